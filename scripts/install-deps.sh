@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs the packages the build, the program and the tests need (Debian 12, as root).
+set -euo pipefail
+pkgs=(cmake ninja-build g++ pkg-config ccache qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
+      libqt6sql6-sqlite qt6-charts-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
+      liborcus-dev libixion-dev libfreexl-dev libxlsxwriter-dev libcurl4-openssl-dev zlib1g-dev
+      libsqlite3-dev sqlite3 libsodium-dev fonts-wqy-microhei xvfb xauth poppler-utils
+      python3-aiosmtpd)
+missing=()
+for p in "${pkgs[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "missing packages: ${missing[*]} (run as root to install them)" >&2
+        exit 1
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,639 @@
+#include "core/AccountSetForms.h"
+
+#include "core/DataModule.h"
+#include "core/LoginState.h"
+#include "core/Schema.h"
+#include "core/Upgrade.h"
+#include "platform/AppHome.h"
+#include "platform/Db.h"
+#include "platform/MessageBox.h"
+#include "platform/ProgramExit.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QPushButton* button(QWidget* parent, const QString& name, const QString& text)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLabel* label(QWidget* parent, const QString& name, const QString& text)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    return l;
+}
+
+QLineEdit* edit(QWidget* parent, const QString& name)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    return e;
+}
+
+QCheckBox* check(QWidget* parent, const QString& name, const QString& text)
+{
+    auto* c = new QCheckBox(text, parent);
+    c->setObjectName(name);
+    return c;
+}
+
+QTableWidget* makeGrid(QWidget* parent, const QString& name, const QStringList& titles)
+{
+    auto* g = new QTableWidget(0, int(titles.size()), parent);
+    g->setObjectName(name);
+    g->setHorizontalHeaderLabels(titles);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->verticalHeader()->hide();
+    g->horizontalHeader()->setStretchLastSection(true);
+    return g;
+}
+
+QString errorText(const std::exception& e)
+{
+    if (const auto* d = dynamic_cast<const db::DbError*>(&e))
+        return d->text();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+TF_Account::TF_Account(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("F_Account"));
+    setWindowTitle(QStringLiteral("选择账套"));
+    auto* Label1 = label(this, QStringLiteral("Label1"),
+                         QStringLiteral("请在账套列表中用光标选择您要管理的账套，如果您没有选择，\r\n系统默认为选择第一套。在此窗口中，您可创建新的账套或删除\r\n不再需要的账套。"));
+    AdvStringGrid1 = makeGrid(this, QStringLiteral("AdvStringGrid1"),
+                          {QStringLiteral("账套名称"), QStringLiteral("创建时间"), QStringLiteral("所在路径")});
+    Button1 = button(this, QStringLiteral("Button1"), QStringLiteral("确定(F5)"));
+    Button2 = button(this, QStringLiteral("Button2"), QStringLiteral("退出(Esc)"));
+    Button3 = button(this, QStringLiteral("Button3"), QStringLiteral("新增"));
+    Button4 = button(this, QStringLiteral("Button4"), QStringLiteral("删除"));
+    auto* buttons = new QHBoxLayout;
+    for (auto* b : {Button3, Button4})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    for (auto* b : {Button1, Button2})
+        buttons->addWidget(b);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Label1);
+    layout->addWidget(AdvStringGrid1);
+    layout->addLayout(buttons);
+    resize(560, 360);
+
+    connect(Button1, &QPushButton::clicked, this, &TF_Account::confirm);
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Button3, &QPushButton::clicked, this, &TF_Account::addSet);
+    connect(Button4, &QPushButton::clicked, this, &TF_Account::deleteSet);
+    connect(AdvStringGrid1, &QTableWidget::cellDoubleClicked, this, &TF_Account::confirm);
+    new QShortcut(QKeySequence(Qt::Key_F5), this, [this] { confirm(); });
+}
+
+void TF_Account::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        m_endProgram = true;
+        reject();
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && AdvStringGrid1->hasFocus()) {
+        confirm();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TF_Account::appendRow(const QString& name, const QString& rq, const QString& path)
+{
+    const int r = AdvStringGrid1->rowCount();
+    AdvStringGrid1->insertRow(r);
+    AdvStringGrid1->setItem(r, 0, new QTableWidgetItem(name));
+    AdvStringGrid1->setItem(r, 1, new QTableWidgetItem(rq));
+    AdvStringGrid1->setItem(r, 2, new QTableWidgetItem(path));
+}
+
+void TF_Account::fill(const QList<accountsets::SetRow>& rows)
+{
+    AdvStringGrid1->setRowCount(0);
+    for (const auto& r : rows)
+        appendRow(r.name, r.rq, r.path);
+    if (!rows.isEmpty())
+        AdvStringGrid1->setCurrentCell(0, 0);
+}
+
+QString TF_Account::chosenPath() const
+{
+    const int r = AdvStringGrid1->currentRow();
+    return r >= 0 && AdvStringGrid1->item(r, 2) ? AdvStringGrid1->item(r, 2)->text() : QString();
+}
+
+QString TF_Account::chosenName() const
+{
+    const int r = AdvStringGrid1->currentRow();
+    return r >= 0 && AdvStringGrid1->item(r, 0) ? AdvStringGrid1->item(r, 0)->text() : QString();
+}
+
+void TF_Account::confirm()
+{
+    if (AdvStringGrid1->rowCount() == 0) {
+        msg::info(QStringLiteral("没有可供选择的账套！"), msg::kInfoCaption, this);
+        return;
+    }
+    if (AdvStringGrid1->currentRow() < 0)
+        AdvStringGrid1->setCurrentCell(0, 0);
+    accept();
+}
+
+void TF_Account::addSet()
+{
+    TF_AccountAdd wizard(this);
+    wizard.setTag(0);
+    if (wizard.exec() == QDialog::Accepted) {
+        const auto& row = wizard.created();
+        appendRow(row.name, row.rq, row.path);
+    }
+}
+
+void TF_Account::deleteSet()
+{
+    const int rows = AdvStringGrid1->rowCount();
+    if (rows == 0) {
+        msg::info(QStringLiteral("没有账套可以删除！"), msg::kInfoCaption, this);
+        return;
+    }
+    if (rows == 1) {
+        msg::info(QStringLiteral("剩余最后一部账套，不能被删除！"), msg::kInfoCaption, this);
+        return;
+    }
+    if (AdvStringGrid1->currentRow() < 0)
+        AdvStringGrid1->setCurrentCell(0, 0);
+    const QString path = chosenPath();
+    if (!loginState().AccountDbPath.isEmpty() && accountsets::samePath(path, loginState().AccountDbPath)) {
+        msg::info(QStringLiteral("该账套正在使用中，不能被删除！"), msg::kInfoCaption, this);
+        return;
+    }
+    if (!msg::ask(QStringLiteral("确认要删除该账套吗?"), msg::kQuestionCaption, this))
+        return;
+    try {
+        const QString refusal = accountsets::deleteSet(DM()->ADObasicDB(), path, loginState().AccountDbPath);
+        if (!refusal.isEmpty()) {
+            msg::info(refusal, msg::kInfoCaption, this);
+            return;
+        }
+        AdvStringGrid1->removeRow(AdvStringGrid1->currentRow());
+    } catch (const std::exception& e) {
+        msg::info(QStringLiteral("删除账套失败：") + errorText(e), msg::kInfoCaption, this);
+        m_endProgram = true;
+        reject();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TF_AccountAdd::TF_AccountAdd(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("F_AccountAdd"));
+    setWindowTitle(QStringLiteral("新增账套"));
+    Notebook1 = new QStackedWidget(this);
+    Notebook1->setObjectName(QStringLiteral("Notebook1"));
+
+    // Page "1": names and folder.
+    auto* page1 = new QWidget;
+    page1->setObjectName(QStringLiteral("1"));
+    AdvEdit1 = edit(page1, QStringLiteral("AdvEdit1"));
+    AdvEdit2 = edit(page1, QStringLiteral("AdvEdit2"));
+    AdvEdit3 = edit(page1, QStringLiteral("AdvEdit3"));
+    AdvEdit3->setText(QDir::toNativeSeparators(apphome::path(QStringLiteral("data"))));
+    auto* SpeedButton1 = new QToolButton(page1);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setText(QStringLiteral("..."));
+    CheckBox8 = check(page1, QStringLiteral("CheckBox8"), QStringLiteral("默认账套"));
+    auto* SpeedButton2 = new QToolButton(page1);
+    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
+    SpeedButton2->setText(QStringLiteral("?"));
+    Panel7 = new QWidget(page1);
+    Panel7->setObjectName(QStringLiteral("Panel7"));
+    auto* panelText = label(Panel7, QStringLiteral("Label12"),
+                            QStringLiteral("默认账套是指系统登录时自动使用该账套，如果要编辑账套信息可以到\r\n“系统设置”--->“其它设置”--->“账套管理”中编辑。要切换账套\r\n可以在主界面下边的状态栏中切换。具体位置如下图所示"));
+    auto* SpeedButton3 = new QToolButton(Panel7);
+    SpeedButton3->setObjectName(QStringLiteral("SpeedButton3"));
+    SpeedButton3->setText(QStringLiteral("关闭"));
+    auto* panelLayout = new QVBoxLayout(Panel7);
+    panelLayout->addWidget(panelText);
+    panelLayout->addWidget(SpeedButton3, 0, Qt::AlignRight);
+    Panel7->hide();
+    auto* Label2 = label(page1, QStringLiteral("Label2"),
+                         QStringLiteral("数据库名称必须以字母开头，并且不能使用汉字或其它特殊字符。\r\n如果不选择数据库，系统则自动保存在安装目录中的data目录中。"));
+    Button1 = button(page1, QStringLiteral("Button1"), QStringLiteral("下一步"));
+    auto* Button2 = button(page1, QStringLiteral("Button2"), QStringLiteral("退出"));
+    auto* g1 = new QGridLayout(page1);
+    g1->addWidget(new QLabel(QStringLiteral("账套名称：")), 0, 0);
+    g1->addWidget(AdvEdit1, 0, 1, 1, 2);
+    g1->addWidget(new QLabel(QStringLiteral("数据库名称：")), 1, 0);
+    g1->addWidget(AdvEdit2, 1, 1, 1, 2);
+    g1->addWidget(new QLabel(QStringLiteral("数据库保存路径：")), 2, 0);
+    g1->addWidget(AdvEdit3, 2, 1);
+    g1->addWidget(SpeedButton1, 2, 2);
+    g1->addWidget(CheckBox8, 3, 1);
+    g1->addWidget(SpeedButton2, 3, 2);
+    g1->addWidget(Label2, 4, 0, 1, 3);
+    g1->addWidget(Panel7, 5, 0, 1, 3);
+    auto* b1 = new QHBoxLayout;
+    b1->addStretch();
+    b1->addWidget(Button1);
+    b1->addWidget(Button2);
+    g1->addLayout(b1, 6, 0, 1, 3);
+
+    // Page "2": first parameters of the set.
+    auto* page2 = new QWidget;
+    page2->setObjectName(QStringLiteral("2"));
+    AdvEdit4 = edit(page2, QStringLiteral("AdvEdit4"));
+    CheckBox1 = check(page2, QStringLiteral("CheckBox1"), QStringLiteral("进货时本次进价与最近进价相差"));
+    AdvEdit5 = edit(page2, QStringLiteral("AdvEdit5"));
+    AdvEdit5->setText(QStringLiteral("0.00"));
+    CheckBox2 = check(page2, QStringLiteral("CheckBox2"), QStringLiteral("销售时销售价小于最低售价时弹出提示"));
+    CheckBox4 = check(page2, QStringLiteral("CheckBox4"), QStringLiteral("库存为零时允许出库"));
+    CheckBox5 = check(page2, QStringLiteral("CheckBox5"), QStringLiteral("出库时出库数量大于库存量时弹出提示"));
+    Button5 = button(page2, QStringLiteral("Button5"), QStringLiteral("上一步"));
+    Button3 = button(page2, QStringLiteral("Button3"), QStringLiteral("下一步"));
+    auto* Button4 = button(page2, QStringLiteral("Button4"), QStringLiteral("退出"));
+    auto* g2 = new QGridLayout(page2);
+    g2->addWidget(new QLabel(QStringLiteral("车牌号码默认：")), 0, 0);
+    g2->addWidget(AdvEdit4, 0, 1, 1, 2);
+    g2->addWidget(CheckBox1, 1, 0);
+    g2->addWidget(AdvEdit5, 1, 1);
+    g2->addWidget(new QLabel(QStringLiteral("元时弹出提示")), 1, 2);
+    g2->addWidget(CheckBox2, 2, 0, 1, 3);
+    g2->addWidget(CheckBox4, 3, 0, 1, 3);
+    g2->addWidget(CheckBox5, 4, 0, 1, 3);
+    g2->addWidget(new QLabel(QStringLiteral("该参数在程序中的“系统设置”-->“其它设置”-->“参数设置”中也可以进行设置")), 5, 0, 1, 3);
+    auto* b2 = new QHBoxLayout;
+    b2->addStretch();
+    b2->addWidget(Button5);
+    b2->addWidget(Button3);
+    b2->addWidget(Button4);
+    g2->addLayout(b2, 6, 0, 1, 3);
+
+    // Page "3": confirmation.
+    auto* page3 = new QWidget;
+    page3->setObjectName(QStringLiteral("3"));
+    Label8 = label(page3, QStringLiteral("Label8"), {});
+    Label9 = label(page3, QStringLiteral("Label9"), {});
+    Label11 = label(page3, QStringLiteral("Label11"), {});
+    Button6 = button(page3, QStringLiteral("Button6"), QStringLiteral("完成"));
+    auto* Button7 = button(page3, QStringLiteral("Button7"), QStringLiteral("退出"));
+    auto* g3 = new QGridLayout(page3);
+    g3->addWidget(new QLabel(QStringLiteral("第三步：创建账套完成")), 0, 0, 1, 2);
+    g3->addWidget(new QLabel(QStringLiteral("请确认本账套信息：")), 1, 0, 1, 2);
+    g3->addWidget(new QLabel(QStringLiteral("账套名称：")), 2, 0);
+    g3->addWidget(Label8, 2, 1);
+    g3->addWidget(new QLabel(QStringLiteral("数据库名称：")), 3, 0);
+    g3->addWidget(Label9, 3, 1);
+    g3->addWidget(new QLabel(QStringLiteral("数据库保存路径：")), 4, 0);
+    g3->addWidget(Label11, 4, 1);
+    auto* b3 = new QHBoxLayout;
+    b3->addStretch();
+    b3->addWidget(Button6);
+    b3->addWidget(Button7);
+    g3->addLayout(b3, 5, 0, 1, 2);
+
+    Notebook1->addWidget(page1);
+    Notebook1->addWidget(page2);
+    Notebook1->addWidget(page3);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Notebook1);
+    resize(520, 340);
+
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] {
+        const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("选择数据库保存的路径"), AdvEdit3->text());
+        if (!dir.isEmpty())
+            AdvEdit3->setText(QDir::toNativeSeparators(dir));
+    });
+    connect(SpeedButton2, &QToolButton::clicked, Panel7, &QWidget::show);
+    connect(SpeedButton3, &QToolButton::clicked, Panel7, &QWidget::hide);
+    connect(AdvEdit3, &QLineEdit::returnPressed, this, &TF_AccountAdd::nextFromFirst);
+    for (auto* b : {Button2, Button4, Button7})
+        connect(b, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Button1, &QPushButton::clicked, this, &TF_AccountAdd::nextFromFirst);
+    connect(Button5, &QPushButton::clicked, this, [this] { Notebook1->setCurrentIndex(0); });
+    connect(Button3, &QPushButton::clicked, this, &TF_AccountAdd::nextFromSecond);
+    connect(Button6, &QPushButton::clicked, this, &TF_AccountAdd::finish);
+}
+
+void TF_AccountAdd::nextFromFirst()
+{
+    if (AdvEdit1->text().trimmed().isEmpty()) {
+        msg::info(QStringLiteral("账套名称不能为空！"), msg::kInfoCaption, this);
+        AdvEdit1->setFocus();
+        return;
+    }
+    if (AdvEdit2->text().trimmed().isEmpty()) {
+        msg::info(QStringLiteral("数据库名称不能为空！"), msg::kInfoCaption, this);
+        AdvEdit2->setFocus();
+        return;
+    }
+    Notebook1->setCurrentIndex(1);
+}
+
+void TF_AccountAdd::nextFromSecond()
+{
+    Label8->setText(AdvEdit1->text());
+    Label9->setText(AdvEdit2->text());
+    Label11->setText(AdvEdit3->text());
+    Notebook1->setCurrentIndex(2);
+}
+
+void TF_AccountAdd::finish()
+{
+    accountsets::NewSet set;
+    set.name = AdvEdit1->text();
+    set.dbName = AdvEdit2->text();
+    set.folder = QDir::fromNativeSeparators(AdvEdit3->text());
+    set.isDefault = CheckBox8->isChecked();
+    set.carId = AdvEdit4->text();
+    set.purchasePriceTs = AdvEdit5->text();
+    set.minimumPriceTs = CheckBox2->isChecked();
+    set.allowShortStock = CheckBox4->isChecked();
+    set.askShortStock = CheckBox5->isChecked();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        const QString path = accountsets::createSet(DM()->ADObasicDB(), apphome::path(schema::kTemplateFile), set);
+        QApplication::restoreOverrideCursor();
+        m_created = {0, set.name, path, db::scalar(DM()->ADObasicDB(), QStringLiteral("select rq from DB where DB_Path=:v0"), {path}).toString(),
+                     set.isDefault};
+        accept();
+    } catch (const std::exception& e) {
+        QApplication::restoreOverrideCursor();
+        msg::info(errorText(e), QStringLiteral("增加账套失败"), this);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TF_Set_Account::TF_Set_Account(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("F_Set_Account"));
+    setWindowTitle(QStringLiteral("账套管理"));
+    DBGridEh3 = makeGrid(this, QStringLiteral("DBGridEh3"),
+                     {QStringLiteral("账套名称"), QStringLiteral("添加日期"), QStringLiteral("默认账套"), QStringLiteral("数据库路径")});
+    auto* SpeedButton5 = button(this, QStringLiteral("SpeedButton5"), QStringLiteral("添加"));
+    auto* SpeedButton7 = button(this, QStringLiteral("SpeedButton7"), QStringLiteral("修改"));
+    auto* SpeedButton8 = button(this, QStringLiteral("SpeedButton8"), QStringLiteral("删除"));
+    auto* SpeedButton1 = button(this, QStringLiteral("SpeedButton1"), QStringLiteral("退出"));
+    auto* buttons = new QHBoxLayout;
+    for (auto* b : {SpeedButton5, SpeedButton7, SpeedButton8})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    buttons->addWidget(SpeedButton1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(buttons);
+    layout->addWidget(DBGridEh3);
+    resize(640, 360);
+    connect(SpeedButton5, &QPushButton::clicked, this, &TF_Set_Account::addSet);
+    connect(SpeedButton7, &QPushButton::clicked, this, &TF_Set_Account::editSet);
+    connect(DBGridEh3, &QTableWidget::cellDoubleClicked, this, &TF_Set_Account::editSet);
+    connect(SpeedButton8, &QPushButton::clicked, this, &TF_Set_Account::deleteSet);
+    connect(SpeedButton1, &QPushButton::clicked, this, &QDialog::reject);
+    reload();
+}
+
+void TF_Set_Account::reload(int selectId)
+{
+    m_rows = accountsets::listSets(DM()->ADObasicDB());
+    DBGridEh3->setRowCount(0);
+    int current = m_rows.isEmpty() ? -1 : 0;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        const auto& r = m_rows[i];
+        DBGridEh3->insertRow(i);
+        DBGridEh3->setItem(i, 0, new QTableWidgetItem(r.name));
+        DBGridEh3->setItem(i, 1, new QTableWidgetItem(r.rq));
+        auto* flag = new QTableWidgetItem;
+        flag->setFlags(Qt::ItemIsEnabled);
+        flag->setCheckState(r.isDefault ? Qt::Checked : Qt::Unchecked);
+        DBGridEh3->setItem(i, 2, flag);
+        DBGridEh3->setItem(i, 3, new QTableWidgetItem(r.path));
+        if (selectId == -2 || r.id == selectId)
+            current = i;
+    }
+    if (current >= 0)
+        DBGridEh3->setCurrentCell(current, 0);
+}
+
+void TF_Set_Account::addSet()
+{
+    TF_AccountAdd wizard(this);
+    wizard.setTag(1);
+    if (wizard.exec() == QDialog::Accepted)
+        reload(-2); // last row
+}
+
+void TF_Set_Account::editSet()
+{
+    const int r = DBGridEh3->currentRow();
+    if (m_rows.isEmpty() || r < 0)
+        return;
+    TF_Set_Account_Access dlg(this);
+    dlg.load(m_rows[r]);
+    const int id = m_rows[r].id;
+    if (dlg.exec() == QDialog::Accepted)
+        reload(id);
+}
+
+void TF_Set_Account::deleteSet()
+{
+    const int r = DBGridEh3->currentRow();
+    if (m_rows.isEmpty() || r < 0)
+        return;
+    if (m_rows.size() == 1) {
+        msg::info(QStringLiteral("剩余最后一部账套，不能被删除！"), msg::kInfoCaption, this);
+        return;
+    }
+    const QString path = m_rows[r].path;
+    if (accountsets::samePath(path, loginState().AccountDbPath)) {
+        msg::info(QStringLiteral("该账套正在使用中，不能被删除！"), msg::kInfoCaption, this);
+        return;
+    }
+    if (!msg::ask(QStringLiteral("确认要删除该账套吗?"), msg::kQuestionCaption, this))
+        return;
+    try {
+        const QString refusal = accountsets::deleteSet(DM()->ADObasicDB(), path, loginState().AccountDbPath);
+        if (!refusal.isEmpty())
+            msg::info(refusal, msg::kInfoCaption, this);
+        reload();
+    } catch (const std::exception& e) {
+        msg::info(QStringLiteral("删除账套失败：") + errorText(e), msg::kInfoCaption, this);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TF_Set_Account_Access::TF_Set_Account_Access(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("F_Set_Account_Access"));
+    setWindowTitle(QStringLiteral("修改账套信息"));
+    auto* Label3 = label(this, QStringLiteral("Label3"), QStringLiteral("添加日期："));
+    Label4 = label(this, QStringLiteral("Label4"), {});
+    AdvEdit1 = edit(this, QStringLiteral("AdvEdit1"));
+    AdvEdit2 = edit(this, QStringLiteral("AdvEdit2"));
+    AdvEdit2->setReadOnly(true);
+    CheckBox8 = check(this, QStringLiteral("CheckBox8"), QStringLiteral("默认账套"));
+    auto* Button1 = button(this, QStringLiteral("Button1"), QStringLiteral("保存"));
+    auto* Button2 = button(this, QStringLiteral("Button2"), QStringLiteral("退出"));
+    auto* g = new QGridLayout(this);
+    g->addWidget(Label3, 0, 0);
+    g->addWidget(Label4, 0, 1);
+    g->addWidget(new QLabel(QStringLiteral("账套名称：")), 1, 0);
+    g->addWidget(AdvEdit1, 1, 1);
+    g->addWidget(new QLabel(QStringLiteral("数据库路径：")), 2, 0);
+    g->addWidget(AdvEdit2, 2, 1);
+    g->addWidget(CheckBox8, 3, 1);
+    auto* b = new QHBoxLayout;
+    b->addStretch();
+    b->addWidget(Button1);
+    b->addWidget(Button2);
+    g->addLayout(b, 4, 0, 1, 2);
+    connect(Button1, &QPushButton::clicked, this, &TF_Set_Account_Access::save);
+    connect(AdvEdit2, &QLineEdit::returnPressed, this, &TF_Set_Account_Access::save);
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TF_Set_Account_Access::load(const accountsets::SetRow& row)
+{
+    Label4->setText(row.rq);
+    AdvEdit1->setText(row.name);
+    AdvEdit2->setText(row.path);
+    CheckBox8->setChecked(row.isDefault);
+    m_tag = row.id;
+}
+
+void TF_Set_Account_Access::save()
+{
+    if (AdvEdit1->text().trimmed().isEmpty()) {
+        msg::info(QStringLiteral("账套名称不能为空！"), msg::kInfoCaption, this);
+        AdvEdit1->setFocus();
+        return;
+    }
+    try {
+        accountsets::updateSet(DM()->ADObasicDB(), m_tag, AdvEdit1->text(), CheckBox8->isChecked());
+        accept();
+    } catch (const db::DbError& e) {
+        msg::info(e.text(), msg::kInfoCaption, this);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TF_LinkData::TF_LinkData(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("F_LinkData"));
+    setWindowTitle(QStringLiteral("连接数据库"));
+    auto* Label1 = label(this, QStringLiteral("Label1"),
+                         QStringLiteral("当网络出现故障，导致程序连不上SQL数据库时，系统会提示“连接失败”\r\n或连接数据库出错的提示。当网络连通后，用户可以使用该功能重新\r\n连接数据库。"));
+    auto* Button1 = button(this, QStringLiteral("Button1"), QStringLiteral("连接"));
+    auto* Button2 = button(this, QStringLiteral("Button2"), QStringLiteral("退出"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Label1);
+    auto* b = new QHBoxLayout;
+    b->addStretch();
+    b->addWidget(Button1);
+    b->addWidget(Button2);
+    layout->addLayout(b);
+    connect(Button1, &QPushButton::clicked, this, &TF_LinkData::connectAgain);
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TF_LinkData::connectAgain()
+{
+    try {
+        DM()->reconnect();
+        msg::info(QStringLiteral("连接数据库成功！"), msg::kInfoCaption, this);
+    } catch (const db::DbError& e) {
+        msg::info(QStringLiteral("连接数据库失败：") + e.text(), msg::kInfoCaption, this);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TF_SET_UpdateDB::TF_SET_UpdateDB(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("F_SET_UpdateDB"));
+    setWindowTitle(QStringLiteral("升级数据库"));
+    auto* Label1 = label(this, QStringLiteral("Label1"),
+                         QStringLiteral("提示：在程序的使用当中如果遇到缺少某个字段，\r\n\r\n或者其它的导常错误，可以使用该功能。在升级\r\n\r\n数据库时可能需要较长时间，请耐心等待。"));
+    auto* Button1 = button(this, QStringLiteral("Button1"), QStringLiteral("开始升级数据库"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Label1);
+    layout->addWidget(Button1, 0, Qt::AlignRight);
+    connect(Button1, &QPushButton::clicked, this, &TF_SET_UpdateDB::runUpgrade);
+}
+
+void TF_SET_UpdateDB::runUpgrade()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        upgrade::rerunAll(DM()->ADOConnection1());
+        QApplication::restoreOverrideCursor();
+    } catch (const std::exception& e) {
+        QApplication::restoreOverrideCursor();
+        msg::info(errorText(e), msg::kInfoCaption, this);
+        return;
+    }
+    msg::info(QStringLiteral("升级数据库完成！"), msg::kInfoCaption, this);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace accountsets {
+
+void switchFromUi(SwitchFrom from, QWidget* parent)
+{
+    LoginState& ls = loginState();
+    try {
+        DM()->openRegistry();
+        TF_Account chooser(parent);
+        chooser.setTag(from == SwitchFrom::StatusBar ? 1 : 0);
+        chooser.fill(listSets(DM()->ADObasicDB(), from == SwitchFrom::StatusBar ? Filter::All : Filter::NotDefault));
+        const int r = chooser.exec();
+        if (chooser.mustEndProgram() || (r != QDialog::Accepted && chooser.tag() == 0))
+            program::end(0);
+        if (r == QDialog::Accepted) {
+            ls.AccountDbPath = chooser.chosenPath();
+            ls.AccountName = chooser.chosenName();
+        }
+    } catch (const db::DbError& e) {
+        msg::info(QStringLiteral("打开系统错误：") + e.text(), msg::kInfoCaption, parent);
+        program::end(0);
+    }
+    try {
+        DM()->switchAccountSet(ls.AccountDbPath, ls.AccountName);
+    } catch (const std::exception& e) {
+        msg::info(QStringLiteral("打开数据库错误：") + errorText(e), msg::kInfoCaption, parent);
+        program::end(0);
+    }
+}
+
+} // namespace accountsets

@@ -1,0 +1,7 @@
+#include "core/LoginState.h"
+
+LoginState& loginState()
+{
+    static LoginState state;
+    return state;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The account-set schema at the current version, the registry schema, and the files of a new home.
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+namespace schema {
+
+inline constexpr int kCurrentVersion = 27;
+
+inline const QString kRegistryFile = QStringLiteral("data/basicDB.db");
+inline const QString kTemplateFile = QStringLiteral("data/Car_DB.db");
+inline const QString kDefaultSetFile = QStringLiteral("data/test.db");
+
+// The whole DDL and seed script of an account set.
+const QString& accountSetScript();
+// The CREATE TABLE statement of one table of the account-set script (empty when unknown).
+QString tableDdl(const QString& table);
+// Every table of the account-set script, in script order.
+QStringList accountSetTables();
+
+// Creates an account-set file at the current version. Refuses an existing file.
+void createAccountSetFile(const QString& path);
+// Creates the registry with its first entry (the default set at defaultSetPath).
+void createRegistryFile(const QString& path, const QString& defaultSetPath);
+// Copies the template to target; never replaces an existing file. Throws std::runtime_error.
+void copyTemplate(const QString& templatePath, const QString& target);
+// Creates what is missing of data/basicDB.db, data/Car_DB.db and data/test.db in the home.
+void ensureHomeFiles();
+
+// Files of the program are readable by their owner only.
+void restrictToOwner(const QString& path);
+
+} // namespace schema

@@ -1,0 +1,18 @@
+#pragma once
+// The application home holds data/, report/ and the ini files: DREVOLA_HOME when set, else the
+// executable's folder when writable, else a per-user data folder.
+#include <QString>
+
+namespace apphome {
+
+QString home();
+// home() + "/" + relative.
+QString path(const QString& relative);
+// For tests: forget the cached value so that DREVOLA_HOME is read again.
+void reset();
+
+inline QString sysSetupIni() { return path(QStringLiteral("SysSetup.ini")); }
+inline QString smsSetupIni() { return path(QStringLiteral("Sys_Setup.ini")); }
+inline QString gridIni() { return path(QStringLiteral("Grid.ini")); }
+
+} // namespace apphome

@@ -1,0 +1,63 @@
+#pragma once
+// Database access: positional binding, errors as exceptions, transactions that nest by joining.
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <stdexcept>
+
+namespace db {
+
+// Any failure of the database layer; text() is the driver's message.
+class DbError : public std::runtime_error {
+public:
+    DbError(const QString& text, const QString& sql = {});
+    const QString& text() const { return m_text; }
+    const QString& sql() const { return m_sql; }
+
+private:
+    QString m_text;
+    QString m_sql;
+};
+
+// Prepares sql, binds args to :v0, :v1, ... in order and executes it.
+QSqlQuery exec(const QSqlDatabase& db, const QString& sql, const QVariantList& args = {});
+// Same, binding by placeholder name (":P_ID" -> value).
+QSqlQuery execNamed(const QSqlDatabase& db, const QString& sql, const QVariantMap& args);
+// First column of the first row, or an invalid QVariant when there is no row.
+QVariant scalar(const QSqlDatabase& db, const QString& sql, const QVariantList& args = {});
+// Runs several statements separated by ';' (no parameters); for DDL scripts.
+void execScript(const QSqlDatabase& db, const QString& script);
+
+bool tableExists(const QSqlDatabase& db, const QString& table);
+bool columnExists(const QSqlDatabase& db, const QString& table, const QString& column);
+QStringList columnNames(const QSqlDatabase& db, const QString& table);
+
+// Opens an SQLite file under connectionName. When create is false a missing file is an error.
+// Sets WAL journalling with synchronous=FULL and a busy timeout.
+QSqlDatabase openSqlite(const QString& connectionName, const QString& path, bool create = false);
+void closeConnection(const QString& connectionName);
+
+// Rolls back unless commit() was called. A guard opened while the connection already has an
+// open guard joins that transaction: its commit() does nothing and its rollback marks the
+// outer transaction so that its commit fails.
+class Transaction {
+public:
+    explicit Transaction(const QSqlDatabase& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+    void rollback();
+    bool joined() const { return m_joined; }
+
+private:
+    QSqlDatabase m_db;
+    bool m_joined = false;
+    bool m_done = false;
+};
+
+// True while a Transaction guard is open on the connection.
+bool inTransaction(const QSqlDatabase& db);
+
+} // namespace db

@@ -1,0 +1,157 @@
+#include "platform/IniFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <stdexcept>
+
+IniFile::IniFile(const QString& path) : m_path(path) { load(); }
+
+void IniFile::load()
+{
+    m_sections.clear();
+    QFile f(m_path);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    QByteArray bytes = f.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError()) {
+        QStringDecoder gbk("GBK");
+        text = gbk.isValid() ? gbk.decode(bytes) : QString::fromLatin1(bytes);
+    }
+    Section* current = nullptr;
+    const auto lines = text.split(u'\n');
+    for (QString line : lines) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(u';'))
+            continue;
+        if (line.startsWith(u'[') && line.endsWith(u']')) {
+            current = &findOrAdd(line.mid(1, line.size() - 2).trimmed());
+            continue;
+        }
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq <= 0 || !current)
+            continue;
+        current->entries.append({line.left(eq).trimmed(), line.mid(eq + 1)});
+    }
+}
+
+void IniFile::save() const
+{
+    QString text;
+    for (const Section& s : m_sections) {
+        text += u'[' + s.name + QStringLiteral("]\r\n");
+        for (const auto& e : s.entries)
+            text += e.first + u'=' + e.second + QStringLiteral("\r\n");
+        text += QStringLiteral("\r\n");
+    }
+    QSaveFile f(m_path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit())
+        throw std::runtime_error(("无法写入设置文件 " + m_path).toStdString());
+}
+
+const IniFile::Section* IniFile::find(const QString& section) const
+{
+    for (const Section& s : m_sections)
+        if (s.name.compare(section, Qt::CaseInsensitive) == 0)
+            return &s;
+    return nullptr;
+}
+
+IniFile::Section& IniFile::findOrAdd(const QString& section)
+{
+    for (Section& s : m_sections)
+        if (s.name.compare(section, Qt::CaseInsensitive) == 0)
+            return s;
+    m_sections.append({section, {}});
+    return m_sections.last();
+}
+
+QString IniFile::readString(const QString& section, const QString& key, const QString& def) const
+{
+    if (const Section* s = find(section))
+        for (const auto& e : s->entries)
+            if (e.first.compare(key, Qt::CaseInsensitive) == 0)
+                return e.second;
+    return def;
+}
+
+int IniFile::readInt(const QString& section, const QString& key, int def) const
+{
+    bool ok = false;
+    const int v = readString(section, key).trimmed().toInt(&ok);
+    return ok ? v : def;
+}
+
+bool IniFile::readBool(const QString& section, const QString& key, bool def) const
+{
+    const QString v = readString(section, key).trimmed();
+    if (v.isEmpty())
+        return def;
+    bool ok = false;
+    const int n = v.toInt(&ok);
+    if (ok)
+        return n != 0;
+    return v.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
+}
+
+bool IniFile::valueExists(const QString& section, const QString& key) const
+{
+    if (const Section* s = find(section))
+        for (const auto& e : s->entries)
+            if (e.first.compare(key, Qt::CaseInsensitive) == 0)
+                return true;
+    return false;
+}
+
+bool IniFile::sectionExists(const QString& section) const { return find(section) != nullptr; }
+
+void IniFile::writeString(const QString& section, const QString& key, const QString& value)
+{
+    Section& s = findOrAdd(section);
+    QString clean = value;
+    clean.replace(u'\r', u' ').replace(u'\n', u' ');
+    bool found = false;
+    for (auto& e : s.entries)
+        if (e.first.compare(key, Qt::CaseInsensitive) == 0) {
+            e.second = clean;
+            found = true;
+            break;
+        }
+    if (!found)
+        s.entries.append({key, clean});
+    save();
+}
+
+void IniFile::writeInt(const QString& section, const QString& key, int value)
+{
+    writeString(section, key, QString::number(value));
+}
+
+void IniFile::writeBool(const QString& section, const QString& key, bool value)
+{
+    writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void IniFile::deleteKey(const QString& section, const QString& key)
+{
+    for (Section& s : m_sections)
+        if (s.name.compare(section, Qt::CaseInsensitive) == 0) {
+            const auto removed = s.entries.removeIf(
+                [&](const auto& e) { return e.first.compare(key, Qt::CaseInsensitive) == 0; });
+            if (removed > 0)
+                save();
+            return;
+        }
+}
+
+void IniFile::eraseSection(const QString& section)
+{
+    const auto removed = m_sections.removeIf(
+        [&](const Section& s) { return s.name.compare(section, Qt::CaseInsensitive) == 0; });
+    if (removed > 0)
+        save();
+}

@@ -1,0 +1,95 @@
+#include "platform/SingleInstance.h"
+
+#include <QDir>
+#include <QNetworkDatagram>
+#include <QStandardPaths>
+#include <QThread>
+#include <QUdpSocket>
+#include <QElapsedTimer>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace guard {
+
+QString lockFilePath(const QString& name)
+{
+    QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (dir.isEmpty() || !QDir(dir).exists())
+        dir = QDir::tempPath();
+    return dir + u'/' + name + QStringLiteral("-") + QString::number(::getuid()) + QStringLiteral(".lock");
+}
+
+InstanceLock::~InstanceLock() { release(); }
+
+bool InstanceLock::tryAcquire(const QString& name)
+{
+    release();
+    const QByteArray path = QFile::encodeName(lockFilePath(name));
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return true; // no lock file possible: the UDP probe still guards
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    return true;
+}
+
+void InstanceLock::release()
+{
+    if (m_fd >= 0) {
+        ::flock(m_fd, LOCK_UN);
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+UdpListener::UdpListener(QObject* parent) : QObject(parent), m_socket(new QUdpSocket(this))
+{
+    connect(m_socket, &QUdpSocket::readyRead, this, &UdpListener::answer);
+}
+
+bool UdpListener::listen(quint16 port)
+{
+    return m_socket->bind(QHostAddress::Any, port);
+}
+
+bool UdpListener::isListening() const { return m_socket->state() == QAbstractSocket::BoundState; }
+
+void UdpListener::answer()
+{
+    while (m_socket->hasPendingDatagrams()) {
+        const QNetworkDatagram d = m_socket->receiveDatagram();
+        if (d.senderAddress().isNull())
+            continue;
+        m_socket->writeDatagram(kDatagram, d.senderAddress(), quint16(d.senderPort()));
+    }
+}
+
+bool probeOtherCopy(quint16 port, int timeoutMs)
+{
+    QUdpSocket client;
+    if (!client.bind(QHostAddress::LocalHost, 0))
+        return false;
+    if (client.writeDatagram(kDatagram, QHostAddress::LocalHost, port) < 0)
+        return false;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        if (!client.waitForReadyRead(int(timeoutMs - timer.elapsed()))) {
+            QThread::msleep(10); // an error (port unreachable) must not spin
+            continue;
+        }
+        while (client.hasPendingDatagrams()) {
+            const QNetworkDatagram d = client.receiveDatagram();
+            if (!d.data().isEmpty())
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace guard

@@ -1,0 +1,51 @@
+#pragma once
+// Guards against a second copy of the program: a per-user lock file held with flock (released by
+// the kernel however the process ends) and a UDP probe/answer on the loopback port.
+#include <QObject>
+#include <QString>
+
+class QUdpSocket;
+
+namespace guard {
+
+inline constexpr quint16 kGuardPort = 29;
+inline const QByteArray kDatagram = QByteArrayLiteral("text");
+
+// Folder of the per-user lock file: $XDG_RUNTIME_DIR when set, else the temporary folder.
+QString lockFilePath(const QString& name);
+
+class InstanceLock {
+public:
+    InstanceLock() = default;
+    ~InstanceLock();
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+    // False when another process holds the lock of that name.
+    bool tryAcquire(const QString& name);
+    void release();
+    bool held() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
+// Answers every datagram that reaches the port with "text". Datagrams are handled by the event
+// loop of the thread that owns the listener, so a busy UI thread does not answer.
+class UdpListener : public QObject {
+    Q_OBJECT
+public:
+    explicit UdpListener(QObject* parent = nullptr);
+    // False when the port cannot be bound (taken, or a privileged port); the caller ignores it.
+    bool listen(quint16 port = kGuardPort);
+    bool isListening() const;
+
+private:
+    void answer();
+    QUdpSocket* m_socket;
+};
+
+// Sends "text" to 127.0.0.1:port and waits up to timeoutMs for a non-empty datagram.
+// True when something answered; every error counts as no answer.
+bool probeOtherCopy(quint16 port = kGuardPort, int timeoutMs = 1000);
+
+} // namespace guard

@@ -1,0 +1,236 @@
+#include "platform/DateText.h"
+#include "platform/Db.h"
+#include "platform/IniFile.h"
+#include "platform/SingleInstance.h"
+
+#include <QElapsedTimer>
+#include <QNetworkDatagram>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QUdpSocket>
+#include <QtTest>
+
+class TestPlatform : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void dbBindsAndReportsDriverText();
+    void dbOpenRefusesMissingAndForeignFiles();
+    void transactionsNestByJoining();
+    void iniReadsWritesAndDeletes();
+    void iniReadsGbkFiles();
+    void dateText_data();
+    void dateText();
+    void lockIsExclusiveAndReleased();
+    void probeSeesAnAnswer();
+    void probeWaitsWhenNothingAnswers();
+    void listenerAnswersAnyDatagram();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestPlatform::dbBindsAndReportsDriverText()
+{
+    QSqlDatabase db = db::openSqlite(QStringLiteral("t1"), m_dir.filePath(QStringLiteral("a.db")), true);
+    db::exec(db, QStringLiteral("create table t(a TEXT COLLATE NOCASE, b REAL) strict"));
+    db::exec(db, QStringLiteral("insert into t values(:v0,:v1)"), {QStringLiteral("O'Brien"), 1.5});
+    db::exec(db, QStringLiteral("insert into t values(:v1,:v0)"), {2.5, QStringLiteral("x")});
+    QCOMPARE(db::scalar(db, QStringLiteral("select b from t where a=:v0"), {QStringLiteral("o'brien")}).toDouble(), 1.5);
+    QCOMPARE(db::scalar(db, QStringLiteral("select b from t where a=:v0"), {QStringLiteral("X")}).toDouble(), 2.5);
+    QVERIFY(!db::scalar(db, QStringLiteral("select b from t where a='none'")).isValid());
+    try {
+        db::exec(db, QStringLiteral("insert into t values(:v0,:v1)"), {QStringLiteral("y"), QStringLiteral("not a number")});
+        QFAIL("a text in a REAL column must be refused");
+    } catch (const db::DbError& e) {
+        QVERIFY2(e.text().contains(QStringLiteral("cannot store TEXT value in REAL column")), qPrintable(e.text()));
+    }
+    try {
+        db::exec(db, QStringLiteral("select nosuch from t"));
+        QFAIL("bad SQL must throw");
+    } catch (const db::DbError& e) {
+        QVERIFY(e.text().contains(QStringLiteral("no such column")));
+        QCOMPARE(e.sql(), QStringLiteral("select nosuch from t"));
+    }
+    QCOMPARE(db::scalar(db, QStringLiteral("pragma journal_mode")).toString(), QStringLiteral("wal"));
+    db = QSqlDatabase();
+    db::closeConnection(QStringLiteral("t1"));
+}
+
+void TestPlatform::dbOpenRefusesMissingAndForeignFiles()
+{
+    const QString missing = m_dir.filePath(QStringLiteral("missing.db"));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, db::openSqlite(QStringLiteral("t2"), missing));
+    QVERIFY(!QFileInfo::exists(missing));
+    const QString junk = m_dir.filePath(QStringLiteral("junk.db"));
+    {
+        QFile f(junk);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    }
+    try {
+        db::openSqlite(QStringLiteral("t2"), junk);
+        QFAIL("a file that is no database must be refused");
+    } catch (const db::DbError& e) {
+        QVERIFY2(e.text().contains(QStringLiteral("not a database")), qPrintable(e.text()));
+    }
+    QVERIFY(!QSqlDatabase::contains(QStringLiteral("t2")));
+}
+
+void TestPlatform::transactionsNestByJoining()
+{
+    QSqlDatabase db = db::openSqlite(QStringLiteral("t3"), m_dir.filePath(QStringLiteral("tx.db")), true);
+    db::exec(db, QStringLiteral("create table t(a INTEGER) strict"));
+    {
+        db::Transaction outer(db);
+        db::exec(db, QStringLiteral("insert into t values(1)"));
+        {
+            db::Transaction inner(db);
+            QVERIFY(inner.joined());
+            db::exec(db, QStringLiteral("insert into t values(2)"));
+            inner.commit();
+        }
+        outer.commit();
+    }
+    QCOMPARE(db::scalar(db, QStringLiteral("select count(*) from t")).toInt(), 2);
+
+    // An inner step that gives up makes the whole transaction fail: nothing half-posted.
+    {
+        db::Transaction outer(db);
+        db::exec(db, QStringLiteral("insert into t values(3)"));
+        {
+            db::Transaction inner(db);
+            db::exec(db, QStringLiteral("insert into t values(4)"));
+        }
+        QVERIFY_THROWS_EXCEPTION(db::DbError, outer.commit());
+    }
+    QCOMPARE(db::scalar(db, QStringLiteral("select count(*) from t")).toInt(), 2);
+
+    // An exception rolls back.
+    try {
+        db::Transaction tx(db);
+        db::exec(db, QStringLiteral("insert into t values(5)"));
+        db::exec(db, QStringLiteral("insert into nosuch values(5)"));
+        tx.commit();
+    } catch (const db::DbError&) {
+    }
+    QCOMPARE(db::scalar(db, QStringLiteral("select count(*) from t")).toInt(), 2);
+    QVERIFY(!db::inTransaction(db));
+    db = QSqlDatabase();
+    db::closeConnection(QStringLiteral("t3"));
+}
+
+void TestPlatform::iniReadsWritesAndDeletes()
+{
+    const QString path = m_dir.filePath(QStringLiteral("SysSetup.ini"));
+    {
+        IniFile ini(path);
+        QCOMPARE(ini.readBool(QStringLiteral("F_Bf"), QStringLiteral("CheckBox1"), true), true);
+        ini.writeBool(QStringLiteral("F_Bf"), QStringLiteral("CheckBox1"), false);
+        ini.writeString(QStringLiteral("F_S_XS"), QStringLiteral("KH"), QStringLiteral("张三 = 汽修"));
+        ini.writeInt(QStringLiteral("F_S_XS"), QStringLiteral("DBGridEh1"), 7);
+    }
+    IniFile again(path);
+    QCOMPARE(again.readBool(QStringLiteral("f_bf"), QStringLiteral("checkbox1"), true), false);
+    QCOMPARE(again.readString(QStringLiteral("F_S_XS"), QStringLiteral("KH")), QStringLiteral("张三 = 汽修"));
+    again.deleteKey(QStringLiteral("F_S_XS"), QStringLiteral("DBGridEh1"));
+    QVERIFY(!IniFile(path).valueExists(QStringLiteral("F_S_XS"), QStringLiteral("DBGridEh1")));
+    QVERIFY(IniFile(path).valueExists(QStringLiteral("F_S_XS"), QStringLiteral("KH")));
+    QCOMPARE(IniFile(path).readInt(QStringLiteral("F_S_XS"), QStringLiteral("KH"), 3), 3);
+}
+
+void TestPlatform::iniReadsGbkFiles()
+{
+    const QString path = m_dir.filePath(QStringLiteral("old.ini"));
+    QStringEncoder gbk("GBK");
+    QVERIFY(gbk.isValid());
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(gbk.encode(QStringLiteral("[F_S_XS]\r\nGHS=北京汽配\r\n")));
+    }
+    QCOMPARE(IniFile(path).readString(QStringLiteral("F_S_XS"), QStringLiteral("GHS")), QStringLiteral("北京汽配"));
+}
+
+void TestPlatform::dateText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("normalised");
+    QTest::newRow("full") << "2024-02-29 13:05:09" << "2024-02-29 13:05:09";
+    QTest::newRow("date only") << "2024-03-01" << "2024-03-01 00:00:00";
+    QTest::newRow("short parts") << "2024/3/1 8:07" << "2024-03-01 08:07:00";
+    QTest::newRow("no such day") << "2023-02-29" << "";
+    QTest::newRow("no such hour") << "2023-02-28 25:00:00" << "";
+    QTest::newRow("junk") << "yesterday" << "";
+}
+
+void TestPlatform::dateText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, normalised);
+    const QDateTime dt = datetext::parse(text);
+    QCOMPARE(dt.isValid() ? datetext::toText(dt) : QString(), normalised);
+    // A day's range bound takes every time of the day and nothing of the next.
+    QVERIFY(QStringLiteral("2024-03-01 23:59:59") < datetext::rangeEnd(QStringLiteral("2024-03-01")));
+    QVERIFY(QStringLiteral("2024-03-02 00:00:00") > datetext::rangeEnd(QStringLiteral("2024-03-01")));
+}
+
+void TestPlatform::lockIsExclusiveAndReleased()
+{
+    qputenv("XDG_RUNTIME_DIR", m_dir.path().toUtf8());
+    guard::InstanceLock a, b;
+    QVERIFY(a.tryAcquire(QStringLiteral("Korvel_Wx_test")));
+    QVERIFY(!b.tryAcquire(QStringLiteral("Korvel_Wx_test")));
+    a.release();
+    QVERIFY(b.tryAcquire(QStringLiteral("Korvel_Wx_test")));
+    QVERIFY(QFileInfo(guard::lockFilePath(QStringLiteral("Korvel_Wx_test"))).exists());
+}
+
+void TestPlatform::probeSeesAnAnswer()
+{
+    // A listener on its own thread stands for another copy of the program.
+    QThread thread;
+    auto* listener = new guard::UdpListener;
+    listener->moveToThread(&thread);
+    thread.start();
+    bool bound = false;
+    quint16 port = 0;
+    for (quint16 p = 40129; p < 40200 && !bound; ++p) {
+        QMetaObject::invokeMethod(listener, [&] { bound = listener->listen(p); }, Qt::BlockingQueuedConnection);
+        port = p;
+    }
+    QVERIFY(bound);
+    QElapsedTimer t;
+    t.start();
+    QVERIFY(guard::probeOtherCopy(port, 1000));
+    QVERIFY(t.elapsed() < 900);
+    QMetaObject::invokeMethod(listener, [&] { delete listener; }, Qt::BlockingQueuedConnection);
+    thread.quit();
+    thread.wait();
+}
+
+void TestPlatform::probeWaitsWhenNothingAnswers()
+{
+    QUdpSocket silent;
+    QVERIFY(silent.bind(QHostAddress::LocalHost, 0));
+    QElapsedTimer t;
+    t.start();
+    QVERIFY(!guard::probeOtherCopy(silent.localPort(), 1000));
+    QVERIFY2(t.elapsed() >= 950 && t.elapsed() < 2000, qPrintable(QString::number(t.elapsed())));
+    QVERIFY(silent.hasPendingDatagrams()); // the probe did arrive
+}
+
+void TestPlatform::listenerAnswersAnyDatagram()
+{
+    guard::UdpListener listener;
+    quint16 port = 40300;
+    while (!listener.listen(port))
+        ++port;
+    QUdpSocket client;
+    QVERIFY(client.bind(QHostAddress::LocalHost, 0));
+    client.writeDatagram(QByteArray("anything at all"), QHostAddress::LocalHost, port);
+    QTRY_VERIFY_WITH_TIMEOUT(client.hasPendingDatagrams(), 2000);
+    QCOMPARE(client.receiveDatagram().data(), QByteArray("text"));
+}
+
+QTEST_GUILESS_MAIN(TestPlatform)
+#include "tst_platform.moc"

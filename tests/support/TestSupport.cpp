@@ -1,0 +1,88 @@
+#include "support/TestSupport.h"
+
+#include "core/DataModule.h"
+#include "core/LoginState.h"
+#include "core/Schema.h"
+#include "platform/AppHome.h"
+#include "platform/ProgramExit.h"
+
+#include <QDir>
+
+namespace testing {
+
+MessageRecorder::MessageRecorder()
+{
+    m_previous = msg::setAnswerer([this](const msg::Request& r) {
+        m_shown.append(r);
+        if (!m_answers.empty()) {
+            const auto a = m_answers.front();
+            m_answers.pop_front();
+            return a;
+        }
+        return r.defaultButton;
+    });
+}
+
+MessageRecorder::~MessageRecorder() { msg::setAnswerer(std::move(m_previous)); }
+
+QStringList MessageRecorder::texts() const
+{
+    QStringList t;
+    for (const auto& r : m_shown)
+        t << r.text;
+    return t;
+}
+
+TestHome::TestHome()
+{
+    m_oldHome = qgetenv("DREVOLA_HOME");
+    qputenv("DREVOLA_HOME", m_dir.path().toUtf8());
+    QDir().mkpath(m_dir.path() + QStringLiteral("/run"));
+    qputenv("XDG_RUNTIME_DIR", (m_dir.path() + QStringLiteral("/run")).toUtf8());
+    apphome::reset();
+    loginState() = LoginState{};
+}
+
+TestHome::~TestHome()
+{
+    if (m_oldHome.isEmpty())
+        qunsetenv("DREVOLA_HOME");
+    else
+        qputenv("DREVOLA_HOME", m_oldHome);
+    apphome::reset();
+}
+
+QString TestHome::path(const QString& relative) const
+{
+    return relative.isEmpty() ? m_dir.path() : m_dir.path() + u'/' + relative;
+}
+
+CatchProgramEnd::CatchProgramEnd()
+{
+    program::setEndHook([](int code) { throw program::Ended{code}; });
+}
+
+CatchProgramEnd::~CatchProgramEnd() { program::setEndHook({}); }
+
+OpenSet::OpenSet() : m_dm(std::make_unique<TDM>())
+{
+    program::setEndHook([](int code) { throw program::Ended{code}; });
+    schema::ensureHomeFiles();
+    m_dm->openRegistry();
+    const QString path = apphome::path(schema::kDefaultSetFile);
+    m_dm->connectAccountSet(path);
+    loginState().AccountDbPath = path;
+    loginState().AccountName = QStringLiteral("默认账套");
+    loginState().U_Name = QStringLiteral("admin");
+}
+
+OpenSet::~OpenSet()
+{
+    m_dm.reset();
+    program::setEndHook({});
+}
+
+QSqlDatabase OpenSet::db() const { return m_dm->ADOConnection1(); }
+QSqlDatabase OpenSet::registry() const { return m_dm->ADObasicDB(); }
+
+} // namespace testing

@@ -1,0 +1,68 @@
+#pragma once
+// A fresh application home per test, recorded message boxes, and an account set opened from the
+// real template.
+#include "platform/MessageBox.h"
+
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <deque>
+#include <memory>
+
+class TDM;
+
+namespace testing {
+
+// Records every message box; answers from a queue (default: the box's default button).
+class MessageRecorder {
+public:
+    MessageRecorder();
+    ~MessageRecorder();
+    void answerNext(QMessageBox::StandardButton answer) { m_answers.push_back(answer); }
+    const QList<msg::Request>& shown() const { return m_shown; }
+    QStringList texts() const;
+    QString last() const { return m_shown.isEmpty() ? QString() : m_shown.last().text; }
+    void clear() { m_shown.clear(); }
+
+private:
+    QList<msg::Request> m_shown;
+    std::deque<QMessageBox::StandardButton> m_answers;
+    msg::Answerer m_previous;
+};
+
+// A temporary home (DREVOLA_HOME) with its own lock folder; restores the environment after.
+class TestHome {
+public:
+    TestHome();
+    ~TestHome();
+    QString path(const QString& relative = {}) const;
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_oldHome;
+};
+
+// A home with registry, template and default set, and a data module connected to the set.
+// program::end() throws program::Ended while it lives.
+class OpenSet {
+public:
+    OpenSet();
+    ~OpenSet();
+    TestHome home;
+    MessageRecorder messages;
+    TDM* dm() const { return m_dm.get(); }
+    QSqlDatabase db() const;
+    QSqlDatabase registry() const;
+
+private:
+    std::unique_ptr<TDM> m_dm;
+};
+
+// Installs a program-end hook that throws program::Ended for the scope's life.
+class CatchProgramEnd {
+public:
+    CatchProgramEnd();
+    ~CatchProgramEnd();
+};
+
+} // namespace testing
