@@ -1,4 +1,249 @@
+// The start-up road: single copy, second-copy probe, registry and connection failures.
+#include "core/AccountSetForms.h"
+#include "core/AccountSets.h"
+#include "core/DataModule.h"
+#include "core/LoginState.h"
+#include "core/Schema.h"
+#include "platform/AppHome.h"
+#include "platform/Db.h"
+#include "platform/ProgramExit.h"
+#include "platform/SingleInstance.h"
+#include "support/TestSupport.h"
+
+#include <QProcess>
+#include <QTableWidget>
+#include <QTabWidget>
+#include <QTimer>
+#include <QNetworkDatagram>
+#include <QUdpSocket>
 #include <QtTest>
-class T : public QObject { Q_OBJECT };
-QTEST_GUILESS_MAIN(T)
+
+namespace {
+
+QString binary() { return qEnvironmentVariable("DREVOLA_BIN"); }
+
+// Starts the program with its own home and lock folder; boxes are printed to stderr.
+std::unique_ptr<QProcess> startProgram(const QString& home, const QString& runDir)
+{
+    auto p = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DREVOLA_HOME"), home);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runDir);
+    env.insert(QStringLiteral("DREVOLA_MESSAGES"), QStringLiteral("stderr"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p->setProcessEnvironment(env);
+    p->start(binary(), {});
+    return p;
+}
+
+bool waitForFile(const QString& path, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (QFileInfo::exists(path))
+            return true;
+        QTest::qWait(50);
+    }
+    return false;
+}
+
+// Runs DataModuleCreate; true when it ended the program.
+bool createEnds(TDM& dm)
+{
+    try {
+        dm.DataModuleCreate();
+    } catch (const program::Ended& e) {
+        return e.code == 0;
+    }
+    return false;
+}
+
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void defaultSetOpensWithoutDialog();
+    void noDefaultMarkAsksAndMarksEntryOne();
+    void missingAccountFileEndsTheProgram();
+    void unreadableRegistryEndsTheProgram();
+    void dockedTabsCloseToThePreviousTab();
+    void secondCopyIsRefusedUntilTheFirstDies();
+    void answerOnTheGuardPortEndsStartUp();
+};
+
+void TestStartup::initTestCase()
+{
+    QVERIFY2(QFileInfo(binary()).isExecutable(), qPrintable(binary()));
+}
+
+void TestStartup::defaultSetOpensWithoutDialog()
+{
+    testing::TestHome home;
+    testing::MessageRecorder messages;
+    testing::CatchProgramEnd catcher;
+    TDM dm;
+    QVERIFY(!createEnds(dm));
+    QVERIFY(messages.shown().isEmpty());
+    QCOMPARE(QFileInfo(loginState().AccountDbPath).canonicalFilePath(),
+             QFileInfo(home.path(schema::kDefaultSetFile)).canonicalFilePath());
+    QVERIFY(dm.ADOConnection1().isOpen());
+    QCOMPARE(db::scalar(dm.ADOConnection1(), QStringLiteral("select count(*) from Users")).toInt(), 1);
+}
+
+void TestStartup::noDefaultMarkAsksAndMarksEntryOne()
+{
+    testing::TestHome home;
+    testing::MessageRecorder messages;
+    testing::CatchProgramEnd catcher;
+    schema::ensureHomeFiles();
+    QString second;
+    {
+        TDM setup;
+        setup.openRegistry();
+        accountsets::NewSet spec;
+        spec.name = QStringLiteral("二号");
+        spec.dbName = QStringLiteral("second");
+        spec.folder = home.path(QStringLiteral("data"));
+        second = accountsets::createSet(setup.ADObasicDB(), home.path(schema::kTemplateFile), spec);
+        db::exec(setup.ADObasicDB(), QStringLiteral("update DB set zt=0"));
+    }
+    QStringList offered;
+    QTimer::singleShot(0, [&] {
+        auto* chooser = qobject_cast<TF_Account*>(QApplication::activeModalWidget());
+        QVERIFY(chooser);
+        for (int r = 0; r < chooser->grid()->rowCount(); ++r)
+            offered << chooser->grid()->item(r, 0)->text();
+        chooser->grid()->setCurrentCell(1, 0);
+        chooser->confirm();
+    });
+    TDM dm;
+    QVERIFY(!createEnds(dm));
+    QCOMPARE(offered.size(), 2);
+    QCOMPARE(loginState().AccountDbPath, second);
+    QCOMPARE(loginState().AccountName, QStringLiteral("二号"));
+    QCOMPARE(db::scalar(dm.ADObasicDB(), QStringLiteral("select id from DB where zt=1")).toInt(), 1);
+
+    // Cancelling the chooser at start-up ends the program.
+    db::exec(dm.ADObasicDB(), QStringLiteral("update DB set zt=0"));
+    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    TDM again;
+    QVERIFY(createEnds(again));
+}
+
+void TestStartup::missingAccountFileEndsTheProgram()
+{
+    testing::TestHome home;
+    testing::MessageRecorder messages;
+    testing::CatchProgramEnd catcher;
+    schema::ensureHomeFiles();
+    {
+        TDM setup;
+        setup.openRegistry();
+        db::exec(setup.ADObasicDB(), QStringLiteral("update DB set DB_Path=:v0"), {home.path(QStringLiteral("data/gone.db"))});
+    }
+    TDM dm;
+    QVERIFY(createEnds(dm));
+    QCOMPARE(messages.shown().size(), 1);
+    QVERIFY2(messages.last().startsWith(QStringLiteral("打开数据库错误：")), qPrintable(messages.last()));
+    QVERIFY(messages.last().size() > QStringLiteral("打开数据库错误：").size());
+    QCOMPARE(messages.shown().last().caption, QStringLiteral("系统信息"));
+    QVERIFY(!QFileInfo::exists(home.path(QStringLiteral("data/gone.db"))));
+}
+
+void TestStartup::unreadableRegistryEndsTheProgram()
+{
+    testing::TestHome home;
+    testing::MessageRecorder messages;
+    testing::CatchProgramEnd catcher;
+    schema::ensureHomeFiles();
+    QFile::remove(home.path(schema::kRegistryFile));
+    QFile f(home.path(schema::kRegistryFile));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(8192, '\x5a'));
+    f.close();
+    TDM dm;
+    QVERIFY(createEnds(dm));
+    QVERIFY2(messages.last().startsWith(QStringLiteral("打开系统错误：")), qPrintable(messages.last()));
+}
+
+void TestStartup::dockedTabsCloseToThePreviousTab()
+{
+    testing::OpenSet s;
+    QTabWidget pages;
+    pages.addTab(new QWidget, QStringLiteral("功能导航窗口"));
+    s.dm()->setPageControl(&pages);
+    QPointer<QWidget> a = new QWidget;
+    a->setObjectName(QStringLiteral("F_A"));
+    QPointer<QWidget> b = new QWidget;
+    b->setObjectName(QStringLiteral("F_B"));
+    for (QWidget* w : {a.data(), b.data()}) {
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->installEventFilter(s.dm());
+        pages.setCurrentIndex(pages.addTab(w, w->objectName()));
+    }
+    QVERIFY(s.dm()->FindForm(QStringLiteral("F_B")));
+    QVERIFY(!s.dm()->FindForm(QStringLiteral("f_b")));
+    s.dm()->TabClose(0); // the home tab stays
+    QCOMPARE(pages.count(), 3);
+    s.dm()->TabClose();
+    QCOMPARE(pages.count(), 2);
+    QCOMPARE(pages.currentIndex(), 1);
+    QTRY_VERIFY(b.isNull());
+    QVERIFY(!s.dm()->FindForm(QStringLiteral("F_B")));
+    s.dm()->TabClose();
+    QCOMPARE(pages.currentIndex(), 0);
+    QTRY_VERIFY(a.isNull());
+}
+
+void TestStartup::secondCopyIsRefusedUntilTheFirstDies()
+{
+    QTemporaryDir homeA, homeB, homeC, run;
+    auto first = startProgram(homeA.path(), run.path());
+    QVERIFY(first->waitForStarted());
+    // Past the lock and the probe: the registry is open.
+    QVERIFY2(waitForFile(homeA.path() + QStringLiteral("/data/basicDB.db-wal"), 15000), first->readAllStandardError().constData());
+
+    auto second = startProgram(homeB.path(), run.path());
+    QVERIFY(second->waitForFinished(10000));
+    QCOMPARE(second->exitCode(), 0);
+    QVERIFY(QString::fromUtf8(second->readAllStandardError()).contains(QStringLiteral("[提示信息] 程序已经运行！")));
+    QVERIFY(!QFileInfo::exists(homeB.path() + QStringLiteral("/data")));
+
+    // However the first copy ends, its lock goes with it.
+    first->kill();
+    QVERIFY(first->waitForFinished(5000));
+    auto third = startProgram(homeC.path(), run.path());
+    QVERIFY(waitForFile(homeC.path() + QStringLiteral("/data/basicDB.db-wal"), 15000));
+    QVERIFY(!QString::fromUtf8(third->readAllStandardError()).contains(QStringLiteral("程序已经运行")));
+    third->kill();
+    third->waitForFinished(5000);
+}
+
+void TestStartup::answerOnTheGuardPortEndsStartUp()
+{
+    // Something else answers on the guard port: the program ends at the probe, before any set is
+    // opened. Binding port 29 needs privileges.
+    QUdpSocket impostor;
+    if (!impostor.bind(QHostAddress::Any, guard::kGuardPort))
+        QSKIP("cannot bind the guard port here");
+    connect(&impostor, &QUdpSocket::readyRead, &impostor, [&] {
+        while (impostor.hasPendingDatagrams()) {
+            const QNetworkDatagram d = impostor.receiveDatagram();
+            impostor.writeDatagram(QByteArray("hello"), d.senderAddress(), quint16(d.senderPort()));
+        }
+    });
+    QTemporaryDir home, run;
+    auto p = startProgram(home.path(), run.path());
+    QVERIFY(p->waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(p->state() == QProcess::NotRunning, 15000);
+    QCOMPARE(p->exitCode(), 0);
+    const QString err = QString::fromUtf8(p->readAllStandardError());
+    QVERIFY2(err.contains(QStringLiteral("[系统信息] 系统中出现非法的连接程序，将退出系统！")), qPrintable(err));
+    QVERIFY(!QFileInfo::exists(home.path() + QStringLiteral("/data")));
+}
+
+QTEST_MAIN(TestStartup)
 #include "tst_startup.moc"

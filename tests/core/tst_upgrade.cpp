@@ -1,4 +1,175 @@
+#include "core/AccountSetForms.h"
+#include "core/LoginState.h"
+#include "core/Upgrade.h"
+#include "platform/AppHome.h"
+#include "platform/Db.h"
+#include "platform/IniFile.h"
+#include "support/TestSupport.h"
+
+#include <QPushButton>
 #include <QtTest>
-class T : public QObject { Q_OBJECT };
-QTEST_GUILESS_MAIN(T)
+
+namespace {
+
+int count(const QSqlDatabase& db, const QString& sql, const QVariantList& args = {})
+{
+    return db::scalar(db, sql, args).toInt();
+}
+
+// Makes the open set look like one written before steps 25 to 27.
+void degradeToVersion24(const QSqlDatabase& db)
+{
+    db::exec(db, QStringLiteral("alter table C_CarBasic drop column c_yl"));
+    db::exec(db, QStringLiteral("alter table C_CarBasic drop column c_lcs"));
+    db::exec(db, QStringLiteral("alter table T_OpenTempSP drop column dzl"));
+    db::exec(db, QStringLiteral("alter table PartBasic drop column P_P_Number"));
+    db::exec(db, QStringLiteral("alter table PartBasic add column P_P_Number TEXT COLLATE NOCASE"));
+    db::exec(db, QStringLiteral("delete from Data_ver where D_VER>24"));
+}
+
+} // namespace
+
+class TestUpgrade : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void version24GainsSteps25To27();
+    void versionZeroGetsEveryStepRecorded();
+    void rerunKeepsData();
+    void operatorIdsAreRenumberedWithoutDuplicates();
+    void oldCustomerTypesMoveUnderTheRoot();
+    void failuresAreLogged();
+    void dialogRerunsEveryStep();
+};
+
+void TestUpgrade::version24GainsSteps25To27()
+{
+    testing::OpenSet s;
+    QSqlDatabase db = s.db();
+    degradeToVersion24(db);
+    db::exec(db, QStringLiteral("insert into PartBasic(P_ID,P_Name,P_P_Number,P_RetailPrice) values('P1','机油滤清器','12',35.5)"));
+    db::exec(db, QStringLiteral("create index ix_part_name on PartBasic(P_Name)"));
+    db::exec(db, QStringLiteral("insert into C_CarBasic(C_ID,C_CarNO) values('00001','京A12345')"));
+    QCOMPARE(upgrade::databaseVersion(db), 24);
+
+    QCOMPARE(upgrade::runPending(db), 3);
+
+    QCOMPARE(upgrade::databaseVersion(db), 27);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from Data_ver where D_VER in (25,26,27)")), 3);
+    QVERIFY(db::columnExists(db, QStringLiteral("C_CarBasic"), QStringLiteral("c_yl")));
+    QVERIFY(db::columnExists(db, QStringLiteral("C_CarBasic"), QStringLiteral("c_lcs")));
+    QVERIFY(db::columnExists(db, QStringLiteral("T_OpenTempSP"), QStringLiteral("dzl")));
+    QCOMPARE(db::scalar(db, QStringLiteral("select type from pragma_table_info('PartBasic') where name='P_P_Number'")).toString(),
+             QStringLiteral("REAL"));
+    // The rebuilt table keeps its rows, values converted, and its indexes.
+    QCOMPARE(db::scalar(db, QStringLiteral("select typeof(P_P_Number)||':'||P_P_Number from PartBasic where P_ID='p1'")).toString(),
+             QStringLiteral("real:12.0"));
+    QCOMPARE(db::scalar(db, QStringLiteral("select P_RetailPrice from PartBasic where P_ID='P1'")).toDouble(), 35.5);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from sqlite_master where name='ix_part_name'")), 1);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from C_CarBasic where C_CarNO='京A12345'")), 1);
+    // Nothing left to do.
+    QCOMPARE(upgrade::runPending(db), 0);
+}
+
+void TestUpgrade::versionZeroGetsEveryStepRecorded()
+{
+    testing::OpenSet s;
+    db::exec(s.db(), QStringLiteral("delete from Data_ver"));
+    QCOMPARE(upgrade::databaseVersion(s.db()), 0);
+    QCOMPARE(upgrade::runPending(s.db()), 27);
+    QCOMPARE(count(s.db(), QStringLiteral("select count(*) from Data_ver")), 27);
+    QCOMPARE(count(s.db(), QStringLiteral("select count(*) from Data_ver where D_VER in (9,10,14)")), 3);
+}
+
+void TestUpgrade::rerunKeepsData()
+{
+    testing::OpenSet s;
+    QSqlDatabase db = s.db();
+    const QString longRemark = QString(300, u'修');
+    db::exec(db, QStringLiteral("insert into Often(Form,Sender,zt,Caption) values('Sale','AdvShapeButton3',1,'销售单')"));
+    db::exec(db, QStringLiteral("insert into StockChange(id,P_ID,dzl) values('CK1','P1',0.85)"));
+    db::exec(db, QStringLiteral("insert into Del_StockChange(id,P_ID,dzl) values('CK0','P1',0.9)"));
+    db::exec(db, QStringLiteral("insert into TempSheet(id,P_ID,dzl) values('T-1','P1',0.8)"));
+    db::exec(db, QStringLiteral("insert into Quotations(id,P_ID,dzl) values('GJ1','P1',0.75)"));
+    db::exec(db, QStringLiteral("insert into Pgd(id,P_ID,dzl,bz) values('PG1','P1',0.7,:v0)"), {longRemark});
+    db::exec(db, QStringLiteral("update Sys_Setup set jfje=20,jfjf=3"));
+    db::exec(db, QStringLiteral("insert into CustomerBasic(C_ID,C_Name,C_Jf,mr,PJ_zk) values('00001','张三',88,1,0.95)"));
+    db::exec(db, QStringLiteral("insert into Users(id,U_Name) values('02','李四')"));
+    db::exec(db, QStringLiteral("insert into U_Ware(U_Name,w_name) values('李四','总库')"));
+    const auto snapshot = [&] {
+        QStringList v;
+        for (const QString& sql : {QStringLiteral("select count(*) from Often"), QStringLiteral("select dzl from StockChange"),
+                                   QStringLiteral("select dzl from Del_StockChange"), QStringLiteral("select dzl from TempSheet"),
+                                   QStringLiteral("select dzl from Quotations"), QStringLiteral("select dzl||bz from Pgd"),
+                                   QStringLiteral("select jfje||'/'||jfjf from Sys_Setup"),
+                                   QStringLiteral("select C_Jf||'/'||mr||'/'||PJ_zk from CustomerBasic"),
+                                   QStringLiteral("select group_concat(id) from Users"), QStringLiteral("select count(*) from U_Ware"),
+                                   QStringLiteral("select count(*) from Customer_Type"), QStringLiteral("select count(*) from SMS_SYS")})
+            v << db::scalar(db, sql).toString();
+        return v;
+    };
+    const QStringList before = snapshot();
+    upgrade::rerunAll(db);
+    upgrade::rerunAll(db);
+    QCOMPARE(snapshot(), before);
+}
+
+void TestUpgrade::operatorIdsAreRenumberedWithoutDuplicates()
+{
+    testing::OpenSet s;
+    QSqlDatabase db = s.db();
+    // Position 2 would become "02", which another operator has; position 4 becomes "04".
+    db::exec(db, QStringLiteral("insert into Users(id,U_Name) values('000002','甲')"));
+    db::exec(db, QStringLiteral("insert into Users(id,U_Name) values('02','乙')"));
+    db::exec(db, QStringLiteral("insert into Users(id,U_Name) values('000004','丙')"));
+    QStringList failures;
+    upgrade::UpgradeDatabase(db, 24, upgrade::Mode::Pending, [&](const QString& st, const QString& e) { failures << st + e; });
+    QCOMPARE(db::scalar(db, QStringLiteral("select id from Users where U_Name='甲'")).toString(), QStringLiteral("000002"));
+    QCOMPARE(db::scalar(db, QStringLiteral("select id from Users where U_Name='乙'")).toString(), QStringLiteral("02"));
+    QCOMPARE(db::scalar(db, QStringLiteral("select id from Users where U_Name='丙'")).toString(), QStringLiteral("04"));
+    QCOMPARE(count(db, QStringLiteral("select count(*) from (select id from Users group by id having count(*)>1)")), 0);
+    QCOMPARE(failures.size(), 1);
+    QVERIFY(failures.first().contains(QStringLiteral("02")));
+}
+
+void TestUpgrade::oldCustomerTypesMoveUnderTheRoot()
+{
+    testing::OpenSet s;
+    QSqlDatabase db = s.db();
+    // A customer-type table from before the tree: only the type names.
+    db::exec(db, QStringLiteral("drop table Customer_Type"));
+    db::exec(db, QStringLiteral("create table Customer_Type(ID INTEGER PRIMARY KEY AUTOINCREMENT, Type_Name TEXT COLLATE NOCASE) strict"));
+    db::exec(db, QStringLiteral("insert into Customer_Type(Type_Name) values('VIP'),('散客')"));
+    db::exec(db, QStringLiteral("insert into CustomerBasic(C_ID,C_Name,C_Type) values('00001','王五','vip')"));
+    upgrade::UpgradeDatabase(db, 5, upgrade::Mode::Pending, {});
+    QCOMPARE(count(db, QStringLiteral("select count(*) from Customer_Type where Child_Num='00000001' and NoteName='所有客户'")), 1);
+    const QString vipCode = db::scalar(db, QStringLiteral("select Child_Num from Customer_Type where NoteName='VIP' and Father_Num='00000001'")).toString();
+    QCOMPARE(vipCode, QStringLiteral("1"));
+    QCOMPARE(db::scalar(db, QStringLiteral("select C_Type from CustomerBasic where C_ID='00001'")).toString(), vipCode);
+    // Again: the tree is there, so nothing changes and no second root appears.
+    upgrade::UpgradeDatabase(db, 5, upgrade::Mode::Rerun, {});
+    QCOMPARE(count(db, QStringLiteral("select count(*) from Customer_Type where NoteName='所有客户'")), 1);
+}
+
+void TestUpgrade::failuresAreLogged()
+{
+    testing::OpenSet s;
+    loginState().U_Name = QStringLiteral("admin");
+    upgrade::UpgradeDatabase(s.db(), 19, upgrade::Mode::Rerun, upgrade::useLogWriter(s.db()));
+    QCOMPARE(count(s.db(), QStringLiteral("select count(*) from UseLog where Content like '%Member%' and U_Name='admin'")), 1);
+}
+
+void TestUpgrade::dialogRerunsEveryStep()
+{
+    testing::OpenSet s;
+    IniFile(apphome::sysSetupIni()).writeString(QStringLiteral("F_wx_wxd"), QStringLiteral("DBGridEh2"), QStringLiteral("layout"));
+    db::exec(s.db(), QStringLiteral("alter table C_CarBasic drop column c_yl"));
+    TF_SET_UpdateDB dlg;
+    dlg.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    QCOMPARE(s.messages.last(), QStringLiteral("升级数据库完成！"));
+    QVERIFY(db::columnExists(s.db(), QStringLiteral("C_CarBasic"), QStringLiteral("c_yl")));
+    QCOMPARE(upgrade::databaseVersion(s.db()), 27);
+    QVERIFY(!IniFile(apphome::sysSetupIni()).valueExists(QStringLiteral("F_wx_wxd"), QStringLiteral("DBGridEh2")));
+}
+
+QTEST_MAIN(TestUpgrade)
 #include "tst_upgrade.moc"
