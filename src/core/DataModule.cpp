@@ -8,6 +8,7 @@
 #include "platform/AppHome.h"
 #include "platform/DateText.h"
 #include "platform/Db.h"
+#include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramExit.h"
 #include "platform/SingleInstance.h"
@@ -40,15 +41,22 @@ TDM::~TDM()
 QSqlDatabase TDM::ADOConnection1() const { return QSqlDatabase::database(kConnection, false); }
 QSqlDatabase TDM::ADObasicDB() const { return QSqlDatabase::database(kRegistry, false); }
 
+// The database passwords of the installation (SysSetup.ini, section Database). SQLite files
+// have none; the files are protected by their permissions.
+static QString installationPassword(const QString& key)
+{
+    return IniFile(apphome::sysSetupIni()).readString(QStringLiteral("Database"), key);
+}
+
 void TDM::openRegistry()
 {
-    db::openSqlite(kRegistry, apphome::path(schema::kRegistryFile));
+    db::openSqlite(kRegistry, apphome::path(schema::kRegistryFile), false, installationPassword(QStringLiteral("RegistryPassword")));
 }
 
 void TDM::connectAccountSet(const QString& path)
 {
     db::closeConnection(kConnection);
-    db::openSqlite(kConnection, path);
+    db::openSqlite(kConnection, path, false, installationPassword(QStringLiteral("AccountSetPassword")));
 }
 
 void TDM::reconnect()

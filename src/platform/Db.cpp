@@ -7,6 +7,8 @@
 #include <QSqlRecord>
 #include <QUrl>
 
+#include <sqlite3.h>
+
 namespace db {
 
 namespace {
@@ -46,6 +48,79 @@ void run(QSqlQuery& q, const QString& sql)
 {
     if (!q.exec())
         throw DbError(errorText(q.lastError()), sql);
+}
+
+// Jet's Val(): the number at the start of a text, blanks ignored; 0 when there is none.
+void sqlVal(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER || sqlite3_value_type(argv[0]) == SQLITE_FLOAT) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    std::string digits;
+    bool seenPoint = false;
+    for (const char* p = text ? text : ""; *p; ++p) {
+        const char c = *p;
+        if (c == ' ' || c == '\t')
+            continue;
+        if ((c == '-' || c == '+') && digits.empty()) {
+            digits += c;
+        } else if (c >= '0' && c <= '9') {
+            digits += c;
+        } else if (c == '.' && !seenPoint) {
+            seenPoint = true;
+            digits += c;
+        } else {
+            break;
+        }
+    }
+    char* end = nullptr;
+    const double v = std::strtod(digits.c_str(), &end);
+    if (!seenPoint && v == double(sqlite3_int64(v)))
+        sqlite3_result_int64(ctx, sqlite3_int64(v));
+    else
+        sqlite3_result_double(ctx, v);
+}
+
+// Jet's Len(): characters of a text.
+void sqlLen(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString t = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
+    sqlite3_result_int(ctx, int(t.size()));
+}
+
+// Jet's Mid(text, start[, length]), 1-based.
+void sqlMid(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString t = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
+    const qsizetype start = std::max<qsizetype>(1, sqlite3_value_int64(argv[1])) - 1;
+    const qsizetype len = argc > 2 ? std::max<qsizetype>(0, sqlite3_value_int64(argv[2])) : -1;
+    const QByteArray out = t.mid(start, len).toUtf8();
+    sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+}
+
+void registerFunctions(const QSqlDatabase& db)
+{
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return;
+    sqlite3* handle = *static_cast<sqlite3* const*>(h.constData());
+    if (!handle)
+        return;
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_function_v2(handle, "val", 1, flags, nullptr, sqlVal, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(handle, "len", 1, flags, nullptr, sqlLen, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(handle, "mid", 2, flags, nullptr, sqlMid, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(handle, "mid", 3, flags, nullptr, sqlMid, nullptr, nullptr, nullptr);
 }
 
 } // namespace
@@ -123,7 +198,7 @@ bool columnExists(const QSqlDatabase& db, const QString& table, const QString& c
     return columnNames(db, table).contains(column, Qt::CaseInsensitive);
 }
 
-QSqlDatabase openSqlite(const QString& connectionName, const QString& path, bool create)
+QSqlDatabase openSqlite(const QString& connectionName, const QString& path, bool create, const QString& password)
 {
     closeConnection(connectionName);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
@@ -132,6 +207,7 @@ QSqlDatabase openSqlite(const QString& connectionName, const QString& path, bool
     url.setQuery(create ? QStringLiteral("mode=rwc") : QStringLiteral("mode=rw"));
     db.setDatabaseName(url.toString(QUrl::FullyEncoded));
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+    db.setPassword(password);
     if (!db.open()) {
         const QString text = errorText(db.lastError());
         db = QSqlDatabase();
@@ -142,6 +218,7 @@ QSqlDatabase openSqlite(const QString& connectionName, const QString& path, bool
         // Reading the schema fails at once on a file that is not a database.
         scalar(db, QStringLiteral("select count(*) from sqlite_master"));
         scalar(db, QStringLiteral("pragma journal_mode=WAL"));
+        registerFunctions(db);
         exec(db, QStringLiteral("pragma synchronous=FULL"));
     } catch (...) {
         db.close();

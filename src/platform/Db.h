@@ -34,8 +34,11 @@ bool columnExists(const QSqlDatabase& db, const QString& table, const QString& c
 QStringList columnNames(const QSqlDatabase& db, const QString& table);
 
 // Opens an SQLite file under connectionName. When create is false a missing file is an error.
-// Sets WAL journalling with synchronous=FULL and a busy timeout.
-QSqlDatabase openSqlite(const QString& connectionName, const QString& path, bool create = false);
+// Sets WAL journalling with synchronous=FULL and a busy timeout, and registers the text
+// functions the program's SQL uses besides SQLite's own: val(), len(), mid().
+// password is handed to the driver as the connection's password; SQLite files carry none.
+QSqlDatabase openSqlite(const QString& connectionName, const QString& path, bool create = false,
+                        const QString& password = {});
 void closeConnection(const QString& connectionName);
 
 // Rolls back unless commit() was called. A guard opened while the connection already has an

@@ -15,6 +15,8 @@ class TestPlatform : public QObject {
 private Q_SLOTS:
     void dbBindsAndReportsDriverText();
     void dbOpenRefusesMissingAndForeignFiles();
+    void jetTextFunctions_data();
+    void jetTextFunctions();
     void transactionsNestByJoining();
     void iniReadsWritesAndDeletes();
     void iniReadsGbkFiles();
@@ -74,6 +76,32 @@ void TestPlatform::dbOpenRefusesMissingAndForeignFiles()
         QVERIFY2(e.text().contains(QStringLiteral("not a database")), qPrintable(e.text()));
     }
     QVERIFY(!QSqlDatabase::contains(QStringLiteral("t2")));
+}
+
+void TestPlatform::jetTextFunctions_data()
+{
+    QTest::addColumn<QString>("expr");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("val digits then letters") << "val('12A')" << "12";
+    QTest::newRow("val letters first") << "val('A12')" << "0";
+    QTest::newRow("val blanks and decimals") << "val(' 1 2.50x')" << "12.5";
+    QTest::newRow("val negative") << "val('-00042')" << "-42";
+    QTest::newRow("val of a number") << "val(7)" << "7";
+    QTest::newRow("max of codes") << "(select max(val(c)) from (select '00009' c union select '00010' union select 'X1'))" << "10";
+    QTest::newRow("len counts characters") << "len('京A12')" << "4";
+    QTest::newRow("len of null") << "coalesce(len(null),'null')" << "null";
+    QTest::newRow("mid with length") << "mid('XS20240101-0007',12,4)" << "0007";
+    QTest::newRow("mid to the end") << "mid('维修项目',3)" << "项目";
+}
+
+void TestPlatform::jetTextFunctions()
+{
+    QFETCH(QString, expr);
+    QFETCH(QString, result);
+    QSqlDatabase db = db::openSqlite(QStringLiteral("fn"), m_dir.filePath(QStringLiteral("fn.db")), true);
+    QCOMPARE(db::scalar(db, QStringLiteral("select ") + expr).toString(), result);
+    db = QSqlDatabase();
+    db::closeConnection(QStringLiteral("fn"));
 }
 
 void TestPlatform::transactionsNestByJoining()
