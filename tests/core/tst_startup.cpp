@@ -85,7 +85,11 @@ void TestStartup::defaultSetOpensWithoutDialog()
     testing::MessageRecorder messages;
     testing::CatchProgramEnd catcher;
     TDM dm;
+    QElapsedTimer t;
+    t.start();
     QVERIFY(!createEnds(dm));
+    // Nothing answers on the guard port: the probe waits about a second, then start-up goes on.
+    QVERIFY2(t.elapsed() >= 950, qPrintable(QString::number(t.elapsed())));
     QVERIFY(messages.shown().isEmpty());
     QCOMPARE(QFileInfo(loginState().AccountDbPath).canonicalFilePath(),
              QFileInfo(home.path(schema::kDefaultSetFile)).canonicalFilePath());
