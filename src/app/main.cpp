@@ -1,15 +1,22 @@
+#include "core/ErrorHandler.h"
 #include "core/MainWindow.h"
+#include "core/Panels.h"
 #include "platform/MessageBox.h"
 #include "platform/SingleInstance.h"
 
-#include <QApplication>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QTranslator>
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("drevola"));
     QLocale::setDefault(QLocale::system());
+    QTranslator qtBase;
+    if (qtBase.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtBase);
 
     guard::InstanceLock lock;
     if (!lock.tryAcquire(QStringLiteral("Korvel_Wx"))) {
@@ -17,8 +24,11 @@ int main(int argc, char* argv[])
         return 0;
     }
 
+    registerCore();
+
     TForm1 form;
     form.FormCreate();
-    form.show();
+    form.showMaximized();
+    form.FormShow();
     return app.exec();
 }

@@ -2,6 +2,7 @@
 
 #include "core/AccountSetForms.h"
 #include "core/AccountSets.h"
+#include "core/CategoryTree.h"
 #include "core/LoginState.h"
 #include "core/Schema.h"
 #include "core/Upgrade.h"
@@ -15,7 +16,9 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlRecord>
+#include <QTime>
 #include <QTabWidget>
 
 namespace {
@@ -120,19 +123,170 @@ void TDM::switchAccountSet(const QString& path, const QString& name)
 void TDM::loadParameters()
 {
     QSqlQuery q = db::exec(ADOConnection1(), QStringLiteral("select * from Sys_Setup"));
-    QVariantMap values;
-    if (q.next()) {
-        const QSqlRecord rec = q.record();
-        for (int i = 0; i < rec.count(); ++i)
-            values.insert(rec.fieldName(i), q.value(i));
-    }
-    loginState().SysSetup = values;
+    LoginState& ls = loginState();
+    const bool row = q.next();
+    const auto value = [&](const char* name) { return row ? q.value(QString::fromLatin1(name)) : QVariant(); };
+    ls.SysCarID = value("CarID").toString();
+    ls.SysPurchasePriceTS = money::Money::fromVariant(value("PurchasePrice_TS"));
+    ls.SysMinimumPriceTS = value("P_MinimumPrice_TS").toInt() != 0;
+    ls.SysFkc = value("Fkc").toInt() != 0;
+    ls.SysCKTS = value("CK_TS").toInt() != 0;
+    ls.SysSMSTX = value("SMS_TX").toInt() != 0;
+    ls.SysJfje = int(money::Money::fromVariant(value("jfje")).truncated());
+    ls.SysJfjf = int(money::Money::fromVariant(value("jfjf")).truncated());
+    ls.SysSpidLen = value("SPid").toInt() != 0 ? 5 : 0;
+}
+
+void TDM::loadCompany()
+{
+    QSqlQuery q = db::exec(ADOConnection1(), QStringLiteral("select * from Company"));
+    LoginState& ls = loginState();
+    const bool row = q.next();
+    const auto text = [&](const char* name) { return row ? q.value(QString::fromLatin1(name)).toString() : QString(); };
+    ls.CompanyName = text("C_Name");
+    ls.CompanyAddress = text("C_Address");
+    ls.CompanyPostalCode = text("C_PostalCode");
+    ls.CompanyFax = text("C_Fax");
+    ls.CompanyTel = text("C_Tel");
+    ls.CompanyNet = text("C_Net");
+    ls.CompanyLogoStream = row ? q.value(QStringLiteral("C_Image")).toByteArray() : QByteArray();
+    ls.CompanyLogo = QImage();
+    if (!ls.CompanyLogoStream.isEmpty() && !ls.CompanyLogo.loadFromData(ls.CompanyLogoStream, "JPEG"))
+        ls.CompanyLogo = QImage();
 }
 
 void TDM::WriteLog(const QString& text)
 {
     db::exec(ADOConnection1(), QStringLiteral("insert into UseLog(Date_Time,U_Name,Content) values(:v0,:v1,:v2)"),
-             {datetext::nowText(), loginState().U_Name, text});
+             {datetext::nowText(), loginState().UserName, text});
+}
+
+void TDM::AddRecentOperation(const QString& frame, const QString& sender, const QString& caption)
+{
+    db::exec(ADOConnection1(), QStringLiteral("insert into Often(Form,Sender,zt,Caption) values(:v0,:v1,:v2,:v3)"),
+             {frame, sender, 2, caption});
+}
+
+QDateTime TDM::ChangeDateTime(const QString& text)
+{
+    const QDateTime dt = datetext::parse(text);
+    if (!dt.isValid())
+        throw std::runtime_error(QStringLiteral("'%1' is not a valid date and time").arg(text).toStdString());
+    return dt;
+}
+
+void TDM::UpdateKhjf(const QString& customerId, const QString& docNo, bool deduct, qint64 amount)
+{
+    const LoginState& ls = loginState();
+    if (ls.SysJfje == 0 || ls.SysJfjf == 0)
+        return;
+    const qint64 points = (amount / ls.SysJfje) * ls.SysJfjf;
+    if (points == 0)
+        return;
+    const QSqlDatabase db = ADOConnection1();
+    db::exec(db, QStringLiteral("update CustomerBasic set C_jf=C_jf+:v0 where C_id=:v1"), {deduct ? -points : points, customerId});
+    db::execNamed(db,
+                  QStringLiteral("insert into jfjl(rq,C_ID,jf_zj,jf_js,dqjf,bz,u_name) "
+                                 "values(:rq,:C_ID,:jf_zj,:jf_js,:dqjf,:bz,:u_name)"),
+                  {{QStringLiteral("rq"), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm"))},
+                   {QStringLiteral("C_ID"), customerId},
+                   {QStringLiteral("jf_zj"), deduct ? 0 : points},
+                   {QStringLiteral("jf_js"), deduct ? points : 0},
+                   {QStringLiteral("dqjf"), GetCustomerPoints(customerId)},
+                   {QStringLiteral("bz"), docNo},
+                   {QStringLiteral("u_name"), ls.UserName}});
+}
+
+int TDM::GetCustomerPoints(const QString& customerId)
+{
+    return int(money::Money::fromVariant(
+                   db::scalar(ADOConnection1(), QStringLiteral("select c_jf from CustomerBasic where c_id=:v0"), {customerId}))
+                   .truncated());
+}
+
+money::Money TDM::Get_khxsje(const QString& customerId, const QString& partId)
+{
+    return money::Money::fromVariant(
+        db::scalar(ADOConnection1(), QStringLiteral("select je,dzl from khxsje where c_id=:v0 and p_id=:v1"), {customerId, partId}));
+}
+
+void TDM::LoadUserWarehouses()
+{
+    QStringList names;
+    QSqlQuery q = db::exec(ADOConnection1(), QStringLiteral("select w_name from U_Ware where U_Name=:v0 order by id"),
+                           {loginState().UserName});
+    while (q.next())
+        names << q.value(0).toString();
+    if (names.isEmpty()) {
+        q = db::exec(ADOConnection1(), QStringLiteral("select W_Name from WareBasic order by rowid"));
+        while (q.next())
+            names << q.value(0).toString();
+    }
+    loginState().UserWarehouses = names;
+}
+
+void TDM::LoadTree(QTreeWidget* view, const QString& sql)
+{
+    view->clear();
+    categorytree::LoadCategoryTree(QStringLiteral("0"), nullptr, categorytree::readRows(ADOConnection1(), sql), view);
+    if (view->topLevelItemCount() > 0)
+        view->topLevelItem(0)->setExpanded(true);
+}
+
+int TDM::LastPos(const QString& sub, const QString& text)
+{
+    if (text.isEmpty())
+        return 0;
+    if (sub.isEmpty())
+        return int(text.size());
+    return int(text.lastIndexOf(sub, -1, Qt::CaseSensitive)) + 1;
+}
+
+QString TDM::GetId() { return QTime::currentTime().toString(QStringLiteral("hhmmss")); }
+
+QString TDM::GetUsesId()
+{
+    QSet<QString> ids;
+    QSet<QString> codes{QStringLiteral("01")}; // admin's code, whatever its row holds
+    QSqlQuery q = db::exec(ADOConnection1(), QStringLiteral("select id from Users"));
+    while (q.next()) {
+        const QString id = q.value(0).toString();
+        ids.insert(id);
+        codes.insert(id.right(2));
+    }
+    const auto free = [&](int n) {
+        const QString id = QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+        return n <= 99 && !ids.contains(id) && !codes.contains(id) ? id : QString();
+    };
+    bool ok = false;
+    const int max = db::scalar(ADOConnection1(), QStringLiteral("select max(id) from Users where len(id)=2")).toString().toInt(&ok);
+    const QString next = free(ok ? max + 1 : 2);
+    if (!next.isEmpty())
+        return next;
+    for (int n = 2; n <= 99; ++n)
+        if (const QString id = free(n); !id.isEmpty())
+            return id;
+    return {};
+}
+
+QString TDM::Get_Str(const QString& text)
+{
+    Q_UNUSED(text);
+    return QStringLiteral("短信功能未配置！");
+}
+
+bool TDM::SMS_Send(const QString& numbers, const QString& text, QString& message)
+{
+    if (numbers.trimmed().isEmpty()) {
+        message = QStringLiteral("发送手机号为空");
+        return false;
+    }
+    if (text.trimmed().isEmpty()) {
+        message = QStringLiteral("短信内容为空");
+        return false;
+    }
+    message = Get_Str(text);
+    return false;
 }
 
 bool TDM::FindForm(const QString& formName) const

@@ -1,11 +1,15 @@
 #pragma once
 // TDM, the data module: the one connection to the current account set, the registry
 // connection, the start-up road and the docked-tab services.
+#include "platform/Money.h"
+
+#include <QDateTime>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
 
 class QTabWidget;
+class QTreeWidget;
 class QWidget;
 
 class TDM : public QObject {
@@ -33,11 +37,36 @@ public:
     // Opens another account set: connects, runs its pending upgrade steps and reloads the
     // parameters of the set. Throws db::DbError when the file cannot be opened.
     void switchAccountSet(const QString& path, const QString& name);
-    // Reads the Sys_Setup row of the open set into the login state.
+    // Reads the Sys_Setup row of the open set into the login state (an empty table gives empty
+    // and zero parameters). Throws db::DbError when the table cannot be read.
     void loadParameters();
+    // Reads the Company row into the login state; a logo that is no JPEG gives no logo.
+    void loadCompany();
 
-    // Operation log line with the current operator.
+    // Shared methods of the forms.
     void WriteLog(const QString& text);
+    void AddRecentOperation(const QString& frame, const QString& sender, const QString& caption);
+    // "yyyy-MM-dd" with an optional time; throws std::runtime_error on any other text.
+    static QDateTime ChangeDateTime(const QString& text);
+    // Member points of a posted document, inside the caller's transaction.
+    void UpdateKhjf(const QString& customerId, const QString& docNo, bool deduct, qint64 amount);
+    int GetCustomerPoints(const QString& customerId);
+    // Last price sold to the customer for the part; 0 when there is none.
+    money::Money Get_khxsje(const QString& customerId, const QString& partId);
+    void LoadUserWarehouses();
+    // Clears the view and loads the category rows of sql into it from the root code "0".
+    void LoadTree(QTreeWidget* view, const QString& sql);
+    // Last 1-based position of sub in text, 0 when none; an empty sub gives the length of text.
+    static int LastPos(const QString& sub, const QString& text);
+    // The time of day as "hhmmss".
+    static QString GetId();
+    // The next free operator id: its last two characters are a code no operator has ("01" is
+    // admin's). Empty when no code is free.
+    QString GetUsesId();
+    // The SMS gateway's complaint about a text; empty when acceptable.
+    QString Get_Str(const QString& text);
+    // Sends one SMS; false with the reason in message when it cannot.
+    bool SMS_Send(const QString& numbers, const QString& text, QString& message);
 
     // Docked tabs of the main window.
     void setPageControl(QTabWidget* pageControl) { m_pageControl = pageControl; }

@@ -2,43 +2,392 @@
 
 #include "core/AccountSetForms.h"
 #include "core/DataModule.h"
+#include "core/ErrorHandler.h"
+#include "core/Login.h"
 #include "core/LoginState.h"
+#include "core/OftenPanel.h"
+#include "core/Panels.h"
+#include "platform/AppHome.h"
+#include "platform/Db.h"
+#include "platform/IniFile.h"
+#include "platform/MessageBox.h"
+#include "platform/ProgramExit.h"
 #include "platform/SingleInstance.h"
 
 #include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenuBar>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+TForm1* g_form1 = nullptr;
+
+struct MenuEntry {
+    const char* menu;     // object name of the menu
+    const char* title;    // its caption
+    const char* item;     // object name of the item
+    const char* caption;  // the item's caption
+    const char* frame;    // the function it runs
+    const char* sender;
+};
+
+const MenuEntry kMenu[] = {
+    {"MenuItem1", "商品进货", "N19", "采购进货", "Purchase", "AdvShapeButton1"},
+    {"MenuItem1", "商品进货", "N20", "采购退货", "Purchase", "AdvShapeButton2"},
+    {"MenuItem1", "商品进货", "N22", "进退货单查询", "Purchase", "AdvShapeButton3"},
+    {"MenuItem1", "商品进货", "N23", "供货商往来账", "Purchase", "AdvShapeButton4"},
+    {"MenuItem1", "商品进货", "P_cghz", "采购汇总报表", "Menu", "P_cghz"},
+    {"MenuItem1", "商品进货", "p_ghsspxs", "供货商商品销售查询", "Menu", "p_ghsspxs"},
+    {"MenuItem1", "商品进货", "p_ghssjgz", "供货商事件跟踪", "Menu", "p_ghssjgz"},
+    {"MenuItem1", "商品进货", "p_jjfx", "商品进价分析", "Menu", "p_jjfx"},
+    {"MenuItem1", "商品进货", "p_jhyfx", "商品进货月分析", "Menu", "p_jhyfx"},
+    {"N13", "配件销售", "N24", "配件销售", "Sale", "AdvShapeButton1"},
+    {"N13", "配件销售", "N25", "配件退货", "Sale", "AdvShapeButton2"},
+    {"N13", "配件销售", "N65", "返厂维修", "Menu", "N65"},
+    {"N13", "配件销售", "N27", "销售单查询", "Sale", "AdvShapeButton3"},
+    {"N13", "配件销售", "N28", "客户往来账", "Sale", "AdvShapeButton4"},
+    {"N13", "配件销售", "s_xshz", "销售汇总报表", "Menu", "s_xshz"},
+    {"N13", "配件销售", "spxsfx", "商品销售跟踪分析", "Menu", "spxsfx"},
+    {"N13", "配件销售", "s_khxsfx", "客户销售跟踪分析", "Menu", "s_khxsfx"},
+    {"N13", "配件销售", "s_khxfnl", "客户消费能力排行", "Menu", "s_khxfnl"},
+    {"N13", "配件销售", "s_zxsptj", "滞销商品查询", "Menu", "s_zxsptj"},
+    {"N13", "配件销售", "s_ygxsfx", "员工销售能力", "Menu", "s_ygxsfx"},
+    {"N13", "配件销售", "s_khsjgz", "客户事件跟踪", "Menu", "s_khsjgz"},
+    {"N13", "配件销售", "s_xsrb", "销售日报", "Menu", "s_xsrb"},
+    {"N13", "配件销售", "s_xsyb", "销售月报", "Menu", "s_xsyb"},
+    {"N13", "配件销售", "s_xsyfx", "商品销售月分析", "Menu", "s_xsyfx"},
+    {"N13", "配件销售", "N50", "经营历程", "Form1", "AdvShapeButton2"},
+    {"N15", "维修管理", "N33", "估价单", "WX", "AdvShapeButton1"},
+    {"N15", "维修管理", "N34", "维修单", "WX", "AdvShapeButton2"},
+    {"N15", "维修管理", "N41", "维修查询", "WX", "AdvShapeButton3"},
+    {"N15", "维修管理", "N42", "收款分析", "WX", "AdvShapeButton4"},
+    {"N14", "库存管理", "N29", "库存调拨", "KC", "AdvShapeButton1"},
+    {"N14", "库存管理", "N30", "库存盘点", "KC", "AdvShapeButton4"},
+    {"N14", "库存管理", "N31", "库存报损", "KC", "AdvShapeButton2"},
+    {"N14", "库存管理", "N32", "库存报溢", "KC", "AdvShapeButton3"},
+    {"N14", "库存管理", "N36", "库存综合查询", "KC", "AdvShapeButton7"},
+    {"N14", "库存管理", "N37", "库存调拨查询", "KC", "AdvShapeButton8"},
+    {"N14", "库存管理", "N38", "报损报溢查询", "KC", "AdvShapeButton9"},
+    {"N14", "库存管理", "N39", "库存报警", "KC", "AdvShapeButton10"},
+    {"N14", "库存管理", "kc_kcfbqk", "库存分布情况", "Menu", "kc_kcfbqk"},
+    {"N14", "库存管理", "kc_jxcbdqk", "进销存变动情况", "Menu", "kc_jxcbdqk"},
+    {"N16", "钱流管理", "N52", "费用支出", "Money1", "AdvShapeButton1"},
+    {"N16", "钱流管理", "N53", "其它收入", "Money1", "AdvShapeButton2"},
+    {"N16", "钱流管理", "N54", "现金银行", "Money1", "AdvShapeButton3"},
+    {"N16", "钱流管理", "N55", "经营情况表", "Money1", "AdvShapeButton4"},
+    {"N17", "基本设置", "N56", "配件设置", "Setup", "AdvShapeButton1"},
+    {"N17", "基本设置", "MenuItem2", "供货商设置", "Setup", "AdvShapeButton3"},
+    {"N17", "基本设置", "MenuItem3", "客户设置", "Setup", "AdvShapeButton4"},
+    {"N17", "基本设置", "MenuItem5", "仓库设置", "Setup", "AdvShapeButton5"},
+    {"N17", "基本设置", "MenuItem6", "员工设置", "Setup", "AdvShapeButton6"},
+    {"N17", "基本设置", "MenuItem7", "操作员设置", "Setup", "AdvShapeButton7"},
+    {"N17", "基本设置", "MenuItem9", "付款方式设置", "Menu", "MenuItem9"},
+    {"N17", "基本设置", "N43", "维修类别设置", "Menu", "N43"},
+    {"N17", "基本设置", "N44", "故障描述设置", "Menu", "N44"},
+    {"N17", "基本设置", "MenuItem10", "期初建账", "Menu", "MenuItem10"},
+    {"N17", "基本设置", "MenuItem11", "参数设置", "Menu", "MenuItem11"},
+    {"N18", "其它操作", "MenuItem12", "数据备份", "Menu", "MenuItem12"},
+    {"N18", "其它操作", "N57", "数据恢复", "Menu", "N57"},
+    {"N18", "其它操作", "N58", "报表设计", "Menu", "N58"},
+    {"N18", "其它操作", "N59", "修改密码", "Menu", "N59"},
+    {"N18", "其它操作", "N60", "本单位信息", "Menu", "N60"},
+    {"N18", "其它操作", "N61", "查看日志", "Menu", "N61"},
+    {"N18", "其它操作", "N62", "系统初始化", "Menu", "N62"},
+    {"N18", "其它操作", "N63", "升级数据库", "Menu", "N63"},
+    {"N18", "其它操作", "N45", "账套管理", "Menu", "N45"},
+    {"N18", "其它操作", "N46", "连接数据库", "Menu", "N46"},
+    {"N18", "其它操作", "N47", "软件帮助", "Menu", "N47"},
+};
+
+// Keys the main window hands to the form of the active docked tab.
+bool isFormKey(int key)
+{
+    return key == Qt::Key_Escape || (key >= Qt::Key_F1 && key <= Qt::Key_F9);
+}
+
+} // namespace
+
+TForm1* Form1() { return g_form1; }
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 {
+    g_form1 = this;
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("汽车配件与维修管理系统"));
-    m_pages = new QTabWidget(this);
+    setWindowTitle(QStringLiteral("[Korvel]Drevola v6.5"));
+    QApplication::setApplicationDisplayName(QStringLiteral("[Korvel]维修管理"));
+
+    m_partClassTree = new QTreeWidget(this);
+    m_partClassTree->setObjectName(QStringLiteral("RzTreeView1"));
+    m_partClassTree->hide();
+    m_customerTypeTree = new QTreeWidget(this);
+    m_customerTypeTree->setObjectName(QStringLiteral("RzTreeView2"));
+    m_customerTypeTree->hide();
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* AdvPanel1 = new QWidget(central);
+    AdvPanel1->setObjectName(QStringLiteral("AdvPanel1"));
+    AdvPanel1->setFixedHeight(106);
+    layout->addWidget(AdvPanel1);
+    m_pages = new QTabWidget(central);
     m_pages->setObjectName(QStringLiteral("AdvPageControl1"));
     m_pages->setTabsClosable(true);
+    layout->addWidget(m_pages, 1);
+    setCentralWidget(central);
+
+    auto* toolbar = new QHBoxLayout(AdvPanel1);
+    AdvPanel1->setProperty("toolbarLayout", QVariant::fromValue<QObject*>(toolbar));
+    buildToolbar();
+    buildHomeTab();
+    buildMenus();
+
+    RzClockStatus1 = new QLabel(this);
+    RzClockStatus1->setObjectName(QStringLiteral("RzClockStatus1"));
+    RzClockStatus1->setFixedWidth(145);
+    RzStatusPane1 = new QLabel(this);
+    RzStatusPane1->setObjectName(QStringLiteral("RzStatusPane1"));
+    RzStatusPane1->setFixedWidth(184);
+    RzStatusPane2 = new QLabel(this);
+    RzStatusPane2->setObjectName(QStringLiteral("RzStatusPane2"));
+    RzStatusPane2->setFixedWidth(232);
+    RzStatusPane3 = new QLabel(this);
+    RzStatusPane3->setObjectName(QStringLiteral("RzStatusPane3"));
+    Label1 = new QLabel(QStringLiteral("<a href=\"switch\" style=\"color:blue\">点击更换账套</a>"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setCursor(Qt::PointingHandCursor);
+    statusBar()->setObjectName(QStringLiteral("RzStatusBar1"));
+    statusBar()->addWidget(RzClockStatus1);
+    statusBar()->addWidget(RzStatusPane1);
+    statusBar()->addWidget(RzStatusPane2);
+    statusBar()->addWidget(RzStatusPane3, 1);
+    statusBar()->addPermanentWidget(Label1);
+    connect(Label1, &QLabel::linkActivated, this,
+            [this] { accountsets::switchFromUi(accountsets::SwitchFrom::StatusBar, this); });
+    auto* clock = new QTimer(this);
+    const auto tick = [this] { RzClockStatus1->setText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))); };
+    connect(clock, &QTimer::timeout, this, tick);
+    tick();
+    clock->start(1000);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(3600 * 1000);
+    connect(Timer1, &QTimer::timeout, this, [this] {
+        if (m_backupHours <= 0 || ++m_hoursElapsed < m_backupHours)
+            return;
+        m_hoursElapsed = 0;
+        if (autoBackup)
+            autoBackup();
+    });
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setSingleShot(true);
+    Timer2->setInterval(1000);
+    connect(Timer2, &QTimer::timeout, this, [this] {
+        const functions::FormFactory f = functions::Registry::instance().form(QStringLiteral("TF_Remind"));
+        if (!f)
+            return;
+        std::unique_ptr<QWidget> dlg(f(this));
+        if (auto* d = qobject_cast<QDialog*>(dlg.get()))
+            d->exec();
+    });
+    Timer_jrtx = new QTimer(this);
+    Timer_jrtx->setObjectName(QStringLiteral("Timer_jrtx"));
+    Timer_jrtx->setSingleShot(true);
+    Timer_jrtx->setInterval(5000);
+    connect(Timer_jrtx, &QTimer::timeout, this, [this] {
+        if (holidayGreeting)
+            holidayGreeting(this);
+    });
+
+    IdUDPServer1 = new guard::UdpListener(this);
+    functions::setDockHost(this);
+    qApp->installEventFilter(this);
+    resize(1024, 720);
+}
+
+TForm1::~TForm1()
+{
+    qApp->removeEventFilter(this);
+    if (functions::dockHost() == this)
+        functions::setDockHost(nullptr);
+    if (g_form1 == this)
+        g_form1 = nullptr;
+}
+
+QToolButton* TForm1::toolButton(const QString& name, const QString& text, const QString& hint)
+{
+    auto* panel = findChild<QWidget*>(QStringLiteral("AdvPanel1"));
+    auto* b = new QToolButton(panel);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolTip(hint.isEmpty() ? text : text + QStringLiteral("\n") + hint);
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setMinimumSize(72, 72);
+    b->setAutoRaise(true);
+    qobject_cast<QHBoxLayout*>(panel->property("toolbarLayout").value<QObject*>())->addWidget(b);
+    return b;
+}
+
+void TForm1::buildToolbar()
+{
+    const auto runFn = [this](const char* frame, const char* sender) {
+        return [this, frame, sender] { functions::run(QString::fromUtf8(frame), QString::fromUtf8(sender), this); };
+    };
+    connect(toolButton(QStringLiteral("AdvShapeButton2"), QStringLiteral("客户管理"), QStringLiteral("快捷键是F2")),
+            &QToolButton::clicked, this, runFn("Setup", "AdvShapeButton4"));
+    connect(toolButton(QStringLiteral("AdvShapeButton3"), QStringLiteral("库存状况"), QStringLiteral("快捷键是F3")),
+            &QToolButton::clicked, this, runFn("Form1", "AdvShapeButton3"));
+    connect(toolButton(QStringLiteral("AdvShapeButton4"), QStringLiteral("营业报表"), QStringLiteral("快捷键是F4")),
+            &QToolButton::clicked, this, runFn("Form1", "AdvShapeButton4"));
+    connect(toolButton(QStringLiteral("AdvShapeButton5"), QStringLiteral("销售排行"), QString()), &QToolButton::clicked, this,
+            runFn("Form1", "AdvShapeButton5"));
+    connect(toolButton(QStringLiteral("AdvShapeButton6"), QStringLiteral("提醒查询"), QStringLiteral("快捷键是F6")),
+            &QToolButton::clicked, this, runFn("Form1", "AdvShapeButton6"));
+    connect(toolButton(QStringLiteral("AdvShapeButton7"), QStringLiteral("重新登录"), QStringLiteral("快捷键是F7")),
+            &QToolButton::clicked, this, &TForm1::relogin);
+    connect(toolButton(QStringLiteral("AdvShapeButton8"), QStringLiteral("访问网站"), QString()), &QToolButton::clicked, this, [] {
+        // The product's web page is a setting of the installation; only web addresses are opened.
+        const QUrl url(IniFile(apphome::sysSetupIni()).readString(QStringLiteral("Form1"), QStringLiteral("WebAddress")));
+        if (url.isValid() && (url.scheme() == QStringLiteral("http") || url.scheme() == QStringLiteral("https")))
+            QDesktopServices::openUrl(url);
+    });
+    connect(toolButton(QStringLiteral("AdvShapeButton1"), QStringLiteral("短信群发"), QString()), &QToolButton::clicked, this,
+            runFn("Form1", "AdvShapeButton1"));
+    connect(toolButton(QStringLiteral("AdvShapeButton16"), QStringLiteral("退出系统"), QStringLiteral("快捷键是Esc")),
+            &QToolButton::clicked, this, &QWidget::close);
+    qobject_cast<QHBoxLayout*>(findChild<QWidget*>(QStringLiteral("AdvPanel1"))->property("toolbarLayout").value<QObject*>())->addStretch();
+}
+
+void TForm1::buildHomeTab()
+{
     auto* home = new QWidget;
     home->setObjectName(QStringLiteral("AdvTabSheet1"));
+    auto* row = new QHBoxLayout(home);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* side = new QWidget(home);
+    side->setObjectName(QStringLiteral("SidePanel"));
+    side->setFixedWidth(183);
+    auto* sideLayout = new QVBoxLayout(side);
+    m_frames = new QStackedWidget(home);
+    m_frames->setObjectName(QStringLiteral("FunctionFrames"));
+    row->addWidget(side);
+    row->addWidget(m_frames, 1);
+
+    m_setup = new TF_Setup;
+    m_often = new TF_Often;
+    struct Group {
+        const char* button;
+        const char* caption;
+        QWidget* frame;
+    };
+    const auto makeFrame = [](const char* name, const char* frame, const char* title) {
+        auto* f = new TF_FunctionFrame(QString::fromUtf8(frame), QString::fromUtf8(title));
+        f->setObjectName(QString::fromUtf8(name));
+        return f;
+    };
+    const Group groups[] = {
+        {"AdvShapeButton10", "商品进货", makeFrame("F_Purchase1", "Purchase", "商品进货")},
+        {"AdvShapeButton11", "配件销售", makeFrame("F_Sale1", "Sale", "配件销售")},
+        {"AdvShapeButton12", "维修管理", makeFrame("F_wx1", "WX", "维修管理")},
+        {"AdvShapeButton13", "库存管理", makeFrame("F_KC1", "KC", "库存管理")},
+        {"AdvShapeButton14", "钱流管理", makeFrame("F_Money1", "Money1", "钱流管理")},
+        {"AdvShapeButton15", "基本设置", m_setup},
+        {"AdvShapeButton9", "快捷操作", m_often},
+    };
+    auto* group = new QButtonGroup(this);
+    group->setExclusive(true);
+    for (const Group& g : groups) {
+        m_frames->addWidget(g.frame);
+        auto* b = new QToolButton(side);
+        b->setObjectName(QString::fromUtf8(g.button));
+        b->setText(QString::fromUtf8(g.caption));
+        b->setCheckable(true);
+        b->setMinimumSize(160, 44);
+        group->addButton(b);
+        sideLayout->addWidget(b);
+        QWidget* frame = g.frame;
+        const bool often = frame == m_often;
+        connect(b, &QToolButton::clicked, this, [this, frame, often] {
+            if (often) {
+                m_often->ClearOftenButtons(2);
+                m_often->LoadRecentButtons();
+            }
+            bringFrame(frame);
+        });
+        if (often)
+            b->hide(); // nothing shows the shortcut panel's button
+    }
+    sideLayout->addStretch();
     m_pages->addTab(home, QStringLiteral("功能导航窗口"));
     m_pages->tabBar()->setTabButton(0, QTabBar::RightSide, nullptr);
     m_pages->tabBar()->setTabButton(0, QTabBar::LeftSide, nullptr);
-    setCentralWidget(m_pages);
-
-    RzStatusPane2 = new QLabel(this);
-    RzStatusPane2->setObjectName(QStringLiteral("RzStatusPane2"));
-    m_switchLabel = new QLabel(QStringLiteral("<a href=\"switch\">点击更换账套</a>"), this);
-    m_switchLabel->setObjectName(QStringLiteral("RzURLLabel1"));
-    statusBar()->addWidget(RzStatusPane2);
-    statusBar()->addWidget(m_switchLabel);
-    connect(m_switchLabel, &QLabel::linkActivated, this,
-            [this] { accountsets::switchFromUi(accountsets::SwitchFrom::StatusBar, this); });
-
-    IdUDPServer1 = new guard::UdpListener(this);
-    resize(1024, 700);
+    connect(m_pages->tabBar(), &QTabBar::tabBarDoubleClicked, this, [this](int index) {
+        if (index > 0 && index == m_pages->currentIndex() && m_dm)
+            m_dm->TabClose(index);
+    });
 }
 
-TForm1::~TForm1() = default;
+void TForm1::bringFrame(QWidget* frame) { m_frames->setCurrentWidget(frame); }
+
+QWidget* TForm1::frame(const QString& objectName) const
+{
+    for (int i = 0; i < m_frames->count(); ++i)
+        if (m_frames->widget(i)->objectName() == objectName)
+            return m_frames->widget(i);
+    return nullptr;
+}
+
+void TForm1::buildMenus()
+{
+    menuBar()->setObjectName(QStringLiteral("MainMenu1"));
+    QMenu* current = nullptr;
+    for (const MenuEntry& e : kMenu) {
+        const QString menuName = QString::fromUtf8(e.menu);
+        if (!current || current->objectName() != menuName) {
+            current = menuBar()->addMenu(QString::fromUtf8(e.title));
+            current->setObjectName(menuName);
+        }
+        QAction* a = current->addAction(QString::fromUtf8(e.caption));
+        a->setObjectName(QString::fromUtf8(e.item));
+        const QString frame = QString::fromUtf8(e.frame), sender = QString::fromUtf8(e.sender);
+        connect(a, &QAction::triggered, this, [this, frame, sender] { functions::run(frame, sender, this); });
+    }
+}
+
+QWidget* TForm1::dock(const QString& objectName, const QString& caption, const std::function<QWidget*()>& create)
+{
+    for (int i = 1; i < m_pages->count(); ++i)
+        if (m_pages->widget(i)->objectName() == objectName) {
+            m_pages->setCurrentIndex(i);
+            return m_pages->widget(i);
+        }
+    QWidget* form = create();
+    form->setObjectName(objectName);
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    if (m_dm)
+        form->installEventFilter(m_dm);
+    const int index = m_pages->addTab(form, caption.isEmpty() ? form->windowTitle() : caption);
+    m_pages->setCurrentIndex(index);
+    return form;
+}
 
 void TForm1::FormCreate()
 {
@@ -46,32 +395,127 @@ void TForm1::FormCreate()
     m_dm = new TDM(this);
     m_dm->setPageControl(m_pages);
     connect(m_pages, &QTabWidget::tabCloseRequested, m_dm, [this](int index) { m_dm->TabClose(index); });
-    connect(m_dm, &TDM::accountSetSwitched, this, &TForm1::showAccountName);
+    connect(m_dm, &TDM::accountSetSwitched, this, [this] {
+        RzStatusPane2->setText(QStringLiteral("当前账套：") + loginState().AccountName);
+        m_dm->LoadTree(m_partClassTree, QStringLiteral("select * from Part_Class"));
+        m_dm->LoadTree(m_customerTypeTree, QStringLiteral("select * from Customer_Type"));
+    });
     m_dm->DataModuleCreate();
-    showAccountName();
+
+    {
+        TF_Login dlg(*m_dm, {m_partClassTree, m_customerTypeTree, startSmsLogin}, this);
+        if (dlg.exec() != QDialog::Accepted)
+            program::end(0);
+    }
+    showStatus();
+
+    try {
+        m_dm->loadParameters();
+    } catch (const std::exception&) {
+        msg::show({msg::kInfoCaption, QStringLiteral("程序在运行中出现异常，将退出系统！"), QMessageBox::Critical, QMessageBox::Ok,
+                   QMessageBox::Ok},
+                  this);
+        program::end(0);
+    }
+    try {
+        m_dm->loadCompany();
+    } catch (const db::DbError& e) {
+        showUnexpectedError(e.text());
+    }
+    const IniFile ini(apphome::sysSetupIni());
+    setBackupHours(ini.readBool(QStringLiteral("F_Bf"), QStringLiteral("CheckBox1"), false)
+                       ? ini.readInt(QStringLiteral("F_Bf"), QStringLiteral("AdvEdit3"), 0)
+                       : 0);
 }
 
-void TForm1::showAccountName()
+void TForm1::FormShow()
 {
+    if (auto* b = findChild<QToolButton*>(QStringLiteral("AdvShapeButton10")))
+        b->click();
+    if (IniFile(apphome::sysSetupIni()).readBool(QStringLiteral("F_Remind"), QStringLiteral("CheckBox1"), true))
+        Timer2->start();
+    Timer_jrtx->start();
+}
+
+void TForm1::setBackupHours(int hours)
+{
+    m_backupHours = std::max(0, hours);
+    m_hoursElapsed = 0;
+    if (m_backupHours > 0)
+        Timer1->start();
+    else
+        Timer1->stop();
+}
+
+void TForm1::showStatus()
+{
+    RzStatusPane1->setText(QStringLiteral("当前操作员：") + loginState().UserName);
     RzStatusPane2->setText(QStringLiteral("当前账套：") + loginState().AccountName);
 }
 
-QWidget* TForm1::openDocked(QWidget* form, const QString& caption)
+void TForm1::relogin()
 {
-    const int existing = [&] {
-        for (int i = 1; i < m_pages->count(); ++i)
-            if (m_pages->widget(i)->objectName() == form->objectName())
-                return i;
-        return -1;
-    }();
-    if (existing > 0) {
-        delete form;
-        m_pages->setCurrentIndex(existing);
-        return m_pages->widget(existing);
+    TF_Login dlg(*m_dm, {m_partClassTree, m_customerTypeTree, startSmsLogin}, this);
+    if (dlg.exec() != QDialog::Accepted)
+        program::end(0);
+    RzStatusPane1->setText(QStringLiteral("当前操作员：") + loginState().UserName);
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    if (m_closing) {
+        event->accept();
+        return;
     }
-    form->setAttribute(Qt::WA_DeleteOnClose);
-    form->installEventFilter(m_dm);
-    const int index = m_pages->addTab(form, caption);
-    m_pages->setCurrentIndex(index);
-    return form;
+    if (!msg::ask(QStringLiteral("是否要退出该系统?"), msg::kQuestionCaption, this)) {
+        event->ignore();
+        return;
+    }
+    if (IniFile(apphome::sysSetupIni()).readBool(QStringLiteral("F_Bf"), QStringLiteral("CheckBox2"), false) && exitBackup)
+        exitBackup();
+    try {
+        if (m_dm)
+            m_dm->WriteLog(QStringLiteral("退出程序"));
+    } catch (const db::DbError& e) {
+        showUnexpectedError(e.text());
+    }
+    m_closing = true;
+    event->accept();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && QApplication::activeModalWidget() == nullptr && watched->isWidgetType()
+        && static_cast<QWidget*>(watched)->window() == this) {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        if (isFormKey(ke->key())) {
+            const int index = m_pages->currentIndex();
+            if (index > 0) {
+                QWidget* form = m_pages->widget(index);
+                if (watched == form)
+                    return false;
+                QKeyEvent copy(QEvent::KeyPress, ke->key(), ke->modifiers(), ke->text());
+                QCoreApplication::sendEvent(form, &copy);
+                return true;
+            }
+            switch (ke->key()) {
+            case Qt::Key_Escape:
+                close();
+                return true;
+            case Qt::Key_F2:
+            case Qt::Key_F3:
+            case Qt::Key_F4:
+            case Qt::Key_F6:
+            case Qt::Key_F7: {
+                const int n = ke->key() - Qt::Key_F1 + 1;
+                if (auto* b = findChild<QToolButton*>(QStringLiteral("AdvShapeButton%1").arg(n)))
+                    b->click();
+                return true;
+            }
+            default:
+                return true;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }

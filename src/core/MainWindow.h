@@ -1,33 +1,90 @@
 #pragma once
-// TForm1, the main window: the page control whose closable tabs hold the docked forms, with
-// the fixed home tab, and the status bar with the account set.
+// TForm1, the main window: menus, toolbar, the home tab with its side panel and function frames,
+// the docked tabs, the status bar, the timers, the function keys and the exit question.
+#include "core/Functions.h"
+
 #include <QMainWindow>
+#include <functional>
 
 class QLabel;
+class QStackedWidget;
 class QTabWidget;
+class QTimer;
+class QToolButton;
+class QTreeWidget;
 class TDM;
+class TF_Often;
+class TF_Setup;
 namespace guard {
 class UdpListener;
 }
 
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, public functions::DockHost {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // Creation steps after the window exists: UDP listener, data module, start-up road.
+    // Start-up: UDP listener, data module, login, parameters, company data, backup timer.
+    // Ends the program where the start-up road says so.
     void FormCreate();
+    // After the window is shown: purchasing frame in front, reminder and greeting timers.
+    void FormShow();
 
     QTabWidget* AdvPageControl1() const { return m_pages; }
-    // Opens a form as a docked closable tab, one instance per object name; returns the tab's form.
-    QWidget* openDocked(QWidget* form, const QString& caption);
-    void showAccountName();
+    QTreeWidget* RzTreeView1() const { return m_partClassTree; }
+    QTreeWidget* RzTreeView2() const { return m_customerTypeTree; }
+    TF_Often* F_Often1() const { return m_often; }
+    TF_Setup* F_Setup1() const { return m_setup; }
+    QStackedWidget* frames() const { return m_frames; }
+    QWidget* frame(const QString& objectName) const;
+
+    QWidget* dock(const QString& objectName, const QString& caption, const std::function<QWidget*()>& create) override;
+
+    // Re-login (F7); ends the program when the dialog is left without a login.
+    void relogin();
+    void showStatus();
+
+    // Hooks the later parts fill: the timed backup, the exit backup, the SMS login, the greeting.
+    std::function<void()> autoBackup;
+    std::function<void()> exitBackup;
+    std::function<void()> startSmsLogin;
+    std::function<void(QWidget*)> holidayGreeting;
+
+    // The backup timer's interval in hours (0: off); ticks every hour and fires at the count.
+    void setBackupHours(int hours);
+    int backupHours() const { return m_backupHours; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildMenus();
+    void buildToolbar();
+    void buildHomeTab();
+    QToolButton* toolButton(const QString& name, const QString& text, const QString& hint);
+    void bringFrame(QWidget* frame);
+
     QTabWidget* m_pages;
+    QStackedWidget* m_frames;
+    TF_Often* m_often;
+    TF_Setup* m_setup;
+    QTreeWidget* m_partClassTree;
+    QTreeWidget* m_customerTypeTree;
+    QLabel* RzClockStatus1;
+    QLabel* RzStatusPane1;
     QLabel* RzStatusPane2;
-    QLabel* m_switchLabel;
+    QLabel* RzStatusPane3;
+    QLabel* Label1;
+    QTimer* Timer1;
+    QTimer* Timer2;
+    QTimer* Timer_jrtx;
     guard::UdpListener* IdUDPServer1;
     TDM* m_dm = nullptr;
+    int m_backupHours = 0;
+    int m_hoursElapsed = 0;
+    bool m_closing = false;
 };
+
+TForm1* Form1();

@@ -435,7 +435,7 @@ FailureLog useLogWriter(const QSqlDatabase& db)
     return [db](const QString& statement, const QString& error) {
         try {
             db::exec(db, QStringLiteral("insert into UseLog(Date_Time,U_Name,Content) values(:v0,:v1,:v2)"),
-                     {datetext::nowText(), loginState().U_Name,
+                     {datetext::nowText(), loginState().UserName,
                       QStringLiteral("升级数据库语句失败：") + statement.simplified() + QStringLiteral("；") + error});
         } catch (const db::DbError&) {
             // without a log table there is nowhere to write

@@ -180,7 +180,7 @@ void TestAccountSets::switchUpgradesAndReloads()
         db::closeConnection(QStringLiteral("old"));
     }
     s.dm()->loadParameters();
-    QCOMPARE(loginState().SysSetup.value(QStringLiteral("CarID")).toString(), QString());
+    QCOMPARE(loginState().SysCarID, QString());
     QSignalSpy switched(s.dm(), &TDM::accountSetSwitched);
     s.dm()->switchAccountSet(path, QStringLiteral("旧账套"));
     QCOMPARE(switched.size(), 1);
@@ -188,7 +188,7 @@ void TestAccountSets::switchUpgradesAndReloads()
     QCOMPARE(loginState().AccountName, QStringLiteral("旧账套"));
     QVERIFY(db::columnExists(s.db(), QStringLiteral("C_CarBasic"), QStringLiteral("c_yl")));
     QCOMPARE(upgrade::databaseVersion(s.db()), 27);
-    QCOMPARE(loginState().SysSetup.value(QStringLiteral("CarID")).toString(), QStringLiteral("沪B"));
+    QCOMPARE(loginState().SysCarID, QStringLiteral("沪B"));
 
     // A file that is gone cannot be switched to.
     QVERIFY_THROWS_EXCEPTION(db::DbError, s.dm()->switchAccountSet(apphome::path(QStringLiteral("data/none.db")), QStringLiteral("x")));

@@ -153,7 +153,7 @@ void TestUpgrade::oldCustomerTypesMoveUnderTheRoot()
 void TestUpgrade::failuresAreLogged()
 {
     testing::OpenSet s;
-    loginState().U_Name = QStringLiteral("admin");
+    loginState().UserName = QStringLiteral("admin");
     upgrade::UpgradeDatabase(s.db(), 19, upgrade::Mode::Rerun, upgrade::useLogWriter(s.db()));
     QCOMPARE(count(s.db(), QStringLiteral("select count(*) from UseLog where Content like '%Member%' and U_Name='admin'")), 1);
 }

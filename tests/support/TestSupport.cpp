@@ -73,7 +73,7 @@ OpenSet::OpenSet() : m_dm(std::make_unique<TDM>())
     m_dm->connectAccountSet(path);
     loginState().AccountDbPath = path;
     loginState().AccountName = QStringLiteral("默认账套");
-    loginState().U_Name = QStringLiteral("admin");
+    loginState().UserName = QStringLiteral("admin");
 }
 
 OpenSet::~OpenSet()

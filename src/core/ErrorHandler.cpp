@@ -1,0 +1,26 @@
+#include "core/ErrorHandler.h"
+
+#include "platform/Db.h"
+#include "platform/MessageBox.h"
+#include "platform/ProgramExit.h"
+
+void showUnexpectedError(const QString& text)
+{
+    msg::show({QApplication::applicationDisplayName(), text, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok});
+}
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const program::Ended&) {
+        throw;
+    } catch (const db::DbError& e) {
+        showUnexpectedError(e.text());
+    } catch (const std::exception& e) {
+        showUnexpectedError(QString::fromUtf8(e.what()));
+    }
+    return false;
+}

@@ -1,0 +1,215 @@
+#include "core/Login.h"
+
+#include "core/DataModule.h"
+#include "core/ErrorHandler.h"
+#include "core/LoginState.h"
+#include "core/Rights.h"
+#include "core/Upgrade.h"
+#include "platform/AppHome.h"
+#include "platform/DateText.h"
+#include "platform/Db.h"
+#include "platform/IniFile.h"
+#include "platform/MessageBox.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <sodium.h>
+
+namespace login {
+
+bool isHashed(const QString& stored) { return stored.startsWith(QStringLiteral("$argon2")); }
+
+QString hashPassword(const QString& plain)
+{
+    if (sodium_init() < 0)
+        throw std::runtime_error("libsodium cannot start");
+    const QByteArray p = plain.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, p.constData(), quint64(p.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        throw std::runtime_error("password hashing ran out of memory");
+    return QString::fromLatin1(out);
+}
+
+bool verifyPassword(const QString& stored, const QString& typed)
+{
+    if (!isHashed(stored))
+        return stored == typed;
+    if (sodium_init() < 0)
+        return false;
+    const QByteArray s = stored.toLatin1();
+    const QByteArray t = typed.toUtf8();
+    return crypto_pwhash_str_verify(s.constData(), t.constData(), quint64(t.size())) == 0;
+}
+
+void runLoginSequence(TDM& dm, const QString& userName, const Targets& targets)
+{
+    LoginState& ls = loginState();
+    const QSqlDatabase db = dm.ADOConnection1();
+    ls.UserName = userName;
+    dm.WriteLog(QStringLiteral("登录程序"));
+    upgrade::runPending(db);
+
+    if (userName == QStringLiteral("admin")) {
+        ls.UserRights.fill(QString(rights::kAdminLength, u'1'));
+        ls.UserId = QStringLiteral("01");
+    } else {
+        QSqlQuery q = db::exec(db, QStringLiteral("select * from Users where U_Name=:v0"), {userName});
+        ls.UserRights.fill(QString());
+        ls.UserId.clear();
+        if (q.next()) {
+            for (int slot = 1; slot <= 7; ++slot)
+                ls.UserRights[size_t(slot - 1)] = q.value(QString::fromLatin1(rights::columnName(slot))).toString();
+            const QString id = q.value(QStringLiteral("id")).toString();
+            ls.UserId = id.size() > 2 ? id.right(2) : id;
+        }
+    }
+
+    db::exec(db, QStringLiteral("delete from T_Table where U_Name=:v0"), {userName});
+    db::exec(db, QStringLiteral("delete from T_Table1 where U_Name=:v0"), {userName});
+    db::exec(db, QStringLiteral("delete from StockPD where Personnel_Name=:v0 and U_Name=:v1"), {QString(), userName});
+    db::exec(db, QStringLiteral("delete from Often where zt=2 and id not in "
+                                "(select id from Often where zt=2 order by id desc limit 20)"));
+
+    if (targets.partClassTree)
+        dm.LoadTree(targets.partClassTree, QStringLiteral("select * from Part_Class"));
+    if (targets.customerTypeTree)
+        dm.LoadTree(targets.customerTypeTree, QStringLiteral("select * from Customer_Type"));
+    dm.LoadUserWarehouses();
+
+    QSqlQuery sms = db::exec(db, QStringLiteral("select * from SMS_SYS "));
+    const bool row = sms.next();
+    const auto text = [&](const char* c) { return row ? sms.value(QString::fromLatin1(c)).toString() : QString(); };
+    const auto flag = [&](const char* c) { return row && sms.value(QString::fromLatin1(c)).toInt() != 0; };
+    ls.SmsUser = text("SMS_Name");
+    ls.SmsPassword = text("SMS_Pass");
+    ls.SmsNet = row ? sms.value(QStringLiteral("Net")).toInt() : 0;
+    ls.SmsHysr = flag("hysr");
+    ls.SmsHyxf = flag("hyxf");
+    ls.SmsHyjf = flag("hyjf");
+    ls.SmsDhjf = flag("dhjf");
+    ls.SmsKhxf = flag("khxf");
+    ls.SmsHysrText = text("hysr_nr");
+    ls.SmsHyjfText = text("hyjf_nr");
+    ls.SmsHyxfText = text("hyxf_nr");
+    ls.SmsDhjfText = text("dhjf_nr");
+    ls.SmsKhxfText = text("khxf_nr");
+    const bool autoLogin = flag("Auto_dl");
+    sms.finish();
+    ls.SmsGateway = IniFile(apphome::smsSetupIni()).readString(QStringLiteral("SMS"), QStringLiteral("Net"));
+    if (!ls.SmsUser.isEmpty() && autoLogin && targets.startSmsLogin)
+        targets.startSmsLogin();
+
+    ls.LoginTime = datetext::nowText();
+}
+
+} // namespace login
+
+TF_Login::TF_Login(TDM& dm, login::Targets targets, QWidget* parent)
+    : QDialog(parent), m_dm(dm), m_targets(std::move(targets))
+{
+    setObjectName(QStringLiteral("F_Login"));
+    setWindowTitle(QStringLiteral("用户登录"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    auto* title = new QLabel(QStringLiteral("用户登录"), this);
+    QFont f = title->font();
+    f.setPointSize(f.pointSize() + 4);
+    f.setBold(true);
+    title->setFont(f);
+    AdvComboBox1 = new QComboBox(this);
+    AdvComboBox1->setObjectName(QStringLiteral("AdvComboBox1"));
+    AdvComboBox1->setEditable(false);
+    AdvEdit1 = new QLineEdit(this);
+    AdvEdit1->setObjectName(QStringLiteral("AdvEdit1"));
+    AdvEdit1->setEchoMode(QLineEdit::Password);
+    AdvShapeButton1 = new QPushButton(QStringLiteral("登录"), this);
+    AdvShapeButton1->setObjectName(QStringLiteral("AdvShapeButton1"));
+    AdvShapeButton1->setAutoDefault(false);
+    AdvShapeButton2 = new QPushButton(QStringLiteral("退出"), this);
+    AdvShapeButton2->setObjectName(QStringLiteral("AdvShapeButton2"));
+    AdvShapeButton2->setAutoDefault(false);
+
+    auto* g = new QGridLayout(this);
+    g->setContentsMargins(24, 18, 24, 18);
+    g->addWidget(title, 0, 0, 1, 3, Qt::AlignCenter);
+    g->addWidget(new QLabel(QStringLiteral("操作员：")), 1, 0);
+    g->addWidget(AdvComboBox1, 1, 1, 1, 2);
+    g->addWidget(new QLabel(QStringLiteral("密  码：")), 2, 0);
+    g->addWidget(AdvEdit1, 2, 1, 1, 2);
+    g->addWidget(AdvShapeButton1, 3, 1);
+    g->addWidget(AdvShapeButton2, 3, 2);
+    setMinimumWidth(320);
+
+    QSqlQuery q = db::exec(m_dm.ADOConnection1(), QStringLiteral("select U_Name,U_Pass from Users order by rowid"));
+    while (q.next()) {
+        AdvComboBox1->addItem(q.value(0).toString());
+        m_passwords << q.value(1).toString();
+    }
+    if (AdvComboBox1->count() > 0)
+        AdvComboBox1->setCurrentIndex(0);
+
+    connect(AdvShapeButton1, &QPushButton::clicked, this, &TF_Login::Button1Click);
+    connect(AdvShapeButton2, &QPushButton::clicked, this, &TF_Login::reject);
+    connect(AdvEdit1, &QLineEdit::returnPressed, this, &TF_Login::Button1Click);
+    AdvComboBox1->installEventFilter(this);
+    AdvEdit1->installEventFilter(this);
+}
+
+bool TF_Login::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == AdvComboBox1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            AdvEdit1->setFocus();
+            return true;
+        }
+    }
+    if (watched == AdvEdit1 && event->type() == QEvent::FocusIn) {
+        const int i = AdvComboBox1->currentIndex();
+        const bool emptyAdmin = AdvComboBox1->currentText() == QStringLiteral("admin") && i >= 0
+                                && login::verifyPassword(m_passwords.value(i), QString());
+        AdvEdit1->setToolTip(emptyAdmin ? QStringLiteral("admin初始密码为空") : QString());
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TF_Login::reject()
+{
+    m_cancelled = true;
+    QDialog::reject();
+}
+
+void TF_Login::Button1Click()
+{
+    const int i = AdvComboBox1->currentIndex();
+    if (i < 0 || !login::verifyPassword(m_passwords.value(i), AdvEdit1->text())) {
+        msg::info(QStringLiteral("您输入的用户密码不正确，请重新输入！"), msg::kInfoCaption, this);
+        AdvEdit1->setFocus();
+        return;
+    }
+    const QString userName = AdvComboBox1->currentText();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        // An older plain password is replaced by its hashed form once it has been verified.
+        if (!login::isHashed(m_passwords.value(i))) {
+            const QString hashed = login::hashPassword(AdvEdit1->text());
+            db::exec(m_dm.ADOConnection1(), QStringLiteral("update Users set U_Pass=:v0 where U_Name=:v1"), {hashed, userName});
+            m_passwords[i] = hashed;
+        }
+        login::runLoginSequence(m_dm, userName, m_targets);
+    } catch (const std::exception& e) {
+        QApplication::restoreOverrideCursor();
+        const auto* d = dynamic_cast<const db::DbError*>(&e);
+        showUnexpectedError(d ? d->text() : QString::fromUtf8(e.what()));
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+    accept();
+}

@@ -1,0 +1,94 @@
+#include "core/Panels.h"
+
+#include "core/AccountSetForms.h"
+#include "core/Functions.h"
+#include "platform/AppHome.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+TF_FunctionFrame::TF_FunctionFrame(const QString& frame, const QString& title, QWidget* parent)
+    : QWidget(parent), m_frame(frame)
+{
+    auto* outer = new QVBoxLayout(this);
+    auto* heading = new QLabel(title, this);
+    QFont f = heading->font();
+    f.setPointSize(f.pointSize() + 6);
+    f.setBold(true);
+    heading->setFont(f);
+    outer->addWidget(heading, 0, Qt::AlignHCenter);
+    auto* RzPanel1 = new QWidget(this);
+    RzPanel1->setObjectName(QStringLiteral("RzPanel1"));
+    auto* grid = new QGridLayout(RzPanel1);
+    int n = 0;
+    for (const functions::Function* fn : functions::Registry::instance().ofFrame(frame)) {
+        auto* b = new QToolButton(RzPanel1);
+        b->setObjectName(fn->sender);
+        b->setText(fn->caption);
+        b->setToolTip(fn->caption);
+        b->setMinimumSize(110, 64);
+        b->setCursor(Qt::PointingHandCursor);
+        const QString sender = fn->sender;
+        connect(b, &QToolButton::clicked, this, [this, sender] { functions::run(m_frame, sender, this); });
+        grid->addWidget(b, n / 4, n % 4);
+        ++n;
+    }
+    outer->addWidget(RzPanel1, 0, Qt::AlignHCenter);
+    outer->addStretch();
+}
+
+bool TF_FunctionFrame::clickComponent(const QString& name)
+{
+    auto* b = findChild<QToolButton*>(name);
+    if (!b)
+        return false;
+    b->click();
+    return true;
+}
+
+TF_Setup::TF_Setup(QWidget* parent) : TF_FunctionFrame(QStringLiteral("Setup"), QStringLiteral("基本设置"), parent)
+{
+    setObjectName(QStringLiteral("F_Setup1"));
+    if (auto* hidden = findChild<QToolButton*>(QStringLiteral("AdvShapeButton2")))
+        hidden->hide(); // "会员设置": no action of its own
+}
+
+TF_Set_Other::TF_Set_Other(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("F_Set_Other"));
+    setWindowTitle(QStringLiteral("其它设置"));
+    auto* grid = new QGridLayout(this);
+    int n = 0;
+    for (const functions::Function* fn : functions::Registry::instance().ofFrame(QStringLiteral("Other"))) {
+        auto* b = new QPushButton(fn->caption, this);
+        b->setObjectName(fn->sender);
+        b->setAutoDefault(false);
+        b->setMinimumWidth(110);
+        const QString sender = fn->sender;
+        connect(b, &QPushButton::clicked, this, [this, sender] { functions::run(QStringLiteral("Other"), sender, this); });
+        grid->addWidget(b, n / 3, n % 3);
+        ++n;
+    }
+}
+
+void registerCore()
+{
+    auto& r = functions::Registry::instance();
+    r.registerForm(QStringLiteral("TF_Set_Other"), [](QWidget* p) { return new TF_Set_Other(p); });
+    r.registerForm(QStringLiteral("TF_SET_UpdateDB"), [](QWidget* p) { return new TF_SET_UpdateDB(p); });
+    r.registerForm(QStringLiteral("TF_LinkData"), [](QWidget* p) { return new TF_LinkData(p); });
+    r.registerForm(QStringLiteral("TF_Set_Account"), [](QWidget* p) { return new TF_Set_Account(p); });
+    r.registerAction(QStringLiteral("Other"), QStringLiteral("Button11"),
+                     [](QWidget* p) { accountsets::switchFromUi(accountsets::SwitchFrom::SettingsPanel, p); });
+    r.registerAction(QStringLiteral("Menu"), QStringLiteral("N47"), [](QWidget*) {
+        const QString doc = apphome::path(QStringLiteral("KorvelDrevola操作说明.doc"));
+        if (QFileInfo::exists(doc))
+            QDesktopServices::openUrl(QUrl::fromLocalFile(doc));
+    });
+}
