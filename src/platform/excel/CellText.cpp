@@ -1,0 +1,134 @@
+#include "platform/excel/CellText.h"
+
+#include <QDate>
+#include <QTime>
+#include <cmath>
+
+namespace excel::detail {
+
+QString numberText(double value)
+{
+    if (!std::isfinite(value))
+        return QString();
+    if (value == 0.0)
+        return QStringLiteral("0");
+    if (value == std::floor(value))
+        return QString::number(value, 'f', 0);
+    // 15 significant digits: the decimals needed below the leading digit.
+    const int exponent = int(std::floor(std::log10(std::fabs(value))));
+    const int decimals = std::clamp(14 - exponent, 0, 340);
+    QString text = QString::number(value, 'f', decimals);
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    if (text == QLatin1String("-0"))
+        text = QStringLiteral("0");
+    return text;
+}
+
+bool isBuiltinDateFormat(int id)
+{
+    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47)
+        || (id >= 50 && id <= 58);
+}
+
+bool isDateFormatCode(const QString& code)
+{
+    // Only the first section counts; quoted text, escaped characters, fill and padding
+    // characters and bracketed parts (colours, locales, conditions) are not format letters,
+    // except the elapsed-time brackets [h], [mm], [ss].
+    bool inQuote = false;
+    for (int i = 0; i < code.size(); ++i) {
+        const QChar ch = code.at(i);
+        if (inQuote) {
+            if (ch == QLatin1Char('"'))
+                inQuote = false;
+            continue;
+        }
+        switch (ch.unicode()) {
+        case '"':
+            inQuote = true;
+            continue;
+        case '\\':
+        case '_':
+        case '*':
+            ++i;
+            continue;
+        case ';':
+            return false;
+        case '[': {
+            const int end = code.indexOf(QLatin1Char(']'), i);
+            if (end < 0)
+                return false;
+            const QString inner = code.mid(i + 1, end - i - 1).toLower();
+            if (!inner.isEmpty() && (inner.count(QLatin1Char('h')) == inner.size()
+                                     || inner.count(QLatin1Char('m')) == inner.size()
+                                     || inner.count(QLatin1Char('s')) == inner.size()))
+                return true;
+            i = end;
+            continue;
+        }
+        default:
+            break;
+        }
+        switch (ch.toLower().unicode()) {
+        case 'y':
+        case 'd':
+        case 'h':
+        case 's':
+        case 'm':
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+QString dateTimeText(int year, int month, int day, int hour, int minute, double second)
+{
+    const QDate date(year, month, day);
+    int secs = int(std::lround(second));
+    QTime time(0, 0);
+    time = time.addSecs(hour * 3600 + minute * 60 + secs);
+    const bool hasTime = hour != 0 || minute != 0 || secs != 0;
+    if (!date.isValid())
+        return hasTime ? time.toString(QStringLiteral("HH:mm:ss")) : QString();
+    if (!hasTime)
+        return date.toString(QStringLiteral("yyyy-MM-dd"));
+    return date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
+        + time.toString(QStringLiteral("HH:mm:ss"));
+}
+
+QString serialDateText(double serial, bool epoch1904)
+{
+    if (!std::isfinite(serial) || serial < 0 || serial > 2958466.0)
+        return numberText(serial);
+    double whole = std::floor(serial);
+    qint64 seconds = std::llround((serial - whole) * 86400.0);
+    if (seconds >= 86400) {
+        whole += 1;
+        seconds -= 86400;
+    }
+    const QTime time = QTime(0, 0).addSecs(int(seconds));
+    if (whole == 0 && !epoch1904)
+        return time.toString(QStringLiteral("HH:mm:ss"));
+    QDate date;
+    if (epoch1904)
+        date = QDate(1904, 1, 1).addDays(qint64(whole));
+    else if (whole < 60)
+        date = QDate(1899, 12, 31).addDays(qint64(whole));
+    else if (whole == 60)
+        date = QDate(1900, 2, 28); // the 1900 system's 29 February that never was
+    else
+        date = QDate(1899, 12, 30).addDays(qint64(whole));
+    const QString day = date.toString(QStringLiteral("yyyy-MM-dd"));
+    if (seconds == 0)
+        return day;
+    return day + QLatin1Char(' ') + time.toString(QStringLiteral("HH:mm:ss"));
+}
+
+} // namespace excel::detail

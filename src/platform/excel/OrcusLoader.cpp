@@ -1,0 +1,597 @@
+// .xlsx and .ods through orcus: a small import factory that keeps the cells of the first
+// worksheet with their stored formula results and number formats, and ignores the rest.
+#include "platform/excel/Loaders.h"
+
+#include "platform/excel/CellText.h"
+
+#include <orcus/exception.hpp>
+#include <orcus/orcus_ods.hpp>
+#include <orcus/orcus_xlsx.hpp>
+#include <orcus/spreadsheet/import_interface.hpp>
+#include <orcus/zip_archive.hpp>
+#include <orcus/zip_archive_stream.hpp>
+
+#include <QHash>
+#include <QList>
+#include <QXmlStreamReader>
+#include <set>
+#include <cctype>
+#include <map>
+#include <vector>
+
+namespace excel::detail {
+namespace {
+
+namespace ss = orcus::spreadsheet;
+
+struct RawCell {
+    enum Kind { Empty, Text, Number, Bool, Date, SharedText };
+    Kind kind = Empty;
+    double number = 0;
+    QString text;     // Text, or the finished Date text
+    size_t stringId = 0;
+};
+
+struct SheetStore {
+    std::map<std::pair<ss::row_t, ss::col_t>, RawCell> cells;
+    std::map<std::pair<ss::row_t, ss::col_t>, size_t> formats;
+    struct RangeFormat { ss::row_t r1, r2; ss::col_t c1, c2; size_t xf; };
+    std::vector<RangeFormat> rangeFormats;
+    // orcus passes no text result of an .ods formula; these are looked up in content.xml.
+    std::vector<std::pair<ss::row_t, ss::col_t>> formulasWithoutResult;
+};
+
+class SharedStrings final : public ss::iface::import_shared_strings {
+public:
+    QStringList strings;
+    QHash<QString, size_t> index;
+    QString segments;
+
+    size_t append(std::string_view s) override { return push(toQ(s)); }
+    size_t add(std::string_view s) override
+    {
+        const QString q = toQ(s);
+        auto it = index.constFind(q);
+        return it != index.constEnd() ? *it : push(q);
+    }
+    void set_segment_font(size_t) override {}
+    void set_segment_bold(bool) override {}
+    void set_segment_italic(bool) override {}
+    void set_segment_font_name(std::string_view) override {}
+    void set_segment_font_size(double) override {}
+    void set_segment_font_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t, ss::color_elem_t) override {}
+    void append_segment(std::string_view s) override { segments += toQ(s); }
+    size_t commit_segments() override
+    {
+        const size_t id = push(segments);
+        segments.clear();
+        return id;
+    }
+    static QString toQ(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+private:
+    size_t push(const QString& s)
+    {
+        strings.append(s);
+        index.insert(s, size_t(strings.size() - 1));
+        return size_t(strings.size() - 1);
+    }
+};
+
+// Keeps what decides whether a number shows as a date: each cell format's number format id
+// and the codes of the workbook's own number formats.
+class Styles final : public ss::iface::import_styles {
+public:
+    std::map<size_t, QString> codes;   // number format id -> code
+    std::vector<size_t> xfNumberFormat; // cell format index -> number format id
+    size_t pendingId = 0;
+    QString pendingCode;
+    bool pendingHasId = false;
+    size_t currentXfFormat = 0;
+    size_t styleXfCount = 0;
+    size_t dxfCount = 0;
+    size_t counter = 0;
+
+    bool isDateFormat(size_t xf) const
+    {
+        if (xf >= xfNumberFormat.size())
+            return false;
+        const size_t id = xfNumberFormat[xf];
+        auto it = codes.find(id);
+        if (it != codes.end())
+            return isDateFormatCode(it->second);
+        return isBuiltinDateFormat(int(id));
+    }
+
+    void set_font_count(size_t) override {}
+    void set_font_bold(bool) override {}
+    void set_font_italic(bool) override {}
+    void set_font_name(std::string_view) override {}
+    void set_font_size(double) override {}
+    void set_font_underline(ss::underline_t) override {}
+    void set_font_underline_width(ss::underline_width_t) override {}
+    void set_font_underline_mode(ss::underline_mode_t) override {}
+    void set_font_underline_type(ss::underline_type_t) override {}
+    void set_font_underline_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t, ss::color_elem_t) override {}
+    void set_font_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t, ss::color_elem_t) override {}
+    void set_strikethrough_style(ss::strikethrough_style_t) override {}
+    void set_strikethrough_type(ss::strikethrough_type_t) override {}
+    void set_strikethrough_width(ss::strikethrough_width_t) override {}
+    void set_strikethrough_text(ss::strikethrough_text_t) override {}
+    size_t commit_font() override { return counter++; }
+    void set_fill_count(size_t) override {}
+    void set_fill_pattern_type(ss::fill_pattern_t) override {}
+    void set_fill_fg_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t, ss::color_elem_t) override {}
+    void set_fill_bg_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t, ss::color_elem_t) override {}
+    size_t commit_fill() override { return counter++; }
+    void set_border_count(size_t) override {}
+    void set_border_style(ss::border_direction_t, ss::border_style_t) override {}
+    void set_border_color(ss::border_direction_t, ss::color_elem_t, ss::color_elem_t, ss::color_elem_t, ss::color_elem_t) override {}
+    void set_border_width(ss::border_direction_t, double, orcus::length_unit_t) override {}
+    size_t commit_border() override { return counter++; }
+    void set_cell_hidden(bool) override {}
+    void set_cell_locked(bool) override {}
+    void set_cell_print_content(bool) override {}
+    void set_cell_formula_hidden(bool) override {}
+    size_t commit_cell_protection() override { return counter++; }
+
+    void set_number_format_count(size_t) override {}
+    void set_number_format_identifier(size_t id) override
+    {
+        pendingId = id;
+        pendingHasId = true;
+    }
+    void set_number_format_code(std::string_view s) override { pendingCode = SharedStrings::toQ(s); }
+    size_t commit_number_format() override
+    {
+        // xlsx names each format by its id; ods formats have none and are referred to by
+        // their position, which serves as their id here.
+        const size_t id = pendingHasId ? pendingId : 100000 + codes.size();
+        codes[id] = pendingCode;
+        pendingHasId = false;
+        pendingCode.clear();
+        return id;
+    }
+
+    void set_cell_xf_count(size_t) override {}
+    void set_cell_style_xf_count(size_t) override {}
+    void set_dxf_count(size_t) override {}
+    void set_xf_font(size_t) override {}
+    void set_xf_fill(size_t) override {}
+    void set_xf_border(size_t) override {}
+    void set_xf_protection(size_t) override {}
+    void set_xf_number_format(size_t index) override { currentXfFormat = index; }
+    void set_xf_style_xf(size_t) override {}
+    void set_xf_apply_alignment(bool) override {}
+    void set_xf_horizontal_alignment(ss::hor_alignment_t) override {}
+    void set_xf_vertical_alignment(ss::ver_alignment_t) override {}
+    size_t commit_cell_xf() override
+    {
+        xfNumberFormat.push_back(currentXfFormat);
+        currentXfFormat = 0;
+        return xfNumberFormat.size() - 1;
+    }
+    size_t commit_cell_style_xf() override
+    {
+        currentXfFormat = 0;
+        return styleXfCount++;
+    }
+    size_t commit_dxf() override
+    {
+        currentXfFormat = 0;
+        return dxfCount++;
+    }
+    void set_cell_style_count(size_t) override {}
+    void set_cell_style_name(std::string_view) override {}
+    void set_cell_style_xf(size_t) override {}
+    void set_cell_style_builtin(size_t) override {}
+    void set_cell_style_parent_name(std::string_view) override {}
+    size_t commit_cell_style() override { return counter++; }
+};
+
+class GlobalSettings final : public ss::iface::import_global_settings {
+public:
+    bool epoch1904 = false;
+    ss::formula_grammar_t grammar = ss::formula_grammar_t::unknown;
+    void set_origin_date(int year, int, int) override { epoch1904 = (year == 1904); }
+    void set_default_formula_grammar(ss::formula_grammar_t g) override { grammar = g; }
+    ss::formula_grammar_t get_default_formula_grammar() const override { return grammar; }
+    void set_character_set(orcus::character_set_t) override {}
+};
+
+class Formula final : public ss::iface::import_formula {
+public:
+    explicit Formula(SheetStore* store) : m_store(store) {}
+    void set_position(ss::row_t row, ss::col_t col) override
+    {
+        m_row = row;
+        m_col = col;
+        m_result = RawCell();
+    }
+    void set_formula(ss::formula_grammar_t, std::string_view) override {}
+    void set_shared_formula_index(size_t) override {}
+    void set_result_string(std::string_view value) override
+    {
+        m_result.kind = RawCell::Text;
+        m_result.text = SharedStrings::toQ(value);
+    }
+    void set_result_value(double value) override
+    {
+        m_result.kind = RawCell::Number;
+        m_result.number = value;
+    }
+    void set_result_bool(bool value) override
+    {
+        m_result.kind = RawCell::Bool;
+        m_result.number = value ? 1 : 0;
+    }
+    void set_result_empty() override { m_result = RawCell(); }
+    void commit() override
+    {
+        if (!m_store)
+            return;
+        m_store->cells[{m_row, m_col}] = m_result;
+        if (m_result.kind == RawCell::Empty)
+            m_store->formulasWithoutResult.push_back({m_row, m_col});
+    }
+
+private:
+    SheetStore* m_store;
+    ss::row_t m_row = 0;
+    ss::col_t m_col = 0;
+    RawCell m_result;
+};
+
+class ArrayFormula final : public ss::iface::import_array_formula {
+public:
+    explicit ArrayFormula(SheetStore* store) : m_store(store) {}
+    void set_range(const ss::range_t&) override {}
+    void set_formula(ss::formula_grammar_t, std::string_view) override {}
+    void set_result_string(ss::row_t row, ss::col_t col, std::string_view value) override
+    {
+        RawCell c;
+        c.kind = RawCell::Text;
+        c.text = SharedStrings::toQ(value);
+        put(row, col, c);
+    }
+    void set_result_value(ss::row_t row, ss::col_t col, double value) override
+    {
+        RawCell c;
+        c.kind = RawCell::Number;
+        c.number = value;
+        put(row, col, c);
+    }
+    void set_result_bool(ss::row_t row, ss::col_t col, bool value) override
+    {
+        RawCell c;
+        c.kind = RawCell::Bool;
+        c.number = value ? 1 : 0;
+        put(row, col, c);
+    }
+    void set_result_empty(ss::row_t row, ss::col_t col) override { put(row, col, RawCell()); }
+    void commit() override {}
+
+private:
+    void put(ss::row_t row, ss::col_t col, const RawCell& c)
+    {
+        if (m_store)
+            m_store->cells[{row, col}] = c;
+    }
+    SheetStore* m_store;
+};
+
+// One worksheet. Only the first keeps what it is given.
+class Sheet final : public ss::iface::import_sheet {
+public:
+    explicit Sheet(SheetStore* store) : m_store(store), m_formula(store), m_array(store) {}
+
+    ss::iface::import_formula* get_formula() override { return &m_formula; }
+    ss::iface::import_array_formula* get_array_formula() override { return &m_array; }
+
+    void set_auto(ss::row_t row, ss::col_t col, std::string_view s) override
+    {
+        RawCell c;
+        c.kind = RawCell::Text;
+        c.text = SharedStrings::toQ(s);
+        put(row, col, c);
+    }
+    void set_string(ss::row_t row, ss::col_t col, ss::string_id_t sindex) override
+    {
+        RawCell c;
+        c.kind = RawCell::SharedText;
+        c.stringId = sindex;
+        put(row, col, c);
+    }
+    void set_value(ss::row_t row, ss::col_t col, double value) override
+    {
+        RawCell c;
+        c.kind = RawCell::Number;
+        c.number = value;
+        put(row, col, c);
+    }
+    void set_bool(ss::row_t row, ss::col_t col, bool value) override
+    {
+        RawCell c;
+        c.kind = RawCell::Bool;
+        c.number = value ? 1 : 0;
+        put(row, col, c);
+    }
+    void set_date_time(ss::row_t row, ss::col_t col, int year, int month, int day, int hour,
+                       int minute, double second) override
+    {
+        RawCell c;
+        c.kind = RawCell::Date;
+        c.text = dateTimeText(year, month, day, hour, minute, second);
+        put(row, col, c);
+    }
+    void set_format(ss::row_t row, ss::col_t col, size_t xf) override
+    {
+        if (m_store)
+            m_store->formats[{row, col}] = xf;
+    }
+    void set_format(ss::row_t r1, ss::col_t c1, ss::row_t r2, ss::col_t c2, size_t xf) override
+    {
+        if (m_store)
+            m_store->rangeFormats.push_back({r1, r2, c1, c2, xf});
+    }
+    void fill_down_cells(ss::row_t srcRow, ss::col_t srcCol, ss::row_t rangeSize) override
+    {
+        if (!m_store)
+            return;
+        auto it = m_store->cells.find({srcRow, srcCol});
+        if (it == m_store->cells.end())
+            return;
+        const RawCell c = it->second;
+        for (ss::row_t r = 1; r <= rangeSize; ++r)
+            m_store->cells[{srcRow + r, srcCol}] = c;
+    }
+    ss::range_size_t get_sheet_size() const override { return {1048576, 16384}; }
+
+private:
+    void put(ss::row_t row, ss::col_t col, const RawCell& c)
+    {
+        if (m_store)
+            m_store->cells[{row, col}] = c;
+    }
+    SheetStore* m_store;
+    Formula m_formula;
+    ArrayFormula m_array;
+};
+
+// "A1", "$B$3" and "A1:C3" in the workbook's own references (xlsx dimensions, merges).
+class ReferenceResolver final : public ss::iface::import_reference_resolver {
+public:
+    ss::src_address_t resolve_address(std::string_view address) override
+    {
+        ss::src_address_t out{0, 0, 0};
+        size_t i = 0;
+        if (const size_t bang = address.rfind('!'); bang != std::string_view::npos)
+            i = bang + 1;
+        if (i < address.size() && address[i] == '$')
+            ++i;
+        long col = 0;
+        bool anyCol = false;
+        while (i < address.size() && std::isalpha(static_cast<unsigned char>(address[i]))) {
+            col = col * 26 + (std::toupper(static_cast<unsigned char>(address[i])) - 'A' + 1);
+            anyCol = true;
+            ++i;
+        }
+        if (i < address.size() && address[i] == '$')
+            ++i;
+        long row = 0;
+        bool anyRow = false;
+        while (i < address.size() && std::isdigit(static_cast<unsigned char>(address[i]))) {
+            row = row * 10 + (address[i] - '0');
+            anyRow = true;
+            ++i;
+            if (row > 10000000)
+                break;
+        }
+        if (!anyCol || !anyRow || i != address.size() || col > 16384 || row > 1048576)
+            throw orcus::invalid_arg_error("invalid cell address");
+        out.row = ss::row_t(row - 1);
+        out.column = ss::col_t(col - 1);
+        return out;
+    }
+    ss::src_range_t resolve_range(std::string_view range) override
+    {
+        const size_t colon = range.find(':');
+        if (colon == std::string_view::npos) {
+            const ss::src_address_t a = resolve_address(range);
+            return {a, a};
+        }
+        return {resolve_address(range.substr(0, colon)), resolve_address(range.substr(colon + 1))};
+    }
+};
+
+class Factory final : public ss::iface::import_factory {
+public:
+    ReferenceResolver resolver;
+    ss::iface::import_reference_resolver* get_reference_resolver(ss::formula_ref_context_t) override
+    {
+        return &resolver;
+    }
+
+    SharedStrings strings;
+    Styles styles;
+    GlobalSettings settings;
+    SheetStore first;
+    QString firstName;
+    std::vector<std::unique_ptr<Sheet>> sheets;
+    QStringList names;
+
+    ss::iface::import_global_settings* get_global_settings() override { return &settings; }
+    ss::iface::import_shared_strings* get_shared_strings() override { return &strings; }
+    ss::iface::import_styles* get_styles() override { return &styles; }
+
+    ss::iface::import_sheet* append_sheet(ss::sheet_t index, std::string_view name) override
+    {
+        const bool isFirst = sheets.empty();
+        sheets.push_back(std::make_unique<Sheet>(isFirst ? &first : nullptr));
+        names.append(SharedStrings::toQ(name));
+        Q_UNUSED(index);
+        return sheets.back().get();
+    }
+    ss::iface::import_sheet* get_sheet(std::string_view name) override
+    {
+        const int i = names.indexOf(SharedStrings::toQ(name));
+        return i < 0 ? nullptr : sheets[size_t(i)].get();
+    }
+    ss::iface::import_sheet* get_sheet(ss::sheet_t index) override
+    {
+        return index >= 0 && size_t(index) < sheets.size() ? sheets[size_t(index)].get() : nullptr;
+    }
+    void finalize() override {}
+
+    size_t formatOf(ss::row_t row, ss::col_t col) const
+    {
+        auto it = first.formats.find({row, col});
+        if (it != first.formats.end())
+            return it->second;
+        for (auto r = first.rangeFormats.rbegin(); r != first.rangeFormats.rend(); ++r)
+            if (row >= r->r1 && row <= r->r2 && col >= r->c1 && col <= r->c2)
+                return r->xf;
+        return 0;
+    }
+};
+
+// The text results of the given formula cells of the first table of an .ods content.xml.
+std::map<std::pair<ss::row_t, ss::col_t>, QString>
+odsFormulaTexts(const QByteArray& content, const std::vector<std::pair<ss::row_t, ss::col_t>>& wanted)
+{
+    std::map<std::pair<ss::row_t, ss::col_t>, QString> out;
+    if (wanted.empty())
+        return out;
+    std::vector<unsigned char> xml;
+    try {
+        orcus::zip_archive_stream_blob stream(reinterpret_cast<const uint8_t*>(content.constData()),
+                                              size_t(content.size()));
+        orcus::zip_archive archive(&stream);
+        archive.load();
+        if (!archive.read_file_entry("content.xml", xml))
+            return out;
+    } catch (...) {
+        return out;
+    }
+    const std::set<std::pair<ss::row_t, ss::col_t>> want(wanted.begin(), wanted.end());
+    const ss::row_t lastRow = std::max_element(wanted.begin(), wanted.end())->first;
+    QXmlStreamReader reader(QByteArray(reinterpret_cast<const char*>(xml.data()), qsizetype(xml.size())));
+    int tableDepth = 0;
+    ss::row_t row = -1;
+    ss::col_t col = 0;
+    int rowRepeat = 1;
+    while (!reader.atEnd() && row <= lastRow) {
+        reader.readNext();
+        if (reader.isEndElement()) {
+            if (reader.name() == QLatin1String("table") && tableDepth == 1)
+                break;
+            if (reader.name() == QLatin1String("table-row"))
+                row += rowRepeat - 1;
+            continue;
+        }
+        if (!reader.isStartElement())
+            continue;
+        const auto name = reader.name();
+        const QXmlStreamAttributes attrs = reader.attributes();
+        if (name == QLatin1String("table")) {
+            ++tableDepth;
+            continue;
+        }
+        if (tableDepth != 1)
+            continue;
+        if (name == QLatin1String("table-row")) {
+            ++row;
+            col = 0;
+            rowRepeat = std::max(1, attrs.value(QLatin1String("table:number-rows-repeated")).toInt());
+        } else if (name == QLatin1String("table-cell") || name == QLatin1String("covered-table-cell")) {
+            const int repeat = std::max(1, attrs.value(QLatin1String("table:number-columns-repeated")).toInt());
+            if (want.count({row, col}) && attrs.hasAttribute(QLatin1String("table:formula"))) {
+                QString text = attrs.value(QLatin1String("office:string-value")).toString();
+                if (!attrs.hasAttribute(QLatin1String("office:string-value"))) {
+                    // The shown text: the cell's paragraphs, one line each.
+                    QStringList lines;
+                    int depth = 1;
+                    while (depth > 0 && !reader.atEnd()) {
+                        reader.readNext();
+                        if (reader.isStartElement()) {
+                            ++depth;
+                            if (reader.name() == QLatin1String("p"))
+                                lines << QString();
+                        } else if (reader.isEndElement()) {
+                            --depth;
+                        } else if (reader.isCharacters() && !lines.isEmpty()) {
+                            lines.last() += reader.text();
+                        }
+                    }
+                    text = lines.join(QLatin1Char('\n'));
+                }
+                out[{row, col}] = text;
+            }
+            col += ss::col_t(repeat);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+bool loadOrcus(const QByteArray& content, bool ods, Workbook::Sheet& out, QString& error)
+{
+    Factory factory;
+    try {
+        const std::string_view stream(content.constData(), size_t(content.size()));
+        if (ods) {
+            orcus::orcus_ods reader(&factory);
+            reader.read_stream(stream);
+        } else {
+            orcus::orcus_xlsx reader(&factory);
+            reader.read_stream(stream);
+        }
+    } catch (const std::exception& e) {
+        error = QStringLiteral("文件已损坏或格式不对：") + QString::fromUtf8(e.what());
+        return false;
+    } catch (...) {
+        error = QStringLiteral("文件已损坏或格式不对");
+        return false;
+    }
+    if (factory.sheets.empty()) {
+        error = QStringLiteral("工作簿中没有工作表");
+        return false;
+    }
+    if (ods) {
+        for (const auto& [pos, text] : odsFormulaTexts(content, factory.first.formulasWithoutResult)) {
+            RawCell c;
+            c.kind = RawCell::Text;
+            c.text = text;
+            factory.first.cells[pos] = c;
+        }
+    }
+    out.name = factory.names.value(0);
+    out.sheetCount = int(factory.sheets.size());
+    for (const auto& [pos, raw] : factory.first.cells) {
+        QString text;
+        switch (raw.kind) {
+        case RawCell::Empty:
+            break;
+        case RawCell::Text:
+        case RawCell::Date:
+            text = raw.text;
+            break;
+        case RawCell::SharedText:
+            text = factory.strings.strings.value(qsizetype(raw.stringId));
+            break;
+        case RawCell::Bool:
+            text = raw.number != 0 ? QStringLiteral("True") : QStringLiteral("False");
+            break;
+        case RawCell::Number:
+            text = factory.styles.isDateFormat(factory.formatOf(pos.first, pos.second))
+                ? serialDateText(raw.number, factory.settings.epoch1904)
+                : numberText(raw.number);
+            break;
+        }
+        out.set(int(pos.first) + 1, int(pos.second) + 1, text);
+    }
+    return true;
+}
+
+} // namespace excel::detail

@@ -1,0 +1,442 @@
+// Legacy .xls through freexl. freexl leaves formula cells and booleans out, so their stored
+// results are read from the workbook stream here and laid over freexl's cells.
+#include "platform/excel/Loaders.h"
+
+#include "platform/excel/CellText.h"
+
+#include <QFile>
+#include <QStringDecoder>
+#include <freexl.h>
+#include <map>
+
+namespace excel::detail {
+namespace {
+
+QString freexlReason(int code)
+{
+    switch (code) {
+    case FREEXL_FILE_NOT_FOUND:
+        return QStringLiteral("文件不存在或不能读取");
+    case FREEXL_INSUFFICIENT_MEMORY:
+        return QStringLiteral("内存不足");
+    case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
+        return QStringLiteral("文件中没有Excel工作簿（可能设有密码保护或不是Excel文件）");
+    case FREEXL_UNSUPPORTED_CHARSET:
+    case FREEXL_INVALID_CHARACTER:
+        return QStringLiteral("工作簿的字符集不能识别");
+    default:
+        return QStringLiteral("文件已损坏或不是Excel 97-2003工作簿（错误 %1）").arg(code);
+    }
+}
+
+} // namespace
+
+bool loadXls(const QString& path, Workbook::Sheet& out, QString& error)
+{
+    const void* handle = nullptr;
+    const QByteArray native = QFile::encodeName(path);
+    int rc = freexl_open(native.constData(), &handle);
+    if (rc != FREEXL_OK) {
+        if (handle)
+            freexl_close(handle);
+        error = freexlReason(rc);
+        return false;
+    }
+    struct Closer {
+        const void* h;
+        ~Closer() { freexl_close(h); }
+    } closer{handle};
+
+    unsigned int info = 0;
+    if (freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK
+        && info == FREEXL_BIFF_OBFUSCATED) {
+        error = QStringLiteral("工作簿设有密码保护");
+        return false;
+    }
+    unsigned int sheets = 0;
+    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0) {
+        error = QStringLiteral("工作簿中没有工作表");
+        return false;
+    }
+    out.sheetCount = int(sheets);
+    const char* name = nullptr;
+    if (freexl_get_worksheet_name(handle, 0, &name) == FREEXL_OK && name)
+        out.name = QString::fromUtf8(name);
+    rc = freexl_select_active_worksheet(handle, 0);
+    if (rc != FREEXL_OK) {
+        error = freexlReason(rc);
+        return false;
+    }
+    unsigned int rows = 0;
+    unsigned short cols = 0;
+    rc = freexl_worksheet_dimensions(handle, &rows, &cols);
+    if (rc != FREEXL_OK) {
+        error = freexlReason(rc);
+        return false;
+    }
+    for (unsigned int r = 0; r < rows; ++r) {
+        for (unsigned short c = 0; c < cols; ++c) {
+            FreeXL_CellValue value;
+            if (freexl_get_cell_value(handle, r, c, &value) != FREEXL_OK)
+                continue;
+            QString text;
+            switch (value.type) {
+            case FREEXL_CELL_INT:
+                text = QString::number(value.value.int_value);
+                break;
+            case FREEXL_CELL_DOUBLE:
+                text = numberText(value.value.double_value);
+                break;
+            case FREEXL_CELL_TEXT:
+            case FREEXL_CELL_SST_TEXT:
+            case FREEXL_CELL_DATE:
+            case FREEXL_CELL_DATETIME:
+            case FREEXL_CELL_TIME:
+                text = QString::fromUtf8(value.value.text_value);
+                break;
+            default:
+                break;
+            }
+            out.set(int(r) + 1, int(c) + 1, text);
+        }
+    }
+
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray content = file.readAll();
+        for (const FormulaResult& f : biffFormulaResults(content))
+            out.set(f.row, f.col, f.text);
+    }
+    return true;
+}
+
+namespace {
+
+constexpr quint32 kEndOfChain = 0xFFFFFFFE;
+constexpr quint32 kFreeSect = 0xFFFFFFFF;
+
+quint16 u16(const QByteArray& b, qsizetype at)
+{
+    if (at < 0 || at + 2 > b.size())
+        return 0;
+    return quint16(quint8(b[at]) | (quint8(b[at + 1]) << 8));
+}
+
+quint8 u8(const QByteArray& b, qsizetype at)
+{
+    return at >= 0 && at < b.size() ? quint8(b[at]) : 0;
+}
+
+quint32 u32(const QByteArray& b, qsizetype at)
+{
+    if (at < 0 || at + 4 > b.size())
+        return 0;
+    return quint32(u16(b, at)) | (quint32(u16(b, at + 2)) << 16);
+}
+
+double f64(const QByteArray& b, qsizetype at)
+{
+    double v = 0;
+    if (at >= 0 && at + 8 <= b.size())
+        memcpy(&v, b.constData() + at, 8);
+    return v;
+}
+
+// The streams of a compound document (the container of .xls files), read defensively:
+// chains that loop or leave the file end the read.
+class Compound {
+public:
+    explicit Compound(const QByteArray& file) : m_file(file) {}
+
+    bool parse()
+    {
+        if (m_file.size() < 512 || !m_file.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")))
+            return false;
+        const int shift = u16(m_file, 30);
+        if (shift != 9 && shift != 12)
+            return false;
+        m_sector = 1 << shift;
+        m_miniSector = 1 << std::clamp(int(u16(m_file, 32)), 6, 12);
+        m_miniCutoff = u32(m_file, 56);
+
+        QList<quint32> fatSectors;
+        for (int i = 0; i < 109; ++i) {
+            const quint32 s = u32(m_file, 76 + 4 * i);
+            if (s == kFreeSect || s == kEndOfChain)
+                break;
+            fatSectors.append(s);
+        }
+        quint32 difat = u32(m_file, 68);
+        const int perDifat = m_sector / 4 - 1;
+        for (int guard = 0; difat != kEndOfChain && difat != kFreeSect && guard < 10000; ++guard) {
+            const qsizetype at = offset(difat);
+            if (at < 0)
+                break;
+            for (int i = 0; i < perDifat; ++i) {
+                const quint32 s = u32(m_file, at + 4 * i);
+                if (s != kFreeSect && s != kEndOfChain)
+                    fatSectors.append(s);
+            }
+            difat = u32(m_file, at + 4 * perDifat);
+        }
+        for (quint32 s : fatSectors) {
+            const qsizetype at = offset(s);
+            if (at < 0)
+                return false;
+            for (int i = 0; i < m_sector / 4; ++i)
+                m_fat.append(u32(m_file, at + 4 * i));
+        }
+        const QByteArray dir = chain(u32(m_file, 48), -1);
+        for (qsizetype at = 0; at + 128 <= dir.size(); at += 128) {
+            Entry e;
+            const int nameBytes = std::clamp(int(u16(dir, at + 64)), 0, 64);
+            e.name = QString::fromUtf16(reinterpret_cast<const char16_t*>(dir.constData() + at),
+                                        std::max(0, nameBytes / 2 - 1));
+            e.type = quint8(dir[at + 66]);
+            e.start = u32(dir, at + 116);
+            e.size = u32(dir, at + 120);
+            m_entries.append(e);
+        }
+        if (m_entries.isEmpty() || m_entries[0].type != 5)
+            return false;
+        m_miniStream = chain(m_entries[0].start, m_entries[0].size);
+        const QByteArray miniFat = chain(u32(m_file, 60), -1);
+        for (qsizetype at = 0; at + 4 <= miniFat.size(); at += 4)
+            m_miniFat.append(u32(miniFat, at));
+        return true;
+    }
+
+    QByteArray stream(const QStringList& names) const
+    {
+        for (const Entry& e : m_entries) {
+            if (e.type != 2 || !names.contains(e.name, Qt::CaseInsensitive))
+                continue;
+            if (e.size < m_miniCutoff)
+                return miniChain(e.start, e.size);
+            return chain(e.start, e.size);
+        }
+        return QByteArray();
+    }
+
+private:
+    struct Entry {
+        QString name;
+        int type = 0;
+        quint32 start = kEndOfChain;
+        quint32 size = 0;
+    };
+
+    qsizetype offset(quint32 sector) const
+    {
+        const qint64 at = (qint64(sector) + 1) * m_sector;
+        return at + m_sector <= m_file.size() ? qsizetype(at) : -1;
+    }
+
+    QByteArray chain(quint32 start, qint64 size) const
+    {
+        QByteArray out;
+        quint32 s = start;
+        for (qsizetype guard = 0; s < quint32(m_fat.size()) && guard <= m_fat.size(); ++guard) {
+            const qsizetype at = offset(s);
+            if (at < 0)
+                break;
+            out.append(m_file.constData() + at, m_sector);
+            if (size >= 0 && out.size() >= size)
+                break;
+            s = m_fat[s];
+        }
+        if (size >= 0 && out.size() > size)
+            out.truncate(qsizetype(size));
+        return out;
+    }
+
+    QByteArray miniChain(quint32 start, qint64 size) const
+    {
+        QByteArray out;
+        quint32 s = start;
+        for (qsizetype guard = 0; s < quint32(m_miniFat.size()) && guard <= m_miniFat.size(); ++guard) {
+            const qint64 at = qint64(s) * m_miniSector;
+            if (at + m_miniSector > m_miniStream.size())
+                break;
+            out.append(m_miniStream.constData() + at, m_miniSector);
+            if (out.size() >= size)
+                break;
+            s = m_miniFat[s];
+        }
+        if (out.size() > size)
+            out.truncate(qsizetype(size));
+        return out;
+    }
+
+    const QByteArray& m_file;
+    int m_sector = 512;
+    int m_miniSector = 64;
+    quint32 m_miniCutoff = 4096;
+    QList<quint32> m_fat;
+    QList<quint32> m_miniFat;
+    QList<Entry> m_entries;
+    QByteArray m_miniStream;
+};
+
+struct Record {
+    quint16 type = 0;
+    QByteArray data;
+};
+
+// BIFF8 XLUnicodeString (16-bit count) or ShortXLUnicodeString (8-bit count) at `at`.
+QString biff8String(const QByteArray& d, qsizetype at, bool shortCount)
+{
+    const int count = shortCount ? u8(d, at) : u16(d, at);
+    at += shortCount ? 1 : 2;
+    const quint8 flags = u8(d, at);
+    at += 1;
+    if (flags & 0x08)
+        at += 2; // rich-text run count
+    if (flags & 0x04)
+        at += 4; // phonetic block size
+    if (flags & 0x01) {
+        const qsizetype n = std::min<qsizetype>(count, (d.size() - at) / 2);
+        return n > 0 ? QString::fromUtf16(reinterpret_cast<const char16_t*>(d.constData() + at), n)
+                     : QString();
+    }
+    const qsizetype n = std::min<qsizetype>(count, d.size() - at);
+    return n > 0 ? QString::fromLatin1(d.constData() + at, n) : QString();
+}
+
+QString codepageString(const QByteArray& bytes, int codepage)
+{
+    if (codepage == 936) {
+        QStringDecoder gbk("GBK");
+        if (gbk.isValid())
+            return gbk.decode(bytes);
+    }
+    if (codepage == 1200)
+        return QString::fromLatin1(bytes);
+    return QString::fromLatin1(bytes);
+}
+
+} // namespace
+
+QList<FormulaResult> biffFormulaResults(const QByteArray& compoundFile)
+{
+    QList<FormulaResult> results;
+    Compound cf(compoundFile);
+    if (!cf.parse())
+        return results;
+    const QByteArray s = cf.stream({QStringLiteral("Workbook"), QStringLiteral("Book")});
+    if (s.size() < 8)
+        return results;
+
+    auto readRecord = [&s](qsizetype& at, Record& r) {
+        if (at + 4 > s.size())
+            return false;
+        r.type = u16(s, at);
+        const quint16 len = u16(s, at + 2);
+        r.data = s.mid(at + 4, len);
+        at += 4 + len;
+        return true;
+    };
+
+    // Workbook globals: version, codepage, date system, number formats, cell formats, sheets.
+    qsizetype at = 0;
+    Record r;
+    if (!readRecord(at, r) || r.type != 0x0809)
+        return results;
+    const bool biff8 = u16(r.data, 0) == 0x0600;
+    int codepage = 1252;
+    bool epoch1904 = false;
+    std::map<int, QString> codes;
+    QList<int> xfFormats;
+    qint64 firstSheet = -1;
+    while (readRecord(at, r) && r.type != 0x000A) {
+        switch (r.type) {
+        case 0x0042:
+            codepage = u16(r.data, 0);
+            break;
+        case 0x0022:
+            epoch1904 = u16(r.data, 0) == 1;
+            break;
+        case 0x041E:
+            codes[u16(r.data, 0)] = biff8 ? biff8String(r.data, 2, false)
+                                          : codepageString(r.data.mid(3, u8(r.data, 2)), codepage);
+            break;
+        case 0x00E0:
+            xfFormats.append(u16(r.data, 2));
+            break;
+        case 0x0085:
+            if (firstSheet < 0 && u8(r.data, 5) == 0)
+                firstSheet = u32(r.data, 0);
+            break;
+        default:
+            break;
+        }
+    }
+    if (firstSheet < 0 || firstSheet >= s.size())
+        return results;
+
+    auto isDate = [&](int xf) {
+        if (xf < 0 || xf >= xfFormats.size())
+            return false;
+        const int id = xfFormats[xf];
+        auto it = codes.find(id);
+        return it != codes.end() ? isDateFormatCode(it->second) : isBuiltinDateFormat(id);
+    };
+
+    at = qsizetype(firstSheet);
+    int depth = 0;
+    bool pendingString = false;
+    FormulaResult pending;
+    while (readRecord(at, r)) {
+        if (r.type == 0x0809) {
+            ++depth;
+            continue;
+        }
+        if (r.type == 0x000A) {
+            if (--depth <= 0)
+                break;
+            continue;
+        }
+        if (depth != 1)
+            continue;
+        if (r.type == 0x0006 && r.data.size() >= 14) {
+            pendingString = false;
+            FormulaResult f;
+            f.row = u16(r.data, 0) + 1;
+            f.col = u16(r.data, 2) + 1;
+            const int xf = u16(r.data, 4);
+            if (u16(r.data, 12) == 0xFFFF) {
+                const quint8 kind = quint8(r.data[6]);
+                if (kind == 0) {
+                    pending = f;
+                    pendingString = true;
+                    continue;
+                }
+                if (kind == 1)
+                    f.text = r.data[8] ? QStringLiteral("True") : QStringLiteral("False");
+                // 2: an error value, 3: an empty text: no text
+            } else {
+                const double v = f64(r.data, 6);
+                f.text = isDate(xf) ? serialDateText(v, epoch1904) : numberText(v);
+            }
+            results.append(f);
+        } else if (r.type == 0x0207 && pendingString) {
+            pendingString = false;
+            if (biff8)
+                pending.text = biff8String(r.data, 0, false);
+            else
+                pending.text = codepageString(r.data.mid(2, u16(r.data, 0)), codepage);
+            results.append(pending);
+        } else if (r.type == 0x0205 && r.data.size() >= 8) {
+            if (quint8(r.data[7]) == 0) {
+                FormulaResult f;
+                f.row = u16(r.data, 0) + 1;
+                f.col = u16(r.data, 2) + 1;
+                f.text = r.data[6] ? QStringLiteral("True") : QStringLiteral("False");
+                results.append(f);
+            }
+        }
+    }
+    return results;
+}
+
+} // namespace excel::detail

@@ -1,0 +1,246 @@
+#include "platform/excel/ExcelReader.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+#include <xlsxwriter.h>
+
+// The three formats hold the same first sheet (tests/grid/data/make_fixtures.py writes the
+// .xls and .ods; the .xlsx is written here), so one table of expected texts serves all.
+class TestExcel : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cellTexts_data();
+    void cellTexts();
+    void firstSheetAndExtent_data();
+    void firstSheetAndExtent();
+    void cachedFormulaResultIsUsed();
+    void unreadableFiles_data();
+    void unreadableFiles();
+    void truncatedFilesNeverCrash_data();
+    void truncatedFilesNeverCrash();
+
+private:
+    QString xlsxPath() const { return m_dir.filePath(QStringLiteral("sample.xlsx")); }
+    QString dataPath(const QString& name) const
+    {
+        return QFINDTESTDATA(QStringLiteral("data/") + name);
+    }
+    QTemporaryDir m_dir;
+};
+
+void TestExcel::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    lxw_workbook* wb = workbook_new(xlsxPath().toUtf8().constData());
+    QVERIFY(wb);
+    lxw_worksheet* ws = workbook_add_worksheet(wb, "配件");
+    lxw_worksheet* other = workbook_add_worksheet(wb, "其他");
+    worksheet_write_string(other, 0, 0, "第二张", nullptr);
+    lxw_format* dateFmt = workbook_add_format(wb);
+    format_set_num_format_index(dateFmt, 14);
+    lxw_format* customDate = workbook_add_format(wb);
+    format_set_num_format(customDate, "yyyy-mm-dd");
+    lxw_format* dateTime = workbook_add_format(wb);
+    format_set_num_format(dateTime, "yyyy/m/d h:mm");
+    lxw_format* moneyFmt = workbook_add_format(wb);
+    format_set_num_format(moneyFmt, "0.00");
+
+    const char* titles[] = {"配件编码", "配件名称", "数量", "单价", "日期", "金额", "手机", "备注"};
+    for (int c = 0; c < 8; ++c)
+        worksheet_write_string(ws, 0, lxw_col_t(c), titles[c], nullptr);
+    worksheet_write_string(ws, 1, 0, "00012", nullptr);
+    worksheet_write_string(ws, 1, 1, "刹车片", nullptr);
+    worksheet_write_number(ws, 1, 2, 5, nullptr);
+    worksheet_write_number(ws, 1, 3, 12.5, moneyFmt);
+    lxw_datetime may1 = {2024, 5, 1, 0, 0, 0};
+    worksheet_write_datetime(ws, 1, 4, &may1, dateFmt);
+    worksheet_write_formula_num(ws, 1, 5, "=C2*D2", nullptr, 62.5);
+    worksheet_write_number(ws, 1, 6, 13812345678.0, nullptr);
+    worksheet_write_string(ws, 1, 7, "前轮", nullptr);
+    worksheet_write_string(ws, 2, 0, "A-7", nullptr);
+    worksheet_write_number(ws, 2, 1, 1234567890123456.0, nullptr);
+    worksheet_write_number(ws, 2, 2, 0.1 + 0.2, nullptr);
+    worksheet_write_number(ws, 2, 3, -3.75, nullptr);
+    lxw_datetime jan1 = {2025, 1, 1, 0, 0, 0};
+    worksheet_write_datetime(ws, 2, 4, &jan1, customDate);
+    worksheet_write_formula_str(ws, 2, 5, "=A1", nullptr, "合计");
+    lxw_datetime afternoon = {2024, 5, 1, 13, 30, 0};
+    worksheet_write_datetime(ws, 2, 6, &afternoon, dateTime);
+    worksheet_write_string(ws, 3, 7, "后面", nullptr);
+    // Beyond the shared table: small and huge decimals, a boolean.
+    worksheet_write_number(ws, 5, 0, 1e-7, nullptr);
+    worksheet_write_number(ws, 5, 1, 1e20, nullptr);
+    worksheet_write_boolean(ws, 5, 2, 1, nullptr);
+    // A stored result that differs from what the formula would compute.
+    worksheet_write_formula_num(ws, 5, 3, "=1+1", nullptr, 7);
+    QCOMPARE(workbook_close(wb), LXW_NO_ERROR);
+}
+
+void TestExcel::cellTexts_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("text");
+
+    struct Case {
+        const char* what;
+        int row;
+        int col;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"title", 1, 1, "配件编码"},
+        {"last title", 1, 8, "备注"},
+        {"code kept as text", 2, 1, "00012"},
+        {"chinese text", 2, 2, "刹车片"},
+        {"whole number", 2, 3, "5"},
+        {"money format shows plain decimal", 2, 4, "12.5"},
+        {"built-in date format", 2, 5, "2024-05-01"},
+        {"formula result", 2, 6, "62.5"},
+        {"eleven-digit phone number", 2, 7, "13812345678"},
+        {"text of another kind of record", 2, 8, "前轮"},
+        {"sixteen-digit whole number", 3, 2, "1234567890123456"},
+        {"binary noise rounded to 15 digits", 3, 3, "0.3"},
+        {"negative decimal", 3, 4, "-3.75"},
+        {"custom date format", 3, 5, "2025-01-01"},
+        {"formula text result", 3, 6, "合计"},
+        {"date with time of day", 3, 7, "2024-05-01 13:30:00"},
+        {"empty key cell", 4, 1, ""},
+        {"value after empty key", 4, 8, "后面"},
+        {"outside the sheet", 200, 200, ""},
+        {"row zero", 0, 1, ""},
+    };
+    for (const char* file : {"xlsx", "xls", "ods"}) {
+        for (const Case& c : cases) {
+            // The .ods sample has seven columns; its formats carry no column H.
+            if (QByteArray(file) == "ods" && c.col == 8 && c.row < 100)
+                continue;
+            QTest::addRow("%s: %s", file, c.what)
+                << QString::fromLatin1(file) << c.row << c.col << QString::fromUtf8(c.text);
+        }
+    }
+}
+
+void TestExcel::cellTexts()
+{
+    QFETCH(QString, file);
+    QFETCH(int, row);
+    QFETCH(int, col);
+    QFETCH(QString, text);
+    const QString path = file == QLatin1String("xlsx") ? xlsxPath() : dataPath(QStringLiteral("sample.") + file);
+    excel::Workbook book;
+    QVERIFY2(book.open(path), qPrintable(book.errorText()));
+    QCOMPARE(book.cell(row, col), text);
+}
+
+void TestExcel::firstSheetAndExtent_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("cols");
+    QTest::newRow("xlsx") << QStringLiteral("xlsx") << 6 << 8;
+    QTest::newRow("xls") << QStringLiteral("xls") << 4 << 8;
+    QTest::newRow("ods") << QStringLiteral("ods") << 3 << 7;
+}
+
+void TestExcel::firstSheetAndExtent()
+{
+    QFETCH(QString, file);
+    QFETCH(int, rows);
+    QFETCH(int, cols);
+    const QString path = file == QLatin1String("xlsx") ? xlsxPath() : dataPath(QStringLiteral("sample.") + file);
+    excel::Workbook book(path);
+    QVERIFY2(book.isOpen(), qPrintable(book.errorText()));
+    QCOMPARE(book.sheetCount(), 2);
+    QCOMPARE(book.sheetName(), QStringLiteral("配件"));
+    QCOMPARE(book.rowCount(), rows);
+    QCOMPARE(book.columnCount(), cols);
+    // The second sheet's only cell is not seen.
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c <= cols; ++c)
+            QVERIFY(book.cell(r, c) != QStringLiteral("第二张"));
+}
+
+void TestExcel::cachedFormulaResultIsUsed()
+{
+    excel::Workbook book(xlsxPath());
+    QVERIFY(book.isOpen());
+    QCOMPARE(book.cell(6, 1), QStringLiteral("0.0000001"));
+    QCOMPARE(book.cell(6, 2), QStringLiteral("100000000000000000000"));
+    QCOMPARE(book.cell(6, 3), QStringLiteral("True"));
+    QCOMPARE(book.cell(6, 4), QStringLiteral("7"));
+}
+
+void TestExcel::unreadableFiles_data()
+{
+    QTest::addColumn<QByteArray>("content"); // null: no file at all
+    QTest::addColumn<QString>("name");
+    QTest::newRow("missing file") << QByteArray() << QStringLiteral("none.xlsx");
+    QTest::newRow("empty file") << QByteArray("") << QStringLiteral("empty.xls");
+    QTest::newRow("plain text named xlsx") << QByteArray("编码,名称\n1,2\n") << QStringLiteral("text.xlsx");
+    QTest::newRow("zip that is no workbook") << QByteArray("PK\x03\x04garbage") << QStringLiteral("zip.xlsx");
+    QTest::newRow("compound header then junk")
+        << (QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(600, '\x7f')) << QStringLiteral("junk.xls");
+}
+
+void TestExcel::unreadableFiles()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, name);
+    const QString path = m_dir.filePath(name);
+    if (!content.isNull()) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    excel::Workbook book;
+    QVERIFY(!book.open(path));
+    QVERIFY(!book.isOpen());
+    QVERIFY(!book.errorText().isEmpty());
+    QVERIFY(book.failureText().startsWith(QStringLiteral("打开EXCEL失败,错误信息:")));
+    QCOMPARE(book.failureText(excel::kOpenFileFailed), QStringLiteral("打开EXCEL文件失败,错误信息:") + book.errorText());
+    QCOMPARE(book.cell(1, 1), QString());
+    QCOMPARE(book.rowCount(), 0);
+}
+
+void TestExcel::truncatedFilesNeverCrash_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("xlsx") << QStringLiteral("xlsx");
+    QTest::newRow("xls") << QStringLiteral("xls");
+    QTest::newRow("ods") << QStringLiteral("ods");
+}
+
+void TestExcel::truncatedFilesNeverCrash()
+{
+    QFETCH(QString, file);
+    QFile source(file == QLatin1String("xlsx") ? xlsxPath() : dataPath(QStringLiteral("sample.") + file));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    const QByteArray whole = source.readAll();
+    const QString path = m_dir.filePath(QStringLiteral("cut.") + file);
+    int failures = 0;
+    for (int cut = 8; cut < whole.size(); cut += std::max<qsizetype>(1, whole.size() / 40)) {
+        for (bool flip : {false, true}) {
+            QByteArray bytes = whole.left(cut);
+            if (flip) {
+                bytes = whole;
+                bytes[cut] = char(bytes[cut] ^ 0x5a);
+            }
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bytes);
+            f.close();
+            excel::Workbook book;
+            if (!book.open(path)) {
+                ++failures;
+                QVERIFY(!book.errorText().isEmpty());
+            }
+        }
+    }
+    QVERIFY(failures > 0);
+}
+
+QTEST_GUILESS_MAIN(TestExcel)
+#include "tst_excel.moc"
