@@ -10,6 +10,9 @@ class QWidget;
 
 namespace report {
 
+class Report;
+class Template;
+
 struct GridPrintColumn {
     QString title;
     double widthMm = 25.0;
@@ -23,6 +26,10 @@ struct GridPrintJob {
     QStringList footer;              // footer row (count, sums); empty for none
     bool landscape = false;
 };
+
+// The report of a job: the template and its data (for other outputs than these two).
+Template gridTemplate(const GridPrintJob& job);
+void fillGridReport(Report& report, const GridPrintJob& job);
 
 // Writes the job as a PDF file. False with a message in *error when it cannot.
 bool gridToPdf(const GridPrintJob& job, const QString& pdfPath, QString* error = nullptr);
