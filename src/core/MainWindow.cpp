@@ -7,6 +7,7 @@
 #include "core/LoginState.h"
 #include "core/OftenPanel.h"
 #include "core/Panels.h"
+#include "core/lunar/HolidayGreeting.h"
 #include "platform/AppHome.h"
 #include "platform/Db.h"
 #include "platform/IniFile.h"
@@ -216,6 +217,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
         if (holidayGreeting)
             holidayGreeting(this);
     });
+
+    holidayGreeting = [](QWidget* parent) { showHolidayGreeting(QDate::currentDate(), parent); };
 
     IdUDPServer1 = new guard::UdpListener(this);
     functions::setDockHost(this);
@@ -485,7 +488,7 @@ void TForm1::closeEvent(QCloseEvent* event)
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && QApplication::activeModalWidget() == nullptr && watched->isWidgetType()
+    if (event->type() == QEvent::KeyPress && !m_forwardingKey && QApplication::activeModalWidget() == nullptr && watched->isWidgetType()
         && static_cast<QWidget*>(watched)->window() == this) {
         auto* ke = static_cast<QKeyEvent*>(event);
         if (isFormKey(ke->key())) {
@@ -494,8 +497,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
                 QWidget* form = m_pages->widget(index);
                 if (watched == form)
                     return false;
+                // Keys the form ignores travel up to its parents: they are not sent back to it.
                 QKeyEvent copy(QEvent::KeyPress, ke->key(), ke->modifiers(), ke->text());
+                m_forwardingKey = true;
                 QCoreApplication::sendEvent(form, &copy);
+                m_forwardingKey = false;
                 return true;
             }
             switch (ke->key()) {

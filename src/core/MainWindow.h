@@ -85,6 +85,7 @@ private:
     int m_backupHours = 0;
     int m_hoursElapsed = 0;
     bool m_closing = false;
+    bool m_forwardingKey = false;
 };
 
 TForm1* Form1();

@@ -44,6 +44,14 @@ QSqlQuery prepare(const QSqlDatabase& db, const QString& sql)
     return q;
 }
 
+// A text value is never NULL: a null QString binds as ''. NULL is an invalid QVariant.
+QVariant bindable(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QString && v.toString().isNull())
+        return QVariant(QStringLiteral(""));
+    return v;
+}
+
 void run(QSqlQuery& q, const QString& sql)
 {
     if (!q.exec())
@@ -134,7 +142,7 @@ QSqlQuery exec(const QSqlDatabase& db, const QString& sql, const QVariantList& a
 {
     QSqlQuery q = prepare(db, sql);
     for (int i = 0; i < args.size(); ++i)
-        q.bindValue(QStringLiteral(":v%1").arg(i), args.at(i));
+        q.bindValue(QStringLiteral(":v%1").arg(i), bindable(args.at(i)));
     run(q, sql);
     return q;
 }
@@ -143,7 +151,7 @@ QSqlQuery execNamed(const QSqlDatabase& db, const QString& sql, const QVariantMa
 {
     QSqlQuery q = prepare(db, sql);
     for (auto it = args.cbegin(); it != args.cend(); ++it)
-        q.bindValue(it.key().startsWith(u':') ? it.key() : u':' + it.key(), it.value());
+        q.bindValue(it.key().startsWith(u':') ? it.key() : u':' + it.key(), bindable(it.value()));
     run(q, sql);
     return q;
 }

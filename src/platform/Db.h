@@ -20,7 +20,8 @@ private:
     QString m_sql;
 };
 
-// Prepares sql, binds args to :v0, :v1, ... in order and executes it.
+// Prepares sql, binds args to :v0, :v1, ... in order and executes it. A text argument is never
+// NULL (a null QString binds as ''); pass QVariant() for NULL.
 QSqlQuery exec(const QSqlDatabase& db, const QString& sql, const QVariantList& args = {});
 // Same, binding by placeholder name (":P_ID" -> value).
 QSqlQuery execNamed(const QSqlDatabase& db, const QString& sql, const QVariantMap& args);

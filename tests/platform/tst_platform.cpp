@@ -40,6 +40,9 @@ void TestPlatform::dbBindsAndReportsDriverText()
     QCOMPARE(db::scalar(db, QStringLiteral("select b from t where a=:v0"), {QStringLiteral("o'brien")}).toDouble(), 1.5);
     QCOMPARE(db::scalar(db, QStringLiteral("select b from t where a=:v0"), {QStringLiteral("X")}).toDouble(), 2.5);
     QVERIFY(!db::scalar(db, QStringLiteral("select b from t where a='none'")).isValid());
+    // A null QString is the empty text; only an invalid QVariant is NULL.
+    QCOMPARE(db::scalar(db, QStringLiteral("select typeof(:v0)||typeof(:v1)"), {QString(), QVariant()}).toString(),
+             QStringLiteral("textnull"));
     try {
         db::exec(db, QStringLiteral("insert into t values(:v0,:v1)"), {QStringLiteral("y"), QStringLiteral("not a number")});
         QFAIL("a text in a REAL column must be refused");

@@ -6,7 +6,10 @@
 #include "platform/AppHome.h"
 #include "platform/ProgramExit.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
 
 namespace testing {
 
@@ -84,5 +87,44 @@ OpenSet::~OpenSet()
 
 QSqlDatabase OpenSet::db() const { return m_dm->ADOConnection1(); }
 QSqlDatabase OpenSet::registry() const { return m_dm->ADObasicDB(); }
+
+void onNextModal(std::function<void(QWidget*)> action, int timeoutMs)
+{
+    auto* timer = new QTimer;
+    auto* elapsed = new QElapsedTimer;
+    elapsed->start();
+    QWidget* before = QApplication::activeModalWidget();
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        QWidget* w = QApplication::activeModalWidget();
+        if ((w && w != before) || elapsed->elapsed() > timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
+            delete elapsed;
+            if (w && w != before)
+                action(w);
+        }
+    });
+    timer->start(10);
+}
+
+ModalWatch::ModalWatch(std::function<void(QWidget*)> action) : m_timer(new QTimer)
+{
+    QWidget* before = QApplication::activeModalWidget();
+    QTimer* timer = m_timer;
+    QObject::connect(timer, &QTimer::timeout, [timer, before, action] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (w && w != before) {
+            timer->stop();
+            action(w);
+        }
+    });
+    m_timer->start(10);
+}
+
+ModalWatch::~ModalWatch()
+{
+    m_timer->stop();
+    m_timer->deleteLater();
+}
 
 } // namespace testing

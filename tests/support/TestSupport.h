@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <deque>
+#include <functional>
 #include <memory>
 
 class TDM;
@@ -63,6 +64,21 @@ class CatchProgramEnd {
 public:
     CatchProgramEnd();
     ~CatchProgramEnd();
+};
+
+// Runs action on the next modal widget that opens (polled every 10 ms, for at most timeoutMs).
+void onNextModal(std::function<void(QWidget*)> action, int timeoutMs = 5000);
+
+// The same for the watch's lifetime: the polling stops when it goes out of scope.
+class ModalWatch {
+public:
+    explicit ModalWatch(std::function<void(QWidget*)> action);
+    ~ModalWatch();
+    ModalWatch(const ModalWatch&) = delete;
+    ModalWatch& operator=(const ModalWatch&) = delete;
+
+private:
+    class QTimer* m_timer;
 };
 
 } // namespace testing

@@ -1,0 +1,314 @@
+// The main window: start-up with login, status bar, docked tabs, rights on every menu item,
+// function keys, shortcut panel, exit question.
+#include "core/DataModule.h"
+#include "core/Functions.h"
+#include "core/Login.h"
+#include "core/LoginState.h"
+#include "core/MainWindow.h"
+#include "core/OftenPanel.h"
+#include "core/Panels.h"
+#include "platform/Db.h"
+#include "platform/ProgramExit.h"
+#include "support/TestSupport.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+// Logs in on the next login dialog.
+void loginAs(const QString& name, const QString& password)
+{
+    testing::onNextModal([=](QWidget* w) {
+        auto* dlg = qobject_cast<TF_Login*>(w);
+        QVERIFY(dlg);
+        dlg->AdvComboBox1->setCurrentIndex(dlg->AdvComboBox1->findText(name));
+        dlg->AdvEdit1->setText(password);
+        dlg->AdvShapeButton1->click();
+    });
+}
+
+QStringList tabNames(QTabWidget* pages)
+{
+    QStringList names;
+    for (int i = 1; i < pages->count(); ++i)
+        names << pages->widget(i)->objectName();
+    return names;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void startsWithTheOperatorAndTheSet();
+    void oneTabPerFormAndClosingGoesBack();
+    void functionKeys();
+    void operatorRightsDecideWhatOpens();
+    void everyMenuItemOpensOrIsRefused();
+    void shortcutsAndRecentOperations();
+    void exitAsksFirst();
+
+private:
+    void closeAllTabs();
+    void reloginAs(const QString& name, const QString& password);
+
+    std::unique_ptr<testing::TestHome> m_home;
+    std::unique_ptr<testing::MessageRecorder> m_messages;
+    std::unique_ptr<testing::CatchProgramEnd> m_end;
+    std::unique_ptr<TForm1> m_form;
+};
+
+void TestMainWindow::initTestCase()
+{
+    m_home = std::make_unique<testing::TestHome>();
+    m_messages = std::make_unique<testing::MessageRecorder>();
+    m_end = std::make_unique<testing::CatchProgramEnd>();
+    registerCore();
+    m_form = std::make_unique<TForm1>();
+    loginAs(QStringLiteral("admin"), QString());
+    m_form->FormCreate();
+    m_form->show();
+    m_form->FormShow();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    // Operators for the rights tests: one with the stock query only, one with nothing.
+    db::exec(DM()->ADOConnection1(),
+             QStringLiteral("insert into Users(id,U_Name,U_Pass,U_Setup,U_Purchase,U_Sale,U_Wx,U_Kc,U_Money,U_Other) values"
+                            "('02','库管','',null,null,null,null,'000000001',null,null),('03','新人','',null,null,null,null,null,null,null)"));
+}
+
+void TestMainWindow::cleanupTestCase()
+{
+    m_form.reset();
+    m_end.reset();
+    m_messages.reset();
+    m_home.reset();
+}
+
+void TestMainWindow::init()
+{
+    closeAllTabs();
+    m_messages->clear();
+}
+
+void TestMainWindow::closeAllTabs()
+{
+    QTabWidget* pages = m_form->AdvPageControl1();
+    while (pages->count() > 1) {
+        QPointer<QWidget> w = pages->widget(pages->count() - 1);
+        DM()->TabClose(pages->count() - 1);
+        QTRY_VERIFY(w.isNull());
+    }
+}
+
+void TestMainWindow::reloginAs(const QString& name, const QString& password)
+{
+    loginAs(name, password);
+    m_form->relogin();
+    QCOMPARE(loginState().UserName, name);
+}
+
+void TestMainWindow::startsWithTheOperatorAndTheSet()
+{
+    QCOMPARE(m_form->findChild<QLabel*>(QStringLiteral("RzStatusPane1"))->text(), QStringLiteral("当前操作员：admin"));
+    QCOMPARE(m_form->findChild<QLabel*>(QStringLiteral("RzStatusPane2"))->text(), QStringLiteral("当前账套：默认账套"));
+    QCOMPARE(db::scalar(DM()->ADOConnection1(), QStringLiteral("select count(*) from UseLog where Content='登录程序'")).toInt(), 1);
+    QCOMPARE(m_form->AdvPageControl1()->tabText(0), QStringLiteral("功能导航窗口"));
+    // The purchasing frame is in front after showing.
+    QCOMPARE(m_form->frames()->currentWidget()->objectName(), QStringLiteral("F_Purchase1"));
+    QCOMPARE(m_form->RzTreeView1()->topLevelItem(0)->text(0), QStringLiteral("所有车型"));
+}
+
+void TestMainWindow::oneTabPerFormAndClosingGoesBack()
+{
+    QTabWidget* pages = m_form->AdvPageControl1();
+    functions::run(QStringLiteral("Form1"), QStringLiteral("AdvShapeButton3"));
+    functions::run(QStringLiteral("Form1"), QStringLiteral("AdvShapeButton3"));
+    QCOMPARE(tabNames(pages), QStringList{QStringLiteral("F_KC_Stock")});
+    QCOMPARE(pages->tabText(1), QStringLiteral("库存综合查询"));
+    QVERIFY(pages->widget(1)->findChild<QLabel*>(QStringLiteral("PlaceholderLabel"))->text().contains(QStringLiteral("尚未完成")));
+    // The menu's stock query opens the same tab.
+    m_form->findChild<QAction*>(QStringLiteral("N36"))->trigger();
+    QCOMPARE(pages->count(), 2);
+
+    functions::run(QStringLiteral("Form1"), QStringLiteral("AdvShapeButton4"));
+    functions::run(QStringLiteral("Purchase"), QStringLiteral("AdvShapeButton1"));
+    QCOMPARE(pages->count(), 4);
+    QCOMPARE(pages->currentIndex(), 3);
+    QPointer<QWidget> last = pages->widget(3);
+    DM()->TabClose();
+    QTRY_VERIFY(last.isNull());
+    QCOMPARE(pages->currentIndex(), 2);
+    QCOMPARE(pages->widget(2)->objectName(), QStringLiteral("F_yybb"));
+}
+
+void TestMainWindow::functionKeys()
+{
+    QTabWidget* pages = m_form->AdvPageControl1();
+    // On the home tab F3 opens the stock query.
+    pages->setCurrentIndex(0);
+    QTest::keyClick(m_form.get(), Qt::Key_F3);
+    QCOMPARE(tabNames(pages), QStringList{QStringLiteral("F_KC_Stock")});
+    // With a docked tab active the keys go to its form: F4 opens nothing, Esc closes the form.
+    QTest::keyClick(pages->currentWidget(), Qt::Key_F4);
+    QCOMPARE(pages->count(), 2);
+    QPointer<QWidget> form = pages->currentWidget();
+    QTest::keyClick(m_form->findChild<QTabWidget*>(QStringLiteral("AdvPageControl1")), Qt::Key_Escape);
+    QTRY_VERIFY(form.isNull());
+    QCOMPARE(pages->currentIndex(), 0);
+    QVERIFY(m_messages->shown().isEmpty()); // no exit question
+}
+
+void TestMainWindow::operatorRightsDecideWhatOpens()
+{
+    reloginAs(QStringLiteral("库管"), QString());
+    QCOMPARE(m_form->findChild<QLabel*>(QStringLiteral("RzStatusPane1"))->text(), QStringLiteral("当前操作员：库管"));
+    QTabWidget* pages = m_form->AdvPageControl1();
+    const int recentBefore = db::scalar(DM()->ADOConnection1(), QStringLiteral("select count(*) from Often where zt=2")).toInt();
+
+    m_form->findChild<QToolButton*>(QStringLiteral("AdvShapeButton3"))->click();
+    QCOMPARE(tabNames(pages), QStringList{QStringLiteral("F_KC_Stock")});
+
+    QString refusal;
+    testing::onNextModal([&](QWidget* w) {
+        refusal = w->objectName() + u'|' + w->findChild<QLabel*>(QStringLiteral("Label1"))->text();
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    m_form->findChild<QAction*>(QStringLiteral("N19"))->trigger();
+    QCOMPARE(refusal, QStringLiteral("F_Popedom|您没有权限操作该功能！"));
+    QCOMPARE(tabNames(pages), QStringList{QStringLiteral("F_KC_Stock")});
+    // Only the stock query was recorded.
+    QCOMPARE(db::scalar(DM()->ADOConnection1(), QStringLiteral("select count(*) from Often where zt=2")).toInt(), recentBefore + 1);
+    reloginAs(QStringLiteral("admin"), QString());
+}
+
+void TestMainWindow::everyMenuItemOpensOrIsRefused()
+{
+    const QList<QAction*> actions = m_form->menuBar()->findChildren<QAction*>();
+    QList<QAction*> items;
+    for (QAction* a : actions)
+        if (!a->menu() && !a->objectName().isEmpty())
+            items << a;
+    QCOMPARE(items.size(), 65);
+
+    // With no right at all, every guarded item shows the refusal and opens nothing.
+    reloginAs(QStringLiteral("新人"), QString());
+    int refused = 0;
+    for (QAction* a : items) {
+        QString shown;
+        testing::ModalWatch watch([&](QWidget* w) {
+            shown = w->objectName();
+            w->close();
+        });
+        a->trigger();
+        QTest::qWait(20);
+        if (shown == QStringLiteral("F_Popedom"))
+            ++refused;
+        closeAllTabs();
+    }
+    // Every item but the six that test no right: 修改密码, 升级数据库, 连接数据库, 软件帮助, 维修类别设置, 故障描述设置.
+    QCOMPARE(refused, 59);
+
+    // admin opens each: a docked tab, a dialog, or a placeholder tab for what is not built yet.
+    reloginAs(QStringLiteral("admin"), QString());
+    for (QAction* a : items) {
+        if (a->objectName() == QStringLiteral("N47"))
+            continue; // the help document is opened by the desktop
+        QString dialog;
+        testing::ModalWatch watch([&](QWidget* w) {
+            dialog = w->objectName();
+            w->close();
+        });
+        const int tabs = m_form->AdvPageControl1()->count();
+        a->trigger();
+        QTest::qWait(20);
+        const bool opened = !dialog.isEmpty() || m_form->AdvPageControl1()->count() == tabs + 1;
+        QVERIFY2(opened, qPrintable(a->objectName() + u' ' + a->text()));
+        QVERIFY2(dialog != QStringLiteral("F_Popedom"), qPrintable(a->objectName()));
+        closeAllTabs();
+    }
+}
+
+void TestMainWindow::shortcutsAndRecentOperations()
+{
+    TF_Often* panel = m_form->F_Often1();
+    {
+        TF_Often_Custom editor;
+        editor.ListView1->setCurrentItem(editor.ListView1->topLevelItem(27)); // 库存状况
+        QCOMPARE(editor.ListView1->currentItem()->text(0), QStringLiteral("库存状况"));
+        for (int i = 0; i < 15; ++i)
+            editor.addSelected();
+        QCOMPARE(editor.ListView2->topLevelItemCount(), 15);
+        editor.addSelected();
+        QCOMPARE(m_messages->last(), QStringLiteral("快捷键最多只能定义15个！"));
+        QCOMPARE(editor.ListView2->topLevelItemCount(), 15);
+        editor.ListView2->setCurrentItem(editor.ListView2->topLevelItem(0));
+        editor.removeSelected();
+        editor.removeSelected();
+        editor.ListView2->clear();
+        editor.ListView1->setCurrentItem(editor.ListView1->topLevelItem(27));
+        for (int i = 0; i < 8; ++i)
+            editor.addSelected();
+        editor.save();
+    }
+    panel->ClearOftenButtons(1);
+    panel->LoadShortcutButtons();
+    QList<QToolButton*> shortcuts;
+    for (QToolButton* b : panel->AdvPanel1->findChildren<QToolButton*>())
+        if (b->objectName().startsWith(QStringLiteral("Sp_b_")))
+            shortcuts << b;
+    QCOMPARE(shortcuts.size(), 8);
+    std::sort(shortcuts.begin(), shortcuts.end(), [](auto* a, auto* b) { return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x(); });
+    QCOMPARE(shortcuts[6]->pos(), QPoint(664, 24));
+    QCOMPARE(shortcuts[7]->pos(), QPoint(28, 113));
+    shortcuts[7]->click();
+    QCOMPARE(tabNames(m_form->AdvPageControl1()), QStringList{QStringLiteral("F_KC_Stock")});
+
+    // The same function opened three times is one recent button.
+    closeAllTabs();
+    functions::run(QStringLiteral("Form1"), QStringLiteral("AdvShapeButton4"));
+    functions::run(QStringLiteral("Form1"), QStringLiteral("AdvShapeButton4"));
+    panel->ClearOftenButtons(2);
+    panel->LoadRecentButtons();
+    QStringList recent;
+    for (QToolButton* b : panel->AdvPanel2->findChildren<QToolButton*>())
+        recent << b->text();
+    QCOMPARE(recent.count(QStringLiteral("营业报表")), 1);
+    m_messages->answerNext(QMessageBox::No);
+    panel->clearRecent();
+    QVERIFY(db::scalar(DM()->ADOConnection1(), QStringLiteral("select count(*) from Often where zt=2")).toInt() > 0);
+    m_messages->answerNext(QMessageBox::Yes);
+    panel->clearRecent();
+    QCOMPARE(db::scalar(DM()->ADOConnection1(), QStringLiteral("select count(*) from Often where zt=2")).toInt(), 0);
+    QCOMPARE(panel->AdvPanel2->findChildren<QToolButton*>().size(), 0);
+}
+
+void TestMainWindow::exitAsksFirst()
+{
+    functions::run(QStringLiteral("Form1"), QStringLiteral("AdvShapeButton3"));
+    m_form->AdvPageControl1()->setCurrentIndex(0);
+    m_messages->answerNext(QMessageBox::No);
+    QTest::keyClick(m_form.get(), Qt::Key_Escape);
+    QCOMPARE(m_messages->last(), QStringLiteral("是否要退出该系统?"));
+    QCOMPARE(m_messages->shown().last().defaultButton, QMessageBox::No);
+    QVERIFY(m_form->isVisible());
+    QCOMPARE(m_form->AdvPageControl1()->count(), 2);
+    QCOMPARE(db::scalar(DM()->ADOConnection1(), QStringLiteral("select count(*) from UseLog where Content='退出程序'")).toInt(), 0);
+    m_messages->answerNext(QMessageBox::Yes);
+    m_form->close();
+    QVERIFY(!m_form->isVisible());
+    QCOMPARE(db::scalar(DM()->ADOConnection1(), QStringLiteral("select count(*) from UseLog where Content='退出程序'")).toInt(), 1);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,205 @@
+// Shared methods of the data module, rights and category trees.
+#include "core/CategoryTree.h"
+#include "core/DataModule.h"
+#include "core/LoginState.h"
+#include "core/Rights.h"
+#include "platform/Db.h"
+#include "support/TestSupport.h"
+
+#include <QTreeWidget>
+#include <QtTest>
+
+class TestShared : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void pointsFollowTheRule();
+    void pointsOffWhenTheRuleIsZero();
+    void operatorIdsNeverRepeatACode_data();
+    void operatorIdsNeverRepeatACode();
+    void warehousesOfTheOperator();
+    void treesLoadDepthFirstAndListDescendants();
+    void treeLoadSurvivesALoop();
+    void rightsCheck_data();
+    void rightsCheck();
+    void smallHelpers();
+    void parametersAndCompany();
+};
+
+void TestShared::pointsFollowTheRule()
+{
+    testing::OpenSet s;
+    db::exec(s.db(), QStringLiteral("insert into CustomerBasic(C_ID,C_Name,C_Jf) values('00001','张三',10)"));
+    loginState().SysJfje = 100;
+    loginState().SysJfjf = 2;
+    db::Transaction tx(s.db());
+    s.dm()->UpdateKhjf(QStringLiteral("00001"), QStringLiteral("XS1"), false, 250); // 2 x 2
+    s.dm()->UpdateKhjf(QStringLiteral("00001"), QStringLiteral("XS2"), false, 99);  // nothing
+    s.dm()->UpdateKhjf(QStringLiteral("00001"), QStringLiteral("XT1"), true, 250);
+    tx.commit();
+    QSqlQuery q = db::exec(s.db(), QStringLiteral("select bz,jf_zj,jf_js,dqjf,u_name,length(rq) from jfjl order by id"));
+    QStringList rows;
+    while (q.next())
+        rows << QStringLiteral("%1:%2/%3=%4 %5 %6").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                                    q.value(3).toString(), q.value(4).toString(), q.value(5).toString());
+    QCOMPARE(rows, QStringList({QStringLiteral("XS1:4/0=14 admin 16"), QStringLiteral("XT1:0/4=10 admin 16")}));
+    QCOMPARE(s.dm()->GetCustomerPoints(QStringLiteral("00001")), 10);
+    QCOMPARE(s.dm()->GetCustomerPoints(QStringLiteral("nobody")), 0);
+}
+
+void TestShared::pointsOffWhenTheRuleIsZero()
+{
+    testing::OpenSet s;
+    db::exec(s.db(), QStringLiteral("insert into CustomerBasic(C_ID,C_Name) values('00001','张三')"));
+    loginState().SysJfje = 0;
+    loginState().SysJfjf = 5;
+    s.dm()->UpdateKhjf(QStringLiteral("00001"), QStringLiteral("XS1"), false, 1000);
+    QCOMPARE(db::scalar(s.db(), QStringLiteral("select count(*) from jfjl")).toInt(), 0);
+}
+
+void TestShared::operatorIdsNeverRepeatACode_data()
+{
+    QTest::addColumn<QStringList>("ids");
+    QTest::addColumn<QString>("next");
+    QTest::newRow("after the largest") << QStringList{"01", "07"} << "08";
+    QTest::newRow("only admin") << QStringList{"01"} << "02";
+    QTest::newRow("no two-character ids") << QStringList{"101"} << "02";
+    QTest::newRow("skips a code a long id holds") << QStringList{"01", "02", "103"} << "04";
+    QTest::newRow("after 99 the first free") << QStringList{"01", "05", "99"} << "02";
+}
+
+void TestShared::operatorIdsNeverRepeatACode()
+{
+    QFETCH(QStringList, ids);
+    QFETCH(QString, next);
+    testing::OpenSet s;
+    db::exec(s.db(), QStringLiteral("delete from Users where U_Name<>'admin'"));
+    db::exec(s.db(), QStringLiteral("update Users set id='x' where U_Name='admin'"));
+    for (const QString& id : ids)
+        db::exec(s.db(), QStringLiteral("insert into Users(id,U_Name) values(:v0,:v1)"), {id, QStringLiteral("op") + id});
+    db::exec(s.db(), QStringLiteral("delete from Users where id='x'"));
+    QCOMPARE(s.dm()->GetUsesId(), next);
+}
+
+void TestShared::warehousesOfTheOperator()
+{
+    testing::OpenSet s;
+    db::exec(s.db(), QStringLiteral("insert into WareBasic(id,W_Name) values('080000','总库'),('080001','二库'),('080002','三库')"));
+    loginState().UserName = QStringLiteral("李四");
+    s.dm()->LoadUserWarehouses();
+    QCOMPARE(loginState().UserWarehouses, QStringList({QStringLiteral("总库"), QStringLiteral("二库"), QStringLiteral("三库")}));
+    db::exec(s.db(), QStringLiteral("insert into U_Ware(U_Name,w_name) values('李四','三库'),('李四','总库'),('王五','二库')"));
+    s.dm()->LoadUserWarehouses();
+    QCOMPARE(loginState().UserWarehouses, QStringList({QStringLiteral("三库"), QStringLiteral("总库")}));
+}
+
+void TestShared::treesLoadDepthFirstAndListDescendants()
+{
+    testing::OpenSet s;
+    // Root 00000001 with children A (child A1) and B; a row whose parent is missing is not shown.
+    db::exec(s.db(), QStringLiteral("insert into Part_Class(Father_Num,Child_Num,NoteName) values "
+                                    "('00000001','00000002','A'),('00000001','00000004','B'),('00000002','00000003','A1'),"
+                                    "('00000099','00000005','orphan')"));
+    QTreeWidget view;
+    s.dm()->LoadTree(&view, QStringLiteral("select * from Part_Class"));
+    QCOMPARE(view.topLevelItemCount(), 1);
+    QTreeWidgetItem* root = view.topLevelItem(0);
+    QVERIFY(root->isExpanded());
+    QCOMPARE(root->text(0), QStringLiteral("所有车型"));
+    QCOMPARE(categorytree::GetString(root), QStringLiteral(",'00000002','00000003','00000004'"));
+    QCOMPARE(categorytree::GetString(root->child(1)), QString());
+    QCOMPARE(categorytree::GetString(nullptr), QString());
+    QCOMPARE(categorytree::nodeData(root->child(0)->child(0)).NoteName, QStringLiteral("A1"));
+}
+
+void TestShared::treeLoadSurvivesALoop()
+{
+    testing::OpenSet s;
+    db::exec(s.db(), QStringLiteral("insert into Customer_Type(Father_Num,Child_Num,NoteName) values "
+                                    "('00000001','00000002','X'),('00000002','00000003','Y'),('00000003','00000002','X again')"));
+    QTreeWidget view;
+    s.dm()->LoadTree(&view, QStringLiteral("select * from Customer_Type"));
+    QCOMPARE(view.topLevelItemCount(), 1);
+    QVERIFY(view.topLevelItem(0)->childCount() == 1);
+}
+
+void TestShared::rightsCheck_data()
+{
+    QTest::addColumn<QString>("rights");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<bool>("granted");
+    QTest::newRow("granted") << "1111111110" << 9 << true;
+    QTest::newRow("refused by 0") << "1111111110" << 10 << false;
+    QTest::newRow("shorter string") << QString(22, u'1') << 23 << false;
+    QTest::newRow("empty string") << QString() << 1 << false;
+    QTest::newRow("space refuses") << " 1" << 1 << false;
+}
+
+void TestShared::rightsCheck()
+{
+    QFETCH(QString, rights);
+    QFETCH(int, position);
+    QFETCH(bool, granted);
+    testing::TestHome home;
+    loginState().UserRights.fill(QString());
+    loginState().UserRights[rights::U_Other - 1] = rights;
+    QCOMPARE(rights::granted(rights::U_Other, position), granted);
+    QVERIFY(!rights::granted(rights::U_Sale, 1));
+    QVERIFY(rights::granted(rights::Right{}));
+}
+
+void TestShared::smallHelpers()
+{
+    QCOMPARE(TDM::LastPos(QStringLiteral("-"), QStringLiteral("2024-05-06")), 8);
+    QCOMPARE(TDM::LastPos(QStringLiteral("x"), QStringLiteral("2024")), 0);
+    QCOMPARE(TDM::LastPos(QString(), QStringLiteral("abc")), 3);
+    QCOMPARE(TDM::LastPos(QStringLiteral("a"), QString()), 0);
+    QCOMPARE(TDM::ChangeDateTime(QStringLiteral("2024-05-06")), QDateTime(QDate(2024, 5, 6), QTime(0, 0)));
+    QCOMPARE(TDM::ChangeDateTime(QStringLiteral("2024-05-06 13:04:05")), QDateTime(QDate(2024, 5, 6), QTime(13, 4, 5)));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, TDM::ChangeDateTime(QStringLiteral("06/05/2024x")));
+    QCOMPARE(TDM::GetId().size(), 6);
+    testing::OpenSet s;
+    QString message = QStringLiteral("before");
+    QVERIFY(!s.dm()->SMS_Send(QStringLiteral("   "), QStringLiteral("hi"), message));
+    QCOMPARE(message, QStringLiteral("发送手机号为空"));
+    QVERIFY(!s.dm()->SMS_Send(QStringLiteral("13800000000"), QStringLiteral("hi"), message));
+    QVERIFY(!message.isEmpty());
+    db::exec(s.db(), QStringLiteral("insert into khxsje(C_id,P_id,je,dzl) values('00001','P1',12.5,0.9)"));
+    QCOMPARE(s.dm()->Get_khxsje(QStringLiteral("00001"), QStringLiteral("p1")).toString(2), QStringLiteral("12.50"));
+    QVERIFY(s.dm()->Get_khxsje(QStringLiteral("00001"), QStringLiteral("P2")).isZero());
+}
+
+void TestShared::parametersAndCompany()
+{
+    testing::OpenSet s;
+    db::exec(s.db(), QStringLiteral("update Sys_Setup set CarID='京',PurchasePrice_TS=5.5,Fkc=0,CK_TS=1,SPid=1,jfje=10.9,jfjf=2"));
+    QImage logo(8, 8, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    QByteArray jpeg;
+    QBuffer buf(&jpeg);
+    logo.save(&buf, "JPEG");
+    db::exec(s.db(), QStringLiteral("update Company set C_Name='汽配行',C_Image=:v0"), {jpeg});
+    s.dm()->loadParameters();
+    s.dm()->loadCompany();
+    const LoginState& ls = loginState();
+    QCOMPARE(ls.SysCarID, QStringLiteral("京"));
+    QCOMPARE(ls.SysPurchasePriceTS.toString(2), QStringLiteral("5.50"));
+    QVERIFY(!ls.SysFkc);
+    QVERIFY(ls.SysCKTS);
+    QCOMPARE(ls.SysSpidLen, 5);
+    QCOMPARE(ls.SysJfje, 10);
+    QCOMPARE(ls.SysJfjf, 2);
+    QCOMPARE(ls.CompanyName, QStringLiteral("汽配行"));
+    QCOMPARE(ls.CompanyLogo.size(), QSize(8, 8));
+
+    // A logo that is no JPEG gives no logo; an empty parameter table gives empty parameters.
+    db::exec(s.db(), QStringLiteral("update Company set C_Image=:v0"), {QByteArray("not a picture")});
+    s.dm()->loadCompany();
+    QVERIFY(loginState().CompanyLogo.isNull());
+    db::exec(s.db(), QStringLiteral("delete from Sys_Setup"));
+    s.dm()->loadParameters();
+    QCOMPARE(loginState().SysJfje, 0);
+    QCOMPARE(loginState().SysSpidLen, 0);
+}
+
+QTEST_MAIN(TestShared)
+#include "tst_shared.moc"
