@@ -7,6 +7,8 @@
 #include "core/Schema.h"
 #include "core/Upgrade.h"
 #include "platform/AppHome.h"
+#include "platform/report/MoneyWords.h"
+#include "platform/report/Report.h"
 #include "platform/DateText.h"
 #include "platform/Db.h"
 #include "platform/IniFile.h"
@@ -165,6 +167,28 @@ void TDM::AddRecentOperation(const QString& frame, const QString& sender, const 
 {
     db::exec(ADOConnection1(), QStringLiteral("insert into Often(Form,Sender,zt,Caption) values(:v0,:v1,:v2,:v3)"),
              {frame, sender, 2, caption});
+}
+
+QString TDM::DXRmb(const QString& amount)
+{
+    if (amount.trimmed().isEmpty())
+        return QStringLiteral("零元整");
+    bool ok = false;
+    const money::Money value = money::Money::fromString(amount, &ok);
+    if (!ok)
+        throw std::runtime_error(QStringLiteral("'%1' is not a valid amount").arg(amount).toStdString());
+    return report::DXRmb(value);
+}
+
+void TDM::LoadReport(report::Report& r)
+{
+    const LoginState& ls = loginState();
+    r.setVariable(QStringLiteral("单位名称"), ls.CompanyName);
+    r.setVariable(QStringLiteral("单位地址"), ls.CompanyAddress);
+    r.setVariable(QStringLiteral("邮政编码"), ls.CompanyPostalCode);
+    r.setVariable(QStringLiteral("单位联系电话"), ls.CompanyTel);
+    r.setVariable(QStringLiteral("传真号码"), ls.CompanyFax);
+    r.setVariable(QStringLiteral("网址"), ls.CompanyNet);
 }
 
 QDateTime TDM::ChangeDateTime(const QString& text)

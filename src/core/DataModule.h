@@ -8,6 +8,9 @@
 #include <QSqlDatabase>
 #include <QString>
 
+namespace report {
+class Report;
+}
 class QTabWidget;
 class QTreeWidget;
 class QWidget;
@@ -46,6 +49,11 @@ public:
     // Shared methods of the forms.
     void WriteLog(const QString& text);
     void AddRecentOperation(const QString& frame, const QString& sender, const QString& caption);
+    // The amount text in capital money words; an empty text is "零元整". Throws
+    // std::runtime_error when the text is no amount.
+    static QString DXRmb(const QString& amount);
+    // The company variables of a report whose template the caller has loaded.
+    static void LoadReport(report::Report& report);
     // "yyyy-MM-dd" with an optional time; throws std::runtime_error on any other text.
     static QDateTime ChangeDateTime(const QString& text);
     // Member points of a posted document, inside the caller's transaction.

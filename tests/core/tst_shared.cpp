@@ -157,6 +157,10 @@ void TestShared::smallHelpers()
     QCOMPARE(TDM::ChangeDateTime(QStringLiteral("2024-05-06 13:04:05")), QDateTime(QDate(2024, 5, 6), QTime(13, 4, 5)));
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, TDM::ChangeDateTime(QStringLiteral("06/05/2024x")));
     QCOMPARE(TDM::GetId().size(), 6);
+    QCOMPARE(TDM::DXRmb(QStringLiteral("1234.56")), QStringLiteral("壹仟贰佰叁拾肆元伍角陆分"));
+    QCOMPARE(TDM::DXRmb(QStringLiteral(" ")), QStringLiteral("零元整"));
+    QCOMPARE(TDM::DXRmb(QStringLiteral("0.50")), QStringLiteral("伍角"));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, TDM::DXRmb(QStringLiteral("12a")));
     testing::OpenSet s;
     QString message = QStringLiteral("before");
     QVERIFY(!s.dm()->SMS_Send(QStringLiteral("   "), QStringLiteral("hi"), message));
