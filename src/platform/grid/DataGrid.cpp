@@ -1,0 +1,1407 @@
+#include "platform/grid/DataGrid.h"
+
+#include "platform/AppHome.h"
+#include "platform/IniFile.h"
+#include "platform/MessageBox.h"
+#include "platform/grid/ColumnChooser.h"
+#include "platform/grid/GridParts.h"
+
+#include <QApplication>
+#include <QCollator>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <cmath>
+#include <numeric>
+
+namespace grid {
+
+// ------------------------------------------------------------------------------ values
+
+bool isNumber(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return !value.isNull();
+    default:
+        return false;
+    }
+}
+
+QString valueText(const QVariant& value, int decimals)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    if (!isNumber(value))
+        return value.toString();
+    if (value.typeId() != QMetaType::Double && value.typeId() != QMetaType::Float) {
+        if (decimals > 0)
+            return money::Fixed4::fromVariant(value).toString(std::min(decimals, 4));
+        return value.toString();
+    }
+    const double d = value.toDouble();
+    if (!std::isfinite(d))
+        return QString();
+    if (std::fabs(d) < 9e14) {
+        const money::Fixed4 f = money::Fixed4::fromDouble(d);
+        if (decimals >= 0)
+            return f.toString(std::min(decimals, 4));
+        QString text = f.toString(4);
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+        return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+    }
+    return QString::number(d, 'f', decimals >= 0 ? decimals : 0);
+}
+
+namespace {
+
+bool truthy(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return false;
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool();
+    if (isNumber(v))
+        return v.toDouble() != 0;
+    const QString s = v.toString().trimmed().toLower();
+    return s == QLatin1String("true") || s == QLatin1String("1") || s == QLatin1String("-1")
+        || s == QLatin1String("yes");
+}
+
+const QCollator& collator()
+{
+    static const QCollator c = [] {
+        QCollator col(QLocale(QLocale::Chinese, QLocale::China));
+        col.setCaseSensitivity(Qt::CaseInsensitive);
+        return col;
+    }();
+    return c;
+}
+
+// Nulls first, numbers by value, everything else as text in the Chinese collation.
+int compareValues(const QVariant& a, const QVariant& b)
+{
+    const bool aNull = !a.isValid() || a.isNull();
+    const bool bNull = !b.isValid() || b.isNull();
+    if (aNull || bNull)
+        return aNull == bNull ? 0 : (aNull ? -1 : 1);
+    if (isNumber(a) && isNumber(b)) {
+        if (a.typeId() != QMetaType::Double && b.typeId() != QMetaType::Double
+            && a.typeId() != QMetaType::Float && b.typeId() != QMetaType::Float) {
+            const qlonglong x = a.toLongLong(), y = b.toLongLong();
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    if (a.typeId() == QMetaType::Bool && b.typeId() == QMetaType::Bool)
+        return int(a.toBool()) - int(b.toBool());
+    return collator().compare(a.toString(), b.toString());
+}
+
+} // namespace
+
+// ------------------------------------------------------------------------------ RowsModel
+
+RowsModel::RowsModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void RowsModel::setFields(const QStringList& fields)
+{
+    beginResetModel();
+    m_fields = fields;
+    m_rows.clear();
+    endResetModel();
+}
+
+void RowsModel::setRows(QList<QVariantList> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+void RowsModel::appendRow(const QVariantList& row)
+{
+    beginInsertRows(QModelIndex(), int(m_rows.size()), int(m_rows.size()));
+    m_rows.append(row);
+    endInsertRows();
+}
+
+void RowsModel::clear()
+{
+    beginResetModel();
+    m_rows.clear();
+    endResetModel();
+}
+
+void RowsModel::load(QSqlQuery& query)
+{
+    QStringList fields;
+    const QSqlRecord record = query.record();
+    for (int i = 0; i < record.count(); ++i)
+        fields << record.fieldName(i);
+    QList<QVariantList> rows;
+    while (query.next()) {
+        QVariantList row;
+        row.reserve(fields.size());
+        for (int i = 0; i < fields.size(); ++i)
+            row << query.value(i);
+        rows << row;
+    }
+    query.finish();
+    beginResetModel();
+    m_fields = fields;
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+int RowsModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int RowsModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_fields.size());
+}
+
+QVariant RowsModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return QVariant();
+    return m_rows.value(index.row()).value(index.column());
+}
+
+bool RowsModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole || index.row() >= m_rows.size())
+        return false;
+    QVariantList& row = m_rows[index.row()];
+    while (row.size() <= index.column())
+        row.append(QVariant());
+    row[index.column()] = value;
+    Q_EMIT dataChanged(index, index);
+    return true;
+}
+
+QVariant RowsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return m_fields.value(section);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+// ------------------------------------------------------------------------------ GridProxy
+
+GridProxy::GridProxy(QObject* parent) : QSortFilterProxyModel(parent)
+{
+    setDynamicSortFilter(true);
+}
+
+void GridProxy::setColumnInfo(QHash<int, ColumnInfo> info)
+{
+    m_info = std::move(info);
+    if (!m_filters.isEmpty())
+        invalidateFilter();
+    if (sourceModel() && sourceModel()->columnCount() > 0)
+        Q_EMIT headerDataChanged(Qt::Horizontal, 0, sourceModel()->columnCount() - 1);
+}
+
+void GridProxy::setFilter(int sourceColumn, const QString& text)
+{
+    if (text.isEmpty())
+        m_filters.remove(sourceColumn);
+    else
+        m_filters.insert(sourceColumn, text);
+    invalidateFilter();
+}
+
+void GridProxy::setFilters(QHash<int, QString> filters)
+{
+    m_filters = std::move(filters);
+    invalidateFilter();
+}
+
+void GridProxy::setKeys(QList<Key> keys)
+{
+    m_keys = std::move(keys);
+    if (m_keys.isEmpty()) {
+        sort(-1);
+        return;
+    }
+    invalidate();
+    sort(0, Qt::AscendingOrder);
+}
+
+QString GridProxy::textFor(int sourceColumn, const QVariant& v) const
+{
+    const ColumnInfo info = m_info.value(sourceColumn);
+    return valueText(v, info.checkBox ? -1 : info.decimals);
+}
+
+bool GridProxy::filterAcceptsRow(int sourceRow, const QModelIndex& parent) const
+{
+    for (auto it = m_filters.constBegin(); it != m_filters.constEnd(); ++it) {
+        const QVariant v = sourceModel()->index(sourceRow, it.key(), parent).data(Qt::DisplayRole);
+        if (!textFor(it.key(), v).contains(it.value(), Qt::CaseInsensitive))
+            return false;
+    }
+    return true;
+}
+
+bool GridProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const
+{
+    for (const Key& k : m_keys) {
+        const QVariant a = sourceModel()->index(left.row(), k.sourceColumn).data(Qt::DisplayRole);
+        const QVariant b = sourceModel()->index(right.row(), k.sourceColumn).data(Qt::DisplayRole);
+        const int c = compareValues(a, b);
+        if (c != 0)
+            return k.order == Qt::AscendingOrder ? c < 0 : c > 0;
+    }
+    return left.row() < right.row();
+}
+
+QVariant GridProxy::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    const int col = mapToSource(index).column();
+    const ColumnInfo info = m_info.value(col);
+    switch (role) {
+    case Qt::DisplayRole: {
+        if (info.checkBox)
+            return QVariant();
+        return textFor(col, QSortFilterProxyModel::data(index, Qt::DisplayRole));
+    }
+    case Qt::CheckStateRole:
+        if (info.checkBox)
+            return truthy(QSortFilterProxyModel::data(index, Qt::DisplayRole)) ? Qt::Checked : Qt::Unchecked;
+        return QVariant();
+    case Qt::TextAlignmentRole: {
+        if (info.alignment)
+            return QVariant::fromValue(info.alignment);
+        if (info.checkBox)
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+        const QVariant v = QSortFilterProxyModel::data(index, Qt::DisplayRole);
+        return QVariant::fromValue(isNumber(v) ? Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter)
+                                               : Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+    }
+    case Qt::EditRole:
+        return QSortFilterProxyModel::data(index, Qt::DisplayRole);
+    default:
+        return QSortFilterProxyModel::data(index, role);
+    }
+}
+
+QVariant GridProxy::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
+        const int src = sourceModel() ? section : -1;
+        auto it = m_info.constFind(src);
+        if (it != m_info.constEnd())
+            return it->title;
+    }
+    return QSortFilterProxyModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags GridProxy::flags(const QModelIndex& index) const
+{
+    return QSortFilterProxyModel::flags(index) & ~Qt::ItemIsEditable;
+}
+
+// ------------------------------------------------------------------------------ GridHeader
+
+GridHeader::GridHeader(DataGrid* grid, QTableView* view)
+    : QHeaderView(Qt::Horizontal, view), m_grid(grid)
+{
+    setSectionsClickable(true);
+    setSectionsMovable(true);
+    setHighlightSections(false);
+    setDefaultAlignment(Qt::AlignCenter);
+    connect(this, &QHeaderView::sectionResized, this, &GridHeader::positionEditors);
+    connect(this, &QHeaderView::sectionMoved, this, &GridHeader::positionEditors);
+    connect(this, &QHeaderView::geometriesChanged, this, &GridHeader::positionEditors);
+}
+
+int GridHeader::filterHeight() const
+{
+    if (!m_filterVisible)
+        return 0;
+    return QLineEdit().sizeHint().height();
+}
+
+QSize GridHeader::sizeHint() const
+{
+    QSize s = QHeaderView::sizeHint();
+    s.rheight() += filterHeight();
+    return s;
+}
+
+void GridHeader::setFilterVisible(bool visible)
+{
+    if (m_filterVisible == visible)
+        return;
+    m_filterVisible = visible;
+    rebuildEditors();
+    updateGeometry();
+}
+
+void GridHeader::rebuildEditors()
+{
+    QHash<int, QString> wanted; // logical section -> field
+    if (m_filterVisible) {
+        for (int i = 0; i < m_grid->columnCount(); ++i) {
+            const int logical = m_grid->sourceColumn(i);
+            if (logical >= 0 && !wanted.contains(logical))
+                wanted.insert(logical, m_grid->columns()[i].field);
+        }
+    }
+    bool same = wanted.size() == m_editors.size();
+    for (auto it = wanted.constBegin(); same && it != wanted.constEnd(); ++it) {
+        QLineEdit* e = m_editors.value(it.key());
+        same = e && e->property("field").toString() == it.value();
+    }
+    if (same) {
+        positionEditors();
+        return;
+    }
+    QHash<QString, QString> texts;
+    for (auto it = m_editors.constBegin(); it != m_editors.constEnd(); ++it)
+        texts.insert(it.value()->property("field").toString(), it.value()->text());
+    qDeleteAll(m_editors);
+    m_editors.clear();
+    if (!m_filterVisible)
+        return;
+    for (int i = 0; i < m_grid->columnCount(); ++i) {
+        const int logical = m_grid->sourceColumn(i);
+        if (logical < 0 || m_editors.contains(logical))
+            continue;
+        auto* edit = new QLineEdit(this);
+        const QString field = m_grid->columns()[i].field;
+        edit->setObjectName(QStringLiteral("filter_") + field);
+        edit->setProperty("field", field);
+        edit->setText(texts.value(field));
+        connect(edit, &QLineEdit::textChanged, this, [this, logical](const QString& text) {
+            Q_EMIT filterEdited(logical, text);
+        });
+        m_editors.insert(logical, edit);
+    }
+    positionEditors();
+}
+
+QLineEdit* GridHeader::editor(int logical) const
+{
+    return m_editors.value(logical);
+}
+
+void GridHeader::positionEditors()
+{
+    const int h = filterHeight();
+    for (auto it = m_editors.constBegin(); it != m_editors.constEnd(); ++it) {
+        const int logical = it.key();
+        QLineEdit* edit = it.value();
+        if (isSectionHidden(logical) || logical >= count()) {
+            edit->hide();
+            continue;
+        }
+        edit->setGeometry(sectionViewportPosition(logical), height() - h, sectionSize(logical), h);
+        edit->show();
+    }
+}
+
+void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+{
+    if (!rect.isValid())
+        return;
+    QStyleOptionHeaderV2 opt;
+    initStyleOption(&opt);
+    opt.rect = rect.adjusted(0, 0, 0, -filterHeight());
+    initStyleOptionForIndex(&opt, logicalIndex);
+    opt.sortIndicator = QStyleOptionHeader::None;
+    const int column = m_grid->gridColumnOfLogical(logicalIndex);
+    if (column >= 0) {
+        const QString field = m_grid->columns()[column].field;
+        const auto keys = m_grid->m_sortKeys;
+        for (int k = 0; k < keys.size(); ++k) {
+            if (keys[k].field != field)
+                continue;
+            // The grid shows "down" for ascending, as the sort marker does.
+            opt.sortIndicator = keys[k].order == Qt::AscendingOrder ? QStyleOptionHeader::SortDown
+                                                                    : QStyleOptionHeader::SortUp;
+            if (keys.size() > 1)
+                opt.text += QStringLiteral(" %1").arg(k + 1);
+        }
+    }
+    painter->save();
+    style()->drawControl(QStyle::CE_Header, &opt, painter, this);
+    painter->restore();
+}
+
+void GridHeader::updateGeometries()
+{
+    QHeaderView::updateGeometries();
+    positionEditors();
+}
+
+void GridHeader::mousePressEvent(QMouseEvent* event)
+{
+    m_pressModifiers = event->modifiers();
+    QHeaderView::mousePressEvent(event);
+}
+
+// ------------------------------------------------------------------------------ FooterBar
+
+FooterBar::FooterBar(DataGrid* grid) : QWidget(grid), m_grid(grid)
+{
+    setAutoFillBackground(true);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QSize FooterBar::sizeHint() const
+{
+    return {100, fontMetrics().height() + 8};
+}
+
+void FooterBar::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), palette().button());
+    QTableView* view = m_grid->m_view;
+    GridHeader* header = m_grid->m_header;
+    const int x0 = view->viewport()->mapTo(m_grid, QPoint(0, 0)).x() - x();
+    p.setClipRect(QRect(x0, 0, view->viewport()->width(), height()));
+    p.setPen(palette().color(QPalette::Mid));
+    for (int i : m_grid->visibleColumns()) {
+        const int logical = m_grid->sourceColumn(i);
+        if (logical < 0)
+            continue;
+        const QRect cell(x0 + header->sectionViewportPosition(logical), 0, header->sectionSize(logical), height());
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawRect(cell.adjusted(0, 0, -1, -1));
+        const Column& c = m_grid->columns()[i];
+        Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
+        if (c.footer == Footer::Count || c.footer == Footer::Sum)
+            align = Qt::AlignRight | Qt::AlignVCenter;
+        p.setPen(palette().color(QPalette::ButtonText));
+        p.drawText(cell.adjusted(3, 0, -3, 0), int(align), m_grid->footerText(i));
+    }
+}
+
+// ------------------------------------------------------------------------------ FindDialog
+
+FindDialog::FindDialog(DataGrid* grid) : QDialog(grid), m_grid(grid)
+{
+    setWindowTitle(QStringLiteral("查找"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    m_text = new QLineEdit(this);
+    m_text->setObjectName(QStringLiteral("FindText"));
+    m_column = new QComboBox(this);
+    m_column->setObjectName(QStringLiteral("FindColumn"));
+    m_match = new QComboBox(this);
+    m_match->setObjectName(QStringLiteral("FindMatch"));
+    m_match->addItems({QStringLiteral("部分匹配"), QStringLiteral("整体匹配"), QStringLiteral("从开头匹配")});
+    m_case = new QCheckBox(QStringLiteral("区分大小写"), this);
+    auto* next = new QPushButton(QStringLiteral("查找下一个"), this);
+    next->setObjectName(QStringLiteral("FindNext"));
+    next->setDefault(true);
+    auto* close = new QPushButton(QStringLiteral("关闭"), this);
+    connect(next, &QPushButton::clicked, this, &FindDialog::findNext);
+    connect(close, &QPushButton::clicked, this, &QDialog::close);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("查找内容："), m_text);
+    form->addRow(QStringLiteral("查找范围："), m_column);
+    form->addRow(QStringLiteral("匹配方式："), m_match);
+    form->addRow(QString(), m_case);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(next);
+    buttons->addWidget(close);
+    buttons->addStretch();
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(form, 1);
+    layout->addLayout(buttons);
+}
+
+void FindDialog::refreshColumns()
+{
+    const QString current = m_column->currentData().toString();
+    m_column->clear();
+    m_column->addItem(QStringLiteral("所有列"), QString());
+    for (int i : m_grid->visibleColumns())
+        m_column->addItem(m_grid->columns()[i].title, m_grid->columns()[i].field);
+    const int at = m_column->findData(current);
+    m_column->setCurrentIndex(at < 0 ? 0 : at);
+}
+
+void FindDialog::findNext()
+{
+    FindOptions o;
+    o.text = m_text->text();
+    if (o.text.isEmpty())
+        return;
+    o.field = m_column->currentData().toString();
+    o.match = FindOptions::Match(m_match->currentIndex());
+    o.caseSensitive = m_case->isChecked();
+    if (!m_grid->findNext(o))
+        msg::info(QStringLiteral("没有找到“%1”").arg(o.text), msg::kInfoCaption, this);
+}
+
+// ------------------------------------------------------------------------------ DataGrid
+
+namespace {
+std::function<bool(QWidget*)>& chooserGuard()
+{
+    static std::function<bool(QWidget*)> guard;
+    return guard;
+}
+} // namespace
+
+DataGrid::DataGrid(const QString& name, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(name);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_view = new QTableView(this);
+    m_header = new GridHeader(this, m_view);
+    m_view->setHorizontalHeader(m_header);
+    m_view->verticalHeader()->hide();
+    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 8);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setAlternatingRowColors(true);
+    m_view->setWordWrap(false);
+    m_view->setSortingEnabled(false);
+
+    m_rows = new RowsModel(this);
+    m_proxy = new GridProxy(this);
+    m_view->setModel(m_proxy);
+
+    m_footer = new FooterBar(this);
+    m_footer->hide();
+    layout->addWidget(m_view, 1);
+    layout->addWidget(m_footer);
+
+    m_menu = new QMenu(this);
+    QAction* chooser = m_menu->addAction(QStringLiteral("设置显示列"));
+    chooser->setObjectName(QStringLiteral("N_SeTtitle"));
+    connect(chooser, &QAction::triggered, this, [this] { SeTtitle(); });
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_view, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { m_menu->popup(m_view->viewport()->mapToGlobal(pos)); });
+
+    auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), m_view);
+    find->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(find, &QShortcut::activated, this, &DataGrid::showFindDialog);
+
+    connect(m_header, &QHeaderView::sectionClicked, this, [this](int logical) {
+        if (!m_titleSort)
+            return;
+        const int column = gridColumnOfLogical(logical);
+        if (column >= 0)
+            titleClick(column, m_header->pressModifiers() & Qt::ControlModifier);
+    });
+    connect(m_header, &QHeaderView::sectionMoved, this, [this] {
+        if (!m_applying)
+            syncOrderFromHeader();
+        m_footer->update();
+    });
+    connect(m_header, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+        if (!m_applying) {
+            const int column = gridColumnOfLogical(logical);
+            if (column >= 0 && size > 0)
+                m_columns[column].width = size;
+        }
+        m_footer->update();
+    });
+    connect(m_header, &GridHeader::filterEdited, this,
+            [this](int logical, const QString& text) { m_proxy->setFilter(logical, text); });
+    connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        m_header->positionEditors();
+        m_footer->update();
+    });
+
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, &DataGrid::markFooterDirty);
+    connect(m_proxy, &QAbstractItemModel::layoutChanged, this, &DataGrid::markFooterDirty);
+    connect(m_proxy, &QAbstractItemModel::rowsInserted, this, &DataGrid::markFooterDirty);
+    connect(m_proxy, &QAbstractItemModel::rowsRemoved, this, &DataGrid::markFooterDirty);
+    connect(m_proxy, &QAbstractItemModel::dataChanged, this, &DataGrid::markFooterDirty);
+
+    m_view->viewport()->installEventFilter(this);
+    setModel(m_rows);
+}
+
+DataGrid::~DataGrid() = default;
+
+void DataGrid::setColumns(const QList<Column>& columns)
+{
+    m_columns = columns;
+    m_autoColumns = columns.isEmpty();
+    resolveColumns();
+    applyLayout();
+    applySort();
+    markFooterDirty();
+}
+
+void DataGrid::setModel(QAbstractItemModel* model)
+{
+    for (const auto& c : m_sourceConnections)
+        disconnect(c);
+    m_sourceConnections.clear();
+    m_source = model;
+    m_proxy->setSourceModel(model);
+    if (model) {
+        m_sourceConnections << connect(model, &QAbstractItemModel::modelReset, this, &DataGrid::sourceReset);
+        m_sourceConnections << connect(model, &QAbstractItemModel::columnsInserted, this, &DataGrid::sourceReset);
+        m_sourceConnections << connect(model, &QAbstractItemModel::columnsRemoved, this, &DataGrid::sourceReset);
+        m_sourceConnections << connect(model, &QAbstractItemModel::headerDataChanged, this,
+                                       [this](Qt::Orientation o, int, int) {
+                                           if (o == Qt::Horizontal)
+                                               sourceReset();
+                                       });
+    }
+    sourceReset();
+}
+
+void DataGrid::setQuery(QSqlQuery& query)
+{
+    if (m_source != m_rows)
+        setModel(m_rows);
+    m_rows->load(query);
+}
+
+void DataGrid::fetchAll()
+{
+    if (!m_source)
+        return;
+    for (int guard = 0; guard < 1000000 && m_source->canFetchMore(QModelIndex()); ++guard)
+        m_source->fetchMore(QModelIndex());
+}
+
+void DataGrid::sourceReset()
+{
+    if (m_applying)
+        return;
+    fetchAll();
+    resolveColumns();
+    applyLayout();
+    applySort();
+    markFooterDirty();
+}
+
+void DataGrid::resolveColumns()
+{
+    QStringList fields;
+    if (m_source) {
+        for (int i = 0; i < m_source->columnCount(); ++i)
+            fields << m_source->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+    }
+    if (m_autoColumns) {
+        QList<Column> cols;
+        for (const QString& f : fields) {
+            const int old = columnIndex(f);
+            cols << (old >= 0 ? m_columns[old] : Column(f, f));
+        }
+        m_columns = cols;
+    }
+    m_sourceColumns.clear();
+    QHash<int, GridProxy::ColumnInfo> info;
+    for (const Column& c : m_columns) {
+        int src = fields.indexOf(c.field);
+        if (src < 0) {
+            for (int i = 0; i < fields.size(); ++i) {
+                if (fields[i].compare(c.field, Qt::CaseInsensitive) == 0) {
+                    src = i;
+                    break;
+                }
+            }
+        }
+        m_sourceColumns << src;
+        if (src >= 0 && !info.contains(src))
+            info.insert(src, {c.title, c.decimals, c.checkBox, c.alignment});
+    }
+    m_proxy->setColumnInfo(info);
+    // Filters follow their fields to the new model columns.
+    QHash<int, QString> filters;
+    m_header->rebuildEditors();
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const int src = m_sourceColumns[i];
+        if (QLineEdit* e = src >= 0 ? m_header->editor(src) : nullptr; e && !e->text().isEmpty())
+            filters.insert(src, e->text());
+    }
+    m_proxy->setFilters(filters);
+    m_footer->setVisible(hasFooter());
+}
+
+void DataGrid::applyLayout()
+{
+    m_applying = true;
+    const int sections = m_header->count();
+    QList<bool> used(sections, false);
+    int target = 0;
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const int logical = m_sourceColumns.value(i, -1);
+        if (logical < 0 || logical >= sections || used[logical])
+            continue;
+        used[logical] = true;
+        const int from = m_header->visualIndex(logical);
+        if (from != target)
+            m_header->moveSection(from, target);
+        ++target;
+        m_header->resizeSection(logical, std::max(5, m_columns[i].width));
+        m_header->setSectionHidden(logical, !m_columns[i].visible);
+    }
+    for (int logical = 0; logical < sections; ++logical) {
+        if (!used[logical])
+            m_header->setSectionHidden(logical, true);
+    }
+    m_applying = false;
+    m_header->positionEditors();
+    m_footer->update();
+}
+
+void DataGrid::syncOrderFromHeader()
+{
+    QList<int> order(m_columns.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+        const int la = m_sourceColumns[a], lb = m_sourceColumns[b];
+        const int va = la >= 0 ? m_header->visualIndex(la) : 1000000 + a;
+        const int vb = lb >= 0 ? m_header->visualIndex(lb) : 1000000 + b;
+        return va < vb;
+    });
+    QList<Column> cols;
+    QList<int> sources;
+    for (int i : order) {
+        cols << m_columns[i];
+        sources << m_sourceColumns[i];
+    }
+    m_columns = cols;
+    m_sourceColumns = sources;
+    markFooterDirty();
+}
+
+int DataGrid::sourceColumn(int column) const
+{
+    return m_sourceColumns.value(column, -1);
+}
+
+int DataGrid::gridColumnOfLogical(int logical) const
+{
+    return logical < 0 ? -1 : int(m_sourceColumns.indexOf(logical));
+}
+
+int DataGrid::columnIndex(const QString& field) const
+{
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i].field == field)
+            return i;
+    }
+    return -1;
+}
+
+int DataGrid::GetDjIndex(const QString& field) const
+{
+    return std::max(0, columnIndex(field));
+}
+
+QList<int> DataGrid::visibleColumns() const
+{
+    QList<int> out;
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i].visible && sourceColumn(i) >= 0)
+            out << i;
+    }
+    return out;
+}
+
+void DataGrid::setColumnVisible(int column, bool visible)
+{
+    if (column < 0 || column >= m_columns.size())
+        return;
+    m_columns[column].visible = visible;
+    applyLayout();
+    markFooterDirty();
+}
+
+void DataGrid::setColumnWidth(int column, int width)
+{
+    if (column < 0 || column >= m_columns.size())
+        return;
+    m_columns[column].width = width;
+    applyLayout();
+}
+
+void DataGrid::moveColumn(int from, int to)
+{
+    if (from < 0 || from >= m_columns.size() || to < 0 || to >= m_columns.size() || from == to)
+        return;
+    m_columns.move(from, to);
+    m_sourceColumns.move(from, to);
+    applyLayout();
+    markFooterDirty();
+}
+
+int DataGrid::rowHeight() const
+{
+    return m_view->verticalHeader()->defaultSectionSize();
+}
+
+void DataGrid::setRowHeight(int height)
+{
+    if (height > 0)
+        m_view->verticalHeader()->setDefaultSectionSize(height);
+}
+
+int DataGrid::rowCount() const
+{
+    return m_proxy->rowCount();
+}
+
+QVariant DataGrid::value(int row, const QString& field) const
+{
+    if (!m_source || row < 0 || row >= m_proxy->rowCount())
+        return QVariant();
+    int src = -1;
+    const int column = columnIndex(field);
+    if (column >= 0) {
+        src = sourceColumn(column);
+    } else {
+        for (int i = 0; i < m_source->columnCount(); ++i) {
+            if (m_source->headerData(i, Qt::Horizontal).toString().compare(field, Qt::CaseInsensitive) == 0) {
+                src = i;
+                break;
+            }
+        }
+    }
+    if (src < 0)
+        return QVariant();
+    const QModelIndex at = m_proxy->mapToSource(m_proxy->index(row, 0));
+    return m_source->index(at.row(), src).data(Qt::DisplayRole);
+}
+
+QString DataGrid::displayText(int row, int column) const
+{
+    const int src = sourceColumn(column);
+    if (src < 0 || row < 0 || row >= m_proxy->rowCount())
+        return QString();
+    const QModelIndex index = m_proxy->index(row, src);
+    if (m_columns[column].checkBox)
+        return index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStringLiteral("√") : QString();
+    return index.data(Qt::DisplayRole).toString();
+}
+
+int DataGrid::currentRow() const
+{
+    const QModelIndex current = m_view->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void DataGrid::setCurrentRow(int row)
+{
+    if (row < 0 || row >= m_proxy->rowCount())
+        return;
+    const QList<int> visible = visibleColumns();
+    const int src = visible.isEmpty() ? 0 : sourceColumn(visible.first());
+    m_view->setCurrentIndex(m_proxy->index(row, src));
+}
+
+// ------------------------------------------------------------------------------ footer
+
+bool DataGrid::hasFooter() const
+{
+    for (const Column& c : m_columns) {
+        if (c.footer != Footer::None)
+            return true;
+    }
+    return false;
+}
+
+void DataGrid::markFooterDirty()
+{
+    m_footerDirty = true;
+    if (m_footer)
+        m_footer->update();
+    Q_EMIT footerChanged();
+}
+
+void DataGrid::computeFooter() const
+{
+    if (!m_footerDirty)
+        return;
+    m_footerDirty = false;
+    m_footerTexts.clear();
+    m_footerSums.clear();
+    const int rows = m_proxy->rowCount();
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const Column& c = m_columns[i];
+        money::Fixed4 sum;
+        QString text;
+        switch (c.footer) {
+        case Footer::None:
+            break;
+        case Footer::Text:
+            text = c.footerText;
+            break;
+        case Footer::Count:
+            text = QString::number(rows);
+            break;
+        case Footer::Sum: {
+            const int src = sourceColumn(i);
+            if (src >= 0 && m_source) {
+                for (int r = 0; r < rows; ++r) {
+                    const QModelIndex at = m_proxy->mapToSource(m_proxy->index(r, src));
+                    sum += money::Fixed4::fromVariant(m_source->index(at.row(), src).data(Qt::DisplayRole));
+                }
+            }
+            const int places = c.footerDecimals >= 0 ? c.footerDecimals : (c.decimals >= 0 ? c.decimals : 2);
+            text = sum.toString(std::clamp(places, 0, 4));
+            break;
+        }
+        }
+        m_footerTexts << text;
+        m_footerSums << sum;
+    }
+}
+
+QString DataGrid::footerText(int column) const
+{
+    computeFooter();
+    return m_footerTexts.value(column);
+}
+
+QString DataGrid::footerText(const QString& field) const
+{
+    return footerText(columnIndex(field));
+}
+
+money::Fixed4 DataGrid::footerSum(const QString& field) const
+{
+    computeFooter();
+    return m_footerSums.value(columnIndex(field));
+}
+
+// ------------------------------------------------------------------------------ filter row
+
+void DataGrid::setFilterRowVisible(bool visible)
+{
+    m_header->setFilterVisible(visible);
+    if (!visible)
+        m_proxy->setFilters({});
+    QMetaObject::invokeMethod(m_view, "updateGeometries");
+}
+
+bool DataGrid::filterRowVisible() const
+{
+    return m_header->filterVisible();
+}
+
+void DataGrid::setFilterText(const QString& field, const QString& text)
+{
+    const int column = columnIndex(field);
+    const int src = sourceColumn(column);
+    if (src < 0)
+        return;
+    if (QLineEdit* e = m_header->editor(src))
+        e->setText(text); // the editor passes it on
+    else
+        m_proxy->setFilter(src, text);
+}
+
+QString DataGrid::filterText(const QString& field) const
+{
+    const int src = sourceColumn(columnIndex(field));
+    if (QLineEdit* e = src >= 0 ? m_header->editor(src) : nullptr)
+        return e->text();
+    return QString();
+}
+
+void DataGrid::clearFilters()
+{
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (QLineEdit* e = m_header->editor(sourceColumn(i)))
+            e->clear();
+    }
+    m_proxy->setFilters({});
+}
+
+// ------------------------------------------------------------------------------ sorting
+
+void DataGrid::titleClick(int column, bool add)
+{
+    if (column < 0 || column >= m_columns.size())
+        return;
+    const QString field = m_columns[column].field;
+    int at = -1;
+    for (int k = 0; k < m_sortKeys.size(); ++k) {
+        if (m_sortKeys[k].field == field)
+            at = k;
+    }
+    if (add) {
+        if (at >= 0)
+            m_sortKeys[at].order = m_sortKeys[at].order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+        else
+            m_sortKeys.append({column, field, Qt::AscendingOrder});
+    } else if (at >= 0 && m_sortKeys.size() == 1) {
+        m_sortKeys[0].order = m_sortKeys[0].order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    } else {
+        m_sortKeys = {{column, field, Qt::AscendingOrder}};
+    }
+    applySort();
+}
+
+void DataGrid::setSortKeys(const QList<SortKey>& keys)
+{
+    m_sortKeys.clear();
+    for (SortKey k : keys) {
+        if (k.field.isEmpty() && k.column >= 0 && k.column < m_columns.size())
+            k.field = m_columns[k.column].field;
+        if (!k.field.isEmpty())
+            m_sortKeys << k;
+    }
+    applySort();
+}
+
+QList<SortKey> DataGrid::sortKeys() const
+{
+    QList<SortKey> out = m_sortKeys;
+    for (SortKey& k : out)
+        k.column = columnIndex(k.field);
+    return out;
+}
+
+void DataGrid::clearSort()
+{
+    m_sortKeys.clear();
+    applySort();
+}
+
+void DataGrid::applySort()
+{
+    QList<GridProxy::Key> keys;
+    for (const SortKey& k : m_sortKeys) {
+        const int src = sourceColumn(columnIndex(k.field));
+        if (src >= 0)
+            keys << GridProxy::Key{src, k.order};
+    }
+    m_proxy->setKeys(keys);
+    m_header->viewport()->update();
+    markFooterDirty();
+    Q_EMIT sortChanged();
+}
+
+// ------------------------------------------------------------------------------ find
+
+bool DataGrid::findNext(const FindOptions& options)
+{
+    if (options.text.isEmpty())
+        return false;
+    QList<int> columns;
+    if (options.field.isEmpty()) {
+        columns = visibleColumns();
+    } else {
+        const int c = columnIndex(options.field);
+        if (c >= 0)
+            columns << c;
+    }
+    const int rows = rowCount();
+    if (columns.isEmpty() || rows == 0)
+        return false;
+    const Qt::CaseSensitivity cs = options.caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    auto matches = [&](const QString& cell) {
+        switch (options.match) {
+        case FindOptions::WholeCell:
+            return cell.compare(options.text, cs) == 0;
+        case FindOptions::FromStart:
+            return cell.startsWith(options.text, cs);
+        case FindOptions::Anywhere:
+            break;
+        }
+        return cell.contains(options.text, cs);
+    };
+    int row = currentRow();
+    int colPos = -1;
+    if (row >= 0) {
+        const int currentColumn = gridColumnOfLogical(m_view->currentIndex().column());
+        colPos = int(columns.indexOf(currentColumn));
+    } else {
+        row = 0;
+    }
+    const qsizetype cells = qsizetype(rows) * columns.size();
+    qsizetype pos = qsizetype(row) * columns.size() + colPos;
+    for (qsizetype step = 1; step <= cells; ++step) {
+        const qsizetype p = (pos + step) % cells;
+        const int r = int(p / columns.size());
+        const int c = columns[int(p % columns.size())];
+        if (matches(displayText(r, c))) {
+            const QModelIndex index = m_proxy->index(r, sourceColumn(c));
+            m_view->setCurrentIndex(index);
+            m_view->scrollTo(index);
+            return true;
+        }
+    }
+    return false;
+}
+
+void DataGrid::showFindDialog()
+{
+    if (!m_find)
+        m_find = new FindDialog(this);
+    m_find->refreshColumns();
+    m_find->show();
+    m_find->raise();
+    m_find->activateWindow();
+}
+
+// ------------------------------------------------------------------------------ chooser
+
+void DataGrid::setColumnChooserGuard(std::function<bool(QWidget*)> guard)
+{
+    chooserGuard() = std::move(guard);
+}
+
+bool DataGrid::SeTtitle()
+{
+    if (chooserGuard() && !chooserGuard()(this))
+        return false;
+    return chooseColumns();
+}
+
+bool DataGrid::chooseColumns()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QStringList titles;
+    QList<bool> visible;
+    for (const Column& c : m_columns) {
+        titles << c.title;
+        visible << c.visible;
+    }
+    TF_SeTtitle dialog(titles, visible, this);
+    QApplication::restoreOverrideCursor();
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const QList<bool> ticks = dialog.ticks();
+    for (int i = 0; i < m_columns.size() && i < ticks.size(); ++i)
+        m_columns[i].visible = ticks[i];
+    applyLayout();
+    markFooterDirty();
+    return true;
+}
+
+// ------------------------------------------------------------------------------ layouts
+
+namespace {
+const QString kDefaultKey = QStringLiteral("(Default)");
+
+QStringList layoutParts(const QString& value)
+{
+    static const QRegularExpression separators(QStringLiteral("[\\s,]+"));
+    return value.split(separators, Qt::SkipEmptyParts);
+}
+
+bool flagValue(const QString& text, bool def)
+{
+    const QString t = text.trimmed().toLower();
+    if (t.isEmpty())
+        return def;
+    return !(t == QLatin1String("0") || t == QLatin1String("false"));
+}
+} // namespace
+
+void DataGrid::saveLayout(const QString& section) const
+{
+    IniFile ini(apphome::gridIni());
+    saveLayout(ini, section);
+}
+
+void DataGrid::restoreLayout(const QString& section)
+{
+    const IniFile ini(apphome::gridIni());
+    restoreLayout(ini, section);
+}
+
+void DataGrid::saveLayout(IniFile& ini, const QString& section) const
+{
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const Column& c = m_columns[i];
+        int marker = 0;
+        int sortIndex = -1;
+        for (int k = 0; k < m_sortKeys.size(); ++k) {
+            if (m_sortKeys[k].field == c.field) {
+                marker = m_sortKeys[k].order == Qt::AscendingOrder ? 1 : 2; // 1 "down", 2 "up"
+                sortIndex = k;
+            }
+        }
+        const int logical = sourceColumn(i);
+        const int width = logical >= 0 && !m_header->isSectionHidden(logical) ? m_header->sectionSize(logical) : c.width;
+        ini.writeString(section, objectName() + QLatin1Char('.') + c.field,
+                        QStringLiteral("%1 %2 %3 %4 %5 0 0")
+                            .arg(i)
+                            .arg(width)
+                            .arg(marker)
+                            .arg(c.visible ? 1 : 0)
+                            .arg(sortIndex));
+    }
+    ini.writeString(section, kDefaultKey, QStringLiteral("%1 1").arg(rowHeight()));
+}
+
+void DataGrid::restoreLayout(const IniFile& ini, const QString& section)
+{
+    if (!ini.sectionExists(section))
+        return;
+    struct Placed {
+        int position;
+        int original;
+        Column column;
+        int source;
+    };
+    QList<Placed> placed;
+    for (int i = 0; i < m_columns.size(); ++i) {
+        Column c = m_columns[i];
+        int position = i;
+        const QString key = objectName() + QLatin1Char('.') + c.field;
+        if (ini.valueExists(section, key)) {
+            const QStringList parts = layoutParts(ini.readString(section, key));
+            bool ok = false;
+            const int pos = parts.value(0).toInt(&ok);
+            if (ok && pos >= 0)
+                position = pos;
+            const int width = parts.value(1).toInt(&ok);
+            if (ok && width > 0)
+                c.width = width;
+            if (parts.size() > 3)
+                c.visible = flagValue(parts[3], c.visible);
+        }
+        placed << Placed{position, i, c, m_sourceColumns.value(i, -1)};
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+        return a.position != b.position ? a.position < b.position : a.original < b.original;
+    });
+    m_columns.clear();
+    m_sourceColumns.clear();
+    for (const Placed& p : placed) {
+        m_columns << p.column;
+        m_sourceColumns << p.source;
+    }
+    if (ini.valueExists(section, kDefaultKey)) {
+        bool ok = false;
+        const int height = layoutParts(ini.readString(section, kDefaultKey)).value(0).toInt(&ok);
+        if (ok && height > 0)
+            setRowHeight(height);
+    }
+    applyLayout();
+    markFooterDirty();
+}
+
+// ------------------------------------------------------------------------------ export
+
+QString DataGrid::exportFileName(const QString& chosenName)
+{
+    if (chosenName.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+        return chosenName;
+    return chosenName + QStringLiteral(".xlsx");
+}
+
+QString DataGrid::exportInteractive(const std::function<QString()>& askFileName)
+{
+    if (rowCount() == 0)
+        return QString();
+    const QString chosen = askFileName ? askFileName() : QString();
+    if (chosen.isEmpty())
+        return QString();
+    const QString path = exportFileName(chosen);
+    QString error;
+    if (!exportToXlsx(path, &error)) {
+        msg::show({msg::kInfoCaption, QStringLiteral("导出失败：") + error, QMessageBox::Warning,
+                   QMessageBox::Ok, QMessageBox::Ok},
+                  this);
+        return QString();
+    }
+    msg::info(QStringLiteral("导出完成！"), msg::kInfoCaption, this);
+    return path;
+}
+
+QString DataGrid::exportInteractive()
+{
+    return exportInteractive([this] {
+        return QFileDialog::getSaveFileName(this, QStringLiteral("导出"), QString(),
+                                            QStringLiteral("Excel (*.xlsx)"));
+    });
+}
+
+// ------------------------------------------------------------------------------ print
+
+report::GridPrintJob DataGrid::printJob(const QStringList& titleLines) const
+{
+    report::GridPrintJob job;
+    job.titleLines = titleLines;
+    const QList<int> columns = visibleColumns();
+    for (int i : columns) {
+        const Column& c = m_columns[i];
+        report::GridPrintColumn pc;
+        pc.title = c.title;
+        const int logical = sourceColumn(i);
+        const int width = logical >= 0 ? m_header->sectionSize(logical) : c.width;
+        pc.widthMm = std::max(5.0, width * 25.4 / 96.0);
+        if (c.alignment) {
+            pc.alignment = c.alignment;
+        } else if (c.checkBox) {
+            pc.alignment = Qt::AlignCenter;
+        } else {
+            // Numbers right, as on screen: judged by the first row that has a value.
+            for (int r = 0; r < rowCount(); ++r) {
+                const QVariant v = value(r, c.field);
+                if (v.isNull())
+                    continue;
+                if (isNumber(v))
+                    pc.alignment = Qt::AlignRight | Qt::AlignVCenter;
+                break;
+            }
+        }
+        job.columns << pc;
+    }
+    for (int r = 0; r < rowCount(); ++r) {
+        QStringList cells;
+        for (int i : columns)
+            cells << displayText(r, i);
+        job.rows << cells;
+    }
+    if (hasFooter()) {
+        for (int i : columns)
+            job.footer << footerText(i);
+    }
+    return job;
+}
+
+// ------------------------------------------------------------------------------ events
+
+bool DataGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view->viewport() && event->type() == QEvent::Resize)
+        m_footer->update();
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace grid

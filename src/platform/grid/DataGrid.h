@@ -1,0 +1,259 @@
+#pragma once
+// The data grid of the list windows: a read-only table over a model (a query's rows or a
+// model of the window's own) with a footer row of counts and sums kept in step with the rows
+// shown, a filter row under the titles, title-click sorting (Ctrl+click adds a column to the
+// sort), a find dialog (Ctrl+F), the column chooser "设置显示列", layouts kept in "Grid.ini",
+// export of the shown columns and rows to an .xlsx file, and printing through the report
+// engine.
+#include "platform/Money.h"
+#include "platform/report/GridPrint.h"
+
+#include <QAbstractItemModel>
+#include <QList>
+#include <QPointer>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
+#include <functional>
+
+class IniFile;
+class QMenu;
+class QTableView;
+
+namespace grid {
+
+class RowsModel;
+class GridProxy;
+class GridHeader;
+class FooterBar;
+class FindDialog;
+
+enum class Footer { None, Text, Count, Sum };
+
+// One grid column: the field it shows, its title and how it shows it.
+struct Column {
+    Column() = default;
+    Column(QString fieldName, QString titleText, int decimalPlaces = -1)
+        : field(std::move(fieldName)), title(std::move(titleText)), decimals(decimalPlaces) {}
+
+    QString field;
+    QString title;
+    int width = 80;           // pixels
+    int decimals = -1;        // >= 0: numbers shown with that many decimals ("0.00")
+    bool checkBox = false;    // a tick box for yes/no values
+    bool visible = true;
+    Qt::Alignment alignment;  // empty: numbers right, everything else left
+    Footer footer = Footer::None;
+    QString footerText;       // Footer::Text
+    int footerDecimals = -1;  // Footer::Sum; -1: the column's decimals, else 2
+
+    Column& withWidth(int w) { width = w; return *this; }
+    Column& hidden() { visible = false; return *this; }
+    Column& asCheckBox() { checkBox = true; return *this; }
+    Column& aligned(Qt::Alignment a) { alignment = a; return *this; }
+    Column& footerLabel(const QString& text) { footer = Footer::Text; footerText = text; return *this; }
+    Column& footerCount() { footer = Footer::Count; return *this; }
+    Column& footerSum(int places = -1) { footer = Footer::Sum; footerDecimals = places; return *this; }
+};
+
+struct SortKey {
+    int column = 0; // grid column index at the time the key was made; see sortKeys()
+    QString field;
+    Qt::SortOrder order = Qt::AscendingOrder;
+    bool operator==(const SortKey&) const = default;
+};
+
+struct FindOptions {
+    enum Match { Anywhere, WholeCell, FromStart };
+    QString text;
+    QString field;            // empty: every shown column
+    Match match = Anywhere;
+    bool caseSensitive = false;
+};
+
+class DataGrid : public QWidget {
+    Q_OBJECT
+public:
+    // name is the grid's component name (objectName), the first part of its "Grid.ini" keys.
+    explicit DataGrid(const QString& name, QWidget* parent = nullptr);
+    ~DataGrid() override;
+
+    // --- columns and data
+    // Declares the columns in their order. Without columns every field of the model becomes
+    // a column titled with its field name.
+    void setColumns(const QList<Column>& columns);
+    // The model is the caller's; its horizontal header texts are the field names
+    // (QSqlQueryModel gives them as they are). A QSqlQueryModel is read to its end.
+    void setModel(QAbstractItemModel* model);
+    // Reads every row of an executed query into the grid's own model (the query is finished
+    // afterwards). Sort and filter stay as they are.
+    void setQuery(QSqlQuery& query);
+    QAbstractItemModel* sourceModel() const { return m_source; }
+    QTableView* view() const { return m_view; }
+
+    // Columns in their current order (moving a column changes it).
+    const QList<Column>& columns() const { return m_columns; }
+    int columnCount() const { return int(m_columns.size()); }
+    // Index of the first column whose field name equals field exactly; -1 when none.
+    int columnIndex(const QString& field) const;
+    // As the forms' helper has it: the same index, but 0 when no column matches.
+    int GetDjIndex(const QString& field) const;
+    // Visible columns in their order, as indexes into columns().
+    QList<int> visibleColumns() const;
+    void setColumnVisible(int column, bool visible);
+    void setColumnWidth(int column, int width);
+    // Moves a column to another place in the order.
+    void moveColumn(int from, int to);
+    int rowHeight() const;
+    void setRowHeight(int height);
+
+    // --- rows as shown (after filter and sort)
+    int rowCount() const;
+    QVariant value(int row, const QString& field) const;
+    // The text as the grid shows it.
+    QString displayText(int row, int column) const;
+    int currentRow() const;
+    void setCurrentRow(int row);
+    QVariant currentValue(const QString& field) const { return value(currentRow(), field); }
+
+    // --- footer
+    QString footerText(int column) const;
+    QString footerText(const QString& field) const;
+    money::Fixed4 footerSum(const QString& field) const;
+    bool hasFooter() const;
+
+    // --- filter row
+    void setFilterRowVisible(bool visible);
+    bool filterRowVisible() const;
+    void setFilterText(const QString& field, const QString& text);
+    QString filterText(const QString& field) const;
+    void clearFilters();
+
+    // --- sorting
+    // A title click: alone, sorts by that column (a second click turns the direction); with
+    // add (Ctrl+click), the column joins the sort, or turns its direction when it is in it.
+    void titleClick(int column, bool add = false);
+    void setSortKeys(const QList<SortKey>& keys);
+    QList<SortKey> sortKeys() const;
+    void clearSort();
+    void setTitleSort(bool enabled) { m_titleSort = enabled; }
+
+    // --- find
+    // Looks from the cell after the current one, down the rows and wrapping round; selects
+    // the cell found. False when nothing matches.
+    bool findNext(const FindOptions& options);
+    void showFindDialog();
+
+    // --- column chooser "设置显示列"
+    // Asked before the chooser opens (the rights check); nullptr lets everyone in.
+    static void setColumnChooserGuard(std::function<bool(QWidget* parent)> guard);
+    // The guard, then the chooser. True when the operator saved a choice.
+    bool SeTtitle();
+    // The chooser alone.
+    bool chooseColumns();
+
+    // --- layouts in "Grid.ini": section = the window's form name; one key per column
+    // "<grid name>.<field>" = position width sort-marker visible sort-index 0 0, and
+    // "(Default)" = row height and row lines.
+    void saveLayout(const QString& section) const;
+    void restoreLayout(const QString& section);
+    void saveLayout(IniFile& ini, const QString& section) const;
+    void restoreLayout(const IniFile& ini, const QString& section);
+
+    // --- export
+    // The name the file gets: ".xlsx" is appended unless the name ends with it.
+    static QString exportFileName(const QString& chosenName);
+    // Writes the shown rows and columns with their titles to exactly path.
+    bool exportToXlsx(const QString& path, QString* error = nullptr) const;
+    // The export as the windows offer it: nothing when no row is shown; askFileName gives the
+    // chosen name (empty: cancelled, nothing happens); then the file and "导出完成！".
+    // Returns the file written, empty when none.
+    QString exportInteractive(const std::function<QString()>& askFileName);
+    QString exportInteractive();
+
+    // --- print
+    // The shown columns and rows with the footer, as the report engine prints them.
+    report::GridPrintJob printJob(const QStringList& titleLines) const;
+    void printPreview(const QStringList& titleLines);
+    bool printToPdf(const QStringList& titleLines, const QString& pdfPath, QString* error = nullptr) const;
+
+    // The grid's pop-up menu; its first item is "设置显示列". Windows add their own items.
+    QMenu* popupMenu() const { return m_menu; }
+
+Q_SIGNALS:
+    void footerChanged();
+    void sortChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class FooterBar;
+    friend class GridHeader;
+
+    void sourceReset();
+    void resolveColumns();
+    void applyLayout();
+    void syncOrderFromHeader();
+    void applySort();
+    void markFooterDirty();
+    void computeFooter() const;
+    int sourceColumn(int column) const;
+    int logicalOf(int column) const { return sourceColumn(column); }
+    int gridColumnOfLogical(int logical) const;
+    void fetchAll();
+
+    QTableView* m_view = nullptr;
+    GridHeader* m_header = nullptr;
+    FooterBar* m_footer = nullptr;
+    GridProxy* m_proxy = nullptr;
+    RowsModel* m_rows = nullptr;
+    QPointer<QAbstractItemModel> m_source;
+    QMenu* m_menu = nullptr;
+    FindDialog* m_find = nullptr;
+
+    QList<Column> m_columns;
+    QList<int> m_sourceColumns;      // per grid column: its model column, -1 when missing
+    bool m_autoColumns = true;
+    QList<SortKey> m_sortKeys;
+    bool m_titleSort = true;
+    bool m_applying = false;
+
+    mutable bool m_footerDirty = true;
+    mutable QStringList m_footerTexts;
+    mutable QList<money::Fixed4> m_footerSums;
+    QList<QMetaObject::Connection> m_sourceConnections;
+};
+
+// Rows held in memory, with field names as header texts; the grid's own model.
+class RowsModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit RowsModel(QObject* parent = nullptr);
+    void setFields(const QStringList& fields);
+    const QStringList& fields() const { return m_fields; }
+    void setRows(QList<QVariantList> rows);
+    void appendRow(const QVariantList& row);
+    void clear();
+    // Replaces the content by every row of an executed query and finishes the query.
+    void load(QSqlQuery& query);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    QStringList m_fields;
+    QList<QVariantList> m_rows;
+};
+
+// The text a grid shows for a value: numbers with the column's decimals (or plainly, without
+// an exponent), texts as they are.
+QString valueText(const QVariant& value, int decimals);
+bool isNumber(const QVariant& value);
+
+} // namespace grid

@@ -1,0 +1,509 @@
+#include "platform/AppHome.h"
+#include "platform/Db.h"
+#include "platform/IniFile.h"
+#include "platform/excel/ExcelReader.h"
+#include "platform/grid/DataGrid.h"
+#include "support/TestSupport.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QtTest>
+
+using grid::Column;
+using grid::DataGrid;
+
+namespace {
+
+// Four parts; 1 + 0.005 is 1.005 exactly but 1.00499999999999989 in doubles.
+void addParts(const QSqlDatabase& db)
+{
+    const QVariantList rows[] = {
+        {"00012", "刹车片", "品牌A", 1.0, 2.0, 0},
+        {"00007", "刹车油", "品牌B", 0.005, 1.5, 1},
+        {"A-1", "机油滤芯", "品牌A", 2.5, 0.25, 0},
+        {"B-2", "雨刮", QVariant(), 10.125, 3.0, 0},
+    };
+    for (const auto& r : rows) {
+        db::exec(db,
+                 "insert into PartBasic(P_ID,P_Name,P_Brand,P_RetailPrice,P_StockUp,P_StopUse) "
+                 "values(:v0,:v1,:v2,:v3,:v4,:v5)",
+                 r);
+    }
+}
+
+QList<Column> partColumns()
+{
+    return {
+        Column("P_ID", "配件编码").footerLabel("记录数："),
+        Column("P_Name", "配件名称").withWidth(120).footerCount(),
+        Column("P_Brand", "品牌"),
+        Column("P_RetailPrice", "零售价格", 2).footerSum(),
+        Column("P_StockUp", "库存上限", 3).footerSum(),
+        Column("P_StopUse", "是否禁用").asCheckBox(),
+    };
+}
+
+const char* kPartsSql = "select P_ID,P_Name,P_Brand,P_RetailPrice,P_StockUp,P_StopUse from PartBasic order by P_ID";
+
+void loadParts(DataGrid& grid, const QSqlDatabase& db)
+{
+    QSqlQuery q = db::exec(db, kPartsSql);
+    grid.setQuery(q);
+}
+
+QStringList columnTexts(const DataGrid& grid, const QString& field)
+{
+    QStringList out;
+    const int c = grid.columnIndex(field);
+    for (int r = 0; r < grid.rowCount(); ++r)
+        out << grid.displayText(r, c);
+    return out;
+}
+
+QStringList visibleFields(const DataGrid& grid)
+{
+    QStringList out;
+    for (int i : grid.visibleColumns())
+        out << grid.columns()[i].field;
+    return out;
+}
+
+void clickTitle(DataGrid& grid, const QString& field, Qt::KeyboardModifiers mods = {})
+{
+    QHeaderView* header = grid.view()->horizontalHeader();
+    const int logical = [&] {
+        for (int i = 0; i < header->count(); ++i)
+            if (grid.view()->model()->headerData(i, Qt::Horizontal).toString()
+                == grid.columns()[grid.columnIndex(field)].title)
+                return i;
+        return -1;
+    }();
+    QVERIFY(logical >= 0);
+    const QPoint at(header->sectionViewportPosition(logical) + 5, 5);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, mods, at);
+}
+
+// Runs action on the next modal dialog once it is up.
+void onModal(std::function<void(QWidget*)> action)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            action(w);
+        }
+    });
+    timer->start();
+}
+
+} // namespace
+
+class TestDataGrid : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void footerFollowsFilterRow();
+    void titleClickSortsAndCtrlClickAddsColumns();
+    void layoutSurvivesCloseAndReopen();
+    void twoGridsOfOneWindowKeepTheirOwnKeys();
+    void exportOpensAgainWithSameTitlesAndRows();
+    void exportFileName_data();
+    void exportFileName();
+    void exportOfEmptyGridOrCancelledDialogDoesNothing();
+    void getDjIndex();
+    void columnChooserGuardedAndApplied();
+    void findNextAndFindDialog();
+};
+
+void TestDataGrid::footerFollowsFilterRow()
+{
+    testing::OpenSet set;
+    addParts(set.db());
+    DataGrid grid(QStringLiteral("DBGridEh1"));
+    grid.setColumns(partColumns());
+    grid.setFilterRowVisible(true);
+    loadParts(grid, set.db());
+    grid.resize(700, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+
+    QCOMPARE(grid.footerText("P_ID"), QStringLiteral("记录数："));
+    QCOMPARE(grid.footerText("P_Name"), QStringLiteral("4"));
+    QCOMPARE(grid.footerText("P_RetailPrice"), QStringLiteral("13.63"));
+    QCOMPARE(grid.footerText("P_StockUp"), QStringLiteral("6.750"));
+    QCOMPARE(grid.footerText("P_Brand"), QString());
+
+    // Typing in the filter row: the shown rows and the footer follow at once.
+    auto* nameFilter = grid.findChild<QLineEdit*>(QStringLiteral("filter_P_Name"));
+    QVERIFY(nameFilter);
+    QVERIFY(nameFilter->isVisible());
+    nameFilter->setText(QStringLiteral("刹车"));
+    QCOMPARE(grid.rowCount(), 2);
+    QCOMPARE(grid.footerText("P_Name"), QStringLiteral("2"));
+    QCOMPARE(grid.footerText("P_RetailPrice"), QStringLiteral("1.01")); // exact: 1.005
+    QCOMPARE(grid.footerSum("P_RetailPrice"), money::Fixed4::fromUnits(10050));
+
+    auto* brandFilter = grid.findChild<QLineEdit*>(QStringLiteral("filter_P_Brand"));
+    QVERIFY(brandFilter);
+    QTest::keyClicks(brandFilter, QStringLiteral("a")); // case is ignored
+    QCOMPARE(grid.rowCount(), 1);
+    QCOMPARE(grid.value(0, "P_ID").toString(), QStringLiteral("00012"));
+    QCOMPARE(grid.footerText("P_Name"), QStringLiteral("1"));
+    QCOMPARE(grid.footerText("P_RetailPrice"), QStringLiteral("1.00"));
+
+    // A filter on a number column matches the text shown ("0.25" is shown "0.250").
+    grid.clearFilters();
+    grid.setFilterText("P_StockUp", QStringLiteral("0.250"));
+    QCOMPARE(grid.rowCount(), 1);
+    QCOMPARE(grid.footerText("P_StockUp"), QStringLiteral("0.250"));
+
+    // Sorting leaves the sums alone; a new query keeps the filter in force.
+    grid.setFilterText("P_StockUp", QString());
+    grid.setFilterText("P_Name", QStringLiteral("刹车"));
+    grid.titleClick(grid.columnIndex("P_RetailPrice"));
+    QCOMPARE(grid.footerText("P_RetailPrice"), QStringLiteral("1.01"));
+    db::exec(set.db(), "insert into PartBasic(P_ID,P_Name,P_RetailPrice) values('C-3','刹车灯',0.005)");
+    loadParts(grid, set.db());
+    QCOMPARE(grid.filterText("P_Name"), QStringLiteral("刹车"));
+    QCOMPARE(grid.rowCount(), 3);
+    QCOMPARE(grid.footerText("P_RetailPrice"), QStringLiteral("1.01")); // 1.0100 exactly
+    QCOMPARE(grid.footerSum("P_RetailPrice"), money::Fixed4::fromUnits(10100));
+
+    grid.clearFilters();
+    QCOMPARE(grid.footerText("P_Name"), QStringLiteral("5"));
+}
+
+void TestDataGrid::titleClickSortsAndCtrlClickAddsColumns()
+{
+    testing::OpenSet set;
+    addParts(set.db());
+    DataGrid grid(QStringLiteral("DBGridEh1"));
+    grid.setColumns(partColumns());
+    loadParts(grid, set.db());
+    grid.resize(700, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+
+    clickTitle(grid, "P_RetailPrice");
+    QCOMPARE(columnTexts(grid, "P_RetailPrice"), (QStringList{"0.01", "1.00", "2.50", "10.13"}));
+    clickTitle(grid, "P_RetailPrice");
+    QCOMPARE(columnTexts(grid, "P_RetailPrice"), (QStringList{"10.13", "2.50", "1.00", "0.01"}));
+    QCOMPARE(grid.sortKeys().size(), 1);
+    QCOMPARE(grid.sortKeys()[0].order, Qt::DescendingOrder);
+
+    // Chinese names in pinyin order: ji, sha, sha, yu.
+    clickTitle(grid, "P_Name");
+    QCOMPARE(columnTexts(grid, "P_Name"), (QStringList{"机油滤芯", "刹车片", "刹车油", "雨刮"}));
+
+    // Brand, then price within a brand; the empty brand comes first.
+    clickTitle(grid, "P_Brand");
+    clickTitle(grid, "P_RetailPrice", Qt::ControlModifier);
+    QCOMPARE(grid.sortKeys().size(), 2);
+    QCOMPARE(columnTexts(grid, "P_ID"), (QStringList{"B-2", "00012", "A-1", "00007"}));
+    clickTitle(grid, "P_RetailPrice", Qt::ControlModifier);
+    QCOMPARE(columnTexts(grid, "P_ID"), (QStringList{"B-2", "A-1", "00012", "00007"}));
+    QCOMPARE(grid.sortKeys()[0].field, QStringLiteral("P_Brand"));
+    QCOMPARE(grid.sortKeys()[1].order, Qt::DescendingOrder);
+
+    // A plain click drops the other columns from the sort.
+    clickTitle(grid, "P_ID");
+    QCOMPARE(grid.sortKeys().size(), 1);
+    QCOMPARE(columnTexts(grid, "P_ID"), (QStringList{"00007", "00012", "A-1", "B-2"}));
+
+    // The sort holds over a new query, and can be switched off for a grid.
+    db::exec(set.db(), "insert into PartBasic(P_ID,P_Name) values('0','零')");
+    loadParts(grid, set.db());
+    QCOMPARE(grid.value(0, "P_ID").toString(), QStringLiteral("0"));
+    grid.setTitleSort(false);
+    clickTitle(grid, "P_RetailPrice");
+    QCOMPARE(grid.sortKeys()[0].field, QStringLiteral("P_ID"));
+}
+
+void TestDataGrid::layoutSurvivesCloseAndReopen()
+{
+    testing::OpenSet set;
+    addParts(set.db());
+    {
+        DataGrid grid(QStringLiteral("DBGridEh1"));
+        grid.setColumns(partColumns());
+        loadParts(grid, set.db());
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        // The operator drags "零售价格" to the front, widens "配件名称", hides "品牌" and the
+        // rows get taller.
+        QHeaderView* header = grid.view()->horizontalHeader();
+        const int priceLogical = grid.view()->model()->columnCount() > 3 ? 3 : -1;
+        QCOMPARE(grid.view()->model()->headerData(priceLogical, Qt::Horizontal).toString(), QStringLiteral("零售价格"));
+        header->moveSection(header->visualIndex(priceLogical), 0);
+        QCOMPARE(grid.columns()[0].field, QStringLiteral("P_RetailPrice"));
+        header->resizeSection(1, 175); // P_Name's section
+        grid.setColumnVisible(grid.columnIndex("P_Brand"), false);
+        grid.setRowHeight(31);
+        grid.titleClick(grid.columnIndex("P_ID"));
+        grid.saveLayout(QStringLiteral("F_Part"));
+    }
+
+    const IniFile ini(apphome::gridIni());
+    QCOMPARE(ini.readString("F_Part", "DBGridEh1.P_RetailPrice").split(' ').value(0), QStringLiteral("0"));
+    QCOMPARE(ini.readString("F_Part", "DBGridEh1.P_Name").split(' ').value(1), QStringLiteral("175"));
+    QCOMPARE(ini.readString("F_Part", "DBGridEh1.P_Brand").split(' ').value(3), QStringLiteral("0"));
+    QCOMPARE(ini.readString("F_Part", "DBGridEh1.P_ID").split(' ').mid(2, 3), (QStringList{"1", "1", "0"}));
+    QCOMPARE(ini.readString("F_Part", "(Default)").split(' ').value(0), QStringLiteral("31"));
+
+    // Reopened: the layout is restored before the rows come, and stays when they come.
+    DataGrid grid(QStringLiteral("DBGridEh1"));
+    grid.setColumns(partColumns());
+    grid.restoreLayout(QStringLiteral("F_Part"));
+    loadParts(grid, set.db());
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QCOMPARE(visibleFields(grid), (QStringList{"P_RetailPrice", "P_ID", "P_Name", "P_StockUp", "P_StopUse"}));
+    QCOMPARE(grid.columns()[grid.columnIndex("P_Name")].width, 175);
+    QCOMPARE(grid.view()->horizontalHeader()->sectionSize(1), 175);
+    QVERIFY(grid.view()->horizontalHeader()->isSectionHidden(2));
+    QCOMPARE(grid.rowHeight(), 31);
+    QCOMPARE(grid.view()->rowHeight(0), 31);
+    // Sort markers are not restored.
+    QVERIFY(grid.sortKeys().isEmpty());
+    // The visual order on screen is the restored one.
+    QHeaderView* header = grid.view()->horizontalHeader();
+    QCOMPARE(header->logicalIndex(0), 3);
+    QCOMPARE(header->logicalIndex(1), 0);
+
+    // A layout written with commas and "-1" for true, as older installations have it.
+    IniFile older(apphome::gridIni());
+    older.eraseSection("F_Part");
+    older.writeString("F_Part", "DBGridEh1.P_Name", "0,90,0,-1,-1,7,0");
+    older.writeString("F_Part", "DBGridEh1.P_ID", "1, 60, 0, 1, -1, 7, 0");
+    older.writeString("F_Part", "DBGridEh1.P_RetailPrice", "2,70,0,0,-1,7,0");
+    grid.restoreLayout(older, "F_Part");
+    QCOMPARE(visibleFields(grid).mid(0, 2), (QStringList{"P_Name", "P_ID"}));
+    QCOMPARE(grid.columns()[0].width, 90);
+    QVERIFY(!grid.columns()[grid.columnIndex("P_RetailPrice")].visible);
+}
+
+void TestDataGrid::twoGridsOfOneWindowKeepTheirOwnKeys()
+{
+    testing::TestHome home;
+    DataGrid first(QStringLiteral("DBGridEh1"));
+    DataGrid second(QStringLiteral("DBGridEh2"));
+    first.setColumns({Column("P_ID", "编码").withWidth(60), Column("P_Name", "名称")});
+    second.setColumns({Column("P_ID", "编码").withWidth(140), Column("Sl", "数量")});
+    second.setColumnVisible(0, false);
+    first.saveLayout(QStringLiteral("F_S_XS_TH"));
+    second.saveLayout(QStringLiteral("F_S_XS_TH"));
+
+    DataGrid again1(QStringLiteral("DBGridEh1"));
+    DataGrid again2(QStringLiteral("DBGridEh2"));
+    again1.setColumns({Column("P_ID", "编码"), Column("P_Name", "名称")});
+    again2.setColumns({Column("P_ID", "编码"), Column("Sl", "数量")});
+    again1.restoreLayout(QStringLiteral("F_S_XS_TH"));
+    again2.restoreLayout(QStringLiteral("F_S_XS_TH"));
+    QCOMPARE(again1.columns()[0].width, 60);
+    QVERIFY(again1.columns()[0].visible);
+    QCOMPARE(again2.columns()[0].width, 140);
+    QVERIFY(!again2.columns()[0].visible);
+}
+
+void TestDataGrid::exportOpensAgainWithSameTitlesAndRows()
+{
+    testing::OpenSet set;
+    addParts(set.db());
+    DataGrid grid(QStringLiteral("DBGridEh1"));
+    grid.setColumns(partColumns());
+    grid.setFilterRowVisible(true);
+    loadParts(grid, set.db());
+    grid.setColumnVisible(grid.columnIndex("P_Brand"), false);
+    grid.moveColumn(grid.columnIndex("P_StockUp"), 0);
+    grid.setFilterText("P_ID", QStringLiteral("0"));
+    grid.titleClick(grid.columnIndex("P_RetailPrice"));
+    QCOMPARE(grid.rowCount(), 2);
+
+    int asked = 0;
+    const QString chosen = set.home.path("零件 列表");
+    const QString written = grid.exportInteractive([&] {
+        ++asked;
+        return chosen;
+    });
+    QCOMPARE(asked, 1);
+    QCOMPARE(written, chosen + ".xlsx");
+    QVERIFY(QFile::exists(written));
+    QCOMPARE(set.messages.last(), QStringLiteral("导出完成！"));
+    QCOMPARE(set.messages.shown().last().caption, QStringLiteral("系统信息"));
+
+    excel::Workbook book;
+    QVERIFY2(book.open(written), qPrintable(book.errorText()));
+    QCOMPARE(book.rowCount(), 3);
+    QCOMPARE(book.columnCount(), 5);
+    const QStringList expected[] = {
+        {"库存上限", "配件编码", "配件名称", "零售价格", "是否禁用"},
+        {"1.5", "00007", "刹车油", "0.005", "√"},
+        {"2", "00012", "刹车片", "1", ""},
+    };
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 5; ++c)
+            QCOMPARE(book.cell(r + 1, c + 1), expected[r][c]);
+    // Every shown title and row of the grid is there, in the order shown.
+    const QList<int> shown = grid.visibleColumns();
+    for (int c = 0; c < shown.size(); ++c) {
+        QCOMPARE(book.cell(1, c + 1), grid.columns()[shown[c]].title);
+        QCOMPARE(book.cell(2, c + 1).isEmpty(), grid.displayText(0, shown[c]).isEmpty());
+    }
+}
+
+void TestDataGrid::exportFileName_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("no extension") << "/tmp/a" << "/tmp/a.xlsx";
+    QTest::newRow("already .xlsx") << "/tmp/a.xlsx" << "/tmp/a.xlsx";
+    QTest::newRow("upper case") << "/tmp/a.XLSX" << "/tmp/a.XLSX";
+    QTest::newRow("old .xls") << "/tmp/a.xls" << "/tmp/a.xls.xlsx";
+    QTest::newRow("dot in the name") << "/tmp/2024.05" << "/tmp/2024.05.xlsx";
+}
+
+void TestDataGrid::exportFileName()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, file);
+    QCOMPARE(DataGrid::exportFileName(chosen), file);
+}
+
+void TestDataGrid::exportOfEmptyGridOrCancelledDialogDoesNothing()
+{
+    testing::OpenSet set;
+    DataGrid grid(QStringLiteral("DBGridEh1"));
+    grid.setColumns(partColumns());
+    loadParts(grid, set.db());
+    int asked = 0;
+    QCOMPARE(grid.exportInteractive([&] { ++asked; return set.home.path("x"); }), QString());
+    QCOMPARE(asked, 0);
+
+    addParts(set.db());
+    loadParts(grid, set.db());
+    QCOMPARE(grid.exportInteractive([&] { ++asked; return QString(); }), QString());
+    QCOMPARE(asked, 1);
+    QVERIFY(set.messages.shown().isEmpty());
+
+    // A file that cannot be written is reported, not announced as done.
+    const QString blocked = set.home.path("no/such/folder/list");
+    QCOMPARE(grid.exportInteractive([&] { return blocked; }), QString());
+    QCOMPARE(set.messages.shown().size(), 1);
+    QVERIFY(set.messages.last().startsWith(QStringLiteral("导出失败：")));
+}
+
+void TestDataGrid::getDjIndex()
+{
+    DataGrid grid(QStringLiteral("DBGridEh1"));
+    grid.setColumns(partColumns());
+    QCOMPARE(grid.GetDjIndex("P_RetailPrice"), 3);
+    QCOMPARE(grid.GetDjIndex("P_ID"), 0);
+    QCOMPARE(grid.GetDjIndex("NoSuchField"), 0);
+    QCOMPARE(grid.GetDjIndex("p_retailprice"), 0); // exact names only
+    grid.moveColumn(3, 1);
+    QCOMPARE(grid.GetDjIndex("P_RetailPrice"), 1);
+}
+
+void TestDataGrid::columnChooserGuardedAndApplied()
+{
+    testing::OpenSet set;
+    addParts(set.db());
+    DataGrid grid(QStringLiteral("DBGridEh1"));
+    grid.setColumns(partColumns());
+    loadParts(grid, set.db());
+
+    // Refused: no chooser, nothing changes.
+    int asked = 0;
+    DataGrid::setColumnChooserGuard([&](QWidget*) { ++asked; return false; });
+    QVERIFY(!grid.SeTtitle());
+    QCOMPARE(asked, 1);
+    QCOMPARE(grid.visibleColumns().size(), 6);
+
+    DataGrid::setColumnChooserGuard([&](QWidget*) { ++asked; return true; });
+    QStringList listed;
+    QList<bool> ticked;
+    onModal([&](QWidget* dialog) {
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("设置显示列"));
+        auto* list = dialog->findChild<QListWidget*>(QStringLiteral("CheckListBox1"));
+        for (int i = 0; i < list->count(); ++i) {
+            listed << list->item(i)->text();
+            ticked << (list->item(i)->checkState() == Qt::Checked);
+        }
+        list->item(2)->setCheckState(Qt::Unchecked);
+        list->item(4)->setCheckState(Qt::Unchecked);
+        dialog->findChild<QPushButton*>(QStringLiteral("SpeedButton1"))->click();
+    });
+    QVERIFY(grid.SeTtitle());
+    QCOMPARE(asked, 2);
+    QCOMPARE(listed, (QStringList{"配件编码", "配件名称", "品牌", "零售价格", "库存上限", "是否禁用"}));
+    QCOMPARE(ticked, QList<bool>(6, true));
+    QCOMPARE(visibleFields(grid), (QStringList{"P_ID", "P_Name", "P_RetailPrice", "P_StopUse"}));
+
+    // "退出" leaves the columns as they were; the pop-up menu's first item is the chooser.
+    onModal([](QWidget* dialog) {
+        auto* list = dialog->findChild<QListWidget*>(QStringLiteral("CheckListBox1"));
+        QCOMPARE(list->item(2)->checkState(), Qt::Unchecked);
+        list->item(0)->setCheckState(Qt::Unchecked);
+        dialog->findChild<QPushButton*>(QStringLiteral("SpeedButton2"))->click();
+    });
+    QCOMPARE(grid.popupMenu()->actions().first()->text(), QStringLiteral("设置显示列"));
+    grid.popupMenu()->actions().first()->trigger();
+    QCOMPARE(visibleFields(grid), (QStringList{"P_ID", "P_Name", "P_RetailPrice", "P_StopUse"}));
+    DataGrid::setColumnChooserGuard(nullptr);
+}
+
+void TestDataGrid::findNextAndFindDialog()
+{
+    testing::OpenSet set;
+    addParts(set.db());
+    DataGrid grid(QStringLiteral("DBGridEh1"));
+    grid.setColumns(partColumns());
+    loadParts(grid, set.db());
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+
+    grid::FindOptions o;
+    o.text = QStringLiteral("刹车");
+    QVERIFY(grid.findNext(o));
+    QCOMPARE(grid.currentValue("P_ID").toString(), QStringLiteral("00007"));
+    QVERIFY(grid.findNext(o));
+    QCOMPARE(grid.currentValue("P_ID").toString(), QStringLiteral("00012"));
+    QVERIFY(grid.findNext(o)); // wraps round
+    QCOMPARE(grid.currentValue("P_ID").toString(), QStringLiteral("00007"));
+
+    o.text = QStringLiteral("a-1");
+    o.match = grid::FindOptions::WholeCell;
+    QVERIFY(grid.findNext(o));
+    QCOMPARE(grid.currentValue("P_ID").toString(), QStringLiteral("A-1"));
+    o.caseSensitive = true;
+    QVERIFY(!grid.findNext(o));
+    o.caseSensitive = false;
+    o.text = QStringLiteral("2.50");
+    o.field = QStringLiteral("P_RetailPrice");
+    QVERIFY(grid.findNext(o));
+    QCOMPARE(grid.currentValue("P_ID").toString(), QStringLiteral("A-1"));
+    o.field = QStringLiteral("P_Name");
+    QVERIFY(!grid.findNext(o));
+
+    // Ctrl+F opens the dialog; a miss says so.
+    grid.view()->setFocus();
+    QTest::keyClick(grid.view(), Qt::Key_F, Qt::ControlModifier);
+    auto* dialog = grid.findChild<QDialog*>();
+    QVERIFY(dialog && dialog->isVisible());
+    auto* text = dialog->findChild<QLineEdit*>(QStringLiteral("FindText"));
+    auto* next = dialog->findChild<QPushButton*>(QStringLiteral("FindNext"));
+    text->setText(QStringLiteral("雨刮"));
+    next->click();
+    QCOMPARE(grid.currentValue("P_ID").toString(), QStringLiteral("B-2"));
+    text->setText(QStringLiteral("轮胎"));
+    next->click();
+    QCOMPARE(set.messages.last(), QStringLiteral("没有找到“轮胎”"));
+}
+
+QTEST_MAIN(TestDataGrid)
+#include "tst_datagrid.moc"
