@@ -195,6 +195,7 @@ private Q_SLOTS:
     void everyKindPrints_data();
     void everyKindPrints();
     void chineseFontIsEmbedded();
+    void longDocumentPages();
 
 private:
     QTemporaryDir m_out;
@@ -262,6 +263,45 @@ void TestDefaultTemplates::chineseFontIsEmbedded()
         QVERIFY2(cols.size() >= 7 && cols[cols.size() - 5] == QLatin1String("yes"), qPrintable(line));
     }
     QVERIFY2(lines.join(u'\n').contains(QStringLiteral("WenQuanYi"), Qt::CaseInsensitive), qPrintable(lines.join(u'\n')));
+}
+
+void TestDefaultTemplates::longDocumentPages()
+{
+    testing::TestHome home;
+    Report r;
+    QVERIFY(r.loadKind(QStringLiteral("xsd")));
+    fill(QStringLiteral("xsd"), r);
+    DataSet lines;
+    Fixed4 sum;
+    for (int i = 1; i <= 2000; ++i) {
+        const double price = 10 + (i % 7) * 0.35;
+        lines.appendRow(partLine(QStringLiteral("P%1").arg(i, 5, 10, QLatin1Char('0')),
+                                 QStringLiteral("配件%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("型号"), 1, price));
+        sum += Fixed4::fromDouble(price);
+    }
+    r.setDataSet(kDataSet1, lines);
+    const QString pdf = m_out.filePath(QStringLiteral("long.pdf"));
+    QVERIFY(r.exportPdf(pdf));
+    const QStringList pages = pdfPages(pdf);
+    const int n = int(pages.size());
+    QCOMPARE(n, r.pageCount());
+    QVERIFY(n > 100);
+    int next = 1;
+    for (int i = 0; i < n; ++i) {
+        const QString& page = pages[i];
+        QVERIFY2(page.contains(QStringLiteral("第%1页/共%2页").arg(i + 1).arg(n)), qPrintable(page));
+        QVERIFY(page.contains(QStringLiteral("CK20240506-0017")));
+        // The lines continue in order from page to page, under the column header.
+        const int first = next;
+        while (next <= 2000 && page.contains(QStringLiteral("配件%1").arg(next, 5, 10, QLatin1Char('0'))))
+            ++next;
+        if (next > first || i < n - 1)
+            QCOMPARE(page.count(QStringLiteral("配件名称")), 1);
+    }
+    QCOMPARE(next, 2001);
+    QVERIFY((pages[n - 2] + pages[n - 1]).contains(sum.toString(2)));
+    QVERIFY(pages.last().contains(QStringLiteral("客户签字")));
+    QVERIFY(!pages.first().contains(QStringLiteral("客户签字")));
 }
 
 QTEST_MAIN(TestDefaultTemplates)

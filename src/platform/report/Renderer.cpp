@@ -128,8 +128,12 @@ private:
                 place(detail, -2);
         }
         if (footer) {
-            if (!fits(footer->height))
+            // Totals carried over to a page of their own keep the column titles above them.
+            if (!fits(footer->height)) {
                 newPage();
+                if (header)
+                    place(header);
+            }
             place(footer);
         }
     }
@@ -155,6 +159,45 @@ QList<PageLayout> layoutPages(const Template& tpl, const PageSpec& page, const Q
 
 PagePainter::PagePainter(const RenderInput& input) : m_in(input) {}
 
+double PagePainter::FontInfo::widthBound(const QString& text) const
+{
+    double w = 0;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u >= '0' && u <= '9') || u == '.' || u == ',' || u == '-' || u == '+' || u == '%')
+            w += digitWidth;
+        else if (u < 0x80)
+            w += asciiWidth;
+        else
+            w += wideWidth;
+    }
+    return w;
+}
+
+const PagePainter::FontInfo& PagePainter::fontFor(const Item& item, const QPaintDevice* device)
+{
+    if (device != m_fontDevice || device->logicalDpiY() != m_fontDpi) {
+        m_fonts.clear();
+        m_fontDevice = device;
+        m_fontDpi = device->logicalDpiY();
+    }
+    auto it = m_fonts.find(&item);
+    if (it == m_fonts.end()) {
+        FontInfo info;
+        info.font = resolveFont(item.font, m_in.tpl->font);
+        const QFontMetricsF fm(info.font, device);
+        for (char c : QByteArrayLiteral("0123456789.,-+%"))
+            if (c)
+                info.digitWidth = qMax(info.digitWidth, fm.horizontalAdvance(QLatin1Char(c)));
+        for (char c = 0x20; c < 0x7F; ++c)
+            info.asciiWidth = qMax(info.asciiWidth, fm.horizontalAdvance(QLatin1Char(c)));
+        info.wideWidth = qMax(fm.maxWidth(), fm.horizontalAdvance(QChar(0x4E2D))); // a CJK ideograph
+        info.height = fm.height();
+        it = m_fonts.insert(&item, info);
+    }
+    return *it;
+}
+
 void PagePainter::paint(QPainter& p, const QList<PageLayout>& pages, int index, double mm)
 {
     if (index < 0 || index >= pages.size())
@@ -176,7 +219,6 @@ void PagePainter::paint(QPainter& p, const QList<PageLayout>& pages, int index, 
     ctx.pageRows = &page.rows;
     ctx.sums = &m_sums;
 
-    QHash<const Item*, QFont> fonts;
     QPen pen(Qt::black);
     pen.setCapStyle(Qt::SquareCap);
     pen.setJoinStyle(Qt::MiterJoin);
@@ -237,13 +279,14 @@ void PagePainter::paint(QPainter& p, const QList<PageLayout>& pages, int index, 
                     break;
                 const double pad = it.padding * mm;
                 const QRectF inner = r.adjusted(pad, 0, -pad, 0);
-                auto fi = fonts.find(&it);
-                if (fi == fonts.end())
-                    fi = fonts.insert(&it, resolveFont(it.font, t.font));
-                QFont font = *fi;
+                const FontInfo& info = fontFor(it, p.device());
+                QFont font = info.font;
                 const int flags = int(it.align) | (it.wrap ? int(Qt::TextWordWrap) : int(Qt::TextSingleLine));
-                // Shrink the text until it fits its box, down to a legible minimum.
-                for (int step = 0; step < 8; ++step) {
+                // Short single lines fit without measuring (shaping is the costly part).
+                const bool surelyFits = !it.wrap && info.height <= inner.height() + 0.5
+                    && info.widthBound(text) <= inner.width();
+                // Otherwise shrink the text until it fits its box, down to a legible minimum.
+                for (int step = 0; step < 8 && !surelyFits; ++step) {
                     const QFontMetricsF fm(font, p.device());
                     double scale = 1.0;
                     if (it.wrap) {

@@ -5,6 +5,7 @@
 #include "platform/report/Template.h"
 
 #include <QDateTime>
+#include <QFont>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -46,9 +47,23 @@ public:
     void paint(QPainter& painter, const QList<PageLayout>& pages, int index, double dotsPerMm);
 
 private:
+    struct FontInfo {
+        QFont font;
+        // Upper bounds of advances in device units: digits and number signs, other ASCII, the rest.
+        double digitWidth = 0;
+        double asciiWidth = 0;
+        double wideWidth = 0;
+        double height = 0;
+        double widthBound(const QString& text) const;
+    };
+    const FontInfo& fontFor(const Item& item, const QPaintDevice* device);
+
     const RenderInput& m_in;
     QHash<QString, money::Fixed4> m_sums;
     QHash<QString, QImage> m_files;
+    QHash<const Item*, FontInfo> m_fonts;
+    const QPaintDevice* m_fontDevice = nullptr;
+    int m_fontDpi = 0;
 };
 
 } // namespace report
