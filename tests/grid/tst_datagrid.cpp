@@ -7,7 +7,9 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QFontDatabase>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -118,6 +120,7 @@ private Q_SLOTS:
     void getDjIndex();
     void columnChooserGuardedAndApplied();
     void findNextAndFindDialog();
+    void printOfHundredLogLines();
 };
 
 void TestDataGrid::footerFollowsFilterRow()
@@ -176,6 +179,15 @@ void TestDataGrid::footerFollowsFilterRow()
 
     grid.clearFilters();
     QCOMPARE(grid.footerText("P_Name"), QStringLiteral("5"));
+    QCOMPARE(nameFilter->text(), QString());
+
+    // A window may filter a grid that shows no filter row; a new query keeps it.
+    DataGrid plain(QStringLiteral("DBGridEh2"));
+    plain.setColumns(partColumns());
+    plain.setFilterText("P_Brand", QStringLiteral("品牌A"));
+    loadParts(plain, set.db());
+    QCOMPARE(plain.rowCount(), 2);
+    QCOMPARE(plain.footerText("P_RetailPrice"), QStringLiteral("3.50"));
 }
 
 void TestDataGrid::titleClickSortsAndCtrlClickAddsColumns()
@@ -503,6 +515,49 @@ void TestDataGrid::findNextAndFindDialog()
     text->setText(QStringLiteral("轮胎"));
     next->click();
     QCOMPARE(set.messages.last(), QStringLiteral("没有找到“轮胎”"));
+}
+
+void TestDataGrid::printOfHundredLogLines()
+{
+    // Without a Simplified Chinese font the PDF would hold boxes and no text to read back.
+    QVERIFY(QFontDatabase::families(QFontDatabase::SimplifiedChinese).size() > 0);
+    testing::OpenSet set;
+    for (int i = 1; i <= 100; ++i) {
+        db::exec(set.db(), "insert into UseLog(Date_Time,U_Name,Content) values(:v0,:v1,:v2)",
+                 {QStringLiteral("2024-05-01 08:%1:00").arg(i % 60, 2, 10, QLatin1Char('0')),
+                  QStringLiteral("admin"), QStringLiteral("日志第%1行").arg(i)});
+    }
+    DataGrid grid(QStringLiteral("DBGridEh1"));
+    grid.setColumns({Column("Date_Time", "日期时间").withWidth(150).footerLabel("记录数："),
+                     Column("U_Name", "操作员").footerCount(),
+                     Column("Content", "操作内容").withWidth(200)});
+    QSqlQuery q = db::exec(set.db(), "select Date_Time,U_Name,Content from UseLog order by rowid");
+    grid.setQuery(q);
+    QCOMPARE(grid.rowCount(), 100);
+
+    const report::GridPrintJob job = grid.printJob({QStringLiteral("操作日志")});
+    QCOMPARE(job.columns.size(), 3);
+    QCOMPARE(job.columns[2].title, QStringLiteral("操作内容"));
+    QCOMPARE(job.rows.size(), 100);
+    QCOMPARE(job.footer, (QStringList{"记录数：", "100", ""}));
+
+    const QString pdf = set.home.path("log.pdf");
+    QString error;
+    QVERIFY2(grid.printToPdf({QStringLiteral("操作日志")}, pdf, &error), qPrintable(error));
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), 0);
+    const QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    const int n = int(pages.size());
+    QVERIFY2(n >= 2, "100 lines take more than one page");
+    QVERIFY(pages[0].contains(QStringLiteral("操作日志")));
+    QVERIFY(pages[0].contains(QStringLiteral("第1页/共%1页").arg(n)));
+    QVERIFY(pages[0].contains(QStringLiteral("打印时间：")));
+    QVERIFY(pages[n - 1].contains(QStringLiteral("第%1页/共%1页").arg(n)));
+    const QString all = pages.join(QString());
+    QVERIFY(all.contains(QStringLiteral("日志第1行")));
+    QVERIFY(all.contains(QStringLiteral("日志第100行")));
 }
 
 QTEST_MAIN(TestDataGrid)

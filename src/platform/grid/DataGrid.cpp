@@ -345,9 +345,7 @@ GridHeader::GridHeader(DataGrid* grid, QTableView* view)
 
 int GridHeader::filterHeight() const
 {
-    if (!m_filterVisible)
-        return 0;
-    return QLineEdit().sizeHint().height();
+    return m_filterVisible ? m_filterHeight : 0;
 }
 
 QSize GridHeader::sizeHint() const
@@ -362,6 +360,8 @@ void GridHeader::setFilterVisible(bool visible)
     if (m_filterVisible == visible)
         return;
     m_filterVisible = visible;
+    if (visible && m_filterHeight == 0)
+        m_filterHeight = QLineEdit(this).sizeHint().height();
     rebuildEditors();
     updateGeometry();
 }
@@ -385,9 +385,6 @@ void GridHeader::rebuildEditors()
         positionEditors();
         return;
     }
-    QHash<QString, QString> texts;
-    for (auto it = m_editors.constBegin(); it != m_editors.constEnd(); ++it)
-        texts.insert(it.value()->property("field").toString(), it.value()->text());
     qDeleteAll(m_editors);
     m_editors.clear();
     if (!m_filterVisible)
@@ -400,7 +397,7 @@ void GridHeader::rebuildEditors()
         const QString field = m_grid->columns()[i].field;
         edit->setObjectName(QStringLiteral("filter_") + field);
         edit->setProperty("field", field);
-        edit->setText(texts.value(field));
+        edit->setText(m_grid->filterText(field));
         connect(edit, &QLineEdit::textChanged, this, [this, logical](const QString& text) {
             Q_EMIT filterEdited(logical, text);
         });
@@ -636,8 +633,16 @@ DataGrid::DataGrid(const QString& name, QWidget* parent) : QWidget(parent)
         }
         m_footer->update();
     });
-    connect(m_header, &GridHeader::filterEdited, this,
-            [this](int logical, const QString& text) { m_proxy->setFilter(logical, text); });
+    connect(m_header, &GridHeader::filterEdited, this, [this](int logical, const QString& text) {
+        const int column = gridColumnOfLogical(logical);
+        if (column < 0)
+            return;
+        if (text.isEmpty())
+            m_filterTexts.remove(m_columns[column].field);
+        else
+            m_filterTexts.insert(m_columns[column].field, text);
+        m_proxy->setFilter(logical, text);
+    });
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         m_header->positionEditors();
         m_footer->update();
@@ -743,16 +748,21 @@ void DataGrid::resolveColumns()
             info.insert(src, {c.title, c.decimals, c.checkBox, c.alignment});
     }
     m_proxy->setColumnInfo(info);
-    // Filters follow their fields to the new model columns.
-    QHash<int, QString> filters;
     m_header->rebuildEditors();
-    for (int i = 0; i < m_columns.size(); ++i) {
-        const int src = m_sourceColumns[i];
-        if (QLineEdit* e = src >= 0 ? m_header->editor(src) : nullptr; e && !e->text().isEmpty())
-            filters.insert(src, e->text());
+    applyFilters();
+    m_footer->setVisible(hasFooter());
+}
+
+// The filters, kept by field, on the model columns of their fields.
+void DataGrid::applyFilters()
+{
+    QHash<int, QString> filters;
+    for (auto it = m_filterTexts.constBegin(); it != m_filterTexts.constEnd(); ++it) {
+        const int src = sourceColumn(columnIndex(it.key()));
+        if (src >= 0 && !it.value().isEmpty())
+            filters.insert(src, it.value());
     }
     m_proxy->setFilters(filters);
-    m_footer->setVisible(hasFooter());
 }
 
 void DataGrid::applyLayout()
@@ -1007,9 +1017,10 @@ money::Fixed4 DataGrid::footerSum(const QString& field) const
 
 void DataGrid::setFilterRowVisible(bool visible)
 {
-    m_header->setFilterVisible(visible);
     if (!visible)
-        m_proxy->setFilters({});
+        m_filterTexts.clear();
+    m_header->setFilterVisible(visible);
+    applyFilters();
     QMetaObject::invokeMethod(m_view, "updateGeometries");
 }
 
@@ -1020,31 +1031,33 @@ bool DataGrid::filterRowVisible() const
 
 void DataGrid::setFilterText(const QString& field, const QString& text)
 {
-    const int column = columnIndex(field);
-    const int src = sourceColumn(column);
-    if (src < 0)
-        return;
-    if (QLineEdit* e = m_header->editor(src))
+    const int src = sourceColumn(columnIndex(field));
+    if (QLineEdit* e = src >= 0 ? m_header->editor(src) : nullptr) {
         e->setText(text); // the editor passes it on
+        return;
+    }
+    if (text.isEmpty())
+        m_filterTexts.remove(field);
     else
-        m_proxy->setFilter(src, text);
+        m_filterTexts.insert(field, text);
+    applyFilters();
 }
 
 QString DataGrid::filterText(const QString& field) const
 {
-    const int src = sourceColumn(columnIndex(field));
-    if (QLineEdit* e = src >= 0 ? m_header->editor(src) : nullptr)
-        return e->text();
-    return QString();
+    return m_filterTexts.value(field);
 }
 
 void DataGrid::clearFilters()
 {
+    m_filterTexts.clear();
     for (int i = 0; i < m_columns.size(); ++i) {
-        if (QLineEdit* e = m_header->editor(sourceColumn(i)))
+        if (QLineEdit* e = m_header->editor(sourceColumn(i))) {
+            const QSignalBlocker block(e);
             e->clear();
+        }
     }
-    m_proxy->setFilters({});
+    applyFilters();
 }
 
 // ------------------------------------------------------------------------------ sorting

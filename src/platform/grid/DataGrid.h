@@ -9,6 +9,7 @@
 #include "platform/report/GridPrint.h"
 
 #include <QAbstractItemModel>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QSqlQuery>
@@ -195,6 +196,7 @@ private:
 
     void sourceReset();
     void resolveColumns();
+    void applyFilters();
     void applyLayout();
     void syncOrderFromHeader();
     void applySort();
@@ -218,6 +220,7 @@ private:
     QList<int> m_sourceColumns;      // per grid column: its model column, -1 when missing
     bool m_autoColumns = true;
     QList<SortKey> m_sortKeys;
+    QHash<QString, QString> m_filterTexts; // field -> text of the filter row
     bool m_titleSort = true;
     bool m_applying = false;
 

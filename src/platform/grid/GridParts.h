@@ -79,6 +79,7 @@ protected:
 private:
     DataGrid* m_grid;
     bool m_filterVisible = false;
+    int m_filterHeight = 0;
     QHash<int, QLineEdit*> m_editors;
     Qt::KeyboardModifiers m_pressModifiers;
 };
