@@ -282,6 +282,10 @@ void TestDefaultTemplates::longDocumentPages()
     r.setDataSet(kDataSet1, lines);
     const QString pdf = m_out.filePath(QStringLiteral("long.pdf"));
     QVERIFY(r.exportPdf(pdf));
+    if (!keepDir().isEmpty()) {
+        QFile::remove(keepDir() + QStringLiteral("/long.pdf"));
+        QFile::copy(pdf, keepDir() + QStringLiteral("/long.pdf"));
+    }
     const QStringList pages = pdfPages(pdf);
     const int n = int(pages.size());
     QCOMPARE(n, r.pageCount());

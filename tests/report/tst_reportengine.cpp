@@ -117,6 +117,8 @@ private Q_SLOTS:
     void continuousPaperGrows();
     void pageSumsAndCountsPrint();
     void valuesPrintLiterally();
+    void loadingStartsANewReport();
+    void imagesDrawInTheirBox();
     void missingTemplateGivesMessageAndNoPreview();
     void invalidOperatorCopyIsReported();
     void operatorCopyOverridesShipped();
@@ -370,6 +372,40 @@ void TestReportEngine::valuesPrintLiterally()
     QVERIFY(text.contains(QStringLiteral("${单号} 卡箍")));
     QVERIFY(text.contains(QStringLiteral("X'1")));
     QCOMPARE(text.count(QStringLiteral("CK-42")), 1); // only where the template asks for it
+}
+
+void TestReportEngine::loadingStartsANewReport()
+{
+    testing::TestHome home;
+    Report r;
+    QVERIFY(r.loadKind(QStringLiteral("xsd")));
+    r.setVariable(QStringLiteral("客户欠款"), QStringLiteral("客户欠款：10.00"));
+    r.setDataSet(kDataSet1, numberedLines(3));
+    QVERIFY(r.loadKind(QStringLiteral("xsthd")));
+    QVERIFY(!r.variables().contains(QStringLiteral("客户欠款")));
+    QVERIFY(!r.dataSet(kDataSet1));
+}
+
+void TestReportEngine::imagesDrawInTheirBox()
+{
+    QString error;
+    auto t = Template::parse(R"({"page": {"size": "custom", "width": 50, "height": 50, "margins": {"left": 5, "top": 5, "right": 5, "bottom": 5}},
+        "bands": [{"type": "title", "height": 20, "items": [
+            {"type": "image", "x": 0, "y": 0, "w": 20, "h": 20, "image": "单位标志"},
+            {"type": "image", "x": 20, "y": 0, "w": 20, "h": 20, "file": "missing.png"}]}]})",
+                             &error);
+    QVERIFY2(t, qPrintable(error));
+    Report r;
+    r.setTemplate(*t);
+    QImage logo(10, 10, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    r.setImage(QStringLiteral("单位标志"), logo);
+    QVERIFY(r.prepare());
+    const QImage page = r.pageImage(0, 25.4); // one pixel a millimetre
+    QCOMPARE(page.size(), QSize(50, 50));
+    QCOMPARE(page.pixelColor(15, 15), QColor(Qt::red));  // inside the box (5 + 10, 5 + 10)
+    QCOMPARE(page.pixelColor(2, 2), QColor(Qt::white));  // the margin
+    QCOMPARE(page.pixelColor(35, 15), QColor(Qt::white)); // the missing file draws nothing
 }
 
 void TestReportEngine::missingTemplateGivesMessageAndNoPreview()

@@ -99,7 +99,6 @@ Template gridTemplate(const GridPrintJob& job)
 void fillGridReport(Report& report, const GridPrintJob& job)
 {
     report.setTemplate(gridTemplate(job));
-    report.clearData();
     for (int i = 0; i < job.titleLines.size(); ++i)
         report.setVariable(QStringLiteral("title%1").arg(i), job.titleLines[i]);
     QStringList fields;

@@ -52,6 +52,7 @@ Report::~Report() = default;
 
 void Report::fail(const QString& text)
 {
+    clearData();
     m_tpl.reset();
     m_page.reset();
     m_pages.clear();
@@ -95,6 +96,7 @@ bool Report::loadFile(const QString& path)
 
 void Report::setTemplate(const Template& tpl)
 {
+    clearData();
     m_tpl = tpl;
     m_page.reset();
     m_pages.clear();

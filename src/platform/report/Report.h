@@ -29,6 +29,8 @@ public:
 
     // Loads the kind's template (the operator's copy first, then the shipped one). On failure
     // the report holds no template and loadError() says why; the previous one is dropped.
+    // Loading or setting a template starts a new report: variables, datasets and images of the
+    // previous one are cleared.
     bool loadKind(const QString& kind);
     bool loadFile(const QString& path);
     void setTemplate(const Template& tpl);
