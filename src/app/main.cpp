@@ -1,6 +1,9 @@
 #include "core/ErrorHandler.h"
+#include "core/Functions.h"
 #include "core/MainWindow.h"
 #include "core/Panels.h"
+#include "core/backup/BackupForms.h"
+#include "core/backup/TimedBackup.h"
 #include "platform/MessageBox.h"
 #include "platform/SingleInstance.h"
 
@@ -25,9 +28,13 @@ int main(int argc, char* argv[])
     }
 
     registerCore();
+    backup::registerBackup(functions::Registry::instance());
 
     TForm1 form;
+    form.exitBackup = [&form] { backup::offerBackupOnExit(&form); };
     form.FormCreate();
+    auto* timedBackup = new TimedBackup(&form);
+    timedBackup->start();
     form.showMaximized();
     form.FormShow();
     return app.exec();

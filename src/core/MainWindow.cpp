@@ -187,16 +187,6 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     tick();
     clock->start(1000);
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(3600 * 1000);
-    connect(Timer1, &QTimer::timeout, this, [this] {
-        if (m_backupHours <= 0 || ++m_hoursElapsed < m_backupHours)
-            return;
-        m_hoursElapsed = 0;
-        if (autoBackup)
-            autoBackup();
-    });
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setSingleShot(true);
@@ -425,10 +415,6 @@ void TForm1::FormCreate()
     } catch (const db::DbError& e) {
         showUnexpectedError(e.text());
     }
-    const IniFile ini(apphome::sysSetupIni());
-    setBackupHours(ini.readBool(QStringLiteral("F_Bf"), QStringLiteral("CheckBox1"), false)
-                       ? ini.readInt(QStringLiteral("F_Bf"), QStringLiteral("AdvEdit3"), 0)
-                       : 0);
 }
 
 void TForm1::FormShow()
@@ -438,16 +424,6 @@ void TForm1::FormShow()
     if (IniFile(apphome::sysSetupIni()).readBool(QStringLiteral("F_Remind"), QStringLiteral("CheckBox1"), true))
         Timer2->start();
     Timer_jrtx->start();
-}
-
-void TForm1::setBackupHours(int hours)
-{
-    m_backupHours = std::max(0, hours);
-    m_hoursElapsed = 0;
-    if (m_backupHours > 0)
-        Timer1->start();
-    else
-        Timer1->stop();
 }
 
 void TForm1::showStatus()
@@ -474,7 +450,7 @@ void TForm1::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (IniFile(apphome::sysSetupIni()).readBool(QStringLiteral("F_Bf"), QStringLiteral("CheckBox2"), false) && exitBackup)
+    if (exitBackup)
         exitBackup();
     try {
         if (m_dm)

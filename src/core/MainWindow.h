@@ -45,15 +45,10 @@ public:
     void relogin();
     void showStatus();
 
-    // Hooks the later parts fill: the timed backup, the exit backup, the SMS login, the greeting.
-    std::function<void()> autoBackup;
+    // Hooks the later parts fill: the exit backup, the SMS login, the greeting.
     std::function<void()> exitBackup;
     std::function<void()> startSmsLogin;
     std::function<void(QWidget*)> holidayGreeting;
-
-    // The backup timer's interval in hours (0: off); ticks every hour and fires at the count.
-    void setBackupHours(int hours);
-    int backupHours() const { return m_backupHours; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -77,13 +72,10 @@ private:
     QLabel* RzStatusPane2;
     QLabel* RzStatusPane3;
     QLabel* Label1;
-    QTimer* Timer1;
     QTimer* Timer2;
     QTimer* Timer_jrtx;
     guard::UdpListener* IdUDPServer1;
     TDM* m_dm = nullptr;
-    int m_backupHours = 0;
-    int m_hoursElapsed = 0;
     bool m_closing = false;
     bool m_forwardingKey = false;
 };

@@ -127,14 +127,6 @@ void TestMainWindow::startsWithTheOperatorAndTheSet()
     // The purchasing frame is in front after showing.
     QCOMPARE(m_form->frames()->currentWidget()->objectName(), QStringLiteral("F_Purchase1"));
     QCOMPARE(m_form->RzTreeView1()->topLevelItem(0)->text(0), QStringLiteral("所有车型"));
-    // The backup timer ticks hourly and counts, so long intervals cannot overflow.
-    auto* timer = m_form->findChild<QTimer*>(QStringLiteral("Timer1"));
-    QVERIFY(!timer->isActive());
-    m_form->setBackupHours(1000);
-    QVERIFY(timer->isActive());
-    QCOMPARE(timer->interval(), 3600 * 1000);
-    m_form->setBackupHours(0);
-    QVERIFY(!timer->isActive());
 }
 
 void TestMainWindow::oneTabPerFormAndClosingGoesBack()
