@@ -22,6 +22,17 @@ private Q_SLOTS:
 
 private:
     QString xlsxPath() const { return m_dir.filePath(QStringLiteral("sample.xlsx")); }
+    // The same sheet written row by row, its texts inline as streaming writers do.
+    QString streamedPath() const { return m_dir.filePath(QStringLiteral("streamed.xlsx")); }
+    QString pathOf(const QString& file) const
+    {
+        if (file == QLatin1String("xlsx"))
+            return xlsxPath();
+        if (file == QLatin1String("streamed xlsx"))
+            return streamedPath();
+        return dataPath(QStringLiteral("sample.") + file);
+    }
+    static bool writeSample(const QString& path, bool streamed);
     QString dataPath(const QString& name) const
     {
         return QFINDTESTDATA(QStringLiteral("data/") + name);
@@ -32,8 +43,17 @@ private:
 void TestExcel::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    lxw_workbook* wb = workbook_new(xlsxPath().toUtf8().constData());
-    QVERIFY(wb);
+    QVERIFY(writeSample(xlsxPath(), false));
+    QVERIFY(writeSample(streamedPath(), true));
+}
+
+bool TestExcel::writeSample(const QString& path, bool streamed)
+{
+    lxw_workbook_options options = {};
+    options.constant_memory = streamed ? LXW_TRUE : LXW_FALSE;
+    lxw_workbook* wb = workbook_new_opt(path.toUtf8().constData(), &options);
+    if (!wb)
+        return false;
     lxw_worksheet* ws = workbook_add_worksheet(wb, "配件");
     lxw_worksheet* other = workbook_add_worksheet(wb, "其他");
     worksheet_write_string(other, 0, 0, "第二张", nullptr);
@@ -74,7 +94,7 @@ void TestExcel::initTestCase()
     worksheet_write_boolean(ws, 5, 2, 1, nullptr);
     // A stored result that differs from what the formula would compute.
     worksheet_write_formula_num(ws, 5, 3, "=1+1", nullptr, 7);
-    QCOMPARE(workbook_close(wb), LXW_NO_ERROR);
+    return workbook_close(wb) == LXW_NO_ERROR;
 }
 
 void TestExcel::cellTexts_data()
@@ -112,7 +132,7 @@ void TestExcel::cellTexts_data()
         {"outside the sheet", 200, 200, ""},
         {"row zero", 0, 1, ""},
     };
-    for (const char* file : {"xlsx", "xls", "ods"}) {
+    for (const char* file : {"xlsx", "streamed xlsx", "xls", "ods"}) {
         for (const Case& c : cases) {
             // The .ods sample has seven columns; its formats carry no column H.
             if (QByteArray(file) == "ods" && c.col == 8 && c.row < 100)
@@ -129,9 +149,8 @@ void TestExcel::cellTexts()
     QFETCH(int, row);
     QFETCH(int, col);
     QFETCH(QString, text);
-    const QString path = file == QLatin1String("xlsx") ? xlsxPath() : dataPath(QStringLiteral("sample.") + file);
     excel::Workbook book;
-    QVERIFY2(book.open(path), qPrintable(book.errorText()));
+    QVERIFY2(book.open(pathOf(file)), qPrintable(book.errorText()));
     QCOMPARE(book.cell(row, col), text);
 }
 
@@ -141,6 +160,7 @@ void TestExcel::firstSheetAndExtent_data()
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("cols");
     QTest::newRow("xlsx") << QStringLiteral("xlsx") << 6 << 8;
+    QTest::newRow("streamed xlsx") << QStringLiteral("streamed xlsx") << 6 << 8;
     QTest::newRow("xls") << QStringLiteral("xls") << 4 << 8;
     QTest::newRow("ods") << QStringLiteral("ods") << 3 << 7;
 }
@@ -150,8 +170,7 @@ void TestExcel::firstSheetAndExtent()
     QFETCH(QString, file);
     QFETCH(int, rows);
     QFETCH(int, cols);
-    const QString path = file == QLatin1String("xlsx") ? xlsxPath() : dataPath(QStringLiteral("sample.") + file);
-    excel::Workbook book(path);
+    excel::Workbook book(pathOf(file));
     QVERIFY2(book.isOpen(), qPrintable(book.errorText()));
     QCOMPARE(book.sheetCount(), 2);
     QCOMPARE(book.sheetName(), QStringLiteral("配件"));
@@ -216,7 +235,7 @@ void TestExcel::truncatedFilesNeverCrash_data()
 void TestExcel::truncatedFilesNeverCrash()
 {
     QFETCH(QString, file);
-    QFile source(file == QLatin1String("xlsx") ? xlsxPath() : dataPath(QStringLiteral("sample.") + file));
+    QFile source(pathOf(file));
     QVERIFY(source.open(QIODevice::ReadOnly));
     const QByteArray whole = source.readAll();
     const QString path = m_dir.filePath(QStringLiteral("cut.") + file);

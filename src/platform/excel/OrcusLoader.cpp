@@ -455,6 +455,23 @@ public:
     }
 };
 
+QByteArray zipEntry(const QByteArray& content, const QString& name)
+{
+    std::vector<unsigned char> buf;
+    try {
+        orcus::zip_archive_stream_blob stream(reinterpret_cast<const uint8_t*>(content.constData()),
+                                              size_t(content.size()));
+        orcus::zip_archive archive(&stream);
+        archive.load();
+        const QByteArray utf8 = name.toUtf8();
+        if (!archive.read_file_entry(std::string_view(utf8.constData(), size_t(utf8.size())), buf))
+            return QByteArray();
+    } catch (...) {
+        return QByteArray();
+    }
+    return QByteArray(reinterpret_cast<const char*>(buf.data()), qsizetype(buf.size()));
+}
+
 // The text results of the given formula cells of the first table of an .ods content.xml.
 std::map<std::pair<ss::row_t, ss::col_t>, QString>
 odsFormulaTexts(const QByteArray& content, const std::vector<std::pair<ss::row_t, ss::col_t>>& wanted)
@@ -462,20 +479,12 @@ odsFormulaTexts(const QByteArray& content, const std::vector<std::pair<ss::row_t
     std::map<std::pair<ss::row_t, ss::col_t>, QString> out;
     if (wanted.empty())
         return out;
-    std::vector<unsigned char> xml;
-    try {
-        orcus::zip_archive_stream_blob stream(reinterpret_cast<const uint8_t*>(content.constData()),
-                                              size_t(content.size()));
-        orcus::zip_archive archive(&stream);
-        archive.load();
-        if (!archive.read_file_entry("content.xml", xml))
-            return out;
-    } catch (...) {
+    const QByteArray xml = zipEntry(content, QStringLiteral("content.xml"));
+    if (xml.isEmpty())
         return out;
-    }
     const std::set<std::pair<ss::row_t, ss::col_t>> want(wanted.begin(), wanted.end());
     const ss::row_t lastRow = std::max_element(wanted.begin(), wanted.end())->first;
-    QXmlStreamReader reader(QByteArray(reinterpret_cast<const char*>(xml.data()), qsizetype(xml.size())));
+    QXmlStreamReader reader(xml);
     int tableDepth = 0;
     ss::row_t row = -1;
     ss::col_t col = 0;
@@ -533,6 +542,115 @@ odsFormulaTexts(const QByteArray& content, const std::vector<std::pair<ss::row_t
     return out;
 }
 
+// The part that holds the first worksheet of an .xlsx: workbook.xml names it, its
+// relationships give the file.
+QString firstSheetPart(const QByteArray& content)
+{
+    QString rid;
+    QXmlStreamReader wb(zipEntry(content, QStringLiteral("xl/workbook.xml")));
+    while (!wb.atEnd() && rid.isEmpty()) {
+        if (wb.readNext() == QXmlStreamReader::StartElement && wb.name() == QLatin1String("sheet")) {
+            for (const QXmlStreamAttribute& a : wb.attributes()) {
+                if (a.name() == QLatin1String("id"))
+                    rid = a.value().toString();
+            }
+        }
+    }
+    if (rid.isEmpty())
+        return QString();
+    QXmlStreamReader rels(zipEntry(content, QStringLiteral("xl/_rels/workbook.xml.rels")));
+    while (!rels.atEnd()) {
+        if (rels.readNext() == QXmlStreamReader::StartElement
+            && rels.name() == QLatin1String("Relationship")
+            && rels.attributes().value(QLatin1String("Id")) == rid) {
+            QString target = rels.attributes().value(QLatin1String("Target")).toString();
+            if (target.startsWith(QLatin1Char('/')))
+                return target.mid(1);
+            return QStringLiteral("xl/") + target;
+        }
+    }
+    return QString();
+}
+
+int columnOfReference(QStringView ref)
+{
+    int col = 0;
+    for (QChar ch : ref) {
+        if (!ch.isLetter())
+            break;
+        col = col * 26 + (ch.toUpper().unicode() - 'A' + 1);
+    }
+    return col;
+}
+
+// Inline-text cells (t="inlineStr", written by streaming writers) and ISO date cells
+// (t="d") of the first worksheet, which orcus passes over. Rows and columns from 0.
+std::map<std::pair<ss::row_t, ss::col_t>, QString> xlsxInlineCells(const QByteArray& content)
+{
+    std::map<std::pair<ss::row_t, ss::col_t>, QString> out;
+    const QString part = firstSheetPart(content);
+    if (part.isEmpty())
+        return out;
+    const QByteArray xml = zipEntry(content, part);
+    if (!xml.contains("\"inlineStr\"") && !xml.contains("t=\"d\""))
+        return out;
+    QXmlStreamReader reader(xml);
+    int row = 0;
+    int col = 0;
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes attrs = reader.attributes();
+        if (reader.name() == QLatin1String("row")) {
+            const int r = attrs.value(QLatin1String("r")).toInt();
+            row = r > 0 ? r : row + 1;
+            col = 0;
+            continue;
+        }
+        if (reader.name() != QLatin1String("c"))
+            continue;
+        const int c = columnOfReference(attrs.value(QLatin1String("r")));
+        col = c > 0 ? c : col + 1;
+        const auto type = attrs.value(QLatin1String("t"));
+        const bool inlineText = type == QLatin1String("inlineStr");
+        const bool isoDate = type == QLatin1String("d");
+        if (!inlineText && !isoDate)
+            continue;
+        // Gather the cell's <t> texts (inline) or its <v> (date).
+        QString text;
+        bool hasFormula = false;
+        int depth = 1;
+        QStringView wanted = inlineText ? QStringView(u"t") : QStringView(u"v");
+        bool inWanted = false;
+        while (depth > 0 && !reader.atEnd()) {
+            reader.readNext();
+            if (reader.isStartElement()) {
+                ++depth;
+                if (reader.name() == QLatin1String("f"))
+                    hasFormula = true;
+                inWanted = reader.name() == wanted;
+            } else if (reader.isEndElement()) {
+                --depth;
+                inWanted = false;
+            } else if (reader.isCharacters() && inWanted) {
+                text += reader.text();
+            }
+        }
+        if (hasFormula && inlineText)
+            continue;
+        if (isoDate) {
+            const QDateTime dt = QDateTime::fromString(text.left(19), Qt::ISODate);
+            const QDate d = dt.isValid() ? dt.date() : QDate::fromString(text.left(10), Qt::ISODate);
+            if (!d.isValid())
+                continue;
+            const QTime t = dt.isValid() ? dt.time() : QTime(0, 0);
+            text = dateTimeText(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
+        }
+        out[{ss::row_t(row - 1), ss::col_t(col - 1)}] = text;
+    }
+    return out;
+}
+
 } // namespace
 
 bool loadOrcus(const QByteArray& content, bool ods, Workbook::Sheet& out, QString& error)
@@ -558,13 +676,13 @@ bool loadOrcus(const QByteArray& content, bool ods, Workbook::Sheet& out, QStrin
         error = QStringLiteral("工作簿中没有工作表");
         return false;
     }
-    if (ods) {
-        for (const auto& [pos, text] : odsFormulaTexts(content, factory.first.formulasWithoutResult)) {
-            RawCell c;
-            c.kind = RawCell::Text;
-            c.text = text;
-            factory.first.cells[pos] = c;
-        }
+    const auto missed = ods ? odsFormulaTexts(content, factory.first.formulasWithoutResult)
+                            : xlsxInlineCells(content);
+    for (const auto& [pos, text] : missed) {
+        RawCell c;
+        c.kind = RawCell::Text;
+        c.text = text;
+        factory.first.cells[pos] = c;
     }
     out.name = factory.names.value(0);
     out.sheetCount = int(factory.sheets.size());
