@@ -1,0 +1,109 @@
+#include "core/admin/ClearingForm.h"
+
+#include "core/DataModule.h"
+#include "core/MainWindow.h"
+#include "core/admin/DataClearing.h"
+#include "platform/Db.h"
+#include "platform/MessageBox.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+TF_Set_Initialization::TF_Set_Initialization(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("F_Set_Initialization"));
+    setWindowTitle(QStringLiteral("系统初始化"));
+    Label3 = new QLabel(QStringLiteral("初始化数据库之前请先备份数据库"), this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    const auto radio = [this](const char* name, clearing::Mode mode) {
+        auto* r = new QRadioButton(clearing::caption(mode), this);
+        r->setObjectName(QString::fromLatin1(name));
+        return r;
+    };
+    RadioButton1 = radio("RadioButton1", clearing::Mode::KeepBasics);
+    RadioButton2 = radio("RadioButton2", clearing::Mode::KeepAdmin);
+    RadioButton3 = radio("RadioButton3", clearing::Mode::KeepStock);
+    RadioButton4 = radio("RadioButton4", clearing::Mode::DateRange);
+    auto* group = new QButtonGroup(this);
+    for (QRadioButton* r : {RadioButton1, RadioButton2, RadioButton3, RadioButton4}) {
+        group->addButton(r);
+        connect(r, &QRadioButton::clicked, this, &TF_Set_Initialization::modeClicked);
+    }
+    RadioButton1->setChecked(true);
+    const auto date = [this](const char* name) {
+        auto* e = new QDateEdit(QDate::currentDate(), this);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        e->setCalendarPopup(true);
+        return e;
+    };
+    DateTimePicker1 = date("DateTimePicker1");
+    DateTimePicker2 = date("DateTimePicker2");
+    Button1 = new QPushButton(QStringLiteral("确定"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button2 = new QPushButton(QStringLiteral("退出"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    for (QPushButton* b : {Button1, Button2})
+        b->setAutoDefault(false);
+
+    auto* v = new QVBoxLayout(this);
+    v->addWidget(Label3);
+    for (QRadioButton* r : {RadioButton1, RadioButton2, RadioButton3, RadioButton4})
+        v->addWidget(r);
+    auto* range = new QHBoxLayout;
+    range->addWidget(new QLabel(QStringLiteral("营业时间"), this));
+    range->addWidget(DateTimePicker1);
+    range->addWidget(new QLabel(QStringLiteral("至"), this));
+    range->addWidget(DateTimePicker2);
+    range->addStretch();
+    v->addLayout(range);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    v->addLayout(buttons);
+    modeClicked();
+
+    connect(Button1, &QPushButton::clicked, this, &TF_Set_Initialization::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TF_Set_Initialization::modeClicked()
+{
+    DateTimePicker1->setEnabled(RadioButton4->isChecked());
+    DateTimePicker2->setEnabled(RadioButton4->isChecked());
+}
+
+void TF_Set_Initialization::Button1Click()
+{
+    clearing::Mode mode = clearing::Mode::KeepBasics;
+    if (RadioButton2->isChecked())
+        mode = clearing::Mode::KeepAdmin;
+    else if (RadioButton3->isChecked())
+        mode = clearing::Mode::KeepStock;
+    else if (RadioButton4->isChecked())
+        mode = clearing::Mode::DateRange;
+    clearing::Trees trees;
+    if (TForm1* main = Form1()) {
+        trees.partClass = main->RzTreeView1();
+        trees.customerType = main->RzTreeView2();
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        clearing::clearData(*DM(), mode, DateTimePicker1->date(), DateTimePicker2->date(), trees);
+    } catch (const std::exception& e) {
+        QApplication::restoreOverrideCursor();
+        const auto* d = dynamic_cast<const db::DbError*>(&e);
+        msg::saveFailed(d ? d->text() : QString::fromUtf8(e.what()), this);
+        return;
+    }
+    msg::info(QStringLiteral("初始化数据库完成，请重新启动软件，以免数据出错！"), msg::kInfoCaption, this);
+    QApplication::restoreOverrideCursor();
+    accept();
+}
