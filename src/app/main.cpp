@@ -2,6 +2,7 @@
 #include "core/Functions.h"
 #include "core/MainWindow.h"
 #include "core/Panels.h"
+#include "core/admin/AdminRegistration.h"
 #include "core/backup/BackupForms.h"
 #include "core/backup/TimedBackup.h"
 #include "platform/MessageBox.h"
@@ -28,6 +29,7 @@ int main(int argc, char* argv[])
     }
 
     registerCore();
+    registerAdmin();
     backup::registerBackup(functions::Registry::instance());
 
     TForm1 form;
