@@ -3,6 +3,7 @@
 #include "core/AccountSetForms.h"
 #include "core/Functions.h"
 #include "platform/AppHome.h"
+#include "platform/grid/DataGrid.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -79,6 +80,8 @@ TF_Set_Other::TF_Set_Other(QWidget* parent) : QDialog(parent)
 
 void registerCore()
 {
+    // "设置显示列" of every list needs U_Other 9.
+    grid::DataGrid::setColumnChooserGuard([](QWidget* parent) { return rights::check(rights::U_Other, 9, parent); });
     auto& r = functions::Registry::instance();
     r.registerForm(QStringLiteral("TF_Set_Other"), [](QWidget* p) { return new TF_Set_Other(p); });
     r.registerForm(QStringLiteral("TF_SET_UpdateDB"), [](QWidget* p) { return new TF_SET_UpdateDB(p); });

@@ -2,10 +2,13 @@
 #include "core/CategoryTree.h"
 #include "core/DataModule.h"
 #include "core/LoginState.h"
+#include "core/Panels.h"
 #include "core/Rights.h"
+#include "platform/grid/DataGrid.h"
 #include "platform/Db.h"
 #include "support/TestSupport.h"
 
+#include <QStandardItemModel>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -23,6 +26,7 @@ private Q_SLOTS:
     void rightsCheck();
     void smallHelpers();
     void parametersAndCompany();
+    void columnChooserNeedsItsRight();
 };
 
 void TestShared::pointsFollowTheRule()
@@ -203,6 +207,27 @@ void TestShared::parametersAndCompany()
     s.dm()->loadParameters();
     QCOMPARE(loginState().SysJfje, 0);
     QCOMPARE(loginState().SysSpidLen, 0);
+}
+
+void TestShared::columnChooserNeedsItsRight()
+{
+    testing::OpenSet s;
+    registerCore();
+    QStandardItemModel model(1, 2);
+    model.setHorizontalHeaderLabels({QStringLiteral("编码"), QStringLiteral("名称")});
+    grid::DataGrid grid(QStringLiteral("DBGridEh1"));
+    grid.setModel(&model);
+    loginState().UserRights.fill(QString());
+    loginState().UserRights[rights::U_Other - 1] = QStringLiteral("111111110");
+    QString shown;
+    {
+        testing::ModalWatch watch([&](QWidget* w) {
+            shown = w->objectName();
+            w->close();
+        });
+        QVERIFY(!grid.SeTtitle());
+    }
+    QCOMPARE(shown, QStringLiteral("F_Popedom"));
 }
 
 QTEST_MAIN(TestShared)
