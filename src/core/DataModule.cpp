@@ -22,6 +22,7 @@
 #include <QSqlRecord>
 #include <QTime>
 #include <QTabWidget>
+#include <QTreeWidget>
 
 namespace {
 TDM* g_dm = nullptr;

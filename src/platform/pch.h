@@ -1,8 +1,30 @@
 #pragma once
-#include <QtCore>
-#include <QtGui>
-#include <QtWidgets>
-#include <QtSql>
+// Headers nearly every file uses. Kept to single-class headers: the module umbrella headers
+// make a precompiled header of several hundred megabytes that every compile has to map.
+#include <QByteArray>
+#include <QComboBox>
+#include <QDate>
+#include <QDateTime>
+#include <QDebug>
+#include <QDialog>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QList>
+#include <QMap>
+#include <QMenu>
+#include <QObject>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <QToolButton>
+#include <QVariant>
+#include <QWidget>
 #include <functional>
 #include <memory>
 #include <optional>
