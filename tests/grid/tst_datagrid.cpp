@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QSqlQueryModel>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
@@ -121,6 +122,7 @@ private Q_SLOTS:
     void columnChooserGuardedAndApplied();
     void findNextAndFindDialog();
     void printOfHundredLogLines();
+    void queryModelIsReadToTheEnd();
 };
 
 void TestDataGrid::footerFollowsFilterRow()
@@ -558,6 +560,33 @@ void TestDataGrid::printOfHundredLogLines()
     const QString all = pages.join(QString());
     QVERIFY(all.contains(QStringLiteral("日志第1行")));
     QVERIFY(all.contains(QStringLiteral("日志第100行")));
+}
+
+void TestDataGrid::queryModelIsReadToTheEnd()
+{
+    // QSqlQueryModel hands its rows out 256 at a time; the count must cover all of them.
+    testing::OpenSet set;
+    {
+        db::Transaction t(set.db());
+        for (int i = 0; i < 600; ++i)
+            db::exec(set.db(), "insert into UseLog(Date_Time,U_Name,Content) values('2024-05-01','admin',:v0)",
+                     {QString::number(i)});
+        t.commit();
+    }
+    QSqlQueryModel model;
+    auto select = [&](const QString& sql) {
+        QSqlQuery q(set.db());
+        QVERIFY(q.exec(sql));
+        model.setQuery(std::move(q));
+    };
+    select("select Date_Time,U_Name,Content from UseLog");
+    DataGrid grid(QStringLiteral("DBGridEh1"));
+    grid.setColumns({Column("Date_Time", "日期").footerLabel("记录数："), Column("Content", "内容").footerCount()});
+    grid.setModel(&model);
+    QCOMPARE(grid.rowCount(), 600);
+    QCOMPARE(grid.footerText("Content"), QStringLiteral("600"));
+    select("select Date_Time,U_Name,Content from UseLog where Content like '1%'");
+    QCOMPARE(grid.footerText("Content"), QStringLiteral("111"));
 }
 
 QTEST_MAIN(TestDataGrid)

@@ -17,6 +17,8 @@ private Q_SLOTS:
     void cachedFormulaResultIsUsed();
     void unreadableFiles_data();
     void unreadableFiles();
+    void malformedXlsIsRefused_data();
+    void malformedXlsIsRefused();
     void truncatedFilesNeverCrash_data();
     void truncatedFilesNeverCrash();
 
@@ -132,6 +134,9 @@ void TestExcel::cellTexts_data()
         {"outside the sheet", 200, 200, ""},
         {"row zero", 0, 1, ""},
     };
+    // Records only the .xls sample holds.
+    QTest::newRow("xls: several numbers in one record") << QStringLiteral("xls") << 4 << 3 << QStringLiteral("2");
+    QTest::newRow("xls: boolean") << QStringLiteral("xls") << 4 << 7 << QStringLiteral("True");
     for (const char* file : {"xlsx", "streamed xlsx", "xls", "ods"}) {
         for (const Case& c : cases) {
             // The .ods sample has seven columns; its formats carry no column H.
@@ -222,6 +227,65 @@ void TestExcel::unreadableFiles()
     QCOMPARE(book.failureText(excel::kOpenFileFailed), QStringLiteral("打开EXCEL文件失败,错误信息:") + book.errorText());
     QCOMPARE(book.cell(1, 1), QString());
     QCOMPARE(book.rowCount(), 0);
+}
+
+namespace {
+
+// Offset in sample.xls of the first record of the given type: its workbook stream starts at
+// the third sector and its records follow one another.
+qsizetype recordAt(const QByteArray& file, quint16 type)
+{
+    auto u16 = [&](qsizetype at) { return quint16(quint8(file[at]) | (quint8(file[at + 1]) << 8)); };
+    for (qsizetype at = 1536; at + 4 <= file.size();) {
+        if (u16(at) == type)
+            return at;
+        at += 4 + u16(at + 2);
+    }
+    return -1;
+}
+
+void put16(QByteArray& file, qsizetype at, quint16 v)
+{
+    file[at] = char(v & 0xff);
+    file[at + 1] = char(v >> 8);
+}
+
+} // namespace
+
+// Damage that freexl does not check for (it reads past its buffers) must not reach it.
+void TestExcel::malformedXlsIsRefused_data()
+{
+    QTest::addColumn<int>("record"); // -1: the compound document's directory
+    QTest::addColumn<int>("offset"); // within the record's data
+    QTest::addColumn<int>("value");
+    QTest::newRow("directory name longer than its field") << -1 << 64 << 0xF640;
+    QTest::newRow("number format text longer than its record") << 0x041E << 2 << 0xB700;
+    QTest::newRow("sheet name longer than its record") << 0x0085 << 6 << 0x00FF;
+    QTest::newRow("more shared strings than stored") << 0x00FC << 4 << 0x0FFF;
+    QTest::newRow("cell text longer than its record") << 0x0204 << 6 << 0x7000;
+    QTest::newRow("cell outside the sheet's dimensions") << 0x0203 << 0 << 0x0100;
+    QTest::newRow("dimensions beyond the format's limit") << 0x0200 << 6 << 0x0002;
+}
+
+void TestExcel::malformedXlsIsRefused()
+{
+    QFETCH(int, record);
+    QFETCH(int, offset);
+    QFETCH(int, value);
+    QFile source(dataPath(QStringLiteral("sample.xls")));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    QByteArray bytes = source.readAll();
+    const qsizetype at = record < 0 ? 1024 : recordAt(bytes, quint16(record)) + 4;
+    QVERIFY(at > 0);
+    put16(bytes, at + offset, quint16(value));
+    const QString path = m_dir.filePath(QStringLiteral("damaged.xls"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+    excel::Workbook book;
+    QVERIFY(!book.open(path));
+    QVERIFY2(book.errorText().startsWith(QStringLiteral("文件已损坏")), qPrintable(book.errorText()));
 }
 
 void TestExcel::truncatedFilesNeverCrash_data()

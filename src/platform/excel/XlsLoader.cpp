@@ -31,85 +31,6 @@ QString freexlReason(int code)
 
 } // namespace
 
-bool loadXls(const QString& path, Workbook::Sheet& out, QString& error)
-{
-    const void* handle = nullptr;
-    const QByteArray native = QFile::encodeName(path);
-    int rc = freexl_open(native.constData(), &handle);
-    if (rc != FREEXL_OK) {
-        if (handle)
-            freexl_close(handle);
-        error = freexlReason(rc);
-        return false;
-    }
-    struct Closer {
-        const void* h;
-        ~Closer() { freexl_close(h); }
-    } closer{handle};
-
-    unsigned int info = 0;
-    if (freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK
-        && info == FREEXL_BIFF_OBFUSCATED) {
-        error = QStringLiteral("工作簿设有密码保护");
-        return false;
-    }
-    unsigned int sheets = 0;
-    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0) {
-        error = QStringLiteral("工作簿中没有工作表");
-        return false;
-    }
-    out.sheetCount = int(sheets);
-    const char* name = nullptr;
-    if (freexl_get_worksheet_name(handle, 0, &name) == FREEXL_OK && name)
-        out.name = QString::fromUtf8(name);
-    rc = freexl_select_active_worksheet(handle, 0);
-    if (rc != FREEXL_OK) {
-        error = freexlReason(rc);
-        return false;
-    }
-    unsigned int rows = 0;
-    unsigned short cols = 0;
-    rc = freexl_worksheet_dimensions(handle, &rows, &cols);
-    if (rc != FREEXL_OK) {
-        error = freexlReason(rc);
-        return false;
-    }
-    for (unsigned int r = 0; r < rows; ++r) {
-        for (unsigned short c = 0; c < cols; ++c) {
-            FreeXL_CellValue value;
-            if (freexl_get_cell_value(handle, r, c, &value) != FREEXL_OK)
-                continue;
-            QString text;
-            switch (value.type) {
-            case FREEXL_CELL_INT:
-                text = QString::number(value.value.int_value);
-                break;
-            case FREEXL_CELL_DOUBLE:
-                text = numberText(value.value.double_value);
-                break;
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT:
-            case FREEXL_CELL_DATE:
-            case FREEXL_CELL_DATETIME:
-            case FREEXL_CELL_TIME:
-                text = QString::fromUtf8(value.value.text_value);
-                break;
-            default:
-                break;
-            }
-            out.set(int(r) + 1, int(c) + 1, text);
-        }
-    }
-
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray content = file.readAll();
-        for (const FormulaResult& f : biffFormulaResults(content))
-            out.set(f.row, f.col, f.text);
-    }
-    return true;
-}
-
 namespace {
 
 constexpr quint32 kEndOfChain = 0xFFFFFFFE;
@@ -189,7 +110,14 @@ public:
         const QByteArray dir = chain(u32(m_file, 48), -1);
         for (qsizetype at = 0; at + 128 <= dir.size(); at += 128) {
             Entry e;
-            const int nameBytes = std::clamp(int(u16(dir, at + 64)), 0, 64);
+            const int declared = u16(dir, at + 64);
+            const int kind = quint8(dir[at + 66]);
+            if (kind != 0 && kind != 1 && kind != 2 && kind != 5)
+                m_sound = false;
+            if (kind != 0 && (declared < 2 || declared > 64 || declared % 2 != 0
+                              || u16(dir, at + declared - 2) != 0))
+                m_sound = false;
+            const int nameBytes = std::clamp(declared, 0, 64);
             e.name = QString::fromUtf16(reinterpret_cast<const char16_t*>(dir.constData() + at),
                                         std::max(0, nameBytes / 2 - 1));
             e.type = quint8(dir[at + 66]);
@@ -199,6 +127,9 @@ public:
         }
         if (m_entries.isEmpty() || m_entries[0].type != 5)
             return false;
+        if (u16(m_file, 28) != 0xFFFE || (shift == 9) != (u16(m_file, 26) == 3) || u16(m_file, 32) != 6
+            || m_miniCutoff != 4096)
+            m_sound = false;
         m_miniStream = chain(m_entries[0].start, m_entries[0].size);
         const QByteArray miniFat = chain(u32(m_file, 60), -1);
         for (qsizetype at = 0; at + 4 <= miniFat.size(); at += 4)
@@ -206,15 +137,22 @@ public:
         return true;
     }
 
-    QByteArray stream(const QStringList& names) const
+    // False when the directory or the header is malformed in a way that readers trip over.
+    bool sound() const { return m_sound; }
+
+    // The stream's bytes; incomplete (shorter than declared) when its chain is broken.
+    QByteArray stream(const QStringList& names, bool* complete = nullptr) const
     {
         for (const Entry& e : m_entries) {
             if (e.type != 2 || !names.contains(e.name, Qt::CaseInsensitive))
                 continue;
-            if (e.size < m_miniCutoff)
-                return miniChain(e.start, e.size);
-            return chain(e.start, e.size);
+            const QByteArray data = e.size < m_miniCutoff ? miniChain(e.start, e.size) : chain(e.start, e.size);
+            if (complete)
+                *complete = data.size() == qsizetype(e.size);
+            return data;
         }
+        if (complete)
+            *complete = false;
         return QByteArray();
     }
 
@@ -276,6 +214,7 @@ private:
     QList<quint32> m_miniFat;
     QList<Entry> m_entries;
     QByteArray m_miniStream;
+    bool m_sound = true;
 };
 
 struct Record {
@@ -437,6 +376,301 @@ QList<FormulaResult> biffFormulaResults(const QByteArray& compoundFile)
         }
     }
     return results;
+}
+
+namespace {
+
+// The shared-string table, read across its CONTINUE records the way readers walk it: every
+// string must be there in full.
+bool soundStringTable(const QList<QByteArray>& parts)
+{
+    int part = 0;
+    qsizetype at = 8;
+    auto available = [&] { return parts[part].size() - at; };
+    auto nextPart = [&] {
+        if (part + 1 >= parts.size())
+            return false;
+        ++part;
+        at = 0;
+        return true;
+    };
+    // Plain bytes that may run on into the next part.
+    auto take = [&](qsizetype n, QByteArray* into) {
+        while (n > 0) {
+            if (available() <= 0 && !nextPart())
+                return false;
+            const qsizetype k = std::min(n, available());
+            if (into)
+                into->append(parts[part].mid(at, k));
+            at += k;
+            n -= k;
+        }
+        return true;
+    };
+    const quint32 count = u32(parts[0], 4);
+    for (quint32 i = 0; i < count; ++i) {
+        QByteArray head;
+        if (!take(3, &head))
+            return false;
+        const int chars = u16(head, 0);
+        const quint8 flags = quint8(head[2]);
+        QByteArray extra;
+        if ((flags & 0x08) && !take(2, &extra))
+            return false;
+        const quint32 runs = (flags & 0x08) ? u16(extra, 0) : 0;
+        extra.clear();
+        if ((flags & 0x04) && !take(4, &extra))
+            return false;
+        const quint32 ext = (flags & 0x04) ? u32(extra, 0) : 0;
+        bool wide = flags & 0x01;
+        int left = chars;
+        while (left > 0) {
+            if (available() <= 0) {
+                // A string split over records starts the next one with its own width flag.
+                if (!nextPart() || available() < 1)
+                    return false;
+                wide = quint8(parts[part][at]) & 0x01;
+                ++at;
+                continue;
+            }
+            const qsizetype width = wide ? 2 : 1;
+            const qsizetype n = std::min<qsizetype>(left, available() / width);
+            if (n == 0)
+                return false;
+            at += n * width;
+            left -= int(n);
+        }
+        if (!take(qsizetype(runs) * 4 + qsizetype(ext), nullptr))
+            return false;
+    }
+    return true;
+}
+
+// The compound document is well formed and its workbook stream holds records that a reader
+// can take as they declare themselves: lengths within the stream, texts within their records,
+// cells within the sheet's dimensions. freexl trusts all of this.
+bool soundWorkbook(const QByteArray& content, QString& error)
+{
+    Compound cf(content);
+    bool complete = false;
+    const QByteArray s = cf.parse() && cf.sound()
+        ? cf.stream({QStringLiteral("Workbook"), QStringLiteral("Book")}, &complete)
+        : QByteArray();
+    if (s.isEmpty()) {
+        error = QStringLiteral("文件已损坏或不是Excel 97-2003工作簿");
+        return false;
+    }
+    const quint16 version = u16(s, 4);
+    if (!complete || u16(s, 0) != 0x0809 || (version != 0x0600 && version != 0x0500)) {
+        error = version != 0x0600 && version != 0x0500 && complete
+            ? QStringLiteral("不支持这种版本的Excel工作簿")
+            : QStringLiteral("文件已损坏：工作簿数据不完整");
+        return false;
+    }
+    const bool biff8 = version == 0x0600;
+    auto bad = [&error](const char* what) {
+        error = QStringLiteral("文件已损坏：") + QString::fromUtf8(what);
+        return false;
+    };
+    // A text of count characters with its flags byte at offset `flagsAt` ends within len.
+    auto textFits = [](const QByteArray& d, qsizetype flagsAt, int count) {
+        const quint8 flags = u8(d, flagsAt);
+        qsizetype need = flagsAt + 1;
+        if (flags & 0x08)
+            need += 2;
+        if (flags & 0x04)
+            need += 4;
+        return need + qsizetype(count) * ((flags & 0x01) ? 2 : 1) <= d.size();
+    };
+
+    qsizetype at = 0;
+    int depth = 0;
+    bool sawEnd = false;
+    quint32 dimRows = 0;
+    quint32 dimCols = 0;
+    bool haveDims = false;
+    while (at + 4 <= s.size()) {
+        const quint16 type = u16(s, at);
+        const quint16 len = u16(s, at + 2);
+        if (type == 0 && len == 0 && sawEnd && depth == 0)
+            break; // padding after the last sheet
+        if (len > 8224 || at + 4 + len > s.size())
+            return bad("记录超出范围");
+        const QByteArray d = s.mid(at + 4, len);
+        at += 4 + len;
+        auto cellInside = [&](quint32 row, quint32 col) { return !haveDims || (row < dimRows && col < dimCols); };
+        switch (type) {
+        case 0x0809:
+            if (++depth == 2 || len < 4)
+                haveDims = false;
+            break;
+        case 0x000A:
+            if (--depth == 0)
+                sawEnd = true;
+            haveDims = false;
+            break;
+        case 0x0085: // sheet name
+            if (len < 7 || (biff8 ? !textFits(d, 7, u8(d, 6)) : 7 + u8(d, 6) > len))
+                return bad("工作表名称");
+            break;
+        case 0x041E: // number format
+            if (biff8 ? (len < 5 || !textFits(d, 4, u16(d, 2))) : (len < 3 || 3 + u8(d, 2) > len))
+                return bad("数字格式");
+            break;
+        case 0x00E0:
+            if (len < (biff8 ? 20 : 16))
+                return bad("单元格格式");
+            break;
+        case 0x0042:
+        case 0x0022:
+            if (len < 2)
+                return bad("工作簿设置");
+            break;
+        case 0x00FC: { // shared strings and their continuations
+            QList<QByteArray> parts{d};
+            while (at + 4 <= s.size() && u16(s, at) == 0x003C) {
+                const quint16 clen = u16(s, at + 2);
+                if (at + 4 + clen > s.size())
+                    return bad("共享字符串");
+                parts << s.mid(at + 4, clen);
+                at += 4 + clen;
+            }
+            if (len < 8 || !soundStringTable(parts))
+                return bad("共享字符串");
+            break;
+        }
+        case 0x0200: // dimensions
+            if (biff8 ? len < 14 : len < 10)
+                return bad("工作表范围");
+            dimRows = biff8 ? u32(d, 4) : u16(d, 2);
+            dimCols = biff8 ? u16(d, 10) : u16(d, 6);
+            if (dimRows > 65536 || dimCols > 256 || (biff8 ? u32(d, 0) : u16(d, 0)) > dimRows)
+                return bad("工作表范围");
+            haveDims = true;
+            break;
+        case 0x00FD: // text from the shared strings
+        case 0x0203: // number
+        case 0x027E: // RK number
+        case 0x0205: // boolean or error
+        case 0x0006: // formula
+        case 0x0201: // blank
+            if (len < 6 || (type == 0x00FD && len < 10) || (type == 0x0203 && len < 14)
+                || (type == 0x027E && len < 10) || (type == 0x0205 && len < 8) || (type == 0x0006 && len < 20))
+                return bad("单元格");
+            if (!cellInside(u16(d, 0), u16(d, 2)))
+                return bad("单元格位置");
+            break;
+        case 0x0204: // text
+        case 0x00D6: // text with runs
+            if (biff8 ? (len < 9 || !textFits(d, 8, u16(d, 6))) : (len < 8 || 8 + u16(d, 6) > len))
+                return bad("单元格文字");
+            if (!cellInside(u16(d, 0), u16(d, 2)))
+                return bad("单元格位置");
+            break;
+        case 0x00BD: // several RK numbers
+        case 0x00BE: { // several blanks
+            const int each = type == 0x00BD ? 6 : 2;
+            if (len < 6 || (len - 6) % each != 0)
+                return bad("单元格");
+            const quint32 first = u16(d, 2);
+            const quint32 last = u16(d, len - 2);
+            if (last < first || last - first + 1 != quint32((len - 6) / each) || !cellInside(u16(d, 0), last))
+                return bad("单元格位置");
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool loadXls(const QString& path, Workbook::Sheet& out, QString& error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("无法读取文件：") + file.errorString();
+        return false;
+    }
+    const QByteArray content = file.readAll();
+    file.close();
+    // freexl reads past its buffers on some malformed containers; those never reach it.
+    if (!soundWorkbook(content, error))
+        return false;
+
+    const void* handle = nullptr;
+    const QByteArray native = QFile::encodeName(path);
+    int rc = freexl_open(native.constData(), &handle);
+    if (rc != FREEXL_OK) {
+        if (handle)
+            freexl_close(handle);
+        error = freexlReason(rc);
+        return false;
+    }
+    struct Closer {
+        const void* h;
+        ~Closer() { freexl_close(h); }
+    } closer{handle};
+
+    unsigned int info = 0;
+    if (freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK
+        && info == FREEXL_BIFF_OBFUSCATED) {
+        error = QStringLiteral("工作簿设有密码保护");
+        return false;
+    }
+    unsigned int sheets = 0;
+    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0) {
+        error = QStringLiteral("工作簿中没有工作表");
+        return false;
+    }
+    out.sheetCount = int(sheets);
+    const char* name = nullptr;
+    if (freexl_get_worksheet_name(handle, 0, &name) == FREEXL_OK && name)
+        out.name = QString::fromUtf8(name);
+    rc = freexl_select_active_worksheet(handle, 0);
+    if (rc != FREEXL_OK) {
+        error = freexlReason(rc);
+        return false;
+    }
+    unsigned int rows = 0;
+    unsigned short cols = 0;
+    rc = freexl_worksheet_dimensions(handle, &rows, &cols);
+    if (rc != FREEXL_OK) {
+        error = freexlReason(rc);
+        return false;
+    }
+    for (unsigned int r = 0; r < rows; ++r) {
+        for (unsigned short c = 0; c < cols; ++c) {
+            FreeXL_CellValue value;
+            if (freexl_get_cell_value(handle, r, c, &value) != FREEXL_OK)
+                continue;
+            QString text;
+            switch (value.type) {
+            case FREEXL_CELL_INT:
+                text = QString::number(value.value.int_value);
+                break;
+            case FREEXL_CELL_DOUBLE:
+                text = numberText(value.value.double_value);
+                break;
+            case FREEXL_CELL_TEXT:
+            case FREEXL_CELL_SST_TEXT:
+            case FREEXL_CELL_DATE:
+            case FREEXL_CELL_DATETIME:
+            case FREEXL_CELL_TIME:
+                text = QString::fromUtf8(value.value.text_value);
+                break;
+            default:
+                break;
+            }
+            out.set(int(r) + 1, int(c) + 1, text);
+        }
+    }
+
+    for (const FormulaResult& f : biffFormulaResults(content))
+        out.set(f.row, f.col, f.text);
+    return true;
 }
 
 } // namespace excel::detail

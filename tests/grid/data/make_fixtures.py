@@ -62,6 +62,15 @@ def number(r, c, v, xfi=XF_GENERAL):
 def rk_int(r, c, v, xfi=XF_GENERAL):
     return rec(0x027E, struct.pack("<HHHI", r, c, xfi, ((v << 2) | 2) & 0xFFFFFFFF))
 
+def mulrk(r, c, values, xfi=XF_GENERAL):
+    body = struct.pack("<HH", r, c)
+    for v in values:
+        body += struct.pack("<HI", xfi, ((v << 2) | 2) & 0xFFFFFFFF)
+    return rec(0x00BD, body + struct.pack("<H", c + len(values) - 1))
+
+def boolerr(r, c, value, xfi=XF_GENERAL):
+    return rec(0x0205, struct.pack("<HHHBB", r, c, xfi, value, 0))
+
 def label(r, c, s, xfi=XF_GENERAL):
     return rec(0x0204, struct.pack("<HHH", r, c, xfi) + ustr16(s))
 
@@ -98,7 +107,10 @@ def sheet1_records():
     out += number(2, 4, 45658.0, XF_DATE_CUSTOM)              # 2025-01-01
     out += formula_str(2, 5, "合计", ptg_ref(0, 0))
     out += number(2, 6, 45413.5625, XF_DATETIME22)            # 2024-05-01 13:30:00
-    # row 4: the key cell empty, a value further right
+    # row 4: the key cell empty, values further right (several numbers in one record, a
+    # boolean: .xls only)
+    out += mulrk(3, 1, [1, 2, 3])
+    out += boolerr(3, 6, 1)
     out += label(3, 7, "后面")
     out += rec(0x000A)
     sst = sst_titles + ["00012", "刹车片", "A-7"]
