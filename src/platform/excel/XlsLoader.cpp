@@ -1,5 +1,6 @@
-// Legacy .xls through freexl. freexl leaves formula cells and booleans out, so their stored
-// results are read from the workbook stream here and laid over freexl's cells.
+// Legacy .xls through freexl. freexl trusts the lengths a file declares, so the container and
+// the workbook's records are checked here first; and it leaves formula cells out, so their
+// stored results are read from the workbook stream here and laid over freexl's cells.
 #include "platform/excel/Loaders.h"
 
 #include "platform/excel/CellText.h"
@@ -242,6 +243,7 @@ QString biff8String(const QByteArray& d, qsizetype at, bool shortCount)
     return n > 0 ? QString::fromLatin1(d.constData() + at, n) : QString();
 }
 
+// 8-bit texts of BIFF5 workbooks, in the workbook's code page (GBK on Chinese systems).
 QString codepageString(const QByteArray& bytes, int codepage)
 {
     if (codepage == 936) {
@@ -249,8 +251,6 @@ QString codepageString(const QByteArray& bytes, int codepage)
         if (gbk.isValid())
             return gbk.decode(bytes);
     }
-    if (codepage == 1200)
-        return QString::fromLatin1(bytes);
     return QString::fromLatin1(bytes);
 }
 
