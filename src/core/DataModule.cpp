@@ -123,9 +123,9 @@ void TDM::switchAccountSet(const QString& path, const QString& name)
     Q_EMIT accountSetSwitched();
 }
 
-void TDM::loadParameters()
+void TDM::loadParameters(const QSqlDatabase& db)
 {
-    QSqlQuery q = db::exec(ADOConnection1(), QStringLiteral("select * from Sys_Setup"));
+    QSqlQuery q = db::exec(db, QStringLiteral("select * from Sys_Setup"));
     LoginState& ls = loginState();
     const bool row = q.next();
     const auto value = [&](const char* name) { return row ? q.value(QString::fromLatin1(name)) : QVariant(); };
@@ -140,9 +140,9 @@ void TDM::loadParameters()
     ls.SysSpidLen = value("SPid").toInt() != 0 ? 5 : 0;
 }
 
-void TDM::loadCompany()
+void TDM::loadCompany(const QSqlDatabase& db)
 {
-    QSqlQuery q = db::exec(ADOConnection1(), QStringLiteral("select * from Company"));
+    QSqlQuery q = db::exec(db, QStringLiteral("select * from Company"));
     LoginState& ls = loginState();
     const bool row = q.next();
     const auto text = [&](const char* name) { return row ? q.value(QString::fromLatin1(name)).toString() : QString(); };

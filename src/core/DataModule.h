@@ -42,9 +42,11 @@ public:
     void switchAccountSet(const QString& path, const QString& name);
     // Reads the Sys_Setup row of the open set into the login state (an empty table gives empty
     // and zero parameters). Throws db::DbError when the table cannot be read.
-    void loadParameters();
+    void loadParameters() { loadParameters(ADOConnection1()); }
+    static void loadParameters(const QSqlDatabase& db);
     // Reads the Company row into the login state; a logo that is no JPEG gives no logo.
-    void loadCompany();
+    void loadCompany() { loadCompany(ADOConnection1()); }
+    static void loadCompany(const QSqlDatabase& db);
 
     // Shared methods of the forms.
     void WriteLog(const QString& text);

@@ -1,5 +1,6 @@
 #include "core/admin/SettingsService.h"
 
+#include "core/DataModule.h"
 #include "core/LoginState.h"
 #include "platform/Db.h"
 
@@ -33,16 +34,7 @@ void saveParameters(const QSqlDatabase& db, const Parameters& p)
                             ",CK_TS=:v4,spid=:v5,SMS_TX=:v6,jfje=:v7,jfjf=:v8"),
              {p.CarID, p.PurchasePrice_TS.toDb(), int(p.P_MinimumPrice_TS), int(p.Fkc), int(p.CK_TS), int(p.SPid),
               int(p.SMS_TX), p.jfje.toDb(), p.jfjf.toDb()});
-    LoginState& ls = loginState();
-    ls.SysCarID = p.CarID;
-    ls.SysPurchasePriceTS = p.PurchasePrice_TS;
-    ls.SysMinimumPriceTS = p.P_MinimumPrice_TS;
-    ls.SysCKTS = p.CK_TS;
-    ls.SysFkc = p.Fkc;
-    ls.SysSMSTX = p.SMS_TX;
-    ls.SysSpidLen = p.SPid ? 5 : 0;
-    ls.SysJfje = int(p.jfje.truncated());
-    ls.SysJfjf = int(p.jfjf.truncated());
+    TDM::loadParameters(db);
 }
 
 CompanyData readCompany(const QSqlDatabase& db)
@@ -73,17 +65,7 @@ void saveCompany(const QSqlDatabase& db, const CompanyData& c)
                   c.C_Image.isEmpty() ? QVariant() : QVariant(c.C_Image)});
         tx.commit();
     }
-    LoginState& ls = loginState();
-    ls.CompanyName = c.C_Name;
-    ls.CompanyAddress = c.C_Address;
-    ls.CompanyPostalCode = c.C_PostalCode;
-    ls.CompanyFax = c.C_Fax;
-    ls.CompanyTel = c.C_Tel;
-    ls.CompanyNet = c.C_Net;
-    ls.CompanyLogoStream = c.C_Image;
-    ls.CompanyLogo = QImage();
-    if (!c.C_Image.isEmpty())
-        ls.CompanyLogo.loadFromData(c.C_Image, "JPEG");
+    TDM::loadCompany(db);
 }
 
 QByteArray logoFromFile(const QByteArray& data, QString* error)
