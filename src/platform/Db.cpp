@@ -9,6 +9,9 @@
 
 #include <sqlite3.h>
 
+#include <functional>
+#include <vector>
+
 namespace db {
 
 namespace {
@@ -16,6 +19,7 @@ namespace {
 struct TxState {
     int depth = 0;
     bool failed = false;
+    std::vector<std::function<void()>> afterCommit;
 };
 
 QHash<QString, TxState>& txStates()
@@ -255,6 +259,25 @@ bool inTransaction(const QSqlDatabase& db)
     return txStates().value(db.connectionName()).depth > 0;
 }
 
+void requireTransaction(const QSqlDatabase& db, const char* writer)
+{
+    if (!inTransaction(db))
+        throw DbError(QStringLiteral("%1 必须在事务中调用").arg(QString::fromUtf8(writer)));
+}
+
+void Transaction::onCommit(std::function<void()> work)
+{
+    if (m_done)
+        throw DbError(QStringLiteral("事务已结束"));
+    txStates()[m_db.connectionName()].afterCommit.push_back(std::move(work));
+}
+
+void onCommit(const QSqlDatabase& db, std::function<void()> work)
+{
+    requireTransaction(db, "onCommit");
+    txStates()[db.connectionName()].afterCommit.push_back(std::move(work));
+}
+
 Transaction::Transaction(const QSqlDatabase& db) : m_db(db)
 {
     TxState& st = txStates()[db.connectionName()];
@@ -298,6 +321,21 @@ void Transaction::commit()
     }
     m_done = true;
     st.depth = 0;
+    // The books are committed: what waits for that runs now, in order. A throwing callback
+    // cannot undo the commit, so the rest still run and the first error is passed on.
+    std::vector<std::function<void()>> work;
+    work.swap(st.afterCommit);
+    std::exception_ptr first;
+    for (auto& w : work) {
+        try {
+            w();
+        } catch (...) {
+            if (!first)
+                first = std::current_exception();
+        }
+    }
+    if (first)
+        std::rethrow_exception(first);
 }
 
 void Transaction::rollback()
@@ -315,6 +353,7 @@ void Transaction::rollback()
     q.exec(QStringLiteral("ROLLBACK"));
     st.depth = 0;
     st.failed = false;
+    st.afterCommit.clear();
 }
 
 } // namespace db

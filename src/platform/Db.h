@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <stdexcept>
 
 namespace db {
@@ -54,6 +55,9 @@ public:
     void commit();
     void rollback();
     bool joined() const { return m_joined; }
+    // Runs work once the outermost transaction has committed; dropped if it rolls back.
+    // A joined guard hands the work to the outer transaction.
+    void onCommit(std::function<void()> work);
 
 private:
     QSqlDatabase m_db;
@@ -63,5 +67,10 @@ private:
 
 // True while a Transaction guard is open on the connection.
 bool inTransaction(const QSqlDatabase& db);
+// Throws DbError unless a Transaction guard is open: writers that must be part of a caller's
+// transaction call this first instead of autocommitting.
+void requireTransaction(const QSqlDatabase& db, const char* writer);
+// Same as Transaction::onCommit, for code that holds only the connection.
+void onCommit(const QSqlDatabase& db, std::function<void()> work);
 
 } // namespace db

@@ -146,6 +146,42 @@ void TestPlatform::transactionsNestByJoining()
     }
     QCOMPARE(db::scalar(db, QStringLiteral("select count(*) from t")).toInt(), 2);
     QVERIFY(!db::inTransaction(db));
+
+    // Work registered for after the commit runs only once the outermost guard has committed,
+    // sees the committed rows, and is dropped on rollback.
+    QStringList ran;
+    {
+        db::Transaction outer(db);
+        {
+            db::Transaction inner(db);
+            inner.onCommit([&] { ran << QStringLiteral("inner:%1").arg(db::scalar(db, QStringLiteral("select count(*) from t")).toInt()); });
+            db::exec(db, QStringLiteral("insert into t values(6)"));
+            inner.commit();
+        }
+        QVERIFY(ran.isEmpty());
+        db::onCommit(db, [&] { ran << QStringLiteral("outer"); });
+        outer.commit();
+    }
+    QCOMPARE(ran, (QStringList{QStringLiteral("inner:3"), QStringLiteral("outer")}));
+    ran.clear();
+    {
+        db::Transaction tx(db);
+        tx.onCommit([&] { ran << QStringLiteral("never"); });
+    }
+    {
+        db::Transaction tx(db);
+        tx.commit();
+    }
+    QVERIFY(ran.isEmpty());
+
+    // Writers that belong inside a caller's transaction refuse to autocommit.
+    QVERIFY_THROWS_EXCEPTION(db::DbError, db::requireTransaction(db, "writer"));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, db::onCommit(db, [] {}));
+    {
+        db::Transaction tx(db);
+        db::requireTransaction(db, "writer");
+        tx.commit();
+    }
     db = QSqlDatabase();
     db::closeConnection(QStringLiteral("t3"));
 }
