@@ -28,9 +28,10 @@ int main(int argc, char* argv[])
         return 0;
     }
 
-    registerCore();
-    registerAdmin();
-    backup::registerBackup(functions::Registry::instance());
+    functions::Registry& registry = functions::Registry::instance();
+    registerCore(registry);
+    registerAdmin(registry);
+    backup::registerBackup(registry);
 
     TForm1 form;
     form.exitBackup = [&form] { backup::offerBackupOnExit(&form); };

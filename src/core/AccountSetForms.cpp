@@ -636,4 +636,17 @@ void switchFromUi(SwitchFrom from, QWidget* parent)
     }
 }
 
+void installStartupUi(TDM& dm)
+{
+    dm.setStartupUi({[](const QString& text) { msg::info(text); },
+                     [](const QSqlDatabase& registry) -> std::optional<std::pair<QString, QString>> {
+                         TF_Account chooser;
+                         chooser.setTag(0);
+                         chooser.fill(listSets(registry));
+                         if (chooser.exec() != QDialog::Accepted)
+                             return std::nullopt;
+                         return std::pair{chooser.chosenPath(), chooser.chosenName()};
+                     }});
+}
+
 } // namespace accountsets

@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+class TDM;
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -128,5 +130,8 @@ enum class SwitchFrom { StatusBar, SettingsPanel };
 // The switch sequence of the status bar and the settings panel. Ends the program where the
 // chooser or the connection says so.
 void switchFromUi(SwitchFrom from, QWidget* parent = nullptr);
+
+// Gives the data module's start-up road its message boxes and the chooser TF_Account.
+void installStartupUi(TDM& dm);
 
 } // namespace accountsets

@@ -1,7 +1,5 @@
 #include "core/CategoryTree.h"
 
-#include "platform/Db.h"
-
 #include <QHash>
 #include <QSet>
 #include <QTreeWidget>
@@ -10,23 +8,6 @@ namespace categorytree {
 
 namespace {
 constexpr int kRecordRole = Qt::UserRole + 1;
-}
-
-QList<CategoryRow> readRows(const QSqlDatabase& db, const QString& sql)
-{
-    QList<CategoryRow> rows;
-    QSqlQuery q = db::exec(db, sql);
-    while (q.next()) {
-        CategoryRow r;
-        r.ID = q.value(QStringLiteral("ID")).toInt();
-        r.Father_Num = q.value(QStringLiteral("Father_Num")).toString().trimmed();
-        r.Child_Num = q.value(QStringLiteral("Child_Num")).toString().trimmed();
-        r.NoteName = q.value(QStringLiteral("NoteName")).toString().trimmed();
-        r.Folder = q.value(QStringLiteral("Folder")).toBool();
-        r.FileType = q.value(QStringLiteral("FileType")).toInt();
-        rows << r;
-    }
-    return rows;
 }
 
 void LoadCategoryTree(const QString& parentCode, QTreeWidgetItem* parent, const QList<CategoryRow>& rows, QTreeWidget* view)

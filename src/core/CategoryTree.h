@@ -28,8 +28,8 @@ struct CategoryRow {
     int FileType = 0;
 };
 
-// Reads every row of a category query, in the order returned.
-QList<CategoryRow> readRows(const QSqlDatabase& db, const QString& sql);
+// Reads every row of a category query, in the order returned; args bind :v0, :v1, ...
+QList<CategoryRow> readRows(const QSqlDatabase& db, const QString& sql, const QVariantList& args = {});
 
 // Appends below parent (top level when null) every row whose Father_Num equals parentCode, each
 // followed by its own subtree, depth first. A parent link that loops back is not followed twice.

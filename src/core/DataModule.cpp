@@ -1,28 +1,22 @@
 #include "core/DataModule.h"
 
-#include "core/AccountSetForms.h"
 #include "core/AccountSets.h"
 #include "core/CategoryTree.h"
 #include "core/LoginState.h"
 #include "core/Schema.h"
 #include "core/Upgrade.h"
 #include "platform/AppHome.h"
-#include "platform/report/MoneyWords.h"
-#include "platform/report/Report.h"
 #include "platform/DateText.h"
 #include "platform/Db.h"
 #include "platform/IniFile.h"
-#include "platform/MessageBox.h"
 #include "platform/ProgramExit.h"
 #include "platform/SingleInstance.h"
 
-#include <QApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QSet>
 #include <QSqlRecord>
 #include <QTime>
-#include <QTabWidget>
-#include <QTreeWidget>
 
 namespace {
 TDM* g_dm = nullptr;
@@ -72,9 +66,16 @@ void TDM::reconnect()
 
 void TDM::DataModuleCreate()
 {
+    const auto info = [this](const QString& text) {
+        if (m_startupUi.info)
+            m_startupUi.info(text);
+        else
+            qWarning("%s", qPrintable(text));
+    };
     if (guard::probeOtherCopy()) {
-        msg::info(QStringLiteral("系统中出现非法的连接程序，将退出系统！"));
+        info(QStringLiteral("系统中出现非法的连接程序，将退出系统！"));
         program::end(0);
+        return;
     }
     LoginState& ls = loginState();
     try {
@@ -88,26 +89,27 @@ void TDM::DataModuleCreate()
         } else {
             q.finish();
             accountsets::markFirstEntryDefault(reg, apphome::path(schema::kDefaultSetFile));
-            TF_Account chooser;
-            chooser.setTag(0);
-            chooser.fill(accountsets::listSets(reg));
-            const int r = chooser.exec();
-            if (r != QDialog::Accepted)
+            const auto chosen = m_startupUi.chooseSet ? m_startupUi.chooseSet(reg) : std::nullopt;
+            if (!chosen) {
                 program::end(0);
-            ls.AccountDbPath = chooser.chosenPath();
-            ls.AccountName = chooser.chosenName();
+                return;
+            }
+            ls.AccountDbPath = chosen->first;
+            ls.AccountName = chosen->second;
         }
     } catch (const db::DbError& e) {
-        msg::info(QStringLiteral("打开系统错误：") + e.text());
+        info(QStringLiteral("打开系统错误：") + e.text());
         program::end(0);
+        return;
     } catch (const std::exception& e) {
-        msg::info(QStringLiteral("打开系统错误：") + QString::fromUtf8(e.what()));
+        info(QStringLiteral("打开系统错误：") + QString::fromUtf8(e.what()));
         program::end(0);
+        return;
     }
     try {
         connectAccountSet(ls.AccountDbPath);
     } catch (const db::DbError& e) {
-        msg::info(QStringLiteral("打开数据库错误：") + e.text());
+        info(QStringLiteral("打开数据库错误：") + e.text());
         program::end(0);
     }
 }
@@ -121,6 +123,56 @@ void TDM::switchAccountSet(const QString& path, const QString& name)
     upgrade::runPending(ADOConnection1());
     loadParameters();
     Q_EMIT accountSetSwitched();
+    Q_EMIT categoriesChanged();
+}
+
+void TDM::loadParameters()
+{
+    loadParameters(ADOConnection1());
+    Q_EMIT sessionChanged();
+}
+
+void TDM::loadCompany()
+{
+    loadCompany(ADOConnection1());
+    Q_EMIT sessionChanged();
+}
+
+void TDM::operatorSaved(const QString& oldName, const QString& newName)
+{
+    LoginState& ls = loginState();
+    if (oldName.isEmpty() || oldName != ls.UserName)
+        return;
+    ls.UserName = newName;
+    LoadUserWarehouses();
+    Q_EMIT sessionChanged();
+}
+
+namespace {
+
+void afterCommit(const QSqlDatabase& db, std::function<void()> work)
+{
+    if (db::inTransaction(db))
+        db::onCommit(db, std::move(work));
+    else
+        work();
+}
+
+} // namespace
+
+void TDM::notifySessionChanged()
+{
+    afterCommit(ADOConnection1(), [this] { Q_EMIT sessionChanged(); });
+}
+
+void TDM::notifyCategoriesChanged()
+{
+    afterCommit(ADOConnection1(), [this] { Q_EMIT categoriesChanged(); });
+}
+
+void TDM::notifyDocumentPosted(const QString& kind, const QString& docNo)
+{
+    afterCommit(ADOConnection1(), [this, kind, docNo] { Q_EMIT documentPosted(kind, docNo); });
 }
 
 void TDM::loadParameters(const QSqlDatabase& db)
@@ -168,28 +220,6 @@ void TDM::AddRecentOperation(const QString& frame, const QString& sender, const 
 {
     db::exec(ADOConnection1(), QStringLiteral("insert into Often(Form,Sender,zt,Caption) values(:v0,:v1,:v2,:v3)"),
              {frame, sender, 2, caption});
-}
-
-QString TDM::DXRmb(const QString& amount)
-{
-    if (amount.trimmed().isEmpty())
-        return QStringLiteral("零元整");
-    bool ok = false;
-    const money::Money value = money::Money::fromString(amount, &ok);
-    if (!ok)
-        throw std::runtime_error(QStringLiteral("'%1' is not a valid amount").arg(amount).toStdString());
-    return report::DXRmb(value);
-}
-
-void TDM::LoadReport(report::Report& r)
-{
-    const LoginState& ls = loginState();
-    r.setVariable(QStringLiteral("单位名称"), ls.CompanyName);
-    r.setVariable(QStringLiteral("单位地址"), ls.CompanyAddress);
-    r.setVariable(QStringLiteral("邮政编码"), ls.CompanyPostalCode);
-    r.setVariable(QStringLiteral("单位联系电话"), ls.CompanyTel);
-    r.setVariable(QStringLiteral("传真号码"), ls.CompanyFax);
-    r.setVariable(QStringLiteral("网址"), ls.CompanyNet);
 }
 
 QDateTime TDM::ChangeDateTime(const QString& text)
@@ -250,14 +280,6 @@ void TDM::LoadUserWarehouses()
     loginState().UserWarehouses = names;
 }
 
-void TDM::LoadTree(QTreeWidget* view, const QString& sql)
-{
-    view->clear();
-    categorytree::LoadCategoryTree(QStringLiteral("0"), nullptr, categorytree::readRows(ADOConnection1(), sql), view);
-    if (view->topLevelItemCount() > 0)
-        view->topLevelItem(0)->setExpanded(true);
-}
-
 int TDM::LastPos(const QString& sub, const QString& text)
 {
     if (text.isEmpty())
@@ -314,51 +336,9 @@ bool TDM::SMS_Send(const QString& numbers, const QString& text, QString& message
     return false;
 }
 
-bool TDM::FindForm(const QString& formName) const
-{
-    const auto widgets = QApplication::allWidgets();
-    for (QWidget* w : widgets) {
-        if (w->objectName() != formName)
-            continue;
-        if (w->isWindow())
-            return true;
-        if (m_pageControl && m_pageControl->indexOf(w) >= 0)
-            return true;
-    }
-    return false;
-}
-
-void TDM::TabClose(int index)
-{
-    if (!m_pageControl)
-        return;
-    if (index < 0)
-        index = m_pageControl->currentIndex();
-    if (index <= 0)
-        return; // the home tab stays
-    if (QWidget* form = m_pageControl->widget(index))
-        form->close();
-}
-
-void TDM::CloseDockForm(QWidget* form)
-{
-    if (!m_pageControl || !form)
-        return;
-    const int index = m_pageControl->indexOf(form);
-    if (index < 0)
-        return;
-    m_pageControl->setCurrentIndex(index > 0 ? index - 1 : -1);
-    form->hide();
-    m_pageControl->removeTab(index);
-    form->setParent(nullptr);
-}
-
 bool TDM::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Close && watched->isWidgetType()) {
-        auto* form = static_cast<QWidget*>(watched);
-        if (m_pageControl && m_pageControl->indexOf(form) >= 0)
-            CloseDockForm(form);
-    }
+    if (event->type() == QEvent::Close && watched->isWidgetType() && m_dockClosed)
+        m_dockClosed(watched);
     return QObject::eventFilter(watched, event);
 }

@@ -7,6 +7,9 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
+#include <optional>
+#include <utility>
 
 namespace report {
 class Report;
@@ -27,6 +30,15 @@ public:
     QSqlDatabase ADOConnection1() const;
     QSqlDatabase ADObasicDB() const;
 
+    // What the start-up road shows: its messages, and the chooser when no set is marked default
+    // (the path and name chosen; nothing when the operator left it). The window side fills it
+    // (accountsets::installStartupUi); without it messages go to the log and no set is chosen.
+    struct StartupUi {
+        std::function<void(const QString& text)> info;
+        std::function<std::optional<std::pair<QString, QString>>(const QSqlDatabase& registry)> chooseSet;
+    };
+    void setStartupUi(StartupUi ui) { m_startupUi = std::move(ui); }
+
     // Start-up: second-copy probe, home files, registry, choice of the set, connection.
     // Every failure shows its message and ends the program.
     void DataModuleCreate();
@@ -41,17 +53,28 @@ public:
     // parameters of the set. Throws db::DbError when the file cannot be opened.
     void switchAccountSet(const QString& path, const QString& name);
     // Reads the Sys_Setup row of the open set into the login state (an empty table gives empty
-    // and zero parameters). Throws db::DbError when the table cannot be read.
-    void loadParameters() { loadParameters(ADOConnection1()); }
+    // and zero parameters), then emits sessionChanged. Throws db::DbError when the table cannot
+    // be read.
+    void loadParameters();
     static void loadParameters(const QSqlDatabase& db);
-    // Reads the Company row into the login state; a logo that is no JPEG gives no logo.
-    void loadCompany() { loadCompany(ADOConnection1()); }
+    // Reads the Company row into the login state (a logo that is no JPEG gives no logo), then
+    // emits sessionChanged.
+    void loadCompany();
     static void loadCompany(const QSqlDatabase& db);
+    // After an operator's row was saved: when it is the logged-in operator, the session takes his
+    // new name and reads his warehouses again, and sessionChanged follows.
+    void operatorSaved(const QString& oldName, const QString& newName);
+
+    // Emit the signal once the open transaction of the set commits (dropped if it rolls back);
+    // at once when none is open.
+    void notifySessionChanged();
+    void notifyCategoriesChanged();
+    void notifyDocumentPosted(const QString& kind, const QString& docNo);
 
     // Shared methods of the forms.
     void WriteLog(const QString& text);
     void AddRecentOperation(const QString& frame, const QString& sender, const QString& caption);
-    // The amount text in capital money words; an empty text is "零元整". Throws
+    // The amount text in capital money words (defined with the widgets, beside the report engine); an empty text is "零元整". Throws
     // std::runtime_error when the text is no amount.
     static QString DXRmb(const QString& amount);
     // The company variables of a report whose template the caller has loaded.
@@ -64,8 +87,9 @@ public:
     // Last price sold to the customer for the part; 0 when there is none.
     money::Money Get_khxsje(const QString& customerId, const QString& partId);
     void LoadUserWarehouses();
-    // Clears the view and loads the category rows of sql into it from the root code "0".
-    void LoadTree(QTreeWidget* view, const QString& sql);
+    // Clears the view and loads the category rows of sql (args bind :v0, :v1, ...) into it from
+    // the root code "0".
+    void LoadTree(QTreeWidget* view, const QString& sql, const QVariantList& args = {});
     // Last 1-based position of sub in text, 0 when none; an empty sub gives the length of text.
     static int LastPos(const QString& sub, const QString& text);
     // The time of day as "hhmmss".
@@ -78,8 +102,8 @@ public:
     // Sends one SMS; false with the reason in message when it cannot.
     bool SMS_Send(const QString& numbers, const QString& text, QString& message);
 
-    // Docked tabs of the main window.
-    void setPageControl(QTabWidget* pageControl) { m_pageControl = pageControl; }
+    // Docked tabs of the main window (defined with the widgets, DataModuleWidgets.cpp).
+    void setPageControl(QTabWidget* pageControl);
     QTabWidget* pageControl() const { return m_pageControl; }
     bool FindForm(const QString& formName) const;
     void TabClose(int index = -1);
@@ -91,9 +115,17 @@ protected:
 
 Q_SIGNALS:
     void accountSetSwitched();
+    // The login state changed: operator, account set, parameters or company data.
+    void sessionChanged();
+    // Rows of Part_Class or Customer_Type changed: trees showing them reload.
+    void categoriesChanged();
+    // A document was posted and committed.
+    void documentPosted(const QString& kind, const QString& docNo);
 
 private:
     QTabWidget* m_pageControl = nullptr;
+    std::function<void(QObject*)> m_dockClosed; // set with the page control
+    StartupUi m_startupUi;
 };
 
 // The one data module of the process.

@@ -183,13 +183,28 @@ Registry::Registry() : m_functions(table())
     alias("Setup", "AdvShapeButton17", "Menu", "N61");
 }
 
-void Registry::registerForm(const QString& formClass, FormFactory factory) { m_forms.insert(formClass, std::move(factory)); }
+void Registry::registerForm(const QString& formClass, FormFactory factory)
+{
+    if (m_forms.contains(formClass))
+        throw DuplicateRegistration("form class registered twice: " + formClass.toStdString());
+    m_forms.insert(formClass, std::move(factory));
+}
 
 FormFactory Registry::form(const QString& formClass) const { return m_forms.value(formClass); }
 
 void Registry::registerAction(const QString& frame, const QString& sender, Action action)
 {
-    m_actions.insert(key(frame, sender), std::move(action));
+    const QString k = key(frame, sender);
+    if (m_actions.contains(k))
+        throw DuplicateRegistration("action registered twice: " + k.toStdString());
+    m_actions.insert(k, std::move(action));
+}
+
+bool Registry::resolves(const Function& f) const
+{
+    if (f.open == Open::Action)
+        return m_actions.contains(key(f.frame, f.sender));
+    return !f.formClass.isEmpty() && !f.objectName.isEmpty();
 }
 
 Action Registry::action(const QString& frame, const QString& sender) const { return m_actions.value(key(frame, sender)); }

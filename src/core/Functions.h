@@ -4,9 +4,11 @@
 // build; a function whose form is not registered opens a placeholder tab.
 #include "core/Rights.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <functional>
+#include <stdexcept>
 
 class QWidget;
 
@@ -32,14 +34,27 @@ using FormFactory = std::function<QWidget*(QWidget* parent)>;
 // Runs an action function.
 using Action = std::function<void(QWidget* parent)>;
 
+// Thrown when a form class or an action is registered a second time.
+class DuplicateRegistration : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+
 class Registry {
 public:
+    // The registry of the process; app/main.cpp fills it through each subsystem's registerXxx.
     static Registry& instance();
+    Registry();
 
+    // Throw DuplicateRegistration when the name is taken.
     void registerForm(const QString& formClass, FormFactory factory);
     FormFactory form(const QString& formClass) const;
     void registerAction(const QString& frame, const QString& sender, Action action);
     Action action(const QString& frame, const QString& sender) const;
+
+    // True when the function opens something: a registered action, or a form (registered, or
+    // its placeholder tab when the form is not built yet).
+    bool resolves(const Function& f) const;
 
     // The whole table of functions.
     const QList<Function>& all() const;
@@ -47,7 +62,6 @@ public:
     QList<const Function*> ofFrame(const QString& frame) const;
 
 private:
-    Registry();
     QList<Function> m_functions;
     QHash<QString, FormFactory> m_forms;
     QHash<QString, Action> m_actions;

@@ -1,5 +1,7 @@
 #pragma once
 // The login: password check, the login sequence that fixes who works, and the dialog.
+#include "core/Passwords.h"
+
 #include <QDialog>
 #include <QString>
 #include <functional>
@@ -11,13 +13,6 @@ class QTreeWidget;
 class TDM;
 
 namespace login {
-
-// A stored password in the salted one-way form (libsodium's crypto_pwhash_str).
-bool isHashed(const QString& stored);
-QString hashPassword(const QString& plain);
-// Hashed values are checked through the hash; any other value is an older plain password
-// compared exactly.
-bool verifyPassword(const QString& stored, const QString& typed);
 
 // What the login fills besides the login state.
 struct Targets {

@@ -125,6 +125,12 @@ bool isFormKey(int key)
 
 TForm1* Form1() { return g_form1; }
 
+void markFunction(QObject* opener, const QString& frame, const QString& sender)
+{
+    opener->setProperty(kFunctionFrame, frame);
+    opener->setProperty(kFunctionSender, sender);
+}
+
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 {
     g_form1 = this;
@@ -241,19 +247,20 @@ QToolButton* TForm1::toolButton(const QString& name, const QString& text, const 
 
 void TForm1::buildToolbar()
 {
-    const auto runFn = [this](const char* frame, const char* sender) {
-        return [this, frame, sender] { functions::run(QString::fromUtf8(frame), QString::fromUtf8(sender), this); };
+    const auto runFn = [this](QToolButton* b, const char* frame, const char* sender) {
+        markFunction(b, QString::fromUtf8(frame), QString::fromUtf8(sender));
+        connect(b, &QToolButton::clicked, this,
+                [this, frame, sender] { functions::run(QString::fromUtf8(frame), QString::fromUtf8(sender), this); });
     };
-    connect(toolButton(QStringLiteral("AdvShapeButton2"), QStringLiteral("客户管理"), QStringLiteral("快捷键是F2")),
-            &QToolButton::clicked, this, runFn("Setup", "AdvShapeButton4"));
-    connect(toolButton(QStringLiteral("AdvShapeButton3"), QStringLiteral("库存状况"), QStringLiteral("快捷键是F3")),
-            &QToolButton::clicked, this, runFn("Form1", "AdvShapeButton3"));
-    connect(toolButton(QStringLiteral("AdvShapeButton4"), QStringLiteral("营业报表"), QStringLiteral("快捷键是F4")),
-            &QToolButton::clicked, this, runFn("Form1", "AdvShapeButton4"));
-    connect(toolButton(QStringLiteral("AdvShapeButton5"), QStringLiteral("销售排行"), QString()), &QToolButton::clicked, this,
-            runFn("Form1", "AdvShapeButton5"));
-    connect(toolButton(QStringLiteral("AdvShapeButton6"), QStringLiteral("提醒查询"), QStringLiteral("快捷键是F6")),
-            &QToolButton::clicked, this, runFn("Form1", "AdvShapeButton6"));
+    runFn(toolButton(QStringLiteral("AdvShapeButton2"), QStringLiteral("客户管理"), QStringLiteral("快捷键是F2")), "Setup",
+          "AdvShapeButton4");
+    runFn(toolButton(QStringLiteral("AdvShapeButton3"), QStringLiteral("库存状况"), QStringLiteral("快捷键是F3")), "Form1",
+          "AdvShapeButton3");
+    runFn(toolButton(QStringLiteral("AdvShapeButton4"), QStringLiteral("营业报表"), QStringLiteral("快捷键是F4")), "Form1",
+          "AdvShapeButton4");
+    runFn(toolButton(QStringLiteral("AdvShapeButton5"), QStringLiteral("销售排行"), QString()), "Form1", "AdvShapeButton5");
+    runFn(toolButton(QStringLiteral("AdvShapeButton6"), QStringLiteral("提醒查询"), QStringLiteral("快捷键是F6")), "Form1",
+          "AdvShapeButton6");
     connect(toolButton(QStringLiteral("AdvShapeButton7"), QStringLiteral("重新登录"), QStringLiteral("快捷键是F7")),
             &QToolButton::clicked, this, &TForm1::relogin);
     connect(toolButton(QStringLiteral("AdvShapeButton8"), QStringLiteral("访问网站"), QString()), &QToolButton::clicked, this, [] {
@@ -262,8 +269,7 @@ void TForm1::buildToolbar()
         if (url.isValid() && (url.scheme() == QStringLiteral("http") || url.scheme() == QStringLiteral("https")))
             QDesktopServices::openUrl(url);
     });
-    connect(toolButton(QStringLiteral("AdvShapeButton1"), QStringLiteral("短信群发"), QString()), &QToolButton::clicked, this,
-            runFn("Form1", "AdvShapeButton1"));
+    runFn(toolButton(QStringLiteral("AdvShapeButton1"), QStringLiteral("短信群发"), QString()), "Form1", "AdvShapeButton1");
     connect(toolButton(QStringLiteral("AdvShapeButton16"), QStringLiteral("退出系统"), QStringLiteral("快捷键是Esc")),
             &QToolButton::clicked, this, &QWidget::close);
     qobject_cast<QHBoxLayout*>(findChild<QWidget*>(QStringLiteral("AdvPanel1"))->property("toolbarLayout").value<QObject*>())->addStretch();
@@ -361,6 +367,7 @@ void TForm1::buildMenus()
         QAction* a = current->addAction(QString::fromUtf8(e.caption));
         a->setObjectName(QString::fromUtf8(e.item));
         const QString frame = QString::fromUtf8(e.frame), sender = QString::fromUtf8(e.sender);
+        markFunction(a, frame, sender);
         connect(a, &QAction::triggered, this, [this, frame, sender] { functions::run(frame, sender, this); });
     }
 }
@@ -388,11 +395,12 @@ void TForm1::FormCreate()
     m_dm = new TDM(this);
     m_dm->setPageControl(m_pages);
     connect(m_pages, &QTabWidget::tabCloseRequested, m_dm, [this](int index) { m_dm->TabClose(index); });
-    connect(m_dm, &TDM::accountSetSwitched, this, [this] {
-        RzStatusPane2->setText(QStringLiteral("当前账套：") + loginState().AccountName);
+    connect(m_dm, &TDM::sessionChanged, this, &TForm1::showStatus);
+    connect(m_dm, &TDM::categoriesChanged, this, [this] {
         m_dm->LoadTree(m_partClassTree, QStringLiteral("select * from Part_Class"));
         m_dm->LoadTree(m_customerTypeTree, QStringLiteral("select * from Customer_Type"));
     });
+    accountsets::installStartupUi(*m_dm);
     m_dm->DataModuleCreate();
 
     {

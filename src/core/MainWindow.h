@@ -81,3 +81,8 @@ private:
 };
 
 TForm1* Form1();
+
+// The function a menu item or toolbar button opens, kept on it as two properties.
+inline constexpr const char* kFunctionFrame = "functionFrame";
+inline constexpr const char* kFunctionSender = "functionSender";
+void markFunction(QObject* opener, const QString& frame, const QString& sender);

@@ -78,11 +78,10 @@ TF_Set_Other::TF_Set_Other(QWidget* parent) : QDialog(parent)
     }
 }
 
-void registerCore()
+void registerCore(functions::Registry& r)
 {
     // "设置显示列" of every list needs U_Other 9.
     grid::DataGrid::setColumnChooserGuard([](QWidget* parent) { return rights::check(rights::U_Other, 9, parent); });
-    auto& r = functions::Registry::instance();
     r.registerForm(QStringLiteral("TF_Set_Other"), [](QWidget* p) { return new TF_Set_Other(p); });
     r.registerForm(QStringLiteral("TF_SET_UpdateDB"), [](QWidget* p) { return new TF_SET_UpdateDB(p); });
     r.registerForm(QStringLiteral("TF_LinkData"), [](QWidget* p) { return new TF_LinkData(p); });

@@ -30,5 +30,10 @@ public:
     explicit TF_Set_Other(QWidget* parent = nullptr);
 };
 
-// Registers the forms and actions of the core with the function registry.
-void registerCore();
+namespace functions {
+class Registry;
+}
+
+// Registers the forms and actions of the core; throws functions::DuplicateRegistration when
+// called twice on the same registry.
+void registerCore(functions::Registry& r);

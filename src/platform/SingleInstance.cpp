@@ -21,6 +21,13 @@ QString lockFilePath(const QString& name)
     return dir + u'/' + name + QStringLiteral("-") + QString::number(::getuid()) + QStringLiteral(".lock");
 }
 
+quint16 guardPort()
+{
+    bool ok = false;
+    const uint port = qEnvironmentVariable("DREVOLA_GUARD_PORT").toUInt(&ok);
+    return ok && port > 0 && port <= 65535 ? quint16(port) : kGuardPort;
+}
+
 InstanceLock::~InstanceLock() { release(); }
 
 bool InstanceLock::tryAcquire(const QString& name)

@@ -11,6 +11,10 @@ namespace guard {
 inline constexpr quint16 kGuardPort = 29;
 inline const QByteArray kDatagram = QByteArrayLiteral("text");
 
+// The port of the probe and the listener: DREVOLA_GUARD_PORT when it holds a port number (tests
+// give each run its own), else kGuardPort.
+quint16 guardPort();
+
 // Folder of the per-user lock file: $XDG_RUNTIME_DIR when set, else the temporary folder.
 QString lockFilePath(const QString& name);
 
@@ -36,7 +40,7 @@ class UdpListener : public QObject {
 public:
     explicit UdpListener(QObject* parent = nullptr);
     // False when the port cannot be bound (taken, or a privileged port); the caller ignores it.
-    bool listen(quint16 port = kGuardPort);
+    bool listen(quint16 port = guardPort());
     bool isListening() const;
 
 private:
@@ -46,6 +50,6 @@ private:
 
 // Sends "text" to 127.0.0.1:port and waits up to timeoutMs for a non-empty datagram.
 // True when something answered; every error counts as no answer.
-bool probeOtherCopy(quint16 port = kGuardPort, int timeoutMs = 1000);
+bool probeOtherCopy(quint16 port = guardPort(), int timeoutMs = 1000);
 
 } // namespace guard

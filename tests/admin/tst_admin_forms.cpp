@@ -65,7 +65,7 @@ void TestAdminForms::registration()
 {
     testing::OpenSet s;
     asAdmin();
-    registerAdmin();
+    registerAdmin(functions::Registry::instance());
     for (const char* name : {"TF_Log", "TF_Set_Use", "TF_ChangePassword", "TF_Set_Parameter", "TF_Company", "TF_Set_Initialization"})
         QVERIFY2(functions::Registry::instance().form(QString::fromLatin1(name)), name);
     loginState().UserName = QStringLiteral("admin");

@@ -284,6 +284,12 @@ void TestAdminServices::renamingHimselfRefreshesTheSession()
     in.operatorId = QStringLiteral("05");
     in.oldName = QStringLiteral("老王");
     QCOMPARE(operators::saveOperator(*s.dm(), in).problem, operators::SaveProblem::None);
+    QCOMPARE(loginState().UserName, QStringLiteral("老王")); // the service leaves the session alone
+    QSignalSpy session(s.dm(), &TDM::sessionChanged);
+    s.dm()->operatorSaved(QStringLiteral("甲"), QStringLiteral("乙")); // someone else: nothing
+    QCOMPARE(session.size(), 0);
+    s.dm()->operatorSaved(in.oldName, in.name);
+    QCOMPARE(session.size(), 1);
     QCOMPARE(loginState().UserName, QStringLiteral("王五"));
     QCOMPARE(loginState().UserId, QStringLiteral("05"));
     QCOMPARE(loginState().UserWarehouses, in.listed); // none ticked: every warehouse
@@ -382,6 +388,10 @@ void TestAdminServices::parametersRefreshTheSession()
     settings::saveParameters(db, p);
     QCOMPARE(count(db, QStringLiteral("select count(*) from Sys_Setup where CarID='粤B' and jfje=10.5 and spid=1")), 2);
     const LoginState& ls = loginState();
+    QCOMPARE(ls.SysCarID, QString()); // the service leaves the session alone
+    QSignalSpy session(s.dm(), &TDM::sessionChanged);
+    s.dm()->loadParameters();
+    QCOMPARE(session.size(), 1);
     QCOMPARE(ls.SysCarID, QStringLiteral("粤B"));
     QCOMPARE(ls.SysPurchasePriceTS.toString(4), QStringLiteral("12.5000"));
     QVERIFY(ls.SysFkc && ls.SysCKTS && !ls.SysSMSTX);
@@ -408,6 +418,8 @@ void TestAdminServices::companyAndLogo()
     settings::saveCompany(db, c);
     QCOMPARE(count(db, QStringLiteral("select count(*) from Company")), 1);
     QCOMPARE(settings::readCompany(db).C_Image, jpeg);
+    QCOMPARE(loginState().CompanyName, QString());
+    s.dm()->loadCompany();
     QCOMPARE(loginState().CompanyName, QStringLiteral("德沃汽配"));
     QCOMPARE(loginState().CompanyLogo.size(), QSize(40, 20));
     // The next start reads the same logo.
@@ -439,6 +451,7 @@ void TestAdminServices::companyFailedInsertKeepsTheRow()
     testing::OpenSet s;
     QSqlDatabase db = s.db();
     settings::saveCompany(db, {QStringLiteral("旧名"), {}, {}, {}, {}, {}, {}});
+    s.dm()->loadCompany();
     db::exec(db, QStringLiteral("create trigger no_company before insert on Company begin select raise(abort,'injected'); end"));
     QVERIFY_THROWS_EXCEPTION(db::DbError, settings::saveCompany(db, {QStringLiteral("新名"), {}, {}, {}, {}, {}, {}}));
     QCOMPARE(db::scalar(db, QStringLiteral("select C_Name from Company")).toString(), QStringLiteral("旧名"));
@@ -465,8 +478,20 @@ void TestAdminServices::clearingModes()
     for (const QString& sql : clearing::statements(m))
         if (sql.startsWith(QStringLiteral("delete from ")) && !sql.contains(QStringLiteral(" where ")))
             emptied.insert(sql.mid(12).toLower());
+    // The trees a window shows follow the signal, as the main window's do.
     QTreeWidget models, types;
-    clearing::clearData(*s.dm(), m, {}, {}, {&models, &types});
+    s.dm()->LoadTree(&models, QStringLiteral("select * from Part_Class"));
+    s.dm()->LoadTree(&types, QStringLiteral("select * from Customer_Type"));
+    QObject::connect(s.dm(), &TDM::categoriesChanged, s.dm(), [&] {
+        s.dm()->LoadTree(&models, QStringLiteral("select * from Part_Class"));
+        s.dm()->LoadTree(&types, QStringLiteral("select * from Customer_Type"));
+    });
+    QSignalSpy categories(s.dm(), &TDM::categoriesChanged);
+    QSignalSpy session(s.dm(), &TDM::sessionChanged);
+    loginState().UserWarehouses = {QStringLiteral("旧库")};
+    clearing::clearData(*s.dm(), m);
+    QCOMPARE(categories.size(), m == clearing::Mode::KeepAdmin ? 1 : 0);
+    QCOMPARE(session.size(), m == clearing::Mode::KeepAdmin ? 1 : 0);
 
     for (const QString& t : tables(db)) {
         const int rows = count(db, QStringLiteral("select count(*) from %1").arg(t));
@@ -587,6 +612,15 @@ void TestAdminServices::treeCodesStayUnique()
     QCOMPARE(categorytree::QueryInt(db, QStringLiteral("select max(ID) from Part_Class")), categorytree::nodeData(root->child(2)).ID);
     QCOMPARE(categorytree::QueryInt(db, QStringLiteral("select max(ID) from Part_Class where ID<0")), 0);
     QCOMPARE(categorytree::QueryInt(db, QStringLiteral("select nothing from nowhere")), 0);
+    // Values travel as bound arguments, quotes and all.
+    QCOMPARE(categorytree::QueryInt(db, QStringLiteral("select count(*) from Part_Class where Father_Num=:v0 and NoteName=:v1"),
+                                    {QStringLiteral("00000001"), QStringLiteral("新类型")}),
+             3);
+    QCOMPARE(categorytree::QueryInt(db, QStringLiteral("select count(*) from Part_Class where NoteName=:v0"), {QStringLiteral("x' or '1'='1")}), 0);
+    QTreeWidget only;
+    s.dm()->LoadTree(&only, QStringLiteral("select * from Part_Class where Father_Num in ('0',:v0)"), {QStringLiteral("00000001")});
+    QCOMPARE(only.topLevelItem(0)->childCount(), 3);
+    QCOMPARE(categorytree::readRows(db, QStringLiteral("select * from Part_Class where ID=:v0"), {categorytree::nodeData(root).ID}).size(), 1);
 }
 
 void TestAdminServices::treeDeleteAndRename()

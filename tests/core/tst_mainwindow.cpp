@@ -74,7 +74,7 @@ void TestMainWindow::initTestCase()
     m_home = std::make_unique<testing::TestHome>();
     m_messages = std::make_unique<testing::MessageRecorder>();
     m_end = std::make_unique<testing::CatchProgramEnd>();
-    registerCore();
+    registerCore(functions::Registry::instance());
     m_form = std::make_unique<TForm1>();
     loginAs(QStringLiteral("admin"), QString());
     m_form->FormCreate();

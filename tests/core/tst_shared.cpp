@@ -2,6 +2,7 @@
 #include "core/CategoryTree.h"
 #include "core/DataModule.h"
 #include "core/LoginState.h"
+#include "core/Functions.h"
 #include "core/Panels.h"
 #include "core/Rights.h"
 #include "platform/grid/DataGrid.h"
@@ -27,6 +28,7 @@ private Q_SLOTS:
     void smallHelpers();
     void parametersAndCompany();
     void columnChooserNeedsItsRight();
+    void signalsFollowTheCommitOnly();
 };
 
 void TestShared::pointsFollowTheRule()
@@ -212,7 +214,7 @@ void TestShared::parametersAndCompany()
 void TestShared::columnChooserNeedsItsRight()
 {
     testing::OpenSet s;
-    registerCore();
+    registerCore(functions::Registry::instance());
     QStandardItemModel model(1, 2);
     model.setHorizontalHeaderLabels({QStringLiteral("编码"), QStringLiteral("名称")});
     grid::DataGrid grid(QStringLiteral("DBGridEh1"));
@@ -228,6 +230,39 @@ void TestShared::columnChooserNeedsItsRight()
         QVERIFY(!grid.SeTtitle());
     }
     QCOMPARE(shown, QStringLiteral("F_Popedom"));
+}
+
+void TestShared::signalsFollowTheCommitOnly()
+{
+    testing::OpenSet s;
+    QSignalSpy session(s.dm(), &TDM::sessionChanged);
+    QSignalSpy categories(s.dm(), &TDM::categoriesChanged);
+    QSignalSpy posted(s.dm(), &TDM::documentPosted);
+    {
+        db::Transaction tx(s.db());
+        db::exec(s.db(), QStringLiteral("insert into Part_Class(Father_Num,Child_Num,NoteName) values('00000001','A','甲')"));
+        s.dm()->notifyCategoriesChanged();
+        s.dm()->notifyDocumentPosted(QStringLiteral("PJ_RK"), QStringLiteral("RK0001"));
+        QCOMPARE(categories.size(), 0);
+        QCOMPARE(posted.size(), 0);
+        // rolled back: nothing is announced
+    }
+    QCOMPARE(categories.size(), 0);
+    QCOMPARE(posted.size(), 0);
+    {
+        db::Transaction outer(s.db());
+        {
+            db::Transaction inner(s.db());
+            s.dm()->notifyDocumentPosted(QStringLiteral("PJ_RK"), QStringLiteral("RK0002"));
+            inner.commit();
+        }
+        QCOMPARE(posted.size(), 0); // the joined commit is not the commit
+        outer.commit();
+    }
+    QCOMPARE(posted.size(), 1);
+    QCOMPARE(posted.first(), (QVariantList{QStringLiteral("PJ_RK"), QStringLiteral("RK0002")}));
+    s.dm()->notifySessionChanged(); // no transaction: at once
+    QCOMPARE(session.size(), 1);
 }
 
 QTEST_MAIN(TestShared)

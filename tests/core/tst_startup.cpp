@@ -22,13 +22,14 @@ namespace {
 
 QString binary() { return qEnvironmentVariable("DREVOLA_BIN"); }
 
-// Starts the program with its own home and lock folder; boxes are printed to stderr.
-std::unique_ptr<QProcess> startProgram(const QString& home, const QString& runDir)
+// Starts the program with its own home, lock folder and guard port; boxes are printed to stderr.
+std::unique_ptr<QProcess> startProgram(const QString& home, const QString& runDir, quint16 guardPort)
 {
     auto p = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DREVOLA_HOME"), home);
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runDir);
+    env.insert(QStringLiteral("DREVOLA_GUARD_PORT"), QString::number(guardPort));
     env.insert(QStringLiteral("DREVOLA_MESSAGES"), QStringLiteral("stderr"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     p->setProcessEnvironment(env);
@@ -48,9 +49,11 @@ bool waitForFile(const QString& path, int ms)
     return false;
 }
 
-// Runs DataModuleCreate; true when it ended the program.
+// Runs DataModuleCreate with the window side's messages and chooser; true when it ended the
+// program.
 bool createEnds(TDM& dm)
 {
+    accountsets::installStartupUi(dm);
     try {
         dm.DataModuleCreate();
     } catch (const program::Ended& e) {
@@ -135,6 +138,18 @@ void TestStartup::noDefaultMarkAsksAndMarksEntryOne()
     QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
     TDM again;
     QVERIFY(createEnds(again));
+
+    // A data module without the window side opens no window: no set is chosen, start-up ends.
+    db::exec(dm.ADObasicDB(), QStringLiteral("update DB set zt=0"));
+    TDM bare;
+    bool ended = false;
+    try {
+        bare.DataModuleCreate();
+    } catch (const program::Ended&) {
+        ended = true;
+    }
+    QVERIFY(ended);
+    QVERIFY(QApplication::topLevelWidgets().isEmpty() || !QApplication::activeModalWidget());
 }
 
 void TestStartup::missingAccountFileEndsTheProgram()
@@ -205,12 +220,13 @@ void TestStartup::dockedTabsCloseToThePreviousTab()
 void TestStartup::secondCopyIsRefusedUntilTheFirstDies()
 {
     QTemporaryDir homeA, homeB, homeC, run;
-    auto first = startProgram(homeA.path(), run.path());
+    const quint16 port = testing::freeUdpPort();
+    auto first = startProgram(homeA.path(), run.path(), port);
     QVERIFY(first->waitForStarted());
     // Past the lock and the probe: the registry is open.
     QVERIFY2(waitForFile(homeA.path() + QStringLiteral("/data/basicDB.db-wal"), 15000), first->readAllStandardError().constData());
 
-    auto second = startProgram(homeB.path(), run.path());
+    auto second = startProgram(homeB.path(), run.path(), port);
     QVERIFY(second->waitForFinished(10000));
     QCOMPARE(second->exitCode(), 0);
     QVERIFY(QString::fromUtf8(second->readAllStandardError()).contains(QStringLiteral("[提示信息] 程序已经运行！")));
@@ -219,7 +235,7 @@ void TestStartup::secondCopyIsRefusedUntilTheFirstDies()
     // However the first copy ends, its lock goes with it.
     first->kill();
     QVERIFY(first->waitForFinished(5000));
-    auto third = startProgram(homeC.path(), run.path());
+    auto third = startProgram(homeC.path(), run.path(), port);
     QVERIFY(waitForFile(homeC.path() + QStringLiteral("/data/basicDB.db-wal"), 15000));
     QVERIFY(!QString::fromUtf8(third->readAllStandardError()).contains(QStringLiteral("程序已经运行")));
     third->kill();
@@ -229,10 +245,9 @@ void TestStartup::secondCopyIsRefusedUntilTheFirstDies()
 void TestStartup::answerOnTheGuardPortEndsStartUp()
 {
     // Something else answers on the guard port: the program ends at the probe, before any set is
-    // opened. Binding port 29 needs privileges.
+    // opened.
     QUdpSocket impostor;
-    if (!impostor.bind(QHostAddress::Any, guard::kGuardPort))
-        QSKIP("cannot bind the guard port here");
+    QVERIFY(impostor.bind(QHostAddress::LocalHost, 0));
     connect(&impostor, &QUdpSocket::readyRead, &impostor, [&] {
         while (impostor.hasPendingDatagrams()) {
             const QNetworkDatagram d = impostor.receiveDatagram();
@@ -240,7 +255,7 @@ void TestStartup::answerOnTheGuardPortEndsStartUp()
         }
     });
     QTemporaryDir home, run;
-    auto p = startProgram(home.path(), run.path());
+    auto p = startProgram(home.path(), run.path(), impostor.localPort());
     QVERIFY(p->waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(p->state() == QProcess::NotRunning, 15000);
     QCOMPARE(p->exitCode(), 0);

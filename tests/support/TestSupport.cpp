@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QUdpSocket>
 
 namespace testing {
 
@@ -42,6 +43,11 @@ TestHome::TestHome()
     qputenv("DREVOLA_HOME", m_dir.path().toUtf8());
     QDir().mkpath(m_dir.path() + QStringLiteral("/run"));
     qputenv("XDG_RUNTIME_DIR", (m_dir.path() + QStringLiteral("/run")).toUtf8());
+    m_oldPort = qgetenv("DREVOLA_GUARD_PORT");
+    m_guard = std::make_unique<QUdpSocket>();
+    if (!m_guard->bind(QHostAddress::LocalHost, 0))
+        qFatal("no loopback UDP port for the guard");
+    qputenv("DREVOLA_GUARD_PORT", QByteArray::number(m_guard->localPort()));
     apphome::reset();
     loginState() = LoginState{};
 }
@@ -52,7 +58,17 @@ TestHome::~TestHome()
         qunsetenv("DREVOLA_HOME");
     else
         qputenv("DREVOLA_HOME", m_oldHome);
+    if (m_oldPort.isEmpty())
+        qunsetenv("DREVOLA_GUARD_PORT");
+    else
+        qputenv("DREVOLA_GUARD_PORT", m_oldPort);
     apphome::reset();
+}
+
+quint16 freeUdpPort()
+{
+    QUdpSocket s;
+    return s.bind(QHostAddress::LocalHost, 0) ? s.localPort() : 0;
 }
 
 QString TestHome::path(const QString& relative) const

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class QUdpSocket;
 class TDM;
 
 namespace testing {
@@ -31,7 +32,9 @@ private:
     msg::Answerer m_previous;
 };
 
-// A temporary home (DREVOLA_HOME) with its own lock folder; restores the environment after.
+// A temporary home (DREVOLA_HOME) with its own lock folder and its own guard port
+// (DREVOLA_GUARD_PORT, held by a silent socket so no copy of the program, and no other test,
+// answers or listens there); restores the environment after.
 class TestHome {
 public:
     TestHome();
@@ -41,7 +44,12 @@ public:
 private:
     QTemporaryDir m_dir;
     QByteArray m_oldHome;
+    QByteArray m_oldPort;
+    std::unique_ptr<QUdpSocket> m_guard;
 };
+
+// A loopback UDP port that was free a moment ago, for a program started by a test.
+quint16 freeUdpPort();
 
 // A home with registry, template and default set, and a data module connected to the set.
 // program::end() throws program::Ended while it lives.

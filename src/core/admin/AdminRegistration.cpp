@@ -9,9 +9,8 @@
 
 #include <QLineEdit>
 
-void registerAdmin()
+void registerAdmin(functions::Registry& r)
 {
-    auto& r = functions::Registry::instance();
     r.registerForm(QStringLiteral("TF_Log"), [](QWidget* p) { return new TF_Log(p); });
     r.registerForm(QStringLiteral("TF_Set_Use"), [](QWidget* p) { return new TF_Set_Use(p); });
     r.registerForm(QStringLiteral("TF_ChangePassword"), [](QWidget* p) {

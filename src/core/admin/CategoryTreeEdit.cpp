@@ -23,10 +23,10 @@ QString checkedTable(const QString& table)
 
 } // namespace
 
-int QueryInt(const QSqlDatabase& db, const QString& sql)
+int QueryInt(const QSqlDatabase& db, const QString& sql, const QVariantList& args)
 {
     try {
-        return db::scalar(db, sql).toInt();
+        return db::scalar(db, sql, args).toInt();
     } catch (const db::DbError&) {
         return 0;
     }

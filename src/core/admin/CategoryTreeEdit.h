@@ -3,6 +3,7 @@
 // keeping the table and the view in step. Writers join the caller's transaction.
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariantList>
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -12,9 +13,9 @@ namespace categorytree {
 // True for the two category tables, the only names these helpers put into SQL text.
 bool isCategoryTable(const QString& table);
 
-// First column of the one result row as an integer; 0 when there is no row, the value is NULL,
-// or the query fails.
-int QueryInt(const QSqlDatabase& db, const QString& sql);
+// First column of the one result row as an integer (args bind :v0, :v1, ...); 0 when there is no
+// row, the value is NULL, or the query fails.
+int QueryInt(const QSqlDatabase& db, const QString& sql, const QVariantList& args = {});
 
 // Adds a node "新类型" under parent (whose code is parentCode): the row first, its code made of
 // the row's own id in eight digits, then the view node, handed back in node. False (and no view

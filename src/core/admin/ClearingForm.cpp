@@ -1,7 +1,6 @@
 #include "core/admin/ClearingForm.h"
 
 #include "core/DataModule.h"
-#include "core/MainWindow.h"
 #include "core/admin/DataClearing.h"
 #include "platform/Db.h"
 #include "platform/MessageBox.h"
@@ -89,14 +88,9 @@ void TF_Set_Initialization::Button1Click()
         mode = clearing::Mode::KeepStock;
     else if (RadioButton4->isChecked())
         mode = clearing::Mode::DateRange;
-    clearing::Trees trees;
-    if (TForm1* main = Form1()) {
-        trees.partClass = main->RzTreeView1();
-        trees.customerType = main->RzTreeView2();
-    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        clearing::clearData(*DM(), mode, DateTimePicker1->date(), DateTimePicker2->date(), trees);
+        clearing::clearData(*DM(), mode, DateTimePicker1->date(), DateTimePicker2->date());
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
         const auto* d = dynamic_cast<const db::DbError*>(&e);

@@ -76,7 +76,7 @@ QList<QPair<QString, QString>> rangeTables()
             {QStringLiteral("Xj_Yh_jl"), rq},   {QStringLiteral("FcWx"), d},       {QStringLiteral("pgd"), d}};
 }
 
-void clearData(TDM& dm, Mode mode, const QDate& from, const QDate& to, const Trees& trees)
+void clearData(TDM& dm, Mode mode, const QDate& from, const QDate& to)
 {
     const QSqlDatabase db = dm.ADOConnection1();
     db::Transaction tx(db);
@@ -94,11 +94,11 @@ void clearData(TDM& dm, Mode mode, const QDate& from, const QDate& to, const Tre
             db::exec(db, sql);
     }
     if (mode == Mode::KeepAdmin) {
-        if (trees.partClass)
-            dm.LoadTree(trees.partClass, QStringLiteral("select * from Part_Class"));
-        if (trees.customerType)
-            dm.LoadTree(trees.customerType, QStringLiteral("select * from Customer_Type"));
-        dm.LoadUserWarehouses();
+        dm.notifyCategoriesChanged();
+        db::onCommit(db, [&dm] {
+            dm.LoadUserWarehouses();
+            dm.notifySessionChanged();
+        });
     }
     dm.WriteLog(logLine);
     tx.commit();

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-class QTreeWidget;
 class TDM;
 
 namespace clearing {
@@ -19,13 +18,9 @@ QStringList statements(Mode mode);
 // Mode 4: table and date column, in the order they are cleared.
 QList<QPair<QString, QString>> rangeTables();
 
-struct Trees {
-    QTreeWidget* partClass = nullptr;    // reloaded after mode 2
-    QTreeWidget* customerType = nullptr;
-};
-
-// Runs the mode and writes its log line in one transaction; mode 2 also reloads the trees and
-// the operator's warehouses. Throws db::DbError after rolling back.
-void clearData(TDM& dm, Mode mode, const QDate& from = {}, const QDate& to = {}, const Trees& trees = {});
+// Runs the mode and writes its log line in one transaction. After a committed mode 2 the data
+// module reads the operator's warehouses again and emits categoriesChanged and sessionChanged.
+// Throws db::DbError after rolling back.
+void clearData(TDM& dm, Mode mode, const QDate& from = {}, const QDate& to = {});
 
 } // namespace clearing

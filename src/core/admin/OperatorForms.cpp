@@ -3,7 +3,6 @@
 #include "core/DataModule.h"
 #include "core/ErrorHandler.h"
 #include "core/LoginState.h"
-#include "core/MainWindow.h"
 #include "core/admin/OperatorService.h"
 #include "platform/Db.h"
 #include "platform/MessageBox.h"
@@ -239,7 +238,6 @@ void TF_Set_UseAdd::Button1Click()
         if (CheckListBox1->item(i)->checkState() == Qt::Checked)
             in.ticked << CheckListBox1->item(i)->text();
     }
-    const QString sessionName = loginState().UserName;
     operators::SaveResult r;
     try {
         r = operators::saveOperator(*DM(), in);
@@ -258,8 +256,11 @@ void TF_Set_UseAdd::Button1Click()
         return;
     }
     OperatorId = r.operatorId;
-    if (loginState().UserName != sessionName && Form1())
-        Form1()->showStatus();
+    try {
+        DM()->operatorSaved(OldName, in.name.trimmed());
+    } catch (const db::DbError& e) {
+        showUnexpectedError(e.text());
+    }
     accept();
 }
 

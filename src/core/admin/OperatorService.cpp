@@ -1,9 +1,9 @@
 #include "core/admin/OperatorService.h"
 
 #include "core/DataModule.h"
-#include "core/Login.h"
 #include "core/LoginState.h"
-#include "core/Rights.h"
+#include "core/Passwords.h"
+#include "core/RightSlots.h"
 #include "platform/Db.h"
 
 namespace operators {
@@ -122,12 +122,6 @@ SaveResult saveOperator(TDM& dm, const OperatorInput& in)
             db::exec(db, QStringLiteral("update %1 set U_Name=:v0 where U_Name=:v1").arg(table), {name, in.oldName});
     }
     tx.commit();
-
-    LoginState& ls = loginState();
-    if (!adding && in.oldName == ls.UserName) {
-        ls.UserWarehouses = warehouses;
-        ls.UserName = name;
-    }
     return {SaveProblem::None, {}, id};
 }
 

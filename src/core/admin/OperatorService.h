@@ -43,9 +43,8 @@ struct SaveResult {
 };
 
 // Validates, then writes the operator, his U_Ware rows and, on a rename, the name in every
-// table of renameTables(), all in one transaction. A logged-in operator who edited himself gets
-// his name and warehouses refreshed in the login state. Throws db::DbError (after rolling back)
-// when the database fails.
+// table of renameTables(), all in one transaction. The session is the caller's to refresh
+// (TDM::operatorSaved). Throws db::DbError (after rolling back) when the database fails.
 SaveResult saveOperator(TDM& dm, const OperatorInput& input);
 
 enum class DeleteProblem { None, Admin, LoggedIn };

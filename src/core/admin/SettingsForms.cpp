@@ -159,6 +159,7 @@ void TF_Set_Parameter::Button1Click()
     p.jfjf = moneyOf(AdvEdit4);
     try {
         settings::saveParameters(DM()->ADOConnection1(), p);
+        DM()->loadParameters();
     } catch (const db::DbError& e) {
         showUnexpectedError(e.text());
         return;
@@ -287,6 +288,7 @@ void TF_Company::Button1Click()
                                   AdvEdit4->text(), AdvEdit6->text(), m_jpeg};
     try {
         settings::saveCompany(DM()->ADOConnection1(), c);
+        DM()->loadCompany();
     } catch (const db::DbError& e) {
         showUnexpectedError(e.text());
         return;

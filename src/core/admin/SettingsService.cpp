@@ -1,7 +1,5 @@
 #include "core/admin/SettingsService.h"
 
-#include "core/DataModule.h"
-#include "core/LoginState.h"
 #include "platform/Db.h"
 
 #include <QBuffer>
@@ -34,7 +32,6 @@ void saveParameters(const QSqlDatabase& db, const Parameters& p)
                             ",CK_TS=:v4,spid=:v5,SMS_TX=:v6,jfje=:v7,jfjf=:v8"),
              {p.CarID, p.PurchasePrice_TS.toDb(), int(p.P_MinimumPrice_TS), int(p.Fkc), int(p.CK_TS), int(p.SPid),
               int(p.SMS_TX), p.jfje.toDb(), p.jfjf.toDb()});
-    TDM::loadParameters(db);
 }
 
 CompanyData readCompany(const QSqlDatabase& db)
@@ -65,7 +62,6 @@ void saveCompany(const QSqlDatabase& db, const CompanyData& c)
                   c.C_Image.isEmpty() ? QVariant() : QVariant(c.C_Image)});
         tx.commit();
     }
-    TDM::loadCompany(db);
 }
 
 QByteArray logoFromFile(const QByteArray& data, QString* error)

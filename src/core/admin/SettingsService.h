@@ -22,7 +22,7 @@ struct Parameters {
 
 // The first row (defaults when the table is empty).
 Parameters readParameters(const QSqlDatabase& db);
-// Writes every row of Sys_Setup, then refreshes the parameters of the login state.
+// Writes every row of Sys_Setup. The session is the caller's to refresh (TDM::loadParameters).
 void saveParameters(const QSqlDatabase& db, const Parameters& p);
 
 struct CompanyData {
@@ -31,8 +31,8 @@ struct CompanyData {
 };
 
 CompanyData readCompany(const QSqlDatabase& db);
-// Replaces the Company row in one transaction, then refreshes the company data of the login
-// state.
+// Replaces the Company row in one transaction. The session is the caller's to refresh
+// (TDM::loadCompany).
 void saveCompany(const QSqlDatabase& db, const CompanyData& c);
 
 // The logo as stored: JPEG data is kept unchanged, a bitmap is converted to JPEG. Anything

@@ -1,0 +1,24 @@
+#include "core/CategoryTree.h"
+
+#include "platform/Db.h"
+
+namespace categorytree {
+
+QList<CategoryRow> readRows(const QSqlDatabase& db, const QString& sql, const QVariantList& args)
+{
+    QList<CategoryRow> rows;
+    QSqlQuery q = db::exec(db, sql, args);
+    while (q.next()) {
+        CategoryRow r;
+        r.ID = q.value(QStringLiteral("ID")).toInt();
+        r.Father_Num = q.value(QStringLiteral("Father_Num")).toString().trimmed();
+        r.Child_Num = q.value(QStringLiteral("Child_Num")).toString().trimmed();
+        r.NoteName = q.value(QStringLiteral("NoteName")).toString().trimmed();
+        r.Folder = q.value(QStringLiteral("Folder")).toBool();
+        r.FileType = q.value(QStringLiteral("FileType")).toInt();
+        rows << r;
+    }
+    return rows;
+}
+
+} // namespace categorytree
