@@ -19,6 +19,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QtTest>
 
 namespace {
@@ -57,6 +58,7 @@ private Q_SLOTS:
     void operatorRightsDecideWhatOpens();
     void everyMenuItemOpensOrIsRefused();
     void shortcutsAndRecentOperations();
+    void followsTheDataModule();
     void exitAsksFirst();
 
 private:
@@ -85,6 +87,34 @@ void TestMainWindow::initTestCase()
     db::exec(DM()->ADOConnection1(),
              QStringLiteral("insert into Users(id,U_Name,U_Pass,U_Setup,U_Purchase,U_Sale,U_Wx,U_Kc,U_Money,U_Other) values"
                             "('02','库管','',null,null,null,null,'000000001',null,null),('03','新人','',null,null,null,null,null,null,null)"));
+}
+
+void TestMainWindow::followsTheDataModule()
+{
+    const QSqlDatabase db = DM()->ADOConnection1();
+    QTreeWidget* models = m_form->RzTreeView1();
+    const int before = models->topLevelItem(0)->childCount();
+    {
+        db::Transaction tx(db);
+        db::exec(db, QStringLiteral("insert into Part_Class(Father_Num,Child_Num,NoteName) values('00000001','T1','测试车型')"));
+        DM()->notifyCategoriesChanged();
+        QCOMPARE(models->topLevelItem(0)->childCount(), before); // not before the commit
+        tx.commit();
+    }
+    QCOMPARE(models->topLevelItem(0)->childCount(), before + 1);
+    QCOMPARE(models->topLevelItem(0)->child(before)->text(0), QStringLiteral("测试车型"));
+    db::exec(db, QStringLiteral("delete from Part_Class where Child_Num='T1'"));
+    DM()->notifyCategoriesChanged();
+    QCOMPARE(models->topLevelItem(0)->childCount(), before);
+
+    auto* pane = m_form->findChild<QLabel*>(QStringLiteral("RzStatusPane1"));
+    const QString name = loginState().UserName;
+    loginState().UserName = QStringLiteral("改名");
+    QVERIFY(!pane->text().endsWith(QStringLiteral("改名")));
+    DM()->notifySessionChanged();
+    QCOMPARE(pane->text(), QStringLiteral("当前操作员：改名"));
+    loginState().UserName = name;
+    DM()->notifySessionChanged();
 }
 
 void TestMainWindow::cleanupTestCase()

@@ -60,13 +60,16 @@ void TestRegistry::everythingNamedResolves()
 
     // (frame, sender, where it was found)
     QList<std::tuple<QString, QString, QString>> named;
+    int menuItems = 0;
     for (const QAction* a : main.menuBar()->findChildren<QAction*>()) {
         if (a->menu() || a->isSeparator())
             continue;
+        ++menuItems;
         QVERIFY2(a->property(kFunctionFrame).isValid(), qPrintable(QStringLiteral("menu item without function: ") + a->objectName()));
         named.append({a->property(kFunctionFrame).toString(), a->property(kFunctionSender).toString(),
                       QStringLiteral("menu ") + a->objectName()});
     }
+    QVERIFY(menuItems >= 60);
     int toolbar = 0;
     for (const QToolButton* b : main.findChildren<QToolButton*>())
         if (b->property(kFunctionFrame).isValid()) {
