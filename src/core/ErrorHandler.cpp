@@ -9,7 +9,10 @@ void showUnexpectedError(const QString& text)
     msg::show({QApplication::applicationDisplayName(), text, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok});
 }
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+{
+    db::setAfterCommitErrorHandler(showUnexpectedError);
+}
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {

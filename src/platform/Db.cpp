@@ -22,6 +22,14 @@ struct TxState {
     std::vector<std::function<void()>> afterCommit;
 };
 
+std::function<void(const QString&)>& afterCommitHandler()
+{
+    static std::function<void(const QString&)> handler = [](const QString& text) {
+        qCritical("after commit: %s", qUtf8Printable(text));
+    };
+    return handler;
+}
+
 QHash<QString, TxState>& txStates()
 {
     static QHash<QString, TxState> states;
@@ -259,6 +267,11 @@ bool inTransaction(const QSqlDatabase& db)
     return txStates().value(db.connectionName()).depth > 0;
 }
 
+void setAfterCommitErrorHandler(std::function<void(const QString&)> handler)
+{
+    afterCommitHandler() = std::move(handler);
+}
+
 void requireTransaction(const QSqlDatabase& db, const char* writer)
 {
     if (!inTransaction(db))
@@ -322,20 +335,19 @@ void Transaction::commit()
     m_done = true;
     st.depth = 0;
     // The books are committed: what waits for that runs now, in order. A throwing callback
-    // cannot undo the commit, so the rest still run and the first error is passed on.
+    // cannot undo the commit, and the caller must not take it for a failed save: it goes to the
+    // after-commit handler and the rest still run.
     std::vector<std::function<void()>> work;
     work.swap(st.afterCommit);
-    std::exception_ptr first;
     for (auto& w : work) {
         try {
             w();
-        } catch (...) {
-            if (!first)
-                first = std::current_exception();
+        } catch (const DbError& e) {
+            afterCommitHandler()(e.text());
+        } catch (const std::exception& e) {
+            afterCommitHandler()(QString::fromLocal8Bit(e.what()));
         }
     }
-    if (first)
-        std::rethrow_exception(first);
 }
 
 void Transaction::rollback()

@@ -164,6 +164,23 @@ void TestPlatform::transactionsNestByJoining()
     }
     QCOMPARE(ran, (QStringList{QStringLiteral("inner:3"), QStringLiteral("outer")}));
     ran.clear();
+
+    // Work that fails after the commit is reported, not taken for a failed commit, and the
+    // work after it still runs.
+    QStringList reported;
+    db::setAfterCommitErrorHandler([&](const QString& text) { reported << text; });
+    {
+        db::Transaction tx(db);
+        db::exec(db, QStringLiteral("insert into t values(7)"));
+        tx.onCommit([] { throw db::DbError(QStringLiteral("refresh failed")); });
+        tx.onCommit([&] { ran << QStringLiteral("after"); });
+        tx.commit();
+    }
+    db::setAfterCommitErrorHandler([](const QString&) {});
+    QCOMPARE(reported, QStringList{QStringLiteral("refresh failed")});
+    QCOMPARE(ran, QStringList{QStringLiteral("after")});
+    QCOMPARE(db::scalar(db, QStringLiteral("select count(*) from t where a=7")).toInt(), 1);
+    ran.clear();
     {
         db::Transaction tx(db);
         tx.onCommit([&] { ran << QStringLiteral("never"); });
