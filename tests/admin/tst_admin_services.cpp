@@ -9,6 +9,7 @@
 #include "core/admin/OperatorService.h"
 #include "core/admin/SettingsService.h"
 #include "platform/Db.h"
+#include "support/Books.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>
@@ -109,6 +110,7 @@ private Q_SLOTS:
     void clearingModes();
     void clearingDateRange();
     void clearingRollsBackOnError();
+    void failedClearingLeavesBooksSessionAndWindow();
     void treeCodesStayUnique();
     void treeDeleteAndRename();
 };
@@ -465,8 +467,24 @@ void TestAdminServices::clearingModes()
     for (const QString& sql : clearing::statements(m))
         if (sql.startsWith(QStringLiteral("delete from ")) && !sql.contains(QStringLiteral(" where ")))
             emptied.insert(sql.mid(12).toLower());
+    // The tables no mode touches, and the master data that modes 1 and 3 keep, as listed for
+    // data clearing ("Member" has no table in this schema).
+    QStringList survivors{"Data_ver", "Sys_Setup", "hjwz", "Lld", "wx_fjz", "jcxm", "jcxf", "jcmc", "jfjl",
+                          "SMS_SYS", "SMS_Record", "T_OpenTempSP", "Member"};
+    if (m != clearing::Mode::KeepAdmin)
+        survivors << QStringList{"PartBasic", "CustomerBasic", "C_CarBasic", "ProvideBasic", "PersonnelBasic",
+                                 "WareBasic", "Settlement", "RepairBasic", "Part_Class", "Customer_Type", "P_Brand",
+                                 "P_Type", "P_Unit", "Users", "Company", "wxlb"};
+    QHash<QString, QStringList> kept;
+    for (const QString& t : survivors)
+        if (db::tableExists(db, t))
+            kept[t] = testing::dumpTables(db).filter(QRegularExpression(QStringLiteral("^%1:").arg(t)));
     QTreeWidget models, types;
     clearing::clearData(*s.dm(), m, {}, {}, {&models, &types});
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
+        QVERIFY2(!it.value().isEmpty(), qPrintable(it.key()));
+        QCOMPARE(testing::dumpTables(db).filter(QRegularExpression(QStringLiteral("^%1:").arg(it.key()))), it.value());
+    }
 
     for (const QString& t : tables(db)) {
         const int rows = count(db, QStringLiteral("select count(*) from %1").arg(t));
@@ -543,6 +561,56 @@ void TestAdminServices::clearingRollsBackOnError()
     QVERIFY_THROWS_EXCEPTION(db::DbError, clearing::clearData(*s.dm(), clearing::Mode::KeepStock));
     QCOMPARE(count(db, QStringLiteral("select count(*) from CB_Change")), 1);
     QCOMPARE(count(db, QStringLiteral("select count(*) from UseLog")), log);
+}
+
+namespace {
+
+QStringList treeText(const QTreeWidget& view)
+{
+    QStringList out;
+    std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int depth) {
+        out << QString(depth, u' ') + item->text(0);
+        for (int i = 0; i < item->childCount(); ++i)
+            walk(item->child(i), depth + 1);
+    };
+    for (int i = 0; i < view.topLevelItemCount(); ++i)
+        walk(view.topLevelItem(i), 0);
+    return out;
+}
+
+} // namespace
+
+void TestAdminServices::failedClearingLeavesBooksSessionAndWindow()
+{
+    testing::OpenSet s;
+    QSqlDatabase db = s.db();
+    fillEveryTable(db, 2, QStringLiteral("2026-02-01"));
+    db::exec(db, QStringLiteral("insert into Part_Class(Father_Num,Child_Num,NoteName) values('00000001','00000002','轿车')"));
+    db::exec(db, QStringLiteral("insert into Customer_Type(Father_Num,Child_Num,NoteName) values('00000001','00000002','会员')"));
+    QTreeWidget models, types;
+    s.dm()->LoadTree(&models, QStringLiteral("select * from Part_Class"));
+    s.dm()->LoadTree(&types, QStringLiteral("select * from Customer_Type"));
+    s.dm()->LoadUserWarehouses();
+    const QStringList modelsBefore = treeText(models);
+    const QStringList typesBefore = treeText(types);
+    const QStringList warehouses = loginState().UserWarehouses;
+    QVERIFY(modelsBefore.contains(QStringLiteral(" 轿车")));
+    QVERIFY(!warehouses.isEmpty());
+    const QStringList before = testing::dumpTables(db);
+
+    // The log line is written last: failing there fails after every statement of mode 2.
+    db::exec(db, QStringLiteral("create temp trigger no_log before insert on main.UseLog begin select raise(abort,'injected'); end"));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, clearing::clearData(*s.dm(), clearing::Mode::KeepAdmin, {}, {}, {&models, &types}));
+    db::exec(db, QStringLiteral("drop trigger temp.no_log"));
+    QCOMPARE(testing::dumpTables(db), before);
+    QCOMPARE(loginState().UserWarehouses, warehouses);
+    QCOMPARE(treeText(models), modelsBefore);
+    QCOMPARE(treeText(types), typesBefore);
+
+    // The same clearing, committed, shows at once.
+    clearing::clearData(*s.dm(), clearing::Mode::KeepAdmin, {}, {}, {&models, &types});
+    QCOMPARE(treeText(models), QStringList{QStringLiteral("所有车型")});
+    QCOMPARE(loginState().UserWarehouses, QStringList());
 }
 
 void TestAdminServices::treeCodesStayUnique()

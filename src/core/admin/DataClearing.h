@@ -24,8 +24,8 @@ struct Trees {
     QTreeWidget* customerType = nullptr;
 };
 
-// Runs the mode and writes its log line in one transaction; mode 2 also reloads the trees and
-// the operator's warehouses. Throws db::DbError after rolling back.
+// Runs the mode and writes its log line in one transaction; once mode 2 has committed it
+// reloads the trees and the operator's warehouses. Throws db::DbError after rolling back.
 void clearData(TDM& dm, Mode mode, const QDate& from = {}, const QDate& to = {}, const Trees& trees = {});
 
 } // namespace clearing
