@@ -467,23 +467,34 @@ void TestAdminServices::clearingModes()
     for (const QString& sql : clearing::statements(m))
         if (sql.startsWith(QStringLiteral("delete from ")) && !sql.contains(QStringLiteral(" where ")))
             emptied.insert(sql.mid(12).toLower());
-    // The tables no mode touches, and the master data that modes 1 and 3 keep, as listed for
-    // data clearing ("Member" has no table in this schema).
-    QStringList survivors{"Data_ver", "Sys_Setup", "hjwz", "Lld", "wx_fjz", "jcxm", "jcxf", "jcmc", "jfjl",
-                          "SMS_SYS", "SMS_Record", "T_OpenTempSP", "Member"};
-    if (m != clearing::Mode::KeepAdmin)
-        survivors << QStringList{"PartBasic", "CustomerBasic", "C_CarBasic", "ProvideBasic", "PersonnelBasic",
+    // The tables no mode touches keep every row as it was; modes 1 and 3 keep the master data's
+    // rows (mode 1 zeroes the balances in them). Both lists as given for data clearing
+    // ("Member" has no table in this schema).
+    const QStringList untouched{"Data_ver", "Sys_Setup", "hjwz", "Lld", "wx_fjz", "jcxm", "jcxf", "jcmc", "jfjl",
+                                "SMS_SYS", "SMS_Record", "T_OpenTempSP", "Member"};
+    const QStringList masterData{"PartBasic", "CustomerBasic", "C_CarBasic", "ProvideBasic", "PersonnelBasic",
                                  "WareBasic", "Settlement", "RepairBasic", "Part_Class", "Customer_Type", "P_Brand",
                                  "P_Type", "P_Unit", "Users", "Company", "wxlb"};
+    const auto rowsOf = [&](const QString& t) {
+        return testing::dumpTables(db).filter(QRegularExpression(QStringLiteral("^%1:").arg(t)));
+    };
     QHash<QString, QStringList> kept;
-    for (const QString& t : survivors)
+    QHash<QString, int> keptCount;
+    for (const QString& t : untouched)
         if (db::tableExists(db, t))
-            kept[t] = testing::dumpTables(db).filter(QRegularExpression(QStringLiteral("^%1:").arg(t)));
+            kept[t] = rowsOf(t);
+    if (m != clearing::Mode::KeepAdmin)
+        for (const QString& t : masterData)
+            keptCount[t] = count(db, QStringLiteral("select count(*) from %1").arg(t));
     QTreeWidget models, types;
     clearing::clearData(*s.dm(), m, {}, {}, {&models, &types});
     for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
         QVERIFY2(!it.value().isEmpty(), qPrintable(it.key()));
-        QCOMPARE(testing::dumpTables(db).filter(QRegularExpression(QStringLiteral("^%1:").arg(it.key()))), it.value());
+        QCOMPARE(rowsOf(it.key()), it.value());
+    }
+    for (auto it = keptCount.cbegin(); it != keptCount.cend(); ++it) {
+        QVERIFY2(it.value() > 0, qPrintable(it.key()));
+        QCOMPARE(count(db, QStringLiteral("select count(*) from %1").arg(it.key())), it.value());
     }
 
     for (const QString& t : tables(db)) {
