@@ -5,6 +5,8 @@
 #include "core/LoginState.h"
 #include "core/Schema.h"
 #include "core/Upgrade.h"
+#include "core/ledger/Accounts.h"
+#include "core/ledger/Numbering.h"
 #include "platform/AppHome.h"
 #include "platform/DateText.h"
 #include "platform/Db.h"
@@ -20,6 +22,19 @@
 
 namespace {
 TDM* g_dm = nullptr;
+
+// The ledger's view of the login state: operator, parameters, the system clock.
+ledger::Context ledgerContext(const QSqlDatabase& db)
+{
+    const LoginState& ls = loginState();
+    ledger::Context ctx;
+    ctx.db = db;
+    ctx.operatorName = ls.UserName;
+    ctx.operatorCode = ls.UserId;
+    ctx.params.jfje = ls.SysJfje;
+    ctx.params.jfjf = ls.SysJfjf;
+    return ctx;
+}
 }
 
 TDM* DM() { return g_dm; }
@@ -212,8 +227,10 @@ void TDM::loadCompany(const QSqlDatabase& db)
 
 void TDM::WriteLog(const QString& text)
 {
-    db::exec(ADOConnection1(), QStringLiteral("insert into UseLog(Date_Time,U_Name,Content) values(:v0,:v1,:v2)"),
-             {datetext::nowText(), loginState().UserName, text});
+    // Joins the caller's transaction when there is one; a line on its own commits by itself.
+    db::Transaction tx(ADOConnection1());
+    ledger::writeLog(ledgerContext(ADOConnection1()), text);
+    tx.commit();
 }
 
 void TDM::AddRecentOperation(const QString& frame, const QString& sender, const QString& caption)
@@ -232,31 +249,12 @@ QDateTime TDM::ChangeDateTime(const QString& text)
 
 void TDM::UpdateKhjf(const QString& customerId, const QString& docNo, bool deduct, qint64 amount)
 {
-    const LoginState& ls = loginState();
-    if (ls.SysJfje == 0 || ls.SysJfjf == 0)
-        return;
-    const qint64 points = (amount / ls.SysJfje) * ls.SysJfjf;
-    if (points == 0)
-        return;
-    const QSqlDatabase db = ADOConnection1();
-    db::exec(db, QStringLiteral("update CustomerBasic set C_jf=C_jf+:v0 where C_id=:v1"), {deduct ? -points : points, customerId});
-    db::execNamed(db,
-                  QStringLiteral("insert into jfjl(rq,C_ID,jf_zj,jf_js,dqjf,bz,u_name) "
-                                 "values(:rq,:C_ID,:jf_zj,:jf_js,:dqjf,:bz,:u_name)"),
-                  {{QStringLiteral("rq"), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm"))},
-                   {QStringLiteral("C_ID"), customerId},
-                   {QStringLiteral("jf_zj"), deduct ? 0 : points},
-                   {QStringLiteral("jf_js"), deduct ? points : 0},
-                   {QStringLiteral("dqjf"), GetCustomerPoints(customerId)},
-                   {QStringLiteral("bz"), docNo},
-                   {QStringLiteral("u_name"), ls.UserName}});
+    ledger::bookPoints(ledgerContext(ADOConnection1()), customerId, docNo, deduct, amount);
 }
 
 int TDM::GetCustomerPoints(const QString& customerId)
 {
-    return int(money::Money::fromVariant(
-                   db::scalar(ADOConnection1(), QStringLiteral("select c_jf from CustomerBasic where c_id=:v0"), {customerId}))
-                   .truncated());
+    return ledger::customerPoints(ADOConnection1(), customerId);
 }
 
 money::Money TDM::Get_khxsje(const QString& customerId, const QString& partId)
@@ -289,7 +287,7 @@ int TDM::LastPos(const QString& sub, const QString& text)
     return int(text.lastIndexOf(sub, -1, Qt::CaseSensitive)) + 1;
 }
 
-QString TDM::GetId() { return QTime::currentTime().toString(QStringLiteral("hhmmss")); }
+QString TDM::GetId() { return ledger::timeOfDayId(QTime::currentTime()); }
 
 QString TDM::GetUsesId()
 {

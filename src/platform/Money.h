@@ -5,8 +5,22 @@
 #include <QVariant>
 #include <compare>
 #include <cstdint>
+#include <stdexcept>
 
 namespace money {
+
+// How a value with more decimals than kept is brought back to them.
+enum class Rounding {
+    HalfEven,         // a half goes to the even neighbour (the moving-average cost)
+    HalfAwayFromZero, // a half goes away from zero (display, default arithmetic)
+    TowardZero,       // extra decimals are cut off
+};
+
+// A value or a result outside what Fixed4 holds (about ±9.2e14): refused, never wrapped.
+class OutOfRange : public std::overflow_error {
+public:
+    using std::overflow_error::overflow_error;
+};
 
 class Fixed4 {
 public:
@@ -14,12 +28,21 @@ public:
 
     constexpr Fixed4() = default;
     static constexpr Fixed4 fromUnits(std::int64_t units) { Fixed4 f; f.m_units = units; return f; }
-    static constexpr Fixed4 fromInt(std::int64_t whole) { return fromUnits(whole * kScale); }
-    // Rounds half away from zero to four decimals.
+    // Throws OutOfRange when whole × 10000 does not fit.
+    static constexpr Fixed4 fromInt(std::int64_t whole)
+    {
+        std::int64_t u = 0;
+        if (__builtin_mul_overflow(whole, kScale, &u))
+            throw OutOfRange("Fixed4: value out of range");
+        return fromUnits(u);
+    }
+    // Rounds half away from zero to four decimals; NaN and infinities give 0, a finite value
+    // out of range throws OutOfRange.
     static Fixed4 fromDouble(double v);
-    // Parses "12", "-3.5", "1,234.56"; more than four decimals are rounded. ok=false on junk.
-    static Fixed4 fromString(const QString& text, bool* ok = nullptr);
-    // NULL and non-numbers read as 0, as the stored columns do.
+    // Parses "12", "-3.5", "1,234.56"; more than four decimals are rounded as asked.
+    // ok=false (and 0) on junk and on a value out of range.
+    static Fixed4 fromString(const QString& text, bool* ok = nullptr, Rounding rounding = Rounding::HalfAwayFromZero);
+    // NULL and non-numbers read as 0, as the stored columns do; out of range throws OutOfRange.
     static Fixed4 fromVariant(const QVariant& v);
 
     constexpr std::int64_t units() const { return m_units; }
@@ -31,21 +54,29 @@ public:
 
     constexpr bool isZero() const { return m_units == 0; }
     constexpr bool isNegative() const { return m_units < 0; }
-    constexpr Fixed4 abs() const { return fromUnits(m_units < 0 ? -m_units : m_units); }
-    // Rounds to the given number of decimals (0..4), half away from zero.
-    Fixed4 rounded(int decimals) const;
+    Fixed4 abs() const { return m_units < 0 ? -*this : *this; }
+
+    // To the given number of decimals (0..4).
+    Fixed4 rounded(int decimals, Rounding rounding) const;
+    Fixed4 rounded(int decimals) const { return rounded(decimals, Rounding::HalfAwayFromZero); }
+    Fixed4 roundHalfEven(int decimals) const { return rounded(decimals, Rounding::HalfEven); }
+    Fixed4 roundHalfAwayFromZero(int decimals) const { return rounded(decimals, Rounding::HalfAwayFromZero); }
+    Fixed4 roundTowardZero(int decimals) const { return rounded(decimals, Rounding::TowardZero); }
     // Truncates toward zero to a whole number.
     constexpr std::int64_t truncated() const { return m_units / kScale; }
 
-    constexpr Fixed4 operator-() const { return fromUnits(-m_units); }
-    constexpr Fixed4 operator+(Fixed4 o) const { return fromUnits(m_units + o.m_units); }
-    constexpr Fixed4 operator-(Fixed4 o) const { return fromUnits(m_units - o.m_units); }
-    Fixed4& operator+=(Fixed4 o) { m_units += o.m_units; return *this; }
-    Fixed4& operator-=(Fixed4 o) { m_units -= o.m_units; return *this; }
-    // Product and quotient rounded half away from zero to four decimals.
-    Fixed4 operator*(Fixed4 o) const;
-    // Division by zero gives zero.
-    Fixed4 operator/(Fixed4 o) const;
+    // Sums and differences throw OutOfRange instead of wrapping.
+    Fixed4 operator-() const;
+    Fixed4 operator+(Fixed4 o) const;
+    Fixed4 operator-(Fixed4 o) const;
+    Fixed4& operator+=(Fixed4 o) { return *this = *this + o; }
+    Fixed4& operator-=(Fixed4 o) { return *this = *this - o; }
+    // Product and quotient to four decimals through a 128-bit intermediate; a result out of
+    // range throws OutOfRange. Division by zero gives zero.
+    Fixed4 mul(Fixed4 o, Rounding rounding) const;
+    Fixed4 div(Fixed4 o, Rounding rounding) const;
+    Fixed4 operator*(Fixed4 o) const { return mul(o, Rounding::HalfAwayFromZero); }
+    Fixed4 operator/(Fixed4 o) const { return div(o, Rounding::HalfAwayFromZero); }
     constexpr auto operator<=>(const Fixed4&) const = default;
 
 private:

@@ -11,6 +11,7 @@
 #include "core/admin/SettingsForms.h"
 #include "platform/Db.h"
 #include "platform/grid/DataGrid.h"
+#include "support/Books.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
@@ -59,6 +60,7 @@ private Q_SLOTS:
     void parameterDialog();
     void companyDialog();
     void clearingDialog();
+    void failedClearingKeepsTheDialog();
 };
 
 void TestAdminForms::registration()
@@ -361,6 +363,30 @@ void TestAdminForms::clearingDialog()
     QCOMPARE(count(db, QStringLiteral("select count(*) from Stock")), 1);
     QCOMPARE(count(db, QStringLiteral("select count(*) from StockChange")), 0);
     QCOMPARE(db::scalar(db, QStringLiteral("select group_concat(Content) from UseLog")).toString(), QStringLiteral("清除所有营业数据，保留库存数据"));
+}
+
+void TestAdminForms::failedClearingKeepsTheDialog()
+{
+    testing::OpenSet s;
+    asAdmin();
+    QSqlDatabase db = s.db();
+    db::exec(db, QStringLiteral("insert into WareBasic(W_Name,id) values('总库','093000')"));
+    s.dm()->LoadUserWarehouses();
+    const QStringList before = testing::dumpTables(db);
+    db::exec(db, QStringLiteral("create temp trigger no_log before insert on main.UseLog begin select raise(abort,'injected'); end"));
+    TF_Set_Initialization d;
+    d.show();
+    d.RadioButton2->click();
+    d.Button1->click();
+    db::exec(db, QStringLiteral("drop trigger temp.no_log"));
+    QCOMPARE(s.messages.shown().size(), 1);
+    QCOMPARE(s.messages.shown().last().caption, QStringLiteral("保存失败"));
+    QVERIFY(s.messages.last().contains(QStringLiteral("injected")));
+    QVERIFY(d.isVisible());
+    QCOMPARE(d.result(), 0);
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(testing::dumpTables(db), before);
+    QCOMPARE(loginState().UserWarehouses, QStringList{QStringLiteral("总库")});
 }
 
 QTEST_MAIN(TestAdminForms)

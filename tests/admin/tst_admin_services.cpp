@@ -9,6 +9,7 @@
 #include "core/admin/OperatorService.h"
 #include "core/admin/SettingsService.h"
 #include "platform/Db.h"
+#include "support/Books.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>
@@ -109,6 +110,7 @@ private Q_SLOTS:
     void clearingModes();
     void clearingDateRange();
     void clearingRollsBackOnError();
+    void failedClearingLeavesBooksSessionAndWindow();
     void treeCodesStayUnique();
     void treeDeleteAndRename();
 };
@@ -478,6 +480,25 @@ void TestAdminServices::clearingModes()
     for (const QString& sql : clearing::statements(m))
         if (sql.startsWith(QStringLiteral("delete from ")) && !sql.contains(QStringLiteral(" where ")))
             emptied.insert(sql.mid(12).toLower());
+    // The tables no mode touches keep every row as it was; modes 1 and 3 keep the master data's
+    // rows (mode 1 zeroes the balances in them). Both lists as given for data clearing
+    // ("Member" has no table in this schema).
+    const QStringList untouched{"Data_ver", "Sys_Setup", "hjwz", "Lld", "wx_fjz", "jcxm", "jcxf", "jcmc", "jfjl",
+                                "SMS_SYS", "SMS_Record", "T_OpenTempSP", "Member"};
+    const QStringList masterData{"PartBasic", "CustomerBasic", "C_CarBasic", "ProvideBasic", "PersonnelBasic",
+                                 "WareBasic", "Settlement", "RepairBasic", "Part_Class", "Customer_Type", "P_Brand",
+                                 "P_Type", "P_Unit", "Users", "Company", "wxlb"};
+    const auto rowsOf = [&](const QString& t) {
+        return testing::dumpTables(db).filter(QRegularExpression(QStringLiteral("^%1:").arg(t)));
+    };
+    QHash<QString, QStringList> kept;
+    QHash<QString, int> keptCount;
+    for (const QString& t : untouched)
+        if (db::tableExists(db, t))
+            kept[t] = rowsOf(t);
+    if (m != clearing::Mode::KeepAdmin)
+        for (const QString& t : masterData)
+            keptCount[t] = count(db, QStringLiteral("select count(*) from %1").arg(t));
     // The trees a window shows follow the signal, as the main window's do.
     QTreeWidget models, types;
     s.dm()->LoadTree(&models, QStringLiteral("select * from Part_Class"));
@@ -492,6 +513,14 @@ void TestAdminServices::clearingModes()
     clearing::clearData(*s.dm(), m);
     QCOMPARE(categories.size(), m == clearing::Mode::KeepAdmin ? 1 : 0);
     QCOMPARE(session.size(), m == clearing::Mode::KeepAdmin ? 1 : 0);
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
+        QVERIFY2(!it.value().isEmpty(), qPrintable(it.key()));
+        QCOMPARE(rowsOf(it.key()), it.value());
+    }
+    for (auto it = keptCount.cbegin(); it != keptCount.cend(); ++it) {
+        QVERIFY2(it.value() > 0, qPrintable(it.key()));
+        QCOMPARE(count(db, QStringLiteral("select count(*) from %1").arg(it.key())), it.value());
+    }
 
     for (const QString& t : tables(db)) {
         const int rows = count(db, QStringLiteral("select count(*) from %1").arg(t));
@@ -568,6 +597,66 @@ void TestAdminServices::clearingRollsBackOnError()
     QVERIFY_THROWS_EXCEPTION(db::DbError, clearing::clearData(*s.dm(), clearing::Mode::KeepStock));
     QCOMPARE(count(db, QStringLiteral("select count(*) from CB_Change")), 1);
     QCOMPARE(count(db, QStringLiteral("select count(*) from UseLog")), log);
+}
+
+namespace {
+
+QStringList treeText(const QTreeWidget& view)
+{
+    QStringList out;
+    std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int depth) {
+        out << QString(depth, u' ') + item->text(0);
+        for (int i = 0; i < item->childCount(); ++i)
+            walk(item->child(i), depth + 1);
+    };
+    for (int i = 0; i < view.topLevelItemCount(); ++i)
+        walk(view.topLevelItem(i), 0);
+    return out;
+}
+
+} // namespace
+
+void TestAdminServices::failedClearingLeavesBooksSessionAndWindow()
+{
+    testing::OpenSet s;
+    QSqlDatabase db = s.db();
+    fillEveryTable(db, 2, QStringLiteral("2026-02-01"));
+    db::exec(db, QStringLiteral("insert into Part_Class(Father_Num,Child_Num,NoteName) values('00000001','00000002','轿车')"));
+    db::exec(db, QStringLiteral("insert into Customer_Type(Father_Num,Child_Num,NoteName) values('00000001','00000002','会员')"));
+    QTreeWidget models, types;
+    s.dm()->LoadTree(&models, QStringLiteral("select * from Part_Class"));
+    s.dm()->LoadTree(&types, QStringLiteral("select * from Customer_Type"));
+    s.dm()->LoadUserWarehouses();
+    const QStringList modelsBefore = treeText(models);
+    const QStringList typesBefore = treeText(types);
+    const QStringList warehouses = loginState().UserWarehouses;
+    QVERIFY(modelsBefore.contains(QStringLiteral(" 轿车")));
+    QVERIFY(!warehouses.isEmpty());
+    const QStringList before = testing::dumpTables(db);
+    // The window's trees follow the data module's signal, as the main window's do.
+    QObject::connect(s.dm(), &TDM::categoriesChanged, s.dm(), [&] {
+        s.dm()->LoadTree(&models, QStringLiteral("select * from Part_Class"));
+        s.dm()->LoadTree(&types, QStringLiteral("select * from Customer_Type"));
+    });
+    QSignalSpy categories(s.dm(), &TDM::categoriesChanged);
+    QSignalSpy session(s.dm(), &TDM::sessionChanged);
+
+    // The log line is written last: failing there fails after every statement of mode 2.
+    db::exec(db, QStringLiteral("create temp trigger no_log before insert on main.UseLog begin select raise(abort,'injected'); end"));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, clearing::clearData(*s.dm(), clearing::Mode::KeepAdmin));
+    db::exec(db, QStringLiteral("drop trigger temp.no_log"));
+    QCOMPARE(categories.size(), 0);
+    QCOMPARE(session.size(), 0);
+    QCOMPARE(testing::dumpTables(db), before);
+    QCOMPARE(loginState().UserWarehouses, warehouses);
+    QCOMPARE(treeText(models), modelsBefore);
+    QCOMPARE(treeText(types), typesBefore);
+
+    // The same clearing, committed, shows at once.
+    clearing::clearData(*s.dm(), clearing::Mode::KeepAdmin);
+    QCOMPARE(categories.size(), 1);
+    QCOMPARE(treeText(models), QStringList{QStringLiteral("所有车型")});
+    QCOMPARE(loginState().UserWarehouses, QStringList());
 }
 
 void TestAdminServices::treeCodesStayUnique()

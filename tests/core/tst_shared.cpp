@@ -58,7 +58,11 @@ void TestShared::pointsOffWhenTheRuleIsZero()
     db::exec(s.db(), QStringLiteral("insert into CustomerBasic(C_ID,C_Name) values('00001','张三')"));
     loginState().SysJfje = 0;
     loginState().SysJfjf = 5;
+    // A shared writer never commits on its own: outside a transaction it refuses.
+    QVERIFY_THROWS_EXCEPTION(db::DbError, s.dm()->UpdateKhjf(QStringLiteral("00001"), QStringLiteral("XS1"), false, 1000));
+    db::Transaction tx(s.db());
     s.dm()->UpdateKhjf(QStringLiteral("00001"), QStringLiteral("XS1"), false, 1000);
+    tx.commit();
     QCOMPARE(db::scalar(s.db(), QStringLiteral("select count(*) from jfjl")).toInt(), 0);
 }
 

@@ -13,6 +13,9 @@ private Q_SLOTS:
     void roundingHalfAwayFromZero_data();
     void roundingHalfAwayFromZero();
     void fromDoubleSurvivesBinaryNoise();
+    void namedRounding_data();
+    void namedRounding();
+    void outOfRangeIsRefused();
 };
 
 void TestMoney::parsing_data()
@@ -94,6 +97,100 @@ void TestMoney::fromDoubleSurvivesBinaryNoise()
     QCOMPARE(Fixed4::fromVariant(QVariant()).units(), qint64(0));
     QCOMPARE(Fixed4::fromVariant(QVariant(QStringLiteral("12.5"))).toString(2), QStringLiteral("12.50"));
     QCOMPARE(money::round4(2.00004999), 2.0);
+}
+
+void TestMoney::namedRounding_data()
+{
+    // value as text (parsed exactly, extra decimals kept for the rounding), decimals, and the
+    // result of half to even, half away from zero and toward zero.
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("even");
+    QTest::addColumn<QString>("away");
+    QTest::addColumn<QString>("toward");
+    QTest::newRow("0.00005") << "0.00005" << 4 << "0.0000" << "0.0001" << "0.0000";
+    QTest::newRow("0.00015") << "0.00015" << 4 << "0.0002" << "0.0002" << "0.0001";
+    QTest::newRow("0.000051 is past half") << "0.000051" << 4 << "0.0001" << "0.0001" << "0.0000";
+    QTest::newRow("-0.00015") << "-0.00015" << 4 << "-0.0002" << "-0.0002" << "-0.0001";
+    QTest::newRow("-0.00025") << "-0.00025" << 4 << "-0.0002" << "-0.0003" << "-0.0002";
+    QTest::newRow("2.5 whole") << "2.5" << 0 << "2" << "3" << "2";
+    QTest::newRow("3.5 whole") << "3.5" << 0 << "4" << "4" << "3";
+    QTest::newRow("-2.5 whole") << "-2.5" << 0 << "-2" << "-3" << "-2";
+    QTest::newRow("2.6 whole") << "2.6" << 0 << "3" << "3" << "2";
+    QTest::newRow("0.125 money") << "0.125" << 2 << "0.12" << "0.13" << "0.12";
+    QTest::newRow("0.135 money") << "0.135" << 2 << "0.14" << "0.14" << "0.13";
+}
+
+void TestMoney::namedRounding()
+{
+    QFETCH(QString, value);
+    QFETCH(int, decimals);
+    QFETCH(QString, even);
+    QFETCH(QString, away);
+    QFETCH(QString, toward);
+    const auto round = [&](money::Rounding r) {
+        bool ok = false;
+        // Parsing rounds the fifth decimal with the same method; rounding again to fewer
+        // decimals must not round twice (2.5 has no fifth decimal).
+        const Fixed4 v = Fixed4::fromString(value, &ok, r);
+        return ok ? v.rounded(decimals, r).toString(decimals) : QStringLiteral("junk");
+    };
+    QCOMPARE(round(money::Rounding::HalfEven), even);
+    QCOMPARE(round(money::Rounding::HalfAwayFromZero), away);
+    QCOMPARE(round(money::Rounding::TowardZero), toward);
+    if (value.size() - value.indexOf(u'.') - 1 <= 4) {
+        const Fixed4 v = Fixed4::fromString(value);
+        QCOMPARE(v.roundHalfEven(decimals).toString(decimals), even);
+        QCOMPARE(v.roundHalfAwayFromZero(decimals).toString(decimals), away);
+        QCOMPARE(v.roundTowardZero(decimals).toString(decimals), toward);
+    }
+
+    // The same halves reached by arithmetic: 0.0001 / 2 and 0.0003 / 2.
+    const Fixed4 tenThousandth = Fixed4::fromUnits(1);
+    QCOMPARE(tenThousandth.div(Fixed4::fromInt(2), money::Rounding::HalfEven).toString(4), QStringLiteral("0.0000"));
+    QCOMPARE(Fixed4::fromUnits(3).div(Fixed4::fromInt(2), money::Rounding::HalfEven).toString(4), QStringLiteral("0.0002"));
+    QCOMPARE(tenThousandth.div(Fixed4::fromInt(2), money::Rounding::HalfAwayFromZero).toString(4), QStringLiteral("0.0001"));
+    QCOMPARE(Fixed4::fromString(QStringLiteral("0.0001")).mul(Fixed4::fromString(QStringLiteral("0.5")), money::Rounding::HalfEven).units(), qint64(0));
+}
+
+void TestMoney::outOfRangeIsRefused()
+{
+    const Fixed4 max = Fixed4::fromUnits(std::numeric_limits<std::int64_t>::max());
+    const Fixed4 min = Fixed4::fromUnits(std::numeric_limits<std::int64_t>::min());
+    const Fixed4 one = Fixed4::fromInt(1);
+    QVERIFY_THROWS_EXCEPTION(money::OutOfRange, max + one);
+    QVERIFY_THROWS_EXCEPTION(money::OutOfRange, min - one);
+    QVERIFY_THROWS_EXCEPTION(money::OutOfRange, -min);
+    QVERIFY_THROWS_EXCEPTION(money::OutOfRange, min.abs());
+    Fixed4 acc = max;
+    QVERIFY_THROWS_EXCEPTION(money::OutOfRange, acc += one);
+    QCOMPARE(acc, max); // unchanged after the refusal
+    // Products and quotients go through 128 bits: a large product is refused, not wrapped, and a
+    // product that fits is exact even though units × units overflows 64 bits.
+    const Fixed4 big = Fixed4::fromInt(100000000000); // 1e11
+    QVERIFY_THROWS_EXCEPTION(money::OutOfRange, big * big);
+    QVERIFY_THROWS_EXCEPTION(money::OutOfRange, big / Fixed4::fromUnits(1));
+    QCOMPARE((big * Fixed4::fromString(QStringLiteral("0.5"))).toString(0), QStringLiteral("50000000000"));
+    QCOMPARE((Fixed4::fromInt(3000000) * Fixed4::fromInt(3000000)).toString(0), QStringLiteral("9000000000000"));
+    QVERIFY_THROWS_EXCEPTION(money::OutOfRange, Fixed4::fromInt(std::numeric_limits<std::int64_t>::max() / 1000));
+    QVERIFY_THROWS_EXCEPTION(money::OutOfRange, max.rounded(0));
+    QVERIFY_THROWS_EXCEPTION(money::OutOfRange, Fixed4::fromDouble(1e20));
+    QVERIFY_THROWS_EXCEPTION(money::OutOfRange, Fixed4::fromVariant(QVariant(1e300)));
+    QVERIFY_THROWS_EXCEPTION(money::OutOfRange, Fixed4::fromVariant(QVariant(QStringLiteral("99999999999999999999"))));
+
+    // Parsing refuses what does not fit, in every spelling.
+    for (const char* text : {"922337203685478", "-922337203685478", "99999999999999999999999999999999999999999",
+                             "1e300", "922337203685477.5808"}) {
+        bool ok = true;
+        const Fixed4 v = Fixed4::fromString(QString::fromLatin1(text), &ok);
+        QVERIFY2(!ok, text);
+        QCOMPARE(v.units(), qint64(0));
+    }
+    bool ok = false;
+    QCOMPARE(Fixed4::fromString(QStringLiteral("922337203685477.5807"), &ok), max);
+    QVERIFY(ok);
+    QCOMPARE(Fixed4::fromString(QStringLiteral("-922337203685477.5808"), &ok), min);
+    QVERIFY(ok);
 }
 
 QTEST_APPLESS_MAIN(TestMoney)

@@ -101,6 +101,16 @@ void clearData(TDM& dm, Mode mode, const QDate& from, const QDate& to)
         });
     }
     dm.WriteLog(logLine);
+    if (mode == Mode::KeepAdmin) {
+        // Only a committed clearing shows: a rolled-back one leaves trees and warehouses as they were.
+        tx.onCommit([&dm, trees] {
+            if (trees.partClass)
+                dm.LoadTree(trees.partClass, QStringLiteral("select * from Part_Class"));
+            if (trees.customerType)
+                dm.LoadTree(trees.customerType, QStringLiteral("select * from Customer_Type"));
+            dm.LoadUserWarehouses();
+        });
+    }
     tx.commit();
 }
 

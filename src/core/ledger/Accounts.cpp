@@ -1,0 +1,77 @@
+#include "core/ledger/Accounts.h"
+
+#include "platform/Db.h"
+
+namespace ledger {
+
+using money::Money;
+
+namespace {
+
+// Read, add and write back, so that the stored REAL stays at four decimals.
+void changeBalance(const Context& ctx, const char* writer, const QString& table, const QString& column,
+                   const QString& key, const QString& id, Money delta)
+{
+    db::requireTransaction(ctx.db, writer);
+    if (delta.isZero())
+        return;
+    QSqlQuery q = db::exec(ctx.db, QStringLiteral("select %1 from %2 where %3=:v0").arg(column, table, key), {id});
+    if (!q.next())
+        throw db::DbError(QStringLiteral("%1 中没有编号为 %2 的记录").arg(table, id));
+    const Money balance = Money::fromVariant(q.value(0)) + delta;
+    q.finish();
+    db::exec(ctx.db, QStringLiteral("update %1 set %2=:v0 where %3=:v1").arg(table, column, key), {balance.toDb(), id});
+}
+
+} // namespace
+
+void changeSupplierBalance(const Context& ctx, const QString& supplierId, Money delta)
+{
+    changeBalance(ctx, "changeSupplierBalance", QStringLiteral("ProvideBasic"), QStringLiteral("Provide_Money"),
+                  QStringLiteral("Provide_id"), supplierId, delta);
+}
+
+void changeCustomerBalance(const Context& ctx, const QString& customerId, Money delta)
+{
+    changeBalance(ctx, "changeCustomerBalance", QStringLiteral("CustomerBasic"), QStringLiteral("C_Money"),
+                  QStringLiteral("C_ID"), customerId, delta);
+}
+
+std::int64_t bookPoints(const Context& ctx, const QString& customerId, const QString& docNo, bool deduct,
+                        std::int64_t amount)
+{
+    db::requireTransaction(ctx.db, "bookPoints");
+    if (ctx.params.jfje == 0 || ctx.params.jfjf == 0)
+        return 0;
+    const std::int64_t points = (amount / ctx.params.jfje) * ctx.params.jfjf;
+    if (points == 0)
+        return 0;
+    db::exec(ctx.db, QStringLiteral("update CustomerBasic set C_jf=C_jf+:v0 where C_id=:v1"),
+             {qint64(deduct ? -points : points), customerId});
+    db::execNamed(ctx.db,
+                  QStringLiteral("insert into jfjl(rq,C_ID,jf_zj,jf_js,dqjf,bz,u_name) "
+                                 "values(:rq,:C_ID,:jf_zj,:jf_js,:dqjf,:bz,:u_name)"),
+                  {{QStringLiteral("rq"), ctx.now().toString(QStringLiteral("yyyy-MM-dd hh:mm"))},
+                   {QStringLiteral("C_ID"), customerId},
+                   {QStringLiteral("jf_zj"), qint64(deduct ? 0 : points)},
+                   {QStringLiteral("jf_js"), qint64(deduct ? points : 0)},
+                   {QStringLiteral("dqjf"), customerPoints(ctx.db, customerId)},
+                   {QStringLiteral("bz"), docNo},
+                   {QStringLiteral("u_name"), ctx.operatorName}});
+    return points;
+}
+
+int customerPoints(const QSqlDatabase& db, const QString& customerId)
+{
+    return int(Money::fromVariant(db::scalar(db, QStringLiteral("select c_jf from CustomerBasic where c_id=:v0"), {customerId}))
+                   .truncated());
+}
+
+void writeLog(const Context& ctx, const QString& text)
+{
+    db::requireTransaction(ctx.db, "writeLog");
+    db::exec(ctx.db, QStringLiteral("insert into UseLog(Date_Time,U_Name,Content) values(:v0,:v1,:v2)"),
+             {ctx.now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), ctx.operatorName, text});
+}
+
+} // namespace ledger

@@ -1,0 +1,28 @@
+#pragma once
+// Document numbers, drawn and checked inside the posting transaction: a number already used
+// by a posted or reversed document is bumped to the next free one, never reused.
+#include "core/ledger/Context.h"
+#include "core/ledger/StockLedger.h"
+
+#include <QDate>
+
+namespace ledger {
+
+// prefix + "yyyyMMdd" + operator code + "-" + sequence as "0000" ("RK20260214" "01" "-0001").
+QString documentNumber(const QString& prefix, const QDate& date, const QString& operatorCode, int sequence);
+// One more than the largest last four characters of StockChange.id among the rows of that day,
+// movement kind and operator; 1 when there is none.
+int nextSequence(const Context& ctx, MoveKind kind, const QDate& date);
+// True when a posted document (header or movement) or a reversed one carries the number.
+bool numberTaken(const QSqlDatabase& db, const QString& number);
+// The number a posting of that kind and day stores: proposed when it is free, otherwise the
+// next free number of the sequence. An empty proposal draws one. Requires a transaction.
+QString claimNumber(const Context& ctx, const QString& prefix, MoveKind kind, const QDate& date,
+                    const QString& proposed = {});
+// prefix + "yyyyMMddhhmmss" of the context's clock, a second later while taken (payments,
+// receipts and the other time-stamped kinds). Requires a transaction.
+QString claimStampNumber(const Context& ctx, const QString& prefix);
+// The time of day as "hhmmss" (new warehouse ids).
+QString timeOfDayId(const QTime& time);
+
+} // namespace ledger

@@ -1,0 +1,132 @@
+#include "core/ledger/StockLedger.h"
+
+#include "platform/Db.h"
+
+namespace ledger {
+
+using money::Rounding;
+
+QString kindText(MoveKind kind)
+{
+    switch (kind) {
+    case MoveKind::Opening:
+        return QStringLiteral("期初建账");
+    case MoveKind::Purchase:
+        return QStringLiteral("配件进货");
+    case MoveKind::PurchaseReturn:
+        return QStringLiteral("配件退货");
+    case MoveKind::Sale:
+        return QStringLiteral("配件销售");
+    case MoveKind::SaleReturn:
+        return QStringLiteral("销售退货");
+    case MoveKind::Repair:
+        return QStringLiteral("维修销售");
+    case MoveKind::TransferOut:
+        return QStringLiteral("调拔出库");
+    case MoveKind::TransferIn:
+        return QStringLiteral("调拔入库");
+    case MoveKind::Loss:
+        return QStringLiteral("配件报损");
+    case MoveKind::Overflow:
+        return QStringLiteral("配件报溢");
+    }
+    return {};
+}
+
+int stockDirection(MoveKind kind)
+{
+    switch (kind) {
+    case MoveKind::Opening:
+    case MoveKind::Purchase:
+    case MoveKind::SaleReturn:
+    case MoveKind::TransferIn:
+    case MoveKind::Overflow:
+        return 1;
+    default:
+        return -1;
+    }
+}
+
+int quantitySign(MoveKind kind)
+{
+    switch (kind) {
+    case MoveKind::PurchaseReturn:
+    case MoveKind::SaleReturn:
+    case MoveKind::TransferOut:
+    case MoveKind::Loss:
+        return -1;
+    default:
+        return 1;
+    }
+}
+
+Money movingAverage(Qty onHand, Money average, Qty qty, Money amount)
+{
+    const Qty units = onHand.abs() + qty.abs();
+    if (units.isZero())
+        return {};
+    const Money held = onHand.abs().mul(average.abs(), Rounding::HalfEven);
+    return (held + amount.abs()).div(units, Rounding::HalfEven);
+}
+
+namespace {
+
+Money signedQty(Qty qty, int sign) { return sign < 0 ? -qty : qty; }
+
+} // namespace
+
+StockResult postStockLine(const Context& ctx, const StockLine& line)
+{
+    db::requireTransaction(ctx.db, "postStockLine");
+    StockResult out;
+    Qty change;
+    if (!line.labour) {
+        change = signedQty(line.qty, stockDirection(line.kind));
+        const Money unitIn = line.costIn.value_or(line.price);
+        QSqlQuery row = db::exec(ctx.db, QStringLiteral("select Part_SL,Part_CB from Stock where W_Name=:v0 and P_ID=:v1"),
+                                 {line.warehouse, line.partId});
+        if (!row.next()) {
+            row.finish();
+            out.cost = unitIn;
+            out.stockAfter = change;
+            db::exec(ctx.db, QStringLiteral("insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values(:v0,:v1,:v2,:v3)"),
+                     {line.warehouse, line.partId, out.stockAfter.toDb(), out.cost.toDb()});
+        } else {
+            const Qty onHand = Qty::fromVariant(row.value(0));
+            const Money average = Money::fromVariant(row.value(1));
+            row.finish();
+            out.stockAfter = onHand + change;
+            switch (line.kind) {
+            case MoveKind::Purchase:
+            case MoveKind::TransferIn:
+                out.cost = movingAverage(onHand, average, line.qty,
+                                         line.amount.value_or(unitIn.mul(line.qty, Rounding::HalfEven)));
+                break;
+            case MoveKind::Opening: {
+                const Money amount = line.amount.value_or(unitIn.mul(line.qty, Rounding::HalfEven));
+                out.cost = line.qty.isZero() ? unitIn : amount.div(line.qty, Rounding::HalfEven);
+                break;
+            }
+            default:
+                out.cost = average;
+                break;
+            }
+            db::exec(ctx.db, QStringLiteral("update Stock set Part_SL=:v0,Part_CB=:v1 where W_Name=:v2 and P_ID=:v3"),
+                     {out.stockAfter.toDb(), out.cost.toDb(), line.warehouse, line.partId});
+        }
+    }
+    const QSqlQuery ins = db::exec(
+        ctx.db,
+        QStringLiteral("insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,KC_sl,dzl,wx_zt,Date_Time,U_Name,W_Name,"
+                       "DW_ID,DW_Name,Personnel_Name,Settlement,bz,InvoiceNO) "
+                       "values(:v0,:v1,:v2,:v3,:v4,:v5,:v6,:v7,:v8,:v9,:v10,:v11,:v12,:v13,:v14,:v15,:v16,:v17,:v18)"),
+        {line.docNo, int(line.kind), line.kindText.isEmpty() ? kindText(line.kind) : line.kindText, line.partId,
+         line.price.toDb(), signedQty(line.qty, quantitySign(line.kind)).toDb(), out.cost.toDb(),
+         out.stockAfter.toDb(), line.discountRate.toDb(), line.labour ? 1 : 0, line.dateTime, ctx.operatorName,
+         line.warehouse, line.counterpartId, line.counterpartName, line.handler, line.settlement, line.remark,
+         line.invoiceNo});
+    out.movementId = ins.lastInsertId().toLongLong();
+    return out;
+}
+
+} // namespace ledger

@@ -1,0 +1,73 @@
+#pragma once
+// The only writer of Stock and StockChange: one call per document line, inside the posting's
+// transaction. Each call reads the Stock row afresh, so lines of one part in one document
+// chain.
+#include "core/ledger/Context.h"
+#include "platform/Money.h"
+
+#include <optional>
+
+namespace ledger {
+
+using money::Money;
+using money::Qty;
+
+// StockChange.Zt.
+enum class MoveKind : int {
+    Opening = 1,        // 期初建账
+    Purchase = 2,       // 配件进货
+    PurchaseReturn = 3, // 配件退货
+    Sale = 4,           // 配件销售
+    SaleReturn = 5,     // 销售退货
+    Repair = 6,         // 维修销售 / 维修项目
+    TransferOut = 7,    // 调拔出库
+    TransferIn = 8,     // 调拔入库
+    Loss = 9,           // 配件报损 / 盘点报损
+    Overflow = 10,      // 配件报溢 / 盘点报溢
+};
+
+// The kind's usual Ztsm text.
+QString kindText(MoveKind kind);
+// +1 when the kind brings goods in, -1 when it takes them out.
+int stockDirection(MoveKind kind);
+// The sign StockChange.Sl carries for the kind (it follows the document, not the stock).
+int quantitySign(MoveKind kind);
+
+struct StockLine {
+    QString docNo;
+    MoveKind kind = MoveKind::Purchase;
+    QString kindText; // empty: kindText(kind)
+    QString partId;
+    QString warehouse;
+    Money price;  // Dj
+    Qty qty;      // the line's quantity as entered; signs come from the kind
+    std::optional<Money> amount; // line amount for the average; default price × qty
+    // Unit cost of goods coming in when it is not the line's price (a transfer in: the
+    // sending warehouse's average); the default amount is then this × qty.
+    std::optional<Money> costIn;
+    Money discountRate = Money::fromInt(1); // dzl
+    bool labour = false; // wx_zt 1: a repair item; writes the movement row only
+    QString dateTime;    // the document's time stamp, shared by all its rows
+    QString counterpartId;
+    QString counterpartName;
+    QString remark;
+    QString settlement;
+    QString handler;
+    QString invoiceNo;
+};
+
+struct StockResult {
+    Money cost;     // StockChange.Cb
+    Qty stockAfter; // StockChange.KC_sl
+    qint64 movementId = 0; // StockChange.Auto_ID
+};
+
+// New moving-average cost of an incoming line: (|q| × c + |a|) / (|q| + |n|), both steps
+// rounded half to even to four decimals; 0 when |q| + |n| is 0.
+Money movingAverage(Qty onHand, Money average, Qty qty, Money amount);
+
+// Books one line: upserts the Stock row of (warehouse, part) and writes its StockChange row.
+// Throws db::DbError outside a transaction or on any database error.
+StockResult postStockLine(const Context& ctx, const StockLine& line);
+
+} // namespace ledger

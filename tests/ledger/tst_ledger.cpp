@@ -1,0 +1,389 @@
+#include "core/ledger/Accounts.h"
+#include "core/ledger/Numbering.h"
+#include "core/ledger/StockLedger.h"
+#include "platform/Db.h"
+#include "support/Books.h"
+#include "support/TestSupport.h"
+
+#include <QtTest>
+
+using ledger::MoveKind;
+using money::Fixed4;
+
+namespace {
+
+Fixed4 dec(const char* text) { return Fixed4::fromString(QString::fromLatin1(text)); }
+
+ledger::Context contextFor(const QSqlDatabase& db, const QString& op = QStringLiteral("admin"),
+                           const QString& code = QStringLiteral("01"))
+{
+    ledger::Context ctx;
+    ctx.db = db;
+    ctx.operatorName = op;
+    ctx.operatorCode = code;
+    ctx.clock = [] { return QDateTime(QDate(2026, 2, 14), QTime(9, 30, 15)); };
+    return ctx;
+}
+
+ledger::StockLine line(MoveKind kind, const char* part, const char* qty, const char* price,
+                       const QString& docNo = QStringLiteral("D1"), const QString& warehouse = QStringLiteral("总库"))
+{
+    ledger::StockLine l;
+    l.docNo = docNo;
+    l.kind = kind;
+    l.partId = QString::fromLatin1(part);
+    l.warehouse = warehouse;
+    l.qty = dec(qty);
+    l.price = dec(price);
+    l.dateTime = QStringLiteral("2026-02-14 09:30:15");
+    return l;
+}
+
+ledger::StockResult post(const ledger::Context& ctx, const ledger::StockLine& l)
+{
+    db::Transaction tx(ctx.db);
+    const ledger::StockResult r = ledger::postStockLine(ctx, l);
+    tx.commit();
+    return r;
+}
+
+QString stockOf(const QSqlDatabase& db, const QString& part, const QString& warehouse = QStringLiteral("总库"))
+{
+    QSqlQuery q = db::exec(db, QStringLiteral("select Part_SL,Part_CB from Stock where P_ID=:v0 and W_Name=:v1"), {part, warehouse});
+    if (!q.next())
+        return QStringLiteral("none");
+    return Fixed4::fromVariant(q.value(0)).toString(4) + u'@' + Fixed4::fromVariant(q.value(1)).toString(4);
+}
+
+int count(const QSqlDatabase& db, const QString& sql, const QVariantList& args = {}) { return db::scalar(db, sql, args).toInt(); }
+
+} // namespace
+
+class TestLedger : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void movingAverage_data();
+    void movingAverage();
+    void kindsAndSigns_data();
+    void kindsAndSigns();
+    void linesOfOnePartChain();
+    void writersRefuseOutsideATransaction();
+    void balancesAndLog();
+    void numbering();
+    void failureOnSecondLineLeavesNothing();
+    void crashOnSecondLineLeavesNothing();
+    void invariantsHoldAfterASequence();
+};
+
+void TestLedger::movingAverage_data()
+{
+    // What is on hand before the receipt (none: no Stock row), the line, and the cost, stock
+    // and KC_sl after it, as worked by hand.
+    QTest::addColumn<QString>("onHand");
+    QTest::addColumn<QString>("average");
+    QTest::addColumn<QString>("qty");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("cost");
+    QTest::addColumn<QString>("stock");
+    QTest::newRow("no row, 10 at 12") << "none" << "" << "10" << "12" << "12.0000" << "10.0000";
+    QTest::newRow("5 at 10 + 5 at 12") << "5" << "10" << "5" << "12" << "11.0000" << "10.0000";
+    QTest::newRow("oversold -5 at 10 + 10 at 12") << "-5" << "10" << "10" << "12" << "11.3333" << "5.0000";
+    QTest::newRow("0 on hand + 0") << "0" << "10" << "0" << "12" << "0.0000" << "0.0000";
+    QTest::newRow("3 at 10 + 3 at 10.01") << "3" << "10" << "3" << "10.01" << "10.0050" << "6.0000";
+    QTest::newRow("3 at 10 + 4 at 11") << "3" << "10" << "4" << "11" << "10.5714" << "7.0000";
+}
+
+void TestLedger::movingAverage()
+{
+    QFETCH(QString, onHand);
+    QFETCH(QString, average);
+    QFETCH(QString, qty);
+    QFETCH(QString, price);
+    QFETCH(QString, cost);
+    QFETCH(QString, stock);
+    testing::OpenSet s;
+    const ledger::Context ctx = contextFor(s.db());
+    if (onHand != QStringLiteral("none")) {
+        // Reach the starting row through the ledger: a first receipt, or a sale into an empty
+        // warehouse for a negative stock (a new row takes the line's price as its cost).
+        const Fixed4 q = Fixed4::fromString(onHand);
+        ledger::StockLine first = line(q.isNegative() ? MoveKind::Sale : MoveKind::Purchase, "P1", "0", "0", QStringLiteral("D0"));
+        first.qty = q.abs();
+        first.price = Fixed4::fromString(average);
+        post(ctx, first);
+        QCOMPARE(stockOf(s.db(), QStringLiteral("P1")), q.toString(4) + u'@' + Fixed4::fromString(average).toString(4));
+    }
+    ledger::StockLine l = line(MoveKind::Purchase, "P1", "0", "0");
+    l.qty = Fixed4::fromString(qty);
+    l.price = Fixed4::fromString(price);
+    const ledger::StockResult r = post(ctx, l);
+    QCOMPARE(r.cost.toString(4), cost);
+    QCOMPARE(r.stockAfter.toString(4), stock);
+    QCOMPARE(stockOf(s.db(), QStringLiteral("P1")), stock + u'@' + cost);
+    QSqlQuery q = db::exec(s.db(), QStringLiteral("select Cb,KC_sl,Sl,Zt,Ztsm,U_Name from StockChange where id='D1'"));
+    QVERIFY(q.next());
+    QCOMPARE(Fixed4::fromVariant(q.value(0)).toString(4), cost);
+    QCOMPARE(Fixed4::fromVariant(q.value(1)).toString(4), stock);
+    QCOMPARE(Fixed4::fromVariant(q.value(2)), Fixed4::fromString(qty));
+    QCOMPARE(q.value(3).toInt(), 2);
+    QCOMPARE(q.value(4).toString(), QStringLiteral("配件进货"));
+    QCOMPARE(q.value(5).toString(), QStringLiteral("admin"));
+}
+
+void TestLedger::kindsAndSigns_data()
+{
+    // From the movement table: Zt, its text, whether stock goes in, the sign of Sl.
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("stockSign");
+    QTest::addColumn<int>("slSign");
+    QTest::addColumn<QString>("cost"); // 10 on hand at 10.0000, a line of 2 at 13
+    QTest::newRow("1 opening") << 1 << "期初建账" << 1 << 1 << "13.0000";
+    QTest::newRow("2 purchase") << 2 << "配件进货" << 1 << 1 << "10.5000";
+    QTest::newRow("3 purchase return") << 3 << "配件退货" << -1 << -1 << "10.0000";
+    QTest::newRow("4 sale") << 4 << "配件销售" << -1 << 1 << "10.0000";
+    QTest::newRow("5 sales return") << 5 << "销售退货" << 1 << -1 << "10.0000";
+    QTest::newRow("6 repair") << 6 << "维修销售" << -1 << 1 << "10.0000";
+    QTest::newRow("7 transfer out") << 7 << "调拔出库" << -1 << -1 << "10.0000";
+    QTest::newRow("8 transfer in") << 8 << "调拔入库" << 1 << 1 << "10.5000";
+    QTest::newRow("9 loss") << 9 << "配件报损" << -1 << -1 << "10.0000";
+    QTest::newRow("10 overflow") << 10 << "配件报溢" << 1 << 1 << "10.0000";
+}
+
+void TestLedger::kindsAndSigns()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    QFETCH(int, stockSign);
+    QFETCH(int, slSign);
+    QFETCH(QString, cost);
+    testing::OpenSet s;
+    const ledger::Context ctx = contextFor(s.db());
+    post(ctx, line(MoveKind::Purchase, "P1", "10", "10", QStringLiteral("D0")));
+    const ledger::StockResult r = post(ctx, line(MoveKind(kind), "P1", "2", "13"));
+    QCOMPARE(r.stockAfter, Fixed4::fromInt(10 + 2 * stockSign));
+    QCOMPARE(r.cost.toString(4), cost);
+    QSqlQuery q = db::exec(s.db(), QStringLiteral("select Zt,Ztsm,Sl,KC_sl,Cb from StockChange where id='D1'"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), kind);
+    QCOMPARE(q.value(1).toString(), text);
+    QCOMPARE(Fixed4::fromVariant(q.value(2)), Fixed4::fromInt(2 * slSign));
+    QCOMPARE(Fixed4::fromVariant(q.value(3)), r.stockAfter);
+    QCOMPARE(Fixed4::fromVariant(q.value(4)).toString(4), cost);
+    QCOMPARE(stockOf(s.db(), QStringLiteral("P1")), r.stockAfter.toString(4) + u'@' + cost);
+    QCOMPARE(testing::checkInvariants(s.db()), QStringList());
+}
+
+void TestLedger::linesOfOnePartChain()
+{
+    testing::OpenSet s;
+    const ledger::Context ctx = contextFor(s.db());
+    db::Transaction tx(s.db());
+    ledger::postStockLine(ctx, line(MoveKind::Purchase, "P1", "5", "10"));
+    const ledger::StockResult second = ledger::postStockLine(ctx, line(MoveKind::Purchase, "P1", "5", "12"));
+    const ledger::StockResult sale = ledger::postStockLine(ctx, line(MoveKind::Sale, "P1", "3", "20", QStringLiteral("D2")));
+    ledger::StockLine labour = line(MoveKind::Repair, "R1", "1", "50", QStringLiteral("D2"));
+    labour.labour = true;
+    labour.kindText = QStringLiteral("维修项目");
+    ledger::postStockLine(ctx, labour);
+    tx.commit();
+    QCOMPARE(second.cost.toString(4), QStringLiteral("11.0000"));
+    QCOMPARE(second.stockAfter, Fixed4::fromInt(10));
+    QCOMPARE(sale.cost.toString(4), QStringLiteral("11.0000")); // the average before the line
+    QCOMPARE(sale.stockAfter, Fixed4::fromInt(7));
+    QCOMPARE(stockOf(s.db(), QStringLiteral("P1")), QStringLiteral("7.0000@11.0000"));
+    // A labour line writes its movement only.
+    QCOMPARE(stockOf(s.db(), QStringLiteral("R1")), QStringLiteral("none"));
+    QCOMPARE(count(s.db(), QStringLiteral("select count(*) from StockChange where P_ID='R1' and wx_zt=1 and Ztsm='维修项目'")), 1);
+    QCOMPARE(testing::checkInvariants(s.db()), QStringList());
+}
+
+void TestLedger::writersRefuseOutsideATransaction()
+{
+    testing::OpenSet s;
+    const ledger::Context ctx = contextFor(s.db());
+    db::exec(s.db(), QStringLiteral("insert into ProvideBasic(Provide_id,Provide_Name) values('G1','供')"));
+    db::exec(s.db(), QStringLiteral("insert into CustomerBasic(C_ID,C_Name) values('K1','客')"));
+    const QStringList before = testing::dumpTables(s.db());
+    QVERIFY_THROWS_EXCEPTION(db::DbError, ledger::postStockLine(ctx, line(MoveKind::Purchase, "P1", "1", "1")));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, ledger::changeSupplierBalance(ctx, QStringLiteral("G1"), dec("5")));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, ledger::changeCustomerBalance(ctx, QStringLiteral("K1"), dec("5")));
+    ledger::Context points = ctx;
+    points.params = {100, 1};
+    QVERIFY_THROWS_EXCEPTION(db::DbError, ledger::bookPoints(points, QStringLiteral("K1"), QStringLiteral("X"), false, 500));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, ledger::writeLog(ctx, QStringLiteral("x")));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, ledger::claimNumber(ctx, QStringLiteral("RK"), MoveKind::Purchase, QDate(2026, 2, 14)));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, ledger::claimStampNumber(ctx, QStringLiteral("FK")));
+    QCOMPARE(testing::dumpTables(s.db()), before);
+}
+
+void TestLedger::balancesAndLog()
+{
+    testing::OpenSet s;
+    ledger::Context ctx = contextFor(s.db(), QStringLiteral("张三"));
+    ctx.params = {100, 2};
+    db::exec(s.db(), QStringLiteral("insert into ProvideBasic(Provide_id,Provide_Name,Provide_Money) values('G1','供',0.1)"));
+    db::exec(s.db(), QStringLiteral("insert into CustomerBasic(C_ID,C_Name,C_Jf) values('K1','客',10)"));
+    {
+        db::Transaction tx(s.db());
+        for (int i = 0; i < 3; ++i)
+            ledger::changeSupplierBalance(ctx, QStringLiteral("G1"), dec("0.2"));
+        ledger::changeCustomerBalance(ctx, QStringLiteral("K1"), dec("-12.3456"));
+        QCOMPARE(ledger::bookPoints(ctx, QStringLiteral("K1"), QStringLiteral("XS1"), false, 250), std::int64_t(4));
+        QCOMPARE(ledger::bookPoints(ctx, QStringLiteral("K1"), QStringLiteral("XS2"), false, 99), std::int64_t(0));
+        ledger::writeLog(ctx, QStringLiteral("一行"));
+        // An unknown counterpart is an error, not a lost balance change.
+        QVERIFY_THROWS_EXCEPTION(db::DbError, ledger::changeSupplierBalance(ctx, QStringLiteral("nobody"), dec("1")));
+        tx.commit();
+    }
+    QCOMPARE(db::scalar(s.db(), QStringLiteral("select Provide_Money from ProvideBasic")).toDouble(), 0.7); // exactly, no drift
+    QCOMPARE(Fixed4::fromVariant(db::scalar(s.db(), QStringLiteral("select C_Money from CustomerBasic"))), dec("-12.3456"));
+    QCOMPARE(ledger::customerPoints(s.db(), QStringLiteral("K1")), 14);
+    QCOMPARE(db::scalar(s.db(), QStringLiteral("select rq||' '||dqjf||' '||u_name from jfjl")).toString(), QStringLiteral("2026-02-14 09:30 14.0 张三"));
+    QCOMPARE(db::scalar(s.db(), QStringLiteral("select Date_Time||' '||U_Name||' '||Content from UseLog where Content='一行'")).toString(),
+             QStringLiteral("2026-02-14 09:30:15 张三 一行"));
+    QCOMPARE(ledger::timeOfDayId(QTime(7, 5, 9)), QStringLiteral("070509"));
+}
+
+void TestLedger::numbering()
+{
+    testing::OpenSet s;
+    const QSqlDatabase db = s.db();
+    const ledger::Context ctx = contextFor(db);
+    const QDate day(2026, 2, 14);
+    const auto movement = [&](const QString& id, int zt, const QString& op, const QString& when) {
+        db::exec(db, QStringLiteral("insert into StockChange(id,Zt,U_Name,Date_Time) values(:v0,:v1,:v2,:v3)"), {id, zt, op, when});
+    };
+    db::Transaction tx(db);
+    QCOMPARE(ledger::claimNumber(ctx, QStringLiteral("RK"), MoveKind::Purchase, day), QStringLiteral("RK2026021401-0001"));
+    movement(QStringLiteral("RK2026021401-0001"), 2, QStringLiteral("admin"), QStringLiteral("2026-02-14 08:00:00"));
+    movement(QStringLiteral("RK2026021401-0007"), 2, QStringLiteral("admin"), QStringLiteral("2026-02-14 09:00:00"));
+    // Other operators, days and kinds do not count.
+    movement(QStringLiteral("RK2026021402-0020"), 2, QStringLiteral("李四"), QStringLiteral("2026-02-14 09:00:00"));
+    movement(QStringLiteral("RK2026021301-0030"), 2, QStringLiteral("admin"), QStringLiteral("2026-02-13 23:59:59"));
+    movement(QStringLiteral("CK2026021401-0040"), 4, QStringLiteral("admin"), QStringLiteral("2026-02-14 09:00:00"));
+    QCOMPARE(ledger::nextSequence(ctx, MoveKind::Purchase, day), 8);
+    QCOMPARE(ledger::claimNumber(ctx, QStringLiteral("RK"), MoveKind::Purchase, day), QStringLiteral("RK2026021401-0008"));
+    // A free proposal stands; a taken one (posted, or reversed into the archive) is bumped.
+    QCOMPARE(ledger::claimNumber(ctx, QStringLiteral("RK"), MoveKind::Purchase, day, QStringLiteral("RK2026021401-0005")),
+             QStringLiteral("RK2026021401-0005"));
+    QCOMPARE(ledger::claimNumber(ctx, QStringLiteral("RK"), MoveKind::Purchase, day, QStringLiteral("RK2026021401-0007")),
+             QStringLiteral("RK2026021401-0008"));
+    db::exec(db, QStringLiteral("insert into PJ_RK(id) values('RK2026021401-0008')"));
+    db::exec(db, QStringLiteral("insert into Del_StockChange(id) values('RK2026021401-0009')"));
+    QCOMPARE(ledger::claimNumber(ctx, QStringLiteral("RK"), MoveKind::Purchase, day, QStringLiteral("RK2026021401-0007")),
+             QStringLiteral("RK2026021401-0010"));
+    // Time-stamped numbers move on by a second while taken.
+    QCOMPARE(ledger::claimStampNumber(ctx, QStringLiteral("FK")), QStringLiteral("FK20260214093015"));
+    db::exec(db, QStringLiteral("insert into PJ_RK(id) values('FK20260214093015')"));
+    QCOMPARE(ledger::claimStampNumber(ctx, QStringLiteral("FK")), QStringLiteral("FK20260214093016"));
+    tx.commit();
+}
+
+namespace {
+
+// A two-line receipt as a posting would write it: header, balance, two lines, log.
+void twoLineReceipt(const QSqlDatabase& db)
+{
+    const ledger::Context ctx = contextFor(db);
+    const QString no = ledger::claimNumber(ctx, QStringLiteral("RK"), MoveKind::Purchase, QDate(2026, 2, 14));
+    db::exec(db, QStringLiteral("insert into PJ_RK(id,dj_zt,Date_Time,Provide_id,YF_je,SF_je) values(:v0,1,:v1,'G1',110,10)"),
+             {no, QStringLiteral("2026-02-14 09:30:15")});
+    ledger::changeSupplierBalance(ctx, QStringLiteral("G1"), dec("100"));
+    ledger::postStockLine(ctx, line(MoveKind::Purchase, "P1", "5", "10", no));
+    ledger::postStockLine(ctx, line(MoveKind::Purchase, "P1", "5", "12", no));
+    ledger::writeLog(ctx, QStringLiteral("商品入库;单据号:") + no);
+}
+
+// Books with some history: a supplier, stock of P1, a movement of another day.
+void seed(const QSqlDatabase& db)
+{
+    db::exec(db, QStringLiteral("insert into ProvideBasic(Provide_id,Provide_Name) values('G1','供')"));
+    const ledger::Context ctx = contextFor(db);
+    db::Transaction tx(db);
+    ledger::StockLine earlier = line(MoveKind::Purchase, "P1", "3", "9", QStringLiteral("RK2026021301-0001"));
+    earlier.dateTime = QStringLiteral("2026-02-13 10:00:00");
+    ledger::postStockLine(ctx, earlier);
+    tx.commit();
+}
+
+} // namespace
+
+void TestLedger::failureOnSecondLineLeavesNothing()
+{
+    testing::OpenSet s;
+    seed(s.db());
+    const QStringList before = testing::dumpTables(s.db());
+    db::exec(s.db(), QStringLiteral("create temp trigger fail_second after insert on main.StockChange "
+                                    "when (select count(*) from StockChange)=3 begin select raise(abort,'injected'); end"));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, [&] {
+        db::Transaction tx(s.db());
+        twoLineReceipt(s.db());
+        tx.commit();
+    }());
+    db::exec(s.db(), QStringLiteral("drop trigger temp.fail_second"));
+    QCOMPARE(testing::dumpTables(s.db()), before);
+}
+
+void TestLedger::crashOnSecondLineLeavesNothing()
+{
+    testing::OpenSet s;
+    seed(s.db());
+    const QString path = s.db().databaseName();
+    const QStringList before = testing::dumpTables(s.db());
+    QCOMPARE(testing::postInChild(path, {QStringLiteral("StockChange"), QStringLiteral("INSERT"), 2}, twoLineReceipt),
+             testing::ChildEnd::Killed);
+    QCOMPARE(testing::dumpTables(s.db()), before);
+    QCOMPARE(db::scalar(s.db(), QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
+    // A fresh connection, as the program would open after the crash, sees the same.
+    {
+        const QSqlDatabase again = db::openSqlite(QStringLiteral("after-crash"), QUrl(path).toLocalFile());
+        QCOMPARE(testing::dumpTables(again), before);
+    }
+    db::closeConnection(QStringLiteral("after-crash"));
+
+    // Without the crash point the same child posts the receipt: the kill above came mid-way.
+    QCOMPARE(testing::postInChild(path, {}, twoLineReceipt), testing::ChildEnd::Finished);
+    QCOMPARE(count(s.db(), QStringLiteral("select count(*) from StockChange where id='RK2026021401-0001'")), 2);
+    QCOMPARE(stockOf(s.db(), QStringLiteral("P1")), QStringLiteral("13.0000@10.5385"));
+    QCOMPARE(testing::checkInvariants(s.db()), QStringList());
+}
+
+void TestLedger::invariantsHoldAfterASequence()
+{
+    testing::OpenSet s;
+    const QSqlDatabase db = s.db();
+    const ledger::Context ctx = contextFor(db);
+    db::exec(db, QStringLiteral("insert into ProvideBasic(Provide_id,Provide_Name) values('G1','供')"));
+    db::exec(db, QStringLiteral("insert into CustomerBasic(C_ID,C_Name) values('K1','客')"));
+    {
+        db::Transaction tx(db);
+        twoLineReceipt(db);
+        // A sale of 4 on credit, a sales return of 1, a transfer of 2 to another warehouse, a loss.
+        db::exec(db, QStringLiteral("insert into PJ_CK(id,Dj_zt,C_id,YS_je,SS_je) values('CK1',1,'K1',80,30)"));
+        ledger::changeCustomerBalance(ctx, QStringLiteral("K1"), dec("50"));
+        ledger::postStockLine(ctx, line(MoveKind::Sale, "P1", "4", "20", QStringLiteral("CK1")));
+        db::exec(db, QStringLiteral("insert into PJ_CK(id,Dj_zt,C_id,YS_je,SS_je) values('XT1',2,'K1',-20,0)"));
+        ledger::changeCustomerBalance(ctx, QStringLiteral("K1"), dec("-20"));
+        ledger::postStockLine(ctx, line(MoveKind::SaleReturn, "P1", "1", "20", QStringLiteral("XT1")));
+        const ledger::StockResult out = ledger::postStockLine(ctx, line(MoveKind::TransferOut, "P1", "2", "0", QStringLiteral("DB1")));
+        ledger::StockLine in = line(MoveKind::TransferIn, "P1", "2", "0", QStringLiteral("DB1"), QStringLiteral("分库"));
+        in.costIn = out.cost;
+        ledger::postStockLine(ctx, in);
+        ledger::postStockLine(ctx, line(MoveKind::Loss, "P1", "1", "0", QStringLiteral("BS1")));
+        tx.commit();
+    }
+    QCOMPARE(testing::checkInvariants(db), QStringList());
+    QCOMPARE(stockOf(db, QStringLiteral("P1")), QStringLiteral("4.0000@11.0000"));
+    QCOMPARE(stockOf(db, QStringLiteral("P1"), QStringLiteral("分库")), QStringLiteral("2.0000@11.0000"));
+
+    // The helper sees a broken book.
+    db::exec(db, QStringLiteral("update Stock set Part_SL=Part_SL+1 where W_Name='分库'"));
+    db::exec(db, QStringLiteral("update CustomerBasic set C_Money=C_Money+0.0001"));
+    const QStringList breaches = testing::checkInvariants(db);
+    QCOMPARE(breaches.size(), 3);
+    QVERIFY(breaches.join(u'\n').contains(QStringLiteral("customer K1: balance 30.0001, documents 30.0000")));
+}
+
+QTEST_GUILESS_MAIN(TestLedger)
+#include "tst_ledger.moc"
