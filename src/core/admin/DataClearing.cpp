@@ -94,6 +94,7 @@ void clearData(TDM& dm, Mode mode, const QDate& from, const QDate& to)
             db::exec(db, sql);
     }
     if (mode == Mode::KeepAdmin) {
+        // Only a committed clearing shows: a rolled-back one leaves trees and warehouses as they were.
         dm.notifyCategoriesChanged();
         db::onCommit(db, [&dm] {
             dm.LoadUserWarehouses();
@@ -101,16 +102,6 @@ void clearData(TDM& dm, Mode mode, const QDate& from, const QDate& to)
         });
     }
     dm.WriteLog(logLine);
-    if (mode == Mode::KeepAdmin) {
-        // Only a committed clearing shows: a rolled-back one leaves trees and warehouses as they were.
-        tx.onCommit([&dm, trees] {
-            if (trees.partClass)
-                dm.LoadTree(trees.partClass, QStringLiteral("select * from Part_Class"));
-            if (trees.customerType)
-                dm.LoadTree(trees.customerType, QStringLiteral("select * from Customer_Type"));
-            dm.LoadUserWarehouses();
-        });
-    }
     tx.commit();
 }
 
