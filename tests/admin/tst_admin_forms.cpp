@@ -59,6 +59,7 @@ private Q_SLOTS:
     void parameterDialog();
     void companyDialog();
     void clearingDialog();
+    void clearingMessagesShowWithoutWaitCursor();
 };
 
 void TestAdminForms::registration()
@@ -361,6 +362,34 @@ void TestAdminForms::clearingDialog()
     QCOMPARE(count(db, QStringLiteral("select count(*) from Stock")), 1);
     QCOMPARE(count(db, QStringLiteral("select count(*) from StockChange")), 0);
     QCOMPARE(db::scalar(db, QStringLiteral("select group_concat(Content) from UseLog")).toString(), QStringLiteral("清除所有营业数据，保留库存数据"));
+}
+
+void TestAdminForms::clearingMessagesShowWithoutWaitCursor()
+{
+    testing::OpenSet s;
+    asAdmin();
+    QSqlDatabase db = s.db();
+    db::exec(db, QStringLiteral("insert into StockChange(P_ID,Date_Time) values('p1','2026-01-01 10:00:00')"));
+    QList<bool> cursorAtBox;
+    auto recorder = msg::setAnswerer(nullptr);
+    msg::setAnswerer([&](const msg::Request& r) {
+        cursorAtBox << (QApplication::overrideCursor() != nullptr);
+        return recorder(r);
+    });
+    db::exec(db, QStringLiteral("create temp trigger refuse before delete on StockChange begin select raise(abort, 'disk I/O error'); end"));
+    TF_Set_Initialization d;
+    d.RadioButton3->click();
+    d.Button1->click();
+    QCOMPARE(s.messages.shown().last().caption, QStringLiteral("保存失败"));
+    QVERIFY(s.messages.last().contains(QStringLiteral("disk I/O error")));
+    QVERIFY(d.result() != int(QDialog::Accepted));
+    QCOMPARE(count(db, QStringLiteral("select count(*) from StockChange")), 1);
+    db::exec(db, QStringLiteral("drop trigger refuse"));
+    d.Button1->click();
+    QCOMPARE(s.messages.last(), QStringLiteral("初始化数据库完成，请重新启动软件，以免数据出错！"));
+    msg::setAnswerer(recorder);
+    QCOMPARE(cursorAtBox, QList<bool>({false, false}));
+    QVERIFY(!QApplication::overrideCursor());
 }
 
 QTEST_MAIN(TestAdminForms)
