@@ -35,7 +35,7 @@ TF_Account::TF_Account(QWidget* parent) : QDialog(parent)
     AdvStringGrid1 = listGrid(this, QStringLiteral("AdvStringGrid1"),
                           {QStringLiteral("账套名称"), QStringLiteral("创建时间"), QStringLiteral("所在路径")});
     Button1 = button(this, QStringLiteral("Button1"), QStringLiteral("确定(F5)"));
-    Button2 = button(this, QStringLiteral("Button2"), QStringLiteral("退出(Esc)"));
+    Button2 = exitButton(this, QStringLiteral("Button2"));
     Button3 = button(this, QStringLiteral("Button3"), QStringLiteral("新增"));
     Button4 = button(this, QStringLiteral("Button4"), QStringLiteral("删除"));
     auto* layout = new QVBoxLayout(this);
@@ -45,7 +45,6 @@ TF_Account::TF_Account(QWidget* parent) : QDialog(parent)
     resize(560, 360);
 
     connect(Button1, &QPushButton::clicked, this, &TF_Account::confirm);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     connect(Button3, &QPushButton::clicked, this, &TF_Account::addSet);
     connect(Button4, &QPushButton::clicked, this, &TF_Account::deleteSet);
     connect(AdvStringGrid1, &QTableWidget::cellDoubleClicked, this, &TF_Account::confirm);
@@ -184,7 +183,7 @@ TF_AccountAdd::TF_AccountAdd(QWidget* parent) : QDialog(parent)
                        QStringLiteral("数据库名称必须以字母开头，并且不能使用汉字或其它特殊字符。\r\n如果不选择数据库，系统则自动保存在安装目录中的data目录中。")));
     rows1.across(Panel7);
     Button1 = button(page1, QStringLiteral("Button1"), QStringLiteral("下一步"));
-    auto* Button2 = button(page1, QStringLiteral("Button2"), kExit);
+    auto* Button2 = exitButton(this, QStringLiteral("Button2"), kExit, page1);
     rows1.across(buttonRow({Button1, Button2}));
 
     // Page "2": first parameters of the set.
@@ -204,7 +203,7 @@ TF_AccountAdd::TF_AccountAdd(QWidget* parent) : QDialog(parent)
     rows2.across(new QLabel(QStringLiteral("该参数在程序中的“系统设置”-->“其它设置”-->“参数设置”中也可以进行设置")));
     Button5 = button(page2, QStringLiteral("Button5"), QStringLiteral("上一步"));
     Button3 = button(page2, QStringLiteral("Button3"), QStringLiteral("下一步"));
-    auto* Button4 = button(page2, QStringLiteral("Button4"), kExit);
+    auto* Button4 = exitButton(this, QStringLiteral("Button4"), kExit, page2);
     rows2.across(buttonRow({Button5, Button3, Button4}));
 
     // Page "3": confirmation.
@@ -220,7 +219,7 @@ TF_AccountAdd::TF_AccountAdd(QWidget* parent) : QDialog(parent)
     rows3.add(QStringLiteral("数据库名称："), Label9);
     rows3.add(QStringLiteral("数据库保存路径："), Label11);
     Button6 = button(page3, QStringLiteral("Button6"), QStringLiteral("完成"));
-    auto* Button7 = button(page3, QStringLiteral("Button7"), kExit);
+    auto* Button7 = exitButton(this, QStringLiteral("Button7"), kExit, page3);
     rows3.across(buttonRow({Button6, Button7}));
 
     Notebook1->addWidget(page1);
@@ -238,8 +237,6 @@ TF_AccountAdd::TF_AccountAdd(QWidget* parent) : QDialog(parent)
     connect(SpeedButton2, &QToolButton::clicked, Panel7, &QWidget::show);
     connect(SpeedButton3, &QToolButton::clicked, Panel7, &QWidget::hide);
     enterClicks(AdvEdit3, Button1);
-    for (auto* b : {Button2, Button4, Button7})
-        connect(b, &QPushButton::clicked, this, &QDialog::reject);
     connect(Button1, &QPushButton::clicked, this, &TF_AccountAdd::nextFromFirst);
     connect(Button5, &QPushButton::clicked, this, [this] { Notebook1->setCurrentIndex(0); });
     connect(Button3, &QPushButton::clicked, this, &TF_AccountAdd::nextFromSecond);
@@ -304,7 +301,7 @@ TF_Set_Account::TF_Set_Account(QWidget* parent) : QDialog(parent)
     auto* SpeedButton5 = button(this, QStringLiteral("SpeedButton5"), QStringLiteral("添加"));
     auto* SpeedButton7 = button(this, QStringLiteral("SpeedButton7"), QStringLiteral("修改"));
     auto* SpeedButton8 = button(this, QStringLiteral("SpeedButton8"), QStringLiteral("删除"));
-    auto* SpeedButton1 = button(this, QStringLiteral("SpeedButton1"), kExit);
+    auto* SpeedButton1 = exitButton(this, QStringLiteral("SpeedButton1"), kExit);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row({SpeedButton5, SpeedButton7, SpeedButton8}, {SpeedButton1}));
     layout->addWidget(DBGridEh3);
@@ -313,7 +310,6 @@ TF_Set_Account::TF_Set_Account(QWidget* parent) : QDialog(parent)
     connect(SpeedButton7, &QPushButton::clicked, this, &TF_Set_Account::editSet);
     connect(DBGridEh3, &QTableWidget::cellDoubleClicked, this, &TF_Set_Account::editSet);
     connect(SpeedButton8, &QPushButton::clicked, this, &TF_Set_Account::deleteSet);
-    connect(SpeedButton1, &QPushButton::clicked, this, &QDialog::reject);
     reload();
 }
 
@@ -400,11 +396,10 @@ TF_Set_Account_Access::TF_Set_Account_Access(QWidget* parent) : QDialog(parent)
     CheckBox8 = check(this, QStringLiteral("CheckBox8"), QStringLiteral("默认账套"));
     rows.under(CheckBox8);
     auto* Button1 = button(this, QStringLiteral("Button1"), kSave);
-    auto* Button2 = button(this, QStringLiteral("Button2"), kExit);
+    auto* Button2 = exitButton(this, QStringLiteral("Button2"), kExit);
     rows.across(buttonRow({Button1, Button2}));
     connect(Button1, &QPushButton::clicked, this, &TF_Set_Account_Access::save);
     enterClicks(AdvEdit2, Button1);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TF_Set_Account_Access::load(const accountsets::SetRow& row)
@@ -440,12 +435,11 @@ TF_LinkData::TF_LinkData(QWidget* parent) : QDialog(parent)
     auto* Label1 = label(this, QStringLiteral("Label1"),
                          QStringLiteral("当网络出现故障，导致程序连不上SQL数据库时，系统会提示“连接失败”\r\n或连接数据库出错的提示。当网络连通后，用户可以使用该功能重新\r\n连接数据库。"));
     auto* Button1 = button(this, QStringLiteral("Button1"), QStringLiteral("连接"));
-    auto* Button2 = button(this, QStringLiteral("Button2"), kExit);
+    auto* Button2 = exitButton(this, QStringLiteral("Button2"), kExit);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
     layout->addLayout(buttonRow({Button1, Button2}));
     connect(Button1, &QPushButton::clicked, this, &TF_LinkData::connectAgain);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TF_LinkData::connectAgain()

@@ -31,7 +31,7 @@ struct EntryDialog : QDialog {
         CheckBox1 = formkit::check(this, QStringLiteral("CheckBox1"), QStringLiteral("默认"));
         rows.under(CheckBox1);
         Button1 = formkit::button(this, QStringLiteral("Button1"), formkit::kSaveF5);
-        Button2 = formkit::button(this, QStringLiteral("Button2"), formkit::kExitEsc);
+        Button2 = formkit::exitButton(this, QStringLiteral("Button2"));
         auto* v = new QVBoxLayout(this);
         v->addLayout(rows.layout());
         v->addLayout(formkit::buttonRow({Button1, Button2}));
@@ -41,7 +41,6 @@ struct EntryDialog : QDialog {
             if (formkit::guardedSave(this, work))
                 accept();
         });
-        connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     }
 };
 
@@ -150,6 +149,13 @@ void TestFormKit::escClosesAndF5Saves()
     QVERIFY(!e.isVisible());
     QCOMPARE(e.result(), int(QDialog::Rejected));
     QCOMPARE(e.saves, 0);
+
+    EntryDialog f;
+    showActive(&f);
+    f.Button2->click();
+    QVERIFY(!f.isVisible());
+    QCOMPARE(f.result(), int(QDialog::Rejected));
+    QCOMPARE(f.saves, 0);
 }
 
 void TestFormKit::failedSaveKeepsTheEntry()

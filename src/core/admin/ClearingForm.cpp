@@ -38,7 +38,7 @@ TF_Set_Initialization::TF_Set_Initialization(QWidget* parent) : QDialog(parent)
     DateTimePicker1 = formkit::dateEdit(this, QStringLiteral("DateTimePicker1"));
     DateTimePicker2 = formkit::dateEdit(this, QStringLiteral("DateTimePicker2"));
     Button1 = formkit::button(this, QStringLiteral("Button1"), formkit::kConfirm);
-    Button2 = formkit::button(this, QStringLiteral("Button2"), formkit::kExit);
+    Button2 = formkit::exitButton(this, QStringLiteral("Button2"), formkit::kExit);
 
     auto* v = new QVBoxLayout(this);
     v->addWidget(Label3);
@@ -50,7 +50,6 @@ TF_Set_Initialization::TF_Set_Initialization(QWidget* parent) : QDialog(parent)
     modeClicked();
 
     connect(Button1, &QPushButton::clicked, this, &TF_Set_Initialization::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TF_Set_Initialization::modeClicked()

@@ -26,7 +26,7 @@ TF_Log::TF_Log(QWidget* parent) : QDialog(parent)
     ComboBox1 = combo(this, QStringLiteral("ComboBox1"));
     BitBtn1 = button(this, QStringLiteral("BitBtn1"), QStringLiteral("查询"));
     SpeedButton8 = button(this, QStringLiteral("SpeedButton8"), QStringLiteral("删除日志"));
-    SpeedButton13 = button(this, QStringLiteral("SpeedButton13"), kExit);
+    SpeedButton13 = exitButton(this, QStringLiteral("SpeedButton13"), kExit);
 
     DBGridEh1 = new grid::DataGrid(QStringLiteral("DBGridEh1"), this);
     DBGridEh1->setColumns({grid::Column(QStringLiteral("Date_Time"), QStringLiteral("操作时间")).withWidth(140).footerLabel(QStringLiteral("记录数：")),
@@ -42,7 +42,6 @@ TF_Log::TF_Log(QWidget* parent) : QDialog(parent)
 
     connect(BitBtn1, &QPushButton::clicked, this, &TF_Log::BitBtn1Click);
     connect(SpeedButton8, &QPushButton::clicked, this, &TF_Log::SpeedButton8Click);
-    connect(SpeedButton13, &QPushButton::clicked, this, &QDialog::reject);
 
     ComboBox1->addItems(adminlog::operatorChoices(DM()->ADOConnection1()));
     ComboBox1->setCurrentIndex(0);

@@ -41,7 +41,7 @@ TF_Set_Use::TF_Set_Use(QWidget* parent) : QDialog(parent)
     SpeedButton7 = button(this, QStringLiteral("SpeedButton7"), QStringLiteral("修改"));
     SpeedButton8 = button(this, QStringLiteral("SpeedButton8"), QStringLiteral("删除"));
     SpeedButton13 = button(this, QStringLiteral("SpeedButton13"), QStringLiteral("授权"));
-    SpeedButton1 = button(this, QStringLiteral("SpeedButton1"), kExit);
+    SpeedButton1 = exitButton(this, QStringLiteral("SpeedButton1"), kExit);
     auto* v = new QVBoxLayout(this);
     v->addLayout(row({SpeedButton5, SpeedButton7, SpeedButton8, SpeedButton13, SpeedButton1}, {}));
     v->addWidget(DBGridEh1, 1);
@@ -51,7 +51,6 @@ TF_Set_Use::TF_Set_Use(QWidget* parent) : QDialog(parent)
     connect(SpeedButton7, &QPushButton::clicked, this, &TF_Set_Use::SpeedButton7Click);
     connect(SpeedButton8, &QPushButton::clicked, this, &TF_Set_Use::SpeedButton8Click);
     connect(SpeedButton13, &QPushButton::clicked, this, &TF_Set_Use::SpeedButton13Click);
-    connect(SpeedButton1, &QPushButton::clicked, this, &QDialog::reject);
     connect(DBGridEh1->view(), &QTableView::doubleClicked, this, &TF_Set_Use::SpeedButton7Click);
     reopen();
 }
@@ -152,7 +151,7 @@ TF_Set_UseAdd::TF_Set_UseAdd(QWidget* parent) : QDialog(parent)
     CheckListBox1 = new QListWidget(this);
     CheckListBox1->setObjectName(QStringLiteral("CheckListBox1"));
     Button1 = button(this, QStringLiteral("Button1"), kSaveF5);
-    Button2 = button(this, QStringLiteral("Button2"), kExitEsc);
+    Button2 = exitButton(this, QStringLiteral("Button2"));
     auto* v = new QVBoxLayout(this);
     v->addLayout(rows.layout());
     v->addWidget(new QLabel(QStringLiteral("选择该操作员可操作的仓库"), this));
@@ -167,7 +166,6 @@ TF_Set_UseAdd::TF_Set_UseAdd(QWidget* parent) : QDialog(parent)
     onKey(this, QKeySequence(Qt::Key_F5), Button1);
     enterMovesTo(AdvEdit3, Button1);
     connect(Button1, &QPushButton::clicked, this, &TF_Set_UseAdd::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TF_Set_UseAdd::tickWarehouses(const QStringList& names)
@@ -224,7 +222,7 @@ TF_Set_Use_qx::TF_Set_Use_qx(QWidget* parent) : QDialog(parent)
     auto* gl = new QVBoxLayout(RzGroupBox1);
     gl->addWidget(RzCheckTree1);
     Button1 = button(this, QStringLiteral("Button1"), kConfirmF5);
-    Button2 = button(this, QStringLiteral("Button2"), kExitEsc);
+    Button2 = exitButton(this, QStringLiteral("Button2"));
     RzMenuButton1 = toolButton(this, QStringLiteral("RzMenuButton1"), QStringLiteral("复制权限"));
     RzMenuButton1->setToolTip(QStringLiteral("复制其它操作员的权限"));
     RzMenuButton1->setPopupMode(QToolButton::InstantPopup);
@@ -249,7 +247,6 @@ TF_Set_Use_qx::TF_Set_Use_qx(QWidget* parent) : QDialog(parent)
     }
     onKey(this, QKeySequence(Qt::Key_F5), Button1);
     connect(Button1, &QPushButton::clicked, this, &TF_Set_Use_qx::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TF_Set_Use_qx::fillTree(const std::array<QString, 7>& rights)
@@ -309,13 +306,12 @@ TF_ChangePassword::TF_ChangePassword(QWidget* parent) : QDialog(parent)
     AdvEdit3 = rows.passwordEdit(QStringLiteral("AdvEdit3"), QStringLiteral("新密码："));
     AdvEdit4 = rows.passwordEdit(QStringLiteral("AdvEdit4"), QStringLiteral("确认密码："));
     Button1 = button(this, QStringLiteral("Button1"), kSave);
-    Button2 = button(this, QStringLiteral("Button2"), kExitEsc);
+    Button2 = exitButton(this, QStringLiteral("Button2"));
     auto* v = new QVBoxLayout(this);
     v->addLayout(rows.layout());
     v->addLayout(buttonRow({Button1, Button2}));
     enterMovesTo(AdvEdit4, Button1);
     connect(Button1, &QPushButton::clicked, this, &TF_ChangePassword::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TF_ChangePassword::Button1Click()

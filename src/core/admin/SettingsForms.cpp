@@ -59,7 +59,7 @@ TF_Set_Parameter::TF_Set_Parameter(QWidget* parent) : QDialog(parent)
     AdvEdit3 = amount(QStringLiteral("AdvEdit3"), 2, this);
     AdvEdit4 = amount(QStringLiteral("AdvEdit4"), 0, this);
     Button1 = button(this, QStringLiteral("Button1"), kSaveF5);
-    Button2 = button(this, QStringLiteral("Button2"), kExitEsc);
+    Button2 = exitButton(this, QStringLiteral("Button2"));
 
     auto* v = new QVBoxLayout(this);
     auto* car = new QHBoxLayout;
@@ -90,7 +90,6 @@ TF_Set_Parameter::TF_Set_Parameter(QWidget* parent) : QDialog(parent)
     onKey(this, QKeySequence(Qt::Key_F5), Button1);
     connect(CheckBox1, &QCheckBox::clicked, this, &TF_Set_Parameter::CheckBox1Click);
     connect(Button1, &QPushButton::clicked, this, &TF_Set_Parameter::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TF_Set_Parameter::CheckBox1Click()
@@ -152,7 +151,7 @@ TF_Company::TF_Company(QWidget* parent) : QDialog(parent)
     auto* gl = new QVBoxLayout(group);
     gl->addWidget(Image1);
     Button1 = button(this, QStringLiteral("Button1"), kSaveF5);
-    Button2 = button(this, QStringLiteral("Button2"), kExitEsc);
+    Button2 = exitButton(this, QStringLiteral("Button2"));
 
     auto* v = new QVBoxLayout(this);
     v->addLayout(rows.layout());
@@ -174,7 +173,6 @@ TF_Company::TF_Company(QWidget* parent) : QDialog(parent)
     connect(N1, &QAction::triggered, this, &TF_Company::N1Click);
     connect(N2, &QAction::triggered, this, &TF_Company::N2Click);
     connect(Button1, &QPushButton::clicked, this, &TF_Company::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 bool TF_Company::eventFilter(QObject* watched, QEvent* event)

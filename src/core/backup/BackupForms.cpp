@@ -114,7 +114,7 @@ TF_Bf::TF_Bf(QWidget* parent) : QDialog(parent)
     timed.across(buttonRow({SpeedButton4, SpeedButton2}));
 
     CheckBox2 = check(this, QStringLiteral("CheckBox2"), QStringLiteral("软件退出时提示备份"));
-    Button2 = button(this, QStringLiteral("Button2"), kExitEsc);
+    Button2 = exitButton(this, QStringLiteral("Button2"));
 
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(nowBox);
@@ -137,7 +137,6 @@ TF_Bf::TF_Bf(QWidget* parent) : QDialog(parent)
     connect(SpeedButton4, &QPushButton::clicked, this, [this] { SpeedButton4Click(); });
     connect(SpeedButton2, &QPushButton::clicked, this, &TF_Bf::SpeedButton2Click);
     connect(CheckBox2, &QCheckBox::clicked, this, &TF_Bf::CheckBox2Click);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TF_Bf::SpeedButton1Click()
@@ -226,7 +225,7 @@ TF_AutoBf::TF_AutoBf(QWidget* parent) : QDialog(parent)
     CheckBox2 = check(this, QStringLiteral("CheckBox2"), QStringLiteral("软件退出时显示该窗口"));
     CheckBox2->setChecked(true);
     SpeedButton1 = button(this, QStringLiteral("SpeedButton1"), QStringLiteral("备份"));
-    SpeedButton2 = button(this, QStringLiteral("SpeedButton2"), kExit);
+    SpeedButton2 = exitButton(this, QStringLiteral("SpeedButton2"), kExit);
 
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(hintBox);
@@ -238,7 +237,6 @@ TF_AutoBf::TF_AutoBf(QWidget* parent) : QDialog(parent)
 
     connect(CheckBox2, &QCheckBox::clicked, this, &TF_AutoBf::CheckBox2Click);
     connect(SpeedButton1, &QPushButton::clicked, this, &TF_AutoBf::SpeedButton1Click);
-    connect(SpeedButton2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TF_AutoBf::SpeedButton1Click()

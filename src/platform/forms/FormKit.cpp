@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -74,6 +75,13 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& caption
 {
     auto* b = named(new QPushButton(caption, parent), name);
     b->setAutoDefault(false);
+    return b;
+}
+
+QPushButton* exitButton(QDialog* dialog, const QString& name, const QString& caption, QWidget* parent)
+{
+    QPushButton* b = button(parent ? parent : dialog, name, caption);
+    QObject::connect(b, &QPushButton::clicked, dialog, &QDialog::reject);
     return b;
 }
 

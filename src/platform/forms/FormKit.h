@@ -13,6 +13,7 @@ class QAbstractButton;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QDialog;
 class QHBoxLayout;
 class QKeySequence;
 class QLabel;
@@ -34,6 +35,8 @@ inline const QString kExit = QStringLiteral("退出");
 
 // A push button that is never a default button: Enter in a box clicks nothing by itself.
 QPushButton* button(QWidget* parent, const QString& name, const QString& caption);
+// "退出(Esc)" or "退出": closes dialog as Esc does. It sits on parent (a page), else on dialog.
+QPushButton* exitButton(QDialog* dialog, const QString& name, const QString& caption = kExitEsc, QWidget* parent = nullptr);
 QToolButton* toolButton(QWidget* parent, const QString& name, const QString& text);
 QLabel* label(QWidget* parent, const QString& name, const QString& text);
 QLineEdit* edit(QWidget* parent, const QString& name);
