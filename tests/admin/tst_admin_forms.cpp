@@ -60,6 +60,7 @@ private Q_SLOTS:
     void companyDialog();
     void clearingDialog();
     void clearingMessagesShowWithoutWaitCursor();
+    void enterInTheLastBoxGoesToSave();
 };
 
 void TestAdminForms::registration()
@@ -390,6 +391,26 @@ void TestAdminForms::clearingMessagesShowWithoutWaitCursor()
     msg::setAnswerer(recorder);
     QCOMPARE(cursorAtBox, QList<bool>({false, false}));
     QVERIFY(!QApplication::overrideCursor());
+}
+
+void TestAdminForms::enterInTheLastBoxGoesToSave()
+{
+    testing::OpenSet s;
+    asAdmin();
+    TF_Set_UseAdd add;
+    TF_ChangePassword password;
+    TF_Company company;
+    const QList<std::tuple<QDialog*, QLineEdit*, QPushButton*>> cases{
+        {&add, add.AdvEdit3, add.Button1}, {&password, password.AdvEdit4, password.Button1}, {&company, company.AdvEdit6, company.Button1}};
+    for (const auto& [dialog, box, save] : cases) {
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), save);
+        QVERIFY2(dialog->isVisible() && s.messages.shown().isEmpty(), qPrintable(dialog->objectName()));
+        dialog->hide();
+    }
 }
 
 QTEST_MAIN(TestAdminForms)
