@@ -61,6 +61,7 @@ private Q_SLOTS:
     void clearingDialog();
     void clearingMessagesShowWithoutWaitCursor();
     void enterInTheLastBoxGoesToSave();
+    void failedLogQueryLeavesNoWaitCursor();
 };
 
 void TestAdminForms::registration()
@@ -411,6 +412,16 @@ void TestAdminForms::enterInTheLastBoxGoesToSave()
         QVERIFY2(dialog->isVisible() && s.messages.shown().isEmpty(), qPrintable(dialog->objectName()));
         dialog->hide();
     }
+}
+
+void TestAdminForms::failedLogQueryLeavesNoWaitCursor()
+{
+    testing::OpenSet s;
+    asAdmin();
+    TF_Log dlg;
+    db::exec(s.db(), QStringLiteral("alter table UseLog rename to UseLog_away"));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, dlg.BitBtn1Click());
+    QVERIFY(!QApplication::overrideCursor());
 }
 
 QTEST_MAIN(TestAdminForms)
