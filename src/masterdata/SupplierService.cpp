@@ -24,9 +24,9 @@ void renameSupplier(const QSqlDatabase& db, const QString& code, const QString& 
 {
     const QVariantList args{name, code};
     // An archived header is a supplier's when its archived lines are purchase lines.
-    db::exec(db, QStringLiteral("update Del_pj set dw_Name=:v0 where dw_id=:v1 and exists"
-                                " (select 1 from Del_StockChange d where d.id=Del_pj.id and d.Zt in (2,3))"),
-             args);
+    db::exec(db, QStringLiteral("update Del_pj set dw_Name=:v0 where dw_id=:v1 and id in"
+                                " (select id from Del_StockChange where DW_ID=:v2 and Zt in (2,3))"),
+             {name, code, code});
     db::exec(db, QStringLiteral("update Del_StockChange set DW_Name=:v0 where DW_ID=:v1 and Zt in (2,3)"), args);
     db::exec(db, QStringLiteral("update GhsFk set Provide_Name=:v0 where Provide_id=:v1"), args);
     db::exec(db, QStringLiteral("update PJ_RK set Provide_Name=:v0 where Provide_id=:v1"), args);
