@@ -758,9 +758,11 @@ int saveAndPause(const QString& setPath, const char* marker)
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    if (argc == 4 && qstrcmp(argv[1], "--save-and-pause") == 0)
+    if (argc == 4 && qstrcmp(argv[1], "--save-and-pause") == 0) {
+        QCoreApplication app(argc, argv);
         return saveAndPause(QString::fromLocal8Bit(argv[2]), argv[3]);
+    }
+    QApplication app(argc, argv);
     TstMasterdataServices t;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&t, argc, argv);
