@@ -8,76 +8,21 @@
 #include "platform/Db.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramExit.h"
+#include "platform/forms/FormKit.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QPushButton* button(QWidget* parent, const QString& name, const QString& text)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLabel* label(QWidget* parent, const QString& name, const QString& text)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
-}
-
-QLineEdit* edit(QWidget* parent, const QString& name)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    return e;
-}
-
-QCheckBox* check(QWidget* parent, const QString& name, const QString& text)
-{
-    auto* c = new QCheckBox(text, parent);
-    c->setObjectName(name);
-    return c;
-}
-
-QTableWidget* makeGrid(QWidget* parent, const QString& name, const QStringList& titles)
-{
-    auto* g = new QTableWidget(0, int(titles.size()), parent);
-    g->setObjectName(name);
-    g->setHorizontalHeaderLabels(titles);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->verticalHeader()->hide();
-    g->horizontalHeader()->setStretchLastSection(true);
-    return g;
-}
-
-QString errorText(const std::exception& e)
-{
-    if (const auto* d = dynamic_cast<const db::DbError*>(&e))
-        return d->text();
-    return QString::fromUtf8(e.what());
-}
-
-} // namespace
+using namespace formkit;
 
 // ---------------------------------------------------------------------------------------------
 
@@ -87,41 +32,32 @@ TF_Account::TF_Account(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("选择账套"));
     auto* Label1 = label(this, QStringLiteral("Label1"),
                          QStringLiteral("请在账套列表中用光标选择您要管理的账套，如果您没有选择，\r\n系统默认为选择第一套。在此窗口中，您可创建新的账套或删除\r\n不再需要的账套。"));
-    AdvStringGrid1 = makeGrid(this, QStringLiteral("AdvStringGrid1"),
+    AdvStringGrid1 = listGrid(this, QStringLiteral("AdvStringGrid1"),
                           {QStringLiteral("账套名称"), QStringLiteral("创建时间"), QStringLiteral("所在路径")});
     Button1 = button(this, QStringLiteral("Button1"), QStringLiteral("确定(F5)"));
-    Button2 = button(this, QStringLiteral("Button2"), QStringLiteral("退出(Esc)"));
+    Button2 = exitButton(this, QStringLiteral("Button2"));
     Button3 = button(this, QStringLiteral("Button3"), QStringLiteral("新增"));
     Button4 = button(this, QStringLiteral("Button4"), QStringLiteral("删除"));
-    auto* buttons = new QHBoxLayout;
-    for (auto* b : {Button3, Button4})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    for (auto* b : {Button1, Button2})
-        buttons->addWidget(b);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
     layout->addWidget(AdvStringGrid1);
-    layout->addLayout(buttons);
+    layout->addLayout(row({Button3, Button4}, {Button1, Button2}));
     resize(560, 360);
 
     connect(Button1, &QPushButton::clicked, this, &TF_Account::confirm);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     connect(Button3, &QPushButton::clicked, this, &TF_Account::addSet);
     connect(Button4, &QPushButton::clicked, this, &TF_Account::deleteSet);
     connect(AdvStringGrid1, &QTableWidget::cellDoubleClicked, this, &TF_Account::confirm);
-    new QShortcut(QKeySequence(Qt::Key_F5), this, [this] { confirm(); });
+    onKey(this, QKeySequence(Qt::Key_F5), Button1);
+    enterClicks(AdvStringGrid1, Button1);
 }
 
 void TF_Account::keyPressEvent(QKeyEvent* event)
 {
+    // Esc ends the program, whatever the tag.
     if (event->key() == Qt::Key_Escape) {
         m_endProgram = true;
         reject();
-        return;
-    }
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && AdvStringGrid1->hasFocus()) {
-        confirm();
         return;
     }
     QDialog::keyPressEvent(event);
@@ -224,102 +160,67 @@ TF_AccountAdd::TF_AccountAdd(QWidget* parent) : QDialog(parent)
     // Page "1": names and folder.
     auto* page1 = new QWidget;
     page1->setObjectName(QStringLiteral("1"));
-    AdvEdit1 = edit(page1, QStringLiteral("AdvEdit1"));
-    AdvEdit2 = edit(page1, QStringLiteral("AdvEdit2"));
+    Rows rows1(page1);
+    AdvEdit1 = rows1.edit(QStringLiteral("AdvEdit1"), QStringLiteral("账套名称："));
+    AdvEdit2 = rows1.edit(QStringLiteral("AdvEdit2"), QStringLiteral("数据库名称："));
     AdvEdit3 = edit(page1, QStringLiteral("AdvEdit3"));
     AdvEdit3->setText(QDir::toNativeSeparators(apphome::path(QStringLiteral("data"))));
-    auto* SpeedButton1 = new QToolButton(page1);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setText(QStringLiteral("..."));
+    auto* SpeedButton1 = toolButton(page1, QStringLiteral("SpeedButton1"), QStringLiteral("..."));
+    rows1.add(QStringLiteral("数据库保存路径："), AdvEdit3, SpeedButton1);
     CheckBox8 = check(page1, QStringLiteral("CheckBox8"), QStringLiteral("默认账套"));
-    auto* SpeedButton2 = new QToolButton(page1);
-    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
-    SpeedButton2->setText(QStringLiteral("?"));
+    auto* SpeedButton2 = toolButton(page1, QStringLiteral("SpeedButton2"), QStringLiteral("?"));
+    rows1.under(CheckBox8, SpeedButton2);
     Panel7 = new QWidget(page1);
     Panel7->setObjectName(QStringLiteral("Panel7"));
     auto* panelText = label(Panel7, QStringLiteral("Label12"),
                             QStringLiteral("默认账套是指系统登录时自动使用该账套，如果要编辑账套信息可以到\r\n“系统设置”--->“其它设置”--->“账套管理”中编辑。要切换账套\r\n可以在主界面下边的状态栏中切换。具体位置如下图所示"));
-    auto* SpeedButton3 = new QToolButton(Panel7);
-    SpeedButton3->setObjectName(QStringLiteral("SpeedButton3"));
-    SpeedButton3->setText(QStringLiteral("关闭"));
+    auto* SpeedButton3 = toolButton(Panel7, QStringLiteral("SpeedButton3"), QStringLiteral("关闭"));
     auto* panelLayout = new QVBoxLayout(Panel7);
     panelLayout->addWidget(panelText);
     panelLayout->addWidget(SpeedButton3, 0, Qt::AlignRight);
     Panel7->hide();
-    auto* Label2 = label(page1, QStringLiteral("Label2"),
-                         QStringLiteral("数据库名称必须以字母开头，并且不能使用汉字或其它特殊字符。\r\n如果不选择数据库，系统则自动保存在安装目录中的data目录中。"));
+    rows1.across(label(page1, QStringLiteral("Label2"),
+                       QStringLiteral("数据库名称必须以字母开头，并且不能使用汉字或其它特殊字符。\r\n如果不选择数据库，系统则自动保存在安装目录中的data目录中。")));
+    rows1.across(Panel7);
     Button1 = button(page1, QStringLiteral("Button1"), QStringLiteral("下一步"));
-    auto* Button2 = button(page1, QStringLiteral("Button2"), QStringLiteral("退出"));
-    auto* g1 = new QGridLayout(page1);
-    g1->addWidget(new QLabel(QStringLiteral("账套名称：")), 0, 0);
-    g1->addWidget(AdvEdit1, 0, 1, 1, 2);
-    g1->addWidget(new QLabel(QStringLiteral("数据库名称：")), 1, 0);
-    g1->addWidget(AdvEdit2, 1, 1, 1, 2);
-    g1->addWidget(new QLabel(QStringLiteral("数据库保存路径：")), 2, 0);
-    g1->addWidget(AdvEdit3, 2, 1);
-    g1->addWidget(SpeedButton1, 2, 2);
-    g1->addWidget(CheckBox8, 3, 1);
-    g1->addWidget(SpeedButton2, 3, 2);
-    g1->addWidget(Label2, 4, 0, 1, 3);
-    g1->addWidget(Panel7, 5, 0, 1, 3);
-    auto* b1 = new QHBoxLayout;
-    b1->addStretch();
-    b1->addWidget(Button1);
-    b1->addWidget(Button2);
-    g1->addLayout(b1, 6, 0, 1, 3);
+    auto* Button2 = exitButton(this, QStringLiteral("Button2"), kExit, page1);
+    rows1.across(buttonRow({Button1, Button2}));
 
     // Page "2": first parameters of the set.
     auto* page2 = new QWidget;
     page2->setObjectName(QStringLiteral("2"));
-    AdvEdit4 = edit(page2, QStringLiteral("AdvEdit4"));
+    Rows rows2(page2);
+    AdvEdit4 = rows2.edit(QStringLiteral("AdvEdit4"), QStringLiteral("车牌号码默认："));
     CheckBox1 = check(page2, QStringLiteral("CheckBox1"), QStringLiteral("进货时本次进价与最近进价相差"));
     AdvEdit5 = edit(page2, QStringLiteral("AdvEdit5"));
     AdvEdit5->setText(QStringLiteral("0.00"));
+    rows2.add(CheckBox1, AdvEdit5, new QLabel(QStringLiteral("元时弹出提示")));
     CheckBox2 = check(page2, QStringLiteral("CheckBox2"), QStringLiteral("销售时销售价小于最低售价时弹出提示"));
     CheckBox4 = check(page2, QStringLiteral("CheckBox4"), QStringLiteral("库存为零时允许出库"));
     CheckBox5 = check(page2, QStringLiteral("CheckBox5"), QStringLiteral("出库时出库数量大于库存量时弹出提示"));
+    for (QCheckBox* c : {CheckBox2, CheckBox4, CheckBox5})
+        rows2.across(c);
+    rows2.across(new QLabel(QStringLiteral("该参数在程序中的“系统设置”-->“其它设置”-->“参数设置”中也可以进行设置")));
     Button5 = button(page2, QStringLiteral("Button5"), QStringLiteral("上一步"));
     Button3 = button(page2, QStringLiteral("Button3"), QStringLiteral("下一步"));
-    auto* Button4 = button(page2, QStringLiteral("Button4"), QStringLiteral("退出"));
-    auto* g2 = new QGridLayout(page2);
-    g2->addWidget(new QLabel(QStringLiteral("车牌号码默认：")), 0, 0);
-    g2->addWidget(AdvEdit4, 0, 1, 1, 2);
-    g2->addWidget(CheckBox1, 1, 0);
-    g2->addWidget(AdvEdit5, 1, 1);
-    g2->addWidget(new QLabel(QStringLiteral("元时弹出提示")), 1, 2);
-    g2->addWidget(CheckBox2, 2, 0, 1, 3);
-    g2->addWidget(CheckBox4, 3, 0, 1, 3);
-    g2->addWidget(CheckBox5, 4, 0, 1, 3);
-    g2->addWidget(new QLabel(QStringLiteral("该参数在程序中的“系统设置”-->“其它设置”-->“参数设置”中也可以进行设置")), 5, 0, 1, 3);
-    auto* b2 = new QHBoxLayout;
-    b2->addStretch();
-    b2->addWidget(Button5);
-    b2->addWidget(Button3);
-    b2->addWidget(Button4);
-    g2->addLayout(b2, 6, 0, 1, 3);
+    auto* Button4 = exitButton(this, QStringLiteral("Button4"), kExit, page2);
+    rows2.across(buttonRow({Button5, Button3, Button4}));
 
     // Page "3": confirmation.
     auto* page3 = new QWidget;
     page3->setObjectName(QStringLiteral("3"));
+    Rows rows3(page3);
     Label8 = label(page3, QStringLiteral("Label8"), {});
     Label9 = label(page3, QStringLiteral("Label9"), {});
     Label11 = label(page3, QStringLiteral("Label11"), {});
+    rows3.across(new QLabel(QStringLiteral("第三步：创建账套完成")));
+    rows3.across(new QLabel(QStringLiteral("请确认本账套信息：")));
+    rows3.add(QStringLiteral("账套名称："), Label8);
+    rows3.add(QStringLiteral("数据库名称："), Label9);
+    rows3.add(QStringLiteral("数据库保存路径："), Label11);
     Button6 = button(page3, QStringLiteral("Button6"), QStringLiteral("完成"));
-    auto* Button7 = button(page3, QStringLiteral("Button7"), QStringLiteral("退出"));
-    auto* g3 = new QGridLayout(page3);
-    g3->addWidget(new QLabel(QStringLiteral("第三步：创建账套完成")), 0, 0, 1, 2);
-    g3->addWidget(new QLabel(QStringLiteral("请确认本账套信息：")), 1, 0, 1, 2);
-    g3->addWidget(new QLabel(QStringLiteral("账套名称：")), 2, 0);
-    g3->addWidget(Label8, 2, 1);
-    g3->addWidget(new QLabel(QStringLiteral("数据库名称：")), 3, 0);
-    g3->addWidget(Label9, 3, 1);
-    g3->addWidget(new QLabel(QStringLiteral("数据库保存路径：")), 4, 0);
-    g3->addWidget(Label11, 4, 1);
-    auto* b3 = new QHBoxLayout;
-    b3->addStretch();
-    b3->addWidget(Button6);
-    b3->addWidget(Button7);
-    g3->addLayout(b3, 5, 0, 1, 2);
+    auto* Button7 = exitButton(this, QStringLiteral("Button7"), kExit, page3);
+    rows3.across(buttonRow({Button6, Button7}));
 
     Notebook1->addWidget(page1);
     Notebook1->addWidget(page2);
@@ -335,9 +236,7 @@ TF_AccountAdd::TF_AccountAdd(QWidget* parent) : QDialog(parent)
     });
     connect(SpeedButton2, &QToolButton::clicked, Panel7, &QWidget::show);
     connect(SpeedButton3, &QToolButton::clicked, Panel7, &QWidget::hide);
-    connect(AdvEdit3, &QLineEdit::returnPressed, this, &TF_AccountAdd::nextFromFirst);
-    for (auto* b : {Button2, Button4, Button7})
-        connect(b, &QPushButton::clicked, this, &QDialog::reject);
+    enterClicks(AdvEdit3, Button1);
     connect(Button1, &QPushButton::clicked, this, &TF_AccountAdd::nextFromFirst);
     connect(Button5, &QPushButton::clicked, this, [this] { Notebook1->setCurrentIndex(0); });
     connect(Button3, &QPushButton::clicked, this, &TF_AccountAdd::nextFromSecond);
@@ -379,17 +278,16 @@ void TF_AccountAdd::finish()
     set.minimumPriceTs = CheckBox2->isChecked();
     set.allowShortStock = CheckBox4->isChecked();
     set.askShortStock = CheckBox5->isChecked();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        const QString path = accountsets::createSet(DM()->ADObasicDB(), apphome::path(schema::kTemplateFile), set);
-        QApplication::restoreOverrideCursor();
-        m_created = {0, set.name, path, db::scalar(DM()->ADObasicDB(), QStringLiteral("select rq from DB where DB_Path=:v0"), {path}).toString(),
-                     set.isDefault};
+    const bool created = waiting(
+        [&] {
+            const QString path = accountsets::createSet(DM()->ADObasicDB(), apphome::path(schema::kTemplateFile), set);
+            m_created = {0, set.name, path,
+                         db::scalar(DM()->ADObasicDB(), QStringLiteral("select rq from DB where DB_Path=:v0"), {path}).toString(),
+                         set.isDefault};
+        },
+        [this](const QString& error) { msg::info(error, QStringLiteral("增加账套失败"), this); });
+    if (created)
         accept();
-    } catch (const std::exception& e) {
-        QApplication::restoreOverrideCursor();
-        msg::info(errorText(e), QStringLiteral("增加账套失败"), this);
-    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -398,26 +296,20 @@ TF_Set_Account::TF_Set_Account(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("F_Set_Account"));
     setWindowTitle(QStringLiteral("账套管理"));
-    DBGridEh3 = makeGrid(this, QStringLiteral("DBGridEh3"),
+    DBGridEh3 = listGrid(this, QStringLiteral("DBGridEh3"),
                      {QStringLiteral("账套名称"), QStringLiteral("添加日期"), QStringLiteral("默认账套"), QStringLiteral("数据库路径")});
     auto* SpeedButton5 = button(this, QStringLiteral("SpeedButton5"), QStringLiteral("添加"));
     auto* SpeedButton7 = button(this, QStringLiteral("SpeedButton7"), QStringLiteral("修改"));
     auto* SpeedButton8 = button(this, QStringLiteral("SpeedButton8"), QStringLiteral("删除"));
-    auto* SpeedButton1 = button(this, QStringLiteral("SpeedButton1"), QStringLiteral("退出"));
-    auto* buttons = new QHBoxLayout;
-    for (auto* b : {SpeedButton5, SpeedButton7, SpeedButton8})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    buttons->addWidget(SpeedButton1);
+    auto* SpeedButton1 = exitButton(this, QStringLiteral("SpeedButton1"), kExit);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(buttons);
+    layout->addLayout(row({SpeedButton5, SpeedButton7, SpeedButton8}, {SpeedButton1}));
     layout->addWidget(DBGridEh3);
     resize(640, 360);
     connect(SpeedButton5, &QPushButton::clicked, this, &TF_Set_Account::addSet);
     connect(SpeedButton7, &QPushButton::clicked, this, &TF_Set_Account::editSet);
     connect(DBGridEh3, &QTableWidget::cellDoubleClicked, this, &TF_Set_Account::editSet);
     connect(SpeedButton8, &QPushButton::clicked, this, &TF_Set_Account::deleteSet);
-    connect(SpeedButton1, &QPushButton::clicked, this, &QDialog::reject);
     reload();
 }
 
@@ -495,30 +387,19 @@ TF_Set_Account_Access::TF_Set_Account_Access(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("F_Set_Account_Access"));
     setWindowTitle(QStringLiteral("修改账套信息"));
-    auto* Label3 = label(this, QStringLiteral("Label3"), QStringLiteral("添加日期："));
+    Rows rows(this);
     Label4 = label(this, QStringLiteral("Label4"), {});
-    AdvEdit1 = edit(this, QStringLiteral("AdvEdit1"));
-    AdvEdit2 = edit(this, QStringLiteral("AdvEdit2"));
+    rows.add(label(this, QStringLiteral("Label3"), QStringLiteral("添加日期：")), Label4);
+    AdvEdit1 = rows.edit(QStringLiteral("AdvEdit1"), QStringLiteral("账套名称："));
+    AdvEdit2 = rows.edit(QStringLiteral("AdvEdit2"), QStringLiteral("数据库路径："));
     AdvEdit2->setReadOnly(true);
     CheckBox8 = check(this, QStringLiteral("CheckBox8"), QStringLiteral("默认账套"));
-    auto* Button1 = button(this, QStringLiteral("Button1"), QStringLiteral("保存"));
-    auto* Button2 = button(this, QStringLiteral("Button2"), QStringLiteral("退出"));
-    auto* g = new QGridLayout(this);
-    g->addWidget(Label3, 0, 0);
-    g->addWidget(Label4, 0, 1);
-    g->addWidget(new QLabel(QStringLiteral("账套名称：")), 1, 0);
-    g->addWidget(AdvEdit1, 1, 1);
-    g->addWidget(new QLabel(QStringLiteral("数据库路径：")), 2, 0);
-    g->addWidget(AdvEdit2, 2, 1);
-    g->addWidget(CheckBox8, 3, 1);
-    auto* b = new QHBoxLayout;
-    b->addStretch();
-    b->addWidget(Button1);
-    b->addWidget(Button2);
-    g->addLayout(b, 4, 0, 1, 2);
+    rows.under(CheckBox8);
+    auto* Button1 = button(this, QStringLiteral("Button1"), kSave);
+    auto* Button2 = exitButton(this, QStringLiteral("Button2"), kExit);
+    rows.across(buttonRow({Button1, Button2}));
     connect(Button1, &QPushButton::clicked, this, &TF_Set_Account_Access::save);
-    connect(AdvEdit2, &QLineEdit::returnPressed, this, &TF_Set_Account_Access::save);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    enterClicks(AdvEdit2, Button1);
 }
 
 void TF_Set_Account_Access::load(const accountsets::SetRow& row)
@@ -554,16 +435,11 @@ TF_LinkData::TF_LinkData(QWidget* parent) : QDialog(parent)
     auto* Label1 = label(this, QStringLiteral("Label1"),
                          QStringLiteral("当网络出现故障，导致程序连不上SQL数据库时，系统会提示“连接失败”\r\n或连接数据库出错的提示。当网络连通后，用户可以使用该功能重新\r\n连接数据库。"));
     auto* Button1 = button(this, QStringLiteral("Button1"), QStringLiteral("连接"));
-    auto* Button2 = button(this, QStringLiteral("Button2"), QStringLiteral("退出"));
+    auto* Button2 = exitButton(this, QStringLiteral("Button2"), kExit);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
-    auto* b = new QHBoxLayout;
-    b->addStretch();
-    b->addWidget(Button1);
-    b->addWidget(Button2);
-    layout->addLayout(b);
+    layout->addLayout(buttonRow({Button1, Button2}));
     connect(Button1, &QPushButton::clicked, this, &TF_LinkData::connectAgain);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TF_LinkData::connectAgain()
@@ -593,15 +469,9 @@ TF_SET_UpdateDB::TF_SET_UpdateDB(QWidget* parent) : QDialog(parent)
 
 void TF_SET_UpdateDB::runUpgrade()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        upgrade::rerunAll(DM()->ADOConnection1());
-        QApplication::restoreOverrideCursor();
-    } catch (const std::exception& e) {
-        QApplication::restoreOverrideCursor();
-        msg::info(errorText(e), msg::kInfoCaption, this);
+    if (!waiting([] { upgrade::rerunAll(DM()->ADOConnection1()); },
+                 [this](const QString& error) { msg::info(error, msg::kInfoCaption, this); }))
         return;
-    }
     msg::info(QStringLiteral("升级数据库完成！"), msg::kInfoCaption, this);
 }
 

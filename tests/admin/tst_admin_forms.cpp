@@ -59,6 +59,9 @@ private Q_SLOTS:
     void parameterDialog();
     void companyDialog();
     void clearingDialog();
+    void clearingMessagesShowWithoutWaitCursor();
+    void enterInTheLastBoxGoesToSave();
+    void failedLogQueryLeavesNoWaitCursor();
 };
 
 void TestAdminForms::registration()
@@ -361,6 +364,64 @@ void TestAdminForms::clearingDialog()
     QCOMPARE(count(db, QStringLiteral("select count(*) from Stock")), 1);
     QCOMPARE(count(db, QStringLiteral("select count(*) from StockChange")), 0);
     QCOMPARE(db::scalar(db, QStringLiteral("select group_concat(Content) from UseLog")).toString(), QStringLiteral("清除所有营业数据，保留库存数据"));
+}
+
+void TestAdminForms::clearingMessagesShowWithoutWaitCursor()
+{
+    testing::OpenSet s;
+    asAdmin();
+    QSqlDatabase db = s.db();
+    db::exec(db, QStringLiteral("insert into StockChange(P_ID,Date_Time) values('p1','2026-01-01 10:00:00')"));
+    QList<bool> cursorAtBox;
+    auto recorder = msg::setAnswerer(nullptr);
+    msg::setAnswerer([&](const msg::Request& r) {
+        cursorAtBox << (QApplication::overrideCursor() != nullptr);
+        return recorder(r);
+    });
+    db::exec(db, QStringLiteral("create temp trigger refuse before delete on StockChange begin select raise(abort, 'disk I/O error'); end"));
+    TF_Set_Initialization d;
+    d.RadioButton3->click();
+    d.Button1->click();
+    QCOMPARE(s.messages.shown().last().caption, QStringLiteral("保存失败"));
+    QVERIFY(s.messages.last().contains(QStringLiteral("disk I/O error")));
+    QVERIFY(d.result() != int(QDialog::Accepted));
+    QCOMPARE(count(db, QStringLiteral("select count(*) from StockChange")), 1);
+    db::exec(db, QStringLiteral("drop trigger refuse"));
+    d.Button1->click();
+    QCOMPARE(s.messages.last(), QStringLiteral("初始化数据库完成，请重新启动软件，以免数据出错！"));
+    msg::setAnswerer(recorder);
+    QCOMPARE(cursorAtBox, QList<bool>({false, false}));
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void TestAdminForms::enterInTheLastBoxGoesToSave()
+{
+    testing::OpenSet s;
+    asAdmin();
+    TF_Set_UseAdd add;
+    TF_ChangePassword password;
+    TF_Company company;
+    const QList<std::tuple<QDialog*, QLineEdit*, QPushButton*>> cases{
+        {&add, add.AdvEdit3, add.Button1}, {&password, password.AdvEdit4, password.Button1}, {&company, company.AdvEdit6, company.Button1}};
+    for (const auto& [dialog, box, save] : cases) {
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), save);
+        QVERIFY2(dialog->isVisible() && s.messages.shown().isEmpty(), qPrintable(dialog->objectName()));
+        dialog->hide();
+    }
+}
+
+void TestAdminForms::failedLogQueryLeavesNoWaitCursor()
+{
+    testing::OpenSet s;
+    asAdmin();
+    TF_Log dlg;
+    db::exec(s.db(), QStringLiteral("alter table UseLog rename to UseLog_away"));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, dlg.BitBtn1Click());
+    QVERIFY(!QApplication::overrideCursor());
 }
 
 QTEST_MAIN(TestAdminForms)

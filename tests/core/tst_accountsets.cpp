@@ -52,6 +52,7 @@ private Q_SLOTS:
     void wizardDialogWalksItsPages();
     void chooserRefusesAndEnds();
     void managementListDeletes();
+    void keysOfTheDialogs();
 };
 
 void TestAccountSets::wizardServiceMakesASetFromTheTemplate()
@@ -301,6 +302,37 @@ void TestAccountSets::managementListDeletes()
     QCOMPARE(list.grid()->rowCount(), 1);
     list.deleteSet();
     QCOMPARE(s.messages.last(), QStringLiteral("剩余最后一部账套，不能被删除！"));
+}
+
+void TestAccountSets::keysOfTheDialogs()
+{
+    testing::OpenSet s;
+    // Chooser: Enter in the grid and F5 both confirm.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_F5}) {
+        TF_Account chooser;
+        chooser.fill(accountsets::listSets(s.registry()));
+        chooser.show();
+        QVERIFY(QTest::qWaitForWindowActive(&chooser));
+        chooser.grid()->setFocus();
+        QTest::keyClick(chooser.grid(), key);
+        QCOMPARE(chooser.result(), int(QDialog::Accepted));
+        QVERIFY(!chooser.mustEndProgram());
+    }
+    // Wizard: Enter in the folder box is "下一步".
+    TF_AccountAdd w;
+    QTest::keyClick(w.AdvEdit3, Qt::Key_Return);
+    QCOMPARE(s.messages.last(), QStringLiteral("账套名称不能为空！"));
+    w.AdvEdit1->setText(QStringLiteral("四号店"));
+    w.AdvEdit2->setText(QStringLiteral("shop4"));
+    QTest::keyClick(w.AdvEdit3, Qt::Key_Enter);
+    QCOMPARE(w.Notebook1->currentIndex(), 1);
+    // Edit dialog: Enter in the read-only path box is "保存".
+    TF_Set_Account_Access dlg;
+    dlg.load(accountsets::listSets(s.registry())[0]);
+    dlg.AdvEdit1->setText(QStringLiteral("总店"));
+    QTest::keyClick(dlg.AdvEdit2, Qt::Key_Return);
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(accountsets::listSets(s.registry())[0].name, QStringLiteral("总店"));
 }
 
 QTEST_MAIN(TestAccountSets)

@@ -5,11 +5,10 @@
 #include "core/admin/DataClearing.h"
 #include "platform/Db.h"
 #include "platform/MessageBox.h"
+#include "platform/forms/FormKit.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QDateEdit>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -36,42 +35,21 @@ TF_Set_Initialization::TF_Set_Initialization(QWidget* parent) : QDialog(parent)
         connect(r, &QRadioButton::clicked, this, &TF_Set_Initialization::modeClicked);
     }
     RadioButton1->setChecked(true);
-    const auto date = [this](const char* name) {
-        auto* e = new QDateEdit(QDate::currentDate(), this);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        e->setCalendarPopup(true);
-        return e;
-    };
-    DateTimePicker1 = date("DateTimePicker1");
-    DateTimePicker2 = date("DateTimePicker2");
-    Button1 = new QPushButton(QStringLiteral("确定"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(QStringLiteral("退出"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    for (QPushButton* b : {Button1, Button2})
-        b->setAutoDefault(false);
+    DateTimePicker1 = formkit::dateEdit(this, QStringLiteral("DateTimePicker1"));
+    DateTimePicker2 = formkit::dateEdit(this, QStringLiteral("DateTimePicker2"));
+    Button1 = formkit::button(this, QStringLiteral("Button1"), formkit::kConfirm);
+    Button2 = formkit::exitButton(this, QStringLiteral("Button2"), formkit::kExit);
 
     auto* v = new QVBoxLayout(this);
     v->addWidget(Label3);
     for (QRadioButton* r : {RadioButton1, RadioButton2, RadioButton3, RadioButton4})
         v->addWidget(r);
-    auto* range = new QHBoxLayout;
-    range->addWidget(new QLabel(QStringLiteral("营业时间"), this));
-    range->addWidget(DateTimePicker1);
-    range->addWidget(new QLabel(QStringLiteral("至"), this));
-    range->addWidget(DateTimePicker2);
-    range->addStretch();
-    v->addLayout(range);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    v->addLayout(buttons);
+    v->addLayout(formkit::row({new QLabel(QStringLiteral("营业时间"), this), DateTimePicker1,
+                               new QLabel(QStringLiteral("至"), this), DateTimePicker2}, {}));
+    v->addLayout(formkit::buttonRow({Button1, Button2}));
     modeClicked();
 
     connect(Button1, &QPushButton::clicked, this, &TF_Set_Initialization::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TF_Set_Initialization::modeClicked()
@@ -94,16 +72,8 @@ void TF_Set_Initialization::Button1Click()
         trees.partClass = main->RzTreeView1();
         trees.customerType = main->RzTreeView2();
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        clearing::clearData(*DM(), mode, DateTimePicker1->date(), DateTimePicker2->date(), trees);
-    } catch (const std::exception& e) {
-        QApplication::restoreOverrideCursor();
-        const auto* d = dynamic_cast<const db::DbError*>(&e);
-        msg::saveFailed(d ? d->text() : QString::fromUtf8(e.what()), this);
+    if (!formkit::guardedSave(this, [&] { clearing::clearData(*DM(), mode, DateTimePicker1->date(), DateTimePicker2->date(), trees); }))
         return;
-    }
     msg::info(QStringLiteral("初始化数据库完成，请重新启动软件，以免数据出错！"), msg::kInfoCaption, this);
-    QApplication::restoreOverrideCursor();
     accept();
 }

@@ -7,18 +7,15 @@
 #include "core/admin/OperatorService.h"
 #include "platform/Db.h"
 #include "platform/MessageBox.h"
+#include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
 
-#include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -26,32 +23,11 @@
 
 namespace {
 
-QPushButton* button(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLineEdit* edit(const QString& name, QWidget* parent, bool password = false)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    if (password)
-        e->setEchoMode(QLineEdit::Password);
-    return e;
-}
-
-void onF5(QDialog* dialog, QPushButton* target)
-{
-    auto* s = new QShortcut(QKeySequence(Qt::Key_F5), dialog);
-    QObject::connect(s, &QShortcut::activated, target, &QPushButton::click);
-}
-
 constexpr int kGroupRole = Qt::UserRole + 7;
 
 } // namespace
+
+using namespace formkit;
 
 // ------------------------------------------------------------------------------ TF_Set_Use
 
@@ -61,17 +37,13 @@ TF_Set_Use::TF_Set_Use(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("操作员设置"));
     DBGridEh1 = new grid::DataGrid(QStringLiteral("DBGridEh1"), this);
     DBGridEh1->setColumns({grid::Column(QStringLiteral("U_Name"), QStringLiteral("操作员名称")).withWidth(200)});
-    SpeedButton5 = button(QStringLiteral("SpeedButton5"), QStringLiteral("添加"), this);
-    SpeedButton7 = button(QStringLiteral("SpeedButton7"), QStringLiteral("修改"), this);
-    SpeedButton8 = button(QStringLiteral("SpeedButton8"), QStringLiteral("删除"), this);
-    SpeedButton13 = button(QStringLiteral("SpeedButton13"), QStringLiteral("授权"), this);
-    SpeedButton1 = button(QStringLiteral("SpeedButton1"), QStringLiteral("退出"), this);
-    auto* bar = new QHBoxLayout;
-    for (QPushButton* b : {SpeedButton5, SpeedButton7, SpeedButton8, SpeedButton13, SpeedButton1})
-        bar->addWidget(b);
-    bar->addStretch();
+    SpeedButton5 = button(this, QStringLiteral("SpeedButton5"), QStringLiteral("添加"));
+    SpeedButton7 = button(this, QStringLiteral("SpeedButton7"), QStringLiteral("修改"));
+    SpeedButton8 = button(this, QStringLiteral("SpeedButton8"), QStringLiteral("删除"));
+    SpeedButton13 = button(this, QStringLiteral("SpeedButton13"), QStringLiteral("授权"));
+    SpeedButton1 = exitButton(this, QStringLiteral("SpeedButton1"), kExit);
     auto* v = new QVBoxLayout(this);
-    v->addLayout(bar);
+    v->addLayout(row({SpeedButton5, SpeedButton7, SpeedButton8, SpeedButton13, SpeedButton1}, {}));
     v->addWidget(DBGridEh1, 1);
     resize(420, 360);
 
@@ -79,7 +51,6 @@ TF_Set_Use::TF_Set_Use(QWidget* parent) : QDialog(parent)
     connect(SpeedButton7, &QPushButton::clicked, this, &TF_Set_Use::SpeedButton7Click);
     connect(SpeedButton8, &QPushButton::clicked, this, &TF_Set_Use::SpeedButton8Click);
     connect(SpeedButton13, &QPushButton::clicked, this, &TF_Set_Use::SpeedButton13Click);
-    connect(SpeedButton1, &QPushButton::clicked, this, &QDialog::reject);
     connect(DBGridEh1->view(), &QTableView::doubleClicked, this, &TF_Set_Use::SpeedButton7Click);
     reopen();
 }
@@ -173,49 +144,28 @@ TF_Set_UseAdd::TF_Set_UseAdd(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("F_Set_UseAdd"));
     setWindowTitle(QStringLiteral("添加操作员"));
-    AdvEdit1 = edit(QStringLiteral("AdvEdit1"), this);
-    AdvEdit2 = edit(QStringLiteral("AdvEdit2"), this, true);
-    AdvEdit3 = edit(QStringLiteral("AdvEdit3"), this, true);
+    Rows rows(this, Rows::Nested);
+    AdvEdit1 = rows.edit(QStringLiteral("AdvEdit1"), QStringLiteral("操作员姓名："));
+    AdvEdit2 = rows.passwordEdit(QStringLiteral("AdvEdit2"), QStringLiteral("操作员密码："));
+    AdvEdit3 = rows.passwordEdit(QStringLiteral("AdvEdit3"), QStringLiteral("确认密码："));
     CheckListBox1 = new QListWidget(this);
     CheckListBox1->setObjectName(QStringLiteral("CheckListBox1"));
-    Button1 = button(QStringLiteral("Button1"), QStringLiteral("保存(F5)"), this);
-    Button2 = button(QStringLiteral("Button2"), QStringLiteral("退出(Esc)"), this);
-
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("操作员姓名："), AdvEdit1);
-    form->addRow(QStringLiteral("操作员密码："), AdvEdit2);
-    form->addRow(QStringLiteral("确认密码："), AdvEdit3);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    Button1 = button(this, QStringLiteral("Button1"), kSaveF5);
+    Button2 = exitButton(this, QStringLiteral("Button2"));
     auto* v = new QVBoxLayout(this);
-    v->addLayout(form);
+    v->addLayout(rows.layout());
     v->addWidget(new QLabel(QStringLiteral("选择该操作员可操作的仓库"), this));
     v->addWidget(CheckListBox1, 1);
-    v->addLayout(buttons);
+    v->addLayout(buttonRow({Button1, Button2}));
 
     for (const QString& w : operators::warehouseNames(DM()->ADOConnection1())) {
         auto* item = new QListWidgetItem(w, CheckListBox1);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
-    onF5(this, Button1);
+    onKey(this, QKeySequence(Qt::Key_F5), Button1);
+    enterMovesTo(AdvEdit3, Button1);
     connect(Button1, &QPushButton::clicked, this, &TF_Set_UseAdd::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-    AdvEdit3->installEventFilter(this);
-}
-
-bool TF_Set_UseAdd::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == AdvEdit3 && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            Button1->setFocus();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TF_Set_UseAdd::tickWarehouses(const QStringList& names)
@@ -241,13 +191,8 @@ void TF_Set_UseAdd::Button1Click()
     }
     const QString sessionName = loginState().UserName;
     operators::SaveResult r;
-    try {
-        r = operators::saveOperator(*DM(), in);
-    } catch (const std::exception& e) {
-        const auto* d = dynamic_cast<const db::DbError*>(&e);
-        msg::saveFailed(d ? d->text() : QString::fromUtf8(e.what()), this);
+    if (!guardedSave(this, [&] { r = operators::saveOperator(*DM(), in); }))
         return;
-    }
     using P = operators::SaveProblem;
     if (r.problem != P::None) {
         msg::info(r.message, msg::kInfoCaption, this);
@@ -276,24 +221,17 @@ TF_Set_Use_qx::TF_Set_Use_qx(QWidget* parent) : QDialog(parent)
     RzCheckTree1->setHeaderHidden(true);
     auto* gl = new QVBoxLayout(RzGroupBox1);
     gl->addWidget(RzCheckTree1);
-    Button1 = button(QStringLiteral("Button1"), QStringLiteral("确定(F5)"), this);
-    Button2 = button(QStringLiteral("Button2"), QStringLiteral("退出(Esc)"), this);
-    RzMenuButton1 = new QToolButton(this);
-    RzMenuButton1->setObjectName(QStringLiteral("RzMenuButton1"));
-    RzMenuButton1->setText(QStringLiteral("复制权限"));
+    Button1 = button(this, QStringLiteral("Button1"), kConfirmF5);
+    Button2 = exitButton(this, QStringLiteral("Button2"));
+    RzMenuButton1 = toolButton(this, QStringLiteral("RzMenuButton1"), QStringLiteral("复制权限"));
     RzMenuButton1->setToolTip(QStringLiteral("复制其它操作员的权限"));
     RzMenuButton1->setPopupMode(QToolButton::InstantPopup);
     PopupMenu1 = new QMenu(RzMenuButton1);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     RzMenuButton1->setMenu(PopupMenu1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(RzMenuButton1);
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
     auto* v = new QVBoxLayout(this);
     v->addWidget(RzGroupBox1, 1);
-    v->addLayout(buttons);
+    v->addLayout(row({RzMenuButton1}, {Button1, Button2}));
     resize(420, 560);
 
     // Seven groups, one child per position; a ticked group ticks its children.
@@ -307,9 +245,8 @@ TF_Set_Use_qx::TF_Set_Use_qx(QWidget* parent) : QDialog(parent)
             child->setCheckState(0, Qt::Unchecked);
         }
     }
-    onF5(this, Button1);
+    onKey(this, QKeySequence(Qt::Key_F5), Button1);
     connect(Button1, &QPushButton::clicked, this, &TF_Set_Use_qx::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TF_Set_Use_qx::fillTree(const std::array<QString, 7>& rights)
@@ -362,28 +299,19 @@ TF_ChangePassword::TF_ChangePassword(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("F_ChangePassword"));
     setWindowTitle(QStringLiteral("修改当前操作员密码"));
-    AdvEdit1 = edit(QStringLiteral("AdvEdit1"), this);
+    Rows rows(this, Rows::Nested);
+    AdvEdit1 = rows.edit(QStringLiteral("AdvEdit1"), QStringLiteral("当前操作员："));
     AdvEdit1->setEnabled(false);
-    AdvEdit2 = edit(QStringLiteral("AdvEdit2"), this, true);
-    AdvEdit3 = edit(QStringLiteral("AdvEdit3"), this, true);
-    AdvEdit4 = edit(QStringLiteral("AdvEdit4"), this, true);
-    Button1 = button(QStringLiteral("Button1"), QStringLiteral("保存"), this);
-    Button2 = button(QStringLiteral("Button2"), QStringLiteral("退出(Esc)"), this);
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("当前操作员："), AdvEdit1);
-    form->addRow(QStringLiteral("旧密码："), AdvEdit2);
-    form->addRow(QStringLiteral("新密码："), AdvEdit3);
-    form->addRow(QStringLiteral("确认密码："), AdvEdit4);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    AdvEdit2 = rows.passwordEdit(QStringLiteral("AdvEdit2"), QStringLiteral("旧密码："));
+    AdvEdit3 = rows.passwordEdit(QStringLiteral("AdvEdit3"), QStringLiteral("新密码："));
+    AdvEdit4 = rows.passwordEdit(QStringLiteral("AdvEdit4"), QStringLiteral("确认密码："));
+    Button1 = button(this, QStringLiteral("Button1"), kSave);
+    Button2 = exitButton(this, QStringLiteral("Button2"));
     auto* v = new QVBoxLayout(this);
-    v->addLayout(form);
-    v->addLayout(buttons);
-    connect(AdvEdit4, &QLineEdit::returnPressed, Button1, qOverload<>(&QWidget::setFocus));
+    v->addLayout(rows.layout());
+    v->addLayout(buttonRow({Button1, Button2}));
+    enterMovesTo(AdvEdit4, Button1);
     connect(Button1, &QPushButton::clicked, this, &TF_ChangePassword::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TF_ChangePassword::Button1Click()
@@ -393,8 +321,7 @@ void TF_ChangePassword::Button1Click()
         p = operators::changePassword(DM()->ADOConnection1(), AdvEdit1->text(), AdvEdit2->text(), AdvEdit3->text(),
                                       AdvEdit4->text());
     } catch (const std::exception& e) {
-        const auto* d = dynamic_cast<const db::DbError*>(&e);
-        showUnexpectedError(d ? d->text() : QString::fromUtf8(e.what()));
+        showUnexpectedError(errorText(e));
         return;
     }
     switch (p) {

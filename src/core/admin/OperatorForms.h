@@ -54,9 +54,6 @@ public:
     // Ticks each listed warehouse found in names; every one when names is empty.
     void tickWarehouses(const QStringList& names);
     void Button1Click();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 // "操作员授权".

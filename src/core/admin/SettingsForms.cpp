@@ -5,41 +5,23 @@
 #include "core/admin/SettingsService.h"
 #include "platform/Db.h"
 #include "platform/MessageBox.h"
+#include "platform/forms/FormKit.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
-#include <QFormLayout>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImage>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
-
-QPushButton* button(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QCheckBox* check(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* c = new QCheckBox(text, parent);
-    c->setObjectName(name);
-    return c;
-}
 
 QDoubleSpinBox* amount(const QString& name, int decimals, QWidget* parent)
 {
@@ -51,25 +33,14 @@ QDoubleSpinBox* amount(const QString& name, int decimals, QWidget* parent)
     return e;
 }
 
-QLineEdit* edit(const QString& name, QWidget* parent)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    return e;
-}
-
 money::Money moneyOf(const QDoubleSpinBox* e)
 {
     return money::Money::fromString(e->textFromValue(e->value()));
 }
 
-void onF5(QDialog* dialog, QPushButton* target)
-{
-    auto* s = new QShortcut(QKeySequence(Qt::Key_F5), dialog);
-    QObject::connect(s, &QShortcut::activated, target, &QPushButton::click);
-}
-
 } // namespace
+
+using namespace formkit;
 
 // ------------------------------------------------------------------------------ TF_Set_Parameter
 
@@ -77,45 +48,31 @@ TF_Set_Parameter::TF_Set_Parameter(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("F_Set_Parameter"));
     setWindowTitle(QStringLiteral("参数设置"));
-    AdvEdit1 = edit(QStringLiteral("AdvEdit1"), this);
-    CheckBox1 = check(QStringLiteral("CheckBox1"), QStringLiteral("进货时本次进价与最近进价相差"), this);
+    AdvEdit1 = edit(this, QStringLiteral("AdvEdit1"));
+    CheckBox1 = check(this, QStringLiteral("CheckBox1"), QStringLiteral("进货时本次进价与最近进价相差"));
     AdvEdit2 = amount(QStringLiteral("AdvEdit2"), 2, this);
-    CheckBox2 = check(QStringLiteral("CheckBox2"), QStringLiteral("销售时销售价小于最低售价时弹出提示"), this);
-    CheckBox4 = check(QStringLiteral("CheckBox4"), QStringLiteral("库存为零时允许出库"), this);
-    CheckBox5 = check(QStringLiteral("CheckBox5"), QStringLiteral("出库时出库数量大于库存量时弹出提示"), this);
-    CheckBox3 = check(QStringLiteral("CheckBox3"), QStringLiteral("添加商品时自动编号"), this);
-    CheckBox22 = check(QStringLiteral("CheckBox22"), QStringLiteral("发送短信时显示提示窗口"), this);
+    CheckBox2 = check(this, QStringLiteral("CheckBox2"), QStringLiteral("销售时销售价小于最低售价时弹出提示"));
+    CheckBox4 = check(this, QStringLiteral("CheckBox4"), QStringLiteral("库存为零时允许出库"));
+    CheckBox5 = check(this, QStringLiteral("CheckBox5"), QStringLiteral("出库时出库数量大于库存量时弹出提示"));
+    CheckBox3 = check(this, QStringLiteral("CheckBox3"), QStringLiteral("添加商品时自动编号"));
+    CheckBox22 = check(this, QStringLiteral("CheckBox22"), QStringLiteral("发送短信时显示提示窗口"));
     AdvEdit3 = amount(QStringLiteral("AdvEdit3"), 2, this);
     AdvEdit4 = amount(QStringLiteral("AdvEdit4"), 0, this);
-    Button1 = button(QStringLiteral("Button1"), QStringLiteral("保存(F5)"), this);
-    Button2 = button(QStringLiteral("Button2"), QStringLiteral("退出(Esc)"), this);
+    Button1 = button(this, QStringLiteral("Button1"), kSaveF5);
+    Button2 = exitButton(this, QStringLiteral("Button2"));
 
     auto* v = new QVBoxLayout(this);
     auto* car = new QHBoxLayout;
     car->addWidget(new QLabel(QStringLiteral("车牌号码默认："), this));
     car->addWidget(AdvEdit1);
     v->addLayout(car);
-    auto* price = new QHBoxLayout;
-    price->addWidget(CheckBox1);
-    price->addWidget(AdvEdit2);
-    price->addWidget(new QLabel(QStringLiteral("元时弹出提示"), this));
-    price->addStretch();
-    v->addLayout(price);
+    v->addLayout(row({CheckBox1, AdvEdit2, new QLabel(QStringLiteral("元时弹出提示"), this)}, {}));
     for (QCheckBox* c : {CheckBox2, CheckBox4, CheckBox5, CheckBox3, CheckBox22})
         v->addWidget(c);
-    auto* points = new QHBoxLayout;
-    points->addWidget(new QLabel(QStringLiteral("客户消费 "), this));
-    points->addWidget(AdvEdit3);
-    points->addWidget(new QLabel(QStringLiteral("元积 "), this));
-    points->addWidget(AdvEdit4);
-    points->addWidget(new QLabel(QStringLiteral("分"), this));
-    points->addStretch();
-    v->addLayout(points);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    v->addLayout(buttons);
+    v->addLayout(row({new QLabel(QStringLiteral("客户消费 "), this), AdvEdit3, new QLabel(QStringLiteral("元积 "), this), AdvEdit4,
+                      new QLabel(QStringLiteral("分"), this)},
+                     {}));
+    v->addLayout(buttonRow({Button1, Button2}));
 
     const settings::Parameters p = settings::readParameters(DM()->ADOConnection1());
     AdvEdit1->setText(p.CarID);
@@ -130,10 +87,9 @@ TF_Set_Parameter::TF_Set_Parameter(QWidget* parent) : QDialog(parent)
     AdvEdit3->setValue(p.jfje.toDouble());
     AdvEdit4->setValue(p.jfjf.toDouble());
 
-    onF5(this, Button1);
+    onKey(this, QKeySequence(Qt::Key_F5), Button1);
     connect(CheckBox1, &QCheckBox::clicked, this, &TF_Set_Parameter::CheckBox1Click);
     connect(Button1, &QPushButton::clicked, this, &TF_Set_Parameter::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TF_Set_Parameter::CheckBox1Click()
@@ -172,12 +128,13 @@ TF_Company::TF_Company(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("F_Company"));
     setWindowTitle(QStringLiteral("本单位基本信息"));
-    AdvEdit1 = edit(QStringLiteral("AdvEdit1"), this);
-    AdvEdit2 = edit(QStringLiteral("AdvEdit2"), this);
-    AdvEdit3 = edit(QStringLiteral("AdvEdit3"), this);
-    AdvEdit4 = edit(QStringLiteral("AdvEdit4"), this);
-    AdvEdit5 = edit(QStringLiteral("AdvEdit5"), this);
-    AdvEdit6 = edit(QStringLiteral("AdvEdit6"), this);
+    Rows rows(this, Rows::Nested);
+    AdvEdit1 = rows.edit(QStringLiteral("AdvEdit1"), QStringLiteral("单位名称："));
+    AdvEdit2 = rows.edit(QStringLiteral("AdvEdit2"), QStringLiteral("单位地址："));
+    AdvEdit3 = rows.edit(QStringLiteral("AdvEdit3"), QStringLiteral("邮政编码："));
+    AdvEdit4 = rows.edit(QStringLiteral("AdvEdit4"), QStringLiteral("联系电话："));
+    AdvEdit5 = rows.edit(QStringLiteral("AdvEdit5"), QStringLiteral("传真号码："));
+    AdvEdit6 = rows.edit(QStringLiteral("AdvEdit6"), QStringLiteral("网    址："));
     auto* group = new QGroupBox(QStringLiteral("企业标识(鼠标右键操作)"), this);
     Image1 = new QLabel(group);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -193,24 +150,13 @@ TF_Company::TF_Company(QWidget* parent) : QDialog(parent)
     Image1->installEventFilter(this);
     auto* gl = new QVBoxLayout(group);
     gl->addWidget(Image1);
-    Button1 = button(QStringLiteral("Button1"), QStringLiteral("保存(F5)"), this);
-    Button2 = button(QStringLiteral("Button2"), QStringLiteral("退出(Esc)"), this);
+    Button1 = button(this, QStringLiteral("Button1"), kSaveF5);
+    Button2 = exitButton(this, QStringLiteral("Button2"));
 
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("单位名称："), AdvEdit1);
-    form->addRow(QStringLiteral("单位地址："), AdvEdit2);
-    form->addRow(QStringLiteral("邮政编码："), AdvEdit3);
-    form->addRow(QStringLiteral("联系电话："), AdvEdit4);
-    form->addRow(QStringLiteral("传真号码："), AdvEdit5);
-    form->addRow(QStringLiteral("网    址："), AdvEdit6);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
     auto* v = new QVBoxLayout(this);
-    v->addLayout(form);
+    v->addLayout(rows.layout());
     v->addWidget(group, 1);
-    v->addLayout(buttons);
+    v->addLayout(buttonRow({Button1, Button2}));
 
     const settings::CompanyData c = settings::readCompany(DM()->ADOConnection1());
     AdvEdit1->setText(c.C_Name);
@@ -222,12 +168,11 @@ TF_Company::TF_Company(QWidget* parent) : QDialog(parent)
     m_jpeg = c.C_Image;
     showImage();
 
-    onF5(this, Button1);
-    connect(AdvEdit6, &QLineEdit::returnPressed, Button1, qOverload<>(&QWidget::setFocus));
+    onKey(this, QKeySequence(Qt::Key_F5), Button1);
+    enterMovesTo(AdvEdit6, Button1);
     connect(N1, &QAction::triggered, this, &TF_Company::N1Click);
     connect(N2, &QAction::triggered, this, &TF_Company::N2Click);
     connect(Button1, &QPushButton::clicked, this, &TF_Company::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 bool TF_Company::eventFilter(QObject* watched, QEvent* event)

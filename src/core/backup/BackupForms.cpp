@@ -9,13 +9,12 @@
 #include "platform/Db.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
+#include "platform/forms/FormKit.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,35 +24,27 @@
 
 namespace {
 
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 QSqlDatabase setConnection() { return DM() ? DM()->ADOConnection1() : QSqlDatabase::database(TDM::kConnection, false); }
 
-template <class W>
-W* named(W* w, const char* name)
+// "备份数据库失败：" with the reason.
+auto backupFailed(QWidget* parent)
 {
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
+    return [parent](const QString& error) { msg::info(QStringLiteral("备份数据库失败：") + error, msg::kInfoCaption, parent); };
 }
 
-// Enter in an edit box clicks nothing (a restore must not start by a stray Enter).
-void noDefaultButton(QDialog* d)
+// The F_Bf CheckBox2 setting, shared by the backup dialog and the exit prompt.
+void rememberExitPrompt(bool on, QWidget* parent)
 {
-    for (QPushButton* b : d->findChildren<QPushButton*>())
-        b->setAutoDefault(false);
-}
-
-QToolButton* folderButton(const char* name)
-{
-    auto* b = named(new QToolButton, name);
-    b->setText(QStringLiteral("…"));
-    return b;
+    try {
+        IniFile(apphome::sysSetupIni()).writeBool(backup::kSection, QStringLiteral("CheckBox2"), on);
+    } catch (const std::exception& e) {
+        msg::info(QStringLiteral("保存失败：") + QString::fromUtf8(e.what()), msg::kInfoCaption, parent);
+    }
 }
 
 } // namespace
+
+using namespace formkit;
 
 namespace backup {
 
@@ -92,61 +83,43 @@ TF_Bf::TF_Bf(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("F_Bf"));
     setWindowTitle(QStringLiteral("数据备份"));
 
-    AdvEdit1 = named(new QLineEdit, "AdvEdit1");
-    SpeedButton1 = folderButton("SpeedButton1");
-    Button1 = named(new QPushButton(QStringLiteral("开始备份")), "Button1");
-    auto* nowBox = named(new QGroupBox(QStringLiteral("立即备份")), "GroupBox1");
-    auto* nowLay = new QGridLayout(nowBox);
-    nowLay->addWidget(new QLabel(QStringLiteral("请选择备份的路径：")), 0, 0);
-    nowLay->addWidget(AdvEdit1, 0, 1);
-    nowLay->addWidget(SpeedButton1, 0, 2);
-    nowLay->addWidget(Button1, 1, 1, 1, 2, Qt::AlignRight);
+    AdvEdit1 = edit(this, QStringLiteral("AdvEdit1"));
+    SpeedButton1 = toolButton(this, QStringLiteral("SpeedButton1"), QStringLiteral("…"));
+    Button1 = button(this, QStringLiteral("Button1"), QStringLiteral("开始备份"));
+    auto* nowBox = new QGroupBox(QStringLiteral("立即备份"), this);
+    nowBox->setObjectName(QStringLiteral("GroupBox1"));
+    Rows now(nowBox);
+    now.add(QStringLiteral("请选择备份的路径："), AdvEdit1, SpeedButton1);
+    now.under(buttonRow({Button1}));
 
-    CheckBox1 = named(new QCheckBox(QStringLiteral("启用自动备份功能")), "CheckBox1");
-    AdvEdit3 = named(new QLineEdit, "AdvEdit3");
+    CheckBox1 = check(this, QStringLiteral("CheckBox1"), QStringLiteral("启用自动备份功能"));
+    AdvEdit3 = edit(this, QStringLiteral("AdvEdit3"));
     AdvEdit3->setValidator(new QIntValidator(0, 999999, AdvEdit3));
     AdvEdit3->setMaximumWidth(80);
-    AdvEdit2 = named(new QLineEdit, "AdvEdit2");
-    SpeedButton3 = folderButton("SpeedButton3");
-    CheckBox3 = named(new QCheckBox(QStringLiteral("备份后上传备份文件至邮箱")), "CheckBox3");
-    AdvEdit8 = named(new QLineEdit, "AdvEdit8");
-    SpeedButton4 = named(new QPushButton(QStringLiteral("保存")), "SpeedButton4");
-    SpeedButton2 = named(new QPushButton(QStringLiteral("保存并测试发送")), "SpeedButton2");
-    auto* timedBox = named(new QGroupBox(QStringLiteral("自动备份")), "GroupBox2");
-    auto* timedLay = new QGridLayout(timedBox);
-    timedLay->addWidget(CheckBox1, 0, 0, 1, 3);
-    auto* hours = new QHBoxLayout;
-    hours->addWidget(new QLabel(QStringLiteral("每隔")));
-    hours->addWidget(AdvEdit3);
-    hours->addWidget(new QLabel(QStringLiteral("个小时备份一次")));
-    hours->addStretch();
-    timedLay->addLayout(hours, 1, 0, 1, 3);
-    timedLay->addWidget(new QLabel(QStringLiteral("请选择备份的路径：")), 2, 0);
-    timedLay->addWidget(AdvEdit2, 2, 1);
-    timedLay->addWidget(SpeedButton3, 2, 2);
-    timedLay->addWidget(CheckBox3, 3, 0, 1, 3);
-    timedLay->addWidget(new QLabel(QStringLiteral("接收邮箱地址：")), 4, 0);
-    timedLay->addWidget(AdvEdit8, 4, 1, 1, 2);
-    timedLay->addWidget(new QLabel(QStringLiteral("多个收件人请用分号隔开。")), 5, 1, 1, 2);
-    auto* saveRow = new QHBoxLayout;
-    saveRow->addStretch();
-    saveRow->addWidget(SpeedButton4);
-    saveRow->addWidget(SpeedButton2);
-    timedLay->addLayout(saveRow, 6, 0, 1, 3);
+    AdvEdit2 = edit(this, QStringLiteral("AdvEdit2"));
+    SpeedButton3 = toolButton(this, QStringLiteral("SpeedButton3"), QStringLiteral("…"));
+    CheckBox3 = check(this, QStringLiteral("CheckBox3"), QStringLiteral("备份后上传备份文件至邮箱"));
+    AdvEdit8 = edit(this, QStringLiteral("AdvEdit8"));
+    SpeedButton4 = button(this, QStringLiteral("SpeedButton4"), kSave);
+    SpeedButton2 = button(this, QStringLiteral("SpeedButton2"), QStringLiteral("保存并测试发送"));
+    auto* timedBox = new QGroupBox(QStringLiteral("自动备份"), this);
+    timedBox->setObjectName(QStringLiteral("GroupBox2"));
+    Rows timed(timedBox);
+    timed.across(CheckBox1);
+    timed.across(row({new QLabel(QStringLiteral("每隔")), AdvEdit3, new QLabel(QStringLiteral("个小时备份一次"))}, {}));
+    timed.add(QStringLiteral("请选择备份的路径："), AdvEdit2, SpeedButton3);
+    timed.across(CheckBox3);
+    timed.add(QStringLiteral("接收邮箱地址："), AdvEdit8);
+    timed.under(new QLabel(QStringLiteral("多个收件人请用分号隔开。")));
+    timed.across(buttonRow({SpeedButton4, SpeedButton2}));
 
-    CheckBox2 = named(new QCheckBox(QStringLiteral("软件退出时提示备份")), "CheckBox2");
-    Button2 = named(new QPushButton(QStringLiteral("退出(Esc)")), "Button2");
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(CheckBox2);
-    bottom->addStretch();
-    bottom->addWidget(Button2);
+    CheckBox2 = check(this, QStringLiteral("CheckBox2"), QStringLiteral("软件退出时提示备份"));
+    Button2 = exitButton(this, QStringLiteral("Button2"));
 
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(nowBox);
     lay->addWidget(timedBox);
-    lay->addLayout(bottom);
-
-    noDefaultButton(this);
+    lay->addLayout(row({CheckBox2}, {Button2}));
 
     chooseFolder = [this](const QString& start) {
         return QFileDialog::getExistingDirectory(this, QStringLiteral("选择备份的路径"), start);
@@ -164,7 +137,6 @@ TF_Bf::TF_Bf(QWidget* parent) : QDialog(parent)
     connect(SpeedButton4, &QPushButton::clicked, this, [this] { SpeedButton4Click(); });
     connect(SpeedButton2, &QPushButton::clicked, this, &TF_Bf::SpeedButton2Click);
     connect(CheckBox2, &QCheckBox::clicked, this, &TF_Bf::CheckBox2Click);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TF_Bf::SpeedButton1Click()
@@ -187,13 +159,8 @@ void TF_Bf::Button1Click()
         msg::info(QStringLiteral("请选择备份的路径！"), msg::kInfoCaption, this);
         return;
     }
-    try {
-        WaitCursor wait;
-        backup::backupToFolder(setConnection(), AdvEdit1->text());
-    } catch (const backup::Error& e) {
-        msg::info(QStringLiteral("备份数据库失败：") + e.text(), msg::kInfoCaption, this);
+    if (!waiting<backup::Error>([this] { backup::backupToFolder(setConnection(), AdvEdit1->text()); }, backupFailed(this)))
         return;
-    }
     msg::info(QStringLiteral("备份完成！"), msg::kInfoCaption, this);
     accept();
 }
@@ -225,13 +192,8 @@ void TF_Bf::SpeedButton2Click()
         return;
     }
     QString file;
-    try {
-        WaitCursor wait;
-        file = backup::backupToFolder(setConnection(), AdvEdit2->text());
-    } catch (const backup::Error& e) {
-        msg::info(QStringLiteral("备份数据库失败：") + e.text(), msg::kInfoCaption, this);
+    if (!waiting<backup::Error>([&] { file = backup::backupToFolder(setConnection(), AdvEdit2->text()); }, backupFailed(this)))
         return;
-    }
     // The report outlives this dialog: a failure found after it closed is still shown.
     const QString notStarted = mail::startMailedBackup(AdvEdit8->text(), file, qApp, [](bool ok, const QString& error) {
         if (!ok)
@@ -244,14 +206,7 @@ void TF_Bf::SpeedButton2Click()
     msg::info(QStringLiteral("邮件已经发送，请稍后查看邮箱！"), msg::kInfoCaption, this);
 }
 
-void TF_Bf::CheckBox2Click()
-{
-    try {
-        IniFile(apphome::sysSetupIni()).writeBool(backup::kSection, QStringLiteral("CheckBox2"), CheckBox2->isChecked());
-    } catch (const std::exception& e) {
-        msg::info(QStringLiteral("保存失败：") + QString::fromUtf8(e.what()), msg::kInfoCaption, this);
-    }
-}
+void TF_Bf::CheckBox2Click() { rememberExitPrompt(CheckBox2->isChecked(), this); }
 
 // ---------------------------------------------------------------------------------------------
 
@@ -260,27 +215,21 @@ TF_AutoBf::TF_AutoBf(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("F_AutoBf"));
     setWindowTitle(QStringLiteral("备份数据"));
 
-    auto* hintBox = named(new QGroupBox(QStringLiteral("备份提示")), "GroupBox1");
+    auto* hintBox = new QGroupBox(QStringLiteral("备份提示"), this);
+    hintBox->setObjectName(QStringLiteral("GroupBox1"));
     auto* hintLay = new QVBoxLayout(hintBox);
-    auto* hint = named(new QLabel(QStringLiteral("为了防止数据丢失，建议您在退出软件前备份数据。")), "Label1");
+    auto* hint = label(hintBox, QStringLiteral("Label1"), QStringLiteral("为了防止数据丢失，建议您在退出软件前备份数据。"));
     hint->setWordWrap(true);
     hintLay->addWidget(hint);
 
-    CheckBox2 = named(new QCheckBox(QStringLiteral("软件退出时显示该窗口")), "CheckBox2");
+    CheckBox2 = check(this, QStringLiteral("CheckBox2"), QStringLiteral("软件退出时显示该窗口"));
     CheckBox2->setChecked(true);
-    SpeedButton1 = named(new QPushButton(QStringLiteral("备份")), "SpeedButton1");
-    SpeedButton2 = named(new QPushButton(QStringLiteral("退出")), "SpeedButton2");
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(CheckBox2);
-    buttons->addStretch();
-    buttons->addWidget(SpeedButton1);
-    buttons->addWidget(SpeedButton2);
+    SpeedButton1 = button(this, QStringLiteral("SpeedButton1"), QStringLiteral("备份"));
+    SpeedButton2 = exitButton(this, QStringLiteral("SpeedButton2"), kExit);
 
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(hintBox);
-    lay->addLayout(buttons);
-
-    noDefaultButton(this);
+    lay->addLayout(row({CheckBox2}, {SpeedButton1, SpeedButton2}));
 
     chooseSaveName = [this](const QString& proposed) {
         return QFileDialog::getSaveFileName(this, QStringLiteral("备份数据"), proposed, QStringLiteral("数据备份文件 (*.Dat)"));
@@ -288,7 +237,6 @@ TF_AutoBf::TF_AutoBf(QWidget* parent) : QDialog(parent)
 
     connect(CheckBox2, &QCheckBox::clicked, this, &TF_AutoBf::CheckBox2Click);
     connect(SpeedButton1, &QPushButton::clicked, this, &TF_AutoBf::SpeedButton1Click);
-    connect(SpeedButton2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TF_AutoBf::SpeedButton1Click()
@@ -298,25 +246,13 @@ void TF_AutoBf::SpeedButton1Click()
     const QString chosen = chooseSaveName(proposed);
     if (chosen.isEmpty())
         return;
-    try {
-        WaitCursor wait;
-        backup::snapshot(setConnection(), chosen + QStringLiteral(".Dat"));
-    } catch (const backup::Error& e) {
-        msg::info(QStringLiteral("备份数据库失败：") + e.text(), msg::kInfoCaption, this);
+    if (!waiting<backup::Error>([&] { backup::snapshot(setConnection(), chosen + QStringLiteral(".Dat")); }, backupFailed(this)))
         return;
-    }
     msg::info(QStringLiteral("备份完成！"), msg::kInfoCaption, this);
     accept();
 }
 
-void TF_AutoBf::CheckBox2Click()
-{
-    try {
-        IniFile(apphome::sysSetupIni()).writeBool(backup::kSection, QStringLiteral("CheckBox2"), CheckBox2->isChecked());
-    } catch (const std::exception& e) {
-        msg::info(QStringLiteral("保存失败：") + QString::fromUtf8(e.what()), msg::kInfoCaption, this);
-    }
-}
+void TF_AutoBf::CheckBox2Click() { rememberExitPrompt(CheckBox2->isChecked(), this); }
 
 // ---------------------------------------------------------------------------------------------
 
@@ -325,25 +261,16 @@ TF_Restore::TF_Restore(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("F_Restore"));
     setWindowTitle(QStringLiteral("数据恢复"));
 
-    auto* warning = named(new QLabel(QStringLiteral("注意：恢复后当前的数据将被备份文件中的数据替换，恢复完成后请重新启动软件。")), "Label2");
+    auto* warning = label(this, QStringLiteral("Label2"), QStringLiteral("注意：恢复后当前的数据将被备份文件中的数据替换，恢复完成后请重新启动软件。"));
     warning->setWordWrap(true);
-    AdvEdit1 = named(new QLineEdit, "AdvEdit1");
-    SpeedButton1 = folderButton("SpeedButton1");
-    Button1 = named(new QPushButton(QStringLiteral("开始恢复")), "Button1");
+    AdvEdit1 = edit(this, QStringLiteral("AdvEdit1"));
+    SpeedButton1 = toolButton(this, QStringLiteral("SpeedButton1"), QStringLiteral("…"));
+    Button1 = button(this, QStringLiteral("Button1"), QStringLiteral("开始恢复"));
 
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("请选择恢复的文件：")));
-    row->addWidget(AdvEdit1);
-    row->addWidget(SpeedButton1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(warning);
-    lay->addLayout(row);
-    lay->addLayout(buttons);
-
-    noDefaultButton(this);
+    lay->addLayout(row({new QLabel(QStringLiteral("请选择恢复的文件：")), AdvEdit1, SpeedButton1}, {}));
+    lay->addLayout(buttonRow({Button1}));
 
     chooseFile = [this] {
         return QFileDialog::getOpenFileName(this, QStringLiteral("数据恢复"), QString(),
@@ -368,13 +295,14 @@ void TF_Restore::Button1Click()
         return;
     }
     TDM* dm = DM();
-    try {
-        if (!dm)
-            throw backup::Error(QStringLiteral("数据库没有连接。"));
-        WaitCursor wait;
-        backup::restore(*dm, AdvEdit1->text());
-    } catch (const backup::Error& e) {
-        msg::info(QStringLiteral("恢复数据库失败：") + e.text(), msg::kInfoCaption, this);
+    const bool restored = waiting<backup::Error>(
+        [&] {
+            if (!dm)
+                throw backup::Error(QStringLiteral("数据库没有连接。"));
+            backup::restore(*dm, AdvEdit1->text());
+        },
+        [this](const QString& error) { msg::info(QStringLiteral("恢复数据库失败：") + error, msg::kInfoCaption, this); });
+    if (!restored) {
         reject();
         return;
     }

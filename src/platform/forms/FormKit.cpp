@@ -1,0 +1,275 @@
+#include "platform/forms/FormKit.h"
+
+#include "platform/Db.h"
+#include "platform/MessageBox.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTableWidget>
+#include <QToolButton>
+
+namespace formkit {
+
+namespace {
+
+template <class W>
+W* named(W* w, const QString& name)
+{
+    w->setObjectName(name);
+    return w;
+}
+
+bool isEnter(const QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// Enter in the watched widget runs an action and goes no further.
+class EnterFilter : public QObject {
+public:
+    EnterFilter(QWidget* from, std::function<void()> action) : QObject(from), m_action(std::move(action))
+    {
+        from->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!isEnter(event))
+            return QObject::eventFilter(watched, event);
+        m_action();
+        return true;
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
+// The next widget after from in the tab order that can take the focus.
+QWidget* nextBox(QWidget* from)
+{
+    for (QWidget* w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(from->window()) && !w->focusProxy())
+            return w;
+    return nullptr;
+}
+
+} // namespace
+
+QPushButton* button(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* b = named(new QPushButton(caption, parent), name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QPushButton* exitButton(QDialog* dialog, const QString& name, const QString& caption, QWidget* parent)
+{
+    QPushButton* b = button(parent ? parent : dialog, name, caption);
+    QObject::connect(b, &QPushButton::clicked, dialog, &QDialog::reject);
+    return b;
+}
+
+QToolButton* toolButton(QWidget* parent, const QString& name, const QString& text)
+{
+    auto* b = named(new QToolButton(parent), name);
+    b->setText(text);
+    return b;
+}
+
+QLabel* label(QWidget* parent, const QString& name, const QString& text) { return named(new QLabel(text, parent), name); }
+
+QLineEdit* edit(QWidget* parent, const QString& name) { return named(new QLineEdit(parent), name); }
+
+QLineEdit* passwordEdit(QWidget* parent, const QString& name)
+{
+    QLineEdit* e = edit(parent, name);
+    e->setEchoMode(QLineEdit::Password);
+    return e;
+}
+
+QCheckBox* check(QWidget* parent, const QString& name, const QString& caption)
+{
+    return named(new QCheckBox(caption, parent), name);
+}
+
+QComboBox* combo(QWidget* parent, const QString& name)
+{
+    auto* c = named(new QComboBox(parent), name);
+    c->setEditable(false);
+    return c;
+}
+
+QDateEdit* dateEdit(QWidget* parent, const QString& name)
+{
+    auto* e = named(new QDateEdit(QDate::currentDate(), parent), name);
+    e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    e->setCalendarPopup(true);
+    return e;
+}
+
+QTableWidget* listGrid(QWidget* parent, const QString& name, const QStringList& titles)
+{
+    auto* g = named(new QTableWidget(0, int(titles.size()), parent), name);
+    g->setHorizontalHeaderLabels(titles);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->verticalHeader()->hide();
+    g->horizontalHeader()->setStretchLastSection(true);
+    return g;
+}
+
+QHBoxLayout* row(std::initializer_list<QWidget*> left, std::initializer_list<QWidget*> right)
+{
+    auto* r = new QHBoxLayout;
+    for (QWidget* w : left)
+        r->addWidget(w);
+    r->addStretch();
+    for (QWidget* w : right)
+        r->addWidget(w);
+    return r;
+}
+
+QHBoxLayout* buttonRow(std::initializer_list<QWidget*> right) { return row({}, right); }
+
+// ------------------------------------------------------------------------------ Rows
+
+Rows::Rows(QWidget* owner, Place place) : m_grid(place == OnOwner ? new QGridLayout(owner) : new QGridLayout), m_owner(owner) {}
+
+Rows& Rows::add(const QString& caption, QWidget* box, QWidget* after)
+{
+    return add(new QLabel(caption, m_owner), box, after);
+}
+
+Rows& Rows::add(QWidget* caption, QWidget* box, QWidget* after)
+{
+    m_grid->addWidget(caption, m_next, 0);
+    return under(box, after);
+}
+
+Rows& Rows::under(QWidget* box, QWidget* after)
+{
+    if (after) {
+        m_grid->addWidget(box, m_next, 1);
+        m_grid->addWidget(after, m_next, 2);
+    } else {
+        m_grid->addWidget(box, m_next, 1, 1, 2);
+    }
+    ++m_next;
+    return *this;
+}
+
+Rows& Rows::under(QLayout* boxes)
+{
+    m_grid->addLayout(boxes, m_next++, 1, 1, 2);
+    return *this;
+}
+
+Rows& Rows::across(QWidget* w)
+{
+    m_grid->addWidget(w, m_next++, 0, 1, 3);
+    return *this;
+}
+
+Rows& Rows::across(QLayout* l)
+{
+    m_grid->addLayout(l, m_next++, 0, 1, 3);
+    return *this;
+}
+
+QLineEdit* Rows::edit(const QString& name, const QString& caption)
+{
+    QLineEdit* e = formkit::edit(m_owner, name);
+    add(caption, e);
+    return e;
+}
+
+QLineEdit* Rows::passwordEdit(const QString& name, const QString& caption)
+{
+    QLineEdit* e = formkit::passwordEdit(m_owner, name);
+    add(caption, e);
+    return e;
+}
+
+QComboBox* Rows::combo(const QString& name, const QString& caption)
+{
+    QComboBox* c = formkit::combo(m_owner, name);
+    add(caption, c);
+    return c;
+}
+
+// ------------------------------------------------------------------------------ keys
+
+void onKey(QWidget* window, const QKeySequence& key, QAbstractButton* target)
+{
+    auto* s = new QShortcut(key, window);
+    QObject::connect(s, &QShortcut::activated, target, &QAbstractButton::click);
+}
+
+void onKey(QWidget* window, const QKeySequence& key, std::function<void()> action)
+{
+    auto* s = new QShortcut(key, window);
+    QObject::connect(s, &QShortcut::activated, window, std::move(action));
+}
+
+void enterMovesTo(QWidget* from, QWidget* to)
+{
+    QPointer<QWidget> target(to);
+    const bool chain = !to;
+    new EnterFilter(from, [from, target, chain] {
+        QWidget* next = chain ? nextBox(from) : target.data();
+        if (next)
+            next->setFocus(Qt::TabFocusReason);
+    });
+}
+
+void enterClicks(QWidget* from, QAbstractButton* target)
+{
+    QPointer<QAbstractButton> button(target);
+    new EnterFilter(from, [button] {
+        if (button)
+            button->click();
+    });
+}
+
+// ------------------------------------------------------------------------------ waiting
+
+WaitCursor::WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+
+void WaitCursor::done()
+{
+    if (!m_on)
+        return;
+    m_on = false;
+    QApplication::restoreOverrideCursor();
+}
+
+QString errorText(const std::exception& e)
+{
+    if (const auto* d = dynamic_cast<const db::DbError*>(&e))
+        return d->text();
+    return QString::fromUtf8(e.what());
+}
+
+bool guardedSave(QWidget* parent, const std::function<void()>& work)
+{
+    return waiting(work, [parent](const QString& text) { msg::saveFailed(text, parent); });
+}
+
+} // namespace formkit

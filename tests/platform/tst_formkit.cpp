@@ -1,0 +1,231 @@
+#include "platform/Db.h"
+#include "platform/forms/FormKit.h"
+#include "support/TestSupport.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+namespace {
+
+// A small entry window built the kit's way: three captioned boxes, a check box and the
+// "保存(F5)" / "退出(Esc)" row.
+struct EntryDialog : QDialog {
+    QLineEdit *AdvEdit1, *AdvEdit2, *AdvEdit3;
+    QCheckBox* CheckBox1;
+    QPushButton *Button1, *Button2;
+    std::function<void()> work = [] {};
+    int saves = 0;
+
+    EntryDialog()
+    {
+        setObjectName(QStringLiteral("F_Entry"));
+        formkit::Rows rows(this, formkit::Rows::Nested);
+        AdvEdit1 = rows.edit(QStringLiteral("AdvEdit1"), QStringLiteral("名称："));
+        AdvEdit2 = rows.passwordEdit(QStringLiteral("AdvEdit2"), QStringLiteral("密码："));
+        AdvEdit3 = rows.edit(QStringLiteral("AdvEdit3"), QStringLiteral("地址："));
+        CheckBox1 = formkit::check(this, QStringLiteral("CheckBox1"), QStringLiteral("默认"));
+        rows.under(CheckBox1);
+        Button1 = formkit::button(this, QStringLiteral("Button1"), formkit::kSaveF5);
+        Button2 = formkit::exitButton(this, QStringLiteral("Button2"));
+        auto* v = new QVBoxLayout(this);
+        v->addLayout(rows.layout());
+        v->addLayout(formkit::buttonRow({Button1, Button2}));
+        formkit::onKey(this, QKeySequence(Qt::Key_F5), Button1);
+        connect(Button1, &QPushButton::clicked, this, [this] {
+            ++saves;
+            if (formkit::guardedSave(this, work))
+                accept();
+        });
+    }
+};
+
+void showActive(QWidget* w)
+{
+    w->show();
+    QApplication::setActiveWindow(w);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+}
+
+} // namespace
+
+class TestFormKit : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void namedWidgetsAndCaptions();
+    void enterMovesToTheNextBox_data();
+    void enterMovesToTheNextBox();
+    void enterClicksItsButtonOnce();
+    void escClosesAndF5Saves();
+    void failedSaveKeepsTheEntry();
+    void waitCursorEndsBeforeTheMessage();
+};
+
+void TestFormKit::namedWidgetsAndCaptions()
+{
+    EntryDialog d;
+    QCOMPARE(d.findChild<QLineEdit*>(QStringLiteral("AdvEdit2"))->echoMode(), QLineEdit::Password);
+    QCOMPARE(d.Button1->text(), QStringLiteral("保存(F5)"));
+    QCOMPARE(d.Button2->text(), QStringLiteral("退出(Esc)"));
+    // Enter in a box must never reach a default button.
+    QVERIFY(!d.Button1->autoDefault() && !d.Button2->autoDefault());
+    QCOMPARE(formkit::dateEdit(&d, QStringLiteral("DateTimePicker1"))->date(), QDate::currentDate());
+    // Caption and box share a row; the check box sits under the boxes.
+    auto* grid = qobject_cast<QGridLayout*>(d.AdvEdit1->parentWidget()->layout()->itemAt(0)->layout());
+    QVERIFY(grid);
+    int r, c, rs, cs;
+    grid->getItemPosition(grid->indexOf(d.AdvEdit3), &r, &c, &rs, &cs);
+    QCOMPARE(QList<int>({r, c}), QList<int>({2, 1}));
+    grid->getItemPosition(grid->indexOf(d.CheckBox1), &r, &c, &rs, &cs);
+    QCOMPARE(QList<int>({r, c}), QList<int>({3, 1}));
+}
+
+void TestFormKit::enterMovesToTheNextBox_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+}
+
+void TestFormKit::enterMovesToTheNextBox()
+{
+    QFETCH(int, key);
+    EntryDialog d;
+    formkit::enterMovesTo(d.AdvEdit1);             // the tab order: AdvEdit2
+    formkit::enterMovesTo(d.AdvEdit2, d.Button1);  // a named target
+    d.AdvEdit2->setEnabled(false);
+    showActive(&d);
+    // A disabled box is passed over.
+    d.AdvEdit1->setFocus();
+    QTest::keyClick(d.AdvEdit1, Qt::Key(key));
+    QCOMPARE(QApplication::focusWidget(), d.AdvEdit3);
+    d.AdvEdit2->setEnabled(true);
+    d.AdvEdit1->setFocus();
+    QTest::keyClick(d.AdvEdit1, Qt::Key(key));
+    QCOMPARE(QApplication::focusWidget(), d.AdvEdit2);
+    QTest::keyClick(d.AdvEdit2, Qt::Key(key));
+    QCOMPARE(QApplication::focusWidget(), d.Button1);
+    QCOMPARE(d.saves, 0);
+    QVERIFY(d.isVisible());
+}
+
+void TestFormKit::enterClicksItsButtonOnce()
+{
+    EntryDialog d;
+    formkit::enterClicks(d.AdvEdit3, d.Button1);
+    d.work = [] {};
+    showActive(&d);
+    d.AdvEdit3->setFocus();
+    QTest::keyClick(d.AdvEdit3, Qt::Key_Return);
+    QCOMPARE(d.saves, 1);
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    // Enter in a box without the hook clicks nothing.
+    EntryDialog e;
+    showActive(&e);
+    e.AdvEdit1->setFocus();
+    QTest::keyClick(e.AdvEdit1, Qt::Key_Return);
+    QCOMPARE(e.saves, 0);
+    QVERIFY(e.isVisible());
+}
+
+void TestFormKit::escClosesAndF5Saves()
+{
+    EntryDialog d;
+    showActive(&d);
+    d.AdvEdit1->setFocus();
+    QTest::keyClick(d.AdvEdit1, Qt::Key_F5);
+    QCOMPARE(d.saves, 1);
+    QVERIFY(!d.isVisible());
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+
+    EntryDialog e;
+    showActive(&e);
+    e.AdvEdit1->setFocus();
+    QTest::keyClick(e.AdvEdit1, Qt::Key_Escape);
+    QVERIFY(!e.isVisible());
+    QCOMPARE(e.result(), int(QDialog::Rejected));
+    QCOMPARE(e.saves, 0);
+
+    EntryDialog f;
+    showActive(&f);
+    f.Button2->click();
+    QVERIFY(!f.isVisible());
+    QCOMPARE(f.result(), int(QDialog::Rejected));
+    QCOMPARE(f.saves, 0);
+}
+
+void TestFormKit::failedSaveKeepsTheEntry()
+{
+    testing::OpenSet s;
+    const QSqlDatabase db = s.db();
+    const int before = db::scalar(db, QStringLiteral("select count(*) from Company")).toInt();
+    db::exec(db, QStringLiteral("create temp trigger refuse before insert on Company begin "
+                                "select raise(abort, 'database or disk is full'); end"));
+    EntryDialog d;
+    d.work = [&] {
+        db::Transaction t(db);
+        db::exec(db, QStringLiteral("delete from Company"));
+        db::exec(db, QStringLiteral("insert into Company(C_Name, C_Address) values(:v0, :v1)"),
+                 {d.AdvEdit1->text(), d.AdvEdit3->text()});
+        t.commit();
+    };
+    showActive(&d);
+    d.AdvEdit1->setText(QStringLiteral("万达汽配"));
+    d.AdvEdit3->setText(QStringLiteral("人民路 1 号"));
+    d.CheckBox1->setChecked(true);
+    QTest::keyClick(d.AdvEdit1, Qt::Key_F5);
+
+    QCOMPARE(d.saves, 1);
+    QCOMPARE(s.messages.shown().size(), 1);
+    QCOMPARE(s.messages.shown()[0].caption, QStringLiteral("保存失败"));
+    QVERIFY2(s.messages.last().contains(QStringLiteral("database or disk is full")), qPrintable(s.messages.last()));
+    // The window stays with everything typed, and the books are as they were.
+    QVERIFY(d.isVisible());
+    QCOMPARE(d.AdvEdit1->text(), QStringLiteral("万达汽配"));
+    QCOMPARE(d.AdvEdit3->text(), QStringLiteral("人民路 1 号"));
+    QVERIFY(d.CheckBox1->isChecked());
+    QCOMPARE(db::scalar(db, QStringLiteral("select count(*) from Company")).toInt(), before);
+    QVERIFY(!QApplication::overrideCursor());
+
+    // Corrected, the same window saves.
+    db::exec(db, QStringLiteral("drop trigger refuse"));
+    QTest::keyClick(d.AdvEdit1, Qt::Key_F5);
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QCOMPARE(db::scalar(db, QStringLiteral("select C_Name from Company")).toString(), QStringLiteral("万达汽配"));
+}
+
+void TestFormKit::waitCursorEndsBeforeTheMessage()
+{
+    testing::TestHome home;
+    QList<bool> cursorAtBox;
+    const auto previous = msg::setAnswerer([&](const msg::Request& r) {
+        cursorAtBox << (QApplication::overrideCursor() != nullptr);
+        return r.defaultButton;
+    });
+    bool cursorDuringWork = false;
+    const auto busy = [&] { cursorDuringWork = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor; };
+    // A save that fails, a save that finishes followed by its message, and another failure kind.
+    QVERIFY(!formkit::guardedSave(nullptr, [&] { busy(); throw db::DbError(QStringLiteral("locked")); }));
+    QVERIFY(cursorDuringWork);
+    cursorDuringWork = false;
+    QVERIFY(formkit::guardedSave(nullptr, busy));
+    QVERIFY(cursorDuringWork);
+    msg::info(QStringLiteral("保存成功！"));
+    QString reported;
+    QVERIFY(!formkit::waiting<std::runtime_error>([] { throw std::runtime_error("no space"); },
+                                                  [&](const QString& text) {
+                                                      reported = text;
+                                                      msg::info(text);
+                                                  }));
+    QCOMPARE(reported, QStringLiteral("no space"));
+    msg::setAnswerer(previous);
+    QCOMPARE(cursorAtBox, QList<bool>({false, false, false}));
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+QTEST_MAIN(TestFormKit)
+#include "tst_formkit.moc"
