@@ -5,6 +5,7 @@
 #include "core/admin/AdminRegistration.h"
 #include "core/backup/BackupForms.h"
 #include "core/backup/TimedBackup.h"
+#include "masterdata/MasterDataRegistration.h"
 #include "platform/MessageBox.h"
 #include "platform/SingleInstance.h"
 
@@ -31,6 +32,7 @@ int main(int argc, char* argv[])
     registerCore();
     registerAdmin();
     backup::registerBackup(functions::Registry::instance());
+    masterdata::registerMasterData(functions::Registry::instance());
 
     TForm1 form;
     form.exitBackup = [&form] { backup::offerBackupOnExit(&form); };

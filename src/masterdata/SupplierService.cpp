@@ -14,7 +14,7 @@ const QList<Use>& supplierUses()
 {
     static const QList<Use> uses{
         {"StockChange", "DW_ID", "Zt in (2,3)"},
-        {"PJ_RK", "Provide_id"},
+        {"PJ_RK", "Provide_id", "not (id like 'FK%' and coalesce(Sm,'')='期初建账')"}, // its own opening row goes with it
         {"GhsFk", "Provide_id"},
     };
     return uses;
@@ -114,12 +114,20 @@ Outcome saveSupplier(const QSqlDatabase& db, const SupplierInput& in, const QDat
     return {};
 }
 
-Outcome deleteSupplier(const QSqlDatabase& db, const QString& code)
+Outcome supplierDeletable(const QSqlDatabase& db, const QString& code)
 {
-    db::Transaction tx(db);
     const QString used = firstUse(db, supplierUses(), code);
     if (!used.isEmpty())
         return refuse(Problem::InUse, QStringLiteral("该供货商已经有往来账务，不能删除！"), used);
+    return {};
+}
+
+Outcome deleteSupplier(const QSqlDatabase& db, const QString& code)
+{
+    db::Transaction tx(db);
+    if (Outcome o = supplierDeletable(db, code); !o.ok())
+        return o;
+    db::exec(db, QStringLiteral("delete from PJ_RK where Provide_id=:v0 and id like 'FK%' and Sm=:v1"), {code, kOpeningText});
     db::exec(db, QStringLiteral("delete from ProvideBasic where Provide_id=:v0"), {code});
     tx.commit();
     return {};
