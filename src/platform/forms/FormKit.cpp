@@ -207,13 +207,6 @@ QLineEdit* Rows::passwordEdit(const QString& name, const QString& caption)
     return e;
 }
 
-QComboBox* Rows::combo(const QString& name, const QString& caption)
-{
-    QComboBox* c = formkit::combo(m_owner, name);
-    add(caption, c);
-    return c;
-}
-
 // ------------------------------------------------------------------------------ keys
 
 void onKey(QWidget* window, const QKeySequence& key, QAbstractButton* target)

@@ -77,7 +77,6 @@ public:
     // A named edit with its caption.
     QLineEdit* edit(const QString& name, const QString& caption);
     QLineEdit* passwordEdit(const QString& name, const QString& caption);
-    QComboBox* combo(const QString& name, const QString& caption);
 
 private:
     QGridLayout* m_grid;
