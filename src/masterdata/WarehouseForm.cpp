@@ -29,7 +29,7 @@ TF_Set_WareHouse::TF_Set_WareHouse(QWidget* parent) : QDialog(parent)
     SpeedButton3 = button(this, QStringLiteral("SpeedButton3"), QStringLiteral("删除仓库"));
     SpeedButton4 = exitButton(this, QStringLiteral("SpeedButton4"), kExit);
     DBGridEh1 = new grid::DataGrid(QStringLiteral("DBGridEh1"), this);
-    DBGridEh1->setColumns({grid::Column(QStringLiteral("W_Name"), QStringLiteral("仓库名称")).withWidth(200)});
+    DBGridEh1->setColumns({grid::Column(QStringLiteral("W_Name"), QStringLiteral("仓库名称")).withWidth(300)});
     DBGridEh1->setFilterRowVisible(true);
 
     Panel1 = new QFrame(this);
