@@ -198,6 +198,17 @@ void TstMasterdataForms::refusalsKeepTheEntry()
         QCOMPARE(count(db, QStringLiteral("select count(*) from PJ_RK")), 0);
     }
 
+    // A sign or a point alone is no amount: refused at the amount box, nothing written.
+    editor.CheckBox2->setChecked(false);
+    editor.AdvEdit1->setText(QStringLiteral("00002"));
+    editor.AdvEdit6->setText(QStringLiteral("-"));
+    s.messages.clear();
+    editor.Button1->click();
+    QCOMPARE(s.messages.texts(), QStringList{QStringLiteral("期初金额输入错误，请重新输入！")});
+    QCOMPARE(QApplication::focusWidget(), editor.AdvEdit6);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from ProvideBasic")), 1);
+    editor.AdvEdit6->setText(QStringLiteral("12.5"));
+
     // A save the database refuses shows "保存失败" and keeps the entry too.
     db::exec(db, QStringLiteral("create temp trigger fail before insert on main.ProvideBasic begin select raise(abort,'disk full'); end"));
     editor.CheckBox2->setChecked(false);
