@@ -87,7 +87,9 @@ void TDM::DataModuleCreate()
         else
             qWarning("%s", qPrintable(text));
     };
-    if (guard::probeOtherCopy()) {
+    // The main window's listener holds the port alone when it could bind it: nothing else can
+    // answer there, and the probe would only wait on the program's own socket.
+    if (!guard::listeningHere(guard::guardPort()) && guard::probeOtherCopy()) {
         info(QStringLiteral("系统中出现非法的连接程序，将退出系统！"));
         program::end(0);
         return;

@@ -7,7 +7,13 @@
 #include <QUdpSocket>
 #include <QElapsedTimer>
 
+#include <mutex>
+#include <set>
+
+#include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -54,14 +60,40 @@ void InstanceLock::release()
     }
 }
 
+namespace {
+std::mutex g_portsMutex;
+std::multiset<quint16> g_ports; // held by listeners of this process
+} // namespace
+
+bool listeningHere(quint16 port)
+{
+    const std::lock_guard lock(g_portsMutex);
+    return g_ports.count(port) > 0;
+}
+
 UdpListener::UdpListener(QObject* parent) : QObject(parent), m_socket(new QUdpSocket(this))
 {
     connect(m_socket, &QUdpSocket::readyRead, this, &UdpListener::answer);
 }
 
+UdpListener::~UdpListener()
+{
+    if (m_port != 0) {
+        const std::lock_guard lock(g_portsMutex);
+        g_ports.erase(g_ports.find(m_port));
+    }
+}
+
 bool UdpListener::listen(quint16 port)
 {
-    return m_socket->bind(QHostAddress::Any, port);
+    if (!m_socket->bind(QHostAddress::Any, port, QUdpSocket::DontShareAddress))
+        return false;
+    const std::lock_guard lock(g_portsMutex);
+    if (m_port != 0)
+        g_ports.erase(g_ports.find(m_port));
+    m_port = port;
+    g_ports.insert(port);
+    return true;
 }
 
 bool UdpListener::isListening() const { return m_socket->state() == QAbstractSocket::BoundState; }
@@ -78,16 +110,26 @@ void UdpListener::answer()
 
 bool probeOtherCopy(quint16 port, int timeoutMs)
 {
+    // Connected, so that the refusal of a port nobody holds comes back as an error.
     QUdpSocket client;
     if (!client.bind(QHostAddress::LocalHost, 0))
         return false;
-    if (client.writeDatagram(kDatagram, QHostAddress::LocalHost, port) < 0)
+    client.connectToHost(QHostAddress::LocalHost, port);
+    if (!client.waitForConnected(timeoutMs) || client.write(kDatagram) < 0)
         return false;
     QElapsedTimer timer;
     timer.start();
+    // The refusal is seen on the socket itself (Qt reports it as no datagram).
+    const int fd = int(client.socketDescriptor());
+    pollfd ready{fd, POLLIN, 0};
+    if (::poll(&ready, 1, timeoutMs) > 0) {
+        char byte = 0;
+        if (::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) < 0 && errno == ECONNREFUSED)
+            return false; // nothing holds the port
+    }
     while (timer.elapsed() < timeoutMs) {
         if (!client.waitForReadyRead(int(timeoutMs - timer.elapsed()))) {
-            QThread::msleep(10); // an error (port unreachable) must not spin
+            QThread::msleep(10); // an error must not spin
             continue;
         }
         while (client.hasPendingDatagrams()) {

@@ -39,17 +39,25 @@ class UdpListener : public QObject {
     Q_OBJECT
 public:
     explicit UdpListener(QObject* parent = nullptr);
-    // False when the port cannot be bound (taken, or a privileged port); the caller ignores it.
+    ~UdpListener() override;
+    // Binds the port alone. False when the port cannot be bound (taken, or a privileged port);
+    // the caller ignores it.
     bool listen(quint16 port = guardPort());
     bool isListening() const;
 
 private:
     void answer();
     QUdpSocket* m_socket;
+    quint16 m_port = 0;
 };
 
+// True while a listener of this process holds the port. It holds it alone, so nothing else
+// can answer there: a probe of that port would only wait on the program's own socket.
+bool listeningHere(quint16 port);
+
 // Sends "text" to 127.0.0.1:port and waits up to timeoutMs for a non-empty datagram.
-// True when something answered; every error counts as no answer.
+// True when something answered; every error counts as no answer. When nothing holds the port
+// the refusal comes back at once and the probe does not wait.
 bool probeOtherCopy(quint16 port = guardPort(), int timeoutMs = 1000);
 
 } // namespace guard

@@ -123,6 +123,9 @@ private Q_SLOTS:
     void findNextAndFindDialog();
     void printOfHundredLogLines();
     void queryModelIsReadToTheEnd();
+    void filterKeepsExactlyTheSubstringMatches_data();
+    void filterKeepsExactlyTheSubstringMatches();
+    void shownRowsFollowEditsOfTheModel();
 };
 
 void TestDataGrid::footerFollowsFilterRow()
@@ -587,6 +590,97 @@ void TestDataGrid::queryModelIsReadToTheEnd()
     QCOMPARE(grid.footerText("Content"), QStringLiteral("600"));
     select("select Date_Time,U_Name,Content from UseLog where Content like '1%'");
     QCOMPARE(grid.footerText("Content"), QStringLiteral("111"));
+}
+
+namespace {
+// Names with Chinese, letters of both cases, letters whose case folds specially, and empty cells.
+const QVariant kNames[] = {
+    QStringLiteral("刹车片"), QStringLiteral("刹车油 BRAKE"), QStringLiteral("Brake Pad"), QStringLiteral("bRAKE disc"),
+    QString(""), QVariant(), QStringLiteral("机油滤芯"), QStringLiteral("Straße ÄÖ"), QStringLiteral("ΣΊΣΥΦΟΣ"),
+    QStringLiteral("σίσυφος"), QStringLiteral("STRASSE äö"), QStringLiteral("İstanbul"),
+};
+} // namespace
+
+void TestDataGrid::filterKeepsExactlyTheSubstringMatches_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("brand");
+    for (const char* name : {"刹车", "brake", "BRAKE", "Ke", "车油 b", "a", "x-none", "ß", "SS", "ä", "Ö", "σ", "Σ", "ς",
+                             "i", "İ", " "})
+        QTest::newRow(name) << QString::fromUtf8(name) << QString();
+    QTest::newRow("two columns") << QStringLiteral("b") << QStringLiteral("品牌a");
+    QTest::newRow("brand alone") << QString() << QStringLiteral("B");
+}
+
+void TestDataGrid::filterKeepsExactlyTheSubstringMatches()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, brand);
+    testing::OpenSet set;
+    int id = 0;
+    for (const QVariant& n : kNames) {
+        for (const QVariant& b : {QVariant(QStringLiteral("品牌A")), QVariant(QStringLiteral("品牌b")), QVariant()})
+            db::exec(set.db(), "insert into PartBasic(P_ID,P_Name,P_Brand) values(:v0,:v1,:v2)",
+                     {QString::number(++id), n, b});
+    }
+    DataGrid grid(QStringLiteral("DBGridEh1"));
+    grid.setColumns(partColumns());
+    grid.setFilterRowVisible(true);
+    loadParts(grid, set.db());
+    grid.setFilterText("P_Name", name);
+    grid.setFilterText("P_Brand", brand);
+
+    // What a plain substring match, ignoring case, keeps of the same rows.
+    QStringList expected;
+    QSqlQuery q = db::exec(set.db(), kPartsSql);
+    while (q.next()) {
+        if (q.value(1).toString().contains(name, Qt::CaseInsensitive)
+            && q.value(2).toString().contains(brand, Qt::CaseInsensitive))
+            expected << q.value(0).toString();
+    }
+    q.finish();
+    QStringList shown;
+    for (int r = 0; r < grid.rowCount(); ++r)
+        shown << grid.value(r, "P_ID").toString();
+    QCOMPARE(shown, expected);
+    QCOMPARE(grid.footerText("P_Name"), QString::number(expected.size()));
+}
+
+void TestDataGrid::shownRowsFollowEditsOfTheModel()
+{
+    testing::OpenSet set;
+    addParts(set.db());
+    DataGrid grid(QStringLiteral("DBGridEh1"));
+    grid.setColumns(partColumns());
+    loadParts(grid, set.db());
+    grid.resize(700, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    grid.setFilterText("P_Name", QStringLiteral("刹车"));
+    grid.titleClick(grid.columnIndex("P_RetailPrice"));
+    QCOMPARE(columnTexts(grid, "P_ID"), (QStringList{"00007", "00012"}));
+    grid.setCurrentRow(1);
+
+    // An edit of a filtered or sorted column places the row afresh; the current row stays.
+    auto* rows = qobject_cast<grid::RowsModel*>(grid.sourceModel());
+    QVERIFY(rows);
+    const int nameColumn = int(rows->fields().indexOf("P_Name"));
+    const int priceColumn = int(rows->fields().indexOf("P_RetailPrice"));
+    QVERIFY(rows->setData(rows->index(3, nameColumn), QStringLiteral("刹车盘"))); // was 雨刮 (B-2)
+    QCOMPARE(columnTexts(grid, "P_ID"), (QStringList{"00007", "00012", "B-2"}));
+    QCOMPARE(grid.currentValue("P_ID").toString(), QStringLiteral("00012"));
+    QVERIFY(rows->setData(rows->index(0, priceColumn), 0.001)); // 00007 stays first
+    QVERIFY(rows->setData(rows->index(1, priceColumn), 99.0)); // 00012 goes last
+    QCOMPARE(columnTexts(grid, "P_ID"), (QStringList{"00007", "B-2", "00012"}));
+    QCOMPARE(grid.currentValue("P_ID").toString(), QStringLiteral("00012"));
+    QCOMPARE(grid.footerText("P_RetailPrice"), QStringLiteral("109.13"));
+
+    // A new row joins in its place; clearing the filter shows every row in sort order.
+    rows->appendRow({"C-3", "刹车灯", "品牌C", 5.0, 1.0, 0});
+    QCOMPARE(columnTexts(grid, "P_ID"), (QStringList{"00007", "C-3", "B-2", "00012"}));
+    grid.clearFilters();
+    QCOMPARE(columnTexts(grid, "P_ID"), (QStringList{"00007", "A-1", "C-3", "B-2", "00012"}));
+    QCOMPARE(grid.currentValue("P_ID").toString(), QStringLiteral("00012"));
 }
 
 QTEST_MAIN(TestDataGrid)

@@ -4,6 +4,7 @@
 #include "platform/SingleInstance.h"
 
 #include <QElapsedTimer>
+#include <memory>
 #include <QNetworkDatagram>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -25,6 +26,8 @@ private Q_SLOTS:
     void lockIsExclusiveAndReleased();
     void probeSeesAnAnswer();
     void probeWaitsWhenNothingAnswers();
+    void probeOfAFreePortDoesNotWait();
+    void listenerHoldsItsPortAlone();
     void listenerAnswersAnyDatagram();
 
 private:
@@ -301,6 +304,39 @@ void TestPlatform::probeWaitsWhenNothingAnswers()
     QVERIFY(!guard::probeOtherCopy(silent.localPort(), 1000));
     QVERIFY2(t.elapsed() >= 950 && t.elapsed() < 2000, qPrintable(QString::number(t.elapsed())));
     QVERIFY(silent.hasPendingDatagrams()); // the probe did arrive
+}
+
+void TestPlatform::probeOfAFreePortDoesNotWait()
+{
+    quint16 port = 0;
+    {
+        QUdpSocket s;
+        QVERIFY(s.bind(QHostAddress::LocalHost, 0));
+        port = s.localPort();
+    }
+    QElapsedTimer t;
+    t.start();
+    QVERIFY(!guard::probeOtherCopy(port, 1000));
+    QVERIFY2(t.elapsed() < 500, qPrintable(QString::number(t.elapsed())));
+}
+
+void TestPlatform::listenerHoldsItsPortAlone()
+{
+    quint16 port = 40400;
+    auto listener = std::make_unique<guard::UdpListener>();
+    while (!listener->listen(port))
+        ++port;
+    QVERIFY(guard::listeningHere(port));
+    QVERIFY(!guard::listeningHere(quint16(port + 1)));
+    // Nothing else binds the port while the listener holds it, sharing or not.
+    guard::UdpListener second;
+    QVERIFY(!second.listen(port));
+    QUdpSocket other;
+    QVERIFY(!other.bind(QHostAddress::Any, port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
+    listener.reset();
+    QVERIFY(!guard::listeningHere(port));
+    QVERIFY(second.listen(port));
+    QVERIFY(guard::listeningHere(port));
 }
 
 void TestPlatform::listenerAnswersAnyDatagram()

@@ -136,9 +136,10 @@ int RowsModel::columnCount(const QModelIndex& parent) const
 
 QVariant RowsModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole) || index.row() >= m_rows.size())
         return QVariant();
-    return m_rows.value(index.row()).value(index.column());
+    const QVariantList& row = m_rows.at(index.row());
+    return index.column() < row.size() ? row.at(index.column()) : QVariant();
 }
 
 bool RowsModel::setData(const QModelIndex& index, const QVariant& value, int role)
@@ -245,6 +246,21 @@ DataGrid::DataGrid(const QString& name, QWidget* parent) : QWidget(parent)
         m_footer->update();
     });
 
+    // A new filter or a row added or removed resets the rows shown; the current cell stays on
+    // its row when still shown.
+    connect(m_proxy, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        const QModelIndex current = m_view->currentIndex();
+        m_keptRow = current.isValid() ? m_proxy->sourceRow(current.row()) : -1;
+        m_keptColumn = current.column();
+    });
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, [this] {
+        const int row = m_proxy->carriedSourceRow(std::exchange(m_keptRow, -1));
+        if (row >= 0 && m_source) {
+            const QModelIndex shown = m_proxy->mapFromSource(m_source->index(row, m_keptColumn));
+            if (shown.isValid())
+                m_view->setCurrentIndex(shown);
+        }
+    });
     connect(m_proxy, &QAbstractItemModel::modelReset, this, &DataGrid::markFooterDirty);
     connect(m_proxy, &QAbstractItemModel::layoutChanged, this, &DataGrid::markFooterDirty);
     connect(m_proxy, &QAbstractItemModel::rowsInserted, this, &DataGrid::markFooterDirty);
@@ -505,8 +521,7 @@ QVariant DataGrid::value(int row, const QString& field) const
     }
     if (src < 0)
         return QVariant();
-    const QModelIndex at = m_proxy->mapToSource(m_proxy->index(row, 0));
-    return m_source->index(at.row(), src).data(Qt::DisplayRole);
+    return m_source->index(m_proxy->sourceRow(row), src).data(Qt::DisplayRole);
 }
 
 QString DataGrid::displayText(int row, int column) const
@@ -578,10 +593,8 @@ void DataGrid::computeFooter() const
         case Footer::Sum: {
             const int src = sourceColumn(i);
             if (src >= 0 && m_source) {
-                for (int r = 0; r < rows; ++r) {
-                    const QModelIndex at = m_proxy->mapToSource(m_proxy->index(r, src));
-                    sum += money::Fixed4::fromVariant(m_source->index(at.row(), src).data(Qt::DisplayRole));
-                }
+                for (int r = 0; r < rows; ++r)
+                    sum += money::Fixed4::fromVariant(m_source->index(m_proxy->sourceRow(r), src).data(Qt::DisplayRole));
             }
             const int places = c.footerDecimals >= 0 ? c.footerDecimals : (c.decimals >= 0 ? c.decimals : 2);
             text = sum.toString(std::clamp(places, 0, 4));

@@ -223,6 +223,8 @@ private:
     QHash<QString, QString> m_filterTexts; // field -> text of the filter row
     bool m_titleSort = true;
     bool m_applying = false;
+    int m_keptRow = -1; // source row of the current cell across a new filter
+    int m_keptColumn = 0;
 
     mutable bool m_footerDirty = true;
     mutable QStringList m_footerTexts;

@@ -5,6 +5,7 @@
 #include "platform/MessageBox.h"
 
 #include <QCollator>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -39,145 +40,487 @@ const QCollator& collator()
     return c;
 }
 
-// Nulls first, numbers by value, everything else as text in the Chinese collation.
-int compareValues(const QVariant& a, const QVariant& b)
-{
-    const bool aNull = !a.isValid() || a.isNull();
-    const bool bNull = !b.isValid() || b.isNull();
-    if (aNull || bNull)
-        return aNull == bNull ? 0 : (aNull ? -1 : 1);
-    if (isNumber(a) && isNumber(b)) {
-        if (a.typeId() != QMetaType::Double && b.typeId() != QMetaType::Double
-            && a.typeId() != QMetaType::Float && b.typeId() != QMetaType::Float) {
-            const qlonglong x = a.toLongLong(), y = b.toLongLong();
-            return x < y ? -1 : (x > y ? 1 : 0);
-        }
-        const double x = a.toDouble(), y = b.toDouble();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    if (a.typeId() == QMetaType::Bool && b.typeId() == QMetaType::Bool)
-        return int(a.toBool()) - int(b.toBool());
-    return collator().compare(a.toString(), b.toString());
-}
-
 } // namespace
+
+// The shown texts of one column, folded for a search that ignores case, end to end in one
+// buffer: row r is text[start[r], start[r + 1]).
+struct GridProxy::TextColumn {
+    QString text;
+    std::vector<qsizetype> start;
+    QStringView row(int r) const
+    {
+        return QStringView(text).sliced(start[size_t(r)], start[size_t(r) + 1] - start[size_t(r)]);
+    }
+};
+
+// Sort keys of one column, made once per row. Nulls come first, numbers compare by value,
+// yes/no values by value, everything else as text in the Chinese collation.
+struct GridProxy::SortColumn {
+    enum Kind : quint8 { Null, Integer, Real, Boolean, Text };
+    struct Cell {
+        qint64 i = 0;
+        double d = 0;
+        int key = -1; // into keys
+        Kind kind = Null;
+    };
+    std::vector<Cell> cells;
+    std::vector<QCollatorSortKey> keys;
+
+    int compare(int a, int b) const
+    {
+        const Cell& x = cells[size_t(a)];
+        const Cell& y = cells[size_t(b)];
+        if (x.kind == Null || y.kind == Null)
+            return x.kind == y.kind ? 0 : (x.kind == Null ? -1 : 1);
+        const bool xNum = x.kind == Integer || x.kind == Real;
+        const bool yNum = y.kind == Integer || y.kind == Real;
+        if (xNum && yNum) {
+            if (x.kind == Integer && y.kind == Integer)
+                return x.i < y.i ? -1 : (x.i > y.i ? 1 : 0);
+            return x.d < y.d ? -1 : (x.d > y.d ? 1 : 0);
+        }
+        if (x.kind == Boolean && y.kind == Boolean)
+            return int(x.i) - int(y.i);
+        return keys[size_t(x.key)].compare(keys[size_t(y.key)]);
+    }
+};
 
 // ------------------------------------------------------------------------------ GridProxy
 
-GridProxy::GridProxy(QObject* parent) : QSortFilterProxyModel(parent)
+GridProxy::GridProxy(QObject* parent) : QAbstractProxyModel(parent) {}
+
+GridProxy::~GridProxy() = default;
+
+void GridProxy::setSourceModel(QAbstractItemModel* model)
 {
-    setDynamicSortFilter(true);
+    beginResetModel();
+    for (const auto& c : m_connections)
+        disconnect(c);
+    m_connections.clear();
+    QAbstractProxyModel::setSourceModel(model);
+    if (model) {
+        using M = QAbstractItemModel;
+        auto begin = [this] { beginSourceChange(); };
+        auto end = [this] { endSourceChange(); };
+        auto beginInsert = [this](const QModelIndex&, int first, int last) {
+            beginSourceChange(Carry::Shift, first, last - first + 1);
+        };
+        auto beginRemove = [this](const QModelIndex&, int first, int last) {
+            beginSourceChange(Carry::Shift, first, -(last - first + 1));
+        };
+        m_connections << connect(model, &M::modelAboutToBeReset, this, begin)
+                      << connect(model, &M::modelReset, this, end)
+                      << connect(model, &M::layoutAboutToBeChanged, this, begin)
+                      << connect(model, &M::layoutChanged, this, end)
+                      << connect(model, &M::rowsAboutToBeInserted, this, beginInsert)
+                      << connect(model, &M::rowsInserted, this, end)
+                      << connect(model, &M::rowsAboutToBeRemoved, this, beginRemove)
+                      << connect(model, &M::rowsRemoved, this, end)
+                      << connect(model, &M::rowsAboutToBeMoved, this, begin)
+                      << connect(model, &M::rowsMoved, this, end)
+                      << connect(model, &M::columnsAboutToBeInserted, this, begin)
+                      << connect(model, &M::columnsInserted, this, end)
+                      << connect(model, &M::columnsAboutToBeRemoved, this, begin)
+                      << connect(model, &M::columnsRemoved, this, end)
+                      << connect(model, &M::columnsAboutToBeMoved, this, begin)
+                      << connect(model, &M::columnsMoved, this, end)
+                      << connect(model, &M::dataChanged, this, &GridProxy::sourceDataChanged)
+                      << connect(model, &M::headerDataChanged, this, &GridProxy::headerDataChanged);
+    }
+    dropCaches();
+    rebuild();
+    endResetModel();
+}
+
+void GridProxy::beginSourceChange(Carry carry, int first, int count)
+{
+    if (m_changing)
+        return;
+    m_changing = true;
+    m_carry = carry;
+    m_carryFirst = first;
+    m_carryCount = count;
+    beginResetModel();
+}
+
+void GridProxy::endSourceChange()
+{
+    if (!m_changing)
+        return;
+    dropCaches();
+    rebuild();
+    m_changing = false;
+    endResetModel();
+    m_carry = Carry::Unknown;
+}
+
+int GridProxy::carriedSourceRow(int before) const
+{
+    if (before < 0)
+        return -1;
+    switch (m_carry) {
+    case Carry::Unknown:
+        return -1;
+    case Carry::Same:
+        return before;
+    case Carry::Shift:
+        if (before < m_carryFirst)
+            return before;
+        if (m_carryCount < 0 && before < m_carryFirst - m_carryCount)
+            return -1; // removed
+        return before + m_carryCount;
+    }
+    return -1;
+}
+
+void GridProxy::sourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
+{
+    if (m_changing || topLeft.parent().isValid())
+        return;
+    bool shownChanged = false;
+    for (int c = topLeft.column(); c <= bottomRight.column(); ++c) {
+        m_texts.erase(c);
+        m_sortColumns.erase(c);
+        shownChanged = shownChanged || m_filters.contains(c)
+                    || std::any_of(m_keys.cbegin(), m_keys.cend(), [c](const Key& k) { return k.sourceColumn == c; });
+    }
+    if (shownChanged) {
+        refilter();
+        return;
+    }
+    if (!m_rows.empty())
+        Q_EMIT dataChanged(index(0, topLeft.column()), index(rowCount() - 1, bottomRight.column()));
+}
+
+void GridProxy::dropCaches()
+{
+    m_texts.clear();
+    m_sortColumns.clear();
+    m_shownAt.clear();
 }
 
 void GridProxy::setColumnInfo(QHash<int, ColumnInfo> info)
 {
+    if (info == m_info)
+        return;
     m_info = std::move(info);
+    m_texts.clear(); // decimals shape the texts the filter sees
     if (!m_filters.isEmpty())
-        invalidateFilter();
+        refilter();
     if (sourceModel() && sourceModel()->columnCount() > 0)
         Q_EMIT headerDataChanged(Qt::Horizontal, 0, sourceModel()->columnCount() - 1);
 }
 
 void GridProxy::setFilter(int sourceColumn, const QString& text)
 {
-    if (text.isEmpty())
-        m_filters.remove(sourceColumn);
-    else
+    if (text.isEmpty()) {
+        if (m_filters.remove(sourceColumn) == 0)
+            return;
+    } else {
         m_filters.insert(sourceColumn, text);
-    invalidateFilter();
+    }
+    refilter();
 }
 
 void GridProxy::setFilters(QHash<int, QString> filters)
 {
+    if (filters == m_filters)
+        return;
     m_filters = std::move(filters);
-    invalidateFilter();
+    refilter();
 }
 
 void GridProxy::setKeys(QList<Key> keys)
 {
     m_keys = std::move(keys);
-    if (m_keys.isEmpty()) {
-        sort(-1);
-        return;
+    resort();
+}
+
+void GridProxy::refilter()
+{
+    m_carry = Carry::Same;
+    beginResetModel();
+    rebuild();
+    endResetModel();
+    m_carry = Carry::Unknown;
+}
+
+// Reorders the shown rows; selections and the current cell follow their rows.
+void GridProxy::resort()
+{
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<int> sources;
+    sources.reserve(size_t(before.size()));
+    for (const QModelIndex& i : before)
+        sources.push_back(sourceRow(i.row()));
+    rebuild();
+    if (!before.isEmpty()) {
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (qsizetype k = 0; k < before.size(); ++k) {
+            const int src = sources[size_t(k)];
+            const QModelIndex s = src >= 0 && sourceModel() ? sourceModel()->index(src, before[k].column()) : QModelIndex();
+            after << mapFromSource(s);
+        }
+        changePersistentIndexList(before, after);
     }
-    invalidate();
-    sort(0, Qt::AscendingOrder);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 QString GridProxy::textFor(int sourceColumn, const QVariant& v) const
 {
-    const ColumnInfo info = m_info.value(sourceColumn);
-    return valueText(v, info.checkBox ? -1 : info.decimals);
+    const auto it = m_info.constFind(sourceColumn);
+    if (it == m_info.constEnd())
+        return valueText(v, -1);
+    return valueText(v, it->checkBox ? -1 : it->decimals);
 }
 
-bool GridProxy::filterAcceptsRow(int sourceRow, const QModelIndex& parent) const
+const GridProxy::TextColumn& GridProxy::texts(int sourceColumn) const
 {
-    for (auto it = m_filters.constBegin(); it != m_filters.constEnd(); ++it) {
-        const QVariant v = sourceModel()->index(sourceRow, it.key(), parent).data(Qt::DisplayRole);
-        if (!textFor(it.key(), v).contains(it.value(), Qt::CaseInsensitive))
-            return false;
+    auto& slot = m_texts[sourceColumn];
+    if (slot)
+        return *slot;
+    slot = std::make_unique<TextColumn>();
+    TextColumn& t = *slot;
+    QAbstractItemModel* src = sourceModel();
+    const int rows = src ? src->rowCount() : 0;
+    t.start.reserve(size_t(rows) + 1);
+    t.start.push_back(0);
+    for (int r = 0; r < rows; ++r) {
+        t.text += textFor(sourceColumn, src->index(r, sourceColumn).data(Qt::DisplayRole));
+        t.start.push_back(t.text.size());
     }
-    return true;
+    QString folded = t.text.toCaseFolded();
+    if (folded.size() == t.text.size()) {
+        t.text = std::move(folded);
+    } else { // a fold that changes lengths: fold row by row
+        QString rebuilt;
+        std::vector<qsizetype> start{0};
+        start.reserve(t.start.size());
+        for (int r = 0; r < rows; ++r) {
+            rebuilt += t.row(r).toString().toCaseFolded();
+            start.push_back(rebuilt.size());
+        }
+        t.text = std::move(rebuilt);
+        t.start = std::move(start);
+    }
+    t.text.squeeze();
+    return t;
 }
 
-bool GridProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const
+const GridProxy::SortColumn& GridProxy::sortColumn(int sourceColumn) const
 {
+    auto& slot = m_sortColumns[sourceColumn];
+    if (slot)
+        return *slot;
+    slot = std::make_unique<SortColumn>();
+    SortColumn& s = *slot;
+    QAbstractItemModel* src = sourceModel();
+    const int rows = src ? src->rowCount() : 0;
+    s.cells.resize(size_t(rows));
+    std::vector<QVariant> texts; // values compared as text, made into keys below
+    texts.resize(size_t(rows));
+    bool numbers = false, booleans = false, others = false;
+    for (int r = 0; r < rows; ++r) {
+        QVariant v = src->index(r, sourceColumn).data(Qt::DisplayRole);
+        SortColumn::Cell& c = s.cells[size_t(r)];
+        if (!v.isValid() || v.isNull())
+            continue;
+        if (isNumber(v)) {
+            const int type = v.typeId();
+            c.kind = type == QMetaType::Double || type == QMetaType::Float ? SortColumn::Real : SortColumn::Integer;
+            c.i = v.toLongLong();
+            c.d = v.toDouble();
+            numbers = true;
+        } else if (v.typeId() == QMetaType::Bool) {
+            c.kind = SortColumn::Boolean;
+            c.i = v.toBool() ? 1 : 0;
+            booleans = true;
+        } else {
+            c.kind = SortColumn::Text;
+            others = true;
+        }
+        texts[size_t(r)] = std::move(v);
+    }
+    // Values of different kinds compare as text, so a mixed column keys every value.
+    const bool mixed = int(numbers) + int(booleans) + int(others) > 1;
+    if (others || mixed) {
+        const QCollator& col = collator();
+        s.keys.reserve(size_t(rows));
+        for (int r = 0; r < rows; ++r) {
+            SortColumn::Cell& c = s.cells[size_t(r)];
+            if (c.kind == SortColumn::Null || (!mixed && c.kind != SortColumn::Text))
+                continue;
+            c.key = int(s.keys.size());
+            s.keys.push_back(col.sortKey(texts[size_t(r)].toString()));
+        }
+    }
+    return s;
+}
+
+void GridProxy::rebuild()
+{
+    m_shownAt.clear();
+    m_rows.clear();
+    QAbstractItemModel* src = sourceModel();
+    const int rows = src ? src->rowCount() : 0;
+    m_rows.reserve(size_t(rows));
+    if (m_filters.isEmpty()) {
+        for (int r = 0; r < rows; ++r)
+            m_rows.push_back(r);
+    } else {
+        struct Test {
+            const TextColumn* texts;
+            QString needle;
+        };
+        std::vector<Test> tests;
+        for (auto it = m_filters.constBegin(); it != m_filters.constEnd(); ++it) {
+            if (it.key() < 0 || it.key() >= src->columnCount())
+                continue;
+            tests.push_back({&texts(it.key()), it.value().toCaseFolded()});
+        }
+        for (int r = 0; r < rows; ++r) {
+            bool keep = true;
+            for (const Test& t : tests) {
+                if (!t.texts->row(r).contains(t.needle, Qt::CaseSensitive)) {
+                    keep = false;
+                    break;
+                }
+            }
+            if (keep)
+                m_rows.push_back(r);
+        }
+    }
+    if (m_keys.isEmpty() || !src)
+        return;
+    struct Order {
+        const SortColumn* column;
+        bool ascending;
+    };
+    std::vector<Order> order;
     for (const Key& k : m_keys) {
-        const QVariant a = sourceModel()->index(left.row(), k.sourceColumn).data(Qt::DisplayRole);
-        const QVariant b = sourceModel()->index(right.row(), k.sourceColumn).data(Qt::DisplayRole);
-        const int c = compareValues(a, b);
-        if (c != 0)
-            return k.order == Qt::AscendingOrder ? c < 0 : c > 0;
+        if (k.sourceColumn >= 0 && k.sourceColumn < src->columnCount())
+            order.push_back({&sortColumn(k.sourceColumn), k.order == Qt::AscendingOrder});
     }
-    return left.row() < right.row();
+    if (order.empty())
+        return;
+    std::sort(m_rows.begin(), m_rows.end(), [&order](int a, int b) {
+        for (const Order& o : order) {
+            const int c = o.column->compare(a, b);
+            if (c != 0)
+                return o.ascending ? c < 0 : c > 0;
+        }
+        return a < b;
+    });
+}
+
+QModelIndex GridProxy::index(int row, int column, const QModelIndex& parent) const
+{
+    if (parent.isValid() || row < 0 || column < 0 || row >= int(m_rows.size()) || column >= columnCount())
+        return QModelIndex();
+    return createIndex(row, column);
+}
+
+QModelIndex GridProxy::parent(const QModelIndex&) const
+{
+    return QModelIndex();
+}
+
+QModelIndex GridProxy::sibling(int row, int column, const QModelIndex&) const
+{
+    return index(row, column);
+}
+
+int GridProxy::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int GridProxy::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !sourceModel() ? 0 : sourceModel()->columnCount();
+}
+
+bool GridProxy::hasChildren(const QModelIndex& parent) const
+{
+    return !parent.isValid() && !m_rows.empty();
+}
+
+QModelIndex GridProxy::mapToSource(const QModelIndex& proxyIndex) const
+{
+    if (!proxyIndex.isValid() || proxyIndex.model() != this || !sourceModel())
+        return QModelIndex();
+    const int row = sourceRow(proxyIndex.row());
+    return row < 0 ? QModelIndex() : sourceModel()->index(row, proxyIndex.column());
+}
+
+QModelIndex GridProxy::mapFromSource(const QModelIndex& sourceIndex) const
+{
+    if (!sourceIndex.isValid() || sourceIndex.model() != sourceModel() || sourceIndex.parent().isValid())
+        return QModelIndex();
+    if (m_shownAt.empty() && !m_rows.empty()) {
+        m_shownAt.assign(size_t(sourceModel()->rowCount()), -1);
+        for (size_t i = 0; i < m_rows.size(); ++i) {
+            if (size_t(m_rows[i]) < m_shownAt.size())
+                m_shownAt[size_t(m_rows[i])] = int(i);
+        }
+    }
+    const int row = size_t(sourceIndex.row()) < m_shownAt.size() ? m_shownAt[size_t(sourceIndex.row())] : -1;
+    return row < 0 ? QModelIndex() : index(row, sourceIndex.column());
 }
 
 QVariant GridProxy::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
         return QVariant();
-    const int col = mapToSource(index).column();
+    const int col = index.column();
     const ColumnInfo info = m_info.value(col);
     switch (role) {
     case Qt::DisplayRole: {
         if (info.checkBox)
             return QVariant();
-        return textFor(col, QSortFilterProxyModel::data(index, Qt::DisplayRole));
+        return textFor(col, QAbstractProxyModel::data(index, Qt::DisplayRole));
     }
     case Qt::CheckStateRole:
         if (info.checkBox)
-            return truthy(QSortFilterProxyModel::data(index, Qt::DisplayRole)) ? Qt::Checked : Qt::Unchecked;
+            return truthy(QAbstractProxyModel::data(index, Qt::DisplayRole)) ? Qt::Checked : Qt::Unchecked;
         return QVariant();
     case Qt::TextAlignmentRole: {
         if (info.alignment)
             return QVariant::fromValue(info.alignment);
         if (info.checkBox)
             return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
-        const QVariant v = QSortFilterProxyModel::data(index, Qt::DisplayRole);
+        const QVariant v = QAbstractProxyModel::data(index, Qt::DisplayRole);
         return QVariant::fromValue(isNumber(v) ? Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter)
                                                : Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
     }
     case Qt::EditRole:
-        return QSortFilterProxyModel::data(index, Qt::DisplayRole);
+        return QAbstractProxyModel::data(index, Qt::DisplayRole);
     default:
-        return QSortFilterProxyModel::data(index, role);
+        return QAbstractProxyModel::data(index, role);
     }
 }
 
 QVariant GridProxy::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
-        const int src = sourceModel() ? section : -1;
-        auto it = m_info.constFind(src);
-        if (it != m_info.constEnd())
-            return it->title;
+    if (!sourceModel())
+        return QVariant();
+    if (orientation == Qt::Horizontal) {
+        if (role == Qt::DisplayRole) {
+            auto it = m_info.constFind(section);
+            if (it != m_info.constEnd())
+                return it->title;
+        }
+        return sourceModel()->headerData(section, orientation, role);
     }
-    return QSortFilterProxyModel::headerData(section, orientation, role);
+    const int row = sourceRow(section);
+    return row < 0 ? QVariant() : sourceModel()->headerData(row, orientation, role);
 }
 
 Qt::ItemFlags GridProxy::flags(const QModelIndex& index) const
 {
-    return QSortFilterProxyModel::flags(index) & ~Qt::ItemIsEditable;
+    return QAbstractProxyModel::flags(index) & ~Qt::ItemIsEditable;
 }
 
 // ------------------------------------------------------------------------------ GridHeader

@@ -10,7 +10,10 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QSortFilterProxyModel>
+#include <QAbstractProxyModel>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 class QLineEdit;
 class QTableView;
@@ -18,8 +21,11 @@ class QTableView;
 namespace grid {
 
 // Filters by the filter row (the text shown contains the typed text, ignoring case), sorts
-// by several columns, and shows the values as the columns want them.
-class GridProxy : public QSortFilterProxyModel {
+// by several columns, and shows the values as the columns want them. Rows are kept as a list
+// of source rows: a filter change rebuilds it in one pass and resets the view once; a sort
+// orders it by keys made once per row and column. Texts and keys are kept until the source
+// changes.
+class GridProxy : public QAbstractProxyModel {
     Q_OBJECT
 public:
     struct ColumnInfo {
@@ -27,6 +33,7 @@ public:
         int decimals = -1;
         bool checkBox = false;
         Qt::Alignment alignment;
+        bool operator==(const ColumnInfo&) const = default;
     };
     struct Key {
         int sourceColumn = 0;
@@ -34,24 +41,59 @@ public:
     };
 
     explicit GridProxy(QObject* parent = nullptr);
+    ~GridProxy() override;
+    void setSourceModel(QAbstractItemModel* model) override;
     void setColumnInfo(QHash<int, ColumnInfo> info);
     void setFilter(int sourceColumn, const QString& text);
     void setFilters(QHash<int, QString> filters);
     void setKeys(QList<Key> keys);
+    // During a reset of the shown rows: the source row that a source row of before the reset
+    // has become; -1 when it went or is not known.
+    int carriedSourceRow(int before) const;
+    // The source row shown at row; -1 when out of range.
+    int sourceRow(int row) const { return row >= 0 && row < int(m_rows.size()) ? m_rows[size_t(row)] : -1; }
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    QModelIndex sibling(int row, int column, const QModelIndex& index) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    bool hasChildren(const QModelIndex& parent = {}) const override;
+    QModelIndex mapToSource(const QModelIndex& proxyIndex) const override;
+    QModelIndex mapFromSource(const QModelIndex& sourceIndex) const override;
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-protected:
-    bool filterAcceptsRow(int sourceRow, const QModelIndex& parent) const override;
-    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
-
 private:
+    struct TextColumn;
+    struct SortColumn;
+    enum class Carry { Unknown, Same, Shift };
+
     QString textFor(int sourceColumn, const QVariant& v) const;
+    const TextColumn& texts(int sourceColumn) const;
+    const SortColumn& sortColumn(int sourceColumn) const;
+    void dropCaches();
+    void rebuild();
+    void refilter();
+    void resort();
+    void beginSourceChange(Carry carry = Carry::Unknown, int first = 0, int count = 0);
+    void endSourceChange();
+    void sourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
+
     QHash<int, ColumnInfo> m_info;
     QHash<int, QString> m_filters;
     QList<Key> m_keys;
+    std::vector<int> m_rows;                  // shown row -> source row
+    mutable std::vector<int> m_shownAt;       // source row -> shown row or -1; empty: not built
+    mutable std::unordered_map<int, std::unique_ptr<TextColumn>> m_texts;
+    mutable std::unordered_map<int, std::unique_ptr<SortColumn>> m_sortColumns;
+    QList<QMetaObject::Connection> m_connections;
+    bool m_changing = false;
+    Carry m_carry = Carry::Unknown; // what the reset under way does to source rows
+    int m_carryFirst = 0;
+    int m_carryCount = 0;             // rows inserted at first (removed when negative)
 };
 
 // Column titles with the sort markers, and the filter row under them.

@@ -1,0 +1,466 @@
+// The data grid over the operation log (UseLog) at 100,000 and 1,000,000 rows: query and fill,
+// footer sums, the filter row, clearing it, and text and number sorts. Each BM_X has a BM_X_bare
+// twin doing the same work on the same rows in plain C++ through the sqlite3 C API (ICU sort keys
+// for the text sort, as the grid's collation uses).
+//
+// The rows are synthetic, written straight into an account set made from the real template in a
+// temporary home. The extra column "je" (a number made from the row id) gives the footer sum and
+// the number sort something to work on.
+#include "core/Schema.h"
+#include "platform/Db.h"
+#include "platform/grid/DataGrid.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QSqlDriver>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unicode/ucol.h>
+#include <unicode/ustring.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <numeric>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const char* kSql = "select Date_Time, U_Name, Content, (rowid * 7919 % 100003) / 100.0 as je from UseLog";
+const QString kNeedle = QStringLiteral("hengtong"); // matches "Hengtong" ignoring case
+
+struct Home {
+    QTemporaryDir dir;
+    std::map<int, QString> sets; // rows -> account-set file
+};
+
+Home& home()
+{
+    static Home h;
+    return h;
+}
+
+// An account set from the template with n log rows.
+QString setWith(int n)
+{
+    Home& h = home();
+    if (auto it = h.sets.find(n); it != h.sets.end())
+        return it->second;
+    if (h.sets.empty()) {
+        qputenv("DREVOLA_HOME", h.dir.path().toUtf8());
+        schema::ensureHomeFiles();
+    }
+    const QString path = h.dir.path() + QStringLiteral("/log%1.db").arg(n);
+    QFile::copy(h.dir.path() + QLatin1Char('/') + schema::kTemplateFile, path);
+    sqlite3* db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "insert into UseLog(Date_Time,U_Name,Content) values(?,?,?)", -1, &st, nullptr);
+    const char* names[] = {"admin", "张伟", "李娜", "王芳", "刘洋", "Chen Jie"};
+    quint32 seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) % 100000000u; };
+    char date[32], content[160];
+    for (int i = 0; i < n; ++i) {
+        const int day = i / 400;
+        std::snprintf(date, sizeof date, "%04d-%02d-%02d %02d:%02d:%02d", 2020 + day / 360, 1 + day / 30 % 12,
+                      1 + day % 30, int(next() % 24), int(next() % 60), int(next() % 60));
+        switch (next() % 6) {
+        case 0: std::snprintf(content, sizeof content, "登录系统"); break;
+        case 1: std::snprintf(content, sizeof content, "销售出库 单号CK%08u", next()); break;
+        case 2: std::snprintf(content, sizeof content, "采购入库 单号RK%08u 供应商Hengtong", next()); break;
+        case 3: std::snprintf(content, sizeof content, "修改配件资料 P%05u", next() % 100000); break;
+        case 4: std::snprintf(content, sizeof content, "维修结算 单号WX%08u 车牌京A%05u", next(), next() % 100000); break;
+        default: std::snprintf(content, sizeof content, "退出程序"); break;
+        }
+        sqlite3_bind_text(st, 1, date, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, names[next() % 6], -1, SQLITE_STATIC);
+        sqlite3_bind_text(st, 3, content, -1, SQLITE_TRANSIENT);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    h.sets[n] = path;
+    return path;
+}
+
+QSqlDatabase openSet(int n)
+{
+    const QString name = QStringLiteral("bench%1").arg(n);
+    if (QSqlDatabase::contains(name))
+        return QSqlDatabase::database(name);
+    return db::openSqlite(name, setWith(n));
+}
+
+long rssBytes()
+{
+    std::ifstream f("/proc/self/statm");
+    long pages = 0, resident = 0;
+    f >> pages >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+// A log grid as the log window has it, plus the number column, shown with its filter row.
+struct LoadedGrid {
+    std::unique_ptr<grid::DataGrid> grid;
+    explicit LoadedGrid(int n)
+    {
+        grid = std::make_unique<grid::DataGrid>(QStringLiteral("DBGridEh1"));
+        grid->setColumns({grid::Column(QStringLiteral("Date_Time"), QStringLiteral("操作时间")).withWidth(140).footerLabel(QStringLiteral("记录数：")),
+                          grid::Column(QStringLiteral("U_Name"), QStringLiteral("操作员")).withWidth(90).footerCount(),
+                          grid::Column(QStringLiteral("Content"), QStringLiteral("操作内容")).withWidth(360),
+                          grid::Column(QStringLiteral("je"), QStringLiteral("金额"), 2).footerSum()});
+        grid->setFilterRowVisible(true);
+        grid->resize(1000, 600);
+        grid->show();
+        load(n);
+    }
+    void load(int n)
+    {
+        QSqlQuery q = db::exec(openSet(n), QString::fromLatin1(kSql));
+        grid->setQuery(q);
+        QApplication::processEvents();
+    }
+    void filter(const QString& text)
+    {
+        grid->setFilterText(QStringLiteral("Content"), text);
+        QApplication::processEvents();
+    }
+    void click(const char* field)
+    {
+        grid->titleClick(grid->columnIndex(QString::fromLatin1(field)));
+        QApplication::processEvents();
+    }
+};
+
+// The same rows as plain values, read through the sqlite3 C API.
+struct BareRows {
+    std::vector<std::string> date, name, content;
+    std::vector<double> je;
+};
+
+BareRows readBare(int n)
+{
+    BareRows rows;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(setWith(n).toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, kSql, -1, &st, nullptr);
+    auto text = [st](int c) {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+        return p ? std::string(p, size_t(sqlite3_column_bytes(st, c))) : std::string();
+    };
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        rows.date.push_back(text(0));
+        rows.name.push_back(text(1));
+        rows.content.push_back(text(2));
+        rows.je.push_back(sqlite3_column_double(st, 3));
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return rows;
+}
+
+// The grid's collation: Chinese, differences of case ignored.
+struct Collator {
+    UCollator* c = nullptr;
+    Collator()
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        c = ucol_open("zh_CN", &status);
+        ucol_setAttribute(c, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+        ucol_setAttribute(c, UCOL_STRENGTH, UCOL_SECONDARY, &status);
+    }
+    ~Collator() { ucol_close(c); }
+    std::string key(const std::string& utf8) const
+    {
+        std::u16string u(utf8.size(), u'\0');
+        int32_t len = 0;
+        UErrorCode status = U_ZERO_ERROR;
+        u_strFromUTF8(reinterpret_cast<UChar*>(u.data()), int32_t(u.size()), &len, utf8.data(), int32_t(utf8.size()), &status);
+        std::string k(64, '\0');
+        int32_t need = ucol_getSortKey(c, reinterpret_cast<UChar*>(u.data()), len, reinterpret_cast<uint8_t*>(k.data()), int32_t(k.size()));
+        if (need > int32_t(k.size())) {
+            k.resize(size_t(need));
+            need = ucol_getSortKey(c, reinterpret_cast<UChar*>(u.data()), len, reinterpret_cast<uint8_t*>(k.data()), need);
+        }
+        k.resize(size_t(need));
+        return k;
+    }
+};
+
+std::vector<std::string> sortKeys(const std::vector<std::string>& texts)
+{
+    static const Collator collator;
+    std::vector<std::string> keys;
+    keys.reserve(texts.size());
+    for (const std::string& t : texts)
+        keys.push_back(collator.key(t));
+    return keys;
+}
+
+std::vector<int> sortedByKey(const std::vector<std::string>& keys, bool ascending)
+{
+    std::vector<int> order(keys.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        const int c = keys[size_t(a)].compare(keys[size_t(b)]);
+        return c != 0 ? (ascending ? c < 0 : c > 0) : a < b;
+    });
+    return order;
+}
+
+// ------------------------------------------------------------------------------ query and fill
+
+void BM_QueryFill(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    LoadedGrid g(n);
+    for (auto _ : state)
+        g.load(n);
+    state.counters["rows"] = g.grid->rowCount();
+}
+
+void BM_QueryFill_bare(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    setWith(n);
+    for (auto _ : state) {
+        BareRows rows = readBare(n);
+        benchmark::DoNotOptimize(rows.je.data());
+    }
+}
+
+// Resident memory per row held by a loaded grid, against the plain rows.
+void BM_QueryFillMemory(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    setWith(n);
+    for (auto _ : state) {
+        const long before = rssBytes();
+        LoadedGrid g(n);
+        state.counters["bytes_per_row"] = double(rssBytes() - before) / n;
+    }
+}
+
+void BM_QueryFillMemory_bare(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    setWith(n);
+    for (auto _ : state) {
+        const long before = rssBytes();
+        BareRows rows = readBare(n);
+        state.counters["bytes_per_row"] = double(rssBytes() - before) / n;
+        benchmark::DoNotOptimize(rows.je.data());
+    }
+}
+
+// ------------------------------------------------------------------------------ footer
+
+void BM_FooterSum(benchmark::State& state)
+{
+    LoadedGrid g(int(state.range(0)));
+    QAbstractItemModel* rows = g.grid->sourceModel();
+    const QModelIndex first = rows->index(0, 3);
+    const QVariant v = first.data();
+    for (auto _ : state) {
+        rows->setData(first, v); // an edit: the footer is summed afresh
+        benchmark::DoNotOptimize(g.grid->footerSum(QStringLiteral("je")));
+    }
+    state.counters["sum"] = g.grid->footerSum(QStringLiteral("je")).toDouble();
+}
+
+void BM_FooterSum_bare(benchmark::State& state)
+{
+    const BareRows rows = readBare(int(state.range(0)));
+    for (auto _ : state) {
+        qint64 units = 0;
+        for (double d : rows.je)
+            units += std::llround(d * 10000);
+        benchmark::DoNotOptimize(units);
+    }
+}
+
+// ------------------------------------------------------------------------------ filter row
+
+void BM_FilterRow(benchmark::State& state)
+{
+    LoadedGrid g(int(state.range(0)));
+    g.filter(kNeedle); // the column's texts are made on the first filter
+    g.filter(QString());
+    for (auto _ : state) {
+        g.filter(kNeedle);
+        state.PauseTiming();
+        g.filter(QString());
+        state.ResumeTiming();
+    }
+    g.filter(kNeedle);
+    state.counters["shown"] = g.grid->rowCount();
+}
+
+// The first filter after a query: the column's texts are made as well.
+void BM_FilterRowFirst(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    LoadedGrid g(n);
+    for (auto _ : state) {
+        state.PauseTiming();
+        g.filter(QString());
+        g.load(n);
+        state.ResumeTiming();
+        g.filter(kNeedle);
+    }
+}
+
+void BM_FilterRow_bare(benchmark::State& state)
+{
+    const BareRows rows = readBare(int(state.range(0)));
+    const std::string needle = kNeedle.toStdString();
+    std::vector<int> shown;
+    for (auto _ : state) {
+        shown.clear();
+        for (size_t i = 0; i < rows.content.size(); ++i) {
+            if (strcasestr(rows.content[i].c_str(), needle.c_str()))
+                shown.push_back(int(i));
+        }
+        benchmark::DoNotOptimize(shown.data());
+    }
+    state.counters["shown"] = double(shown.size());
+}
+
+void BM_FilterClear(benchmark::State& state)
+{
+    LoadedGrid g(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        g.filter(kNeedle);
+        state.ResumeTiming();
+        g.filter(QString());
+    }
+}
+
+void BM_FilterClear_bare(benchmark::State& state)
+{
+    const BareRows rows = readBare(int(state.range(0)));
+    std::vector<int> shown;
+    for (auto _ : state) {
+        shown.resize(rows.content.size());
+        std::iota(shown.begin(), shown.end(), 0);
+        benchmark::DoNotOptimize(shown.data());
+    }
+}
+
+// ------------------------------------------------------------------------------ sorts
+
+// A title click on the text column; each click turns the direction. Keys are made on the
+// first click after a query and kept.
+void BM_SortText(benchmark::State& state)
+{
+    LoadedGrid g(int(state.range(0)));
+    g.click("Content");
+    for (auto _ : state)
+        g.click("Content");
+}
+
+void BM_SortText_bare(benchmark::State& state)
+{
+    const BareRows rows = readBare(int(state.range(0)));
+    const std::vector<std::string> keys = sortKeys(rows.content);
+    bool ascending = true;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(sortedByKey(keys, ascending).data());
+        ascending = !ascending;
+    }
+}
+
+// The first click after a query, keys included.
+void BM_SortTextFirst(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    LoadedGrid g(n);
+    for (auto _ : state) {
+        state.PauseTiming();
+        g.grid->clearSort();
+        g.load(n);
+        state.ResumeTiming();
+        g.click("Content");
+    }
+}
+
+void BM_SortTextFirst_bare(benchmark::State& state)
+{
+    const BareRows rows = readBare(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sortedByKey(sortKeys(rows.content), true).data());
+}
+
+void BM_SortNumber(benchmark::State& state)
+{
+    LoadedGrid g(int(state.range(0)));
+    g.click("je");
+    for (auto _ : state)
+        g.click("je");
+}
+
+void BM_SortNumber_bare(benchmark::State& state)
+{
+    const BareRows rows = readBare(int(state.range(0)));
+    bool ascending = true;
+    std::vector<int> order(rows.je.size());
+    for (auto _ : state) {
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(), [&](int a, int b) {
+            const double x = rows.je[size_t(a)], y = rows.je[size_t(b)];
+            if (x != y)
+                return ascending ? x < y : x > y;
+            return a < b;
+        });
+        benchmark::DoNotOptimize(order.data());
+        ascending = !ascending;
+    }
+}
+
+void sizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK(BM_QueryFill)->Apply(sizes);
+BENCHMARK(BM_QueryFill_bare)->Apply(sizes);
+BENCHMARK(BM_QueryFillMemory)->Apply(sizes)->Iterations(1);
+BENCHMARK(BM_QueryFillMemory_bare)->Apply(sizes)->Iterations(1);
+BENCHMARK(BM_FooterSum)->Apply(sizes);
+BENCHMARK(BM_FooterSum_bare)->Apply(sizes);
+BENCHMARK(BM_FilterRow)->Apply(sizes);
+BENCHMARK(BM_FilterRow_bare)->Apply(sizes);
+BENCHMARK(BM_FilterRowFirst)->Apply(sizes);
+BENCHMARK(BM_FilterClear)->Apply(sizes);
+BENCHMARK(BM_FilterClear_bare)->Apply(sizes);
+BENCHMARK(BM_SortText)->Apply(sizes);
+BENCHMARK(BM_SortText_bare)->Apply(sizes);
+BENCHMARK(BM_SortTextFirst)->Apply(sizes);
+BENCHMARK(BM_SortTextFirst_bare)->Apply(sizes);
+BENCHMARK(BM_SortNumber)->Apply(sizes);
+BENCHMARK(BM_SortNumber_bare)->Apply(sizes);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
