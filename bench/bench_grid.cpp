@@ -23,7 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
+#include <malloc.h>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -101,12 +101,10 @@ QSqlDatabase openSet(int n)
     return db::openSqlite(name, setWith(n));
 }
 
+// Bytes handed out by malloc and not yet freed.
 long rssBytes()
 {
-    std::ifstream f("/proc/self/statm");
-    long pages = 0, resident = 0;
-    f >> pages >> resident;
-    return resident * sysconf(_SC_PAGESIZE);
+    return long(mallinfo2().uordblks);
 }
 
 // A log grid as the log window has it, plus the number column, shown with its filter row.
@@ -240,7 +238,7 @@ void BM_QueryFill_bare(benchmark::State& state)
     }
 }
 
-// Resident memory per row held by a loaded grid, against the plain rows.
+// Memory per row held by a loaded grid, against the plain rows.
 void BM_QueryFillMemory(benchmark::State& state)
 {
     const int n = int(state.range(0));

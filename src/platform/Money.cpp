@@ -62,6 +62,14 @@ Fixed4 Fixed4::fromDouble(double v)
         return {};
     if (std::fabs(v) * double(kScale) >= 9.2e18)
         outOfRange();
+    // Away from half a unit the scaled value rounds as its decimal text does; values of up to a
+    // million are closer to their text than a hundredth of a unit.
+    const double scaled = v * double(kScale);
+    if (std::fabs(scaled) < 1e10) {
+        const double fraction = std::fabs(scaled - std::trunc(scaled));
+        if (std::fabs(fraction - 0.5) > 0.01)
+            return fromUnits(std::llround(scaled));
+    }
     // Round through the shortest decimal text so that 0.145 stays 0.145 and not 0.14499999.
     const QString text = QString::number(v, 'g', 15);
     bool ok = false;

@@ -97,6 +97,19 @@ void TestMoney::fromDoubleSurvivesBinaryNoise()
     QCOMPARE(Fixed4::fromVariant(QVariant()).units(), qint64(0));
     QCOMPARE(Fixed4::fromVariant(QVariant(QStringLiteral("12.5"))).toString(2), QStringLiteral("12.50"));
     QCOMPARE(money::round4(2.00004999), 2.0);
+
+    // Every double reads as its 15-digit decimal text does: amounts with up to six decimals,
+    // half units with binary noise either side, sums of doubles, large and negative values.
+    QList<double> values;
+    for (int i = -200000; i <= 200000; i += 7)
+        values << i / 1000.0 << i / 100000.0 << i * 0.00005 << i * 0.00005 + 1e-12 << i * 0.00005 - 1e-12
+               << i * 1.1 + 0.1 + 0.2 << i * 4999.99995 << i / 3.0;
+    values << 999999.99995 << -999999.99995 << 1e10 / 3 << 123456789.00005 << 1.00005 << 2.00015 << 0.00005;
+    for (double v : values) {
+        const Fixed4 byText = Fixed4::fromString(QString::number(v, 'g', 15));
+        if (Fixed4::fromDouble(v) != byText)
+            QFAIL(qPrintable(QStringLiteral("%1: %2, text %3").arg(v, 0, 'g', 17).arg(Fixed4::fromDouble(v).toString(4), byText.toString(4))));
+    }
 }
 
 void TestMoney::namedRounding_data()

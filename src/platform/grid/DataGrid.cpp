@@ -591,11 +591,7 @@ void DataGrid::computeFooter() const
             text = QString::number(rows);
             break;
         case Footer::Sum: {
-            const int src = sourceColumn(i);
-            if (src >= 0 && m_source) {
-                for (int r = 0; r < rows; ++r)
-                    sum += money::Fixed4::fromVariant(m_source->index(m_proxy->sourceRow(r), src).data(Qt::DisplayRole));
-            }
+            sum = m_proxy->shownSum(sourceColumn(i));
             const int places = c.footerDecimals >= 0 ? c.footerDecimals : (c.decimals >= 0 ? c.decimals : 2);
             text = sum.toString(std::clamp(places, 0, 4));
             break;

@@ -181,6 +181,7 @@ void GridProxy::sourceDataChanged(const QModelIndex& topLeft, const QModelIndex&
     for (int c = topLeft.column(); c <= bottomRight.column(); ++c) {
         m_texts.erase(c);
         m_sortColumns.erase(c);
+        m_amounts.erase(c);
         shownChanged = shownChanged || m_filters.contains(c)
                     || std::any_of(m_keys.cbegin(), m_keys.cend(), [c](const Key& k) { return k.sourceColumn == c; });
     }
@@ -196,6 +197,7 @@ void GridProxy::dropCaches()
 {
     m_texts.clear();
     m_sortColumns.clear();
+    m_amounts.clear();
     m_shownAt.clear();
 }
 
@@ -357,6 +359,29 @@ const GridProxy::SortColumn& GridProxy::sortColumn(int sourceColumn) const
         }
     }
     return s;
+}
+
+money::Fixed4 GridProxy::shownSum(int sourceColumn) const
+{
+    QAbstractItemModel* src = sourceModel();
+    if (!src || sourceColumn < 0 || sourceColumn >= src->columnCount())
+        return {};
+    auto it = m_amounts.find(sourceColumn);
+    if (it == m_amounts.end()) {
+        std::vector<money::Fixed4> values;
+        const int rows = src->rowCount();
+        values.reserve(size_t(rows));
+        for (int r = 0; r < rows; ++r)
+            values.push_back(money::Fixed4::fromVariant(src->index(r, sourceColumn).data(Qt::DisplayRole)));
+        it = m_amounts.emplace(sourceColumn, std::move(values)).first;
+    }
+    const std::vector<money::Fixed4>& values = it->second;
+    money::Fixed4 sum;
+    for (int r : m_rows) {
+        if (size_t(r) < values.size())
+            sum += values[size_t(r)];
+    }
+    return sum;
 }
 
 void GridProxy::rebuild()

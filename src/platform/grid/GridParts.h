@@ -50,6 +50,9 @@ public:
     // During a reset of the shown rows: the source row that a source row of before the reset
     // has become; -1 when it went or is not known.
     int carriedSourceRow(int before) const;
+    // The sum of a source column over the shown rows, as the footer shows it; the values are
+    // read once and kept until the source changes.
+    money::Fixed4 shownSum(int sourceColumn) const;
     // The source row shown at row; -1 when out of range.
     int sourceRow(int row) const { return row >= 0 && row < int(m_rows.size()) ? m_rows[size_t(row)] : -1; }
 
@@ -89,6 +92,7 @@ private:
     mutable std::vector<int> m_shownAt;       // source row -> shown row or -1; empty: not built
     mutable std::unordered_map<int, std::unique_ptr<TextColumn>> m_texts;
     mutable std::unordered_map<int, std::unique_ptr<SortColumn>> m_sortColumns;
+    mutable std::unordered_map<int, std::vector<money::Fixed4>> m_amounts;
     QList<QMetaObject::Connection> m_connections;
     bool m_changing = false;
     Carry m_carry = Carry::Unknown; // what the reset under way does to source rows
