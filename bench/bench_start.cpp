@@ -3,7 +3,10 @@
 // and their ratio are printed. The window is seen through the X server's own map notice
 // (SubstructureNotify on the root window), not by polling.
 //
-//   xvfb-run -a -s "-screen 0 1280x1024x24" ./bench/bench_start [pairs]
+//   unshare -n sh -c 'ip link set lo up && xvfb-run -a ./bench/bench_start [pairs]'
+//
+// (a network namespace of its own keeps copies of other checkouts off the guard port; as root).
+// BENCH_START_LOG names a file for the copies' messages.
 //
 // The program runs on a home of its own (made by a first, untimed start), with its own lock
 // folder; each copy is killed once its window is up.
@@ -36,7 +39,7 @@ double now()
 xcb_atom_t atom(xcb_connection_t* c, const char* name)
 {
     xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
+    const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(r);
     return a;
 }
@@ -55,7 +58,8 @@ std::string title(xcb_connection_t* c, xcb_window_t w, xcb_atom_t netWmName, xcb
     return {};
 }
 
-// Starts argv with env added, waits for a mapped window titled want; seconds, or -1.
+// Starts argv with env added, waits for a mapped window whose title starts with want; seconds,
+// or -1.
 double timeToWindow(xcb_connection_t* c, const std::vector<std::string>& argv, const std::vector<std::string>& env,
                     const std::string& want)
 {
@@ -72,9 +76,10 @@ double timeToWindow(xcb_connection_t* c, const std::vector<std::string>& argv, c
         for (const std::string& a : argv)
             args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
-        const int null = ::open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
+        const char* log = getenv("BENCH_START_LOG"); // the copies' messages, when wanted
+        const int out = log ? ::open(log, O_WRONLY | O_CREAT | O_APPEND, 0600) : ::open("/dev/null", O_WRONLY);
+        dup2(out, 1);
+        dup2(out, 2);
         execv(args[0], args.data());
         _exit(127);
     }
@@ -91,7 +96,7 @@ double timeToWindow(xcb_connection_t* c, const std::vector<std::string>& argv, c
         if ((e->response_type & 0x7f) == XCB_MAP_NOTIFY) {
             const double at = now();
             const auto* m = reinterpret_cast<xcb_map_notify_event_t*>(e);
-            if (title(c, m->window, netWmName, utf8) == want)
+            if (title(c, m->window, netWmName, utf8).rfind(want, 0) == 0) // Qt may add " — name"
                 seen = at - start;
         }
         std::free(e);

@@ -35,7 +35,7 @@ int main(int argc, char* argv[])
     backup::registerBackup(registry);
     masterdata::registerMasterData(registry);
 
-    TForm1 form;
+    TForm1 form(nullptr, TForm1::Build::AfterLoginShows);
     form.exitBackup = [&form] { backup::offerBackupOnExit(&form); };
     form.FormCreate();
     auto* timedBackup = new TimedBackup(&form);

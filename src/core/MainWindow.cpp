@@ -36,6 +36,23 @@
 
 namespace {
 
+// Calls back once, after the widget's first paint.
+class FirstPaint : public QObject {
+public:
+    FirstPaint(QWidget* widget, std::function<void()> then) : m_then(std::move(then)) { widget->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && m_then) {
+            watched->removeEventFilter(this);
+            std::exchange(m_then, nullptr)();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_then;
+};
+
 TForm1* g_form1 = nullptr;
 
 struct MenuEntry {
@@ -131,7 +148,7 @@ void markFunction(QObject* opener, const QString& frame, const QString& sender)
     opener->setProperty(kFunctionSender, sender);
 }
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
+TForm1::TForm1(QWidget* parent, Build build) : QMainWindow(parent)
 {
     g_form1 = this;
     setObjectName(QStringLiteral("Form1"));
@@ -161,9 +178,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 
     auto* toolbar = new QHBoxLayout(AdvPanel1);
     AdvPanel1->setProperty("toolbarLayout", QVariant::fromValue<QObject*>(toolbar));
-    buildToolbar();
-    buildHomeTab();
-    buildMenus();
+    if (build == Build::Now)
+        buildWindow();
 
     RzClockStatus1 = new QLabel(this);
     RzClockStatus1->setObjectName(QStringLiteral("RzClockStatus1"));
@@ -220,6 +236,16 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     functions::setDockHost(this);
     qApp->installEventFilter(this);
     resize(1024, 720);
+}
+
+void TForm1::buildWindow()
+{
+    if (m_built)
+        return;
+    m_built = true;
+    buildToolbar();
+    buildHomeTab();
+    buildMenus();
 }
 
 TForm1::~TForm1()
@@ -405,9 +431,13 @@ void TForm1::FormCreate()
 
     {
         TF_Login dlg(*m_dm, {m_partClassTree, m_customerTypeTree, startSmsLogin}, this);
+        std::unique_ptr<FirstPaint> painted;
+        if (!m_built)
+            painted = std::make_unique<FirstPaint>(&dlg, [this] { QTimer::singleShot(0, this, &TForm1::buildWindow); });
         if (dlg.exec() != QDialog::Accepted)
             program::end(0);
     }
+    buildWindow();
     showStatus();
 
     try {

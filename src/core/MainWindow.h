@@ -22,7 +22,10 @@ class UdpListener;
 class TForm1 : public QMainWindow, public functions::DockHost {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget* parent = nullptr);
+    // AfterLoginShows leaves the toolbar, the home tab and the menus to be built once the login
+    // dialog is on screen, so that the program's first window appears sooner.
+    enum class Build { Now, AfterLoginShows };
+    explicit TForm1(QWidget* parent = nullptr, Build build = Build::Now);
     ~TForm1() override;
 
     // Start-up: UDP listener, data module, login, parameters, company data, backup timer.
@@ -55,6 +58,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildWindow();
     void buildMenus();
     void buildToolbar();
     void buildHomeTab();
@@ -77,6 +81,7 @@ private:
     guard::UdpListener* IdUDPServer1;
     TDM* m_dm = nullptr;
     bool m_closing = false;
+    bool m_built = false;
     bool m_forwardingKey = false;
 };
 

@@ -77,9 +77,12 @@ void TestMainWindow::initTestCase()
     m_messages = std::make_unique<testing::MessageRecorder>();
     m_end = std::make_unique<testing::CatchProgramEnd>();
     registerCore(functions::Registry::instance());
-    m_form = std::make_unique<TForm1>();
+    // Built as the program builds it: toolbar, home tab and menus come once the login shows.
+    m_form = std::make_unique<TForm1>(nullptr, TForm1::Build::AfterLoginShows);
+    QVERIFY(!m_form->findChild<QToolButton*>(QStringLiteral("AdvShapeButton10")));
     loginAs(QStringLiteral("admin"), QString());
     m_form->FormCreate();
+    QVERIFY(m_form->findChild<QToolButton*>(QStringLiteral("AdvShapeButton10")));
     m_form->show();
     m_form->FormShow();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
