@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <zlib.h>
 
 namespace {
 
@@ -69,6 +70,7 @@ private Q_SLOTS:
     void noSingleBitFlipGivesOtherData();
     void implausibleHeaderIsRefusedBeforeInflating();
     void compressFailureKeepsTheName();
+    void archivesOfEveryLevelRestore();
 };
 
 void TestBackupArchive::headerAndRoundTrip()
@@ -232,6 +234,29 @@ void TestBackupArchive::compressFailureKeepsTheName()
     QVERIFY(QFile::rename(plain + QStringLiteral(".zipx"), dir.filePath(QStringLiteral("y.DAT.ZIPX"))));
     QCOMPARE(DecompressFile(dir.filePath(QStringLiteral("y.DAT.ZIPX"))), dir.filePath(QStringLiteral("y.DAT")));
     QCOMPARE(readFile(dir.filePath(QStringLiteral("y.DAT"))), QByteArray("abc"));
+}
+
+void TestBackupArchive::archivesOfEveryLevelRestore()
+{
+    // Archives written elsewhere at any level (the level is not part of the format) read back.
+    QTemporaryDir dir;
+    const QByteArray plain = sample(300000, 5);
+    for (int level : {0, 1, 6, 9}) {
+        QByteArray stream(qsizetype(compressBound(uLong(plain.size()))), '\0');
+        uLongf size = uLongf(stream.size());
+        QCOMPARE(compress2(reinterpret_cast<Bytef*>(stream.data()), &size, reinterpret_cast<const Bytef*>(plain.constData()),
+                           uLong(plain.size()), level),
+                 Z_OK);
+        stream.truncate(qsizetype(size));
+        const quint32 n = quint32(plain.size());
+        QByteArray header;
+        for (int shift = 0; shift < 32; shift += 8)
+            header += char((n >> shift) & 0xFF);
+        const QString archive = dir.filePath(QStringLiteral("level%1.Dat.zipx").arg(level));
+        writeFile(archive, header + stream);
+        QCOMPARE(DecompressFile(archive), dir.filePath(QStringLiteral("level%1.Dat").arg(level)));
+        QCOMPARE(readFile(dir.filePath(QStringLiteral("level%1.Dat").arg(level))), plain);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestBackupArchive)
