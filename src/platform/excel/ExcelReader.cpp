@@ -91,7 +91,8 @@ bool loadFile(const QString& path, Workbook::Sheet& sheet, QString& error)
 
 void Workbook::Sheet::set(int row, int col, const QString& text)
 {
-    if (text.isEmpty())
+    // A cell outside a worksheet's grid (a damaged file's reference) is no cell.
+    if (text.isEmpty() || row < 1 || col < 1 || quint32(row) > protocol::kMaxRow || quint32(col) > protocol::kMaxCol)
         return;
     cells.insert(key(row, col), text);
     rows = std::max(rows, row);

@@ -11,6 +11,7 @@
 #include <orcus/zip_archive.hpp>
 #include <orcus/zip_archive_stream.hpp>
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QXmlStreamReader>

@@ -3,6 +3,7 @@
 #include "platform/excel/Loaders.h"
 #include "platform/excel/ReaderProtocol.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 #include <unistd.h>
@@ -73,7 +74,7 @@ int run(const QString& path, int outFd, Format format)
             out.put(protocol::errorFrame(error.isEmpty() ? QStringLiteral("无法读取工作簿") : error));
             return 1;
         }
-        out.put(protocol::bookFrame(std::max(1, sheet.sheetCount), quint32(sheet.cells.size()), sheet.name));
+        out.put(protocol::bookFrame(std::clamp(sheet.sheetCount, 1, 65535), quint32(sheet.cells.size()), sheet.name));
         for (auto it = sheet.cells.constBegin(); it != sheet.cells.constEnd(); ++it)
             if (!out.put(protocol::cellFrame(int(it.key() >> 32), int(it.key() & 0xFFFFFFFFu), it.value())))
                 return 2;
