@@ -95,6 +95,8 @@ bool UdpListener::listen(quint16 port)
 
 bool UdpListener::isListening() const { return m_socket->state() == QAbstractSocket::BoundState; }
 
+QHostAddress UdpListener::address() const { return m_socket->localAddress(); }
+
 void UdpListener::answer()
 {
     while (m_socket->hasPendingDatagrams()) {

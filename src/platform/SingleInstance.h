@@ -1,6 +1,7 @@
 #pragma once
 // Guards against a second copy of the program: a per-user lock file held with flock (released by
 // the kernel however the process ends) and a UDP probe/answer on the loopback port.
+#include <QHostAddress>
 #include <QObject>
 #include <QString>
 
@@ -43,6 +44,7 @@ public:
     // False when the port cannot be bound (taken, or a privileged port); the caller ignores it.
     bool listen(quint16 port = guardPort());
     bool isListening() const;
+    QHostAddress address() const;
 
 private:
     void answer();
