@@ -90,10 +90,19 @@ void TestStartup::defaultSetOpensWithoutDialog()
     testing::TestHome home;
     testing::MessageRecorder messages;
     testing::CatchProgramEnd catcher;
+    // A staging file left by a killed restore goes at the next start.
+    schema::ensureHomeFiles();
+    const QString leftover = home.path(QStringLiteral("data/.test.db.Ab12Cd"));
+    {
+        QFile f(leftover);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(100, 'x'));
+    }
     TDM dm;
     QElapsedTimer t;
     t.start();
     QVERIFY(!createEnds(dm));
+    QVERIFY(!QFileInfo::exists(leftover));
     // Nothing answers on the guard port: the probe waits about a second, then start-up goes on.
     QVERIFY2(t.elapsed() >= 950, qPrintable(QString::number(t.elapsed())));
     QVERIFY(messages.shown().isEmpty());
