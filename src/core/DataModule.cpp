@@ -4,6 +4,8 @@
 #include "core/CategoryTree.h"
 #include "core/LoginState.h"
 #include "core/Schema.h"
+#include "core/SetCheck.h"
+#include "core/StagingFile.h"
 #include "core/Upgrade.h"
 #include "core/ledger/Accounts.h"
 #include "core/ledger/Numbering.h"
@@ -17,6 +19,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QSet>
+#include <QSqlDriver>
 #include <QSqlRecord>
 #include <QTime>
 
@@ -123,17 +126,53 @@ void TDM::DataModuleCreate()
         program::end(0);
         return;
     }
-    try {
-        connectAccountSet(ls.AccountDbPath);
-    } catch (const db::DbError& e) {
-        info(QStringLiteral("打开数据库错误：") + e.text());
-        program::end(0);
+    // A set that cannot be opened or used gives the message and the chooser, so that another
+    // set can be taken for this run; cancelling the chooser ends the program.
+    for (;;) {
+        QString problem;
+        try {
+            connectAccountSet(ls.AccountDbPath);
+            problem = accountSetProblem();
+        } catch (const db::DbError& e) {
+            problem = e.text();
+        }
+        if (problem.isEmpty())
+            break;
+        db::closeConnection(kConnection);
+        info(QStringLiteral("打开数据库错误：") + problem);
+        try {
+            const auto chosen = m_startupUi.chooseSet ? m_startupUi.chooseSet(ADObasicDB()) : std::nullopt;
+            if (!chosen) {
+                program::end(0);
+                return;
+            }
+            ls.AccountDbPath = chosen->first;
+            ls.AccountName = chosen->second;
+        } catch (const db::DbError& e) {
+            info(QStringLiteral("打开系统错误：") + e.text());
+            program::end(0);
+            return;
+        }
     }
+    staging::removeLeftovers(ls.AccountDbPath);
+}
+
+QString TDM::accountSetProblem() const
+{
+    const QSqlDatabase conn = ADOConnection1();
+    const QVariant h = conn.isOpen() && conn.driver() ? conn.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return QStringLiteral("数据库没有连接");
+    return setcheck::problem(*static_cast<sqlite3* const*>(h.constData()), setcheck::Depth::Schema);
 }
 
 void TDM::switchAccountSet(const QString& path, const QString& name)
 {
     connectAccountSet(path);
+    if (const QString problem = accountSetProblem(); !problem.isEmpty()) {
+        db::closeConnection(kConnection);
+        throw db::DbError(problem);
+    }
     LoginState& ls = loginState();
     ls.AccountDbPath = path;
     ls.AccountName = name;

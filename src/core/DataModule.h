@@ -40,7 +40,8 @@ public:
     void setStartupUi(StartupUi ui) { m_startupUi = std::move(ui); }
 
     // Start-up: second-copy probe, home files, registry, choice of the set, connection.
-    // Every failure shows its message and ends the program.
+    // A failure shows its message and ends the program; a set that cannot be opened or used
+    // shows "打开数据库错误：" with the reason and lets the operator choose another set.
     void DataModuleCreate();
 
     // Throw db::DbError with the driver's text.
@@ -48,6 +49,9 @@ public:
     void connectAccountSet(const QString& path);
     // Closes and reopens the connection on the same file.
     void reconnect();
+    // Why the connected set cannot be used (no connection, not an account set, a missing table
+    // or column, a version newer than the program); empty when it can.
+    QString accountSetProblem() const;
 
     // Opens another account set: connects, runs its pending upgrade steps and reloads the
     // parameters of the set. Throws db::DbError when the file cannot be opened.

@@ -429,13 +429,16 @@ void TForm1::FormCreate()
     accountsets::installStartupUi(*m_dm);
     m_dm->DataModuleCreate();
 
-    {
+    try {
         TF_Login dlg(*m_dm, {m_partClassTree, m_customerTypeTree, startSmsLogin}, this);
         std::unique_ptr<FirstPaint> painted;
         if (!m_built)
             painted = std::make_unique<FirstPaint>(&dlg, [this] { QTimer::singleShot(0, this, &TForm1::buildWindow); });
         if (dlg.exec() != QDialog::Accepted)
             program::end(0);
+    } catch (const db::DbError& e) {
+        msg::info(QStringLiteral("打开数据库错误：") + e.text());
+        program::end(0);
     }
     buildWindow();
     showStatus();

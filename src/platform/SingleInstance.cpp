@@ -14,16 +14,41 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 namespace guard {
 
+namespace {
+
+// A folder of ours that no other user can write: owned by us, a real folder, mode 0700 (a
+// folder of ours with a wider mode is narrowed).
+bool privateFolder(const QString& dir)
+{
+    if (dir.isEmpty())
+        return false;
+    struct stat st;
+    const QByteArray path = QFile::encodeName(dir);
+    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return false;
+    if ((st.st_mode & 0077) != 0 && ::chmod(path.constData(), 0700) != 0)
+        return false;
+    return true;
+}
+
+} // namespace
+
 QString lockFilePath(const QString& name)
 {
     QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (dir.isEmpty() || !QDir(dir).exists())
-        dir = QDir::tempPath();
+    if (!privateFolder(dir)) {
+        const QString home = QDir::homePath();
+        dir = home + QStringLiteral("/.drevola-run");
+        ::mkdir(QFile::encodeName(dir).constData(), 0700);
+        if (home.isEmpty() || home == QDir::rootPath() || !privateFolder(dir))
+            return QString();
+    }
     return dir + u'/' + name + QStringLiteral("-") + QString::number(::getuid()) + QStringLiteral(".lock");
 }
 
@@ -39,8 +64,11 @@ InstanceLock::~InstanceLock() { release(); }
 bool InstanceLock::tryAcquire(const QString& name)
 {
     release();
-    const QByteArray path = QFile::encodeName(lockFilePath(name));
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const QString file = lockFilePath(name);
+    if (file.isEmpty())
+        return true; // no private folder: the UDP probe still guards
+    const QByteArray path = QFile::encodeName(file);
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return true; // no lock file possible: the UDP probe still guards
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -86,7 +114,8 @@ UdpListener::~UdpListener()
 
 bool UdpListener::listen(quint16 port)
 {
-    if (!m_socket->bind(QHostAddress::Any, port, QUdpSocket::DontShareAddress))
+    // Loopback only: the probe comes from this machine.
+    if (!m_socket->bind(QHostAddress::LocalHost, port, QUdpSocket::DontShareAddress))
         return false;
     const std::lock_guard lock(g_portsMutex);
     if (m_port != 0)
@@ -98,11 +127,13 @@ bool UdpListener::listen(quint16 port)
 
 bool UdpListener::isListening() const { return m_socket->state() == QAbstractSocket::BoundState; }
 
+QHostAddress UdpListener::address() const { return m_socket->localAddress(); }
+
 void UdpListener::answer()
 {
     while (m_socket->hasPendingDatagrams()) {
         const QNetworkDatagram d = m_socket->receiveDatagram();
-        if (d.senderAddress().isNull())
+        if (d.senderAddress().isNull() || !d.senderAddress().isLoopback())
             continue;
         m_socket->writeDatagram(kDatagram, d.senderAddress(), quint16(d.senderPort()));
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Guards against a second copy of the program: a per-user lock file held with flock (released by
 // the kernel however the process ends) and a UDP probe/answer on the loopback port.
+#include <QHostAddress>
 #include <QObject>
 #include <QString>
 
@@ -15,7 +16,8 @@ inline const QByteArray kDatagram = QByteArrayLiteral("text");
 // give each run its own), else kGuardPort.
 quint16 guardPort();
 
-// Folder of the per-user lock file: $XDG_RUNTIME_DIR when set, else the temporary folder.
+// The per-user lock file: in $XDG_RUNTIME_DIR when it is a folder of ours of mode 0700, else in
+// ~/.drevola-run (made 0700). Empty when neither can be had.
 QString lockFilePath(const QString& name);
 
 class InstanceLock {
@@ -33,7 +35,7 @@ private:
     int m_fd = -1;
 };
 
-// Answers every datagram that reaches the port with "text". Datagrams are handled by the event
+// Listens on 127.0.0.1 only and answers every datagram from the loopback with "text". Datagrams are handled by the event
 // loop of the thread that owns the listener, so a busy UI thread does not answer.
 class UdpListener : public QObject {
     Q_OBJECT
@@ -44,6 +46,7 @@ public:
     // the caller ignores it.
     bool listen(quint16 port = guardPort());
     bool isListening() const;
+    QHostAddress address() const;
 
 private:
     void answer();

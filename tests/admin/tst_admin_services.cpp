@@ -124,7 +124,7 @@ void TestAdminServices::logQueryAndPurge()
                                 "('2026-05-01 08:00:00','admin','a'),('2026-05-02 23:59:59','o''neil','b'),"
                                 "('2026-05-03 00:00:00','admin','c'),('2026-04-30 23:59:59','admin','d')"));
     QCOMPARE(adminlog::operatorChoices(db), (QStringList{QStringLiteral("所有操作员"), QStringLiteral("admin"), QStringLiteral("o'neil")}));
-    const auto contents = [&](const QDate& a, const QDate& b, const QString& who) {
+    const auto contents = [&](const QDate& a, const QDate& b, const std::optional<QString>& who) {
         QStringList out;
         QSqlQuery q = adminlog::queryLog(db, a, b, who);
         while (q.next())
@@ -132,15 +132,18 @@ void TestAdminServices::logQueryAndPurge()
         out.sort();
         return out;
     };
-    QCOMPARE(contents(QDate(2026, 5, 1), QDate(2026, 5, 2), adminlog::kAllOperators), (QStringList{"a", "b"}));
+    QCOMPARE(contents(QDate(2026, 5, 1), QDate(2026, 5, 2), std::nullopt), (QStringList{"a", "b"}));
     QCOMPARE(contents(QDate(2026, 5, 1), QDate(2026, 5, 3), QStringLiteral("o'neil")), (QStringList{"b"}));
-    QCOMPARE(contents(QDate(2026, 5, 3), QDate(2026, 5, 1), adminlog::kAllOperators), QStringList());
+    QCOMPARE(contents(QDate(2026, 5, 3), QDate(2026, 5, 1), std::nullopt), QStringList());
+    // An operator of an older set named like the choice of everyone sees only his own lines.
+    db::exec(db, QStringLiteral("insert into UseLog(Date_Time,U_Name,Content) values('2026-05-01 09:00:00','所有操作员','e')"));
+    QCOMPARE(contents(QDate(2026, 5, 1), QDate(2026, 5, 2), adminlog::kAllOperators), (QStringList{"e"}));
 
     adminlog::purgeLog(*s.dm());
     QCOMPARE(count(db, QStringLiteral("select count(*) from UseLog")), 1);
     QCOMPARE(db::scalar(db, QStringLiteral("select Content from UseLog")).toString(), QStringLiteral("清除所有日志"));
     QCOMPARE(db::scalar(db, QStringLiteral("select U_Name from UseLog")).toString(), QStringLiteral("admin"));
-    QCOMPARE(contents(QDate::currentDate(), QDate::currentDate(), adminlog::kAllOperators), QStringList{QStringLiteral("清除所有日志")});
+    QCOMPARE(contents(QDate::currentDate(), QDate::currentDate(), std::nullopt), QStringList{QStringLiteral("清除所有日志")});
 }
 
 void TestAdminServices::operatorWithTwoWarehousesAndOneRightAfterRelogin()
@@ -182,6 +185,8 @@ void TestAdminServices::operatorSaveRefusals_data()
     QTest::newRow("passwords differ") << "甲" << "a" << "b" << int(operators::SaveProblem::PasswordsDiffer) << "两次输入的密码不相同，请重新输入！";
     QTest::newRow("admin") << "admin" << "" << "" << int(operators::SaveProblem::AdminName) << "admin为系统管理员，不能使用该名称！";
     QTest::newRow("ADMIN") << " ADMIN" << "" << "" << int(operators::SaveProblem::AdminName) << "admin为系统管理员，不能使用该名称！";
+    QTest::newRow("reserved name") << "所有操作员" << "" << "" << int(operators::SaveProblem::ReservedName)
+                                   << "所有操作员为系统保留名称，不能使用该名称！";
     QTest::newRow("duplicate") << "Bob" << "" << "" << int(operators::SaveProblem::DuplicateName) << "操作员名称已经存在，请重新输入！";
 }
 

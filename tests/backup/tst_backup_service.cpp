@@ -147,7 +147,8 @@ void TestBackupService::restoreFromUpperCaseArchive()
     r.Button1->click();
     QCOMPARE(s.messages.texts(), QStringList{QStringLiteral("恢复完成，请重新启动软件，以免造成数据丢失！")});
     QCOMPARE(r.result(), int(QDialog::Accepted));
-    QVERIFY(QFileInfo::exists(out.filePath(QStringLiteral("X.DAT"))));
+    // The archive was inflated into a private file of the data folder, not beside itself.
+    QVERIFY(!QFileInfo::exists(out.filePath(QStringLiteral("X.DAT"))));
 
     // The reopened connection sees the backup's data and takes writes.
     QVERIFY(s.db().isOpen());

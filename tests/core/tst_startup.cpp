@@ -72,6 +72,9 @@ private Q_SLOTS:
     void noDefaultMarkAsksAndMarksEntryOne();
     void missingAccountFileEndsTheProgram();
     void unreadableRegistryEndsTheProgram();
+    void unusableSetOffersTheChooser_data();
+    void unusableSetOffersTheChooser();
+    void damagedSetNeverAbortsTheProgram();
     void dockedTabsCloseToThePreviousTab();
     void secondCopyIsRefusedUntilTheFirstDies();
     void answerOnTheGuardPortEndsStartUp();
@@ -87,10 +90,19 @@ void TestStartup::defaultSetOpensWithoutDialog()
     testing::TestHome home;
     testing::MessageRecorder messages;
     testing::CatchProgramEnd catcher;
+    // A staging file left by a killed restore goes at the next start.
+    schema::ensureHomeFiles();
+    const QString leftover = home.path(QStringLiteral("data/.test.db.Ab12Cd"));
+    {
+        QFile f(leftover);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(100, 'x'));
+    }
     TDM dm;
     QElapsedTimer t;
     t.start();
     QVERIFY(!createEnds(dm));
+    QVERIFY(!QFileInfo::exists(leftover));
     // Nothing holds the guard port: the refusal comes back at once and start-up goes on.
     QVERIFY2(t.elapsed() < 900, qPrintable(QString::number(t.elapsed())));
     QVERIFY(messages.shown().isEmpty());
@@ -163,6 +175,8 @@ void TestStartup::missingAccountFileEndsTheProgram()
         setup.openRegistry();
         db::exec(setup.ADObasicDB(), QStringLiteral("update DB set DB_Path=:v0"), {home.path(QStringLiteral("data/gone.db"))});
     }
+    // The message, then the chooser; cancelling it ends the program.
+    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
     TDM dm;
     QVERIFY(createEnds(dm));
     QCOMPARE(messages.shown().size(), 1);
@@ -186,6 +200,128 @@ void TestStartup::unreadableRegistryEndsTheProgram()
     TDM dm;
     QVERIFY(createEnds(dm));
     QVERIFY2(messages.last().startsWith(QStringLiteral("打开系统错误：")), qPrintable(messages.last()));
+}
+
+void TestStartup::unusableSetOffersTheChooser_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("empty file") << "empty file" << "Data_ver";
+    QTest::newRow("no Users") << "no Users" << "Users";
+    QTest::newRow("one column per table") << "one column per table" << "U_Name";
+    QTest::newRow("newer version") << "newer version" << "99";
+    QTest::newRow("not a database") << "not a database" << "";
+}
+
+void TestStartup::unusableSetOffersTheChooser()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    testing::TestHome home;
+    testing::MessageRecorder messages;
+    testing::CatchProgramEnd catcher;
+    schema::ensureHomeFiles();
+    const QString setPath = home.path(schema::kDefaultSetFile);
+    QString second;
+    {
+        TDM setup;
+        setup.openRegistry();
+        accountsets::NewSet spec;
+        spec.name = QStringLiteral("二号");
+        spec.dbName = QStringLiteral("second");
+        spec.folder = home.path(QStringLiteral("data"));
+        second = accountsets::createSet(setup.ADObasicDB(), home.path(schema::kTemplateFile), spec);
+        db::exec(setup.ADObasicDB(), QStringLiteral("update DB set zt=0 where DB_Path=:v0"), {second});
+    }
+    const auto onSet = [&](const QStringList& statements) {
+        {
+            QSqlDatabase db = db::openSqlite(QStringLiteral("prep"), setPath);
+            for (const QString& st : statements)
+                db::exec(db, st);
+        }
+        db::closeConnection(QStringLiteral("prep"));
+    };
+    const auto overwrite = [&](const QByteArray& bytes) {
+        QFile f(setPath);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    if (kind == QLatin1String("empty file")) {
+        overwrite({});
+    } else if (kind == QLatin1String("no Users")) {
+        onSet({QStringLiteral("drop table Users")});
+    } else if (kind == QLatin1String("newer version")) {
+        onSet({QStringLiteral("insert into Data_ver(D_VER) values(99)")});
+    } else if (kind == QLatin1String("not a database")) {
+        overwrite(QByteArray(8192, '\x5a'));
+    } else {
+        QFile::remove(setPath);
+        QStringList ddl;
+        for (const char* t : {"Users", "UseLog", "Sys_Setup", "Company", "PartBasic", "Stock", "StockChange", "PJ_RK", "PJ_CK",
+                              "CustomerBasic", "ProvideBasic", "WareBasic"})
+            ddl << QStringLiteral("create table %1(x)").arg(QLatin1String(t));
+        ddl << QStringLiteral("create table Data_ver(D_VER)") << QStringLiteral("insert into Data_ver values(27)");
+        {
+            QSqlDatabase db = db::openSqlite(QStringLiteral("prep"), setPath, true);
+            for (const QString& st : ddl)
+                db::exec(db, st);
+        }
+        db::closeConnection(QStringLiteral("prep"));
+    }
+
+    // The chooser comes after the message; the operator takes the second set.
+    bool chosen = false;
+    testing::onNextModal([&](QWidget* w) {
+        auto* chooser = qobject_cast<TF_Account*>(w);
+        QVERIFY(chooser);
+        for (int r = 0; r < chooser->grid()->rowCount(); ++r)
+            if (chooser->grid()->item(r, 2) && chooser->grid()->item(r, 2)->text() == second)
+                chooser->grid()->setCurrentCell(r, 0);
+        chosen = true;
+        chooser->confirm();
+    });
+    TDM dm;
+    const bool ended = createEnds(dm);
+    QVERIFY2(messages.shown().size() == 1, qPrintable(messages.texts().join(u'|')));
+    QVERIFY(chosen);
+    QVERIFY(!ended);
+    QVERIFY2(messages.last().startsWith(QStringLiteral("打开数据库错误：")), qPrintable(messages.last()));
+    QVERIFY2(messages.last().contains(reason), qPrintable(messages.last()));
+    QCOMPARE(loginState().AccountDbPath, second);
+    QCOMPARE(db::scalar(dm.ADOConnection1(), QStringLiteral("select count(*) from Users")).toInt(), 1);
+}
+
+void TestStartup::damagedSetNeverAbortsTheProgram()
+{
+    // The program itself on a set of one-column tables: the message, the chooser, no abort.
+    QTemporaryDir home;
+    QTemporaryDir run;
+    {
+        testing::TestHome h;
+        qputenv("DREVOLA_HOME", home.path().toUtf8());
+        apphome::reset();
+        schema::ensureHomeFiles();
+    }
+    apphome::reset();
+    QFile set(home.filePath(schema::kDefaultSetFile));
+    QVERIFY(set.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    set.close();
+    auto p = startProgram(home.path(), run.path());
+    QVERIFY(p->waitForStarted());
+    QByteArray err;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 20000 && !err.contains("打开数据库错误") && p->state() == QProcess::Running) {
+        p->waitForReadyRead(200);
+        err += p->readAllStandardError();
+    }
+    err += p->readAllStandardError();
+    QVERIFY2(err.contains("打开数据库错误"), err.constData());
+    QVERIFY2(!err.contains("terminate called"), err.constData());
+    QTest::qWait(300);
+    QCOMPARE(p->state(), QProcess::Running); // waiting in the chooser
+    p->kill();
+    p->waitForFinished();
 }
 
 void TestStartup::dockedTabsCloseToThePreviousTab()

@@ -9,6 +9,7 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QUdpSocket>
+#include <QNetworkInterface>
 #include <QtTest>
 
 class TestPlatform : public QObject {
@@ -350,6 +351,19 @@ void TestPlatform::listenerAnswersAnyDatagram()
     client.writeDatagram(QByteArray("anything at all"), QHostAddress::LocalHost, port);
     QTRY_VERIFY_WITH_TIMEOUT(client.hasPendingDatagrams(), 2000);
     QCOMPARE(client.receiveDatagram().data(), QByteArray("text"));
+
+    // Loopback only: a datagram to another address of this machine finds nobody.
+    QCOMPARE(listener.address(), QHostAddress(QHostAddress::LocalHost));
+    for (const QHostAddress& a : QNetworkInterface::allAddresses()) {
+        if (a.isLoopback() || a.protocol() != QAbstractSocket::IPv4Protocol)
+            continue;
+        QUdpSocket outside;
+        QVERIFY(outside.bind(a, 0));
+        outside.writeDatagram(QByteArray("text"), a, port);
+        QTest::qWait(300);
+        QVERIFY(!outside.hasPendingDatagrams());
+        break;
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPlatform)

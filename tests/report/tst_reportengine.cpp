@@ -242,6 +242,15 @@ void TestReportEngine::invalidTemplatesAreRefused_data()
     QTest::newRow("bands taller than the page")
         << QByteArray(R"({"page": {"size": "A6"}, "bands": [{"type": "pageHeader", "height": 100}, {"type": "detail", "height": 50}]})")
         << "可打印高度";
+    QTest::newRow("page of 1e300 mm")
+        << QByteArray(R"({"page": {"size": "custom", "width": 100, "height": 1e300}, "bands": [{"type": "detail", "height": 5, "fillEmptyRows": true}]})")
+        << "“height”的值";
+    QTest::newRow("page of 1e7 mm")
+        << QByteArray(R"({"page": {"size": "custom", "width": 1e7, "height": 100}, "bands": []})") << "“width”的值";
+    QTest::newRow("margin of 1e9 mm")
+        << QByteArray(R"({"page": {"size": "A4", "margins": {"top": 1e9}}, "bands": []})") << "“top”的值";
+    QTest::newRow("rows per page beyond an int")
+        << QByteArray(R"({"bands": [{"type": "detail", "height": 5, "rowsPerPage": 1e12}]})") << "“rowsPerPage”的值";
 }
 
 void TestReportEngine::invalidTemplatesAreRefused()

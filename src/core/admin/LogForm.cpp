@@ -51,8 +51,9 @@ TF_Log::TF_Log(QWidget* parent) : QDialog(parent)
 void TF_Log::BitBtn1Click()
 {
     WaitCursor wait;
-    QSqlQuery q = adminlog::queryLog(DM()->ADOConnection1(), DateTimePicker1->date(), DateTimePicker2->date(),
-                                     ComboBox1->currentText());
+    // The first entry is everyone; an operator's name is taken as it is, whatever it reads.
+    const std::optional<QString> who = ComboBox1->currentIndex() > 0 ? std::optional<QString>(ComboBox1->currentText()) : std::nullopt;
+    QSqlQuery q = adminlog::queryLog(DM()->ADOConnection1(), DateTimePicker1->date(), DateTimePicker2->date(), who);
     DBGridEh1->setQuery(q);
 }
 

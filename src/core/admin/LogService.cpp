@@ -15,13 +15,13 @@ QStringList operatorChoices(const QSqlDatabase& db)
     return names;
 }
 
-QSqlQuery queryLog(const QSqlDatabase& db, const QDate& from, const QDate& to, const QString& operatorName)
+QSqlQuery queryLog(const QSqlDatabase& db, const QDate& from, const QDate& to, const std::optional<QString>& operatorName)
 {
     QString sql = QStringLiteral("select * from UseLog where Date_Time>=:v0 and Date_Time<:v1");
     QVariantList args{datetext::toText(from), datetext::rangeEnd(datetext::toText(to))};
-    if (!operatorName.isEmpty() && operatorName != kAllOperators) {
+    if (operatorName) {
         sql += QStringLiteral(" and U_Name=:v2");
-        args << operatorName;
+        args << *operatorName;
     }
     return db::exec(db, sql, args);
 }

@@ -4,6 +4,8 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <optional>
+
 class TDM;
 
 namespace adminlog {
@@ -12,9 +14,9 @@ inline const QString kAllOperators = QStringLiteral("所有操作员");
 
 // "所有操作员" followed by every operator name, in the order of the table.
 QStringList operatorChoices(const QSqlDatabase& db);
-// The lines whose day lies from..to (both included), of one operator unless it is
-// "所有操作员" or empty.
-QSqlQuery queryLog(const QSqlDatabase& db, const QDate& from, const QDate& to, const QString& operatorName);
+// The lines whose day lies from..to (both included), of every operator (nullopt) or of one.
+// The choice of everyone is told by position, never by comparing a name with "所有操作员".
+QSqlQuery queryLog(const QSqlDatabase& db, const QDate& from, const QDate& to, const std::optional<QString>& operatorName);
 // Empties the log and writes "清除所有日志" as its first line, in one transaction.
 void purgeLog(TDM& dm);
 

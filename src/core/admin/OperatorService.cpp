@@ -1,5 +1,7 @@
 #include "core/admin/OperatorService.h"
 
+#include "core/admin/LogService.h"
+
 #include "core/DataModule.h"
 #include "core/LoginState.h"
 #include "core/Passwords.h"
@@ -92,6 +94,8 @@ SaveResult saveOperator(TDM& dm, const OperatorInput& in)
     const bool editsAdmin = !adding && in.oldName.compare(kAdmin, Qt::CaseInsensitive) == 0;
     if (editsAdmin ? name != in.oldName : name.compare(kAdmin, Qt::CaseInsensitive) == 0)
         return refused(SaveProblem::AdminName, QStringLiteral("admin为系统管理员，不能使用该名称！"));
+    if (name == adminlog::kAllOperators && name != in.oldName)
+        return refused(SaveProblem::ReservedName, QStringLiteral("所有操作员为系统保留名称，不能使用该名称！"));
     // Names compare without ASCII case, as the column does.
     const int same = db::scalar(db, QStringLiteral("select count(*) from Users where U_Name=:v0 and id<>:v1"),
                                 {name, in.operatorId}).toInt();

@@ -34,7 +34,8 @@ struct OperatorInput {
     QStringList listed;  // every warehouse of the list
 };
 
-enum class SaveProblem { None, EmptyName, PasswordsDiffer, AdminName, DuplicateName, NoFreeId };
+// ReservedName: "所有操作员", the log filter's choice of everyone.
+enum class SaveProblem { None, EmptyName, PasswordsDiffer, AdminName, DuplicateName, NoFreeId, ReservedName };
 
 struct SaveResult {
     SaveProblem problem = SaveProblem::None;

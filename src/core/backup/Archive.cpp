@@ -4,7 +4,13 @@
 #include "core/backup/BackupError.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <unistd.h>
 
 namespace {
 
@@ -75,20 +81,18 @@ QString CompressFile(const QString& fileName)
     return archiveName;
 }
 
-QString DecompressFile(const QString& archiveName)
+namespace {
+
+// Inflates archiveName through write(); shown names the receiving file in messages and
+// writeError() gives the reason of a refused write.
+void inflate(const QString& archiveName, const QString& shown, const std::function<bool(const char*, qint64)>& write,
+             const std::function<QString()>& writeError)
 {
-    if (!archiveName.endsWith(kSuffix, Qt::CaseInsensitive) || archiveName.size() == kSuffix.size())
-        throw backup::Error(QStringLiteral("不是备份压缩文件：") + archiveName);
-    const QString target = archiveName.left(archiveName.size() - kSuffix.size());
     QFile in(archiveName);
     if (!in.open(QIODevice::ReadOnly))
         throw backup::Error(QStringLiteral("无法打开文件：") + archiveName + QStringLiteral("（") + in.errorString() + QStringLiteral("）"));
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        throw backup::Error(QStringLiteral("无法写入文件：") + target + QStringLiteral("（") + out.errorString() + QStringLiteral("）"));
-    out.setPermissions(kOwnerOnly);
-    zipx::Reader reader(quint64(in.size()), [&out](const unsigned char* d, std::size_t n) {
-        return out.write(reinterpret_cast<const char*>(d), qint64(n)) == qint64(n);
+    zipx::Reader reader(quint64(in.size()), [&write](const unsigned char* d, std::size_t n) {
+        return write(reinterpret_cast<const char*>(d), qint64(n));
     });
     zipx::Status st = zipx::Status::Ok;
     QByteArray buf;
@@ -100,20 +104,70 @@ QString DecompressFile(const QString& archiveName)
         if (st != zipx::Status::Ok)
             break;
     }
-    if (in.error() != QFileDevice::NoError) {
-        out.cancelWriting();
+    if (in.error() != QFileDevice::NoError)
         throw backup::Error(QStringLiteral("无法读取文件：") + archiveName + QStringLiteral("（") + in.errorString() + QStringLiteral("）"));
-    }
     if (st == zipx::Status::Ok)
         st = reader.finish();
-    if (st != zipx::Status::Ok) {
+    if (st == zipx::Status::SinkFailed)
+        throw backup::Error(QStringLiteral("无法写入文件：") + shown + QStringLiteral("（") + writeError() + QStringLiteral("）"));
+    if (st != zipx::Status::Ok)
+        throw backup::Error(statusText(st));
+}
+
+} // namespace
+
+QString DecompressFile(const QString& archiveName)
+{
+    if (!archiveName.endsWith(kSuffix, Qt::CaseInsensitive) || archiveName.size() == kSuffix.size())
+        throw backup::Error(QStringLiteral("不是备份压缩文件：") + archiveName);
+    const QString target = archiveName.left(archiveName.size() - kSuffix.size());
+    if (!QFileInfo::exists(archiveName))
+        throw backup::Error(QStringLiteral("无法打开文件：") + archiveName);
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        throw backup::Error(QStringLiteral("无法写入文件：") + target + QStringLiteral("（") + out.errorString() + QStringLiteral("）"));
+    out.setPermissions(kOwnerOnly);
+    QString writeError;
+    try {
+        inflate(
+            archiveName, target,
+            [&](const char* d, qint64 n) {
+                if (out.write(d, n) == n)
+                    return true;
+                writeError = out.errorString(); // before cancelWriting() replaces it
+                return false;
+            },
+            [&] { return writeError; });
+    } catch (...) {
         out.cancelWriting();
-        QString text = statusText(st);
-        if (st == zipx::Status::SinkFailed)
-            text = QStringLiteral("无法写入文件：") + target + QStringLiteral("（") + out.errorString() + QStringLiteral("）");
-        throw backup::Error(text);
+        throw;
     }
     if (!out.commit())
         throw backup::Error(QStringLiteral("无法写入文件：") + target + QStringLiteral("（") + out.errorString() + QStringLiteral("）"));
     return target;
+}
+
+void DecompressTo(const QString& archiveName, int fd, const QString& shown)
+{
+    int savedErrno = 0;
+    inflate(
+        archiveName, shown,
+        [&](const char* d, qint64 n) {
+            while (n > 0) {
+                const ssize_t w = ::write(fd, d, size_t(n));
+                if (w < 0 && errno == EINTR)
+                    continue;
+                if (w <= 0) {
+                    savedErrno = w < 0 ? errno : ENOSPC;
+                    return false;
+                }
+                d += w;
+                n -= w;
+            }
+            return true;
+        },
+        [&] { return QString::fromLocal8Bit(std::strerror(savedErrno)); });
+    if (::fsync(fd) != 0)
+        throw backup::Error(QStringLiteral("无法写入文件：") + shown + QStringLiteral("（") + QString::fromLocal8Bit(std::strerror(errno))
+                            + QStringLiteral("）"));
 }

@@ -12,3 +12,7 @@ QString CompressFile(const QString& fileName);
 // truncated, damaged or implausible archive throws backup::Error; an existing file of the target
 // name is then left as it was.
 QString DecompressFile(const QString& archiveName);
+
+// Inflates archiveName into the open, empty file fd (a staging file; shown names it in
+// messages) and syncs it. Throws backup::Error with the cause (a full disk says so).
+void DecompressTo(const QString& archiveName, int fd, const QString& shown);

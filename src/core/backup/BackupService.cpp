@@ -3,6 +3,8 @@
 #include "core/DataModule.h"
 #include "core/LoginState.h"
 #include "core/Schema.h"
+#include "core/SetCheck.h"
+#include "core/StagingFile.h"
 #include "core/backup/Archive.h"
 #include "core/backup/BackupError.h"
 #include "platform/Db.h"
@@ -10,12 +12,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDriver>
-#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
+#include <stdexcept>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -53,32 +56,28 @@ void openFile(Connection& c, const QString& path, int flags)
     sqlite3_busy_timeout(c.db, 5000);
 }
 
-// A file beside target, removed again unless release() was called.
-class Staging {
+// A private staging file beside target (see core/StagingFile.h).
+class Staging : public staging::File {
 public:
-    explicit Staging(const QString& target)
-    {
-        const QFileInfo fi(target);
-        QTemporaryFile tmp(fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".XXXXXX"));
-        tmp.setAutoRemove(false);
-        if (!tmp.open())
-            throw Error(QStringLiteral("无法写入文件：") + target + QStringLiteral("（") + tmp.errorString() + QStringLiteral("）"));
-        m_path = tmp.fileName();
-    }
-    ~Staging()
-    {
-        if (!m_released) {
-            QFile::remove(m_path);
-            QFile::remove(m_path + QStringLiteral("-journal"));
-        }
-    }
-    const QString& path() const { return m_path; }
-    void release() { m_released = true; }
+    explicit Staging(const QString& target) : staging::File(make(target)) {}
 
 private:
-    QString m_path;
-    bool m_released = false;
+    static const QString& make(const QString& target)
+    {
+        // Leftovers of killed runs go first; then the folder must take a new file.
+        staging::removeLeftovers(target);
+        return target;
+    }
 };
+
+std::unique_ptr<Staging> stagingFor(const QString& target)
+{
+    try {
+        return std::make_unique<Staging>(target);
+    } catch (const std::runtime_error& e) {
+        throw Error(QStringLiteral("无法写入文件：") + target + QStringLiteral("（") + QString::fromLocal8Bit(e.what()) + QStringLiteral("）"));
+    }
+}
 
 // Copies every page of src into the file dest (which is empty or absent) and leaves dest as a
 // self-contained file (rollback journal, no -wal).
@@ -113,6 +112,33 @@ void copyPages(sqlite3* src, const QString& dest)
     if (sqlite3_close(out.db) != SQLITE_OK)
         throw Error(QStringLiteral("备份失败：") + sqliteText(out.db));
     out.db = nullptr;
+}
+
+// Copies the file from into the open file fd (named shown in messages).
+void copyInto(const QString& from, int fd, const QString& shown)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("无法打开文件：") + from + QStringLiteral("（") + in.errorString() + QStringLiteral("）"));
+    for (;;) {
+        const QByteArray buf = in.read(1024 * 1024);
+        if (buf.isEmpty())
+            break;
+        const char* p = buf.constData();
+        qsizetype left = buf.size();
+        while (left > 0) {
+            const ssize_t w = ::write(fd, p, size_t(left));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                throw Error(QStringLiteral("无法写入文件：") + shown + QStringLiteral("（") + (w < 0 ? errnoText() : QStringLiteral("disk full"))
+                            + QStringLiteral("）"));
+            p += w;
+            left -= w;
+        }
+    }
+    if (in.error() != QFileDevice::NoError)
+        throw Error(QStringLiteral("无法读取文件：") + from + QStringLiteral("（") + in.errorString() + QStringLiteral("）"));
 }
 
 void syncFolder(const QString& folder)
@@ -163,12 +189,12 @@ void snapshot(const QSqlDatabase& db, const QString& target)
         throw Error(QStringLiteral("备份路径不存在：") + fi.absolutePath());
     if (fi.isDir())
         throw Error(QStringLiteral("无法写入文件：") + target);
-    Staging staging(target);
-    copyPages(src, staging.path());
-    schema::restrictToOwner(staging.path());
-    checkAccountSet(staging.path(), Check::Quick);
-    replaceFile(staging.path(), target);
-    staging.release();
+    const auto staging = stagingFor(target);
+    copyPages(src, staging->path());
+    schema::restrictToOwner(staging->path());
+    checkAccountSet(staging->path(), Check::Quick);
+    replaceFile(staging->path(), target);
+    staging->release();
 }
 
 QString backupToFolder(const QSqlDatabase& db, const QString& folder, const QDateTime& when)
@@ -189,76 +215,81 @@ const QStringList& requiredTables()
     return tables;
 }
 
-void checkAccountSet(const QString& path, Check check)
+namespace {
+
+void checkFile(const QString& path, Check check, bool immutable)
 {
-    const QFileInfo fi(path);
-    if (!fi.isFile())
+    if (!QFileInfo(path).isFile())
         throw Error(QStringLiteral("文件不存在：") + path);
-    Connection c;
-    openFile(c, path, SQLITE_OPEN_READONLY);
-    const auto notASet = [&](const QString& why) {
-        return Error(QStringLiteral("所选文件不是有效的账套数据库（") + why + QStringLiteral("）。"));
-    };
-
-    sqlite3_stmt* st = nullptr;
-    const char* sql = check == Check::Full ? "pragma integrity_check" : "pragma quick_check";
-    if (sqlite3_prepare_v2(c.db, sql, -1, &st, nullptr) != SQLITE_OK)
-        throw notASet(sqliteText(c.db));
-    QStringList problems;
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW && problems.size() < 5)
-        problems << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw notASet(sqliteText(c.db));
-    if (problems != QStringList{QStringLiteral("ok")})
-        throw Error(QStringLiteral("所选文件已损坏，完整性检查未通过：") + problems.join(QStringLiteral("；")));
-
-    QStringList missing;
-    if (sqlite3_prepare_v2(c.db, "select count(*) from sqlite_master where type='table' and name=?1 collate nocase", -1, &st, nullptr) != SQLITE_OK)
-        throw notASet(sqliteText(c.db));
-    for (const QString& table : requiredTables()) {
-        const QByteArray name = table.toUtf8();
-        sqlite3_reset(st);
-        sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-        if (sqlite3_step(st) != SQLITE_ROW || sqlite3_column_int(st, 0) == 0)
-            missing << table;
-    }
-    sqlite3_finalize(st);
-    if (!missing.isEmpty())
-        throw notASet(QStringLiteral("缺少数据表 ") + missing.join(QStringLiteral("、")));
+    const QString problem = setcheck::fileProblem(path, check == Check::Full ? setcheck::Depth::Full : setcheck::Depth::Quick, immutable);
+    if (!problem.isEmpty())
+        throw Error(QStringLiteral("所选文件不能恢复：") + problem + QStringLiteral("。"));
 }
+
+} // namespace
+
+void checkAccountSet(const QString& path, Check check) { checkFile(path, check, false); }
 
 void restore(TDM& dm, const QString& chosen)
 {
-    QString source = chosen.trimmed();
+    const QString source = chosen.trimmed();
     if (source.isEmpty())
         throw Error(QStringLiteral("请选择恢复的文件！"));
     if (!QFileInfo(source).isFile())
         throw Error(QStringLiteral("文件不存在：") + source);
-    if (source.endsWith(QStringLiteral(".zipx"), Qt::CaseInsensitive))
-        source = DecompressFile(source);
-    checkAccountSet(source, Check::Full);
-
-    const QString setPath = QFileInfo(loginState().AccountDbPath).absoluteFilePath();
     if (loginState().AccountDbPath.isEmpty())
         throw Error(QStringLiteral("没有打开的账套。"));
+    const QString setPath = QFileInfo(loginState().AccountDbPath).absoluteFilePath();
     {
         const QSqlDatabase conn = dm.ADOConnection1();
         if (db::inTransaction(conn))
             throw Error(QStringLiteral("数据库正在保存数据，请稍后再恢复。"));
     }
 
-    // The checked file is copied page by page beside the set first (its own -wal, if any, is
-    // read through SQLite), so that the set is replaced by one rename.
-    Staging staging(setPath);
+    // The chosen file is inflated (an archive) or copied with its WAL into a private file
+    // beside the set, never over a file of its name and never read in place (SQLite would leave
+    // companions beside it); that private file is checked completely before the set is touched.
+    const auto candidate = stagingFor(setPath);
+    bool withWal = false;
+    if (source.endsWith(QStringLiteral(".zipx"), Qt::CaseInsensitive)) {
+        DecompressTo(source, candidate->fd(), candidate->path());
+    } else {
+        copyInto(source, candidate->fd(), candidate->path());
+        const QString wal = source + QStringLiteral("-wal");
+        if (QFileInfo(wal).size() > 0) {
+            const QString walCopy = candidate->path() + QStringLiteral("-wal");
+            const int fd = ::open(QFile::encodeName(walCopy).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd < 0)
+                throw Error(QStringLiteral("无法写入文件：") + walCopy + QStringLiteral("（") + errnoText() + QStringLiteral("）"));
+            try {
+                copyInto(wal, fd, walCopy);
+            } catch (...) {
+                ::close(fd);
+                throw;
+            }
+            ::close(fd);
+            withWal = true;
+        }
+    }
+    const QString checked = candidate->path();
+    checkFile(checked, Check::Full, !withWal);
+
+    // The checked file is copied page by page into a second private file (its WAL read through
+    // SQLite; the copy is self-contained), so that the set is replaced by one rename.
+    const auto staging = stagingFor(setPath);
     {
         Connection in;
-        openFile(in, source, SQLITE_OPEN_READONLY);
-        copyPages(in.db, staging.path());
+        if (!withWal) {
+            const int rc = sqlite3_open_v2(setcheck::immutableUri(checked).constData(), &in.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+            if (rc != SQLITE_OK)
+                throw Error(QStringLiteral("无法打开文件：") + checked + QStringLiteral("（") + sqliteText(in.db) + QStringLiteral("）"));
+        } else {
+            openFile(in, checked, SQLITE_OPEN_READONLY);
+        }
+        copyPages(in.db, staging->path());
     }
-    schema::restrictToOwner(staging.path());
-    checkAccountSet(staging.path(), Check::Quick);
+    schema::restrictToOwner(staging->path());
+    checkFile(staging->path(), Check::Quick, false);
 
     {
         const QSqlDatabase conn = dm.ADOConnection1();
@@ -290,8 +321,8 @@ void restore(TDM& dm, const QString& chosen)
             throw Error(QStringLiteral("账套正在被其他程序使用，无法恢复。"));
         removeIfPresent(wal);
         removeIfPresent(shm);
-        replaceFile(staging.path(), setPath);
-        staging.release();
+        replaceFile(staging->path(), setPath);
+        staging->release();
     } catch (...) {
         reopen();
         throw;

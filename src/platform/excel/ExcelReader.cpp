@@ -1,17 +1,98 @@
 #include "platform/excel/ExcelReader.h"
 
 #include "platform/excel/Loaders.h"
+#include "platform/excel/ReaderProtocol.h"
+#include "platform/excel/ZipCheck.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <orcus/orcus_ods.hpp>
 #include <orcus/orcus_xlsx.hpp>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace excel {
+
+namespace {
+
+QString& readerProgramOverride()
+{
+    static QString path;
+    return path;
+}
+
+constexpr qint64 kMaxFileBytes = 1024ll * 1024 * 1024;
+
+} // namespace
+
+namespace detail {
+
+bool readWhole(const QString& path, QByteArray& content, QString& error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("无法读取文件：") + file.errorString();
+        return false;
+    }
+    if (file.size() > kMaxFileBytes) {
+        error = QStringLiteral("文件太大");
+        return false;
+    }
+    content = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        error = QStringLiteral("无法读取文件：") + file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool checkZip(const QByteArray& content, QString& error)
+{
+    error = zipProblem(content);
+    if (error.isEmpty())
+        return true;
+    error = QStringLiteral("文件已损坏：") + error;
+    return false;
+}
+
+bool loadFile(const QString& path, Workbook::Sheet& sheet, QString& error)
+{
+    QByteArray content;
+    if (!readWhole(path, content, error))
+        return false;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(content.constData());
+    static const QByteArray compoundMagic = QByteArray::fromHex("D0CF11E0A1B11AE1");
+    if (content.startsWith(compoundMagic))
+        return loadXls(path, sheet, error);
+    if (content.startsWith("PK")) {
+        if (!checkZip(content, error))
+            return false;
+        bool xlsx = false;
+        bool ods = false;
+        try {
+            xlsx = orcus::orcus_xlsx::detect(bytes, size_t(content.size()));
+            ods = !xlsx && orcus::orcus_ods::detect(bytes, size_t(content.size()));
+        } catch (...) {
+        }
+        if (xlsx || ods)
+            return loadOrcus(content, ods, sheet, error);
+        error = QStringLiteral("文件已损坏，或不是Excel工作簿（.xls、.xlsx、.ods）");
+        return false;
+    }
+    error = content.isEmpty() ? QStringLiteral("文件是空的") : QStringLiteral("不是Excel工作簿（.xls、.xlsx、.ods）");
+    return false;
+}
+
+} // namespace detail
 
 void Workbook::Sheet::set(int row, int col, const QString& text)
 {
-    if (text.isEmpty())
+    // A cell outside a worksheet's grid (a damaged file's reference) is no cell.
+    if (text.isEmpty() || row < 1 || col < 1 || quint32(row) > protocol::kMaxRow || quint32(col) > protocol::kMaxCol)
         return;
     cells.insert(key(row, col), text);
     rows = std::max(rows, row);
@@ -35,6 +116,18 @@ QString Workbook::cell(int row, int col) const
     return m_cells.value(key(row, col));
 }
 
+QString Workbook::readerProgram()
+{
+    if (!readerProgramOverride().isEmpty())
+        return readerProgramOverride();
+    const QString env = qEnvironmentVariable("DREVOLA_XLSREAD");
+    if (!env.isEmpty())
+        return env;
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/drevola-xlsread");
+}
+
+void Workbook::setReaderProgram(const QString& path) { readerProgramOverride() = path; }
+
 bool Workbook::open(const QString& path)
 {
     close();
@@ -50,41 +143,109 @@ bool Workbook::open(const QString& path)
         m_error = QStringLiteral("不是文件：") + path;
         return false;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_error = QStringLiteral("无法读取文件：") + file.errorString();
+    if (!info.isReadable()) {
+        QFile probe(path);
+        probe.open(QIODevice::ReadOnly);
+        m_error = QStringLiteral("无法读取文件：") + probe.errorString();
         return false;
     }
-    const QByteArray content = file.readAll();
-    file.close();
 
     Sheet sheet;
-    bool ok = false;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(content.constData());
-    static const QByteArray compoundMagic = QByteArray::fromHex("D0CF11E0A1B11AE1");
-    if (content.startsWith(compoundMagic)) {
-        ok = detail::loadXls(path, sheet, m_error);
-    } else if (content.startsWith("PK")) {
-        bool xlsx = false;
-        bool ods = false;
-        try {
-            xlsx = orcus::orcus_xlsx::detect(bytes, size_t(content.size()));
-            ods = !xlsx && orcus::orcus_ods::detect(bytes, size_t(content.size()));
-        } catch (...) {
-        }
-        if (xlsx || ods)
-            ok = detail::loadOrcus(content, ods, sheet, m_error);
-        else
-            m_error = QStringLiteral("文件已损坏，或不是Excel工作簿（.xls、.xlsx、.ods）");
-    } else if (content.isEmpty()) {
-        m_error = QStringLiteral("文件是空的");
-    } else {
-        m_error = QStringLiteral("不是Excel工作簿（.xls、.xlsx、.ods）");
-    }
-    if (!ok) {
-        if (m_error.isEmpty())
-            m_error = QStringLiteral("无法读取工作簿");
+    protocol::Decoder decoder({[&](int sheets, quint32 cells, const QString& name) {
+                                   sheet.sheetCount = sheets;
+                                   sheet.name = name;
+                                   sheet.cells.reserve(qsizetype(std::min<quint32>(cells, 4u * 1024 * 1024)));
+                               },
+                               [&](int row, int col, const QString& text) { sheet.set(row, col, text); }});
+
+    const ReaderLimits limits = m_limits;
+    QProcess proc;
+    proc.setProgram(readerProgram());
+    proc.setArguments({QFileInfo(path).absoluteFilePath()});
+    proc.setStandardInputFile(QProcess::nullDevice());
+    proc.setProcessChannelMode(QProcess::SeparateChannels);
+    proc.setStandardErrorFile(QProcess::nullDevice());
+    proc.setChildProcessModifier([limits] {
+        // Runs in the child between fork and exec: only async-signal-safe calls.
+        const auto cap = [](int resource, rlim_t value) {
+            struct rlimit r{value, value};
+            ::setrlimit(resource, &r);
+        };
+        cap(RLIMIT_AS, rlim_t(limits.memoryBytes));
+        // The soft limit sends SIGXCPU; the hard one a second later SIGKILL.
+        struct rlimit cpu{rlim_t(limits.cpuSeconds), rlim_t(limits.cpuSeconds) + 1};
+        ::setrlimit(RLIMIT_CPU, &cpu);
+        cap(RLIMIT_FSIZE, 0);
+        cap(RLIMIT_CORE, 0);
+    });
+    proc.start(QIODevice::ReadOnly);
+    if (!proc.waitForStarted(10000)) {
+        m_error = QStringLiteral("无法启动读取程序：") + readerProgram() + QStringLiteral("（") + proc.errorString() + QStringLiteral("）");
         return false;
+    }
+
+    QString stopped; // why the reader was stopped by us
+    qint64 received = 0;
+    QElapsedTimer clock;
+    clock.start();
+    const auto pump = [&] {
+        const QByteArray chunk = proc.readAllStandardOutput();
+        if (chunk.isEmpty())
+            return;
+        received += chunk.size();
+        if (received > limits.outputBytes) {
+            stopped = QStringLiteral("读取的内容超过%1 MB").arg(limits.outputBytes / (1024 * 1024));
+            return;
+        }
+        decoder.feed(chunk.constData(), chunk.size());
+    };
+    for (;;) {
+        const bool exited = proc.state() == QProcess::NotRunning || proc.waitForFinished(0);
+        proc.waitForReadyRead(exited ? 0 : 100);
+        pump();
+        if (!stopped.isEmpty() || decoder.state() == protocol::Decoder::State::Bad)
+            break;
+        if (exited && proc.bytesAvailable() == 0)
+            break;
+        if (clock.elapsed() > qint64(limits.wallSeconds) * 1000) {
+            stopped = QStringLiteral("读取超时（超过%1秒）").arg(limits.wallSeconds);
+            break;
+        }
+        if (m_progress && !m_progress(decoder.cellsReceived(), decoder.cellsExpected())) {
+            stopped = QStringLiteral("已取消");
+            break;
+        }
+    }
+    if (proc.state() != QProcess::NotRunning) {
+        proc.kill();
+        proc.waitForFinished(5000);
+    }
+
+    const auto fail = [&](const QString& why) {
+        m_error = QStringLiteral("无法读取工作簿：") + why;
+        return false;
+    };
+    if (!stopped.isEmpty())
+        return fail(stopped);
+    switch (decoder.state()) {
+    case protocol::Decoder::State::Done:
+        break;
+    case protocol::Decoder::State::Failed:
+        m_error = decoder.reason();
+        return false;
+    case protocol::Decoder::State::Bad:
+        return fail(QStringLiteral("读取程序的输出无效（") + decoder.reason() + QStringLiteral("）"));
+    case protocol::Decoder::State::More:
+        if (proc.exitStatus() == QProcess::CrashExit) {
+            // QProcess gives the signal as the exit code of a crash.
+            const int sig = proc.exitCode();
+            if (sig == SIGXCPU)
+                return fail(QStringLiteral("读取超时（CPU时间超过%1秒），文件可能已损坏").arg(limits.cpuSeconds));
+            if (sig == SIGKILL)
+                return fail(QStringLiteral("读取程序被终止（超出时间或内存限制），文件可能已损坏"));
+            return fail(QStringLiteral("读取程序异常结束（信号%1），文件可能已损坏").arg(sig));
+        }
+        return fail(QStringLiteral("读取程序异常结束（代码%1），文件可能已损坏").arg(proc.exitCode()));
     }
     m_cells = std::move(sheet.cells);
     m_rows = sheet.rows;

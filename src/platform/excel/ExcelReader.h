@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
+
 namespace excel {
 
 // The importers' failure messages; each is followed by Workbook::errorText().
@@ -18,14 +20,39 @@ inline const QString kOpenFileFailed = QStringLiteral("打开EXCEL文件失败,�
 // The file filter of the import dialogs.
 inline const QString kImportFilter = QStringLiteral("*.xls;*.xlsx|*.xls;*.xlsx");
 
+// What the reader process may take; a reader that goes beyond a limit is stopped and the file
+// counts as unreadable.
+struct ReaderLimits {
+    qint64 memoryBytes = 3ll * 1024 * 1024 * 1024; // address space
+    int cpuSeconds = 60;
+    int wallSeconds = 180;
+    qint64 outputBytes = 1024ll * 1024 * 1024;
+};
+
 class Workbook {
 public:
     Workbook() = default;
     explicit Workbook(const QString& path) { open(path); }
 
     // Reads the file and makes its first worksheet the active one. The format is told by the
-    // content, not the name. False, with errorText() set, when the file cannot be read.
+    // content, not the name. The file is parsed by a reader process of our own (see
+    // readerProgram()) under limits(); a reader that fails, dies, runs out of time or memory,
+    // or is cancelled leaves the book closed. False, with errorText() set, when the file
+    // cannot be read.
     bool open(const QString& path);
+
+    // Called while open() waits for the reader (about ten times a second, and for each batch
+    // of cells): done and total count cells, total is 0 until the reader has parsed the file.
+    // Returning false cancels the read. A dialog can show progress and process events here.
+    using Progress = std::function<bool(qint64 done, qint64 total)>;
+    void setProgress(Progress progress) { m_progress = std::move(progress); }
+    void setLimits(const ReaderLimits& limits) { m_limits = limits; }
+    const ReaderLimits& limits() const { return m_limits; }
+
+    // The reader executable: the one set here, else $DREVOLA_XLSREAD (the build's tests), else
+    // "drevola-xlsread" beside the program.
+    static QString readerProgram();
+    static void setReaderProgram(const QString& path);
     void close();
 
     bool isOpen() const { return m_open; }
@@ -57,6 +84,8 @@ public:
 
 private:
     bool m_open = false;
+    Progress m_progress;
+    ReaderLimits m_limits;
     QString m_path;
     QString m_error;
     QString m_sheetName;

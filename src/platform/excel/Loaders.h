@@ -7,6 +7,14 @@
 
 namespace excel::detail {
 
+// The whole in-process read that the reader process runs: the file's content, the format told
+// by the content, the loader. False with error set when the file cannot be read.
+bool loadFile(const QString& path, Workbook::Sheet& out, QString& error);
+// The file's bytes (refused above 1 GiB).
+bool readWhole(const QString& path, QByteArray& content, QString& error);
+// False with error set when a zip container must not reach orcus (see ZipCheck.h).
+bool checkZip(const QByteArray& content, QString& error);
+
 // .xlsx (ods false) or .ods content.
 bool loadOrcus(const QByteArray& content, bool ods, Workbook::Sheet& out, QString& error);
 // A legacy .xls file (compound document with a BIFF5/BIFF8 workbook stream).

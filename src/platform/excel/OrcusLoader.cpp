@@ -11,6 +11,7 @@
 #include <orcus/zip_archive.hpp>
 #include <orcus/zip_archive_stream.hpp>
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QXmlStreamReader>
@@ -23,6 +24,10 @@ namespace excel::detail {
 namespace {
 
 namespace ss = orcus::spreadsheet;
+
+// The last row and column of a worksheet; references beyond them are not cells.
+constexpr int kMaxRow = 1048576;
+constexpr int kMaxCol = 16384;
 
 struct RawCell {
     enum Kind { Empty, Text, Number, Bool, Date, SharedText };
@@ -375,6 +380,8 @@ public:
             col = col * 26 + (std::toupper(static_cast<unsigned char>(address[i])) - 'A' + 1);
             anyCol = true;
             ++i;
+            if (col > 16384) // past the last column; stop before the value can overflow
+                break;
         }
         if (i < address.size() && address[i] == '$')
             ++i;
@@ -495,7 +502,7 @@ odsFormulaTexts(const QByteArray& content, const std::vector<std::pair<ss::row_t
             if (reader.name() == QLatin1String("table") && tableDepth == 1)
                 break;
             if (reader.name() == QLatin1String("table-row"))
-                row += rowRepeat - 1;
+                row = ss::row_t(std::min<qint64>(qint64(row) + rowRepeat - 1, kMaxRow));
             continue;
         }
         if (!reader.isStartElement())
@@ -536,7 +543,7 @@ odsFormulaTexts(const QByteArray& content, const std::vector<std::pair<ss::row_t
                 }
                 out[{row, col}] = text;
             }
-            col += ss::col_t(repeat);
+            col = ss::col_t(std::min<qint64>(qint64(col) + repeat, kMaxCol));
         }
     }
     return out;
@@ -579,6 +586,8 @@ int columnOfReference(QStringView ref)
         if (!ch.isLetter())
             break;
         col = col * 26 + (ch.toUpper().unicode() - 'A' + 1);
+        if (col > kMaxCol)
+            return 0; // not a column of a worksheet
     }
     return col;
 }
@@ -603,14 +612,14 @@ std::map<std::pair<ss::row_t, ss::col_t>, QString> xlsxInlineCells(const QByteAr
         const QXmlStreamAttributes attrs = reader.attributes();
         if (reader.name() == QLatin1String("row")) {
             const int r = attrs.value(QLatin1String("r")).toInt();
-            row = r > 0 ? r : row + 1;
+            row = r > 0 && r <= kMaxRow ? r : std::min(row + 1, kMaxRow);
             col = 0;
             continue;
         }
         if (reader.name() != QLatin1String("c"))
             continue;
         const int c = columnOfReference(attrs.value(QLatin1String("r")));
-        col = c > 0 ? c : col + 1;
+        col = c > 0 ? c : std::min(col + 1, kMaxCol);
         const auto type = attrs.value(QLatin1String("t"));
         const bool inlineText = type == QLatin1String("inlineStr");
         const bool isoDate = type == QLatin1String("d");

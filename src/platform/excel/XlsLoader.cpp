@@ -88,9 +88,13 @@ public:
                 break;
             fatSectors.append(s);
         }
+        // No chain is longer than the file has sectors; a loop would otherwise repeat sectors
+        // until memory runs out.
+        const qsizetype sectors = m_file.size() / m_sector;
         quint32 difat = u32(m_file, 68);
         const int perDifat = m_sector / 4 - 1;
-        for (int guard = 0; difat != kEndOfChain && difat != kFreeSect && guard < 10000; ++guard) {
+        for (qsizetype guard = 0; difat != kEndOfChain && difat != kFreeSect && guard < sectors && fatSectors.size() <= sectors;
+             ++guard) {
             const qsizetype at = offset(difat);
             if (at < 0)
                 break;
@@ -101,6 +105,8 @@ public:
             }
             difat = u32(m_file, at + 4 * perDifat);
         }
+        if (fatSectors.size() > sectors)
+            return false;
         for (quint32 s : fatSectors) {
             const qsizetype at = offset(s);
             if (at < 0)
@@ -175,7 +181,8 @@ private:
     {
         QByteArray out;
         quint32 s = start;
-        for (qsizetype guard = 0; s < quint32(m_fat.size()) && guard <= m_fat.size(); ++guard) {
+        const qsizetype limit = std::min<qsizetype>(m_fat.size(), m_file.size() / m_sector);
+        for (qsizetype guard = 0; s < quint32(m_fat.size()) && guard <= limit; ++guard) {
             const qsizetype at = offset(s);
             if (at < 0)
                 break;
@@ -193,7 +200,8 @@ private:
     {
         QByteArray out;
         quint32 s = start;
-        for (qsizetype guard = 0; s < quint32(m_miniFat.size()) && guard <= m_miniFat.size(); ++guard) {
+        const qsizetype limit = std::min<qsizetype>(m_miniFat.size(), m_miniStream.size() / m_miniSector);
+        for (qsizetype guard = 0; s < quint32(m_miniFat.size()) && guard <= limit; ++guard) {
             const qint64 at = qint64(s) * m_miniSector;
             if (at + m_miniSector > m_miniStream.size())
                 break;

@@ -119,7 +119,9 @@ private:
         if (detail->fillEmptyRows && !m_p.continuous) {
             const Band* summary = m_t.band(BandType::Summary);
             const double reserve = (footer ? footer->height : 0) + (last && summary ? summary->height : 0);
-            while ((perPage == 0 || count < perPage) && fitsStrictly(detail->height + reserve)) {
+            // A page given from outside a template's bounds (a page setup) pads no further than
+            // a template's rows per page may reach.
+            while ((perPage == 0 || count < perPage) && count < 1000 && fitsStrictly(detail->height + reserve)) {
                 place(detail, -2);
                 ++count;
             }

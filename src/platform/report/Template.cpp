@@ -10,6 +10,15 @@
 namespace report {
 
 namespace {
+// Sane bounds of a template (millimetres): a page and its margins at most 2 m, a measure at
+// most 1 km, rows per page at most 1000; anything larger is refused, not laid out.
+constexpr double kMaxPage = 2000;
+constexpr double kMaxMeasure = 1e6;
+constexpr double kMaxFontSize = 500;
+constexpr double kMaxRowsPerPage = 1000;
+} // namespace
+
+namespace {
 
 struct NamedSize {
     const char* name;
@@ -43,7 +52,9 @@ public:
         return false;
     }
 
-    bool number(const QJsonObject& o, const char* key, double* out, bool required, double min = -1e9)
+    // Values outside [min, max] are refused; the default bounds keep every measure far below
+    // what would overflow the layout's arithmetic.
+    bool number(const QJsonObject& o, const char* key, double* out, bool required, double min = -kMaxMeasure, double max = kMaxMeasure)
     {
         const QJsonValue v = o.value(QLatin1String(key));
         if (v.isUndefined()) {
@@ -53,7 +64,7 @@ public:
         }
         if (!v.isDouble())
             return fail(QStringLiteral("“%1”应为数字").arg(QLatin1String(key)));
-        if (v.toDouble() < min)
+        if (!(v.toDouble() >= min && v.toDouble() <= max))
             return fail(QStringLiteral("“%1”的值 %2 无效").arg(QLatin1String(key)).arg(v.toDouble()));
         *out = v.toDouble();
         return true;
@@ -90,7 +101,7 @@ public:
             return fail(QStringLiteral("“font”应为对象"));
         const QJsonObject fo = v.toObject();
         bool b = false;
-        if (!string(fo, "family", &f->family) || !number(fo, "size", &f->size, false, 1))
+        if (!string(fo, "family", &f->family) || !number(fo, "size", &f->size, false, 1, kMaxFontSize))
             return false;
         for (auto [key, dst] : {std::pair{"bold", &f->bold}, {"italic", &f->italic}, {"underline", &f->underline}}) {
             if (fo.contains(QLatin1String(key))) {
@@ -200,7 +211,7 @@ public:
         if (!named) {
             if (p->size != QLatin1String("custom"))
                 return fail(QStringLiteral("未知的纸张“%1”").arg(p->size));
-            if (!number(o, "width", &p->width, true, 10) || !number(o, "height", &p->height, true, 10))
+            if (!number(o, "width", &p->width, true, 10, kMaxPage) || !number(o, "height", &p->height, true, 10, kMaxPage))
                 return false;
         }
         QString orientation = QStringLiteral("portrait");
@@ -217,8 +228,8 @@ public:
                 return fail(QStringLiteral("“margins”应为对象"));
             const QJsonObject m = mv.toObject();
             double l = p->margins.left(), t = p->margins.top(), r = p->margins.right(), b = p->margins.bottom();
-            if (!number(m, "left", &l, false, 0) || !number(m, "top", &t, false, 0) || !number(m, "right", &r, false, 0)
-                || !number(m, "bottom", &b, false, 0))
+            if (!number(m, "left", &l, false, 0, kMaxPage) || !number(m, "top", &t, false, 0, kMaxPage)
+                || !number(m, "right", &r, false, 0, kMaxPage) || !number(m, "bottom", &b, false, 0, kMaxPage))
                 return false;
             p->margins = QMarginsF(l, t, r, b);
         }
@@ -385,7 +396,7 @@ std::optional<Template> Template::parse(const QByteArray& json, QString* error)
         }
         r.where = QStringLiteral("第%1个区域（%2）").arg(i + 1).arg(type);
         double rows = 0;
-        if (!r.number(bo, "height", &band.height, true, 0) || !r.number(bo, "rowsPerPage", &rows, false, 0)
+        if (!r.number(bo, "height", &band.height, true, 0, kMaxPage) || !r.number(bo, "rowsPerPage", &rows, false, 0, kMaxRowsPerPage)
             || !r.boolean(bo, "fillEmptyRows", &band.fillEmptyRows) || !r.string(bo, "dataset", &band.dataset))
             break;
         band.rowsPerPage = int(rows);
