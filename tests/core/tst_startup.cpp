@@ -306,7 +306,7 @@ void TestStartup::damagedSetNeverAbortsTheProgram()
     QFile set(home.filePath(schema::kDefaultSetFile));
     QVERIFY(set.open(QIODevice::WriteOnly | QIODevice::Truncate));
     set.close();
-    auto p = startProgram(home.path(), run.path());
+    auto p = startProgram(home.path(), run.path(), testing::freeUdpPort());
     QVERIFY(p->waitForStarted());
     QByteArray err;
     QElapsedTimer t;
