@@ -103,8 +103,9 @@ void TestStartup::defaultSetOpensWithoutDialog()
     t.start();
     QVERIFY(!createEnds(dm));
     QVERIFY(!QFileInfo::exists(leftover));
-    // Nothing holds the guard port: the refusal comes back at once and start-up goes on.
-    QVERIFY2(t.elapsed() < 900, qPrintable(QString::number(t.elapsed())));
+    // The test home holds the guard port with a socket that never answers: the probe waits about
+    // a second, then start-up goes on.
+    QVERIFY2(t.elapsed() >= 950, qPrintable(QString::number(t.elapsed())));
     QVERIFY(messages.shown().isEmpty());
     QCOMPARE(QFileInfo(loginState().AccountDbPath).canonicalFilePath(),
              QFileInfo(home.path(schema::kDefaultSetFile)).canonicalFilePath());
