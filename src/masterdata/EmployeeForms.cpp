@@ -27,12 +27,7 @@ TF_Set_PersonnelAdd::TF_Set_PersonnelAdd(QWidget* parent)
     AdvEdit5 = rows.edit(QStringLiteral("AdvEdit5"), QStringLiteral("备    注："));
     CheckBox1 = check(this, QStringLiteral("CheckBox1"), QStringLiteral("是否禁用该员工"));
     rows.under(CheckBox1);
-    CheckBox3 = check(this, QStringLiteral("CheckBox3"), QStringLiteral("保存后继续添加"));
-    Button1 = button(this, QStringLiteral("Button1"), kSaveF5);
-    Button2 = exitButton(this, QStringLiteral("Button2"));
-    auto* v = new QVBoxLayout(this);
-    v->addLayout(rows.layout());
-    v->addLayout(row({CheckBox3}, {Button1, Button2}));
+    layOut(rows.layout());
     resize(380, 0);
 
     AdvEdit4->setEnabled(false);
@@ -52,37 +47,30 @@ TF_Set_PersonnelAdd::TF_Set_PersonnelAdd(QWidget* parent)
 
 void TF_Set_PersonnelAdd::fillForModify(const QString& code)
 {
-    QSqlQuery q = db::exec(DM()->ADOConnection1(),
-                           QStringLiteral("select Personnel_Name,Personnel_Section,Personnel_Stop,Personnel_Repair,Personnel_Group,"
-                                          "Personnel_BZ from PersonnelBasic where Personnel_id=:v0"),
-                           {code});
-    if (!q.next())
-        return;
-    AdvEdit1->setText(code);
-    AdvEdit2->setText(q.value(0).toString());
-    AdvEdit3->setText(q.value(1).toString());
-    CheckBox1->setChecked(q.value(2).toBool());
-    CheckBox2->setChecked(q.value(3).toBool());
-    AdvEdit4->setText(q.value(4).toString());
-    AdvEdit5->setText(q.value(5).toString());
-    OldName = q.value(0).toString();
-    setModifying(QStringLiteral("修改员工"));
+    modifyFrom(code,
+               QStringLiteral("select Personnel_Name,Personnel_Section,Personnel_Stop,Personnel_Repair,Personnel_Group,"
+                              "Personnel_BZ from PersonnelBasic where Personnel_id=:v0"),
+               QStringLiteral("修改员工"), [this](const QSqlQuery& q) {
+                   AdvEdit2->setText(q.value(0).toString());
+                   AdvEdit3->setText(q.value(1).toString());
+                   CheckBox1->setChecked(q.value(2).toBool());
+                   CheckBox2->setChecked(q.value(3).toBool());
+                   AdvEdit4->setText(q.value(4).toString());
+                   AdvEdit5->setText(q.value(5).toString());
+               });
 }
 
 QString TF_Set_PersonnelAdd::nextCode() const { return nextEmployeeCode(DM()->ADOConnection1()); }
 
 bool TF_Set_PersonnelAdd::save()
 {
-    EmployeeInput in;
-    in.adding = adding();
-    in.code = AdvEdit1->text();
+    auto in = entry<EmployeeInput>();
     in.name = AdvEdit2->text();
     in.section = AdvEdit3->text();
     in.group = AdvEdit4->text();
     in.remark = AdvEdit5->text();
     in.stopped = CheckBox1->isChecked();
     in.repair = CheckBox2->isChecked();
-    in.oldName = OldName;
     Outcome out;
     if (!guardedSave(this, [&] { out = saveEmployee(DM()->ADOConnection1(), in); }))
         return false;
@@ -115,6 +103,8 @@ ListTexts employeeTexts()
     t.menu = {QStringLiteral("添加员工"), QStringLiteral("修改员工"), QStringLiteral("删除员工"), QStringLiteral("导    出"),
               QStringLiteral("打    印")};
     t.printTitle = QStringLiteral("员工信息");
+    t.codeField = QStringLiteral("Personnel_id");
+    t.deleteQuestion = QStringLiteral("是否要删除该员工信息吗?");
     return t;
 }
 
@@ -132,25 +122,10 @@ QList<grid::Column> employeeColumns()
 
 } // namespace
 
-TF_Set_Personnel::TF_Set_Personnel(QWidget* parent) : RegisterList(employeeTexts(), employeeColumns(), parent) { start(); }
-
-SearchQuery TF_Set_Personnel::query(const QString& text, bool showStopped) const { return employeeSearch(text, showStopped); }
-
-bool TF_Set_Personnel::openEditor(int row, QString& code)
+TF_Set_Personnel::TF_Set_Personnel(QWidget* parent)
+    : RegisterList(employeeTexts(), {employeeSearch, employeeDeletable, deleteEmployee}, employeeColumns(), parent)
 {
-    TF_Set_PersonnelAdd editor(this);
-    if (row >= 0)
-        editor.fillForModify(DBGridEh1->value(row, codeField()).toString());
-    if (editor.exec() != QDialog::Accepted)
-        return false;
-    code = editor.AdvEdit1->text().trimmed();
-    return true;
+    start();
 }
 
-bool TF_Set_Personnel::removeRow(int row)
-{
-    const QString code = DBGridEh1->value(row, codeField()).toString();
-    const QSqlDatabase db = DM()->ADOConnection1();
-    return askAndDelete(this, [&] { return employeeDeletable(db, code); }, QStringLiteral("是否要删除该员工信息吗?"),
-                        [&] { return deleteEmployee(db, code); });
-}
+bool TF_Set_Personnel::openEditor(int row, QString& code) { return editWith<TF_Set_PersonnelAdd>(row, code); }

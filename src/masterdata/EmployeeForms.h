@@ -34,8 +34,5 @@ public:
     explicit TF_Set_Personnel(QWidget* parent = nullptr);
 
 protected:
-    masterdata::SearchQuery query(const QString& text, bool showStopped) const override;
-    QString codeField() const override { return QStringLiteral("Personnel_id"); }
     bool openEditor(int row, QString& code) override;
-    bool removeRow(int row) override;
 };

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,8 +26,9 @@ using namespace formkit;
 
 namespace masterdata {
 
-RegisterList::RegisterList(const ListTexts& texts, const QList<grid::Column>& columns, QWidget* parent)
-    : QWidget(parent), m_texts(texts)
+RegisterList::RegisterList(const ListTexts& texts, const ListServices& services, const QList<grid::Column>& columns,
+                           QWidget* parent)
+    : QWidget(parent), m_texts(texts), m_services(services)
 {
     setObjectName(texts.objectName);
     setWindowTitle(texts.caption);
@@ -85,7 +87,7 @@ void RegisterList::start()
 void RegisterList::search(const QString& code)
 {
     WaitCursor wait;
-    const SearchQuery s = query(AdvEdit1->text(), CheckBox1->isChecked());
+    const SearchQuery s = m_services.search(AdvEdit1->text(), CheckBox1->isChecked());
     QSqlQuery q = db::exec(DM()->ADOConnection1(), s.sql, s.args);
     DBGridEh1->setQuery(q);
     // Like a dataset just opened, the list stands on its first row unless code is found.
@@ -97,10 +99,12 @@ void RegisterList::search(const QString& code)
 int RegisterList::rowOf(const QString& code) const
 {
     for (int r = 0; r < DBGridEh1->rowCount(); ++r)
-        if (DBGridEh1->value(r, codeField()).toString() == code)
+        if (codeAt(r) == code)
             return r;
     return -1;
 }
+
+QString RegisterList::codeAt(int row) const { return DBGridEh1->value(row, m_texts.codeField).toString(); }
 
 RegisterList* RegisterList::findOpen(const QString& objectName)
 {
@@ -131,7 +135,8 @@ void RegisterList::remove()
 {
     if (DBGridEh1->rowCount() == 0)
         return;
-    if (removeRow(DBGridEh1->currentRow()))
+    if (askAndDelete(this, m_services.deletable, m_texts.deleteQuestion, m_services.remove,
+                     codeAt(DBGridEh1->currentRow())))
         search();
 }
 
@@ -174,6 +179,16 @@ RegisterEditor::RegisterEditor(const QString& objectName, const QString& caption
     setWindowTitle(caption);
 }
 
+void RegisterEditor::layOut(QLayout* boxes)
+{
+    CheckBox3 = check(this, QStringLiteral("CheckBox3"), QStringLiteral("保存后继续添加"));
+    Button1 = button(this, QStringLiteral("Button1"), kSaveF5);
+    Button2 = exitButton(this, QStringLiteral("Button2"));
+    auto* v = new QVBoxLayout(this);
+    v->addLayout(boxes);
+    v->addLayout(row({CheckBox3}, {Button1, Button2}));
+}
+
 bool RegisterEditor::adding() const { return AdvEdit1->isEnabled(); }
 
 void RegisterEditor::setModifying(const QString& caption)
@@ -200,6 +215,18 @@ void RegisterEditor::start()
     } catch (const db::DbError&) {
         // the code box stays empty
     }
+}
+
+void RegisterEditor::modifyFrom(const QString& code, const QString& sql, const QString& caption,
+                                const std::function<void(const QSqlQuery&)>& fill)
+{
+    QSqlQuery q = db::exec(DM()->ADOConnection1(), sql, {code});
+    if (!q.next())
+        return;
+    AdvEdit1->setText(code);
+    fill(q);
+    OldName = q.value(0).toString();
+    setModifying(caption);
 }
 
 void RegisterEditor::refuse(const Outcome& outcome, QWidget* box)
@@ -229,15 +256,118 @@ void RegisterEditor::Button1Click()
         list->search(saved);
 }
 
-bool askAndDelete(QWidget* parent, const std::function<Outcome()>& check, const QString& question,
-                  const std::function<Outcome()>& remove)
+// ------------------------------------------------------------------------------ panel register
+
+PanelRegister::PanelRegister(const PanelTexts& texts, const QList<grid::Column>& columns, RecordStep deletable,
+                             RecordStep remove, QWidget* parent)
+    : QDialog(parent), m_listSql(texts.listSql), m_keyField(texts.keyField), m_deleteQuestion(texts.deleteQuestion),
+      m_deletable(deletable), m_remove(remove)
 {
+    setObjectName(texts.objectName);
+    setWindowTitle(texts.caption);
+    SpeedButton1 = button(this, QStringLiteral("SpeedButton1"), texts.tools.value(0));
+    SpeedButton2 = button(this, QStringLiteral("SpeedButton2"), texts.tools.value(1));
+    SpeedButton3 = button(this, QStringLiteral("SpeedButton3"), texts.tools.value(2));
+    SpeedButton4 = exitButton(this, QStringLiteral("SpeedButton4"), kExit);
+    DBGridEh1 = new grid::DataGrid(QStringLiteral("DBGridEh1"), this);
+    DBGridEh1->setColumns(columns);
+    DBGridEh1->setFilterRowVisible(true);
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameShape(QFrame::StyledPanel);
+    m_rows = std::make_unique<Rows>(Panel1);
+    AdvEdit1 = m_rows->edit(QStringLiteral("AdvEdit1"), texts.nameCaption);
+}
+
+PanelRegister::~PanelRegister() = default;
+
+Rows& PanelRegister::panelRows() { return *m_rows; }
+
+void PanelRegister::start()
+{
+    Button1 = button(Panel1, QStringLiteral("Button1"), kSave);
+    Button2 = button(Panel1, QStringLiteral("Button2"), kExit);
+    m_rows->across(buttonRow({Button1, Button2}));
+    Panel1->hide();
+
+    auto* v = new QVBoxLayout(this);
+    v->addLayout(row({SpeedButton1, SpeedButton2, SpeedButton3}, {SpeedButton4}));
+    v->addWidget(DBGridEh1, 1);
+    v->addWidget(Panel1);
+
+    connect(SpeedButton1, &QPushButton::clicked, this, &PanelRegister::SpeedButton1Click);
+    connect(SpeedButton2, &QPushButton::clicked, this, &PanelRegister::SpeedButton2Click);
+    connect(SpeedButton3, &QPushButton::clicked, this, &PanelRegister::SpeedButton3Click);
+    connect(DBGridEh1->view(), &QTableView::doubleClicked, this, &PanelRegister::SpeedButton2Click);
+    connect(Button1, &QPushButton::clicked, this, &PanelRegister::Button1Click);
+    connect(Button2, &QPushButton::clicked, Panel1, &QWidget::hide);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (Panel1->isVisible() && now && now->window() == this && !Panel1->isAncestorOf(now))
+            Panel1->hide();
+    });
+    list();
+}
+
+void PanelRegister::list()
+{
+    WaitCursor wait;
+    QSqlQuery q = db::exec(DM()->ADOConnection1(), m_listSql);
+    DBGridEh1->setQuery(q);
+    if (DBGridEh1->rowCount() > 0)
+        DBGridEh1->setCurrentRow(0);
+}
+
+void PanelRegister::SpeedButton1Click()
+{
+    m_modifying = false;
+    AdvEdit1->clear();
+    clearForAdd();
+    Panel1->show();
+    AdvEdit1->setFocus(Qt::OtherFocusReason);
+}
+
+void PanelRegister::SpeedButton2Click()
+{
+    if (DBGridEh1->rowCount() == 0)
+        return;
+    m_modifying = true;
+    fillForModify();
+    Panel1->show();
+    AdvEdit1->setFocus(Qt::OtherFocusReason);
+}
+
+void PanelRegister::SpeedButton3Click()
+{
+    if (DBGridEh1->rowCount() == 0)
+        return;
+    if (askAndDelete(this, m_deletable, m_deleteQuestion, m_remove, DBGridEh1->currentValue(m_keyField).toString()))
+        list();
+}
+
+void PanelRegister::Button1Click()
+{
+    Outcome out;
+    if (!guardedSave(this, [&] { out = saveEntry(); }))
+        return;
+    if (!out.ok()) {
+        msg::info(out.message, msg::kInfoCaption, this);
+        AdvEdit1->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    list();
+    Panel1->hide();
+}
+
+bool askAndDelete(QWidget* parent, RecordStep deletable, const QString& question, RecordStep remove, const QString& key)
+{
+    const QSqlDatabase db = DM()->ADOConnection1();
     try {
-        Outcome out = check();
+        Outcome out = deletable(db, key);
         if (out.ok() && !msg::ask(question, msg::kQuestionCaption, parent))
             return false;
         if (out.ok())
-            out = remove();
+            out = remove(db, key);
         if (!out.ok()) {
             if (!out.message.isEmpty())
                 msg::info(out.message, msg::kInfoCaption, parent);

@@ -2,24 +2,35 @@
 // The pattern every master-data register follows: a docked list window with search by code,
 // name and short name, a box that also shows stopped records, export and print preview of the
 // grid, and a modal editor that adds when its code box is enabled and modifies when the opener
-// has disabled it, proposes the next code and may stay open for the next record.
+// has disabled it, proposes the next code and may stay open for the next record. Small
+// registers of names keep grid and editor in one dialog with an inline panel.
 #include "masterdata/RegisterCommon.h"
 
 #include <QDialog>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
+class QFrame;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
+class QSqlQuery;
 class QToolButton;
+namespace formkit {
+class Rows;
+}
 namespace grid {
 class DataGrid;
 struct Column;
 }
 
 namespace masterdata {
+
+// A service step on one record: may it be deleted, or delete it.
+using RecordStep = Outcome (*)(const QSqlDatabase& db, const QString& key);
 
 // The texts and keys that tell one register's list window from another's.
 struct ListTexts {
@@ -31,6 +42,15 @@ struct ListTexts {
     QStringList menu;       // the same in the grid's pop-up menu
     QString printTitle;
     bool functionKeys = false; // F2 to F6 run the tools; the status bar lists the keys
+    QString codeField;         // the grid column of the record's code
+    QString deleteQuestion;
+};
+
+// The services behind a list window.
+struct ListServices {
+    SearchQuery (*search)(const QString& text, bool showStopped);
+    RecordStep deletable;
+    RecordStep remove;
 };
 
 class RegisterList : public QWidget {
@@ -52,6 +72,8 @@ public:
     void search(const QString& code = {});
     // The grid row of code, or -1.
     int rowOf(const QString& code) const;
+    // The code on the grid row.
+    QString codeAt(int row) const;
     // The open list window of objectName, if any.
     static RegisterList* findOpen(const QString& objectName);
 
@@ -62,23 +84,24 @@ public:
     void print();
 
 protected:
-    RegisterList(const ListTexts& texts, const QList<grid::Column>& columns, QWidget* parent);
-    // Called by the subclass's constructor once it can answer the virtuals below.
+    RegisterList(const ListTexts& texts, const ListServices& services, const QList<grid::Column>& columns,
+                 QWidget* parent);
+    // Called by the subclass's constructor once it can open its editor.
     void start();
 
-    virtual SearchQuery query(const QString& text, bool showStopped) const = 0;
-    virtual QString codeField() const = 0;
     // The editor, filled from row when modifying; true when it closed with OK. The code
     // to move to comes back in code.
     virtual bool openEditor(int row, QString& code) = 0;
-    // The deletion of the current row: the refusal, or asks and deletes. True when deleted.
-    virtual bool removeRow(int row) = 0;
+    // openEditor with an editor of type Editor (one with fillForModify(code)).
+    template <class Editor>
+    bool editWith(int row, QString& code);
 
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     ListTexts m_texts;
+    ListServices m_services;
 };
 
 // The modal editor of a register. Subclasses make the boxes; the base keeps
@@ -98,8 +121,24 @@ public:
 
 protected:
     RegisterEditor(const QString& objectName, const QString& caption, const QString& listName, QWidget* parent);
+    // Makes "保存后继续添加", "保存(F5)" and "退出(Esc)" and lays them out under boxes.
+    void layOut(QLayout* boxes);
     // After the boxes exist: the stored "保存后继续添加", F5, the save wiring, the next code.
     void start();
+    // Modify mode for the record of code, read by sql (:v0 the code, the name first); fill
+    // puts the rest into the boxes. Nothing changes when the record is gone.
+    void modifyFrom(const QString& code, const QString& sql, const QString& caption,
+                    const std::function<void(const QSqlQuery&)>& fill);
+    // An input of the services with the mode, the code and the old name filled in.
+    template <class Input>
+    Input entry() const
+    {
+        Input in;
+        in.adding = adding();
+        in.code = AdvEdit1->text();
+        in.oldName = OldName;
+        return in;
+    }
 
     // Saves the entry; false when refused or failed (the entry stays).
     virtual bool save() = 0;
@@ -114,10 +153,80 @@ private:
     QString m_listName;
 };
 
-// A deletion: check's refusal, else the question (default No), then remove (which checks again).
-// True when the record was deleted.
-bool askAndDelete(QWidget* parent, const std::function<Outcome()>& check, const QString& question,
-                  const std::function<Outcome()>& remove);
+template <class Editor>
+bool RegisterList::editWith(int row, QString& code)
+{
+    Editor editor(this);
+    if (row >= 0)
+        editor.fillForModify(codeAt(row));
+    if (editor.exec() != QDialog::Accepted)
+        return false;
+    code = editor.AdvEdit1->text().trimmed();
+    return true;
+}
+
+// The texts and keys of a register kept in one dialog.
+struct PanelTexts {
+    QString objectName;
+    QString caption;
+    QStringList tools;      // add, modify, delete
+    QString nameCaption;    // before AdvEdit1
+    QString listSql;
+    QString keyField;       // the grid column that names the record to delete
+    QString deleteQuestion;
+};
+
+// A small register kept in one dialog: three tools over the grid and an inline panel, under
+// it, that adds or modifies the record named in AdvEdit1. The panel hides as soon as the focus
+// goes to another box of the window.
+class PanelRegister : public QDialog {
+    Q_OBJECT
+public:
+    grid::DataGrid* DBGridEh1;
+    QPushButton* SpeedButton1; // add
+    QPushButton* SpeedButton2; // modify
+    QPushButton* SpeedButton3; // delete
+    QPushButton* SpeedButton4; // "退出"
+    QFrame* Panel1;            // the inline panel
+    QLineEdit* AdvEdit1;       // the name
+    QPushButton* Button1 = nullptr; // "保存"
+    QPushButton* Button2 = nullptr; // "退出": hides the panel
+
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void SpeedButton3Click();
+    void Button1Click();
+
+    ~PanelRegister() override;
+
+protected:
+    PanelRegister(const PanelTexts& texts, const QList<grid::Column>& columns, RecordStep deletable, RecordStep remove,
+                  QWidget* parent);
+    // The panel's rows, for boxes under the name; then start() adds the buttons and lists.
+    formkit::Rows& panelRows();
+    void start();
+
+    bool modifying() const { return m_modifying; }
+    // The boxes other than the name, for adding and from the current row for modifying.
+    virtual void clearForAdd() {}
+    virtual void fillForModify() = 0;
+    // Adds or modifies from the panel.
+    virtual Outcome saveEntry() = 0;
+
+private:
+    void list();
+    QString m_listSql;
+    QString m_keyField;
+    QString m_deleteQuestion;
+    RecordStep m_deletable;
+    RecordStep m_remove;
+    std::unique_ptr<formkit::Rows> m_rows;
+    bool m_modifying = false;
+};
+
+// A deletion of the record key: deletable's refusal, else the question (default No), then remove
+// (which checks again). True when the record was deleted.
+bool askAndDelete(QWidget* parent, RecordStep deletable, const QString& question, RecordStep remove, const QString& key);
 
 // The opening-amount box: digits, one point with at most two decimals, one leading sign.
 void amountKeys(QLineEdit* box);

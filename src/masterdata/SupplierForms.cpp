@@ -29,13 +29,8 @@ TF_Set_ProvideAdd::TF_Set_ProvideAdd(QWidget* parent)
     AdvEdit7 = rows.edit(QStringLiteral("AdvEdit7"), QStringLiteral("备    注："));
     CheckBox1 = check(this, QStringLiteral("CheckBox1"), QStringLiteral("禁用该供货商"));
     CheckBox2 = check(this, QStringLiteral("CheckBox2"), QStringLiteral("默认供货商"));
-    CheckBox3 = check(this, QStringLiteral("CheckBox3"), QStringLiteral("保存后继续添加"));
-    Button1 = button(this, QStringLiteral("Button1"), kSaveF5);
-    Button2 = exitButton(this, QStringLiteral("Button2"));
     rows.under(row({CheckBox1, CheckBox2}, {}));
-    auto* v = new QVBoxLayout(this);
-    v->addLayout(rows.layout());
-    v->addLayout(row({CheckBox3}, {Button1, Button2}));
+    layOut(rows.layout());
     resize(420, 0);
 
     AdvEdit6->setText(QStringLiteral("0"));
@@ -48,24 +43,20 @@ TF_Set_ProvideAdd::TF_Set_ProvideAdd(QWidget* parent)
 
 void TF_Set_ProvideAdd::fillForModify(const QString& code)
 {
-    const QSqlDatabase db = DM()->ADOConnection1();
-    QSqlQuery q = db::exec(db, QStringLiteral("select Provide_Name,Provide_Linkman,Provide_Tel,Provide_Address,Provide_BZ,"
-                                              "Provide_Qcje,Provide_Stop,mr from ProvideBasic where Provide_id=:v0"),
-                           {code});
-    if (!q.next())
-        return;
-    AdvEdit1->setText(code);
-    AdvEdit2->setText(q.value(0).toString());
-    AdvEdit3->setText(q.value(1).toString());
-    AdvEdit4->setText(q.value(2).toString());
-    AdvEdit5->setText(q.value(3).toString());
-    AdvEdit7->setText(q.value(4).toString());
-    AdvEdit6->setText(money::Money::fromVariant(q.value(5)).toString(2));
-    AdvEdit6->setEnabled(supplierOpeningEditable(db, code));
-    CheckBox1->setChecked(q.value(6).toBool());
-    CheckBox2->setChecked(q.value(7).toBool());
-    OldName = q.value(0).toString();
-    setModifying(QStringLiteral("修改供货商"));
+    modifyFrom(code,
+               QStringLiteral("select Provide_Name,Provide_Linkman,Provide_Tel,Provide_Address,Provide_BZ,Provide_Qcje,"
+                              "Provide_Stop,mr from ProvideBasic where Provide_id=:v0"),
+               QStringLiteral("修改供货商"), [this, &code](const QSqlQuery& q) {
+                   AdvEdit2->setText(q.value(0).toString());
+                   AdvEdit3->setText(q.value(1).toString());
+                   AdvEdit4->setText(q.value(2).toString());
+                   AdvEdit5->setText(q.value(3).toString());
+                   AdvEdit7->setText(q.value(4).toString());
+                   AdvEdit6->setText(money::Money::fromVariant(q.value(5)).toString(2));
+                   AdvEdit6->setEnabled(supplierOpeningEditable(DM()->ADOConnection1(), code));
+                   CheckBox1->setChecked(q.value(6).toBool());
+                   CheckBox2->setChecked(q.value(7).toBool());
+               });
 }
 
 QString TF_Set_ProvideAdd::nextCode() const { return nextSupplierCode(DM()->ADOConnection1()); }
@@ -74,9 +65,7 @@ bool TF_Set_ProvideAdd::save()
 {
     if (AdvEdit6->text().trimmed().isEmpty())
         AdvEdit6->setText(QStringLiteral("0"));
-    SupplierInput in;
-    in.adding = adding();
-    in.code = AdvEdit1->text();
+    auto in = entry<SupplierInput>();
     in.name = AdvEdit2->text();
     in.linkman = AdvEdit3->text();
     in.tel = AdvEdit4->text();
@@ -91,7 +80,6 @@ bool TF_Set_ProvideAdd::save()
     }
     in.stopped = CheckBox1->isChecked();
     in.isDefault = CheckBox2->isChecked();
-    in.oldName = OldName;
     Outcome out;
     if (!guardedSave(this, [&] { out = saveSupplier(DM()->ADOConnection1(), in, QDateTime::currentDateTime()); }))
         return false;
@@ -135,6 +123,8 @@ ListTexts supplierTexts()
               QStringLiteral("打    印")};
     t.printTitle = QStringLiteral("供货商信息");
     t.functionKeys = true;
+    t.codeField = QStringLiteral("Provide_id");
+    t.deleteQuestion = QStringLiteral("是否要删除该供货商信息吗?");
     return t;
 }
 
@@ -153,25 +143,10 @@ QList<grid::Column> supplierColumns()
 
 } // namespace
 
-TF_Set_Provide::TF_Set_Provide(QWidget* parent) : RegisterList(supplierTexts(), supplierColumns(), parent) { start(); }
-
-SearchQuery TF_Set_Provide::query(const QString& text, bool showStopped) const { return supplierSearch(text, showStopped); }
-
-bool TF_Set_Provide::openEditor(int row, QString& code)
+TF_Set_Provide::TF_Set_Provide(QWidget* parent)
+    : RegisterList(supplierTexts(), {supplierSearch, supplierDeletable, deleteSupplier}, supplierColumns(), parent)
 {
-    TF_Set_ProvideAdd editor(this);
-    if (row >= 0)
-        editor.fillForModify(DBGridEh1->value(row, codeField()).toString());
-    if (editor.exec() != QDialog::Accepted)
-        return false;
-    code = editor.AdvEdit1->text().trimmed();
-    return true;
+    start();
 }
 
-bool TF_Set_Provide::removeRow(int row)
-{
-    const QString code = DBGridEh1->value(row, codeField()).toString();
-    const QSqlDatabase db = DM()->ADOConnection1();
-    return askAndDelete(this, [&] { return supplierDeletable(db, code); }, QStringLiteral("是否要删除该供货商信息吗?"),
-                        [&] { return deleteSupplier(db, code); });
-}
+bool TF_Set_Provide::openEditor(int row, QString& code) { return editWith<TF_Set_ProvideAdd>(row, code); }

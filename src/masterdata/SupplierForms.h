@@ -36,8 +36,5 @@ public:
     explicit TF_Set_Provide(QWidget* parent = nullptr);
 
 protected:
-    masterdata::SearchQuery query(const QString& text, bool showStopped) const override;
-    QString codeField() const override { return QStringLiteral("Provide_id"); }
     bool openEditor(int row, QString& code) override;
-    bool removeRow(int row) override;
 };
