@@ -1,0 +1,56 @@
+#pragma once
+// What the register services share: the refusal value, the next-code rule, search texts and
+// the in-use check over the tables that store a master record's name or code.
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantList>
+
+namespace masterdata {
+
+enum class Problem {
+    None,
+    EmptyCode,
+    EmptyName,
+    DuplicateCode,
+    DuplicateName,
+    SecondDefault,
+    InUse,
+    AmountLocked,
+    NotFound,
+};
+
+// A refusal: the problem and the text to show under "系统信息". Empty on success.
+struct Outcome {
+    Problem problem = Problem::None;
+    QString message;
+    QString usedBy; // InUse: "table.column" that still names the record
+    bool ok() const { return problem == Problem::None; }
+};
+
+inline Outcome refuse(Problem p, const QString& message, const QString& usedBy = {}) { return {p, message, usedBy}; }
+
+// The largest numeric value of column over table (0 when empty) plus one, in five digits.
+// table and column are names fixed in our code, never operator text.
+QString nextCode(const QSqlDatabase& db, const char* table, const char* column);
+
+// A query for a list window: the statement and its arguments for db::exec.
+struct SearchQuery {
+    QString sql;
+    QVariantList args;
+};
+
+// '%text%' for "like ... escape '\'", with %, _ and \ of the text taken literally.
+QString containsPattern(const QString& text);
+
+// One place a business row keeps a master record: rows of table whose column equals the value
+// (and, when given, that also satisfy extra, a fixed condition of our own).
+struct Use {
+    const char* table;
+    const char* column;
+    const char* extra = nullptr;
+};
+
+// "table.column" of the first use that names value, or an empty text when none does.
+QString firstUse(const QSqlDatabase& db, const QList<Use>& uses, const QVariant& value);
+
+} // namespace masterdata

@@ -1,0 +1,152 @@
+// Short names: the examples of the conversion, the telling readings, and the table against Qt's GBK.
+#include "masterdata/Pinyin.h"
+#include "masterdata/PinyinTable.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QTest>
+
+using pinyin::ConvertToPinyin;
+using pinyin::GetPinyinCode;
+
+class TstPinyin : public QObject {
+    Q_OBJECT
+private slots:
+    void conversion_data();
+    void conversion();
+    void readings_data();
+    void readings();
+    void bytes_data();
+    void bytes();
+    void tableMatchesQtGbk();
+};
+
+void TstPinyin::conversion_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<QString>("expected");
+    const QString sixty = QStringLiteral("汽车配件").repeated(15);
+    const struct {
+        const char* tag;
+        const char16_t* text;
+        int flags;
+        const char16_t* expected;
+    } rows[] = {
+        {"parts", u"汽车配件", 0, u"QCPJ"},
+        {"oil filter", u"机油滤清器", 0, u"JYLQQ"},
+        {"hyphen and space dropped", u"ABC-12 刹车片", 0, u"ABC12CCP"},
+        {"roman numeral", u"Ⅲ号", 0, u"3H"},
+        {"parenthesised twelve", u"⑿", 0, u"12"},
+        {"greek theta", u"θ阀", 0, u"THF"},
+        {"greek small letters", u"αβ", 0, u"AB"},
+        {"full-width keep case", u"ａｂ１", 0, u"ab1"},
+        {"full-width comma and ideographic comma", u"，、", 0, u""},
+        {"empty", u"", 0, u""},
+        {"punctuation only", u"！。-、 ()", 0, u""},
+        {"lower-case ascii upper-cased", u"abc", 0, u"ABC"},
+        {"circled and ideographic numbers", u"①㈩Ⅻⅹ⒛", 0, u"110121020"},
+        {"whole syllables", u"汽车", 1, u"QICHE"},
+        {"whole syllables leave greek whole", u"θ", 1, u"TH"},
+        {"no reading marked", u"、", 2, u"?"},
+        {"no reading unmarked", u"、", 0, u""},
+        {"others kept", u"A-1 x", 4, u"A-1 X"},
+        {"full-width kept with others", u"，ａ", 4, u",a"},
+        {"negative flags", u"汽车", -1, u""},
+    };
+    for (const auto& r : rows)
+        QTest::newRow(r.tag) << QString::fromUtf16(r.text) << r.flags << QString::fromUtf16(r.expected);
+    QTest::newRow("cut to fifty") << sixty << 0 << QStringLiteral("QCPJ").repeated(15).left(50);
+}
+
+void TstPinyin::conversion()
+{
+    QFETCH(QString, text);
+    QFETCH(int, flags);
+    QFETCH(QString, expected);
+    QCOMPARE(GetPinyinCode(text, flags, 50), expected);
+}
+
+void TstPinyin::readings_data()
+{
+    QTest::addColumn<QString>("ch");
+    QTest::addColumn<QByteArray>("gbk");
+    QTest::addColumn<QString>("syllable");
+    const struct {
+        const char16_t* ch;
+        const char* gbk;
+        const char* syllable;
+    } rows[] = {
+        {u"汽", "C6FB", "QI"},    {u"车", "B3B5", "CHE"},   {u"配", "C5E4", "PEI"},  {u"件", "BCFE", "JIAN"},
+        {u"刹", "C9B2", "CHA"},   {u"滤", "C2CB", "LV"},    {u"吕", "C2C0", "LV"},   {u"女", "C5AE", "NV"},
+        {u"嗯", "E0C5", "EN"},    {u"长", "B3A4", "ZHANG"}, {u"行", "D0D0", "HANG"}, {u"重", "D6D8", "ZHONG"},
+        {u"乐", "C0D6", "LE"},    {u"朝", "B3AF", "CHAO"},  {u"咯", "BFA9", "GE"},   {u"丂", "8140", "YU"},
+        {u"堃", "88D2", "KUN"},   {u"昇", "954E", "SHENG"}, {u"長", "E94C", "ZHANG"},
+    };
+    for (const auto& r : rows)
+        QTest::newRow(r.syllable) << QString::fromUtf16(r.ch) << QByteArray::fromHex(r.gbk) << QString::fromLatin1(r.syllable);
+}
+
+void TstPinyin::readings()
+{
+    QFETCH(QString, ch);
+    QFETCH(QByteArray, gbk);
+    QFETCH(QString, syllable);
+    QStringEncoder toGbk("GBK");
+    QCOMPARE(QByteArray(toGbk.encode(ch)), gbk);
+    QCOMPARE(GetPinyinCode(ch, 1, 50), syllable);
+    QCOMPARE(GetPinyinCode(ch, 0, 50), syllable.left(1));
+}
+
+void TstPinyin::bytes_data()
+{
+    QTest::addColumn<QByteArray>("gbk");
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<int>("maxLength");
+    QTest::newRow("lead byte at the end dropped") << QByteArray::fromHex("4142C6") << 0 << QByteArray("AB") << 50;
+    QTest::newRow("lead byte before a low byte") << QByteArray::fromHex("C63141") << 0 << QByteArray("1A") << 50;
+    QTest::newRow("trail 0xFF has no reading") << QByteArray::fromHex("C6FF41") << 2 << QByteArray("?A") << 50;
+    QTest::newRow("lead 0xFF has no reading") << QByteArray::fromHex("FF4141") << 2 << QByteArray("?A") << 50;
+    QTest::newRow("empty numbered-sign record") << QByteArray::fromHex("A2AB41") << 2 << QByteArray("A") << 50;
+    QTest::newRow("low trail in numbered row") << QByteArray::fromHex("A25041") << 2 << QByteArray("?A") << 50;
+    QTest::newRow("symbol row has no reading") << QByteArray::fromHex("A1A2") << 2 << QByteArray("?") << 50;
+    QTest::newRow("non-letter greek row") << QByteArray::fromHex("A6E0") << 2 << QByteArray("?") << 50;
+    QTest::newRow("cut in bytes") << QByteArray::fromHex("C6FBB3B5") << 1 << QByteArray("QICH") << 4;
+}
+
+void TstPinyin::bytes()
+{
+    QFETCH(QByteArray, gbk);
+    QFETCH(int, flags);
+    QFETCH(QByteArray, expected);
+    QFETCH(int, maxLength);
+    QCOMPARE(ConvertToPinyin(gbk, flags, maxLength), expected);
+}
+
+// Every position that has a reading holds, in Qt's GBK, one Han character that encodes back to it.
+void TstPinyin::tableMatchesQtGbk()
+{
+    using namespace pinyin::table;
+    int withReading = 0;
+    for (int lead = kFirstLead; lead <= kLastLead; ++lead) {
+        for (int trail = kFirstTrail; trail <= kLastTrail; ++trail) {
+            const int s = kCharIndex[(lead - kFirstLead) * kTrails + trail - kFirstTrail];
+            if (s == 0)
+                continue;
+            QVERIFY(s <= kSyllableCount);
+            ++withReading;
+            const QByteArray pair = QByteArray(1, char(lead)) + char(trail);
+            QStringDecoder fromGbk("GBK");
+            QStringEncoder toGbk("GBK");
+            const QString ch = fromGbk.decode(pair);
+            const QByteArray where = pair.toHex();
+            QVERIFY2(ch.size() == 1 && ch.at(0).script() == QChar::Script_Han, where.constData());
+            QCOMPARE(QByteArray(toGbk.encode(ch)), pair);
+        }
+    }
+    QVERIFY(withReading >= 20745);
+}
+
+QTEST_GUILESS_MAIN(TstPinyin)
+#include "tst_pinyin.moc"
