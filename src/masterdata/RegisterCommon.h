@@ -17,6 +17,8 @@ enum class Problem {
     InUse,
     AmountLocked,
     NotFound,
+    EmptyModel,
+    NoWarehouse,
 };
 
 // A refusal: the problem and the text to show under "系统信息". Empty on success.

@@ -130,3 +130,41 @@ StockResult postStockLine(const Context& ctx, const StockLine& line)
 }
 
 } // namespace ledger
+
+namespace ledger {
+
+StockResult setOpeningStock(const Context& ctx, const StockLine& line)
+{
+    db::requireTransaction(ctx.db, "setOpeningStock");
+    StockLine opening = line;
+    opening.kind = MoveKind::Opening;
+    opening.labour = false;
+    opening.costIn.reset();
+    opening.amount.reset();
+    const QVariant stockId = db::scalar(ctx.db, QStringLiteral("select id from Stock where W_Name=:v0 and P_ID=:v1"),
+                                        {line.warehouse, line.partId});
+    StockResult out;
+    if (stockId.isValid()) {
+        db::exec(ctx.db, QStringLiteral("update Stock set Part_SL=:v0,Part_CB=:v1,Begin_SL=:v0 where id=:v2"),
+                 {line.qty.toDb(), line.price.toDb(), stockId});
+        const QSqlQuery upd = db::exec(
+            ctx.db, QStringLiteral("update StockChange set Dj=:v0,Sl=:v1,Cb=:v0,KC_sl=:v1 where P_ID=:v2 and W_Name=:v3 and Zt=1"),
+            {line.price.toDb(), line.qty.toDb(), line.partId, line.warehouse});
+        out.cost = line.price;
+        out.stockAfter = line.qty;
+        if (upd.numRowsAffected() > 0)
+            return out;
+        // A stock row without its opening movement: book the movement from zero on hand.
+        db::exec(ctx.db, QStringLiteral("update Stock set Part_SL=0 where id=:v0"), {stockId});
+    }
+    out = postStockLine(ctx, opening);
+    // The movement's own cost rule may round differently for fractional quantities: the
+    // opening cost is the one given.
+    db::exec(ctx.db, QStringLiteral("update Stock set Part_CB=:v0,Begin_SL=:v1 where W_Name=:v2 and P_ID=:v3"),
+             {line.price.toDb(), line.qty.toDb(), line.warehouse, line.partId});
+    db::exec(ctx.db, QStringLiteral("update StockChange set Cb=:v0 where Auto_ID=:v1"), {line.price.toDb(), out.movementId});
+    out.cost = line.price;
+    return out;
+}
+
+} // namespace ledger

@@ -71,3 +71,14 @@ Money movingAverage(Qty onHand, Money average, Qty qty, Money amount);
 StockResult postStockLine(const Context& ctx, const StockLine& line);
 
 } // namespace ledger
+
+namespace ledger {
+
+// Sets the opening stock of (line.warehouse, line.partId) to line.qty at unit cost line.price:
+// the Stock row gets Part_SL = Begin_SL = qty and Part_CB = cost; the part's kind-1 movements
+// there get Dj = Cb = cost and Sl = KC_sl = qty, and one is written (line.docNo, dateTime,
+// kindText) when there is none. The caller makes sure no other movement exists there.
+// Throws db::DbError outside a transaction or on any database error.
+StockResult setOpeningStock(const Context& ctx, const StockLine& line);
+
+} // namespace ledger

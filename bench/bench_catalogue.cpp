@@ -1,0 +1,143 @@
+// The parts catalogue's list queries on a large set (DREVOLA_BENCH_SET, made with
+// "drevola-sample new FILE --parts 100000"): every row read in full, through our services and
+// Qt's driver, against the same statement through the sqlite3 C API.
+#include "masterdata/PartService.h"
+#include "platform/Db.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QSqlRecord>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+namespace {
+
+QString setPath() { return qEnvironmentVariable("DREVOLA_BENCH_SET"); }
+
+QSqlDatabase projectDb()
+{
+    static const QSqlDatabase db = db::openSqlite(QStringLiteral("bench"), setPath());
+    return db;
+}
+
+sqlite3* bareDb()
+{
+    static sqlite3* db = [] {
+        sqlite3* h = nullptr;
+        sqlite3_open_v2(setPath().toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+        return h;
+    }();
+    return db;
+}
+
+// A node with a good share of the parts: the first maker below the root.
+QString firstMaker()
+{
+    return db::scalar(projectDb(), QStringLiteral("select Child_Num from Part_Class where Father_Num=:v0 order by ID limit 1"),
+                      {masterdata::kAllModels})
+        .toString();
+}
+
+// Loads every value of every row, as a list model would.
+std::size_t loadRows(const masterdata::SearchQuery& q)
+{
+    QSqlQuery rows = db::exec(projectDb(), q.sql, q.args);
+    const int cols = rows.record().count();
+    std::vector<QVariantList> out;
+    while (rows.next()) {
+        QVariantList row;
+        row.reserve(cols);
+        for (int c = 0; c < cols; ++c)
+            row << rows.value(c);
+        out.push_back(std::move(row));
+    }
+    return out.size();
+}
+
+// The same statement by hand: values read as the column's own type.
+std::size_t loadRowsBare(const masterdata::SearchQuery& q)
+{
+    sqlite3_stmt* st = nullptr;
+    // The escape character and the parameters are the same; only the placeholder names differ.
+    QString sql = q.sql;
+    for (int i = int(q.args.size()) - 1; i >= 0; --i)
+        sql.replace(QStringLiteral(":v%1").arg(i), QStringLiteral("?%1").arg(i + 1));
+    sqlite3_prepare_v2(bareDb(), sql.toUtf8().constData(), -1, &st, nullptr);
+    for (int i = 0; i < q.args.size(); ++i) {
+        const QVariant& v = q.args.at(i);
+        if (v.typeId() == QMetaType::Int)
+            sqlite3_bind_int(st, i + 1, v.toInt());
+        else
+            sqlite3_bind_text(st, i + 1, v.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
+    }
+    const int cols = sqlite3_column_count(st);
+    std::size_t n = 0;
+    std::size_t bytes = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < cols; ++c) {
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER:
+                bytes += std::size_t(sqlite3_column_int64(st, c) & 1);
+                break;
+            case SQLITE_FLOAT:
+                bytes += sqlite3_column_double(st, c) > 0 ? 1 : 0;
+                break;
+            case SQLITE_TEXT:
+                bytes += std::size_t(sqlite3_column_bytes(st, c));
+                benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+                break;
+            default:
+                break;
+            }
+        }
+        ++n;
+    }
+    benchmark::DoNotOptimize(bytes);
+    sqlite3_finalize(st);
+    return n;
+}
+
+void run(benchmark::State& state, const masterdata::SearchQuery& q, bool bare)
+{
+    if (!QFileInfo::exists(setPath())) {
+        state.SkipWithError("DREVOLA_BENCH_SET names no account set");
+        return;
+    }
+    std::size_t rows = 0;
+    for (auto _ : state)
+        rows = bare ? loadRowsBare(q) : loadRows(q);
+    state.counters["rows"] = double(rows);
+}
+
+void BM_OpenRoot(benchmark::State& s) { run(s, masterdata::modelParts(masterdata::kAllModels, false), false); }
+void BM_OpenRoot_bare(benchmark::State& s) { run(s, masterdata::modelParts(masterdata::kAllModels, false), true); }
+void BM_NameFragment(benchmark::State& s) { run(s, masterdata::searchParts(QStringLiteral("刹车"), false), false); }
+void BM_NameFragment_bare(benchmark::State& s) { run(s, masterdata::searchParts(QStringLiteral("刹车"), false), true); }
+void BM_ShortNameFragment(benchmark::State& s) { run(s, masterdata::searchParts(QStringLiteral("jylq"), false), false); }
+void BM_ShortNameFragment_bare(benchmark::State& s) { run(s, masterdata::searchParts(QStringLiteral("jylq"), false), true); }
+void BM_CodePrefix(benchmark::State& s) { run(s, masterdata::searchParts(QStringLiteral("0123"), false), false); }
+void BM_CodePrefix_bare(benchmark::State& s) { run(s, masterdata::searchParts(QStringLiteral("0123"), false), true); }
+void BM_ModelSubtree(benchmark::State& s) { run(s, masterdata::modelParts(firstMaker(), false), false); }
+void BM_ModelSubtree_bare(benchmark::State& s) { run(s, masterdata::modelParts(firstMaker(), false), true); }
+
+BENCHMARK(BM_OpenRoot)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenRoot_bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NameFragment)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NameFragment_bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShortNameFragment)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShortNameFragment_bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CodePrefix)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CodePrefix_bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModelSubtree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModelSubtree_bare)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Opening stock per warehouse and part: the list of parts with their stock there, the entry
+// check and the save through the stock ledger. Entry freezes once the part has any other
+// movement in that warehouse.
+#include "core/ledger/Context.h"
+#include "masterdata/RegisterCommon.h"
+#include "platform/Money.h"
+
+namespace masterdata {
+
+// Parts not disabled with their stock in the warehouse (P_ID, P_Name, P_Unit, P_Type, cx,
+// Part_SL, Part_CB, Part_ZJE); with a non-empty trimmed text only those whose code, name or
+// short name contains it literally.
+SearchQuery openingList(const QString& warehouse, const QString& text);
+
+// Refuses an empty warehouse and a part that has a movement other than opening stock there.
+Outcome checkOpeningEntry(const QSqlDatabase& db, const QString& warehouse, const QString& partId);
+
+// Unit cost of an opening total: total ÷ qty to four decimals (half to even); 0 when qty is 0.
+money::Money openingCost(money::Qty qty, money::Money total);
+
+struct OpeningEntry {
+    QString warehouse;
+    QString partId;
+    money::Qty qty;
+    money::Money cost;
+    QString kindText; // empty: "期初建账"
+};
+
+// Sets the opening stock in one transaction after checking again as checkOpeningEntry does
+// and that the part is in the catalogue. A database failure throws db::DbError and changes nothing.
+Outcome saveOpeningStock(const ledger::Context& ctx, const OpeningEntry& entry);
+
+} // namespace masterdata
