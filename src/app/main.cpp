@@ -5,6 +5,7 @@
 #include "core/admin/AdminRegistration.h"
 #include "core/backup/BackupForms.h"
 #include "core/backup/TimedBackup.h"
+#include "masterdata/MasterDataRegistration.h"
 #include "platform/MessageBox.h"
 #include "platform/SingleInstance.h"
 
@@ -32,6 +33,7 @@ int main(int argc, char* argv[])
     registerCore(registry);
     registerAdmin(registry);
     backup::registerBackup(registry);
+    masterdata::registerMasterData(registry);
 
     TForm1 form;
     form.exitBackup = [&form] { backup::offerBackupOnExit(&form); };

@@ -80,15 +80,22 @@ Outcome saveEmployee(const QSqlDatabase& db, const EmployeeInput& in)
     return {};
 }
 
-Outcome deleteEmployee(const QSqlDatabase& db, const QString& code)
+Outcome employeeDeletable(const QSqlDatabase& db, const QString& code)
 {
-    db::Transaction tx(db);
     const QVariant name = db::scalar(db, QStringLiteral("select Personnel_Name from PersonnelBasic where Personnel_id=:v0"), {code});
     if (!name.isValid())
         return refuse(Problem::NotFound, {});
     const QString used = firstUse(db, employeeUses(), name.toString());
     if (!used.isEmpty())
         return refuse(Problem::InUse, QStringLiteral("该员工已经发生过业务，不能删除！"), used);
+    return {};
+}
+
+Outcome deleteEmployee(const QSqlDatabase& db, const QString& code)
+{
+    db::Transaction tx(db);
+    if (Outcome o = employeeDeletable(db, code); !o.ok())
+        return o;
     db::exec(db, QStringLiteral("delete from PersonnelBasic where Personnel_id=:v0"), {code});
     tx.commit();
     return {};

@@ -24,6 +24,8 @@ Outcome saveEmployee(const QSqlDatabase& db, const EmployeeInput& input);
 
 // Refused while any business row names the employee.
 Outcome deleteEmployee(const QSqlDatabase& db, const QString& code);
+// The refusal deleteEmployee would give, without deleting (asked before the question).
+Outcome employeeDeletable(const QSqlDatabase& db, const QString& code);
 
 QString nextEmployeeCode(const QSqlDatabase& db);
 

@@ -28,7 +28,7 @@ QString firstUse(const QSqlDatabase& db, const QList<Use>& uses, const QVariant&
     for (const Use& u : uses) {
         QString sql = QStringLiteral("select 1 from %1 where %2=:v0").arg(QLatin1String(u.table), QLatin1String(u.column));
         if (u.extra)
-            sql += QStringLiteral(" and (%1)").arg(QLatin1String(u.extra));
+            sql += QStringLiteral(" and (%1)").arg(QString::fromUtf8(u.extra));
         if (db::scalar(db, sql + QStringLiteral(" limit 1"), {value}).isValid())
             return QStringLiteral("%1.%2").arg(QLatin1String(u.table), QLatin1String(u.column));
     }

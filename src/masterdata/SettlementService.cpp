@@ -73,12 +73,19 @@ Outcome modifySettlement(const QSqlDatabase& db, const QString& oldName, const Q
     return {};
 }
 
-Outcome deleteSettlement(const QSqlDatabase& db, const QString& name)
+Outcome settlementDeletable(const QSqlDatabase& db, const QString& name)
 {
-    db::Transaction tx(db);
     const QString used = firstUse(db, settlementUses(), name);
     if (!used.isEmpty())
         return refuse(Problem::InUse, QStringLiteral("该付款方式已经在使用，不能删除！"), used);
+    return {};
+}
+
+Outcome deleteSettlement(const QSqlDatabase& db, const QString& name)
+{
+    db::Transaction tx(db);
+    if (Outcome o = settlementDeletable(db, name); !o.ok())
+        return o;
     db::exec(db, QStringLiteral("delete from Settlement where Settlement=:v0"), {name});
     tx.commit();
     return {};

@@ -16,6 +16,8 @@ Outcome modifySettlement(const QSqlDatabase& db, const QString& oldName, const Q
 
 // Refused while any business row names the method.
 Outcome deleteSettlement(const QSqlDatabase& db, const QString& name);
+// The refusal deleteSettlement would give, without deleting (asked before the question).
+Outcome settlementDeletable(const QSqlDatabase& db, const QString& name);
 
 // True while a movement, document, payment, expense or cash movement names the method: its
 // opening amount is then fixed.

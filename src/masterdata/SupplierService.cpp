@@ -1,6 +1,8 @@
 #include "masterdata/SupplierService.h"
 
 #include "masterdata/Pinyin.h"
+#include "core/ledger/Accounts.h"
+#include "core/ledger/Numbering.h"
 #include "platform/Db.h"
 
 namespace masterdata {
@@ -14,7 +16,7 @@ const QList<Use>& supplierUses()
 {
     static const QList<Use> uses{
         {"StockChange", "DW_ID", "Zt in (2,3)"},
-        {"PJ_RK", "Provide_id"},
+        {"PJ_RK", "Provide_id", "not (id like 'FK%' and coalesce(Sm,'')='期初建账')"}, // its own opening row goes with it
         {"GhsFk", "Provide_id"},
     };
     return uses;
@@ -40,8 +42,15 @@ void setSupplierOpening(const QSqlDatabase& db, const QString& code, const QStri
                         const QDateTime& now)
 {
     db::requireTransaction(db, "setSupplierOpening");
-    db::exec(db, QStringLiteral("update ProvideBasic set Provide_Money=:v0,Provide_Qcje=:v1 where Provide_id=:v2"),
-             {amount.toDb(), amount.toDb(), code});
+    ledger::Context ctx;
+    ctx.db = db;
+    ctx.clock = [now] { return now; };
+    // The balance moves by the change of the opening amount (the caller only lets it change while
+    // nothing else has moved the balance).
+    const money::Money oldOpening = money::Money::fromVariant(
+        db::scalar(db, QStringLiteral("select Provide_Qcje from ProvideBasic where Provide_id=:v0"), {code}));
+    ledger::changeSupplierBalance(ctx, code, amount - oldOpening);
+    db::exec(db, QStringLiteral("update ProvideBasic set Provide_Qcje=:v0 where Provide_id=:v1"), {amount.toDb(), code});
     // A prepayment (negative amount) shows as a positive paid amount.
     const money::Money payable = amount.isNegative() || amount.isZero() ? money::Money() : amount;
     const money::Money paid = payable.isZero() ? -amount : money::Money();
@@ -59,8 +68,8 @@ void setSupplierOpening(const QSqlDatabase& db, const QString& code, const QStri
              QStringLiteral("insert into PJ_RK(id,Date_Time,Provide_id,Provide_Name,W_Name,InvoiceNO,Personnel_Name,"
                             "Settlement,YF_je,SF_je,YH_je,SF,YH,YFK_JE,bz,Sm,dj_zt)"
                             " values(:v0,:v1,:v2,:v3,'','','','',:v4,:v5,0,0,0,0,:v6,:v7,3)"),
-             {QStringLiteral("FK") + now.toString(QStringLiteral("yyyyMMddHHmmss")),
-              now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), code, name, payable.toDb(), paid.toDb(), kOpeningText, kOpeningText});
+             {ledger::claimStampNumber(ctx, QStringLiteral("FK")), now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+              code, name, payable.toDb(), paid.toDb(), kOpeningText, kOpeningText});
 }
 
 bool supplierOpeningEditable(const QSqlDatabase& db, const QString& code)
@@ -114,12 +123,20 @@ Outcome saveSupplier(const QSqlDatabase& db, const SupplierInput& in, const QDat
     return {};
 }
 
-Outcome deleteSupplier(const QSqlDatabase& db, const QString& code)
+Outcome supplierDeletable(const QSqlDatabase& db, const QString& code)
 {
-    db::Transaction tx(db);
     const QString used = firstUse(db, supplierUses(), code);
     if (!used.isEmpty())
         return refuse(Problem::InUse, QStringLiteral("该供货商已经有往来账务，不能删除！"), used);
+    return {};
+}
+
+Outcome deleteSupplier(const QSqlDatabase& db, const QString& code)
+{
+    db::Transaction tx(db);
+    if (Outcome o = supplierDeletable(db, code); !o.ok())
+        return o;
+    db::exec(db, QStringLiteral("delete from PJ_RK where Provide_id=:v0 and id like 'FK%' and Sm=:v1"), {code, kOpeningText});
     db::exec(db, QStringLiteral("delete from ProvideBasic where Provide_id=:v0"), {code});
     tx.commit();
     return {};

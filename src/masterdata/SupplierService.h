@@ -27,8 +27,11 @@ struct SupplierInput {
 // failure throws db::DbError after rolling back.
 Outcome saveSupplier(const QSqlDatabase& db, const SupplierInput& input, const QDateTime& now);
 
-// Refused while a purchase movement, a supplier document or a payment names the code.
+// Refused while a purchase movement, a supplier document or a payment names the code; the
+// supplier's own opening row does not count and is deleted with it, in one transaction.
 Outcome deleteSupplier(const QSqlDatabase& db, const QString& code);
+// The refusal deleteSupplier would give, without deleting (asked before the question).
+Outcome supplierDeletable(const QSqlDatabase& db, const QString& code);
 
 // The opening amount may change while the balance still equals it (no posting since).
 bool supplierOpeningEditable(const QSqlDatabase& db, const QString& code);

@@ -92,15 +92,23 @@ Outcome renameWarehouse(const QSqlDatabase& db, const QString& id, const QString
     return {};
 }
 
-Outcome deleteWarehouse(const QSqlDatabase& db, const QString& id)
+Outcome warehouseDeletable(const QSqlDatabase& db, const QString& id)
 {
-    db::Transaction tx(db);
     const QVariant name = db::scalar(db, QStringLiteral("select W_Name from WareBasic where id=:v0"), {id});
     if (!name.isValid())
         return refuse(Problem::NotFound, {});
     const QString used = firstUse(db, warehouseUses(), name);
     if (!used.isEmpty())
         return refuse(Problem::InUse, QStringLiteral("该仓库已经在使用，不能删除！"), used);
+    return {};
+}
+
+Outcome deleteWarehouse(const QSqlDatabase& db, const QString& id)
+{
+    db::Transaction tx(db);
+    if (Outcome o = warehouseDeletable(db, id); !o.ok())
+        return o;
+    const QVariant name = db::scalar(db, QStringLiteral("select W_Name from WareBasic where id=:v0"), {id});
     db::exec(db, QStringLiteral("delete from WareBasic where id=:v0"), {id});
     db::exec(db, QStringLiteral("delete from U_Ware where w_name=:v0"), {name});
     tx.commit();

@@ -22,6 +22,8 @@ Outcome renameWarehouse(const QSqlDatabase& db, const QString& id, const QString
 // Refused while a stock row, movement, document or workshop row names it; otherwise the
 // warehouse and its U_Ware rows go in one transaction.
 Outcome deleteWarehouse(const QSqlDatabase& db, const QString& id);
+// The refusal deleteWarehouse would give, without deleting (asked before the question).
+Outcome warehouseDeletable(const QSqlDatabase& db, const QString& id);
 
 // now as "hhmmss", or the next later second of the day (wrapping at midnight) that no
 // warehouse uses; empty when all 86,400 are taken.

@@ -170,6 +170,7 @@ private slots:
     void nextCodes();
     void supplierRenameReachesItsColumns();
     void supplierDeleteChecksEveryUse();
+    void supplierWithOnlyItsOpeningCanBeDeleted();
     void employeeNamesUnique();
     void employeeRenameReachesItsColumns();
     void employeeDeleteChecksEveryUse();
@@ -220,13 +221,18 @@ void TstMasterdataServices::supplierAddWithOpeningBalance()
     QCOMPARE(count(db, QStringLiteral("select count(*) from PJ_RK where Provide_id='00002'")), 0);
     QCOMPARE(value(db, QStringLiteral("select YF_je from PJ_RK where Provide_id='00003'")).toDouble(), 300.0);
     QCOMPARE(value(db, QStringLiteral("select SF_je from PJ_RK where Provide_id='00003'")).toDouble(), 0.0);
+    // Two opening documents in the same second get two numbers.
+    QVERIFY(saveSupplier(db, supplier(QStringLiteral("00004"), QStringLiteral("轮胎"), Money::fromInt(20)), kNow.addSecs(1)).ok());
+    QCOMPARE(value(db, QStringLiteral("select id from PJ_RK where Provide_id='00004'")).toString(),
+             QStringLiteral("FK") + kNow.addSecs(2).toString(QStringLiteral("yyyyMMddhhmmss")));
+    QCOMPARE(value(db, QStringLiteral("select Provide_Money from ProvideBasic where Provide_id='00004'")).toDouble(), 20.0);
 
     // Search by short name, code, name and telephone, case ignored; stopped ones on request.
     QCOMPARE(found(db, supplierSearch(QStringLiteral("qcpj"), false)), QStringList{QStringLiteral("00001")});
     QCOMPARE(found(db, supplierSearch(QStringLiteral("配件"), false)), QStringList{QStringLiteral("00001")});
     QCOMPARE(found(db, supplierSearch(QStringLiteral("0003"), false)), QStringList{QStringLiteral("00003")});
     QCOMPARE(found(db, supplierSearch(QStringLiteral("%"), false)), QStringList{});
-    QCOMPARE(found(db, supplierSearch(QString(), false)).size(), 3);
+    QCOMPARE(found(db, supplierSearch(QString(), false)).size(), 4);
     SupplierInput stop = supplier(QStringLiteral("00002"), QStringLiteral("机油"));
     stop.adding = false;
     stop.oldName = QStringLiteral("机油");
@@ -396,6 +402,31 @@ void TstMasterdataServices::supplierDeleteChecksEveryUse()
     db::exec(db, QStringLiteral("insert into StockChange(id,Zt,DW_ID) values('XS1',4,'00001')"));
     QVERIFY(deleteSupplier(db, QStringLiteral("00001")).ok());
     QCOMPARE(count(db, QStringLiteral("select count(*) from ProvideBasic")), 0);
+}
+
+// The opening row the editor writes does not hold the supplier and goes with it; any other
+// supplier document still does.
+void TstMasterdataServices::supplierWithOnlyItsOpeningCanBeDeleted()
+{
+    testing::OpenSet set;
+    const QSqlDatabase db = set.db();
+    QVERIFY(saveSupplier(db, supplier(QStringLiteral("00001"), QStringLiteral("甲"), Money::fromInt(-500)), kNow).ok());
+    QVERIFY(saveSupplier(db, supplier(QStringLiteral("00002"), QStringLiteral("乙"), Money::fromInt(300)), kNow.addSecs(1)).ok());
+    QCOMPARE(count(db, QStringLiteral("select count(*) from PJ_RK")), 2);
+    // A customer's opening row of the same code is not the supplier's.
+    db::exec(db, QStringLiteral("insert into PJ_CK(id,C_id,Sm) values('SK1','00001','期初建账')"));
+
+    db::exec(db, QStringLiteral("insert into PJ_RK(id,Provide_id,Sm,dj_zt) values('FK20261214110000','00002','付款',3)"));
+    const Outcome held = deleteSupplier(db, QStringLiteral("00002"));
+    QCOMPARE(held.problem, Problem::InUse);
+    QCOMPARE(held.usedBy, QStringLiteral("PJ_RK.Provide_id"));
+    QCOMPARE(count(db, QStringLiteral("select count(*) from PJ_RK where Provide_id='00002'")), 2);
+
+    QVERIFY(deleteSupplier(db, QStringLiteral("00001")).ok());
+    QCOMPARE(count(db, QStringLiteral("select count(*) from ProvideBasic where Provide_id='00001'")), 0);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from PJ_RK where Provide_id='00001'")), 0);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from PJ_RK where Provide_id='00002'")), 2);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from PJ_CK")), 1);
 }
 
 void TstMasterdataServices::employeeNamesUnique()
@@ -632,6 +663,7 @@ void TstMasterdataServices::failureMidwayLeavesNoTrace_data()
     for (const char* t : {"ProvideBasic", "Del_pj", "Del_StockChange", "GhsFk", "PJ_RK", "StockChange", "TempSheet"})
         QTest::addRow("supplier rename at %s", t) << "supplier rename" << t << "update";
     QTest::newRow("supplier add at PJ_RK") << "supplier add" << "PJ_RK" << "insert";
+    QTest::newRow("supplier delete at ProvideBasic") << "supplier delete" << "ProvideBasic" << "delete";
     for (const char* t : {"PersonnelBasic", "Del_pj", "Fy_Sr_jl", "StockChange", "Xj_Yh_jl", "CustomerBasic"})
         QTest::addRow("employee rename at %s", t) << "employee rename" << t << "update";
     for (const char* t : {"WareBasic", "StockChange", "Stock", "TempSheet", "U_Ware", "Lld", "T_OpenTempSP"})
@@ -679,6 +711,14 @@ void TstMasterdataServices::failureMidwayLeavesNoTrace()
             saveSupplier(db, in, kNow);
         } else if (action == QStringLiteral("supplier add")) {
             saveSupplier(db, supplier(QStringLiteral("00002"), QStringLiteral("丙厂"), Money::fromInt(-7)), kNow);
+        } else if (action == QStringLiteral("supplier delete")) {
+            execAll(db, QStringLiteral("delete from StockChange; delete from GhsFk; delete from PJ_RK where id not like 'FK%'"));
+            const Dump held = dump(db);
+            QVERIFY_THROWS_EXCEPTION(db::DbError, deleteSupplier(db, QStringLiteral("00001")));
+            removeFailure(db, table);
+            QCOMPARE(dump(db), held);
+            QCOMPARE(count(db, QStringLiteral("select count(*) from PJ_RK where Provide_id='00001'")), 1);
+            return;
         } else if (action == QStringLiteral("employee rename")) {
             EmployeeInput in = employee(QStringLiteral("00001"), QStringLiteral("张老三"));
             in.adding = false;

@@ -1,0 +1,22 @@
+#include "masterdata/MasterDataRegistration.h"
+
+#include "core/Functions.h"
+#include "masterdata/EmployeeForms.h"
+#include "masterdata/SettlementForms.h"
+#include "masterdata/SupplierForms.h"
+#include "masterdata/WarehouseForm.h"
+
+namespace masterdata {
+
+void registerMasterData(functions::Registry& r)
+{
+    r.registerForm(QStringLiteral("TF_Set_Provide"), [](QWidget* p) { return new TF_Set_Provide(p); });
+    r.registerForm(QStringLiteral("TF_Set_ProvideAdd"), [](QWidget* p) { return new TF_Set_ProvideAdd(p); });
+    r.registerForm(QStringLiteral("TF_Set_Personnel"), [](QWidget* p) { return new TF_Set_Personnel(p); });
+    r.registerForm(QStringLiteral("TF_Set_PersonnelAdd"), [](QWidget* p) { return new TF_Set_PersonnelAdd(p); });
+    r.registerForm(QStringLiteral("TF_Set_WareHouse"), [](QWidget* p) { return new TF_Set_WareHouse(p); });
+    r.registerForm(QStringLiteral("TF_Set_Settlement"), [](QWidget* p) { return new TF_Set_Settlement(p); });
+    r.registerForm(QStringLiteral("TF_Set_SettlementAdd"), [](QWidget* p) { return new TF_Set_SettlementAdd(p); });
+}
+
+} // namespace masterdata

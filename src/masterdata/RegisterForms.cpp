@@ -1,0 +1,306 @@
+#include "masterdata/RegisterForms.h"
+
+#include "core/DataModule.h"
+#include "core/ErrorHandler.h"
+#include "platform/AppHome.h"
+#include "platform/Db.h"
+#include "platform/IniFile.h"
+#include "platform/MessageBox.h"
+#include "platform/forms/FormKit.h"
+#include "platform/grid/DataGrid.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace formkit;
+
+namespace masterdata {
+
+RegisterList::RegisterList(const ListTexts& texts, const QList<grid::Column>& columns, QWidget* parent)
+    : QWidget(parent), m_texts(texts)
+{
+    setObjectName(texts.objectName);
+    setWindowTitle(texts.caption);
+    const QStringList keys{QStringLiteral("(F2)"), QStringLiteral("(F3)"), QStringLiteral("(F4)"), QStringLiteral("(F5)"),
+                           QStringLiteral("(F6)")};
+    QToolButton** tools[] = {&SpeedButton1, &SpeedButton2, &SpeedButton3, &SpeedButton4, &SpeedButton5};
+    for (int i = 0; i < 5; ++i) {
+        *tools[i] = toolButton(this, QStringLiteral("SpeedButton%1").arg(i + 1), texts.tools.value(i));
+        if (texts.functionKeys)
+            (*tools[i])->setToolTip(texts.tools.value(i) + keys[i]);
+    }
+    SpeedButton6 = toolButton(this, QStringLiteral("SpeedButton6"), kExit);
+    AdvEdit1 = formkit::edit(this, QStringLiteral("AdvEdit1"));
+    CheckBox1 = check(this, QStringLiteral("CheckBox1"), texts.stoppedCaption);
+    BitBtn1 = button(this, QStringLiteral("BitBtn1"), QStringLiteral("查询"));
+    DBGridEh1 = new grid::DataGrid(QStringLiteral("DBGridEh1"), this);
+    DBGridEh1->setColumns(columns);
+    DBGridEh1->setFilterRowVisible(true);
+
+    auto* v = new QVBoxLayout(this);
+    v->addLayout(row({SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5, SpeedButton6}, {}));
+    v->addLayout(row({label(this, QStringLiteral("Label1"), texts.searchCaption), AdvEdit1, CheckBox1, BitBtn1}, {}));
+    v->addWidget(DBGridEh1, 1);
+    if (texts.functionKeys) {
+        StatusBar1 = label(this, QStringLiteral("StatusBar1"),
+                           QStringLiteral("F2:%1  F3:%2  F4:%3  F5:%4  F6:%5  Esc:退出")
+                               .arg(texts.tools.value(0), texts.tools.value(1), texts.tools.value(2), texts.tools.value(3),
+                                    texts.tools.value(4)));
+        v->addWidget(StatusBar1);
+    }
+
+    QMenu* menu = DBGridEh1->popupMenu();
+    const std::function<void()> actions[] = {[this] { add(); }, [this] { modify(); }, [this] { remove(); },
+                                             [this] { exportGrid(); }, [this] { print(); }};
+    for (int i = 0; i < texts.menu.size() && i < 5; ++i)
+        menu->addAction(texts.menu[i], this, actions[i]);
+
+    connect(SpeedButton1, &QToolButton::clicked, this, &RegisterList::add);
+    connect(SpeedButton2, &QToolButton::clicked, this, &RegisterList::modify);
+    connect(SpeedButton3, &QToolButton::clicked, this, &RegisterList::remove);
+    connect(SpeedButton4, &QToolButton::clicked, this, &RegisterList::exportGrid);
+    connect(SpeedButton5, &QToolButton::clicked, this, &RegisterList::print);
+    connect(SpeedButton6, &QToolButton::clicked, this, &QWidget::close);
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { search(); });
+    connect(CheckBox1, &QCheckBox::clicked, this, [this] { search(); });
+    enterClicks(AdvEdit1, BitBtn1);
+    connect(DBGridEh1->view(), &QTableView::doubleClicked, this, &RegisterList::modify);
+}
+
+void RegisterList::start()
+{
+    search();
+    DBGridEh1->restoreLayout(objectName());
+}
+
+void RegisterList::search(const QString& code)
+{
+    WaitCursor wait;
+    const SearchQuery s = query(AdvEdit1->text(), CheckBox1->isChecked());
+    QSqlQuery q = db::exec(DM()->ADOConnection1(), s.sql, s.args);
+    DBGridEh1->setQuery(q);
+    // Like a dataset just opened, the list stands on its first row unless code is found.
+    const int row = code.isEmpty() ? -1 : rowOf(code);
+    if (row >= 0 || DBGridEh1->rowCount() > 0)
+        DBGridEh1->setCurrentRow(std::max(row, 0));
+}
+
+int RegisterList::rowOf(const QString& code) const
+{
+    for (int r = 0; r < DBGridEh1->rowCount(); ++r)
+        if (DBGridEh1->value(r, codeField()).toString() == code)
+            return r;
+    return -1;
+}
+
+RegisterList* RegisterList::findOpen(const QString& objectName)
+{
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->objectName() == objectName)
+            if (auto* list = qobject_cast<RegisterList*>(w))
+                return list;
+    return nullptr;
+}
+
+void RegisterList::add()
+{
+    QString code;
+    if (openEditor(-1, code))
+        search(code);
+}
+
+void RegisterList::modify()
+{
+    if (DBGridEh1->rowCount() == 0)
+        return;
+    QString code;
+    if (openEditor(DBGridEh1->currentRow(), code))
+        search(code);
+}
+
+void RegisterList::remove()
+{
+    if (DBGridEh1->rowCount() == 0)
+        return;
+    if (removeRow(DBGridEh1->currentRow()))
+        search();
+}
+
+void RegisterList::exportGrid() { DBGridEh1->exportInteractive(); }
+
+void RegisterList::print() { DBGridEh1->printPreview({m_texts.printTitle}); }
+
+void RegisterList::keyPressEvent(QKeyEvent* event)
+{
+    if (event->modifiers() == Qt::NoModifier) {
+        if (event->key() == Qt::Key_Escape) {
+            close();
+            return;
+        }
+        if (m_texts.functionKeys && event->key() >= Qt::Key_F2 && event->key() <= Qt::Key_F6) {
+            QToolButton* tools[] = {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5};
+            tools[event->key() - Qt::Key_F2]->click();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void RegisterList::closeEvent(QCloseEvent* event)
+{
+    try {
+        DBGridEh1->saveLayout(objectName());
+    } catch (const std::exception&) {
+        // a layout that cannot be written is not worth keeping the window open
+    }
+    QWidget::closeEvent(event);
+}
+
+// ------------------------------------------------------------------------------ editor
+
+RegisterEditor::RegisterEditor(const QString& objectName, const QString& caption, const QString& listName, QWidget* parent)
+    : QDialog(parent), m_listName(listName)
+{
+    setObjectName(objectName);
+    setWindowTitle(caption);
+}
+
+bool RegisterEditor::adding() const { return AdvEdit1->isEnabled(); }
+
+void RegisterEditor::setModifying(const QString& caption)
+{
+    AdvEdit1->setEnabled(false);
+    CheckBox3->hide();
+    setWindowTitle(caption);
+}
+
+void RegisterEditor::start()
+{
+    CheckBox3->setChecked(IniFile(apphome::sysSetupIni()).readBool(objectName(), QStringLiteral("CheckBox3"), true));
+    connect(CheckBox3, &QCheckBox::toggled, this, [this](bool on) {
+        try {
+            IniFile(apphome::sysSetupIni()).writeBool(objectName(), QStringLiteral("CheckBox3"), on);
+        } catch (const std::exception& e) {
+            msg::info(errorText(e), msg::kInfoCaption, this);
+        }
+    });
+    onKey(this, QKeySequence(Qt::Key_F5), Button1);
+    connect(Button1, &QPushButton::clicked, this, &RegisterEditor::Button1Click);
+    try {
+        AdvEdit1->setText(nextCode());
+    } catch (const db::DbError&) {
+        // the code box stays empty
+    }
+}
+
+void RegisterEditor::refuse(const Outcome& outcome, QWidget* box)
+{
+    msg::info(outcome.message, msg::kInfoCaption, this);
+    if (box)
+        box->setFocus(Qt::OtherFocusReason);
+}
+
+void RegisterEditor::Button1Click()
+{
+    if (!save())
+        return;
+    if (!CheckBox3->isVisibleTo(this) || !CheckBox3->isChecked()) {
+        accept();
+        return;
+    }
+    const QString saved = AdvEdit1->text().trimmed();
+    clearForNext();
+    try {
+        AdvEdit1->setText(nextCode());
+    } catch (const db::DbError&) {
+        AdvEdit1->clear();
+    }
+    AdvEdit1->setFocus(Qt::OtherFocusReason);
+    if (RegisterList* list = RegisterList::findOpen(m_listName); list && list->DBGridEh1->rowCount() > 0)
+        list->search(saved);
+}
+
+bool askAndDelete(QWidget* parent, const std::function<Outcome()>& check, const QString& question,
+                  const std::function<Outcome()>& remove)
+{
+    try {
+        Outcome out = check();
+        if (out.ok() && !msg::ask(question, msg::kQuestionCaption, parent))
+            return false;
+        if (out.ok())
+            out = remove();
+        if (!out.ok()) {
+            if (!out.message.isEmpty())
+                msg::info(out.message, msg::kInfoCaption, parent);
+            return false;
+        }
+    } catch (const db::DbError& e) {
+        showUnexpectedError(e.text());
+        return false;
+    }
+    return true;
+}
+
+// ------------------------------------------------------------------------------ amount box
+
+namespace {
+
+class AmountKeys : public QObject {
+public:
+    explicit AmountKeys(QLineEdit* box) : QObject(box), m_box(box) { box->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusOut && m_box->text().isEmpty())
+            m_box->setText(QStringLiteral("0.00"));
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        const QString typed = key->text();
+        if (typed.size() != 1 || !typed[0].isPrint() || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            return false; // editing and moving keys, Enter, Backspace
+        return !accepts(typed[0]);
+    }
+
+private:
+    bool accepts(QChar c) const
+    {
+        // Typing replaces the selection: judge the text without it, the caret at its start.
+        QString text = m_box->text();
+        int caret = m_box->cursorPosition();
+        if (m_box->hasSelectedText()) {
+            caret = m_box->selectionStart();
+            text.remove(caret, m_box->selectedText().size());
+        }
+        const bool hasSign = text.startsWith(u'-') || text.startsWith(u'+');
+        const int point = text.indexOf(u'.');
+        if (c == u'+' || c == u'-')
+            return caret == 0 && !hasSign;
+        if (c == u'.')
+            return point < 0 && !(caret == 0 && hasSign) && text.size() - caret <= 2;
+        if (c.isDigit()) {
+            if (caret == 0 && hasSign)
+                return false;
+            return point < 0 || caret <= point || text.size() - point - 1 < 2;
+        }
+        return false;
+    }
+
+    QLineEdit* m_box;
+};
+
+} // namespace
+
+void amountKeys(QLineEdit* box) { new AmountKeys(box); }
+
+} // namespace masterdata
