@@ -61,6 +61,31 @@ std::int64_t bookPoints(const Context& ctx, const QString& customerId, const QSt
     return points;
 }
 
+Money changePoints(const Context& ctx, const QString& customerId, Money delta, const QString& remark)
+{
+    db::requireTransaction(ctx.db, "changePoints");
+    const QVariant before = db::scalar(ctx.db, QStringLiteral("select C_jf from CustomerBasic where C_id=:v0"), {customerId});
+    if (!before.isValid())
+        throw db::DbError(QStringLiteral("CustomerBasic 中没有编号为 %1 的记录").arg(customerId));
+    if (delta.isZero())
+        return Money::fromVariant(before);
+    db::exec(ctx.db, QStringLiteral("update CustomerBasic set C_jf=:v0 where C_id=:v1"),
+             {(Money::fromVariant(before) + delta).toDb(), customerId});
+    const Money after = Money::fromVariant(
+        db::scalar(ctx.db, QStringLiteral("select C_jf from CustomerBasic where C_id=:v0"), {customerId}));
+    db::execNamed(ctx.db,
+                  QStringLiteral("insert into jfjl(rq,C_ID,jf_zj,jf_js,dqjf,bz,u_name) "
+                                 "values(:rq,:C_ID,:jf_zj,:jf_js,:dqjf,:bz,:u_name)"),
+                  {{QStringLiteral("rq"), ctx.now().toString(QStringLiteral("yyyy-MM-dd hh:mm"))},
+                   {QStringLiteral("C_ID"), customerId},
+                   {QStringLiteral("jf_zj"), (delta.isNegative() ? Money() : delta).toDb()},
+                   {QStringLiteral("jf_js"), (delta.isNegative() ? -delta : Money()).toDb()},
+                   {QStringLiteral("dqjf"), after.toDb()},
+                   {QStringLiteral("bz"), remark},
+                   {QStringLiteral("u_name"), ctx.operatorName}});
+    return after;
+}
+
 int customerPoints(const QSqlDatabase& db, const QString& customerId)
 {
     return int(Money::fromVariant(db::scalar(db, QStringLiteral("select c_jf from CustomerBasic where c_id=:v0"), {customerId}))

@@ -17,6 +17,12 @@ void changeCustomerBalance(const Context& ctx, const QString& customerId, money:
 std::int64_t bookPoints(const Context& ctx, const QString& customerId, const QString& docNo, bool deduct,
                         std::int64_t amount);
 
+// Points changed by hand (a credit, a debit, a new customer's starting points): delta added to
+// C_jf with its jfjl row (jf_zj the points added, jf_js those taken off, dqjf the balance read
+// back); nothing when delta is 0. Throws db::DbError outside a transaction or when the customer
+// does not exist. Returns the balance after.
+money::Money changePoints(const Context& ctx, const QString& customerId, money::Money delta, const QString& remark);
+
 // CustomerBasic.c_jf, 0 for an unknown customer.
 int customerPoints(const QSqlDatabase& db, const QString& customerId);
 

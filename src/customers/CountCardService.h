@@ -1,0 +1,39 @@
+#pragma once
+// Count cards: selling a card (jcxm with its PJ_CK header), booking uses (jcxf), and the list
+// of card names (the one jcmc row).
+#include "customers/CustomerService.h"
+
+#include <QStringList>
+
+namespace customers {
+
+struct TopUp {
+    QString customerId;
+    QString customerName;
+    QString cardName;   // trimmed before use; required
+    qint64 count = 0;   // the whole-number part of the count entered
+    money::Money amount;
+    QString amountText; // the amount as typed, for the header's sm
+    QString remark;
+};
+
+// One transaction: the jcxm row and a kind-1 PJ_CK header numbered by its time stamp (a second
+// later while that number is taken). No balance, payment, stock or points change.
+Outcome topUpCard(const ledger::Context& ctx, const TopUp& topUp);
+
+struct CardUse {
+    qint64 cardId = 0; // jcxm.id
+    qint64 used = 0;
+};
+
+// One transaction over the rows in order: a row with 0 used is skipped; a negative use or one
+// exceeding the count left (checked by the update itself) refuses the whole booking with the
+// card's name. Each use writes a jcxf row with the count left after it.
+Outcome useCards(const ledger::Context& ctx, const QString& customerId, const QList<CardUse>& uses, const QString& remark);
+
+// The card names, one per line of the jcmc text.
+QStringList cardNames(const QSqlDatabase& db);
+// Replaces the jcmc text in one transaction.
+void saveCardNames(const QSqlDatabase& db, const QString& text);
+
+} // namespace customers
