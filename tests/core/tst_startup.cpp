@@ -307,7 +307,9 @@ void TestStartup::damagedSetNeverAbortsTheProgram()
     QFile set(home.filePath(schema::kDefaultSetFile));
     QVERIFY(set.open(QIODevice::WriteOnly | QIODevice::Truncate));
     set.close();
-    auto p = startProgram(home.path(), run.path(), testing::freeUdpPort());
+    QUdpSocket silent; // the guard port of this run: nothing answers on it
+    QVERIFY(silent.bind(QHostAddress::LocalHost, 0));
+    auto p = startProgram(home.path(), run.path(), silent.localPort());
     QVERIFY(p->waitForStarted());
     QByteArray err;
     QElapsedTimer t;
