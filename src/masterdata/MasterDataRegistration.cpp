@@ -2,6 +2,7 @@
 
 #include "core/Functions.h"
 #include "masterdata/EmployeeForms.h"
+#include "masterdata/PartForms.h"
 #include "masterdata/SettlementForms.h"
 #include "masterdata/SupplierForms.h"
 #include "masterdata/WarehouseForm.h"
@@ -16,6 +17,8 @@ void registerMasterData(functions::Registry& r)
     r.registerForm(QStringLiteral("TF_Set_PersonnelAdd"), [](QWidget* p) { return new TF_Set_PersonnelAdd(p); });
     r.registerForm(QStringLiteral("TF_Set_WareHouse"), [](QWidget* p) { return new TF_Set_WareHouse(p); });
     r.registerForm(QStringLiteral("TF_Set_Settlement"), [](QWidget* p) { return new TF_Set_Settlement(p); });
+    r.registerForm(QStringLiteral("TF_Part"), [](QWidget* p) { return new TF_Part(p); });
+    r.registerForm(QStringLiteral("TF_PartBasic"), [](QWidget* p) { return new TF_PartBasic(p); });
     r.registerForm(QStringLiteral("TF_Set_SettlementAdd"), [](QWidget* p) { return new TF_Set_SettlementAdd(p); });
 }
 

@@ -120,16 +120,37 @@ Outcome modifyPart(const ledger::Context& ctx, const PartInput& part)
     return {};
 }
 
+Outcome partDeletable(const QSqlDatabase& db, const QString& id)
+{
+    if (db::scalar(db, QStringLiteral("select count(*) from StockChange where P_ID=:v0 and Zt<>1"), {id}).toInt() > 0)
+        return refuse(Problem::InUse, kHasBusiness, QStringLiteral("StockChange.P_ID"));
+    return {};
+}
+
 Outcome deletePart(const QSqlDatabase& db, const QString& id)
 {
     db::Transaction tx(db);
-    if (db::scalar(db, QStringLiteral("select count(*) from StockChange where P_ID=:v0 and Zt<>1"), {id}).toInt() > 0)
-        return refuse(Problem::InUse, kHasBusiness, QStringLiteral("StockChange.P_ID"));
+    if (Outcome o = partDeletable(db, id); !o.ok())
+        return o;
     db::exec(db, QStringLiteral("delete from PartBasic where P_ID=:v0"), {id});
     db::exec(db, QStringLiteral("delete from StockChange where P_ID=:v0"), {id});
     db::exec(db, QStringLiteral("delete from Stock where P_ID=:v0"), {id});
     tx.commit();
     return {};
+}
+
+SearchQuery partStock(const QString& id)
+{
+    return {QStringLiteral("select id,W_Name,P_ID,Part_SL,Part_CB,Part_SL*Part_CB as Part_ZJE from Stock where P_ID=:v0"), {id}};
+}
+
+QStringList warehouseNames(const QSqlDatabase& db)
+{
+    QStringList names;
+    QSqlQuery q = db::exec(db, QStringLiteral("select W_Name from WareBasic order by rowid"));
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
 }
 
 const QString& partListSelect()

@@ -61,6 +61,14 @@ Outcome modifyPart(const ledger::Context& ctx, const PartInput& part);
 // Refused while a movement other than opening stock names the part; otherwise the part, its
 // movements and its stock rows go in one transaction.
 Outcome deletePart(const QSqlDatabase& db, const QString& id);
+// The refusal deletePart gives, without deleting.
+Outcome partDeletable(const QSqlDatabase& db, const QString& id);
+
+// The stock rows of a part per warehouse, with their value as Part_ZJE.
+SearchQuery partStock(const QString& id);
+
+// The names of every warehouse, in table order.
+QStringList warehouseNames(const QSqlDatabase& db);
 
 // The catalogue's column list (select ... from PartBasic left join Part_Class).
 const QString& partListSelect();

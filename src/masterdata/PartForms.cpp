@@ -1,0 +1,580 @@
+#include "masterdata/PartForms.h"
+
+#include "core/CategoryTree.h"
+#include "core/DataModule.h"
+#include "core/LoginState.h"
+#include "core/Rights.h"
+#include "masterdata/LookupLists.h"
+#include "platform/Db.h"
+#include "platform/MessageBox.h"
+#include "platform/forms/FormKit.h"
+#include "platform/grid/DataGrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSplitter>
+#include <QTableView>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace formkit;
+using namespace masterdata;
+
+namespace {
+
+const QString kRootName = QStringLiteral("所有车型");
+
+ledger::Context partContext()
+{
+    ledger::Context ctx;
+    ctx.db = DM()->ADOConnection1();
+    ctx.operatorName = loginState().UserName;
+    ctx.operatorCode = loginState().UserId;
+    return ctx;
+}
+
+QComboBox* listCombo(QWidget* parent, const QString& name, bool editable)
+{
+    QComboBox* c = combo(parent, name);
+    c->setEditable(editable);
+    if (editable)
+        c->setInsertPolicy(QComboBox::NoInsert);
+    return c;
+}
+
+// The boxes' validators let only digits and a point through: an empty box or a point alone reads 0.
+Money boxValue(const QLineEdit* box)
+{
+    bool ok = false;
+    const Money v = Money::fromString(box->text().trimmed(), &ok);
+    return ok ? v : Money{};
+}
+
+void loadModelTree(QTreeWidget* view) { DM()->LoadTree(view, QStringLiteral("select * from Part_Class")); }
+
+} // namespace
+
+// ------------------------------------------------------------------------------ editor
+
+TF_PartBasic::TF_PartBasic(QWidget* parent)
+    : RegisterEditor(QStringLiteral("F_PartBasic"), QStringLiteral("添加配件信息"), QStringLiteral("F_Part"), parent)
+{
+    const QSqlDatabase db = DM()->ADOConnection1();
+    AdvEdit1 = formkit::edit(this, QStringLiteral("AdvEdit1"));
+    AdvEdit2 = formkit::edit(this, QStringLiteral("AdvEdit2"));
+    AdvComboBox1 = listCombo(this, QStringLiteral("AdvComboBox1"), true);
+    AdvEditBtn1 = formkit::edit(this, QStringLiteral("AdvEditBtn1"));
+    AdvEditBtn1Button = AdvEditBtn1->addAction(QStringLiteral("…"), QLineEdit::TrailingPosition);
+    AdvEditBtn1Button->setText(QStringLiteral("…"));
+    AdvEditBtn1Button->setObjectName(QStringLiteral("AdvEditBtn1Button"));
+    AdvComboBox4 = listCombo(this, QStringLiteral("AdvComboBox4"), true);
+    AdvComboBox3 = listCombo(this, QStringLiteral("AdvComboBox3"), true);
+    AdvComboBox7 = listCombo(this, QStringLiteral("AdvComboBox7"), true);
+    AdvEdit3 = formkit::edit(this, QStringLiteral("AdvEdit3"));
+    CheckBox1 = check(this, QStringLiteral("CheckBox1"), QStringLiteral("是否进口配件"));
+    CheckBox2 = check(this, QStringLiteral("CheckBox2"), QStringLiteral("是否禁用"));
+    AdvEdit4 = numberBox(QStringLiteral("AdvEdit4"), 2);
+    AdvEdit5 = numberBox(QStringLiteral("AdvEdit5"), 2);
+    AdvEdit6 = numberBox(QStringLiteral("AdvEdit6"), 2);
+    AdvEdit7 = numberBox(QStringLiteral("AdvEdit7"), 2);
+    AdvEdit8 = numberBox(QStringLiteral("AdvEdit8"), 2);
+    AdvEdit9 = numberBox(QStringLiteral("AdvEdit9"), 2);
+    AdvEdit10 = numberBox(QStringLiteral("AdvEdit10"), 2);
+    AdvEdit11 = numberBox(QStringLiteral("AdvEdit11"), 2);
+    AdvEdit12 = numberBox(QStringLiteral("AdvEdit12"), 3);
+    AdvEdit13 = numberBox(QStringLiteral("AdvEdit13"), 2);
+    AdvEdit14 = formkit::edit(this, QStringLiteral("AdvEdit14"));
+    AdvEdit15 = numberBox(QStringLiteral("AdvEdit15"), 0);
+    AdvEdit16 = numberBox(QStringLiteral("AdvEdit16"), 0);
+    AdvEdit17 = numberBox(QStringLiteral("AdvEdit17"), 0);
+    AdvEdit18 = numberBox(QStringLiteral("AdvEdit18"), 0);
+    AdvEdit21 = formkit::edit(this, QStringLiteral("AdvEdit21"));
+
+    GroupBox1 = new QGroupBox(QStringLiteral("库存信息"), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    AdvEdit19 = numberBox(QStringLiteral("AdvEdit19"), 0);
+    AdvEdit20 = numberBox(QStringLiteral("AdvEdit20"), 2);
+    AdvComboBox2 = listCombo(this, QStringLiteral("AdvComboBox2"), false);
+    Rows stock(GroupBox1);
+    stock.add(QStringLiteral("期初库存："), AdvEdit19).add(QStringLiteral("成本单价："), AdvEdit20)
+        .add(QStringLiteral("存放仓库："), AdvComboBox2);
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameShape(QFrame::StyledPanel);
+    RzTreeView1 = new QTreeWidget(Panel1);
+    RzTreeView1->setObjectName(QStringLiteral("RzTreeView1"));
+    RzTreeView1->setHeaderHidden(true);
+    SpeedButton1 = button(Panel1, QStringLiteral("SpeedButton1"), kConfirm);
+    SpeedButton2 = button(Panel1, QStringLiteral("SpeedButton2"), QStringLiteral("取消"));
+    auto* panel = new QVBoxLayout(Panel1);
+    panel->addWidget(RzTreeView1, 1);
+    panel->addLayout(buttonRow({SpeedButton1, SpeedButton2}));
+    Panel1->hide();
+
+    Rows rows(this, Rows::Nested);
+    rows.add(QStringLiteral("配件编码："), AdvEdit1)
+        .add(QStringLiteral("配件名称："), AdvEdit2)
+        .add(QStringLiteral("单位："), AdvComboBox1)
+        .add(QStringLiteral("适用车型："), AdvEditBtn1)
+        .across(Panel1)
+        .add(QStringLiteral("配件规格："), AdvComboBox4)
+        .add(QStringLiteral("品牌："), AdvComboBox3)
+        .add(QStringLiteral("货架位置："), AdvComboBox7)
+        .add(QStringLiteral("生产地址："), AdvEdit3)
+        .under(row({CheckBox1, CheckBox2}, {}))
+        .add(QStringLiteral("计划进价1："), AdvEdit4)
+        .add(QStringLiteral("计划进价2："), AdvEdit5)
+        .add(QStringLiteral("计划进价3："), AdvEdit6)
+        .add(QStringLiteral("批发价格1："), AdvEdit7)
+        .add(QStringLiteral("批发价格2："), AdvEdit8)
+        .add(QStringLiteral("批发价格3："), AdvEdit9)
+        .add(QStringLiteral("零售价格："), AdvEdit10)
+        .add(QStringLiteral("最低售价："), AdvEdit11)
+        .add(QStringLiteral("每包数量："), AdvEdit12)
+        .add(QStringLiteral("重量(Kg)："), AdvEdit13)
+        .add(QStringLiteral("手册名称："), AdvEdit14)
+        .add(QStringLiteral("页次序号："), AdvEdit15)
+        .add(QStringLiteral("至"), AdvEdit16)
+        .add(QStringLiteral("库存上限："), AdvEdit17)
+        .add(QStringLiteral("库存下限："), AdvEdit18)
+        .add(QStringLiteral("备注信息："), AdvEdit21)
+        .across(GroupBox1);
+    layOut(rows.layout());
+
+    AdvComboBox1->addItems(lookupValues(db, LookupList::Unit));
+    AdvComboBox4->addItems(lookupValues(db, LookupList::Type));
+    AdvComboBox3->addItems(lookupValues(db, LookupList::Brand));
+    AdvComboBox7->addItems(lookupValues(db, LookupList::Shelf));
+    for (QComboBox* c : {AdvComboBox1, AdvComboBox4, AdvComboBox3, AdvComboBox7})
+        c->setCurrentIndex(-1);
+    AdvComboBox2->addItems(warehouseNames(db));
+    AdvComboBox2->setCurrentIndex(AdvComboBox2->count() > 0 ? 0 : -1);
+    loadModelTree(RzTreeView1);
+    clearForNext();
+
+    // Enter moves along the boxes in their order of entry.
+    const QList<QWidget*> chain{AdvEdit1, AdvEdit2, AdvComboBox1, AdvEditBtn1, AdvComboBox4, AdvComboBox3, AdvComboBox7,
+                                AdvEdit3, AdvEdit4, AdvEdit5, AdvEdit6, AdvEdit7, AdvEdit8, AdvEdit9, AdvEdit10, AdvEdit11,
+                                AdvEdit12, AdvEdit13, AdvEdit14, AdvEdit15, AdvEdit16, AdvEdit17, AdvEdit18, AdvEdit21};
+    for (int i = 0; i + 1 < chain.size(); ++i)
+        enterMovesTo(chain[i], chain[i + 1]);
+    enterMovesTo(AdvEdit19, AdvEdit20);
+    enterMovesTo(AdvEdit20, AdvComboBox2);
+
+    connect(AdvEditBtn1Button, &QAction::triggered, this, &TF_PartBasic::AdvEditBtn1Click);
+    connect(SpeedButton1, &QPushButton::clicked, this, &TF_PartBasic::takeModel);
+    connect(SpeedButton2, &QPushButton::clicked, Panel1, &QWidget::hide);
+    connect(RzTreeView1, &QTreeWidget::itemDoubleClicked, this, &TF_PartBasic::takeModel);
+    enterClicks(RzTreeView1, SpeedButton1);
+    // The remark goes on to the opening quantity while the stock group shows.
+    enterMovesTo(AdvEdit21, AdvEdit19);
+    enterClicks(AdvComboBox2, Button1);
+    start();
+}
+
+QLineEdit* TF_PartBasic::numberBox(const QString& name, int decimals)
+{
+    QLineEdit* box = formkit::edit(this, name);
+    const QString re = decimals == 0 ? QStringLiteral("\\d{0,9}") : QStringLiteral("\\d{0,12}(\\.\\d{0,%1})?").arg(decimals);
+    box->setValidator(new QRegularExpressionValidator(QRegularExpression(re), box));
+    return box;
+}
+
+void TF_PartBasic::fillForModify(const QString& code)
+{
+    const QSqlDatabase db = DM()->ADOConnection1();
+    const PartInput p = readPart(db, code);
+    if (p.id.isEmpty())
+        return;
+    AdvEdit1->setText(p.id);
+    AdvEdit2->setText(p.name);
+    AdvComboBox1->setCurrentText(p.unit);
+    AdvComboBox4->setCurrentText(p.type);
+    AdvComboBox3->setCurrentText(p.brand);
+    AdvComboBox7->setCurrentText(p.shelf);
+    AdvEdit3->setText(p.address);
+    ModelCode = p.model;
+    AdvEditBtn1->setText(
+        db::scalar(db, QStringLiteral("select NoteName from Part_Class where Child_Num=:v0"), {p.model}).toString());
+    CheckBox1->setChecked(p.imported);
+    CheckBox2->setChecked(p.stopped);
+    const std::pair<QLineEdit*, Money> money[] = {{AdvEdit4, p.purchase1}, {AdvEdit5, p.purchase2}, {AdvEdit6, p.purchase3},
+                                                  {AdvEdit7, p.trade1},    {AdvEdit8, p.trade2},    {AdvEdit9, p.trade3},
+                                                  {AdvEdit10, p.retail},   {AdvEdit11, p.minimum},  {AdvEdit13, p.weight}};
+    for (const auto& [box, value] : money)
+        box->setText(value.toString(2));
+    AdvEdit12->setText(p.packQty.toString(3));
+    AdvEdit14->setText(p.handbook);
+    AdvEdit15->setText(QString::number(p.beginPage));
+    AdvEdit16->setText(QString::number(p.endPage));
+    AdvEdit17->setText(QString::number(p.stockUp));
+    AdvEdit18->setText(QString::number(p.stockDown));
+    AdvEdit21->setText(p.remark);
+    GroupBox1->hide();
+    OldName = p.name;
+    setModifying(QStringLiteral("修改配件信息"));
+    adjustSize();
+}
+
+void TF_PartBasic::AdvEditBtn1Click()
+{
+    const QString text = AdvEditBtn1->text();
+    QTreeWidgetItem* found = nullptr;
+    if (!text.isEmpty()) {
+        for (QTreeWidgetItemIterator it(RzTreeView1); *it && !found; ++it)
+            if ((*it)->text(0) == text)
+                found = *it;
+    }
+    if (found) {
+        RzTreeView1->setCurrentItem(found);
+    } else if (RzTreeView1->topLevelItemCount() > 0) {
+        RzTreeView1->topLevelItem(0)->setExpanded(true);
+    }
+    Panel1->show();
+    RzTreeView1->setFocus(Qt::OtherFocusReason);
+}
+
+void TF_PartBasic::takeModel()
+{
+    QTreeWidgetItem* item = RzTreeView1->currentItem();
+    if (!item || item->text(0) == kRootName)
+        return;
+    AdvEditBtn1->setText(item->text(0));
+    ModelCode = categorytree::nodeData(item).Child_Num;
+    Panel1->hide();
+    AdvEditBtn1->setFocus(Qt::OtherFocusReason);
+}
+
+QString TF_PartBasic::nextCode() const { return proposePartCode(DM()->ADOConnection1()); }
+
+bool TF_PartBasic::save()
+{
+    PartInput in;
+    in.id = AdvEdit1->text();
+    in.name = AdvEdit2->text();
+    in.unit = AdvComboBox1->currentText();
+    in.type = AdvComboBox4->currentText();
+    in.model = ModelCode;
+    in.brand = AdvComboBox3->currentText();
+    in.address = AdvEdit3->text();
+    in.imported = CheckBox1->isChecked();
+    in.stopped = CheckBox2->isChecked();
+    in.handbook = AdvEdit14->text();
+    in.remark = AdvEdit21->text();
+    in.shelf = AdvComboBox7->currentText();
+    in.beginPage = AdvEdit15->text().toInt();
+    in.endPage = AdvEdit16->text().toInt();
+    in.stockUp = AdvEdit17->text().toInt();
+    in.stockDown = AdvEdit18->text().toInt();
+    const std::pair<QLineEdit*, Money*> money[] = {
+        {AdvEdit4, &in.purchase1}, {AdvEdit5, &in.purchase2}, {AdvEdit6, &in.purchase3}, {AdvEdit7, &in.trade1},
+        {AdvEdit8, &in.trade2},    {AdvEdit9, &in.trade3},    {AdvEdit10, &in.retail},   {AdvEdit11, &in.minimum},
+        {AdvEdit12, &in.packQty},  {AdvEdit13, &in.weight}};
+    for (const auto& [box, value] : money)
+        *value = boxValue(box);
+    PartOpening opening;
+    if (GroupBox1->isVisibleTo(this)) {
+        opening.qty = boxValue(AdvEdit19);
+        opening.cost = boxValue(AdvEdit20);
+        opening.warehouse = AdvComboBox2->currentText();
+    }
+
+    Outcome out;
+    const ledger::Context ctx = partContext();
+    if (!guardedSave(this, [&] { out = adding() ? addPart(ctx, in, opening) : modifyPart(ctx, in); }))
+        return false;
+    switch (out.problem) {
+    case Problem::None:
+        return true;
+    case Problem::EmptyName:
+        refuse(out, AdvEdit2);
+        return false;
+    case Problem::EmptyModel:
+        refuse(out, AdvEditBtn1);
+        return false;
+    case Problem::NoWarehouse:
+        refuse(out, AdvComboBox2);
+        return false;
+    default:
+        refuse(out, AdvEdit1);
+        return false;
+    }
+}
+
+void TF_PartBasic::clearForNext()
+{
+    for (QComboBox* c : {AdvComboBox4, AdvComboBox3})
+        c->setCurrentText({});
+    for (QLineEdit* e : {AdvEdit4, AdvEdit5, AdvEdit6, AdvEdit7, AdvEdit8, AdvEdit9, AdvEdit10, AdvEdit11, AdvEdit13, AdvEdit20})
+        e->setText(QStringLiteral("0.00"));
+    AdvEdit12->setText(QStringLiteral("0.000"));
+    for (QLineEdit* e : {AdvEdit15, AdvEdit16, AdvEdit17, AdvEdit18, AdvEdit19})
+        e->setText(QStringLiteral("0"));
+    for (QLineEdit* e : {AdvEdit14, AdvEdit2, AdvEdit21})
+        e->clear();
+    if (AdvComboBox2->count() > 0)
+        AdvComboBox2->setCurrentIndex(0);
+    // The catalogue, when open and not empty, follows each saved part at once.
+    const QString saved = AdvEdit1->text().trimmed();
+    if (saved.isEmpty())
+        return;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* list = qobject_cast<TF_Part*>(w); list && list->DBGridEh1->rowCount() > 0)
+            list->search(saved);
+}
+
+// ------------------------------------------------------------------------------ catalogue
+
+namespace {
+
+QList<grid::Column> partColumns()
+{
+    using grid::Column;
+    return {Column(QStringLiteral("P_ID"), QStringLiteral("配件编码")).withWidth(90).footerLabel(QStringLiteral("记录数：")),
+            Column(QStringLiteral("P_Name"), QStringLiteral("配件名称")).withWidth(160).footerCount(),
+            Column(QStringLiteral("P_NameShort"), QStringLiteral("配件简拼")).withWidth(90),
+            Column(QStringLiteral("P_Unit"), QStringLiteral("单位")).withWidth(50),
+            Column(QStringLiteral("P_Type"), QStringLiteral("型号")).withWidth(90),
+            Column(QStringLiteral("P_Brand"), QStringLiteral("品牌")).withWidth(80),
+            Column(QStringLiteral("cx"), QStringLiteral("适用车型")).withWidth(100),
+            Column(QStringLiteral("P_StopUse"), QStringLiteral("是否禁用")).withWidth(60).asCheckBox(),
+            Column(QStringLiteral("P_Import"), QStringLiteral("是否进口")).withWidth(60).asCheckBox(),
+            Column(QStringLiteral("P_PurchasePrice1"), QStringLiteral("计划进价1"), 2),
+            Column(QStringLiteral("P_PurchasePrice2"), QStringLiteral("计划进价2"), 2),
+            Column(QStringLiteral("P_PurchasePrice3"), QStringLiteral("计划进价3"), 2),
+            Column(QStringLiteral("P_TradePrice1"), QStringLiteral("批发价格1"), 2),
+            Column(QStringLiteral("P_TradePrice2"), QStringLiteral("批发价格2"), 2),
+            Column(QStringLiteral("P_TradePrice3"), QStringLiteral("批发价格3"), 2),
+            Column(QStringLiteral("P_RetailPrice"), QStringLiteral("零售价格"), 2),
+            Column(QStringLiteral("P_MinimumPrice"), QStringLiteral("最低售价"), 2),
+            Column(QStringLiteral("hjwz"), QStringLiteral("货架位置")),
+            Column(QStringLiteral("P_Address"), QStringLiteral("产地")),
+            Column(QStringLiteral("P_P_Number"), QStringLiteral("每包数量"), 3),
+            Column(QStringLiteral("P_Weight"), QStringLiteral("重量"), 2),
+            Column(QStringLiteral("P_HandBook"), QStringLiteral("用户手册")),
+            Column(QStringLiteral("P_BeginPage"), QStringLiteral("页次")),
+            Column(QStringLiteral("P_EndPage"), QStringLiteral("序号")),
+            Column(QStringLiteral("P_StockUp"), QStringLiteral("库存上限")),
+            Column(QStringLiteral("P_StockDown"), QStringLiteral("库存下限")),
+            Column(QStringLiteral("P_BZ"), QStringLiteral("备注")).withWidth(160)};
+}
+
+QList<grid::Column> stockColumns()
+{
+    using grid::Column;
+    return {Column(QStringLiteral("P_ID"), QStringLiteral("配件编号")).footerLabel(QStringLiteral("记录数：")),
+            Column(QStringLiteral("W_Name"), QStringLiteral("所在仓库")),
+            Column(QStringLiteral("Part_SL"), QStringLiteral("库存数量"), 3).footerSum(3),
+            Column(QStringLiteral("Part_CB"), QStringLiteral("成本价"), 2),
+            Column(QStringLiteral("Part_ZJE"), QStringLiteral("库存总价"), 2).footerSum(2)};
+}
+
+constexpr int kAddRight = 2, kModifyRight = 3, kDeleteRight = 4, kPrintRight = 6;
+
+} // namespace
+
+TF_Part::TF_Part(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("F_Part"));
+    setWindowTitle(QStringLiteral("配件信息"));
+    SpeedButton4 = toolButton(this, QStringLiteral("SpeedButton4"), QStringLiteral("隐藏车型"));
+    SpeedButton5 = toolButton(this, QStringLiteral("SpeedButton5"), QStringLiteral("添加配件"));
+    SpeedButton7 = toolButton(this, QStringLiteral("SpeedButton7"), QStringLiteral("修改配件"));
+    SpeedButton8 = toolButton(this, QStringLiteral("SpeedButton8"), QStringLiteral("删除配件"));
+    SpeedButton10 = toolButton(this, QStringLiteral("SpeedButton10"), QStringLiteral("导出配件"));
+    SpeedButton12 = toolButton(this, QStringLiteral("SpeedButton12"), QStringLiteral("打    印"));
+    SpeedButton13 = toolButton(this, QStringLiteral("SpeedButton13"), kExit);
+    AdvEdit1 = formkit::edit(this, QStringLiteral("AdvEdit1"));
+    CheckBox1 = check(this, QStringLiteral("CheckBox1"), QStringLiteral("显示禁用配件"));
+    BitBtn1 = button(this, QStringLiteral("BitBtn1"), QStringLiteral("查询"));
+
+    Panel2 = new QWidget(this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    RzTreeView1 = new QTreeWidget(Panel2);
+    RzTreeView1->setObjectName(QStringLiteral("RzTreeView1"));
+    RzTreeView1->setHeaderHidden(true);
+    auto* treeBox = new QVBoxLayout(Panel2);
+    treeBox->setContentsMargins(0, 0, 0, 0);
+    treeBox->addWidget(RzTreeView1);
+
+    DBGridEh1 = new grid::DataGrid(QStringLiteral("DBGridEh1"), this);
+    DBGridEh1->setColumns(partColumns());
+    DBGridEh1->setFilterRowVisible(true);
+    DBGridEh2 = new grid::DataGrid(QStringLiteral("DBGridEh2"), this);
+    DBGridEh2->setColumns(stockColumns());
+    DBGridEh2->hide();
+
+    auto* right = new QWidget(this);
+    auto* rightBox = new QVBoxLayout(right);
+    rightBox->setContentsMargins(0, 0, 0, 0);
+    rightBox->addLayout(row({label(this, QStringLiteral("Label1"), QStringLiteral("请输入配件编码或名称：")), AdvEdit1, CheckBox1, BitBtn1}, {}));
+    rightBox->addWidget(DBGridEh1, 3);
+    rightBox->addWidget(DBGridEh2, 1);
+    auto* splitter = new QSplitter(this);
+    splitter->setObjectName(QStringLiteral("Splitter1"));
+    splitter->addWidget(Panel2);
+    splitter->addWidget(right);
+    splitter->setStretchFactor(1, 1);
+    auto* v = new QVBoxLayout(this);
+    v->addLayout(row({SpeedButton4, SpeedButton5, SpeedButton7, SpeedButton8, SpeedButton10, SpeedButton12, SpeedButton13}, {}));
+    v->addWidget(splitter, 1);
+
+    QMenu* menu = DBGridEh1->popupMenu();
+    menu->addAction(QStringLiteral("添加配件"), this, &TF_Part::add)->setObjectName(QStringLiteral("N9"));
+    menu->addAction(QStringLiteral("修改配件"), this, &TF_Part::modify)->setObjectName(QStringLiteral("N10"));
+    menu->addAction(QStringLiteral("删除配件"), this, &TF_Part::remove)->setObjectName(QStringLiteral("N11"));
+    menu->addAction(QStringLiteral("导出配件"), SpeedButton10, &QToolButton::click)->setObjectName(QStringLiteral("N14"));
+    menu->addAction(QStringLiteral("打    印"), SpeedButton12, &QToolButton::click)->setObjectName(QStringLiteral("N16"));
+    N18 = menu->addAction(QStringLiteral("显示库存明细"), this, &TF_Part::toggleStock);
+    N18->setObjectName(QStringLiteral("N18"));
+    N18->setCheckable(true);
+
+    connect(SpeedButton4, &QToolButton::clicked, this, &TF_Part::toggleTree);
+    connect(SpeedButton5, &QToolButton::clicked, this, &TF_Part::add);
+    connect(SpeedButton7, &QToolButton::clicked, this, &TF_Part::modify);
+    connect(SpeedButton8, &QToolButton::clicked, this, &TF_Part::remove);
+    connect(SpeedButton10, &QToolButton::clicked, this, [this] {
+        if (DBGridEh1->rowCount() > 0)
+            DBGridEh1->exportInteractive();
+    });
+    connect(SpeedButton12, &QToolButton::clicked, this, [this] {
+        if (rights::check(rights::U_Setup, kPrintRight, this))
+            DBGridEh1->printPreview({QStringLiteral("配件信息表")});
+    });
+    connect(SpeedButton13, &QToolButton::clicked, this, &QWidget::close);
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { search(); });
+    connect(CheckBox1, &QCheckBox::clicked, this, [this] { search(); });
+    enterClicks(AdvEdit1, BitBtn1);
+    connect(DBGridEh1->view(), &QTableView::doubleClicked, this, &TF_Part::modify);
+    connect(DBGridEh2->view(), &QTableView::doubleClicked, this, &TF_Part::modify);
+    connect(DBGridEh1->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (DBGridEh2->isVisibleTo(this))
+            showStock();
+    });
+    connect(RzTreeView1, &QTreeWidget::currentItemChanged, this, [this] { listModel(); });
+
+    loadModelTree(RzTreeView1);
+    search();
+    DBGridEh1->restoreLayout(objectName());
+    DBGridEh2->restoreLayout(objectName());
+    setFocusProxy(AdvEdit1);
+}
+
+void TF_Part::load(const SearchQuery& query, const QString& code)
+{
+    WaitCursor wait;
+    m_last = query;
+    QSqlQuery q = db::exec(DM()->ADOConnection1(), query.sql, query.args);
+    DBGridEh1->setQuery(q);
+    const int r = code.isEmpty() ? -1 : rowOf(code);
+    if (r >= 0 || DBGridEh1->rowCount() > 0)
+        DBGridEh1->setCurrentRow(std::max(r, 0));
+    if (DBGridEh2->isVisibleTo(this))
+        showStock();
+}
+
+void TF_Part::search(const QString& code) { load(searchParts(AdvEdit1->text(), CheckBox1->isChecked()), code); }
+
+void TF_Part::listModel()
+{
+    QTreeWidgetItem* item = RzTreeView1->currentItem();
+    if (!item)
+        return;
+    load(modelParts(categorytree::nodeData(item).Child_Num, CheckBox1->isChecked()), {});
+}
+
+void TF_Part::reopen(const QString& code) { load(m_last, code); }
+
+int TF_Part::rowOf(const QString& code) const
+{
+    for (int r = 0; r < DBGridEh1->rowCount(); ++r)
+        if (DBGridEh1->value(r, QStringLiteral("P_ID")).toString() == code)
+            return r;
+    return -1;
+}
+
+void TF_Part::showStock()
+{
+    const SearchQuery s = partStock(DBGridEh1->currentValue(QStringLiteral("P_ID")).toString());
+    QSqlQuery q = db::exec(DM()->ADOConnection1(), s.sql, s.args);
+    DBGridEh2->setQuery(q);
+}
+
+void TF_Part::add()
+{
+    if (!rights::check(rights::U_Setup, kAddRight, this))
+        return;
+    TF_PartBasic editor(this);
+    editor.Tag = 0;
+    if (editor.exec() == QDialog::Accepted)
+        search(editor.AdvEdit1->text().trimmed());
+}
+
+void TF_Part::modify()
+{
+    if (!rights::check(rights::U_Setup, kModifyRight, this) || DBGridEh1->rowCount() == 0)
+        return;
+    TF_PartBasic editor(this);
+    editor.fillForModify(DBGridEh1->currentValue(QStringLiteral("P_ID")).toString());
+    if (editor.exec() == QDialog::Accepted)
+        reopen(editor.AdvEdit1->text().trimmed());
+}
+
+void TF_Part::remove()
+{
+    if (!rights::check(rights::U_Setup, kDeleteRight, this) || DBGridEh1->rowCount() == 0)
+        return;
+    if (askAndDelete(this, partDeletable, QStringLiteral("是否要删除该配件信息?"), deletePart,
+                     DBGridEh1->currentValue(QStringLiteral("P_ID")).toString()))
+        reopen();
+}
+
+void TF_Part::toggleTree()
+{
+    const bool show = Panel2->isHidden();
+    Panel2->setVisible(show);
+    SpeedButton4->setText(show ? QStringLiteral("隐藏车型") : QStringLiteral("显示车型"));
+}
+
+void TF_Part::toggleStock()
+{
+    const bool show = DBGridEh2->isHidden();
+    DBGridEh2->setVisible(show);
+    N18->setChecked(show);
+    if (show)
+        showStock();
+}
+
+void TF_Part::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TF_Part::closeEvent(QCloseEvent* event)
+{
+    try {
+        DBGridEh1->saveLayout(objectName());
+        DBGridEh2->saveLayout(objectName());
+    } catch (const std::exception&) {
+        // a layout that cannot be written is not worth keeping the window open
+    }
+    QWidget::closeEvent(event);
+}

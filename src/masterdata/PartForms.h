@@ -1,0 +1,120 @@
+#pragma once
+// The parts catalogue: the docked window "配件信息" with the vehicle-model tree, and the part
+// editor, which later entry forms and goods pickers open to add a part.
+#include "masterdata/PartService.h"
+#include "masterdata/RegisterForms.h"
+
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QMenu;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class TF_PartBasic : public masterdata::RegisterEditor {
+    Q_OBJECT
+public:
+    explicit TF_PartBasic(QWidget* parent = nullptr);
+
+    int Tag = 0; // 0: opened by the catalogue, 1: by a goods picker
+
+    // AdvEdit1 (code), CheckBox3, Button1 and Button2 come from the base.
+    QLineEdit* AdvEdit2;       // name
+    QComboBox* AdvComboBox1;   // unit
+    QLineEdit* AdvEditBtn1;    // model name; its button opens Panel1
+    QAction* AdvEditBtn1Button;
+    QString ModelCode;         // Child_Num of the chosen model
+    QComboBox* AdvComboBox4;   // specification
+    QComboBox* AdvComboBox3;   // brand
+    QComboBox* AdvComboBox7;   // shelf place
+    QLineEdit* AdvEdit3;       // place of production
+    QCheckBox* CheckBox1;      // "是否进口配件"
+    QCheckBox* CheckBox2;      // "是否禁用"
+    QLineEdit* AdvEdit4;       // purchase prices 1 to 3
+    QLineEdit* AdvEdit5;
+    QLineEdit* AdvEdit6;
+    QLineEdit* AdvEdit7;       // wholesale prices 1 to 3
+    QLineEdit* AdvEdit8;
+    QLineEdit* AdvEdit9;
+    QLineEdit* AdvEdit10;      // retail
+    QLineEdit* AdvEdit11;      // lowest selling price
+    QLineEdit* AdvEdit12;      // pack quantity
+    QLineEdit* AdvEdit13;      // weight
+    QLineEdit* AdvEdit14;      // manual
+    QLineEdit* AdvEdit15;      // page
+    QLineEdit* AdvEdit16;      // serial number
+    QLineEdit* AdvEdit17;      // upper stock limit
+    QLineEdit* AdvEdit18;      // lower stock limit
+    QLineEdit* AdvEdit21;      // remark
+    QGroupBox* GroupBox1;      // "库存信息", adding only
+    QLineEdit* AdvEdit19;      // opening quantity
+    QLineEdit* AdvEdit20;      // unit cost
+    QComboBox* AdvComboBox2;   // warehouse
+    QFrame* Panel1;            // the model tree panel
+    QTreeWidget* RzTreeView1;
+    QPushButton* SpeedButton1; // "确定"
+    QPushButton* SpeedButton2; // "取消"
+
+    // Modify mode for the part of code: every box filled, the stock group and
+    // "保存后继续添加" hidden, the code disabled.
+    void fillForModify(const QString& code);
+
+    // The model field's button: shows the tree on the node named in the field.
+    void AdvEditBtn1Click();
+    // Takes the selected node as the model, unless none is selected or it is the root.
+    void takeModel();
+
+protected:
+    bool save() override;
+    QString nextCode() const override;
+    void clearForNext() override;
+
+private:
+    // Digits only, with at most decimals places after a point.
+    QLineEdit* numberBox(const QString& name, int decimals);
+};
+
+class TF_Part : public QWidget {
+    Q_OBJECT
+public:
+    explicit TF_Part(QWidget* parent = nullptr);
+
+    QTreeWidget* RzTreeView1;
+    QWidget* Panel2;           // the tree panel
+    QLineEdit* AdvEdit1;       // search text
+    QCheckBox* CheckBox1;      // "显示禁用配件"
+    QPushButton* BitBtn1;      // "查询"
+    grid::DataGrid* DBGridEh1; // parts
+    grid::DataGrid* DBGridEh2; // stock of the current part, hidden until asked for
+    QToolButton* SpeedButton4; // "隐藏车型" / "显示车型"
+    QToolButton* SpeedButton5; // add
+    QToolButton* SpeedButton7; // modify
+    QToolButton* SpeedButton8; // delete
+    QToolButton* SpeedButton10; // export
+    QToolButton* SpeedButton12; // print
+    QToolButton* SpeedButton13; // "退出"
+    QAction* N18;              // "显示库存明细"
+
+    // The search over all models; the current row goes to code when listed.
+    void search(const QString& code = {});
+    // The parts of the selected model and every model below it.
+    void listModel();
+    // Runs the last list query again, positioned on code when listed.
+    void reopen(const QString& code = {});
+    int rowOf(const QString& code) const;
+
+    void add();
+    void modify();
+    void remove();
+    void toggleTree();
+    void toggleStock();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void load(const masterdata::SearchQuery& query, const QString& code);
+    void showStock();
+    masterdata::SearchQuery m_last;
+};

@@ -1,0 +1,405 @@
+// The parts catalogue windows on a real account set, offscreen: the part editor driven by the
+// keyboard with its model tree and opening stock, refusals that keep the entry, and the
+// catalogue's model tree, search, modify and delete.
+#include "core/DataModule.h"
+#include "core/Functions.h"
+#include "core/LoginState.h"
+#include "core/Rights.h"
+#include "masterdata/MasterDataRegistration.h"
+#include "masterdata/PartForms.h"
+#include "platform/AppHome.h"
+#include "platform/Db.h"
+#include "platform/IniFile.h"
+#include "platform/grid/DataGrid.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+int count(const QSqlDatabase& db, const QString& sql) { return db::scalar(db, sql).toInt(); }
+
+void asAdmin()
+{
+    loginState().UserName = QStringLiteral("admin");
+    loginState().UserRights.fill(QString(rights::kAdminLength, u'1'));
+}
+
+void type(QWidget* box, const QString& text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// Types text into the box that has the focus, then Enter.
+void typeAndEnter(const QString& text)
+{
+    QWidget* box = QApplication::focusWidget();
+    QVERIFY(box);
+    type(box, text);
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
+void keepAdding(bool on) { IniFile(apphome::sysSetupIni()).writeBool(QStringLiteral("F_PartBasic"), QStringLiteral("CheckBox3"), on); }
+
+// 所有车型 > 大众 > 捷达 > 捷达王, and 丰田 beside 大众.
+void addModels(const QSqlDatabase& db)
+{
+    db::exec(db, QStringLiteral("insert into Part_Class(Father_Num,Child_Num,NoteName) values"
+                                "('00000001','00000002','大众'),('00000002','00000003','捷达'),"
+                                "('00000003','00000004','捷达王'),('00000001','00000005','丰田')"));
+    db::exec(db, QStringLiteral("insert into WareBasic(W_Name,id) values('一号库','01'),('二号库','02')"));
+}
+
+QTreeWidgetItem* node(QTreeWidget* tree, const QString& text)
+{
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->text(0) == text)
+            return *it;
+    return nullptr;
+}
+
+void addPart(const QSqlDatabase& db, const QString& id, const QString& name, const QString& model, int stopped = 0)
+{
+    db::exec(db, QStringLiteral("insert into PartBasic(P_ID,P_Name,P_NameShort,P_Specifications,P_StopUse) values(:v0,:v1,'',:v2,:v3)"),
+             {id, name, model, stopped});
+}
+
+QStringList listed(const grid::DataGrid* grid)
+{
+    QStringList ids;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        ids << grid->value(r, QStringLiteral("P_ID")).toString();
+    ids.sort();
+    return ids;
+}
+
+// Stands in for the main window's tabs.
+class Tabs : public functions::DockHost {
+public:
+    QList<QWidget*> forms;
+    ~Tabs() override { qDeleteAll(forms); }
+    QWidget* dock(const QString&, const QString&, const std::function<QWidget*()>& create) override
+    {
+        forms << create();
+        return forms.last();
+    }
+};
+
+} // namespace
+
+class TstPartForms : public QObject {
+    Q_OBJECT
+private slots:
+    void partAddedWithTheKeyboard();
+    void refusalsKeepTheEntry();
+    void catalogueListsModelSubtrees();
+    void catalogueModifiesAndDeletes();
+    void openedFromTheRegistry();
+};
+
+void TstPartForms::partAddedWithTheKeyboard()
+{
+    testing::OpenSet s;
+    asAdmin();
+    keepAdding(false);
+    const QSqlDatabase db = s.db();
+    addModels(db);
+    db::exec(db, QStringLiteral("update Sys_Setup set SPid=1"));
+    db::exec(db, QStringLiteral("insert into PartBasic(P_ID,P_Name,P_Specifications) values('00012','旧件','00000002')"));
+    const QString firstWarehouse = db::scalar(db, QStringLiteral("select W_Name from WareBasic order by rowid")).toString();
+    QVERIFY(!firstWarehouse.isEmpty());
+
+    TF_PartBasic editor;
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    QCOMPARE(editor.AdvEdit1->text(), QStringLiteral("00013"));
+    QVERIFY(editor.GroupBox1->isVisible());
+    QCOMPARE(editor.AdvComboBox2->currentText(), firstWarehouse);
+    editor.AdvEdit1->setFocus();
+    typeAndEnter({});
+    QCOMPARE(QApplication::focusWidget(), editor.AdvEdit2);
+    typeAndEnter(QStringLiteral("机油滤芯"));
+    typeAndEnter(QStringLiteral("套"));
+    QCOMPARE(QApplication::focusWidget(), editor.AdvEditBtn1);
+
+    // The model from the tree: the root is not a model; a node is taken with Enter.
+    editor.AdvEditBtn1Button->trigger();
+    QVERIFY(editor.Panel1->isVisible());
+    QCOMPARE(QApplication::focusWidget(), editor.RzTreeView1);
+    editor.RzTreeView1->setCurrentItem(editor.RzTreeView1->topLevelItem(0));
+    editor.SpeedButton1->click();
+    QVERIFY(editor.Panel1->isVisible());
+    QVERIFY(editor.ModelCode.isEmpty());
+    editor.RzTreeView1->setCurrentItem(node(editor.RzTreeView1, QStringLiteral("捷达")));
+    QTest::keyClick(editor.RzTreeView1, Qt::Key_Return);
+    QVERIFY(!editor.Panel1->isVisible());
+    QCOMPARE(editor.AdvEditBtn1->text(), QStringLiteral("捷达"));
+    QCOMPARE(editor.ModelCode, QStringLiteral("00000003"));
+    // Reopened on the text in the field, that node is selected.
+    editor.AdvEditBtn1Click();
+    QCOMPARE(editor.RzTreeView1->currentItem()->text(0), QStringLiteral("捷达"));
+    editor.SpeedButton2->click();
+    QVERIFY(!editor.Panel1->isVisible());
+
+    editor.AdvEditBtn1->setFocus();
+    QTest::keyClick(editor.AdvEditBtn1, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), editor.AdvComboBox4);
+    typeAndEnter(QStringLiteral("前轮"));
+    typeAndEnter(QStringLiteral("博世"));
+    typeAndEnter(QStringLiteral("A-3"));
+    typeAndEnter(QStringLiteral("德国"));
+    QCOMPARE(QApplication::focusWidget(), editor.AdvEdit4);
+    editor.AdvEdit4->selectAll();
+    typeAndEnter(QStringLiteral("12.345x")); // the third decimal and the letter are dropped
+    QCOMPARE(editor.AdvEdit4->text(), QStringLiteral("12.34"));
+    editor.AdvEdit10->setText(QStringLiteral("20"));
+    editor.AdvEdit21->setFocus();
+    typeAndEnter(QStringLiteral("常用"));
+    QCOMPARE(QApplication::focusWidget(), editor.AdvEdit19);
+    editor.AdvEdit19->selectAll();
+    typeAndEnter(QStringLiteral("3"));
+    editor.AdvEdit20->selectAll();
+    typeAndEnter(QStringLiteral("33.33"));
+    QCOMPARE(QApplication::focusWidget(), editor.AdvComboBox2);
+    QTest::keyClick(editor.AdvComboBox2, Qt::Key_Return); // saves
+    QCOMPARE(editor.result(), int(QDialog::Accepted));
+    QVERIFY(s.messages.shown().isEmpty());
+
+    QSqlQuery q = db::exec(db, QStringLiteral("select P_Name,P_NameShort,P_Unit,P_Type,P_Specifications,P_Brand,hjwz,P_Address,"
+                                              "P_PurchasePrice1,P_RetailPrice,P_BZ from PartBasic where P_ID='00013'"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("机油滤芯"));
+    QCOMPARE(q.value(1).toString(), QStringLiteral("JYLX"));
+    QCOMPARE(q.value(2).toString(), QStringLiteral("套"));
+    QCOMPARE(q.value(3).toString(), QStringLiteral("前轮"));
+    QCOMPARE(q.value(4).toString(), QStringLiteral("00000003"));
+    QCOMPARE(q.value(5).toString(), QStringLiteral("博世"));
+    QCOMPARE(q.value(6).toString(), QStringLiteral("A-3"));
+    QCOMPARE(q.value(7).toString(), QStringLiteral("德国"));
+    QCOMPARE(q.value(8).toDouble(), 12.34);
+    QCOMPARE(q.value(9).toDouble(), 20.0);
+    QCOMPARE(q.value(10).toString(), QStringLiteral("常用"));
+    QCOMPARE(count(db, QStringLiteral("select count(*) from Stock where P_ID='00013' and Part_SL=3 and W_Name='%1'").arg(firstWarehouse)), 1);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from StockChange where P_ID='00013' and Zt=1 and U_Name='admin'")), 1);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from P_Unit where P_Unit='套'")), 1);
+}
+
+void TstPartForms::refusalsKeepTheEntry()
+{
+    testing::OpenSet s;
+    asAdmin();
+    keepAdding(true);
+    const QSqlDatabase db = s.db();
+    addModels(db);
+    addPart(db, QStringLiteral("AB1"), QStringLiteral("甲"), QStringLiteral("00000002"));
+
+    TF_PartBasic editor;
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    QVERIFY(editor.AdvEdit1->text().isEmpty()); // SPid off: no proposal
+    const struct {
+        const char* code;
+        const char* name;
+        const char* model;
+        const char* qty;
+        bool warehouse;
+        const char* message;
+        QWidget* focus;
+    } cases[] = {
+        {" ", "乙", "00000002", "0", true, "配件编码不能为空，请重新输入！", editor.AdvEdit1},
+        {"AB2", " ", "00000002", "0", true, "配件名称不能为空，请重新输入！", editor.AdvEdit2},
+        {"AB2", "乙", "", "0", true, "适用车型不能为空，请重新输入！", editor.AdvEditBtn1},
+        {"AB2", "乙", "00000002", "2", false, "请选择期初建账的商品存放的仓库！", editor.AdvComboBox2},
+        {"ab1", "乙", "00000002", "0", true, "该配件编码已经存在，请重新输入！", editor.AdvEdit1},
+    };
+    for (const auto& c : cases) {
+        editor.AdvEdit1->setText(QString::fromUtf8(c.code));
+        editor.AdvEdit2->setText(QString::fromUtf8(c.name));
+        editor.ModelCode = QString::fromUtf8(c.model);
+        editor.AdvEdit19->setText(QString::fromUtf8(c.qty));
+        editor.AdvComboBox2->setCurrentIndex(c.warehouse ? 0 : -1);
+        editor.AdvComboBox3->setCurrentText(QStringLiteral("新品牌"));
+        s.messages.clear();
+        QTest::keyClick(&editor, Qt::Key_F5);
+        QCOMPARE(s.messages.texts(), QStringList{QString::fromUtf8(c.message)});
+        QCOMPARE(s.messages.shown().last().caption, QStringLiteral("系统信息"));
+        QVERIFY(editor.isVisible());
+        QCOMPARE(QApplication::focusWidget(), c.focus);
+        QCOMPARE(editor.AdvEdit2->text(), QString::fromUtf8(c.name));
+        QCOMPARE(count(db, QStringLiteral("select count(*) from PartBasic")), 1);
+        QCOMPARE(count(db, QStringLiteral("select count(*) from Stock")), 0);
+    }
+    // The duplicate's brand was offered to its list before the refusal, and stays.
+    QCOMPARE(count(db, QStringLiteral("select count(*) from P_Brand where P_Brand='新品牌'")), 1);
+
+    // A failing save shows "保存失败" and keeps the entry; nothing half-written.
+    db::exec(db, QStringLiteral("create temp trigger fail before insert on main.StockChange begin select raise(abort,'disk full'); end"));
+    editor.AdvEdit1->setText(QStringLiteral("AB2"));
+    editor.AdvEdit19->setText(QStringLiteral("2"));
+    editor.AdvComboBox2->setCurrentIndex(0);
+    s.messages.clear();
+    editor.Button1->click();
+    QCOMPARE(s.messages.shown().last().caption, QStringLiteral("保存失败"));
+    QVERIFY(s.messages.last().contains(QStringLiteral("disk full")));
+    QVERIFY(editor.isVisible());
+    QCOMPARE(editor.AdvEdit2->text(), QStringLiteral("乙"));
+    QCOMPARE(count(db, QStringLiteral("select count(*) from PartBasic")), 1);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from Stock")), 0);
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+
+    // Going on adding: the entry is cleared for the next part, unit and model kept.
+    db::exec(db, QStringLiteral("drop trigger fail"));
+    editor.AdvComboBox1->setCurrentText(QStringLiteral("个"));
+    editor.AdvEdit10->setText(QStringLiteral("9.50"));
+    editor.Button1->click();
+    QVERIFY(editor.isVisible());
+    QCOMPARE(count(db, QStringLiteral("select count(*) from Stock where P_ID='AB2' and Part_SL=2")), 1);
+    QVERIFY(editor.AdvEdit2->text().isEmpty());
+    QCOMPARE(editor.AdvEdit10->text(), QStringLiteral("0.00"));
+    QCOMPARE(editor.AdvEdit19->text(), QStringLiteral("0"));
+    QCOMPARE(editor.AdvComboBox1->currentText(), QStringLiteral("个"));
+    QCOMPARE(editor.ModelCode, QStringLiteral("00000002"));
+    QCOMPARE(QApplication::focusWidget(), editor.AdvEdit1);
+}
+
+void TstPartForms::catalogueListsModelSubtrees()
+{
+    testing::OpenSet s;
+    asAdmin();
+    const QSqlDatabase db = s.db();
+    addModels(db);
+    addPart(db, QStringLiteral("P1"), QStringLiteral("大众件"), QStringLiteral("00000002"));
+    addPart(db, QStringLiteral("P2"), QStringLiteral("捷达件"), QStringLiteral("00000003"));
+    addPart(db, QStringLiteral("P3"), QStringLiteral("捷达王件"), QStringLiteral("00000004"));
+    addPart(db, QStringLiteral("P4"), QStringLiteral("丰田件"), QStringLiteral("00000005"));
+    addPart(db, QStringLiteral("P5"), QStringLiteral("停用件"), QStringLiteral("00000004"), 1);
+    addPart(db, QStringLiteral("P6"), QStringLiteral("100%件"), QStringLiteral("00000005"));
+
+    TF_Part w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QCOMPARE(listed(w.DBGridEh1), (QStringList{"P1", "P2", "P3", "P4", "P6"}));
+    QCOMPARE(w.DBGridEh1->footerText(QStringLiteral("P_Name")), QStringLiteral("5"));
+    QVERIFY(w.RzTreeView1->topLevelItem(0)->isExpanded());
+
+    w.RzTreeView1->setCurrentItem(node(w.RzTreeView1, QStringLiteral("捷达")));
+    QCOMPARE(listed(w.DBGridEh1), (QStringList{"P2", "P3"}));
+    w.RzTreeView1->setCurrentItem(node(w.RzTreeView1, QStringLiteral("大众")));
+    QCOMPARE(listed(w.DBGridEh1), (QStringList{"P1", "P2", "P3"}));
+    QCOMPARE(w.DBGridEh1->currentValue(QStringLiteral("cx")).toString().isEmpty(), false);
+    w.CheckBox1->setChecked(true);
+    w.RzTreeView1->setCurrentItem(node(w.RzTreeView1, QStringLiteral("捷达王")));
+    QCOMPARE(listed(w.DBGridEh1), (QStringList{"P3", "P5"}));
+    w.CheckBox1->setChecked(false);
+    w.RzTreeView1->setCurrentItem(w.RzTreeView1->topLevelItem(0));
+    QCOMPARE(listed(w.DBGridEh1), (QStringList{"P1", "P2", "P3", "P4", "P6"}));
+
+    // "查询" searches over every model again; % is taken as typed.
+    w.RzTreeView1->setCurrentItem(node(w.RzTreeView1, QStringLiteral("丰田")));
+    w.AdvEdit1->setText(QStringLiteral("捷达"));
+    w.BitBtn1->click();
+    QCOMPARE(listed(w.DBGridEh1), (QStringList{"P2", "P3"}));
+    w.AdvEdit1->setFocus();
+    w.AdvEdit1->setText(QStringLiteral("0%"));
+    QTest::keyClick(w.AdvEdit1, Qt::Key_Return);
+    QCOMPARE(listed(w.DBGridEh1), (QStringList{"P6"}));
+
+    // Hiding the tree; the stock of the current part on demand.
+    w.SpeedButton4->click();
+    QVERIFY(w.Panel2->isHidden());
+    QCOMPARE(w.SpeedButton4->text(), QStringLiteral("显示车型"));
+    w.SpeedButton4->click();
+    QVERIFY(!w.Panel2->isHidden());
+    db::exec(db, QStringLiteral("insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values('一号库','P6',4,2.5)"));
+    w.N18->trigger();
+    QVERIFY(w.N18->isChecked());
+    QCOMPARE(w.DBGridEh2->rowCount(), 1);
+    QCOMPARE(w.DBGridEh2->value(0, QStringLiteral("Part_ZJE")).toDouble(), 10.0);
+}
+
+void TstPartForms::catalogueModifiesAndDeletes()
+{
+    testing::OpenSet s;
+    asAdmin();
+    const QSqlDatabase db = s.db();
+    addModels(db);
+    addPart(db, QStringLiteral("P1"), QStringLiteral("机油"), QStringLiteral("00000003"));
+    addPart(db, QStringLiteral("P2"), QStringLiteral("滤芯"), QStringLiteral("00000003"));
+    db::exec(db, QStringLiteral("insert into StockChange(id,Zt,P_ID,sl) values('Q1',1,'P1',2),('RK1',2,'P2',1)"));
+    db::exec(db, QStringLiteral("insert into Stock(W_Name,P_ID,Part_SL) values('一号库','P1',2)"));
+
+    TF_Part w;
+    QCOMPARE(w.DBGridEh1->rowCount(), 2);
+    w.DBGridEh1->setCurrentRow(w.rowOf(QStringLiteral("P1")));
+    testing::onNextModal([&](QWidget* dlg) {
+        const auto closer = qScopeGuard([dlg] { if (dlg->isVisible()) static_cast<QDialog*>(dlg)->reject(); });
+        auto* editor = qobject_cast<TF_PartBasic*>(dlg);
+        QVERIFY(editor);
+        QCOMPARE(editor->windowTitle(), QStringLiteral("修改配件信息"));
+        QVERIFY(!editor->AdvEdit1->isEnabled());
+        QVERIFY(!editor->GroupBox1->isVisible());
+        QVERIFY(!editor->CheckBox3->isVisible());
+        QCOMPARE(editor->AdvEditBtn1->text(), QStringLiteral("捷达"));
+        editor->AdvEdit2->setText(QStringLiteral("空滤"));
+        QTest::keyClick(editor, Qt::Key_F5);
+    });
+    w.SpeedButton7->click();
+    QCOMPARE(db::scalar(db, QStringLiteral("select P_NameShort from PartBasic where P_ID='P1'")).toString(), QStringLiteral("KL"));
+    QCOMPARE(w.DBGridEh1->currentValue(QStringLiteral("P_Name")).toString(), QStringLiteral("空滤"));
+
+    // A part with business is refused; one with opening stock only goes with its rows.
+    w.DBGridEh1->setCurrentRow(w.rowOf(QStringLiteral("P2")));
+    w.SpeedButton8->click();
+    QCOMPARE(s.messages.texts(), QStringList{QStringLiteral("该配件已经发生过业务，不能删除！")});
+    QCOMPARE(w.DBGridEh1->rowCount(), 2);
+    w.DBGridEh1->setCurrentRow(w.rowOf(QStringLiteral("P1")));
+    s.messages.clear();
+    s.messages.answerNext(QMessageBox::Yes);
+    w.SpeedButton8->click();
+    QCOMPARE(s.messages.texts(), QStringList{QStringLiteral("是否要删除该配件信息?")});
+    QCOMPARE(listed(w.DBGridEh1), QStringList{"P2"});
+    QCOMPARE(count(db, QStringLiteral("select count(*) from StockChange where P_ID='P1'")), 0);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from Stock where P_ID='P1'")), 0);
+
+    // Without the right to add, the refusal dialog and nothing else.
+    loginState().UserRights[rights::U_Setup - 1][1] = u'0';
+    bool refused = false;
+    testing::onNextModal([&](QWidget* dlg) {
+        refused = qobject_cast<TF_PartBasic*>(dlg) == nullptr;
+        static_cast<QDialog*>(dlg)->reject();
+    });
+    w.SpeedButton5->click();
+    QVERIFY(refused);
+}
+
+void TstPartForms::openedFromTheRegistry()
+{
+    testing::OpenSet s;
+    asAdmin();
+    masterdata::registerMasterData(functions::Registry::instance());
+    Tabs tabs;
+    functions::setDockHost(&tabs);
+    QVERIFY(functions::run(QStringLiteral("Setup"), QStringLiteral("AdvShapeButton1")));
+    functions::setDockHost(nullptr);
+    QCOMPARE(tabs.forms.size(), 1);
+    QVERIFY(qobject_cast<TF_Part*>(tabs.forms[0]));
+    QCOMPARE(tabs.forms[0]->objectName(), QStringLiteral("F_Part"));
+    auto make = functions::Registry::instance().form(QStringLiteral("TF_PartBasic"));
+    QVERIFY(make);
+    std::unique_ptr<QWidget> editor(make(nullptr));
+    QCOMPARE(editor->objectName(), QStringLiteral("F_PartBasic"));
+}
+
+QTEST_MAIN(TstPartForms)
+#include "tst_part_forms.moc"
