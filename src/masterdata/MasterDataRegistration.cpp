@@ -5,6 +5,7 @@
 #include "masterdata/PartForms.h"
 #include "masterdata/SettlementForms.h"
 #include "masterdata/SupplierForms.h"
+#include "masterdata/UnitForm.h"
 #include "masterdata/WarehouseForm.h"
 
 namespace masterdata {
@@ -19,6 +20,7 @@ void registerMasterData(functions::Registry& r)
     r.registerForm(QStringLiteral("TF_Set_Settlement"), [](QWidget* p) { return new TF_Set_Settlement(p); });
     r.registerForm(QStringLiteral("TF_Part"), [](QWidget* p) { return new TF_Part(p); });
     r.registerForm(QStringLiteral("TF_PartBasic"), [](QWidget* p) { return new TF_PartBasic(p); });
+    r.registerForm(QStringLiteral("TF_Unit"), [](QWidget* p) { return new TF_Unit(p); });
     r.registerForm(QStringLiteral("TF_Set_SettlementAdd"), [](QWidget* p) { return new TF_Set_SettlementAdd(p); });
 }
 

@@ -5,6 +5,7 @@
 #include "core/LoginState.h"
 #include "core/Rights.h"
 #include "masterdata/LookupLists.h"
+#include "masterdata/UnitForm.h"
 #include "platform/Db.h"
 #include "platform/MessageBox.h"
 #include "platform/forms/FormKit.h"
@@ -125,15 +126,19 @@ TF_PartBasic::TF_PartBasic(QWidget* parent)
     panel->addLayout(buttonRow({SpeedButton1, SpeedButton2}));
     Panel1->hide();
 
+    SpeedButton4 = toolButton(this, QStringLiteral("SpeedButton4"), QStringLiteral("…"));
+    SpeedButton11 = toolButton(this, QStringLiteral("SpeedButton11"), QStringLiteral("…"));
+    SpeedButton3 = toolButton(this, QStringLiteral("SpeedButton3"), QStringLiteral("…"));
+    SpeedButton5 = toolButton(this, QStringLiteral("SpeedButton5"), QStringLiteral("…"));
     Rows rows(this, Rows::Nested);
     rows.add(QStringLiteral("配件编码："), AdvEdit1)
         .add(QStringLiteral("配件名称："), AdvEdit2)
-        .add(QStringLiteral("单位："), AdvComboBox1)
+        .add(QStringLiteral("单位："), AdvComboBox1, SpeedButton4)
         .add(QStringLiteral("适用车型："), AdvEditBtn1)
         .across(Panel1)
-        .add(QStringLiteral("配件规格："), AdvComboBox4)
-        .add(QStringLiteral("品牌："), AdvComboBox3)
-        .add(QStringLiteral("货架位置："), AdvComboBox7)
+        .add(QStringLiteral("配件规格："), AdvComboBox4, SpeedButton11)
+        .add(QStringLiteral("品牌："), AdvComboBox3, SpeedButton3)
+        .add(QStringLiteral("货架位置："), AdvComboBox7, SpeedButton5)
         .add(QStringLiteral("生产地址："), AdvEdit3)
         .under(row({CheckBox1, CheckBox2}, {}))
         .add(QStringLiteral("计划进价1："), AdvEdit4)
@@ -175,6 +180,10 @@ TF_PartBasic::TF_PartBasic(QWidget* parent)
     enterMovesTo(AdvEdit19, AdvEdit20);
     enterMovesTo(AdvEdit20, AdvComboBox2);
 
+    connect(SpeedButton4, &QToolButton::clicked, this, [this] { editLists(0); });
+    connect(SpeedButton11, &QToolButton::clicked, this, [this] { editLists(1); });
+    connect(SpeedButton3, &QToolButton::clicked, this, [this] { editLists(2); });
+    connect(SpeedButton5, &QToolButton::clicked, this, [this] { editLists(3); });
     connect(AdvEditBtn1Button, &QAction::triggered, this, &TF_PartBasic::AdvEditBtn1Click);
     connect(SpeedButton1, &QPushButton::clicked, this, &TF_PartBasic::takeModel);
     connect(SpeedButton2, &QPushButton::clicked, Panel1, &QWidget::hide);
@@ -257,6 +266,15 @@ void TF_PartBasic::takeModel()
     ModelCode = categorytree::nodeData(item).Child_Num;
     Panel1->hide();
     AdvEditBtn1->setFocus(Qt::OtherFocusReason);
+}
+
+void TF_PartBasic::editLists(int page)
+{
+    TF_Unit lists(this);
+    QComboBox* const editorLists[4] = {AdvComboBox1, AdvComboBox4, AdvComboBox3, AdvComboBox7};
+    std::copy(std::begin(editorLists), std::end(editorLists), lists.EditorLists);
+    lists.PageControl1->setCurrentIndex(page);
+    lists.exec();
 }
 
 QString TF_PartBasic::nextCode() const { return proposePartCode(DM()->ADOConnection1()); }

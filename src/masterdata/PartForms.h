@@ -54,6 +54,10 @@ public:
     QTreeWidget* RzTreeView1;
     QPushButton* SpeedButton1; // "确定"
     QPushButton* SpeedButton2; // "取消"
+    QToolButton* SpeedButton4;  // lookup lists: units
+    QToolButton* SpeedButton11; // specifications
+    QToolButton* SpeedButton3;  // brands
+    QToolButton* SpeedButton5;  // shelf places
 
     // Modify mode for the part of code: every box filled, the stock group and
     // "保存后继续添加" hidden, the code disabled.
@@ -63,6 +67,8 @@ public:
     void AdvEditBtn1Click();
     // Takes the selected node as the model, unless none is selected or it is the root.
     void takeModel();
+    // "编辑信息" on page (0 units, 1 specifications, 2 brands, 3 shelf places).
+    void editLists(int page);
 
 protected:
     bool save() override;

@@ -1,12 +1,13 @@
 // The parts catalogue windows on a real account set, offscreen: the part editor driven by the
-// keyboard with its model tree and opening stock, refusals that keep the entry, and the
-// catalogue's model tree, search, modify and delete.
+// keyboard with its model tree and opening stock, refusals that keep the entry, the lookup
+// lists kept in step with the editor, and the catalogue's model tree, search, modify and delete.
 #include "core/DataModule.h"
 #include "core/Functions.h"
 #include "core/LoginState.h"
 #include "core/Rights.h"
 #include "masterdata/MasterDataRegistration.h"
 #include "masterdata/PartForms.h"
+#include "masterdata/UnitForm.h"
 #include "platform/AppHome.h"
 #include "platform/Db.h"
 #include "platform/IniFile.h"
@@ -103,6 +104,7 @@ class TstPartForms : public QObject {
 private slots:
     void partAddedWithTheKeyboard();
     void refusalsKeepTheEntry();
+    void lookupListsFollowTheTables();
     void catalogueListsModelSubtrees();
     void catalogueModifiesAndDeletes();
     void openedFromTheRegistry();
@@ -271,6 +273,81 @@ void TstPartForms::refusalsKeepTheEntry()
     QCOMPARE(editor.AdvComboBox1->currentText(), QStringLiteral("个"));
     QCOMPARE(editor.ModelCode, QStringLiteral("00000002"));
     QCOMPARE(QApplication::focusWidget(), editor.AdvEdit1);
+}
+
+void TstPartForms::lookupListsFollowTheTables()
+{
+    testing::OpenSet s;
+    asAdmin();
+    const QSqlDatabase db = s.db();
+    addModels(db);
+    db::exec(db, QStringLiteral("insert into P_Brand(P_Brand) values('博世')"));
+    addPart(db, QStringLiteral("P1"), QStringLiteral("甲"), QStringLiteral("00000002"));
+    db::exec(db, QStringLiteral("update PartBasic set P_Brand='博世'"));
+    TF_PartBasic editor;
+    QCOMPARE(editor.AdvComboBox3->count(), 1);
+
+    bool ran = false;
+    testing::onNextModal([&](QWidget* dlg) {
+        const auto closer = qScopeGuard([dlg] { if (dlg->isVisible()) static_cast<QDialog*>(dlg)->reject(); });
+        auto* lists = qobject_cast<TF_Unit*>(dlg);
+        QVERIFY(lists);
+        QCOMPARE(lists->PageControl1->currentIndex(), 2);
+        grid::DataGrid* brands = lists->DBGridEh[2];
+        QCOMPARE(brands->rowCount(), 1);
+
+        // Empty text is refused; a new brand goes to the table and to the editor's list.
+        lists->BitBtn1Click();
+        QCOMPARE(lists->Label1->text(), QStringLiteral("品牌信息："));
+        QTest::keyClick(lists->AdvEdit1, Qt::Key_Return);
+        QCOMPARE(s.messages.texts(), QStringList{QStringLiteral("请输入要保存的内容！")});
+        QVERIFY(lists->Panel1->isVisible());
+        type(lists->AdvEdit1, QStringLiteral(" 马牌 "));
+        QTest::keyClick(lists->AdvEdit1, Qt::Key_Return);
+        QVERIFY(!lists->Panel1->isVisible());
+        QCOMPARE(brands->rowCount(), 2);
+        QCOMPARE(brands->currentRow(), 1);
+        QCOMPARE(editor.AdvComboBox3->count(), 2);
+        QCOMPARE(editor.AdvComboBox3->currentText(), QStringLiteral(" 马牌 "));
+
+        // A brand already listed is refused by the table: the editor's list stays as it was.
+        lists->BitBtn1Click();
+        lists->AdvEdit1->setText(QStringLiteral("博世"));
+        lists->SpeedButton1Click();
+        QCOMPARE(brands->rowCount(), 2);
+        QCOMPARE(editor.AdvComboBox3->count(), 2);
+
+        // Renaming changes the list, not the parts; renaming onto a listed brand changes nothing.
+        brands->setCurrentRow(0);
+        lists->BitBtn2Click();
+        QCOMPARE(lists->AdvEdit1->text(), QStringLiteral("博世"));
+        lists->AdvEdit1->setText(QStringLiteral("博世汽配"));
+        lists->SpeedButton1Click();
+        QCOMPARE(editor.AdvComboBox3->findText(QStringLiteral("博世")), -1);
+        QVERIFY(editor.AdvComboBox3->findText(QStringLiteral("博世汽配")) >= 0);
+        QCOMPARE(db::scalar(db, QStringLiteral("select P_Brand from PartBasic")).toString(), QStringLiteral("博世"));
+        brands->setCurrentRow(brands->rowCount() - 1);
+        const QString last = brands->currentValue(QStringLiteral("P_Brand")).toString();
+        lists->BitBtn2Click();
+        lists->AdvEdit1->setText(last == QStringLiteral("博世汽配") ? QStringLiteral(" 马牌 ") : QStringLiteral("博世汽配"));
+        lists->SpeedButton1Click();
+        QCOMPARE(editor.AdvComboBox3->count(), 2);
+        QVERIFY(editor.AdvComboBox3->findText(last) >= 0);
+
+        // Deleting both, after the question: an empty page, where "修改" does nothing.
+        for (int i = 0; i < 2; ++i) {
+            s.messages.answerNext(QMessageBox::Yes);
+            lists->BitBtn3Click();
+        }
+        QCOMPARE(brands->rowCount(), 0);
+        QCOMPARE(editor.AdvComboBox3->count(), 0);
+        QCOMPARE(s.messages.texts().last(), QStringLiteral("是否要删除该品牌信息?"));
+        lists->BitBtn2Click();
+        QVERIFY(!lists->Panel1->isVisible());
+        ran = true;
+    });
+    editor.SpeedButton3->click();
+    QVERIFY(ran);
 }
 
 void TstPartForms::catalogueListsModelSubtrees()
