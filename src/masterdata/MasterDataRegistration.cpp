@@ -2,6 +2,7 @@
 
 #include "core/Functions.h"
 #include "masterdata/EmployeeForms.h"
+#include "masterdata/PartBeginForms.h"
 #include "masterdata/PartForms.h"
 #include "masterdata/SettlementForms.h"
 #include "masterdata/SupplierForms.h"
@@ -20,6 +21,8 @@ void registerMasterData(functions::Registry& r)
     r.registerForm(QStringLiteral("TF_Set_Settlement"), [](QWidget* p) { return new TF_Set_Settlement(p); });
     r.registerForm(QStringLiteral("TF_Part"), [](QWidget* p) { return new TF_Part(p); });
     r.registerForm(QStringLiteral("TF_PartBasic"), [](QWidget* p) { return new TF_PartBasic(p); });
+    r.registerForm(QStringLiteral("TF_PartBegin"), [](QWidget* p) { return new TF_PartBegin(p); });
+    r.registerForm(QStringLiteral("TF_PartBeginAdd"), [](QWidget* p) { return new TF_PartBeginAdd(p); });
     r.registerForm(QStringLiteral("TF_Unit"), [](QWidget* p) { return new TF_Unit(p); });
     r.registerForm(QStringLiteral("TF_Set_SettlementAdd"), [](QWidget* p) { return new TF_Set_SettlementAdd(p); });
 }

@@ -1,11 +1,13 @@
 // The parts catalogue windows on a real account set, offscreen: the part editor driven by the
 // keyboard with its model tree and opening stock, refusals that keep the entry, the lookup
-// lists kept in step with the editor, and the catalogue's model tree, search, modify and delete.
+// lists kept in step with the editor, the catalogue's model tree, search, modify and delete, and
+// the opening-stock entry.
 #include "core/DataModule.h"
 #include "core/Functions.h"
 #include "core/LoginState.h"
 #include "core/Rights.h"
 #include "masterdata/MasterDataRegistration.h"
+#include "masterdata/PartBeginForms.h"
 #include "masterdata/PartForms.h"
 #include "masterdata/UnitForm.h"
 #include "platform/AppHome.h"
@@ -107,6 +109,7 @@ private slots:
     void lookupListsFollowTheTables();
     void catalogueListsModelSubtrees();
     void catalogueModifiesAndDeletes();
+    void openingStockEntry();
     void openedFromTheRegistry();
 };
 
@@ -458,6 +461,51 @@ void TstPartForms::catalogueModifiesAndDeletes()
     });
     w.SpeedButton5->click();
     QVERIFY(refused);
+}
+
+void TstPartForms::openingStockEntry()
+{
+    testing::OpenSet s;
+    asAdmin();
+    const QSqlDatabase db = s.db();
+    addModels(db);
+    loginState().UserWarehouses = {QStringLiteral("一号库"), QStringLiteral("二号库")};
+    addPart(db, QStringLiteral("P1"), QStringLiteral("机油"), QStringLiteral("00000003"));
+    addPart(db, QStringLiteral("P2"), QStringLiteral("停用"), QStringLiteral("00000003"), 1);
+    TF_PartBegin w;
+    QCOMPARE(w.AdvComboBox1->currentText(), QStringLiteral("一号库"));
+    QCOMPARE(listed(w.DBGridEh1), QStringList{"P1"});
+
+    // Quantity 3 and total 100.00 give the cost 33.3333; a second entry replaces the first.
+    for (const char* total : {"90", "100"}) {
+        testing::onNextModal([&](QWidget* dlg) {
+            const auto closer = qScopeGuard([dlg] { if (dlg->isVisible()) static_cast<QDialog*>(dlg)->reject(); });
+            auto* e = qobject_cast<TF_PartBeginAdd*>(dlg);
+            QVERIFY(e);
+            e->AdvEdit1->setText(QStringLiteral("3"));
+            e->AdvEdit3->setText(QString::fromLatin1(total));
+            e->totalLeft();
+            e->Button1->click();
+        });
+        w.SpeedButton1->click();
+    }
+    QCOMPARE(count(db, QStringLiteral("select count(*) from Stock where P_ID='P1' and W_Name='一号库' and Part_SL=3 and Part_CB=33.3333")), 1);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from StockChange where P_ID='P1' and Zt=1 and cb=33.3333")), 1);
+    QCOMPARE(w.DBGridEh1->currentValue(QStringLiteral("Part_SL")).toDouble(), 3.0);
+
+    // Frozen after another movement in that warehouse; the other warehouse stays open.
+    db::exec(db, QStringLiteral("insert into StockChange(id,Zt,P_ID,W_Name,sl) values('RK1',2,'P1','一号库',1)"));
+    w.SpeedButton1->click();
+    QCOMPARE(s.messages.texts(), QStringList{QStringLiteral("该配件已经发生过业务，不能期初建账！")});
+    w.AdvComboBox1->setCurrentIndex(1);
+    QVERIFY(w.DBGridEh1->value(0, QStringLiteral("Part_SL")).isNull());
+    bool opened = false;
+    testing::onNextModal([&](QWidget* dlg) {
+        opened = qobject_cast<TF_PartBeginAdd*>(dlg) != nullptr;
+        static_cast<QDialog*>(dlg)->reject();
+    });
+    w.SpeedButton1->click();
+    QVERIFY(opened);
 }
 
 void TstPartForms::openedFromTheRegistry()
