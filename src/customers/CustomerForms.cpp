@@ -153,13 +153,18 @@ TF_Set_CustomerAdd::TF_Set_CustomerAdd(QWidget* parent)
     for (QLineEdit* e : {AdvEdit8, AdvEdit9}) {
         e->setValidator(new QIntValidator(0, 99, e));
         e->setMaxLength(2);
+        e->setMaximumWidth(48);
         e->setText(QStringLiteral("0"));
     }
-    auto* birthday = row({AdvEdit8, label(this, QStringLiteral("Label8"), QStringLiteral("月")), AdvEdit9,
-                          label(this, QStringLiteral("Label9"), QStringLiteral("日"))},
-                         {});
-    rows.add(QStringLiteral("客户生日："), new QWidget(this));
-    rows.under(birthday);
+    auto* birthday = new QWidget(this);
+    AdvEdit8->setParent(birthday);
+    AdvEdit9->setParent(birthday);
+    auto* bl = row({AdvEdit8, label(birthday, QStringLiteral("Label8"), QStringLiteral("月")), AdvEdit9,
+                    label(birthday, QStringLiteral("Label9"), QStringLiteral("日"))},
+                   {});
+    bl->setContentsMargins(0, 0, 0, 0);
+    birthday->setLayout(bl);
+    rows.add(QStringLiteral("客户生日："), birthday);
     AdvEdit10 = rows.edit(QStringLiteral("AdvEdit10"), QStringLiteral("配件折扣："));
     AdvEdit11 = rows.edit(QStringLiteral("AdvEdit11"), QStringLiteral("维修折扣："));
     for (QLineEdit* e : {AdvEdit10, AdvEdit11}) {
@@ -219,6 +224,7 @@ TF_Set_CustomerAdd::TF_Set_CustomerAdd(QWidget* parent)
                                                QStringLiteral("保险到期"), QStringLiteral("年审到期"), QStringLiteral("司机姓名"),
                                                QStringLiteral("司机电话"), QStringLiteral("其它信息")});
     AdvStringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    AdvStringGrid1->setMinimumHeight(200);
     AdvStringGrid1->setEditTriggers(QAbstractItemView::AllEditTriggers);
     setVehicleRowCount(kStartRows);
     AdvStringGrid1->setItemDelegateForColumn(0, new PlateDelegate(AdvStringGrid1));
@@ -288,6 +294,7 @@ TF_Set_CustomerAdd::TF_Set_CustomerAdd(QWidget* parent)
 void TF_Set_CustomerAdd::setKind(bool parts)
 {
     GroupBox1->setVisible(!parts);
+    setMinimumWidth(parts ? 0 : 720);
     resize(width(), parts ? 305 : 555);
     adjustSize();
     if (const QScreen* s = screen())
