@@ -7,6 +7,7 @@
 #include "core/RightSlots.h"
 #include "core/Rights.h"
 #include "core/admin/CategoryTreeEdit.h"
+#include "customers/CountCardService.h"
 #include "customers/CustomerRegistration.h"
 #include "customers/CustomerService.h"
 #include "masterdata/EmployeeForms.h"
@@ -30,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -563,6 +565,114 @@ void TF_Set_CustomerAdd::vehicleKey(int key, bool* handled)
         setVehicleRowCount(kStartRows);
 }
 
+// ------------------------------------------------------------------------------ count-card top-up
+
+TF_jcjf::TF_jcjf(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("F_jcjf"));
+    setWindowTitle(QStringLiteral("计次交费"));
+    Rows rows(this, Rows::Nested);
+    Label2 = label(this, QStringLiteral("Label2"), {});
+    Label4 = label(this, QStringLiteral("Label4"), {});
+    Label6 = label(this, QStringLiteral("Label6"), {});
+    rows.add(QStringLiteral("客户编号："), Label2);
+    rows.add(QStringLiteral("客户名称："), Label4);
+    rows.add(QStringLiteral("客户类型："), Label6);
+    AdvComboBox1 = combo(this, QStringLiteral("AdvComboBox1"));
+    AdvComboBox1->setEditable(true);
+    SpeedButton4 = toolButton(this, QStringLiteral("SpeedButton4"), QStringLiteral("…"));
+    rows.add(QStringLiteral("计次名称："), AdvComboBox1, SpeedButton4);
+    AdvEdit2 = rows.edit(QStringLiteral("AdvEdit2"), QStringLiteral("可用次数："));
+    AdvEdit3 = rows.edit(QStringLiteral("AdvEdit3"), QStringLiteral("收费金额："));
+    AdvEdit4 = rows.edit(QStringLiteral("AdvEdit4"), QStringLiteral("备注说明："));
+    AdvEdit2->setText(QStringLiteral("10.00"));
+    AdvEdit3->setText(QStringLiteral("0.00"));
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameShape(QFrame::StyledPanel);
+    Memo1 = new QPlainTextEdit(Panel1);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Button3 = button(Panel1, QStringLiteral("Button3"), kSave);
+    Button4 = button(Panel1, QStringLiteral("Button4"), QStringLiteral("取消"));
+    auto* pv = new QVBoxLayout(Panel1);
+    pv->addWidget(Memo1);
+    pv->addLayout(buttonRow({Button3, Button4}));
+    Panel1->hide();
+    rows.across(Panel1);
+    Button1 = button(this, QStringLiteral("Button1"), kSave);
+    Button2 = exitButton(this, QStringLiteral("Button2"), kExit);
+    auto* v = new QVBoxLayout(this);
+    v->addLayout(rows.layout());
+    v->addLayout(buttonRow({Button1, Button2}));
+
+    try {
+        AdvComboBox1->addItems(cardNames(DM()->ADOConnection1()));
+    } catch (const db::DbError&) {
+        // no names to offer
+    }
+    AdvComboBox1->setCurrentIndex(-1);
+    enterMovesTo(AdvComboBox1, AdvEdit2);
+    enterMovesTo(AdvEdit2, AdvEdit3);
+    enterMovesTo(AdvEdit3, AdvEdit4);
+    enterClicks(AdvEdit4, Button1);
+    connect(SpeedButton4, &QToolButton::clicked, this, [this] {
+        QStringList names;
+        for (int i = 0; i < AdvComboBox1->count(); ++i)
+            names << AdvComboBox1->itemText(i);
+        Memo1->setPlainText(names.join(u'\n'));
+        Panel1->show();
+        Memo1->setFocus(Qt::OtherFocusReason);
+    });
+    connect(Button3, &QPushButton::clicked, this, &TF_jcjf::saveNames);
+    connect(Button4, &QPushButton::clicked, Panel1, &QWidget::hide);
+    connect(Button1, &QPushButton::clicked, this, &TF_jcjf::Button1Click);
+}
+
+void TF_jcjf::saveNames()
+{
+    const QString text = Memo1->toPlainText();
+    if (!guardedSave(this, [&] { saveCardNames(DM()->ADOConnection1(), text); }))
+        return;
+    Panel1->hide();
+    const QString current = AdvComboBox1->currentText();
+    AdvComboBox1->clear();
+    AdvComboBox1->addItems(text.split(u'\n', Qt::SkipEmptyParts));
+    AdvComboBox1->setCurrentText(current);
+}
+
+void TF_jcjf::Button1Click()
+{
+    TopUp t;
+    t.customerId = Label2->text();
+    t.customerName = Label4->text();
+    t.cardName = AdvComboBox1->currentText().trimmed();
+    if (t.cardName.isEmpty()) {
+        msg::info(QStringLiteral("请输入计次名称！"), msg::kInfoCaption, this);
+        AdvComboBox1->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    bool okCount = false;
+    bool okAmount = false;
+    const money::Money count = money::Money::fromString(AdvEdit2->text().trimmed(), &okCount);
+    t.amount = money::Money::fromString(AdvEdit3->text().trimmed(), &okAmount);
+    if (!okCount || !okAmount) {
+        msg::info(QStringLiteral("请输入正确的数字！"), msg::kInfoCaption, this);
+        (okCount ? AdvEdit3 : AdvEdit2)->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    t.count = count.truncated();
+    t.amountText = AdvEdit3->text();
+    t.remark = AdvEdit4->text();
+    Outcome out;
+    if (!guardedSave(this, [&] { out = topUpCard(context(), t); }))
+        return;
+    if (!out.ok()) {
+        msg::info(out.message, msg::kInfoCaption, this);
+        return;
+    }
+    accept();
+}
+
 // ------------------------------------------------------------------------------ list
 
 namespace {
@@ -687,11 +797,12 @@ TF_Set_Customer::TF_Set_Customer(QWidget* parent) : QWidget(parent)
     connect(SpeedButton4, &QToolButton::clicked, this, [this] {
         if (currentCode().isEmpty())
             return;
-        if (const functions::FormFactory f = functions::Registry::instance().form(QStringLiteral("TF_jcjf"))) {
-            std::unique_ptr<QWidget> w(f(this));
-            if (auto* d = qobject_cast<QDialog*>(w.get()); d && d->exec() == QDialog::Accepted)
-                loadCards();
-        }
+        TF_jcjf topUp(this);
+        topUp.Label2->setText(currentCode());
+        topUp.Label4->setText(DBGridEh1->currentValue(QStringLiteral("C_Name")).toString());
+        topUp.Label6->setText(DBGridEh1->currentValue(QStringLiteral("NoteName")).toString());
+        if (topUp.exec() == QDialog::Accepted)
+            loadCards();
     });
     connect(SpeedButton10, &QToolButton::clicked, this, [this] {
         if (DBGridEh1->rowCount() > 0 && !DBGridEh1->exportInteractive().isEmpty())
@@ -941,6 +1052,7 @@ void registerCustomers(functions::Registry& r)
 {
     r.registerForm(QStringLiteral("TF_Set_Customer"), [](QWidget* p) { return new TF_Set_Customer(p); });
     r.registerForm(QStringLiteral("TF_Set_CustomerAdd"), [](QWidget* p) { return new TF_Set_CustomerAdd(p); });
+    r.registerForm(QStringLiteral("TF_jcjf"), [](QWidget* p) { return new TF_jcjf(p); });
 }
 
 } // namespace customers

@@ -9,6 +9,8 @@ class QCheckBox;
 class QComboBox;
 class QFrame;
 class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
 class QLineEdit;
 class QRadioButton;
 class QTableWidget;
@@ -84,6 +86,32 @@ private:
     void setVehicleRowCount(int rows);
     void vehicleKey(int key, bool* handled);
     QString m_defaultPlate;
+};
+
+// The count-card top-up "计次交费". The opener sets Label2 (code), Label4 (name) and Label6 (type);
+// Accepted means a card was sold.
+class TF_jcjf : public QDialog {
+    Q_OBJECT
+public:
+    explicit TF_jcjf(QWidget* parent = nullptr);
+
+    QLabel* Label2;
+    QLabel* Label4;
+    QLabel* Label6;
+    QComboBox* AdvComboBox1; // card name
+    QToolButton* SpeedButton4; // the list of card names
+    QLineEdit* AdvEdit2;     // count
+    QLineEdit* AdvEdit3;     // amount
+    QLineEdit* AdvEdit4;     // remark
+    QFrame* Panel1;
+    QPlainTextEdit* Memo1;
+    QPushButton* Button3;    // "保存" of the name list
+    QPushButton* Button4;    // "取消" of the name list
+    QPushButton* Button1;    // "保存"
+    QPushButton* Button2;    // "退出"
+
+    void Button1Click();
+    void saveNames();
 };
 
 // The customer list.

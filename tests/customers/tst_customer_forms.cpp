@@ -15,7 +15,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -90,6 +93,7 @@ private slots:
     void modifyShowsAndKeepsEveryVehicle();
     void listSearchTypeFilterAndDelete();
     void listOpensFromTheToolbarFunction();
+    void countCardTopUpFromTheList();
 };
 
 void TstCustomerForms::repairCustomerAddedWithTheKeyboard()
@@ -367,6 +371,48 @@ void TstCustomerForms::listOpensFromTheToolbarFunction()
     });
     list->SpeedButton6->click();
     QVERIFY(!opened);
+}
+
+void TstCustomerForms::countCardTopUpFromTheList()
+{
+    testing::OpenSet s;
+    asAdmin();
+    const QSqlDatabase db = s.db();
+    addTypes(db);
+    db::exec(db, QStringLiteral("insert into CustomerBasic(C_ID,C_Name,C_Type,C_Stop) values('00001','甲','00000002',0)"));
+    TF_Set_Customer list;
+    list.show();
+    QVERIFY(QTest::qWaitForWindowActive(&list));
+    QCOMPARE(list.DBGridEh2->rowCount(), 0);
+
+    bool sold = false;
+    testing::onNextModal([&](QWidget* w) {
+        const auto closer = qScopeGuard([w] { if (w->isVisible()) static_cast<QDialog*>(w)->reject(); });
+        auto* topUp = qobject_cast<TF_jcjf*>(w);
+        QVERIFY(topUp);
+        QCOMPARE(topUp->Label2->text(), QStringLiteral("00001"));
+        QCOMPARE(topUp->Label6->text(), QStringLiteral("维修类"));
+        // No name: refused, nothing written.
+        topUp->Button1->click();
+        QCOMPARE(s.messages.last(), QStringLiteral("请输入计次名称！"));
+        QCOMPARE(count(db, QStringLiteral("select count(*) from jcxm")), 0);
+        // The name list is kept, then a card of 2.5 uses books 2.
+        topUp->SpeedButton4->click();
+        topUp->Memo1->setPlainText(QStringLiteral("洗车\n保养"));
+        topUp->Button3->click();
+        QCOMPARE(topUp->AdvComboBox1->count(), 2);
+        topUp->AdvComboBox1->setCurrentText(QStringLiteral("洗车"));
+        topUp->AdvEdit2->setText(QStringLiteral("2.5"));
+        topUp->AdvEdit3->setText(QStringLiteral("100"));
+        topUp->Button1->click();
+        sold = true;
+    });
+    list.SpeedButton4->click();
+    QVERIFY(sold);
+    QCOMPARE(text(db, QStringLiteral("select jcmc from jcmc")), QStringLiteral("洗车\n保养"));
+    QCOMPARE(count(db, QStringLiteral("select count(*) from jcxm where C_ID='00001' and jcmc='洗车' and cs=2 and sycs=2 and je=100")), 1);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from PJ_CK where C_id='00001' and dj_zt=1")), 1);
+    QCOMPARE(list.DBGridEh2->rowCount(), 1);
 }
 
 QTEST_MAIN(TstCustomerForms)
