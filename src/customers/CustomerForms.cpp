@@ -876,13 +876,10 @@ void TF_Set_Customer::filterByType(QTreeWidgetItem* node)
 
 void TF_Set_Customer::loadCards()
 {
+    // With no customer the query is kept open on no rows, so the titles and footers stay.
     const QString code = currentCode();
-    if (code.isEmpty()) {
-        DBGridEh2->setModel(nullptr);
-        return;
-    }
     QSqlQuery q = db::exec(DM()->ADOConnection1(),
-                           QStringLiteral("select jcmc,rq,cs,je,sycs,bz,u_name from jcxm where c_id=:v0"), {code});
+                           QStringLiteral("select jcmc,rq,cs,je,sycs,bz,u_name from jcxm where c_id=:v0 and c_id<>''"), {code});
     DBGridEh2->setQuery(q);
 }
 
