@@ -5,6 +5,7 @@
 #include "core/admin/AdminRegistration.h"
 #include "core/backup/BackupForms.h"
 #include "core/backup/TimedBackup.h"
+#include "customers/CustomerRegistration.h"
 #include "masterdata/MasterDataRegistration.h"
 #include "platform/MessageBox.h"
 #include "platform/SingleInstance.h"
@@ -34,6 +35,7 @@ int main(int argc, char* argv[])
     registerAdmin(registry);
     backup::registerBackup(registry);
     masterdata::registerMasterData(registry);
+    customers::registerCustomers(registry);
 
     TForm1 form(nullptr, TForm1::Build::AfterLoginShows);
     form.exitBackup = [&form] { backup::offerBackupOnExit(&form); };

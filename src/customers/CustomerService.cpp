@@ -252,19 +252,26 @@ Outcome saveCustomer(const ledger::Context& ctx, const CustomerInput& in)
     return {};
 }
 
-Outcome deleteCustomer(const ledger::Context& ctx, const QString& code)
+Outcome customerDeletable(const QSqlDatabase& db, const QString& code)
 {
-    db::Transaction tx(ctx.db);
-    if (!db::scalar(ctx.db, QStringLiteral("select 1 from CustomerBasic where C_ID=:v0"), {code}).isValid())
+    if (!db::scalar(db, QStringLiteral("select 1 from CustomerBasic where C_ID=:v0"), {code}).isValid())
         return refuse(Problem::NotFound, QStringLiteral("该客户不存在！"));
-    QString used = masterdata::firstUse(ctx.db, customerUses(), code);
+    QString used = masterdata::firstUse(db, customerUses(), code);
     if (used.isEmpty()
-        && db::scalar(ctx.db, QStringLiteral("select 1 from PJ_CK where C_id=:v0 and not (Dj_zt=3 and coalesce(sm,'')=:v1) limit 1"),
+        && db::scalar(db, QStringLiteral("select 1 from PJ_CK where C_id=:v0 and not (Dj_zt=3 and coalesce(sm,'')=:v1) limit 1"),
                       {code, kOpeningText})
                .isValid())
         used = QStringLiteral("PJ_CK.C_id");
     if (!used.isEmpty())
         return refuse(Problem::InUse, QStringLiteral("该客户已经有往来账务，不能删除！"), used);
+    return {};
+}
+
+Outcome deleteCustomer(const ledger::Context& ctx, const QString& code)
+{
+    db::Transaction tx(ctx.db);
+    if (Outcome out = customerDeletable(ctx.db, code); !out.ok())
+        return out;
     db::exec(ctx.db, QStringLiteral("delete from CustomerBasic where C_ID=:v0"), {code});
     db::exec(ctx.db, QStringLiteral("delete from C_CarBasic where C_ID=:v0"), {code});
     db::exec(ctx.db, QStringLiteral("delete from PJ_CK where C_id=:v0 and Dj_zt=3 and sm=:v1"), {code, kOpeningText});

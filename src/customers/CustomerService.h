@@ -87,6 +87,9 @@ struct CustomerInput {
 // after rolling back.
 Outcome saveCustomer(const ledger::Context& ctx, const CustomerInput& input);
 
+// Refused while any document other than the opening row names the customer, or it is gone.
+Outcome customerDeletable(const QSqlDatabase& db, const QString& code);
+
 // One transaction; refused while any document other than the opening row names the customer.
 // Deletes the customer, its vehicles and its opening row.
 Outcome deleteCustomer(const ledger::Context& ctx, const QString& code);

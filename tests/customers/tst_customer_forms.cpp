@@ -1,0 +1,419 @@
+// The customer windows on a real account set, offscreen: a repair customer with a vehicle
+// added with the keyboard, refusals that keep the entry, modify keeping every vehicle, the list's
+// search by plate and type filter, and the list opened through the function registry.
+#include "core/DataModule.h"
+#include "core/Functions.h"
+#include "core/LoginState.h"
+#include "core/Rights.h"
+#include "customers/CustomerForms.h"
+#include "customers/CustomerRegistration.h"
+#include "platform/AppHome.h"
+#include "platform/Db.h"
+#include "platform/IniFile.h"
+#include "platform/grid/DataGrid.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+int count(const QSqlDatabase& db, const QString& sql) { return db::scalar(db, sql).toInt(); }
+QString text(const QSqlDatabase& db, const QString& sql) { return db::scalar(db, sql).toString(); }
+
+void asAdmin()
+{
+    loginState().UserName = QStringLiteral("admin");
+    loginState().UserRights.fill(QString(rights::kAdminLength, u'1'));
+}
+
+void keepAdding(bool on)
+{
+    IniFile(apphome::sysSetupIni()).writeBool(QStringLiteral("F_Set_CustomerAdd"), QStringLiteral("CheckBox3"), on);
+}
+
+// Key presses of each character of text, Chinese ones too, into the focused widget.
+void type(const QString& s)
+{
+    QWidget* box = QApplication::focusWidget();
+    QVERIFY(box);
+    for (const QChar c : s)
+        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+void typeAndEnter(const QString& s)
+{
+    type(s);
+    QWidget* box = QApplication::focusWidget();
+    QVERIFY(box);
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
+// Two types under the root: 维修类 (00000002) and its child 大客户 (00000003).
+void addTypes(const QSqlDatabase& db)
+{
+    db::exec(db, QStringLiteral("insert into Customer_Type(Father_Num,Child_Num,NoteName,Folder,FileType) values"
+                                "('00000001','00000002','维修类',0,0),('00000002','00000003','大客户',0,0)"));
+}
+
+QTreeWidgetItem* node(QTreeWidget* tree, const QString& name)
+{
+    const auto hits = tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+    return hits.isEmpty() ? nullptr : hits.first();
+}
+
+class Tabs : public functions::DockHost {
+public:
+    QList<QWidget*> forms;
+    ~Tabs() override { qDeleteAll(forms); }
+    QWidget* dock(const QString&, const QString&, const std::function<QWidget*()>& create) override
+    {
+        forms << create();
+        return forms.last();
+    }
+};
+
+} // namespace
+
+class TstCustomerForms : public QObject {
+    Q_OBJECT
+private slots:
+    void repairCustomerAddedWithTheKeyboard();
+    void refusalsKeepTheEntry();
+    void modifyShowsAndKeepsEveryVehicle();
+    void listSearchTypeFilterAndDelete();
+    void listOpensFromTheToolbarFunction();
+    void countCardTopUpFromTheList();
+};
+
+void TstCustomerForms::repairCustomerAddedWithTheKeyboard()
+{
+    testing::OpenSet s;
+    asAdmin();
+    keepAdding(false);
+    const QSqlDatabase db = s.db();
+    addTypes(db);
+    db::exec(db, QStringLiteral("update Sys_Setup set CarID='浙'"));
+    IniFile(apphome::sysSetupIni()).writeBool(QStringLiteral("F_Set_CustomerAdd"), QStringLiteral("RadioButton1"), false);
+
+    TF_Set_Customer list;
+    list.show();
+    QVERIFY(QTest::qWaitForWindowActive(&list));
+    QCOMPARE(list.DBGridEh1->rowCount(), 0);
+
+    bool edited = false;
+    testing::onNextModal([&](QWidget* w) {
+        const auto closer = qScopeGuard([w] { if (w->isVisible()) static_cast<QDialog*>(w)->reject(); });
+        auto* editor = qobject_cast<TF_Set_CustomerAdd*>(w);
+        QVERIFY(editor);
+        QVERIFY(editor->RadioButton2->isChecked()); // the kind chosen last
+        QVERIFY(editor->GroupBox1->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), editor->AdvEdit1);
+        QCOMPARE(editor->AdvEdit1->text(), QStringLiteral("00001"));
+        typeAndEnter({});
+        typeAndEnter(QStringLiteral("张三汽修"));
+        QCOMPARE(QApplication::focusWidget(), editor->AdvEditBtn1);
+        editor->AdvEditBtn1Button->click();
+        QCOMPARE(QApplication::focusWidget(), editor->RzTreeView1);
+        editor->RzTreeView1->setCurrentItem(node(editor->RzTreeView1, QStringLiteral("所有客户")));
+        editor->SpeedButton2->click(); // the root is no type
+        QVERIFY(editor->Panel1->isVisible());
+        editor->RzTreeView1->setCurrentItem(node(editor->RzTreeView1, QStringLiteral("大客户")));
+        editor->SpeedButton2->click();
+        QVERIFY(!editor->Panel1->isVisible());
+        QCOMPARE(editor->AdvEditBtn1->text(), QStringLiteral("大客户"));
+        QCOMPARE(editor->CustomerTypeCode, QStringLiteral("00000003"));
+        editor->AdvEdit3->setFocus();
+        typeAndEnter(QStringLiteral("张三"));
+        typeAndEnter(QStringLiteral("057100012345"));
+        editor->AdvEdit8->setFocus();
+        editor->AdvEdit8->selectAll();
+        typeAndEnter(QStringLiteral("2"));
+        editor->AdvEdit9->selectAll();
+        typeAndEnter(QStringLiteral("29"));
+
+        // The vehicle grid: the plate cell starts from the default plate text; Enter walks on.
+        editor->AdvStringGrid1->setFocus();
+        editor->AdvStringGrid1->setCurrentCell(0, 1);
+        editor->AdvStringGrid1->setCurrentCell(0, 0);
+        QCOMPARE(editor->vehicleCell(1, 0), QStringLiteral("浙"));
+        QVERIFY(editor->AdvStringGrid1->isAncestorOf(QApplication::focusWidget())); // the cell editor
+        typeAndEnter(QStringLiteral("A12345"));
+        QCOMPARE(editor->vehicleCell(1, 0), QStringLiteral("浙A12345"));
+        QCOMPARE(editor->AdvStringGrid1->currentColumn(), 1);
+        QTRY_VERIFY(editor->AdvStringGrid1->isAncestorOf(QApplication::focusWidget()));
+        typeAndEnter(QStringLiteral("大众"));
+        QCOMPARE(editor->vehicleCell(1, 1), QStringLiteral("大众"));
+        QCOMPARE(editor->AdvStringGrid1->currentColumn(), 2);
+        // A second row holding only the default plate is no vehicle.
+        editor->AdvStringGrid1->setCurrentCell(1, 0);
+        QCOMPARE(editor->vehicleCell(2, 0), QStringLiteral("浙"));
+        QTest::keyClick(editor, Qt::Key_F5);
+        edited = true;
+    });
+    QTest::keyClick(list.SpeedButton5, Qt::Key_Space);
+    QVERIFY(edited);
+
+    QCOMPARE(count(db, QStringLiteral("select count(*) from CustomerBasic")), 1);
+    QCOMPARE(text(db, QStringLiteral("select C_Tel from CustomerBasic")), QStringLiteral("057100012345"));
+    QCOMPARE(text(db, QStringLiteral("select C_Type from CustomerBasic")), QStringLiteral("00000003"));
+    QCOMPARE(text(db, QStringLiteral("select C_ZT from CustomerBasic")), QStringLiteral("维修客户"));
+    QCOMPARE(text(db, QStringLiteral("select C_Birthday from CustomerBasic")), QStringLiteral("02-29"));
+    QCOMPARE(text(db, QStringLiteral("select CarNO from CustomerBasic")), QStringLiteral("浙A12345"));
+    QCOMPARE(count(db, QStringLiteral("select count(*) from C_CarBasic where C_ID='00001' and C_CarNO='浙A12345' and CarType='大众'")), 1);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from C_CarBasic")), 1);
+    // The list was empty, so it stays as it was until the next search; the search finds the plate.
+    QCOMPARE(list.DBGridEh1->rowCount(), 0);
+    list.AdvEdit1->setFocus();
+    QTest::keyClicks(list.AdvEdit1, QStringLiteral("A123"));
+    QTest::keyClick(list.AdvEdit1, Qt::Key_Return);
+    QCOMPARE(list.DBGridEh1->rowCount(), 1);
+    QCOMPARE(list.DBGridEh1->currentValue(QStringLiteral("C_Name")).toString(), QStringLiteral("张三汽修"));
+    QCOMPARE(list.DBGridEh1->currentValue(QStringLiteral("NoteName")).toString(), QStringLiteral("大客户"));
+}
+
+void TstCustomerForms::refusalsKeepTheEntry()
+{
+    testing::OpenSet s;
+    asAdmin();
+    const QSqlDatabase db = s.db();
+    addTypes(db);
+    db::exec(db, QStringLiteral("insert into CustomerBasic(C_ID,C_Name,C_Type,mr,C_ZT) values('00001','甲','00000002',1,'维修客户')"));
+    db::exec(db, QStringLiteral("insert into C_CarBasic(C_ID,C_CarNO) values('00001','浙B1')"));
+    TF_Set_CustomerAdd editor;
+    editor.RadioButton2Click();
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    QCOMPARE(editor.AdvEdit1->text(), QStringLiteral("00002"));
+    const struct {
+        const char* code;
+        const char* name;
+        const char* type;
+        const char* month;
+        bool isDefault;
+        const char* plate;
+        const char* message;
+        QWidget* focus;
+    } cases[] = {
+        {"", "乙", "维修类", "0", false, "", "客户编号不能为空，请重新输入！", editor.AdvEdit1},
+        {"00002", " ", "维修类", "0", false, "", "客户名称不能为空，请重新输入！", editor.AdvEdit2},
+        {"00002", "乙", "", "0", false, "", "客户类型不能为空，请重新输入！", editor.AdvEditBtn1},
+        {"00002", "乙", "维修类", "2", false, "", "客户生日格式不正确，请重新输入！", editor.AdvEdit8},
+        {"00001", "乙", "维修类", "0", false, "", "该客户编号已经存在，请重新输入！", editor.AdvEdit1},
+        {"00002", "乙", "维修类", "0", true, "", "默认客户已经存在，请重新输入！", editor.CheckBox2},
+        {"00002", "乙", "维修类", "0", false, "浙B1", "车牌号码：[浙B1]已经存在，请确认生再输入！", editor.AdvStringGrid1},
+    };
+    for (const auto& c : cases) {
+        editor.AdvEdit1->setText(QString::fromUtf8(c.code));
+        editor.AdvEdit2->setText(QString::fromUtf8(c.name));
+        editor.AdvEditBtn1->setText(QString::fromUtf8(c.type));
+        editor.CustomerTypeCode = QStringLiteral("00000002");
+        editor.AdvEdit8->setText(QString::fromUtf8(c.month));
+        editor.AdvEdit9->setText(QStringLiteral("30"));
+        editor.AdvEdit6->setText(QStringLiteral("-300"));
+        editor.CheckBox2->setChecked(c.isDefault);
+        editor.setVehicleCell(1, 0, QStringLiteral("浙C9"));
+        editor.setVehicleCell(2, 0, QString::fromUtf8(c.plate));
+        s.messages.clear();
+        QTest::keyClick(&editor, Qt::Key_F5);
+        QCOMPARE(s.messages.texts(), QStringList{QString::fromUtf8(c.message)});
+        QCOMPARE(s.messages.shown().last().caption, QStringLiteral("系统信息"));
+        QVERIFY(editor.isVisible());
+        QVERIFY(QApplication::focusWidget() == c.focus || c.focus->isAncestorOf(QApplication::focusWidget()));
+        QCOMPARE(editor.AdvEdit2->text(), QString::fromUtf8(c.name));
+        QCOMPARE(editor.AdvEdit6->text(), QStringLiteral("-300"));
+        QCOMPARE(editor.vehicleCell(1, 0), QStringLiteral("浙C9"));
+        QCOMPARE(count(db, QStringLiteral("select count(*) from CustomerBasic")), 1);
+        QCOMPARE(count(db, QStringLiteral("select count(*) from C_CarBasic")), 1);
+        QCOMPARE(count(db, QStringLiteral("select count(*) from PJ_CK")), 0);
+    }
+}
+
+void TstCustomerForms::modifyShowsAndKeepsEveryVehicle()
+{
+    testing::OpenSet s;
+    asAdmin();
+    const QSqlDatabase db = s.db();
+    addTypes(db);
+    db::exec(db, QStringLiteral("insert into CustomerBasic(C_ID,C_Name,C_Type,C_ZT,C_Birthday,C_Money,Customer_Qcje,c_jf,PJ_zk,WX_zk) "
+                                "values('00007','老王','00000002','维修客户','02-29',100,0,50,0.9,1)"));
+    for (int i = 1; i <= 12; ++i)
+        db::exec(db, QStringLiteral("insert into C_CarBasic(C_ID,C_CarNO,c_yl,c_lcs) values('00007',:v0,'半箱','1000')"),
+                 {QStringLiteral("浙K%1").arg(i)});
+    TF_Set_CustomerAdd editor;
+    editor.fillForModify(QStringLiteral("00007"));
+    QVERIFY(!editor.AdvEdit1->isEnabled());
+    QVERIFY(editor.CheckBox3->isHidden());
+    QCOMPARE(editor.windowTitle(), QStringLiteral("修改客户"));
+    QVERIFY(editor.RadioButton2->isChecked());
+    QCOMPARE(editor.AdvEditBtn1->text(), QStringLiteral("维修类"));
+    QCOMPARE(editor.AdvEdit8->text(), QStringLiteral("2"));
+    QCOMPARE(editor.AdvEdit9->text(), QStringLiteral("29"));
+    QVERIFY(!editor.AdvEdit12->isEnabled());
+    QVERIFY(!editor.AdvEdit6->isEnabled()); // the balance has moved since the opening
+    QCOMPARE(editor.vehicleCell(12, 0), QStringLiteral("浙K12"));
+    QVERIFY(editor.vehicleRows() >= 13);
+    editor.AdvEdit2->setText(QStringLiteral("老王汽修"));
+    editor.setVehicleCell(3, 1, QStringLiteral("奥迪"));
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    QTest::keyClick(&editor, Qt::Key_F5);
+    QCOMPARE(s.messages.texts(), QStringList());
+    QCOMPARE(editor.result(), int(QDialog::Accepted));
+    QCOMPARE(count(db, QStringLiteral("select count(*) from C_CarBasic where C_ID='00007' and c_yl='半箱'")), 12);
+    QCOMPARE(text(db, QStringLiteral("select CarType from C_CarBasic where C_CarNO='浙K3'")), QStringLiteral("奥迪"));
+    QCOMPARE(text(db, QStringLiteral("select C_Name from CustomerBasic")), QStringLiteral("老王汽修"));
+    QCOMPARE(text(db, QStringLiteral("select c_jf from CustomerBasic")).toDouble(), 50.0);
+}
+
+void TstCustomerForms::listSearchTypeFilterAndDelete()
+{
+    testing::OpenSet s;
+    asAdmin();
+    const QSqlDatabase db = s.db();
+    addTypes(db);
+    db::exec(db, QStringLiteral("insert into CustomerBasic(C_ID,C_Name,C_Type,C_Stop,C_Money) values"
+                                "('00001','甲','00000002',0,-20),('00002','乙','00000003',0,0),('00003','丙','99',0,0),"
+                                "('00004','丁','00000003',1,0)"));
+    db::exec(db, QStringLiteral("insert into jcxm(c_id,jcmc,cs,sycs,je) values('00002','洗车',10,4,100)"));
+    db::exec(db, QStringLiteral("insert into StockChange(DW_ID,Zt) values('00001',4)"));
+    TF_Set_Customer list;
+    list.show();
+    QVERIFY(QTest::qWaitForWindowActive(&list));
+    QCOMPARE(list.DBGridEh1->rowCount(), 3);
+    QCOMPARE(list.DBGridEh1->value(list.rowOf(QStringLiteral("00001")), QStringLiteral("C_Money")).toDouble(), 20.0);
+
+    // The type filter covers the descendant types; the root lists everyone, typed or not.
+    list.filterByType(node(list.RzTreeView1, QStringLiteral("维修类")));
+    QCOMPARE(list.DBGridEh1->rowCount(), 2);
+    list.CheckBox1->click();
+    list.filterByType(node(list.RzTreeView1, QStringLiteral("维修类")));
+    QCOMPARE(list.DBGridEh1->rowCount(), 3);
+    list.CheckBox1->click();
+    list.filterByType(node(list.RzTreeView1, QStringLiteral("所有客户")));
+    QCOMPARE(list.DBGridEh1->rowCount(), 3);
+
+    // The count cards follow the current row, moved by the keyboard too.
+    list.DBGridEh1->setCurrentRow(list.rowOf(QStringLiteral("00002")));
+    QCOMPARE(list.DBGridEh2->rowCount(), 1);
+    list.DBGridEh1->view()->setFocus();
+    QTest::keyClick(list.DBGridEh1->view(), Qt::Key_Up);
+    QCOMPARE(list.DBGridEh2->rowCount(), 0);
+
+    // A customer with business is kept; one without goes.
+    list.DBGridEh1->setCurrentRow(list.rowOf(QStringLiteral("00001")));
+    s.messages.answerNext(QMessageBox::Yes);
+    list.SpeedButton8->click();
+    QCOMPARE(s.messages.last(), QStringLiteral("该客户已经有往来账务，不能删除！"));
+    QCOMPARE(count(db, QStringLiteral("select count(*) from CustomerBasic")), 4);
+    list.DBGridEh1->setCurrentRow(list.rowOf(QStringLiteral("00003")));
+    s.messages.answerNext(QMessageBox::Yes);
+    list.SpeedButton8->click();
+    QCOMPARE(count(db, QStringLiteral("select count(*) from CustomerBasic where C_ID='00003'")), 0);
+    QCOMPARE(list.DBGridEh1->rowCount(), 2);
+
+    // Types: the root and a used type stay.
+    list.RzTreeView1->setCurrentItem(node(list.RzTreeView1, QStringLiteral("大客户")));
+    s.messages.answerNext(QMessageBox::Yes);
+    list.SpeedButton3->click();
+    QCOMPARE(s.messages.last(), QStringLiteral("该类型下有客户，不能删除！"));
+    list.RzTreeView1->setCurrentItem(node(list.RzTreeView1, QStringLiteral("维修类")));
+    s.messages.answerNext(QMessageBox::Yes);
+    list.SpeedButton3->click();
+    QCOMPARE(s.messages.last(), QStringLiteral("该类型下有子类型不能删除!"));
+    list.SpeedButton1->click(); // a child of 维修类
+    QVERIFY(node(list.RzTreeView1, QStringLiteral("新类型")));
+    QCOMPARE(count(db, QStringLiteral("select count(*) from Customer_Type where NoteName='新类型' and Father_Num='00000002'")), 1);
+    s.messages.answerNext(QMessageBox::Yes);
+    list.SpeedButton3->click();
+    QVERIFY(!node(list.RzTreeView1, QStringLiteral("新类型")));
+    QCOMPARE(count(db, QStringLiteral("select count(*) from Customer_Type where NoteName='新类型'")), 0);
+}
+
+void TstCustomerForms::listOpensFromTheToolbarFunction()
+{
+    testing::OpenSet s;
+    asAdmin();
+    functions::Registry registry;
+    customers::registerCustomers(registry);
+    const functions::Function* f = registry.find(QStringLiteral("Setup"), QStringLiteral("AdvShapeButton4"));
+    QVERIFY(f);
+    QVERIFY(registry.form(f->formClass));
+    std::unique_ptr<QWidget> w(registry.form(f->formClass)(nullptr));
+    auto* list = qobject_cast<TF_Set_Customer*>(w.get());
+    QVERIFY(list);
+    QCOMPARE(list->objectName(), f->objectName);
+    QVERIFY(registry.form(QStringLiteral("TF_Set_CustomerAdd")));
+
+    // Prepayment: the placeholder until the receipt exists; nothing without the right.
+    bool opened = false;
+    testing::onNextModal([&](QWidget* d) {
+        opened = true;
+        static_cast<QDialog*>(d)->reject();
+    });
+    list->SpeedButton6->click();
+    QVERIFY(opened);
+    loginState().UserRights[rights::U_Sale - 1].fill(u'0');
+    opened = false;
+    testing::onNextModal([&](QWidget* d) {
+        opened = qobject_cast<TF_Popedom*>(d) == nullptr;
+        static_cast<QDialog*>(d)->reject();
+    });
+    list->SpeedButton6->click();
+    QVERIFY(!opened);
+}
+
+void TstCustomerForms::countCardTopUpFromTheList()
+{
+    testing::OpenSet s;
+    asAdmin();
+    const QSqlDatabase db = s.db();
+    addTypes(db);
+    db::exec(db, QStringLiteral("insert into CustomerBasic(C_ID,C_Name,C_Type,C_Stop) values('00001','甲','00000002',0)"));
+    TF_Set_Customer list;
+    list.show();
+    QVERIFY(QTest::qWaitForWindowActive(&list));
+    QCOMPARE(list.DBGridEh2->rowCount(), 0);
+
+    bool sold = false;
+    testing::onNextModal([&](QWidget* w) {
+        const auto closer = qScopeGuard([w] { if (w->isVisible()) static_cast<QDialog*>(w)->reject(); });
+        auto* topUp = qobject_cast<TF_jcjf*>(w);
+        QVERIFY(topUp);
+        QCOMPARE(topUp->Label2->text(), QStringLiteral("00001"));
+        QCOMPARE(topUp->Label6->text(), QStringLiteral("维修类"));
+        // No name: refused, nothing written.
+        topUp->Button1->click();
+        QCOMPARE(s.messages.last(), QStringLiteral("请输入计次名称！"));
+        QCOMPARE(count(db, QStringLiteral("select count(*) from jcxm")), 0);
+        // The name list is kept, then a card of 2.5 uses books 2.
+        topUp->SpeedButton4->click();
+        topUp->Memo1->setPlainText(QStringLiteral("洗车\n保养"));
+        topUp->Button3->click();
+        QCOMPARE(topUp->AdvComboBox1->count(), 2);
+        topUp->AdvComboBox1->setCurrentText(QStringLiteral("洗车"));
+        topUp->AdvEdit2->setText(QStringLiteral("2.5"));
+        topUp->AdvEdit3->setText(QStringLiteral("100"));
+        topUp->Button1->click();
+        sold = true;
+    });
+    list.SpeedButton4->click();
+    QVERIFY(sold);
+    QCOMPARE(text(db, QStringLiteral("select jcmc from jcmc")), QStringLiteral("洗车\n保养"));
+    QCOMPARE(count(db, QStringLiteral("select count(*) from jcxm where C_ID='00001' and jcmc='洗车' and cs=2 and sycs=2 and je=100")), 1);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from PJ_CK where C_id='00001' and dj_zt=1")), 1);
+    QCOMPARE(list.DBGridEh2->rowCount(), 1);
+}
+
+QTEST_MAIN(TstCustomerForms)
+#include "tst_customer_forms.moc"
