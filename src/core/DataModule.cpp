@@ -25,9 +25,9 @@
 
 namespace {
 TDM* g_dm = nullptr;
+}
 
-// The ledger's view of the login state: operator, parameters, the system clock.
-ledger::Context ledgerContext(const QSqlDatabase& db)
+ledger::Context TDM::ledgerContext(const QSqlDatabase& db)
 {
     const LoginState& ls = loginState();
     ledger::Context ctx;
@@ -37,7 +37,6 @@ ledger::Context ledgerContext(const QSqlDatabase& db)
     ctx.params.jfje = ls.SysJfje;
     ctx.params.jfjf = ls.SysJfjf;
     return ctx;
-}
 }
 
 TDM* DM() { return g_dm; }

@@ -1,6 +1,7 @@
 #pragma once
 // TDM, the data module: the one connection to the current account set, the registry
 // connection, the start-up road and the docked-tab services.
+#include "core/ledger/Context.h"
 #include "platform/Money.h"
 
 #include <QDateTime>
@@ -101,6 +102,9 @@ public:
     // The next free operator id: its last two characters are a code no operator has ("01" is
     // admin's). Empty when no code is free.
     QString GetUsesId();
+    // The ledger's view of the login state on db: operator, parameters, the system clock.
+    static ledger::Context ledgerContext(const QSqlDatabase& db);
+    ledger::Context ledgerContext() const { return ledgerContext(ADOConnection1()); }
     // The SMS gateway's complaint about a text; empty when acceptable.
     QString Get_Str(const QString& text);
     // Sends one SMS; false with the reason in message when it cannot.

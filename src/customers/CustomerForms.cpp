@@ -53,18 +53,6 @@ const QString kRootType = QStringLiteral("00000001");
 constexpr int kVehicleColumns = 11;
 constexpr int kStartRows = 9; // vehicle rows shown at first (under the header)
 
-ledger::Context context()
-{
-    const LoginState& ls = loginState();
-    ledger::Context ctx;
-    ctx.db = DM()->ADOConnection1();
-    ctx.operatorName = ls.UserName;
-    ctx.operatorCode = ls.UserId;
-    ctx.params.jfje = ls.SysJfje;
-    ctx.params.jfjf = ls.SysJfjf;
-    return ctx;
-}
-
 void writeKind(bool parts, QWidget* parent)
 {
     try {
@@ -477,7 +465,7 @@ bool TF_Set_CustomerAdd::save()
         }
     }
     Outcome out;
-    if (!guardedSave(this, [&] { out = saveCustomer(context(), in); }))
+    if (!guardedSave(this, [&] { out = saveCustomer(DM()->ledgerContext(), in); }))
         return false;
     QWidget* focus = AdvEdit1;
     switch (out.problem) {
@@ -664,7 +652,7 @@ void TF_jcjf::Button1Click()
     t.amountText = AdvEdit3->text();
     t.remark = AdvEdit4->text();
     Outcome out;
-    if (!guardedSave(this, [&] { out = topUpCard(context(), t); }))
+    if (!guardedSave(this, [&] { out = topUpCard(DM()->ledgerContext(), t); }))
         return;
     if (!out.ok()) {
         msg::info(out.message, msg::kInfoCaption, this);
@@ -920,7 +908,7 @@ void TF_Set_Customer::remove()
     if (!msg::ask(QStringLiteral("是否要删除该客户信息吗?"), msg::kQuestionCaption, this))
         return;
     Outcome out;
-    if (!guardedSave(this, [&] { out = deleteCustomer(context(), code); }))
+    if (!guardedSave(this, [&] { out = deleteCustomer(DM()->ledgerContext(), code); }))
         return;
     if (!out.ok()) {
         msg::info(out.message, msg::kInfoCaption, this);
