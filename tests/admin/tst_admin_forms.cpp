@@ -12,6 +12,7 @@
 #include "platform/Db.h"
 #include "platform/grid/DataGrid.h"
 #include "support/Books.h"
+#include "support/FormTests.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
@@ -28,15 +29,13 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+using testing::asAdmin;
+using testing::typeAndEnter;
+using Tabs = testing::DockedForms;
+
 namespace {
 
 int count(const QSqlDatabase& db, const QString& sql) { return db::scalar(db, sql).toInt(); }
-
-void asAdmin()
-{
-    loginState().UserName = QStringLiteral("admin");
-    loginState().UserRights.fill(QString(rights::kAdminLength, u'1'));
-}
 
 void tick(QListWidget* list, const QStringList& names)
 {

@@ -11,6 +11,7 @@
 #include "platform/Db.h"
 #include "platform/IniFile.h"
 #include "platform/grid/DataGrid.h"
+#include "support/FormTests.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -26,38 +27,22 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+using testing::asAdmin;
+using testing::typeAndEnter;
+using Tabs = testing::DockedForms;
+
 namespace {
 
 int count(const QSqlDatabase& db, const QString& sql) { return db::scalar(db, sql).toInt(); }
 QString text(const QSqlDatabase& db, const QString& sql) { return db::scalar(db, sql).toString(); }
-
-void asAdmin()
-{
-    loginState().UserName = QStringLiteral("admin");
-    loginState().UserRights.fill(QString(rights::kAdminLength, u'1'));
-}
 
 void keepAdding(bool on)
 {
     IniFile(apphome::sysSetupIni()).writeBool(QStringLiteral("F_Set_CustomerAdd"), QStringLiteral("CheckBox3"), on);
 }
 
-// Key presses of each character of text, Chinese ones too, into the focused widget.
-void type(const QString& s)
-{
-    QWidget* box = QApplication::focusWidget();
-    QVERIFY(box);
-    for (const QChar c : s)
-        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
-void typeAndEnter(const QString& s)
-{
-    type(s);
-    QWidget* box = QApplication::focusWidget();
-    QVERIFY(box);
-    QTest::keyClick(box, Qt::Key_Return);
-}
+// Key presses of each character of text into the focused widget.
+void type(const QString& s) { testing::typeInto(QApplication::focusWidget(), s); }
 
 // Two types under the root: 维修类 (00000002) and its child 大客户 (00000003).
 void addTypes(const QSqlDatabase& db)
@@ -71,17 +56,6 @@ QTreeWidgetItem* node(QTreeWidget* tree, const QString& name)
     const auto hits = tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
     return hits.isEmpty() ? nullptr : hits.first();
 }
-
-class Tabs : public functions::DockHost {
-public:
-    QList<QWidget*> forms;
-    ~Tabs() override { qDeleteAll(forms); }
-    QWidget* dock(const QString&, const QString&, const std::function<QWidget*()>& create) override
-    {
-        forms << create();
-        return forms.last();
-    }
-};
 
 } // namespace
 
@@ -158,6 +132,7 @@ void TstCustomerForms::repairCustomerAddedWithTheKeyboard()
         // A second row holding only the default plate is no vehicle.
         editor->AdvStringGrid1->setCurrentCell(1, 0);
         QCOMPARE(editor->vehicleCell(2, 0), QStringLiteral("浙"));
+        QVERIFY(QTest::qWaitForWindowActive(editor)); // keys reach only the active window
         QTest::keyClick(editor, Qt::Key_F5);
         edited = true;
     });

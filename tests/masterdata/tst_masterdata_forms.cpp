@@ -14,6 +14,7 @@
 #include "platform/Db.h"
 #include "platform/IniFile.h"
 #include "platform/grid/DataGrid.h"
+#include "support/FormTests.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -25,45 +26,17 @@
 #include <QToolButton>
 #include <QtTest>
 
+using testing::asAdmin;
+using testing::typeAndEnter;
+using Tabs = testing::DockedForms;
+
 namespace {
 
 int count(const QSqlDatabase& db, const QString& sql) { return db::scalar(db, sql).toInt(); }
 
-void asAdmin()
-{
-    loginState().UserName = QStringLiteral("admin");
-    loginState().UserRights.fill(QString(rights::kAdminLength, u'1'));
-}
-
-// Key presses of each character of text, Chinese ones too.
-void type(QWidget* box, const QString& text)
-{
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
-// Types text into the box that has the focus, then Enter.
-void typeAndEnter(const QString& text)
-{
-    QWidget* box = QApplication::focusWidget();
-    QVERIFY(box);
-    type(box, text);
-    QTest::keyClick(box, Qt::Key_Return);
-}
-
 void keepAdding(bool on) { IniFile(apphome::sysSetupIni()).writeBool(QStringLiteral("F_Set_ProvideAdd"), QStringLiteral("CheckBox3"), on); }
 
 // Stands in for the main window's tabs.
-class Tabs : public functions::DockHost {
-public:
-    QList<QWidget*> forms;
-    ~Tabs() override { qDeleteAll(forms); }
-    QWidget* dock(const QString&, const QString&, const std::function<QWidget*()>& create) override
-    {
-        forms << create();
-        return forms.last();
-    }
-};
 
 } // namespace
 
@@ -143,6 +116,7 @@ void TstMasterdataForms::supplierAddedWithTheKeyboardAlone()
         QVERIFY(editor);
         QVERIFY(editor->CheckBox3->isChecked());
         editor->AdvEdit2->setText(QStringLiteral("配件二厂"));
+        QVERIFY(QTest::qWaitForWindowActive(editor)); // keys reach only the active window
         QTest::keyClick(editor, Qt::Key_F5);
         QVERIFY(editor->isVisible());
         QCOMPARE(editor->AdvEdit1->text(), QStringLiteral("00003"));
@@ -370,7 +344,7 @@ void TstMasterdataForms::warehouseAndSettlementPanels()
         QVERIFY(QTest::qWaitForWindowActive(&w));
         w.SpeedButton1->click();
         QVERIFY(w.Panel1->isVisible());
-        type(w.AdvEdit1, QStringLiteral("二号库"));
+        testing::typeInto(w.AdvEdit1, QStringLiteral("二号库"));
         QTest::keyClick(w.AdvEdit1, Qt::Key_Return);
         QVERIFY(!w.Panel1->isVisible());
         QCOMPARE(w.DBGridEh1->rowCount(), before + 1);

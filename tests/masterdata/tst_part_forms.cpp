@@ -14,6 +14,7 @@
 #include "platform/Db.h"
 #include "platform/IniFile.h"
 #include "platform/grid/DataGrid.h"
+#include "support/FormTests.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -28,30 +29,13 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+using testing::asAdmin;
+using testing::typeAndEnter;
+using Tabs = testing::DockedForms;
+
 namespace {
 
 int count(const QSqlDatabase& db, const QString& sql) { return db::scalar(db, sql).toInt(); }
-
-void asAdmin()
-{
-    loginState().UserName = QStringLiteral("admin");
-    loginState().UserRights.fill(QString(rights::kAdminLength, u'1'));
-}
-
-void type(QWidget* box, const QString& text)
-{
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
-// Types text into the box that has the focus, then Enter.
-void typeAndEnter(const QString& text)
-{
-    QWidget* box = QApplication::focusWidget();
-    QVERIFY(box);
-    type(box, text);
-    QTest::keyClick(box, Qt::Key_Return);
-}
 
 void keepAdding(bool on) { IniFile(apphome::sysSetupIni()).writeBool(QStringLiteral("F_PartBasic"), QStringLiteral("CheckBox3"), on); }
 
@@ -88,16 +72,6 @@ QStringList listed(const grid::DataGrid* grid)
 }
 
 // Stands in for the main window's tabs.
-class Tabs : public functions::DockHost {
-public:
-    QList<QWidget*> forms;
-    ~Tabs() override { qDeleteAll(forms); }
-    QWidget* dock(const QString&, const QString&, const std::function<QWidget*()>& create) override
-    {
-        forms << create();
-        return forms.last();
-    }
-};
 
 } // namespace
 
@@ -305,7 +279,7 @@ void TstPartForms::lookupListsFollowTheTables()
         QTest::keyClick(lists->AdvEdit1, Qt::Key_Return);
         QCOMPARE(s.messages.texts(), QStringList{QStringLiteral("请输入要保存的内容！")});
         QVERIFY(lists->Panel1->isVisible());
-        type(lists->AdvEdit1, QStringLiteral(" 马牌 "));
+        testing::typeInto(lists->AdvEdit1, QStringLiteral(" 马牌 "));
         QTest::keyClick(lists->AdvEdit1, Qt::Key_Return);
         QVERIFY(!lists->Panel1->isVisible());
         QCOMPARE(brands->rowCount(), 2);
@@ -432,6 +406,7 @@ void TstPartForms::catalogueModifiesAndDeletes()
         QVERIFY(!editor->CheckBox3->isVisible());
         QCOMPARE(editor->AdvEditBtn1->text(), QStringLiteral("捷达"));
         editor->AdvEdit2->setText(QStringLiteral("空滤"));
+        QVERIFY(QTest::qWaitForWindowActive(editor)); // keys reach only the active window
         QTest::keyClick(editor, Qt::Key_F5);
     });
     w.SpeedButton7->click();

@@ -1,0 +1,49 @@
+#pragma once
+// Helpers of the form tests: an administrator session, typing as the operator does, and a
+// stand-in for the main window's docked tabs.
+#include "core/Functions.h"
+#include "core/LoginState.h"
+#include "core/Rights.h"
+
+#include <QApplication>
+#include <QList>
+#include <QtTest>
+
+namespace testing {
+
+inline void asAdmin()
+{
+    loginState().UserName = QStringLiteral("admin");
+    loginState().UserRights.fill(QString(rights::kAdminLength, u'1'));
+}
+
+// Key presses of each character of text, Chinese ones too (QTest::keyClicks cannot send them).
+inline void typeInto(QWidget* box, const QString& text)
+{
+    QVERIFY(box);
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// Types text into the box that has the focus, then Enter.
+inline void typeAndEnter(const QString& text)
+{
+    QWidget* box = QApplication::focusWidget();
+    QVERIFY(box);
+    typeInto(box, text);
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
+// Stands in for the main window's tabs: keeps each docked form and deletes them at the end.
+class DockedForms : public functions::DockHost {
+public:
+    QList<QWidget*> forms;
+    ~DockedForms() override { qDeleteAll(forms); }
+    QWidget* dock(const QString&, const QString&, const std::function<QWidget*()>& create) override
+    {
+        forms << create();
+        return forms.last();
+    }
+};
+
+} // namespace testing
