@@ -1,5 +1,5 @@
 #pragma once
-// The part editor's lookup lists: units (P_Unit), specifications (P_Type), brands (P_Brand)
+// The part editor's lookup lists: units (P_Unit), types (P_Type, 型号), brands (P_Brand)
 // and shelf places (hjwz), one text column each. Parts keep the text, not a reference.
 #include <QSqlDatabase>
 #include <QStringList>
@@ -14,7 +14,7 @@ const char* lookupTable(LookupList list);
 // Every value in table order.
 QStringList lookupValues(const QSqlDatabase& db, LookupList list);
 
-// Inserts text as typed. False when the database refuses it (a unit, specification or brand
+// Inserts text as typed. False when the database refuses it (a unit, type or brand
 // already listed): the caller then leaves its own list as it was.
 bool addLookupValue(const QSqlDatabase& db, LookupList list, const QString& text);
 

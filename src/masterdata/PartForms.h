@@ -24,7 +24,7 @@ public:
     QLineEdit* AdvEditBtn1;    // model name; its button opens Panel1
     QAction* AdvEditBtn1Button;
     QString ModelCode;         // Child_Num of the chosen model
-    QComboBox* AdvComboBox4;   // specification
+    QComboBox* AdvComboBox4;   // type
     QComboBox* AdvComboBox3;   // brand
     QComboBox* AdvComboBox7;   // shelf place
     QLineEdit* AdvEdit3;       // place of production
@@ -55,7 +55,7 @@ public:
     QPushButton* SpeedButton1; // "确定"
     QPushButton* SpeedButton2; // "取消"
     QToolButton* SpeedButton4;  // lookup lists: units
-    QToolButton* SpeedButton11; // specifications
+    QToolButton* SpeedButton11; // types
     QToolButton* SpeedButton3;  // brands
     QToolButton* SpeedButton5;  // shelf places
 
@@ -67,7 +67,7 @@ public:
     void AdvEditBtn1Click();
     // Takes the selected node as the model, unless none is selected or it is the root.
     void takeModel();
-    // "编辑信息" on page (0 units, 1 specifications, 2 brands, 3 shelf places).
+    // "编辑信息" on page (0 units, 1 types, 2 brands, 3 shelf places).
     void editLists(int page);
 
 protected:

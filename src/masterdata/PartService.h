@@ -17,7 +17,7 @@ struct PartInput {
     QString id;
     QString name;
     QString unit;
-    QString type;           // P_Type, specification
+    QString type;           // P_Type (型号)
     QString model;          // P_Specifications: Child_Num of a Part_Class node
     QString brand;
     QString address;
@@ -50,7 +50,7 @@ struct PartOpening {
 QString proposePartCode(const QSqlDatabase& db);
 
 // Adds the part (code and name trimmed, short name from the name) with its opening stock, in
-// one transaction. Unit, specification and brand are offered to their lookup lists first and
+// one transaction. Unit, type and brand are offered to their lookup lists first and
 // stay there even when the save fails. A code that exists, also in other letter case, is
 // refused. A database failure throws db::DbError and leaves the part and stock tables as they were.
 Outcome addPart(const ledger::Context& ctx, const PartInput& part, const PartOpening& opening = {});

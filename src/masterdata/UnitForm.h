@@ -1,5 +1,5 @@
 #pragma once
-// "编辑信息": the part editor's four lookup lists (units, specifications, brands, shelf
+// "编辑信息": the part editor's four lookup lists (units, types, brands, shelf
 // places), one page each, with adding, renaming and deleting of their entries.
 #include <QDialog>
 
