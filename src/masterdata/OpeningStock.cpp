@@ -49,6 +49,22 @@ money::Money openingCost(money::Qty qty, money::Money total)
     return total.div(qty, money::Rounding::HalfEven);
 }
 
+ledger::StockLine openingLine(const ledger::Context& ctx, const QString& partId, const QString& warehouse, money::Qty qty,
+                              money::Money cost, const QString& kindText)
+{
+    const QDateTime now = ctx.now();
+    ledger::StockLine line;
+    line.docNo = now.toString(QStringLiteral("yyyyMMddHHmmss"));
+    line.dateTime = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    line.kind = ledger::MoveKind::Opening;
+    line.kindText = kindText;
+    line.partId = partId;
+    line.warehouse = warehouse;
+    line.qty = qty;
+    line.price = cost;
+    return line;
+}
+
 Outcome saveOpeningStock(const ledger::Context& ctx, const OpeningEntry& entry)
 {
     db::Transaction tx(ctx.db);
@@ -56,17 +72,7 @@ Outcome saveOpeningStock(const ledger::Context& ctx, const OpeningEntry& entry)
         return o;
     if (!db::scalar(ctx.db, QStringLiteral("select 1 from PartBasic where P_ID=:v0"), {entry.partId}).isValid())
         return refuse(Problem::NotFound, kUnknownPart);
-    const QDateTime now = ctx.now();
-    ledger::StockLine line;
-    line.docNo = now.toString(QStringLiteral("yyyyMMddHHmmss"));
-    line.dateTime = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    line.kind = ledger::MoveKind::Opening;
-    line.kindText = entry.kindText;
-    line.partId = entry.partId;
-    line.warehouse = entry.warehouse;
-    line.qty = entry.qty;
-    line.price = entry.cost;
-    ledger::setOpeningStock(ctx, line);
+    ledger::setOpeningStock(ctx, openingLine(ctx, entry.partId, entry.warehouse, entry.qty, entry.cost, entry.kindText));
     tx.commit();
     return {};
 }

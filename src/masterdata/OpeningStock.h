@@ -3,6 +3,7 @@
 // check and the save through the stock ledger. Entry freezes once the part has any other
 // movement in that warehouse.
 #include "core/ledger/Context.h"
+#include "core/ledger/StockLedger.h"
 #include "masterdata/RegisterCommon.h"
 #include "platform/Money.h"
 
@@ -26,6 +27,10 @@ struct OpeningEntry {
     money::Money cost;
     QString kindText; // empty: "期初建账"
 };
+
+// The opening movement of a part in a warehouse, numbered and stamped with the context's clock.
+ledger::StockLine openingLine(const ledger::Context& ctx, const QString& partId, const QString& warehouse, money::Qty qty,
+                              money::Money cost, const QString& kindText = {});
 
 // Sets the opening stock in one transaction after checking again as checkOpeningEntry does
 // and that the part is in the catalogue. A database failure throws db::DbError and changes nothing.

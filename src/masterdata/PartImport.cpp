@@ -52,20 +52,6 @@ QString modelOf(const QSqlDatabase& db, const imports::Row& row)
     return code.isValid() && !code.isNull() ? code.toString() : kAllModels;
 }
 
-ledger::StockLine openingLine(const ledger::Context& ctx, const QString& partId, const QString& warehouse, Fixed4 qty, Fixed4 cost)
-{
-    const QDateTime now = ctx.now();
-    ledger::StockLine line;
-    line.docNo = now.toString(QStringLiteral("yyyyMMddHHmmss"));
-    line.dateTime = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    line.kind = ledger::MoveKind::Opening;
-    line.partId = partId;
-    line.warehouse = warehouse;
-    line.qty = qty;
-    line.price = cost;
-    return line;
-}
-
 } // namespace
 
 const QStringList& partImportFields()

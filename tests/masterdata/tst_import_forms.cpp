@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -48,6 +49,7 @@ class TestImportForms : public QObject {
 private slots:
     void partsImportMapsAndLogs();
     void unreadableFileAndMissingReader();
+    void cancelWhileReading();
     void openingStockImport();
     void openedFromTheirWindows();
 };
@@ -134,6 +136,36 @@ void TestImportForms::unreadableFileAndMissingReader()
     TF_Qcjz_in missing2;
     QCOMPARE(missing2.exec(), int(QDialog::Rejected));
     QCOMPARE(set.messages.last(), QStringLiteral("您没有安装Excell,不能导入商品"));
+}
+
+void TestImportForms::cancelWhileReading()
+{
+    testing::OpenSet set;
+    prepare(set.db());
+    QTemporaryDir dir;
+    const QString reader = dir.filePath(QStringLiteral("slow-reader"));
+    QFile f(reader);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\nexec sleep 60\n");
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    excel::Workbook::setReaderProgram(reader);
+    const auto restore = qScopeGuard([] { excel::Workbook::setReaderProgram({}); });
+
+    TF_M_Input_new d;
+    QTimer::singleShot(800, &d, [&d] {
+        auto* box = d.findChild<QProgressDialog*>(QStringLiteral("ImportProgress"));
+        QVERIFY(box);
+        QVERIFY(box->isVisible());
+        box->cancel();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!d.openFile(QFINDTESTDATA("data/parts.xlsx")));
+    QVERIFY(clock.elapsed() < 10000);
+    // A cancelled read is no failure of the file: no message, and the import stays possible.
+    QVERIFY(set.messages.shown().isEmpty());
+    QVERIFY(d.SpeedButton2->isEnabled());
 }
 
 void TestImportForms::openingStockImport()
