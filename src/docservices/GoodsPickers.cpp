@@ -276,7 +276,10 @@ void GoodsPicker::build()
     connect(AdvEdit1, &QLineEdit::textEdited, m_typing, qOverload<>(&QTimer::start));
     AdvEdit1->installEventFilter(this);
     connect(SpeedButton6, &QPushButton::clicked, this, [this] { SpeedButton6Click(); });
-    connect(PageControl2, &QTabWidget::currentChanged, this, [this] { currentPartChanged(); });
+    connect(PageControl2, &QTabWidget::currentChanged, this, [this] {
+        m_runner->cancel();
+        currentPartChanged();
+    });
     for (grid::DataGrid* g : {DBGridEh1, DBGridTab1}) {
         connect(g->view(), &QTableView::doubleClicked, this, [this] { pick(); });
         g->view()->installEventFilter(this);
@@ -307,6 +310,11 @@ void GoodsPicker::build()
     formkit::enterMovesTo(AdvEdit2, m_kind == Kind::Outbound ? static_cast<QWidget*>(AdvEdit5) : AdvEdit3);
     formkit::enterMovesTo(AdvEdit5, AdvEdit3);
     formkit::enterClicks(AdvEdit3, SpeedButton8);
+    // Leaving the panel for another part of the window hides it (not for the price list).
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (!Panel3->isHidden() && now && now->window() == this && !Panel3->isAncestorOf(now))
+            Panel3->hide();
+    });
 
     // The selection grid.
     connect(DBGridEh3, &QTableWidget::cellChanged, this, [this](int r, int c) { selectionEdited(r, c); });
@@ -374,6 +382,7 @@ void GoodsPicker::SpeedButton6Click()
 
 void GoodsPicker::typed()
 {
+    m_typedTab = PageControl2->currentIndex();
     m_runner->submit(activeQuery());
 }
 
@@ -383,7 +392,8 @@ void GoodsPicker::searchResult(quint64, const SearchRows& rows, const QString& e
         qWarning("search failed: %s", qPrintable(error));
         return; // the next keystroke or Enter searches again
     }
-    loadList(activeList(), rows);
+    if (m_typedTab == PageControl2->currentIndex())
+        loadList(activeList(), rows);
 }
 
 void GoodsPicker::currentPartChanged()

@@ -160,6 +160,7 @@ private:
     QVariantMap m_pickedRow; // the list row the quantity panel was opened for
     bool m_pickedFromTab1 = false;
     bool m_filling = false;
+    int m_typedTab = 0; // the list tab a typed search was made for
     bool m_closing = false;
     QList<qint64> m_stagedIds; // Auto_ID per selection row (staged kinds)
 };
