@@ -757,7 +757,7 @@ void GoodsPicker::exitPicker()
 void GoodsPicker::closeWith(int result)
 {
     m_closing = true;
-    QDialog::done(result);
+    done(result);
 }
 
 void GoodsPicker::done(int r)

@@ -5,7 +5,9 @@
 #include "docservices/GoodsPickers.h"
 #include "docservices/PricePicker.h"
 #include "masterdata/PartService.h"
+#include "platform/AppHome.h"
 #include "platform/Db.h"
+#include "platform/IniFile.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/widgets/FixedEdit.h"
 #include "support/FormTests.h"
@@ -272,6 +274,8 @@ void TestPickers::stockPickerExitDropsStagedOnly()
     QCOMPARE(p.result(), int(QDialog::Rejected));
     QCOMPARE(count(db, "select count(*) from T_Table1"), 0);
     QCOMPARE(count(db, "select count(*) from T_Table where id='TH01'"), 1);
+    // Leaving keeps the list's layout under the form's name.
+    QVERIFY(!IniFile(apphome::gridIni()).readString(QStringLiteral("F_SelectSP1"), QStringLiteral("DBGridEh1.P_ID")).isEmpty());
 }
 
 void TestPickers::stocktakeProposesStockAndTakesZero()
