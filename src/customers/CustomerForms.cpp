@@ -10,8 +10,10 @@
 #include "customers/CountCardService.h"
 #include "customers/CustomerRegistration.h"
 #include "customers/CustomerService.h"
+#include "customers/PointsForms.h"
 #include "masterdata/EmployeeForms.h"
 #include "platform/AppHome.h"
+#include "platform/DateText.h"
 #include "platform/Db.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
@@ -22,6 +24,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -33,6 +36,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSplitter>
@@ -115,6 +119,47 @@ public:
     {
         auto* e = new PlateEdit(parent);
         e->setFrame(false);
+        return e;
+    }
+};
+
+// Date cells of the vehicle grid: a date picker; a cell is written only when its date was
+// changed, so walking through the row leaves empty dates empty.
+class VehicleDateDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        auto* e = new QDateEdit(parent);
+        e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        e->setCalendarPopup(true);
+        e->setFrame(false);
+        return e;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        auto* e = static_cast<QDateEdit*>(editor);
+        const QDate stored = datetext::parse(index.data().toString()).date();
+        e->setDate(stored.isValid() ? stored : QDate::currentDate());
+        e->setProperty("shown", e->date());
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        auto* e = static_cast<QDateEdit*>(editor);
+        if (!index.data().toString().isEmpty() || e->date() != e->property("shown").toDate())
+            model->setData(index, e->date().toString(QStringLiteral("yyyy-MM-dd")));
+    }
+};
+
+// The mileage cell: digits and one decimal point.
+class VehicleNumberDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        auto* e = new QLineEdit(parent);
+        e->setFrame(false);
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,12}(\\.[0-9]{0,3})?")), e));
         return e;
     }
 };
@@ -218,6 +263,9 @@ TF_Set_CustomerAdd::TF_Set_CustomerAdd(QWidget* parent)
     AdvStringGrid1->setEditTriggers(QAbstractItemView::AllEditTriggers);
     setVehicleRowCount(kStartRows);
     AdvStringGrid1->setItemDelegateForColumn(0, new PlateDelegate(AdvStringGrid1));
+    for (int c : {4, 6, 7})
+        AdvStringGrid1->setItemDelegateForColumn(c, new VehicleDateDelegate(AdvStringGrid1));
+    AdvStringGrid1->setItemDelegateForColumn(5, new VehicleNumberDelegate(AdvStringGrid1));
     AdvStringGrid1->installEventFilter(this);
     auto* gv = new QVBoxLayout(GroupBox1);
     gv->addWidget(label(GroupBox1, QStringLiteral("Label20"),
@@ -663,9 +711,7 @@ void TF_jcjf::Button1Click()
 
 // ------------------------------------------------------------------------------ list
 
-namespace {
-
-QList<grid::Column> customerColumns()
+QList<grid::Column> customers::customerColumns()
 {
     using grid::Column;
     return {Column(QStringLiteral("C_ID"), QStringLiteral("客户编号")).withWidth(70).footerLabel(QStringLiteral("记录数：")),
@@ -686,6 +732,8 @@ QList<grid::Column> customerColumns()
             Column(QStringLiteral("C_Birthday"), QStringLiteral("客户生日")).withWidth(60),
             Column(QStringLiteral("C_BZ"), QStringLiteral("备注")).withWidth(150)};
 }
+
+namespace {
 
 QList<grid::Column> cardColumns()
 {
@@ -792,10 +840,8 @@ TF_Set_Customer::TF_Set_Customer(QWidget* parent) : QWidget(parent)
         if (topUp.exec() == QDialog::Accepted)
             loadCards();
     });
-    connect(SpeedButton10, &QToolButton::clicked, this, [this] {
-        if (DBGridEh1->rowCount() > 0 && !DBGridEh1->exportInteractive().isEmpty())
-            msg::info(QStringLiteral("导出完成！"), msg::kInfoCaption, this);
-    });
+    // The grid's export says "导出完成！" itself.
+    connect(SpeedButton10, &QToolButton::clicked, this, [this] { DBGridEh1->exportInteractive(); });
     connect(SpeedButton12, &QToolButton::clicked, this, [this] { DBGridEh1->printPreview({QStringLiteral("客户信息表")}); });
     connect(SpeedButton13, &QToolButton::clicked, this, &QWidget::close);
     connect(SpeedButton1, &QToolButton::clicked, this, &TF_Set_Customer::addType);
@@ -926,23 +972,25 @@ void TF_Set_Customer::prepayment()
         if (fn.formClass == QStringLiteral("TF_SK_SKD"))
             f = &fn;
     const functions::FormFactory factory = functions::Registry::instance().form(QStringLiteral("TF_SK_SKD"));
+    const QString code = currentCode();
     std::unique_ptr<QWidget> form;
     if (factory) {
         form.reset(factory(this));
-        form->setProperty("CustomerId", currentCode());
     } else {
         functions::Function stand;
+        stand.objectName = QStringLiteral("F_SK_SKD");
         stand.formCaption = f ? f->formCaption : QStringLiteral("客户收款");
         form.reset(functions::placeholder(stand));
     }
+    // The receipt takes the customer (empty with an empty list) before it is shown.
+    form->setProperty("CustomerId", code);
     if (auto* d = qobject_cast<QDialog*>(form.get())) {
-        const QString code = currentCode();
         if (d->exec() == QDialog::Accepted)
             search(code);
         return;
     }
     QDialog box(this);
-    box.setObjectName(QStringLiteral("F_SK_SKD"));
+    box.setObjectName(QStringLiteral("F_SK_SKD_Box"));
     box.setWindowTitle(form->windowTitle());
     auto* v = new QVBoxLayout(&box);
     form->setParent(&box);
@@ -1038,6 +1086,10 @@ void registerCustomers(functions::Registry& r)
     r.registerForm(QStringLiteral("TF_Set_Customer"), [](QWidget* p) { return new TF_Set_Customer(p); });
     r.registerForm(QStringLiteral("TF_Set_CustomerAdd"), [](QWidget* p) { return new TF_Set_CustomerAdd(p); });
     r.registerForm(QStringLiteral("TF_jcjf"), [](QWidget* p) { return new TF_jcjf(p); });
+    r.registerForm(QStringLiteral("TF_jfgl"), [](QWidget* p) { return new TF_jfgl(p); });
+    r.registerForm(QStringLiteral("TF_jfsz"), [](QWidget* p) { return new TF_jfsz(p); });
+    r.registerForm(QStringLiteral("TF_Integral_Add"), [](QWidget* p) { return new TF_Integral_Add(p); });
+    r.registerForm(QStringLiteral("TF_Integral_Dec"), [](QWidget* p) { return new TF_Integral_Dec(p); });
 }
 
 } // namespace customers

@@ -19,6 +19,12 @@ class QTreeWidget;
 class QTreeWidgetItem;
 namespace grid {
 class DataGrid;
+struct Column;
+}
+
+namespace customers {
+// The columns of the customer list, titles and footers included.
+QList<grid::Column> customerColumns();
 }
 
 // The customer editor. Openers follow one protocol: create it; pick the kind with

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -65,6 +66,7 @@ private slots:
     void repairCustomerAddedWithTheKeyboard();
     void refusalsKeepTheEntry();
     void modifyShowsAndKeepsEveryVehicle();
+    void vehicleGridEditors();
     void listSearchTypeFilterAndDelete();
     void listOpensFromTheToolbarFunction();
     void countCardTopUpFromTheList();
@@ -251,6 +253,52 @@ void TstCustomerForms::modifyShowsAndKeepsEveryVehicle()
     QCOMPARE(text(db, QStringLiteral("select c_jf from CustomerBasic")).toDouble(), 50.0);
 }
 
+void TstCustomerForms::vehicleGridEditors()
+{
+    testing::OpenSet s;
+    asAdmin();
+    TF_Set_CustomerAdd editor;
+    editor.RadioButton2Click();
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    QTableWidget* g = editor.AdvStringGrid1;
+    g->setFocus();
+    const auto editorOf = [] {
+        QWidget* w = QApplication::focusWidget();
+        while (w && !qobject_cast<QDateEdit*>(w) && !qobject_cast<QLineEdit*>(w))
+            w = w->parentWidget();
+        return w;
+    };
+    // Date columns get a date picker; walking through leaves an empty date empty.
+    for (int column : {4, 6, 7}) {
+        g->setCurrentCell(0, column);
+        QVERIFY2(qobject_cast<QDateEdit*>(editorOf()), qPrintable(QString::number(column)));
+    }
+    g->setCurrentCell(0, 8);
+    QCOMPARE(editor.vehicleCell(1, 4), QString());
+    QCOMPARE(editor.vehicleCell(1, 7), QString());
+    g->setCurrentCell(0, 6);
+    auto* date = qobject_cast<QDateEdit*>(editorOf());
+    QVERIFY(date);
+    date->setDate(QDate(2027, 1, 31));
+    g->setCurrentCell(0, 8);
+    QCOMPARE(editor.vehicleCell(1, 6), QStringLiteral("2027-01-31"));
+    // A stored date opens on that date.
+    editor.setVehicleCell(1, 4, QStringLiteral("2019-03-05"));
+    g->setCurrentCell(0, 4);
+    date = qobject_cast<QDateEdit*>(editorOf());
+    QVERIFY(date);
+    QCOMPARE(date->date(), QDate(2019, 3, 5));
+    // The mileage takes a number only.
+    g->setCurrentCell(0, 5);
+    auto* mileage = qobject_cast<QLineEdit*>(editorOf());
+    QVERIFY(mileage);
+    QTest::keyClicks(mileage, QStringLiteral("12a3.5km"));
+    g->setCurrentCell(0, 8);
+    QCOMPARE(editor.vehicleCell(1, 5), QStringLiteral("123.5"));
+    QCOMPARE(editor.vehicleCell(1, 4), QStringLiteral("2019-03-05"));
+}
+
 void TstCustomerForms::listSearchTypeFilterAndDelete()
 {
     testing::OpenSet s;
@@ -319,6 +367,7 @@ void TstCustomerForms::listOpensFromTheToolbarFunction()
 {
     testing::OpenSet s;
     asAdmin();
+    db::exec(s.db(), QStringLiteral("insert into CustomerBasic(C_ID,C_Name,C_Type) values('00001','甲','00000001')"));
     functions::Registry registry;
     customers::registerCustomers(registry);
     const functions::Function* f = registry.find(QStringLiteral("Setup"), QStringLiteral("AdvShapeButton4"));
@@ -331,13 +380,18 @@ void TstCustomerForms::listOpensFromTheToolbarFunction()
     QVERIFY(registry.form(QStringLiteral("TF_Set_CustomerAdd")));
 
     // Prepayment: the placeholder until the receipt exists; nothing without the right.
+    // The receipt is handed the current customer.
     bool opened = false;
+    QString customerId;
     testing::onNextModal([&](QWidget* d) {
         opened = true;
+        if (QWidget* receipt = d->objectName() == QStringLiteral("F_SK_SKD") ? d : d->findChild<QWidget*>(QStringLiteral("F_SK_SKD")))
+            customerId = receipt->property("CustomerId").toString();
         static_cast<QDialog*>(d)->reject();
     });
     list->SpeedButton6->click();
     QVERIFY(opened);
+    QCOMPARE(customerId, QStringLiteral("00001"));
     loginState().UserRights[rights::U_Sale - 1].fill(u'0');
     opened = false;
     testing::onNextModal([&](QWidget* d) {
