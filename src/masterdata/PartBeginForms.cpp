@@ -3,6 +3,7 @@
 #include "core/DataModule.h"
 #include "core/LoginState.h"
 #include "masterdata/OpeningStock.h"
+#include "masterdata/PartImportForms.h"
 #include "platform/Db.h"
 #include "platform/MessageBox.h"
 #include "platform/forms/FormKit.h"
@@ -116,6 +117,7 @@ TF_PartBegin::TF_PartBegin(QWidget* parent) : QDialog(parent)
     SpeedButton1 = toolButton(this, QStringLiteral("SpeedButton1"), QStringLiteral("期初建账"));
     SpeedButton2 = toolButton(this, QStringLiteral("SpeedButton2"), QStringLiteral("导出"));
     SpeedButton3 = toolButton(this, QStringLiteral("SpeedButton3"), QStringLiteral("打印"));
+    SpeedButton4 = toolButton(this, QStringLiteral("SpeedButton4"), QStringLiteral("导入"));
     SpeedButton5 = toolButton(this, QStringLiteral("SpeedButton5"), kExit);
     AdvComboBox1 = combo(this, QStringLiteral("AdvComboBox1"));
     AdvEdit1 = formkit::edit(this, QStringLiteral("AdvEdit1"));
@@ -133,7 +135,7 @@ TF_PartBegin::TF_PartBegin(QWidget* parent) : QDialog(parent)
     DBGridEh1->setFilterRowVisible(true);
 
     auto* v = new QVBoxLayout(this);
-    v->addLayout(row({SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton5}, {}));
+    v->addLayout(row({SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5}, {}));
     v->addLayout(row({label(this, QStringLiteral("Label1"), QStringLiteral("仓库名称：")), AdvComboBox1,
                       label(this, QStringLiteral("Label2"), QStringLiteral("请输入配件编码或名称：")), AdvEdit1, BitBtn1},
                      {}));
@@ -153,6 +155,7 @@ TF_PartBegin::TF_PartBegin(QWidget* parent) : QDialog(parent)
             DBGridEh1->exportInteractive();
     });
     connect(SpeedButton3, &QToolButton::clicked, this, [this] { DBGridEh1->printPreview({windowTitle()}); });
+    connect(SpeedButton4, &QToolButton::clicked, this, &TF_PartBegin::importStock);
     connect(SpeedButton5, &QToolButton::clicked, this, &QDialog::reject);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { list(); });
     enterClicks(AdvEdit1, BitBtn1);
@@ -195,6 +198,14 @@ void TF_PartBegin::entry()
     dialog.AdvEdit3->setText(Money::fromVariant(DBGridEh1->currentValue(QStringLiteral("Part_ZJE"))).toString(2));
     if (dialog.exec() == QDialog::Accepted)
         list(part);
+}
+
+void TF_PartBegin::importStock()
+{
+    TF_Qcjz_in dialog(this);
+    dialog.AdvComboBox1->setCurrentIndex(dialog.AdvComboBox1->findText(AdvComboBox1->currentText()));
+    dialog.exec();
+    list(DBGridEh1->rowCount() > 0 ? DBGridEh1->currentValue(QStringLiteral("P_ID")).toString() : QString());
 }
 
 void TF_PartBegin::done(int result)

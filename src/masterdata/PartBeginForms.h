@@ -50,12 +50,15 @@ public:
     QToolButton* SpeedButton1; // "期初建账"
     QToolButton* SpeedButton2; // "导出"
     QToolButton* SpeedButton3; // "打印"
+    QToolButton* SpeedButton4; // "导入"
     QToolButton* SpeedButton5; // "退出"
 
     // Runs the list, positioned on code when listed.
     void list(const QString& code = {});
     // The entry dialog for the current part.
     void entry();
+    // The Excel import of opening stock into the list's warehouse; the list is run again after.
+    void importStock();
 
 protected:
     void done(int result) override;

@@ -5,6 +5,7 @@
 #include "core/LoginState.h"
 #include "core/Rights.h"
 #include "masterdata/LookupLists.h"
+#include "masterdata/PartImportForms.h"
 #include "masterdata/UnitForm.h"
 #include "platform/Db.h"
 #include "platform/MessageBox.h"
@@ -401,7 +402,7 @@ QList<grid::Column> stockColumns()
             Column(QStringLiteral("Part_ZJE"), QStringLiteral("库存总价"), 2).footerSum(2)};
 }
 
-constexpr int kAddRight = 2, kModifyRight = 3, kDeleteRight = 4, kPrintRight = 6;
+constexpr int kAddRight = 2, kModifyRight = 3, kDeleteRight = 4, kPrintRight = 6, kImportRight = 6;
 
 } // namespace
 
@@ -414,6 +415,7 @@ TF_Part::TF_Part(QWidget* parent) : QWidget(parent)
     SpeedButton7 = toolButton(this, QStringLiteral("SpeedButton7"), QStringLiteral("修改配件"));
     SpeedButton8 = toolButton(this, QStringLiteral("SpeedButton8"), QStringLiteral("删除配件"));
     SpeedButton10 = toolButton(this, QStringLiteral("SpeedButton10"), QStringLiteral("导出配件"));
+    SpeedButton11 = toolButton(this, QStringLiteral("SpeedButton11"), QStringLiteral("导入配件"));
     SpeedButton12 = toolButton(this, QStringLiteral("SpeedButton12"), QStringLiteral("打    印"));
     SpeedButton13 = toolButton(this, QStringLiteral("SpeedButton13"), kExit);
     AdvEdit1 = formkit::edit(this, QStringLiteral("AdvEdit1"));
@@ -448,7 +450,7 @@ TF_Part::TF_Part(QWidget* parent) : QWidget(parent)
     splitter->addWidget(right);
     splitter->setStretchFactor(1, 1);
     auto* v = new QVBoxLayout(this);
-    v->addLayout(row({SpeedButton4, SpeedButton5, SpeedButton7, SpeedButton8, SpeedButton10, SpeedButton12, SpeedButton13}, {}));
+    v->addLayout(row({SpeedButton4, SpeedButton5, SpeedButton7, SpeedButton8, SpeedButton10, SpeedButton11, SpeedButton12, SpeedButton13}, {}));
     v->addWidget(splitter, 1);
 
     QMenu* menu = DBGridEh1->popupMenu();
@@ -456,6 +458,7 @@ TF_Part::TF_Part(QWidget* parent) : QWidget(parent)
     menu->addAction(QStringLiteral("修改配件"), this, &TF_Part::modify)->setObjectName(QStringLiteral("N10"));
     menu->addAction(QStringLiteral("删除配件"), this, &TF_Part::remove)->setObjectName(QStringLiteral("N11"));
     menu->addAction(QStringLiteral("导出配件"), SpeedButton10, &QToolButton::click)->setObjectName(QStringLiteral("N14"));
+    menu->addAction(QStringLiteral("导入配件"), this, &TF_Part::importParts)->setObjectName(QStringLiteral("N15"));
     menu->addAction(QStringLiteral("打    印"), SpeedButton12, &QToolButton::click)->setObjectName(QStringLiteral("N16"));
     N18 = menu->addAction(QStringLiteral("显示库存明细"), this, &TF_Part::toggleStock);
     N18->setObjectName(QStringLiteral("N18"));
@@ -473,6 +476,7 @@ TF_Part::TF_Part(QWidget* parent) : QWidget(parent)
         if (rights::check(rights::U_Setup, kPrintRight, this))
             DBGridEh1->printPreview({QStringLiteral("配件信息表")});
     });
+    connect(SpeedButton11, &QToolButton::clicked, this, &TF_Part::importParts);
     connect(SpeedButton13, &QToolButton::clicked, this, &QWidget::close);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { search(); });
     connect(CheckBox1, &QCheckBox::clicked, this, [this] { search(); });
@@ -559,6 +563,14 @@ void TF_Part::remove()
     if (askAndDelete(this, partDeletable, QStringLiteral("是否要删除该配件信息?"), deletePart,
                      DBGridEh1->currentValue(QStringLiteral("P_ID")).toString()))
         reopen();
+}
+
+void TF_Part::importParts()
+{
+    if (!rights::check(rights::U_Setup, kImportRight, this))
+        return;
+    TF_M_Input_new dialog(this);
+    dialog.exec();
 }
 
 void TF_Part::toggleTree()

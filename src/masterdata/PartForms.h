@@ -97,6 +97,7 @@ public:
     QToolButton* SpeedButton7; // modify
     QToolButton* SpeedButton8; // delete
     QToolButton* SpeedButton10; // export
+    QToolButton* SpeedButton11; // "导入配件"
     QToolButton* SpeedButton12; // print
     QToolButton* SpeedButton13; // "退出"
     QAction* N18;              // "显示库存明细"
@@ -112,6 +113,7 @@ public:
     void add();
     void modify();
     void remove();
+    void importParts();
     void toggleTree();
     void toggleStock();
 

@@ -1,0 +1,96 @@
+#include "masterdata/ImportRunner.h"
+
+#include "platform/Db.h"
+
+#include <exception>
+
+namespace imports {
+
+QStringList readTitles(const Cells& cells, int maxColumns)
+{
+    QStringList titles;
+    for (int col = 1; col <= maxColumns; ++col) {
+        const QString t = cells(1, col);
+        if (t.isEmpty())
+            break;
+        titles << t;
+    }
+    return titles;
+}
+
+ColumnMap::ColumnMap(const QStringList& fields) : m_fields(fields), m_columns(fields.size(), 0) {}
+
+void ColumnMap::setTitles(const QStringList& titles)
+{
+    m_titles = titles;
+    for (int f = 0; f < fieldCount(); ++f)
+        m_columns[f] = int(m_titles.indexOf(m_fields.at(f))) + 1;
+}
+
+void ColumnMap::map(int field, int column)
+{
+    if (field < 0 || field >= fieldCount())
+        return;
+    m_columns[field] = column >= 1 && column <= m_titles.size() ? column : 0;
+}
+
+int ColumnMap::column(int field) const { return field >= 0 && field < fieldCount() ? m_columns.at(field) : 0; }
+
+QString ColumnMap::mappedTitle(int field) const
+{
+    const int c = column(field);
+    return c > 0 ? m_titles.at(c - 1) : QString();
+}
+
+QString Row::text(int field) const
+{
+    const int c = m_map.column(field);
+    return c > 0 ? m_cells(m_number, c) : QString();
+}
+
+int dataRows(const Cells& cells, const ColumnMap& map, int keyField)
+{
+    const int key = map.column(keyField);
+    if (key == 0)
+        return 0;
+    int row = 2;
+    while (row <= kLastRow && !cells(row, key).trimmed().isEmpty())
+        ++row;
+    return row - 2;
+}
+
+Summary runImport(const Cells& cells, const ColumnMap& map, int keyField, const RowImport& import, const Progress& progress)
+{
+    Summary s;
+    s.total = dataRows(cells, map, keyField);
+    for (int i = 0; i < s.total; ++i) {
+        if (progress && !progress(i, s.total)) {
+            s.cancelled = true;
+            return s;
+        }
+        const Row row(cells, map, i + 2);
+        LogEntry e;
+        e.row = row.number();
+        try {
+            const RowResult r = import(row);
+            e.name = r.name;
+            e.ok = r.failure.isEmpty();
+            e.reason = r.failure;
+        } catch (const db::DbError& err) {
+            e.reason = err.text();
+        } catch (const std::exception& err) {
+            e.reason = QString::fromUtf8(err.what());
+        }
+        if (!e.ok && e.name.isEmpty())
+            e.name = cells(row.number(), map.column(keyField)).trimmed();
+        if (!e.ok && e.reason.isEmpty())
+            e.reason = QStringLiteral("未知错误");
+        ++(e.ok ? s.imported : s.failed);
+        s.log << e;
+    }
+    if (progress)
+        progress(s.total, s.total);
+    return s;
+}
+
+} // namespace imports

@@ -1,0 +1,106 @@
+#pragma once
+// What every Excel import shares, without widgets: the field-to-column map filled from the
+// titles of row 1, the data rows as a row importer sees them, and the runner that hands them
+// over one by one with progress, cancel between rows and a log of every row.
+//
+// Use: read the workbook (excel::Workbook), wrap its cells in a Cells function, give a
+// ColumnMap the titles from readTitles() (it maps matching field titles itself), let the
+// operator change it, then runImport() with a RowImport that writes one row in a transaction
+// of its own. The windows in ImportForms.h put this on screen.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace imports {
+
+// Rows after this one are never read.
+inline constexpr int kLastRow = 65535;
+// How far right the titles of row 1 are read.
+inline constexpr int kTitleColumns = 50;
+
+// A cell of the first worksheet, rows and columns counted from 1; "" when empty.
+using Cells = std::function<QString(int row, int col)>;
+
+// The titles of row 1 from column 1 rightwards, at most maxColumns, ending before the first
+// empty cell; title k is column k.
+QStringList readTitles(const Cells& cells, int maxColumns = kTitleColumns);
+
+// For each field of an import the Excel column that feeds it (0: not mapped).
+class ColumnMap {
+public:
+    explicit ColumnMap(const QStringList& fields = {});
+
+    const QStringList& fields() const { return m_fields; }
+    int fieldCount() const { return int(m_fields.size()); }
+    // The workbook's titles; title k (from 1) is column k.
+    const QStringList& titles() const { return m_titles; }
+
+    // Takes the titles of a newly read workbook: each field whose title equals one of them
+    // exactly is mapped to that column (the leftmost), every other field is unmapped.
+    void setTitles(const QStringList& titles);
+    // Maps field to column (0 or a column without a title unmaps it).
+    void map(int field, int column);
+    int column(int field) const;
+    bool isMapped(int field) const { return column(field) > 0; }
+    // The title of the mapped column, "" when not mapped.
+    QString mappedTitle(int field) const;
+
+private:
+    QStringList m_fields;
+    QStringList m_titles;
+    QList<int> m_columns;
+};
+
+// One data row as a row importer sees it.
+class Row {
+public:
+    Row(const Cells& cells, const ColumnMap& map, int number) : m_cells(cells), m_map(map), m_number(number) {}
+    int number() const { return m_number; } // the sheet row
+    bool isMapped(int field) const { return m_map.isMapped(field); }
+    // The cell of the field's column as read (not trimmed); "" when the field is not mapped.
+    QString text(int field) const;
+
+private:
+    const Cells& m_cells;
+    const ColumnMap& m_map;
+    int m_number;
+};
+
+// What a row importer reports: the name the log gives the row, and why it failed (empty when
+// it was imported).
+struct RowResult {
+    QString name;
+    QString failure;
+};
+// Imports one row in a transaction of its own. An exception counts as a failure of that row
+// (its text the reason) and the import goes on.
+using RowImport = std::function<RowResult(const Row&)>;
+
+struct LogEntry {
+    int row = 0;
+    QString name;
+    bool ok = false;
+    QString reason;
+};
+
+struct Summary {
+    int total = 0; // data rows found
+    int imported = 0;
+    int failed = 0;
+    bool cancelled = false;
+    QList<LogEntry> log;
+};
+
+// Called before each row and after the last: rows done of rows. Returning false stops the
+// import before the next row; rows already imported stay.
+using Progress = std::function<bool(int done, int total)>;
+
+// The data rows: from row 2 to the row before the first whose key cell, trimmed, is empty,
+// and not beyond kLastRow. 0 when the key field is not mapped.
+int dataRows(const Cells& cells, const ColumnMap& map, int keyField);
+
+Summary runImport(const Cells& cells, const ColumnMap& map, int keyField, const RowImport& import,
+                  const Progress& progress = {});
+
+} // namespace imports
