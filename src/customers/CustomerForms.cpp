@@ -7,7 +7,9 @@
 #include "core/RightSlots.h"
 #include "core/Rights.h"
 #include "core/admin/CategoryTreeEdit.h"
+#include "customers/ChoiceListPanel.h"
 #include "customers/CountCardService.h"
+#include "customers/CustomerImportForm.h"
 #include "customers/CustomerRegistration.h"
 #include "customers/CustomerService.h"
 #include "customers/PointsForms.h"
@@ -623,17 +625,11 @@ TF_jcjf::TF_jcjf(QWidget* parent) : QDialog(parent)
     AdvEdit4 = rows.edit(QStringLiteral("AdvEdit4"), QStringLiteral("备注说明："));
     AdvEdit2->setText(QStringLiteral("10.00"));
     AdvEdit3->setText(QStringLiteral("0.00"));
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFrameShape(QFrame::StyledPanel);
-    Memo1 = new QPlainTextEdit(Panel1);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Button3 = button(Panel1, QStringLiteral("Button3"), kSave);
-    Button4 = button(Panel1, QStringLiteral("Button4"), QStringLiteral("取消"));
-    auto* pv = new QVBoxLayout(Panel1);
-    pv->addWidget(Memo1);
-    pv->addLayout(buttonRow({Button3, Button4}));
-    Panel1->hide();
+    m_names = makeChoiceListPanel(this, QStringLiteral("取消"));
+    Panel1 = m_names.panel;
+    Memo1 = m_names.memo;
+    Button3 = m_names.save;
+    Button4 = m_names.cancel;
     rows.across(Panel1);
     Button1 = button(this, QStringLiteral("Button1"), kSave);
     Button2 = exitButton(this, QStringLiteral("Button2"), kExit);
@@ -651,16 +647,8 @@ TF_jcjf::TF_jcjf(QWidget* parent) : QDialog(parent)
     enterMovesTo(AdvEdit2, AdvEdit3);
     enterMovesTo(AdvEdit3, AdvEdit4);
     enterClicks(AdvEdit4, Button1);
-    connect(SpeedButton4, &QToolButton::clicked, this, [this] {
-        QStringList names;
-        for (int i = 0; i < AdvComboBox1->count(); ++i)
-            names << AdvComboBox1->itemText(i);
-        Memo1->setPlainText(names.join(u'\n'));
-        Panel1->show();
-        Memo1->setFocus(Qt::OtherFocusReason);
-    });
+    connect(SpeedButton4, &QToolButton::clicked, this, [this] { openChoiceList(m_names, AdvComboBox1); });
     connect(Button3, &QPushButton::clicked, this, &TF_jcjf::saveNames);
-    connect(Button4, &QPushButton::clicked, Panel1, &QWidget::hide);
     connect(Button1, &QPushButton::clicked, this, &TF_jcjf::Button1Click);
 }
 
@@ -669,11 +657,7 @@ void TF_jcjf::saveNames()
     const QString text = Memo1->toPlainText();
     if (!guardedSave(this, [&] { saveCardNames(DM()->ADOConnection1(), text); }))
         return;
-    Panel1->hide();
-    const QString current = AdvComboBox1->currentText();
-    AdvComboBox1->clear();
-    AdvComboBox1->addItems(text.split(u'\n', Qt::SkipEmptyParts));
-    AdvComboBox1->setCurrentText(current);
+    takeChoices(m_names, AdvComboBox1, text.split(u'\n', Qt::SkipEmptyParts));
 }
 
 void TF_jcjf::Button1Click()
@@ -758,6 +742,7 @@ TF_Set_Customer::TF_Set_Customer(QWidget* parent) : QWidget(parent)
     SpeedButton8 = toolButton(this, QStringLiteral("SpeedButton8"), QStringLiteral("删除"));
     SpeedButton4 = toolButton(this, QStringLiteral("SpeedButton4"), QStringLiteral("计次交费"));
     SpeedButton6 = toolButton(this, QStringLiteral("SpeedButton6"), QStringLiteral("预付款"));
+    SpeedButton11 = toolButton(this, QStringLiteral("SpeedButton11"), QStringLiteral("导入"));
     SpeedButton10 = toolButton(this, QStringLiteral("SpeedButton10"), QStringLiteral("导出"));
     SpeedButton12 = toolButton(this, QStringLiteral("SpeedButton12"), QStringLiteral("打印"));
     SpeedButton13 = toolButton(this, QStringLiteral("SpeedButton13"), kExit);
@@ -797,7 +782,7 @@ TF_Set_Customer::TF_Set_Customer(QWidget* parent) : QWidget(parent)
     split->setSizes({180, 800});
 
     auto* v = new QVBoxLayout(this);
-    v->addLayout(row({SpeedButton5, SpeedButton7, SpeedButton8, SpeedButton4, SpeedButton6, SpeedButton10, SpeedButton12,
+    v->addLayout(row({SpeedButton5, SpeedButton7, SpeedButton8, SpeedButton11, SpeedButton4, SpeedButton6, SpeedButton10, SpeedButton12,
                       SpeedButton13},
                      {}));
     v->addLayout(row({label(this, QStringLiteral("Label1"), QStringLiteral("客户编号或车牌号码：")), AdvEdit1, BitBtn1,
@@ -830,6 +815,11 @@ TF_Set_Customer::TF_Set_Customer(QWidget* parent) : QWidget(parent)
     connect(SpeedButton7, &QToolButton::clicked, this, &TF_Set_Customer::modify);
     connect(SpeedButton8, &QToolButton::clicked, this, &TF_Set_Customer::remove);
     connect(SpeedButton6, &QToolButton::clicked, this, &TF_Set_Customer::prepayment);
+    // The list is not requeried after an import.
+    connect(SpeedButton11, &QToolButton::clicked, this, [this] {
+        TF_InputCustomer import(this);
+        import.exec();
+    });
     connect(SpeedButton4, &QToolButton::clicked, this, [this] {
         if (currentCode().isEmpty())
             return;
@@ -1086,6 +1076,7 @@ void registerCustomers(functions::Registry& r)
     r.registerForm(QStringLiteral("TF_Set_Customer"), [](QWidget* p) { return new TF_Set_Customer(p); });
     r.registerForm(QStringLiteral("TF_Set_CustomerAdd"), [](QWidget* p) { return new TF_Set_CustomerAdd(p); });
     r.registerForm(QStringLiteral("TF_jcjf"), [](QWidget* p) { return new TF_jcjf(p); });
+    r.registerForm(QStringLiteral("TF_InputCustomer"), [](QWidget* p) { return new TF_InputCustomer(p); });
     r.registerForm(QStringLiteral("TF_jfgl"), [](QWidget* p) { return new TF_jfgl(p); });
     r.registerForm(QStringLiteral("TF_jfsz"), [](QWidget* p) { return new TF_jfsz(p); });
     r.registerForm(QStringLiteral("TF_Integral_Add"), [](QWidget* p) { return new TF_Integral_Add(p); });

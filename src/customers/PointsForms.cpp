@@ -116,17 +116,11 @@ TF_IntegralChange::TF_IntegralChange(bool debit, QWidget* parent) : QDialog(pare
     SpeedButton1->setToolTip(QStringLiteral("编辑备注信息"));
     rows.add(QStringLiteral("积分备注："), AdvComboBox1, SpeedButton1);
 
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFrameShape(QFrame::StyledPanel);
-    Memo1 = new QPlainTextEdit(Panel1);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Button3 = button(Panel1, QStringLiteral("Button3"), kSave);
-    Button4 = button(Panel1, QStringLiteral("Button4"), kExit);
-    auto* pv = new QVBoxLayout(Panel1);
-    pv->addWidget(Memo1);
-    pv->addLayout(buttonRow({Button3, Button4}));
-    Panel1->hide();
+    m_remarks = makeChoiceListPanel(this, kExit);
+    Panel1 = m_remarks.panel;
+    Memo1 = m_remarks.memo;
+    Button3 = m_remarks.save;
+    Button4 = m_remarks.cancel;
     rows.across(Panel1);
 
     Button1 = button(this, QStringLiteral("Button1"), kSaveF5);
@@ -145,16 +139,8 @@ TF_IntegralChange::TF_IntegralChange(bool debit, QWidget* parent) : QDialog(pare
     onKey(this, QKeySequence(Qt::Key_F5), Button1);
     AdvEdit2->installEventFilter(this);
     connect(AdvEdit1, &QLineEdit::textChanged, this, &TF_IntegralChange::showRest);
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] {
-        QStringList items;
-        for (int i = 0; i < AdvComboBox1->count(); ++i)
-            items << AdvComboBox1->itemText(i);
-        Memo1->setPlainText(items.join(u'\n'));
-        Panel1->show();
-        Memo1->setFocus(Qt::OtherFocusReason);
-    });
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { openChoiceList(m_remarks, AdvComboBox1); });
     connect(Button3, &QPushButton::clicked, this, &TF_IntegralChange::saveRemarks);
-    connect(Button4, &QPushButton::clicked, Panel1, &QWidget::hide);
     connect(Button1, &QPushButton::clicked, this, &TF_IntegralChange::Button1Click);
 }
 
@@ -206,11 +192,7 @@ void TF_IntegralChange::saveRemarks()
     QStringList items;
     if (!guardedSave(this, [&] { items = savePointsRemarks(DM()->ADOConnection1(), m_debit, Memo1->toPlainText()); }))
         return;
-    const QString current = AdvComboBox1->currentText();
-    AdvComboBox1->clear();
-    AdvComboBox1->addItems(items);
-    AdvComboBox1->setCurrentText(current);
-    Panel1->hide();
+    takeChoices(m_remarks, AdvComboBox1, items);
 }
 
 // ------------------------------------------------------------------------------ window

@@ -1,6 +1,8 @@
 #pragma once
 // The member points windows: the rule "积分设置", the window "积分管理" with its customer list
 // and points ledger, and the two dialogs that credit and debit points by hand.
+#include "customers/ChoiceListPanel.h"
+
 #include <QDialog>
 #include <QWidget>
 
@@ -67,6 +69,7 @@ private:
     void showRest();
     qint64 amount() const;
     bool m_debit;
+    customers::ChoiceListPanel m_remarks;
 };
 
 class TF_Integral_Add : public TF_IntegralChange {

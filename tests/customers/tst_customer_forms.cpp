@@ -1,11 +1,14 @@
 // The customer windows on a real account set, offscreen: a repair customer with a vehicle
 // added with the keyboard, refusals that keep the entry, modify keeping every vehicle, the list's
-// search by plate and type filter, and the list opened through the function registry.
+// search by plate and type filter, the list opened through the function registry, and customers
+// imported from a workbook.
 #include "core/DataModule.h"
 #include "core/Functions.h"
 #include "core/LoginState.h"
 #include "core/Rights.h"
 #include "customers/CustomerForms.h"
+#include "customers/CustomerImport.h"
+#include "customers/CustomerImportForm.h"
 #include "customers/CustomerRegistration.h"
 #include "platform/AppHome.h"
 #include "platform/Db.h"
@@ -23,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -70,6 +74,7 @@ private slots:
     void listSearchTypeFilterAndDelete();
     void listOpensFromTheToolbarFunction();
     void countCardTopUpFromTheList();
+    void importFromAWorkbook();
 };
 
 void TstCustomerForms::repairCustomerAddedWithTheKeyboard()
@@ -442,6 +447,61 @@ void TstCustomerForms::countCardTopUpFromTheList()
     QCOMPARE(count(db, QStringLiteral("select count(*) from jcxm where C_ID='00001' and jcmc='洗车' and cs=2 and sycs=2 and je=100")), 1);
     QCOMPARE(count(db, QStringLiteral("select count(*) from PJ_CK where C_id='00001' and dj_zt=1")), 1);
     QCOMPARE(list.DBGridEh2->rowCount(), 1);
+}
+
+void TstCustomerForms::importFromAWorkbook()
+{
+    testing::OpenSet s;
+    asAdmin();
+    const QSqlDatabase db = s.db();
+    addTypes(db);
+    // A workbook as the operator brings it: titles equal to the fields, a mobile number stored
+    // as a number, a phone number as text with its leading zero, an amount that is no number.
+    const QString path = s.home.path(QStringLiteral("customers.xlsx"));
+    {
+        grid::DataGrid g(QStringLiteral("Book"));
+        g.setColumns({grid::Column(QStringLiteral("c"), QStringLiteral("客户编号")), grid::Column(QStringLiteral("n"), QStringLiteral("客户名称")),
+                      grid::Column(QStringLiteral("t"), QStringLiteral("联系电话")), grid::Column(QStringLiteral("a"), QStringLiteral("期初金额")),
+                      grid::Column(QStringLiteral("k"), QStringLiteral("客户类型"))});
+        QSqlQuery q = db::exec(db, QStringLiteral("select '00201' as c,'甲' as n,13800138000 as t,-50 as a,'维修类' as k union all "
+                                                  "select '00202','乙','05718812345','0','' union all "
+                                                  "select '00203','丙','','abc',''"));
+        g.setQuery(q);
+        QVERIFY(g.exportToXlsx(path));
+    }
+    TF_Set_Customer list;
+    bool ran = false;
+    testing::onNextModal([&](QWidget* w) {
+        const auto closer = qScopeGuard([w] { if (w->isVisible()) static_cast<QDialog*>(w)->reject(); });
+        auto* d = qobject_cast<TF_InputCustomer*>(w);
+        QVERIFY(d);
+        QCOMPARE(d->windowTitle(), QStringLiteral("导入客户信息"));
+        d->SpeedButton2->click(); // nothing mapped yet
+        QCOMPARE(s.messages.last(), QStringLiteral("请选客户编号对应字段！"));
+        QVERIFY(d->openFile(path));
+        QCOMPARE(d->columnMap().column(customers::FTel), 3);
+        QCOMPARE(d->columnMap().column(customers::FAddress), 0);
+        d->SpeedButton2->click();
+        QCOMPARE(d->PageControl1->currentIndex(), 1);
+        const QStringList log = d->Memo1->toPlainText().split(u'\n');
+        QCOMPARE(log.first(), QStringLiteral("开始导入数据"));
+        QVERIFY(log.contains(QStringLiteral("导入客户：甲成功")));
+        QVERIFY(log.contains(QStringLiteral("导入客户：乙成功")));
+        QVERIFY(log.contains(QStringLiteral("导入客户：丙失败，失败原因：期初金额[abc]不是数字")));
+        QCOMPARE(log.last(), QStringLiteral("导入客户完成；导入成功2个，导入失败1个"));
+        d->SpeedButton4->click();
+        ran = true;
+    });
+    list.SpeedButton11->click();
+    QVERIFY(ran);
+    QCOMPARE(text(db, QStringLiteral("select C_Tel from CustomerBasic where C_ID='00201'")), QStringLiteral("13800138000"));
+    QCOMPARE(text(db, QStringLiteral("select C_Type from CustomerBasic where C_ID='00201'")), QStringLiteral("00000002"));
+    QCOMPARE(text(db, QStringLiteral("select C_Money from CustomerBasic where C_ID='00201'")).toDouble(), -50.0);
+    QCOMPARE(text(db, QStringLiteral("select C_Tel from CustomerBasic where C_ID='00202'")), QStringLiteral("05718812345"));
+    QCOMPARE(count(db, QStringLiteral("select count(*) from PJ_CK where C_id='00202' and YS_je=0")), 1);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from CustomerBasic where C_ID='00203'")), 0);
+    QCOMPARE(text(db, QStringLiteral("select Content from UseLog order by rowid desc limit 1")),
+             QStringLiteral("导入客户；导入成功2个，导入失败1个"));
 }
 
 QTEST_MAIN(TstCustomerForms)

@@ -1,8 +1,10 @@
-// The customer import on a real account set, from rows of cells as the workbook reader hands
-// them: titles map themselves, phone numbers keep every digit, a row with a bad amount or a
-// duplicate code fails with its reason and the import goes on; a failure injected in a row
-// leaves no trace of that row; the balances equal the opening rows afterwards.
+// The customer import on a real account set, rows handed over by the shared import runner as
+// the workbook reader gives the cells: titles map themselves, phone numbers keep every digit,
+// a row with a bad amount or a duplicate code fails with its reason and the import goes on; a
+// failure injected in a row leaves no trace of that row; a killed import leaves nothing; the
+// balances equal the opening rows afterwards.
 #include "customers/CustomerImport.h"
+#include "masterdata/ImportRunner.h"
 #include "platform/Db.h"
 #include "support/Books.h"
 #include "support/TestSupport.h"
@@ -28,18 +30,30 @@ ledger::Context contextFor(const QSqlDatabase& db)
 QVariant value(const QSqlDatabase& db, const QString& sql, const QVariantList& args = {}) { return db::scalar(db, sql, args); }
 int count(const QSqlDatabase& db, const QString& sql, const QVariantList& args = {}) { return value(db, sql, args).toInt(); }
 
-// A sheet: rows of cells from row 1, column 1.
-CellReader sheet(const QList<QVariantList>& rows)
+// A sheet: rows of cell texts from row 1, column 1.
+imports::Cells sheet(const QList<QStringList>& rows)
 {
-    return [rows](int row, int column) -> QVariant {
+    return [rows](int row, int column) {
         if (row < 1 || row > rows.size() || column < 1 || column > rows[row - 1].size())
             return QString();
         return rows[row - 1][column - 1];
     };
 }
 
-const QVariantList kTitles{QStringLiteral("客户编号"), QStringLiteral("姓名"), QStringLiteral("联系电话"),
-                           QStringLiteral("期初金额"), QStringLiteral("客户类型"), QStringLiteral("业务员")};
+imports::Summary run(const ledger::Context& ctx, const imports::Cells& cells, const std::function<void(imports::ColumnMap&)>& pick = {})
+{
+    imports::ColumnMap map(importFieldTitles());
+    map.setTitles(imports::readTitles(cells));
+    if (pick)
+        pick(map);
+    const imports::Summary s =
+        imports::runImport(cells, map, FCode, [&ctx](const imports::Row& row) { return importCustomerRow(ctx, row); });
+    logCustomerImport(ctx, s);
+    return s;
+}
+
+const QStringList kTitles{QStringLiteral("客户编号"), QStringLiteral("姓名"), QStringLiteral("联系电话"),
+                          QStringLiteral("期初金额"), QStringLiteral("客户类型"), QStringLiteral("业务员")};
 
 } // namespace
 
@@ -47,8 +61,6 @@ class TstCustomerImport : public QObject {
     Q_OBJECT
 private slots:
     void titlesMapThemselves();
-    void cellTexts_data();
-    void cellTexts();
     void rowsFailAloneAndTheImportGoesOn();
     void injectedFailureLeavesNoTraceOfTheRow();
     void killedImportLeavesNoTrace();
@@ -56,46 +68,14 @@ private slots:
 
 void TstCustomerImport::titlesMapThemselves()
 {
-    QStringList titles;
-    for (const QVariant& t : kTitles)
-        titles << t.toString();
-    const ColumnMap map = mapByTitles(titles);
-    QCOMPARE(map[FCode], 1);
-    QCOMPARE(map[FName], 0); // "姓名" is not "客户名称": picked by hand
-    QCOMPARE(map[FTel], 3);
-    QCOMPARE(map[FAmount], 4);
-    QCOMPARE(map[FType], 5);
-    QCOMPARE(map[FSalesman], 6);
-    QCOMPARE(map[FAddress], 0);
-
-    // Row 1 is read up to the first empty title, and never beyond column 50.
-    QVariantList wide;
-    for (int c = 1; c <= 50; ++c)
-        wide << QStringLiteral("列%1").arg(c);
-    wide << QStringLiteral("客户编号");
-    QCOMPARE(sheetTitles(sheet({wide})).size(), 50);
-    QCOMPARE(mapByTitles(sheetTitles(sheet({wide})))[FCode], 0);
-    QCOMPARE(sheetTitles(sheet({{QStringLiteral("客户编号"), QString(), QStringLiteral("客户名称")}})),
-             QStringList{QStringLiteral("客户编号")});
-}
-
-void TstCustomerImport::cellTexts_data()
-{
-    QTest::addColumn<QVariant>("cell");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("text with a leading zero") << QVariant(QStringLiteral("05718812345")) << QStringLiteral("05718812345");
-    QTest::newRow("mobile number as a number") << QVariant(13800138000.0) << QStringLiteral("13800138000");
-    QTest::newRow("long number") << QVariant(123456789012345.0) << QStringLiteral("123456789012345");
-    QTest::newRow("integer") << QVariant(qlonglong(13912345678)) << QStringLiteral("13912345678");
-    QTest::newRow("fraction") << QVariant(-12.5) << QStringLiteral("-12.5");
-    QTest::newRow("plate") << QVariant(QStringLiteral("浙A00012")) << QStringLiteral("浙A00012");
-}
-
-void TstCustomerImport::cellTexts()
-{
-    QFETCH(QVariant, cell);
-    QFETCH(QString, text);
-    QCOMPARE(importCellText(cell), text);
+    const QStringList titles{QStringLiteral("备注"), QStringLiteral("客户编号"), QStringLiteral("客户名称"),
+                             QStringLiteral("客户类型"), QStringLiteral("联系人"), QStringLiteral("联系电话"),
+                             QStringLiteral("联系地址"), QStringLiteral("期初金额"), QStringLiteral("业务员")};
+    imports::ColumnMap map(importFieldTitles());
+    map.setTitles(titles);
+    const int expected[] = {2, 3, 4, 5, 6, 7, 1, 8, 9}; // field order: code, name, type, … , salesman
+    for (int f = 0; f < 9; ++f)
+        QCOMPARE(map.column(f), expected[f]);
 }
 
 void TstCustomerImport::rowsFailAloneAndTheImportGoesOn()
@@ -104,39 +84,37 @@ void TstCustomerImport::rowsFailAloneAndTheImportGoesOn()
     const QSqlDatabase db = set.db();
     db::exec(db, QStringLiteral("insert into Customer_Type(Father_Num,Child_Num,NoteName,Folder,FileType) values"
                                 "('00000001','00000002','维修类',0,0)"));
-    ColumnMap map = mapByTitles(sheetTitles(sheet({kTitles})));
-    map[FName] = 2; // picked by hand
-    const CellReader cells = sheet({
+    // Cells as the reader gives them: a number cell as all its digits, a text cell as it is.
+    const imports::Cells cells = sheet({
         kTitles,
         {QStringLiteral("00101"), QStringLiteral("甲"), QStringLiteral("05718812345"), QStringLiteral("-50"), QStringLiteral("维修类"), QStringLiteral("小李")},
-        {102.0, QStringLiteral("乙"), 13800138000.0, QStringLiteral("abc"), QString(), QString()},
-        {QStringLiteral(" 00103 "), QStringLiteral("丙"), 13912345678.0, 0.0, QStringLiteral("无此类"), QString()},
-        {QStringLiteral("00101"), QStringLiteral("丁"), QString(), QStringLiteral("10"), QString(), QString()},
-        {QStringLiteral("00104"), QStringLiteral("戊"), QString(), QString(), QString(), QString()},
-        {QString(), QStringLiteral("空编号"), QString(), QString(), QString(), QString()},
-        {QStringLiteral("00105"), QStringLiteral("己"), QString(), QStringLiteral("5"), QString(), QString()},
+        {QStringLiteral("102"), QStringLiteral("乙"), QStringLiteral("13800138000"), QStringLiteral("abc")},
+        {QStringLiteral(" 00103 "), QStringLiteral("丙"), QStringLiteral("13912345678"), QStringLiteral("0"), QStringLiteral("无此类")},
+        {QStringLiteral("00101"), QStringLiteral("丁"), QString(), QStringLiteral("10")},
+        {QStringLiteral("00104"), QStringLiteral("戊")},
+        {QString(), QStringLiteral("空编号")},
+        {QStringLiteral("00105"), QStringLiteral("己"), QString(), QStringLiteral("5")},
     });
-
-    QList<int> told;
-    const ImportSummary s = importCustomers(contextFor(db), map, cells, [&](int row) { told << row; });
+    const imports::Summary s = run(contextFor(db), cells, [](imports::ColumnMap& map) {
+        QCOMPARE(map.column(FName), 0); // "姓名" is not "客户名称": picked by hand
+        map.map(FName, 2);
+    });
     QCOMPARE(s.imported, 3);
     QCOMPARE(s.failed, 2);
-    QCOMPARE(s.log.first(), QStringLiteral("开始导入数据"));
-    QCOMPARE(s.log.at(1), QStringLiteral("导入客户：甲成功"));
-    QCOMPARE(s.log.at(2), QStringLiteral("导入客户：乙失败，失败原因：期初金额[abc]不是数字"));
-    QVERIFY2(s.log.at(4).startsWith(QStringLiteral("导入客户：丁失败，失败原因：")) && s.log.at(4).size() > 14,
-             qPrintable(s.log.at(4)));
-    QCOMPARE(s.log.last(), QStringLiteral("导入客户完成；导入成功3个，导入失败2个"));
-    QCOMPARE(told, (QList<int>{2, 3, 4, 5, 6, 7}));
+    QCOMPARE(s.log.size(), 5); // the empty code in row 7 ended the import
+    QCOMPARE(s.log.at(1).name, QStringLiteral("乙"));
+    QCOMPARE(s.log.at(1).reason, QStringLiteral("期初金额[abc]不是数字"));
+    QCOMPARE(s.log.at(3).name, QStringLiteral("丁"));
+    QVERIFY(!s.log.at(3).ok && !s.log.at(3).reason.isEmpty()); // the code is taken
     QCOMPARE(value(db, QStringLiteral("select Content from UseLog order by rowid desc limit 1")).toString(),
              QStringLiteral("导入客户；导入成功3个，导入失败2个"));
 
-    // The empty code in row 7 ended the import; the failed rows left nothing.
+    // The failed rows left nothing.
     QCOMPARE(count(db, QStringLiteral("select count(*) from CustomerBasic")), 3);
     QCOMPARE(value(db, QStringLiteral("select C_Name from CustomerBasic where C_ID='00101'")).toString(), QStringLiteral("甲"));
     QCOMPARE(count(db, QStringLiteral("select count(*) from CustomerBasic where C_ID in ('102','00105')")), 0);
 
-    // Phone numbers keep every digit, from a text and from a number.
+    // Phone numbers keep every digit and the leading zero.
     QCOMPARE(value(db, QStringLiteral("select C_Tel from CustomerBasic where C_ID='00101'")).toString(), QStringLiteral("05718812345"));
     QCOMPARE(value(db, QStringLiteral("select C_Tel from CustomerBasic where C_ID='00103'")).toString(), QStringLiteral("13912345678"));
 
@@ -187,8 +165,9 @@ void TstCustomerImport::injectedFailureLeavesNoTraceOfTheRow()
 {
     testing::OpenSet set;
     const QSqlDatabase db = set.db();
-    const ColumnMap map = mapByTitles({QStringLiteral("客户编号"), QStringLiteral("客户名称"), QStringLiteral("期初金额")});
-    const CellReader cells = sheet({{}, {QStringLiteral("1"), QStringLiteral("甲"), 100.0}, {QStringLiteral("2"), QStringLiteral("乙"), QString()}});
+    const imports::Cells cells = sheet({{QStringLiteral("客户编号"), QStringLiteral("客户名称"), QStringLiteral("期初金额")},
+                                        {QStringLiteral("1"), QStringLiteral("甲"), QStringLiteral("100")},
+                                        {QStringLiteral("2"), QStringLiteral("乙")}});
     // Each step of a row with an opening amount fails in turn: the row leaves nothing, the next
     // row (no amount, so no balance step) still comes in.
     const char* triggers[] = {"before insert on main.CustomerBasic when new.C_ID='1'", "before update on main.CustomerBasic",
@@ -196,10 +175,10 @@ void TstCustomerImport::injectedFailureLeavesNoTraceOfTheRow()
     for (const char* trigger : triggers) {
         db::exec(db, QStringLiteral("delete from CustomerBasic"));
         db::exec(db, QStringLiteral("create temp trigger fail %1 begin select raise(abort,'injected'); end").arg(QString::fromUtf8(trigger)));
-        const ImportSummary s = importCustomers(contextFor(db), map, cells);
+        const imports::Summary s = run(contextFor(db), cells);
         db::exec(db, QStringLiteral("drop trigger fail"));
         QCOMPARE(s.failed, 1);
-        QVERIFY2(s.log.at(1).endsWith(QStringLiteral("injected")), qPrintable(s.log.at(1)));
+        QVERIFY2(s.log.at(0).reason.contains(QStringLiteral("injected")), qPrintable(s.log.at(0).reason));
         QCOMPARE(count(db, QStringLiteral("select count(*) from CustomerBasic where C_ID='1'")), 0);
         QCOMPARE(count(db, QStringLiteral("select count(*) from PJ_CK")), 0);
         QCOMPARE(count(db, QStringLiteral("select count(*) from CustomerBasic where C_ID='2'")), 1);
@@ -213,8 +192,8 @@ void TstCustomerImport::killedImportLeavesNoTrace()
     const QSqlDatabase db = set.db();
     const QStringList before = testing::dumpTables(db);
     auto import = [](const QSqlDatabase& child) {
-        const ColumnMap map = mapByTitles({QStringLiteral("客户编号"), QStringLiteral("客户名称"), QStringLiteral("期初金额")});
-        importCustomers(contextFor(child), map, sheet({{}, {QStringLiteral("1"), QStringLiteral("甲"), 100.0}}));
+        run(contextFor(child), sheet({{QStringLiteral("客户编号"), QStringLiteral("客户名称"), QStringLiteral("期初金额")},
+                                      {QStringLiteral("1"), QStringLiteral("甲"), QStringLiteral("100")}}));
     };
     QCOMPARE(testing::postInChild(db.databaseName(), {QStringLiteral("PJ_CK"), QStringLiteral("INSERT"), 1}, import),
              testing::ChildEnd::Killed);
