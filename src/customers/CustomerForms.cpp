@@ -7,11 +7,15 @@
 #include "core/RightSlots.h"
 #include "core/Rights.h"
 #include "core/admin/CategoryTreeEdit.h"
+#include "customers/ChoiceListPanel.h"
 #include "customers/CountCardService.h"
+#include "customers/CustomerImportForm.h"
 #include "customers/CustomerRegistration.h"
 #include "customers/CustomerService.h"
+#include "customers/PointsForms.h"
 #include "masterdata/EmployeeForms.h"
 #include "platform/AppHome.h"
+#include "platform/DateText.h"
 #include "platform/Db.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
@@ -22,6 +26,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -33,6 +38,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSplitter>
@@ -115,6 +121,47 @@ public:
     {
         auto* e = new PlateEdit(parent);
         e->setFrame(false);
+        return e;
+    }
+};
+
+// Date cells of the vehicle grid: a date picker; a cell is written only when its date was
+// changed, so walking through the row leaves empty dates empty.
+class VehicleDateDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        auto* e = new QDateEdit(parent);
+        e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        e->setCalendarPopup(true);
+        e->setFrame(false);
+        return e;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        auto* e = static_cast<QDateEdit*>(editor);
+        const QDate stored = datetext::parse(index.data().toString()).date();
+        e->setDate(stored.isValid() ? stored : QDate::currentDate());
+        e->setProperty("shown", e->date());
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        auto* e = static_cast<QDateEdit*>(editor);
+        if (!index.data().toString().isEmpty() || e->date() != e->property("shown").toDate())
+            model->setData(index, e->date().toString(QStringLiteral("yyyy-MM-dd")));
+    }
+};
+
+// The mileage cell: digits and one decimal point.
+class VehicleNumberDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        auto* e = new QLineEdit(parent);
+        e->setFrame(false);
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,12}(\\.[0-9]{0,3})?")), e));
         return e;
     }
 };
@@ -218,6 +265,9 @@ TF_Set_CustomerAdd::TF_Set_CustomerAdd(QWidget* parent)
     AdvStringGrid1->setEditTriggers(QAbstractItemView::AllEditTriggers);
     setVehicleRowCount(kStartRows);
     AdvStringGrid1->setItemDelegateForColumn(0, new PlateDelegate(AdvStringGrid1));
+    for (int c : {4, 6, 7})
+        AdvStringGrid1->setItemDelegateForColumn(c, new VehicleDateDelegate(AdvStringGrid1));
+    AdvStringGrid1->setItemDelegateForColumn(5, new VehicleNumberDelegate(AdvStringGrid1));
     AdvStringGrid1->installEventFilter(this);
     auto* gv = new QVBoxLayout(GroupBox1);
     gv->addWidget(label(GroupBox1, QStringLiteral("Label20"),
@@ -575,17 +625,11 @@ TF_jcjf::TF_jcjf(QWidget* parent) : QDialog(parent)
     AdvEdit4 = rows.edit(QStringLiteral("AdvEdit4"), QStringLiteral("备注说明："));
     AdvEdit2->setText(QStringLiteral("10.00"));
     AdvEdit3->setText(QStringLiteral("0.00"));
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFrameShape(QFrame::StyledPanel);
-    Memo1 = new QPlainTextEdit(Panel1);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Button3 = button(Panel1, QStringLiteral("Button3"), kSave);
-    Button4 = button(Panel1, QStringLiteral("Button4"), QStringLiteral("取消"));
-    auto* pv = new QVBoxLayout(Panel1);
-    pv->addWidget(Memo1);
-    pv->addLayout(buttonRow({Button3, Button4}));
-    Panel1->hide();
+    m_names = makeChoiceListPanel(this, QStringLiteral("取消"));
+    Panel1 = m_names.panel;
+    Memo1 = m_names.memo;
+    Button3 = m_names.save;
+    Button4 = m_names.cancel;
     rows.across(Panel1);
     Button1 = button(this, QStringLiteral("Button1"), kSave);
     Button2 = exitButton(this, QStringLiteral("Button2"), kExit);
@@ -603,16 +647,8 @@ TF_jcjf::TF_jcjf(QWidget* parent) : QDialog(parent)
     enterMovesTo(AdvEdit2, AdvEdit3);
     enterMovesTo(AdvEdit3, AdvEdit4);
     enterClicks(AdvEdit4, Button1);
-    connect(SpeedButton4, &QToolButton::clicked, this, [this] {
-        QStringList names;
-        for (int i = 0; i < AdvComboBox1->count(); ++i)
-            names << AdvComboBox1->itemText(i);
-        Memo1->setPlainText(names.join(u'\n'));
-        Panel1->show();
-        Memo1->setFocus(Qt::OtherFocusReason);
-    });
+    connect(SpeedButton4, &QToolButton::clicked, this, [this] { openChoiceList(m_names, AdvComboBox1); });
     connect(Button3, &QPushButton::clicked, this, &TF_jcjf::saveNames);
-    connect(Button4, &QPushButton::clicked, Panel1, &QWidget::hide);
     connect(Button1, &QPushButton::clicked, this, &TF_jcjf::Button1Click);
 }
 
@@ -621,11 +657,7 @@ void TF_jcjf::saveNames()
     const QString text = Memo1->toPlainText();
     if (!guardedSave(this, [&] { saveCardNames(DM()->ADOConnection1(), text); }))
         return;
-    Panel1->hide();
-    const QString current = AdvComboBox1->currentText();
-    AdvComboBox1->clear();
-    AdvComboBox1->addItems(text.split(u'\n', Qt::SkipEmptyParts));
-    AdvComboBox1->setCurrentText(current);
+    takeChoices(m_names, AdvComboBox1, text.split(u'\n', Qt::SkipEmptyParts));
 }
 
 void TF_jcjf::Button1Click()
@@ -663,9 +695,7 @@ void TF_jcjf::Button1Click()
 
 // ------------------------------------------------------------------------------ list
 
-namespace {
-
-QList<grid::Column> customerColumns()
+QList<grid::Column> customers::customerColumns()
 {
     using grid::Column;
     return {Column(QStringLiteral("C_ID"), QStringLiteral("客户编号")).withWidth(70).footerLabel(QStringLiteral("记录数：")),
@@ -686,6 +716,8 @@ QList<grid::Column> customerColumns()
             Column(QStringLiteral("C_Birthday"), QStringLiteral("客户生日")).withWidth(60),
             Column(QStringLiteral("C_BZ"), QStringLiteral("备注")).withWidth(150)};
 }
+
+namespace {
 
 QList<grid::Column> cardColumns()
 {
@@ -710,6 +742,7 @@ TF_Set_Customer::TF_Set_Customer(QWidget* parent) : QWidget(parent)
     SpeedButton8 = toolButton(this, QStringLiteral("SpeedButton8"), QStringLiteral("删除"));
     SpeedButton4 = toolButton(this, QStringLiteral("SpeedButton4"), QStringLiteral("计次交费"));
     SpeedButton6 = toolButton(this, QStringLiteral("SpeedButton6"), QStringLiteral("预付款"));
+    SpeedButton11 = toolButton(this, QStringLiteral("SpeedButton11"), QStringLiteral("导入"));
     SpeedButton10 = toolButton(this, QStringLiteral("SpeedButton10"), QStringLiteral("导出"));
     SpeedButton12 = toolButton(this, QStringLiteral("SpeedButton12"), QStringLiteral("打印"));
     SpeedButton13 = toolButton(this, QStringLiteral("SpeedButton13"), kExit);
@@ -749,7 +782,7 @@ TF_Set_Customer::TF_Set_Customer(QWidget* parent) : QWidget(parent)
     split->setSizes({180, 800});
 
     auto* v = new QVBoxLayout(this);
-    v->addLayout(row({SpeedButton5, SpeedButton7, SpeedButton8, SpeedButton4, SpeedButton6, SpeedButton10, SpeedButton12,
+    v->addLayout(row({SpeedButton5, SpeedButton7, SpeedButton8, SpeedButton11, SpeedButton4, SpeedButton6, SpeedButton10, SpeedButton12,
                       SpeedButton13},
                      {}));
     v->addLayout(row({label(this, QStringLiteral("Label1"), QStringLiteral("客户编号或车牌号码：")), AdvEdit1, BitBtn1,
@@ -782,6 +815,11 @@ TF_Set_Customer::TF_Set_Customer(QWidget* parent) : QWidget(parent)
     connect(SpeedButton7, &QToolButton::clicked, this, &TF_Set_Customer::modify);
     connect(SpeedButton8, &QToolButton::clicked, this, &TF_Set_Customer::remove);
     connect(SpeedButton6, &QToolButton::clicked, this, &TF_Set_Customer::prepayment);
+    // The list is not requeried after an import.
+    connect(SpeedButton11, &QToolButton::clicked, this, [this] {
+        TF_InputCustomer import(this);
+        import.exec();
+    });
     connect(SpeedButton4, &QToolButton::clicked, this, [this] {
         if (currentCode().isEmpty())
             return;
@@ -792,10 +830,8 @@ TF_Set_Customer::TF_Set_Customer(QWidget* parent) : QWidget(parent)
         if (topUp.exec() == QDialog::Accepted)
             loadCards();
     });
-    connect(SpeedButton10, &QToolButton::clicked, this, [this] {
-        if (DBGridEh1->rowCount() > 0 && !DBGridEh1->exportInteractive().isEmpty())
-            msg::info(QStringLiteral("导出完成！"), msg::kInfoCaption, this);
-    });
+    // The grid's export says "导出完成！" itself.
+    connect(SpeedButton10, &QToolButton::clicked, this, [this] { DBGridEh1->exportInteractive(); });
     connect(SpeedButton12, &QToolButton::clicked, this, [this] { DBGridEh1->printPreview({QStringLiteral("客户信息表")}); });
     connect(SpeedButton13, &QToolButton::clicked, this, &QWidget::close);
     connect(SpeedButton1, &QToolButton::clicked, this, &TF_Set_Customer::addType);
@@ -926,23 +962,25 @@ void TF_Set_Customer::prepayment()
         if (fn.formClass == QStringLiteral("TF_SK_SKD"))
             f = &fn;
     const functions::FormFactory factory = functions::Registry::instance().form(QStringLiteral("TF_SK_SKD"));
+    const QString code = currentCode();
     std::unique_ptr<QWidget> form;
     if (factory) {
         form.reset(factory(this));
-        form->setProperty("CustomerId", currentCode());
     } else {
         functions::Function stand;
+        stand.objectName = QStringLiteral("F_SK_SKD");
         stand.formCaption = f ? f->formCaption : QStringLiteral("客户收款");
         form.reset(functions::placeholder(stand));
     }
+    // The receipt takes the customer (empty with an empty list) before it is shown.
+    form->setProperty("CustomerId", code);
     if (auto* d = qobject_cast<QDialog*>(form.get())) {
-        const QString code = currentCode();
         if (d->exec() == QDialog::Accepted)
             search(code);
         return;
     }
     QDialog box(this);
-    box.setObjectName(QStringLiteral("F_SK_SKD"));
+    box.setObjectName(QStringLiteral("F_SK_SKD_Box"));
     box.setWindowTitle(form->windowTitle());
     auto* v = new QVBoxLayout(&box);
     form->setParent(&box);
@@ -1038,6 +1076,11 @@ void registerCustomers(functions::Registry& r)
     r.registerForm(QStringLiteral("TF_Set_Customer"), [](QWidget* p) { return new TF_Set_Customer(p); });
     r.registerForm(QStringLiteral("TF_Set_CustomerAdd"), [](QWidget* p) { return new TF_Set_CustomerAdd(p); });
     r.registerForm(QStringLiteral("TF_jcjf"), [](QWidget* p) { return new TF_jcjf(p); });
+    r.registerForm(QStringLiteral("TF_InputCustomer"), [](QWidget* p) { return new TF_InputCustomer(p); });
+    r.registerForm(QStringLiteral("TF_jfgl"), [](QWidget* p) { return new TF_jfgl(p); });
+    r.registerForm(QStringLiteral("TF_jfsz"), [](QWidget* p) { return new TF_jfsz(p); });
+    r.registerForm(QStringLiteral("TF_Integral_Add"), [](QWidget* p) { return new TF_Integral_Add(p); });
+    r.registerForm(QStringLiteral("TF_Integral_Dec"), [](QWidget* p) { return new TF_Integral_Dec(p); });
 }
 
 } // namespace customers

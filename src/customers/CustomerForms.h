@@ -1,6 +1,7 @@
 #pragma once
 // The customer windows: the editor "添加客户" with its vehicles and opening balance, and the
 // docked list "客户信息" with the customer-type tree and the count-card items.
+#include "customers/ChoiceListPanel.h"
 #include "masterdata/RegisterForms.h"
 
 #include <QWidget>
@@ -19,6 +20,12 @@ class QTreeWidget;
 class QTreeWidgetItem;
 namespace grid {
 class DataGrid;
+struct Column;
+}
+
+namespace customers {
+// The columns of the customer list, titles and footers included.
+QList<grid::Column> customerColumns();
 }
 
 // The customer editor. Openers follow one protocol: create it; pick the kind with
@@ -112,6 +119,9 @@ public:
 
     void Button1Click();
     void saveNames();
+
+private:
+    customers::ChoiceListPanel m_names;
 };
 
 // The customer list.
@@ -134,6 +144,7 @@ public:
     QToolButton* SpeedButton6; // "预付款"
     QToolButton* SpeedButton7; // "修改"
     QToolButton* SpeedButton8; // "删除"
+    QToolButton* SpeedButton11; // "导入"
     QToolButton* SpeedButton10; // "导出"
     QToolButton* SpeedButton12; // "打印"
     QToolButton* SpeedButton13; // "退出"

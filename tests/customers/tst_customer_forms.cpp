@@ -1,11 +1,14 @@
 // The customer windows on a real account set, offscreen: a repair customer with a vehicle
 // added with the keyboard, refusals that keep the entry, modify keeping every vehicle, the list's
-// search by plate and type filter, and the list opened through the function registry.
+// search by plate and type filter, the list opened through the function registry, and customers
+// imported from a workbook.
 #include "core/DataModule.h"
 #include "core/Functions.h"
 #include "core/LoginState.h"
 #include "core/Rights.h"
 #include "customers/CustomerForms.h"
+#include "customers/CustomerImport.h"
+#include "customers/CustomerImportForm.h"
 #include "customers/CustomerRegistration.h"
 #include "platform/AppHome.h"
 #include "platform/Db.h"
@@ -17,11 +20,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -65,9 +70,11 @@ private slots:
     void repairCustomerAddedWithTheKeyboard();
     void refusalsKeepTheEntry();
     void modifyShowsAndKeepsEveryVehicle();
+    void vehicleGridEditors();
     void listSearchTypeFilterAndDelete();
     void listOpensFromTheToolbarFunction();
     void countCardTopUpFromTheList();
+    void importFromAWorkbook();
 };
 
 void TstCustomerForms::repairCustomerAddedWithTheKeyboard()
@@ -251,6 +258,52 @@ void TstCustomerForms::modifyShowsAndKeepsEveryVehicle()
     QCOMPARE(text(db, QStringLiteral("select c_jf from CustomerBasic")).toDouble(), 50.0);
 }
 
+void TstCustomerForms::vehicleGridEditors()
+{
+    testing::OpenSet s;
+    asAdmin();
+    TF_Set_CustomerAdd editor;
+    editor.RadioButton2Click();
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    QTableWidget* g = editor.AdvStringGrid1;
+    g->setFocus();
+    const auto editorOf = [] {
+        QWidget* w = QApplication::focusWidget();
+        while (w && !qobject_cast<QDateEdit*>(w) && !qobject_cast<QLineEdit*>(w))
+            w = w->parentWidget();
+        return w;
+    };
+    // Date columns get a date picker; walking through leaves an empty date empty.
+    for (int column : {4, 6, 7}) {
+        g->setCurrentCell(0, column);
+        QVERIFY2(qobject_cast<QDateEdit*>(editorOf()), qPrintable(QString::number(column)));
+    }
+    g->setCurrentCell(0, 8);
+    QCOMPARE(editor.vehicleCell(1, 4), QString());
+    QCOMPARE(editor.vehicleCell(1, 7), QString());
+    g->setCurrentCell(0, 6);
+    auto* date = qobject_cast<QDateEdit*>(editorOf());
+    QVERIFY(date);
+    date->setDate(QDate(2027, 1, 31));
+    g->setCurrentCell(0, 8);
+    QCOMPARE(editor.vehicleCell(1, 6), QStringLiteral("2027-01-31"));
+    // A stored date opens on that date.
+    editor.setVehicleCell(1, 4, QStringLiteral("2019-03-05"));
+    g->setCurrentCell(0, 4);
+    date = qobject_cast<QDateEdit*>(editorOf());
+    QVERIFY(date);
+    QCOMPARE(date->date(), QDate(2019, 3, 5));
+    // The mileage takes a number only.
+    g->setCurrentCell(0, 5);
+    auto* mileage = qobject_cast<QLineEdit*>(editorOf());
+    QVERIFY(mileage);
+    QTest::keyClicks(mileage, QStringLiteral("12a3.5km"));
+    g->setCurrentCell(0, 8);
+    QCOMPARE(editor.vehicleCell(1, 5), QStringLiteral("123.5"));
+    QCOMPARE(editor.vehicleCell(1, 4), QStringLiteral("2019-03-05"));
+}
+
 void TstCustomerForms::listSearchTypeFilterAndDelete()
 {
     testing::OpenSet s;
@@ -319,6 +372,7 @@ void TstCustomerForms::listOpensFromTheToolbarFunction()
 {
     testing::OpenSet s;
     asAdmin();
+    db::exec(s.db(), QStringLiteral("insert into CustomerBasic(C_ID,C_Name,C_Type) values('00001','甲','00000001')"));
     functions::Registry registry;
     customers::registerCustomers(registry);
     const functions::Function* f = registry.find(QStringLiteral("Setup"), QStringLiteral("AdvShapeButton4"));
@@ -331,13 +385,18 @@ void TstCustomerForms::listOpensFromTheToolbarFunction()
     QVERIFY(registry.form(QStringLiteral("TF_Set_CustomerAdd")));
 
     // Prepayment: the placeholder until the receipt exists; nothing without the right.
+    // The receipt is handed the current customer.
     bool opened = false;
+    QString customerId;
     testing::onNextModal([&](QWidget* d) {
         opened = true;
+        if (QWidget* receipt = d->objectName() == QStringLiteral("F_SK_SKD") ? d : d->findChild<QWidget*>(QStringLiteral("F_SK_SKD")))
+            customerId = receipt->property("CustomerId").toString();
         static_cast<QDialog*>(d)->reject();
     });
     list->SpeedButton6->click();
     QVERIFY(opened);
+    QCOMPARE(customerId, QStringLiteral("00001"));
     loginState().UserRights[rights::U_Sale - 1].fill(u'0');
     opened = false;
     testing::onNextModal([&](QWidget* d) {
@@ -388,6 +447,61 @@ void TstCustomerForms::countCardTopUpFromTheList()
     QCOMPARE(count(db, QStringLiteral("select count(*) from jcxm where C_ID='00001' and jcmc='洗车' and cs=2 and sycs=2 and je=100")), 1);
     QCOMPARE(count(db, QStringLiteral("select count(*) from PJ_CK where C_id='00001' and dj_zt=1")), 1);
     QCOMPARE(list.DBGridEh2->rowCount(), 1);
+}
+
+void TstCustomerForms::importFromAWorkbook()
+{
+    testing::OpenSet s;
+    asAdmin();
+    const QSqlDatabase db = s.db();
+    addTypes(db);
+    // A workbook as the operator brings it: titles equal to the fields, a mobile number stored
+    // as a number, a phone number as text with its leading zero, an amount that is no number.
+    const QString path = s.home.path(QStringLiteral("customers.xlsx"));
+    {
+        grid::DataGrid g(QStringLiteral("Book"));
+        g.setColumns({grid::Column(QStringLiteral("c"), QStringLiteral("客户编号")), grid::Column(QStringLiteral("n"), QStringLiteral("客户名称")),
+                      grid::Column(QStringLiteral("t"), QStringLiteral("联系电话")), grid::Column(QStringLiteral("a"), QStringLiteral("期初金额")),
+                      grid::Column(QStringLiteral("k"), QStringLiteral("客户类型"))});
+        QSqlQuery q = db::exec(db, QStringLiteral("select '00201' as c,'甲' as n,13800138000 as t,-50 as a,'维修类' as k union all "
+                                                  "select '00202','乙','05718812345','0','' union all "
+                                                  "select '00203','丙','','abc',''"));
+        g.setQuery(q);
+        QVERIFY(g.exportToXlsx(path));
+    }
+    TF_Set_Customer list;
+    bool ran = false;
+    testing::onNextModal([&](QWidget* w) {
+        const auto closer = qScopeGuard([w] { if (w->isVisible()) static_cast<QDialog*>(w)->reject(); });
+        auto* d = qobject_cast<TF_InputCustomer*>(w);
+        QVERIFY(d);
+        QCOMPARE(d->windowTitle(), QStringLiteral("导入客户信息"));
+        d->SpeedButton2->click(); // nothing mapped yet
+        QCOMPARE(s.messages.last(), QStringLiteral("请选客户编号对应字段！"));
+        QVERIFY(d->openFile(path));
+        QCOMPARE(d->columnMap().column(customers::FTel), 3);
+        QCOMPARE(d->columnMap().column(customers::FAddress), 0);
+        d->SpeedButton2->click();
+        QCOMPARE(d->PageControl1->currentIndex(), 1);
+        const QStringList log = d->Memo1->toPlainText().split(u'\n');
+        QCOMPARE(log.first(), QStringLiteral("开始导入数据"));
+        QVERIFY(log.contains(QStringLiteral("导入客户：甲成功")));
+        QVERIFY(log.contains(QStringLiteral("导入客户：乙成功")));
+        QVERIFY(log.contains(QStringLiteral("导入客户：丙失败，失败原因：期初金额[abc]不是数字")));
+        QCOMPARE(log.last(), QStringLiteral("导入客户完成；导入成功2个，导入失败1个"));
+        d->SpeedButton4->click();
+        ran = true;
+    });
+    list.SpeedButton11->click();
+    QVERIFY(ran);
+    QCOMPARE(text(db, QStringLiteral("select C_Tel from CustomerBasic where C_ID='00201'")), QStringLiteral("13800138000"));
+    QCOMPARE(text(db, QStringLiteral("select C_Type from CustomerBasic where C_ID='00201'")), QStringLiteral("00000002"));
+    QCOMPARE(text(db, QStringLiteral("select C_Money from CustomerBasic where C_ID='00201'")).toDouble(), -50.0);
+    QCOMPARE(text(db, QStringLiteral("select C_Tel from CustomerBasic where C_ID='00202'")), QStringLiteral("05718812345"));
+    QCOMPARE(count(db, QStringLiteral("select count(*) from PJ_CK where C_id='00202' and YS_je=0")), 1);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from CustomerBasic where C_ID='00203'")), 0);
+    QCOMPARE(text(db, QStringLiteral("select Content from UseLog order by rowid desc limit 1")),
+             QStringLiteral("导入客户；导入成功2个，导入失败1个"));
 }
 
 QTEST_MAIN(TstCustomerForms)

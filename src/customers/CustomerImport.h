@@ -1,0 +1,26 @@
+#pragma once
+// Customers imported from the first worksheet of a workbook: the fields of the mapping and the
+// row importer the shared import runner hands each sheet row to (one transaction a row).
+#include "core/ledger/Context.h"
+#include "masterdata/ImportRunner.h"
+
+#include <QStringList>
+
+namespace customers {
+
+// The fields of the mapping grid, in its row order.
+enum ImportField { FCode, FName, FType, FLinkman, FTel, FAddress, FRemark, FAmount, FSalesman };
+// "客户编号", "客户名称", … as the mapping grid shows them.
+const QStringList& importFieldTitles();
+
+// One sheet row in a transaction of its own: the customer and, when the amount is given, its
+// opening balance. Every text is stored as read (phone numbers and plates keep every digit and
+// leading zero). A row whose amount is given but no number fails with the reason, nothing
+// written; so does a row the database refuses (a code already there), with the database's text.
+imports::RowResult importCustomerRow(const ledger::Context& ctx, const imports::Row& row);
+
+// "导入成功N个，导入失败M个", and the operation-log line "导入客户；" + that.
+QString importTotals(const imports::Summary& s);
+void logCustomerImport(const ledger::Context& ctx, const imports::Summary& s);
+
+} // namespace customers
