@@ -10,6 +10,7 @@
 #include "customers/CountCardService.h"
 #include "customers/CustomerRegistration.h"
 #include "customers/CustomerService.h"
+#include "customers/RemindForms.h"
 #include "masterdata/EmployeeForms.h"
 #include "platform/AppHome.h"
 #include "platform/Db.h"
@@ -1038,6 +1039,7 @@ void registerCustomers(functions::Registry& r)
     r.registerForm(QStringLiteral("TF_Set_Customer"), [](QWidget* p) { return new TF_Set_Customer(p); });
     r.registerForm(QStringLiteral("TF_Set_CustomerAdd"), [](QWidget* p) { return new TF_Set_CustomerAdd(p); });
     r.registerForm(QStringLiteral("TF_jcjf"), [](QWidget* p) { return new TF_jcjf(p); });
+    r.registerForm(QStringLiteral("TF_Remind"), [](QWidget* p) { return new TF_Remind(p); });
 }
 
 } // namespace customers
