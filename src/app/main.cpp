@@ -9,6 +9,7 @@
 #include "masterdata/MasterDataRegistration.h"
 #include "platform/MessageBox.h"
 #include "platform/SingleInstance.h"
+#include "platform/sms/HttpSmsGateway.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
@@ -29,6 +30,8 @@ int main(int argc, char* argv[])
         msg::info(QStringLiteral("程序已经运行！"), QStringLiteral("提示信息"));
         return 0;
     }
+
+    sms::setGateway(std::make_shared<sms::HttpSmsGateway>());
 
     functions::Registry& registry = functions::Registry::instance();
     registerCore(registry);
