@@ -11,6 +11,7 @@
 #include "customers/CustomerRegistration.h"
 #include "customers/CustomerService.h"
 #include "customers/RemindForms.h"
+#include "customers/SmsForms.h"
 #include "masterdata/EmployeeForms.h"
 #include "platform/AppHome.h"
 #include "platform/Db.h"
@@ -1040,6 +1041,7 @@ void registerCustomers(functions::Registry& r)
     r.registerForm(QStringLiteral("TF_Set_CustomerAdd"), [](QWidget* p) { return new TF_Set_CustomerAdd(p); });
     r.registerForm(QStringLiteral("TF_jcjf"), [](QWidget* p) { return new TF_jcjf(p); });
     r.registerForm(QStringLiteral("TF_Remind"), [](QWidget* p) { return new TF_Remind(p); });
+    r.registerForm(QStringLiteral("TF_SMS"), [](QWidget* p) { return new TF_SMS(p); });
 }
 
 } // namespace customers

@@ -5,6 +5,7 @@
 #include "platform/Db.h"
 #include "platform/MessageBox.h"
 #include "platform/forms/FormKit.h"
+#include "platform/sms/SmsBusy.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -140,7 +141,7 @@ void sendRepairSms(const EventSms& values, QWidget* parent, const QDateTime& now
     const QString tel = dlg.Label6->text().trimmed();
     QString message;
     try {
-        DM()->SMS_Send(tel, text, message);
+        sms::busyCall(parent, [&] { TDM::SMS_Send(tel, text, message); });
     } catch (const std::exception& e) {
         message = errorText(e);
     }

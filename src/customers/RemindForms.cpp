@@ -1,6 +1,7 @@
 #include "customers/RemindForms.h"
 
 #include "core/DataModule.h"
+#include "customers/SmsForms.h"
 #include "platform/AppHome.h"
 #include "platform/Db.h"
 #include "platform/IniFile.h"
@@ -348,7 +349,9 @@ void TF_Remind::sendSms()
     const Tab tab = currentTab();
     if (tab == Other || gridOf(tab)->rowCount() == 0)
         return;
-    // The SMS window takes the numbers once it is built.
+    TF_SMS sms(this);
+    sms.showCustomSend(smsNumbers());
+    sms.exec();
 }
 
 void TF_Remind::viewDocument()
