@@ -36,6 +36,28 @@ QHash<QString, TxState>& txStates()
     return states;
 }
 
+// Statements kept per connection name; dropped before the connection is removed.
+QHash<QString, QHash<QString, QSqlQuery>>& statementCache()
+{
+    static QHash<QString, QHash<QString, QSqlQuery>> cache;
+    return cache;
+}
+
+const QString& placeholder(int i)
+{
+    static const QStringList names = [] {
+        QStringList out;
+        for (int n = 0; n < 64; ++n)
+            out << QStringLiteral(":v%1").arg(n);
+        return out;
+    }();
+    if (i < names.size())
+        return names.at(i);
+    static thread_local QString spare;
+    spare = QStringLiteral(":v%1").arg(i);
+    return spare;
+}
+
 QString errorText(const QSqlError& e)
 {
     QString t = e.driverText();
@@ -154,9 +176,41 @@ QSqlQuery exec(const QSqlDatabase& db, const QString& sql, const QVariantList& a
 {
     QSqlQuery q = prepare(db, sql);
     for (int i = 0; i < args.size(); ++i)
-        q.bindValue(QStringLiteral(":v%1").arg(i), bindable(args.at(i)));
+        q.bindValue(placeholder(i), bindable(args.at(i)));
     run(q, sql);
     return q;
+}
+
+QSqlQuery& execCached(const QSqlDatabase& db, const QString& sql, const QVariantList& args)
+{
+    auto& kept = statementCache()[db.connectionName()];
+    auto it = kept.find(sql);
+    if (it == kept.end())
+        it = kept.insert(sql, prepare(db, sql));
+    QSqlQuery& q = it.value();
+    q.finish();
+    for (int i = 0; i < args.size(); ++i)
+        q.bindValue(placeholder(i), bindable(args.at(i)));
+    run(q, sql);
+    return q;
+}
+
+WriteResult writeCached(const QSqlDatabase& db, const QString& sql, const QVariantList& args)
+{
+    QSqlQuery& q = execCached(db, sql, args);
+    WriteResult out;
+    out.insertId = q.lastInsertId().toLongLong();
+    out.rowsAffected = q.numRowsAffected();
+    q.finish();
+    return out;
+}
+
+QVariant scalarCached(const QSqlDatabase& db, const QString& sql, const QVariantList& args)
+{
+    QSqlQuery& q = execCached(db, sql, args);
+    QVariant out = q.next() ? q.value(0) : QVariant();
+    q.finish();
+    return out;
 }
 
 QSqlQuery execNamed(const QSqlDatabase& db, const QString& sql, const QVariantMap& args)
@@ -251,6 +305,7 @@ QSqlDatabase openSqlite(const QString& connectionName, const QString& path, bool
 
 void closeConnection(const QString& connectionName)
 {
+    statementCache().remove(connectionName);
     if (!QSqlDatabase::contains(connectionName))
         return;
     {

@@ -28,6 +28,17 @@ QSqlQuery exec(const QSqlDatabase& db, const QString& sql, const QVariantList& a
 QSqlQuery execNamed(const QSqlDatabase& db, const QString& sql, const QVariantMap& args);
 // First column of the first row, or an invalid QVariant when there is no row.
 QVariant scalar(const QSqlDatabase& db, const QString& sql, const QVariantList& args = {});
+// Hot paths: the statement is prepared once per connection and kept until the connection is
+// closed. execCached returns the kept query itself, valid until the next call with the same text
+// on the connection: read what is needed and call finish() on it. writeCached runs a statement
+// that returns no rows and finishes it; it gives the new row id and the rows affected.
+QSqlQuery& execCached(const QSqlDatabase& db, const QString& sql, const QVariantList& args = {});
+struct WriteResult {
+    qint64 insertId = 0;
+    int rowsAffected = 0;
+};
+WriteResult writeCached(const QSqlDatabase& db, const QString& sql, const QVariantList& args = {});
+QVariant scalarCached(const QSqlDatabase& db, const QString& sql, const QVariantList& args = {});
 // Runs several statements separated by ';' (no parameters); for DDL scripts.
 void execScript(const QSqlDatabase& db, const QString& script);
 

@@ -20,6 +20,7 @@ private Q_SLOTS:
     void jetTextFunctions_data();
     void jetTextFunctions();
     void transactionsNestByJoining();
+    void cachedStatementsFollowTheConnection();
     void iniReadsWritesAndDeletes();
     void iniReadsGbkFiles();
     void dateText_data();
@@ -205,6 +206,48 @@ void TestPlatform::transactionsNestByJoining()
     }
     db = QSqlDatabase();
     db::closeConnection(QStringLiteral("t3"));
+}
+
+void TestPlatform::cachedStatementsFollowTheConnection()
+{
+    const QString name = QStringLiteral("kept");
+    for (const char* file : {"k1.db", "k2.db"}) {
+        QSqlDatabase db = db::openSqlite(name, m_dir.filePath(QString::fromLatin1(file)), true);
+        db::exec(db, QStringLiteral("create table t(id integer primary key, v text)"));
+        db::exec(db, QStringLiteral("insert into t(v) values(:v0)"), {QString::fromLatin1(file)});
+        db::closeConnection(name);
+    }
+    const QString read = QStringLiteral("select v from t where id=:v0");
+    // The same text on a connection reopened under the same name reads the new file.
+    QSqlDatabase db = db::openSqlite(name, m_dir.filePath(QStringLiteral("k1.db")));
+    QCOMPARE(db::scalarCached(db, read, {1}).toString(), QStringLiteral("k1.db"));
+    db::closeConnection(name);
+    db = db::openSqlite(name, m_dir.filePath(QStringLiteral("k2.db")));
+    QCOMPARE(db::scalarCached(db, read, {1}).toString(), QStringLiteral("k2.db"));
+
+    // A kept insert reports its row; a failed run leaves the statement usable.
+    const QString insert = QStringLiteral("insert into t(id,v) values(:v0,:v1)");
+    QCOMPARE(db::writeCached(db, insert, {7, QStringLiteral("a")}).insertId, 7);
+    QVERIFY_THROWS_EXCEPTION(db::DbError, db::writeCached(db, insert, {7, QStringLiteral("b")}));
+    QCOMPARE(db::writeCached(db, insert, {8, QString()}).insertId, 8);
+    QCOMPARE(db::scalarCached(db, read, {8}), QVariant(QStringLiteral("")));
+    QCOMPARE(db::writeCached(db, QStringLiteral("update t set v=:v0 where id>:v1"), {QStringLiteral("x"), 6}).rowsAffected, 2);
+
+    // A schema change between two runs of a kept statement, and a rollback.
+    db::exec(db, QStringLiteral("alter table t add column w integer default 5"));
+    QCOMPARE(db::scalarCached(db, QStringLiteral("select count(*) from t where w=:v0"), {5}).toInt(), 3);
+    {
+        db::Transaction tx(db);
+        db::writeCached(db, insert, {9, QStringLiteral("gone")});
+    }
+    QVERIFY(!db::scalarCached(db, read, {9}).isValid());
+    // A half-read kept select does not hold the table against a drop once it is run again.
+    QSqlQuery& all = db::execCached(db, QStringLiteral("select v from t"));
+    QVERIFY(all.next());
+    all.finish();
+    db::exec(db, QStringLiteral("drop table t"));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, db::scalarCached(db, read, {1}));
+    db::closeConnection(name);
 }
 
 void TestPlatform::iniReadsWritesAndDeletes()

@@ -83,13 +83,13 @@ StockResult postStockLine(const Context& ctx, const StockLine& line)
     if (!line.labour) {
         change = signedQty(line.qty, stockDirection(line.kind));
         const Money unitIn = line.costIn.value_or(line.price);
-        QSqlQuery row = db::exec(ctx.db, QStringLiteral("select Part_SL,Part_CB from Stock where W_Name=:v0 and P_ID=:v1"),
-                                 {line.warehouse, line.partId});
+        QSqlQuery& row = db::execCached(ctx.db, QStringLiteral("select Part_SL,Part_CB from Stock where W_Name=:v0 and P_ID=:v1"),
+                                        {line.warehouse, line.partId});
         if (!row.next()) {
             row.finish();
             out.cost = unitIn;
             out.stockAfter = change;
-            db::exec(ctx.db, QStringLiteral("insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values(:v0,:v1,:v2,:v3)"),
+            db::writeCached(ctx.db, QStringLiteral("insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values(:v0,:v1,:v2,:v3)"),
                      {line.warehouse, line.partId, out.stockAfter.toDb(), out.cost.toDb()});
         } else {
             const Qty onHand = Qty::fromVariant(row.value(0));
@@ -111,11 +111,11 @@ StockResult postStockLine(const Context& ctx, const StockLine& line)
                 out.cost = average;
                 break;
             }
-            db::exec(ctx.db, QStringLiteral("update Stock set Part_SL=:v0,Part_CB=:v1 where W_Name=:v2 and P_ID=:v3"),
+            db::writeCached(ctx.db, QStringLiteral("update Stock set Part_SL=:v0,Part_CB=:v1 where W_Name=:v2 and P_ID=:v3"),
                      {out.stockAfter.toDb(), out.cost.toDb(), line.warehouse, line.partId});
         }
     }
-    const QSqlQuery ins = db::exec(
+    const db::WriteResult ins = db::writeCached(
         ctx.db,
         QStringLiteral("insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,KC_sl,dzl,wx_zt,Date_Time,U_Name,W_Name,"
                        "DW_ID,DW_Name,Personnel_Name,Settlement,bz,InvoiceNO) "
@@ -125,7 +125,7 @@ StockResult postStockLine(const Context& ctx, const StockLine& line)
          out.stockAfter.toDb(), line.discountRate.toDb(), line.labour ? 1 : 0, line.dateTime, ctx.operatorName,
          line.warehouse, line.counterpartId, line.counterpartName, line.handler, line.settlement, line.remark,
          line.invoiceNo});
-    out.movementId = ins.lastInsertId().toLongLong();
+    out.movementId = ins.insertId;
     return out;
 }
 
