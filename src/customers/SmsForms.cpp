@@ -1,8 +1,8 @@
 #include "customers/SmsForms.h"
 
 #include "core/DataModule.h"
-#include "core/Functions.h"
 #include "core/LoginState.h"
+#include "customers/SmsDialogs.h"
 #include "platform/AppHome.h"
 #include "platform/Db.h"
 #include "platform/IniFile.h"
@@ -58,18 +58,14 @@ QStringList memoLines(const QString& text)
     return lines;
 }
 
-// The dialog's Memo1 text when it closed with OK (the number imports); empty otherwise.
-std::optional<QString> runImport(const QString& formClass, QWidget* parent)
+// The trimmed number list of an import dialog that closed with OK.
+template <class Dialog>
+std::optional<QString> runImport(QWidget* parent)
 {
-    const functions::FormFactory f = functions::Registry::instance().form(formClass);
-    if (!f)
+    Dialog dlg(parent);
+    if (dlg.exec() != QDialog::Accepted)
         return std::nullopt;
-    std::unique_ptr<QWidget> w(f(parent));
-    auto* dlg = qobject_cast<QDialog*>(w.get());
-    if (!dlg || dlg->exec() != QDialog::Accepted)
-        return std::nullopt;
-    auto* memo = dlg->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
-    return memo ? memo->toPlainText().trimmed() : QString();
+    return dlg.Memo1->toPlainText().trimmed();
 }
 
 } // namespace
@@ -299,11 +295,8 @@ TF_SMS::TF_SMS(QWidget* parent) : QDialog(parent), m_today(QDate::currentDate())
     connect(BitBtn2, &QPushButton::clicked, this, &TF_SMS::BitBtn2Click);
     connect(BitBtn3, &QPushButton::clicked, this, &TF_SMS::BitBtn3Click);
     connect(BitBtn10, &QPushButton::clicked, this, [this] {
-        if (const functions::FormFactory f = functions::Registry::instance().form(QStringLiteral("TF_SMS_Pass"))) {
-            std::unique_ptr<QWidget> w(f(this));
-            if (auto* d = qobject_cast<QDialog*>(w.get()))
-                d->exec();
-        }
+        TF_SMS_Pass dlg(this);
+        dlg.exec();
     });
     connect(CheckBox5, &QCheckBox::clicked, this, [this](bool on) {
         try {
@@ -347,14 +340,14 @@ TF_SMS::TF_SMS(QWidget* parent) : QDialog(parent), m_today(QDate::currentDate())
     connect(Button8, &QPushButton::clicked, this, [this] { Get_Str(false); });
     connect(Button4, &QPushButton::clicked, this, &TF_SMS::Button4Click);
     connect(SpeedButton3, &QToolButton::clicked, this, [this] { Notebook1->setCurrentIndex(0); });
-    for (const auto& [button, formClass] : {std::pair{SpeedButton1, QStringLiteral("TF_SMS_Txt")},
-                                           std::pair{SpeedButton2, QStringLiteral("TF_SMS_Excel")}}) {
-        const QString cls = formClass;
-        connect(button, &QToolButton::clicked, this, [this, cls] {
-            if (const std::optional<QString> list = runImport(cls, this))
-                Memo5->setPlainText(*list);
-        });
-    }
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] {
+        if (const std::optional<QString> list = runImport<TF_SMS_Txt>(this))
+            Memo5->setPlainText(*list);
+    });
+    connect(SpeedButton2, &QToolButton::clicked, this, [this] {
+        if (const std::optional<QString> list = runImport<TF_SMS_Excel>(this))
+            Memo5->setPlainText(*list);
+    });
 
     connect(Button6, &QPushButton::clicked, this, &TF_SMS::queryLog);
     enterClicks(Edit2, Button6);

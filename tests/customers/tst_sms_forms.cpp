@@ -7,6 +7,7 @@
 #include "core/LoginState.h"
 #include "customers/EventSmsForms.h"
 #include "customers/RemindForms.h"
+#include "customers/SmsDialogs.h"
 #include "customers/SmsForms.h"
 #include "platform/AppHome.h"
 #include "platform/Db.h"
@@ -95,6 +96,7 @@ private slots:
     void silentGatewayKeepsTheWindowAlive();
     void customerNumbersAndTheirCheck();
     void remindersHandTheNumbersOver();
+    void importReplacesTheNumberList();
     void eventMessageWithoutDialog();
     void eventMessageThroughTheDialog();
 };
@@ -383,6 +385,25 @@ void TstSmsForms::remindersHandTheNumbersOver()
     r.SpeedButton5->click();
     QCOMPARE(numbers, QStringLiteral("13800000001\n13800000003"));
     QCOMPARE(page, int(TF_SMS::CustomSend));
+}
+
+void TstSmsForms::importReplacesTheNumberList()
+{
+    Gateway g;
+    TF_SMS w;
+    w.showCustomSend({QStringLiteral("13900000001")});
+    testing::onNextModal([](QWidget* d) {
+        auto* txt = qobject_cast<TF_SMS_Txt*>(d);
+        QVERIFY(txt);
+        txt->Memo1->setPlainText(QStringLiteral(" 13800000001\n13800000002 \n"));
+        txt->Button1->click();
+    });
+    w.SpeedButton1->click();
+    QCOMPARE(w.Memo5->toPlainText(), QStringLiteral("13800000001\n13800000002"));
+    // Leaving the dialog keeps the list.
+    testing::onNextModal([](QWidget* d) { static_cast<QDialog*>(d)->reject(); });
+    w.SpeedButton1->click();
+    QCOMPARE(w.Label12->text(), QStringLiteral("共有2个电话"));
 }
 
 void TstSmsForms::eventMessageWithoutDialog()
