@@ -6,10 +6,13 @@
 #include "core/backup/BackupForms.h"
 #include "core/backup/TimedBackup.h"
 #include "customers/CustomerRegistration.h"
+#include "customers/SmsForms.h"
 #include "masterdata/MasterDataRegistration.h"
 #include "platform/MessageBox.h"
 #include "platform/SingleInstance.h"
+#include "platform/sms/HttpSmsGateway.h"
 
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -30,6 +33,8 @@ int main(int argc, char* argv[])
         return 0;
     }
 
+    sms::setGateway(std::make_shared<sms::HttpSmsGateway>());
+
     functions::Registry& registry = functions::Registry::instance();
     registerCore(registry);
     registerAdmin(registry);
@@ -39,6 +44,11 @@ int main(int argc, char* argv[])
 
     TForm1 form(nullptr, TForm1::Build::AfterLoginShows);
     form.exitBackup = [&form] { backup::offerBackupOnExit(&form); };
+    // The SMS window's balance goes to the status bar's SMS pane.
+    TF_SMS::statusSink() = [&form](const QString& text) {
+        if (auto* pane = form.findChild<QLabel*>(QStringLiteral("RzStatusPane3")))
+            pane->setText(text);
+    };
     form.FormCreate();
     auto* timedBackup = new TimedBackup(&form);
     timedBackup->start();

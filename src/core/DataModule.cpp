@@ -7,6 +7,7 @@
 #include "core/SetCheck.h"
 #include "core/StagingFile.h"
 #include "core/Upgrade.h"
+#include "core/backup/SecretBox.h"
 #include "core/ledger/Accounts.h"
 #include "core/ledger/Numbering.h"
 #include "platform/AppHome.h"
@@ -15,6 +16,7 @@
 #include "platform/IniFile.h"
 #include "platform/ProgramExit.h"
 #include "platform/SingleInstance.h"
+#include "platform/sms/SmsGateway.h"
 
 #include <QEvent>
 #include <QFileInfo>
@@ -356,12 +358,20 @@ QString TDM::GetUsesId()
 
 QString TDM::Get_Str(const QString& text)
 {
-    Q_UNUSED(text);
-    return QStringLiteral("短信功能未配置！");
+    QString complaint;
+    const int code = sms::gateway()->SkCheckContent(text.trimmed(), complaint);
+    if (code == sms::kOk)
+        return {};
+    if (code == sms::kNotLoggedIn)
+        return QStringLiteral("用户未登录，请先登录！");
+    return complaint;
 }
 
-bool TDM::SMS_Send(const QString& numbers, const QString& text, QString& message)
+bool TDM::SMS_Send(const QString& numbers, const QString& text, QString& message, SmsOutcome* outcome)
 {
+    SmsOutcome local;
+    SmsOutcome& out = outcome ? *outcome : local;
+    out = {};
     if (numbers.trimmed().isEmpty()) {
         message = QStringLiteral("发送手机号为空");
         return false;
@@ -370,8 +380,31 @@ bool TDM::SMS_Send(const QString& numbers, const QString& text, QString& message
         message = QStringLiteral("短信内容为空");
         return false;
     }
-    message = Get_Str(text);
-    return false;
+    if (const QString complaint = Get_Str(text); !complaint.isEmpty()) {
+        message = complaint;
+        return false;
+    }
+    out.called = true;
+    out.code = sms::gateway()->SkMultiSend(numbers.trimmed(), text.trimmed(), out.failed);
+    // A code without a text keeps the caller's message; never a blank one.
+    if (const QString line = sms::sendResultText(out.code); !line.isEmpty())
+        message = line;
+    else if (message.trimmed().isEmpty())
+        message = sms::sendResultLine(out.code);
+    if (!out.failed.trimmed().isEmpty())
+        message += QStringLiteral(";发送失败的手机号：") + out.failed;
+    return out.code == sms::kOk && out.failed.trimmed().isEmpty();
+}
+
+QString TDM::sealSmsPassword(const QString& plain) { return secret::protect(plain); }
+
+QString TDM::openSmsPassword(const QString& stored)
+{
+    try {
+        return secret::reveal(stored);
+    } catch (const std::runtime_error&) {
+        return {};
+    }
 }
 
 bool TDM::eventFilter(QObject* watched, QEvent* event)

@@ -105,10 +105,26 @@ public:
     // The ledger's view of the login state on db: operator, parameters, the system clock.
     static ledger::Context ledgerContext(const QSqlDatabase& db);
     ledger::Context ledgerContext() const { return ledgerContext(ADOConnection1()); }
-    // The SMS gateway's complaint about a text; empty when acceptable.
-    QString Get_Str(const QString& text);
-    // Sends one SMS; false with the reason in message when it cannot.
-    bool SMS_Send(const QString& numbers, const QString& text, QString& message);
+    // The SMS gateway's complaint about the trimmed text: empty when acceptable,
+    // "用户未登录，请先登录！" before a login. Calls the gateway (blocks until it answers); touches
+    // no database, so windows may call it off the GUI thread.
+    static QString Get_Str(const QString& text);
+    // What a send did: whether the gateway was called, its code and the numbers that failed.
+    struct SmsOutcome {
+        bool called = false;
+        int code = 0;
+        QString failed;
+    };
+    // Sends the trimmed text to the trimmed numbers (one per line) through the current gateway.
+    // True only when the gateway took every number (code 0, no failed number). message gets the
+    // reason or the gateway's result line, followed by ";发送失败的手机号：" and the failed
+    // numbers when there are any. Touches no database, like Get_Str.
+    static bool SMS_Send(const QString& numbers, const QString& text, QString& message, SmsOutcome* outcome = nullptr);
+    // SMS_SYS.SMS_Pass: the password sealed with the installation key, and back. A stored value
+    // that is not sealed is a plain value of older data and comes back unchanged; one that cannot
+    // be opened (another installation's key, damaged) comes back empty.
+    static QString sealSmsPassword(const QString& plain);
+    static QString openSmsPassword(const QString& stored);
 
     // Docked tabs of the main window (defined with the widgets, DataModuleWidgets.cpp).
     void setPageControl(QTabWidget* pageControl);

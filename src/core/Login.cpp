@@ -10,6 +10,7 @@
 #include "platform/Db.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
+#include "platform/sms/SmsGateway.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -63,7 +65,7 @@ void runLoginSequence(TDM& dm, const QString& userName, const Targets& targets)
     const auto text = [&](const char* c) { return row ? sms.value(QString::fromLatin1(c)).toString() : QString(); };
     const auto flag = [&](const char* c) { return row && sms.value(QString::fromLatin1(c)).toInt() != 0; };
     ls.SmsUser = text("SMS_Name");
-    ls.SmsPassword = text("SMS_Pass");
+    ls.SmsPassword = TDM::openSmsPassword(text("SMS_Pass"));
     ls.SmsNet = row ? sms.value(QStringLiteral("Net")).toInt() : 0;
     ls.SmsHysr = flag("hysr");
     ls.SmsHyxf = flag("hyxf");
@@ -84,7 +86,46 @@ void runLoginSequence(TDM& dm, const QString& userName, const Targets& targets)
     ls.LoginTime = datetext::nowText();
 }
 
+void startSmsLogin(QLabel* pane, QObject* owner)
+{
+    const LoginState& ls = loginState();
+    auto* thread = new MyThread(ls.SmsGateway, ls.SmsUser, ls.SmsPassword, owner);
+    QPointer<QLabel> target(pane);
+    QObject::connect(thread, &MyThread::statusText, pane, [target](const QString& text) {
+        if (target && !text.isEmpty())
+            target->setText(text);
+    });
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
+}
+
 } // namespace login
+
+MyThread::MyThread(const QString& servers, const QString& user, const QString& password, QObject* parent)
+    : QThread(parent), m_servers(servers), m_user(user), m_password(password)
+{
+}
+
+MyThread::~MyThread() { wait(); }
+
+QString MyThread::Load_User(const QString& servers, const QString& user, const QString& password)
+{
+    const auto gateway = sms::gateway();
+    const int code = gateway->SkInit(servers, user.trimmed(), password.trimmed());
+    if (code == sms::kOk) {
+        int balance = 0;
+        if (gateway->SkQueryAccu(balance) != sms::kOk)
+            return {};
+        return QStringLiteral("短信用户登录成功;剩余条数:%1条").arg(balance / 10);
+    }
+    if (code == sms::kNoSuchUser)
+        return QStringLiteral("短信用户登录失败:用户名不存在或错误！");
+    if (code == sms::kWrongPassword)
+        return QStringLiteral("短信用户登录失败:密码错误！");
+    return {};
+}
+
+void MyThread::run() { Q_EMIT statusText(Load_User(m_servers, m_user, m_password)); }
 
 TF_Login::TF_Login(TDM& dm, login::Targets targets, QWidget* parent)
     : QDialog(parent), m_dm(dm), m_targets(std::move(targets))

@@ -4,9 +4,11 @@
 
 #include <QDialog>
 #include <QString>
+#include <QThread>
 #include <functional>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
@@ -26,7 +28,33 @@ struct Targets {
 // database error.
 void runLoginSequence(TDM& dm, const QString& userName, const Targets& targets);
 
+// Starts one MyThread with the login state's SMS gateway, user and password; its status text goes
+// to pane (RzStatusPane3). The thread belongs to owner, which waits for it when destroyed.
+void startSmsLogin(QLabel* pane, QObject* owner);
+
 } // namespace login
+
+// The SMS auto-login: logs in to the gateway with copies of the SMS values taken when it was made,
+// reports the status pane text and ends, freeing itself.
+class MyThread : public QThread {
+    Q_OBJECT
+public:
+    MyThread(const QString& servers, const QString& user, const QString& password, QObject* parent = nullptr);
+    ~MyThread() override;
+
+    // SkInit and, after a login, SkQueryAccu through the current gateway: the pane text, or an
+    // empty text when the pane stays as it is.
+    static QString Load_User(const QString& servers, const QString& user, const QString& password);
+
+Q_SIGNALS:
+    void statusText(const QString& text);
+
+protected:
+    void run() override;
+
+private:
+    const QString m_servers, m_user, m_password;
+};
 
 // "用户登录". Returns Accepted after a successful login; any other way out leaves cancelled()
 // true and the caller ends the program.

@@ -192,6 +192,7 @@ TForm1::TForm1(QWidget* parent, Build build) : QMainWindow(parent)
     RzStatusPane2->setFixedWidth(232);
     RzStatusPane3 = new QLabel(this);
     RzStatusPane3->setObjectName(QStringLiteral("RzStatusPane3"));
+    startSmsLogin = [this] { login::startSmsLogin(RzStatusPane3, this); };
     Label1 = new QLabel(QStringLiteral("<a href=\"switch\" style=\"color:blue\">点击更换账套</a>"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setCursor(Qt::PointingHandCursor);

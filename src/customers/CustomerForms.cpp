@@ -13,6 +13,8 @@
 #include "customers/CustomerRegistration.h"
 #include "customers/CustomerService.h"
 #include "customers/PointsForms.h"
+#include "customers/RemindForms.h"
+#include "customers/SmsForms.h"
 #include "masterdata/EmployeeForms.h"
 #include "platform/AppHome.h"
 #include "platform/DateText.h"
@@ -1081,6 +1083,8 @@ void registerCustomers(functions::Registry& r)
     r.registerForm(QStringLiteral("TF_jfsz"), [](QWidget* p) { return new TF_jfsz(p); });
     r.registerForm(QStringLiteral("TF_Integral_Add"), [](QWidget* p) { return new TF_Integral_Add(p); });
     r.registerForm(QStringLiteral("TF_Integral_Dec"), [](QWidget* p) { return new TF_Integral_Dec(p); });
+    r.registerForm(QStringLiteral("TF_Remind"), [](QWidget* p) { return new TF_Remind(p); });
+    r.registerForm(QStringLiteral("TF_SMS"), [](QWidget* p) { return new TF_SMS(p); });
 }
 
 } // namespace customers

@@ -1,0 +1,201 @@
+#include "platform/sms/HttpSmsGateway.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <curl/curl.h>
+#include <mutex>
+#include <optional>
+
+namespace sms {
+
+namespace {
+
+void initCurl()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Sink {
+    QByteArray data;
+    qint64 limit = 0;
+};
+
+size_t write(char* ptr, size_t size, size_t n, void* user)
+{
+    auto* sink = static_cast<Sink*>(user);
+    const size_t bytes = size * n;
+    if (sink->data.size() + qint64(bytes) > sink->limit)
+        return 0; // aborts the transfer
+    sink->data.append(ptr, qsizetype(bytes));
+    return bytes;
+}
+
+// POSTs body as JSON to http://server/sms/<call>; the answer's JSON object, or nothing when the
+// server cannot be reached, does not answer in time, or answers anything but 200 with a JSON
+// object holding an integer "code".
+std::optional<QJsonObject> post(const HttpSmsGateway::Options& o, const QString& server, const char* call,
+                                const QJsonObject& body)
+{
+    initCurl();
+    CURL* h = curl_easy_init();
+    if (!h)
+        return std::nullopt;
+    curl_slist* headers = nullptr;
+    headers = curl_slist_append(headers, "Content-Type: application/json");
+    headers = curl_slist_append(headers, "Expect:");
+    const QByteArray url = QByteArrayLiteral("http://") + server.toLatin1() + QByteArrayLiteral("/sms/") + call;
+    const QByteArray payload = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    Sink sink;
+    sink.limit = o.maxResponseBytes;
+    curl_easy_setopt(h, CURLOPT_URL, url.constData());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http");
+    curl_easy_setopt(h, CURLOPT_PROXY, ""); // the gateway is reached directly
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(o.connectTimeoutMs));
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(o.timeoutMs));
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, payload.constData());
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, long(payload.size()));
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &write);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+    const CURLcode rc = curl_easy_perform(h);
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(h);
+    if (rc != CURLE_OK || status != 200)
+        return std::nullopt;
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(sink.data, &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    const QJsonValue code = doc.object().value(QLatin1String("code"));
+    if (!code.isDouble() || code.toDouble() != double(code.toInt()))
+        return std::nullopt;
+    return doc.object();
+}
+
+int codeOf(const QJsonObject& o) { return o.value(QLatin1String("code")).toInt(); }
+
+} // namespace
+
+QStringList parseServers(const QString& list)
+{
+    static const QRegularExpression entry(QStringLiteral("^([A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?):([0-9]{1,5})$"));
+    QStringList out;
+    for (const QString& part : list.split(QLatin1Char(';'))) {
+        const QString s = part.trimmed();
+        const auto m = entry.match(s);
+        if (!m.hasMatch())
+            continue;
+        const int port = m.captured(2).toInt();
+        if (port < 1 || port > 65535)
+            continue;
+        out << m.captured(1) + QLatin1Char(':') + QString::number(port);
+    }
+    return out;
+}
+
+HttpSmsGateway::HttpSmsGateway() : HttpSmsGateway(Options{}) {}
+
+HttpSmsGateway::HttpSmsGateway(Options options) : m_options(options) {}
+
+HttpSmsGateway::Session HttpSmsGateway::session() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_session;
+}
+
+QString HttpSmsGateway::loggedInServer() const { return session().server; }
+
+int HttpSmsGateway::SkInit(const QString& servers, const QString& user, const QString& password)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_session = {};
+    }
+    const QJsonObject body{{QStringLiteral("user"), user}, {QStringLiteral("password"), password}};
+    for (const QString& server : parseServers(servers)) {
+        const auto answer = post(m_options, server, "login", body);
+        if (!answer)
+            continue; // the next server
+        const int code = codeOf(*answer);
+        if (code == kOk) {
+            QMutexLocker lock(&m_mutex);
+            m_session = {server, answer->value(QLatin1String("session")).toString()};
+        }
+        return code;
+    }
+    return kNetworkError;
+}
+
+int HttpSmsGateway::SkQueryAccu(int& balance)
+{
+    balance = 0;
+    const Session s = session();
+    if (s.server.isEmpty())
+        return kNotLoggedIn;
+    const auto answer = post(m_options, s.server, "balance", {{QStringLiteral("session"), s.token}});
+    if (!answer)
+        return kNetworkError;
+    if (codeOf(*answer) == kOk)
+        balance = answer->value(QLatin1String("balance")).toInt();
+    return codeOf(*answer);
+}
+
+int HttpSmsGateway::SkCheckContent(const QString& text, QString& complaint)
+{
+    complaint.clear();
+    const Session s = session();
+    if (s.server.isEmpty())
+        return kNotLoggedIn;
+    const auto answer = post(m_options, s.server, "check", {{QStringLiteral("session"), s.token}, {QStringLiteral("text"), text}});
+    if (!answer) {
+        // Never an empty complaint: callers take an empty one for an accepted text.
+        complaint = sendResultText(kNetworkError);
+        return kNetworkError;
+    }
+    const int code = codeOf(*answer);
+    if (code != kOk && code != kNotLoggedIn) {
+        complaint = answer->value(QLatin1String("complaint")).toString();
+        if (complaint.isEmpty())
+            complaint = sendResultLine(code);
+    }
+    return code;
+}
+
+int HttpSmsGateway::SkMultiSend(const QString& numbers, const QString& text, QString& failed)
+{
+    failed.clear();
+    const Session s = session();
+    if (s.server.isEmpty())
+        return kSendNotLoggedIn;
+    QJsonArray list;
+    for (const QString& line : numbers.split(QRegularExpression(QStringLiteral("[\r\n]+"))))
+        if (!line.trimmed().isEmpty())
+            list.append(line.trimmed());
+    const auto answer = post(m_options, s.server, "send",
+                             {{QStringLiteral("session"), s.token}, {QStringLiteral("numbers"), list}, {QStringLiteral("text"), text}});
+    if (!answer)
+        return kNetworkError;
+    QStringList out;
+    for (const QJsonValue& v : answer->value(QLatin1String("failed")).toArray())
+        out << v.toString();
+    failed = out.join(QLatin1Char(','));
+    return codeOf(*answer);
+}
+
+int HttpSmsGateway::SkModifyPwd(const QString& newPassword)
+{
+    const Session s = session();
+    if (s.server.isEmpty())
+        return kNotLoggedIn;
+    const auto answer = post(m_options, s.server, "password",
+                             {{QStringLiteral("session"), s.token}, {QStringLiteral("password"), newPassword}});
+    return answer ? codeOf(*answer) : kNetworkError;
+}
+
+} // namespace sms
