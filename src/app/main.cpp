@@ -7,6 +7,7 @@
 #include "core/backup/TimedBackup.h"
 #include "customers/CustomerRegistration.h"
 #include "customers/SmsForms.h"
+#include "docservices/DocDialogsRegistration.h"
 #include "masterdata/MasterDataRegistration.h"
 #include "platform/MessageBox.h"
 #include "platform/SingleInstance.h"
@@ -41,6 +42,7 @@ int main(int argc, char* argv[])
     backup::registerBackup(registry);
     masterdata::registerMasterData(registry);
     customers::registerCustomers(registry);
+    docservices::registerDocDialogs(registry);
 
     TForm1 form(nullptr, TForm1::Build::AfterLoginShows);
     form.exitBackup = [&form] { backup::offerBackupOnExit(&form); };

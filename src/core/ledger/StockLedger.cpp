@@ -168,3 +168,31 @@ StockResult setOpeningStock(const Context& ctx, const StockLine& line)
 }
 
 } // namespace ledger
+
+namespace ledger {
+
+std::optional<StockRow> stockRow(const QSqlDatabase& db, const QString& warehouse, const QString& partId)
+{
+    QSqlQuery q = db::exec(db, QStringLiteral("select Part_SL,Part_CB from Stock where W_Name=:v0 and P_ID=:v1"),
+                           {warehouse, partId});
+    if (!q.next())
+        return std::nullopt;
+    return StockRow{Qty::fromVariant(q.value(0)), Money::fromVariant(q.value(1))};
+}
+
+StockRow setAverageCost(const Context& ctx, const QString& warehouse, const QString& partId, Money cost)
+{
+    db::requireTransaction(ctx.db, "setAverageCost");
+    const std::optional<StockRow> before = stockRow(ctx.db, warehouse, partId);
+    if (!before)
+        throw db::DbError(QStringLiteral("仓库“%1”中没有配件“%2”的库存记录").arg(warehouse, partId));
+    db::exec(ctx.db, QStringLiteral("update Stock set Part_CB=:v0 where W_Name=:v1 and P_ID=:v2"),
+             {cost.toDb(), warehouse, partId});
+    db::exec(ctx.db,
+             QStringLiteral("insert into CB_Change(Date_Time,P_ID,Y_CB,H_CB,SL,U_Name,W_Name) values(:v0,:v1,:v2,:v3,:v4,:v5,:v6)"),
+             {ctx.now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), partId, before->cost.toDb(), cost.toDb(),
+              before->onHand.toDb(), ctx.operatorName, warehouse});
+    return *before;
+}
+
+} // namespace ledger

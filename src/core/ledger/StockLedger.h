@@ -82,3 +82,21 @@ namespace ledger {
 StockResult setOpeningStock(const Context& ctx, const StockLine& line);
 
 } // namespace ledger
+
+namespace ledger {
+
+// The Stock row of (warehouse, part) as it stands: on hand and moving-average cost.
+struct StockRow {
+    Qty onHand;
+    Money cost;
+};
+// Nothing when the part has no Stock row in the warehouse.
+std::optional<StockRow> stockRow(const QSqlDatabase& db, const QString& warehouse, const QString& partId);
+
+// Sets the moving-average cost of the Stock row of (warehouse, part) and writes its CB_Change
+// history row (old and new cost, the quantity on hand, the operator, the context's clock).
+// Returns the row as it was. Throws db::DbError outside a transaction, when the row is missing
+// or on any database error.
+StockRow setAverageCost(const Context& ctx, const QString& warehouse, const QString& partId, Money cost);
+
+} // namespace ledger

@@ -1,0 +1,55 @@
+#include "docservices/CustomerPickerSearch.h"
+
+namespace docservices {
+
+namespace {
+
+constexpr const char* kCustomerColumns =
+    "select Customer_Type.NoteName,C_ID,C_Name,C_NameShort,C_Type,C_Linkman,C_Tel,C_Address,C_ZT,C_Stop,"
+    "-C_Money as yfk,C_Money,C_Birthday,C_BZ,CarNO,Customer_Qcje,PJ_zk,WX_zk,C_Personnel_Name,c_jf";
+
+constexpr const char* kRootType = "00000001";
+
+void restrictKind(SearchQuery& q, CustomerFilter filter)
+{
+    if (filter != CustomerFilter::Repair)
+        return;
+    q.sql += QStringLiteral(" and C_ZT=:v%1").arg(q.args.size());
+    q.args << QStringLiteral("维修客户");
+}
+
+} // namespace
+
+SearchQuery customerPickerSearch(const QString& text, CustomerFilter filter)
+{
+    SearchQuery q;
+    q.sql = QString::fromLatin1(kCustomerColumns)
+        + QStringLiteral(" from CustomerBasic left join Customer_Type on CustomerBasic.C_Type=Customer_Type.Child_Num"
+                         " where coalesce(C_Stop,0)=0");
+    const QString t = text.trimmed();
+    if (!t.isEmpty()) {
+        q.sql += QStringLiteral(" and (C_ID like :v0 escape '\\' or C_Name like :v1 escape '\\' or C_NameShort like :v2 "
+                                "escape '\\' or CarNO like :v3 escape '\\' or C_Tel like :v4 escape '\\')");
+        const QString p = masterdata::containsPattern(t);
+        q.args = {p, p, p, p, p};
+    }
+    restrictKind(q, filter);
+    return q;
+}
+
+SearchQuery customerPickerTypeFilter(const QString& typeCode, CustomerFilter filter)
+{
+    if (typeCode == QLatin1String(kRootType))
+        return customerPickerSearch(QString(), filter);
+    SearchQuery q;
+    q.sql = QStringLiteral("with recursive sub(code) as (select :v0 union select Child_Num from Customer_Type"
+                           " join sub on Customer_Type.Father_Num=sub.code) ")
+        + QString::fromLatin1(kCustomerColumns)
+        + QStringLiteral(" from CustomerBasic join Customer_Type on CustomerBasic.C_Type=Customer_Type.Child_Num"
+                         " where C_Type in (select code from sub) and coalesce(C_Stop,0)=0");
+    q.args = {typeCode};
+    restrictKind(q, filter);
+    return q;
+}
+
+} // namespace docservices

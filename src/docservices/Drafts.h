@@ -1,0 +1,141 @@
+#pragma once
+// Drafts ("临时保存"): documents kept in TempSheet, one row per line with the header repeated,
+// touching neither stock nor accounts; and T_OpenTempSP, the lines of a reopened document with a
+// tick and a quantity per line, one document per operator at a time.
+#include "core/ledger/Context.h"
+#include "platform/Money.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace docservices {
+
+using money::Money;
+using money::Qty;
+
+// TempSheet.Zt: the kind of document a draft is.
+enum class DraftKind : int {
+    PurchaseReceipt = 2,
+    PurchaseReturn = 3,
+    Sale = 4,
+    SaleReturn = 5,
+    QuickRepair = 6,
+};
+
+struct DraftHeader {
+    QString id;              // "T-yyyyMMddhhmmss"; empty on the first temporary save
+    DraftKind kind = DraftKind::PurchaseReceipt;
+    QDate date;              // the document date
+    QString warehouse;       // W_Name
+    QString counterpartId;   // supplier (kinds 2, 3) or customer (4 to 6)
+    QString counterpartName;
+    QString invoiceNo;       // the quick repair order keeps its repair category here
+    QString remark;          // dj_bz
+    QString handler;         // Personnel_Name
+    QString carNo;           // repair drafts
+    bool usedUp = false;     // SaveZT 1
+};
+
+struct DraftLine {
+    QString partId;          // P_ID, or the repair item code on a labour line
+    Qty qty;                 // the quantity still open
+    Money price;
+    Money discountRate = Money::fromInt(1);
+    std::optional<Money> amount; // ze; none in purchase drafts
+    bool labour = false;     // wx_zt 1
+    QString remark;          // bz
+    QString mechanic;        // Personnel_Name_wx
+};
+
+struct Draft {
+    DraftHeader header;
+    QList<DraftLine> lines;
+};
+
+// "T-" + date as yyyyMMdd + time as hhmmss.
+QString draftNumber(const QDate& date, const QTime& time);
+
+// Writes the draft in one transaction (joining the caller's). The first save draws its number
+// from the document date and the clock's time, a second later while a draft already has it; a
+// draft saved again keeps its number and its old rows are replaced. Returns the number (also
+// left in draft.header.id). Throws db::DbError.
+QString saveDraft(const ledger::Context& ctx, Draft& draft);
+
+// The header and every line (also those used up) in row order; nothing when there is no such
+// draft.
+std::optional<Draft> loadDraft(const QSqlDatabase& db, const QString& id);
+
+// One row of the drafts list: a draft and its totals.
+struct DraftSummary {
+    DraftHeader header;
+    Qty totalQty;     // sum of sl
+    Money total;      // sum of dj × sl × dzl
+};
+
+struct DraftFilter {
+    QString number;        // part of the number
+    QString counterpart;   // part of the counterpart's name
+    QString handler;       // part of the handler's name
+    QDate from, to;        // both ends included; unset: no date condition
+    bool showUsedUp = false;
+};
+
+// Drafts of one kind, newest date first.
+QList<DraftSummary> listDrafts(const QSqlDatabase& db, DraftKind kind, const DraftFilter& filter = {});
+
+// Deletes every row of the draft, also a used-up one. Returns the number of rows deleted.
+int deleteDraft(const QSqlDatabase& db, const QString& id);
+
+// One posted line: the part (or repair item) and its posted quantity.
+struct PostedLine {
+    QString partId;
+    Qty qty;
+    bool labour = false;
+};
+
+// A posting of a reopened draft uses it up: the posted quantity of each part is taken from that
+// part's open lines of the draft in row order, never below 0 and never twice; the draft is used
+// up (SaveZT 1) once its quantities add up to exactly 0. Must run inside the posting's
+// transaction. Returns true when the draft is used up afterwards.
+bool consumeDraft(const QSqlDatabase& db, const QString& id, const QList<PostedLine>& posted);
+
+// The quick repair order uses its draft up at once. Inside the posting's transaction.
+void markDraftUsedUp(const QSqlDatabase& db, const QString& id);
+
+// --- T_OpenTempSP: the lines of a document being reopened, per operator.
+
+struct OpenLine {
+    qint64 autoId = 0;
+    QString id;
+    QString partId;
+    Qty qty;       // SL: the quantity of the source line
+    Qty takeQty;   // T_SL: the quantity to take over
+    Money price;
+    Money discountRate = Money::fromInt(1);
+    Money amount;  // ZE of the source
+    bool labour = false;
+    bool selected = true;
+    QString remark;
+    QString mechanic;
+};
+
+// Replaces the operator's rows by the draft's lines whose quantity is not 0, each ticked and to
+// be taken over whole. Other operators' rows are untouched. One transaction. Returns the rows.
+int openDraftLines(const QSqlDatabase& db, const QString& operatorName, const QString& draftId);
+// The same with every StockChange line of a posted document (receipt or sale).
+int openPostedLines(const QSqlDatabase& db, const QString& operatorName, const QString& docNo);
+
+// Ticking keeps the quantity; unticking sets it back to the source quantity.
+void setOpenLineSelected(const QSqlDatabase& db, const QString& operatorName, qint64 autoId, bool selected);
+void setAllOpenLinesSelected(const QSqlDatabase& db, const QString& operatorName, bool selected);
+// Any quantity is stored as typed; a 0 leaves the line out of chosenOpenLines.
+void setOpenLineQty(const QSqlDatabase& db, const QString& operatorName, qint64 autoId, Qty qty);
+
+// The operator's rows of the document, in row order.
+QList<OpenLine> openLines(const QSqlDatabase& db, const QString& operatorName, const QString& id);
+// What the caller takes over: ticked rows whose quantity to take over is not 0.
+QList<OpenLine> chosenOpenLines(const QSqlDatabase& db, const QString& operatorName, const QString& id);
+
+} // namespace docservices
