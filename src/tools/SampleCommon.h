@@ -1,6 +1,8 @@
 #pragma once
 // What the set maker and the document poster share: the random source and the count cards.
 #include <QList>
+#include <QString>
+#include <initializer_list>
 #include <cstdint>
 #include <random>
 
@@ -32,6 +34,16 @@ public:
 private:
     std::mt19937_64 m_gen;
 };
+
+// The texts joined in order. The elements of a braced list are evaluated left to right (the
+// operands of + are not), so the random picks inside it come in a fixed order.
+inline QString cat(std::initializer_list<QString> parts)
+{
+    QString out;
+    for (const QString& part : parts)
+        out += part;
+    return out;
+}
 
 // A count card: its name and the usual price of one use.
 struct Card {

@@ -61,7 +61,9 @@ QVariantList pickRow(const QSqlDatabase& db, const QString& columns, const QStri
 
 bool creditSomePoints(Poster& p)
 {
-    return customers::creditPoints(p.ctx, p.rng.pick(p.customers), p.rng.between(5, 300), p.rng.pick(p.creditRemarks)).ok();
+    const QString id = p.rng.pick(p.customers);
+    const int points = p.rng.between(5, 300);
+    return customers::creditPoints(p.ctx, id, points, p.rng.pick(p.creditRemarks)).ok();
 }
 
 bool debitSomePoints(Poster& p)
@@ -72,7 +74,8 @@ bool debitSomePoints(Poster& p)
     if (row.isEmpty())
         return false;
     const int most = int(std::min<qint64>(Money::fromVariant(row.at(1)).truncated(), 500));
-    return customers::debitPoints(p.ctx, row.at(0).toString(), p.rng.between(1, most), p.rng.pick(p.debitRemarks)).ok();
+    const int points = p.rng.between(1, most);
+    return customers::debitPoints(p.ctx, row.at(0).toString(), points, p.rng.pick(p.debitRemarks)).ok();
 }
 
 bool sellCountCard(Poster& p)

@@ -49,7 +49,7 @@ Fixed4 money2(Rng& rng, int loCents, int hiCents) { return Fixed4::fromUnits(std
 
 QString personName(Rng& rng)
 {
-    QString n = rng.pick(kSurnames) + rng.pick(kGiven);
+    QString n = cat({rng.pick(kSurnames), rng.pick(kGiven)});
     if (rng.chance(60))
         n += rng.pick(kGiven);
     return n;
@@ -128,33 +128,38 @@ QString digits(Rng& rng, int n)
 QString phone(Rng& rng)
 {
     if (rng.chance(15))
-        return rng.pick(kAreaCodes) + u'-' + QChar(u'2' + rng.below(7)) + digits(rng, 7);
-    return QStringLiteral("1") + QChar(u'3' + rng.below(7)) + digits(rng, 9);
+        return cat({rng.pick(kAreaCodes), QStringLiteral("-"), QChar(u'2' + rng.below(7)), digits(rng, 7)});
+    return cat({QStringLiteral("1"), QChar(u'3' + rng.below(7)), digits(rng, 9)});
 }
 
 QString plate(Rng& rng)
 {
-    QString p = rng.pick(kProvinces) + kPlateLetters.at(rng.below(8));
+    QString p = cat({rng.pick(kProvinces), kPlateLetters.at(rng.below(8))});
     const int letter = rng.chance(30) ? rng.below(5) : -1;
     for (int i = 0; i < 5; ++i)
         p += i == letter ? kPlateLetters.at(rng.below(kPlateLetters.size())) : QChar(u'0' + rng.below(10));
     return p;
 }
 
-QString dateText(int year, Rng& rng) { return QDate(year, rng.between(1, 12), rng.between(1, 28)).toString(QStringLiteral("yyyy-MM-dd")); }
+QString dateText(int year, Rng& rng)
+{
+    const int month = rng.between(1, 12);
+    return QDate(year, month, rng.between(1, 28)).toString(QStringLiteral("yyyy-MM-dd"));
+}
 
 customers::Vehicle vehicle(Rng& rng, const QString& plateText, bool firm)
 {
     customers::Vehicle v;
     v.plate = plateText;
-    v.carType = rng.pick(kMakers) + rng.pick(kSeries);
-    v.engineNo = QChar(u'A' + rng.below(26)) + QString(QChar(u'A' + rng.below(26))) + digits(rng, rng.between(6, 8));
+    v.carType = cat({rng.pick(kMakers), rng.pick(kSeries)});
+    v.engineNo = cat({QChar(u'A' + rng.below(26)), QChar(u'A' + rng.below(26)), digits(rng, rng.between(6, 8))});
     v.shelfNo = QStringLiteral("L");
     for (int i = 0; i < 16; ++i)
         v.shelfNo += kVinLetters.at(rng.below(kVinLetters.size()));
     const int year = rng.between(2008, 2025);
     v.produceDate = dateText(year, rng);
-    v.mileage = QString::number(std::max(500, (2026 - year) * rng.between(8000, 25000) + rng.below(1000)));
+    const int perYear = rng.between(8000, 25000);
+    v.mileage = QString::number(std::max(500, (2026 - year) * perYear + rng.below(1000)));
     if (rng.chance(70))
         v.insuranceDate = dateText(rng.between(2026, 2027), rng);
     if (rng.chance(50))
@@ -257,7 +262,7 @@ void addCustomers(ledger::Context ctx, Rng& rng, const NewSetOptions& options, c
                 c.linkman = personName(rng);
             }
             c.tel = phone(rng);
-            c.address = rng.pick(kCities) + QStringLiteral("市") + rng.pick(kRoads) + QString::number(rng.between(1, 888)) + u'号';
+            c.address = cat({rng.pick(kCities), QStringLiteral("市"), rng.pick(kRoads), QString::number(rng.between(1, 888)), QStringLiteral("号")});
             if (rng.chance(10))
                 c.remark = rng.pick(kRemarks);
             c.repair = repairCustomer(rng, kind.who);
@@ -389,10 +394,10 @@ void createSampleSet(const QString& path, const NewSetOptions& options, const Pr
             for (int i = 0; i < options.suppliers; ++i) {
                 masterdata::SupplierInput s;
                 s.code = QStringLiteral("%1").arg(i + 1, 5, 10, QLatin1Char('0'));
-                s.name = rng.pick(kCities) + rng.pick(kBrands) + QStringLiteral("汽配%1号").arg(i + 1);
+                s.name = cat({rng.pick(kCities), rng.pick(kBrands), QStringLiteral("汽配%1号").arg(i + 1)});
                 s.linkman = personName(rng);
                 s.tel = QStringLiteral("1%1").arg(3000000000LL + rng.below(1000000000), 10, 10, QLatin1Char('0'));
-                s.address = rng.pick(kCities) + QStringLiteral("市汽配城%1号").arg(rng.between(1, 500));
+                s.address = cat({rng.pick(kCities), QStringLiteral("市汽配城%1号").arg(rng.between(1, 500))});
                 if (rng.chance(30))
                     s.opening = money2(rng, 100, 50000);
                 check(masterdata::saveSupplier(db, s, start.addSecs(i)), QStringLiteral("supplier"));
@@ -407,7 +412,7 @@ void createSampleSet(const QString& path, const NewSetOptions& options, const Pr
             for (; done < end; ++done) {
                 masterdata::PartInput p;
                 p.id = QStringLiteral("%1").arg(done + 1, 5, 10, QLatin1Char('0'));
-                p.name = rng.pick(kPositions) + rng.pick(kParts) + rng.pick(kSuffixes);
+                p.name = cat({rng.pick(kPositions), rng.pick(kParts), rng.pick(kSuffixes)});
                 p.model = leaves.isEmpty() ? masterdata::kAllModels : rng.pick(leaves);
                 p.unit = rng.pick(kUnits);
                 p.type = rng.chance(50) ? rng.pick(kEngines) : QStringLiteral("%1-%2").arg(QChar(u'A' + rng.below(26))).arg(rng.between(100, 9999));
@@ -442,8 +447,16 @@ void createSampleSet(const QString& path, const NewSetOptions& options, const Pr
             tx.commit();
             say(QStringLiteral("parts %1/%2").arg(done).arg(options.parts));
         }
-        if (options.customers > 0)
+        if (options.customers > 0) {
+            // The customer save looks vehicles up by plate and owner, which the schema does not
+            // index: indexes of the run's own keep a large set from taking quadratic time, and
+            // go again so that the set has the template's schema.
+            db::exec(db, QStringLiteral("create index sample_car_plate on C_CarBasic(C_CarNO)"));
+            db::exec(db, QStringLiteral("create index sample_car_owner on C_CarBasic(C_ID)"));
             addCustomers(ctx, rng, options, salesmen, start, say);
+            db::exec(db, QStringLiteral("drop index sample_car_plate"));
+            db::exec(db, QStringLiteral("drop index sample_car_owner"));
+        }
         db::exec(db, QStringLiteral("analyze"));
     } catch (...) {
         // A half-made set is of no use: nothing is left behind.

@@ -239,6 +239,15 @@ void TestSample::arguments()
     QCOMPARE(r.code, 1);
     QVERIFY(r.err.contains(QStringLiteral("does not exist")));
     QVERIFY(!QFile::exists(file));
+
+    // A set without customers has nothing to post on, and is left as it was.
+    const QString empty = m_dir.filePath(QStringLiteral("empty.db"));
+    sample::createSampleSet(empty, {.parts = 5, .suppliers = 1, .customers = 0, .seed = 1});
+    const QByteArray before = fileBytes(empty);
+    const Run none = runSample({QStringLiteral("post"), empty, QStringLiteral("--documents"), QStringLiteral("5")});
+    QCOMPARE(none.code, 1);
+    QVERIFY(none.err.contains(QStringLiteral("no active customers")));
+    QCOMPARE(fileBytes(empty), before);
 }
 
 void TestSample::post()
