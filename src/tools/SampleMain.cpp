@@ -1,21 +1,47 @@
-// drevola-sample new FILE [--parts N] [--suppliers N] [--seed S]
+// drevola-sample new FILE [--parts N] [--customers N] [--suppliers N] [--seed S]
+// drevola-sample post FILE --documents N [--seed S] [--durable]
 #include "tools/SampleSet.h"
 
 #include "platform/Db.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMap>
 #include <cstdio>
 
 namespace {
 
 int usage()
 {
-    std::fputs("usage: drevola-sample new FILE [--parts N] [--suppliers N] [--seed S]\n", stderr);
+    std::fputs("usage: drevola-sample new FILE [--parts N] [--customers N] [--suppliers N] [--seed S]\n"
+               "       drevola-sample post FILE --documents N [--seed S] [--durable]\n",
+               stderr);
     return 2;
 }
 
 void err(const QString& text) { std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData()); }
+
+// The options after FILE: "--name value" pairs, and the flags named in flags alone. False on
+// anything else or a value that is no whole number within limits.
+bool readOptions(const QStringList& args, const QMap<QString, qulonglong>& limits, const QStringList& flags,
+                 QMap<QString, qulonglong>* out)
+{
+    for (int i = 2; i < args.size(); ++i) {
+        const QString name = args.at(i);
+        if (flags.contains(name)) {
+            out->insert(name, 1);
+            continue;
+        }
+        if (!limits.contains(name) || i + 1 >= args.size())
+            return false;
+        bool ok = false;
+        const qulonglong v = args.at(++i).toULongLong(&ok);
+        if (!ok || v > limits.value(name))
+            return false;
+        out->insert(name, v);
+    }
+    return true;
+}
 
 } // namespace
 
@@ -23,31 +49,44 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    if (args.size() < 2 || args.at(0) != QStringLiteral("new"))
+    if (args.size() < 2)
         return usage();
-    sample::NewSetOptions options;
-    for (int i = 2; i < args.size(); i += 2) {
-        if (i + 1 >= args.size())
+    const QString command = args.at(0);
+    const qulonglong anySeed = ~0ULL;
+    QMap<QString, qulonglong> v;
+    sample::NewSetOptions newOptions;
+    sample::PostOptions postOptions;
+    if (command == QStringLiteral("new")) {
+        if (!readOptions(args, {{QStringLiteral("--parts"), 10000000}, {QStringLiteral("--customers"), 99999},
+                                {QStringLiteral("--suppliers"), 99999}, {QStringLiteral("--seed"), anySeed}},
+                         {}, &v))
             return usage();
-        bool ok = false;
-        const qulonglong v = args.at(i + 1).toULongLong(&ok);
-        if (!ok)
+        newOptions.parts = int(v.value(QStringLiteral("--parts"), qulonglong(newOptions.parts)));
+        newOptions.customers = int(v.value(QStringLiteral("--customers"), qulonglong(newOptions.customers)));
+        newOptions.suppliers = int(v.value(QStringLiteral("--suppliers"), qulonglong(newOptions.suppliers)));
+        newOptions.seed = v.value(QStringLiteral("--seed"), newOptions.seed);
+    } else if (command == QStringLiteral("post")) {
+        if (!readOptions(args, {{QStringLiteral("--documents"), 100000000}, {QStringLiteral("--seed"), anySeed}},
+                         {QStringLiteral("--durable")}, &v)
+            || !v.contains(QStringLiteral("--documents")))
             return usage();
-        if (args.at(i) == QStringLiteral("--parts") && v <= 10000000)
-            options.parts = int(v);
-        else if (args.at(i) == QStringLiteral("--suppliers") && v <= 99999)
-            options.suppliers = int(v);
-        else if (args.at(i) == QStringLiteral("--seed"))
-            options.seed = v;
-        else
-            return usage();
+        postOptions.documents = int(v.value(QStringLiteral("--documents")));
+        postOptions.seed = v.value(QStringLiteral("--seed"), postOptions.seed);
+        postOptions.durable = v.contains(QStringLiteral("--durable"));
+    } else {
+        return usage();
     }
+
     QElapsedTimer timer;
     timer.start();
+    const auto progress = [&](const QString& line) {
+        err(QStringLiteral("%1 (%2 s)").arg(line).arg(timer.elapsed() / 1000.0, 0, 'f', 1));
+    };
     try {
-        sample::createSampleSet(args.at(1), options, [&](const QString& line) {
-            err(QStringLiteral("%1 (%2 s)").arg(line).arg(timer.elapsed() / 1000.0, 0, 'f', 1));
-        });
+        if (command == QStringLiteral("new"))
+            sample::createSampleSet(args.at(1), newOptions, progress);
+        else
+            sample::postSampleDocuments(args.at(1), postOptions, progress);
     } catch (const db::DbError& e) {
         err(QStringLiteral("drevola-sample: %1").arg(e.text()));
         return 1;

@@ -49,7 +49,8 @@ void crashFunction(sqlite3_context* context, int, sqlite3_value**)
 
 } // namespace
 
-ChildEnd postInChild(const QString& path, const CrashPoint& at, const std::function<void(const QSqlDatabase&)>& posting)
+ChildEnd postInChild(const QString& path, const CrashPoint& at, const std::function<void(const QSqlDatabase&)>& posting,
+                     bool ownTransactions)
 {
     const pid_t pid = ::fork();
     if (pid < 0)
@@ -68,9 +69,13 @@ ChildEnd postInChild(const QString& path, const CrashPoint& at, const std::funct
                                             "begin select drevola_crash(); end")
                                  .arg(at.event, at.table));
             }
-            db::Transaction tx(db);
-            posting(db);
-            tx.commit();
+            if (ownTransactions) {
+                posting(db);
+            } else {
+                db::Transaction tx(db);
+                posting(db);
+                tx.commit();
+            }
         } catch (const db::DbError& e) {
             fprintf(stderr, "child: %s\n", qPrintable(e.text()));
             code = 3;

@@ -21,10 +21,12 @@ struct CrashPoint {
 enum class ChildEnd { Killed, Finished, Failed };
 
 // Forks; the child opens its own connection to the account-set file at path, runs posting in
-// one transaction and commits. The parent waits and reports how the child ended: Killed when
-// the crash point fired, Finished when it committed, Failed on an exception. The parent's own
-// connection must hold no transaction.
-ChildEnd postInChild(const QString& path, const CrashPoint& at, const std::function<void(const QSqlDatabase&)>& posting);
+// one transaction and commits (with ownTransactions, posting runs as it is and commits its own).
+// The parent waits and reports how the child ended: Killed when the crash point fired, Finished
+// when it committed, Failed on an exception. The parent's own connection must hold no
+// transaction.
+ChildEnd postInChild(const QString& path, const CrashPoint& at, const std::function<void(const QSqlDatabase&)>& posting,
+                     bool ownTransactions = false);
 
 // The books' invariants; one line per breach, empty when they hold:
 // - each part's stock in each warehouse equals the signed sum of its movements (labour lines

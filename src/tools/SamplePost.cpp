@@ -1,0 +1,225 @@
+// Business documents added to an existing set: each kind has a maker that picks what to post and
+// hands it to the kind's posting service, which runs a transaction of its own.
+#include "tools/SampleSet.h"
+
+#include "customers/CountCardService.h"
+#include "customers/PointsService.h"
+#include "platform/DateText.h"
+#include "platform/Db.h"
+#include "tools/SampleCommon.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlRecord>
+#include <algorithm>
+#include <stdexcept>
+
+namespace sample {
+
+namespace {
+
+using money::Money;
+
+// What the makers share: the context the services run with and what they pick from.
+struct Poster {
+    ledger::Context ctx;
+    Rng rng;
+    QStringList customers; // codes of the customers not stopped
+    QStringList cards;
+    QStringList creditRemarks;
+    QStringList debitRemarks;
+};
+
+QStringList lines(const QString& text, const QStringList& otherwise)
+{
+    QStringList out;
+    for (const QString& line : text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")), Qt::SkipEmptyParts))
+        if (!line.trimmed().isEmpty())
+            out << line.trimmed();
+    return out.isEmpty() ? otherwise : out;
+}
+
+// A row picked from a random place: the first row by key at or after from, else the first row
+// at all. Empty when no row matches.
+QVariantList pickRow(const QSqlDatabase& db, const QString& columns, const QString& table, const QString& condition,
+                     const QString& key, const QVariant& from)
+{
+    const QString base = QStringLiteral("select %1 from %2 where %3").arg(columns, table, condition);
+    const QString order = QStringLiteral(" order by %1 limit 1").arg(key);
+    QSqlQuery q = db::exec(db, base + QStringLiteral(" and %1>=:v0").arg(key) + order, {from});
+    bool found = q.next();
+    if (!found) {
+        q = db::exec(db, base + order);
+        found = q.next();
+    }
+    QVariantList row;
+    if (found)
+        for (int i = 0; i < q.record().count(); ++i)
+            row << q.value(i);
+    return row;
+}
+
+bool creditSomePoints(Poster& p)
+{
+    const QString id = p.rng.pick(p.customers);
+    const int points = p.rng.between(5, 300);
+    return customers::creditPoints(p.ctx, id, points, p.rng.pick(p.creditRemarks)).ok();
+}
+
+bool debitSomePoints(Poster& p)
+{
+    const QVariantList row = pickRow(p.ctx.db, QStringLiteral("C_ID,C_Jf"), QStringLiteral("CustomerBasic"),
+                                     QStringLiteral("C_Jf>=1 and coalesce(C_Stop,0)=0"), QStringLiteral("C_ID"),
+                                     p.rng.pick(p.customers));
+    if (row.isEmpty())
+        return false;
+    const int most = int(std::min<qint64>(Money::fromVariant(row.at(1)).truncated(), 500));
+    const int points = p.rng.between(1, most);
+    return customers::debitPoints(p.ctx, row.at(0).toString(), points, p.rng.pick(p.debitRemarks)).ok();
+}
+
+bool sellCountCard(Poster& p)
+{
+    const QString id = p.rng.pick(p.customers);
+    const QString name = db::scalar(p.ctx.db, QStringLiteral("select C_Name from CustomerBasic where C_ID=:v0"), {id}).toString();
+    customers::TopUp t;
+    t.customerId = id;
+    t.customerName = name;
+    t.cardName = p.rng.pick(p.cards);
+    int price = 50;
+    for (const Card& card : kCards)
+        if (t.cardName == QString::fromUtf8(card.name))
+            price = card.price;
+    t.count = p.rng.pick(QList<int>{5, 10, 10, 12, 20});
+    const qint64 yuan = t.count * price * (p.rng.chance(50) ? 90 : 100) / 100;
+    t.amount = Money::fromInt(yuan);
+    t.amountText = QString::number(yuan);
+    return customers::topUpCard(p.ctx, t).ok();
+}
+
+bool useCountCard(Poster& p)
+{
+    const qint64 last = db::scalar(p.ctx.db, QStringLiteral("select coalesce(max(id),0) from jcxm")).toLongLong();
+    if (last == 0)
+        return false;
+    const QVariantList row = pickRow(p.ctx.db, QStringLiteral("id,C_ID,sycs"), QStringLiteral("jcxm"), QStringLiteral("sycs>0"),
+                                     QStringLiteral("id"), p.rng.between(1, int(std::min<qint64>(last, INT_MAX))));
+    if (row.isEmpty())
+        return false;
+    const qint64 used = p.rng.between(1, int(std::min<qint64>(row.at(2).toLongLong(), 2)));
+    return customers::useCards(p.ctx, row.at(1).toString(), {{row.at(0).toLongLong(), used}}, QStringLiteral("到店消费")).ok();
+}
+
+// The document kinds and how often each comes. A kind whose maker finds nothing to post on
+// (no points, no card with uses left) gives way to another.
+struct Kind {
+    const char* name;
+    int weight;
+    bool (*make)(Poster&);
+};
+
+const Kind kKinds[] = {
+    {"points credit", 3, creditSomePoints},
+    {"points debit", 2, debitSomePoints},
+    {"count-card top-up", 1, sellCountCard},
+    {"count-card use", 4, useCountCard},
+};
+
+// The latest time any document or ledger row of the set carries; the first day of 2026 for a
+// set without any.
+QDateTime latestTime(const QSqlDatabase& db)
+{
+    const QVariant latest = db::scalar(
+        db, QStringLiteral("select max(t) from (select max(Date_Time) t from PJ_CK union all select max(Date_Time) from PJ_RK"
+                           " union all select max(Date_Time) from StockChange union all select max(rq) from jfjl"
+                           " union all select max(rq) from jcxm union all select max(rq) from jcxf)"));
+    const QDateTime t = datetext::parse(latest.toString());
+    return t.isValid() ? t : QDateTime(QDate(2026, 1, 1), QTime(8, 0));
+}
+
+// Shop hours: documents come a little apart between 8:00 and 19:00.
+QDateTime nextMoment(Rng& rng, const QDateTime& t)
+{
+    const QDateTime next = t.addSecs(rng.between(20, 900));
+    if (next.time() < QTime(19, 0) && next.date() == t.date())
+        return next;
+    return QDateTime(t.date().addDays(1), QTime(8, 0)).addSecs(rng.below(1800));
+}
+
+} // namespace
+
+void postDocuments(const QSqlDatabase& db, const PostOptions& options, const Progress& progress)
+{
+    Poster p{{}, Rng(options.seed), {}, {}, {}, {}};
+    p.ctx.db = db;
+    p.ctx.operatorName = QStringLiteral("admin");
+    p.ctx.operatorCode = QStringLiteral("01");
+    QDateTime now = latestTime(db).addSecs(3600);
+    p.ctx.clock = [&now] { return now; };
+
+    QSqlQuery q = db::exec(db, QStringLiteral("select C_ID from CustomerBasic where coalesce(C_Stop,0)=0 order by C_ID"));
+    while (q.next())
+        p.customers << q.value(0).toString();
+    q = db::exec(db, QStringLiteral("select jfbz_add,jfbz_dec from Sys_Setup limit 1"));
+    const bool setup = q.next();
+    p.creditRemarks = lines(setup ? q.value(0).toString() : QString(), {QStringLiteral("活动赠送"), QStringLiteral("生日赠送"),
+                                                                        QStringLiteral("推荐新客户")});
+    p.debitRemarks = lines(setup ? q.value(1).toString() : QString(), {QStringLiteral("积分兑换礼品"), QStringLiteral("积分抵现")});
+    q.finish();
+    QStringList defaultCards;
+    for (const Card& card : kCards)
+        defaultCards << QString::fromUtf8(card.name);
+    p.cards = lines(customers::cardNames(db).join(u'\n'), defaultCards);
+    if (p.customers.isEmpty())
+        throw std::runtime_error("the set has no active customers to post documents for");
+
+    const auto say = [&](const QString& text) {
+        if (progress)
+            progress(text);
+    };
+    const int step = std::max(1, std::min(1000, options.documents / 10));
+    QList<int> weights;
+    for (const Kind& k : kKinds)
+        weights << k.weight;
+    int posted[std::size(kKinds)] = {};
+    int misses = 0;
+    for (int done = 0; done < options.documents;) {
+        now = nextMoment(p.rng, now);
+        const int kind = p.rng.weighted(weights);
+        if (!kKinds[kind].make(p)) {
+            if (++misses > 1000)
+                throw std::runtime_error("nothing left to post on");
+            continue;
+        }
+        misses = 0;
+        ++posted[kind];
+        ++done;
+        if (done % step == 0 || done == options.documents)
+            say(QStringLiteral("documents %1/%2").arg(done).arg(options.documents));
+    }
+    QStringList counts;
+    for (int i = 0; i < int(std::size(kKinds)); ++i)
+        counts << QStringLiteral("%1 %2").arg(QString::fromUtf8(kKinds[i].name)).arg(posted[i]);
+    say(counts.join(QStringLiteral(", ")));
+}
+
+void postSampleDocuments(const QString& path, const PostOptions& options, const Progress& progress)
+{
+    if (!QFileInfo(path).isFile())
+        throw std::runtime_error(QStringLiteral("%1 does not exist").arg(path).toStdString());
+    const QString conn = QStringLiteral("drevola-sample-post");
+    try {
+        const QSqlDatabase db = db::openSqlite(conn, path);
+        // Each document commits on its own; with the write-ahead log a power cut then costs at
+        // most the last documents, never consistency.
+        if (!options.durable)
+            db::exec(db, QStringLiteral("pragma synchronous=NORMAL"));
+        postDocuments(db, options, progress);
+    } catch (...) {
+        db::closeConnection(conn);
+        throw;
+    }
+    db::closeConnection(conn);
+}
+
+} // namespace sample

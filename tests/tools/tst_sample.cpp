@@ -1,0 +1,350 @@
+// drevola-sample: a new set is complete, consistent and the same for the same seed; posting
+// documents into it keeps the books consistent, also when the run is killed part-way.
+#include "platform/Db.h"
+#include "platform/Money.h"
+#include "support/Books.h"
+#include "tools/SampleSet.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <csignal>
+
+namespace {
+
+using money::Money;
+
+struct Run {
+    int code = -1;
+    QString err;
+};
+
+Run runSample(const QStringList& args)
+{
+    QProcess p;
+    p.start(qEnvironmentVariable("DREVOLA_SAMPLE"), args);
+    p.waitForFinished(120000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardError())};
+}
+
+int count(const QSqlDatabase& db, const QString& sql) { return db::scalar(db, sql).toInt(); }
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+// What the generic invariants do not cover: points and count cards against their ledgers.
+QStringList loyaltyBreaches(const QSqlDatabase& db)
+{
+    QStringList out;
+    QSqlQuery q = db::exec(db, QStringLiteral(
+        "select C_ID, C_Jf, (select coalesce(sum(jf_zj-jf_js),0) from jfjl j where j.C_ID=c.C_ID),"
+        " (select dqjf from jfjl j where j.C_ID=c.C_ID order by id desc limit 1) from CustomerBasic c"));
+    while (q.next()) {
+        const Money points = Money::fromVariant(q.value(1));
+        if (points != Money::fromVariant(q.value(2)) || points.isNegative()
+            || (!q.isNull(3) && points != Money::fromVariant(q.value(3))))
+            out << QStringLiteral("points of %1: %2, ledger %3, last %4")
+                       .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString());
+    }
+    // A card's uses are booked by name: per customer and card name, bought − used = left.
+    q = db::exec(db, QStringLiteral(
+        "select C_ID, jcmc, sum(cs), sum(sycs), min(sycs),"
+        " (select coalesce(sum(xfcs),0) from jcxf f where f.C_ID=m.C_ID and f.jcmc=m.jcmc)"
+        " from jcxm m group by C_ID, jcmc"));
+    while (q.next())
+        if (q.value(2).toInt() - q.value(5).toInt() != q.value(3).toInt() || q.value(4).toInt() < 0)
+            out << QStringLiteral("card %1/%2: bought %3, used %4, left %5")
+                       .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(5).toString(),
+                            q.value(3).toString());
+    // Every card sold has its kind-1 header.
+    if (count(db, QStringLiteral("select count(*) from jcxm")) != count(db, QStringLiteral("select count(*) from PJ_CK where Dj_zt=1")))
+        out << QStringLiteral("count cards and their headers differ");
+    return out;
+}
+
+QStringList allBreaches(const QString& path)
+{
+    QStringList out;
+    {
+        const QSqlDatabase db = db::openSqlite(QStringLiteral("check"), path);
+        out = testing::checkInvariants(db) + loyaltyBreaches(db);
+    }
+    db::closeConnection(QStringLiteral("check"));
+    return out;
+}
+
+int countIn(const QString& path, const QString& sql)
+{
+    int n = 0;
+    {
+        const QSqlDatabase db = db::openSqlite(QStringLiteral("count"), path);
+        n = count(db, sql);
+    }
+    db::closeConnection(QStringLiteral("count"));
+    return n;
+}
+
+} // namespace
+
+class TestSample : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void smallSet();
+    void customers();
+    void arguments();
+    void post();
+    void killedPost_data();
+    void killedPost();
+    void killedProcess();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_base; // a small set made once, copied by the posting tests
+    QString copyOfBase(const QString& name);
+    void customersOf(const QString& path);
+};
+
+void TestSample::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_base = m_dir.filePath(QStringLiteral("base.db"));
+    sample::createSampleSet(m_base, {.parts = 60, .suppliers = 3, .customers = 120, .seed = 11});
+}
+
+QString TestSample::copyOfBase(const QString& name)
+{
+    const QString path = m_dir.filePath(name);
+    QFile::remove(path);
+    if (!QFile::copy(m_base, path))
+        qFatal("cannot copy the base set");
+    return path;
+}
+
+void TestSample::smallSet()
+{
+    const QString a = m_dir.filePath(QStringLiteral("a.db"));
+    const QString b = m_dir.filePath(QStringLiteral("b.db"));
+    const QString c = m_dir.filePath(QStringLiteral("c.db"));
+    const QStringList size{QStringLiteral("--parts"), QStringLiteral("2500"), QStringLiteral("--suppliers"), QStringLiteral("7"),
+                           QStringLiteral("--customers"), QStringLiteral("300")};
+    Run r = runSample(QStringList{QStringLiteral("new"), a} + size + QStringList{QStringLiteral("--seed"), QStringLiteral("5")});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QVERIFY(r.err.contains(QStringLiteral("parts 2500/2500")));
+    QVERIFY(r.err.contains(QStringLiteral("customers 300/300")));
+    QCOMPARE(runSample(QStringList{QStringLiteral("new"), b} + size + QStringList{QStringLiteral("--seed"), QStringLiteral("5")}).code, 0);
+    QCOMPARE(runSample(QStringList{QStringLiteral("new"), c} + size + QStringList{QStringLiteral("--seed"), QStringLiteral("6")}).code, 0);
+
+    // An existing file is refused and left alone.
+    const QByteArray before = fileBytes(a);
+    r = runSample({QStringLiteral("new"), a});
+    QCOMPARE(r.code, 1);
+    QVERIFY(r.err.contains(QStringLiteral("already exists")));
+    QCOMPARE(fileBytes(a), before);
+
+    {
+        const QSqlDatabase da = db::openSqlite(QStringLiteral("a"), a);
+        const QSqlDatabase db2 = db::openSqlite(QStringLiteral("b"), b);
+        const QSqlDatabase dc = db::openSqlite(QStringLiteral("c"), c);
+        QCOMPARE(count(da, QStringLiteral("select count(*) from PartBasic")), 2500);
+        QCOMPARE(count(da, QStringLiteral("select count(*) from WareBasic")), 6);
+        QCOMPARE(count(da, QStringLiteral("select count(*) from ProvideBasic")), 7);
+        QCOMPARE(count(da, QStringLiteral("select count(*) from CustomerBasic")), 300);
+        QVERIFY(count(da, QStringLiteral("select count(*) from PersonnelBasic")) > 0);
+        QVERIFY(count(da, QStringLiteral("select count(*) from Settlement")) > 0);
+        QVERIFY(count(da, QStringLiteral("select count(*) from Part_Class")) > 50);
+        // Every part sits on a model below the root, with a short name; stock is opening stock.
+        QCOMPARE(count(da, QStringLiteral("select count(*) from PartBasic p left join Part_Class c on c.Child_Num=p.P_Specifications "
+                                          "where c.ID is null or p.P_NameShort='' or c.Child_Num='00000001'")), 0);
+        QVERIFY(count(da, QStringLiteral("select count(*) from Stock")) > 1000);
+        QCOMPARE(count(da, QStringLiteral("select count(*) from StockChange where Zt<>1")), 0);
+        QCOMPARE(testing::checkInvariants(da), QStringList());
+        QCOMPARE(loyaltyBreaches(da), QStringList());
+        QCOMPARE(testing::dumpTables(da), testing::dumpTables(db2));
+        QVERIFY(testing::dumpTables(da) != testing::dumpTables(dc));
+    }
+    for (const char* n : {"a", "b", "c"})
+        db::closeConnection(QString::fromLatin1(n));
+}
+
+void TestSample::customers()
+{
+    customersOf(m_base);
+    db::closeConnection(QStringLiteral("base"));
+}
+
+void TestSample::customersOf(const QString& path)
+{
+    const QSqlDatabase db = db::openSqlite(QStringLiteral("base"), path);
+    const auto n = [&](const char* sql) { return count(db, QString::fromUtf8(sql)); };
+    QCOMPARE(n("select count(*) from CustomerBasic"), 120);
+    // One walk-in default customer.
+    QCOMPARE(n("select count(*) from CustomerBasic where mr<>0"), 1);
+    QCOMPARE(db::scalar(db, QStringLiteral("select C_Name from CustomerBasic where mr<>0")).toString(), QStringLiteral("散客"));
+    // A small type tree below the root; every customer has a type of it, below the first level.
+    QVERIFY(n("select count(*) from Customer_Type where Father_Num<>'0' and Father_Num<>'00000001'") >= 4);
+    QCOMPARE(n("select count(*) from CustomerBasic c left join Customer_Type t on t.Child_Num=c.C_Type"
+               " where t.ID is null or t.Father_Num in ('0','00000001') or c.C_Name='' or c.C_NameShort=''"), 0);
+    // Both kinds; repair customers have one to three vehicles, parts customers none, and CarNO
+    // lists the plates in order.
+    QVERIFY(n("select count(*) from CustomerBasic where C_ZT='维修客户'") > 20);
+    QVERIFY(n("select count(*) from CustomerBasic where C_ZT='配件销售客户'") > 20);
+    QCOMPARE(n("select count(*) from CustomerBasic where C_ZT not in ('维修客户','配件销售客户')"), 0);
+    QCOMPARE(n("select count(*) from CustomerBasic c where (select count(*) from C_CarBasic v where v.C_ID=c.C_ID)"
+               " not between (case C_ZT when '维修客户' then 1 else 0 end) and (case C_ZT when '维修客户' then 3 else 0 end)"), 0);
+    QCOMPARE(n("select count(*) from CustomerBasic c where CarNO<>coalesce((select group_concat(C_CarNO,'') from"
+               " (select C_CarNO from C_CarBasic v where v.C_ID=c.C_ID order by rowid)),'')"), 0);
+    QCOMPARE(n("select count(distinct C_CarNO) from C_CarBasic"), n("select count(*) from C_CarBasic"));
+    QCOMPARE(n("select count(*) from C_CarBasic where C_CarNO='' or CarType='' or Mileage='' or ProduceDate not like '____-__-__'"), 0);
+    // Phone numbers are text: mobiles of 11 digits, landlines with their leading zero.
+    QCOMPARE(n("select count(*) from CustomerBasic where mr=0 and not (C_Tel glob '1[3-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]'"
+               " or C_Tel glob '0[0-9]*-[2-8][0-9][0-9][0-9][0-9][0-9][0-9][0-9]')"), 0);
+    QVERIFY(n("select count(*) from CustomerBasic where C_Tel like '0%'") > 0);
+    // Opening balances, both ways, each with its opening row; points for members, with their
+    // ledger row; count cards sold to some.
+    QCOMPARE(n("select count(*) from PJ_CK where Dj_zt=3 and sm='期初建账'"), n("select count(*) from CustomerBasic where Customer_Qcje<>0"));
+    QVERIFY(n("select count(*) from CustomerBasic where C_Money>0") > 0);
+    QVERIFY(n("select count(*) from CustomerBasic where C_Money<0") > 0);
+    QVERIFY(n("select count(*) from CustomerBasic c join Customer_Type t on t.Child_Num=c.C_Type"
+              " where t.NoteName='会员客户' and C_Jf>0") > 5);
+    QCOMPARE(n("select count(*) from jfjl where bz<>'添加客户时积分'"), 0);
+    QVERIFY(n("select count(*) from jcxm") > 0);
+    QCOMPARE(n("select count(*) from jcxm where sycs<>cs or cs<=0 or je<=0"), 0);
+    QVERIFY(db::scalar(db, QStringLiteral("select jcmc from jcmc")).toString().contains(QStringLiteral("洗车")));
+    QCOMPARE(testing::checkInvariants(db), QStringList());
+    QCOMPARE(loyaltyBreaches(db), QStringList());
+}
+
+void TestSample::arguments()
+{
+    const QString file = m_dir.filePath(QStringLiteral("none.db"));
+    const QList<QStringList> wrong{
+        {QStringLiteral("new")},
+        {QStringLiteral("new"), file, QStringLiteral("--customers"), QStringLiteral("100000")},
+        {QStringLiteral("new"), file, QStringLiteral("--parts")},
+        {QStringLiteral("new"), file, QStringLiteral("--durable")},
+        {QStringLiteral("post"), file},
+        {QStringLiteral("post"), file, QStringLiteral("--documents"), QStringLiteral("-3")},
+        {QStringLiteral("post"), file, QStringLiteral("--documents"), QStringLiteral("5"), QStringLiteral("--parts"), QStringLiteral("5")},
+        {QStringLiteral("make"), file},
+    };
+    for (const QStringList& args : wrong)
+        QVERIFY2(runSample(args).code == 2, qPrintable(args.join(u' ')));
+    QVERIFY(!QFile::exists(file));
+    const Run r = runSample({QStringLiteral("post"), file, QStringLiteral("--documents"), QStringLiteral("5")});
+    QCOMPARE(r.code, 1);
+    QVERIFY(r.err.contains(QStringLiteral("does not exist")));
+    QVERIFY(!QFile::exists(file));
+
+    // A set without customers has nothing to post on, and is left as it was.
+    const QString empty = m_dir.filePath(QStringLiteral("empty.db"));
+    sample::createSampleSet(empty, {.parts = 5, .suppliers = 1, .customers = 0, .seed = 1});
+    const QByteArray before = fileBytes(empty);
+    const Run none = runSample({QStringLiteral("post"), empty, QStringLiteral("--documents"), QStringLiteral("5")});
+    QCOMPARE(none.code, 1);
+    QVERIFY(none.err.contains(QStringLiteral("no active customers")));
+    QCOMPARE(fileBytes(empty), before);
+}
+
+void TestSample::post()
+{
+    const QString a = copyOfBase(QStringLiteral("post-a.db"));
+    const QString b = copyOfBase(QStringLiteral("post-b.db"));
+    const int jfjl = countIn(a, QStringLiteral("select count(*) from jfjl"));
+    const int jcxm = countIn(a, QStringLiteral("select count(*) from jcxm"));
+    const QStringList args{QStringLiteral("--documents"), QStringLiteral("400"), QStringLiteral("--seed"), QStringLiteral("3")};
+    Run r = runSample(QStringList{QStringLiteral("post"), a} + args);
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QVERIFY(r.err.contains(QStringLiteral("documents 400/400")));
+    QCOMPARE(runSample(QStringList{QStringLiteral("post"), b} + args + QStringList{QStringLiteral("--durable")}).code, 0);
+
+    // Every kind came, and each document is one row of its ledger.
+    {
+        const QSqlDatabase db = db::openSqlite(QStringLiteral("post"), a);
+        const int credits = count(db, QStringLiteral("select count(*) from jfjl where jf_zj>0 and bz<>'添加客户时积分'"));
+        const int debits = count(db, QStringLiteral("select count(*) from jfjl where jf_js>0"));
+        const int topUps = count(db, QStringLiteral("select count(*) from jcxm")) - jcxm;
+        const int uses = count(db, QStringLiteral("select count(*) from jcxf"));
+        QVERIFY(credits > 0 && debits > 0 && topUps > 0 && uses > 0);
+        QCOMPARE(credits + debits + topUps + uses, 400);
+        QCOMPARE(count(db, QStringLiteral("select count(*) from jfjl")), jfjl + credits + debits);
+        QVERIFY(r.err.contains(QStringLiteral("points credit %1, points debit %2, count-card top-up %3, count-card use %4")
+                                   .arg(credits).arg(debits).arg(topUps).arg(uses)));
+        // Documents come after the set was made.
+        QVERIFY(db::scalar(db, QStringLiteral("select min(rq) from jcxf")).toString()
+                > db::scalar(db, QStringLiteral("select max(rq) from jcxm where id<=:v0"), {jcxm}).toString());
+        QCOMPARE(testing::checkInvariants(db), QStringList());
+        QCOMPARE(loyaltyBreaches(db), QStringList());
+
+        // The same seed on the same set posts the same documents.
+        const QSqlDatabase other = db::openSqlite(QStringLiteral("post-b"), b);
+        QCOMPARE(testing::dumpTables(db), testing::dumpTables(other));
+    }
+    db::closeConnection(QStringLiteral("post"));
+    db::closeConnection(QStringLiteral("post-b"));
+
+    // A second run goes on after the first: the books still hold.
+    r = runSample({QStringLiteral("post"), a, QStringLiteral("--documents"), QStringLiteral("50")});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(allBreaches(a), QStringList());
+}
+
+void TestSample::killedPost_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<int>("occurrence");
+    QTest::addColumn<QString>("ledger"); // one row of it per document of the kind killed
+    QTest::newRow("points, first write") << "CustomerBasic" << "UPDATE" << 1 << "jfjl";
+    QTest::newRow("points, ledger row") << "jfjl" << "INSERT" << 9 << "jfjl";
+    QTest::newRow("card use, count") << "jcxm" << "UPDATE" << 4 << "jcxf";
+    QTest::newRow("card use, use row") << "jcxf" << "INSERT" << 5 << "jcxf";
+    QTest::newRow("top-up, card") << "jcxm" << "INSERT" << 2 << "PJ_CK";
+    QTest::newRow("top-up, header") << "PJ_CK" << "INSERT" << 3 << "PJ_CK";
+}
+
+// Killed at a write inside the n-th document of a kind: the n−1 before it stay posted, the n-th
+// leaves nothing, and the books hold.
+void TestSample::killedPost()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, event);
+    QFETCH(int, occurrence);
+    QFETCH(QString, ledger);
+    const QString path = copyOfBase(QStringLiteral("killed.db"));
+    const QString rows = QStringLiteral("select count(*) from %1").arg(ledger);
+    const int before = countIn(path, rows);
+    const testing::ChildEnd end = testing::postInChild(
+        path, {table, event, occurrence}, [](const QSqlDatabase& db) { sample::postDocuments(db, {.documents = 500, .seed = 7}); },
+        true);
+    QCOMPARE(end, testing::ChildEnd::Killed);
+    QCOMPARE(countIn(path, rows), before + occurrence - 1);
+    QCOMPARE(allBreaches(path), QStringList());
+}
+
+// The command itself, killed while it posts with its relaxed sync.
+void TestSample::killedProcess()
+{
+    const QString path = copyOfBase(QStringLiteral("killed-process.db"));
+    QProcess p;
+    p.setReadChannel(QProcess::StandardError);
+    p.start(qEnvironmentVariable("DREVOLA_SAMPLE"), {QStringLiteral("post"), path, QStringLiteral("--documents"), QStringLiteral("10000000")});
+    QString err;
+    while (!err.contains(QStringLiteral("documents 2000/")) && p.state() != QProcess::NotRunning) {
+        p.waitForReadyRead(1000);
+        err += QString::fromLocal8Bit(p.readAllStandardError());
+    }
+    QVERIFY2(p.state() == QProcess::Running, qPrintable(err));
+    ::kill(pid_t(p.processId()), SIGKILL);
+    p.waitForFinished();
+    QCOMPARE(p.exitStatus(), QProcess::CrashExit);
+    QVERIFY(countIn(path, QStringLiteral("select count(*) from jfjl")) + countIn(path, QStringLiteral("select count(*) from jcxf")) > 1000);
+    QCOMPARE(allBreaches(path), QStringList());
+}
+
+QTEST_MAIN(TestSample)
+#include "tst_sample.moc"
