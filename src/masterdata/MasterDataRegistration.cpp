@@ -4,6 +4,7 @@
 #include "masterdata/EmployeeForms.h"
 #include "masterdata/PartBeginForms.h"
 #include "masterdata/PartForms.h"
+#include "masterdata/PriceChangeForm.h"
 #include "masterdata/SettlementForms.h"
 #include "masterdata/SupplierForms.h"
 #include "masterdata/UnitForm.h"
@@ -23,6 +24,7 @@ void registerMasterData(functions::Registry& r)
     r.registerForm(QStringLiteral("TF_PartBasic"), [](QWidget* p) { return new TF_PartBasic(p); });
     r.registerForm(QStringLiteral("TF_PartBegin"), [](QWidget* p) { return new TF_PartBegin(p); });
     r.registerForm(QStringLiteral("TF_PartBeginAdd"), [](QWidget* p) { return new TF_PartBeginAdd(p); });
+    r.registerForm(QStringLiteral("TF_SetPrice"), [](QWidget* p) { return new TF_SetPrice(p); });
     r.registerForm(QStringLiteral("TF_Unit"), [](QWidget* p) { return new TF_Unit(p); });
     r.registerForm(QStringLiteral("TF_Set_SettlementAdd"), [](QWidget* p) { return new TF_Set_SettlementAdd(p); });
 }
