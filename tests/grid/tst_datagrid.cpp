@@ -727,6 +727,17 @@ void TestDataGrid::packedRowsGiveWhatTheDriverGives()
     QVERIFY(packed.index(2, 2).data().isNull()); // 雨刮 has no brand
     QCOMPARE(packed.index(0, 8).data(), QVariant(QString("")));
 
+    // Rows and texts across blocks: every row keeps its own values.
+    grid::RowsModel many;
+    many.load(db, QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<:v0) "
+                                 "select i, 'part'||i as t from n"),
+              {140000});
+    QCOMPARE(many.rowCount(), 140000);
+    for (int r : {0, 2047, 2048, 2049, 67583, 67584, 100000, 139999}) {
+        QCOMPARE(many.index(r, 0).data().toLongLong(), qlonglong(r + 1));
+        QCOMPARE(many.index(r, 1).data().toString(), QStringLiteral("part%1").arg(r + 1));
+    }
+
     // A failing statement throws with the driver's text and keeps the rows.
     try {
         packed.load(db, QStringLiteral("select nothere from PartBasic"));

@@ -83,20 +83,24 @@ QString valueText(const QVariant& value, int decimals)
 namespace {
 
 // Blocks of two megabytes, offered to the kernel as huge pages: a load of 100,000 rows then
-// takes a few dozen page faults instead of thousands.
+// takes a few dozen page faults instead of thousands. The first block of rows and of texts is a
+// small ordinary one, so that a short list costs no more than it needs.
 constexpr std::size_t kBlockBytes = std::size_t(2) << 20;
+constexpr std::size_t kFirstBytes = std::size_t(64) << 10;
 
 struct FreeBlock {
     void operator()(void* p) const { std::free(p); }
 };
 
+// bytes is kFirstBytes or a multiple of kBlockBytes.
 void* newBlock(std::size_t bytes)
 {
-    void* p = std::aligned_alloc(kBlockBytes, bytes);
+    void* p = bytes < kBlockBytes ? std::malloc(bytes) : std::aligned_alloc(kBlockBytes, bytes);
     if (!p)
         throw std::bad_alloc();
 #ifdef MADV_HUGEPAGE
-    ::madvise(p, bytes, MADV_HUGEPAGE);
+    if (bytes >= kBlockBytes)
+        ::madvise(p, bytes, MADV_HUGEPAGE);
 #endif
     return p;
 }
@@ -114,36 +118,50 @@ struct RowsModel::Packed {
     };
 
     explicit Packed(int columnCount)
-        : columns(std::max(columnCount, 1)), blockRows(int(std::max<std::size_t>(1, kBlockBytes / (sizeof(Cell) * std::size_t(columns)))))
+        : columns(std::max(columnCount, 1)),
+          firstRows(int(std::max<std::size_t>(1, kFirstBytes / (sizeof(Cell) * std::size_t(columns))))),
+          blockRows(int(std::max<std::size_t>(1, kBlockBytes / (sizeof(Cell) * std::size_t(columns)))))
     {
     }
 
     const int columns;
-    const int blockRows;
+    const int firstRows; // rows of the first block
+    const int blockRows; // rows of every later block
     int rows = 0;
     std::vector<std::unique_ptr<Cell, FreeBlock>> blocks;
     std::vector<std::unique_ptr<char, FreeBlock>> chunks;
     std::size_t used = 0;      // bytes used of the last chunk
     std::size_t chunkSize = 0; // size of the last chunk
 
+    // Block and row within it.
+    std::pair<std::size_t, std::size_t> place(int row) const
+    {
+        if (row < firstRows)
+            return {0, std::size_t(row)};
+        return {std::size_t((row - firstRows) / blockRows + 1), std::size_t((row - firstRows) % blockRows)};
+    }
     Cell* newRow()
     {
-        const int at = rows % blockRows;
+        const auto [block, at] = place(rows);
         if (at == 0) {
-            const std::size_t bytes = (sizeof(Cell) * std::size_t(blockRows) * std::size_t(columns) + kBlockBytes - 1) / kBlockBytes * kBlockBytes;
-            blocks.emplace_back(static_cast<Cell*>(newBlock(bytes)));
+            const std::size_t bytes = block == 0 ? kFirstBytes
+                                                 : (sizeof(Cell) * std::size_t(blockRows) * std::size_t(columns) + kBlockBytes - 1)
+                                                       / kBlockBytes * kBlockBytes;
+            blocks.emplace_back(static_cast<Cell*>(newBlock(std::max(bytes, sizeof(Cell) * std::size_t(columns)))));
         }
         ++rows;
-        return blocks.back().get() + std::size_t(at) * std::size_t(columns);
+        return blocks.back().get() + at * std::size_t(columns);
     }
     const Cell& cell(int row, int column) const
     {
-        return blocks[std::size_t(row / blockRows)].get()[std::size_t(row % blockRows) * std::size_t(columns) + std::size_t(column)];
+        const auto [block, at] = place(row);
+        return blocks[block].get()[at * std::size_t(columns) + std::size_t(column)];
     }
     qint64 keep(const void* bytes, std::size_t size)
     {
         if (used + size > chunkSize) {
-            chunkSize = (size + kBlockBytes - 1) / kBlockBytes * kBlockBytes;
+            chunkSize = chunks.empty() && size <= kFirstBytes ? kFirstBytes
+                                                              : (size + kBlockBytes - 1) / kBlockBytes * kBlockBytes;
             chunks.emplace_back(static_cast<char*>(newBlock(chunkSize)));
             used = 0;
         }
