@@ -1,12 +1,12 @@
 // The parts catalogue's list queries on a large set (DREVOLA_BENCH_SET, made with
-// "drevola-sample new FILE --parts 100000"): every row read in full, through our services and
-// Qt's driver, against the same statement through the sqlite3 C API.
+// "drevola-sample new FILE --parts 100000"): every row read in full into the grid's model, as
+// the catalogue window loads it, against the same statement through the sqlite3 C API.
 #include "masterdata/PartService.h"
 #include "platform/Db.h"
+#include "platform/grid/DataGrid.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QSqlRecord>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -38,20 +38,12 @@ QString firstMaker()
         .toString();
 }
 
-// Loads every value of every row, as a list model would.
+// Loads every row into the model the catalogue's grid shows.
 std::size_t loadRows(const masterdata::SearchQuery& q)
 {
-    QSqlQuery rows = db::exec(projectDb(), q.sql, q.args);
-    const int cols = rows.record().count();
-    std::vector<QVariantList> out;
-    while (rows.next()) {
-        QVariantList row;
-        row.reserve(cols);
-        for (int c = 0; c < cols; ++c)
-            row << rows.value(c);
-        out.push_back(std::move(row));
-    }
-    return out.size();
+    grid::RowsModel model;
+    model.load(projectDb(), q.sql, q.args);
+    return std::size_t(model.rowCount());
 }
 
 // The same statement by hand: values read as the column's own type.

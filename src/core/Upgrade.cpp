@@ -409,6 +409,32 @@ void UpgradeDatabase(const QSqlDatabase& db, int step, Mode mode, const FailureL
     }
 }
 
+QStringList lookupIndexes()
+{
+    static const QStringList statements = [] {
+        QStringList out;
+        static const QRegularExpression re(QStringLiteral(R"(^CREATE INDEX (\w+ ON \w+\([^)]*\));)"),
+                                           QRegularExpression::MultilineOption);
+        auto it = re.globalMatch(schema::accountSetScript());
+        while (it.hasNext())
+            out << QStringLiteral("CREATE INDEX IF NOT EXISTS ") + it.next().captured(1);
+        return out;
+    }();
+    return statements;
+}
+
+void ensureIndexes(const QSqlDatabase& db, const FailureLog& log)
+{
+    for (const QString& statement : lookupIndexes()) {
+        try {
+            db::exec(db, statement);
+        } catch (const db::DbError& e) {
+            if (log)
+                log(statement, e.text());
+        }
+    }
+}
+
 int runPending(const QSqlDatabase& db, const FailureLog& log)
 {
     const FailureLog& useLog = log ? log : useLogWriter(db);
@@ -420,6 +446,7 @@ int runPending(const QSqlDatabase& db, const FailureLog& log)
         db::exec(db, QStringLiteral("insert into Data_ver(D_VER) values(:v0)"), {v});
         ++ran;
     }
+    ensureIndexes(db, useLog);
     return ran;
 }
 
@@ -428,6 +455,7 @@ void rerunAll(const QSqlDatabase& db, const FailureLog& log)
     const FailureLog useLog = log ? log : useLogWriter(db);
     for (int step = 0; step <= schema::kCurrentVersion; ++step)
         UpgradeDatabase(db, step, Mode::Rerun, useLog);
+    ensureIndexes(db, useLog);
 }
 
 FailureLog useLogWriter(const QSqlDatabase& db)

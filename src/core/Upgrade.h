@@ -22,12 +22,18 @@ int databaseVersion(const QSqlDatabase& db);
 // settings-file changes of step 15 and the reading of Users in step 24 throw.
 void UpgradeDatabase(const QSqlDatabase& db, int step, Mode mode, const FailureLog& log);
 
-// Runs every step above the database's version and records each in Data_ver.
-// Returns the number of steps run.
+// Runs every step above the database's version and records each in Data_ver, then
+// ensureIndexes. Returns the number of steps run.
 int runPending(const QSqlDatabase& db, const FailureLog& log = {});
 
-// Runs steps 0..27 again without touching Data_ver.
+// Runs steps 0..27 again without touching Data_ver, then ensureIndexes.
 void rerunAll(const QSqlDatabase& db, const FailureLog& log = {});
+
+// The lookup indexes of the account-set script (the plain ones, never a unique one, so that no
+// data can refuse them), each created where it is missing. A failing one is passed to log and
+// the others are still made. Sets made before an index joined the script gain it here.
+QStringList lookupIndexes();
+void ensureIndexes(const QSqlDatabase& db, const FailureLog& log = {});
 
 // The default log: a line in UseLog of the same database.
 FailureLog useLogWriter(const QSqlDatabase& db);

@@ -5,6 +5,7 @@
 #include "masterdata/PartBeginForms.h"
 #include "masterdata/PartForms.h"
 #include "masterdata/PartImportForms.h"
+#include "masterdata/PriceChangeForm.h"
 #include "masterdata/SettlementForms.h"
 #include "masterdata/SupplierForms.h"
 #include "masterdata/UnitForm.h"
@@ -26,6 +27,7 @@ void registerMasterData(functions::Registry& r)
     r.registerForm(QStringLiteral("TF_PartBeginAdd"), [](QWidget* p) { return new TF_PartBeginAdd(p); });
     r.registerForm(QStringLiteral("TF_M_Input_new"), [](QWidget* p) { return new TF_M_Input_new(p); });
     r.registerForm(QStringLiteral("TF_Qcjz_in"), [](QWidget* p) { return new TF_Qcjz_in(p); });
+    r.registerForm(QStringLiteral("TF_SetPrice"), [](QWidget* p) { return new TF_SetPrice(p); });
     r.registerForm(QStringLiteral("TF_Unit"), [](QWidget* p) { return new TF_Unit(p); });
     r.registerForm(QStringLiteral("TF_Set_SettlementAdd"), [](QWidget* p) { return new TF_Set_SettlementAdd(p); });
 }

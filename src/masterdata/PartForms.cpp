@@ -2,10 +2,13 @@
 
 #include "core/CategoryTree.h"
 #include "core/DataModule.h"
+#include "core/Functions.h"
 #include "core/LoginState.h"
 #include "core/Rights.h"
+#include "core/admin/CategoryTreeEdit.h"
 #include "masterdata/LookupLists.h"
 #include "masterdata/PartImportForms.h"
+#include "masterdata/PriceChangeForm.h"
 #include "masterdata/UnitForm.h"
 #include "platform/Db.h"
 #include "platform/MessageBox.h"
@@ -31,6 +34,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <memory>
 
 using namespace formkit;
 using namespace masterdata;
@@ -402,7 +406,10 @@ QList<grid::Column> stockColumns()
             Column(QStringLiteral("Part_ZJE"), QStringLiteral("库存总价"), 2).footerSum(2)};
 }
 
-constexpr int kAddRight = 2, kModifyRight = 3, kDeleteRight = 4, kPrintRight = 6, kImportRight = 6;
+constexpr int kAddRight = 2, kModifyRight = 3, kDeleteRight = 4, kPriceRight = 5, kImportRight = 6, kPrintRight = 6;
+
+const QString kModelTable = QStringLiteral("Part_Class");
+const QString kTreeCaption = QStringLiteral("信息提示");
 
 } // namespace
 
@@ -414,6 +421,7 @@ TF_Part::TF_Part(QWidget* parent) : QWidget(parent)
     SpeedButton5 = toolButton(this, QStringLiteral("SpeedButton5"), QStringLiteral("添加配件"));
     SpeedButton7 = toolButton(this, QStringLiteral("SpeedButton7"), QStringLiteral("修改配件"));
     SpeedButton8 = toolButton(this, QStringLiteral("SpeedButton8"), QStringLiteral("删除配件"));
+    SpeedButton9 = toolButton(this, QStringLiteral("SpeedButton9"), QStringLiteral("批量调价"));
     SpeedButton10 = toolButton(this, QStringLiteral("SpeedButton10"), QStringLiteral("导出配件"));
     SpeedButton11 = toolButton(this, QStringLiteral("SpeedButton11"), QStringLiteral("导入配件"));
     SpeedButton12 = toolButton(this, QStringLiteral("SpeedButton12"), QStringLiteral("打    印"));
@@ -427,9 +435,19 @@ TF_Part::TF_Part(QWidget* parent) : QWidget(parent)
     RzTreeView1 = new QTreeWidget(Panel2);
     RzTreeView1->setObjectName(QStringLiteral("RzTreeView1"));
     RzTreeView1->setHeaderHidden(true);
+    RzTreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    SpeedButton1 = toolButton(Panel2, QStringLiteral("SpeedButton1"), QStringLiteral("增加"));
+    SpeedButton2 = toolButton(Panel2, QStringLiteral("SpeedButton2"), QStringLiteral("修改"));
+    SpeedButton3 = toolButton(Panel2, QStringLiteral("SpeedButton3"), QStringLiteral("删除"));
     auto* treeBox = new QVBoxLayout(Panel2);
     treeBox->setContentsMargins(0, 0, 0, 0);
+    treeBox->addLayout(row({SpeedButton1, SpeedButton2, SpeedButton3}, {}));
     treeBox->addWidget(RzTreeView1);
+    PopupMenu2 = new QMenu(RzTreeView1);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    PopupMenu2->addAction(QStringLiteral("增加子车型"), this, &TF_Part::addModel);
+    PopupMenu2->addAction(QStringLiteral("修改车型"), this, &TF_Part::renameModel);
+    PopupMenu2->addAction(QStringLiteral("删除车型"), this, &TF_Part::deleteModel);
 
     DBGridEh1 = new grid::DataGrid(QStringLiteral("DBGridEh1"), this);
     DBGridEh1->setColumns(partColumns());
@@ -450,13 +468,21 @@ TF_Part::TF_Part(QWidget* parent) : QWidget(parent)
     splitter->addWidget(right);
     splitter->setStretchFactor(1, 1);
     auto* v = new QVBoxLayout(this);
-    v->addLayout(row({SpeedButton4, SpeedButton5, SpeedButton7, SpeedButton8, SpeedButton10, SpeedButton11, SpeedButton12, SpeedButton13}, {}));
+    v->addLayout(row({SpeedButton4, SpeedButton5, SpeedButton7, SpeedButton8, SpeedButton9, SpeedButton10, SpeedButton11,
+                      SpeedButton12, SpeedButton13},
+                     {}));
     v->addWidget(splitter, 1);
 
+    // Each grid's menu opens with its column chooser.
+    N7 = DBGridEh1->popupMenu()->actions().constFirst();
+    N7->setObjectName(QStringLiteral("N7"));
+    N19 = DBGridEh2->popupMenu()->actions().constFirst();
+    N19->setObjectName(QStringLiteral("N19"));
     QMenu* menu = DBGridEh1->popupMenu();
     menu->addAction(QStringLiteral("添加配件"), this, &TF_Part::add)->setObjectName(QStringLiteral("N9"));
     menu->addAction(QStringLiteral("修改配件"), this, &TF_Part::modify)->setObjectName(QStringLiteral("N10"));
     menu->addAction(QStringLiteral("删除配件"), this, &TF_Part::remove)->setObjectName(QStringLiteral("N11"));
+    menu->addAction(QStringLiteral("批量调价"), this, &TF_Part::setPrices)->setObjectName(QStringLiteral("N13"));
     menu->addAction(QStringLiteral("导出配件"), SpeedButton10, &QToolButton::click)->setObjectName(QStringLiteral("N14"));
     menu->addAction(QStringLiteral("导入配件"), this, &TF_Part::importParts)->setObjectName(QStringLiteral("N15"));
     menu->addAction(QStringLiteral("打    印"), SpeedButton12, &QToolButton::click)->setObjectName(QStringLiteral("N16"));
@@ -468,6 +494,15 @@ TF_Part::TF_Part(QWidget* parent) : QWidget(parent)
     connect(SpeedButton5, &QToolButton::clicked, this, &TF_Part::add);
     connect(SpeedButton7, &QToolButton::clicked, this, &TF_Part::modify);
     connect(SpeedButton8, &QToolButton::clicked, this, &TF_Part::remove);
+    connect(SpeedButton9, &QToolButton::clicked, this, &TF_Part::setPrices);
+    connect(SpeedButton1, &QToolButton::clicked, this, &TF_Part::addModel);
+    connect(SpeedButton2, &QToolButton::clicked, this, &TF_Part::renameModel);
+    connect(SpeedButton3, &QToolButton::clicked, this, &TF_Part::deleteModel);
+    connect(RzTreeView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        if (QTreeWidgetItem* node = RzTreeView1->itemAt(p))
+            RzTreeView1->setCurrentItem(node);
+        PopupMenu2->popup(RzTreeView1->viewport()->mapToGlobal(p));
+    });
     connect(SpeedButton10, &QToolButton::clicked, this, [this] {
         if (DBGridEh1->rowCount() > 0)
             DBGridEh1->exportInteractive();
@@ -490,6 +525,12 @@ TF_Part::TF_Part(QWidget* parent) : QWidget(parent)
     connect(RzTreeView1, &QTreeWidget::currentItemChanged, this, [this] { listModel(); });
 
     loadModelTree(RzTreeView1);
+    // An edit in place renames the node (loading the tree sets texts too, so this comes after).
+    connect(RzTreeView1, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* node, int) {
+        m_treeEdited = true;
+        if (!categorytree::RenameCategory(DM()->ADOConnection1(), node, RzTreeView1, node->text(0), kModelTable))
+            msg::show({kTreeCaption, QStringLiteral("修改车型失败!"), QMessageBox::Critical}, this);
+    });
     search();
     DBGridEh1->restoreLayout(objectName());
     DBGridEh2->restoreLayout(objectName());
@@ -500,8 +541,7 @@ void TF_Part::load(const SearchQuery& query, const QString& code)
 {
     WaitCursor wait;
     m_last = query;
-    QSqlQuery q = db::exec(DM()->ADOConnection1(), query.sql, query.args);
-    DBGridEh1->setQuery(q);
+    DBGridEh1->setQuery(DM()->ADOConnection1(), query.sql, query.args);
     const int r = code.isEmpty() ? -1 : rowOf(code);
     if (r >= 0 || DBGridEh1->rowCount() > 0)
         DBGridEh1->setCurrentRow(std::max(r, 0));
@@ -589,6 +629,83 @@ void TF_Part::toggleStock()
         showStock();
 }
 
+void TF_Part::setPrices()
+{
+    if (!rights::check(rights::U_Setup, kPriceRight, this) || DBGridEh1->rowCount() == 0)
+        return;
+    TF_SetPrice dialog(this);
+    for (int r = 0; r < DBGridEh1->rowCount(); ++r)
+        dialog.PartIds << DBGridEh1->value(r, QStringLiteral("P_ID")).toString();
+    if (dialog.exec() == QDialog::Accepted)
+        reopen(DBGridEh1->currentValue(QStringLiteral("P_ID")).toString());
+}
+
+void TF_Part::addModel()
+{
+    if (RzTreeView1->topLevelItemCount() == 0) {
+        msg::show({kTreeCaption, QStringLiteral("请先添加根车型!"), QMessageBox::Critical}, this);
+        return;
+    }
+    QTreeWidgetItem* parent = RzTreeView1->currentItem();
+    if (!parent)
+        return;
+    QTreeWidgetItem* node = nullptr;
+    {
+        const QSignalBlocker quiet(RzTreeView1);
+        if (!categorytree::AddChildCategory(DM()->ADOConnection1(), kModelTable, categorytree::nodeData(parent).Child_Num,
+                                            node, RzTreeView1, parent)) {
+            msg::show({kTreeCaption, QStringLiteral("添加车型失败!"), QMessageBox::Critical}, this);
+            return;
+        }
+        node->setFlags(node->flags() | Qt::ItemIsEditable);
+    }
+    m_treeEdited = true;
+    RzTreeView1->setCurrentItem(node);
+    RzTreeView1->editItem(node, 0);
+}
+
+void TF_Part::renameModel()
+{
+    QTreeWidgetItem* node = RzTreeView1->currentItem();
+    if (!node || categorytree::nodeData(node).Child_Num == kAllModels)
+        return;
+    {
+        const QSignalBlocker quiet(RzTreeView1);
+        node->setFlags(node->flags() | Qt::ItemIsEditable);
+    }
+    RzTreeView1->editItem(node, 0);
+}
+
+void TF_Part::deleteModel()
+{
+    QTreeWidgetItem* node = RzTreeView1->currentItem();
+    if (!node || !msg::ask(QStringLiteral("是否要删除该车型?"), msg::kQuestionCaption, this))
+        return;
+    const categorytree::TTree_NodeDate d = categorytree::nodeData(node);
+    if (node->childCount() > 0) {
+        msg::info(QStringLiteral("该车型下有子车型不能删除!"), kTreeCaption, this);
+        return;
+    }
+    if (d.Child_Num == kAllModels) {
+        msg::info(QStringLiteral("该类型不能删除!"), kTreeCaption, this);
+        return;
+    }
+    const QSqlDatabase db = DM()->ADOConnection1();
+    if (db::scalar(db, QStringLiteral("select count(*) from PartBasic where P_Specifications=:v0"), {d.Child_Num}).toInt() > 0) {
+        msg::info(QStringLiteral("该车型下有配件，不能删除！"), msg::kInfoCaption, this);
+        return;
+    }
+    if (!guardedSave(this, [&] {
+            db::Transaction t(db);
+            categorytree::DeleteCategory(db, kModelTable, node);
+            categorytree::DeleteCategoryRow(db, kModelTable, d.ID);
+            t.commit();
+        }))
+        return;
+    m_treeEdited = true;
+    delete node;
+}
+
 void TF_Part::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
@@ -600,6 +717,8 @@ void TF_Part::keyPressEvent(QKeyEvent* event)
 
 void TF_Part::closeEvent(QCloseEvent* event)
 {
+    if (m_treeEdited)
+        DM()->notifyCategoriesChanged();
     try {
         DBGridEh1->saveLayout(objectName());
         DBGridEh2->saveLayout(objectName());

@@ -96,11 +96,18 @@ public:
     QToolButton* SpeedButton5; // add
     QToolButton* SpeedButton7; // modify
     QToolButton* SpeedButton8; // delete
+    QToolButton* SpeedButton9; // "批量调价"
     QToolButton* SpeedButton10; // export
     QToolButton* SpeedButton11; // "导入配件"
     QToolButton* SpeedButton12; // print
     QToolButton* SpeedButton13; // "退出"
     QAction* N18;              // "显示库存明细"
+    QAction* N7;               // "设置显示列" of DBGridEh1
+    QAction* N19;              // "设置显示列" of DBGridEh2
+    QToolButton* SpeedButton1; // tree: "增加"
+    QToolButton* SpeedButton2; // tree: "修改"
+    QToolButton* SpeedButton3; // tree: "删除"
+    QMenu* PopupMenu2;         // the tree's menu
 
     // The search over all models; the current row goes to code when listed.
     void search(const QString& code = {});
@@ -116,6 +123,14 @@ public:
     void importParts();
     void toggleTree();
     void toggleStock();
+    void setPrices();
+
+    // The model tree: a child "新类型" of the selected node, named in place at once; renaming
+    // the selected node in place; deleting it (refused for the root, a node with children or
+    // one that parts use). The table changes with the view.
+    void addModel();
+    void renameModel();
+    void deleteModel();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -125,4 +140,5 @@ private:
     void load(const masterdata::SearchQuery& query, const QString& code);
     void showStock();
     masterdata::SearchQuery m_last;
+    bool m_treeEdited = false; // the master tree reloads when the window closes
 };

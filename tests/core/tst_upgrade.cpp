@@ -38,6 +38,7 @@ private Q_SLOTS:
     void operatorIdsAreRenumberedWithoutDuplicates();
     void oldCustomerTypesMoveUnderTheRoot();
     void failuresAreLogged();
+    void missingLookupIndexesAreMade();
     void dialogRerunsEveryStep();
 };
 
@@ -156,6 +157,41 @@ void TestUpgrade::failuresAreLogged()
     loginState().UserName = QStringLiteral("admin");
     upgrade::UpgradeDatabase(s.db(), 19, upgrade::Mode::Rerun, upgrade::useLogWriter(s.db()));
     QCOMPARE(count(s.db(), QStringLiteral("select count(*) from UseLog where Content like '%Member%' and U_Name='admin'")), 1);
+}
+
+void TestUpgrade::missingLookupIndexesAreMade()
+{
+    testing::OpenSet s;
+    const QSqlDatabase db = s.db();
+    const QStringList made = upgrade::lookupIndexes();
+    QVERIFY(made.contains(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_PartBasic_model ON PartBasic(P_Specifications)")));
+    QVERIFY(made.contains(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_Part_Class_father ON Part_Class(Father_Num)")));
+    QVERIFY(!made.filter(QStringLiteral("ix_Stock_ware_part")).size()); // a unique index is never made afresh
+    const auto indexed = [&](const char* name) {
+        return count(db, QStringLiteral("select count(*) from sqlite_master where type='index' and name=:v0"),
+                     {QString::fromLatin1(name)});
+    };
+    // A set made before the indexes were in the script, and one whose Pgd table is gone.
+    db::exec(db, QStringLiteral("insert into PartBasic(P_ID,P_Name,P_Specifications) values('P1','机油','00000002')"));
+    db::exec(db, QStringLiteral("drop index ix_PartBasic_model"));
+    db::exec(db, QStringLiteral("drop index ix_Part_Class_child"));
+    db::exec(db, QStringLiteral("drop table Pgd"));
+    QStringList failed;
+    QCOMPARE(upgrade::runPending(db, [&](const QString& statement, const QString&) { failed << statement; }), 0);
+    QCOMPARE(failed, QStringList{QStringLiteral("CREATE INDEX IF NOT EXISTS ix_Pgd_id ON Pgd(id)")});
+    QCOMPARE(indexed("ix_PartBasic_model"), 1);
+    QCOMPARE(indexed("ix_Part_Class_child"), 1);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from PartBasic where P_Specifications='00000002'")), 1);
+    QString plan;
+    QSqlQuery q = db::exec(db, QStringLiteral("explain query plan select P_ID from PartBasic where P_Specifications=:v0"),
+                           {QStringLiteral("00000002")});
+    while (q.next())
+        plan += q.value(3).toString();
+    QVERIFY2(plan.contains(QStringLiteral("ix_PartBasic_model")), qPrintable(plan));
+    // The upgrade dialog's rerun makes them too.
+    db::exec(db, QStringLiteral("drop index ix_PartBasic_model"));
+    upgrade::rerunAll(db, [](const QString&, const QString&) {});
+    QCOMPARE(indexed("ix_PartBasic_model"), 1);
 }
 
 void TestUpgrade::dialogRerunsEveryStep()

@@ -52,8 +52,12 @@ QList<Column> partColumns()
 
 const char* kPartsSql = "select P_ID,P_Name,P_Brand,P_RetailPrice,P_StockUp,P_StopUse from PartBasic order by P_ID";
 
-void loadParts(DataGrid& grid, const QSqlDatabase& db)
+void loadParts(DataGrid& grid, const QSqlDatabase& db, bool packed = false)
 {
+    if (packed) {
+        grid.setQuery(db, QString::fromLatin1(kPartsSql));
+        return;
+    }
     QSqlQuery q = db::exec(db, kPartsSql);
     grid.setQuery(q);
 }
@@ -125,7 +129,9 @@ private Q_SLOTS:
     void queryModelIsReadToTheEnd();
     void filterKeepsExactlyTheSubstringMatches_data();
     void filterKeepsExactlyTheSubstringMatches();
+    void shownRowsFollowEditsOfTheModel_data();
     void shownRowsFollowEditsOfTheModel();
+    void packedRowsGiveWhatTheDriverGives();
 };
 
 void TestDataGrid::footerFollowsFilterRow()
@@ -646,13 +652,21 @@ void TestDataGrid::filterKeepsExactlyTheSubstringMatches()
     QCOMPARE(grid.footerText("P_Name"), QString::number(expected.size()));
 }
 
+void TestDataGrid::shownRowsFollowEditsOfTheModel_data()
+{
+    QTest::addColumn<bool>("packed");
+    QTest::newRow("query") << false;
+    QTest::newRow("packed") << true;
+}
+
 void TestDataGrid::shownRowsFollowEditsOfTheModel()
 {
+    QFETCH(bool, packed);
     testing::OpenSet set;
     addParts(set.db());
     DataGrid grid(QStringLiteral("DBGridEh1"));
     grid.setColumns(partColumns());
-    loadParts(grid, set.db());
+    loadParts(grid, set.db(), packed);
     grid.resize(700, 300);
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
@@ -681,6 +695,58 @@ void TestDataGrid::shownRowsFollowEditsOfTheModel()
     grid.clearFilters();
     QCOMPARE(columnTexts(grid, "P_ID"), (QStringList{"00007", "A-1", "C-3", "B-2", "00012"}));
     QCOMPARE(grid.currentValue("P_ID").toString(), QStringLiteral("00012"));
+}
+
+void TestDataGrid::packedRowsGiveWhatTheDriverGives()
+{
+    testing::OpenSet set;
+    const QSqlDatabase db = set.db();
+    addParts(db);
+    // Every storage class, a parameter named before its number, a null text bound as ''.
+    const QString sql = QStringLiteral(
+        "select P_ID,P_Name,P_Brand,P_RetailPrice,P_StopUse,case when P_ID='A-1' then x'00ff10' end as b,length(P_Name) as n,:v1 as t,:v2 as e from PartBasic "
+        "where P_ID<>:v0 or P_Name like :v1 order by P_ID");
+    const QVariantList args{QStringLiteral("00012"), QStringLiteral("%滤%"), QVariant(QString())};
+
+    grid::RowsModel viaQuery, packed;
+    QSqlQuery q = db::exec(db, sql, args);
+    viaQuery.load(q);
+    packed.load(db, sql, args);
+    QCOMPARE(packed.fields(), viaQuery.fields());
+    QCOMPARE(packed.rowCount(), 3);
+    QCOMPARE(packed.rowCount(), viaQuery.rowCount());
+    for (int r = 0; r < packed.rowCount(); ++r) {
+        for (int c = 0; c < packed.columnCount(); ++c) {
+            const QVariant a = viaQuery.index(r, c).data(), b = packed.index(r, c).data();
+            QCOMPARE(b.typeId(), a.typeId());
+            QCOMPARE(b.isNull(), a.isNull());
+            QCOMPARE(b, a);
+        }
+    }
+    QCOMPARE(packed.index(1, 5).data().toByteArray(), QByteArray("\x00\xff\x10", 3));
+    QVERIFY(packed.index(2, 2).data().isNull()); // 雨刮 has no brand
+    QCOMPARE(packed.index(0, 8).data(), QVariant(QString("")));
+
+    // Rows and texts across blocks: every row keeps its own values.
+    grid::RowsModel many;
+    many.load(db, QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<:v0) "
+                                 "select i, 'part'||i as t from n"),
+              {140000});
+    QCOMPARE(many.rowCount(), 140000);
+    for (int r : {0, 2047, 2048, 2049, 67583, 67584, 100000, 139999}) {
+        QCOMPARE(many.index(r, 0).data().toLongLong(), qlonglong(r + 1));
+        QCOMPARE(many.index(r, 1).data().toString(), QStringLiteral("part%1").arg(r + 1));
+    }
+
+    // A failing statement throws with the driver's text and keeps the rows.
+    try {
+        packed.load(db, QStringLiteral("select nothere from PartBasic"));
+        QFAIL("no error");
+    } catch (const db::DbError& e) {
+        QVERIFY(e.text().contains(QStringLiteral("nothere")));
+    }
+    QCOMPARE(packed.rowCount(), 3);
+    QCOMPARE(packed.index(0, 0).data().toString(), QStringLiteral("00007"));
 }
 
 QTEST_MAIN(TestDataGrid)

@@ -2,6 +2,7 @@
 // keyboard with its model tree and opening stock, refusals that keep the entry, the lookup
 // lists kept in step with the editor, the catalogue's model tree, search, modify and delete, and
 // the opening-stock entry.
+#include "core/CategoryTree.h"
 #include "core/DataModule.h"
 #include "core/Functions.h"
 #include "core/LoginState.h"
@@ -9,10 +10,12 @@
 #include "masterdata/MasterDataRegistration.h"
 #include "masterdata/PartBeginForms.h"
 #include "masterdata/PartForms.h"
+#include "masterdata/PriceChangeForm.h"
 #include "masterdata/UnitForm.h"
 #include "platform/AppHome.h"
 #include "platform/Db.h"
 #include "platform/IniFile.h"
+#include "platform/grid/ColumnChooser.h"
 #include "platform/grid/DataGrid.h"
 #include "support/FormTests.h"
 #include "support/TestSupport.h"
@@ -24,6 +27,9 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QSpinBox>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -84,6 +90,9 @@ private slots:
     void catalogueListsModelSubtrees();
     void catalogueModifiesAndDeletes();
     void openingStockEntry();
+    void batchPriceChangeWithTheKeyboard();
+    void catalogueEditsTheModelTree();
+    void chosenColumnsAreKept();
     void openedFromTheRegistry();
 };
 
@@ -483,6 +492,237 @@ void TstPartForms::openingStockEntry()
     QVERIFY(opened);
 }
 
+void TstPartForms::batchPriceChangeWithTheKeyboard()
+{
+    testing::OpenSet s;
+    asAdmin();
+    const QSqlDatabase db = s.db();
+    addModels(db);
+    addPart(db, QStringLiteral("P1"), QStringLiteral("机油"), QStringLiteral("00000003"));
+    addPart(db, QStringLiteral("P2"), QStringLiteral("滤芯"), QStringLiteral("00000003"));
+    addPart(db, QStringLiteral("P3"), QStringLiteral("刹车片"), QStringLiteral("00000005"));
+    db::exec(db, QStringLiteral("update PartBasic set P_PurchasePrice1=10,P_RetailPrice=11"));
+    db::exec(db, QStringLiteral("update PartBasic set P_PurchasePrice1=null where P_ID='P2'"));
+    // A failure on the last part of the list.
+    db::exec(db, QStringLiteral("create trigger fail_p2 before update on PartBasic when new.P_ID='P2' "
+                                "begin select raise(abort,'磁盘已满'); end"));
+
+    TF_Part w;
+    w.RzTreeView1->setCurrentItem(node(w.RzTreeView1, QStringLiteral("捷达")));
+    w.DBGridEh1->titleClick(w.DBGridEh1->columnIndex(QStringLiteral("P_ID")));
+    QCOMPARE(w.DBGridEh1->rowCount(), 2);
+    const auto logLines = [&] { return count(db, QStringLiteral("select count(*) from UseLog where Content like '批量调价%'")); };
+
+    int runs = 0;
+    testing::onNextModal([&](QWidget* dlg) {
+        const auto closer = qScopeGuard([dlg] { if (dlg->isVisible()) static_cast<QDialog*>(dlg)->reject(); });
+        auto* d = qobject_cast<TF_SetPrice*>(dlg);
+        QVERIFY(d);
+        QCOMPARE(d->windowTitle(), QStringLiteral("批量调价"));
+        QCOMPARE(d->PartIds, (QStringList{"P1", "P2"}));
+        QCOMPARE(d->AdvComboBox[6]->count(), 10);
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        // Row 7 (retail) = entry 1 (purchase price 1) × 120, by the keyboard.
+        d->AdvComboBox[6]->setFocus();
+        QTest::keyClick(d->AdvComboBox[6], Qt::Key_Down);
+        QCOMPARE(d->AdvComboBox[6]->currentText(), QStringLiteral("计划进价1"));
+        QTest::keyClick(d->AdvComboBox[6], Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), d->AdvSpinEdit[6]);
+        QTest::keyClick(d->AdvSpinEdit[6], Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(d->AdvSpinEdit[6], QStringLiteral("120"));
+        const auto confirm = [&] {
+            d->SpeedButton1->setFocus();
+            QTest::keyClick(d->SpeedButton1, Qt::Key_Space);
+            ++runs;
+        };
+
+        // No at the question: nothing happens, the dialog stays.
+        s.messages.answerNext(QMessageBox::No);
+        confirm();
+        QCOMPARE(s.messages.texts(), QStringList{QStringLiteral("您确定要对当前选中的2个商品进行调价吗？")});
+        QVERIFY(d->isVisible());
+
+        // The failure on P2 keeps every part and the entry as they were.
+        s.messages.clear();
+        s.messages.answerNext(QMessageBox::Yes);
+        confirm();
+        QCOMPARE(s.messages.shown().size(), 2);
+        QCOMPARE(s.messages.shown().at(1).caption, QStringLiteral("调价失败"));
+        QVERIFY(s.messages.shown().at(1).text.contains(QStringLiteral("磁盘已满")));
+        QVERIFY(d->isVisible());
+        QCOMPARE(d->AdvComboBox[6]->currentIndex(), 1);
+        QCOMPARE(d->AdvSpinEdit[6]->text(), QStringLiteral("120"));
+        QCOMPARE(db::scalar(db, QStringLiteral("select P_RetailPrice from PartBasic where P_ID='P1'")).toDouble(), 11.0);
+        QCOMPARE(logLines(), 0);
+
+        db::exec(db, QStringLiteral("drop trigger fail_p2"));
+        s.messages.answerNext(QMessageBox::Yes);
+        confirm();
+        QVERIFY(!d->isVisible());
+        QCOMPARE(d->result(), int(QDialog::Accepted));
+    });
+    w.SpeedButton9->click();
+    QCOMPARE(runs, 3);
+
+    // Retail = purchase price 1 × 120%; an empty source gives an empty price; P3 is not listed.
+    QCOMPARE(db::scalar(db, QStringLiteral("select P_RetailPrice from PartBasic where P_ID='P1'")).toDouble(), 12.0);
+    QVERIFY(db::scalar(db, QStringLiteral("select P_RetailPrice from PartBasic where P_ID='P2'")).isNull());
+    QCOMPARE(db::scalar(db, QStringLiteral("select P_RetailPrice from PartBasic where P_ID='P3'")).toDouble(), 11.0);
+    QCOMPARE(logLines(), 2);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from UseLog where U_Name='admin' and "
+                                      "Content='批量调价：商品编码：[P1]零售价格=计划进价1X120%'")),
+             1);
+    // The list is reloaded.
+    QCOMPARE(w.DBGridEh1->value(w.rowOf(QStringLiteral("P1")), QStringLiteral("P_RetailPrice")).toDouble(), 12.0);
+
+    // An empty list opens nothing.
+    w.AdvEdit1->setText(QStringLiteral("没有这个"));
+    w.BitBtn1->click();
+    QCOMPARE(w.DBGridEh1->rowCount(), 0);
+    bool opened = false;
+    testing::ModalWatch watch([&](QWidget* dlg) {
+        opened = true;
+        static_cast<QDialog*>(dlg)->reject();
+    });
+    w.SpeedButton9->click();
+    QTest::qWait(50);
+    QVERIFY(!opened);
+}
+
+void TstPartForms::catalogueEditsTheModelTree()
+{
+    testing::OpenSet s;
+    asAdmin();
+    const QSqlDatabase db = s.db();
+    addModels(db);
+    addPart(db, QStringLiteral("P1"), QStringLiteral("机油"), QStringLiteral("00000004"));
+    const auto rows = [&](const QString& where) {
+        return count(db, QStringLiteral("select count(*) from Part_Class where ") + where);
+    };
+
+    TF_Part w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QSignalSpy reloaded(s.dm(), &TDM::categoriesChanged);
+
+    // A child of 丰田, named in place at once.
+    w.RzTreeView1->setCurrentItem(node(w.RzTreeView1, QStringLiteral("丰田")));
+    w.SpeedButton1->click();
+    QTreeWidgetItem* added = w.RzTreeView1->currentItem();
+    QVERIFY(added);
+    QCOMPARE(added->text(0), QStringLiteral("新类型"));
+    QCOMPARE(added->parent()->text(0), QStringLiteral("丰田"));
+    const int id = db::scalar(db, QStringLiteral("select max(ID) from Part_Class")).toInt();
+    QCOMPARE(categorytree::nodeData(added).Child_Num, QStringLiteral("%1").arg(id, 8, 10, QLatin1Char('0')));
+    QCOMPARE(rows(QStringLiteral("Father_Num='00000005' and NoteName='新类型'")), 1);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(editor);
+    editor->selectAll();
+    typeAndEnter(QStringLiteral("卡罗拉")); // the edit is committed once the loop runs
+    QTRY_COMPARE(rows(QStringLiteral("Father_Num='00000005' and NoteName='卡罗拉'")), 1);
+
+    // Renaming through the tree's menu; the root is never renamed.
+    w.RzTreeView1->setCurrentItem(node(w.RzTreeView1, QStringLiteral("大众")));
+    w.PopupMenu2->actions().at(1)->trigger();
+    editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(editor);
+    editor->selectAll();
+    typeAndEnter(QStringLiteral("一汽大众"));
+    QTRY_COMPARE(rows(QStringLiteral("Child_Num='00000002' and NoteName='一汽大众'")), 1);
+    w.RzTreeView1->setCurrentItem(w.RzTreeView1->topLevelItem(0));
+    w.RzTreeView1->setFocus();
+    w.SpeedButton2->click();
+    QVERIFY(!qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+    QVERIFY(!(w.RzTreeView1->topLevelItem(0)->flags() & Qt::ItemIsEditable));
+
+    // Failures are reported and change nothing.
+    db::exec(db, QStringLiteral("create trigger no_rename before update on Part_Class begin select raise(abort,'坏'); end"));
+    db::exec(db, QStringLiteral("create trigger no_add before insert on Part_Class begin select raise(abort,'坏'); end"));
+    QTreeWidgetItem* toyota = node(w.RzTreeView1, QStringLiteral("丰田"));
+    w.RzTreeView1->setCurrentItem(toyota);
+    w.SpeedButton1->click();
+    QCOMPARE(s.messages.last(), QStringLiteral("添加车型失败!"));
+    QCOMPARE(s.messages.shown().last().icon, QMessageBox::Critical);
+    QCOMPARE(toyota->childCount(), 1);
+    w.SpeedButton2->click();
+    editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(editor);
+    editor->selectAll();
+    typeAndEnter(QStringLiteral("本田"));
+    QTRY_COMPARE(s.messages.last(), QStringLiteral("修改车型失败!"));
+    QCOMPARE(rows(QStringLiteral("Child_Num='00000005' and NoteName='丰田'")), 1);
+    db::exec(db, QStringLiteral("drop trigger no_rename"));
+    db::exec(db, QStringLiteral("drop trigger no_add"));
+
+    // Deleting: refused with children, with parts on the node; No keeps it; Yes deletes.
+    s.messages.clear();
+    const struct {
+        const char* model;
+        QMessageBox::StandardButton answer;
+        const char* refusal;
+    } refusals[] = {{"捷达", QMessageBox::Yes, "该车型下有子车型不能删除!"},
+                    {"捷达王", QMessageBox::Yes, "该车型下有配件，不能删除！"},
+                    {"卡罗拉", QMessageBox::No, nullptr}};
+    for (const auto& r : refusals) {
+        s.messages.clear();
+        w.RzTreeView1->setCurrentItem(node(w.RzTreeView1, QString::fromUtf8(r.model)));
+        s.messages.answerNext(r.answer);
+        w.SpeedButton3->click();
+        QStringList expected{QStringLiteral("是否要删除该车型?")};
+        if (r.refusal)
+            expected << QString::fromUtf8(r.refusal);
+        QCOMPARE(s.messages.texts(), expected);
+        QVERIFY(node(w.RzTreeView1, QString::fromUtf8(r.model)));
+        QCOMPARE(rows(QStringLiteral("NoteName='%1'").arg(QString::fromUtf8(r.model))), 1);
+    }
+    w.RzTreeView1->setCurrentItem(node(w.RzTreeView1, QStringLiteral("卡罗拉")));
+    s.messages.answerNext(QMessageBox::Yes);
+    w.PopupMenu2->actions().at(2)->trigger();
+    QVERIFY(!node(w.RzTreeView1, QStringLiteral("卡罗拉")));
+    QCOMPARE(rows(QStringLiteral("NoteName='卡罗拉'")), 0);
+
+    // The main window's tree reloads once the window closes.
+    QCOMPARE(reloaded.count(), 0);
+    w.close();
+    QCOMPARE(reloaded.count(), 1);
+}
+
+void TstPartForms::chosenColumnsAreKept()
+{
+    testing::OpenSet s;
+    asAdmin();
+    {
+        TF_Part w;
+        w.show();
+        QCOMPARE(w.N7->text(), QStringLiteral("设置显示列"));
+        QCOMPARE(w.N19->text(), QStringLiteral("设置显示列"));
+        QVERIFY(w.DBGridEh1->popupMenu()->actions().contains(w.N7));
+        QVERIFY(w.DBGridEh2->popupMenu()->actions().contains(w.N19));
+        const int shortName = w.DBGridEh1->columnIndex(QStringLiteral("P_NameShort"));
+        testing::onNextModal([&](QWidget* dlg) {
+            auto* chooser = qobject_cast<grid::TF_SeTtitle*>(dlg);
+            QVERIFY(chooser);
+            QCOMPARE(chooser->CheckListBox1()->item(shortName)->text(), QStringLiteral("配件简拼"));
+            chooser->CheckListBox1()->item(shortName)->setCheckState(Qt::Unchecked);
+            chooser->accept();
+        });
+        w.N7->trigger();
+        QVERIFY(!w.DBGridEh1->visibleColumns().contains(shortName));
+        testing::onNextModal([&](QWidget* dlg) {
+            auto* chooser = qobject_cast<grid::TF_SeTtitle*>(dlg);
+            QVERIFY(chooser);
+            chooser->CheckListBox1()->item(1)->setCheckState(Qt::Unchecked); // 所在仓库
+            chooser->accept();
+        });
+        w.N19->trigger();
+        w.close();
+    }
+    TF_Part again;
+    QVERIFY(!again.DBGridEh1->visibleColumns().contains(again.DBGridEh1->columnIndex(QStringLiteral("P_NameShort"))));
+    QVERIFY(again.DBGridEh1->visibleColumns().contains(again.DBGridEh1->columnIndex(QStringLiteral("P_Name"))));
+    QVERIFY(!again.DBGridEh2->visibleColumns().contains(again.DBGridEh2->columnIndex(QStringLiteral("W_Name"))));
+}
+
 void TstPartForms::openedFromTheRegistry()
 {
     testing::OpenSet s;
@@ -499,6 +739,10 @@ void TstPartForms::openedFromTheRegistry()
     QVERIFY(make);
     std::unique_ptr<QWidget> editor(make(nullptr));
     QCOMPARE(editor->objectName(), QStringLiteral("F_PartBasic"));
+    auto makePrices = functions::Registry::instance().form(QStringLiteral("TF_SetPrice"));
+    QVERIFY(makePrices);
+    std::unique_ptr<QWidget> prices(makePrices(nullptr));
+    QVERIFY(qobject_cast<TF_SetPrice*>(prices.get()));
 }
 
 QTEST_MAIN(TstPartForms)

@@ -807,6 +807,10 @@ CREATE INDEX ix_Quotations_id ON Quotations(id);
 CREATE INDEX ix_Pgd_id ON Pgd(id);
 CREATE INDEX ix_Lld_id ON Lld(id);
 CREATE INDEX ix_UseLog_date ON UseLog(Date_Time);
+-- The parts catalogue: a vehicle model's parts, and the model tree's links both ways.
+CREATE INDEX ix_PartBasic_model ON PartBasic(P_Specifications);
+CREATE INDEX ix_Part_Class_child ON Part_Class(Child_Num);
+CREATE INDEX ix_Part_Class_father ON Part_Class(Father_Num);
 
 -- The administrator, with every right and no password until one is set.
 INSERT INTO Users(id, U_Name, U_Pass, U_Setup, U_Purchase, U_Sale, U_Wx, U_Kc, U_Money, U_Other)

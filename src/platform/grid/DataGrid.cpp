@@ -1,6 +1,7 @@
 #include "platform/grid/DataGrid.h"
 
 #include "platform/AppHome.h"
+#include "platform/Db.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/grid/ColumnChooser.h"
@@ -14,12 +15,19 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QSqlDriver>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <numeric>
+#include <sqlite3.h>
+#include <new>
+#include <sys/mman.h>
 
 namespace grid {
 
@@ -72,13 +80,111 @@ QString valueText(const QVariant& value, int decimals)
 
 // ------------------------------------------------------------------------------ RowsModel
 
+namespace {
+
+// Blocks of two megabytes, offered to the kernel as huge pages: a load of 100,000 rows then
+// takes a few dozen page faults instead of thousands. The first block of rows and of texts is a
+// small ordinary one, so that a short list costs no more than it needs.
+constexpr std::size_t kBlockBytes = std::size_t(2) << 20;
+constexpr std::size_t kFirstBytes = std::size_t(64) << 10;
+
+struct FreeBlock {
+    void operator()(void* p) const { std::free(p); }
+};
+
+// bytes is kFirstBytes or a multiple of kBlockBytes.
+void* newBlock(std::size_t bytes)
+{
+    void* p = bytes < kBlockBytes ? std::malloc(bytes) : std::aligned_alloc(kBlockBytes, bytes);
+    if (!p)
+        throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    if (bytes >= kBlockBytes)
+        ::madvise(p, bytes, MADV_HUGEPAGE);
+#endif
+    return p;
+}
+
+} // namespace
+
+// Rows as SQLite gave them, in blocks that are never moved once written: each value a cell
+// (an integer or the bits of a real in value; a text or blob as size bytes in a chunk of text,
+// value holding chunk << 32 | offset).
+struct RowsModel::Packed {
+    struct Cell {
+        qint64 value;
+        quint32 size;
+        quint8 type; // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB, SQLITE_NULL
+    };
+
+    explicit Packed(int columnCount)
+        : columns(std::max(columnCount, 1)),
+          firstRows(int(std::max<std::size_t>(1, kFirstBytes / (sizeof(Cell) * std::size_t(columns))))),
+          blockRows(int(std::max<std::size_t>(1, kBlockBytes / (sizeof(Cell) * std::size_t(columns)))))
+    {
+    }
+
+    const int columns;
+    const int firstRows; // rows of the first block
+    const int blockRows; // rows of every later block
+    int rows = 0;
+    std::vector<std::unique_ptr<Cell, FreeBlock>> blocks;
+    std::vector<std::unique_ptr<char, FreeBlock>> chunks;
+    std::size_t used = 0;      // bytes used of the last chunk
+    std::size_t chunkSize = 0; // size of the last chunk
+
+    // Block and row within it.
+    std::pair<std::size_t, std::size_t> place(int row) const
+    {
+        if (row < firstRows)
+            return {0, std::size_t(row)};
+        return {std::size_t((row - firstRows) / blockRows + 1), std::size_t((row - firstRows) % blockRows)};
+    }
+    Cell* newRow()
+    {
+        const auto [block, at] = place(rows);
+        if (at == 0) {
+            const std::size_t bytes = block == 0 ? kFirstBytes
+                                                 : (sizeof(Cell) * std::size_t(blockRows) * std::size_t(columns) + kBlockBytes - 1)
+                                                       / kBlockBytes * kBlockBytes;
+            blocks.emplace_back(static_cast<Cell*>(newBlock(std::max(bytes, sizeof(Cell) * std::size_t(columns)))));
+        }
+        ++rows;
+        return blocks.back().get() + at * std::size_t(columns);
+    }
+    const Cell& cell(int row, int column) const
+    {
+        const auto [block, at] = place(row);
+        return blocks[block].get()[at * std::size_t(columns) + std::size_t(column)];
+    }
+    qint64 keep(const void* bytes, std::size_t size)
+    {
+        if (used + size > chunkSize) {
+            chunkSize = chunks.empty() && size <= kFirstBytes ? kFirstBytes
+                                                              : (size + kBlockBytes - 1) / kBlockBytes * kBlockBytes;
+            chunks.emplace_back(static_cast<char*>(newBlock(chunkSize)));
+            used = 0;
+        }
+        std::memcpy(chunks.back().get() + used, bytes, size);
+        const qint64 where = (qint64(chunks.size() - 1) << 32) | qint64(used);
+        used += size;
+        return where;
+    }
+    const char* bytes(qint64 where) const { return chunks[std::size_t(where >> 32)].get() + (where & 0xffffffff); }
+};
+
 RowsModel::RowsModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+RowsModel::~RowsModel() = default;
+
+int RowsModel::packedRows() const { return m_packed ? m_packed->rows : 0; }
 
 void RowsModel::setFields(const QStringList& fields)
 {
     beginResetModel();
     m_fields = fields;
     m_rows.clear();
+    dropPacked();
     endResetModel();
 }
 
@@ -86,11 +192,13 @@ void RowsModel::setRows(QList<QVariantList> rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
+    dropPacked();
     endResetModel();
 }
 
 void RowsModel::appendRow(const QVariantList& row)
 {
+    unpack();
     beginInsertRows(QModelIndex(), int(m_rows.size()), int(m_rows.size()));
     m_rows.append(row);
     endInsertRows();
@@ -100,8 +208,110 @@ void RowsModel::clear()
 {
     beginResetModel();
     m_rows.clear();
+    dropPacked();
     endResetModel();
 }
+
+void RowsModel::dropPacked()
+{
+    m_packed.reset();
+    m_edits.clear();
+}
+
+void RowsModel::unpack()
+{
+    if (packedRows() == 0)
+        return;
+    QList<QVariantList> rows;
+    rows.reserve(packedRows());
+    for (int r = 0; r < packedRows(); ++r) {
+        QVariantList row;
+        row.reserve(m_fields.size());
+        for (int c = 0; c < m_fields.size(); ++c)
+            row << packedValue(r, c);
+        rows << row;
+    }
+    dropPacked();
+    m_rows = std::move(rows);
+}
+
+QVariant RowsModel::packedValue(int row, int column) const
+{
+    if (!m_edits.isEmpty())
+        if (auto it = m_edits.constFind(qint64(row) * m_fields.size() + column); it != m_edits.constEnd())
+            return *it;
+    const Packed::Cell& cell = m_packed->cell(row, column);
+    switch (cell.type) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(cell.value));
+    case SQLITE_FLOAT: {
+        double d;
+        std::memcpy(&d, &cell.value, sizeof d);
+        return QVariant(d);
+    }
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(cell.size ? m_packed->bytes(cell.value) : "", qsizetype(cell.size)));
+    case SQLITE_BLOB:
+        return QVariant(cell.size ? QByteArray(m_packed->bytes(cell.value), qsizetype(cell.size)) : QByteArray(""));
+    default:
+        return QVariant(QMetaType::fromType<QString>());
+    }
+}
+
+namespace {
+
+// Binds a value as the database layer does: a text is never NULL, an empty value is.
+int bindValue(sqlite3_stmt* st, int index, const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QString: {
+        const QByteArray utf8 = v.toString().toUtf8();
+        return sqlite3_bind_text(st, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::UnknownType:
+        return sqlite3_bind_null(st, index);
+    default:
+        break;
+    }
+    if (v.isNull())
+        return sqlite3_bind_null(st, index);
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return sqlite3_bind_int64(st, index, v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sqlite3_bind_double(st, index, v.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = v.toByteArray();
+        return sqlite3_bind_blob(st, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    }
+    default: {
+        const QByteArray utf8 = v.toString().toUtf8();
+        return sqlite3_bind_text(st, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+sqlite3* sqliteHandle(const QSqlDatabase& db)
+{
+    const QVariant h = db.isOpen() && db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || std::strcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(h.constData());
+}
+
+struct Statement {
+    sqlite3_stmt* st = nullptr;
+    ~Statement() { sqlite3_finalize(st); }
+};
+
+} // namespace
 
 void RowsModel::load(QSqlQuery& query)
 {
@@ -121,12 +331,78 @@ void RowsModel::load(QSqlQuery& query)
     beginResetModel();
     m_fields = fields;
     m_rows = std::move(rows);
+    dropPacked();
+    endResetModel();
+}
+
+void RowsModel::load(const QSqlDatabase& db, const QString& sql, const QVariantList& args)
+{
+    sqlite3* h = sqliteHandle(db);
+    if (!h)
+        throw db::DbError(QStringLiteral("not an open SQLite connection"), sql);
+    Statement s;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &s.st, nullptr) != SQLITE_OK)
+        throw db::DbError(QString::fromUtf8(sqlite3_errmsg(h)), sql);
+    // Parameters by their number: ":v3" takes args[3], whatever order they come in.
+    for (int p = 1; p <= sqlite3_bind_parameter_count(s.st); ++p) {
+        const char* name = sqlite3_bind_parameter_name(s.st, p);
+        int n = p - 1;
+        if (name && name[0] == ':' && (name[1] == 'v' || name[1] == 'V'))
+            n = std::atoi(name + 2);
+        if (bindValue(s.st, p, n >= 0 && n < args.size() ? args.at(n) : QVariant()) != SQLITE_OK)
+            throw db::DbError(QString::fromUtf8(sqlite3_errmsg(h)), sql);
+    }
+    const int columns = sqlite3_column_count(s.st);
+    QStringList fields;
+    for (int c = 0; c < columns; ++c)
+        fields << QString::fromUtf8(sqlite3_column_name(s.st, c));
+
+    auto packed = std::make_unique<Packed>(columns);
+    int rc;
+    while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
+        Packed::Cell* cell = packed->newRow();
+        for (int c = 0; c < columns; ++c, ++cell) {
+            cell->type = quint8(sqlite3_column_type(s.st, c));
+            cell->size = 0;
+            cell->value = 0;
+            switch (cell->type) {
+            case SQLITE_INTEGER:
+                cell->value = sqlite3_column_int64(s.st, c);
+                break;
+            case SQLITE_FLOAT: {
+                const double d = sqlite3_column_double(s.st, c);
+                std::memcpy(&cell->value, &d, sizeof d);
+                break;
+            }
+            case SQLITE_TEXT:
+            case SQLITE_BLOB: {
+                const void* p = cell->type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(s.st, c))
+                                                          : sqlite3_column_blob(s.st, c);
+                cell->size = quint32(sqlite3_column_bytes(s.st, c));
+                if (cell->size > 0)
+                    cell->value = packed->keep(p, cell->size);
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    }
+    if (rc != SQLITE_DONE)
+        throw db::DbError(QString::fromUtf8(sqlite3_errmsg(h)), sql);
+
+    beginResetModel();
+    m_fields = fields;
+    m_rows.clear();
+    m_edits.clear();
+    m_packed = packed->rows > 0 ? std::move(packed) : nullptr;
     endResetModel();
 }
 
 int RowsModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : (m_packed ? packedRows() : int(m_rows.size()));
 }
 
 int RowsModel::columnCount(const QModelIndex& parent) const
@@ -136,7 +412,12 @@ int RowsModel::columnCount(const QModelIndex& parent) const
 
 QVariant RowsModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole) || index.row() >= m_rows.size())
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return QVariant();
+    if (m_packed)
+        return index.row() < packedRows() && index.column() < m_fields.size() ? packedValue(index.row(), index.column())
+                                                                              : QVariant();
+    if (index.row() >= m_rows.size())
         return QVariant();
     const QVariantList& row = m_rows.at(index.row());
     return index.column() < row.size() ? row.at(index.column()) : QVariant();
@@ -144,7 +425,16 @@ QVariant RowsModel::data(const QModelIndex& index, int role) const
 
 bool RowsModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (!index.isValid() || role != Qt::EditRole || index.row() >= m_rows.size())
+    if (!index.isValid() || role != Qt::EditRole)
+        return false;
+    if (m_packed) {
+        if (index.row() >= packedRows() || index.column() >= m_fields.size())
+            return false;
+        m_edits.insert(qint64(index.row()) * m_fields.size() + index.column(), value);
+        Q_EMIT dataChanged(index, index);
+        return true;
+    }
+    if (index.row() >= m_rows.size())
         return false;
     QVariantList& row = m_rows[index.row()];
     while (row.size() <= index.column())
@@ -308,6 +598,13 @@ void DataGrid::setQuery(QSqlQuery& query)
     if (m_source != m_rows)
         setModel(m_rows);
     m_rows->load(query);
+}
+
+void DataGrid::setQuery(const QSqlDatabase& db, const QString& sql, const QVariantList& args)
+{
+    if (m_source != m_rows)
+        setModel(m_rows);
+    m_rows->load(db, sql, args);
 }
 
 void DataGrid::fetchAll()

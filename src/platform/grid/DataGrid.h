@@ -18,6 +18,7 @@
 #include <QVariant>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class IniFile;
 class QMenu;
@@ -91,6 +92,10 @@ public:
     // Reads every row of an executed query into the grid's own model (the query is finished
     // afterwards). Sort and filter stay as they are.
     void setQuery(QSqlQuery& query);
+    // The same for a statement run here on an SQLite connection (args bind :v0, :v1, ...): the
+    // rows are kept as SQLite gives them, each value made a QVariant only when it is asked for.
+    // Throws db::DbError.
+    void setQuery(const QSqlDatabase& db, const QString& sql, const QVariantList& args = {});
     QAbstractItemModel* sourceModel() const { return m_source; }
     QTableView* view() const { return m_view; }
 
@@ -244,6 +249,11 @@ public:
     void clear();
     // Replaces the content by every row of an executed query and finishes the query.
     void load(QSqlQuery& query);
+    // Replaces the content by every row of sql run through the SQLite handle of db (args bind
+    // :v0, :v1, ...; a missing one binds NULL, a null text ''). Values are kept packed and come
+    // out as the Qt driver gives them: integers as qlonglong, reals as double, texts as QString,
+    // NULL as a null QString. Throws db::DbError; the content is then left as it was.
+    void load(const QSqlDatabase& db, const QString& sql, const QVariantList& args = {});
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -251,9 +261,20 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+    ~RowsModel() override;
+
 private:
+    struct Packed;
+    QVariant packedValue(int row, int column) const;
+    // Turns packed rows into plain ones (before rows are added one by one).
+    void unpack();
+    void dropPacked();
+    int packedRows() const;
+
     QStringList m_fields;
     QList<QVariantList> m_rows;
+    std::unique_ptr<Packed> m_packed; // rows of load(db, ...)
+    QHash<qint64, QVariant> m_edits;  // setData on packed rows: row * columns + column
 };
 
 // The text a grid shows for a value: numbers with the column's decimals (or plainly, without
