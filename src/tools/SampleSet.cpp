@@ -448,14 +448,7 @@ void createSampleSet(const QString& path, const NewSetOptions& options, const Pr
             say(QStringLiteral("parts %1/%2").arg(done).arg(options.parts));
         }
         if (options.customers > 0) {
-            // The customer save looks vehicles up by plate and owner, which the schema does not
-            // index: indexes of the run's own keep a large set from taking quadratic time, and
-            // go again so that the set has the template's schema.
-            db::exec(db, QStringLiteral("create index sample_car_plate on C_CarBasic(C_CarNO)"));
-            db::exec(db, QStringLiteral("create index sample_car_owner on C_CarBasic(C_ID)"));
             addCustomers(ctx, rng, options, salesmen, start, say);
-            db::exec(db, QStringLiteral("drop index sample_car_plate"));
-            db::exec(db, QStringLiteral("drop index sample_car_owner"));
         }
         db::exec(db, QStringLiteral("analyze"));
     } catch (...) {

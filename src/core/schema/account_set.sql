@@ -811,6 +811,9 @@ CREATE INDEX ix_UseLog_date ON UseLog(Date_Time);
 CREATE INDEX ix_PartBasic_model ON PartBasic(P_Specifications);
 CREATE INDEX ix_Part_Class_child ON Part_Class(Child_Num);
 CREATE INDEX ix_Part_Class_father ON Part_Class(Father_Num);
+-- Vehicles by plate (customer saves, repair forms) and by owner.
+CREATE INDEX ix_C_CarBasic_plate ON C_CarBasic(C_CarNO);
+CREATE INDEX ix_C_CarBasic_owner ON C_CarBasic(C_ID);
 
 -- The administrator, with every right and no password until one is set.
 INSERT INTO Users(id, U_Name, U_Pass, U_Setup, U_Purchase, U_Sale, U_Wx, U_Kc, U_Money, U_Other)
