@@ -166,6 +166,19 @@ private Q_SLOTS:
         QCOMPARE(gw.SkInit(QStringLiteral("127.0.0.1:%1").arg(closedPort()), QStringLiteral("shop"), QStringLiteral("pw")), sms::kNetworkError);
         QCOMPARE(gw.SkInit(QStringLiteral("no such;also:bad"), QStringLiteral("shop"), QStringLiteral("pw")), sms::kNetworkError);
         QVERIFY(t.elapsed() < 2000);
+        {
+            // After a login that reached no server the calls report the network, not a missing login.
+            int balance = 9;
+            QString out;
+            QCOMPARE(gw.SkQueryAccu(balance), sms::kNetworkError);
+            QCOMPARE(gw.SkCheckContent(QStringLiteral("hi"), out), sms::kNetworkError);
+            QCOMPARE(out, sms::sendResultText(sms::kNetworkError));
+            QCOMPARE(gw.SkMultiSend(QStringLiteral("13800000001"), QStringLiteral("hi"), out), sms::kNetworkError);
+            QCOMPARE(gw.SkModifyPwd(QStringLiteral("x")), sms::kNetworkError);
+            // A login refused by the server is a missing login again.
+            QCOMPARE(gw.SkInit(sim.server(), QStringLiteral("shop"), QStringLiteral("bad")), sms::kWrongPassword);
+            QCOMPARE(gw.SkQueryAccu(balance), sms::kNotLoggedIn);
+        }
 
         QCOMPARE(gw.SkInit(sim.server(), QStringLiteral("shop"), QStringLiteral("pw")), sms::kOk);
         sim.setSilent(true); // the gateway stops answering after the login

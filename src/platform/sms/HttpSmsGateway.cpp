@@ -129,6 +129,8 @@ int HttpSmsGateway::SkInit(const QString& servers, const QString& user, const QS
         }
         return code;
     }
+    QMutexLocker lock(&m_mutex);
+    m_session.unreachable = true;
     return kNetworkError;
 }
 
@@ -137,7 +139,7 @@ int HttpSmsGateway::SkQueryAccu(int& balance)
     balance = 0;
     const Session s = session();
     if (s.server.isEmpty())
-        return kNotLoggedIn;
+        return s.unreachable ? kNetworkError : kNotLoggedIn;
     const auto answer = post(m_options, s.server, "balance", {{QStringLiteral("session"), s.token}});
     if (!answer)
         return kNetworkError;
@@ -150,6 +152,10 @@ int HttpSmsGateway::SkCheckContent(const QString& text, QString& complaint)
 {
     complaint.clear();
     const Session s = session();
+    if (s.server.isEmpty() && s.unreachable) {
+        complaint = sendResultText(kNetworkError);
+        return kNetworkError;
+    }
     if (s.server.isEmpty())
         return kNotLoggedIn;
     const auto answer = post(m_options, s.server, "check", {{QStringLiteral("session"), s.token}, {QStringLiteral("text"), text}});
@@ -172,7 +178,7 @@ int HttpSmsGateway::SkMultiSend(const QString& numbers, const QString& text, QSt
     failed.clear();
     const Session s = session();
     if (s.server.isEmpty())
-        return kSendNotLoggedIn;
+        return s.unreachable ? kNetworkError : kSendNotLoggedIn;
     QJsonArray list;
     for (const QString& line : numbers.split(QRegularExpression(QStringLiteral("[\r\n]+"))))
         if (!line.trimmed().isEmpty())
@@ -192,7 +198,7 @@ int HttpSmsGateway::SkModifyPwd(const QString& newPassword)
 {
     const Session s = session();
     if (s.server.isEmpty())
-        return kNotLoggedIn;
+        return s.unreachable ? kNetworkError : kNotLoggedIn;
     const auto answer = post(m_options, s.server, "password",
                              {{QStringLiteral("session"), s.token}, {QStringLiteral("password"), newPassword}});
     return answer ? codeOf(*answer) : kNetworkError;

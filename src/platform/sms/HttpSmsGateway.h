@@ -33,6 +33,7 @@ public:
 private:
     struct Session {
         QString server, token;
+        bool unreachable = false; // the last login reached no server
     };
     Session session() const;
 
