@@ -8,6 +8,7 @@
 #include "core/Rights.h"
 #include "core/admin/CategoryTreeEdit.h"
 #include "customers/ChoiceListPanel.h"
+#include "customers/CountCardForms.h"
 #include "customers/CountCardService.h"
 #include "customers/CustomerImportForm.h"
 #include "customers/CustomerRegistration.h"
@@ -1078,6 +1079,7 @@ void registerCustomers(functions::Registry& r)
     r.registerForm(QStringLiteral("TF_Set_Customer"), [](QWidget* p) { return new TF_Set_Customer(p); });
     r.registerForm(QStringLiteral("TF_Set_CustomerAdd"), [](QWidget* p) { return new TF_Set_CustomerAdd(p); });
     r.registerForm(QStringLiteral("TF_jcjf"), [](QWidget* p) { return new TF_jcjf(p); });
+    r.registerForm(QStringLiteral("TF_jcxf"), [](QWidget* p) { return new TF_jcxf(p); });
     r.registerForm(QStringLiteral("TF_InputCustomer"), [](QWidget* p) { return new TF_InputCustomer(p); });
     r.registerForm(QStringLiteral("TF_jfgl"), [](QWidget* p) { return new TF_jfgl(p); });
     r.registerForm(QStringLiteral("TF_jfsz"), [](QWidget* p) { return new TF_jfsz(p); });
