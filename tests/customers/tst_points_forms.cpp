@@ -92,8 +92,11 @@ void TstPointsForms::creditAndDebitByHand()
         QTest::keyClicks(add->AdvEdit1, QStringLiteral("3x0"));
         QCOMPARE(add->AdvEdit1->text(), QStringLiteral("30")); // whole numbers only
         QCOMPARE(add->AdvEdit2->text(), QStringLiteral("110"));
+        add->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(add));
         QTest::keyClick(add->AdvEdit1, Qt::Key_Return);
-        QVERIFY(add->AdvComboBox1->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == add->AdvComboBox1);
+        // Focus lands once the dialog is active again, which a loaded machine may delay.
+        QTRY_VERIFY(add->AdvComboBox1->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == add->AdvComboBox1);
         testing::typeInto(QApplication::focusWidget(), QStringLiteral("活动"));
         QTest::keyClick(add, Qt::Key_F5);
         ran = true;
