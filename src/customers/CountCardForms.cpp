@@ -3,6 +3,7 @@
 #include "core/DataModule.h"
 #include "customers/CountCardService.h"
 #include "customers/CustomerService.h"
+#include "customers/SmsService.h"
 #include "masterdata/RegisterCommon.h"
 #include "platform/Db.h"
 #include "platform/MessageBox.h"
@@ -319,19 +320,7 @@ void TF_jcxf::BitBtn1Click()
 
 void TF_jcxf::quickPeriod(const QString& which)
 {
-    const QDate today = QDate::currentDate();
-    QDate from = today;
-    QDate to = today;
-    if (which == QStringLiteral("昨天"))
-        from = to = today.addDays(-1);
-    else if (which == QStringLiteral("本周"))
-        from = today.addDays(1 - today.dayOfWeek());
-    else if (which == QStringLiteral("本月"))
-        from = QDate(today.year(), today.month(), 1);
-    else if (which == QStringLiteral("本年"))
-        from = QDate(today.year(), 1, 1);
-    else if (which == QStringLiteral("所有"))
-        from = QDate(2000, 1, 1);
+    const auto [from, to] = logRange(logRangeNamed(which), QDate::currentDate());
     DateTimePicker1->setDate(from);
     DateTimePicker2->setDate(to);
     BitBtn1Click();

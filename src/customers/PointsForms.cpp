@@ -4,6 +4,7 @@
 #include "core/LoginState.h"
 #include "customers/CustomerForms.h"
 #include "customers/PointsService.h"
+#include "customers/SmsService.h"
 #include "platform/Db.h"
 #include "platform/MessageBox.h"
 #include "platform/forms/FormKit.h"
@@ -334,19 +335,7 @@ void TF_jfgl::BitBtn2Click()
 
 void TF_jfgl::quickPeriod(const QString& which)
 {
-    const QDate today = QDate::currentDate();
-    QDate from = today;
-    QDate to = today;
-    if (which == QStringLiteral("昨天"))
-        from = to = today.addDays(-1);
-    else if (which == QStringLiteral("本周"))
-        from = today.addDays(1 - today.dayOfWeek());
-    else if (which == QStringLiteral("本月"))
-        from = QDate(today.year(), today.month(), 1);
-    else if (which == QStringLiteral("本年"))
-        from = QDate(today.year(), 1, 1);
-    else if (which == QStringLiteral("所有"))
-        from = QDate(2000, 1, 1);
+    const auto [from, to] = logRange(logRangeNamed(which), QDate::currentDate());
     DateTimePicker1->setDate(from);
     DateTimePicker2->setDate(to);
     BitBtn2Click();

@@ -40,9 +40,12 @@ void addSmsRecord(const QSqlDatabase& db, const SmsRecord& record, const QDateTi
 
 // The log between two days inclusive, newest first; a non-empty text must occur in Tel or nr.
 SmsQuery smsLogQuery(const QDate& from, const QDate& to, const QString& text);
-// The log's ranges "今天", "本周", "本月", "本年", "所有" as (from, to), to being today.
-enum class LogRange { Today, Week, Month, Year, All };
+// The quick periods of the lists with a date range, "今天", "本周", "本月", "本年", "所有" and
+// "昨天", as (from, to): to is today, yesterday for "昨天".
+enum class LogRange { Today, Week, Month, Year, All, Yesterday };
 QPair<QDate, QDate> logRange(LogRange range, const QDate& today);
+// The period of a quick-period menu text; All for a text that is none of them.
+LogRange logRangeNamed(const QString& caption);
 
 // Active customers with their type name; a non-empty text must occur in the code, name, short
 // name, phone or plates; a non-empty type name must be the customer's type; withPhone keeps

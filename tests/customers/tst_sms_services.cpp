@@ -97,6 +97,11 @@ void TstSmsServices::logRanges()
     // A Monday starts its own week, a Sunday belongs to the week before.
     QCOMPARE(logRange(LogRange::Week, QDate(2024, 3, 4)).first, QDate(2024, 3, 4));
     QCOMPARE(logRange(LogRange::Week, QDate(2024, 3, 3)).first, QDate(2024, 2, 26));
+    // "昨天" ends yesterday too; the menu texts name their periods.
+    QCOMPARE(logRange(LogRange::Yesterday, today), qMakePair(QDate(2024, 2, 28), QDate(2024, 2, 28)));
+    QCOMPARE(logRangeNamed(QStringLiteral("昨天")), LogRange::Yesterday);
+    QCOMPARE(logRangeNamed(QStringLiteral("本周")), LogRange::Week);
+    QCOMPARE(logRangeNamed(QStringLiteral("所有")), LogRange::All);
 }
 
 void TstSmsServices::customersForAMassSend()
