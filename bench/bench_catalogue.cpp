@@ -2,6 +2,7 @@
 // "drevola-sample new FILE --parts 100000"): every row read in full into the grid's model, as
 // the catalogue window loads it, against the same statement through the sqlite3 C API.
 #include "masterdata/PartService.h"
+#include "BenchSet.h"
 #include "platform/Db.h"
 #include "platform/grid/DataGrid.h"
 
@@ -12,23 +13,9 @@
 
 namespace {
 
-QString setPath() { return qEnvironmentVariable("DREVOLA_BENCH_SET"); }
-
-QSqlDatabase projectDb()
-{
-    static const QSqlDatabase db = db::openSqlite(QStringLiteral("bench"), setPath());
-    return db;
-}
-
-sqlite3* bareDb()
-{
-    static sqlite3* db = [] {
-        sqlite3* h = nullptr;
-        sqlite3_open_v2(setPath().toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
-        return h;
-    }();
-    return db;
-}
+using benchset::bareDb;
+using benchset::projectDb;
+using benchset::setPath;
 
 // A node with a good share of the parts: the first maker below the root.
 QString firstMaker()
@@ -62,29 +49,7 @@ std::size_t loadRowsBare(const masterdata::SearchQuery& q)
         else
             sqlite3_bind_text(st, i + 1, v.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
     }
-    const int cols = sqlite3_column_count(st);
-    std::size_t n = 0;
-    std::size_t bytes = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        for (int c = 0; c < cols; ++c) {
-            switch (sqlite3_column_type(st, c)) {
-            case SQLITE_INTEGER:
-                bytes += std::size_t(sqlite3_column_int64(st, c) & 1);
-                break;
-            case SQLITE_FLOAT:
-                bytes += sqlite3_column_double(st, c) > 0 ? 1 : 0;
-                break;
-            case SQLITE_TEXT:
-                bytes += std::size_t(sqlite3_column_bytes(st, c));
-                benchmark::DoNotOptimize(sqlite3_column_text(st, c));
-                break;
-            default:
-                break;
-            }
-        }
-        ++n;
-    }
-    benchmark::DoNotOptimize(bytes);
+    const std::size_t n = benchset::readAll(st);
     sqlite3_finalize(st);
     return n;
 }

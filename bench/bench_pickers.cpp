@@ -2,6 +2,7 @@
 // "drevola-sample new FILE --parts 100000"): every row read in full, through our services and
 // Qt's driver, against the best hand-written statement through the sqlite3 C API.
 #include "docservices/PartSearch.h"
+#include "BenchSet.h"
 #include "platform/Db.h"
 
 #include <QCoreApplication>
@@ -13,23 +14,9 @@ namespace {
 
 const QString kWarehouse = QStringLiteral("总库");
 
-QString setPath() { return qEnvironmentVariable("DREVOLA_BENCH_SET"); }
-
-QSqlDatabase projectDb()
-{
-    static const QSqlDatabase db = db::openSqlite(QStringLiteral("bench"), setPath());
-    return db;
-}
-
-sqlite3* bareDb()
-{
-    static sqlite3* db = [] {
-        sqlite3* h = nullptr;
-        sqlite3_open_v2(setPath().toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
-        return h;
-    }();
-    return db;
-}
+using benchset::bareDb;
+using benchset::projectDb;
+using benchset::setPath;
 
 // The same rows by hand: Stock rows of the warehouse through its index, the part by its key,
 // the model name by code; the text tested with like on the three columns.
@@ -52,30 +39,8 @@ std::size_t searchBare(const QString& text)
     const QByteArray pattern = ('%' + text + '%').toUtf8();
     sqlite3_bind_text(st, 1, ware.constData(), int(ware.size()), SQLITE_STATIC);
     sqlite3_bind_text(st, 2, pattern.constData(), int(pattern.size()), SQLITE_STATIC);
-    const int cols = sqlite3_column_count(st);
-    std::size_t n = 0;
-    std::size_t bytes = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        for (int c = 0; c < cols; ++c) {
-            switch (sqlite3_column_type(st, c)) {
-            case SQLITE_INTEGER:
-                bytes += std::size_t(sqlite3_column_int64(st, c) & 1);
-                break;
-            case SQLITE_FLOAT:
-                bytes += sqlite3_column_double(st, c) > 0 ? 1 : 0;
-                break;
-            case SQLITE_TEXT:
-                bytes += std::size_t(sqlite3_column_bytes(st, c));
-                benchmark::DoNotOptimize(sqlite3_column_text(st, c));
-                break;
-            default:
-                break;
-            }
-        }
-        ++n;
-    }
+    const std::size_t n = benchset::readAll(st);
     sqlite3_reset(st);
-    benchmark::DoNotOptimize(bytes);
     return n;
 }
 
