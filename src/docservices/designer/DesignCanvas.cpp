@@ -1,6 +1,7 @@
 #include "docservices/designer/DesignCanvas.h"
 
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLineF>
 #include <QMouseEvent>
@@ -253,7 +254,12 @@ void DesignCanvas::paintItem(QPainter& p, const Item& it, const QRectF& px)
         p.setPen(it.text.contains(u'[') || it.text.contains(QLatin1String("${")) ? QColor(0, 70, 140) : Qt::black);
         p.save();
         p.setClipRect(px.adjusted(-1, -1, 1, 1));
-        p.drawText(inner, int(it.align) | (it.wrap ? Qt::TextWordWrap : 0), it.text);
+        const QFontMetricsF fm(f);
+        if (!it.wrap && fm.horizontalAdvance(it.text) > inner.width()) // show its start, not a cut middle
+            p.drawText(inner, int(Qt::AlignLeft | (it.align & Qt::AlignVertical_Mask)),
+                       fm.elidedText(it.text, Qt::ElideRight, inner.width()));
+        else
+            p.drawText(inner, int(it.align) | (it.wrap ? Qt::TextWordWrap : 0), it.text);
         p.restore();
         break;
     }

@@ -154,13 +154,26 @@ QString sampleVariable(const QString& name)
         {QStringLiteral("结算方式"), QStringLiteral("现金")},
         {QStringLiteral("客户欠款"), QStringLiteral("客户欠款：120.00")},
         {QStringLiteral("预付款扣除"), QStringLiteral("预付款扣除：50.00")},
+        {QStringLiteral("发票号"), QStringLiteral("No.0045821")},
+        {QStringLiteral("备注"), QStringLiteral("月结")},
+        // The amounts of the sample lines: 497.60 due, 7.60 off, 450.00 paid, 40.00 owed.
+        {QStringLiteral("应收金额"), QStringLiteral("497.60")},
+        {QStringLiteral("应付金额"), QStringLiteral("497.60")},
+        {QStringLiteral("费用小写"), QStringLiteral("497.60")},
+        {QStringLiteral("优惠金额"), QStringLiteral("7.60")},
+        {QStringLiteral("实收金额"), QStringLiteral("450.00")},
+        {QStringLiteral("实付金额"), QStringLiteral("450.00")},
+        {QStringLiteral("实收小写"), QStringLiteral("450.00")},
+        {QStringLiteral("欠款金额"), QStringLiteral("40.00")},
+        {QStringLiteral("其它费用"), QStringLiteral("0.00")},
+        {QStringLiteral("金额小写"), QStringLiteral("￥450.00")},
     };
     if (samples.contains(name))
         return samples.value(name);
+    if (name == QStringLiteral("费用大写"))
+        return report::DXRmb(money::Fixed4::fromString(QStringLiteral("497.60")));
     if (name.endsWith(QStringLiteral("大写")))
-        return report::DXRmb(money::Fixed4::fromDouble(461.5));
-    if (name.endsWith(QStringLiteral("金额")) || name.endsWith(QStringLiteral("小写")) || name == QStringLiteral("其它费用"))
-        return name == QStringLiteral("金额小写") ? QStringLiteral("￥461.50") : QStringLiteral("461.50");
+        return report::DXRmb(money::Fixed4::fromString(QStringLiteral("450")));
     if (name.endsWith(QStringLiteral("仓库")))
         return QStringLiteral("总仓");
     return name;

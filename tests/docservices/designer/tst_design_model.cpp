@@ -433,7 +433,8 @@ void TestDesignModel::sampleFillsEveryVariableAndLine()
     fillSample(r, xsd);
     for (const QString& v : xsd.variables)
         QVERIFY2(!r.variables().value(v).isEmpty(), qPrintable(v));
-    QCOMPARE(r.variables().value(QStringLiteral("应收金额")), QStringLiteral("461.50"));
+    // The header amounts agree with the sample lines.
+    QCOMPARE(r.variables().value(QStringLiteral("应收金额")), QStringLiteral("497.60"));
     const report::DataSet* lines = r.dataSet(report::kDataSet1);
     QVERIFY(lines);
     QCOMPARE(lines->rowCount(), 3);
