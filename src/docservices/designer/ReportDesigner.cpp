@@ -350,10 +350,13 @@ ReportDesigner::ReportDesigner(const QString& path, const QString& fallback, con
     layout->addWidget(m_status);
 
     auto refresh = [this] {
-        if (m_filling)
+        if (m_filling || m_refreshPending)
             return;
-        // Later, so that a property edit never rebuilds the table inside its own signal.
+        // Later and once, so that a property edit never rebuilds the table inside its own signal
+        // and a drag does not rebuild it for every step.
+        m_refreshPending = true;
         QTimer::singleShot(0, this, [this] {
+            m_refreshPending = false;
             fillProperties();
             updateActions();
         });

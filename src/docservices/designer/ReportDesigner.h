@@ -75,6 +75,7 @@ private:
     QHash<QString, QString> m_pendingImages; // file name beside the template → source
     QList<Property> m_shown;
     bool m_filling = false;
+    bool m_refreshPending = false;
 };
 
 } // namespace designer
