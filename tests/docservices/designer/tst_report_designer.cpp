@@ -175,6 +175,7 @@ private slots:
     void designingAfterPrintingChangesOnlyTheDesignedFile();
     void aMissingFileIsWrittenOnlyOnSave();
     void aBrokenFileOrNoTemplate();
+    void aFailedSaveSaysSoAndKeepsTheDesign();
     void mouseKeysAndProperties();
     void listInsertsIntoTheRightBand();
     void previewShowsTheDesignWithSampleLines();
@@ -403,6 +404,33 @@ void TestReportDesigner::aBrokenFileOrNoTemplate()
     report::Report r;
     QVERIFY2(r.loadKind(QStringLiteral("wxd")), qPrintable(r.loadError()));
     QCOMPARE(r.reportTemplate()->name, QStringLiteral("快修单"));
+}
+
+void TestReportDesigner::aFailedSaveSaysSoAndKeepsTheDesign()
+{
+    // A file where the report folder should be: the folder cannot be made.
+    const QString folder = apphome::path(QStringLiteral("report"));
+    {
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    TF_Report form;
+    onDesigner([&](ReportDesigner* d) {
+        QVERIFY(dragOneItem(d).ref.valid());
+        QVERIFY(!d->save());
+        QCOMPARE(m_messages->shown().last().caption, QStringLiteral("保存失败"));
+        QVERIFY(d->model()->isModified());
+        // Closing with "Yes" and a save that fails keeps the designer open.
+        m_messages->answerNext(QMessageBox::Yes);
+        d->reject();
+        QVERIFY(d->isVisible());
+        m_messages->answerNext(QMessageBox::No);
+        d->reject();
+        QVERIFY(!d->isVisible());
+    });
+    form.designKind(QStringLiteral("skd"));
+    QCOMPARE(m_messages->shown().size(), 4); // failure, question, failure, question
+    QVERIFY(QFileInfo(folder).isFile());
 }
 
 void TestReportDesigner::mouseKeysAndProperties()
