@@ -40,7 +40,7 @@ public:
     // Starts over on tpl: no selection, no undo, not modified.
     void setTemplate(const report::Template& tpl);
     const report::Template& reportTemplate() const { return m_tpl; }
-    // The JSON as it would be saved; empty text when the template is valid, else the reason.
+    // Empty when the engine would load the template as it stands, else the reason.
     QString check() const;
     bool isModified() const;
     // The current state is what the file holds.
