@@ -8,6 +8,7 @@
 #include "customers/CustomerRegistration.h"
 #include "customers/SmsForms.h"
 #include "docservices/DocDialogsRegistration.h"
+#include "docservices/print/DocumentPrint.h"
 #include "masterdata/MasterDataRegistration.h"
 #include "platform/MessageBox.h"
 #include "platform/SingleInstance.h"
@@ -43,6 +44,7 @@ int main(int argc, char* argv[])
     masterdata::registerMasterData(registry);
     customers::registerCustomers(registry);
     docservices::registerDocDialogs(registry);
+    docprint::registerPrintFamily();
 
     TForm1 form(nullptr, TForm1::Build::AfterLoginShows);
     form.exitBackup = [&form] { backup::offerBackupOnExit(&form); };
