@@ -164,6 +164,7 @@ private Q_SLOTS:
     void methodByMovementKind();
     void missingOrInvalidTemplateShowsNoPreview();
     void previewAndReminderPrinter();
+    void businessReportsTakeCompanyVariables();
 
 private:
     std::unique_ptr<testing::OpenSet> m_set;
@@ -462,6 +463,19 @@ void TestPrint::previewAndReminderPrinter()
     QCOMPARE(previews, 2);
     QVERIFY(m_set->messages.shown().isEmpty());
     TF_Remind::documentPrinter() = nullptr;
+}
+
+void TestPrint::businessReportsTakeCompanyVariables()
+{
+    for (const char* kind : {"mrbb", "mybb"}) {
+        report::Report r;
+        QVERIFY(loadTemplate(r, QString::fromLatin1(kind)));
+        QCOMPARE(r.variables().value(QStringLiteral("单位名称")), kCompany);
+        QCOMPARE(r.variables().value(QStringLiteral("网址")), QStringLiteral("www.hengtong.cn"));
+    }
+    report::Report voucher;
+    QVERIFY(loadTemplate(voucher, QStringLiteral("skd"), false));
+    QVERIFY(voucher.variables().names().isEmpty());
 }
 
 QTEST_MAIN(TestPrint)
