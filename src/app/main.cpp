@@ -9,6 +9,7 @@
 #include "customers/SmsForms.h"
 #include "docservices/DocDialogsRegistration.h"
 #include "docservices/designer/ReportForm.h"
+#include "docservices/print/DocumentPrint.h"
 #include "masterdata/MasterDataRegistration.h"
 #include "platform/MessageBox.h"
 #include "platform/SingleInstance.h"
@@ -45,6 +46,7 @@ int main(int argc, char* argv[])
     customers::registerCustomers(registry);
     docservices::registerDocDialogs(registry);
     docservices::registerReportDesigner(registry);
+    docprint::registerPrintFamily();
 
     TForm1 form(nullptr, TForm1::Build::AfterLoginShows);
     form.exitBackup = [&form] { backup::offerBackupOnExit(&form); };
