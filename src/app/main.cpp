@@ -11,6 +11,7 @@
 #include "docservices/designer/ReportForm.h"
 #include "docservices/print/DocumentPrint.h"
 #include "masterdata/MasterDataRegistration.h"
+#include "purchasing/payment/PaymentRegistration.h"
 #include "platform/MessageBox.h"
 #include "platform/SingleInstance.h"
 #include "platform/sms/HttpSmsGateway.h"
@@ -47,6 +48,7 @@ int main(int argc, char* argv[])
     docservices::registerDocDialogs(registry);
     docservices::registerReportDesigner(registry);
     docprint::registerPrintFamily();
+    payment::registerPayment(registry);
 
     TForm1 form(nullptr, TForm1::Build::AfterLoginShows);
     form.exitBackup = [&form] { backup::offerBackupOnExit(&form); };
