@@ -6,6 +6,7 @@
 #include "payment/PaymentSeed.h"
 #include "support/Books.h"
 #include "support/TestSupport.h"
+#include "tools/SampleSet.h"
 
 #include <QSqlRecord>
 #include <QtTest>
@@ -134,6 +135,7 @@ private Q_SLOTS:
     void killedProcessLeavesNothing();
     void invariantsAfterASequence();
     void accountsLists();
+    void sampleMakerPaysInPart();
 };
 
 void TestPaymentServices::allocation_data()
@@ -481,6 +483,50 @@ void TestPaymentServices::accountsLists()
     QCOMPARE(rows(db, history.sql, history.args), QStringList({QStringLiteral("FK20260214093015|2026-02-13 09:30:15|30.0000|0.0000|现金|3")}));
     f.handler = QStringLiteral("李四");
     QCOMPARE(rows(db, payment::documentLedger(f).sql, payment::documentLedger(f).args), QStringList());
+}
+
+// drevola-sample's payment maker on a sample set with receipts left open by plain inserts.
+void TestPaymentServices::sampleMakerPaysInPart()
+{
+    testing::OpenSet s;
+    const QString path = s.home.path(QStringLiteral("sample.db"));
+    sample::createSampleSet(path, {.parts = 20, .suppliers = 4, .customers = 10, .seed = 3});
+    {
+        const QSqlDatabase db = db::openSqlite(QStringLiteral("sample"), path);
+        {
+            db::Transaction tx(db);
+            QSqlQuery q = db::exec(db, QStringLiteral("select Provide_id,Provide_Name from ProvideBasic order by Provide_id"));
+            QStringList ids, names;
+            while (q.next()) {
+                ids << q.value(0).toString();
+                names << q.value(1).toString();
+            }
+            for (int i = 0; i < ids.size() * 3; ++i) {
+                const int k = i % int(ids.size());
+                db::exec(db,
+                         QStringLiteral("insert into PJ_RK(id,Date_Time,Provide_id,Provide_Name,W_Name,YF_je,SF_je,YH_je,SF,YH,dj_zt,Sm) "
+                                        "values(:v0,:v1,:v2,:v3,'总库',:v4,0,0,0,0,1,'进货')"),
+                         {QStringLiteral("RK2026010%1-%2").arg(1 + i % 9).arg(i, 4, 10, QLatin1Char('0')),
+                          QStringLiteral("2026-01-0%1 10:00:00").arg(1 + i % 9), ids.at(k), names.at(k), 100 + 7.5 * i});
+                db::exec(db, QStringLiteral("update ProvideBasic set Provide_Money=Provide_Money+:v0 where Provide_id=:v1"),
+                         {100 + 7.5 * i, ids.at(k)});
+            }
+            tx.commit();
+        }
+        QCOMPARE(testing::checkInvariants(db), QStringList());
+        QString summary;
+        sample::postDocuments(db, {.documents = 40, .seed = 9}, [&](const QString& line) { summary = line; });
+        const int payments = db::scalar(db, QStringLiteral("select count(*) from PJ_RK where dj_zt=3 and Sm like '付款:%'")).toInt();
+        QVERIFY(payments > 0);
+        QVERIFY2(summary.contains(QStringLiteral("supplier payment %1").arg(payments)), qPrintable(summary));
+        // Payments go in part: some receipts were paid something and still owe.
+        QVERIFY(db::scalar(db, QStringLiteral("select count(*) from PJ_RK where dj_zt=1 and SF_je>0 and round(%1,4)>0")
+                                   .arg(ledger::supplierOutstandingSql()))
+                    .toInt()
+                > 0);
+        QCOMPARE(testing::checkInvariants(db), QStringList());
+    }
+    db::closeConnection(QStringLiteral("sample"));
 }
 
 QTEST_GUILESS_MAIN(TestPaymentServices)
