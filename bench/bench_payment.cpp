@@ -17,7 +17,6 @@
 namespace {
 
 constexpr int kReceipts = 20;
-const char* const kSupplier = "BENCHPAY";
 
 // The copy both benchmarks write to, made once with the backup API.
 const std::string& copyPath()
@@ -32,9 +31,6 @@ const std::string& copyPath()
         sqlite3_backup_step(b, -1);
         sqlite3_backup_finish(b);
         sqlite3_exec(dst, "pragma journal_mode=WAL", nullptr, nullptr, nullptr);
-        sqlite3_exec(dst,
-                     "insert or ignore into ProvideBasic(Provide_id,Provide_Name,Provide_Money) values('BENCHPAY','压测供货商',0)",
-                     nullptr, nullptr, nullptr);
         sqlite3_close(src);
         sqlite3_close(dst);
         return to;
@@ -52,9 +48,19 @@ void exec(sqlite3* db, const std::string& sql)
     }
 }
 
-// 20 receipts of 100.50 + i, each 10 paid already, and the balance raised by what they owe.
+// A supplier of its own for the round ("BP000001", "BB000001"), so that each payment finds the
+// same 20 open receipts among the same rows: receipts of 100.50 + i, each 10 paid already, and
+// the balance what they owe.
+std::string supplierOf(int round, const char* tag)
+{
+    char id[16];
+    std::snprintf(id, sizeof id, "B%s%06d", tag, round);
+    return id;
+}
+
 void seedReceipts(sqlite3* db, int round, const char* tag)
 {
+    const std::string supplier = supplierOf(round, tag);
     exec(db, "begin immediate");
     double owed = 0;
     for (int i = 0; i < kReceipts; ++i) {
@@ -62,11 +68,12 @@ void seedReceipts(sqlite3* db, int round, const char* tag)
         std::snprintf(sql, sizeof sql,
                       "insert into PJ_RK(id,Date_Time,Provide_id,Provide_Name,W_Name,YF_je,SF_je,YH_je,SF,YH,dj_zt,Sm) "
                       "values('RK%s%06d-%04d','2030-01-01 %02d:%02d:00','%s','压测供货商','总库',%.2f,10,0,10,0,1,'进货')",
-                      tag, round, i, 8 + i / 60, i % 60, kSupplier, 100.5 + i);
+                      tag, round, i, 8 + i / 60, i % 60, supplier.c_str(), 100.5 + i);
         exec(db, sql);
         owed += 90.5 + i;
     }
-    exec(db, "update ProvideBasic set Provide_Money=round(Provide_Money+" + std::to_string(owed) + ",4) where Provide_id='BENCHPAY'");
+    exec(db, "insert into ProvideBasic(Provide_id,Provide_Name,Provide_Money) values('" + supplier + "','压测供货商',"
+                 + std::to_string(owed) + ")");
     exec(db, "commit");
 }
 
@@ -74,6 +81,9 @@ void seedReceipts(sqlite3* db, int round, const char* tag)
 // open for the next round.
 constexpr double kAmount = kReceipts * 90.5 + kReceipts * (kReceipts - 1) / 2.0 - 20;
 constexpr double kDiscount = 20;
+
+// Rounds count across the benchmark's runs (it is called again for each repetition).
+int g_round = 0;
 
 sqlite3* seeder()
 {
@@ -89,7 +99,7 @@ sqlite3* seeder()
 void BM_PaymentOver20Receipts(benchmark::State& state)
 {
     const QSqlDatabase db = db::openSqlite(QStringLiteral("bench-payment"), QString::fromStdString(copyPath()));
-    int round = 0;
+    int& round = g_round;
     ledger::Context ctx;
     ctx.db = db;
     ctx.operatorName = QStringLiteral("admin");
@@ -101,7 +111,7 @@ void BM_PaymentOver20Receipts(benchmark::State& state)
         ++round;
         seedReceipts(seeder(), round, "P");
         payment::PaymentDoc doc;
-        doc.supplierId = QString::fromLatin1(kSupplier);
+        doc.supplierId = QString::fromStdString(supplierOf(round, "P"));
         doc.date = QDate(2031, 1, 1);
         doc.amount = money::Money::fromDouble(kAmount);
         doc.discount = money::Money::fromDouble(kDiscount);
@@ -130,6 +140,7 @@ void BM_PaymentOver20Receipts_bare(benchmark::State& state)
     exec(db, "pragma synchronous=FULL");
     sqlite3_stmt *open = nullptr, *journal = nullptr, *receipt = nullptr, *header = nullptr, *balance = nullptr, *log = nullptr,
                  *taken = nullptr;
+    int& round = g_round;
     sqlite3_prepare_v2(db,
                        "select id,YF_je,SF_je,YH_je,YFK_JE from PJ_RK where Provide_id=?1 and dj_zt=1 "
                        "and round(YF_je-SF_je-YH_je-YFK_JE,4)>0 order by Date_Time,id",
@@ -147,12 +158,13 @@ void BM_PaymentOver20Receipts_bare(benchmark::State& state)
                        -1, &header, nullptr);
     sqlite3_prepare_v2(db, "update ProvideBasic set Provide_Money=round(Provide_Money-?1,4) where Provide_id=?2", -1, &balance, nullptr);
     sqlite3_prepare_v2(db, "insert into UseLog(Date_Time,U_Name,Content) values(?1,'admin',?2)", -1, &log, nullptr);
-    int round = 0;
     const std::string when = "2031-01-01 09:00:00";
     for (auto _ : state) {
         state.PauseTiming();
         ++round;
         seedReceipts(seeder(), round, "B");
+        const std::string supplier = supplierOf(round, "B");
+        const char* const kSupplier = supplier.c_str();
         state.ResumeTiming();
         exec(db, "begin immediate");
         char number[32];

@@ -35,7 +35,7 @@ SupplierTotals supplierTotals(const QSqlDatabase& db, const QString& supplierId)
 
 QList<OpenReceipt> openReceipts(const QSqlDatabase& db, const QString& supplierId)
 {
-    QSqlQuery q = db::exec(
+    QSqlQuery& q = db::execCached(
         db,
         QStringLiteral("select id,Date_Time,YF_je,SF_je,YH_je,YFK_JE,W_Name,InvoiceNO,Personnel_Name,Settlement,bz from PJ_RK "
                        "where Provide_id=:v0 and dj_zt=1 and round(%1,4)>0 order by Date_Time,id")
@@ -47,6 +47,7 @@ QList<OpenReceipt> openReceipts(const QSqlDatabase& db, const QString& supplierI
                            Money::fromVariant(q.value(3)), Money::fromVariant(q.value(4)), Money::fromVariant(q.value(5)),
                            q.value(6).toString(),          q.value(7).toString(),         q.value(8).toString(),
                            q.value(9).toString(),          q.value(10).toString()};
+    q.finish();
     return out;
 }
 
@@ -93,7 +94,7 @@ Posted post(const ledger::Context& ctx, const PaymentDoc& doc)
     a.reallocate();
 
     const auto journalRow = [&](const QString& to, Money cash, Money discount) {
-        db::exec(db,
+        db::writeCached(db,
                  QStringLiteral("insert into GhsFk(Fk_ID,Date_Time,Fk_je,Settlement,FkTo_ID,zt,Provide_id,Provide_Name,Yh_je,"
                                 "Personnel_Name) values(:v0,:v1,:v2,:v3,:v4,3,:v5,:v6,:v7,:v8)"),
                  {out.number, out.dateTime, cash.toDb(), doc.settlement, to, doc.supplierId, out.supplierName,
@@ -110,7 +111,7 @@ Posted post(const ledger::Context& ctx, const PaymentDoc& doc)
     }
     for (const AllocationRow& r : a.rows())
         if (r.ticked)
-            db::exec(db,
+            db::writeCached(db,
                      QStringLiteral("update PJ_RK set SF_je=:v0,YH_je=:v1,T_SF_je=:v0,T_YH_je=:v1,FK_ZT=1 "
                                     "where id=:v2 and dj_zt=1"),
                      {r.tentativePaid.toDb(), r.tentativeDiscount.toDb(), r.receipt.id});
