@@ -300,7 +300,8 @@ void TF_FK::showSupplierDetail()
 {
     if (!hasCurrent(DBGridEh1)) {
         Label5->clear();
-        DBGridEh5->setQuery(DM()->ADOConnection1(), QStringLiteral("select null where 0"));
+        const payment::SearchQuery none = payment::supplierDocuments(filter(), {});
+        DBGridEh5->setQuery(DM()->ADOConnection1(), none.sql, none.args);
         return;
     }
     WaitCursor wait;
@@ -314,7 +315,8 @@ void TF_FK::showDocumentDetail()
     const bool lines = hasCurrent(DBGridEh2) && DBGridEh2->currentValue(QStringLiteral("Dj_zt")).toInt() != 3;
     Label6->setText(hasCurrent(DBGridEh2) ? DBGridEh2->currentValue(QStringLiteral("id")).toString() : QString());
     if (!lines) {
-        DBGridEh6->setQuery(DM()->ADOConnection1(), QStringLiteral("select null where 0"));
+        const payment::SearchQuery none = payment::documentLines({});
+        DBGridEh6->setQuery(DM()->ADOConnection1(), none.sql, none.args);
         return;
     }
     WaitCursor wait;
