@@ -20,12 +20,22 @@ namespace {
 
 Money dec(const QString& text) { return Money::fromString(text); }
 
+OpenReceipt receipt(const char* id, const char* dateTime, const char* payable, const char* paid, const char* discount)
+{
+    OpenReceipt r;
+    r.id = QString::fromLatin1(id);
+    r.dateTime = QString::fromLatin1(dateTime);
+    r.payable = dec(QString::fromLatin1(payable));
+    r.paid = dec(QString::fromLatin1(paid));
+    r.discount = dec(QString::fromLatin1(discount));
+    return r;
+}
+
 // Three receipts: R2 is the oldest; R1 and R3 share a time stamp and go by number.
 QList<OpenReceipt> threeReceipts()
 {
-    return {{QStringLiteral("R1"), QStringLiteral("2026-01-05 09:00:00"), dec("100"), {}, {}, {}},
-            {QStringLiteral("R3"), QStringLiteral("2026-01-05 09:00:00"), dec("60.3333"), dec("20"), dec("9.5"), {}},
-            {QStringLiteral("R2"), QStringLiteral("2026-01-03 10:00:00"), dec("80"), dec("30"), {}, {}}};
+    return {receipt("R1", "2026-01-05 09:00:00", "100", "0", "0"), receipt("R3", "2026-01-05 09:00:00", "60.3333", "20", "9.5"),
+            receipt("R2", "2026-01-03 10:00:00", "80", "30", "0")};
 }
 
 // "R2 cash/discount" per ticked row in list order ("R1 -" when unticked), then what is left,

@@ -118,6 +118,13 @@ void Allocation::reallocate()
             give(row);
 }
 
+void Allocation::setAmounts(Money cash, Money discount)
+{
+    m_cash = cash;
+    m_discount = discount;
+    reallocate();
+}
+
 int Allocation::tickedCount() const
 {
     return int(std::count_if(m_rows.cbegin(), m_rows.cend(), [](const AllocationRow& r) { return r.ticked; }));

@@ -72,6 +72,7 @@ public:
     void tickAll(bool on);
     // Both amounts allocated afresh over the ticked receipts in list order: what posting books.
     void reallocate();
+    void setAmounts(Money cash, Money discount);
 
     Money cashLeft() const { return m_cashLeft; }
     Money discountLeft() const { return m_discountLeft; }

@@ -324,9 +324,7 @@ void TF_FK_FKD::Button2Click()
     if (const std::optional<payment::Supplier> s = payment::findSupplier(db, SupplierId))
         AdvEdit1->setText(s->name);
     // What the posting books: both amounts over the ticked receipts in list order.
-    m_allocation.setCash(doc.amount);
-    m_allocation.setDiscount(doc.discount);
-    m_allocation.reallocate();
+    m_allocation.setAmounts(doc.amount, doc.discount);
     showAllocation();
     const QString question = QStringLiteral("请确认保存本次付款，保存后单据将不能修改？\r付款金额：") + AdvEdit8->text()
                              + QStringLiteral("元    优惠金额：") + AdvEdit9->text() + QStringLiteral("\r付款方式：") + doc.settlement

@@ -89,9 +89,7 @@ Posted post(const ledger::Context& ctx, const PaymentDoc& doc)
             throw Refused(QStringLiteral("单据%1已没有欠款，请重新选择单据！").arg(id));
         a.tick(row, true);
     }
-    a.setCash(doc.amount);
-    a.setDiscount(doc.discount);
-    a.reallocate();
+    a.setAmounts(doc.amount, doc.discount);
 
     const auto journalRow = [&](const QString& to, Money cash, Money discount) {
         db::writeCached(db,
