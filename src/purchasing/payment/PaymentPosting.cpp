@@ -11,12 +11,16 @@ using money::moneyText;
 
 std::optional<Supplier> findSupplier(const QSqlDatabase& db, const QString& supplierId)
 {
-    QSqlQuery q = db::exec(db, QStringLiteral("select Provide_id,Provide_Name,Provide_Tel,Provide_Linkman from ProvideBasic "
-                                              "where Provide_id=:v0"),
-                           {supplierId});
-    if (supplierId.isEmpty() || !q.next())
+    if (supplierId.isEmpty())
         return std::nullopt;
-    return Supplier{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
+    QSqlQuery& q = db::execCached(db, QStringLiteral("select Provide_id,Provide_Name,Provide_Tel,Provide_Linkman from ProvideBasic "
+                                                     "where Provide_id=:v0"),
+                                  {supplierId});
+    std::optional<Supplier> s;
+    if (q.next())
+        s = Supplier{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
+    q.finish();
+    return s;
 }
 
 Money SupplierTotals::owed() const { return ledger::supplierOutstanding(payable, paid, discount, prepayment); }
@@ -116,23 +120,12 @@ Posted post(const ledger::Context& ctx, const PaymentDoc& doc)
 
     const QString sm = QStringLiteral("付款:[") + doc.settlement + QStringLiteral("]付款给[") + out.supplierName
                        + QStringLiteral("]") + moneyText(doc.amount) + QStringLiteral("元.分配给：") + allocatedTo;
-    db::execNamed(db,
-                  QStringLiteral("insert into PJ_RK(id,Date_Time,Provide_id,Provide_Name,W_Name,InvoiceNO,YF_je,SF_je,YH_je,"
-                                 "Personnel_Name,bz,dj_zt,Settlement,SF,Sm,YH,U_Name,YFK_JE) values(:id,:dt,:pid,:pname,'','',0,"
-                                 ":sf,:yh,:handler,:bz,3,:settlement,:amount,:sm,:discount,:user,0)"),
-                  {{QStringLiteral("id"), out.number},
-                   {QStringLiteral("dt"), out.dateTime},
-                   {QStringLiteral("pid"), doc.supplierId},
-                   {QStringLiteral("pname"), out.supplierName},
-                   {QStringLiteral("sf"), a.cashLeft().toDb()},
-                   {QStringLiteral("yh"), a.discountLeft().toDb()},
-                   {QStringLiteral("handler"), doc.handler},
-                   {QStringLiteral("bz"), doc.remark},
-                   {QStringLiteral("settlement"), doc.settlement},
-                   {QStringLiteral("amount"), doc.amount.toDb()},
-                   {QStringLiteral("sm"), sm},
-                   {QStringLiteral("discount"), doc.discount.toDb()},
-                   {QStringLiteral("user"), ctx.operatorName}});
+    db::writeCached(db,
+                    QStringLiteral("insert into PJ_RK(id,Date_Time,Provide_id,Provide_Name,W_Name,InvoiceNO,YF_je,SF_je,YH_je,"
+                                   "Personnel_Name,bz,dj_zt,Settlement,SF,Sm,YH,U_Name,YFK_JE) values(:v0,:v1,:v2,:v3,'','',0,:v4,:v5,"
+                                   ":v6,:v7,3,:v8,:v9,:v10,:v11,:v12,0)"),
+                    {out.number, out.dateTime, doc.supplierId, out.supplierName, a.cashLeft().toDb(), a.discountLeft().toDb(),
+                     doc.handler, doc.remark, doc.settlement, doc.amount.toDb(), sm, doc.discount.toDb(), ctx.operatorName});
 
     ledger::changeSupplierBalance(ctx, doc.supplierId, -(doc.amount + doc.discount));
 
