@@ -11,6 +11,7 @@
 #include "docservices/designer/ReportForm.h"
 #include "docservices/print/DocumentPrint.h"
 #include "masterdata/MasterDataRegistration.h"
+#include "purchasing/payment/DocumentPrint.h"
 #include "purchasing/payment/PaymentRegistration.h"
 #include "platform/MessageBox.h"
 #include "platform/SingleInstance.h"
@@ -49,6 +50,17 @@ int main(int argc, char* argv[])
     docservices::registerReportDesigner(registry);
     docprint::registerPrintFamily();
     payment::registerPayment(registry);
+    // The payment windows print and design through the print family.
+    payment::setDocumentPrinter([](payment::PrintKind kind, const QString& docNo, bool direct, QWidget* parent) {
+        const docprint::Method method = kind == payment::PrintKind::Receipt  ? docprint::Method::RK
+                                        : kind == payment::PrintKind::Return ? docprint::Method::TH
+                                                                             : docprint::Method::FKD;
+        docprint::print(method, docNo, direct ? docprint::Output::PrintDialog : docprint::Output::Preview, parent);
+    });
+    payment::setTemplateDesigner([](const QString& kind, QWidget* parent) {
+        TF_Report designer(parent);
+        designer.designKind(kind);
+    });
 
     TForm1 form(nullptr, TForm1::Build::AfterLoginShows);
     form.exitBackup = [&form] { backup::offerBackupOnExit(&form); };

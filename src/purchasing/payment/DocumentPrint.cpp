@@ -25,10 +25,10 @@ void printDocument(int kind, const QString& docNo, QWidget* parent, bool direct)
     printer()(PrintKind(kind), docNo, direct, parent);
 }
 
-void designTemplate(const QString& templateFile, QWidget* parent)
+void designTemplate(const QString& kind, QWidget* parent)
 {
     if (designer())
-        designer()(templateFile, parent);
+        designer()(kind, parent);
 }
 
 } // namespace payment

@@ -197,7 +197,7 @@ TF_FK_FKD::TF_FK_FKD(QWidget* parent) : QDialog(parent)
     connect(CheckBox3, &QCheckBox::clicked, this, &TF_FK_FKD::CheckBox3Click);
     connect(CheckBox1, &QCheckBox::clicked, this,
             [](bool on) { IniFile(apphome::sysSetupIni()).writeBool(kSection, QStringLiteral("CheckBox1"), on); });
-    connect(Button1, &QPushButton::clicked, this, [this] { payment::designTemplate(QStringLiteral("fkd.rmf"), this); });
+    connect(Button1, &QPushButton::clicked, this, [this] { payment::designTemplate(QStringLiteral("fkd"), this); });
     connect(Button2, &QPushButton::clicked, this, &TF_FK_FKD::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &QDialog::reject);
     AdvEdit8->installEventFilter(this);
