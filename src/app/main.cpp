@@ -8,6 +8,7 @@
 #include "customers/CustomerRegistration.h"
 #include "customers/SmsForms.h"
 #include "docservices/DocDialogsRegistration.h"
+#include "docservices/reports/ReportGrids.h"
 #include "docservices/designer/ReportForm.h"
 #include "docservices/print/DocumentPrint.h"
 #include "masterdata/MasterDataRegistration.h"
@@ -16,6 +17,7 @@
 #include "platform/MessageBox.h"
 #include "platform/SingleInstance.h"
 #include "platform/sms/HttpSmsGateway.h"
+#include "purchasing/reports/PurchaseReportsRegistration.h"
 
 #include <QLabel>
 #include <QLibraryInfo>
@@ -60,6 +62,16 @@ int main(int argc, char* argv[])
     payment::setTemplateDesigner([](const QString& kind, QWidget* parent) {
         TF_Report designer(parent);
         designer.designKind(kind);
+    });
+    purchasing::registerPurchaseReports(registry);
+    // The purchase query previews its documents through the print family.
+    reports::setDocumentPrinter([](const QString& method, const QString& id, QWidget* parent) {
+        if (method == QLatin1String("PrintRK"))
+            docprint::print(docprint::Method::RK, id, docprint::Output::Preview, parent);
+        else if (method == QLatin1String("PrintTH"))
+            docprint::print(docprint::Method::TH, id, docprint::Output::Preview, parent);
+        else if (method == QLatin1String("PrintFKD"))
+            docprint::print(docprint::Method::FKD, id, docprint::Output::Preview, parent);
     });
 
     TForm1 form(nullptr, TForm1::Build::AfterLoginShows);
