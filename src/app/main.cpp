@@ -12,6 +12,7 @@
 #include "platform/MessageBox.h"
 #include "platform/SingleInstance.h"
 #include "platform/sms/HttpSmsGateway.h"
+#include "purchasing/PurchaseRegistration.h"
 
 #include <QLabel>
 #include <QLibraryInfo>
@@ -43,6 +44,7 @@ int main(int argc, char* argv[])
     masterdata::registerMasterData(registry);
     customers::registerCustomers(registry);
     docservices::registerDocDialogs(registry);
+    purchasing::registerPurchasing(registry);
 
     TForm1 form(nullptr, TForm1::Build::AfterLoginShows);
     form.exitBackup = [&form] { backup::offerBackupOnExit(&form); };
