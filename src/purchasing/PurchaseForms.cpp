@@ -36,7 +36,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -78,6 +77,14 @@ W* named(W* w, const char* name)
 }
 
 QString quoted(const QString& text) { return u'\'' + text + u'\''; }
+
+// Counts a modal window of the form while it runs: a key that reaches the form meanwhile (the
+// main window hands the docked form its keys) must not start another save or picker.
+struct ModalScope {
+    int& depth;
+    explicit ModalScope(int& d) : depth(d) { ++depth; }
+    ~ModalScope() { --depth; }
+};
 
 } // namespace
 
@@ -232,6 +239,7 @@ void PurchaseEntry::build()
         if (row < 0 || lineCount() == 0 || !AdvEdit13->isEnabled())
             return;
         const QString part = DBGridEh1->value(row, QStringLiteral("P_ID")).toString();
+        ModalScope modal(m_modal);
         const std::optional<Money> price = TF_SelectPrice::choose(
             this, docservices::purchasePriceOptions(conn(), part, m_kind == DocKind::Receipt));
         if (!price)
@@ -343,23 +351,6 @@ void PurchaseEntry::build()
                 IniFile(apphome::sysSetupIni()).writeString(section(), box->objectName(), text);
         });
 
-    // Keys: the form's own before its controls'.
-    const auto key = [this](int k, std::function<void()> fn) {
-        auto* s = new QShortcut(QKeySequence(k), this);
-        s->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(s, &QShortcut::activated, this, std::move(fn));
-    };
-    key(Qt::Key_Escape, [this] {
-        if (Panel3->isVisible())
-            hidePanel();
-        else
-            close();
-    });
-    key(Qt::Key_F5, [this] { save(); });
-    key(Qt::Key_F4, [this] { openSheet(); });
-    key(Qt::Key_F8, [this] { addLines(); });
-    key(Qt::Key_F9, [this] { modifyLine(); });
-    key(Qt::Key_F10, [this] { deleteLine(); });
     formkit::enterMovesTo(AdvComboBox1, AdvEdit7);
     formkit::enterMovesTo(AdvEdit7, AdvEdit9);
     formkit::enterMovesTo(AdvEdit9, AdvEdit10);
@@ -552,8 +543,11 @@ void PurchaseEntry::save()
     }
     if (!rights::granted(rights::U_Purchase, ret ? 10 : 8))
         hint.onlyDraft();
-    if (hint.exec() != QDialog::Accepted)
-        return;
+    {
+        ModalScope modal(m_modal);
+        if (hint.exec() != QDialog::Accepted)
+            return;
+    }
     IniFile(apphome::sysSetupIni()).writeString(section(), QStringLiteral("GHS"), SupplierId);
     if (hint.draft())
         SaveTempRK();
@@ -646,8 +640,11 @@ void PurchaseEntry::chooseSupplier()
 {
     TF_SelectGhs picker(this);
     picker.SpeedButton6Click();
-    if (picker.exec() != QDialog::Accepted)
-        return;
+    {
+        ModalScope modal(m_modal);
+        if (picker.exec() != QDialog::Accepted)
+            return;
+    }
     SelectGhs(picker.value(QStringLiteral("Provide_id")).toString());
     AdvComboBox1->setFocus(Qt::OtherFocusReason);
 }
@@ -679,8 +676,11 @@ void PurchaseEntry::addLines()
     picker->showCallerHistory(docservices::supplierLines(AdvEdit1->text(), ret ? 3 : 2));
     if (ret)
         picker->SpeedButton6Click();
-    if (picker->exec() != QDialog::Accepted)
-        return;
+    {
+        ModalScope modal(m_modal);
+        if (picker->exec() != QDialog::Accepted)
+            return;
+    }
     OpenPJ();
     AdvEdit9->setFocus(Qt::OtherFocusReason);
     AdvEdit9->selectAll();
@@ -719,6 +719,7 @@ void PurchaseEntry::panelPrice()
     if (lineCount() == 0 || !AdvEdit13->isEnabled())
         return;
     const QString part = DBGridEh1->currentValue(QStringLiteral("P_ID")).toString();
+    ModalScope modal(m_modal);
     const std::optional<Money> price =
         TF_SelectPrice::choose(this, docservices::purchasePriceOptions(conn(), part, m_kind == DocKind::Receipt));
     if (!price)
@@ -786,8 +787,11 @@ void PurchaseEntry::openSheet()
     dialog->setProperty("SheetKind", ret ? 3 : 2);
     dialog->setProperty("Handlers", handlers);
     dialog->setProperty("Suppliers", suppliers);
-    if (dialog->exec() != QDialog::Accepted)
-        return;
+    {
+        ModalScope modal(m_modal);
+        if (dialog->exec() != QDialog::Accepted)
+            return;
+    }
     const QString id = dialog->property("ChosenId").toString();
     const bool posted = dialog->property("ChosenPosted").toBool();
     if (id.isEmpty())
@@ -838,6 +842,7 @@ void PurchaseEntry::addEmployee()
 {
     TF_Set_PersonnelAdd dlg(this);
     dlg.CheckBox3->hide();
+    ModalScope modal(m_modal);
     if (dlg.exec() != QDialog::Accepted)
         return;
     AdvComboBox2->addItem(dlg.AdvEdit2->text());
@@ -848,10 +853,48 @@ void PurchaseEntry::addSettlement()
 {
     TF_Set_SettlementAdd dlg(this);
     dlg.OpenMode = 1;
+    ModalScope modal(m_modal);
     if (dlg.exec() != QDialog::Accepted)
         return;
     AdvComboBox3->addItem(dlg.AdvEdit1->text());
     AdvComboBox3->setCurrentIndex(AdvComboBox3->count() - 1);
+}
+
+void PurchaseEntry::keyPressEvent(QKeyEvent* e)
+{
+    if (m_modal > 0) {
+        e->accept();
+        return;
+    }
+    if (e->modifiers() != Qt::NoModifier && e->modifiers() != Qt::KeypadModifier) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    switch (e->key()) {
+    case Qt::Key_Escape:
+        if (Panel3->isVisible())
+            hidePanel();
+        else
+            close();
+        return;
+    case Qt::Key_F4:
+        openSheet();
+        return;
+    case Qt::Key_F5:
+        save();
+        return;
+    case Qt::Key_F8:
+        addLines();
+        return;
+    case Qt::Key_F9:
+        modifyLine();
+        return;
+    case Qt::Key_F10:
+        deleteLine();
+        return;
+    default:
+        QWidget::keyPressEvent(e);
+    }
 }
 
 bool PurchaseEntry::eventFilter(QObject* watched, QEvent* event)

@@ -131,6 +131,9 @@ public:
 protected:
     PurchaseEntry(DocKind kind, QWidget* parent);
     void closeEvent(QCloseEvent* e) override;
+    // Esc, F4, F5, F8, F9 and F10 wherever the focus is in the form (the main window hands the
+    // docked form its keys before its controls see them).
+    void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -150,6 +153,7 @@ private:
     QDate m_date;
     money::Money m_due;
     bool m_filling = false;
+    int m_modal = 0; // modal windows of the form running
 };
 
 } // namespace purchasing

@@ -155,7 +155,7 @@ bool receiveGoods(Poster& p)
     else if (way < 7)
         d.paid = Money();
     else
-        d.paid = due.mul(Money::fromUnits(qint64(p.rng.between(1000, 9000))), money::Rounding::HalfAwayFromZero).rounded(0);
+        d.paid = due.mul(Money::fromUnits(qint64(p.rng.between(1000, 9000))), money::Rounding::HalfAwayFromZero).roundTowardZero(0);
     if (p.rng.chance(15) && d.paid < due)
         d.discount = std::min(due - d.paid, Money::fromInt(p.rng.between(1, 20)));
     purchasing::post(p.ctx, d);

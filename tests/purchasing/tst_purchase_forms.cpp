@@ -162,9 +162,23 @@ void TestPurchaseForms::keysMoveFromBoxToBox()
     QCOMPARE(enterFrom(f.AdvComboBox3), f.AdvEdit12);
     QCOMPARE(enterFrom(f.AdvEdit12), f.Button1);
 
+    // The key that closes one of the form's windows (the picker's F8, the prompt's F5) also
+    // reaches the form: while the window runs, the form starts nothing on it.
+    bool stillTheSame = false;
+    testing::onNextModal([&](QWidget* w) {
+        QTest::keyClick(&f, Qt::Key_F5);
+        stillTheSame = QApplication::activeModalWidget() == w;
+        static_cast<QDialog*>(w)->reject();
+    });
+    f.chooseSupplier();
+    QVERIFY(stillTheSame);
+    QCOMPARE(s.messages.shown().size(), 0);
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+
     // F9 opens the line panel on the price; Enter to the quantity, Enter confirms.
     f.AdvEdit12->setFocus();
-    QTest::keyClick(&f, Qt::Key_F9);
+    QTest::keyClick(f.AdvEdit12, Qt::Key_F9);
     QVERIFY(f.Panel3->isVisible());
     QCOMPARE(QApplication::focusWidget(), f.AdvEdit13);
     f.AdvEdit13->selectAll();
