@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -71,8 +72,12 @@ void postReceipts(benchmark::State& state, int lines)
         state.SkipWithError("DREVOLA_BENCH_SET is not set");
         return;
     }
-    const QString conn = QStringLiteral("bench-posting-%1").arg(lines);
-    const QSqlDatabase db = db::openSqlite(conn, copyOfSet(lines == 1 ? "project-1.db" : "project-50.db"));
+    // The benchmark function runs several times: the copy is made and opened once.
+    static QHash<int, QSqlDatabase> sets;
+    if (!sets.contains(lines))
+        sets.insert(lines, db::openSqlite(QStringLiteral("bench-posting-%1").arg(lines),
+                                          copyOfSet(lines == 1 ? "project-1.db" : "project-50.db")));
+    const QSqlDatabase db = sets.value(lines);
     const Fixture f = readFixture(db);
     ledger::Context ctx;
     ctx.db = db;
@@ -80,9 +85,10 @@ void postReceipts(benchmark::State& state, int lines)
     ctx.operatorCode = QStringLiteral("01");
     ctx.clock = [] { return QDateTime(kDay, QTime(10, 0, 0)); };
     std::size_t next = 0;
+    static int day = 0; // each receipt on a day of its own, as a shop's day holds a few
     for (auto _ : state) {
         purchasing::PurchaseDoc d;
-        d.date = kDay;
+        d.date = kDay.addDays(day++);
         d.supplierId = f.supplierId;
         d.warehouse = f.warehouse;
         d.handler = f.handler;
@@ -146,7 +152,10 @@ void bareReceipts(benchmark::State& state, int lines)
         state.SkipWithError("DREVOLA_BENCH_SET is not set");
         return;
     }
-    const QString path = copyOfSet(lines == 1 ? "bare-1.db" : "bare-50.db");
+    static QHash<int, QString> copies;
+    if (!copies.contains(lines))
+        copies.insert(lines, copyOfSet(lines == 1 ? "bare-1.db" : "bare-50.db"));
+    const QString path = copies.value(lines);
     Fixture f;
     {
         const QString conn = QStringLiteral("bench-fixture-%1").arg(lines);
@@ -173,7 +182,7 @@ void bareReceipts(benchmark::State& state, int lines)
         Stmt lastPrice(h, "update PartBasic set Lately_PurchasePrice=?2 where P_ID=?1");
         Stmt work(h, "delete from T_Table where id=?1");
         Stmt log(h, "insert into UseLog(Date_Time,U_Name,Content) values(?1,'admin',?2)");
-        const std::string day = "2031-03-03", stamp = "2031-03-03 10:00:00";
+        static int dayIndex = 0;
         const std::string supplier = f.supplierId.toStdString(), supplierName = f.supplierName.toStdString();
         const std::string ware = f.warehouse.toStdString(), handler = f.handler.toStdString();
         std::vector<std::string> partIds;
@@ -181,6 +190,9 @@ void bareReceipts(benchmark::State& state, int lines)
             partIds.push_back(p.id.toStdString());
         std::size_t next = 0;
         for (auto _ : state) {
+            const QDate date = kDay.addDays(dayIndex++);
+            const std::string day = date.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+            const std::string stamp = day + " 10:00:00";
             sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
             seq.text(1, day).text(2, day + "~");
             int n = 1;
@@ -188,7 +200,7 @@ void bareReceipts(benchmark::State& state, int lines)
                 n = std::atoi(reinterpret_cast<const char*>(sqlite3_column_text(seq.s, 0))) + 1;
             seq.done();
             char no[32];
-            std::snprintf(no, sizeof no, "RK2031030301-%04d", n);
+            std::snprintf(no, sizeof no, "RK%s01-%04d", date.toString(QStringLiteral("yyyyMMdd")).toLatin1().constData(), n);
             struct L {
                 std::size_t part;
                 std::int64_t price, qty;

@@ -21,7 +21,7 @@ ledger::MoveKind moveKind(DocKind kind)
 QString supplierNameOnRecord(const QSqlDatabase& db, const QString& supplierId, bool* found)
 {
     const QVariant name =
-        db::scalar(db, QStringLiteral("select Provide_Name from ProvideBasic where Provide_id=:v0"), {supplierId});
+        db::scalarCached(db, QStringLiteral("select Provide_Name from ProvideBasic where Provide_id=:v0"), {supplierId});
     *found = name.isValid();
     return name.toString();
 }
