@@ -144,6 +144,7 @@ private Q_SLOTS:
     void draftPostedInPart();
     void draftSaveKeepsTheNameOnRecord();
     void renumberMovesTheWorkRows();
+    void returnFromAPostedReceipt();
     void returnRows();
     void shortfall_data();
     void shortfall();
@@ -437,6 +438,30 @@ void TestPurchasePosting::renumberMovesTheWorkRows()
     QVERIFY_THROWS_EXCEPTION(db::DbError,
                              renumber(s.db(), QStringLiteral("RK2026121501-0001"), QStringLiteral("X")));
     QCOMPARE(workRowLines(s.db(), QStringLiteral("RK2026121501-0001")).size(), 2);
+}
+
+void TestPurchasePosting::returnFromAPostedReceipt()
+{
+    testing::OpenSet s;
+    seed(s.db());
+    const ledger::Context ctx = contextFor(s.db());
+    const PostResult r = post(ctx, receipt({ln("P1", "4", "20", "A货"), ln("P2", "6", "8")}));
+    // The opener offers the receipt's lines; 1 of P1 is taken back, P2 is left out.
+    docservices::openPostedLines(s.db(), ctx.operatorName, r.number);
+    for (const docservices::OpenLine& l : docservices::openLines(s.db(), ctx.operatorName, r.number)) {
+        if (l.partId == QStringLiteral("P1"))
+            docservices::setOpenLineQty(s.db(), ctx.operatorName, l.autoId, dec("1"));
+        else
+            docservices::setOpenLineSelected(s.db(), ctx.operatorName, l.autoId, false);
+    }
+    const QString number = nextNumber(ctx, DocKind::Return, kDay);
+    QCOMPARE(takeOverReceiptLines(ctx, number, r.number), 1);
+    const QList<PurchaseLine> lines = workRowLines(s.db(), number);
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines[0].partId, QStringLiteral("P1"));
+    QCOMPARE(lines[0].qty, dec("1"));
+    QCOMPARE(lines[0].price, dec("20"));
+    QCOMPARE(lines[0].remark, QStringLiteral("A货") + r.number + u';');
 }
 
 void TestPurchasePosting::returnRows()
