@@ -8,10 +8,15 @@
 #include "customers/CustomerRegistration.h"
 #include "customers/SmsForms.h"
 #include "docservices/DocDialogsRegistration.h"
+#include "docservices/designer/ReportForm.h"
+#include "docservices/print/DocumentPrint.h"
 #include "masterdata/MasterDataRegistration.h"
+#include "purchasing/payment/DocumentPrint.h"
+#include "purchasing/payment/PaymentRegistration.h"
 #include "platform/MessageBox.h"
 #include "platform/SingleInstance.h"
 #include "platform/sms/HttpSmsGateway.h"
+#include "purchasing/PurchaseForms.h"
 #include "purchasing/PurchaseRegistration.h"
 
 #include <QLabel>
@@ -45,6 +50,41 @@ int main(int argc, char* argv[])
     customers::registerCustomers(registry);
     docservices::registerDocDialogs(registry);
     purchasing::registerPurchasing(registry);
+    docservices::registerReportDesigner(registry);
+    docprint::registerPrintFamily();
+    payment::registerPayment(registry);
+    // The payment windows print and design through the print family.
+    payment::setDocumentPrinter([](payment::PrintKind kind, const QString& docNo, bool direct, QWidget* parent) {
+        const docprint::Method method = kind == payment::PrintKind::Receipt  ? docprint::Method::RK
+                                        : kind == payment::PrintKind::Return ? docprint::Method::TH
+                                                                             : docprint::Method::FKD;
+        docprint::print(method, docNo, direct ? docprint::Output::PrintDialog : docprint::Output::Preview, parent);
+    });
+    // So do the receipt and the return: after posting by number, before saving from the form.
+    purchasing::setPrintHook([](QWidget* parent, const purchasing::PrintJob& job) {
+        const bool receipt = job.kind == purchasing::DocKind::Receipt;
+        if (job.direct) {
+            docprint::print(receipt ? docprint::Method::RK : docprint::Method::TH, job.number, docprint::Output::PrintDialog, parent);
+            return;
+        }
+        docprint::PrintData data;
+        data.kind = receipt ? QStringLiteral("rkd") : QStringLiteral("thd");
+        for (const auto& [name, value] : job.variables)
+            data.variables.set(name, value);
+        report::DataSet lines(job.fields);
+        for (const QVariantList& row : job.lines)
+            lines.appendRow(row);
+        data.lines1 = lines;
+        docprint::output(data, docprint::Output::Preview, parent);
+    });
+    purchasing::setDesignHook([](const QString& kind, QWidget* parent) {
+        TF_Report designer(parent);
+        designer.designKind(kind);
+    });
+    payment::setTemplateDesigner([](const QString& kind, QWidget* parent) {
+        TF_Report designer(parent);
+        designer.designKind(kind);
+    });
 
     TForm1 form(nullptr, TForm1::Build::AfterLoginShows);
     form.exitBackup = [&form] { backup::offerBackupOnExit(&form); };

@@ -76,8 +76,6 @@ W* named(W* w, const char* name)
     return w;
 }
 
-QString quoted(const QString& text) { return u'\'' + text + u'\''; }
-
 // Counts a modal window of the form while it runs: a key that reaches the form meanwhile (the
 // main window hands the docked form its keys) must not start another save or picker.
 struct ModalScope {
@@ -88,7 +86,14 @@ struct ModalScope {
 
 } // namespace
 
+static DesignHook& designSlot()
+{
+    static DesignHook hook;
+    return hook;
+}
+
 void setPrintHook(PrintHook hook) { hookSlot() = std::move(hook); }
+void setDesignHook(DesignHook hook) { designSlot() = std::move(hook); }
 PrintHook printHook() { return hookSlot(); }
 
 PurchaseEntry::PurchaseEntry(DocKind kind, QWidget* parent) : QWidget(parent), m_kind(kind)
@@ -253,6 +258,10 @@ void PurchaseEntry::build()
     item(QStringLiteral("保    存"), [this] { save(); });
     item(QStringLiteral("打    开"), [this] { openSheet(); });
     item(QStringLiteral("打印单据"), [this] { printSheet(); });
+    item(QStringLiteral("单据设置"), [this] {
+        if (const DesignHook design = designSlot())
+            design(m_kind == DocKind::Return ? QStringLiteral("thd") : QStringLiteral("rkd"), this);
+    });
     item(QStringLiteral("导出Excel"), [this] {
         if (lineCount() > 0)
             DBGridEh1->exportInteractive();
@@ -600,33 +609,33 @@ void PurchaseEntry::print(bool direct, const QString& number)
     const bool ret = m_kind == DocKind::Return;
     PrintJob job;
     job.kind = m_kind;
+    job.number = number;
     job.direct = direct;
-    job.templateFile = ret ? QStringLiteral("report/thd.rmf") : QStringLiteral("report/rkd.rmf");
-    QMap<QString, QString>& v = job.variables;
-    v.insert(QStringLiteral("供货商"), quoted(AdvEdit1->text()));
-    v.insert(QStringLiteral("联系人"), quoted(AdvEdit3->text()));
-    v.insert(QStringLiteral("联系电话"), quoted(AdvEdit2->text()));
-    v.insert(QStringLiteral("联系地址"), quoted(AdvEdit16->text()));
-    v.insert(QStringLiteral("日期"), quoted(DateTimePicker2->date().toString(QStringLiteral("yyyy-MM-dd"))));
-    v.insert(QStringLiteral("单号"), quoted(number));
-    v.insert(ret ? QStringLiteral("出货仓库") : QStringLiteral("收货仓库"), quoted(AdvComboBox1->currentText()));
-    v.insert(QStringLiteral("经办人"), quoted(AdvComboBox2->currentText()));
-    v.insert(ret ? QStringLiteral("应收金额") : QStringLiteral("应付金额"), quoted(AdvEdit8->text()));
-    v.insert(ret ? QStringLiteral("实收金额") : QStringLiteral("实付金额"), quoted(AdvEdit9->text()));
-    v.insert(QStringLiteral("优惠金额"), quoted(AdvEdit10->text()));
-    v.insert(QStringLiteral("欠款金额"), quoted(AdvEdit11->text()));
-    v.insert(QStringLiteral("备注"), quoted(AdvEdit12->text()));
-    v.insert(QStringLiteral("发票号"), quoted(AdvEdit7->text()));
-    v.insert(QStringLiteral("结算方式"), quoted(AdvComboBox3->currentText()));
-    if (direct) {
-        // The posted lines, in their order.
-        job.lineSql = QStringLiteral("select c.Auto_ID,c.P_ID,p.P_Name,p.P_Unit,p.P_Type,p.P_Specifications,p.P_Brand,p.P_Address,"
-                                     "p.P_Import,c.Dj as dj,abs(c.Sl) as sl,round(c.Dj*abs(c.Sl),4) as zje,c.bz from StockChange c "
-                                     "left join PartBasic p on p.P_ID=c.P_ID where c.id=:v0 order by c.Auto_ID");
-    } else {
-        job.lineSql = linesSql();
-    }
-    job.lineArgs = {number};
+    const auto var = [&job](const char* name, const QString& value) { job.variables.append({QString::fromUtf8(name), value}); };
+    var("供货商", AdvEdit1->text());
+    var("联系人", AdvEdit3->text());
+    var("联系电话", AdvEdit2->text());
+    var("联系地址", AdvEdit16->text());
+    var("日期", DateTimePicker2->date().toString(QStringLiteral("yyyy-MM-dd")));
+    var("单号", number);
+    var(ret ? "出货仓库" : "收货仓库", AdvComboBox1->currentText());
+    var("经办人", AdvComboBox2->currentText());
+    var(ret ? "应收金额" : "应付金额", AdvEdit8->text());
+    var(ret ? "实收金额" : "实付金额", money::moneyText(AdvEdit9->value()));
+    var("优惠金额", money::moneyText(AdvEdit10->value()));
+    var("欠款金额", AdvEdit11->text());
+    var("备注", AdvEdit12->text());
+    var("发票号", AdvEdit7->text());
+    var("结算方式", AdvComboBox3->currentText());
+    job.fields = {QStringLiteral("P_ID"), QStringLiteral("P_Name"), QStringLiteral("dj"), QStringLiteral("sl"), QStringLiteral("zje"),
+                  QStringLiteral("P_Unit"), QStringLiteral("P_Import"), QStringLiteral("bz"), QStringLiteral("P_Type")};
+    if (!direct)
+        for (int r = 0; r < DBGridEh1->rowCount(); ++r) {
+            QVariantList row;
+            for (const QString& f : job.fields)
+                row << DBGridEh1->value(r, f);
+            job.lines << row;
+        }
     hook(this, job);
 }
 

@@ -4,7 +4,10 @@
 // (T_Table) under the document number; posting goes through purchasing::post.
 #include "purchasing/PurchasePosting.h"
 
-#include <QMap>
+#include <QList>
+#include <QPair>
+#include <QStringList>
+#include <QVariant>
 #include <QWidget>
 #include <functional>
 
@@ -28,20 +31,31 @@ class QtyEdit;
 
 namespace purchasing {
 
-// What a print of a receipt or return needs: the template, the header variables (already
-// quoted texts as the templates read them) and the statement of the lines.
+// What a print of a receipt or return needs. After posting the print family reads the document
+// from the books by its number; before saving it gets the header variables (plain text) and the
+// lines as the form holds them.
 struct PrintJob {
     DocKind kind = DocKind::Receipt;
-    QString templateFile; // "report/rkd.rmf" or "report/thd.rmf"
-    bool direct = false;  // after posting: print through the print dialog; else preview
-    QMap<QString, QString> variables;
-    QString lineSql;
-    QVariantList lineArgs;
+    QString number;
+    bool direct = false; // after posting: through the print dialog; else the preview
+    QList<QPair<QString, QString>> variables;
+    QStringList fields;  // of each line: P_ID, P_Name, dj, sl, zje, P_Unit, P_Import, bz, P_Type
+    QList<QVariantList> lines;
+    QString variable(const QString& name) const
+    {
+        for (const auto& [n, v] : variables)
+            if (n == name)
+                return v;
+        return {};
+    }
 };
 using PrintHook = std::function<void(QWidget* parent, const PrintJob& job)>;
 // The print family installs its printer here; without one nothing is printed.
 void setPrintHook(PrintHook hook);
 PrintHook printHook();
+// "单据设置": the template designer on "rkd" or "thd"; without one the item does nothing.
+using DesignHook = std::function<void(const QString& kind, QWidget* parent)>;
+void setDesignHook(DesignHook hook);
 
 // Reopening a sheet: the sheet opener of the document services, found in the function registry
 // as "TF_OpenTempSheet". It is given the properties "SheetKind" (2 receipt, 3 return) and

@@ -5,6 +5,7 @@
 #include "customers/CountCardService.h"
 #include "customers/PointsService.h"
 #include "platform/DateText.h"
+#include "purchasing/payment/PaymentPosting.h"
 #include "platform/Db.h"
 #include "purchasing/PurchasePosting.h"
 #include "tools/SampleCommon.h"
@@ -202,6 +203,40 @@ bool returnGoods(Poster& p)
     return true;
 }
 
+// A partial payment to a supplier with open receipts: one to three of them ticked in list
+// order, most of what they owe paid, sometimes with a small discount or a little paid ahead.
+bool paySupplier(Poster& p)
+{
+    const QVariantList row = pickRow(p.ctx.db, QStringLiteral("Provide_id"), QStringLiteral("PJ_RK"),
+                                     QStringLiteral("dj_zt=1 and round(YF_je-SF_je-YH_je-YFK_JE,4)>0"), QStringLiteral("Provide_id"),
+                                     QStringLiteral("%1").arg(p.rng.between(1, 99999), 5, 10, QLatin1Char('0')));
+    if (row.isEmpty())
+        return false;
+    payment::PaymentDoc doc;
+    doc.supplierId = row.at(0).toString();
+    const QList<payment::OpenReceipt> open = payment::openReceipts(p.ctx.db, doc.supplierId);
+    if (open.isEmpty())
+        return false;
+    const int ticked = std::min<int>(int(open.size()), p.rng.between(1, 3));
+    Money owed;
+    for (int i = 0; i < ticked; ++i) {
+        doc.ticked << open.at(i).id;
+        owed += open.at(i).payable - open.at(i).paid - open.at(i).discount - open.at(i).prepayment;
+    }
+    // 40 to 100 % of what they owe, in whole yuan, at least 1.
+    const qint64 share = owed.truncated() * p.rng.between(40, 100) / 100;
+    doc.amount = Money::fromInt(std::max<qint64>(1, share));
+    if (p.rng.chance(20))
+        doc.discount = Money::fromInt(p.rng.between(1, 20));
+    if (p.rng.chance(10))
+        doc.amount += Money::fromInt(p.rng.between(10, 200));
+    doc.date = p.ctx.now().date();
+    doc.settlement = p.settlements.isEmpty() ? QStringLiteral("现金") : p.rng.pick(p.settlements);
+    doc.handler = p.handlers.isEmpty() ? p.ctx.operatorName : p.rng.pick(p.handlers);
+    payment::post(p.ctx, doc);
+    return true;
+}
+
 // The document kinds and how often each comes. A kind whose maker finds nothing to post on
 // (no points, no card with uses left) gives way to another.
 struct Kind {
@@ -217,6 +252,7 @@ const Kind kKinds[] = {
     {"count-card use", 4, useCountCard},
     {"purchase receipt", 6, receiveGoods},
     {"purchase return", 1, returnGoods},
+    {"supplier payment", 2, paySupplier},
 };
 
 // The latest time any document or ledger row of the set carries; the first day of 2026 for a
@@ -244,7 +280,7 @@ QDateTime nextMoment(Rng& rng, const QDateTime& t)
 
 void postDocuments(const QSqlDatabase& db, const PostOptions& options, const Progress& progress)
 {
-    Poster p{{}, Rng(options.seed), {}, {}, {}, {}};
+    Poster p{{}, Rng(options.seed), {}, {}, {}, {}, {}, {}, {}, {}, 0};
     p.ctx.db = db;
     p.ctx.operatorName = QStringLiteral("admin");
     p.ctx.operatorCode = QStringLiteral("01");
@@ -270,7 +306,7 @@ void postDocuments(const QSqlDatabase& db, const PostOptions& options, const Pro
     q = db::exec(db, QStringLiteral("select W_Name from WareBasic order by rowid"));
     while (q.next())
         p.warehouses << q.value(0).toString();
-    q = db::exec(db, QStringLiteral("select Personnel_Name from PersonnelBasic where coalesce(Personnel_Stop,0)=0 order by rowid"));
+    q = db::exec(db, QStringLiteral("select Personnel_Name from PersonnelBasic where coalesce(Personnel_Stop,0)=0 order by Personnel_id"));
     while (q.next())
         p.handlers << q.value(0).toString();
     q = db::exec(db, QStringLiteral("select Settlement from Settlement order by rowid"));

@@ -260,8 +260,8 @@ void TestPurchaseForms::postingAndNextSheet()
     seed(s.db());
     QString printed;
     purchasing::setPrintHook([&](QWidget*, const purchasing::PrintJob& job) {
-        printed = job.templateFile + u' ' + job.variables.value(QStringLiteral("单号")) + u' '
-                  + job.variables.value(QStringLiteral("实付金额"));
+        printed = (job.direct ? QStringLiteral("direct ") : QStringLiteral("preview ")) + job.number + u' '
+                  + job.variable(QStringLiteral("实付金额")) + u' ' + QString::number(job.lines.size());
     });
     const auto unhook = qScopeGuard([] { purchasing::setPrintHook({}); });
     TF_P_Purchase f;
@@ -273,13 +273,15 @@ void TestPurchaseForms::postingAndNextSheet()
     f.AdvEdit7->setText(QStringLiteral("FP-1"));
     f.AdvEdit1->setText(QStringLiteral("随手改的名字"));
     const QString number = f.AdvEdit6->text();
+    f.printSheet();
+    QCOMPARE(printed, QStringLiteral("preview %1 30.00 2").arg(number));
     answerPrompt(false);
     f.save();
     QCOMPARE(count(QStringLiteral("select count(*) from StockChange where Zt=2")), 2);
     QCOMPARE(db::scalar(s.db(), QStringLiteral("select Provide_Name||'|'||SF_je||'|'||YF_je from PJ_RK where id=:v0"), {number})
                  .toString(),
              QStringLiteral("华通配件|30.0|49.0"));
-    QCOMPARE(printed, QStringLiteral("report/rkd.rmf '%1' '30.00'").arg(number));
+    QCOMPARE(printed, QStringLiteral("direct %1 30.00 0").arg(number));
     // The next sheet: the next number, nothing left, the default supplier.
     QCOMPARE(f.AdvEdit6->text(), number.left(13) + QStringLiteral("0002"));
     QCOMPARE(f.lineCount(), 0);

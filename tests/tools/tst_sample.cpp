@@ -271,12 +271,13 @@ void TestSample::post()
         const int uses = count(db, QStringLiteral("select count(*) from jcxf"));
         const int receipts = count(db, QStringLiteral("select count(*) from PJ_RK where dj_zt=1"));
         const int returns = count(db, QStringLiteral("select count(*) from PJ_RK where dj_zt=2"));
-        QVERIFY(credits > 0 && debits > 0 && topUps > 0 && uses > 0 && receipts > 0 && returns > 0);
-        QCOMPARE(credits + debits + topUps + uses + receipts + returns, 400);
+        const int payments = count(db, QStringLiteral("select count(*) from PJ_RK where dj_zt=3 and Sm like '付款:%'"));
+        QVERIFY(credits > 0 && debits > 0 && topUps > 0 && uses > 0 && receipts > 0 && returns > 0 && payments > 0);
+        QCOMPARE(credits + debits + topUps + uses + receipts + returns + payments, 400);
         QCOMPARE(count(db, QStringLiteral("select count(*) from jfjl")), jfjl + credits + debits);
         QVERIFY(r.err.contains(QStringLiteral("points credit %1, points debit %2, count-card top-up %3, count-card use %4, "
-                                              "purchase receipt %5, purchase return %6")
-                                   .arg(credits).arg(debits).arg(topUps).arg(uses).arg(receipts).arg(returns)));
+                                              "purchase receipt %5, purchase return %6, supplier payment %7")
+                                   .arg(credits).arg(debits).arg(topUps).arg(uses).arg(receipts).arg(returns).arg(payments)));
         // Receipts come with several lines, some on credit, some paid in part.
         QVERIFY(count(db, QStringLiteral("select count(*) from PJ_RK where dj_zt=1 and SF_je=0")) > 0);
         QVERIFY(count(db, QStringLiteral("select count(*) from PJ_RK where dj_zt=1 and SF_je>0 and SF_je<YF_je-YH_je")) > 0);
@@ -350,7 +351,9 @@ void TestSample::killedProcess()
     ::kill(pid_t(p.processId()), SIGKILL);
     p.waitForFinished();
     QCOMPARE(p.exitStatus(), QProcess::CrashExit);
-    QVERIFY(countIn(path, QStringLiteral("select count(*) from jfjl")) + countIn(path, QStringLiteral("select count(*) from jcxf")) > 1000);
+    QVERIFY(countIn(path, QStringLiteral("select count(*) from jfjl")) + countIn(path, QStringLiteral("select count(*) from jcxf"))
+                + countIn(path, QStringLiteral("select count(*) from PJ_RK where dj_zt in (1,2)"))
+            > 1000);
     QCOMPARE(allBreaches(path), QStringList());
 }
 

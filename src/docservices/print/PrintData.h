@@ -1,0 +1,50 @@
+#pragma once
+// What each document kind prints: the header variables and the line datasets, read from the
+// books by document number. No widgets: the print calls (DocumentPrint.h) put them into the
+// kind's template.
+#include "platform/report/DataSet.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <optional>
+
+namespace docprint {
+
+struct PrintData {
+    QString kind;                 // template kind: "xsd"
+    bool companyVariables = true; // the company texts are added (not on the vouchers)
+    report::Variables variables;  // plain text, never evaluated
+    std::optional<report::DataSet> lines1; // RMDBDataSet1: parts lines
+    std::optional<report::DataSet> lines2; // RMDBDataSet2: labour lines of repair documents
+};
+
+// Goods documents with a counterpart and money. Returns print their quantities and amounts
+// positive.
+PrintData PrintRK(const QSqlDatabase& db, const QString& id);   // purchase receipt
+PrintData PrintTH(const QSqlDatabase& db, const QString& id);   // purchase return
+PrintData PrintXS(const QSqlDatabase& db, const QString& id);   // sale
+PrintData PrintXSTH(const QSqlDatabase& db, const QString& id); // sales return
+// Repair order and repair estimate (the estimate's amounts as stored, not "0.00").
+PrintData PrintWXD(const QSqlDatabase& db, const QString& id);
+PrintData PrintGJD(const QSqlDatabase& db, const QString& id);
+// Stock documents: a transfer prints its receiving half, losses and overflows their lines.
+PrintData PrintDBD(const QSqlDatabase& db, const QString& id);
+PrintData PrintBSD(const QSqlDatabase& db, const QString& id);
+PrintData PrintBYD(const QSqlDatabase& db, const QString& id);
+// Vouchers: the header row alone; the company is one of the two parties.
+PrintData PrintSKD(const QSqlDatabase& db, const QString& id, const QString& companyName); // customer receipt
+PrintData PrintFKD(const QSqlDatabase& db, const QString& id, const QString& companyName); // supplier payment
+
+// The family by method, for callers that choose by the document's kind.
+enum class Method { RK, TH, XS, XSTH, WXD, GJD, DBD, BSD, BYD, SKD, FKD };
+PrintData build(Method method, const QSqlDatabase& db, const QString& id, const QString& companyName);
+// The method that prints a StockChange kind: 1 and 2 the receipt, 3 the purchase return, 4 the
+// sale, 5 the sales return, 6 the repair order, 7 and 8 the transfer, 9 the loss, 10 the
+// overflow; none for other kinds.
+std::optional<Method> methodForZt(int zt);
+
+// The balance note of the sale and repair prints: "客户欠款：120.00", or "客户预付：50.00" for a
+// negative balance.
+QString balanceNote(const QVariant& balance);
+
+} // namespace docprint

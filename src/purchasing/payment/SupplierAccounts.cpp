@@ -1,0 +1,146 @@
+#include "purchasing/payment/SupplierAccounts.h"
+
+#include "core/ledger/SupplierDocs.h"
+#include "platform/DateText.h"
+#include "platform/Db.h"
+
+namespace payment {
+
+namespace {
+
+// " and ..." conditions with their values appended to args (":v<n>" by position).
+class Where {
+public:
+    explicit Where(QVariantList& args) : m_args(args) {}
+    Where& add(const QString& condition, const QVariantList& values)
+    {
+        QString c = condition;
+        for (int i = int(values.size()) - 1; i >= 0; --i)
+            c.replace(QStringLiteral("?%1").arg(i), QStringLiteral(":v%1").arg(m_args.size() + i));
+        m_args << values;
+        m_text += QStringLiteral(" and ") + c;
+        return *this;
+    }
+    Where& dates(const AccountsFilter& f, const QString& column)
+    {
+        return add(QStringLiteral("%1>=?0 and %1<?1").arg(column),
+                   {datetext::toText(f.from), datetext::rangeEnd(datetext::toText(f.to))});
+    }
+    Where& supplier(const AccountsFilter& f, const QString& column)
+    {
+        return f.supplierName.trimmed().isEmpty() ? *this
+                                                  : add(column + QStringLiteral("=?0"), {f.supplierName.trimmed()});
+    }
+    Where& handler(const AccountsFilter& f, const QString& column)
+    {
+        return f.handler.isEmpty() ? *this : add(column + QStringLiteral("=?0"), {f.handler});
+    }
+    const QString& text() const { return m_text; }
+
+private:
+    QVariantList& m_args;
+    QString m_text;
+};
+
+QString owed(const QString& prefix = {}) { return QStringLiteral("round(%1,4)").arg(ledger::supplierOutstandingSql(prefix)); }
+
+} // namespace
+
+SearchQuery supplierSummary(const AccountsFilter& f)
+{
+    SearchQuery s;
+    Where w(s.args);
+    w.supplier(f, QStringLiteral("Provide_Name"));
+    if (!f.allAccounts)
+        w.dates(f, QStringLiteral("Date_Time")).handler(f, QStringLiteral("Personnel_Name"));
+    s.sql = QStringLiteral("select Provide_id,Provide_Name,round(total(YF_je),4) YF,round(total(SF_je),4) SF,"
+                           "round(total(YH_je),4) YH,round(total(%1),4) qk from PJ_RK where coalesce(Provide_Name,'')<>''%2 "
+                           "group by Provide_id,Provide_Name order by Provide_id")
+                .arg(ledger::supplierOutstandingSql(), w.text());
+    return s;
+}
+
+SearchQuery supplierDocuments(const AccountsFilter& f, const QString& supplierId)
+{
+    SearchQuery s;
+    Where w(s.args);
+    w.add(QStringLiteral("Provide_id=?0"), {supplierId});
+    if (!f.allAccounts)
+        w.dates(f, QStringLiteral("Date_Time"));
+    s.sql = QStringLiteral("select id,Date_Time,Sm,Personnel_Name,YF_je,SF_je,YH_je,%1 qk,bz BZ from PJ_RK where 1%2 "
+                           "order by Date_Time desc")
+                .arg(owed(), w.text());
+    return s;
+}
+
+SearchQuery documentLedger(const AccountsFilter& f, int kind)
+{
+    SearchQuery s;
+    Where w(s.args);
+    w.dates(f, QStringLiteral("Date_Time")).supplier(f, QStringLiteral("Provide_Name")).handler(f, QStringLiteral("Personnel_Name"));
+    if (kind != 0)
+        w.add(QStringLiteral("dj_zt=?0"), {kind});
+    s.sql = QStringLiteral("select id,Date_Time,Sm,Personnel_Name,YF_je,SF_je,YH_je,%1 qk,bz BZ,dj_zt Dj_zt,Provide_id,"
+                           "Provide_Name from PJ_RK where 1%2 order by Date_Time desc")
+                .arg(owed(), w.text());
+    return s;
+}
+
+SearchQuery documentLines(const QString& docNo)
+{
+    return {QStringLiteral("select s.id,s.Date_Time,s.DW_Name,s.W_Name,s.P_ID,p.P_Name,p.P_Unit,s.Dj dj,abs(s.Sl) sl,"
+                           "round(s.Dj*abs(s.Sl),4) zje from StockChange s join PartBasic p on p.P_ID=s.P_ID where s.id=:v0 "
+                           "order by s.Auto_ID"),
+            {docNo}};
+}
+
+SearchQuery paymentDocuments(const AccountsFilter& f)
+{
+    SearchQuery s;
+    Where w(s.args);
+    w.dates(f, QStringLiteral("Date_Time")).supplier(f, QStringLiteral("Provide_Name")).handler(f, QStringLiteral("Personnel_Name"));
+    s.sql = QStringLiteral("select id ID,Date_Time,Provide_Name,Personnel_Name,SF sf,YH yh,Settlement,dj_zt Dj_zt,Provide_id "
+                           "from PJ_RK where (round(SF,4)<>0 or round(YH,4)<>0)%1 order by Date_Time desc")
+                .arg(w.text());
+    return s;
+}
+
+SearchQuery reconciliationLines(const AccountsFilter& f)
+{
+    SearchQuery s;
+    Where w(s.args);
+    w.dates(f, QStringLiteral("s.Date_Time")).supplier(f, QStringLiteral("s.DW_Name")).handler(f, QStringLiteral("s.Personnel_Name"));
+    s.sql = QStringLiteral("select s.Auto_ID,s.id,s.Date_Time,s.DW_Name,s.Ztsm,s.P_ID,p.P_Name,s.Dj dj,s.Sl sl,"
+                           "round(s.Dj*s.Sl,4) zje,s.Compare_ZW,s.Zt,s.DW_ID from StockChange s join PartBasic p on p.P_ID=s.P_ID "
+                           "where s.Zt in (2,3)%1 order by s.Date_Time desc,s.Auto_ID desc")
+                .arg(w.text());
+    return s;
+}
+
+void setReconciled(const QSqlDatabase& db, qint64 movementId, bool on)
+{
+    db::exec(db, QStringLiteral("update StockChange set Compare_ZW=:v0 where Auto_ID=:v1"), {on ? 1 : 0, movementId});
+}
+
+SearchQuery supplierSearch(const QString& text)
+{
+    SearchQuery s;
+    s.sql = QStringLiteral("select Provide_id,Provide_Name,Provide_Linkman,Provide_Tel,Provide_Address,mr,Provide_Stop,Provide_BZ "
+                           "from ProvideBasic where coalesce(Provide_Stop,0)=0");
+    const QString t = text.trimmed();
+    if (!t.isEmpty()) {
+        s.sql += QStringLiteral(" and (Provide_id like :v0 escape '\\' or Provide_Name like :v0 escape '\\' "
+                                "or Provide_NameShort like :v0 escape '\\' or Provide_Tel like :v0 escape '\\')");
+        s.args << masterdata::containsPattern(t);
+    }
+    s.sql += QStringLiteral(" order by Provide_id");
+    return s;
+}
+
+SearchQuery paymentHistory(const QString& docNo)
+{
+    return {QStringLiteral("select Fk_ID,Date_Time,Fk_je,Yh_je YH_JE,Settlement,zt from GhsFk where FkTo_ID=:v0 order by rowid"),
+            {docNo}};
+}
+
+} // namespace payment
