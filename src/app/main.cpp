@@ -18,6 +18,8 @@
 #include "platform/SingleInstance.h"
 #include "platform/sms/HttpSmsGateway.h"
 #include "purchasing/reports/PurchaseReportsRegistration.h"
+#include "purchasing/PurchaseForms.h"
+#include "purchasing/PurchaseRegistration.h"
 
 #include <QLabel>
 #include <QLibraryInfo>
@@ -49,6 +51,7 @@ int main(int argc, char* argv[])
     masterdata::registerMasterData(registry);
     customers::registerCustomers(registry);
     docservices::registerDocDialogs(registry);
+    purchasing::registerPurchasing(registry);
     docservices::registerReportDesigner(registry);
     docprint::registerPrintFamily();
     payment::registerPayment(registry);
@@ -58,6 +61,27 @@ int main(int argc, char* argv[])
                                         : kind == payment::PrintKind::Return ? docprint::Method::TH
                                                                              : docprint::Method::FKD;
         docprint::print(method, docNo, direct ? docprint::Output::PrintDialog : docprint::Output::Preview, parent);
+    });
+    // So do the receipt and the return: after posting by number, before saving from the form.
+    purchasing::setPrintHook([](QWidget* parent, const purchasing::PrintJob& job) {
+        const bool receipt = job.kind == purchasing::DocKind::Receipt;
+        if (job.direct) {
+            docprint::print(receipt ? docprint::Method::RK : docprint::Method::TH, job.number, docprint::Output::PrintDialog, parent);
+            return;
+        }
+        docprint::PrintData data;
+        data.kind = receipt ? QStringLiteral("rkd") : QStringLiteral("thd");
+        for (const auto& [name, value] : job.variables)
+            data.variables.set(name, value);
+        report::DataSet lines(job.fields);
+        for (const QVariantList& row : job.lines)
+            lines.appendRow(row);
+        data.lines1 = lines;
+        docprint::output(data, docprint::Output::Preview, parent);
+    });
+    purchasing::setDesignHook([](const QString& kind, QWidget* parent) {
+        TF_Report designer(parent);
+        designer.designKind(kind);
     });
     payment::setTemplateDesigner([](const QString& kind, QWidget* parent) {
         TF_Report designer(parent);
