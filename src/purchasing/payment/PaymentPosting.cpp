@@ -96,11 +96,9 @@ Posted post(const ledger::Context& ctx, const PaymentDoc& doc)
     a.setAmounts(doc.amount, doc.discount);
 
     const auto journalRow = [&](const QString& to, Money cash, Money discount) {
-        db::writeCached(db,
-                 QStringLiteral("insert into GhsFk(Fk_ID,Date_Time,Fk_je,Settlement,FkTo_ID,zt,Provide_id,Provide_Name,Yh_je,"
-                                "Personnel_Name) values(:v0,:v1,:v2,:v3,:v4,3,:v5,:v6,:v7,:v8)"),
-                 {out.number, out.dateTime, cash.toDb(), doc.settlement, to, doc.supplierId, out.supplierName,
-                  discount.toDb(), doc.handler});
+        ledger::writeSupplierPayment(ctx, {out.number, to, ledger::SupplierPaymentKind::PaymentPart, out.dateTime,
+                                           doc.supplierId, out.supplierName, doc.handler, doc.settlement, cash,
+                                           discount});
     };
 
     QString allocatedTo;
