@@ -73,8 +73,15 @@ void BM_GridToPdf2000(benchmark::State& state)
 {
     GridPrintJob job;
     job.titleLines = {QStringLiteral("销售及退货查询"), QStringLiteral("仓库名称：所有仓库")};
-    job.columns = {{QStringLiteral("单号"), 35}, {QStringLiteral("日期"), 35}, {QStringLiteral("客户"), 40},
-                   {QStringLiteral("配件名称"), 45}, {QStringLiteral("金额"), 25, Qt::AlignRight | Qt::AlignVCenter}};
+    const auto column = [](const QString& title, double widthMm, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter) {
+        GridPrintColumn c;
+        c.title = title;
+        c.widthMm = widthMm;
+        c.alignment = alignment;
+        return c;
+    };
+    job.columns = {column(QStringLiteral("单号"), 35), column(QStringLiteral("日期"), 35), column(QStringLiteral("客户"), 40),
+                   column(QStringLiteral("配件名称"), 45), column(QStringLiteral("金额"), 25, Qt::AlignRight | Qt::AlignVCenter)};
     for (int i = 1; i <= 2000; ++i)
         job.rows << QStringList{QStringLiteral("CK2024%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("2024-05-06 10:21:33"),
                                 QStringLiteral("客户%1").arg(i % 37), QStringLiteral("机油滤清器%1").arg(i), QStringLiteral("%1.00").arg(i)};

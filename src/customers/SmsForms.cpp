@@ -40,8 +40,6 @@ namespace {
 
 const QString kNotLoggedIn = QStringLiteral("用户未登录，请先登录！");
 
-QString fmtDate(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
-
 grid::Column col(const char* field, const char* title)
 {
     return grid::Column(QString::fromUtf8(field), QString::fromUtf8(title));

@@ -439,7 +439,7 @@ void createSampleSet(const QString& path, const NewSetOptions& options, const Pr
                     const int first = rng.below(kWarehouses.size() - 1);
                     for (int w = 0; w < wares; ++w) {
                         const Fixed4 cost = (p.purchase1 * Fixed4::fromString(QStringLiteral("0.95"))).rounded(2);
-                        check(masterdata::saveOpeningStock(ctx, {kWarehouses.at(first + w), p.id, Fixed4::fromInt(rng.between(1, 50)), cost}),
+                        check(masterdata::saveOpeningStock(ctx, {kWarehouses.at(first + w), p.id, Fixed4::fromInt(rng.between(1, 50)), cost, {}}),
                               QStringLiteral("opening stock %1").arg(p.id));
                     }
                 }
