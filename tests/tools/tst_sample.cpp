@@ -269,8 +269,11 @@ void TestSample::post()
         const int debits = count(db, QStringLiteral("select count(*) from jfjl where jf_js>0"));
         const int topUps = count(db, QStringLiteral("select count(*) from jcxm")) - jcxm;
         const int uses = count(db, QStringLiteral("select count(*) from jcxf"));
-        QVERIFY(credits > 0 && debits > 0 && topUps > 0 && uses > 0);
-        QCOMPARE(credits + debits + topUps + uses, 400);
+        // The base set has no open sales: its customer receipts are all prepayments.
+        const int receipts = count(db, QStringLiteral("select count(*) from PJ_CK where Dj_zt=3 and sm like '收款:%'"));
+        QVERIFY(credits > 0 && debits > 0 && topUps > 0 && uses > 0 && receipts > 0);
+        QCOMPARE(credits + debits + topUps + uses + receipts, 400);
+        QVERIFY(r.err.contains(QStringLiteral("customer receipt %1").arg(receipts)));
         QCOMPARE(count(db, QStringLiteral("select count(*) from jfjl")), jfjl + credits + debits);
         QVERIFY(r.err.contains(QStringLiteral("points credit %1, points debit %2, count-card top-up %3, count-card use %4")
                                    .arg(credits).arg(debits).arg(topUps).arg(uses)));
