@@ -94,6 +94,8 @@ TF_SK::TF_SK(QWidget* parent) : QWidget(parent)
     AdvEditBtn1 = edit(this, QStringLiteral("AdvEditBtn1"));
     AdvEditBtn1->setToolTip(QStringLiteral("可以输入客户编号、名称、简码或车牌号查询"));
     AdvEditBtn1Button = toolButton(this, QStringLiteral("AdvEditBtn1Button"), QStringLiteral(">"));
+    AdvEditBtn2->setMinimumWidth(100);
+    AdvEditBtn1->setMinimumWidth(150);
     BitBtn1 = button(this, QStringLiteral("BitBtn1"), QStringLiteral("查询"));
     SpeedButton10 = toolButton(this, QStringLiteral("SpeedButton10"), QStringLiteral("导出"));
     SpeedButton12 = toolButton(this, QStringLiteral("SpeedButton12"), QStringLiteral("打印"));
