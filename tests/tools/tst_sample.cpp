@@ -306,8 +306,9 @@ void TestSample::killedPost_data()
     QTest::newRow("points, ledger row") << "jfjl" << "INSERT" << 9 << "jfjl";
     QTest::newRow("card use, count") << "jcxm" << "UPDATE" << 4 << "jcxf";
     QTest::newRow("card use, use row") << "jcxf" << "INSERT" << 5 << "jcxf";
-    QTest::newRow("top-up, card") << "jcxm" << "INSERT" << 2 << "PJ_CK";
-    QTest::newRow("top-up, header") << "PJ_CK" << "INSERT" << 3 << "PJ_CK";
+    QTest::newRow("top-up, card") << "jcxm" << "INSERT" << 2 << "jcxm";
+    // Top-ups and customer receipts each write one header.
+    QTest::newRow("top-up or receipt, header") << "PJ_CK" << "INSERT" << 3 << "PJ_CK";
 }
 
 // Killed at a write inside the n-th document of a kind: the n−1 before it stay posted, the n-th
