@@ -8,6 +8,7 @@
 #include "customers/CustomerRegistration.h"
 #include "customers/SmsForms.h"
 #include "docservices/DocDialogsRegistration.h"
+#include "docservices/reports/ReportGrids.h"
 #include "docservices/designer/ReportForm.h"
 #include "docservices/print/DocumentPrint.h"
 #include "masterdata/MasterDataRegistration.h"
@@ -17,6 +18,9 @@
 #include "platform/MessageBox.h"
 #include "platform/SingleInstance.h"
 #include "platform/sms/HttpSmsGateway.h"
+#include "purchasing/reports/PurchaseReportsRegistration.h"
+#include "purchasing/PurchaseForms.h"
+#include "purchasing/PurchaseRegistration.h"
 
 #include <QLabel>
 #include <QLibraryInfo>
@@ -48,6 +52,7 @@ int main(int argc, char* argv[])
     masterdata::registerMasterData(registry);
     customers::registerCustomers(registry);
     docservices::registerDocDialogs(registry);
+    purchasing::registerPurchasing(registry);
     docservices::registerReportDesigner(registry);
     docprint::registerPrintFamily();
     payment::registerPayment(registry);
@@ -59,9 +64,40 @@ int main(int argc, char* argv[])
                                                                              : docprint::Method::FKD;
         docprint::print(method, docNo, direct ? docprint::Output::PrintDialog : docprint::Output::Preview, parent);
     });
+    // So do the receipt and the return: after posting by number, before saving from the form.
+    purchasing::setPrintHook([](QWidget* parent, const purchasing::PrintJob& job) {
+        const bool receipt = job.kind == purchasing::DocKind::Receipt;
+        if (job.direct) {
+            docprint::print(receipt ? docprint::Method::RK : docprint::Method::TH, job.number, docprint::Output::PrintDialog, parent);
+            return;
+        }
+        docprint::PrintData data;
+        data.kind = receipt ? QStringLiteral("rkd") : QStringLiteral("thd");
+        for (const auto& [name, value] : job.variables)
+            data.variables.set(name, value);
+        report::DataSet lines(job.fields);
+        for (const QVariantList& row : job.lines)
+            lines.appendRow(row);
+        data.lines1 = lines;
+        docprint::output(data, docprint::Output::Preview, parent);
+    });
+    purchasing::setDesignHook([](const QString& kind, QWidget* parent) {
+        TF_Report designer(parent);
+        designer.designKind(kind);
+    });
     payment::setTemplateDesigner([](const QString& kind, QWidget* parent) {
         TF_Report designer(parent);
         designer.designKind(kind);
+    });
+    purchasing::registerPurchaseReports(registry);
+    // The purchase query previews its documents through the print family.
+    reports::setDocumentPrinter([](const QString& method, const QString& id, QWidget* parent) {
+        if (method == QLatin1String("PrintRK"))
+            docprint::print(docprint::Method::RK, id, docprint::Output::Preview, parent);
+        else if (method == QLatin1String("PrintTH"))
+            docprint::print(docprint::Method::TH, id, docprint::Output::Preview, parent);
+        else if (method == QLatin1String("PrintFKD"))
+            docprint::print(docprint::Method::FKD, id, docprint::Output::Preview, parent);
     });
 
     TForm1 form(nullptr, TForm1::Build::AfterLoginShows);

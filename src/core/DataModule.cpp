@@ -38,6 +38,9 @@ ledger::Context TDM::ledgerContext(const QSqlDatabase& db)
     ctx.operatorCode = ls.UserId;
     ctx.params.jfje = ls.SysJfje;
     ctx.params.jfjf = ls.SysJfjf;
+    ctx.params.purchasePriceTS = ls.SysPurchasePriceTS;
+    ctx.params.fkc = ls.SysFkc;
+    ctx.params.ckts = ls.SysCKTS;
     return ctx;
 }
 

@@ -3,6 +3,7 @@
 #include "core/AccountSetForms.h"
 #include "core/DataModule.h"
 #include "core/ErrorHandler.h"
+#include "core/Functions.h"
 #include "core/Login.h"
 #include "core/LoginState.h"
 #include "core/OftenPanel.h"
@@ -324,7 +325,14 @@ void TForm1::buildHomeTab()
         const char* caption;
         QWidget* frame;
     };
-    const auto makeFrame = [](const char* name, const char* frame, const char* title) {
+    const auto makeFrame = [](const char* name, const char* frame, const char* title) -> QWidget* {
+        // A subsystem may build its own panel ("TF_" + frame); otherwise the plain frame.
+        const QString cls = QStringLiteral("TF_") + QString::fromUtf8(frame);
+        if (const functions::FormFactory own = functions::Registry::instance().form(cls)) {
+            QWidget* f = own(nullptr);
+            f->setObjectName(QString::fromUtf8(name));
+            return f;
+        }
         auto* f = new TF_FunctionFrame(QString::fromUtf8(frame), QString::fromUtf8(title));
         f->setObjectName(QString::fromUtf8(name));
         return f;

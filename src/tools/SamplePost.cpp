@@ -7,6 +7,7 @@
 #include "platform/DateText.h"
 #include "purchasing/payment/PaymentPosting.h"
 #include "platform/Db.h"
+#include "purchasing/PurchasePosting.h"
 #include "sales/receipt/ReceiptPosting.h"
 #include "tools/SampleCommon.h"
 
@@ -30,8 +31,11 @@ struct Poster {
     QStringList cards;
     QStringList creditRemarks;
     QStringList debitRemarks;
-    QStringList settlements;
+    QStringList suppliers;  // codes of the suppliers not stopped
+    QStringList warehouses;
     QStringList handlers;
+    QStringList settlements;
+    qint64 lastPart = 0;    // rowid range of PartBasic
 };
 
 QStringList lines(const QString& text, const QStringList& otherwise)
@@ -112,6 +116,92 @@ bool useCountCard(Poster& p)
         return false;
     const qint64 used = p.rng.between(1, int(std::min<qint64>(row.at(2).toLongLong(), 2)));
     return customers::useCards(p.ctx, row.at(1).toString(), {{row.at(0).toLongLong(), used}}, QStringLiteral("到店消费")).ok();
+}
+
+// A purchase receipt of a few parts from one supplier: paid in full, on credit, or in part,
+// now and then with a discount.
+bool receiveGoods(Poster& p)
+{
+    if (p.suppliers.isEmpty() || p.warehouses.isEmpty() || p.lastPart == 0)
+        return false;
+    purchasing::PurchaseDoc d;
+    d.kind = purchasing::DocKind::Receipt;
+    d.date = p.ctx.now().date();
+    d.number = purchasing::nextNumber(p.ctx, d.kind, d.date);
+    d.supplierId = p.rng.pick(p.suppliers);
+    d.warehouse = p.rng.pick(p.warehouses);
+    d.handler = p.handlers.isEmpty() ? QString() : p.rng.pick(p.handlers);
+    d.settlement = p.rng.pick(p.settlements);
+    if (p.rng.chance(60))
+        d.invoiceNo = QStringLiteral("FP%1").arg(p.rng.between(100000, 999999));
+    const int lines = p.rng.chance(70) ? p.rng.between(1, 5) : p.rng.between(6, 20);
+    for (int i = 0; i < lines; ++i) {
+        const QVariantList part = pickRow(p.ctx.db, QStringLiteral("P_ID,Lately_PurchasePrice,P_PurchasePrice1"),
+                                          QStringLiteral("PartBasic"), QStringLiteral("coalesce(P_StopUse,0)=0"),
+                                          QStringLiteral("rowid"), p.rng.between(1, int(std::min<qint64>(p.lastPart, INT_MAX))));
+        if (part.isEmpty())
+            return false;
+        Money price = Money::fromVariant(part.at(1));
+        if (price.isZero())
+            price = Money::fromVariant(part.at(2));
+        if (price.isZero())
+            price = Money::fromUnits(qint64(p.rng.between(500, 50000)) * 100);
+        // Prices move a little from one delivery to the next.
+        price = price.mul(Money::fromUnits(qint64(p.rng.between(9500, 10500))), money::Rounding::HalfAwayFromZero).rounded(2);
+        d.lines << purchasing::PurchaseLine{part.at(0).toString(), price, money::Qty::fromInt(p.rng.between(1, 20)), {}};
+    }
+    const Money due = d.due();
+    const int way = p.rng.below(10);
+    if (way < 4)
+        d.paid = due;
+    else if (way < 7)
+        d.paid = Money();
+    else
+        d.paid = due.mul(Money::fromUnits(qint64(p.rng.between(1000, 9000))), money::Rounding::HalfAwayFromZero).roundTowardZero(0);
+    if (p.rng.chance(15) && d.paid < due)
+        d.discount = std::min(due - d.paid, Money::fromInt(p.rng.between(1, 20)));
+    purchasing::post(p.ctx, d);
+    return true;
+}
+
+// A purchase return of something a supplier delivered that is still in stock.
+bool returnGoods(Poster& p)
+{
+    const qint64 last = db::scalar(p.ctx.db, QStringLiteral("select coalesce(max(Auto_ID),0) from StockChange")).toLongLong();
+    if (last == 0)
+        return false;
+    const QVariantList moved = pickRow(p.ctx.db, QStringLiteral("id,DW_ID,W_Name"), QStringLiteral("StockChange"),
+                                       QStringLiteral("Zt=2"), QStringLiteral("Auto_ID"),
+                                       p.rng.between(1, int(std::min<qint64>(last, INT_MAX))));
+    if (moved.isEmpty())
+        return false;
+    purchasing::PurchaseDoc d;
+    d.kind = purchasing::DocKind::Return;
+    d.date = p.ctx.now().date();
+    d.number = purchasing::nextNumber(p.ctx, d.kind, d.date);
+    d.supplierId = moved.at(1).toString();
+    d.warehouse = moved.at(2).toString();
+    d.handler = p.handlers.isEmpty() ? QString() : p.rng.pick(p.handlers);
+    d.settlement = p.rng.pick(p.settlements);
+    d.remark = QStringLiteral("采购单：") + moved.at(0).toString();
+    QSqlQuery q = db::exec(p.ctx.db,
+                           QStringLiteral("select c.P_ID,c.Dj,s.Part_SL from StockChange c join Stock s on s.W_Name=c.W_Name and "
+                                          "s.P_ID=c.P_ID where c.id=:v0 and c.Zt=2 and s.Part_SL>=1 order by c.Auto_ID"),
+                           {moved.at(0)});
+    while (q.next() && d.lines.size() < 2) {
+        if (!p.rng.chance(60) && !d.lines.isEmpty())
+            continue;
+        const int most = int(std::min<qint64>(Money::fromVariant(q.value(2)).truncated(), 3));
+        d.lines << purchasing::PurchaseLine{q.value(0).toString(), Money::fromVariant(q.value(1)),
+                                            money::Qty::fromInt(p.rng.between(1, most)), QStringLiteral("质量问题")};
+    }
+    q.finish();
+    if (d.lines.isEmpty())
+        return false;
+    if (p.rng.chance(50))
+        d.paid = d.due();
+    purchasing::post(p.ctx, d);
+    return true;
 }
 
 // A partial payment to a supplier with open receipts: one to three of them ticked in list
@@ -195,6 +285,8 @@ const Kind kKinds[] = {
     {"points debit", 2, debitSomePoints},
     {"count-card top-up", 1, sellCountCard},
     {"count-card use", 4, useCountCard},
+    {"purchase receipt", 6, receiveGoods},
+    {"purchase return", 1, returnGoods},
     {"supplier payment", 2, paySupplier},
     {"customer receipt", 2, receiveFromCustomer},
 };
@@ -224,7 +316,7 @@ QDateTime nextMoment(Rng& rng, const QDateTime& t)
 
 void postDocuments(const QSqlDatabase& db, const PostOptions& options, const Progress& progress)
 {
-    Poster p{{}, Rng(options.seed), {}, {}, {}, {}, {}, {}};
+    Poster p{{}, Rng(options.seed), {}, {}, {}, {}, {}, {}, {}, {}, 0};
     p.ctx.db = db;
     p.ctx.operatorName = QStringLiteral("admin");
     p.ctx.operatorCode = QStringLiteral("01");
@@ -244,13 +336,22 @@ void postDocuments(const QSqlDatabase& db, const PostOptions& options, const Pro
     for (const Card& card : kCards)
         defaultCards << QString::fromUtf8(card.name);
     p.cards = lines(customers::cardNames(db).join(u'\n'), defaultCards);
-    q = db::exec(db, QStringLiteral("select Settlement from Settlement order by rowid"));
+    q = db::exec(db, QStringLiteral("select Provide_id from ProvideBasic where coalesce(Provide_Stop,0)=0 order by Provide_id"));
     while (q.next())
-        p.settlements << q.value(0).toString();
+        p.suppliers << q.value(0).toString();
+    q = db::exec(db, QStringLiteral("select W_Name from WareBasic order by rowid"));
+    while (q.next())
+        p.warehouses << q.value(0).toString();
     q = db::exec(db, QStringLiteral("select Personnel_Name from PersonnelBasic where coalesce(Personnel_Stop,0)=0 order by Personnel_id"));
     while (q.next())
         p.handlers << q.value(0).toString();
+    q = db::exec(db, QStringLiteral("select Settlement from Settlement order by rowid"));
+    while (q.next())
+        p.settlements << q.value(0).toString();
     q.finish();
+    if (p.settlements.isEmpty())
+        p.settlements << QStringLiteral("现金");
+    p.lastPart = db::scalar(db, QStringLiteral("select coalesce(max(rowid),0) from PartBasic")).toLongLong();
     if (p.customers.isEmpty())
         throw std::runtime_error("the set has no active customers to post documents for");
 

@@ -269,14 +269,22 @@ void TestSample::post()
         const int debits = count(db, QStringLiteral("select count(*) from jfjl where jf_js>0"));
         const int topUps = count(db, QStringLiteral("select count(*) from jcxm")) - jcxm;
         const int uses = count(db, QStringLiteral("select count(*) from jcxf"));
-        // The base set has no open sales: its customer receipts are all prepayments.
-        const int receipts = count(db, QStringLiteral("select count(*) from PJ_CK where Dj_zt=3 and sm like '收款:%'"));
-        QVERIFY(credits > 0 && debits > 0 && topUps > 0 && uses > 0 && receipts > 0);
-        QCOMPARE(credits + debits + topUps + uses + receipts, 400);
-        QVERIFY(r.err.contains(QStringLiteral("customer receipt %1").arg(receipts)));
+        const int receipts = count(db, QStringLiteral("select count(*) from PJ_RK where dj_zt=1"));
+        const int returns = count(db, QStringLiteral("select count(*) from PJ_RK where dj_zt=2"));
+        const int payments = count(db, QStringLiteral("select count(*) from PJ_RK where dj_zt=3 and Sm like '付款:%'"));
+        const int customerReceipts = count(db, QStringLiteral("select count(*) from PJ_CK where Dj_zt=3 and sm like '收款:%'"));
+        QVERIFY(credits > 0 && debits > 0 && topUps > 0 && uses > 0 && receipts > 0 && returns > 0 && payments > 0
+                && customerReceipts > 0);
+        QCOMPARE(credits + debits + topUps + uses + receipts + returns + payments + customerReceipts, 400);
+        QVERIFY(r.err.contains(QStringLiteral("customer receipt %1").arg(customerReceipts)));
         QCOMPARE(count(db, QStringLiteral("select count(*) from jfjl")), jfjl + credits + debits);
-        QVERIFY(r.err.contains(QStringLiteral("points credit %1, points debit %2, count-card top-up %3, count-card use %4")
-                                   .arg(credits).arg(debits).arg(topUps).arg(uses)));
+        QVERIFY(r.err.contains(QStringLiteral("points credit %1, points debit %2, count-card top-up %3, count-card use %4, "
+                                              "purchase receipt %5, purchase return %6, supplier payment %7")
+                                   .arg(credits).arg(debits).arg(topUps).arg(uses).arg(receipts).arg(returns).arg(payments)));
+        // Receipts come with several lines, some on credit, some paid in part.
+        QVERIFY(count(db, QStringLiteral("select count(*) from PJ_RK where dj_zt=1 and SF_je=0")) > 0);
+        QVERIFY(count(db, QStringLiteral("select count(*) from PJ_RK where dj_zt=1 and SF_je>0 and SF_je<YF_je-YH_je")) > 0);
+        QVERIFY(count(db, QStringLiteral("select count(*) from (select id from StockChange where Zt=2 group by id having count(*)>1)")) > 0);
         // Documents come after the set was made.
         QVERIFY(db::scalar(db, QStringLiteral("select min(rq) from jcxf")).toString()
                 > db::scalar(db, QStringLiteral("select max(rq) from jcxm where id<=:v0"), {jcxm}).toString());
@@ -309,6 +317,7 @@ void TestSample::killedPost_data()
     QTest::newRow("top-up, card") << "jcxm" << "INSERT" << 2 << "jcxm";
     // Top-ups and customer receipts each write one header.
     QTest::newRow("top-up or receipt, header") << "PJ_CK" << "INSERT" << 3 << "PJ_CK";
+    QTest::newRow("purchase, header") << "PJ_RK" << "INSERT" << 3 << "PJ_RK";
 }
 
 // Killed at a write inside the n-th document of a kind: the n−1 before it stay posted, the n-th
@@ -346,7 +355,9 @@ void TestSample::killedProcess()
     ::kill(pid_t(p.processId()), SIGKILL);
     p.waitForFinished();
     QCOMPARE(p.exitStatus(), QProcess::CrashExit);
-    QVERIFY(countIn(path, QStringLiteral("select count(*) from jfjl")) + countIn(path, QStringLiteral("select count(*) from jcxf")) > 1000);
+    QVERIFY(countIn(path, QStringLiteral("select count(*) from jfjl")) + countIn(path, QStringLiteral("select count(*) from jcxf"))
+                + countIn(path, QStringLiteral("select count(*) from PJ_RK where dj_zt in (1,2)"))
+            > 1000);
     QCOMPARE(allBreaches(path), QStringList());
 }
 

@@ -15,12 +15,11 @@ void changeBalance(const Context& ctx, const char* writer, const QString& table,
     db::requireTransaction(ctx.db, writer);
     if (delta.isZero())
         return;
-    QSqlQuery q = db::exec(ctx.db, QStringLiteral("select %1 from %2 where %3=:v0").arg(column, table, key), {id});
-    if (!q.next())
+    const QVariant before = db::scalarCached(ctx.db, QStringLiteral("select %1 from %2 where %3=:v0").arg(column, table, key), {id});
+    if (!before.isValid())
         throw db::DbError(QStringLiteral("%1 中没有编号为 %2 的记录").arg(table, id));
-    const Money balance = Money::fromVariant(q.value(0)) + delta;
-    q.finish();
-    db::exec(ctx.db, QStringLiteral("update %1 set %2=:v0 where %3=:v1").arg(table, column, key), {balance.toDb(), id});
+    const Money balance = Money::fromVariant(before) + delta;
+    db::writeCached(ctx.db, QStringLiteral("update %1 set %2=:v0 where %3=:v1").arg(table, column, key), {balance.toDb(), id});
 }
 
 } // namespace
@@ -92,10 +91,20 @@ int customerPoints(const QSqlDatabase& db, const QString& customerId)
                    .truncated());
 }
 
+void writeSupplierPayment(const Context& ctx, const SupplierPayment& row)
+{
+    db::requireTransaction(ctx.db, "writeSupplierPayment");
+    db::writeCached(ctx.db,
+                    QStringLiteral("insert into GhsFk(Fk_ID,FkTo_ID,zt,Date_Time,Provide_id,Provide_Name,Personnel_Name,"
+                                   "Settlement,Fk_je,Yh_je) values(:v0,:v1,:v2,:v3,:v4,:v5,:v6,:v7,:v8,:v9)"),
+                    {row.paymentId, row.paidId, int(row.kind), row.dateTime, row.supplierId, row.supplierName, row.handler,
+                     row.settlement, row.amount.toDb(), row.discount.toDb()});
+}
+
 void writeLog(const Context& ctx, const QString& text)
 {
     db::requireTransaction(ctx.db, "writeLog");
-    db::exec(ctx.db, QStringLiteral("insert into UseLog(Date_Time,U_Name,Content) values(:v0,:v1,:v2)"),
+    db::writeCached(ctx.db, QStringLiteral("insert into UseLog(Date_Time,U_Name,Content) values(:v0,:v1,:v2)"),
              {ctx.now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), ctx.operatorName, text});
 }
 

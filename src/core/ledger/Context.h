@@ -1,6 +1,8 @@
 #pragma once
 // What every ledger writer is handed: the connection, the operator, the clock and the
 // parameters a posting runs with. A posting builds one per document; tests fix the clock.
+#include "platform/Money.h"
+
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
@@ -12,6 +14,9 @@ namespace ledger {
 struct Params {
     std::int64_t jfje = 0; // points rule: an amount of jfje earns jfjf points
     std::int64_t jfjf = 0;
+    money::Money purchasePriceTS; // price alarm above the last purchase price; 0: off
+    bool fkc = false;             // goods may go out when stock is short
+    bool ckts = false;            // ask before posting a line short of stock
 };
 
 struct Context {

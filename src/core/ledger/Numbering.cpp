@@ -14,7 +14,7 @@ QString documentNumber(const QString& prefix, const QDate& date, const QString& 
 int nextSequence(const Context& ctx, MoveKind kind, const QDate& date)
 {
     const QString day = datetext::toText(date);
-    const QVariant last = db::scalar(
+    const QVariant last = db::scalarCached(
         ctx.db,
         QStringLiteral("select max(substr(id,-4)) from StockChange where Date_Time>=:v0 and Date_Time<:v1 and Zt=:v2 "
                        "and U_Name=:v3"),
@@ -26,7 +26,7 @@ int nextSequence(const Context& ctx, MoveKind kind, const QDate& date)
 
 bool numberTaken(const QSqlDatabase& db, const QString& number)
 {
-    return db::scalar(db,
+    return db::scalarCached(db,
                       QStringLiteral("select exists(select 1 from StockChange where id=:v0) or exists(select 1 from PJ_RK where id=:v0) "
                                      "or exists(select 1 from PJ_CK where id=:v0) or exists(select 1 from Del_pj where id=:v0) "
                                      "or exists(select 1 from Del_StockChange where id=:v0)"),

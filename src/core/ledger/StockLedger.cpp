@@ -2,6 +2,8 @@
 
 #include "platform/Db.h"
 
+#include <algorithm>
+
 namespace ledger {
 
 using money::Rounding;
@@ -193,6 +195,33 @@ StockRow setAverageCost(const Context& ctx, const QString& warehouse, const QStr
              {ctx.now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), partId, before->cost.toDb(), cost.toDb(),
               before->onHand.toDb(), ctx.operatorName, warehouse});
     return *before;
+}
+
+} // namespace ledger
+
+namespace ledger {
+
+QList<Shortfall> shortfalls(const QSqlDatabase& db, const QString& warehouse, const QList<QPair<QString, Qty>>& lines,
+                            ShortRule rule)
+{
+    QList<Shortfall> summed;
+    for (const auto& [partId, qty] : lines) {
+        auto it = std::find_if(summed.begin(), summed.end(),
+                               [&](const Shortfall& s) { return s.partId.compare(partId, Qt::CaseInsensitive) == 0; });
+        if (it == summed.end())
+            summed << Shortfall{partId, Qty(), qty};
+        else
+            it->qty += qty;
+    }
+    QList<Shortfall> out;
+    for (Shortfall& s : summed) {
+        const std::optional<StockRow> row = stockRow(db, warehouse, s.partId);
+        s.onHand = row ? row->onHand : Qty();
+        const bool isShort = rule == ShortRule::LessThanQty ? s.onHand < s.qty : s.onHand <= Qty();
+        if (isShort)
+            out << s;
+    }
+    return out;
 }
 
 } // namespace ledger

@@ -5,6 +5,8 @@
 #include "core/ledger/Context.h"
 #include "platform/Money.h"
 
+#include <QList>
+#include <QPair>
 #include <optional>
 
 namespace ledger {
@@ -98,5 +100,26 @@ std::optional<StockRow> stockRow(const QSqlDatabase& db, const QString& warehous
 // Returns the row as it was. Throws db::DbError outside a transaction, when the row is missing
 // or on any database error.
 StockRow setAverageCost(const Context& ctx, const QString& warehouse, const QString& partId, Money cost);
+
+} // namespace ledger
+
+namespace ledger {
+
+// When an outgoing quantity counts as short of stock.
+enum class ShortRule {
+    LessThanQty,   // on hand below the quantity (purchase return, transfer, loss)
+    NothingOnHand, // on hand 0 or less (sale, parts issue, repair)
+};
+
+struct Shortfall {
+    QString partId;
+    Qty onHand; // 0 when the part has no Stock row in the warehouse
+    Qty qty;    // the document's quantity of the part, its lines summed
+};
+
+// The parts of a document that are short in the warehouse, in the order they first appear.
+// Lines of one part are summed first; a part with no Stock row counts as 0 on hand.
+QList<Shortfall> shortfalls(const QSqlDatabase& db, const QString& warehouse,
+                            const QList<QPair<QString, Qty>>& lines, ShortRule rule);
 
 } // namespace ledger

@@ -571,6 +571,7 @@ void DataGrid::setColumns(const QList<Column>& columns)
     applyLayout();
     applySort();
     markFooterDirty();
+    m_header->updateGeometry(); // one or two title rows
 }
 
 void DataGrid::setModel(QAbstractItemModel* model)
@@ -755,6 +756,15 @@ QList<int> DataGrid::visibleColumns() const
             out << i;
     }
     return out;
+}
+
+bool DataGrid::hasTitleGroups() const
+{
+    for (int i : visibleColumns()) {
+        if (!m_columns[i].group.isEmpty())
+            return true;
+    }
+    return false;
 }
 
 void DataGrid::setColumnVisible(int column, bool visible)
@@ -1278,6 +1288,7 @@ report::GridPrintJob DataGrid::printJob(const QStringList& titleLines) const
         const Column& c = m_columns[i];
         report::GridPrintColumn pc;
         pc.title = c.title;
+        pc.group = c.group;
         const int logical = sourceColumn(i);
         const int width = logical >= 0 ? m_header->sectionSize(logical) : c.width;
         pc.widthMm = std::max(5.0, width * 25.4 / 96.0);

@@ -42,6 +42,7 @@ struct Column {
 
     QString field;
     QString title;
+    QString group;            // upper title shared by neighbouring columns; empty: one title
     int width = 80;           // pixels
     int decimals = -1;        // >= 0: numbers shown with that many decimals ("0.00")
     bool checkBox = false;    // a tick box for yes/no values
@@ -52,6 +53,8 @@ struct Column {
     int footerDecimals = -1;  // Footer::Sum; -1: the column's decimals, else 2
 
     Column& withWidth(int w) { width = w; return *this; }
+    // Places the column under an upper title: neighbours with the same group share it.
+    Column& under(const QString& upperTitle) { group = upperTitle; return *this; }
     Column& hidden() { visible = false; return *this; }
     Column& asCheckBox() { checkBox = true; return *this; }
     Column& aligned(Qt::Alignment a) { alignment = a; return *this; }
@@ -108,6 +111,8 @@ public:
     int GetDjIndex(const QString& field) const;
     // Visible columns in their order, as indexes into columns().
     QList<int> visibleColumns() const;
+    // True when a visible column stands under an upper title: the titles are then two rows.
+    bool hasTitleGroups() const;
     void setColumnVisible(int column, bool visible);
     void setColumnWidth(int column, int width);
     // Moves a column to another place in the order.

@@ -43,14 +43,42 @@ bool DataGrid::exportToXlsx(const QString& path, QString* error) const
     };
 
     lxw_error rc = LXW_NO_ERROR;
+    auto cellText = [](const QString& text) { return text.left(kMaxCellText).toUtf8(); };
+    // With upper titles the titles take two rows: an upper title merged over its neighbours, a
+    // column without one merged over both rows.
+    const bool twoRows = hasTitleGroups();
+    lxw_format* centred = nullptr;
+    if (twoRows) {
+        centred = workbook_add_format(book);
+        format_set_align(centred, LXW_ALIGN_CENTER);
+        format_set_align(centred, LXW_ALIGN_VERTICAL_CENTER);
+    }
     for (int j = 0; j < columns.size() && rc == LXW_NO_ERROR; ++j) {
         const Column& c = m_columns[columns[j]];
-        rc = worksheet_write_string(sheet, 0, lxw_col_t(j), c.title.left(kMaxCellText).toUtf8().constData(), nullptr);
         worksheet_set_column(sheet, lxw_col_t(j), lxw_col_t(j), std::max(4.0, c.width / 7.0), nullptr);
+        if (!twoRows) {
+            rc = worksheet_write_string(sheet, 0, lxw_col_t(j), cellText(c.title).constData(), nullptr);
+            continue;
+        }
+        if (c.group.isEmpty()) {
+            rc = worksheet_merge_range(sheet, 0, lxw_col_t(j), 1, lxw_col_t(j), cellText(c.title).constData(), centred);
+            continue;
+        }
+        rc = worksheet_write_string(sheet, 1, lxw_col_t(j), cellText(c.title).constData(), centred);
+        if (j > 0 && m_columns[columns[j - 1]].group == c.group)
+            continue; // written with the first column of the group
+        int last = j;
+        while (last + 1 < columns.size() && m_columns[columns[last + 1]].group == c.group)
+            ++last;
+        if (rc == LXW_NO_ERROR) {
+            rc = last > j ? worksheet_merge_range(sheet, 0, lxw_col_t(j), 0, lxw_col_t(last), cellText(c.group).constData(), centred)
+                          : worksheet_write_string(sheet, 0, lxw_col_t(j), cellText(c.group).constData(), centred);
+        }
     }
+    const int titleRows = twoRows ? 2 : 1;
     const int rows = rowCount();
     for (int r = 0; r < rows && rc == LXW_NO_ERROR; ++r) {
-        const lxw_row_t row = lxw_row_t(r + 1);
+        const lxw_row_t row = lxw_row_t(r + titleRows);
         for (int j = 0; j < columns.size() && rc == LXW_NO_ERROR; ++j) {
             const Column& c = m_columns[columns[j]];
             const QVariant v = value(r, c.field);

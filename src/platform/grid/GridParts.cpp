@@ -570,8 +570,43 @@ int GridHeader::filterHeight() const
 QSize GridHeader::sizeHint() const
 {
     QSize s = QHeaderView::sizeHint();
+    if (m_grid->hasTitleGroups())
+        s.rheight() *= 2;
     s.rheight() += filterHeight();
     return s;
+}
+
+QString GridHeader::groupOf(int logical) const
+{
+    const int column = m_grid->gridColumnOfLogical(logical);
+    return column >= 0 ? m_grid->columns()[column].group : QString();
+}
+
+QRect GridHeader::groupSpan(int logical, const QRect& titleRect) const
+{
+    const QString group = groupOf(logical);
+    int first = visualIndex(logical);
+    int last = first;
+    // Neighbours shown under the same upper title, hidden sections skipped.
+    for (int v = first - 1; v >= 0; --v) {
+        const int l = logicalIndex(v);
+        if (isSectionHidden(l))
+            continue;
+        if (groupOf(l) != group)
+            break;
+        first = v;
+    }
+    for (int v = last + 1; v < count(); ++v) {
+        const int l = logicalIndex(v);
+        if (isSectionHidden(l))
+            continue;
+        if (groupOf(l) != group)
+            break;
+        last = v;
+    }
+    const int left = sectionViewportPosition(logicalIndex(first));
+    const int right = sectionViewportPosition(logicalIndex(last)) + sectionSize(logicalIndex(last));
+    return QRect(left, titleRect.top(), right - left, titleRect.height() / 2);
 }
 
 void GridHeader::setFilterVisible(bool visible)
@@ -649,10 +684,25 @@ void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
 {
     if (!rect.isValid())
         return;
+    const QRect titleRect = rect.adjusted(0, 0, 0, -filterHeight());
     QStyleOptionHeaderV2 opt;
     initStyleOption(&opt);
-    opt.rect = rect.adjusted(0, 0, 0, -filterHeight());
+    opt.rect = titleRect;
     initStyleOptionForIndex(&opt, logicalIndex);
+    if (m_grid->hasTitleGroups() && !groupOf(logicalIndex).isEmpty()) {
+        // The upper title is drawn over the whole span, each section painting its own part.
+        QStyleOptionHeaderV2 upper = opt;
+        upper.rect = groupSpan(logicalIndex, titleRect);
+        upper.text = groupOf(logicalIndex);
+        upper.sortIndicator = QStyleOptionHeader::None;
+        upper.position = QStyleOptionHeader::Middle;
+        painter->save();
+        painter->setClipRect(QRect(rect.left(), titleRect.top(), rect.width(), upper.rect.height()));
+        style()->drawControl(QStyle::CE_Header, &upper, painter, this);
+        painter->restore();
+        opt.rect = QRect(rect.left(), titleRect.top() + upper.rect.height(), rect.width(),
+                         titleRect.height() - upper.rect.height());
+    }
     opt.sortIndicator = QStyleOptionHeader::None;
     const int column = m_grid->gridColumnOfLogical(logicalIndex);
     if (column >= 0) {

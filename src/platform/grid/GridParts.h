@@ -120,6 +120,13 @@ Q_SIGNALS:
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
     void updateGeometries() override;
+
+private:
+    QString groupOf(int logical) const;
+    // The upper half of the titles over the visible neighbours sharing logical's upper title.
+    QRect groupSpan(int logical, const QRect& titleRect) const;
+
+protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:

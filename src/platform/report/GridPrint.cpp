@@ -56,10 +56,15 @@ Template gridTemplate(const GridPrintJob& job)
         total += qMax(1.0, c.widthMm);
     const double scale = total > 0 ? width / total : 1;
 
+    bool groups = false;
+    for (const GridPrintColumn& c : job.columns)
+        groups = groups || !c.group.isEmpty();
+    const double titleRow = 7;
+
     Band cols;
     cols.type = BandType::ColumnHeader;
     cols.dataset = kDataSet1;
-    cols.height = 7;
+    cols.height = groups ? 2 * titleRow : titleRow;
     Band detail;
     detail.type = BandType::Detail;
     detail.dataset = kDataSet1;
@@ -73,9 +78,20 @@ Template gridTemplate(const GridPrintJob& job)
         const GridPrintColumn& c = job.columns[i];
         const double w = qMax(1.0, c.widthMm) * scale;
         const Qt::Alignment h = c.alignment & Qt::AlignHorizontal_Mask;
-        Item title = textItem(x, 0, w, cols.height, QStringLiteral("${col%1}").arg(i), Qt::AlignCenter, Item::All);
+        const bool under = !c.group.isEmpty();
+        Item title = textItem(x, under ? titleRow : 0, w, under ? titleRow : cols.height,
+                              QStringLiteral("${col%1}").arg(i), Qt::AlignCenter, Item::All);
         title.font.bold = 1;
         cols.items << title;
+        if (under && (i == 0 || job.columns[i - 1].group != c.group)) {
+            // The upper title over this column and its neighbours of the same group.
+            double span = 0;
+            for (int j = i; j < job.columns.size() && job.columns[j].group == c.group; ++j)
+                span += qMax(1.0, job.columns[j].widthMm) * scale;
+            Item upper = textItem(x, 0, span, titleRow, QStringLiteral("${group%1}").arg(i), Qt::AlignCenter, Item::All);
+            upper.font.bold = 1;
+            cols.items << upper;
+        }
         detail.items << textItem(x, 0, w, detail.height, QStringLiteral("[c%1]").arg(i), h | Qt::AlignVCenter, Item::All);
         Item foot = textItem(x, 0, w, footer.height, QStringLiteral("${foot%1}").arg(i), h | Qt::AlignVCenter, Item::All);
         foot.font.bold = 1;
@@ -105,6 +121,7 @@ void fillGridReport(Report& report, const GridPrintJob& job)
     for (int i = 0; i < job.columns.size(); ++i) {
         fields << QStringLiteral("c%1").arg(i);
         report.setVariable(QStringLiteral("col%1").arg(i), job.columns[i].title);
+        report.setVariable(QStringLiteral("group%1").arg(i), job.columns[i].group);
         report.setVariable(QStringLiteral("foot%1").arg(i), job.footer.value(i));
     }
     DataSet rows(fields);

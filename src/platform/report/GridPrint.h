@@ -17,6 +17,7 @@ struct GridPrintColumn {
     QString title;
     double widthMm = 25.0;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    QString group; // upper title shared with neighbours of the same group; empty: none
 };
 
 struct GridPrintJob {

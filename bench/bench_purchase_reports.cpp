@@ -1,0 +1,303 @@
+// The purchase receipt and return query's four pages (documents, per part, journal, per
+// category) for one month and for all time on a large set (DREVOLA_BENCH_SET): the project's
+// query and fill (the grid's rows, or the fold of the category page) against the best
+// hand-written statement through the sqlite3 C API reading the same rows.
+//
+// The benchmark works on its own copy of the set. Until the sample generator posts purchases,
+// that copy gets 200,000 purchase movement rows (receipts and returns, five lines a document,
+// two years) with their headers, written with plain SQL.
+#include "BenchSet.h"
+#include "platform/Db.h"
+#include "platform/grid/DataGrid.h"
+#include "purchasing/reports/PurchaseQueries.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using purchasing::PurchaseQueryFilter;
+
+constexpr int kSeedRows = 200000;
+constexpr int kLinesPerDocument = 5;
+
+const QDate kMonthFrom(2024, 6, 1), kMonthTo(2024, 6, 30);
+const QDate kAllFrom(2000, 1, 1), kAllTo(2026, 12, 31);
+
+void exec(sqlite3* db, const char* sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "%s: %s\n", sql, error ? error : "?");
+        std::exit(1);
+    }
+}
+
+std::vector<std::string> column(sqlite3* db, const char* sql)
+{
+    std::vector<std::string> out;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return out;
+}
+
+// Receipts (85 %) and returns, 2023-01-01 to 2024-12-31, as the postings write them.
+void seedPurchases(sqlite3* db)
+{
+    const std::vector<std::string> parts = column(db, "select P_ID from PartBasic");
+    std::vector<std::string> suppliers = column(db, "select Provide_id||char(9)||Provide_Name from ProvideBasic");
+    std::vector<std::string> wares = column(db, "select distinct W_Name from Stock");
+    const std::vector<std::string> handlers = column(db, "select Personnel_Name from PersonnelBasic");
+    if (parts.empty() || suppliers.empty() || wares.empty()) {
+        std::fprintf(stderr, "the set has no parts, suppliers or stock to buy\n");
+        std::exit(1);
+    }
+    std::mt19937 rng(19);
+    auto pick = [&](const std::vector<std::string>& v) -> const std::string& { return v[rng() % v.size()]; };
+    exec(db, "begin");
+    sqlite3_stmt* line = nullptr;
+    sqlite3_stmt* head = nullptr;
+    sqlite3_prepare_v2(db,
+                       "insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,KC_sl,Date_Time,U_Name,W_Name,DW_ID,DW_Name,"
+                       "Personnel_Name,Settlement) values(?1,?2,?3,?4,?5,?6,?5,0,?7,'admin',?8,?9,?10,?11,'现金')",
+                       -1, &line, nullptr);
+    sqlite3_prepare_v2(db,
+                       "insert into PJ_RK(id,dj_zt,Date_Time,Provide_id,Provide_Name,W_Name,Personnel_Name,Settlement,"
+                       "YF_je,SF_je,YH_je,U_Name) values(?1,?2,?3,?4,?5,?6,?7,'现金',?8,?9,0,'admin')",
+                       -1, &head, nullptr);
+    const QDateTime start(QDate(2023, 1, 1), QTime(8, 0));
+    const int documents = kSeedRows / kLinesPerDocument;
+    for (int d = 0; d < documents; ++d) {
+        const bool ret = rng() % 100 < 15;
+        const std::string id = (ret ? "TH" : "RK") + std::to_string(900000000 + d);
+        const QDateTime when = start.addSecs(qint64(d) * (730LL * 86400 / documents));
+        const std::string at = when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toStdString();
+        const std::string& supplier = pick(suppliers);
+        const auto tab = supplier.find('\t');
+        const std::string sid = supplier.substr(0, tab), sname = supplier.substr(tab + 1);
+        const std::string& ware = pick(wares);
+        const std::string handler = handlers.empty() ? std::string() : pick(handlers);
+        double due = 0;
+        for (int l = 0; l < kLinesPerDocument; ++l) {
+            const double price = double(100 + rng() % 20000) / 100.0;
+            const double qty = double(1 + rng() % 20);
+            due += price * qty;
+            sqlite3_bind_text(line, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int(line, 2, ret ? 3 : 2);
+            sqlite3_bind_text(line, 3, ret ? "配件退货" : "配件进货", -1, SQLITE_STATIC);
+            sqlite3_bind_text(line, 4, pick(parts).c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_double(line, 5, price);
+            sqlite3_bind_double(line, 6, ret ? -qty : qty);
+            sqlite3_bind_text(line, 7, at.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(line, 8, ware.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(line, 9, sid.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(line, 10, sname.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(line, 11, handler.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_step(line);
+            sqlite3_reset(line);
+        }
+        due = std::round(due * 100) / 100 * (ret ? -1 : 1);
+        sqlite3_bind_text(head, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(head, 2, ret ? 2 : 1);
+        sqlite3_bind_text(head, 3, at.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(head, 4, sid.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(head, 5, sname.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(head, 6, ware.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(head, 7, handler.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(head, 8, due);
+        sqlite3_bind_double(head, 9, rng() % 4 == 0 ? 0 : due);
+        sqlite3_step(head);
+        sqlite3_reset(head);
+    }
+    sqlite3_finalize(line);
+    sqlite3_finalize(head);
+    exec(db, "commit");
+    exec(db, "analyze");
+}
+
+// The bench's own copy of the set, with purchases in it; DREVOLA_BENCH_SET then names the copy.
+bool prepareCopy(QTemporaryDir& dir)
+{
+    const QString source = benchset::setPath();
+    if (!QFileInfo::exists(source))
+        return false;
+    const QString copy = dir.filePath(QStringLiteral("purchases.db"));
+    sqlite3* src = nullptr;
+    sqlite3_open_v2(source.toUtf8().constData(), &src, SQLITE_OPEN_READONLY, nullptr);
+    exec(src, ("vacuum into '" + copy.toStdString() + "'").c_str());
+    sqlite3_close(src);
+    sqlite3* db = nullptr;
+    sqlite3_open(copy.toUtf8().constData(), &db);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "select count(*) from StockChange where Zt in (2,3)", -1, &st, nullptr);
+    sqlite3_step(st);
+    const int have = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    if (have < kSeedRows / 2)
+        seedPurchases(db);
+    sqlite3_close(db);
+    qputenv("DREVOLA_BENCH_SET", copy.toUtf8());
+    return true;
+}
+
+PurchaseQueryFilter range(bool month)
+{
+    PurchaseQueryFilter f;
+    f.from = month ? kMonthFrom : kAllFrom;
+    f.to = month ? kMonthTo : kAllTo;
+    return f;
+}
+
+// ------------------------------------------------------------------------------ ours
+
+grid::RowsModel& rowsModel()
+{
+    static grid::RowsModel m;
+    return m;
+}
+
+std::size_t fill(const purchasing::SearchQuery& q)
+{
+    rowsModel().load(benchset::projectDb(), q.sql, q.args);
+    return std::size_t(rowsModel().rowCount());
+}
+
+std::size_t documents(bool month) { return fill(purchasing::purchaseDocuments(range(month))); }
+std::size_t perPart(bool month) { return fill(purchasing::purchasePartSummary(range(month))); }
+std::size_t journal(bool month) { return fill(purchasing::purchaseJournal(range(month))); }
+std::size_t perCategory(bool month)
+{
+    return std::size_t(purchasing::purchaseByCategory(benchset::projectDb(), range(month)).size());
+}
+
+// ------------------------------------------------------------------------------ bare
+
+sqlite3_stmt* prepared(const char* sql)
+{
+    static std::map<const char*, sqlite3_stmt*> kept;
+    sqlite3_stmt*& st = kept[sql];
+    if (!st && sqlite3_prepare_v2(benchset::bareDb(), sql, -1, &st, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "%s\n", sqlite3_errmsg(benchset::bareDb()));
+        std::exit(1);
+    }
+    return st;
+}
+
+void bindRange(sqlite3_stmt* st, bool month)
+{
+    const QByteArray from = (month ? kMonthFrom : kAllFrom).toString(Qt::ISODate).toUtf8();
+    const QByteArray to = (month ? kMonthTo : kAllTo).toString(Qt::ISODate).toUtf8() + '~';
+    sqlite3_bind_text(st, 1, from.constData(), int(from.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, to.constData(), int(to.size()), SQLITE_TRANSIENT);
+}
+
+std::size_t bare(const char* sql, bool month)
+{
+    sqlite3_stmt* st = prepared(sql);
+    bindRange(st, month);
+    const std::size_t n = benchset::readAll(st);
+    sqlite3_reset(st);
+    return n;
+}
+
+const char* kDocumentsBare =
+    "select id,Date_Time,Provide_id,Provide_Name,W_Name,Personnel_Name,YF_je,SF_je,YH_je,round(YF_je-SF_je-YH_je,4),"
+    "Settlement,InvoiceNO,bz,dj_zt from PJ_RK where Date_Time>=?1 and Date_Time<?2 and dj_zt in (1,2) "
+    "order by Date_Time desc";
+const char* kPerPartBare =
+    "select s.P_ID,p.P_Name,p.P_Unit,p.P_Type,coalesce(c.NoteName,''),round(sum(s.Sl),4),"
+    "case when round(sum(abs(s.Sl)),4)=0 then 0 else round(sum(s.Dj*abs(s.Sl))/sum(abs(s.Sl)),4) end,"
+    "round(sum(s.Dj*s.Sl),4) from StockChange s join PartBasic p on p.P_ID=s.P_ID "
+    "left join Part_Class c on c.Child_Num=p.P_Specifications "
+    "where s.Date_Time>=?1 and s.Date_Time<?2 and s.Zt in (2,3) group by s.P_ID,p.P_Name,p.P_Type,c.NoteName,p.P_Unit";
+const char* kJournalBare =
+    "select s.id,s.Date_Time,s.DW_Name,s.W_Name,s.P_ID,p.P_Name,p.P_Unit,s.Dj,s.Sl,round(s.Dj*s.Sl,4),s.Zt,s.Ztsm,"
+    "s.Auto_ID,s.U_Name,s.Personnel_Name,s.Compare_ZW,s.bz from StockChange s join PartBasic p on p.P_ID=s.P_ID "
+    "where s.Date_Time>=?1 and s.Date_Time<?2 and s.Zt in (2,3) order by s.Date_Time desc";
+const char* kPerCategoryBare =
+    "select coalesce(c.NoteName,''),s.Zt,round(sum(abs(s.Sl)),4),round(sum(abs(s.Sl)*s.dzl*s.Dj),4) "
+    "from StockChange s join PartBasic p on p.P_ID=s.P_ID left join Part_Class c on c.Child_Num=p.P_Specifications "
+    "where s.Date_Time>=?1 and s.Date_Time<?2 and s.Zt in (2,3) group by coalesce(c.NoteName,''),s.Zt";
+
+// The category fold by hand: scaled integers per name.
+std::size_t perCategoryBare(bool month)
+{
+    sqlite3_stmt* st = prepared(kPerCategoryBare);
+    bindRange(st, month);
+    std::map<std::string, std::array<long long, 6>> rows;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        auto& r = rows[reinterpret_cast<const char*>(sqlite3_column_text(st, 0))];
+        const long long q = std::llround(sqlite3_column_double(st, 2) * 10000);
+        const long long a = std::llround(sqlite3_column_double(st, 3) * 10000);
+        const int zt = sqlite3_column_int(st, 1);
+        r[zt == 2 ? 0 : 2] += q;
+        r[zt == 2 ? 1 : 3] += a;
+        r[4] += zt == 2 ? q : -q;
+        r[5] += zt == 2 ? a : -a;
+    }
+    sqlite3_reset(st);
+    return rows.size();
+}
+
+// ------------------------------------------------------------------------------ cases
+
+template <std::size_t (*Work)(bool)>
+void run(benchmark::State& state, bool month)
+{
+    if (!QFileInfo::exists(benchset::setPath())) {
+        state.SkipWithError("DREVOLA_BENCH_SET names no account set");
+        return;
+    }
+    std::size_t rows = 0;
+    for (auto _ : state)
+        rows = Work(month);
+    state.counters["rows"] = double(rows);
+}
+
+std::size_t documentsBare(bool month) { return bare(kDocumentsBare, month); }
+std::size_t perPartBare(bool month) { return bare(kPerPartBare, month); }
+std::size_t journalBare(bool month) { return bare(kJournalBare, month); }
+
+#define PAGE(Name, Ours, Bare)                                                                          \
+    void BM_##Name##_Month(benchmark::State& s) { run<Ours>(s, true); }                               \
+    void BM_##Name##_Month_bare(benchmark::State& s) { run<Bare>(s, true); }                          \
+    void BM_##Name##_AllTime(benchmark::State& s) { run<Ours>(s, false); }                            \
+    void BM_##Name##_AllTime_bare(benchmark::State& s) { run<Bare>(s, false); }                       \
+    BENCHMARK(BM_##Name##_Month)->Unit(benchmark::kMillisecond);                                      \
+    BENCHMARK(BM_##Name##_Month_bare)->Unit(benchmark::kMillisecond);                                 \
+    BENCHMARK(BM_##Name##_AllTime)->Unit(benchmark::kMillisecond);                                    \
+    BENCHMARK(BM_##Name##_AllTime_bare)->Unit(benchmark::kMillisecond);
+
+PAGE(Documents, documents, documentsBare)
+PAGE(PerPart, perPart, perPartBare)
+PAGE(Journal, journal, journalBare)
+PAGE(PerCategory, perCategory, perCategoryBare)
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    if (!prepareCopy(dir))
+        std::fprintf(stderr, "DREVOLA_BENCH_SET names no account set: every case is skipped\n");
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Filling the report grids, and opening a listed document's print.
+#include "docservices/reports/ReportSql.h"
+
+#include <QSqlDatabase>
+#include <functional>
+
+class QWidget;
+namespace grid {
+class DataGrid;
+}
+
+namespace reports {
+
+// Runs the query under the wait cursor and shows its rows; the grid's filter row is cleared
+// first. A failed query throws db::DbError and the grid keeps what it showed.
+void showRows(grid::DataGrid* grid, const QSqlDatabase& db, const SearchQuery& query);
+
+// How a listed document is previewed: the print method's name ("PrintRK", "PrintTH",
+// "PrintFKD", ...) and the document number. The program sets it when the print family is
+// there; until then viewing a document does nothing.
+using DocumentPrinter = std::function<void(const QString& method, const QString& id, QWidget* parent)>;
+void setDocumentPrinter(DocumentPrinter printer);
+// Previews the document through the printer set; false when none is set or id is empty.
+bool viewDocument(const QString& method, const QString& id, QWidget* parent);
+
+} // namespace reports

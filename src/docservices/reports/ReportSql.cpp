@@ -1,0 +1,78 @@
+#include "docservices/reports/ReportSql.h"
+
+#include "platform/DateText.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace reports {
+
+QString Where::next(const QVariant& value)
+{
+    m_q.args << value;
+    return QStringLiteral(":v%1").arg(m_q.args.size() - 1);
+}
+
+Where& Where::dateRange(const QString& column, const QDate& from, const QDate& to)
+{
+    const QString a = next(datetext::toText(from));
+    const QString b = next(datetext::rangeEnd(datetext::toText(to)));
+    m_parts << QStringLiteral("%1>=%2 and %1<%3").arg(column, a, b);
+    return *this;
+}
+
+Where& Where::equals(const QString& column, const QVariant& value)
+{
+    m_parts << QStringLiteral("%1=%2").arg(column, next(value));
+    return *this;
+}
+
+Where& Where::contains(const QStringList& columns, const QString& text)
+{
+    if (text.trimmed().isEmpty() || columns.isEmpty())
+        return *this;
+    // One parameter per column: the same placeholder twice is not bound alike by every driver.
+    const QString pattern = masterdata::containsPattern(text);
+    QStringList any;
+    for (const QString& c : columns)
+        any << QStringLiteral("%1 like %2 escape '\\'").arg(c, next(pattern));
+    m_parts << u'(' + any.join(QStringLiteral(" or ")) + u')';
+    return *this;
+}
+
+Where& Where::in(const QString& column, const QStringList& values)
+{
+    if (values.isEmpty())
+        return *this;
+    const QString json = QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(values)).toJson(QJsonDocument::Compact));
+    m_parts << QStringLiteral("%1 in (select value from json_each(%2))").arg(column, next(json));
+    return *this;
+}
+
+Where& Where::add(const QString& condition)
+{
+    m_parts << condition;
+    return *this;
+}
+
+QString Where::text() const
+{
+    return m_parts.join(QStringLiteral(" and "));
+}
+
+QString Where::whereClause() const
+{
+    return m_parts.isEmpty() ? QString() : QStringLiteral(" where ") + text();
+}
+
+QString Where::andClause() const
+{
+    return m_parts.isEmpty() ? QString() : QStringLiteral(" and ") + text();
+}
+
+QString filterText(const QString& boxText)
+{
+    return boxText.trimmed().isEmpty() ? QString() : boxText;
+}
+
+} // namespace reports

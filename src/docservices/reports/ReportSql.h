@@ -1,0 +1,46 @@
+#pragma once
+// The conditions of a report query. Every value travels as a bound parameter (:v0, :v1, ...
+// after the query's own); a list of codes is one parameter holding a JSON array.
+#include "masterdata/RegisterCommon.h"
+
+#include <QDate>
+#include <QStringList>
+
+namespace reports {
+
+using masterdata::SearchQuery;
+
+class Where {
+public:
+    // Conditions are collected here and their values appended to q.args.
+    explicit Where(SearchQuery& q) : m_q(q) {}
+
+    // A date-time text column ("yyyy-MM-dd hh:mm:ss") from the first day to the last, both
+    // included, as a range on the full text so that an index on the column serves it.
+    Where& dateRange(const QString& column, const QDate& from, const QDate& to);
+    Where& equals(const QString& column, const QVariant& value);
+    // When text holds more than blanks: one of the columns contains it as typed (% and _ taken
+    // literally).
+    Where& contains(const QStringList& columns, const QString& text);
+    // When values is not empty: the column is one of them.
+    Where& in(const QString& column, const QStringList& values);
+    // A fixed condition of our own, without values.
+    Where& add(const QString& condition);
+
+    bool isEmpty() const { return m_parts.isEmpty(); }
+    // The conditions joined by "and", without a leading keyword; empty when none.
+    QString text() const;
+    // " where ..." or "", and " and ..." or "".
+    QString whereClause() const;
+    QString andClause() const;
+
+private:
+    QString next(const QVariant& value);
+    SearchQuery& m_q;
+    QStringList m_parts;
+};
+
+// The box's text as a filter value: null when it holds only blanks.
+QString filterText(const QString& boxText);
+
+} // namespace reports

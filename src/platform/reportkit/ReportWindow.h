@@ -1,0 +1,59 @@
+#pragma once
+// What the list and report windows share: the toolbar "导出" / "打印" / "退出", Esc closing the
+// window, the grids' pop-up items, export and print of a grid, and grid layouts kept in
+// "Grid.ini" under the window's name.
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class QToolButton;
+namespace grid {
+class DataGrid;
+}
+
+namespace reportkit {
+
+class ReportWindow : public QWidget {
+    Q_OBJECT
+public:
+    // objectName is the window's name (the "Grid.ini" section), caption its tab text.
+    ReportWindow(const QString& objectName, const QString& caption, QWidget* parent = nullptr);
+
+    // A toolbar button with its hint.
+    QToolButton* tool(QWidget* parent, const QString& name, const QString& text, const QString& hint = {});
+    // "导出" (hint "快捷键是：F2"), "打印" (hint "快捷键是：F3") and "退出" (hint "快捷键是：Esc"),
+    // which closes the window; the caller connects the first two.
+    struct Tools {
+        QToolButton* exportButton;
+        QToolButton* printButton;
+        QToolButton* exitButton;
+    };
+    Tools standardTools(QWidget* parent, const QString& exportName, const QString& printName, const QString& exitName);
+
+    // Appends "导出" and "打印" to the grid's pop-up menu (after "设置显示列"), clicking the
+    // given toolbar buttons.
+    static void addExportPrint(grid::DataGrid* grid, QToolButton* exportButton, QToolButton* printButton,
+                               const QString& exportText = QStringLiteral("导出"),
+                               const QString& printText = QStringLiteral("打印"));
+
+    // Export of a grid as the windows offer it: nothing when it shows no row, else the save
+    // dialog, the .xlsx file and "导出完成！". The file written, empty when none.
+    static QString exportGrid(grid::DataGrid* grid);
+    // The print preview of a grid, fitted to the page width, with the title line and the page
+    // footer "第N页/共M页     打印时间：…".
+    static void printGrid(grid::DataGrid* grid, const QString& title);
+
+    // The grids' layouts: restored from "Grid.ini" now, saved there when the window closes.
+    void keepLayouts(const QList<grid::DataGrid*>& grids);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QList<QPointer<grid::DataGrid>> m_kept;
+};
+
+} // namespace reportkit

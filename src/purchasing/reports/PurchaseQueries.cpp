@@ -1,0 +1,169 @@
+#include "purchasing/reports/PurchaseQueries.h"
+
+#include "platform/Db.h"
+
+#include <QHash>
+
+namespace purchasing {
+
+using reports::Where;
+
+namespace {
+
+const QString kLines = QStringLiteral(
+    " from StockChange join PartBasic on PartBasic.P_ID=StockChange.P_ID");
+const QString kCategory = QStringLiteral(
+    " left join Part_Class on Part_Class.Child_Num=PartBasic.P_Specifications");
+
+// The conditions pages 2 to 4 share; text columns differ.
+void lineConditions(Where& w, const PurchaseQueryFilter& f, bool documentNumber)
+{
+    w.dateRange(QStringLiteral("StockChange.Date_Time"), f.from, f.to);
+    switch (f.kind) {
+    case DocKind::All:
+        w.add(QStringLiteral("StockChange.Zt in (2,3)"));
+        break;
+    case DocKind::Receipts:
+        w.add(QStringLiteral("StockChange.Zt=2"));
+        break;
+    case DocKind::Returns:
+        w.add(QStringLiteral("StockChange.Zt=3"));
+        break;
+    }
+    if (!f.supplier.isNull())
+        w.equals(QStringLiteral("StockChange.DW_Name"), f.supplier);
+    QStringList text{QStringLiteral("StockChange.P_ID"), QStringLiteral("PartBasic.P_Name"),
+                     QStringLiteral("PartBasic.P_NameShort")};
+    if (documentNumber)
+        text << QStringLiteral("StockChange.id");
+    w.contains(text, f.text);
+    w.in(QStringLiteral("PartBasic.P_Specifications"), f.categories);
+    if (!f.warehouse.isNull())
+        w.equals(QStringLiteral("StockChange.W_Name"), f.warehouse);
+    if (!f.handler.isNull())
+        w.equals(QStringLiteral("StockChange.Personnel_Name"), f.handler);
+}
+
+} // namespace
+
+SearchQuery purchaseDocuments(const PurchaseQueryFilter& f)
+{
+    SearchQuery q{QStringLiteral("select id,Date_Time,Provide_id,Provide_Name,W_Name,Personnel_Name,YF_je,SF_je,YH_je,"
+                                 "round(YF_je-SF_je-YH_je,4) as qk,Settlement,InvoiceNO,bz,dj_zt as Dj_zt from PJ_RK"),
+                  {}};
+    Where w(q);
+    w.dateRange(QStringLiteral("Date_Time"), f.from, f.to);
+    switch (f.kind) {
+    case DocKind::All:
+        w.add(QStringLiteral("dj_zt in (1,2)"));
+        break;
+    case DocKind::Receipts:
+        w.add(QStringLiteral("dj_zt=1"));
+        break;
+    case DocKind::Returns:
+        w.add(QStringLiteral("dj_zt=2"));
+        break;
+    }
+    if (!f.supplier.isNull())
+        w.equals(QStringLiteral("Provide_Name"), f.supplier);
+    w.contains({QStringLiteral("InvoiceNO"), QStringLiteral("id")}, f.text);
+    if (!f.warehouse.isNull())
+        w.equals(QStringLiteral("W_Name"), f.warehouse);
+    if (!f.handler.isNull())
+        w.equals(QStringLiteral("Personnel_Name"), f.handler);
+    q.sql += w.whereClause() + QStringLiteral(" order by Date_Time desc");
+    return q;
+}
+
+SearchQuery purchaseDocumentLines(const QString& id)
+{
+    return {QStringLiteral("select StockChange.id,StockChange.Date_Time,StockChange.DW_Name,StockChange.W_Name,"
+                           "StockChange.P_ID,PartBasic.P_Name,PartBasic.P_Unit,StockChange.Dj as dj,abs(StockChange.Sl) as sl,"
+                           "round(StockChange.Dj*abs(StockChange.Sl),4) as zje,StockChange.bz")
+                + kLines + QStringLiteral(" where StockChange.id=:v0 order by StockChange.Auto_ID"),
+            {id}};
+}
+
+SearchQuery purchasePartSummary(const PurchaseQueryFilter& f)
+{
+    SearchQuery q{QStringLiteral("select StockChange.P_ID,PartBasic.P_Name,PartBasic.P_Unit,PartBasic.P_Type,"
+                                 "coalesce(Part_Class.NoteName,'') as NoteName,round(sum(StockChange.Sl),4) as rksl,"
+                                 "case when round(sum(abs(StockChange.Sl)),4)=0 then 0 else "
+                                 "round(sum(StockChange.Dj*abs(StockChange.Sl))/sum(abs(StockChange.Sl)),4) end as rkje,"
+                                 "round(sum(StockChange.Dj*StockChange.Sl),4) as zje")
+                      + kLines + kCategory,
+                  {}};
+    Where w(q);
+    lineConditions(w, f, true);
+    q.sql += w.whereClause()
+             + QStringLiteral(" group by StockChange.P_ID,PartBasic.P_Name,PartBasic.P_Type,Part_Class.NoteName,PartBasic.P_Unit");
+    return q;
+}
+
+SearchQuery purchaseJournal(const PurchaseQueryFilter& f)
+{
+    SearchQuery q{QStringLiteral("select StockChange.id,StockChange.Date_Time,StockChange.DW_Name,StockChange.W_Name,"
+                                 "StockChange.P_ID,PartBasic.P_Name,PartBasic.P_Unit,StockChange.Dj as dj,StockChange.Sl as sl,"
+                                 "round(StockChange.Dj*StockChange.Sl,4) as zje,StockChange.Zt,StockChange.Ztsm,"
+                                 "StockChange.Auto_ID,StockChange.U_Name,StockChange.Personnel_Name,StockChange.Compare_ZW,"
+                                 "StockChange.bz")
+                      + kLines,
+                  {}};
+    Where w(q);
+    lineConditions(w, f, true);
+    q.sql += w.whereClause() + QStringLiteral(" order by StockChange.Date_Time desc");
+    return q;
+}
+
+SearchQuery purchaseCategoryGroups(const PurchaseQueryFilter& f)
+{
+    SearchQuery q{QStringLiteral("select coalesce(Part_Class.NoteName,'') as NoteName,StockChange.Zt,"
+                                 "round(sum(abs(StockChange.Sl)),4) as sl,"
+                                 "round(sum(abs(StockChange.Sl)*StockChange.dzl*StockChange.Dj),4) as je")
+                      + kLines + kCategory,
+                  {}};
+    Where w(q);
+    lineConditions(w, f, false);
+    q.sql += w.whereClause() + QStringLiteral(" group by coalesce(Part_Class.NoteName,''),StockChange.Zt");
+    return q;
+}
+
+QList<CategoryRow> foldCategories(const QList<CategoryGroup>& groups)
+{
+    QList<CategoryRow> rows;
+    QHash<QString, int> at; // name -> row; names compare ignoring case, as the grouping does
+    for (const CategoryGroup& g : groups) {
+        const QString key = g.noteName.toCaseFolded();
+        auto it = at.constFind(key);
+        if (it == at.constEnd()) {
+            it = at.insert(key, int(rows.size()));
+            rows.append(CategoryRow{g.noteName, {}, {}, {}, {}, {}, {}});
+        }
+        CategoryRow& r = rows[*it];
+        if (g.zt == 2) {
+            r.jhsl += g.qty;
+            r.jhje += g.amount;
+            r.zsl += g.qty;
+            r.zje += g.amount;
+        } else if (g.zt == 3) {
+            r.thsl += g.qty;
+            r.thje += g.amount;
+            r.zsl -= g.qty;
+            r.zje -= g.amount;
+        }
+    }
+    return rows;
+}
+
+QList<CategoryRow> purchaseByCategory(const QSqlDatabase& db, const PurchaseQueryFilter& f)
+{
+    const SearchQuery q = purchaseCategoryGroups(f);
+    QSqlQuery r = db::exec(db, q.sql, q.args);
+    QList<CategoryGroup> groups;
+    while (r.next())
+        groups << CategoryGroup{r.value(0).toString(), r.value(1).toInt(), Fixed4::fromVariant(r.value(2)),
+                                Fixed4::fromVariant(r.value(3))};
+    return foldCategories(groups);
+}
+
+} // namespace purchasing

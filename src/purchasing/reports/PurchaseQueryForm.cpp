@@ -1,0 +1,351 @@
+#include "purchasing/reports/PurchaseQueryForm.h"
+
+#include "core/DataModule.h"
+#include "docservices/reports/FilterLists.h"
+#include "docservices/reports/PartTypeFilter.h"
+#include "docservices/reports/ReportGrids.h"
+#include "docservices/reports/SupplierLookup.h"
+#include "platform/forms/FormKit.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/reportkit/DateRangeBar.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using grid::Column;
+using namespace formkit;
+using namespace purchasing;
+
+namespace {
+
+const QString kPageTitles[] = {QStringLiteral("进退货单据表"), QStringLiteral("进退货汇总表"), QStringLiteral("进退货流水表"),
+                               QStringLiteral("进货分类表")};
+
+QList<Column> documentColumns()
+{
+    return {Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(130).footerLabel(QStringLiteral("记录数：")),
+            Column(QStringLiteral("Date_Time"), QStringLiteral("进货日期")).withWidth(130).footerCount(),
+            Column(QStringLiteral("Provide_Name"), QStringLiteral("供货商名称")).withWidth(140),
+            Column(QStringLiteral("W_Name"), QStringLiteral("仓库名称")),
+            Column(QStringLiteral("Personnel_Name"), QStringLiteral("经办人")),
+            Column(QStringLiteral("YF_je"), QStringLiteral("应付金额"), 2).footerSum(),
+            Column(QStringLiteral("SF_je"), QStringLiteral("实付金额"), 2).footerSum(),
+            Column(QStringLiteral("YH_je"), QStringLiteral("优惠金额"), 2).footerSum(),
+            Column(QStringLiteral("qk"), QStringLiteral("欠款金额"), 2).footerSum(),
+            Column(QStringLiteral("Settlement"), QStringLiteral("付款方式")),
+            Column(QStringLiteral("InvoiceNO"), QStringLiteral("发票号")),
+            Column(QStringLiteral("bz"), QStringLiteral("备注")).withWidth(120)};
+}
+
+QList<Column> detailColumns()
+{
+    return {Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(130),
+            Column(QStringLiteral("Date_Time"), QStringLiteral("日期")).withWidth(130),
+            Column(QStringLiteral("DW_Name"), QStringLiteral("供货商名称")).withWidth(140),
+            Column(QStringLiteral("W_Name"), QStringLiteral("仓库名称")),
+            Column(QStringLiteral("P_ID"), QStringLiteral("配件编码")),
+            Column(QStringLiteral("P_Name"), QStringLiteral("配件名称")).withWidth(120),
+            Column(QStringLiteral("P_Unit"), QStringLiteral("单位")).withWidth(50),
+            Column(QStringLiteral("dj"), QStringLiteral("进价"), 2),
+            Column(QStringLiteral("sl"), QStringLiteral("进货数量"), 3).footerSum(),
+            Column(QStringLiteral("zje"), QStringLiteral("总金额"), 2).footerSum(),
+            Column(QStringLiteral("bz"), QStringLiteral("备注")).withWidth(120)};
+}
+
+QList<Column> summaryColumns()
+{
+    return {Column(QStringLiteral("P_ID"), QStringLiteral("配件编码")).footerLabel(QStringLiteral("记录数：")),
+            Column(QStringLiteral("P_Name"), QStringLiteral("配件名称")).withWidth(120).footerCount(),
+            Column(QStringLiteral("P_Unit"), QStringLiteral("单位")).withWidth(50),
+            Column(QStringLiteral("P_Type"), QStringLiteral("规格")),
+            Column(QStringLiteral("NoteName"), QStringLiteral("适用车型")).withWidth(100),
+            Column(QStringLiteral("rksl"), QStringLiteral("进货数量"), 3).footerSum(),
+            Column(QStringLiteral("rkje"), QStringLiteral("平均进价"), 2),
+            Column(QStringLiteral("zje"), QStringLiteral("总金额"), 2).footerSum()};
+}
+
+QList<Column> journalColumns()
+{
+    return {Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(130),
+            Column(QStringLiteral("Date_Time"), QStringLiteral("日期")).withWidth(130).footerCount(),
+            Column(QStringLiteral("DW_Name"), QStringLiteral("供货商名称")).withWidth(140),
+            Column(QStringLiteral("W_Name"), QStringLiteral("仓库名称")),
+            Column(QStringLiteral("P_ID"), QStringLiteral("配件编码")),
+            Column(QStringLiteral("P_Name"), QStringLiteral("配件名称")).withWidth(120),
+            Column(QStringLiteral("P_Unit"), QStringLiteral("单位")).withWidth(50),
+            Column(QStringLiteral("dj"), QStringLiteral("进价"), 2),
+            Column(QStringLiteral("sl"), QStringLiteral("进货数量"), 3).footerSum(),
+            Column(QStringLiteral("zje"), QStringLiteral("总金额"), 2).footerSum()};
+}
+
+QList<Column> categoryColumns()
+{
+    return {Column(QStringLiteral("splx"), QStringLiteral("适用车型")).withWidth(120),
+            Column(QStringLiteral("jhsl"), QStringLiteral("进货数量"), 3).footerSum(),
+            Column(QStringLiteral("jhje"), QStringLiteral("进货总额"), 2).footerSum(),
+            Column(QStringLiteral("thsl"), QStringLiteral("退货数量"), 3).footerSum(),
+            Column(QStringLiteral("thje"), QStringLiteral("退货总额"), 2).footerSum(),
+            Column(QStringLiteral("zsl"), QStringLiteral("数量合计"), 3).footerSum(),
+            Column(QStringLiteral("zje"), QStringLiteral("金额合计"), 2).footerSum()};
+}
+
+QWidget* page(QTabWidget* tabs, const QString& name, const QString& caption)
+{
+    auto* w = new QWidget(tabs);
+    w->setObjectName(name);
+    tabs->addTab(w, caption);
+    return w;
+}
+
+} // namespace
+
+TF_P_RKTH::TF_P_RKTH(QWidget* parent) : ReportWindow(QStringLiteral("F_P_RKTH"), QStringLiteral("进退货查询"), parent)
+{
+    dates = new reportkit::DateRangeBar(this);
+    AdvEdit1 = edit(this, QStringLiteral("AdvEdit1"));
+    AdvEdit1->setToolTip(QStringLiteral("也可以输入其它的相关信息进行查询"));
+    AdvComboBox1 = combo(this, QStringLiteral("AdvComboBox1"));
+    AdvComboBox1->addItems({QStringLiteral("所有单据"), QStringLiteral("进货单据"), QStringLiteral("退货单据")});
+    AdvComboBox2 = combo(this, QStringLiteral("AdvComboBox2"));
+    reports::fillWarehouses(AdvComboBox2);
+    AdvComboBox4 = combo(this, QStringLiteral("AdvComboBox4"));
+    reports::fillHandlers(AdvComboBox4);
+    reports::PartTypeFilter::Names typeNames;
+    typeNames.caption = QStringLiteral("适用车型：");
+    typeNames.allText = QStringLiteral("所有车型");
+    categories = new reports::PartTypeFilter(this, typeNames);
+    suppliers = new reports::SupplierLookup(this);
+    BitBtn1 = button(this, QStringLiteral("BitBtn1"), QStringLiteral("查询"));
+
+    const Tools tools = standardTools(this, QStringLiteral("SpeedButton10"), QStringLiteral("SpeedButton12"),
+                                      QStringLiteral("SpeedButton13"));
+    SpeedButton10 = tools.exportButton;
+    SpeedButton12 = tools.printButton;
+    SpeedButton13 = tools.exitButton;
+    SpeedButton3 = tool(this, QStringLiteral("SpeedButton3"), QStringLiteral("查看单据"));
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+
+    QWidget* p1 = page(PageControl1, QStringLiteral("TabSheet1"), QStringLiteral("进退货单查询"));
+    DBGridEh1 = new grid::DataGrid(QStringLiteral("DBGridEh1"), p1);
+    DBGridEh1->setColumns(documentColumns());
+    Label9 = label(p1, QStringLiteral("Label9"), QString());
+    DBGridEh4 = new grid::DataGrid(QStringLiteral("DBGridEh4"), p1);
+    DBGridEh4->setColumns(detailColumns());
+    auto* lower = new QWidget(p1);
+    auto* lv = new QVBoxLayout(lower);
+    lv->setContentsMargins(0, 0, 0, 0);
+    lv->addLayout(row({label(lower, QStringLiteral("Label8"), QStringLiteral("单据号码：")), Label9},
+                      {label(lower, QStringLiteral("Label10"), QStringLiteral("该单据配件明细"))}));
+    lv->addWidget(DBGridEh4, 1);
+    auto* split = new QSplitter(Qt::Vertical, p1);
+    split->addWidget(DBGridEh1);
+    split->addWidget(lower);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    (new QVBoxLayout(p1))->addWidget(split);
+
+    QWidget* p2 = page(PageControl1, QStringLiteral("TabSheet2"), QStringLiteral("进退货汇总查询"));
+    DBGridEh2 = new grid::DataGrid(QStringLiteral("DBGridEh2"), p2);
+    DBGridEh2->setColumns(summaryColumns());
+    (new QVBoxLayout(p2))->addWidget(DBGridEh2);
+
+    QWidget* p3 = page(PageControl1, QStringLiteral("TabSheet3"), QStringLiteral("进退货流水查询"));
+    DBGridEh3 = new grid::DataGrid(QStringLiteral("DBGridEh3"), p3);
+    DBGridEh3->setColumns(journalColumns());
+    (new QVBoxLayout(p3))->addWidget(DBGridEh3);
+
+    QWidget* p4 = page(PageControl1, QStringLiteral("TabSheet4"), QStringLiteral("进货分类查询"));
+    DBGridEh7 = new grid::DataGrid(QStringLiteral("DBGridEh7"), p4);
+    DBGridEh7->setColumns(categoryColumns());
+    DBGridEh7->view()->setContextMenuPolicy(Qt::NoContextMenu);
+    m_categoryRows = new grid::RowsModel(this);
+    m_categoryRows->setFields({QStringLiteral("splx"), QStringLiteral("jhsl"), QStringLiteral("jhje"), QStringLiteral("thsl"),
+                               QStringLiteral("thje"), QStringLiteral("zsl"), QStringLiteral("zje")});
+    DBGridEh7->setModel(m_categoryRows);
+    (new QVBoxLayout(p4))->addWidget(DBGridEh7);
+
+    for (grid::DataGrid* g : {DBGridEh1, DBGridEh2, DBGridEh3})
+        g->setFilterRowVisible(true);
+
+    // Pop-up menus; "设置显示列" is the grid's own first item.
+    const QString exportText = QStringLiteral("导    出"), printText = QStringLiteral("打    印");
+    addExportPrint(DBGridEh1, SpeedButton10, SpeedButton12, exportText, printText);
+    DBGridEh1->popupMenu()->addAction(QStringLiteral("查看单据"), this, &TF_P_RKTH::viewDocument);
+    DBGridEh1->popupMenu()->addAction(QStringLiteral("查看本单明细"), this,
+                                      [this] { jumpToLines(DBGridEh1, QStringLiteral("id")); });
+    addExportPrint(DBGridEh2, SpeedButton10, SpeedButton12, exportText, printText);
+    DBGridEh2->popupMenu()->addAction(QStringLiteral("查看单据"))->setEnabled(false);
+    DBGridEh2->popupMenu()->addAction(QStringLiteral("查看该配件明细"), this,
+                                      [this] { jumpToLines(DBGridEh2, QStringLiteral("P_ID")); });
+    addExportPrint(DBGridEh3, SpeedButton10, SpeedButton12, exportText, printText);
+    DBGridEh3->popupMenu()->addAction(QStringLiteral("查看单据"), this, &TF_P_RKTH::viewDocument);
+
+    auto* v = new QVBoxLayout(this);
+    v->addLayout(row({dates, label(this, QStringLiteral("Label3"), QStringLiteral("单据号/配件：")), AdvEdit1,
+                      label(this, QStringLiteral("Label4"), QStringLiteral("单据类型：")), AdvComboBox1,
+                      label(this, QStringLiteral("Label5"), QStringLiteral("仓库名称：")), AdvComboBox2},
+                     {SpeedButton10, SpeedButton12, SpeedButton3, SpeedButton13}));
+    v->addLayout(row({label(this, QStringLiteral("Label6"), QStringLiteral("经办人：")), AdvComboBox4, categories, suppliers,
+                      BitBtn1},
+                     {}));
+    v->addWidget(PageControl1, 1);
+
+    connect(BitBtn1, &QPushButton::clicked, this, &TF_P_RKTH::BitBtn1Click);
+    enterClicks(AdvEdit1, BitBtn1);
+    connect(dates, &reportkit::DateRangeBar::rangeChosen, this, &TF_P_RKTH::BitBtn1Click);
+    for (QComboBox* c : {AdvComboBox1, AdvComboBox2, AdvComboBox4})
+        connect(c, &QComboBox::activated, this, &TF_P_RKTH::BitBtn1Click);
+    connect(categories, &reports::PartTypeFilter::chosen, this, [this] {
+        BitBtn1Click();
+        AdvEdit1->setFocus(Qt::OtherFocusReason);
+    });
+    connect(suppliers, &reports::SupplierLookup::queryRequested, this, &TF_P_RKTH::BitBtn1Click);
+    connect(SpeedButton10, &QToolButton::clicked, this, &TF_P_RKTH::exportActive);
+    connect(SpeedButton12, &QToolButton::clicked, this, &TF_P_RKTH::printActive);
+    connect(SpeedButton3, &QToolButton::clicked, this, &TF_P_RKTH::viewDocument);
+    connect(DBGridEh1->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TF_P_RKTH::showDetail);
+    connect(DBGridEh1->view(), &QTableView::doubleClicked, this, &TF_P_RKTH::viewDocument);
+    connect(DBGridEh2->view(), &QTableView::doubleClicked, this,
+            [this] { jumpToLines(DBGridEh2, QStringLiteral("P_ID")); });
+    connect(DBGridEh3->view(), &QTableView::doubleClicked, this, [this] {
+        if (DBGridEh3->rowCount() == 0 || DBGridEh3->currentRow() < 0)
+            return;
+        AdvEdit1->setText(DBGridEh3->currentValue(QStringLiteral("P_ID")).toString());
+        BitBtn1Click();
+    });
+
+    BitBtn1Click();
+    keepLayouts({DBGridEh1, DBGridEh2, DBGridEh3, DBGridEh4});
+}
+
+PurchaseQueryFilter TF_P_RKTH::filter() const
+{
+    PurchaseQueryFilter f;
+    f.from = dates->from();
+    f.to = dates->to();
+    f.kind = DocKind(std::max(0, AdvComboBox1->currentIndex()));
+    f.supplier = suppliers->filterValue();
+    f.text = AdvEdit1->text();
+    f.categories = categories->codes();
+    f.warehouse = reports::listFilter(AdvComboBox2);
+    f.handler = reports::listFilter(AdvComboBox4);
+    return f;
+}
+
+void TF_P_RKTH::BitBtn1Click()
+{
+    WaitCursor wait;
+    const PurchaseQueryFilter f = filter();
+    const QSqlDatabase db = DM()->ADOConnection1();
+    reports::showRows(DBGridEh1, db, purchaseDocuments(f));
+    if (DBGridEh1->rowCount() > 0)
+        DBGridEh1->setCurrentRow(0);
+    showDetail();
+    reports::showRows(DBGridEh2, db, purchasePartSummary(f));
+    reports::showRows(DBGridEh3, db, purchaseJournal(f));
+    if (PageControl1->currentIndex() == 3)
+        fillCategories();
+}
+
+void TF_P_RKTH::fillCategories()
+{
+    const QList<CategoryRow> rows = purchaseByCategory(DM()->ADOConnection1(), filter());
+    QList<QVariantList> values;
+    values.reserve(rows.size());
+    for (const CategoryRow& r : rows)
+        values << QVariantList{r.splx, r.jhsl.toDouble(), r.jhje.toDouble(), r.thsl.toDouble(),
+                               r.thje.toDouble(), r.zsl.toDouble(), r.zje.toDouble()};
+    DBGridEh7->clearSort(); // a new table drops the old one's sort
+    m_categoryRows->setRows(values);
+}
+
+void TF_P_RKTH::showDetail()
+{
+    if (DBGridEh1->rowCount() == 0 || DBGridEh1->currentRow() < 0) {
+        Label9->clear();
+        if (auto* rows = qobject_cast<grid::RowsModel*>(DBGridEh4->sourceModel()))
+            rows->clear();
+        return;
+    }
+    WaitCursor wait;
+    const QString id = DBGridEh1->currentValue(QStringLiteral("id")).toString();
+    Label9->setText(id);
+    const SearchQuery q = purchaseDocumentLines(id);
+    DBGridEh4->setQuery(DM()->ADOConnection1(), q.sql, q.args);
+}
+
+void TF_P_RKTH::jumpToLines(grid::DataGrid* from, const QString& field)
+{
+    if (from->rowCount() == 0 || from->currentRow() < 0)
+        return;
+    AdvEdit1->setText(from->currentValue(field).toString());
+    PageControl1->setCurrentIndex(2);
+    BitBtn1Click();
+}
+
+void TF_P_RKTH::viewDocument()
+{
+    grid::DataGrid* g = activeGrid();
+    QString kindField;
+    int receipt = 0, ret = 0;
+    if (g == DBGridEh1) {
+        kindField = QStringLiteral("Dj_zt");
+        receipt = 1;
+        ret = 2;
+    } else if (g == DBGridEh3) {
+        kindField = QStringLiteral("Zt");
+        receipt = 2;
+        ret = 3;
+    } else {
+        return;
+    }
+    if (g->rowCount() == 0 || g->currentRow() < 0)
+        return;
+    const int kind = g->currentValue(kindField).toInt();
+    const QString id = g->currentValue(QStringLiteral("id")).toString();
+    if (kind == receipt)
+        reports::viewDocument(QStringLiteral("PrintRK"), id, this);
+    else if (kind == ret)
+        reports::viewDocument(QStringLiteral("PrintTH"), id, this);
+}
+
+grid::DataGrid* TF_P_RKTH::activeGrid() const
+{
+    switch (PageControl1->currentIndex()) {
+    case 1:
+        return DBGridEh2;
+    case 2:
+        return DBGridEh3;
+    case 3:
+        return DBGridEh7;
+    default:
+        return DBGridEh1;
+    }
+}
+
+QString TF_P_RKTH::activeTitle() const
+{
+    return kPageTitles[std::clamp(PageControl1->currentIndex(), 0, 3)];
+}
+
+void TF_P_RKTH::exportActive()
+{
+    exportGrid(activeGrid());
+}
+
+void TF_P_RKTH::printActive()
+{
+    printGrid(activeGrid(), activeTitle());
+}

@@ -1,0 +1,437 @@
+// The purchase receipt and return forms and the purchasing panel on a real account set: opening,
+// keys, the save checks, the price alarm, posting and its failure, the date change, the return's
+// warehouse and shortfall, the panel's buttons and rights.
+#include "core/DataModule.h"
+#include "core/LoginState.h"
+#include "docservices/SavePrompt.h"
+#include "docservices/WorkLines.h"
+#include "platform/Db.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/widgets/FixedEdit.h"
+#include "purchasing/PurchaseForms.h"
+#include "purchasing/PurchasePanel.h"
+#include "purchasing/PurchaseRegistration.h"
+#include "support/Books.h"
+#include "support/FormTests.h"
+#include "support/TestSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QtTest>
+
+using money::Fixed4;
+
+namespace {
+
+void session()
+{
+    testing::asAdmin();
+    loginState().UserId = QStringLiteral("01");
+    loginState().UserWarehouses = {QStringLiteral("总库"), QStringLiteral("分库")};
+    loginState().SysPurchasePriceTS = Fixed4();
+    loginState().SysFkc = false;
+    loginState().SysCKTS = true;
+}
+
+void seed(const QSqlDatabase& db)
+{
+    db::exec(db, QStringLiteral("insert into ProvideBasic(Provide_id,Provide_Name,Provide_Linkman,Provide_Tel,Provide_Address,"
+                                "Provide_Money,mr) values('G1','华通配件','王强','0571-8888','杭州',-12.5,1),"
+                                "('G2','远达汽配','','',',',0,0)"));
+    // G1's balance is its opening document.
+    db::exec(db, QStringLiteral("insert into PJ_RK(id,dj_zt,Provide_id,Provide_Name,YF_je) values('QC-G1',3,'G1','华通配件',-12.5)"));
+    db::exec(db, QStringLiteral("insert into PartBasic(P_ID,P_Name,P_Unit,Lately_PurchasePrice) values('P1','刹车片','套',20),"
+                                "('P2','机油滤清器','个',0)"));
+    db::exec(db, QStringLiteral("insert into PersonnelBasic(Personnel_id,Personnel_Name,Personnel_Stop) values('E1','张伟',0),"
+                                "('E2','离职',1)"));
+    db::exec(db, QStringLiteral("insert or ignore into Settlement(Settlement) values('现金')"));
+}
+
+void addLines(purchasing::PurchaseEntry& f, const QList<std::tuple<const char*, const char*, const char*>>& lines)
+{
+    for (const auto& [part, qty, price] : lines) {
+        docservices::WorkLine w;
+        w.docNo = f.AdvEdit6->text();
+        w.partId = QString::fromLatin1(part);
+        w.qty = Fixed4::fromString(QString::fromLatin1(qty));
+        w.price = Fixed4::fromString(QString::fromLatin1(price));
+        w.operatorName = QStringLiteral("admin");
+        docservices::addWorkLine(DM()->ADOConnection1(), w);
+    }
+    f.OpenPJ();
+}
+
+// Answers the save prompt: a draft or posting.
+void answerPrompt(bool draft)
+{
+    testing::onNextModal([draft](QWidget* w) {
+        auto* hint = qobject_cast<TF_Hint*>(w);
+        QVERIFY(hint);
+        (draft ? hint->RadioButton1 : hint->RadioButton2)->setChecked(true);
+        hint->Button1->click();
+    });
+}
+
+int count(const QString& sql) { return db::scalar(DM()->ADOConnection1(), sql).toInt(); }
+
+} // namespace
+
+class TestPurchaseForms : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void opensWithDefaults();
+    void keysMoveFromBoxToBox();
+    void saveChecksPutTheFocus();
+    void priceAlarmNoWritesNothing();
+    void postingAndNextSheet();
+    void failureKeepsTheEntry();
+    void draftSave();
+    void dateChangeRenumbers();
+    void returnWarehouseAndShortfall();
+    void panelButtonsAndRights();
+};
+
+void TestPurchaseForms::opensWithDefaults()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    TF_P_Purchase f;
+    QCOMPARE(f.objectName(), QStringLiteral("F_P_Purchase"));
+    QCOMPARE(f.SupplierId, QStringLiteral("G1"));
+    QCOMPARE(f.AdvEdit1->text(), QStringLiteral("华通配件"));
+    QCOMPARE(f.AdvEdit3->text(), QStringLiteral("王强"));
+    QCOMPARE(f.AdvEdit4Label->text(), QStringLiteral("我方预付："));
+    QCOMPARE(f.AdvEdit4->text(), QStringLiteral("12.50"));
+    QCOMPARE(f.AdvEdit6->text(), QStringLiteral("RK") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + "01-0001");
+    QCOMPARE(f.AdvComboBox2->count(), 1); // the stopped employee is not offered
+    QCOMPARE(f.AdvComboBox1->currentIndex(), -1);
+    QVERIFY(f.CheckBox2->isChecked());
+
+    // Lines: due follows them, paid follows due, debt follows both.
+    addLines(f, {{"P1", "2", "20"}, {"P2", "1.5", "9"}});
+    QCOMPARE(f.AdvEdit8->text(), QStringLiteral("53.50"));
+    QCOMPARE(f.AdvEdit9->text(), QStringLiteral("53.50"));
+    f.AdvEdit10->setValue(Fixed4::fromInt(3));
+    f.AdvEdit9->setValue(Fixed4::fromInt(40));
+    QCOMPARE(f.AdvEdit11->text(), QStringLiteral("10.50"));
+    QCOMPARE(f.DBGridEh1->footerText(QStringLiteral("sl")), QStringLiteral("3.500"));
+
+    // Without the price right the panel's price is disabled; without right 17 the date.
+    loginState().UserRights[rights::U_Purchase - 1][1] = u'0';
+    loginState().UserRights[rights::U_Purchase - 1][16] = u'0';
+    loginState().UserName = QStringLiteral("clerk");
+    TF_P_Purchase limited;
+    QVERIFY(!limited.AdvEdit13->isEnabled());
+    QVERIFY(!limited.DateTimePicker2->isEnabled());
+    loginState().UserName = QStringLiteral("admin");
+    // Closing with lines asks; No keeps them.
+    s.messages.answerNext(QMessageBox::No);
+    QVERIFY(!f.close());
+    QCOMPARE(f.lineCount(), 2);
+    s.messages.answerNext(QMessageBox::Yes);
+    QVERIFY(f.close());
+    QCOMPARE(s.messages.last(), QStringLiteral("有配件正在入库是否确认要退出?"));
+    QCOMPARE(count(QStringLiteral("select count(*) from T_Table")), 0);
+}
+
+void TestPurchaseForms::keysMoveFromBoxToBox()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    TF_P_Purchase f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    addLines(f, {{"P1", "2", "20"}});
+    const auto enterFrom = [](QWidget* w) {
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_Return);
+        return QApplication::focusWidget();
+    };
+    QCOMPARE(enterFrom(f.AdvComboBox1), f.AdvEdit7);
+    QCOMPARE(enterFrom(f.AdvEdit9), f.AdvEdit10);
+    QCOMPARE(enterFrom(f.AdvEdit10), f.AdvComboBox2);
+    QCOMPARE(enterFrom(f.AdvComboBox2), f.AdvComboBox3);
+    QCOMPARE(enterFrom(f.AdvComboBox3), f.AdvEdit12);
+    QCOMPARE(enterFrom(f.AdvEdit12), f.Button1);
+
+    // The key that closes one of the form's windows (the picker's F8, the prompt's F5) also
+    // reaches the form: while the window runs, the form starts nothing on it.
+    bool stillTheSame = false;
+    testing::onNextModal([&](QWidget* w) {
+        QTest::keyClick(&f, Qt::Key_F5);
+        stillTheSame = QApplication::activeModalWidget() == w;
+        static_cast<QDialog*>(w)->reject();
+    });
+    f.chooseSupplier();
+    QVERIFY(stillTheSame);
+    QCOMPARE(s.messages.shown().size(), 0);
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+
+    // F9 opens the line panel on the price; Enter to the quantity, Enter confirms.
+    f.AdvEdit12->setFocus();
+    QTest::keyClick(f.AdvEdit12, Qt::Key_F9);
+    QVERIFY(f.Panel3->isVisible());
+    QCOMPARE(QApplication::focusWidget(), f.AdvEdit13);
+    f.AdvEdit13->selectAll();
+    QTest::keyClicks(f.AdvEdit13, "18.5");
+    QTest::keyClick(f.AdvEdit13, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), f.AdvEdit14);
+    f.AdvEdit14->selectAll();
+    QTest::keyClicks(f.AdvEdit14, "3");
+    QCOMPARE(f.AdvEdit15->text(), QStringLiteral("55.50"));
+    QTest::keyClick(f.AdvEdit14, Qt::Key_Return);
+    QVERIFY(!f.Panel3->isVisible());
+    QCOMPARE(f.AdvEdit8->text(), QStringLiteral("55.50"));
+    // F10 asks before deleting; No keeps the line.
+    s.messages.answerNext(QMessageBox::No);
+    QTest::keyClick(&f, Qt::Key_F10);
+    QCOMPARE(s.messages.last(), QStringLiteral("是否要删除该配件信息?"));
+    QCOMPARE(f.lineCount(), 1);
+    s.messages.answerNext(QMessageBox::Yes);
+    QTest::keyClick(&f, Qt::Key_F10);
+    QCOMPARE(f.lineCount(), 0);
+    QCOMPARE(f.AdvEdit8->text(), QStringLiteral("0.00"));
+}
+
+void TestPurchaseForms::saveChecksPutTheFocus()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    TF_P_Purchase f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    f.save();
+    QCOMPARE(s.messages.last(), QStringLiteral("请选择配件信息！"));
+    addLines(f, {{"P1", "2", "20"}});
+    f.save();
+    QCOMPARE(s.messages.last(), QStringLiteral("请选择出货仓库！"));
+    QCOMPARE(QApplication::focusWidget(), f.AdvComboBox1);
+    f.AdvComboBox1->setCurrentIndex(0);
+    f.save();
+    QCOMPARE(s.messages.last(), QStringLiteral("请选择经办人！"));
+    QCOMPARE(QApplication::focusWidget(), f.AdvComboBox2);
+    f.AdvComboBox2->setCurrentIndex(0);
+    f.AdvComboBox3->setCurrentIndex(0);
+    f.AdvEdit9->setValue(Fixed4::fromInt(41));
+    f.save();
+    QCOMPARE(s.messages.last(), QStringLiteral("欠款金额不能为负数，请调整后再保存！"));
+    QCOMPARE(QApplication::focusWidget(), f.AdvEdit9);
+    QCOMPARE(count(QStringLiteral("select count(*) from PJ_RK where dj_zt<>3")), 0);
+}
+
+void TestPurchaseForms::priceAlarmNoWritesNothing()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    loginState().SysPurchasePriceTS = Fixed4::fromInt(5);
+    TF_P_Purchase f;
+    addLines(f, {{"P1", "2", "25.01"}});
+    f.AdvComboBox1->setCurrentIndex(0);
+    f.AdvComboBox2->setCurrentIndex(0);
+    f.AdvComboBox3->setCurrentIndex(0);
+    const QString number = f.AdvEdit6->text();
+    const QStringList before = testing::dumpTables(s.db());
+    answerPrompt(false);
+    s.messages.answerNext(QMessageBox::No);
+    f.save();
+    QCOMPARE(s.messages.shown().last().caption, QStringLiteral("系统提示"));
+    QVERIFY(s.messages.last().startsWith(QStringLiteral("下列配件进货价出现异常，请确认是否继续过账？\n配件名称：刹车片")));
+    // Only the remembered supplier and the prompt's choice changed; not the books.
+    QCOMPARE(testing::dumpTables(s.db()), before);
+    QCOMPARE(f.AdvEdit6->text(), number);
+    QCOMPARE(f.lineCount(), 1);
+}
+
+void TestPurchaseForms::postingAndNextSheet()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    QString printed;
+    purchasing::setPrintHook([&](QWidget*, const purchasing::PrintJob& job) {
+        printed = (job.direct ? QStringLiteral("direct ") : QStringLiteral("preview ")) + job.number + u' '
+                  + job.variable(QStringLiteral("实付金额")) + u' ' + QString::number(job.lines.size());
+    });
+    const auto unhook = qScopeGuard([] { purchasing::setPrintHook({}); });
+    TF_P_Purchase f;
+    addLines(f, {{"P1", "2", "20"}, {"P2", "1", "9"}});
+    f.AdvComboBox1->setCurrentIndex(0);
+    f.AdvComboBox2->setCurrentIndex(0);
+    f.AdvComboBox3->setCurrentIndex(0);
+    f.AdvEdit9->setValue(Fixed4::fromInt(30));
+    f.AdvEdit7->setText(QStringLiteral("FP-1"));
+    f.AdvEdit1->setText(QStringLiteral("随手改的名字"));
+    const QString number = f.AdvEdit6->text();
+    f.printSheet();
+    QCOMPARE(printed, QStringLiteral("preview %1 30.00 2").arg(number));
+    answerPrompt(false);
+    f.save();
+    QCOMPARE(count(QStringLiteral("select count(*) from StockChange where Zt=2")), 2);
+    QCOMPARE(db::scalar(s.db(), QStringLiteral("select Provide_Name||'|'||SF_je||'|'||YF_je from PJ_RK where id=:v0"), {number})
+                 .toString(),
+             QStringLiteral("华通配件|30.0|49.0"));
+    QCOMPARE(printed, QStringLiteral("direct %1 30.00 0").arg(number));
+    // The next sheet: the next number, nothing left, the default supplier.
+    QCOMPARE(f.AdvEdit6->text(), number.left(13) + QStringLiteral("0002"));
+    QCOMPARE(f.lineCount(), 0);
+    QCOMPARE(f.AdvEdit7->text(), QString());
+    QCOMPARE(f.AdvEdit4->text(), QStringLiteral("6.50"));
+    QCOMPARE(testing::checkInvariants(s.db()), QStringList());
+}
+
+void TestPurchaseForms::failureKeepsTheEntry()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    TF_P_Purchase f;
+    addLines(f, {{"P1", "2", "20"}, {"P2", "1", "9"}});
+    f.AdvComboBox1->setCurrentIndex(0);
+    f.AdvComboBox2->setCurrentIndex(0);
+    f.AdvComboBox3->setCurrentIndex(0);
+    const QString number = f.AdvEdit6->text();
+    db::exec(s.db(), QStringLiteral("create temp trigger fail_line after insert on main.StockChange when new.P_ID='P2' "
+                                    "begin select raise(abort,'磁盘已满'); end"));
+    const QStringList before = testing::dumpTables(s.db());
+    answerPrompt(false);
+    f.save();
+    QCOMPARE(s.messages.shown().last().caption, QStringLiteral("保存失败"));
+    QVERIFY(s.messages.last().contains(QStringLiteral("磁盘已满")));
+    QCOMPARE(testing::dumpTables(s.db()), before);
+    QCOMPARE(f.AdvEdit6->text(), number);
+    QCOMPARE(f.lineCount(), 2);
+    QCOMPARE(f.AdvComboBox2->currentText(), QStringLiteral("张伟"));
+}
+
+void TestPurchaseForms::draftSave()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    TF_P_Purchase f;
+    addLines(f, {{"P1", "2", "20"}});
+    f.AdvComboBox1->setCurrentIndex(0);
+    f.AdvComboBox2->setCurrentIndex(0);
+    f.AdvComboBox3->setCurrentIndex(0);
+    const QString number = f.AdvEdit6->text();
+    answerPrompt(true);
+    f.save();
+    QCOMPARE(count(QStringLiteral("select count(*) from TempSheet where Zt=2 and SaveZT=0")), 1);
+    QCOMPARE(count(QStringLiteral("select count(*) from StockChange")), 0);
+    // A draft reserves no number.
+    QCOMPARE(f.AdvEdit6->text(), number);
+    QCOMPARE(f.lineCount(), 0);
+}
+
+void TestPurchaseForms::dateChangeRenumbers()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    TF_P_Purchase f;
+    addLines(f, {{"P1", "2", "20"}});
+    const QDate next = QDate::currentDate().addDays(1);
+    f.DateTimePicker2->setDate(next);
+    const QString moved = QStringLiteral("RK") + next.toString(QStringLiteral("yyyyMMdd")) + "01-0001";
+    QCOMPARE(f.AdvEdit6->text(), moved);
+    QCOMPARE(f.lineCount(), 1);
+    QCOMPARE(count(QStringLiteral("select count(*) from T_Table where id='%1'").arg(moved)), 1);
+
+    // A failure is reported; the number, the date and the lines stay as they were.
+    db::exec(s.db(), QStringLiteral("create temp trigger fail_move after update on main.T_Table begin select raise(abort,'锁定'); end"));
+    f.DateTimePicker2->setDate(next.addDays(1));
+    QVERIFY(s.messages.last().contains(QStringLiteral("锁定")));
+    QCOMPARE(f.DateTimePicker2->date(), next);
+    QCOMPARE(f.AdvEdit6->text(), moved);
+    QCOMPARE(f.lineCount(), 1);
+}
+
+void TestPurchaseForms::returnWarehouseAndShortfall()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    db::exec(s.db(), QStringLiteral("insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values('总库','P1',3,10)"));
+    db::exec(s.db(), QStringLiteral("insert into StockChange(id,Zt,P_ID,Sl,KC_sl,W_Name) values('QC',1,'P1',3,3,'总库')"));
+    TF_P_TH f;
+    QCOMPARE(f.objectName(), QStringLiteral("F_P_TH"));
+    QVERIFY(f.AdvEdit6->text().startsWith(QStringLiteral("CT")));
+    f.AdvComboBox1->setCurrentIndex(0);
+    f.AdvComboBox2->setCurrentIndex(0);
+    f.AdvComboBox3->setCurrentIndex(0);
+    QVERIFY(f.AdvComboBox1->isEnabled());
+    addLines(f, {{"P1", "5", "10"}});
+    QVERIFY(!f.AdvComboBox1->isEnabled());
+
+    // Goods may not go out short: refused with the list, nothing written.
+    const QStringList before = testing::dumpTables(s.db());
+    answerPrompt(false);
+    f.save();
+    QCOMPARE(s.messages.last(), QStringLiteral("下列配件库存数量小于退货数量。\n配件编码：P1  库存数量：3  退货数量：5\n"));
+    QCOMPARE(testing::dumpTables(s.db()), before);
+
+    // Allowed and asked: Yes posts, -2 on hand.
+    loginState().SysFkc = true;
+    answerPrompt(false);
+    s.messages.answerNext(QMessageBox::Yes);
+    f.save();
+    QCOMPARE(db::scalar(s.db(), QStringLiteral("select Part_SL from Stock where P_ID='P1'")).toDouble(), -2.0);
+    QCOMPARE(f.lineCount(), 0);
+    QVERIFY(f.AdvComboBox1->isEnabled());
+    QCOMPARE(testing::checkInvariants(s.db()), QStringList());
+}
+
+void TestPurchaseForms::panelButtonsAndRights()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    static bool registered = false;
+    if (!registered)
+        purchasing::registerPurchasing(functions::Registry::instance());
+    registered = true;
+    testing::DockedForms docked;
+    functions::setDockHost(&docked);
+    TF_Purchase panel;
+    QCOMPARE(panel.objectName(), QStringLiteral("F_Purchase1"));
+    for (const char* name : {"AdvShapeButton1", "AdvShapeButton2", "AdvShapeButton3", "AdvShapeButton4", "AdvShapeButton6",
+                             "AdvShapeButton7", "AdvShapeButton8", "AdvShapeButton10"})
+        QVERIFY2(panel.findChild<QToolButton*>(QString::fromLatin1(name)), name);
+    for (int i = 1; i <= 8; ++i)
+        QVERIFY(panel.findChild<QLabel*>(QStringLiteral("Label%1").arg(i)));
+    QCOMPARE(panel.findChild<QToolButton*>(QStringLiteral("AdvShapeButton1"))->toolTip(), QStringLiteral("采购入库"));
+
+    QVERIFY(panel.clickComponent(QStringLiteral("AdvShapeButton1")));
+    QCOMPARE(docked.forms.size(), 1);
+    QVERIFY(qobject_cast<TF_P_Purchase*>(docked.forms.last()));
+    QCOMPARE(count(QStringLiteral("select count(*) from Often where zt=2 and Sender='AdvShapeButton1' and Caption='采购进货'")), 1);
+    QVERIFY(panel.clickComponent(QStringLiteral("AdvShapeButton2")));
+    QVERIFY(qobject_cast<TF_P_TH*>(docked.forms.last()));
+
+    // Without position 1 of U_Purchase: the rights dialog and no form.
+    loginState().UserName = QStringLiteral("clerk");
+    loginState().UserRights[rights::U_Purchase - 1][0] = u'0';
+    bool refused = false;
+    testing::onNextModal([&](QWidget* w) {
+        refused = qobject_cast<TF_Popedom*>(w) != nullptr;
+        static_cast<QDialog*>(w)->reject();
+    });
+    panel.clickComponent(QStringLiteral("AdvShapeButton1"));
+    QVERIFY(refused);
+    QCOMPARE(docked.forms.size(), 2);
+    functions::setDockHost(nullptr);
+}
+
+QTEST_MAIN(TestPurchaseForms)
+#include "tst_purchase_forms.moc"
