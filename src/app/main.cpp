@@ -14,6 +14,7 @@
 #include "masterdata/MasterDataRegistration.h"
 #include "purchasing/payment/DocumentPrint.h"
 #include "purchasing/payment/PaymentRegistration.h"
+#include "sales/receipt/ReceiptRegistration.h"
 #include "platform/MessageBox.h"
 #include "platform/SingleInstance.h"
 #include "platform/sms/HttpSmsGateway.h"
@@ -55,6 +56,7 @@ int main(int argc, char* argv[])
     docservices::registerReportDesigner(registry);
     docprint::registerPrintFamily();
     payment::registerPayment(registry);
+    receipt::registerReceipt(registry);
     // The payment windows print and design through the print family.
     payment::setDocumentPrinter([](payment::PrintKind kind, const QString& docNo, bool direct, QWidget* parent) {
         const docprint::Method method = kind == payment::PrintKind::Receipt  ? docprint::Method::RK

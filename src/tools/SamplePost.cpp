@@ -8,6 +8,7 @@
 #include "purchasing/payment/PaymentPosting.h"
 #include "platform/Db.h"
 #include "purchasing/PurchasePosting.h"
+#include "sales/receipt/ReceiptPosting.h"
 #include "tools/SampleCommon.h"
 
 #include <QFileInfo>
@@ -237,6 +238,40 @@ bool paySupplier(Poster& p)
     return true;
 }
 
+// A receipt from a customer: usually a partial one over one to three of its open sales and
+// repair orders in list order, sometimes money taken ahead as a prepayment with nothing ticked.
+bool receiveFromCustomer(Poster& p)
+{
+    receipt::ReceiptDoc doc;
+    const QVariantList row = pickRow(p.ctx.db, QStringLiteral("C_id"), QStringLiteral("PJ_CK"),
+                                     QStringLiteral("Dj_zt in (1,4) and round(YS_je-SS_je-YH_je-YFK_JE,4)>0"), QStringLiteral("C_id"),
+                                     p.rng.pick(p.customers));
+    const bool prepayment = row.isEmpty() || p.rng.chance(15);
+    doc.customerId = prepayment ? p.rng.pick(p.customers) : row.at(0).toString();
+    if (prepayment) {
+        doc.amount = Money::fromInt(p.rng.between(1, 20) * 50);
+    } else {
+        const QList<receipt::OpenDocument> open = receipt::openDocuments(p.ctx.db, doc.customerId);
+        if (open.isEmpty())
+            return false;
+        const int ticked = std::min<int>(int(open.size()), p.rng.between(1, 3));
+        Money owed;
+        for (int i = 0; i < ticked; ++i) {
+            doc.ticked << open.at(i).id;
+            owed += open.at(i).receivable - open.at(i).received - open.at(i).discount - open.at(i).prepayment;
+        }
+        // 40 to 100 % of what they owe, in whole yuan, at least 1.
+        doc.amount = Money::fromInt(std::max<qint64>(1, owed.truncated() * p.rng.between(40, 100) / 100));
+        if (p.rng.chance(20))
+            doc.discount = Money::fromInt(p.rng.between(1, 20));
+    }
+    doc.date = p.ctx.now().date();
+    doc.settlement = p.settlements.isEmpty() ? QStringLiteral("现金") : p.rng.pick(p.settlements);
+    doc.handler = p.handlers.isEmpty() ? p.ctx.operatorName : p.rng.pick(p.handlers);
+    receipt::post(p.ctx, doc);
+    return true;
+}
+
 // The document kinds and how often each comes. A kind whose maker finds nothing to post on
 // (no points, no card with uses left) gives way to another.
 struct Kind {
@@ -253,6 +288,7 @@ const Kind kKinds[] = {
     {"purchase receipt", 6, receiveGoods},
     {"purchase return", 1, returnGoods},
     {"supplier payment", 2, paySupplier},
+    {"customer receipt", 2, receiveFromCustomer},
 };
 
 // The latest time any document or ledger row of the set carries; the first day of 2026 for a

@@ -272,8 +272,11 @@ void TestSample::post()
         const int receipts = count(db, QStringLiteral("select count(*) from PJ_RK where dj_zt=1"));
         const int returns = count(db, QStringLiteral("select count(*) from PJ_RK where dj_zt=2"));
         const int payments = count(db, QStringLiteral("select count(*) from PJ_RK where dj_zt=3 and Sm like '付款:%'"));
-        QVERIFY(credits > 0 && debits > 0 && topUps > 0 && uses > 0 && receipts > 0 && returns > 0 && payments > 0);
-        QCOMPARE(credits + debits + topUps + uses + receipts + returns + payments, 400);
+        const int customerReceipts = count(db, QStringLiteral("select count(*) from PJ_CK where Dj_zt=3 and sm like '收款:%'"));
+        QVERIFY(credits > 0 && debits > 0 && topUps > 0 && uses > 0 && receipts > 0 && returns > 0 && payments > 0
+                && customerReceipts > 0);
+        QCOMPARE(credits + debits + topUps + uses + receipts + returns + payments + customerReceipts, 400);
+        QVERIFY(r.err.contains(QStringLiteral("customer receipt %1").arg(customerReceipts)));
         QCOMPARE(count(db, QStringLiteral("select count(*) from jfjl")), jfjl + credits + debits);
         QVERIFY(r.err.contains(QStringLiteral("points credit %1, points debit %2, count-card top-up %3, count-card use %4, "
                                               "purchase receipt %5, purchase return %6, supplier payment %7")
@@ -311,8 +314,9 @@ void TestSample::killedPost_data()
     QTest::newRow("points, ledger row") << "jfjl" << "INSERT" << 9 << "jfjl";
     QTest::newRow("card use, count") << "jcxm" << "UPDATE" << 4 << "jcxf";
     QTest::newRow("card use, use row") << "jcxf" << "INSERT" << 5 << "jcxf";
-    QTest::newRow("top-up, card") << "jcxm" << "INSERT" << 2 << "PJ_CK";
-    QTest::newRow("top-up, header") << "PJ_CK" << "INSERT" << 3 << "PJ_CK";
+    QTest::newRow("top-up, card") << "jcxm" << "INSERT" << 2 << "jcxm";
+    // Top-ups and customer receipts each write one header.
+    QTest::newRow("top-up or receipt, header") << "PJ_CK" << "INSERT" << 3 << "PJ_CK";
     QTest::newRow("purchase, header") << "PJ_RK" << "INSERT" << 3 << "PJ_RK";
 }
 

@@ -1,0 +1,204 @@
+#include "sales/receipt/CustomerAccounts.h"
+
+#include "core/ledger/CustomerDocs.h"
+#include "platform/DateText.h"
+#include "platform/Db.h"
+
+namespace receipt {
+
+namespace {
+
+// " and ..." conditions with their values appended to args (":v<n>" by position).
+class Where {
+public:
+    explicit Where(QVariantList& args) : m_args(args) {}
+    Where& add(const QString& condition, const QVariantList& values)
+    {
+        QString c = condition;
+        for (int i = int(values.size()) - 1; i >= 0; --i)
+            c.replace(QStringLiteral("?%1").arg(i), QStringLiteral(":v%1").arg(m_args.size() + i));
+        m_args << values;
+        m_text += QStringLiteral(" and ") + c;
+        return *this;
+    }
+    Where& dates(const AccountsFilter& f, const QString& column)
+    {
+        return add(QStringLiteral("%1>=?0 and %1<?1").arg(column),
+                   {datetext::toText(f.from), datetext::rangeEnd(datetext::toText(f.to))});
+    }
+    Where& customer(const AccountsFilter& f, const QString& column)
+    {
+        return f.customerName.trimmed().isEmpty() ? *this : add(column + QStringLiteral("=?0"), {f.customerName.trimmed()});
+    }
+    Where& handler(const AccountsFilter& f, const QString& column)
+    {
+        return f.handler.isEmpty() ? *this : add(column + QStringLiteral("=?0"), {f.handler});
+    }
+    Where& types(const AccountsFilter& f, const QString& column)
+    {
+        if (f.customerTypes.isEmpty())
+            return *this;
+        QStringList marks;
+        QVariantList values;
+        for (int i = 0; i < f.customerTypes.size(); ++i) {
+            marks << QStringLiteral("?%1").arg(i);
+            values << f.customerTypes.at(i);
+        }
+        return add(column + QStringLiteral(" in (") + marks.join(u',') + u')', values);
+    }
+    const QString& text() const { return m_text; }
+
+private:
+    QVariantList& m_args;
+    QString m_text;
+};
+
+QString owed(const QString& prefix = QStringLiteral("c.")) { return QStringLiteral("round(%1,4)").arg(ledger::customerOutstandingSql(prefix)); }
+
+} // namespace
+
+SearchQuery customerSummary(const AccountsFilter& f)
+{
+    SearchQuery s;
+    Where w(s.args);
+    w.customer(f, QStringLiteral("c.C_Name")).handler(f, QStringLiteral("c.Personnel_Name")).types(f, QStringLiteral("b.C_Type"));
+    if (!f.allAccounts)
+        w.dates(f, QStringLiteral("c.Date_Time"));
+    const QString o = owed();
+    s.sql = QStringLiteral("select * from (select c.C_id,c.C_Name,round(total(c.YS_je),4) YS,round(total(c.SS_je),4) SS,"
+                           "round(total(c.YH_je),4) YH,round(total(c.YFK_JE),4) yfk,"
+                           "round(total(case when %1>=0 then %1 else 0 end),4) qk,"
+                           "round(-total(case when %1<0 then %1 else 0 end),4) t_yf,"
+                           "round(total(%1)+total(c.YFK_JE),4) je "
+                           "from PJ_CK c join CustomerBasic b on b.C_ID=c.C_id where 1%2 group by c.C_id,c.C_Name)%3 "
+                           "order by C_id")
+                .arg(o, w.text(), f.owingCustomers ? QStringLiteral(" where je>0") : QString());
+    return s;
+}
+
+SearchQuery customerDocuments(const AccountsFilter& f, const QString& customerId)
+{
+    SearchQuery s;
+    Where w(s.args);
+    w.add(QStringLiteral("c.C_id=?0"), {customerId});
+    if (!f.allAccounts)
+        w.dates(f, QStringLiteral("c.Date_Time"));
+    const QString o = owed();
+    s.sql = QStringLiteral("select c.id,c.Date_Time,c.sm Sm,c.Personnel_Name,c.YS_je,c.SS_je,c.YH_je,c.YFK_JE yfk_je,"
+                           "case when %1>=0 then %1 else 0.0 end qk,case when %1<0 then -%1 else 0.0 end yf,c.HK_Date_Time,"
+                           "c.bz BZ,c.Dj_zt from PJ_CK c where 1%2 order by c.Date_Time desc")
+                .arg(o, w.text());
+    return s;
+}
+
+SearchQuery documentLedger(const AccountsFilter& f, int kind)
+{
+    SearchQuery s;
+    Where w(s.args);
+    if (kind != 0) {
+        w.add(QStringLiteral("c.Dj_zt=?0"), {kind}).dates(f, QStringLiteral("c.Date_Time"));
+    } else {
+        w.add(QStringLiteral("c.Dj_zt<>0"), {}).types(f, QStringLiteral("b.C_Type"));
+        if (f.owingDocuments)
+            w.add(owed() + QStringLiteral(">0"), {});
+        else
+            w.dates(f, QStringLiteral("c.Date_Time"));
+    }
+    w.customer(f, QStringLiteral("c.C_Name")).handler(f, QStringLiteral("c.Personnel_Name"));
+    s.sql = QStringLiteral("select c.id,c.Date_Time,c.sm Sm,c.Personnel_Name,c.YS_je,c.SS_je,c.YH_je,c.YFK_JE yfk_je,%1 qk,"
+                           "c.HK_Date_Time,c.bz BZ,c.Dj_zt,c.C_id,c.C_Name from PJ_CK c join CustomerBasic b on b.C_ID=c.C_id "
+                           "where 1%2 order by c.Date_Time desc,c.id desc")
+                .arg(owed(), w.text());
+    return s;
+}
+
+SearchQuery documentLines(const QString& docNo)
+{
+    return {QStringLiteral("select * from (select s.id,s.Date_Time,s.DW_Name,s.W_Name,s.P_ID,p.P_Name,p.P_Unit,s.Dj dj,s.dzl,"
+                           "abs(s.Sl) sl,round(s.Dj*abs(s.Sl)*s.dzl,4) zje,s.Ztsm,s.Auto_ID,0 part from StockChange s "
+                           "join PartBasic p on p.P_ID=s.P_ID where s.id=:v0 and s.wx_zt=0 "
+                           "union all select s.id,s.Date_Time,s.DW_Name,s.W_Name,s.P_ID,r.R_Name,'',s.Dj,s.dzl,s.Sl,s.ze,"
+                           "s.Ztsm,s.Auto_ID,1 from StockChange s join RepairBasic r on r.R_ID=s.P_ID "
+                           "where s.id=:v0 and s.wx_zt=1) order by part,Auto_ID"),
+            {docNo}};
+}
+
+SearchQuery documentList(const AccountsFilter& f)
+{
+    SearchQuery s;
+    Where w(s.args);
+    w.dates(f, QStringLiteral("c.Date_Time"))
+        .customer(f, QStringLiteral("c.C_Name"))
+        .handler(f, QStringLiteral("c.Personnel_Name"))
+        .types(f, QStringLiteral("b.C_Type"));
+    s.sql = QStringLiteral("select c.id ID,c.Date_Time,c.C_Name,c.Personnel_Name,c.SS ss,c.YH yh,c.Settlement,c.Dj_zt,c.C_id "
+                           "from PJ_CK c join CustomerBasic b on b.C_ID=c.C_id where 1%1 order by c.Date_Time desc,c.id desc")
+                .arg(w.text());
+    return s;
+}
+
+SearchQuery reconciliationLines(const AccountsFilter& f)
+{
+    SearchQuery s;
+    Where w(s.args);
+    w.dates(f, QStringLiteral("s.Date_Time")).customer(f, QStringLiteral("s.DW_Name")).handler(f, QStringLiteral("s.Personnel_Name"));
+    // The same filters twice: their values are bound once per branch.
+    Where w2(s.args);
+    w2.dates(f, QStringLiteral("s.Date_Time")).customer(f, QStringLiteral("s.DW_Name")).handler(f, QStringLiteral("s.Personnel_Name"));
+    s.sql = QStringLiteral("select * from (select s.Auto_ID,s.id,s.Date_Time,s.DW_Name,s.Ztsm,s.P_ID,p.P_Name,s.Dj dj,s.Sl sl,"
+                           "round(s.Dj*s.Sl,4) zje,s.Compare_ZW,s.Zt,s.DW_ID from StockChange s join PartBasic p on p.P_ID=s.P_ID "
+                           "where s.Zt in (4,5)%1 union all select s.Auto_ID,s.id,s.Date_Time,s.DW_Name,s.Ztsm,s.P_ID,r.R_Name,"
+                           "s.Dj,s.Sl,round(s.Dj*s.Sl,4),s.Compare_ZW,s.Zt,s.DW_ID from StockChange s join RepairBasic r "
+                           "on r.R_ID=s.P_ID where s.Zt=6%2) order by Date_Time desc,Auto_ID desc")
+                .arg(w.text(), w2.text());
+    return s;
+}
+
+void setReconciled(const QSqlDatabase& db, qint64 movementId, bool on)
+{
+    db::exec(db, QStringLiteral("update StockChange set Compare_ZW=:v0 where Auto_ID=:v1"), {on ? 1 : 0, movementId});
+}
+
+SearchQuery customerSearch(const QString& text)
+{
+    SearchQuery s;
+    s.sql = QStringLiteral("select C_ID id,C_Name mc,C_Tel dh,C_Address dz from CustomerBasic where coalesce(C_Stop,0)=0");
+    const QString t = text.trimmed();
+    if (!t.isEmpty()) {
+        s.sql += QStringLiteral(" and (C_ID like :v0 escape '\\' or C_Name like :v0 escape '\\' "
+                                "or C_NameShort like :v0 escape '\\' or CarNO like :v0 escape '\\')");
+        s.args << masterdata::containsPattern(t);
+    }
+    s.sql += QStringLiteral(" order by C_ID");
+    return s;
+}
+
+SearchQuery receiptHistory(const QString& docNo)
+{
+    return {QStringLiteral("select k.Fk_ID,k.Date_Time,k.Fk_je,k.Yh_je,k.Settlement,k.zt,coalesce(c.Dj_zt,0) kind from KhFk k "
+                           "left join PJ_CK c on c.id=k.Fk_ID where k.FkTo_ID=:v0 order by k.rowid"),
+            {docNo}};
+}
+
+std::optional<docprint::Method> printMethod(int kind)
+{
+    switch (kind) {
+    case 1:
+        return docprint::Method::XS;
+    case 2:
+        return docprint::Method::XSTH;
+    case 3:
+        return docprint::Method::SKD;
+    case 4:
+        return docprint::Method::WXD;
+    default:
+        return std::nullopt;
+    }
+}
+
+int documentKind(const QSqlDatabase& db, const QString& docNo)
+{
+    return db::scalar(db, QStringLiteral("select Dj_zt from PJ_CK where id=:v0"), {docNo}).toInt();
+}
+
+} // namespace receipt
