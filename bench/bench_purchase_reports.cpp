@@ -1,5 +1,6 @@
 // The purchase receipt and return query's four pages (documents, per part, journal, per
-// category) for one month and for all time on a large set (DREVOLA_BENCH_SET): the project's
+// category) and the purchase summary report's three folds (per part, type, supplier) for one
+// month and for all time on a large set (DREVOLA_BENCH_SET): the project's
 // query and fill (the grid's rows, or the fold of the category page) against the best
 // hand-written statement through the sqlite3 C API reading the same rows.
 //
@@ -10,6 +11,7 @@
 #include "platform/Db.h"
 #include "platform/grid/DataGrid.h"
 #include "purchasing/reports/PurchaseQueries.h"
+#include "purchasing/reports/PurchaseSummary.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -21,6 +23,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <map>
 #include <random>
 #include <string>
@@ -185,6 +188,20 @@ std::size_t perCategory(bool month)
     return std::size_t(purchasing::purchaseByCategory(benchset::projectDb(), range(month)).size());
 }
 
+// The purchase summary report's three folds (query, fold, order by amount).
+std::size_t summaryByPart(bool month)
+{
+    return std::size_t(purchasing::purchaseSummaryByPart(benchset::projectDb(), range(month)).size());
+}
+std::size_t summaryByType(bool month)
+{
+    return std::size_t(purchasing::purchaseSummaryByType(benchset::projectDb(), range(month)).size());
+}
+std::size_t summaryBySupplier(bool month)
+{
+    return std::size_t(purchasing::purchaseSummaryBySupplier(benchset::projectDb(), range(month)).size());
+}
+
 // ------------------------------------------------------------------------------ bare
 
 sqlite3_stmt* prepared(const char* sql)
@@ -254,6 +271,99 @@ std::size_t perCategoryBare(bool month)
     return rows.size();
 }
 
+const char* kSummaryPartBare =
+    "select s.P_ID,p.P_Name,p.P_Unit,p.P_Type,coalesce(c.NoteName,''),s.Zt,"
+    "round(sum(case when s.Zt=2 then s.Sl else abs(s.Sl) end),4),"
+    "case when round(sum(abs(s.Sl)),4)=0 then 0 else round(sum(s.Dj*abs(s.Sl))/sum(abs(s.Sl)),4) end "
+    "from StockChange s join PartBasic p on p.P_ID=s.P_ID left join Part_Class c on c.Child_Num=p.P_Specifications "
+    "where s.Date_Time>=?1 and s.Date_Time<?2 and s.Zt in (2,3) "
+    "group by s.P_ID,p.P_Name,p.P_Type,c.NoteName,p.P_Unit,s.Zt order by s.P_ID,s.Zt";
+const char* kSummaryTypeBare =
+    "select coalesce(c.Child_Num,''),coalesce(c.NoteName,''),s.Zt,round(sum(abs(s.Sl)),4),round(sum(abs(s.Sl)*s.Dj),4) "
+    "from StockChange s join PartBasic p on p.P_ID=s.P_ID left join Part_Class c on c.Child_Num=p.P_Specifications "
+    "where s.Date_Time>=?1 and s.Date_Time<?2 and s.Zt in (2,3) group by c.NoteName,s.Zt,c.Child_Num";
+const char* kSummarySupplierBare =
+    "select s.DW_ID,s.DW_Name,s.Zt,round(sum(abs(s.Sl)),4),round(sum(abs(s.Sl)*s.Dj),4) "
+    "from StockChange s join PartBasic p on p.P_ID=s.P_ID "
+    "where s.Date_Time>=?1 and s.Date_Time<?2 and s.Zt in (2,3) group by s.DW_ID,s.DW_Name,s.Zt";
+
+struct BarePartRow {
+    std::string code, name, unit, spec, type;
+    long long jhsl = 0, thsl = 0, zsl = 0, dj = 0, zje = 0;
+};
+
+std::string text(sqlite3_stmt* st, int i)
+{
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+    return t ? t : "";
+}
+
+// The per-part fold by hand on scaled integers, groups arriving by code, then kind.
+std::size_t summaryByPartBare(bool month)
+{
+    sqlite3_stmt* st = prepared(kSummaryPartBare);
+    bindRange(st, month);
+    std::vector<BarePartRow> rows;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        std::string code = text(st, 0);
+        const int zt = sqlite3_column_int(st, 5);
+        const long long q = std::llround(sqlite3_column_double(st, 6) * 10000);
+        const long long price = std::llround(sqlite3_column_double(st, 7) * 10000);
+        const long long amount = q * price / 10000;
+        if (rows.empty() || rows.back().code != code) {
+            BarePartRow r{std::move(code), text(st, 1), text(st, 2), text(st, 3), text(st, 4)};
+            r.dj = price;
+            (zt == 2 ? r.jhsl : r.thsl) = q;
+            r.zsl = zt == 2 ? q : -q;
+            r.zje = zt == 2 ? amount : -amount;
+            rows.push_back(std::move(r));
+            continue;
+        }
+        BarePartRow& r = rows.back();
+        (zt == 2 ? r.jhsl : r.thsl) += q;
+        r.zsl += zt == 2 ? q : -q;
+        r.zje += zt == 2 ? amount : -amount;
+    }
+    sqlite3_reset(st);
+    std::stable_sort(rows.begin(), rows.end(), [](const BarePartRow& a, const BarePartRow& b) { return a.zje > b.zje; });
+    return rows.size();
+}
+
+// The per-type and per-supplier folds by hand: totals per code, ordered by amount.
+std::size_t totalsBare(const char* sql, bool month)
+{
+    sqlite3_stmt* st = prepared(sql);
+    bindRange(st, month);
+    struct Row {
+        std::string name;
+        std::array<long long, 6> v{};
+    };
+    std::map<std::string, Row> byCode;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        auto [it, fresh] = byCode.try_emplace(text(st, 0));
+        if (fresh)
+            it->second.name = text(st, 1);
+        auto& r = it->second.v;
+        const int zt = sqlite3_column_int(st, 2);
+        const long long q = std::llround(sqlite3_column_double(st, 3) * 10000);
+        const long long a = std::llround(sqlite3_column_double(st, 4) * 10000);
+        r[zt == 2 ? 0 : 2] += q;
+        r[zt == 2 ? 1 : 3] += a;
+        r[4] = r[0] - r[2];
+        r[5] = r[1] - r[3];
+    }
+    sqlite3_reset(st);
+    std::vector<const Row*> rows;
+    rows.reserve(byCode.size());
+    for (const auto& [code, row] : byCode)
+        rows.push_back(&row);
+    std::stable_sort(rows.begin(), rows.end(), [](const Row* a, const Row* b) { return a->v[5] > b->v[5]; });
+    return rows.size();
+}
+
+std::size_t summaryByTypeBare(bool month) { return totalsBare(kSummaryTypeBare, month); }
+std::size_t summaryBySupplierBare(bool month) { return totalsBare(kSummarySupplierBare, month); }
+
 // ------------------------------------------------------------------------------ cases
 
 template <std::size_t (*Work)(bool)>
@@ -287,6 +397,9 @@ PAGE(Documents, documents, documentsBare)
 PAGE(PerPart, perPart, perPartBare)
 PAGE(Journal, journal, journalBare)
 PAGE(PerCategory, perCategory, perCategoryBare)
+PAGE(SummaryByPart, summaryByPart, summaryByPartBare)
+PAGE(SummaryByType, summaryByType, summaryByTypeBare)
+PAGE(SummaryBySupplier, summaryBySupplier, summaryBySupplierBare)
 
 } // namespace
 

@@ -1,0 +1,233 @@
+#include "purchasing/reports/PurchaseSummary.h"
+
+#include "platform/Db.h"
+
+#include <QHash>
+#include <algorithm>
+
+namespace purchasing {
+
+using reports::Where;
+
+namespace {
+
+const QString kLines = QStringLiteral(" from StockChange join PartBasic on PartBasic.P_ID=StockChange.P_ID");
+const QString kCategory =
+    QStringLiteral(" left join Part_Class on Part_Class.Child_Num=PartBasic.P_Specifications");
+
+// Date range, kind, supplier, warehouse and handler; the summaries add the text and the
+// category list.
+void conditions(Where& w, const PurchaseQueryFilter& f, bool summary)
+{
+    w.dateRange(QStringLiteral("StockChange.Date_Time"), f.from, f.to);
+    switch (f.kind) {
+    case DocKind::All:
+        w.add(QStringLiteral("StockChange.Zt in (2,3)"));
+        break;
+    case DocKind::Receipts:
+        w.add(QStringLiteral("StockChange.Zt=2"));
+        break;
+    case DocKind::Returns:
+        w.add(QStringLiteral("StockChange.Zt=3"));
+        break;
+    }
+    if (!f.supplier.isNull())
+        w.equals(QStringLiteral("StockChange.DW_Name"), f.supplier);
+    if (summary) {
+        w.contains({QStringLiteral("StockChange.P_ID"), QStringLiteral("PartBasic.P_Name"),
+                    QStringLiteral("PartBasic.P_NameShort")},
+                   f.text);
+        w.in(QStringLiteral("PartBasic.P_Specifications"), f.categories);
+    }
+    if (!f.warehouse.isNull())
+        w.equals(QStringLiteral("StockChange.W_Name"), f.warehouse);
+    if (!f.handler.isNull())
+        w.equals(QStringLiteral("StockChange.Personnel_Name"), f.handler);
+}
+
+template <class G>
+void byCodeThenKind(QList<G>& groups)
+{
+    std::stable_sort(groups.begin(), groups.end(), [](const G& a, const G& b) {
+        const int c = a.code.compare(b.code, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a.zt < b.zt;
+    });
+}
+
+template <class R>
+void byAmountDescending(QList<R>& rows)
+{
+    std::stable_sort(rows.begin(), rows.end(), [](const R& a, const R& b) { return a.zje > b.zje; });
+}
+
+} // namespace
+
+SearchQuery summaryPartGroups(const PurchaseQueryFilter& f)
+{
+    SearchQuery q{QStringLiteral("select StockChange.P_ID,PartBasic.P_Name,PartBasic.P_Unit,PartBasic.P_Type,"
+                                 "coalesce(Part_Class.NoteName,'') as NoteName,StockChange.Zt,"
+                                 "round(sum(case when StockChange.Zt=2 then StockChange.Sl else abs(StockChange.Sl) end),4) as sl,"
+                                 "case when round(sum(abs(StockChange.Sl)),4)=0 then 0 else "
+                                 "round(sum(StockChange.Dj*abs(StockChange.Sl))/sum(abs(StockChange.Sl)),4) end as dj")
+                      + kLines + kCategory,
+                  {}};
+    Where w(q);
+    conditions(w, f, true);
+    q.sql += w.whereClause()
+             + QStringLiteral(" group by StockChange.P_ID,PartBasic.P_Name,PartBasic.P_Type,Part_Class.NoteName,"
+                              "PartBasic.P_Unit,StockChange.Zt");
+    return q;
+}
+
+SearchQuery summaryTypeGroups(const PurchaseQueryFilter& f)
+{
+    SearchQuery q{QStringLiteral("select coalesce(Part_Class.Child_Num,'') as Child_Num,coalesce(Part_Class.NoteName,'') as NoteName,"
+                                 "StockChange.Zt,round(sum(abs(StockChange.Sl)),4) as sl,"
+                                 "round(sum(abs(StockChange.Sl)*StockChange.Dj),4) as je")
+                      + kLines + kCategory,
+                  {}};
+    Where w(q);
+    conditions(w, f, true);
+    q.sql += w.whereClause() + QStringLiteral(" group by Part_Class.NoteName,StockChange.Zt,Part_Class.Child_Num");
+    return q;
+}
+
+SearchQuery summarySupplierGroups(const PurchaseQueryFilter& f)
+{
+    SearchQuery q{QStringLiteral("select StockChange.DW_ID,StockChange.DW_Name,StockChange.Zt,"
+                                 "round(sum(abs(StockChange.Sl)),4) as sl,"
+                                 "round(sum(abs(StockChange.Sl)*StockChange.Dj),4) as je")
+                      + kLines,
+                  {}};
+    Where w(q);
+    conditions(w, f, true);
+    q.sql += w.whereClause() + QStringLiteral(" group by StockChange.DW_ID,StockChange.DW_Name,StockChange.Zt");
+    return q;
+}
+
+SearchQuery summaryDetail(const PurchaseQueryFilter& f, SummaryKey by, const QString& key)
+{
+    SearchQuery q{QStringLiteral("select StockChange.id,StockChange.Date_Time,StockChange.DW_Name,StockChange.W_Name,"
+                                 "StockChange.P_ID,PartBasic.P_Name,PartBasic.P_Unit,StockChange.Dj,StockChange.Sl,"
+                                 "round(StockChange.Dj*StockChange.Sl,4) as zje,StockChange.Auto_ID,StockChange.Zt,"
+                                 "StockChange.Ztsm,StockChange.U_Name,StockChange.Personnel_Name,StockChange.Compare_ZW")
+                      + kLines,
+                  {}};
+    Where w(q);
+    switch (by) {
+    case SummaryKey::Part:
+        w.equals(QStringLiteral("StockChange.P_ID"), key);
+        break;
+    case SummaryKey::Type:
+        if (key.isEmpty())
+            w.add(QStringLiteral("not exists (select 1 from Part_Class where Part_Class.Child_Num=PartBasic.P_Specifications)"));
+        else
+            w.equals(QStringLiteral("PartBasic.P_Specifications"), key);
+        break;
+    case SummaryKey::Supplier:
+        w.equals(QStringLiteral("StockChange.DW_ID"), key);
+        break;
+    }
+    conditions(w, f, false);
+    q.sql += w.whereClause();
+    return q;
+}
+
+QList<PartSummaryRow> foldParts(QList<PartGroup> groups)
+{
+    byCodeThenKind(groups);
+    QList<PartSummaryRow> rows;
+    QHash<QString, int> at; // codes compare ignoring case, as the grouping does
+    for (const PartGroup& g : groups) {
+        const QString key = g.code.toCaseFolded();
+        auto it = at.constFind(key);
+        if (it == at.constEnd()) {
+            at.insert(key, int(rows.size()));
+            PartSummaryRow r{g.code, g.name, g.unit, g.spec, g.type, {}, {}, {}, g.price, {}};
+            if (g.zt == 2) {
+                r.jhsl = r.zsl = g.qty;
+            } else {
+                r.thsl = g.qty;
+                r.zsl = -g.qty;
+            }
+            r.zje = r.dj * r.zsl;
+            rows.append(r);
+            continue;
+        }
+        PartSummaryRow& r = rows[*it];
+        if (g.zt == 2) {
+            r.jhsl += g.qty;
+            r.zsl += g.qty;
+            r.zje += g.price * g.qty;
+        } else {
+            r.thsl += g.qty;
+            r.zsl -= g.qty;
+            r.zje -= g.price * g.qty;
+        }
+    }
+    byAmountDescending(rows);
+    return rows;
+}
+
+QList<TotalRow> foldTotals(QList<TotalGroup> groups)
+{
+    byCodeThenKind(groups);
+    QList<TotalRow> rows;
+    QHash<QString, int> at;
+    for (const TotalGroup& g : groups) {
+        const QString key = g.code.toCaseFolded();
+        auto it = at.constFind(key);
+        if (it == at.constEnd()) {
+            it = at.insert(key, int(rows.size()));
+            rows.append(TotalRow{g.code, g.name, {}, {}, {}, {}, {}, {}});
+        }
+        TotalRow& r = rows[*it];
+        if (g.zt == 2) {
+            r.jhsl += g.qty;
+            r.jhje += g.amount;
+        } else {
+            r.thsl += g.qty;
+            r.thje += g.amount;
+        }
+        r.zsl = r.jhsl - r.thsl;
+        r.zje = r.jhje - r.thje;
+    }
+    byAmountDescending(rows);
+    return rows;
+}
+
+QList<PartSummaryRow> purchaseSummaryByPart(const QSqlDatabase& db, const PurchaseQueryFilter& f)
+{
+    const SearchQuery q = summaryPartGroups(f);
+    QSqlQuery r = db::exec(db, q.sql, q.args);
+    QList<PartGroup> groups;
+    while (r.next())
+        groups << PartGroup{r.value(0).toString(), r.value(1).toString(), r.value(2).toString(), r.value(3).toString(),
+                            r.value(4).toString(), r.value(5).toInt(), Fixed4::fromVariant(r.value(6)),
+                            Fixed4::fromVariant(r.value(7))};
+    return foldParts(std::move(groups));
+}
+
+namespace {
+QList<TotalRow> totals(const QSqlDatabase& db, const SearchQuery& q)
+{
+    QSqlQuery r = db::exec(db, q.sql, q.args);
+    QList<TotalGroup> groups;
+    while (r.next())
+        groups << TotalGroup{r.value(0).toString(), r.value(1).toString(), r.value(2).toInt(),
+                             Fixed4::fromVariant(r.value(3)), Fixed4::fromVariant(r.value(4))};
+    return foldTotals(std::move(groups));
+}
+} // namespace
+
+QList<TotalRow> purchaseSummaryByType(const QSqlDatabase& db, const PurchaseQueryFilter& f)
+{
+    return totals(db, summaryTypeGroups(f));
+}
+
+QList<TotalRow> purchaseSummaryBySupplier(const QSqlDatabase& db, const PurchaseQueryFilter& f)
+{
+    return totals(db, summarySupplierGroups(f));
+}
+
+} // namespace purchasing

@@ -1,0 +1,29 @@
+#pragma once
+// The supplier goods sales query: per supplier and part, the net purchases of a date range
+// (kinds 2 and 3) beside the part's sales in the range (kinds 4 and 5) and its present stock.
+// Sales and stock belong to the part, so a part bought from several suppliers shows them on
+// each supplier's row. Every value is a bound parameter.
+#include "docservices/reports/ReportSql.h"
+
+#include <QDate>
+
+namespace purchasing {
+
+using reports::SearchQuery;
+
+struct SupplierSalesFilter {
+    QDate from;
+    QDate to;
+    QString supplier; // null: any; else the stored supplier name must equal it
+    QString text;     // blanks: none; else part code, name or short name contains it
+};
+
+// Columns ghsid, ghsmc, spid, spmc, dw, gg, jhsl, jhzje, xssl, xszje, xscb, xslr, kcsl, kczje;
+// by supplier code, then part code.
+SearchQuery supplierSales(const SupplierSalesFilter& f);
+
+enum class MovementKinds { All, Purchases, Sales };
+// The part's lines of the range: kinds 2 to 5, 2 and 3, or 4 and 5, whoever the other party.
+SearchQuery supplierSalesDetail(const QDate& from, const QDate& to, const QString& part, MovementKinds kinds);
+
+} // namespace purchasing

@@ -1,0 +1,459 @@
+// The purchase summary report and the supplier goods sales query on a fixture of receipts,
+// returns, sales and stock written as the postings leave them: the three folds, their details,
+// the bar charts, and the per-supplier rows with the parts' sales and stock.
+#include "core/DataModule.h"
+#include "core/Functions.h"
+#include "core/LoginState.h"
+#include "docservices/reports/SupplierLookup.h"
+#include "platform/Db.h"
+#include "platform/charts/BarChart.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/reportkit/DateRangeBar.h"
+#include "purchasing/reports/PurchaseReportsRegistration.h"
+#include "purchasing/reports/PurchaseSummary.h"
+#include "purchasing/reports/PurchaseSummaryForm.h"
+#include "purchasing/reports/SupplierSales.h"
+#include "purchasing/reports/SupplierSalesForm.h"
+#include "support/FormTests.h"
+#include "support/TestSupport.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableView>
+#include <QtTest>
+
+using money::Fixed4;
+using purchasing::DocKind;
+using purchasing::PartSummaryRow;
+using purchasing::PurchaseQueryFilter;
+using purchasing::SummaryKey;
+using purchasing::TotalRow;
+
+namespace {
+
+Fixed4 dec(const char* text) { return Fixed4::fromString(QString::fromLatin1(text)); }
+
+// One movement line as the postings write it (returns and sales returns negative).
+void line(const QSqlDatabase& db, const char* id, int zt, const char* when, const char* part, double qty, double price,
+          const char* supplierId = "", const char* supplier = "", double cost = 0, const char* warehouse = "总库")
+{
+    db::exec(db,
+             "insert into StockChange(id,Zt,P_ID,Dj,Sl,Cb,Date_Time,U_Name,W_Name,DW_ID,DW_Name,Personnel_Name) "
+             "values(:v0,:v1,:v2,:v3,:v4,:v5,:v6,'admin',:v7,:v8,:v9,'张三')",
+             {id, zt, part, price, qty, cost, when, warehouse, supplierId, supplier});
+}
+
+// Models: 捷达 (J) > 捷达王 (J1); 桑塔纳 (S). Parts: P1 刹车片 (J1), P2 机油 (J), P3 雨刮 (S),
+// P4 灯泡 (ZZ, no known model), P5 滤芯 (J), P9 火花塞 (J, sold only).
+// May 2024: RK1 from 华达 (G1), RK2 from 华通 (G2), TH1 to 华通, TH2 to 华达 (P5 only returned);
+// RK0 and RK9 a second outside. Sales of P1 (one returned), P3 and P9; a repair line; stock.
+void fill(const QSqlDatabase& db)
+{
+    db::exec(db, "insert into Part_Class(Father_Num,Child_Num,NoteName) values"
+                 "('00000001','J','捷达'),('J','J1','捷达王'),('00000001','S','桑塔纳')");
+    const char* parts[][5] = {{"P1", "刹车片", "scp", "J1", "盒"}, {"P2", "机油", "jy", "J", "桶"},
+                              {"P3", "雨刮", "yg", "S", "根"},   {"P4", "灯泡", "dp", "ZZ", "个"},
+                              {"P5", "滤芯", "lx", "J", "个"},   {"P9", "火花塞", "hhs", "J", "个"}};
+    for (const auto& p : parts)
+        db::exec(db, "insert into PartBasic(P_ID,P_Name,P_NameShort,P_Specifications,P_Unit,P_Type) values(:v0,:v1,:v2,:v3,:v4,'标准')",
+                 {p[0], p[1], p[2], p[3], p[4]});
+    db::exec(db, "insert into ProvideBasic(Provide_id,Provide_Name,Provide_NameShort) values('G1','华达','hd'),('G2','华通','ht')");
+    line(db, "RK0", 2, "2024-04-30 23:59:59", "P2", 1, 29, "G1", "华达");
+    line(db, "RK1", 2, "2024-05-02 10:00:00", "P1", 10, 9.5, "G1", "华达");
+    line(db, "RK1", 2, "2024-05-02 10:00:00", "P2", 4, 30, "G1", "华达");
+    line(db, "RK2", 2, "2024-05-10 09:00:00", "P1", 2, 10.25, "G2", "华通", 0, "一号库");
+    line(db, "RK2", 2, "2024-05-10 09:00:00", "P3", 1, 12, "G2", "华通", 0, "一号库");
+    line(db, "RK2", 2, "2024-05-10 09:00:00", "P4", 5, 2, "G2", "华通", 0, "一号库");
+    line(db, "TH1", 3, "2024-05-12 15:30:00", "P1", -3, 9.5, "G2", "华通");
+    line(db, "TH1", 3, "2024-05-12 15:30:00", "P3", -2, 12, "G2", "华通");
+    line(db, "TH2", 3, "2024-05-31 23:59:59", "P5", -1, 8, "G1", "华达");
+    line(db, "RK9", 2, "2024-06-01 00:00:00", "P2", 1, 33, "G1", "华达");
+    line(db, "XS1", 4, "2024-05-20 08:00:00", "P1", 2, 20, "K1", "客户", 9.5);
+    line(db, "XT1", 5, "2024-05-21 08:00:00", "P1", -1, 20, "K1", "客户", 9.5);
+    line(db, "XS2", 4, "2024-05-22 08:00:00", "P3", 1, 15, "K1", "客户", 12);
+    line(db, "XS3", 4, "2024-05-22 08:00:00", "P9", 1, 6, "K1", "客户", 3);
+    line(db, "XS9", 4, "2024-06-02 08:00:00", "P1", 5, 20, "K1", "客户", 9.5);
+    line(db, "WX1", 6, "2024-05-23 08:00:00", "P1", 1, 20, "K1", "客户", 9.5);
+    db::exec(db, "insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values('总库','P1',5,9.6),('一号库','P1',2,9.6),('总库','P2',3,30)");
+}
+
+PurchaseQueryFilter may(DocKind kind = DocKind::All)
+{
+    PurchaseQueryFilter f;
+    f.from = QDate(2024, 5, 1);
+    f.to = QDate(2024, 5, 31);
+    f.kind = kind;
+    return f;
+}
+
+// "spid jhsl thsl zsl dj zje" per row, in the summary's order.
+QStringList parts(const QList<PartSummaryRow>& rows)
+{
+    QStringList out;
+    for (const PartSummaryRow& r : rows)
+        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                   .arg(r.spid, r.splx, r.jhsl.toString(0), r.thsl.toString(0), r.zsl.toString(0), r.dj.toString(3),
+                        r.zje.toString(2));
+    return out;
+}
+
+// "code name jhsl jhje thsl thje zsl zje" per row, in the summary's order.
+QStringList totals(const QList<TotalRow>& rows)
+{
+    QStringList out;
+    for (const TotalRow& r : rows)
+        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8")
+                   .arg(r.code, r.name, r.jhsl.toString(0), r.jhje.toString(2), r.thsl.toString(0), r.thje.toString(2),
+                        r.zsl.toString(0), r.zje.toString(2));
+    return out;
+}
+
+QStringList ids(const QSqlDatabase& db, const purchasing::SearchQuery& q)
+{
+    QStringList out;
+    QSqlQuery r = db::exec(db, q.sql, q.args);
+    while (r.next())
+        out << r.value(QStringLiteral("id")).toString();
+    out.sort();
+    return out;
+}
+
+void clickRow(grid::DataGrid* g, int row)
+{
+    QTableView* v = g->view();
+    int column = 0;
+    while (v->isColumnHidden(column))
+        ++column;
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(row, column)).center());
+}
+
+} // namespace
+
+class TestPurchaseSummary : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { purchasing::registerPurchaseReports(functions::Registry::instance()); }
+    void init() { testing::asAdmin(); }
+    void foldsAllKinds();
+    void foldsReturnsOnlyAndFilters();
+    void foldOrderAndZeroQuantity();
+    void details();
+    void summaryWindow();
+    void chartColoursCycle();
+    void supplierSalesRows();
+    void supplierSalesWindow();
+};
+
+void TestPurchaseSummary::foldsAllKinds()
+{
+    testing::OpenSet set;
+    fill(set.db());
+    // P1: 12 received at 115.5/12, 3 returned at 9.5; P5 only returned; P4 of no known model kept.
+    QCOMPARE(parts(purchasing::purchaseSummaryByPart(set.db(), may())),
+             (QStringList{"P2 捷达 4 0 4 30.000 120.00", "P1 捷达王 12 3 9 9.625 87.00", "P4  5 0 5 2.000 10.00",
+                          "P5 捷达 0 1 -1 8.000 -8.00", "P3 桑塔纳 1 2 -1 12.000 -12.00"}));
+    QCOMPARE(totals(purchasing::purchaseSummaryByType(set.db(), may())),
+             (QStringList{"J 捷达 4 120.00 1 8.00 3 112.00", "J1 捷达王 12 115.50 3 28.50 9 87.00", "  5 10.00 0 0.00 5 10.00",
+                          "S 桑塔纳 1 12.00 2 24.00 -1 -12.00"}));
+    QCOMPARE(totals(purchasing::purchaseSummaryBySupplier(set.db(), may())),
+             (QStringList{"G1 华达 14 215.00 1 8.00 13 207.00", "G2 华通 8 42.50 5 52.50 3 -10.00"}));
+}
+
+void TestPurchaseSummary::foldsReturnsOnlyAndFilters()
+{
+    testing::OpenSet set;
+    fill(set.db());
+    // "退货单据": return figures only, totals negative.
+    const PurchaseQueryFilter returns = may(DocKind::Returns);
+    QCOMPARE(parts(purchasing::purchaseSummaryByPart(set.db(), returns)),
+             (QStringList{"P5 捷达 0 1 -1 8.000 -8.00", "P3 桑塔纳 0 2 -2 12.000 -24.00", "P1 捷达王 0 3 -3 9.500 -28.50"}));
+    QCOMPARE(totals(purchasing::purchaseSummaryByType(set.db(), returns)),
+             (QStringList{"J 捷达 0 0.00 1 8.00 -1 -8.00", "S 桑塔纳 0 0.00 2 24.00 -2 -24.00",
+                          "J1 捷达王 0 0.00 3 28.50 -3 -28.50"}));
+    QCOMPARE(totals(purchasing::purchaseSummaryBySupplier(set.db(), returns)),
+             (QStringList{"G1 华达 0 0.00 1 8.00 -1 -8.00", "G2 华通 0 0.00 5 52.50 -5 -52.50"}));
+
+    // A model and its descendants: one row per model code found.
+    PurchaseQueryFilter f = may();
+    f.categories = {"J1", "J"};
+    QCOMPARE(totals(purchasing::purchaseSummaryByType(set.db(), f)).size(), 2);
+    QCOMPARE(purchasing::purchaseSummaryByPart(set.db(), f).size(), 3);
+    // Supplier, warehouse, handler and text.
+    f = may();
+    f.supplier = QStringLiteral("华通");
+    QCOMPARE(totals(purchasing::purchaseSummaryBySupplier(set.db(), f)).size(), 1);
+    QCOMPARE(purchasing::purchaseSummaryByPart(set.db(), f).size(), 3);
+    f.supplier = QStringLiteral("没有这家");
+    QVERIFY(purchasing::purchaseSummaryByPart(set.db(), f).isEmpty());
+    QVERIFY(purchasing::purchaseSummaryByType(set.db(), f).isEmpty());
+    QVERIFY(purchasing::purchaseSummaryBySupplier(set.db(), f).isEmpty());
+    f = may();
+    f.warehouse = QStringLiteral("一号库");
+    QCOMPARE(totals(purchasing::purchaseSummaryBySupplier(set.db(), f)),
+             (QStringList{"G2 华通 8 42.50 0 0.00 8 42.50"}));
+    f = may();
+    f.handler = QStringLiteral("李四");
+    QVERIFY(purchasing::purchaseSummaryByPart(set.db(), f).isEmpty());
+    f = may();
+    f.text = QStringLiteral("scp");
+    QCOMPARE(parts(purchasing::purchaseSummaryByPart(set.db(), f)).size(), 1);
+}
+
+void TestPurchaseSummary::foldOrderAndZeroQuantity()
+{
+    // Groups arriving return first: the row is still made from the receipt group, so the
+    // average price is the receipt price, and codes differing in case make one row.
+    const QList<PartSummaryRow> rows = purchasing::foldParts(
+        {{"a1", "甲", "个", "", "", 3, dec("2"), dec("7")}, {"B", "乙", "个", "", "", 2, dec("1"), dec("1")},
+         {"A1", "甲", "个", "", "", 2, dec("4"), dec("5")}});
+    QCOMPARE(parts(rows), (QStringList{"A1  4 2 2 5.000 6.00", "B  1 0 1 1.000 1.00"}));
+    const QList<TotalRow> t = purchasing::foldTotals({{"x", "丙", 3, dec("2"), dec("9")}, {"y", "丁", 2, dec("1"), dec("1")}});
+    QCOMPARE(totals(t), (QStringList{"y 丁 1 1.00 0 0.00 1 1.00", "x 丙 0 0.00 2 9.00 -2 -9.00"}));
+
+    // Quantities summing to 0: an average of 0, not a division fault.
+    testing::OpenSet set;
+    fill(set.db());
+    line(set.db(), "RK5", 2, "2024-05-15 10:00:00", "P9", 0, 6, "G1", "华达");
+    const QStringList got = parts(purchasing::purchaseSummaryByPart(set.db(), may()));
+    QVERIFY(got.contains(QStringLiteral("P9 捷达 0 0 0 0.000 0.00")));
+}
+
+void TestPurchaseSummary::details()
+{
+    testing::OpenSet set;
+    fill(set.db());
+    using purchasing::summaryDetail;
+    QCOMPARE(ids(set.db(), summaryDetail(may(), SummaryKey::Part, "P1")), (QStringList{"RK1", "RK2", "TH1"}));
+    // The model's own parts, not its descendants; the empty code stands for no known model.
+    QCOMPARE(ids(set.db(), summaryDetail(may(), SummaryKey::Type, "J")), (QStringList{"RK1", "TH2"}));
+    QCOMPARE(ids(set.db(), summaryDetail(may(), SummaryKey::Type, "")), (QStringList{"RK2"}));
+    QCOMPARE(ids(set.db(), summaryDetail(may(DocKind::Returns), SummaryKey::Supplier, "G2")), (QStringList{"TH1", "TH1"}));
+    // The text and the model list do not narrow the detail.
+    PurchaseQueryFilter f = may();
+    f.text = QStringLiteral("机油");
+    f.categories = {"S"};
+    QCOMPARE(ids(set.db(), summaryDetail(f, SummaryKey::Supplier, "G1")), (QStringList{"RK1", "RK1", "TH2"}));
+    // Amounts signed: Dj × Sl.
+    QSqlQuery r = db::exec(set.db(), summaryDetail(may(), SummaryKey::Part, "P3").sql, summaryDetail(may(), SummaryKey::Part, "P3").args);
+    double sum = 0;
+    while (r.next())
+        sum += r.value(QStringLiteral("zje")).toDouble();
+    QCOMPARE(sum, -12.0);
+}
+
+void TestPurchaseSummary::summaryWindow()
+{
+    testing::OpenSet set;
+    fill(set.db());
+    testing::asAdmin();
+    loginState().UserWarehouses = {QStringLiteral("总库"), QStringLiteral("一号库")};
+    testing::DockedForms dock;
+    functions::setDockHost(&dock);
+    QVERIFY(functions::run(QStringLiteral("Menu"), QStringLiteral("P_cghz")));
+    functions::setDockHost(nullptr);
+    QCOMPARE(dock.forms.size(), 1);
+    auto* w = qobject_cast<TF_P_cghz*>(dock.forms.first());
+    QVERIFY(w);
+    QCOMPARE(w->objectName(), QStringLiteral("F_P_cghz"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("采购汇总报表"));
+    w->resize(1200, 700);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    // Opening runs nothing.
+    QCOMPARE(w->byPart.summary->rowCount(), 0);
+    QCOMPARE(w->PageControl1->currentIndex(), 0);
+    QVERIFY(w->RadioButton1->isChecked());
+
+    w->dates->setRange(QDate(2024, 5, 1), QDate(2024, 5, 31));
+    w->BitBtn1->click();
+    grid::DataGrid* g = w->byPart.summary;
+    QCOMPARE(g->rowCount(), 5);
+    QCOMPARE(g->value(0, "spid").toString(), QStringLiteral("P2"));
+    QCOMPARE(g->footerText("spid"), QStringLiteral("记录数："));
+    QCOMPARE(g->footerText("spmc"), QStringLiteral("5"));
+    QCOMPARE(g->footerText("zje"), QStringLiteral("197.00"));
+    QCOMPARE(g->footerText("zsl"), QStringLiteral("16.000"));
+    // The other tabs ran nothing.
+    QCOMPARE(w->byType.summary->rowCount(), 0);
+    QCOMPARE(w->bySupplier.summary->rowCount(), 0);
+    // The chart follows the summary: zje, then zsl.
+    charts::BarChart* c = w->byPart.chart;
+    QCOMPARE(c->barCount(), 5);
+    QCOMPARE(c->label(1), QStringLiteral("刹车片"));
+    QCOMPARE(c->drawnValue(1), 87.0);
+    QCOMPARE(c->drawnValue(4), -12.0);
+    w->byPart.byQuantity->click();
+    QCOMPARE(c->drawnValue(1), 9.0);
+    QCOMPARE(c->drawnValue(3), -1.0);
+    // Re-sorting the grid leaves the chart alone.
+    g->titleClick(g->columnIndex("spid"));
+    QCOMPARE(c->label(0), QStringLiteral("机油"));
+
+    // A click fills the detail; a new query leaves it as it was.
+    int p1 = 0;
+    while (g->value(p1, "spid").toString() != QLatin1String("P1"))
+        ++p1;
+    clickRow(g, p1);
+    QCOMPARE(w->byPart.caption->text(), QStringLiteral("P1"));
+    QCOMPARE(w->byPart.detail->rowCount(), 3);
+    QCOMPARE(w->byPart.detail->footerText("zje"), QStringLiteral("87.00"));
+    w->AdvComboBox1->setCurrentIndex(2);
+    emit w->AdvComboBox1->activated(2);
+    QCOMPARE(g->rowCount(), 3);
+    QCOMPARE(w->byPart.detail->rowCount(), 3);
+
+    // The supplier tab: its own query, its detail by supplier code, its print title.
+    w->AdvComboBox1->setCurrentIndex(0);
+    w->PageControl1->setCurrentIndex(2);
+    QCOMPARE(w->bySupplier.summary->rowCount(), 0);
+    w->BitBtn1->click();
+    QCOMPARE(w->bySupplier.summary->rowCount(), 2);
+    QCOMPARE(w->bySupplier.summary->footerText("zje"), QStringLiteral("197.00"));
+    QCOMPARE(w->bySupplier.chart->barCount(), 2);
+    clickRow(w->bySupplier.summary, 1);
+    QCOMPARE(w->bySupplier.caption->text(), QStringLiteral("华通"));
+    QCOMPARE(w->bySupplier.detail->rowCount(), 5);
+    QCOMPARE(w->activeTitle(), QStringLiteral("按供货商汇总"));
+    const QString pdf = set.home.path("suppliers.pdf");
+    QVERIFY(w->bySupplier.summary->printToPdf({w->activeTitle()}, pdf));
+    QVERIFY(QFileInfo(pdf).size() > 0);
+
+    // The type tab: the uncategorised row and its lines.
+    w->PageControl1->setCurrentIndex(1);
+    w->BitBtn1->click();
+    QCOMPARE(w->byType.summary->rowCount(), 4);
+    QCOMPARE(w->byType.summary->value(2, "splx").toString(), QString());
+    clickRow(w->byType.summary, 2);
+    QCOMPARE(w->byType.detail->rowCount(), 1);
+    QCOMPARE(w->byType.detail->value(0, "P_ID").toString(), QStringLiteral("P4"));
+
+    // "图表显示" turns every tab to its chart.
+    w->RadioButton2->click();
+    for (auto* t : {&w->byPart, &w->byType, &w->bySupplier})
+        QCOMPARE(t->pages->currentIndex(), 1);
+    w->RadioButton1->click();
+    QCOMPARE(w->byType.pages->currentIndex(), 0);
+
+    // A supplier typed by hand that matches nothing: empty, no error.
+    w->suppliers->box()->setText(QStringLiteral("没有这家"));
+    w->BitBtn1->click();
+    QCOMPARE(w->byType.summary->rowCount(), 0);
+    QCOMPARE(w->byType.chart->barCount(), 0);
+    QVERIFY(set.messages.shown().isEmpty());
+}
+
+void TestPurchaseSummary::chartColoursCycle()
+{
+    testing::OpenSet set;
+    fill(set.db());
+    // Eleven suppliers with falling amounts: bar i is supplier i, the tenth takes colour 1.
+    for (int i = 0; i < 11; ++i) {
+        const QByteArray code = QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0')).toUtf8();
+        line(set.db(), "RKC", 2, "2024-07-01 10:00:00", "P2", 1, 1000 - i * 10, code.constData(), code.constData());
+    }
+    TF_P_cghz w;
+    w.dates->setRange(QDate(2024, 7, 1), QDate(2024, 7, 1));
+    w.PageControl1->setCurrentIndex(2);
+    w.BitBtn1->click();
+    charts::BarChart* c = w.bySupplier.chart;
+    QCOMPARE(c->barCount(), 11);
+    const QList<QColor> colors = charts::standardColors();
+    QCOMPARE(colors.size(), 9);
+    for (int i = 0; i < 11; ++i) {
+        QCOMPARE(c->label(i), QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0')));
+        QCOMPARE(c->drawnValue(i), 1000.0 - i * 10);
+        QCOMPARE(c->drawnColor(i), colors[i % 9]);
+    }
+    QCOMPARE(c->drawnColor(9), colors[0]);
+}
+
+void TestPurchaseSummary::supplierSalesRows()
+{
+    testing::OpenSet set;
+    fill(set.db());
+    auto run = [&](const QString& supplier, const QString& text = {}) {
+        purchasing::SupplierSalesFilter f{QDate(2024, 5, 1), QDate(2024, 5, 31), supplier, text};
+        const purchasing::SearchQuery q = purchasing::supplierSales(f);
+        QSqlQuery r = db::exec(set.db(), q.sql, q.args);
+        QStringList out;
+        while (r.next()) {
+            QStringList row{r.value("ghsid").toString(), r.value("spid").toString()};
+            for (const char* field : {"jhsl", "jhzje", "xssl", "xszje", "xscb", "xslr", "kcsl", "kczje"})
+                row << Fixed4::fromVariant(r.value(field)).toString(2);
+            out << row.join(' ');
+        }
+        return out;
+    };
+    // Each supplier's parts; sales (a sales return taken off, repairs and June left out) and
+    // stock belong to the part and repeat on each supplier's row; P9, sold only, is absent.
+    const QStringList all{"G1 P1 10.00 95.00 1.00 20.00 9.50 10.50 7.00 67.20",
+                          "G1 P2 4.00 120.00 0.00 0.00 0.00 0.00 3.00 90.00",
+                          "G1 P5 -1.00 -8.00 0.00 0.00 0.00 0.00 0.00 0.00",
+                          "G2 P1 -1.00 -8.00 1.00 20.00 9.50 10.50 7.00 67.20",
+                          "G2 P3 -1.00 -12.00 1.00 15.00 12.00 3.00 0.00 0.00",
+                          "G2 P4 5.00 10.00 0.00 0.00 0.00 0.00 0.00 0.00"};
+    QCOMPARE(run(QString()), all);
+    // A box of blanks filters nothing.
+    QCOMPARE(run(reports::filterText(QStringLiteral("   "))), all);
+    QCOMPARE(run(QStringLiteral("华通")), all.mid(3));
+    QVERIFY(run(QStringLiteral("没有这家")).isEmpty());
+    QCOMPARE(run(QString(), QStringLiteral("刹车")), (QStringList{all[0], all[3]}));
+
+    using purchasing::MovementKinds;
+    auto detail = [&](MovementKinds k) {
+        return ids(set.db(), purchasing::supplierSalesDetail(QDate(2024, 5, 1), QDate(2024, 5, 31), "P1", k));
+    };
+    QCOMPARE(detail(MovementKinds::All), (QStringList{"RK1", "RK2", "TH1", "XS1", "XT1"}));
+    QCOMPARE(detail(MovementKinds::Purchases), (QStringList{"RK1", "RK2", "TH1"}));
+    QCOMPARE(detail(MovementKinds::Sales), (QStringList{"XS1", "XT1"}));
+}
+
+void TestPurchaseSummary::supplierSalesWindow()
+{
+    testing::OpenSet set;
+    fill(set.db());
+    testing::asAdmin();
+    testing::DockedForms dock;
+    functions::setDockHost(&dock);
+    QVERIFY(functions::run(QStringLiteral("Menu"), QStringLiteral("p_ghsspxs")));
+    functions::setDockHost(nullptr);
+    QCOMPARE(dock.forms.size(), 1);
+    auto* w = qobject_cast<TF_p_ghsspxs*>(dock.forms.first());
+    QVERIFY(w);
+    QCOMPARE(w->objectName(), QStringLiteral("F_p_ghsspxs"));
+    w->resize(1200, 700);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QCOMPARE(w->DBGridEh2->rowCount(), 0);
+    w->dates->setRange(QDate(2024, 5, 1), QDate(2024, 5, 31));
+    w->suppliers->box()->setText(QStringLiteral("  "));
+    w->BitBtn1->click();
+    QCOMPARE(w->DBGridEh2->rowCount(), 6);
+    QVERIFY(w->DBGridEh2->hasTitleGroups());
+    QCOMPARE(w->DBGridEh2->footerText("spmc"), QStringLiteral("6"));
+    // P1's sales and stock count once per supplier.
+    QCOMPARE(w->DBGridEh2->footerText("xssl"), QStringLiteral("3.000"));
+    QCOMPARE(w->DBGridEh2->footerText("kczje"), QStringLiteral("224.40"));
+    clickRow(w->DBGridEh2, 0);
+    QCOMPARE(w->Label9->text(), QStringLiteral("P1"));
+    QCOMPARE(w->DBGridEh5->rowCount(), 5);
+    w->RadioButton3->click();
+    QCOMPARE(w->DBGridEh5->rowCount(), 2);
+    QCOMPARE(w->DBGridEh5->footerText("zje"), QStringLiteral("20.00"));
+    // A new query keeps the detail until a cell is clicked.
+    w->suppliers->box()->setText(QStringLiteral("华通"));
+    w->BitBtn1->click();
+    QCOMPARE(w->DBGridEh2->rowCount(), 3);
+    QCOMPARE(w->DBGridEh5->rowCount(), 2);
+    clickRow(w->DBGridEh2, 1);
+    QCOMPARE(w->Label9->text(), QStringLiteral("P3"));
+    QCOMPARE(w->DBGridEh5->rowCount(), 1);
+}
+
+QTEST_MAIN(TestPurchaseSummary)
+#include "tst_purchase_summary.moc"
