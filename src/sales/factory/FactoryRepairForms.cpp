@@ -57,9 +57,8 @@ QWidget* buildBoxes(QWidget* owner, RepairBoxes& b, QWidget* customerButton, QWi
     auto* g1 = new QGroupBox(QStringLiteral("客户信息"), page);
     g1->setObjectName(QStringLiteral("GroupBox1"));
     Rows r1(g1);
-    b.AdvEdit1 = r1.edit(QStringLiteral("AdvEdit1"), QStringLiteral("客户名称："));
-    if (customerButton)
-        r1.layout()->addWidget(customerButton, 0, 2);
+    b.AdvEdit1 = edit(g1, QStringLiteral("AdvEdit1"));
+    r1.add(QStringLiteral("客户名称："), b.AdvEdit1, customerButton);
     b.AdvEdit2 = r1.edit(QStringLiteral("AdvEdit2"), QStringLiteral("联系人："));
     b.AdvEdit3 = r1.edit(QStringLiteral("AdvEdit3"), QStringLiteral("联系电话："));
     v->addWidget(g1);
@@ -186,6 +185,7 @@ TF_fcwx::TF_fcwx(QWidget* parent) : QDialog(parent)
     AdvComboBox10->setCurrentIndex(-1);
     AdvComboBox10->setEditText(QString());
     AdvEdit5 = edit(p2, QStringLiteral("AdvEdit5"));
+    AdvEdit5->setMinimumWidth(120);
     BitBtn6 = button(p2, QStringLiteral("BitBtn6"), QStringLiteral("查询"));
     auto tool = [p2](const QString& name, const QString& text) { return toolButton(p2, name, text); };
     SpeedButton10 = tool(QStringLiteral("SpeedButton10"), QStringLiteral("导出"));
@@ -265,7 +265,9 @@ void TF_fcwx::findCustomer()
     TF_SelectKh picker(this);
     picker.AdvEdit1->setText(AdvEdit1->text());
     picker.SpeedButton6Click();
-    if (picker.exec() != QDialog::Accepted)
+    const int result = picker.exec();
+    activateWindow(); // keys (F5) come back here once the picker is gone
+    if (result != QDialog::Accepted)
         return;
     AdvEdit1->setText(picker.value(QStringLiteral("C_Name")).toString());
     AdvEdit3->setText(picker.value(QStringLiteral("C_Tel")).toString());
@@ -392,7 +394,9 @@ void TF_fcwx::modify()
     const bool repairing = value("WX_ZT") == factory::kRepairing;
     dialog.RadioButton1->setChecked(repairing);
     dialog.RadioButton2->setChecked(!repairing);
-    if (dialog.exec() != QDialog::Accepted)
+    const int result = dialog.exec();
+    activateWindow();
+    if (result != QDialog::Accepted)
         return;
     query();
     for (int r = 0; r < DBGridEh3->rowCount(); ++r) {
