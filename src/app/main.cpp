@@ -21,6 +21,7 @@
 #include "purchasing/reports/PurchaseReportsRegistration.h"
 #include "purchasing/PurchaseForms.h"
 #include "purchasing/PurchaseRegistration.h"
+#include "sales/factory/FactoryRepairForms.h"
 
 #include <QLabel>
 #include <QLibraryInfo>
@@ -90,6 +91,7 @@ int main(int argc, char* argv[])
         designer.designKind(kind);
     });
     purchasing::registerPurchaseReports(registry);
+    factory::registerFactoryRepairs(registry);
     // The purchase query previews its documents through the print family.
     reports::setDocumentPrinter([](const QString& method, const QString& id, QWidget* parent) {
         if (method == QLatin1String("PrintRK"))
