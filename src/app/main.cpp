@@ -18,6 +18,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/sms/HttpSmsGateway.h"
 #include "purchasing/reports/PurchaseReportsRegistration.h"
+#include "purchasing/analysis/AnalysisRegistration.h"
 #include "purchasing/PurchaseForms.h"
 #include "purchasing/PurchaseRegistration.h"
 
@@ -88,6 +89,7 @@ int main(int argc, char* argv[])
         designer.designKind(kind);
     });
     purchasing::registerPurchaseReports(registry);
+    purchasing::registerPurchaseAnalysis(registry);
     // The purchase query previews its documents through the print family.
     reports::setDocumentPrinter([](const QString& method, const QString& id, QWidget* parent) {
         if (method == QLatin1String("PrintRK"))
