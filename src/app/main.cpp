@@ -19,6 +19,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/sms/HttpSmsGateway.h"
 #include "purchasing/reports/PurchaseReportsRegistration.h"
+#include "purchasing/analysis/AnalysisRegistration.h"
 #include "purchasing/PurchaseForms.h"
 #include "purchasing/PurchaseRegistration.h"
 #include "sales/factory/FactoryRepairForms.h"
@@ -92,6 +93,7 @@ int main(int argc, char* argv[])
     });
     purchasing::registerPurchaseReports(registry);
     factory::registerFactoryRepairs(registry);
+    purchasing::registerPurchaseAnalysis(registry);
     // The purchase query previews its documents through the print family.
     reports::setDocumentPrinter([](const QString& method, const QString& id, QWidget* parent) {
         if (method == QLatin1String("PrintRK"))

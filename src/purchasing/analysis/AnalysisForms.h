@@ -1,0 +1,99 @@
+#pragma once
+// "供货商事件跟踪", "商品进价分析" and "商品进货月分析": the supplier analyses on the report-window
+// kit. The price and month windows draw their trend in the modal chart window TF_p_jjfx_tb.
+#include "platform/reportkit/ReportWindow.h"
+#include "purchasing/analysis/AnalysisQueries.h"
+
+#include <memory>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class TF_p_jjfx_tb;
+namespace grid {
+class DataGrid;
+class RowsModel;
+}
+namespace reportkit {
+class DateRangeBar;
+}
+namespace reports {
+class PartTypeFilter;
+class SupplierLookup;
+}
+
+// Supplier events: receipts, returns and payments of a date range, newest first.
+class TF_p_ghssjgz : public reportkit::ReportWindow {
+    Q_OBJECT
+public:
+    explicit TF_p_ghssjgz(QWidget* parent = nullptr);
+
+    reportkit::DateRangeBar* dates;     // DateTimePicker1, DateTimePicker2, SpeedButton1
+    reports::SupplierLookup* suppliers; // AdvEditBtn2 "供货商名称："
+    QComboBox* AdvComboBox1;            // "事件类型："
+    QPushButton* BitBtn1;               // "查询"
+    QToolButton* SpeedButton10;         // "导出"
+    QToolButton* SpeedButton12;         // "打印"
+    QToolButton* SpeedButton3;          // "查看单据"
+    QToolButton* SpeedButton13;         // "退出"
+    grid::DataGrid* DBGridEh1;
+
+    purchasing::SupplierEventFilter filter() const;
+    void BitBtn1Click();
+    // The print of the current event's document; nothing for another kind or an empty list.
+    void viewDocument();
+};
+
+// Purchase prices: the receipt lines of a date range, and the price trend of a part.
+class TF_p_jjfx : public reportkit::ReportWindow {
+    Q_OBJECT
+public:
+    explicit TF_p_jjfx(QWidget* parent = nullptr);
+
+    reportkit::DateRangeBar* dates;  // DateTimePicker1, DateTimePicker2, SpeedButton1
+    QLineEdit* AdvEdit1;             // "查询条件："
+    reports::PartTypeFilter* types;  // AdvEditBtn1 "商品类型："
+    QPushButton* BitBtn1;            // "查询"
+    QToolButton* SpeedButton10;      // "导出"
+    QToolButton* SpeedButton12;      // "打印"
+    QToolButton* SpeedButton2;       // "价格走势"
+    QToolButton* SpeedButton13;      // "退出"
+    grid::DataGrid* DBGridEh3;
+
+    purchasing::PriceFilter filter() const;
+    void BitBtn1Click();
+    // The filled chart of the current row's part, the rows walked as shown; null on an empty
+    // list.
+    std::unique_ptr<TF_p_jjfx_tb> priceTrend() const;
+    // "价格走势" and the double click: the chart, shown modally.
+    void showPriceTrend();
+};
+
+// This year's incoming goods per part over twelve months, and a part's months as a chart.
+class TF_p_jhyfx : public reportkit::ReportWindow {
+    Q_OBJECT
+public:
+    explicit TF_p_jhyfx(QWidget* parent = nullptr);
+
+    reports::PartTypeFilter* splx;  // "商品类型："
+    QComboBox* AdvComboBox2;        // "仓库名称："
+    reports::SupplierLookup* ghsmc; // "供货商名称："
+    QLineEdit* AdvEdit1;            // "商品信息："
+    QPushButton* BitBtn1;           // "查询"
+    QToolButton* SpeedButton10;     // "导出"
+    QToolButton* SpeedButton12;     // "打印"
+    QToolButton* SpeedButton2;      // "图表分析"
+    QToolButton* SpeedButton13;     // "退出"
+    grid::DataGrid* DBGridEh2;
+
+    enum class ChartBy { Amount, Quantity };
+    purchasing::MonthlyFilter filter() const;
+    void BitBtn1Click();
+    // The filled chart of the current row; null on an empty table.
+    std::unique_ptr<TF_p_jjfx_tb> monthChart(ChartBy by) const;
+    void showMonthChart(ChartBy by);
+
+private:
+    grid::RowsModel* m_rows;
+};

@@ -1,0 +1,119 @@
+#include "purchasing/analysis/AnalysisQueries.h"
+
+#include "platform/Db.h"
+
+#include <QHash>
+
+namespace purchasing {
+
+using reports::Where;
+
+SearchQuery supplierEvents(const SupplierEventFilter& f)
+{
+    SearchQuery q{QStringLiteral(
+                      "select id,case dj_zt when 1 then '采购进货' when 2 then '采购退货' when 3 then '我方付款' "
+                      "else '' end as sjlx,Date_Time,Provide_Name,Personnel_Name,YF_je,SF_je,YH_je,YFK_JE as yfk_je,"
+                      "round(ifnull(YF_je,0)-ifnull(SF_je,0)-ifnull(YH_je,0)-ifnull(YFK_JE,0),4) as qk,Settlement,"
+                      "Sm as sm,Provide_id,W_Name,InvoiceNO,bz,dj_zt as Dj_zt from PJ_RK"),
+                  {}};
+    Where w(q);
+    w.dateRange(QStringLiteral("Date_Time"), f.from, f.to);
+    if (f.kind >= 1 && f.kind <= 3)
+        w.equals(QStringLiteral("dj_zt"), f.kind);
+    if (!f.supplier.isNull())
+        w.equals(QStringLiteral("Provide_Name"), f.supplier);
+    q.sql += w.whereClause() + QStringLiteral(" order by Date_Time desc");
+    return q;
+}
+
+SearchQuery purchasePriceLines(const PriceFilter& f)
+{
+    SearchQuery q{QStringLiteral(
+                      "select StockChange.id,StockChange.Date_Time,StockChange.DW_Name,StockChange.W_Name,"
+                      "StockChange.P_ID,PartBasic.P_Name,PartBasic.P_Unit,StockChange.Dj,StockChange.Sl,"
+                      "round(StockChange.Dj*StockChange.Sl,4) as zje,StockChange.Zt,StockChange.Ztsm,StockChange.U_Name,"
+                      "StockChange.Personnel_Name,PartBasic.P_Type,PartBasic.P_Brand,PartBasic.P_Address,"
+                      "PartBasic.P_RetailPrice from StockChange join PartBasic on PartBasic.P_ID=StockChange.P_ID"),
+                  {}};
+    Where w(q);
+    w.add(QStringLiteral("StockChange.Zt=2"));
+    w.dateRange(QStringLiteral("StockChange.Date_Time"), f.from, f.to);
+    w.contains({QStringLiteral("StockChange.P_ID"), QStringLiteral("PartBasic.P_Name"),
+                QStringLiteral("PartBasic.P_NameShort"), QStringLiteral("StockChange.id")},
+               f.text);
+    w.in(QStringLiteral("PartBasic.P_Specifications"), f.categories);
+    q.sql += w.whereClause();
+    return q;
+}
+
+SearchQuery monthlyPurchaseGroups(const MonthlyFilter& f)
+{
+    SearchQuery q{QStringLiteral(
+                      "select StockChange.P_ID as spid,PartBasic.P_Name as spmc,PartBasic.P_Unit as dw,"
+                      "PartBasic.P_Type as gg,substr(StockChange.Date_Time,1,7) as mon,sum(StockChange.Sl) as sl,"
+                      "sum(StockChange.Sl*StockChange.Dj) as je"
+                      " from StockChange join PartBasic on PartBasic.P_ID=StockChange.P_ID"),
+                  {}};
+    Where w(q);
+    w.add(QStringLiteral("StockChange.Zt in (1,2,3)"));
+    w.dateRange(QStringLiteral("StockChange.Date_Time"), QDate(f.year, 1, 1), QDate(f.year, 12, 31));
+    w.in(QStringLiteral("PartBasic.P_Specifications"), f.categories);
+    if (!f.warehouse.isNull())
+        w.equals(QStringLiteral("StockChange.W_Name"), f.warehouse);
+    if (!f.supplier.isNull())
+        w.equals(QStringLiteral("StockChange.DW_Name"), f.supplier);
+    w.contains({QStringLiteral("StockChange.P_ID"), QStringLiteral("PartBasic.P_Name"),
+                QStringLiteral("PartBasic.P_NameShort")},
+               f.text);
+    q.sql += w.whereClause() + QStringLiteral(
+                                   " group by StockChange.P_ID,PartBasic.P_Name,PartBasic.P_Unit,PartBasic.P_Type,"
+                                   "substr(StockChange.Date_Time,1,7)");
+    return q;
+}
+
+QList<MonthlyRow> foldMonths(const QList<MonthlyGroup>& groups)
+{
+    QList<MonthlyRow> rows;
+    QHash<QString, qsizetype> at;
+    for (const MonthlyGroup& g : groups) {
+        if (g.month < 1 || g.month > 12)
+            continue;
+        auto it = at.constFind(g.spid);
+        if (it == at.constEnd()) {
+            MonthlyRow r;
+            r.spid = g.spid;
+            r.spmc = g.spmc;
+            r.dw = g.dw;
+            r.gg = g.gg;
+            rows << r;
+            it = at.insert(g.spid, rows.size() - 1);
+        }
+        MonthlyRow& r = rows[*it];
+        r.sl[g.month - 1] = g.qty;
+        r.je[g.month - 1] = g.amount;
+        r.zsl += g.qty;
+        r.zje += g.amount;
+    }
+    return rows;
+}
+
+QList<MonthlyRow> monthlyPurchases(const QSqlDatabase& db, const MonthlyFilter& f)
+{
+    const SearchQuery q = monthlyPurchaseGroups(f);
+    QSqlQuery r = db::exec(db, q.sql, q.args);
+    QList<MonthlyGroup> groups;
+    while (r.next()) {
+        MonthlyGroup g;
+        g.spid = r.value(0).toString();
+        g.spmc = r.value(1).toString();
+        g.dw = r.value(2).toString();
+        g.gg = r.value(3).toString();
+        g.month = r.value(4).toString().mid(5, 2).toInt();
+        g.qty = Fixed4::fromVariant(r.value(5));
+        g.amount = Fixed4::fromVariant(r.value(6));
+        groups << g;
+    }
+    return foldMonths(groups);
+}
+
+} // namespace purchasing
