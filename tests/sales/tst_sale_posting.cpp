@@ -34,12 +34,14 @@ ledger::Context contextFor(const QSqlDatabase& db, bool fkc = true, bool ckts = 
     return ctx;
 }
 
-// K1 a cash customer, K2 holds a prepayment of 50 (its receipt: a document paid 50 on nothing);
+// K1 a cash customer, K2 holds a prepayment of 50 (its opening: a document received 50 on nothing);
 // P1 5 at 10 and P3 2.5 at 4 in the main warehouse; P2 nowhere.
 void seed(const QSqlDatabase& db)
 {
     db::exec(db, QStringLiteral("insert into CustomerBasic(C_ID,C_Name,C_Money,C_Jf,mr) values('K1','散客',0,0,1),"
                                 "('K2','李记汽修',-50,0,0)"));
+    db::exec(db, QStringLiteral("insert into PJ_CK(id,Dj_zt,Date_Time,C_id,C_Name,YS_je,SS_je,SS,sm) "
+                                "values('QC-K2',0,'2026-12-01 08:00:00','K2','李记汽修',0,50,50,'期初预付')"));
     db::exec(db, QStringLiteral("insert into PartBasic(P_ID,P_Name) values('P1','刹车片'),('P2','机油滤清器'),('P3','火花塞')"));
     db::exec(db, QStringLiteral("insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values('总库','P1',5,10),('总库','P3',2.5,4)"));
     db::exec(db, QStringLiteral("insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,KC_sl,W_Name,Date_Time) values"
@@ -110,15 +112,7 @@ QString opening(const QSqlDatabase& db, const char* customer)
     return (balance - docs).toString(4);
 }
 
-// The books' invariants, the prepayment customer's balance check left to opening().
-QStringList invariants(const QSqlDatabase& db)
-{
-    QStringList out;
-    for (const QString& b : testing::checkInvariants(db))
-        if (!b.startsWith(QStringLiteral("customer K2")))
-            out << b;
-    return out;
-}
+QStringList invariants(const QSqlDatabase& db) { return testing::checkInvariants(db); }
 
 } // namespace
 
@@ -222,7 +216,7 @@ void TestSalePosting::saleRows()
     const PostResult r = post(ctx, d);
     QCOMPARE(r.number, QStringLiteral("CK2026121401-0001"));
     QCOMPARE(row(s.db(), QStringLiteral("select id,Dj_zt,Date_Time,C_id,C_Name,W_Name,InvoiceNO,YS_je,SS_je,YH_je,SS,YH,YFK_JE,"
-                                        "XS_CB,HK_Date_Time,Settlement,sm,bz from PJ_CK")),
+                                        "XS_CB,HK_Date_Time,Settlement,sm,bz from PJ_CK where Dj_zt=1")),
              QStringLiteral("CK2026121401-0001|1|2026-12-14 10:05:30|K1|散客|总库|FP-9|40.5000|20.0000|0.5000|20.0000|"
                             "0.5000|0.0000|30.0000|2027-01-14|现金|销售:[现金]收款于[散客]20.00元|门市"));
     QCOMPARE(row(s.db(), QStringLiteral("select Zt,Ztsm,Dj,Sl,Cb,KC_sl,dzl,DW_ID,DW_Name from StockChange where id=:v0 and P_ID='P1'"),
@@ -273,10 +267,10 @@ void TestSalePosting::prepaymentDeducted()
     d.deduction = dec(deduction);
     const QString before = opening(s.db(), "K2");
     const PostResult r = post(ctx, d);
-    QCOMPARE(row(s.db(), QStringLiteral("select YFK_JE from PJ_CK")), dec(deduction).toString(4));
+    QCOMPARE(row(s.db(), QStringLiteral("select YFK_JE from PJ_CK where Dj_zt=1")), dec(deduction).toString(4));
     QCOMPARE(row(s.db(), QStringLiteral("select C_Money from CustomerBasic where C_ID='K2'")), balance);
     // The outstanding amount is the debt; the balance moved by debt + deduction.
-    QCOMPARE(row(s.db(), QStringLiteral("select YS_je-SS_je-YH_je-YFK_JE from PJ_CK")), r.debt.toString(4));
+    QCOMPARE(row(s.db(), QStringLiteral("select YS_je-SS_je-YH_je-YFK_JE from PJ_CK where Dj_zt=1")), r.debt.toString(4));
     QCOMPARE(count(s.db(), QStringLiteral("select count(*) from KhFk")), payRows);
     QCOMPARE(opening(s.db(), "K2"), before);
 }
