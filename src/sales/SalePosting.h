@@ -74,7 +74,8 @@ struct SaleDoc {
     QList<SaleLine> lines;
 
     Money due() const; // R
-    Money deductionTaken() const { return deductEnabled && deductTicked ? deduction : Money(); }
+    // X when the box is enabled and ticked; a return has no deduction.
+    Money deductionTaken() const { return kind == DocKind::Sale && deductEnabled && deductTicked ? deduction : Money(); }
     Money debt() const { return due() - paid - discount - deductionTaken(); } // Q
     Qty totalQty() const;
 };
