@@ -9,9 +9,11 @@
 #include "platform/Db.h"
 #include "purchasing/PurchasePosting.h"
 #include "sales/receipt/ReceiptPosting.h"
+#include "sales/SalePosting.h"
 #include "tools/SampleCommon.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <QRegularExpression>
 #include <QSqlRecord>
 #include <algorithm>
@@ -204,6 +206,111 @@ bool returnGoods(Poster& p)
     return true;
 }
 
+// A sale out of what one warehouse holds: at the counter to the default customer (or any)
+// paid in full, or to an account customer on credit or paid in part.
+bool sellGoods(Poster& p, bool counter)
+{
+    if (p.customers.isEmpty() || p.warehouses.isEmpty())
+        return false;
+    sales::SaleDoc d;
+    d.kind = sales::DocKind::Sale;
+    d.date = p.ctx.now().date();
+    d.number = sales::nextNumber(p.ctx, d.kind, d.date);
+    const QVariant standard = db::scalar(p.ctx.db, QStringLiteral("select C_ID from CustomerBasic where coalesce(mr,0)<>0 limit 1"));
+    d.customerId = counter && standard.isValid() ? standard.toString() : p.rng.pick(p.customers);
+    d.warehouse = p.rng.pick(p.warehouses);
+    d.handler = p.handlers.isEmpty() ? p.ctx.operatorName : p.rng.pick(p.handlers);
+    d.settlement = p.rng.pick(p.settlements);
+    const int lines = counter ? p.rng.between(1, 3) : p.rng.between(1, 8);
+    const qint64 lastStock = db::scalar(p.ctx.db, QStringLiteral("select coalesce(max(rowid),0) from Stock")).toLongLong();
+    if (lastStock == 0)
+        return false;
+    QSet<QString> taken;
+    for (int i = 0; i < lines; ++i) {
+        const QVariantList row = pickRow(p.ctx.db, QStringLiteral("s.P_ID,s.Part_SL,s.Part_CB,b.P_RetailPrice"),
+                                         QStringLiteral("Stock s join PartBasic b on b.P_ID=s.P_ID"),
+                                         QStringLiteral("s.W_Name='%1' and s.Part_SL>=1").arg(QString(d.warehouse).replace(u'\'', QStringLiteral("''"))),
+                                         QStringLiteral("s.rowid"), p.rng.between(1, int(std::min<qint64>(lastStock, INT_MAX))));
+        if (row.isEmpty() || taken.contains(row.at(0).toString()))
+            continue;
+        taken << row.at(0).toString();
+        sales::SaleLine l;
+        l.partId = row.at(0).toString();
+        const int most = int(std::min<qint64>(Money::fromVariant(row.at(1)).truncated(), 5));
+        l.qty = money::Qty::fromInt(p.rng.between(1, most));
+        Money price = Money::fromVariant(row.at(3));
+        if (price.isZero())
+            price = Money::fromVariant(row.at(2)).mul(Money::fromUnits(13000), money::Rounding::HalfAwayFromZero).rounded(2);
+        l.price = price;
+        d.lines << l;
+    }
+    if (d.lines.isEmpty())
+        return false;
+    const Money due = d.due();
+    if (counter)
+        d.paid = due;
+    else if (p.rng.chance(50))
+        d.paid = Money();
+    else
+        d.paid = due.mul(Money::fromUnits(qint64(p.rng.between(1000, 9000))), money::Rounding::HalfAwayFromZero).roundTowardZero(0);
+    // A customer holding a prepayment has what is not paid in cash deducted from it.
+    const Money balance = Money::fromVariant(
+        db::scalar(p.ctx.db, QStringLiteral("select C_Money from CustomerBasic where C_ID=:v0"), {d.customerId}));
+    if (balance.isNegative()) {
+        d.deductEnabled = d.deductTicked = true;
+        const Money open = due - d.paid;
+        d.deduction = -balance <= open ? -balance : open;
+    }
+    if (!sales::check(p.ctx, d, true).ok())
+        return false;
+    sales::post(p.ctx, d);
+    return true;
+}
+
+bool counterSale(Poster& p) { return sellGoods(p, true); }
+bool creditSale(Poster& p) { return sellGoods(p, false); }
+
+// A return of part of a posted sale, never more than that sale sold less earlier returns.
+bool takeBackGoods(Poster& p)
+{
+    const qint64 last = db::scalar(p.ctx.db, QStringLiteral("select coalesce(max(Auto_ID),0) from StockChange")).toLongLong();
+    if (last == 0)
+        return false;
+    const QVariantList moved = pickRow(p.ctx.db, QStringLiteral("id,DW_ID,W_Name"), QStringLiteral("StockChange"),
+                                       QStringLiteral("Zt=4"), QStringLiteral("Auto_ID"),
+                                       p.rng.between(1, int(std::min<qint64>(last, INT_MAX))));
+    if (moved.isEmpty())
+        return false;
+    sales::SaleDoc d;
+    d.kind = sales::DocKind::Return;
+    d.date = p.ctx.now().date();
+    d.number = sales::nextNumber(p.ctx, d.kind, d.date);
+    d.customerId = moved.at(1).toString();
+    d.warehouse = moved.at(2).toString();
+    d.handler = p.handlers.isEmpty() ? p.ctx.operatorName : p.rng.pick(p.handlers);
+    d.settlement = p.rng.pick(p.settlements);
+    d.fromSale = moved.at(0).toString();
+    d.remark = QStringLiteral("销售单：") + d.fromSale;
+    QSqlQuery q = db::exec(p.ctx.db, QStringLiteral("select P_ID,Dj,Sl from StockChange where id=:v0 and Zt=4 order by Auto_ID limit 1"),
+                           {moved.at(0)});
+    if (!q.next())
+        return false;
+    sales::SaleLine l;
+    l.partId = q.value(0).toString();
+    l.price = Money::fromVariant(q.value(1));
+    l.qty = money::Qty::fromInt(1);
+    l.remark = QStringLiteral("客户退回");
+    q.finish();
+    d.lines << l;
+    if (p.rng.chance(60))
+        d.paid = d.due();
+    const sales::Check c = sales::check(p.ctx, d, true);
+    if (!c.ok() || !c.question.isEmpty())
+        return false;
+    sales::post(p.ctx, d);
+    return true;
+}
+
 // A partial payment to a supplier with open receipts: one to three of them ticked in list
 // order, most of what they owe paid, sometimes with a small discount or a little paid ahead.
 bool paySupplier(Poster& p)
@@ -289,6 +396,9 @@ const Kind kKinds[] = {
     {"purchase return", 1, returnGoods},
     {"supplier payment", 2, paySupplier},
     {"customer receipt", 2, receiveFromCustomer},
+    {"counter sale", 6, counterSale},
+    {"credit sale", 3, creditSale},
+    {"sales return", 1, takeBackGoods},
 };
 
 // The latest time any document or ledger row of the set carries; the first day of 2026 for a

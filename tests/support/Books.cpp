@@ -137,7 +137,9 @@ QStringList checkInvariants(const QSqlDatabase& db)
     balances(QStringLiteral("supplier"),
              QStringLiteral("select Provide_id, Provide_Money, 'select YF_je,SF_je,YH_je,YFK_JE from PJ_RK where Provide_id=:v0' from ProvideBasic"));
     balances(QStringLiteral("customer"),
-             QStringLiteral("select C_ID, C_Money, 'select YS_je,SS_je,YH_je,YFK_JE from PJ_CK where C_id=:v0' from CustomerBasic"));
+             // A customer's prepayment deducted on a sale (YFK_JE) moves from the balance into the
+             // document: the balance follows receivable − received − discount alone.
+             QStringLiteral("select C_ID, C_Money, 'select YS_je,SS_je,YH_je,0 from PJ_CK where C_id=:v0' from CustomerBasic"));
     return breaches;
 }
 

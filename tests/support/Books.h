@@ -31,8 +31,10 @@ ChildEnd postInChild(const QString& path, const CrashPoint& at, const std::funct
 // The books' invariants; one line per breach, empty when they hold:
 // - each part's stock in each warehouse equals the signed sum of its movements (labour lines
 //   skipped) and the KC_sl of its last movement;
-// - each supplier's and customer's balance equals the sum of the outstanding amounts of its
-//   documents (its opening is one of them): payable/receivable − paid − discount − prepayment.
+// - each supplier's balance equals the sum of the outstanding amounts of its documents (its
+//   opening is one of them): payable − paid − discount − prepayment; each customer's the sum of
+//   receivable − received − discount (a prepayment deducted on a sale stays in the balance's
+//   reckoning: it only moves the prepayment into the document).
 QStringList checkInvariants(const QSqlDatabase& db);
 
 } // namespace testing

@@ -7,6 +7,7 @@
 
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QtTest>
 #include <csignal>
 
@@ -61,7 +62,7 @@ QStringList loyaltyBreaches(const QSqlDatabase& db)
                        .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(5).toString(),
                             q.value(3).toString());
     // Every card sold has its kind-1 header.
-    if (count(db, QStringLiteral("select count(*) from jcxm")) != count(db, QStringLiteral("select count(*) from PJ_CK where Dj_zt=1")))
+    if (count(db, QStringLiteral("select count(*) from jcxm")) != count(db, QStringLiteral("select count(*) from PJ_CK where Dj_zt=1 and sm like '计次交费:%'")))
         out << QStringLiteral("count cards and their headers differ");
     return out;
 }
@@ -273,10 +274,21 @@ void TestSample::post()
         const int returns = count(db, QStringLiteral("select count(*) from PJ_RK where dj_zt=2"));
         const int payments = count(db, QStringLiteral("select count(*) from PJ_RK where dj_zt=3 and Sm like '付款:%'"));
         const int customerReceipts = count(db, QStringLiteral("select count(*) from PJ_CK where Dj_zt=3 and sm like '收款:%'"));
+        const int sales = count(db, QStringLiteral("select count(*) from PJ_CK where Dj_zt=1 and sm like '销售:%'"));
+        const int salesReturns = count(db, QStringLiteral("select count(*) from PJ_CK where Dj_zt=2"));
         QVERIFY(credits > 0 && debits > 0 && topUps > 0 && uses > 0 && receipts > 0 && returns > 0 && payments > 0
                 && customerReceipts > 0);
-        QCOMPARE(credits + debits + topUps + uses + receipts + returns + payments + customerReceipts, 400);
+        QVERIFY(sales > 0 && salesReturns > 0);
+        QCOMPARE(credits + debits + topUps + uses + receipts + returns + payments + customerReceipts + sales + salesReturns,
+                 400);
         QVERIFY(r.err.contains(QStringLiteral("customer receipt %1").arg(customerReceipts)));
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("counter sale (\\d+), credit sale (\\d+), sales return (\\d+)")).match(r.err);
+        QVERIFY(m.hasMatch());
+        QCOMPARE(m.captured(1).toInt() + m.captured(2).toInt(), sales);
+        QCOMPARE(m.captured(3).toInt(), salesReturns);
+        // Sales come at the counter paid in full and on account unpaid or paid in part.
+        QVERIFY(count(db, QStringLiteral("select count(*) from PJ_CK where Dj_zt=1 and sm like '销售:%' and SS_je<YS_je-YH_je")) > 0);
         QCOMPARE(count(db, QStringLiteral("select count(*) from jfjl")), jfjl + credits + debits);
         QVERIFY(r.err.contains(QStringLiteral("points credit %1, points debit %2, count-card top-up %3, count-card use %4, "
                                               "purchase receipt %5, purchase return %6, supplier payment %7")
@@ -315,8 +327,8 @@ void TestSample::killedPost_data()
     QTest::newRow("card use, count") << "jcxm" << "UPDATE" << 4 << "jcxf";
     QTest::newRow("card use, use row") << "jcxf" << "INSERT" << 5 << "jcxf";
     QTest::newRow("top-up, card") << "jcxm" << "INSERT" << 2 << "jcxm";
-    // Top-ups and customer receipts each write one header.
-    QTest::newRow("top-up or receipt, header") << "PJ_CK" << "INSERT" << 3 << "PJ_CK";
+    // Top-ups, customer receipts and sales each write one header.
+    QTest::newRow("top-up, receipt or sale, header") << "PJ_CK" << "INSERT" << 3 << "PJ_CK";
     QTest::newRow("purchase, header") << "PJ_RK" << "INSERT" << 3 << "PJ_RK";
 }
 
