@@ -25,7 +25,8 @@ ledger::Context contextFor(const QSqlDatabase& db)
     ctx.operatorName = QStringLiteral("admin");
     ctx.operatorCode = QStringLiteral("01");
     ctx.clock = [] { return kNow; };
-    ctx.params = {10, 1};
+    ctx.params.jfje = 10;
+    ctx.params.jfjf = 1;
     return ctx;
 }
 

@@ -209,7 +209,8 @@ void TestLedger::writersRefuseOutsideATransaction()
     QVERIFY_THROWS_EXCEPTION(db::DbError, ledger::changeSupplierBalance(ctx, QStringLiteral("G1"), dec("5")));
     QVERIFY_THROWS_EXCEPTION(db::DbError, ledger::changeCustomerBalance(ctx, QStringLiteral("K1"), dec("5")));
     ledger::Context points = ctx;
-    points.params = {100, 1};
+    points.params.jfje = 100;
+    points.params.jfjf = 1;
     QVERIFY_THROWS_EXCEPTION(db::DbError, ledger::bookPoints(points, QStringLiteral("K1"), QStringLiteral("X"), false, 500));
     QVERIFY_THROWS_EXCEPTION(db::DbError, ledger::writeLog(ctx, QStringLiteral("x")));
     QVERIFY_THROWS_EXCEPTION(db::DbError, ledger::claimNumber(ctx, QStringLiteral("RK"), MoveKind::Purchase, QDate(2026, 2, 14)));
@@ -221,7 +222,8 @@ void TestLedger::balancesAndLog()
 {
     testing::OpenSet s;
     ledger::Context ctx = contextFor(s.db(), QStringLiteral("张三"));
-    ctx.params = {100, 2};
+    ctx.params.jfje = 100;
+    ctx.params.jfjf = 2;
     db::exec(s.db(), QStringLiteral("insert into ProvideBasic(Provide_id,Provide_Name,Provide_Money) values('G1','供',0.1)"));
     db::exec(s.db(), QStringLiteral("insert into CustomerBasic(C_ID,C_Name,C_Jf) values('K1','客',10)"));
     {

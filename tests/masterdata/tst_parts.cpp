@@ -237,7 +237,7 @@ void TestParts::deleteOnlyWithoutBusiness()
     testing::OpenSet s;
     const auto ctx = contextFor(s.db());
     add(ctx, part(QStringLiteral("P1")), {dec("3"), dec("2"), QStringLiteral("总库")});
-    QVERIFY(saveOpeningStock(ctx, {QStringLiteral("分库"), QStringLiteral("P1"), dec("1"), dec("2")}).ok());
+    QVERIFY(saveOpeningStock(ctx, {QStringLiteral("分库"), QStringLiteral("P1"), dec("1"), dec("2"), {}}).ok());
     add(ctx, part(QStringLiteral("P2")), {dec("3"), dec("2"), QStringLiteral("总库")});
     purchase(ctx, QStringLiteral("P2"), QStringLiteral("分库"));
 
@@ -350,10 +350,10 @@ void TestParts::openingStock()
     QCOMPARE(openingCost(Fixed4(), dec("100")), Fixed4());
 
     const QString ware = QStringLiteral("总库");
-    QVERIFY(saveOpeningStock(ctx, {ware, QStringLiteral("P1"), dec("3"), openingCost(dec("3"), dec("100"))}).ok());
+    QVERIFY(saveOpeningStock(ctx, {ware, QStringLiteral("P1"), dec("3"), openingCost(dec("3"), dec("100")), {}}).ok());
     QCOMPARE(stockRow(s.db(), QStringLiteral("P1"), ware), QStringLiteral("3.0000@33.3333/3.0000"));
     // A second save corrects the same rows, KC_sl included.
-    QVERIFY(saveOpeningStock(ctx, {ware, QStringLiteral("P1"), dec("5"), dec("4")}).ok());
+    QVERIFY(saveOpeningStock(ctx, {ware, QStringLiteral("P1"), dec("5"), dec("4"), {}}).ok());
     QCOMPARE(count(s.db(), QStringLiteral("select count(*) from Stock")), 1);
     QCOMPARE(openingRows(s.db(), QStringLiteral("P1"), ware), QStringLiteral("4.0000 5.0000 4.0000 5.0000 期初建账"));
     QCOMPARE(stockRow(s.db(), QStringLiteral("P1"), ware), QStringLiteral("5.0000@4.0000/5.0000"));
@@ -367,7 +367,7 @@ void TestParts::openingStock()
     QVERIFY(q.next());
     QVERIFY(q.value(QStringLiteral("Part_SL")).isNull());
 
-    QCOMPARE(saveOpeningStock(ctx, {ware, QStringLiteral("NOPE"), dec("1"), dec("1")}).problem, Problem::NotFound);
+    QCOMPARE(saveOpeningStock(ctx, {ware, QStringLiteral("NOPE"), dec("1"), dec("1"), {}}).problem, Problem::NotFound);
     QCOMPARE(checkOpeningEntry(s.db(), QString(), QStringLiteral("P1")).message, QStringLiteral("请先选择期初建账的仓库！"));
     QCOMPARE(testing::checkInvariants(s.db()), QStringList());
 }
@@ -379,7 +379,7 @@ void TestParts::openingStockFrozenAndRepaired()
     add(ctx, part(QStringLiteral("P1")), {dec("3"), dec("2"), QStringLiteral("总库")});
     purchase(ctx, QStringLiteral("P1"), QStringLiteral("总库"));
     const QStringList before = testing::dumpTables(s.db());
-    const Outcome o = saveOpeningStock(ctx, {QStringLiteral("总库"), QStringLiteral("P1"), dec("9"), dec("9")});
+    const Outcome o = saveOpeningStock(ctx, {QStringLiteral("总库"), QStringLiteral("P1"), dec("9"), dec("9"), {}});
     QCOMPARE(o.problem, Problem::AmountLocked);
     QCOMPARE(o.message, QStringLiteral("该配件已经发生过业务，不能期初建账！"));
     QCOMPARE(testing::dumpTables(s.db()), before);
@@ -403,7 +403,7 @@ void TestParts::openingStockKilledMidway()
     const QStringList before = testing::dumpTables(s.db());
     const auto save = [](const QSqlDatabase& db) {
         ledger::Context c = contextFor(db);
-        if (!saveOpeningStock(c, {QStringLiteral("总库"), QStringLiteral("P1"), dec("3"), dec("2")}).ok())
+        if (!saveOpeningStock(c, {QStringLiteral("总库"), QStringLiteral("P1"), dec("3"), dec("2"), {}}).ok())
             throw db::DbError(QStringLiteral("refused"));
     };
     QCOMPARE(testing::postInChild(path, {QStringLiteral("StockChange"), QStringLiteral("INSERT"), 1}, save), testing::ChildEnd::Killed);

@@ -14,13 +14,13 @@ inline const QString kW2 = QStringLiteral("WX2026010301-0001");
 inline const QString kS3 = QStringLiteral("XS2026010501-0002");
 
 // Customer K1 with its opening of 40, three open documents (the repair order W2 the oldest, the
-// sales S1 and S3 on one time stamp, S3 with a prepayment deducted), one sale paid in full, one
+// sales S1 and S3 on one time stamp, S3 with a prepayment of 10 deducted, which its balance carries), one sale paid in full, one
 // return of 10; customer K2 with one sale. Each balance is the sum of its documents.
 inline void seed(const QSqlDatabase& db)
 {
     db::execScript(db, QStringLiteral(
         "insert into CustomerBasic(C_ID,C_Name,C_Tel,C_Linkman,C_Money,Customer_Qcje) "
-        "values('K1','东风修理厂','13900000001','刘师傅',210.8333,40);\n"
+        "values('K1','东风修理厂','13900000001','刘师傅',220.8333,40);\n"
         "insert into CustomerBasic(C_ID,C_Name,C_Money) values('K2','西城车行',70);\n"
         "insert into Settlement(Settlement) values('现金');\n"
         "insert into PersonnelBasic(Personnel_id,Personnel_Name) values('01','张三');\n"

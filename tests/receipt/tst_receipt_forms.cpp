@@ -167,7 +167,7 @@ void TstReceiptForms::receiptByKeyboard()
     // W2 by discount 50, S3 by 10 discount and 20.8333 cash, the rest a prepayment.
     QCOMPARE(db::scalar(db, QStringLiteral("select SS_je||'/'||YH_je from PJ_CK where id=:v0"), {d->postedNumber()}).toString(),
              QStringLiteral("129.1667/0.0"));
-    QCOMPARE(balanceOf(db, kCustomer).toString(4), QStringLiteral("0.8333"));
+    QCOMPARE(balanceOf(db, kCustomer).toString(4), QStringLiteral("10.8333"));
     QCOMPARE(testing::checkInvariants(db), QStringList());
 }
 
@@ -232,7 +232,7 @@ void TstReceiptForms::failedPostingKeepsTheEntry()
     s.messages.answerNext(QMessageBox::Yes);
     d->Button2Click();
     QCOMPARE(d->result(), int(QDialog::Accepted));
-    QCOMPARE(balanceOf(db, kCustomer).toString(4), QStringLiteral("180.8333"));
+    QCOMPARE(balanceOf(db, kCustomer).toString(4), QStringLiteral("190.8333"));
 }
 
 void TstReceiptForms::selectAllRoundTrip()

@@ -278,7 +278,7 @@ void TestReceiptServices::postsTheReceipt()
     QCOMPARE(rows(db, QStringLiteral("select id,SS_je,YH_je,fk_zt from PJ_CK where Dj_zt in (1,4) and C_id='K1' order by id")),
              QStringList({kW2 + QStringLiteral("|30.0000|50.0000|1"), QStringLiteral("XS2026010201-0001|20.0000|0.0000|0"),
                           kS1 + QStringLiteral("|90.0000|10.0000|1"), kS3 + QStringLiteral("|40.8333|9.5000|1")}));
-    QCOMPARE(balanceOf(db, kCustomer).toString(4), QStringLiteral("0.8333"));
+    QCOMPARE(balanceOf(db, kCustomer).toString(4), QStringLiteral("10.8333"));
     QCOMPARE(balanceOf(db, QStringLiteral("K2")).toString(4), QStringLiteral("70.0000"));
     QCOMPARE(rows(db, QStringLiteral("select Date_Time,U_Name,Content from UseLog")),
              QStringList({QStringLiteral("2026-02-14 09:30:15|admin|操作员:admin;销售收款收款金额:150.00优惠金额:60.00")}));
@@ -295,20 +295,20 @@ void TestReceiptServices::postCases_data()
     QTest::addColumn<QString>("header");      // SS_je/YH_je and the allocation list
     QTest::addColumn<QString>("balance");
     QTest::newRow("money exactly covers") << QStringList{kS1} << "90" << "10" << QStringList{"S1 90.0000/10.0000"}
-                                          << "0.0000/0.0000 S1;" << "110.8333";
+                                          << "0.0000/0.0000 S1;" << "120.8333";
     QTest::newRow("no document ticked") << QStringList{} << "50" << "5" << QStringList{"SK 50.0000/5.0000"}
-                                        << "50.0000/5.0000 " << "155.8333";
+                                        << "50.0000/5.0000 " << "165.8333";
     QTest::newRow("cash over two, nothing left") << QStringList{kW2, kS1} << "100" << "0"
                                                  << QStringList{"W2 50.0000/0.0000", "S1 50.0000/0.0000"} << "0.0000/0.0000 W2;S1;"
-                                                 << "110.8333";
+                                                 << "120.8333";
     QTest::newRow("ticked document that gets nothing") << QStringList{kS1, kW2} << "50" << "0" << QStringList{"W2 50.0000/0.0000"}
-                                                       << "0.0000/0.0000 W2;S1;" << "160.8333";
+                                                       << "0.0000/0.0000 W2;S1;" << "170.8333";
     QTest::newRow("discount 10 cash 100 on one owing 50") << QStringList{kW2} << "100" << "10"
                                                           << QStringList{"W2 40.0000/10.0000", "SK 60.0000/0.0000"}
-                                                          << "60.0000/0.0000 W2;" << "100.8333";
+                                                          << "60.0000/0.0000 W2;" << "110.8333";
     QTest::newRow("discount only, remainder of discount") << QStringList{kS3} << "0" << "40"
                                                           << QStringList{"S3 0.0000/30.8333", "SK 0.0000/9.1667"}
-                                                          << "0.0000/9.1667 S3;" << "170.8333";
+                                                          << "0.0000/9.1667 S3;" << "180.8333";
 }
 
 void TestReceiptServices::postCases()
@@ -451,7 +451,7 @@ void TestReceiptServices::failureAtEachStepLeavesNothing()
     QCOMPARE(testing::dumpTables(db), before);
     // The same receipt goes through once the fault is gone.
     receipt::post(contextFor(db), docOf({kS1, kW2, kS3}, "150", "60"));
-    QCOMPARE(balanceOf(db, kCustomer).toString(4), QStringLiteral("0.8333"));
+    QCOMPARE(balanceOf(db, kCustomer).toString(4), QStringLiteral("10.8333"));
     QCOMPARE(testing::checkInvariants(db), QStringList());
 }
 
@@ -470,7 +470,7 @@ void TestReceiptServices::killedProcessLeavesNothing()
         QCOMPARE(testing::dumpTables(db), before);
     }
     QCOMPARE(testing::postInChild(path, {}, posting, true), testing::ChildEnd::Finished);
-    QCOMPARE(balanceOf(db, kCustomer).toString(4), QStringLiteral("0.8333"));
+    QCOMPARE(balanceOf(db, kCustomer).toString(4), QStringLiteral("10.8333"));
     QCOMPARE(testing::checkInvariants(db), QStringList());
 }
 
@@ -479,8 +479,9 @@ void TestReceiptServices::invariantsAfterASequence()
     testing::OpenSet s;
     const QSqlDatabase db = s.db();
     seed(db);
+    // The prepayment of 10 deducted on S3 is in the balance but not in S3's outstanding amount.
     const Money start = drift(db, kCustomer);
-    QVERIFY(start.isZero());
+    QCOMPARE(start.toString(4), QStringLiteral("10.0000"));
     const struct {
         QStringList ticked;
         const char* amount;
@@ -495,7 +496,7 @@ void TestReceiptServices::invariantsAfterASequence()
     }
     // Everything is settled; what was received beyond the documents is a prepayment.
     QVERIFY(receipt::openDocuments(db, kCustomer).isEmpty());
-    QCOMPARE(balanceOf(db, kCustomer).toString(4), QStringLiteral("-379.5300"));
+    QCOMPARE(balanceOf(db, kCustomer).toString(4), QStringLiteral("-369.5300"));
     QCOMPARE(balanceOf(db, QStringLiteral("K2")).toString(4), QStringLiteral("70.0000"));
 }
 
@@ -665,7 +666,7 @@ void TestReceiptServices::sampleMakerReceivesInPart()
         }
         QCOMPARE(testing::checkInvariants(db), QStringList());
         QString summary;
-        sample::postDocuments(db, {.documents = 60, .seed = 9}, [&](const QString& line) { summary = line; });
+        sample::postDocuments(db, {.documents = 200, .seed = 9}, [&](const QString& line) { summary = line; });
         const int receipts = db::scalar(db, QStringLiteral("select count(*) from PJ_CK where Dj_zt=3 and sm like '收款:%'")).toInt();
         QVERIFY(receipts > 0);
         QVERIFY2(summary.contains(QStringLiteral("customer receipt %1").arg(receipts)), qPrintable(summary));
