@@ -3,6 +3,7 @@
 #include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChart>
+#include <QFont>
 #include <QStackedBarSeries>
 #include <QValueAxis>
 #include <algorithm>
@@ -21,6 +22,9 @@ BarChart::BarChart(const QString& name, QWidget* parent) : QChartView(parent), m
     m_series->setLabelsVisible(true);
     m_series->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
     m_series->setLabelsFormat(QStringLiteral("@value"));
+    // Marks run along the bar, so many narrow bars keep their amounts whole and apart.
+    m_series->setBarWidth(0.85);
+    m_series->setLabelsAngle(-90);
     c->addSeries(m_series);
     m_axisX = new QBarCategoryAxis(c);
     m_axisY = new QValueAxis(c);
@@ -68,6 +72,9 @@ void BarChart::setBars(const QList<Bar>& bars)
         // colours, white on dark ones.
         const QColor& c = m_colors[k];
         set->setLabelColor(0.299 * c.red() + 0.587 * c.green() + 0.114 * c.blue() > 128 ? Qt::black : Qt::white);
+        QFont font = set->labelFont();
+        font.setPointSizeF(font.pointSizeF() * 0.8);
+        set->setLabelFont(font);
         set->append(values[k]);
         made << set;
     }
