@@ -36,8 +36,9 @@ using purchasing::PurchaseQueryFilter;
 constexpr int kSeedRows = 200000;
 constexpr int kLinesPerDocument = 5;
 
-const QDate kMonthFrom(2024, 6, 1), kMonthTo(2024, 6, 30);
-const QDate kAllFrom(2000, 1, 1), kAllTo(2026, 12, 31);
+// The month before the latest purchase movement of the set, and everything up to that movement.
+QDate kMonthFrom(2024, 6, 1), kMonthTo(2024, 6, 30);
+QDate kAllFrom(2000, 1, 1), kAllTo(2026, 12, 31);
 
 void exec(sqlite3* db, const char* sql)
 {
@@ -153,6 +154,17 @@ bool prepareCopy(QTemporaryDir& dir)
     sqlite3_finalize(st);
     if (have < kSeedRows / 2)
         seedPurchases(db);
+    sqlite3_prepare_v2(db, "select max(Date_Time) from StockChange where Zt in (2,3)", -1, &st, nullptr);
+    if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL) {
+        const QDate last = QDate::fromString(
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).left(10), Qt::ISODate);
+        if (last.isValid()) {
+            kAllTo = last;
+            kMonthFrom = QDate(last.year(), last.month(), 1).addMonths(-1);
+            kMonthTo = kMonthFrom.addMonths(1).addDays(-1);
+        }
+    }
+    sqlite3_finalize(st);
     sqlite3_close(db);
     qputenv("DREVOLA_BENCH_SET", copy.toUtf8());
     return true;
