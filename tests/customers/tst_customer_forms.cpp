@@ -46,9 +46,6 @@ void keepAdding(bool on)
     IniFile(apphome::sysSetupIni()).writeBool(QStringLiteral("F_Set_CustomerAdd"), QStringLiteral("CheckBox3"), on);
 }
 
-// Key presses of each character of text into the focused widget.
-void type(const QString& s) { testing::typeInto(QApplication::focusWidget(), s); }
-
 // Two types under the root: 维修类 (00000002) and its child 大客户 (00000003).
 void addTypes(const QSqlDatabase& db)
 {

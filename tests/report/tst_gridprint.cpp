@@ -26,8 +26,9 @@ GridPrintJob salesJob(int rows)
 {
     GridPrintJob job;
     job.titleLines = {QStringLiteral("营业日报表"), QStringLiteral("仓库名称：[总仓] ${x}")};
-    job.columns = {{QStringLiteral("日期"), 30}, {QStringLiteral("营业金额"), 30, Qt::AlignRight | Qt::AlignVCenter},
-                   {QStringLiteral("当日利润"), 30, Qt::AlignRight | Qt::AlignVCenter}};
+    job.columns = {{QStringLiteral("日期"), 30, Qt::AlignLeft | Qt::AlignVCenter, {}},
+                   {QStringLiteral("营业金额"), 30, Qt::AlignRight | Qt::AlignVCenter, {}},
+                   {QStringLiteral("当日利润"), 30, Qt::AlignRight | Qt::AlignVCenter, {}}};
     for (int i = 1; i <= rows; ++i)
         job.rows << QStringList{QStringLiteral("第%1行").arg(i), QStringLiteral("%1.00").arg(i), QStringLiteral("[sum(x)]")};
     job.footer = {QStringLiteral("记录数："), QString::number(rows), QString()};
