@@ -8,6 +8,7 @@
 #include "customers/CustomerRegistration.h"
 #include "customers/SmsForms.h"
 #include "docservices/DocDialogsRegistration.h"
+#include "docservices/entry/EntryForm.h"
 #include "docservices/reports/ReportGrids.h"
 #include "docservices/designer/ReportForm.h"
 #include "docservices/print/DocumentPrint.h"
@@ -20,7 +21,6 @@
 #include "platform/sms/HttpSmsGateway.h"
 #include "purchasing/reports/PurchaseReportsRegistration.h"
 #include "purchasing/analysis/AnalysisRegistration.h"
-#include "purchasing/PurchaseForms.h"
 #include "purchasing/PurchaseRegistration.h"
 #include "sales/factory/FactoryRepairForms.h"
 
@@ -66,15 +66,19 @@ int main(int argc, char* argv[])
                                                                              : docprint::Method::FKD;
         docprint::print(method, docNo, direct ? docprint::Output::PrintDialog : docprint::Output::Preview, parent);
     });
-    // So do the receipt and the return: after posting by number, before saving from the form.
-    purchasing::setPrintHook([](QWidget* parent, const purchasing::PrintJob& job) {
-        const bool receipt = job.kind == purchasing::DocKind::Receipt;
+    // So do the goods entry forms: after posting by number, before saving from the form.
+    docentry::setPrintHook([](QWidget* parent, const docentry::PrintJob& job) {
         if (job.direct) {
-            docprint::print(receipt ? docprint::Method::RK : docprint::Method::TH, job.number, docprint::Output::PrintDialog, parent);
+            static const QHash<QString, docprint::Method> methods{{QStringLiteral("rkd"), docprint::Method::RK},
+                                                                  {QStringLiteral("thd"), docprint::Method::TH},
+                                                                  {QStringLiteral("xsd"), docprint::Method::XS},
+                                                                  {QStringLiteral("xsthd"), docprint::Method::XSTH}};
+            if (methods.contains(job.kind))
+                docprint::print(methods.value(job.kind), job.number, docprint::Output::PrintDialog, parent);
             return;
         }
         docprint::PrintData data;
-        data.kind = receipt ? QStringLiteral("rkd") : QStringLiteral("thd");
+        data.kind = job.kind;
         for (const auto& [name, value] : job.variables)
             data.variables.set(name, value);
         report::DataSet lines(job.fields);
@@ -83,7 +87,7 @@ int main(int argc, char* argv[])
         data.lines1 = lines;
         docprint::output(data, docprint::Output::Preview, parent);
     });
-    purchasing::setDesignHook([](const QString& kind, QWidget* parent) {
+    docentry::setDesignHook([](const QString& kind, QWidget* parent) {
         TF_Report designer(parent);
         designer.designKind(kind);
     });

@@ -1,173 +1,70 @@
 #pragma once
 // The purchase receipt "配件入库单" (TF_P_Purchase) and the purchase return "配件退货" (TF_P_TH):
-// one entry form, the return stating its differences. The lines being edited are work rows
-// (T_Table) under the document number; posting goes through purchasing::post.
+// one entry form on the shared entry body, the return stating its differences. The lines being
+// edited are work rows (T_Table) under the document number; posting goes through purchasing::post.
+#include "docservices/entry/EntryForm.h"
 #include "purchasing/PurchasePosting.h"
-
-#include <QList>
-#include <QPair>
-#include <QStringList>
-#include <QVariant>
-#include <QWidget>
-#include <functional>
-
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QPushButton;
-class QToolButton;
-namespace grid {
-class DataGrid;
-}
-namespace widgets {
-class FixedEdit;
-class MoneyEdit;
-class QtyEdit;
-} // namespace widgets
 
 namespace purchasing {
 
-// What a print of a receipt or return needs. After posting the print family reads the document
-// from the books by its number; before saving it gets the header variables (plain text) and the
-// lines as the form holds them.
-struct PrintJob {
-    DocKind kind = DocKind::Receipt;
-    QString number;
-    bool direct = false; // after posting: through the print dialog; else the preview
-    QList<QPair<QString, QString>> variables;
-    QStringList fields;  // of each line: P_ID, P_Name, dj, sl, zje, P_Unit, P_Import, bz, P_Type
-    QList<QVariantList> lines;
-    QString variable(const QString& name) const
-    {
-        for (const auto& [n, v] : variables)
-            if (n == name)
-                return v;
-        return {};
-    }
-};
-using PrintHook = std::function<void(QWidget* parent, const PrintJob& job)>;
-// The print family installs its printer here; without one nothing is printed.
-void setPrintHook(PrintHook hook);
-PrintHook printHook();
-// "单据设置": the template designer on "rkd" or "thd"; without one the item does nothing.
-using DesignHook = std::function<void(const QString& kind, QWidget* parent)>;
-void setDesignHook(DesignHook hook);
+// The print and design hooks are the entry forms' own.
+using docentry::PrintHook;
+using docentry::PrintJob;
+using docentry::DesignHook;
+using docentry::kSheetOpener;
+inline void setPrintHook(PrintHook hook) { docentry::setPrintHook(std::move(hook)); }
+inline PrintHook printHook() { return docentry::printHook(); }
+inline void setDesignHook(DesignHook hook) { docentry::setDesignHook(std::move(hook)); }
 
-// Reopening a sheet: the sheet opener of the document services, found in the function registry
-// as "TF_OpenTempSheet". It is given the properties "SheetKind" (2 receipt, 3 return) and
-// "Handlers" / "Suppliers" (string lists); after OK it holds "ChosenId" (the sheet's number) and
-// "ChosenPosted" (true for a posted receipt). Without it F4 does nothing.
-inline constexpr const char* kSheetOpener = "TF_OpenTempSheet";
-
-class PurchaseEntry : public QWidget {
+class PurchaseEntry : public docentry::EntryForm {
     Q_OBJECT
 public:
     ~PurchaseEntry() override;
     DocKind kind() const { return m_kind; }
 
-    // State besides the controls.
     QString SupplierId;
-    QString DraftId;
-
-    // Supplier.
-    QLineEdit* AdvEdit1;      // supplier name
-    QToolButton* SpeedButton1; // "查找供货商"
-    QLineEdit* AdvEdit2;      // phone
-    QLineEdit* AdvEdit3;      // contact
-    QLineEdit* AdvEdit16;     // address
-    QLabel* AdvEdit4Label;    // "我方欠款：" / "我方预付："
-    QLineEdit* AdvEdit4;      // balance
-    // Document.
-    QLineEdit* AdvEdit6;      // number
-    QDateEdit* DateTimePicker2;
-    QComboBox* AdvComboBox1;  // warehouse
-    QComboBox* AdvComboBox2;  // handler
-    QComboBox* AdvComboBox3;  // payment method
-    QToolButton* SpeedButton11; // add an employee
-    QToolButton* SpeedButton12; // add a payment method
-    // Lines.
-    QPushButton* SpeedButton2; // "添加配件"
-    QPushButton* SpeedButton3; // "修改配件"
-    QPushButton* SpeedButton4; // "删除配件"
-    QPushButton* SpeedButton5; // "打印单据"
-    QToolButton* SpeedButton7; // "选择其它价格" (the return: the menu button)
-    grid::DataGrid* DBGridEh1;
-    QMenu* PopupMenu1;
-    // Line panel.
-    QFrame* Panel3;
-    widgets::MoneyEdit* AdvEdit13; // price
-    widgets::QtyEdit* AdvEdit14;   // quantity
-    QLineEdit* AdvEdit15;          // total
-    QPushButton* SpeedButton8;     // "确定"
-    QPushButton* SpeedButton9;     // "取消"
-    QToolButton* SpeedButton10;    // other prices
-    // Money.
-    QLineEdit* AdvEdit8;           // due
-    widgets::MoneyEdit* AdvEdit9;  // paid now
-    widgets::MoneyEdit* AdvEdit10; // discount
-    QLineEdit* AdvEdit11;          // debt
-    QLineEdit* AdvEdit7;           // invoice number
-    QLineEdit* AdvEdit12;          // remark
-    QPushButton* Button1;          // "保存(F5)"
-    QPushButton* Button2;          // "退出(Esc)"
-    QPushButton* Button3;          // "打开(F4)"
-    QCheckBox* CheckBox2;          // "保存后打印单据"
 
     void SelectGhs(const QString& code);
     QString GetJhid() const;
     void OpenPJ();
-    void NextSheet();
-    bool SaveTempRK();
-    bool SaveRK();
+    bool SaveTempRK() { return draftSave(); }
+    bool SaveRK() { return postSave(); }
+    void NextSheet() { nextSheet(); }
+    void chooseSupplier() { chooseCounterpart(); }
 
-    // Keys and commands.
-    void save();          // F5
-    void openSheet();     // F4
-    void addLines();      // F8
-    void modifyLine();    // F9
-    void deleteLine();    // F10
-    void confirmPanel();  // the panel's "确定"
-    void hidePanel();
-    void printSheet();    // "打印单据"
-    void chooseSupplier(); // the supplier picker
-    void panelPrice();     // the panel's other prices
-    void dateChanged();
+    void addLines() override;
+    void chooseCounterpart() override;
 
     // The document as the form holds it (lines from the work rows).
     PurchaseDoc document() const;
-    int lineCount() const;
     money::Money due() const { return m_due; }
 
 protected:
     PurchaseEntry(DocKind kind, QWidget* parent);
-    void closeEvent(QCloseEvent* e) override;
-    // Esc, F4, F5, F8, F9 and F10 wherever the focus is in the form (the main window hands the
-    // docked form its keys before its controls see them).
-    void keyPressEvent(QKeyEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    QString nextNumber(const QDate& date) const override;
+    void refreshLines() override { OpenPJ(); }
+    void storeLine(int row, money::Money price, money::Qty qty, money::Money rate) override;
+    void removeLine(int row) override;
+    void moveLines(const QString& from, const QString& to) override;
+    void discardLines() override;
+    void moneyTyped() override;
+    docentry::Verdict verify(bool posting) override;
+    void fillPrompt(TF_Hint& hint) override;
+    QString counterpartId() const override { return SupplierId; }
+    void saveDraftNow() override;
+    QString postNow() override;
+    QString postedKind() const override;
+    void resetSheet() override { SelectGhs({}); }
+    QList<QPair<QString, QString>> printVariables(const QString& number) const override;
+    QList<docservices::PriceOption> priceOptions(const QString& partId) const override;
+    void takeOverSheet(const QString& id, bool posted) override;
 
 private:
-    void build();
-    void fillLists();
-    void restoreChoice(QComboBox* box);
-    void recomputeDebt();
-    void focusFor(Problem p);
-    void print(bool direct, const QString& number);
-    QString section() const;
-    QString rightsCaption() const;
-    void addEmployee();
-    void addSettlement();
+    QWidget* focusFor(Problem p) const;
 
     DocKind m_kind;
-    QString m_number;
-    QDate m_date;
     money::Money m_due;
-    bool m_filling = false;
-    int m_modal = 0; // modal windows of the form running
 };
 
 } // namespace purchasing

@@ -2,29 +2,13 @@
 // The purchasing panel "商品进货" (TF_Purchase, placed in the main window as F_Purchase1): the
 // function buttons of the purchasing frame, shortcuts to the registers and the stock query, and
 // text links to the purchase reports and the business history.
-#include "core/Panels.h"
-
-#include <QLabel>
-
-class QToolButton;
+#include "docservices/entry/FunctionPanel.h"
 
 namespace purchasing {
+using docentry::LinkLabel;
+}
 
-// A text link: a label that reports a click.
-class LinkLabel : public QLabel {
-    Q_OBJECT
-public:
-    LinkLabel(const QString& name, const QString& text, QWidget* parent);
-Q_SIGNALS:
-    void clicked();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override;
-};
-
-} // namespace purchasing
-
-class TF_Purchase : public TF_FunctionFrame {
+class TF_Purchase : public docentry::FunctionPanel {
     Q_OBJECT
 public:
     explicit TF_Purchase(QWidget* parent = nullptr);

@@ -1,0 +1,280 @@
+#pragma once
+// What the goods entry forms (purchase receipt and return, sale and sales return) share: the
+// counterpart and document boxes, the line buttons and grid with its menu, the line panel, the
+// money boxes, the keys and the modal guard, the save flow with the save prompt, renumbering on
+// a date change, reopening a sheet through the sheet opener, printing and the template designer,
+// adding a handler or a payment method, and closing. A form states where it differs through the
+// setup it is built with and the hooks below; where its lines live is its own business.
+#include "docservices/PriceOptions.h"
+#include "platform/Money.h"
+#include "platform/grid/DataGrid.h"
+
+#include <QDate>
+#include <QList>
+#include <QPair>
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QGridLayout;
+class QGroupBox;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QToolButton;
+class TF_Hint;
+namespace widgets {
+class FixedEdit;
+class MoneyEdit;
+} // namespace widgets
+
+namespace docentry {
+
+// What a print of an entry form's document needs. After posting the print family reads the
+// document from the books by its number; before saving it gets the header variables (plain
+// text) and the lines as the form holds them.
+struct PrintJob {
+    QString kind; // the template: "rkd", "thd", "xsd", "xsthd"
+    QString number;
+    bool direct = false; // after posting: through the print dialog; else the preview
+    QList<QPair<QString, QString>> variables;
+    QStringList fields;
+    QList<QVariantList> lines;
+    QString variable(const QString& name) const
+    {
+        for (const auto& [n, v] : variables)
+            if (n == name)
+                return v;
+        return {};
+    }
+};
+using PrintHook = std::function<void(QWidget* parent, const PrintJob& job)>;
+// The print family installs its printer here; without one nothing is printed.
+void setPrintHook(PrintHook hook);
+PrintHook printHook();
+// "单据设置": the template designer on a template kind; without one the item does nothing.
+using DesignHook = std::function<void(const QString& kind, QWidget* parent)>;
+void setDesignHook(DesignHook hook);
+DesignHook designHook();
+
+// Reopening a sheet: the sheet opener of the document services, found in the function registry
+// as "TF_OpenTempSheet". It is given the properties "SheetKind" (the draft kind), "Handlers" and
+// the counterparts' names (a string list under the property the form names); after OK it holds
+// "ChosenId" (the sheet's number) and "ChosenPosted" (true for a posted document). Without it F4
+// does nothing.
+inline constexpr const char* kSheetOpener = "TF_OpenTempSheet";
+
+// How one entry form differs in its build.
+struct Setup {
+    QString objectName;          // the docked tab, the ini sections
+    QString title;
+    QString counterpartCaption;  // "供货商名称：" / "客户名称："
+    QString counterpartHint;     // the name box's hint
+    QString pickerHint;          // the picker button's hint
+    QString addressName;         // the address box's component name
+    QString owingCaption;        // the balance box: "我方欠款：" / "客户欠款："
+    QString prepaidCaption;      // "我方预付：" / "客户预付："
+    QString employeeButton;      // component names of the add buttons and the menu button
+    QString settlementButton;
+    QString menuButton;
+    QString priceCaption;        // the line panel's price
+    bool withRate = false;       // the line panel's discount rate (AdvEdit20)
+    QStringList moneyCaptions;   // due, paid, discount, debt
+    QString openHint;            // "打开(F4)"
+    QString closeQuestion;       // asked when closing with lines
+    QString rememberKey;         // the counterpart remembered at a confirmed save: "GHS" / "KH"
+    QString templateKind;        // "rkd", "thd", "xsd", "xsthd"
+    QList<grid::Column> columns;
+    QStringList printFields;     // the print's line fields ...
+    QStringList printSources;    // ... read from these grid fields
+    bool gridMenu = true;        // the grid's own context menu (else only through the menu button)
+    int sheetKind = 0;           // given to the sheet opener
+    QString counterpartsProperty; // the opener's property for the counterparts' names
+    QString counterpartsSql;     // their names
+};
+
+// What a form's posting service says of the document before a save.
+struct Verdict {
+    QString refusal;          // shown under "系统信息"; empty: nothing refused
+    QWidget* focus = nullptr; // where the refusal puts the focus
+    QString counterpartName;  // the counterpart's stored name, put back into its box
+    QString question;         // posting only: asked under "系统提示", default No
+    bool ok() const { return refusal.isEmpty(); }
+};
+
+class EntryForm : public QWidget {
+    Q_OBJECT
+public:
+    ~EntryForm() override;
+
+    QString DraftId;
+
+    // Counterpart.
+    QLineEdit* AdvEdit1;       // name
+    QToolButton* SpeedButton1; // the picker
+    QLineEdit* AdvEdit2;       // phone
+    QLineEdit* AdvEdit3;       // contact
+    QLineEdit* AddressEdit;    // address (AdvEdit16 / AdvEdit17)
+    QLabel* AdvEdit4Label;     // the balance's caption
+    QLineEdit* AdvEdit4;       // balance
+    // Document.
+    QLineEdit* AdvEdit6;       // number
+    QDateEdit* DateTimePicker2;
+    QComboBox* AdvComboBox1;   // warehouse
+    QComboBox* AdvComboBox2;   // handler
+    QComboBox* AdvComboBox3;   // payment method
+    QToolButton* EmployeeButton;   // add an employee
+    QToolButton* SettlementButton; // add a payment method
+    // Lines.
+    QPushButton* SpeedButton2; // "添加配件"
+    QPushButton* SpeedButton3; // "修改配件"
+    QPushButton* SpeedButton4; // "删除配件"
+    QPushButton* SpeedButton5; // "打印单据"
+    QToolButton* MenuButton;   // "选择其它价格": pops up the grid's menu
+    grid::DataGrid* DBGridEh1;
+    QMenu* PopupMenu1;
+    // Line panel.
+    QFrame* Panel3;
+    widgets::MoneyEdit* AdvEdit13;  // price
+    widgets::FixedEdit* AdvEdit14;  // quantity
+    widgets::FixedEdit* AdvEdit20 = nullptr; // rate, when the form has one
+    QLineEdit* AdvEdit15;           // total
+    QPushButton* SpeedButton8;      // "确定"
+    QPushButton* SpeedButton9;      // "取消"
+    QToolButton* SpeedButton10;     // other prices
+    // Money.
+    QLineEdit* AdvEdit8;            // due
+    widgets::MoneyEdit* AdvEdit9;   // paid now
+    widgets::MoneyEdit* AdvEdit10;  // discount
+    QLineEdit* AdvEdit11;           // debt
+    QLineEdit* AdvEdit7;            // invoice number
+    QLineEdit* AdvEdit12;           // remark
+    QPushButton* Button1;           // "保存(F5)"
+    QPushButton* Button2;           // "退出(Esc)"
+    QPushButton* Button3;           // "打开(F4)"
+    QCheckBox* CheckBox2;           // "保存后打印单据"
+
+    // Keys and commands.
+    void save();          // F5
+    void openSheet();     // F4
+    virtual void addLines() = 0;    // F8
+    void modifyLine();    // F9
+    void deleteLine();    // F10
+    void confirmPanel();  // the panel's "确定"
+    void hidePanel();
+    void printSheet();    // "打印单据"
+    void design();        // "单据设置"
+    virtual void chooseCounterpart() = 0;
+    void panelPrice();    // the panel's other prices
+    void gridPrice();     // the grid menu's other prices for the current line
+    void dateChanged();
+
+    int lineCount() const;
+    QString number() const { return m_number; }
+    const Setup& setup() const { return m_setup; }
+
+protected:
+    EntryForm(Setup setup, QWidget* parent);
+
+    // Counts a modal window of the form while it runs: a key that reaches the form meanwhile
+    // (the main window hands the docked form its keys) must not start another save or picker.
+    struct ModalScope {
+        int& depth;
+        explicit ModalScope(EntryForm* f) : depth(f->m_modal) { ++depth; }
+        ~ModalScope() { --depth; }
+    };
+
+    // Layouts a form adds its own boxes to.
+    QGroupBox* headBox() const { return m_head; }
+    QGridLayout* headGrid() const { return m_headGrid; }
+    QHBoxLayout* lineButtons() const { return m_lineButtons; }
+    QGridLayout* moneyGrid() const { return m_moneyGrid; }
+    QHBoxLayout* buttonRow() const { return m_buttons; }
+
+    // The opening: remembered options, lists, date and number, rights, the grid layout; then
+    // refreshLines(). The form calls it once its own boxes are built.
+    void openForm(bool priceRight, bool dateRight);
+    // The next document: today, a new number, invoice and remark and draft link cleared, no
+    // discount; then resetSheet() and refreshLines().
+    void nextSheet();
+    // The date picker set without renumbering, and the number drawn for it.
+    void setDateQuietly(const QDate& date);
+    void renumber();
+    bool filling() const { return m_filling; }
+    void setFilling(bool on) { m_filling = on; }
+    // Selects text in a list; no selection when it is missing.
+    static void selectText(QComboBox* box, const QString& text);
+    // The balance box: caption and amount from a stored balance.
+    void showBalance(money::Money balance);
+    void clearCounterpart();
+    // The grid row kept current across a reload.
+    void keepRow(const std::function<void()>& reload);
+    QString section() const { return m_setup.objectName; }
+    QWidget* focusAfterPick() const;
+
+    // --- hooks
+    virtual QString nextNumber(const QDate& date) const = 0;
+    // Reloads the grid from where the lines live and recomputes the money.
+    virtual void refreshLines() = 0;
+    virtual void storeLine(int row, money::Money price, money::Qty qty, money::Money rate) = 0;
+    virtual void removeLine(int row) = 0;
+    // The lines follow a new number (throws db::DbError); lines kept in memory need nothing.
+    virtual void moveLines(const QString& from, const QString& to);
+    // Closing with lines confirmed.
+    virtual void discardLines();
+    // S or D typed.
+    virtual void moneyTyped() = 0;
+    virtual Verdict verify(bool posting) = 0;
+    // The prompt's amounts and, without the right to post, only drafts.
+    virtual void fillPrompt(TF_Hint& hint) = 0;
+    virtual QString counterpartId() const = 0;
+    // One transaction each; throw db::DbError (rolled back).
+    virtual void saveDraftNow() = 0;
+    virtual QString postNow() = 0;
+    // The code that DM()->documentPosted reports.
+    virtual QString postedKind() const = 0;
+    // What nextSheet() does besides the shared part (the default counterpart, the form's boxes).
+    virtual void resetSheet() = 0;
+    virtual QList<QPair<QString, QString>> printVariables(const QString& number) const = 0;
+    virtual QList<docservices::PriceOption> priceOptions(const QString& partId) const = 0;
+    // The chosen sheet taken over (throws db::DbError); the focus goes to the paid amount after.
+    virtual void takeOverSheet(const QString& id, bool posted) = 0;
+
+    // The draft save and the posting with their refusals and "保存失败"; true when committed.
+    bool draftSave();
+    bool postSave();
+
+    void closeEvent(QCloseEvent* e) override;
+    // Esc, F4, F5, F8, F9 and F10 wherever the focus is in the form (the main window hands the
+    // docked form its keys before its controls see them).
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void build();
+    void fillLists();
+    void restoreChoice(QComboBox* box);
+    void print(bool direct, const QString& number);
+    void addEmployee();
+    void addSettlement();
+
+    Setup m_setup;
+    QGroupBox* m_head = nullptr;
+    QGridLayout* m_headGrid = nullptr;
+    QHBoxLayout* m_lineButtons = nullptr;
+    QGridLayout* m_moneyGrid = nullptr;
+    QHBoxLayout* m_buttons = nullptr;
+    QString m_number;
+    QDate m_date;
+    bool m_filling = false;
+    int m_modal = 0; // modal windows of the form running
+};
+
+} // namespace docentry
