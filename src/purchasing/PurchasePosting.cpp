@@ -6,6 +6,7 @@
 #include "docservices/Drafts.h"
 #include "docservices/WorkLines.h"
 #include "platform/Db.h"
+#include "posting/GoodsPosting.h"
 
 namespace purchasing {
 
@@ -16,14 +17,6 @@ bool isReturn(const PurchaseDoc& doc) { return doc.kind == DocKind::Return; }
 ledger::MoveKind moveKind(DocKind kind)
 {
     return kind == DocKind::Receipt ? ledger::MoveKind::Purchase : ledger::MoveKind::PurchaseReturn;
-}
-
-QString supplierNameOnRecord(const QSqlDatabase& db, const QString& supplierId, bool* found)
-{
-    const QVariant name =
-        db::scalarCached(db, QStringLiteral("select Provide_Name from ProvideBasic where Provide_id=:v0"), {supplierId});
-    *found = name.isValid();
-    return name.toString();
 }
 
 // Receipt: the lines whose price is above the part's last purchase price by more than the
@@ -62,213 +55,140 @@ QString shortfallList(const ledger::Context& ctx, const PurchaseDoc& doc)
     return list;
 }
 
-Check refuse(Problem p, const QString& text)
+posting::Document documentOf(const PurchaseDoc& doc)
 {
-    Check c;
-    c.problem = p;
-    c.text = text;
-    return c;
+    return posting::documentOf(doc, moveKind(doc.kind), prefix(doc.kind), doc.supplierId);
 }
+
+using Refusal = posting::Refusal<Problem>;
+
+const QString kSupplierName = QStringLiteral("select Provide_Name from ProvideBasic where Provide_id=:v0");
 
 Check saveChecks(const QSqlDatabase& db, const PurchaseDoc& doc)
 {
     const bool ret = isReturn(doc);
-    if (doc.lines.isEmpty())
-        return refuse(Problem::NoLines, QStringLiteral("请选择配件信息！"));
-    for (const PurchaseLine& l : doc.lines)
-        if (l.qty.isNegative())
-            return refuse(Problem::NegativeQty, QStringLiteral("配件“%1”的数量不能为负数，请调整后再保存！").arg(l.partId));
-    bool found = false;
-    const QString name = doc.supplierId.isEmpty() ? QString() : supplierNameOnRecord(db, doc.supplierId, &found);
-    if (!found)
-        return refuse(Problem::NoSupplier, QStringLiteral("请选择供货商！"));
-    if (doc.warehouse.isEmpty())
-        return refuse(Problem::NoWarehouse, QStringLiteral("请选择出货仓库！"));
-    if (doc.handler.isEmpty())
-        return refuse(Problem::NoHandler, QStringLiteral("请选择经办人！"));
-    if (doc.settlement.isEmpty())
-        return refuse(Problem::NoSettlement, QStringLiteral("请选择付款方式！"));
-    if (doc.paid.isNegative())
-        return refuse(Problem::NegativePaid, ret ? QStringLiteral("本单实收金额不能为负数，请调整后再保存！")
-                                                 : QStringLiteral("本单实付金额不能为负数，请调整后再保存！"));
-    if (doc.discount.isNegative())
-        return refuse(Problem::NegativeDiscount, QStringLiteral("本单优惠金额不能为负数，请调整后再保存！"));
-    if (doc.debt().isNegative())
-        return refuse(Problem::NegativeDebt, QStringLiteral("欠款金额不能为负数，请调整后再保存！"));
+    posting::SaveRules<Problem> rules;
+    rules.counterpartSql = kSupplierName;
+    rules.noCounterpart = Problem::NoSupplier;
+    rules.noCounterpartText = QStringLiteral("请选择供货商！");
+    rules.line = [](const posting::Line& l) {
+        return l.qty.isNegative()
+            ? Refusal{Problem::NegativeQty, QStringLiteral("配件“%1”的数量不能为负数，请调整后再保存！").arg(l.partId)}
+            : Refusal{};
+    };
+    rules.money = [&doc, ret] {
+        if (doc.paid.isNegative())
+            return Refusal{Problem::NegativePaid, ret ? QStringLiteral("本单实收金额不能为负数，请调整后再保存！")
+                                                      : QStringLiteral("本单实付金额不能为负数，请调整后再保存！")};
+        if (doc.discount.isNegative())
+            return Refusal{Problem::NegativeDiscount, QStringLiteral("本单优惠金额不能为负数，请调整后再保存！")};
+        return Refusal{};
+    };
+    rules.debt = doc.debt();
     Check c;
-    c.supplierName = name;
+    const Refusal r = posting::saveChecks(db, documentOf(doc), rules, &c.supplierName);
+    c.problem = r.problem;
+    c.text = r.text;
     return c;
+}
+
+// The save checks again inside the posting's transaction.
+posting::Checked recheck(const QSqlDatabase& db, const PurchaseDoc& doc)
+{
+    const Check c = saveChecks(db, doc);
+    return {c.text, c.supplierName};
 }
 
 } // namespace
 
-Money PurchaseDoc::due() const
-{
-    Money sum;
-    for (const PurchaseLine& l : lines)
-        sum += l.amount();
-    return sum;
-}
+Money PurchaseDoc::due() const { return posting::sumOfAmounts(lines); }
 
-Qty PurchaseDoc::totalQty() const
-{
-    Qty sum;
-    for (const PurchaseLine& l : lines)
-        sum += l.qty;
-    return sum;
-}
+Qty PurchaseDoc::totalQty() const { return posting::sumOfQty(lines); }
 
-QString plainNumber(Money v)
-{
-    QString text = v.toString(4);
-    if (text.contains(u'.')) {
-        while (text.endsWith(u'0'))
-            text.chop(1);
-        if (text.endsWith(u'.'))
-            text.chop(1);
-    }
-    return text == QStringLiteral("-0") ? QStringLiteral("0") : text;
-}
+QString plainNumber(Money v) { return posting::plainNumber(v); }
 
 QString prefix(DocKind kind) { return kind == DocKind::Receipt ? QStringLiteral("RK") : QStringLiteral("CT"); }
 
-Check check(const ledger::Context& ctx, const PurchaseDoc& doc, bool posting)
+Check check(const ledger::Context& ctx, const PurchaseDoc& doc, bool asPosting)
 {
-    Check c = saveChecks(ctx.db, doc);
-    if (!c.ok() || !posting)
-        return c;
-    if (!isReturn(doc)) {
-        c.question = priceAlarm(ctx, doc);
-        return c;
-    }
-    const QString list = shortfallList(ctx, doc);
-    if (list.isEmpty())
-        return c;
-    if (!ctx.params.fkc) {
-        c.problem = Problem::Shortfall;
-        c.text = QStringLiteral("下列配件库存数量小于退货数量。\n") + list;
-    } else if (ctx.params.ckts) {
-        c.question = QStringLiteral("下列配件库存数量小于退货数量，请确认是否继续过账？\n") + list;
-    }
-    return c;
+    return posting::checkBeforePosting(saveChecks(ctx.db, doc), asPosting, [&](Check& c) {
+        if (!isReturn(doc)) {
+            c.question = priceAlarm(ctx, doc);
+            return;
+        }
+        const QString list = shortfallList(ctx, doc);
+        if (list.isEmpty())
+            return;
+        if (!ctx.params.fkc) {
+            c.problem = Problem::Shortfall;
+            c.text = QStringLiteral("下列配件库存数量小于退货数量。\n") + list;
+        } else if (ctx.params.ckts) {
+            c.question = QStringLiteral("下列配件库存数量小于退货数量，请确认是否继续过账？\n") + list;
+        }
+    });
 }
 
 PostResult post(const ledger::Context& ctx, const PurchaseDoc& doc)
 {
     const bool ret = isReturn(doc);
-    const int sign = ret ? -1 : 1;
-    const auto signedMoney = [sign](Money m) { return sign < 0 ? -m : m; };
-
-    db::Transaction tx(ctx.db);
-    const Check c = saveChecks(ctx.db, doc);
-    if (!c.ok())
-        throw db::DbError(c.text);
-    PostResult out;
-    out.due = doc.due();
-    out.paid = doc.paid;
-    out.discount = doc.discount;
-    out.debt = doc.debt();
-    out.totalQty = doc.totalQty();
-    const QDate date = doc.date.isValid() ? doc.date : ctx.now().date();
-    out.number = ledger::claimNumber(ctx, prefix(doc.kind), moveKind(doc.kind), date, doc.number);
-    out.timeStamp = date.toString(QStringLiteral("yyyy-MM-dd")) + u' ' + ctx.now().toString(QStringLiteral("hh:mm:ss"));
-    const QString& supplierName = c.supplierName;
-
-    const QString paidText = money::moneyText(doc.paid);
-    const QString sm = ret ? QStringLiteral("退货:[%1]收款于[%2]%3元").arg(doc.settlement, supplierName, paidText)
-                           : QStringLiteral("进货:[%1]付款给[%2]%3元").arg(doc.settlement, supplierName, paidText);
-    db::writeCached(ctx.db,
-                    QStringLiteral("insert into PJ_RK(id,Date_Time,Provide_id,Provide_Name,W_Name,InvoiceNO,YF_je,SF_je,YH_je,"
-                                   "Personnel_Name,bz,dj_zt,Settlement,SF,Sm,YH,YFK_JE) "
-                                   "values(:v0,:v1,:v2,:v3,:v4,:v5,:v6,:v7,:v8,:v9,:v10,:v11,:v12,:v7,:v13,:v8,0)"),
-                    {out.number, out.timeStamp, doc.supplierId, supplierName, doc.warehouse, doc.invoiceNo,
-                     signedMoney(out.due).toDb(), signedMoney(doc.paid).toDb(), signedMoney(doc.discount).toDb(), doc.handler,
-                     doc.remark, ret ? 2 : 1, doc.settlement, sm});
-    ledger::changeSupplierBalance(ctx, doc.supplierId, signedMoney(out.debt));
-    if (!doc.paid.isZero()) {
+    const auto signedMoney = [ret](Money m) { return ret ? -m : m; };
+    const posting::Document d = documentOf(doc);
+    posting::Steps steps;
+    steps.check = [&] { return recheck(ctx.db, doc); };
+    steps.header = [&](const posting::Stamp& st) {
+        db::writeCached(ctx.db,
+                        QStringLiteral("insert into PJ_RK(id,Date_Time,Provide_id,Provide_Name,W_Name,InvoiceNO,YF_je,SF_je,YH_je,"
+                                       "Personnel_Name,bz,dj_zt,Settlement,SF,Sm,YH,YFK_JE) "
+                                       "values(:v0,:v1,:v2,:v3,:v4,:v5,:v6,:v7,:v8,:v9,:v10,:v11,:v12,:v7,:v13,:v8,0)"),
+                        {st.number, st.timeStamp, doc.supplierId, st.counterpartName, doc.warehouse, doc.invoiceNo,
+                         signedMoney(d.due()).toDb(), signedMoney(doc.paid).toDb(), signedMoney(doc.discount).toDb(), doc.handler,
+                         doc.remark, ret ? 2 : 1, doc.settlement, st.note});
+        ledger::changeSupplierBalance(ctx, doc.supplierId, signedMoney(d.debt));
+        if (doc.paid.isZero())
+            return;
         ledger::SupplierPayment pay;
-        pay.paymentId = out.number;
-        pay.paidId = out.number;
+        pay.paymentId = st.number;
+        pay.paidId = st.number;
         pay.kind = ret ? ledger::SupplierPaymentKind::ReturnRefund : ledger::SupplierPaymentKind::PaidAtPosting;
-        pay.dateTime = out.timeStamp;
+        pay.dateTime = st.timeStamp;
         pay.supplierId = doc.supplierId;
-        pay.supplierName = supplierName;
+        pay.supplierName = st.counterpartName;
         pay.handler = doc.handler;
         pay.settlement = doc.settlement;
         pay.amount = signedMoney(doc.paid);
         pay.discount = signedMoney(doc.discount);
         ledger::writeSupplierPayment(ctx, pay);
-    }
-    QList<docservices::PostedLine> posted;
-    for (const PurchaseLine& l : doc.lines) {
-        ledger::StockLine s;
-        s.docNo = out.number;
-        s.kind = moveKind(doc.kind);
-        s.partId = l.partId;
-        s.warehouse = doc.warehouse;
-        s.price = l.price;
-        s.qty = l.qty;
-        s.amount = l.amount();
-        s.dateTime = out.timeStamp;
-        s.counterpartId = doc.supplierId;
-        s.counterpartName = supplierName;
-        s.remark = l.remark;
-        s.settlement = doc.settlement;
-        s.handler = doc.handler;
-        s.invoiceNo = doc.invoiceNo;
-        ledger::postStockLine(ctx, s);
-        if (!ret)
+    };
+    // A receipt's price becomes the part's last purchase price.
+    if (!ret)
+        steps.afterLine = [&ctx](const posting::Stamp&, const posting::Line& l, const ledger::StockResult&) {
             db::writeCached(ctx.db, QStringLiteral("update PartBasic set Lately_PurchasePrice=:v0 where P_ID=:v1"),
                             {l.price.toDb(), l.partId});
-        posted << docservices::PostedLine{l.partId, l.qty, false};
-    }
-    if (!doc.draftId.isEmpty())
-        out.draftUsedUp = docservices::consumeDraft(ctx.db, doc.draftId, posted);
-    db::writeCached(ctx.db, QStringLiteral("delete from T_Table where id=:v0"), {doc.number});
-    ledger::writeLog(ctx, QStringLiteral("操作员:") + ctx.operatorName + (ret ? QStringLiteral(";商品退货;单据号:") : QStringLiteral(";商品入库;单据号:"))
-                              + out.number + QStringLiteral(";商品数:") + QString::number(doc.lines.size())
-                              + (ret ? QStringLiteral("退货数量:") : QStringLiteral("入库数量:")) + plainNumber(out.totalQty)
-                              + (ret ? QStringLiteral("应收金额:") : QStringLiteral("应付金额:")) + money::moneyText(out.due)
-                              + (ret ? QStringLiteral("实收金额:") : QStringLiteral("实付金额:")) + paidText
-                              + QStringLiteral("优惠金额:") + money::moneyText(doc.discount));
-    tx.commit();
+        };
+    const posting::Words words = ret ? posting::Words{QStringLiteral("退货"), QStringLiteral("收款于"), QStringLiteral("商品退货"),
+                                                      QStringLiteral("退货数量:"), QStringLiteral("应收金额:"), QStringLiteral("实收金额:")}
+                                     : posting::Words{QStringLiteral("进货"), QStringLiteral("付款给"), QStringLiteral("商品入库"),
+                                                      QStringLiteral("入库数量:"), QStringLiteral("应付金额:"), QStringLiteral("实付金额:")};
+    PostResult out;
+    static_cast<posting::Posted&>(out) = posting::post(ctx, d, words, steps);
+    out.totalQty = doc.totalQty();
     return out;
 }
 
 QString nextNumber(const ledger::Context& ctx, DocKind kind, const QDate& date)
 {
-    for (int seq = ledger::nextSequence(ctx, moveKind(kind), date);; ++seq) {
-        const QString number = ledger::documentNumber(prefix(kind), date, ctx.operatorCode, seq);
-        if (!ledger::numberTaken(ctx.db, number))
-            return number;
-    }
+    return ledger::nextFreeNumber(ctx, prefix(kind), moveKind(kind), date);
 }
 
 QString saveDraft(const ledger::Context& ctx, const PurchaseDoc& doc)
 {
     db::Transaction tx(ctx.db);
-    bool found = false;
-    const QString name = supplierNameOnRecord(ctx.db, doc.supplierId, &found);
-    docservices::Draft d;
-    d.header.id = doc.draftId;
-    d.header.kind = isReturn(doc) ? docservices::DraftKind::PurchaseReturn : docservices::DraftKind::PurchaseReceipt;
-    d.header.date = doc.date;
-    d.header.warehouse = doc.warehouse;
-    d.header.counterpartId = doc.supplierId;
-    d.header.counterpartName = name;
-    d.header.invoiceNo = doc.invoiceNo;
-    d.header.remark = doc.remark;
-    d.header.handler = doc.handler;
-    for (const PurchaseLine& l : doc.lines) {
-        docservices::DraftLine dl;
-        dl.partId = l.partId;
-        dl.qty = l.qty;
-        dl.price = l.price;
-        dl.remark = l.remark;
-        d.lines << dl;
-    }
-    const QString id = docservices::saveDraft(ctx, d);
-    db::exec(ctx.db, QStringLiteral("delete from T_Table where id=:v0"), {doc.number});
+    posting::Document d = documentOf(doc);
+    d.counterpartName = db::scalarCached(ctx.db, kSupplierName, {doc.supplierId}).toString();
+    const QString id = posting::saveDraft(ctx, d,
+                                          isReturn(doc) ? docservices::DraftKind::PurchaseReturn
+                                                        : docservices::DraftKind::PurchaseReceipt,
+                                          false);
     tx.commit();
     return id;
 }

@@ -4,6 +4,7 @@
 // the posting itself in one write transaction through the ledger. No widgets.
 #include "core/ledger/Context.h"
 #include "platform/Money.h"
+#include "posting/GoodsPosting.h"
 
 #include <QDate>
 #include <QList>
@@ -75,15 +76,9 @@ struct Check {
 // alarm; return: the shortfall). Reads only.
 Check check(const ledger::Context& ctx, const PurchaseDoc& doc, bool posting);
 
-struct PostResult {
-    QString number;      // the number stored (the one shown unless it was taken meanwhile)
-    QString timeStamp;   // Date_Time of every row
-    Money due;
-    Money paid;
-    Money discount;
-    Money debt;
+// The number stored, the time stamp, due, paid, discount, debt, whether the draft is used up.
+struct PostResult : posting::Posted {
     Qty totalQty;
-    bool draftUsedUp = false;
 };
 
 // Posts the document in one BEGIN IMMEDIATE transaction: the PJ_RK header, the supplier's

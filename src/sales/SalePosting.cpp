@@ -5,6 +5,7 @@
 #include "core/ledger/StockLedger.h"
 #include "docservices/Drafts.h"
 #include "platform/Db.h"
+#include "posting/GoodsPosting.h"
 
 #include <QHash>
 
@@ -83,33 +84,11 @@ Money SaleLine::amount() const
     return price.mul(qty, Rounding::HalfAwayFromZero).mul(rate, Rounding::HalfAwayFromZero);
 }
 
-Money SaleDoc::due() const
-{
-    Money sum;
-    for (const SaleLine& l : lines)
-        sum += l.amount();
-    return sum;
-}
+Money SaleDoc::due() const { return posting::sumOfAmounts(lines); }
 
-Qty SaleDoc::totalQty() const
-{
-    Qty sum;
-    for (const SaleLine& l : lines)
-        sum += l.qty;
-    return sum;
-}
+Qty SaleDoc::totalQty() const { return posting::sumOfQty(lines); }
 
-QString plainNumber(Money v)
-{
-    QString text = v.toString(4);
-    if (text.contains(u'.')) {
-        while (text.endsWith(u'0'))
-            text.chop(1);
-        if (text.endsWith(u'.'))
-            text.chop(1);
-    }
-    return text == QStringLiteral("-0") ? QStringLiteral("0") : text;
-}
+QString plainNumber(Money v) { return posting::plainNumber(v); }
 
 std::int64_t pointsAmount(Money due, Money discount) { return (due - discount).roundHalfEven(0).truncated(); }
 
@@ -121,47 +100,51 @@ bool isReturn(const SaleDoc& d) { return d.kind == DocKind::Return; }
 
 ledger::MoveKind moveKind(DocKind kind) { return kind == DocKind::Sale ? ledger::MoveKind::Sale : ledger::MoveKind::SaleReturn; }
 
-Check refuse(Problem p, const QString& text)
-{
-    Check c;
-    c.problem = p;
-    c.text = text;
-    return c;
-}
-
 QString partName(const QSqlDatabase& db, const QString& partId)
 {
     return db::scalarCached(db, QStringLiteral("select P_Name from PartBasic where P_ID=:v0"), {partId}).toString();
 }
 
+posting::Document documentOf(const SaleDoc& doc)
+{
+    posting::Document d = posting::documentOf(doc, moveKind(doc.kind), prefix(doc.kind), doc.customerId);
+    d.counterpartName = doc.customerName;
+    return d;
+}
+
+using Refusal = posting::Refusal<Problem>;
+
 Check saveChecks(const QSqlDatabase& db, const SaleDoc& doc)
 {
-    if (doc.lines.isEmpty())
-        return refuse(Problem::NoLines, QStringLiteral("请选择配件信息！"));
-    for (const SaleLine& l : doc.lines) {
+    posting::SaveRules<Problem> rules;
+    rules.counterpartSql = QStringLiteral("select C_Name from CustomerBasic where C_ID=:v0");
+    rules.noCounterpart = Problem::NoCustomer;
+    rules.noCounterpartText = QStringLiteral("请选择客户！");
+    rules.line = [](const posting::Line& l) {
         if (l.qty.isNegative() || l.qty.isZero())
-            return refuse(Problem::BadQty, QStringLiteral("配件“%1”的数量必须大于零，请调整后再保存！").arg(l.partId));
+            return Refusal{Problem::BadQty, QStringLiteral("配件“%1”的数量必须大于零，请调整后再保存！").arg(l.partId)};
         if (l.price.isNegative())
-            return refuse(Problem::NegativePrice, QStringLiteral("配件“%1”的单价不能为负数，请调整后再保存！").arg(l.partId));
-    }
-    const QVariant name = doc.customerId.isEmpty()
-        ? QVariant()
-        : db::scalarCached(db, QStringLiteral("select C_Name from CustomerBasic where C_ID=:v0"), {doc.customerId});
-    if (!name.isValid())
-        return refuse(Problem::NoCustomer, QStringLiteral("请选择客户！"));
-    if (doc.warehouse.isEmpty())
-        return refuse(Problem::NoWarehouse, QStringLiteral("请选择出货仓库！"));
-    if (doc.handler.isEmpty())
-        return refuse(Problem::NoHandler, QStringLiteral("请选择经办人！"));
-    if (doc.settlement.isEmpty())
-        return refuse(Problem::NoSettlement, QStringLiteral("请选择付款方式！"));
-    if (!isReturn(doc) && doc.deductEnabled && !doc.debt().isZero() && !doc.deductTicked)
-        return refuse(Problem::PrepaidDebt, QStringLiteral("该客户有预付款，不能有欠款！"));
-    if (doc.debt().isNegative())
-        return refuse(Problem::NegativeDebt, QStringLiteral("欠款金额不能为负数，请调整后再保存！"));
+            return Refusal{Problem::NegativePrice, QStringLiteral("配件“%1”的单价不能为负数，请调整后再保存！").arg(l.partId)};
+        return Refusal{};
+    };
+    rules.money = [&doc] {
+        if (!isReturn(doc) && doc.deductEnabled && !doc.debt().isZero() && !doc.deductTicked)
+            return Refusal{Problem::PrepaidDebt, QStringLiteral("该客户有预付款，不能有欠款！")};
+        return Refusal{};
+    };
+    rules.debt = doc.debt();
     Check c;
-    c.customerName = name.toString();
+    const Refusal r = posting::saveChecks(db, documentOf(doc), rules, &c.customerName);
+    c.problem = r.problem;
+    c.text = r.text;
     return c;
+}
+
+// The save checks again inside the posting's transaction.
+posting::Checked recheck(const QSqlDatabase& db, const SaleDoc& doc)
+{
+    const Check c = saveChecks(db, doc);
+    return {c.text, c.customerName};
 }
 
 QString partLines(const QSqlDatabase& db, const QString& partId)
@@ -225,142 +208,81 @@ QString overReturn(const ledger::Context& ctx, const SaleDoc& doc)
 
 } // namespace
 
-Check check(const ledger::Context& ctx, const SaleDoc& doc, bool posting)
+Check check(const ledger::Context& ctx, const SaleDoc& doc, bool asPosting)
 {
-    Check c = saveChecks(ctx.db, doc);
-    if (!c.ok() || !posting)
-        return c;
-    if (isReturn(doc))
-        c.question = overReturn(ctx, doc);
-    else
-        saleStock(ctx, doc, c);
-    return c;
+    return posting::checkBeforePosting(saveChecks(ctx.db, doc), asPosting, [&](Check& c) {
+        if (isReturn(doc))
+            c.question = overReturn(ctx, doc);
+        else
+            saleStock(ctx, doc, c);
+    });
 }
 
 PostResult post(const ledger::Context& ctx, const SaleDoc& doc)
 {
     const bool ret = isReturn(doc);
     const auto sg = [ret](Money m) { return ret ? -m : m; };
-
-    db::Transaction tx(ctx.db);
-    const Check c = saveChecks(ctx.db, doc);
-    if (!c.ok())
-        throw db::DbError(c.text);
     PostResult out;
-    out.due = doc.due();
-    out.paid = doc.paid;
-    out.discount = doc.discount;
-    out.deduction = ret ? Money() : doc.deductionTaken();
-    out.debt = doc.debt();
-    const QDate date = doc.date.isValid() ? doc.date : ctx.now().date();
-    out.number = ledger::claimNumber(ctx, prefix(doc.kind), moveKind(doc.kind), date, doc.number);
-    out.timeStamp = date.toString(QStringLiteral("yyyy-MM-dd")) + u' ' + ctx.now().toString(QStringLiteral("hh:mm:ss"));
-    const QString name = doc.customerName.isEmpty() ? c.customerName : doc.customerName;
-    const QString paidText = money::moneyText(doc.paid);
-    const QString sm = ret ? QStringLiteral("退货:[%1]付款给[%2]%3元").arg(doc.settlement, name, paidText)
-                           : QStringLiteral("销售:[%1]收款于[%2]%3元").arg(doc.settlement, name, paidText);
-    const QString repay = !ret && doc.repayDateOn && !out.debt.isZero() && doc.repayDate.isValid()
-        ? doc.repayDate.toString(QStringLiteral("yyyy-MM-dd"))
-        : QString();
-    db::writeCached(ctx.db,
-                    QStringLiteral("insert into PJ_CK(id,Date_Time,C_id,C_Name,W_Name,InvoiceNO,YS_je,SS_je,YH_je,Personnel_Name,"
-                                   "bz,Dj_zt,Settlement,SS,sm,HK_Date_Time,YH,YFK_JE,XS_CB) "
-                                   "values(:v0,:v1,:v2,:v3,:v4,:v5,:v6,:v7,:v8,:v9,:v10,:v11,:v12,:v7,:v13,:v14,:v8,:v15,0)"),
-                    {out.number, out.timeStamp, doc.customerId, name, doc.warehouse, doc.invoiceNo, sg(out.due).toDb(),
-                     sg(doc.paid).toDb(), sg(doc.discount).toDb(), doc.handler, doc.remark, ret ? 2 : 1, doc.settlement, sm,
-                     repay, out.deduction.toDb()});
-    // A sale raises the balance by Q and by the deduction taken; a return lowers it by Q.
-    ledger::changeCustomerBalance(ctx, doc.customerId, sg(out.debt));
-    ledger::changeCustomerBalance(ctx, doc.customerId, out.deduction);
-    if (!doc.paid.isZero())
+    out.deduction = doc.deductionTaken();
+    const posting::Document d = documentOf(doc);
+    posting::Steps steps;
+    steps.check = [&] { return recheck(ctx.db, doc); };
+    steps.header = [&](const posting::Stamp& st) {
+        const QString repay = !ret && doc.repayDateOn && !d.debt.isZero() && doc.repayDate.isValid()
+            ? doc.repayDate.toString(QStringLiteral("yyyy-MM-dd"))
+            : QString();
         db::writeCached(ctx.db,
-                        QStringLiteral("insert into KhFk(Fk_ID,FkTo_ID,zt,Date_Time,Personnel_Name,Settlement,C_id,C_Name,Fk_je,Yh_je) "
-                                       "values(:v0,:v0,:v1,:v2,:v3,:v4,:v5,:v6,:v7,:v8)"),
-                        {out.number, ret ? 2 : 1, out.timeStamp, doc.handler, doc.settlement, doc.customerId, name,
-                         sg(doc.paid).toDb(), sg(doc.discount).toDb()});
-    out.points = ledger::bookPoints(ctx, doc.customerId, out.number, ret, pointsAmount(out.due, doc.discount));
-
-    QList<docservices::PostedLine> posted;
-    for (const SaleLine& l : doc.lines) {
-        if (!ret && !ctx.params.fkc) {
+                        QStringLiteral("insert into PJ_CK(id,Date_Time,C_id,C_Name,W_Name,InvoiceNO,YS_je,SS_je,YH_je,Personnel_Name,"
+                                       "bz,Dj_zt,Settlement,SS,sm,HK_Date_Time,YH,YFK_JE,XS_CB) "
+                                       "values(:v0,:v1,:v2,:v3,:v4,:v5,:v6,:v7,:v8,:v9,:v10,:v11,:v12,:v7,:v13,:v14,:v8,:v15,0)"),
+                        {st.number, st.timeStamp, doc.customerId, st.counterpartName, doc.warehouse, doc.invoiceNo, sg(d.due()).toDb(),
+                         sg(doc.paid).toDb(), sg(doc.discount).toDb(), doc.handler, doc.remark, ret ? 2 : 1, doc.settlement, st.note,
+                         repay, out.deduction.toDb()});
+        // A sale raises the balance by Q and by the deduction taken; a return lowers it by Q.
+        ledger::changeCustomerBalance(ctx, doc.customerId, sg(d.debt));
+        ledger::changeCustomerBalance(ctx, doc.customerId, out.deduction);
+        if (!doc.paid.isZero())
+            db::writeCached(ctx.db,
+                            QStringLiteral("insert into KhFk(Fk_ID,FkTo_ID,zt,Date_Time,Personnel_Name,Settlement,C_id,C_Name,Fk_je,Yh_je) "
+                                           "values(:v0,:v0,:v1,:v2,:v3,:v4,:v5,:v6,:v7,:v8)"),
+                            {st.number, ret ? 2 : 1, st.timeStamp, doc.handler, doc.settlement, doc.customerId, st.counterpartName,
+                             sg(doc.paid).toDb(), sg(doc.discount).toDb()});
+        out.points = ledger::bookPoints(ctx, doc.customerId, st.number, ret, pointsAmount(d.due(), doc.discount));
+    };
+    // A sale may not take a line's part below what is on hand unless goods may go out short.
+    if (!ret && !ctx.params.fkc)
+        steps.beforeLine = [&](const posting::Stamp&, const posting::Line& l) {
             const auto row = ledger::stockRow(ctx.db, doc.warehouse, l.partId);
             if ((row ? row->onHand : Qty()) < l.qty)
                 throw db::DbError(QStringLiteral("配件库存数量小于销售数量：") + partLines(ctx.db, l.partId));
-        }
-        ledger::StockLine s;
-        s.docNo = out.number;
-        s.kind = moveKind(doc.kind);
-        s.partId = l.partId;
-        s.warehouse = doc.warehouse;
-        s.price = l.price;
-        s.qty = l.qty;
-        s.amount = l.amount();
-        s.discountRate = l.rate;
-        s.dateTime = out.timeStamp;
-        s.counterpartId = doc.customerId;
-        s.counterpartName = name;
-        s.remark = l.remark;
-        s.settlement = doc.settlement;
-        s.handler = doc.handler;
-        s.invoiceNo = doc.invoiceNo;
-        const ledger::StockResult r = ledger::postStockLine(ctx, s);
+        };
+    steps.afterLine = [&](const posting::Stamp&, const posting::Line& l, const ledger::StockResult& r) {
         out.cost += r.cost.mul(l.qty, Rounding::HalfAwayFromZero);
         db::writeCached(ctx.db,
                         QStringLiteral("insert into khxsje(C_id,P_id,je,dzl) values(:v0,:v1,:v2,1) "
                                        "on conflict(c_id,p_id) do update set je=excluded.je"),
                         {doc.customerId, l.partId, l.price.toDb()});
-        posted << docservices::PostedLine{l.partId, l.qty, false};
-    }
-    db::writeCached(ctx.db, QStringLiteral("update PJ_CK set XS_CB=:v0 where id=:v1"), {sg(out.cost).toDb(), out.number});
-    if (!doc.draftId.isEmpty())
-        out.draftUsedUp = docservices::consumeDraft(ctx.db, doc.draftId, posted);
-    db::writeCached(ctx.db, QStringLiteral("delete from T_Table where id=:v0"), {out.number});
-    ledger::writeLog(ctx, QStringLiteral("操作员:") + ctx.operatorName
-                              + (ret ? QStringLiteral(";销售退货;单据号:") : QStringLiteral(";商品销售;单据号:")) + out.number
-                              + QStringLiteral(";商品数:") + QString::number(doc.lines.size())
-                              + (ret ? QStringLiteral("退货数量:") : QStringLiteral("销售数量:")) + plainNumber(doc.totalQty())
-                              + (ret ? QStringLiteral("应付金额:") : QStringLiteral("应收金额:")) + money::moneyText(out.due)
-                              + (ret ? QStringLiteral("实付金额:") : QStringLiteral("实收金额:")) + paidText
-                              + QStringLiteral("优惠金额:") + money::moneyText(doc.discount));
-    tx.commit();
+    };
+    steps.afterLines = [&](const posting::Stamp& st) {
+        db::writeCached(ctx.db, QStringLiteral("update PJ_CK set XS_CB=:v0 where id=:v1"), {sg(out.cost).toDb(), st.number});
+    };
+    const posting::Words words = ret ? posting::Words{QStringLiteral("退货"), QStringLiteral("付款给"), QStringLiteral("销售退货"),
+                                                      QStringLiteral("退货数量:"), QStringLiteral("应付金额:"), QStringLiteral("实付金额:")}
+                                     : posting::Words{QStringLiteral("销售"), QStringLiteral("收款于"), QStringLiteral("商品销售"),
+                                                      QStringLiteral("销售数量:"), QStringLiteral("应收金额:"), QStringLiteral("实收金额:")};
+    static_cast<posting::Posted&>(out) = posting::post(ctx, d, words, steps);
     return out;
 }
 
 QString nextNumber(const ledger::Context& ctx, DocKind kind, const QDate& date)
 {
-    for (int seq = ledger::nextSequence(ctx, moveKind(kind), date);; ++seq) {
-        const QString number = ledger::documentNumber(prefix(kind), date, ctx.operatorCode, seq);
-        if (!ledger::numberTaken(ctx.db, number))
-            return number;
-    }
+    return ledger::nextFreeNumber(ctx, prefix(kind), moveKind(kind), date);
 }
 
 QString saveDraft(const ledger::Context& ctx, const SaleDoc& doc)
 {
-    db::Transaction tx(ctx.db);
-    docservices::Draft d;
-    d.header.id = doc.draftId;
-    d.header.kind = isReturn(doc) ? docservices::DraftKind::SaleReturn : docservices::DraftKind::Sale;
-    d.header.date = doc.date;
-    d.header.warehouse = doc.warehouse;
-    d.header.counterpartId = doc.customerId;
-    d.header.counterpartName = doc.customerName;
-    d.header.invoiceNo = doc.invoiceNo;
-    d.header.remark = doc.remark;
-    d.header.handler = doc.handler;
-    for (const SaleLine& l : doc.lines) {
-        docservices::DraftLine dl;
-        dl.partId = l.partId;
-        dl.qty = l.qty;
-        dl.price = l.price;
-        dl.discountRate = l.rate;
-        dl.amount = l.amount();
-        dl.remark = l.remark;
-        d.lines << dl;
-    }
-    const QString id = docservices::saveDraft(ctx, d);
-    tx.commit();
-    return id;
+    return posting::saveDraft(ctx, documentOf(doc), isReturn(doc) ? docservices::DraftKind::SaleReturn : docservices::DraftKind::Sale,
+                              true);
 }
 
 Money lastPrice(const QSqlDatabase& db, const QString& customerId, const QString& partId)

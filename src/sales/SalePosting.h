@@ -4,6 +4,7 @@
 // posting itself in one write transaction through the ledger. No widgets.
 #include "core/ledger/Context.h"
 #include "platform/Money.h"
+#include "posting/GoodsPosting.h"
 
 #include <QDate>
 #include <QList>
@@ -106,13 +107,11 @@ struct Check {
 // about taking back more than the sale sold (return from a posted sale). Reads only.
 Check check(const ledger::Context& ctx, const SaleDoc& doc, bool posting);
 
-struct PostResult {
-    QString number;
-    QString timeStamp;
-    Money due, paid, discount, deduction, debt;
-    Money cost;   // XS_CB
+// The number stored, the time stamp, due, paid, discount, debt, whether the draft is used up.
+struct PostResult : posting::Posted {
+    Money deduction;
+    Money cost; // XS_CB
     std::int64_t points = 0;
-    bool draftUsedUp = false;
 };
 
 // Posts in one BEGIN IMMEDIATE transaction: the PJ_CK header, the customer's balance, the KhFk

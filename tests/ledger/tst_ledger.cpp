@@ -3,12 +3,15 @@
 #include "core/ledger/StockLedger.h"
 #include "platform/Db.h"
 #include "support/Books.h"
+#include "support/PostingHarness.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>
 
 using ledger::MoveKind;
 using money::Fixed4;
+using testing::count;
+using testing::stockOf;
 
 namespace {
 
@@ -47,16 +50,6 @@ ledger::StockResult post(const ledger::Context& ctx, const ledger::StockLine& l)
     return r;
 }
 
-QString stockOf(const QSqlDatabase& db, const QString& part, const QString& warehouse = QStringLiteral("总库"))
-{
-    QSqlQuery q = db::exec(db, QStringLiteral("select Part_SL,Part_CB from Stock where P_ID=:v0 and W_Name=:v1"), {part, warehouse});
-    if (!q.next())
-        return QStringLiteral("none");
-    return Fixed4::fromVariant(q.value(0)).toString(4) + u'@' + Fixed4::fromVariant(q.value(1)).toString(4);
-}
-
-int count(const QSqlDatabase& db, const QString& sql, const QVariantList& args = {}) { return db::scalar(db, sql, args).toInt(); }
-
 } // namespace
 
 class TestLedger : public QObject {
@@ -79,18 +72,7 @@ void TestLedger::movingAverage_data()
 {
     // What is on hand before the receipt (none: no Stock row), the line, and the cost, stock
     // and KC_sl after it, as worked by hand.
-    QTest::addColumn<QString>("onHand");
-    QTest::addColumn<QString>("average");
-    QTest::addColumn<QString>("qty");
-    QTest::addColumn<QString>("price");
-    QTest::addColumn<QString>("cost");
-    QTest::addColumn<QString>("stock");
-    QTest::newRow("no row, 10 at 12") << "none" << "" << "10" << "12" << "12.0000" << "10.0000";
-    QTest::newRow("5 at 10 + 5 at 12") << "5" << "10" << "5" << "12" << "11.0000" << "10.0000";
-    QTest::newRow("oversold -5 at 10 + 10 at 12") << "-5" << "10" << "10" << "12" << "11.3333" << "5.0000";
-    QTest::newRow("0 on hand + 0") << "0" << "10" << "0" << "12" << "0.0000" << "0.0000";
-    QTest::newRow("3 at 10 + 3 at 10.01") << "3" << "10" << "3" << "10.01" << "10.0050" << "6.0000";
-    QTest::newRow("3 at 10 + 4 at 11") << "3" << "10" << "4" << "11" << "10.5714" << "7.0000";
+    testing::addMovingAverageRows();
 }
 
 void TestLedger::movingAverage()

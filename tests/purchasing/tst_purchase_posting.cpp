@@ -6,13 +6,16 @@
 #include "platform/Db.h"
 #include "purchasing/PurchasePosting.h"
 #include "support/Books.h"
+#include "support/PostingHarness.h"
 #include "support/TestSupport.h"
 
-#include <QSqlRecord>
 #include <QtTest>
 
 using namespace purchasing;
 using money::Fixed4;
+using testing::count;
+using testing::row;
+using testing::stockOf;
 
 namespace {
 
@@ -75,36 +78,12 @@ PurchaseLine ln(const char* part, const char* qty, const char* price, const char
     return PurchaseLine{QString::fromLatin1(part), dec(price), dec(qty), QString::fromUtf8(remark)};
 }
 
-QString stockOf(const QSqlDatabase& db, const QString& part, const QString& warehouse = QStringLiteral("总库"))
-{
-    QSqlQuery q = db::exec(db, QStringLiteral("select Part_SL,Part_CB from Stock where P_ID=:v0 and W_Name=:v1"), {part, warehouse});
-    if (!q.next())
-        return QStringLiteral("none");
-    return Fixed4::fromVariant(q.value(0)).toString(4) + u'@' + Fixed4::fromVariant(q.value(1)).toString(4);
-}
-
-// The columns of a row as text, money and quantities with four decimals.
-QString row(const QSqlDatabase& db, const QString& sql, const QVariantList& args = {})
-{
-    QSqlQuery q = db::exec(db, sql, args);
-    if (!q.next())
-        return QStringLiteral("none");
-    QStringList cells;
-    for (int i = 0; i < q.record().count(); ++i) {
-        const QVariant v = q.value(i);
-        cells << (v.typeId() == QMetaType::Double ? Fixed4::fromVariant(v).toString(4) : v.toString());
-    }
-    return cells.join(u'|');
-}
-
 QString balanceOf(const QSqlDatabase& db, const char* supplier = "G1")
 {
     return Fixed4::fromVariant(db::scalar(db, QStringLiteral("select Provide_Money from ProvideBasic where Provide_id=:v0"),
                                           {QString::fromLatin1(supplier)}))
         .toString(4);
 }
-
-int count(const QSqlDatabase& db, const QString& sql, const QVariantList& args = {}) { return db::scalar(db, sql, args).toInt(); }
 
 void addWorkRows(const ledger::Context& ctx, const PurchaseDoc& doc)
 {
@@ -126,6 +105,33 @@ QString draftOf(const ledger::Context& ctx, const QList<PurchaseLine>& lines)
     PurchaseDoc d = receipt(lines);
     d.number = QStringLiteral("RK-work");
     return saveDraft(ctx, d);
+}
+
+// The receipt and the return under the shared posting tests: four lines, P1 twice, reopened from
+// a draft, with their work rows.
+QList<testing::PostingKind> kinds()
+{
+    const auto prepare = [](const QSqlDatabase& db, bool ret) {
+        seed(db);
+        const ledger::Context ctx = contextFor(db);
+        PurchaseDoc d = ret ? returnDoc({}, "20", "5") : receipt({}, "20", "5");
+        d.draftId = draftOf(ctx, {ln("P1", "10", "20")});
+        d.lines = {ln("P1", "2", "20"), ln("P2", "3", "8"), ln("P3", "1", "12"), ln("P1", "1", "21")};
+        addWorkRows(ctx, d);
+        return testing::Scenario{d.number, int(d.lines.size()), {}, [d](const QSqlDatabase& on) { post(contextFor(on), d); }};
+    };
+    const auto steps = [](bool ret) {
+        return QList<testing::FailureStep>{
+            {QStringLiteral("header"), QStringLiteral("insert on PJ_RK")},
+            {QStringLiteral("balance"), QStringLiteral("update on ProvideBasic")},
+            {QStringLiteral("payment row"), QStringLiteral("insert on GhsFk")},
+            {QStringLiteral("third line"), QStringLiteral("insert on StockChange when (select count(*) from StockChange)=4")},
+            {QStringLiteral("last price"), QStringLiteral("update on PartBasic"), !ret},
+            {QStringLiteral("draft"), QStringLiteral("update on TempSheet")},
+            {QStringLiteral("work rows"), QStringLiteral("delete on T_Table")},
+            {QStringLiteral("log line"), QStringLiteral("insert on UseLog")}};
+    };
+    return testing::kindAndReturn(QStringLiteral("receipt"), prepare, steps);
 }
 
 } // namespace
@@ -156,25 +162,7 @@ private Q_SLOTS:
     void invariantsAcrossASequence();
 };
 
-void TestPurchasePosting::movingAverage_data()
-{
-    QTest::addColumn<QString>("onHand"); // "none": no Stock row
-    QTest::addColumn<QString>("average");
-    QTest::addColumn<QString>("qty");
-    QTest::addColumn<QString>("price");
-    QTest::addColumn<QString>("cost");
-    QTest::addColumn<QString>("stock");
-    QTest::newRow("no row, 10 at 12") << "none" << "" << "10" << "12" << "12.0000" << "10.0000";
-    QTest::newRow("5 at 10 + 5 at 12") << "5" << "10" << "5" << "12" << "11.0000" << "10.0000";
-    QTest::newRow("oversold -5 at 10 + 10 at 12") << "-5" << "10" << "10" << "12" << "11.3333" << "5.0000";
-    QTest::newRow("0 + 0") << "0" << "10" << "0" << "12" << "0.0000" << "0.0000";
-    QTest::newRow("3 at 10 + 3 at 10.01") << "3" << "10" << "3" << "10.01" << "10.0050" << "6.0000";
-    QTest::newRow("3 at 10 + 4 at 11") << "3" << "10" << "4" << "11" << "10.5714" << "7.0000";
-    // Ties go to the even neighbour: in the quotient (0.00025) and in |q| × c (0.00005).
-    QTest::newRow("tie in the quotient") << "1" << "0.0003" << "1" << "0.0002" << "0.0002" << "2.0000";
-    QTest::newRow("tie in the held value") << "0.5" << "0.0001" << "0.5" << "0" << "0.0000" << "1.0000";
-    QTest::newRow("tie rounding up to even") << "1" << "0.0001" << "1" << "0.0002" << "0.0002" << "2.0000";
-}
+void TestPurchasePosting::movingAverage_data() { testing::addMovingAverageRows(); }
 
 void TestPurchasePosting::movingAverage()
 {
@@ -557,87 +545,10 @@ void TestPurchasePosting::returnCreatesAMissingStockRow()
     QCOMPARE(testing::checkInvariants(s.db()), QStringList());
 }
 
-void TestPurchasePosting::failureAtEachStep_data()
-{
-    QTest::addColumn<bool>("isReturn");
-    QTest::addColumn<QString>("trigger"); // "event on table [when]"
-    for (const bool ret : {false, true}) {
-        const char* kind = ret ? "return" : "receipt";
-        QTest::addRow("%s: header", kind) << ret << "insert on PJ_RK";
-        QTest::addRow("%s: balance", kind) << ret << "update on ProvideBasic";
-        QTest::addRow("%s: payment row", kind) << ret << "insert on GhsFk";
-        QTest::addRow("%s: third line", kind) << ret << "insert on StockChange when (select count(*) from StockChange)=4";
-        QTest::addRow("%s: last price", kind) << ret << "update on PartBasic";
-        QTest::addRow("%s: draft", kind) << ret << "update on TempSheet";
-        QTest::addRow("%s: work rows", kind) << ret << "delete on T_Table";
-        QTest::addRow("%s: log line", kind) << ret << "insert on UseLog";
-    }
-}
-
-void TestPurchasePosting::failureAtEachStep()
-{
-    QFETCH(bool, isReturn);
-    QFETCH(QString, trigger);
-    testing::OpenSet s;
-    seed(s.db());
-    const ledger::Context ctx = contextFor(s.db());
-    const QString draft = draftOf(ctx, {ln("P1", "10", "20")});
-    PurchaseDoc d = isReturn ? returnDoc({}, "20", "5") : receipt({}, "20", "5");
-    d.lines = {ln("P1", "2", "20"), ln("P2", "3", "8"), ln("P3", "1", "12"), ln("P1", "1", "21")};
-    d.draftId = draft;
-    addWorkRows(ctx, d);
-    const QStringList before = testing::dumpTables(s.db());
-    const QString event = trigger.section(u' ', 0, 0);
-    const QString table = trigger.section(u' ', 2, 2);
-    const QString when = trigger.section(u' ', 3);
-    db::exec(s.db(), QStringLiteral("create temp trigger fail_step after %1 on main.%2 %3 begin select raise(abort,'injected'); end")
-                         .arg(event, table, when));
-    bool thrown = false;
-    try {
-        post(ctx, d);
-    } catch (const db::DbError& e) {
-        thrown = true;
-        QVERIFY2(e.text().contains(QStringLiteral("injected")), qPrintable(e.text()));
-    }
-    const bool fires = !(isReturn && table == QStringLiteral("PartBasic"));
-    QCOMPARE(thrown, fires);
-    db::exec(s.db(), QStringLiteral("drop trigger temp.fail_step"));
-    if (fires)
-        QCOMPARE(testing::dumpTables(s.db()), before);
-    QCOMPARE(testing::checkInvariants(s.db()), QStringList());
-}
-
-void TestPurchasePosting::killedAtTheThirdLine_data()
-{
-    QTest::addColumn<bool>("isReturn");
-    QTest::newRow("receipt") << false;
-    QTest::newRow("return") << true;
-}
-
-void TestPurchasePosting::killedAtTheThirdLine()
-{
-    QFETCH(bool, isReturn);
-    testing::OpenSet s;
-    seed(s.db());
-    const ledger::Context ctx = contextFor(s.db());
-    const QString draft = draftOf(ctx, {ln("P1", "10", "20")});
-    PurchaseDoc d = isReturn ? returnDoc({}, "20", "5") : receipt({}, "20", "5");
-    d.lines = {ln("P1", "2", "20"), ln("P2", "3", "8"), ln("P3", "1", "12"), ln("P1", "1", "21")};
-    d.draftId = draft;
-    addWorkRows(ctx, d);
-    const QString path = s.db().databaseName();
-    const QStringList before = testing::dumpTables(s.db());
-    const auto posting = [&d](const QSqlDatabase& db) { post(contextFor(db), d); };
-    QCOMPARE(testing::postInChild(path, {QStringLiteral("StockChange"), QStringLiteral("INSERT"), 3}, posting, true),
-             testing::ChildEnd::Killed);
-    QCOMPARE(testing::dumpTables(s.db()), before);
-    QCOMPARE(db::scalar(s.db(), QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
-    // The same child without the crash point posts it all: the kill came mid-way.
-    QCOMPARE(testing::postInChild(path, {}, posting, true), testing::ChildEnd::Finished);
-    QCOMPARE(count(s.db(), QStringLiteral("select count(*) from StockChange where id=:v0"), {d.number}), 4);
-    QCOMPARE(count(s.db(), QStringLiteral("select count(*) from T_Table")), 0);
-    QCOMPARE(testing::checkInvariants(s.db()), QStringList());
-}
+void TestPurchasePosting::failureAtEachStep_data() { testing::addFailureRows(kinds()); }
+void TestPurchasePosting::failureAtEachStep() { testing::failureAtStep(kinds()); }
+void TestPurchasePosting::killedAtTheThirdLine_data() { testing::addKindRows(kinds()); }
+void TestPurchasePosting::killedAtTheThirdLine() { testing::killedMidPosting(kinds()); }
 
 void TestPurchasePosting::invariantsAcrossASequence()
 {
@@ -645,20 +556,23 @@ void TestPurchasePosting::invariantsAcrossASequence()
     seed(s.db());
     const ledger::Context ctx = contextFor(s.db());
     const QString draft = draftOf(ctx, {ln("P1", "6", "20"), ln("P2", "4", "8")});
-    const auto postNext = [&](PurchaseDoc d, const char* supplier) {
+    const auto from = [](PurchaseDoc d, const char* supplier) {
         d.supplierId = QString::fromLatin1(supplier);
-        d.number = nextNumber(ctx, d.kind, kDay);
-        post(ctx, d);
-        QCOMPARE(testing::checkInvariants(s.db()), QStringList());
+        return d;
     };
-    postNext(receipt({ln("P1", "5", "20"), ln("P2", "10", "8.25")}, "0"), "G1");     // on credit
-    postNext(receipt({ln("P1", "3", "21"), ln("P1", "2", "19.5")}, "50", "2"), "G2"); // partly paid
-    postNext(returnDoc({ln("P1", "4", "20")}, "30", "5"), "G1");
-    postNext(returnDoc({ln("P2", "12", "8")}, "0"), "G2");                            // beyond stock
     PurchaseDoc fromDraft = receipt({ln("P1", "6", "20")}, "120");
     fromDraft.draftId = draft;
-    postNext(fromDraft, "G1");
-    postNext(receipt({ln("P3", "0.5", "12.3333")}, "6.1667"), "G2");
+    testing::postInTurn(s.db(),
+                        QList<PurchaseDoc>{from(receipt({ln("P1", "5", "20"), ln("P2", "10", "8.25")}, "0"), "G1"), // on credit
+                                           from(receipt({ln("P1", "3", "21"), ln("P1", "2", "19.5")}, "50", "2"), "G2"), // partly paid
+                                           from(returnDoc({ln("P1", "4", "20")}, "30", "5"), "G1"),
+                                           from(returnDoc({ln("P2", "12", "8")}, "0"), "G2"), // beyond stock
+                                           from(fromDraft, "G1"),
+                                           from(receipt({ln("P3", "0.5", "12.3333")}, "6.1667"), "G2")},
+                        [&](PurchaseDoc d) {
+                            d.number = nextNumber(ctx, d.kind, kDay);
+                            post(ctx, d);
+                        });
     QCOMPARE(balanceOf(s.db(), "G1"), QStringLiteral("137.5000")); // 182.5 owed, 45 back
     QCOMPARE(balanceOf(s.db(), "G2"), QStringLiteral("-46.0000")); // 50 owed, 96 back
 }

@@ -5,13 +5,15 @@
 #include "platform/Db.h"
 #include "sales/SalePosting.h"
 #include "support/Books.h"
+#include "support/PostingHarness.h"
 #include "support/TestSupport.h"
 
-#include <QSqlRecord>
 #include <QtTest>
 
 using namespace sales;
 using money::Fixed4;
+using testing::count;
+using testing::row;
 
 namespace {
 
@@ -84,22 +86,6 @@ SaleLine ln(const char* part, const char* qty, const char* price, const char* ra
     return l;
 }
 
-// The columns of a row as text, reals with four decimals.
-QString row(const QSqlDatabase& db, const QString& sql, const QVariantList& args = {})
-{
-    QSqlQuery q = db::exec(db, sql, args);
-    if (!q.next())
-        return QStringLiteral("none");
-    QStringList cells;
-    for (int i = 0; i < q.record().count(); ++i) {
-        const QVariant v = q.value(i);
-        cells << (v.typeId() == QMetaType::Double ? Fixed4::fromVariant(v).toString(4) : v.toString());
-    }
-    return cells.join(u'|');
-}
-
-int count(const QSqlDatabase& db, const QString& sql, const QVariantList& args = {}) { return db::scalar(db, sql, args).toInt(); }
-
 // C_Money less what its documents leave outstanding before prepayment: the customer's opening
 // (−prepayment held before any sale); each sale or return keeps it.
 QString opening(const QSqlDatabase& db, const char* customer)
@@ -113,6 +99,35 @@ QString opening(const QSqlDatabase& db, const char* customer)
 }
 
 QStringList invariants(const QSqlDatabase& db) { return testing::checkInvariants(db); }
+
+// The sale and the return under the shared posting tests: four lines, P1 twice (the second line
+// finds the khxsje row the first wrote), P3 last with 0.5, reopened from a draft.
+QList<testing::PostingKind> kinds()
+{
+    const QList<testing::FailureStep> steps{{QStringLiteral("header"), QStringLiteral("insert on PJ_CK")},
+                                            {QStringLiteral("balance"), QStringLiteral("update on CustomerBasic")},
+                                            {QStringLiteral("payment row"), QStringLiteral("insert on KhFk")},
+                                            {QStringLiteral("points"), QStringLiteral("insert on jfjl")},
+                                            {QStringLiteral("stock row"), QStringLiteral("update on Stock")},
+                                            {QStringLiteral("last line"), QStringLiteral("insert on StockChange when new.P_ID='P3'")},
+                                            {QStringLiteral("last price"), QStringLiteral("insert on khxsje")},
+                                            {QStringLiteral("last price again"), QStringLiteral("update on khxsje")},
+                                            {QStringLiteral("cost"), QStringLiteral("update on PJ_CK")},
+                                            {QStringLiteral("draft"), QStringLiteral("update on TempSheet")},
+                                            {QStringLiteral("log line"), QStringLiteral("insert on UseLog")}};
+    return testing::kindAndReturn(
+        QStringLiteral("sale"),
+        [](const QSqlDatabase& db, bool ret) {
+            seed(db);
+            const QString draft = saveDraft(contextFor(db), sale({ln("P1", "10", "15")}, "0"));
+            SaleDoc d = ret ? returnDoc({}, "20", "1") : sale({}, "20", "1");
+            d.lines = {ln("P1", "1", "15"), ln("P2", "1", "8"), ln("P1", "1", "16"), ln("P3", "0.5", "6")};
+            d.draftId = draft;
+            return testing::Scenario{d.number, int(d.lines.size()), check(contextFor(db), d, true).text,
+                                     [d](const QSqlDatabase& on) { post(contextFor(on), d); }};
+        },
+        [steps](bool) { return steps; });
+}
 
 } // namespace
 
@@ -493,86 +508,10 @@ void TestSalePosting::returnFromAPostedSale()
     QCOMPARE(check(ctx, ret, true).question, QString());
 }
 
-void TestSalePosting::failureAtEachStep_data()
-{
-    QTest::addColumn<bool>("isReturn");
-    QTest::addColumn<QString>("trigger"); // "event on table [when]"
-    for (const bool ret : {false, true}) {
-        const char* kind = ret ? "return" : "sale";
-        QTest::addRow("%s: header", kind) << ret << "insert on PJ_CK";
-        QTest::addRow("%s: balance", kind) << ret << "update on CustomerBasic";
-        QTest::addRow("%s: payment row", kind) << ret << "insert on KhFk";
-        QTest::addRow("%s: points", kind) << ret << "insert on jfjl";
-        QTest::addRow("%s: stock row", kind) << ret << "update on Stock";
-        QTest::addRow("%s: last line", kind) << ret << "insert on StockChange when new.P_ID='P3'";
-        QTest::addRow("%s: last price", kind) << ret << "insert on khxsje";
-        QTest::addRow("%s: last price again", kind) << ret << "update on khxsje";
-        QTest::addRow("%s: cost", kind) << ret << "update on PJ_CK";
-        QTest::addRow("%s: draft", kind) << ret << "update on TempSheet";
-        QTest::addRow("%s: log line", kind) << ret << "insert on UseLog";
-    }
-}
-
-void TestSalePosting::failureAtEachStep()
-{
-    QFETCH(bool, isReturn);
-    QFETCH(QString, trigger);
-    testing::OpenSet s;
-    seed(s.db());
-    const ledger::Context ctx = contextFor(s.db());
-    const QString draft = saveDraft(ctx, sale({ln("P1", "10", "15")}, "0"));
-    // P1 twice (the second line finds the khxsje row the first wrote), P3 last with 0.5.
-    SaleDoc d = isReturn ? returnDoc({}, "20", "1") : sale({}, "20", "1");
-    d.lines = {ln("P1", "1", "15"), ln("P2", "1", "8"), ln("P1", "1", "16"), ln("P3", "0.5", "6")};
-    d.draftId = draft;
-    QVERIFY(check(ctx, d, true).ok());
-    const QStringList before = testing::dumpTables(s.db());
-    const QString event = trigger.section(u' ', 0, 0);
-    const QString table = trigger.section(u' ', 2, 2);
-    const QString when = trigger.section(u' ', 3);
-    db::exec(s.db(), QStringLiteral("create temp trigger fail_step after %1 on main.%2 %3 begin select raise(abort,'injected'); end")
-                         .arg(event, table, when));
-    try {
-        post(ctx, d);
-        QFAIL("the injected failure did not fire");
-    } catch (const db::DbError& e) {
-        QVERIFY2(e.text().contains(QStringLiteral("injected")), qPrintable(e.text()));
-    }
-    db::exec(s.db(), QStringLiteral("drop trigger temp.fail_step"));
-    QCOMPARE(testing::dumpTables(s.db()), before);
-    // And the same document posts once the fault is gone.
-    post(ctx, d);
-    QCOMPARE(invariants(s.db()), QStringList());
-}
-
-void TestSalePosting::killedAtTheThirdLine_data()
-{
-    QTest::addColumn<bool>("isReturn");
-    QTest::newRow("sale") << false;
-    QTest::newRow("return") << true;
-}
-
-void TestSalePosting::killedAtTheThirdLine()
-{
-    QFETCH(bool, isReturn);
-    testing::OpenSet s;
-    seed(s.db());
-    const ledger::Context ctx = contextFor(s.db());
-    const QString draft = saveDraft(ctx, sale({ln("P1", "10", "15")}, "0"));
-    SaleDoc d = isReturn ? returnDoc({}, "20", "1") : sale({}, "20", "1");
-    d.lines = {ln("P1", "1", "15"), ln("P2", "1", "8"), ln("P1", "1", "16"), ln("P3", "0.5", "6")};
-    d.draftId = draft;
-    const QString path = s.db().databaseName();
-    const QStringList before = testing::dumpTables(s.db());
-    const auto posting = [&d](const QSqlDatabase& db) { post(contextFor(db), d); };
-    QCOMPARE(testing::postInChild(path, {QStringLiteral("StockChange"), QStringLiteral("INSERT"), 3}, posting, true),
-             testing::ChildEnd::Killed);
-    QCOMPARE(testing::dumpTables(s.db()), before);
-    QCOMPARE(db::scalar(s.db(), QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
-    QCOMPARE(testing::postInChild(path, {}, posting, true), testing::ChildEnd::Finished);
-    QCOMPARE(count(s.db(), QStringLiteral("select count(*) from StockChange where id=:v0"), {d.number}), 4);
-    QCOMPARE(invariants(s.db()), QStringList());
-}
+void TestSalePosting::failureAtEachStep_data() { testing::addFailureRows(kinds()); }
+void TestSalePosting::failureAtEachStep() { testing::failureAtStep(kinds()); }
+void TestSalePosting::killedAtTheThirdLine_data() { testing::addKindRows(kinds()); }
+void TestSalePosting::killedAtTheThirdLine() { testing::killedMidPosting(kinds()); }
 
 void TestSalePosting::invariantsAcrossASequence()
 {
@@ -581,24 +520,25 @@ void TestSalePosting::invariantsAcrossASequence()
     const ledger::Context ctx = contextFor(s.db());
     const QString k1 = opening(s.db(), "K1"), k2 = opening(s.db(), "K2");
     const QString draft = saveDraft(ctx, sale({ln("P1", "3", "15"), ln("P3", "1", "6")}, "0"));
-    const auto postNext = [&](SaleDoc d) {
-        d.number = nextNumber(ctx, d.kind, kDay);
-        post(ctx, d);
-        QCOMPARE(invariants(s.db()), QStringList());
-        QCOMPARE(opening(s.db(), "K1"), k1);
-        QCOMPARE(opening(s.db(), "K2"), k2);
-    };
-    postNext(sale({ln("P1", "2", "15"), ln("P3", "1.5", "6", "0.9")}, "38.1"));   // cash
-    postNext(sale({ln("P1", "1", "15"), ln("P2", "4", "8")}, "10", "2"));         // on credit
     SaleDoc prepaid = sale({ln("P1", "1", "30")}, "0", "0", "K2");
     prepaid.deductEnabled = prepaid.deductTicked = true;
     prepaid.deduction = dec("30");
-    postNext(prepaid);                                                             // from the prepayment
-    postNext(returnDoc({ln("P2", "2.5", "8")}, "5"));
-    postNext(returnDoc({ln("P1", "1", "30")}, "0", "0", "K2"));
     SaleDoc fromDraft = sale({ln("P1", "3", "15"), ln("P3", "1", "6")}, "51");
     fromDraft.draftId = draft;
-    postNext(fromDraft);
+    testing::postInTurn(
+        s.db(),
+        QList<SaleDoc>{sale({ln("P1", "2", "15"), ln("P3", "1.5", "6", "0.9")}, "38.1"), // cash
+                       sale({ln("P1", "1", "15"), ln("P2", "4", "8")}, "10", "2"),       // on credit
+                       prepaid,                                                          // from the prepayment
+                       returnDoc({ln("P2", "2.5", "8")}, "5"), returnDoc({ln("P1", "1", "30")}, "0", "0", "K2"), fromDraft},
+        [&](SaleDoc d) {
+            d.number = nextNumber(ctx, d.kind, kDay);
+            post(ctx, d);
+        },
+        [&] {
+            QCOMPARE(opening(s.db(), "K1"), k1);
+            QCOMPARE(opening(s.db(), "K2"), k2);
+        });
     QCOMPARE(row(s.db(), QStringLiteral("select C_Money from CustomerBasic where C_ID='K1'")), QStringLiteral("20.0000")); // 35 owed, 15 credited
     QCOMPARE(row(s.db(), QStringLiteral("select C_Money from CustomerBasic where C_ID='K2'")), QStringLiteral("-50.0000"));
 }

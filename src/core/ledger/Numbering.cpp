@@ -35,16 +35,21 @@ bool numberTaken(const QSqlDatabase& db, const QString& number)
            != 0;
 }
 
-QString claimNumber(const Context& ctx, const QString& prefix, MoveKind kind, const QDate& date, const QString& proposed)
+QString nextFreeNumber(const Context& ctx, const QString& prefix, MoveKind kind, const QDate& date)
 {
-    db::requireTransaction(ctx.db, "claimNumber");
-    if (!proposed.isEmpty() && !numberTaken(ctx.db, proposed))
-        return proposed;
     for (int seq = nextSequence(ctx, kind, date);; ++seq) {
         const QString number = documentNumber(prefix, date, ctx.operatorCode, seq);
         if (!numberTaken(ctx.db, number))
             return number;
     }
+}
+
+QString claimNumber(const Context& ctx, const QString& prefix, MoveKind kind, const QDate& date, const QString& proposed)
+{
+    db::requireTransaction(ctx.db, "claimNumber");
+    if (!proposed.isEmpty() && !numberTaken(ctx.db, proposed))
+        return proposed;
+    return nextFreeNumber(ctx, prefix, kind, date);
 }
 
 QString claimStampNumber(const Context& ctx, const QString& prefix)

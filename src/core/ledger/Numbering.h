@@ -15,6 +15,9 @@ QString documentNumber(const QString& prefix, const QDate& date, const QString& 
 int nextSequence(const Context& ctx, MoveKind kind, const QDate& date);
 // True when a posted document (header or movement) or a reversed one carries the number.
 bool numberTaken(const QSqlDatabase& db, const QString& number);
+// The first number of the kind's sequence for that day that no document carries (the number a
+// new document is shown with); nothing is reserved.
+QString nextFreeNumber(const Context& ctx, const QString& prefix, MoveKind kind, const QDate& date);
 // The number a posting of that kind and day stores: proposed when it is free, otherwise the
 // next free number of the sequence. An empty proposal draws one. Requires a transaction.
 QString claimNumber(const Context& ctx, const QString& prefix, MoveKind kind, const QDate& date,
