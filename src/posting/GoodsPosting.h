@@ -157,6 +157,17 @@ Refusal<Problem> saveChecks(const QSqlDatabase& db, const Document& doc, const S
     return R{};
 }
 
+// The same for a kind's Check (its problem, text and, in member name, the name on record).
+template <class Check, class Problem>
+Check saveChecks(const QSqlDatabase& db, const Document& doc, const SaveRules<Problem>& rules, QString Check::*name)
+{
+    Check c;
+    const Refusal<Problem> r = saveChecks(db, doc, rules, &(c.*name));
+    c.problem = r.problem;
+    c.text = r.text;
+    return c;
+}
+
 // The save checks' outcome c and, when posting and they pass, the kind's own refusal or question
 // added by ask(c). Drafts are never asked.
 template <class Check, class Ask>
@@ -192,6 +203,17 @@ struct Steps {
     std::function<void(const Stamp&, const Line&, const ledger::StockResult&)> afterLine; // optional
     std::function<void(const Stamp&)> afterLines; // optional
 };
+
+// The check step from a kind's save checks: the refusal's text and the name on record in member
+// name of its Check.
+template <class Check>
+std::function<Checked()> checkStep(std::function<Check()> save, QString Check::*name)
+{
+    return [save, name] {
+        const Check c = save();
+        return Checked{c.text, c.*name};
+    };
+}
 
 // The kind's words. The header's note: noteHead + ":[" + payment method + "]" + noteWay + "[" +
 // counterpart + "]" + paid + "元". The log line: "操作员:" + operator + ";" + action + ";单据号:" +

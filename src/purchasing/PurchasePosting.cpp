@@ -85,18 +85,7 @@ Check saveChecks(const QSqlDatabase& db, const PurchaseDoc& doc)
         return Refusal{};
     };
     rules.debt = doc.debt();
-    Check c;
-    const Refusal r = posting::saveChecks(db, documentOf(doc), rules, &c.supplierName);
-    c.problem = r.problem;
-    c.text = r.text;
-    return c;
-}
-
-// The save checks again inside the posting's transaction.
-posting::Checked recheck(const QSqlDatabase& db, const PurchaseDoc& doc)
-{
-    const Check c = saveChecks(db, doc);
-    return {c.text, c.supplierName};
+    return posting::saveChecks(db, documentOf(doc), rules, &Check::supplierName);
 }
 
 } // namespace
@@ -134,7 +123,7 @@ PostResult post(const ledger::Context& ctx, const PurchaseDoc& doc)
     const auto signedMoney = [ret](Money m) { return ret ? -m : m; };
     const posting::Document d = documentOf(doc);
     posting::Steps steps;
-    steps.check = [&] { return recheck(ctx.db, doc); };
+    steps.check = posting::checkStep<Check>([&] { return saveChecks(ctx.db, doc); }, &Check::supplierName);
     steps.header = [&](const posting::Stamp& st) {
         db::writeCached(ctx.db,
                         QStringLiteral("insert into PJ_RK(id,Date_Time,Provide_id,Provide_Name,W_Name,InvoiceNO,YF_je,SF_je,YH_je,"

@@ -133,18 +133,7 @@ Check saveChecks(const QSqlDatabase& db, const SaleDoc& doc)
         return Refusal{};
     };
     rules.debt = doc.debt();
-    Check c;
-    const Refusal r = posting::saveChecks(db, documentOf(doc), rules, &c.customerName);
-    c.problem = r.problem;
-    c.text = r.text;
-    return c;
-}
-
-// The save checks again inside the posting's transaction.
-posting::Checked recheck(const QSqlDatabase& db, const SaleDoc& doc)
-{
-    const Check c = saveChecks(db, doc);
-    return {c.text, c.customerName};
+    return posting::saveChecks(db, documentOf(doc), rules, &Check::customerName);
 }
 
 QString partLines(const QSqlDatabase& db, const QString& partId)
@@ -226,7 +215,7 @@ PostResult post(const ledger::Context& ctx, const SaleDoc& doc)
     out.deduction = doc.deductionTaken();
     const posting::Document d = documentOf(doc);
     posting::Steps steps;
-    steps.check = [&] { return recheck(ctx.db, doc); };
+    steps.check = posting::checkStep<Check>([&] { return saveChecks(ctx.db, doc); }, &Check::customerName);
     steps.header = [&](const posting::Stamp& st) {
         const QString repay = !ret && doc.repayDateOn && !d.debt.isZero() && doc.repayDate.isValid()
             ? doc.repayDate.toString(QStringLiteral("yyyy-MM-dd"))

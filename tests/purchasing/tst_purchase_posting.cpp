@@ -252,16 +252,8 @@ void TestPurchasePosting::numbersPerOperatorAndDay()
 
 void TestPurchasePosting::saveChecks_data()
 {
-    QTest::addColumn<QString>("change");
-    QTest::addColumn<int>("problem");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("no lines") << "lines" << int(Problem::NoLines) << "请选择配件信息！";
+    testing::addSharedRefusalRows(Problem::NoSupplier, QStringLiteral("请选择供货商！"));
     QTest::newRow("negative quantity") << "qty" << int(Problem::NegativeQty) << "配件“P1”的数量不能为负数，请调整后再保存！";
-    QTest::newRow("no supplier") << "supplier" << int(Problem::NoSupplier) << "请选择供货商！";
-    QTest::newRow("supplier gone") << "gone" << int(Problem::NoSupplier) << "请选择供货商！";
-    QTest::newRow("no warehouse") << "warehouse" << int(Problem::NoWarehouse) << "请选择出货仓库！";
-    QTest::newRow("no handler") << "handler" << int(Problem::NoHandler) << "请选择经办人！";
-    QTest::newRow("no payment method") << "settlement" << int(Problem::NoSettlement) << "请选择付款方式！";
     QTest::newRow("negative paid") << "paid" << int(Problem::NegativePaid) << "本单实付金额不能为负数，请调整后再保存！";
     QTest::newRow("negative discount") << "discount" << int(Problem::NegativeDiscount) << "本单优惠金额不能为负数，请调整后再保存！";
     QTest::newRow("paid above due") << "debt" << int(Problem::NegativeDebt) << "欠款金额不能为负数，请调整后再保存！";
@@ -272,49 +264,28 @@ void TestPurchasePosting::saveChecks_data()
 void TestPurchasePosting::saveChecks()
 {
     QFETCH(QString, change);
-    QFETCH(int, problem);
-    QFETCH(QString, text);
     testing::OpenSet s;
     seed(s.db());
     PurchaseDoc d = receipt({ln("P1", "2", "20"), ln("P2", "1", "10")}, "20", "0");
-    if (change == QStringLiteral("lines"))
-        d.lines.clear();
-    else if (change == QStringLiteral("qty"))
-        d.lines[0].qty = dec("-1");
-    else if (change == QStringLiteral("supplier"))
-        d.supplierId.clear();
-    else if (change == QStringLiteral("gone"))
-        d.supplierId = QStringLiteral("G9");
-    else if (change == QStringLiteral("warehouse"))
-        d.warehouse.clear();
-    else if (change == QStringLiteral("handler"))
-        d.handler.clear();
-    else if (change == QStringLiteral("settlement"))
-        d.settlement.clear();
-    else if (change == QStringLiteral("paid"))
-        d.paid = dec("-1");
-    else if (change == QStringLiteral("discount"))
-        d.discount = dec("-1");
-    else if (change == QStringLiteral("debt"))
-        d.paid = dec("50.01");
-    else if (change == QStringLiteral("discountAll"))
-        d.paid = Fixed4(), d.discount = dec("50");
-    else if (change == QStringLiteral("zero"))
-        d.lines[1].qty = Fixed4();
-    const ledger::Context ctx = contextFor(s.db());
-    const QStringList before = testing::dumpTables(s.db());
-    const Check c = check(ctx, d, true);
-    QCOMPARE(int(c.problem), problem);
-    QCOMPARE(c.text, text);
-    if (c.ok()) {
-        QCOMPARE(c.supplierName, QStringLiteral("华通配件"));
-        post(ctx, d);
-        QCOMPARE(count(s.db(), QStringLiteral("select count(*) from PJ_RK")), 1);
-    } else {
-        // The posting refuses the same document by itself, writing nothing.
-        QVERIFY_THROWS_EXCEPTION(db::DbError, post(ctx, d));
-        QCOMPARE(testing::dumpTables(s.db()), before);
+    if (!testing::applySharedChange(d, &PurchaseDoc::supplierId, QStringLiteral("G9"), change)) {
+        if (change == QStringLiteral("qty"))
+            d.lines[0].qty = dec("-1");
+        else if (change == QStringLiteral("paid"))
+            d.paid = dec("-1");
+        else if (change == QStringLiteral("discount"))
+            d.discount = dec("-1");
+        else if (change == QStringLiteral("debt"))
+            d.paid = dec("50.01");
+        else if (change == QStringLiteral("discountAll"))
+            d.paid = Fixed4(), d.discount = dec("50");
+        else if (change == QStringLiteral("zero"))
+            d.lines[1].qty = Fixed4();
     }
+    const ledger::Context ctx = contextFor(s.db());
+    testing::expectVerdict(s.db(), [&] { return check(ctx, d, true); }, [&] { post(ctx, d); }, [&](const Check& c) {
+        QCOMPARE(c.supplierName, QStringLiteral("华通配件"));
+        QCOMPARE(count(s.db(), QStringLiteral("select count(*) from PJ_RK")), 1);
+    });
 }
 
 void TestPurchasePosting::priceAlarm_data()

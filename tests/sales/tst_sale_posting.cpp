@@ -352,20 +352,12 @@ void TestSalePosting::stockRules()
 
 void TestSalePosting::saveChecks_data()
 {
-    QTest::addColumn<QString>("change");
-    QTest::addColumn<int>("problem");
-    QTest::addColumn<QString>("text");
+    testing::addSharedRefusalRows(Problem::NoCustomer, QStringLiteral("请选择客户！"));
     QTest::newRow("ok") << "" << int(Problem::None) << "";
     QTest::newRow("price 0 allowed") << "price0" << int(Problem::None) << "";
     QTest::newRow("decimal quantity kept") << "decimal" << int(Problem::None) << "";
-    QTest::newRow("no lines") << "nolines" << int(Problem::NoLines) << "请选择配件信息！";
     QTest::newRow("quantity 0") << "qty0" << int(Problem::BadQty) << "配件“P1”的数量必须大于零，请调整后再保存！";
     QTest::newRow("quantity negative") << "qtyneg" << int(Problem::BadQty) << "配件“P1”的数量必须大于零，请调整后再保存！";
-    QTest::newRow("no customer") << "nocustomer" << int(Problem::NoCustomer) << "请选择客户！";
-    QTest::newRow("unknown customer") << "ghost" << int(Problem::NoCustomer) << "请选择客户！";
-    QTest::newRow("no warehouse") << "warehouse" << int(Problem::NoWarehouse) << "请选择出货仓库！";
-    QTest::newRow("no handler") << "handler" << int(Problem::NoHandler) << "请选择经办人！";
-    QTest::newRow("no settlement") << "settlement" << int(Problem::NoSettlement) << "请选择付款方式！";
     QTest::newRow("prepaid customer in debt, unticked") << "prepaid" << int(Problem::PrepaidDebt) << "该客户有预付款，不能有欠款！";
     QTest::newRow("negative debt") << "overpaid" << int(Problem::NegativeDebt) << "欠款金额不能为负数，请调整后再保存！";
 }
@@ -373,48 +365,28 @@ void TestSalePosting::saveChecks_data()
 void TestSalePosting::saveChecks()
 {
     QFETCH(QString, change);
-    QFETCH(int, problem);
-    QFETCH(QString, text);
     testing::OpenSet s;
     seed(s.db());
     SaleDoc d = sale({ln("P1", "2", "15")}, "30");
-    if (change == QStringLiteral("price0"))
-        d.lines[0].price = Fixed4(), d.paid = Fixed4();
-    else if (change == QStringLiteral("decimal"))
-        d.lines[0].qty = dec("1.25"), d.paid = dec("18.75");
-    else if (change == QStringLiteral("nolines"))
-        d.lines.clear();
-    else if (change == QStringLiteral("qty0"))
-        d.lines[0].qty = Fixed4();
-    else if (change == QStringLiteral("qtyneg"))
-        d.lines[0].qty = dec("-1");
-    else if (change == QStringLiteral("nocustomer"))
-        d.customerId.clear();
-    else if (change == QStringLiteral("ghost"))
-        d.customerId = QStringLiteral("K9");
-    else if (change == QStringLiteral("warehouse"))
-        d.warehouse.clear();
-    else if (change == QStringLiteral("handler"))
-        d.handler.clear();
-    else if (change == QStringLiteral("settlement"))
-        d.settlement.clear();
-    else if (change == QStringLiteral("prepaid"))
-        d.customerId = QStringLiteral("K2"), d.deductEnabled = true, d.paid = dec("20");
-    else if (change == QStringLiteral("overpaid"))
-        d.paid = dec("30.01");
+    if (!testing::applySharedChange(d, &SaleDoc::customerId, QStringLiteral("K9"), change)) {
+        if (change == QStringLiteral("price0"))
+            d.lines[0].price = Fixed4(), d.paid = Fixed4();
+        else if (change == QStringLiteral("decimal"))
+            d.lines[0].qty = dec("1.25"), d.paid = dec("18.75");
+        else if (change == QStringLiteral("qty0"))
+            d.lines[0].qty = Fixed4();
+        else if (change == QStringLiteral("qtyneg"))
+            d.lines[0].qty = dec("-1");
+        else if (change == QStringLiteral("prepaid"))
+            d.customerId = QStringLiteral("K2"), d.deductEnabled = true, d.paid = dec("20");
+        else if (change == QStringLiteral("overpaid"))
+            d.paid = dec("30.01");
+    }
     const ledger::Context ctx = contextFor(s.db());
-    const QStringList before = testing::dumpTables(s.db());
-    const Check c = check(ctx, d, true);
-    QCOMPARE(int(c.problem), problem);
-    QCOMPARE(c.text, text);
-    if (c.ok()) {
-        post(ctx, d);
+    testing::expectVerdict(s.db(), [&] { return check(ctx, d, true); }, [&] { post(ctx, d); }, [&](const Check&) {
         QCOMPARE(row(s.db(), QStringLiteral("select Sl,Dj from StockChange where Zt=4")),
                  d.lines[0].qty.toString(4) + u'|' + d.lines[0].price.toString(4));
-    } else {
-        QVERIFY_THROWS_EXCEPTION(db::DbError, post(ctx, d));
-        QCOMPARE(testing::dumpTables(s.db()), before);
-    }
+    });
 }
 
 void TestSalePosting::lastPriceUpserted()

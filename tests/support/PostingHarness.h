@@ -10,6 +10,7 @@
 #include <QtTest>
 #include <functional>
 
+#include "platform/Db.h"
 #include "support/Books.h"
 
 namespace testing {
@@ -67,6 +68,67 @@ void postInTurn(const QSqlDatabase& db, const QList<Doc>& docs, Post post, const
             also();
         if (QTest::currentTestFailed())
             return;
+    }
+}
+
+// The save checks every kind asks, as data rows (columns change, problem, text): no lines, no
+// counterpart, an unknown one, no warehouse, no handler, no payment method. The kind adds its own
+// rows after them. Problem is the kind's enum.
+template <class Problem>
+void addSharedRefusalRows(Problem noCounterpart, const QString& noCounterpartText)
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("problem");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no lines") << QStringLiteral("lines") << int(Problem::NoLines) << QStringLiteral("请选择配件信息！");
+    QTest::newRow("no counterpart") << QStringLiteral("counterpart") << int(noCounterpart) << noCounterpartText;
+    QTest::newRow("unknown counterpart") << QStringLiteral("unknown") << int(noCounterpart) << noCounterpartText;
+    QTest::newRow("no warehouse") << QStringLiteral("warehouse") << int(Problem::NoWarehouse) << QStringLiteral("请选择出货仓库！");
+    QTest::newRow("no handler") << QStringLiteral("handler") << int(Problem::NoHandler) << QStringLiteral("请选择经办人！");
+    QTest::newRow("no payment method") << QStringLiteral("settlement") << int(Problem::NoSettlement)
+                                       << QStringLiteral("请选择付款方式！");
+}
+
+// Makes a shared row's change to a kind's valid document (the counterpart's id in member
+// counterpart; unknownId names none); false when the change is the kind's own.
+template <class Doc>
+bool applySharedChange(Doc& d, QString Doc::*counterpart, const QString& unknownId, const QString& change)
+{
+    if (change == QStringLiteral("lines"))
+        d.lines.clear();
+    else if (change == QStringLiteral("counterpart"))
+        (d.*counterpart).clear();
+    else if (change == QStringLiteral("unknown"))
+        d.*counterpart = unknownId;
+    else if (change == QStringLiteral("warehouse"))
+        d.warehouse.clear();
+    else if (change == QStringLiteral("handler"))
+        d.handler.clear();
+    else if (change == QStringLiteral("settlement"))
+        d.settlement.clear();
+    else
+        return false;
+    return true;
+}
+
+// The current row's verdict: check() is the kind's check before posting. Refused: the posting
+// refuses the same document by itself and writes nothing. Passed: it posts, and posted(c) looks at
+// what it wrote.
+template <class CheckFn, class Posted>
+void expectVerdict(const QSqlDatabase& db, CheckFn check, const std::function<void()>& post, Posted posted)
+{
+    QFETCH(int, problem);
+    QFETCH(QString, text);
+    const QStringList before = dumpTables(db);
+    const auto c = check();
+    QCOMPARE(int(c.problem), problem);
+    QCOMPARE(c.text, text);
+    if (c.ok()) {
+        post();
+        posted(c);
+    } else {
+        QVERIFY_THROWS_EXCEPTION(db::DbError, post());
+        QCOMPARE(dumpTables(db), before);
     }
 }
 
