@@ -322,7 +322,7 @@ bool paySupplier(Poster& p)
         return false;
     payment::PaymentDoc doc;
     doc.counterpartId = row.at(0).toString();
-    const QList<payment::OpenReceipt> open = payment::openReceipts(p.ctx.db, doc.counterpartId);
+    const QList<settle::OpenDocument> open = settle::openDocuments(p.ctx.db, payment::supplierSide(), doc.counterpartId);
     if (open.isEmpty())
         return false;
     const int ticked = std::min<int>(int(open.size()), p.rng.between(1, 3));
@@ -341,7 +341,7 @@ bool paySupplier(Poster& p)
     doc.date = p.ctx.now().date();
     doc.settlement = p.settlements.isEmpty() ? QStringLiteral("现金") : p.rng.pick(p.settlements);
     doc.handler = p.handlers.isEmpty() ? p.ctx.operatorName : p.rng.pick(p.handlers);
-    payment::post(p.ctx, doc);
+    settle::post(p.ctx, payment::supplierSide(), doc);
     return true;
 }
 
@@ -358,7 +358,7 @@ bool receiveFromCustomer(Poster& p)
     if (prepayment) {
         doc.amount = Money::fromInt(p.rng.between(1, 20) * 50);
     } else {
-        const QList<receipt::OpenDocument> open = receipt::openDocuments(p.ctx.db, doc.counterpartId);
+        const QList<settle::OpenDocument> open = settle::openDocuments(p.ctx.db, receipt::customerSide(), doc.counterpartId);
         if (open.isEmpty())
             return false;
         const int ticked = std::min<int>(int(open.size()), p.rng.between(1, 3));
@@ -375,7 +375,7 @@ bool receiveFromCustomer(Poster& p)
     doc.date = p.ctx.now().date();
     doc.settlement = p.settlements.isEmpty() ? QStringLiteral("现金") : p.rng.pick(p.settlements);
     doc.handler = p.handlers.isEmpty() ? p.ctx.operatorName : p.rng.pick(p.handlers);
-    receipt::post(p.ctx, doc);
+    settle::post(p.ctx, receipt::customerSide(), doc);
     return true;
 }
 

@@ -721,7 +721,7 @@ void TestSettleServices::customerAccountsLists()
         docs << r.section(u'|', 0, 0) + u' ' + r.section(u'|', 8, 9);
     QCOMPARE(docs, QStringList({QStringLiteral("XS2026011001-0001 50.0000|0.0000"), QStringLiteral("SK20260101090000 0.0000|50.0000")}));
     // Customers who owe: K2 drops out once its prepayment exceeds its sale.
-    receipt::post(contextFor(db, QTime(9, 31)), [] {
+    settle::post(contextFor(db, QTime(9, 31)), customer().side, [] {
         receipt::ReceiptDoc d = docOf(customer(), {}, QStringLiteral("100"), QStringLiteral("0"));
         d.counterpartId = QStringLiteral("K2");
         return d;
@@ -741,7 +741,7 @@ void TestSettleServices::customerAccountsFilters()
     const QSqlDatabase db = s.db();
     seed(db);
     db::exec(db, QStringLiteral("update CustomerBasic set C_Type='0101' where C_ID='K1'"));
-    const receipt::Posted p = post(customer(), db, QStringLiteral("B"), QStringLiteral("80"), QStringLiteral("0"));
+    const settle::Posted p = post(customer(), db, QStringLiteral("B"), QStringLiteral("80"), QStringLiteral("0"));
     receipt::AccountsFilter f;
     f.from = QDate(2026, 1, 5);
     f.to = QDate(2026, 2, 13);
@@ -813,7 +813,7 @@ void TestSettleServices::customerHistoryAndPrints()
     testing::OpenSet s;
     const QSqlDatabase db = s.db();
     seed(db);
-    const receipt::Posted p = post(customer(), db, QStringLiteral("B"), QStringLiteral("20"), QStringLiteral("0"));
+    const settle::Posted p = post(customer(), db, QStringLiteral("B"), QStringLiteral("20"), QStringLiteral("0"));
     QCOMPARE(rows(db, receipt::receiptHistory(kW2).sql, receipt::receiptHistory(kW2).args),
              QStringList({kW2 + QStringLiteral("|2026-01-03 10:00:00|30.0000|0.0000|现金|1|4"),
                           p.number + QStringLiteral("|2026-02-13 09:30:15|20.0000|0.0000|现金|3|3")}));

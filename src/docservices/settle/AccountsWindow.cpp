@@ -42,12 +42,17 @@ void load(grid::DataGrid* g, const SearchQuery& q)
 
 } // namespace
 
+grid::Column moneyColumn(const char* field, const char* title)
+{
+    return grid::Column(QString::fromUtf8(field), QString::fromUtf8(title), 2).withWidth(80).footerSum();
+}
+
 bool hasCurrent(const grid::DataGrid* g) { return g->rowCount() > 0 && g->currentRow() >= 0; }
 
 AccountsWindow::AccountsWindow(WindowSide side, QWidget* parent) : QWidget(parent), m_side(std::move(side))
 {
     setObjectName(m_side.section);
-    setWindowTitle(m_side.title);
+    setWindowTitle(m_side.verb + QStringLiteral("款账务"));
 
     DateTimePicker1 = dateEdit(this, QStringLiteral("DateTimePicker1"));
     DateTimePicker2 = dateEdit(this, QStringLiteral("DateTimePicker2"));
@@ -110,7 +115,7 @@ void AccountsWindow::finish(QLineEdit* nameBox, QToolButton* nameButton)
     m1->addAction(m_side.jumpCaptions.value(1), this, [this] { jumpToPage(2); });
     QMenu* ledgerMenu = common(DBGridEh2);
     ledgerMenu->addAction(QStringLiteral("查看单据"), this, &AccountsWindow::SpeedButton3Click);
-    QAction* history = ledgerMenu->addAction(m_side.historyCaption, this, &AccountsWindow::showHistory);
+    QAction* history = ledgerMenu->addAction(m_side.verb + QStringLiteral("款过程"), this, &AccountsWindow::showHistory);
     history->setObjectName(m_side.historyName);
     QMenu* filterMenu = ledgerMenu->addMenu(QStringLiteral("单据过滤"));
     for (const auto& [caption, kind] : m_side.ledgerKinds)
@@ -171,10 +176,10 @@ void AccountsWindow::BitBtn1Click()
 {
     WaitCursor wait;
     const AccountsFilter f = filter();
-    load(DBGridEh1, m_side.summary(f));
-    load(DBGridEh2, m_side.ledger(f, 0));
-    load(DBGridEh4, m_side.list(f));
-    load(DBGridEh3, m_side.reconciliation(f));
+    load(DBGridEh1, m_side.queries.summary(f));
+    load(DBGridEh2, m_side.queries.ledger(f, 0));
+    load(DBGridEh4, m_side.queries.list(f));
+    load(DBGridEh3, m_side.queries.reconciliation(f));
     showCounterpartDetail();
     showDocumentDetail();
 }
@@ -194,7 +199,7 @@ void AccountsWindow::filterLedger(int kind)
         return;
     }
     WaitCursor wait;
-    load(DBGridEh2, m_side.ledger(filter(), kind));
+    load(DBGridEh2, m_side.queries.ledger(filter(), kind));
     showDocumentDetail();
 }
 
@@ -202,7 +207,7 @@ void AccountsWindow::showCounterpartDetail()
 {
     if (!hasCurrent(DBGridEh1)) {
         Label5->clear();
-        const SearchQuery none = m_side.documents(filter(), {});
+        const SearchQuery none = m_side.queries.documents(filter(), {});
         DBGridEh5->setQuery(DM()->ADOConnection1(), none.sql, none.args);
         return;
     }
@@ -215,7 +220,7 @@ void AccountsWindow::showCounterpartDetail()
                                     : QLocale().toString(f.from, QLocale::ShortFormat) + QStringLiteral("至")
                                           + QLocale().toString(f.to, QLocale::ShortFormat));
     Label5->setText(caption);
-    const SearchQuery q = m_side.documents(f, DBGridEh1->currentValue(m_side.idField).toString());
+    const SearchQuery q = m_side.queries.documents(f, DBGridEh1->currentValue(m_side.idField).toString());
     DBGridEh5->setQuery(DM()->ADOConnection1(), q.sql, q.args);
 }
 
@@ -224,12 +229,12 @@ void AccountsWindow::showDocumentDetail()
     const bool lines = hasCurrent(DBGridEh2) && DBGridEh2->currentValue(QStringLiteral("Dj_zt")).toInt() != 3;
     Label6->setText(hasCurrent(DBGridEh2) ? DBGridEh2->currentValue(QStringLiteral("id")).toString() : QString());
     if (!lines) {
-        const SearchQuery none = m_side.lines({});
+        const SearchQuery none = m_side.queries.lines({});
         DBGridEh6->setQuery(DM()->ADOConnection1(), none.sql, none.args);
         return;
     }
     WaitCursor wait;
-    const SearchQuery q = m_side.lines(DBGridEh2->currentValue(QStringLiteral("id")).toString());
+    const SearchQuery q = m_side.queries.lines(DBGridEh2->currentValue(QStringLiteral("id")).toString());
     DBGridEh6->setQuery(DM()->ADOConnection1(), q.sql, q.args);
 }
 
@@ -289,7 +294,7 @@ void AccountsWindow::showHistory()
 
 void AccountsWindow::readReconciliation(qint64 keepId)
 {
-    load(DBGridEh3, m_side.reconciliation(filter()));
+    load(DBGridEh3, m_side.queries.reconciliation(filter()));
     for (int r = 0; r < DBGridEh3->rowCount(); ++r)
         if (DBGridEh3->value(r, QStringLiteral("Auto_ID")).toLongLong() == keepId) {
             DBGridEh3->setCurrentRow(r);
@@ -313,7 +318,7 @@ void AccountsWindow::printPage() { activeGrid()->printPreview({m_side.printTitle
 
 void AccountsWindow::listCounterparts(const QString& text)
 {
-    const SearchQuery q = m_side.search(text);
+    const SearchQuery q = m_side.queries.search(text);
     DBGridEh7->setQuery(DM()->ADOConnection1(), q.sql, q.args);
     if (DBGridEh7->rowCount() > 0)
         DBGridEh7->setCurrentRow(0);
@@ -329,7 +334,7 @@ void AccountsWindow::counterpartEnter()
         BitBtn1Click();
         return;
     }
-    const SearchQuery q = m_side.search(text);
+    const SearchQuery q = m_side.queries.search(text);
     DBGridEh7->setQuery(DM()->ADOConnection1(), q.sql, q.args);
     if (DBGridEh7->rowCount() > 0)
         DBGridEh7->setCurrentRow(0);

@@ -19,26 +19,14 @@ class QPushButton;
 class QTabWidget;
 class QToolButton;
 namespace grid {
+struct Column;
 class DataGrid;
 }
 
 namespace settle {
 
-struct WindowSide {
-    QString section;        // "F_FK": the form's name and its layout section
-    QString title;          // "付款账务"
-    QString verb;           // "付" / "收"
-    int rightSlot = 0;      // the right that opens the dialog (position 7)
-    QString idField;        // the counterpart's code in the pages' rows
-    QString nameField;      // its name in the summary
-    QString pickNameField;  // its name in the drop-down
-    QStringList printTitles;   // per page
-    QStringList jumpCaptions;  // the summary's menu: to page 2, to page 3
-    QString historyCaption;    // "付款过程"
-    QString historyName;       // the action's name
-    QList<QPair<QString, int>> ledgerKinds; // "单据过滤": caption and kind, 0 every kind
-    bool kindZeroRereads = false; // "所有单据" rereads every page
-    bool detailWithPeriod = false; // the summary detail's caption names the period
+// The lists of the four pages, the details and the drop-down.
+struct AccountsQueries {
     SearchQuery (*summary)(const AccountsFilter& f) = nullptr;
     SearchQuery (*documents)(const AccountsFilter& f, const QString& id) = nullptr;
     SearchQuery (*ledger)(const AccountsFilter& f, int kind) = nullptr;
@@ -46,9 +34,28 @@ struct WindowSide {
     SearchQuery (*reconciliation)(const AccountsFilter& f) = nullptr;
     SearchQuery (*lines)(const QString& docNo) = nullptr;
     SearchQuery (*search)(const QString& text) = nullptr;
+};
+
+struct WindowSide {
+    QString section;        // "F_FK": the form's name and its layout section
+    QString verb;           // "付" / "收": 付款账务, 付款, 付款过程
+    int rightSlot = 0;      // the right that opens the dialog (position 7)
+    QString idField;        // the counterpart's code in the pages' rows
+    QString nameField;      // its name in the summary
+    QString pickNameField;  // its name in the drop-down
+    QString historyName;    // the history action's name
+    QStringList printTitles;   // per page
+    QStringList jumpCaptions;  // the summary's menu: to page 2, to page 3
+    QList<QPair<QString, int>> ledgerKinds; // "单据过滤": caption and kind, 0 every kind
+    AccountsQueries queries;
+    bool kindZeroRereads = false; // "所有单据" rereads every page
+    bool detailWithPeriod = false; // the summary detail's caption names the period
     std::function<SettleDialog*(QWidget* parent)> newDialog;
     std::function<HistoryDialog*(QWidget* parent)> newHistory;
 };
+
+// A money column of the pages: two decimals, summed in the footer.
+grid::Column moneyColumn(const char* field, const char* title);
 
 class AccountsWindow : public QWidget {
     Q_OBJECT

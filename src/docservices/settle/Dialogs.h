@@ -44,6 +44,18 @@ struct DialogSide {
     std::function<void(const QString& number, QWidget* parent)> print;
 };
 
+// The counterpart picker of the kind (a CounterpartPicker) on its list of all: the chosen id,
+// nothing when it returns without a choice.
+template <class Picker>
+std::optional<QString> pick(QWidget* parent, const QString& idField)
+{
+    Picker picker(parent);
+    picker.SpeedButton6Click();
+    if (picker.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return picker.value(idField).toString();
+}
+
 class SettleDialog : public QDialog {
     Q_OBJECT
 public:

@@ -5,7 +5,7 @@
 
 namespace payment {
 
-Money owed(const SupplierTotals& t) { return ledger::supplierOutstanding(t.due, t.settled, t.discount, t.prepayment); }
+money::Money owed(const SupplierTotals& t) { return ledger::supplierOutstanding(t.due, t.settled, t.discount, t.prepayment); }
 
 const settle::Side& supplierSide()
 {

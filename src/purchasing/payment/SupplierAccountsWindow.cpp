@@ -16,13 +16,9 @@
 
 using namespace formkit;
 using grid::Column;
+using settle::moneyColumn;
 
 namespace {
-
-Column moneyColumn(const char* field, const char* title)
-{
-    return Column(QString::fromUtf8(field), QString::fromUtf8(title), 2).withWidth(80).footerSum();
-}
 
 QList<Column> ledgerColumns()
 {
@@ -36,26 +32,13 @@ QList<Column> ledgerColumns()
 
 settle::WindowSide windowSide()
 {
-    settle::WindowSide s;
-    s.section = QStringLiteral("F_FK");
-    s.title = QStringLiteral("付款账务");
-    s.verb = QStringLiteral("付");
-    s.rightSlot = rights::U_Purchase;
-    s.idField = QStringLiteral("Provide_id");
-    s.nameField = QStringLiteral("Provide_Name");
-    s.pickNameField = QStringLiteral("Provide_Name");
-    s.printTitles = {QStringLiteral("应付款统计"), QStringLiteral("应付款明细"), QStringLiteral("付款单明细"), QStringLiteral("应付款对账表")};
-    s.jumpCaptions = {QStringLiteral("查看应收账明细"), QStringLiteral("查看付款单明细")};
-    s.historyCaption = QStringLiteral("付款过程");
-    s.historyName = QStringLiteral("N_fkgc");
+    settle::WindowSide s{QStringLiteral("F_FK"), QStringLiteral("付"), rights::U_Purchase, QStringLiteral("Provide_id"),
+                         QStringLiteral("Provide_Name"), QStringLiteral("Provide_Name"), QStringLiteral("N_fkgc")};
+    s.printTitles = QStringList{QStringLiteral("应付款统计"), QStringLiteral("应付款明细"), QStringLiteral("付款单明细"), QStringLiteral("应付款对账表")};
+    s.jumpCaptions = QStringList{QStringLiteral("查看应收账明细"), QStringLiteral("查看付款单明细")};
     s.ledgerKinds = {{QStringLiteral("所有单据"), 0}, {QStringLiteral("进货单"), 1}, {QStringLiteral("退货单"), 2}, {QStringLiteral("付款单"), 3}};
-    s.summary = &payment::supplierSummary;
-    s.documents = &payment::supplierDocuments;
-    s.ledger = &payment::documentLedger;
-    s.list = &payment::paymentDocuments;
-    s.reconciliation = &payment::reconciliationLines;
-    s.lines = &payment::documentLines;
-    s.search = &payment::supplierSearch;
+    s.queries = {&payment::supplierSummary, &payment::supplierDocuments, &payment::documentLedger, &payment::paymentDocuments,
+                 &payment::reconciliationLines, &payment::documentLines, &payment::supplierSearch};
     s.newDialog = [](QWidget* parent) { return new TF_FK_FKD(parent); };
     s.newHistory = [](QWidget* parent) { return new TF_FK_Procedure(parent); };
     return s;

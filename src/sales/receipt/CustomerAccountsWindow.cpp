@@ -21,15 +21,11 @@
 
 using namespace formkit;
 using grid::Column;
+using settle::moneyColumn;
 
 namespace {
 
 const QString kAllCustomers = QStringLiteral("所有客户");
-
-Column moneyColumn(const char* field, const char* title)
-{
-    return Column(QString::fromUtf8(field), QString::fromUtf8(title), 2).withWidth(80).footerSum();
-}
 
 QList<Column> ledgerColumns()
 {
@@ -43,33 +39,20 @@ QList<Column> ledgerColumns()
             Column(QStringLiteral("BZ"), QStringLiteral("备注")).withWidth(120)};
 }
 
+// "所有单据" rereads every page; the summary detail names the period.
 settle::WindowSide windowSide()
 {
-    settle::WindowSide s;
-    s.section = QStringLiteral("F_SK");
-    s.title = QStringLiteral("收款账务");
-    s.verb = QStringLiteral("收");
-    s.rightSlot = rights::U_Sale;
-    s.idField = QStringLiteral("C_id");
-    s.nameField = QStringLiteral("C_Name");
-    s.pickNameField = QStringLiteral("mc");
-    s.printTitles = {QStringLiteral("应收款统计"), QStringLiteral("应收应付明细"), QStringLiteral("应收单明细"), QStringLiteral("应收款对账表")};
-    s.jumpCaptions = {QStringLiteral("查看应收实收明细"), QStringLiteral("查看应收单明细")};
-    s.historyCaption = QStringLiteral("收款过程");
-    s.historyName = QStringLiteral("N_skgc");
+    settle::WindowSide s{QStringLiteral("F_SK"), QStringLiteral("收"), rights::U_Sale, QStringLiteral("C_id"), QStringLiteral("C_Name"),
+                         QStringLiteral("mc"), QStringLiteral("N_skgc")};
+    s.kindZeroRereads = s.detailWithPeriod = true;
     s.ledgerKinds = {{QStringLiteral("所有单据"), 0}, {QStringLiteral("销售单"), 1}, {QStringLiteral("退货单"), 2},
                      {QStringLiteral("维修单"), 4}, {QStringLiteral("收款单"), 3}};
-    s.kindZeroRereads = true;
-    s.detailWithPeriod = true;
-    s.summary = &receipt::customerSummary;
-    s.documents = &receipt::customerDocuments;
-    s.ledger = &receipt::documentLedger;
-    s.list = &receipt::documentList;
-    s.reconciliation = &receipt::reconciliationLines;
-    s.lines = &receipt::documentLines;
-    s.search = &receipt::customerSearch;
-    s.newDialog = [](QWidget* parent) { return new TF_SK_SKD(parent); };
+    s.jumpCaptions = QStringList{QStringLiteral("查看应收实收明细"), QStringLiteral("查看应收单明细")};
+    s.printTitles = QStringList{QStringLiteral("应收款统计"), QStringLiteral("应收应付明细"), QStringLiteral("应收单明细"), QStringLiteral("应收款对账表")};
+    s.queries = {&receipt::customerSummary, &receipt::customerDocuments, &receipt::documentLedger, &receipt::documentList,
+                 &receipt::reconciliationLines, &receipt::documentLines, &receipt::customerSearch};
     s.newHistory = [](QWidget* parent) { return new TF_SK_Procedure(parent); };
+    s.newDialog = [](QWidget* parent) { return new TF_SK_SKD(parent); };
     return s;
 }
 

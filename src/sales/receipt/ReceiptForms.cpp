@@ -16,47 +16,27 @@ receipt::DocumentPrinter& printer()
     return p;
 }
 
+// The customer's balance carries the prepayment deducted, and its column shows.
 settle::DialogSide receiptSide()
 {
-    settle::DialogSide s;
-    s.side = &receipt::customerSide();
-    s.section = QStringLiteral("F_SK_SKD");
-    s.verb = QStringLiteral("收");
-    s.party = QStringLiteral("客户");
-    s.openCaption = QStringLiteral("该客户有欠款的单据");
-    s.oweCaption = QStringLiteral("客户欠款：");
-    s.aheadCaption = QStringLiteral("客户预付：");
-    s.dueField = QStringLiteral("YS_je");
-    s.settledField = QStringLiteral("T_SS_je");
-    s.showPrepayment = true;
-    s.pick = [](QWidget* parent) -> std::optional<QString> {
-        TF_SelectKh picker(parent);
-        picker.SpeedButton6Click();
-        if (picker.exec() != QDialog::Accepted)
-            return std::nullopt;
-        return picker.value(QStringLiteral("C_ID")).toString();
-    };
+    settle::DialogSide s{&receipt::customerSide(), QStringLiteral("F_SK_SKD"), QStringLiteral("收"), QStringLiteral("客户"),
+                         QStringLiteral("该客户有欠款的单据"), QStringLiteral("客户欠款："), QStringLiteral("客户预付："),
+                         QStringLiteral("YS_je"), QStringLiteral("T_SS_je"), true};
+    s.print = [](const QString& no, QWidget* parent) { receipt::printDocument(no, parent, true); };
     s.design = [](QWidget* parent) {
         TF_Report designer(parent);
         designer.designKind(QStringLiteral("skd"));
     };
-    s.print = [](const QString& number, QWidget* parent) { receipt::printDocument(number, parent, true); };
+    s.pick = [](QWidget* parent) { return settle::pick<TF_SelectKh>(parent, QStringLiteral("C_ID")); };
     return s;
 }
 
+// Each paying row prints by the kind of its own document.
 settle::HistorySide historySide()
 {
-    settle::HistorySide s;
-    s.section = QStringLiteral("F_SK_Procedure");
-    s.verb = QStringLiteral("收");
-    s.party = QStringLiteral("客户");
-    s.discountField = QStringLiteral("Yh_je");
-    s.headerSql = QStringLiteral("select C_Name,Date_Time,id,bz,YS_je,SS_je,YH_je,YFK_JE from PJ_CK where id=:v0");
-    s.history = &receipt::receiptHistory;
-    s.open = [](grid::DataGrid* rows, QWidget* parent) {
-        receipt::printDocument(rows->currentValue(QStringLiteral("Fk_ID")).toString(), parent);
-    };
-    return s;
+    return {QStringLiteral("F_SK_Procedure"), QStringLiteral("收"), QStringLiteral("客户"), QStringLiteral("Yh_je"),
+            QStringLiteral("select C_Name,Date_Time,id,bz,YS_je,SS_je,YH_je,YFK_JE from PJ_CK where id=:v0"), &receipt::receiptHistory,
+            [](grid::DataGrid* rows, QWidget* parent) { receipt::printDocument(rows->currentValue(QStringLiteral("Fk_ID")).toString(), parent); }};
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 
 namespace receipt {
 
-Money balance(const CustomerTotals& t) { return t.due - t.settled - t.discount; }
+money::Money balance(const CustomerTotals& t) { return t.due - t.settled - t.discount; }
 
 const settle::Side& customerSide()
 {
