@@ -5,8 +5,7 @@
 #include "core/ledger/SupplierDocs.h"
 #include "purchasing/payment/PaymentPosting.h"
 #include "sales/receipt/ReceiptPosting.h"
-#include "settle/CustomerSeed.h"
-#include "settle/SupplierSeed.h"
+#include "settle/Seed.h"
 
 #include <QtTest>
 

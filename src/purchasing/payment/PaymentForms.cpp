@@ -10,13 +10,12 @@ namespace {
 
 settle::DialogSide paymentSide()
 {
-    settle::DialogSide s{&payment::supplierSide(), QStringLiteral("F_FK_FKD"), QStringLiteral("付"), QStringLiteral("供货商"),
-                         QStringLiteral("对该供货商有欠款的单据"), QStringLiteral("我方欠款："), QStringLiteral("我方预付："),
-                         QStringLiteral("YF_je"), QStringLiteral("T_SF_je")};
-    s.pick = [](QWidget* parent) { return settle::pick<TF_SelectGhs>(parent, QStringLiteral("Provide_id")); };
-    s.design = [](QWidget* parent) { payment::designTemplate(QStringLiteral("fkd"), parent); };
-    s.print = [](const QString& no, QWidget* parent) { payment::printDocument(int(payment::PrintKind::Payment), no, parent, true); };
-    return s;
+    return {&payment::supplierSide(), QStringLiteral("F_FK_FKD"), QStringLiteral("付"), QStringLiteral("供货商"),
+            QStringLiteral("对该供货商有欠款的单据"), QStringLiteral("我方欠款："), QStringLiteral("我方预付："), QStringLiteral("YF_je"),
+            QStringLiteral("T_SF_je"), false,
+            [](QWidget* parent) { return settle::pick<TF_SelectGhs>(parent, QStringLiteral("Provide_id")); },
+            [](QWidget* parent) { payment::designTemplate(QStringLiteral("fkd"), parent); },
+            [](const QString& no, QWidget* parent) { payment::printDocument(int(payment::PrintKind::Payment), no, parent, true); }};
 }
 
 // Each paying row prints by its journal kind (zt).

@@ -32,16 +32,14 @@ QList<Column> ledgerColumns()
 
 settle::WindowSide windowSide()
 {
-    settle::WindowSide s{QStringLiteral("F_FK"), QStringLiteral("付"), rights::U_Purchase, QStringLiteral("Provide_id"),
-                         QStringLiteral("Provide_Name"), QStringLiteral("Provide_Name"), QStringLiteral("N_fkgc")};
-    s.printTitles = QStringList{QStringLiteral("应付款统计"), QStringLiteral("应付款明细"), QStringLiteral("付款单明细"), QStringLiteral("应付款对账表")};
-    s.jumpCaptions = QStringList{QStringLiteral("查看应收账明细"), QStringLiteral("查看付款单明细")};
-    s.ledgerKinds = {{QStringLiteral("所有单据"), 0}, {QStringLiteral("进货单"), 1}, {QStringLiteral("退货单"), 2}, {QStringLiteral("付款单"), 3}};
-    s.queries = {&payment::supplierSummary, &payment::supplierDocuments, &payment::documentLedger, &payment::paymentDocuments,
-                 &payment::reconciliationLines, &payment::documentLines, &payment::supplierSearch};
-    s.newDialog = [](QWidget* parent) { return new TF_FK_FKD(parent); };
-    s.newHistory = [](QWidget* parent) { return new TF_FK_Procedure(parent); };
-    return s;
+    return {QStringLiteral("F_FK"), QStringLiteral("付"), rights::U_Purchase, QStringLiteral("Provide_id"), QStringLiteral("Provide_Name"),
+            QStringLiteral("Provide_Name"), QStringLiteral("N_fkgc"),
+            QStringList{QStringLiteral("应付款统计"), QStringLiteral("应付款明细"), QStringLiteral("付款单明细"), QStringLiteral("应付款对账表")},
+            QStringList{QStringLiteral("查看应收账明细"), QStringLiteral("查看付款单明细")},
+            {{QStringLiteral("所有单据"), 0}, {QStringLiteral("进货单"), 1}, {QStringLiteral("退货单"), 2}, {QStringLiteral("付款单"), 3}},
+            {&payment::supplierSummary, &payment::supplierDocuments, &payment::documentLedger, &payment::paymentDocuments,
+             &payment::reconciliationLines, &payment::documentLines, &payment::supplierSearch},
+            false, false, [](QWidget* parent) { return new TF_FK_FKD(parent); }, [](QWidget* parent) { return new TF_FK_Procedure(parent); }};
 }
 
 } // namespace

@@ -42,18 +42,15 @@ QList<Column> ledgerColumns()
 // "所有单据" rereads every page; the summary detail names the period.
 settle::WindowSide windowSide()
 {
-    settle::WindowSide s{QStringLiteral("F_SK"), QStringLiteral("收"), rights::U_Sale, QStringLiteral("C_id"), QStringLiteral("C_Name"),
-                         QStringLiteral("mc"), QStringLiteral("N_skgc")};
-    s.kindZeroRereads = s.detailWithPeriod = true;
-    s.ledgerKinds = {{QStringLiteral("所有单据"), 0}, {QStringLiteral("销售单"), 1}, {QStringLiteral("退货单"), 2},
-                     {QStringLiteral("维修单"), 4}, {QStringLiteral("收款单"), 3}};
-    s.jumpCaptions = QStringList{QStringLiteral("查看应收实收明细"), QStringLiteral("查看应收单明细")};
-    s.printTitles = QStringList{QStringLiteral("应收款统计"), QStringLiteral("应收应付明细"), QStringLiteral("应收单明细"), QStringLiteral("应收款对账表")};
-    s.queries = {&receipt::customerSummary, &receipt::customerDocuments, &receipt::documentLedger, &receipt::documentList,
-                 &receipt::reconciliationLines, &receipt::documentLines, &receipt::customerSearch};
-    s.newHistory = [](QWidget* parent) { return new TF_SK_Procedure(parent); };
-    s.newDialog = [](QWidget* parent) { return new TF_SK_SKD(parent); };
-    return s;
+    return {QStringLiteral("F_SK"), QStringLiteral("收"), rights::U_Sale, QStringLiteral("C_id"), QStringLiteral("C_Name"), QStringLiteral("mc"),
+            QStringLiteral("N_skgc"),
+            QStringList{QStringLiteral("应收款统计"), QStringLiteral("应收应付明细"), QStringLiteral("应收单明细"), QStringLiteral("应收款对账表")},
+            QStringList{QStringLiteral("查看应收实收明细"), QStringLiteral("查看应收单明细")},
+            {{QStringLiteral("所有单据"), 0}, {QStringLiteral("销售单"), 1}, {QStringLiteral("退货单"), 2}, {QStringLiteral("维修单"), 4},
+             {QStringLiteral("收款单"), 3}},
+            {&receipt::customerSummary, &receipt::customerDocuments, &receipt::documentLedger, &receipt::documentList,
+             &receipt::reconciliationLines, &receipt::documentLines, &receipt::customerSearch},
+            true, true, [](QWidget* parent) { return new TF_SK_SKD(parent); }, [](QWidget* parent) { return new TF_SK_Procedure(parent); }};
 }
 
 } // namespace

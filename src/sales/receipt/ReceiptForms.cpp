@@ -19,16 +19,14 @@ receipt::DocumentPrinter& printer()
 // The customer's balance carries the prepayment deducted, and its column shows.
 settle::DialogSide receiptSide()
 {
-    settle::DialogSide s{&receipt::customerSide(), QStringLiteral("F_SK_SKD"), QStringLiteral("收"), QStringLiteral("客户"),
-                         QStringLiteral("该客户有欠款的单据"), QStringLiteral("客户欠款："), QStringLiteral("客户预付："),
-                         QStringLiteral("YS_je"), QStringLiteral("T_SS_je"), true};
-    s.print = [](const QString& no, QWidget* parent) { receipt::printDocument(no, parent, true); };
-    s.design = [](QWidget* parent) {
-        TF_Report designer(parent);
-        designer.designKind(QStringLiteral("skd"));
-    };
-    s.pick = [](QWidget* parent) { return settle::pick<TF_SelectKh>(parent, QStringLiteral("C_ID")); };
-    return s;
+    return {&receipt::customerSide(), QStringLiteral("F_SK_SKD"), QStringLiteral("收"), QStringLiteral("客户"), QStringLiteral("该客户有欠款的单据"),
+            QStringLiteral("客户欠款："), QStringLiteral("客户预付："), QStringLiteral("YS_je"), QStringLiteral("T_SS_je"), true,
+            [](QWidget* parent) { return settle::pick<TF_SelectKh>(parent, QStringLiteral("C_ID")); },
+            [](QWidget* parent) {
+                TF_Report designer(parent);
+                designer.designKind(QStringLiteral("skd"));
+            },
+            [](const QString& no, QWidget* parent) { receipt::printDocument(no, parent, true); }};
 }
 
 // Each paying row prints by the kind of its own document.
