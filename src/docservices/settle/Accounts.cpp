@@ -43,6 +43,11 @@ Where& Where::types(const AccountsFilter& f, const QString& column)
     return add(column + QStringLiteral(" in (") + marks.join(u',') + u')', values);
 }
 
+Where& Where::period(const AccountsFilter& f, const QString& prefix, const QString& nameColumn)
+{
+    return dates(f, prefix + QStringLiteral("Date_Time")).counterpart(f, prefix + nameColumn).handler(f, prefix + QStringLiteral("Personnel_Name"));
+}
+
 void setReconciled(const QSqlDatabase& db, qint64 movementId, bool on)
 {
     db::exec(db, QStringLiteral("update StockChange set Compare_ZW=:v0 where Auto_ID=:v1"), {on ? 1 : 0, movementId});

@@ -30,6 +30,9 @@ public:
     Where& counterpart(const AccountsFilter& f, const QString& column);
     Where& handler(const AccountsFilter& f, const QString& column);
     Where& types(const AccountsFilter& f, const QString& column);
+    // The dates, the counterpart's name and the handler over prefix's Date_Time, nameColumn and
+    // Personnel_Name ("s." and "DW_Name" for the movements).
+    Where& period(const AccountsFilter& f, const QString& prefix, const QString& nameColumn);
     const QString& text() const { return m_text; }
 
 private:

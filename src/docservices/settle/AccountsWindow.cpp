@@ -47,6 +47,31 @@ grid::Column moneyColumn(const char* field, const char* title)
     return grid::Column(QString::fromUtf8(field), QString::fromUtf8(title), 2).withWidth(80).footerSum();
 }
 
+QList<grid::Column> settledColumns(const QString& nameField, const QString& nameCaption, const char* settledField)
+{
+    using grid::Column;
+    return {Column(QStringLiteral("ID"), QStringLiteral("单据号")).withWidth(140),
+            Column(QStringLiteral("Date_Time"), QStringLiteral("日期")).withWidth(130).footerCount(),
+            Column(nameField, nameCaption).withWidth(180), Column(QStringLiteral("Personnel_Name"), QStringLiteral("经办人")).withWidth(70),
+            moneyColumn(settledField, "付款金额"), moneyColumn("yh", "优惠金额"),
+            Column(QStringLiteral("Settlement"), QStringLiteral("付款方式")).withWidth(80)};
+}
+
+QList<grid::Column> reconciliationColumns(const QString& nameCaption, const QString& priceCaption, const QString& quantityCaption)
+{
+    using grid::Column;
+    return {Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(140),
+            Column(QStringLiteral("Date_Time"), QStringLiteral("日期")).withWidth(130).footerCount(),
+            Column(QStringLiteral("DW_Name"), nameCaption).withWidth(150),
+            Column(QStringLiteral("Ztsm"), QStringLiteral("单据类型")).withWidth(70),
+            Column(QStringLiteral("P_ID"), QStringLiteral("配件编码")).withWidth(100),
+            Column(QStringLiteral("P_Name"), QStringLiteral("配件名称")).withWidth(150),
+            Column(QStringLiteral("dj"), priceCaption, 2).withWidth(70),
+            Column(QStringLiteral("sl"), quantityCaption, 2).withWidth(70).footerSum(),
+            moneyColumn("zje", "总金额"),
+            Column(QStringLiteral("Compare_ZW"), QStringLiteral("对账标记")).withWidth(60).asCheckBox()};
+}
+
 bool hasCurrent(const grid::DataGrid* g) { return g->rowCount() > 0 && g->currentRow() >= 0; }
 
 AccountsWindow::AccountsWindow(WindowSide side, QWidget* parent) : QWidget(parent), m_side(std::move(side))
@@ -165,6 +190,17 @@ void AccountsWindow::finish(QLineEdit* nameBox, QToolButton* nameButton)
 QList<grid::DataGrid*> AccountsWindow::layoutGrids() const
 {
     return {DBGridEh1, DBGridEh2, DBGridEh3, DBGridEh4, DBGridEh5, DBGridEh6};
+}
+
+grid::DataGrid* AccountsWindow::gridPage(int n, const QString& title, const QString& gridName, const QList<grid::Column>& columns)
+{
+    auto* page = new QWidget(PageControl1);
+    page->setObjectName(QStringLiteral("TabSheet%1").arg(n));
+    auto* g = new grid::DataGrid(gridName, page);
+    g->setColumns(columns);
+    (new QVBoxLayout(page))->addWidget(g);
+    PageControl1->addTab(page, title);
+    return g;
 }
 
 QString AccountsWindow::handler() const

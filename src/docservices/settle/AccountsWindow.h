@@ -56,6 +56,11 @@ struct WindowSide {
 
 // A money column of the pages: two decimals, summed in the footer.
 grid::Column moneyColumn(const char* field, const char* title);
+// Page 3's columns: the documents that carried money, with the counterpart's name and the
+// amount settled by their fields.
+QList<grid::Column> settledColumns(const QString& nameField, const QString& nameCaption, const char* settledField);
+// Page 4's columns: the movement lines with the counterpart, price and quantity captions.
+QList<grid::Column> reconciliationColumns(const QString& nameCaption, const QString& priceCaption, const QString& quantityCaption);
 
 class AccountsWindow : public QWidget {
     Q_OBJECT
@@ -113,6 +118,8 @@ protected:
     void finish(QLineEdit* nameBox, QToolButton* nameButton);
     // The handler box's text as a filter value.
     QString handler() const;
+    // Page number n ("TabSheet<n>") holding only the named grid.
+    grid::DataGrid* gridPage(int n, const QString& title, const QString& gridName, const QList<grid::Column>& columns);
     // The current document of page 2, 3 or 4 (g) by its own print.
     virtual void viewDocument(grid::DataGrid* g) = 0;
 

@@ -44,7 +44,7 @@ SearchQuery documentLedger(const AccountsFilter& f, int kind)
 {
     SearchQuery s;
     Where w(s.args);
-    w.dates(f, QStringLiteral("Date_Time")).counterpart(f, QStringLiteral("Provide_Name")).handler(f, QStringLiteral("Personnel_Name"));
+    w.period(f, {}, QStringLiteral("Provide_Name"));
     if (kind != 0)
         w.add(QStringLiteral("dj_zt=?0"), {kind});
     s.sql = QStringLiteral("select id,Date_Time,Sm,Personnel_Name,YF_je,SF_je,YH_je,%1 qk,bz BZ,dj_zt Dj_zt,Provide_id,"
@@ -65,7 +65,7 @@ SearchQuery paymentDocuments(const AccountsFilter& f)
 {
     SearchQuery s;
     Where w(s.args);
-    w.dates(f, QStringLiteral("Date_Time")).counterpart(f, QStringLiteral("Provide_Name")).handler(f, QStringLiteral("Personnel_Name"));
+    w.period(f, {}, QStringLiteral("Provide_Name"));
     s.sql = QStringLiteral("select id ID,Date_Time,Provide_Name,Personnel_Name,SF sf,YH yh,Settlement,dj_zt Dj_zt,Provide_id "
                            "from PJ_RK where (round(SF,4)<>0 or round(YH,4)<>0)%1 order by Date_Time desc")
                 .arg(w.text());
@@ -76,7 +76,7 @@ SearchQuery reconciliationLines(const AccountsFilter& f)
 {
     SearchQuery s;
     Where w(s.args);
-    w.dates(f, QStringLiteral("s.Date_Time")).counterpart(f, QStringLiteral("s.DW_Name")).handler(f, QStringLiteral("s.Personnel_Name"));
+    w.period(f, QStringLiteral("s."), QStringLiteral("DW_Name"));
     s.sql = QStringLiteral("select s.Auto_ID,s.id,s.Date_Time,s.DW_Name,s.Ztsm,s.P_ID,p.P_Name,s.Dj dj,s.Sl sl,"
                            "round(s.Dj*s.Sl,4) zje,s.Compare_ZW,s.Zt,s.DW_ID from StockChange s join PartBasic p on p.P_ID=s.P_ID "
                            "where s.Zt in (2,3)%1 order by s.Date_Time desc,s.Auto_ID desc")

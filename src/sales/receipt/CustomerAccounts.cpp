@@ -83,10 +83,7 @@ SearchQuery documentList(const AccountsFilter& f)
 {
     SearchQuery s;
     Where w(s.args);
-    w.dates(f, QStringLiteral("c.Date_Time"))
-        .counterpart(f, QStringLiteral("c.C_Name"))
-        .handler(f, QStringLiteral("c.Personnel_Name"))
-        .types(f, QStringLiteral("b.C_Type"));
+    w.period(f, QStringLiteral("c."), QStringLiteral("C_Name")).types(f, QStringLiteral("b.C_Type"));
     s.sql = QStringLiteral("select c.id ID,c.Date_Time,c.C_Name,c.Personnel_Name,c.SS ss,c.YH yh,c.Settlement,c.Dj_zt,c.C_id "
                            "from PJ_CK c join CustomerBasic b on b.C_ID=c.C_id where 1%1 order by c.Date_Time desc,c.id desc")
                 .arg(w.text());
@@ -97,10 +94,10 @@ SearchQuery reconciliationLines(const AccountsFilter& f)
 {
     SearchQuery s;
     Where w(s.args);
-    w.dates(f, QStringLiteral("s.Date_Time")).counterpart(f, QStringLiteral("s.DW_Name")).handler(f, QStringLiteral("s.Personnel_Name"));
+    w.period(f, QStringLiteral("s."), QStringLiteral("DW_Name"));
     // The same filters twice: their values are bound once per branch.
     Where w2(s.args);
-    w2.dates(f, QStringLiteral("s.Date_Time")).counterpart(f, QStringLiteral("s.DW_Name")).handler(f, QStringLiteral("s.Personnel_Name"));
+    w2.period(f, QStringLiteral("s."), QStringLiteral("DW_Name"));
     s.sql = QStringLiteral("select * from (select s.Auto_ID,s.id,s.Date_Time,s.DW_Name,s.Ztsm,s.P_ID,p.P_Name,s.Dj dj,s.Sl sl,"
                            "round(s.Dj*s.Sl,4) zje,s.Compare_ZW,s.Zt,s.DW_ID from StockChange s join PartBasic p on p.P_ID=s.P_ID "
                            "where s.Zt in (4,5)%1 union all select s.Auto_ID,s.id,s.Date_Time,s.DW_Name,s.Ztsm,s.P_ID,r.R_Name,"

@@ -129,35 +129,10 @@ TF_SK::TF_SK(QWidget* parent) : settle::AccountsWindow(windowSide(), parent)
     v2->addWidget(DBGridEh6, 2);
     PageControl1->addTab(page2, QStringLiteral("应收实收明细账"));
 
-    // 3 "应收单明细"
-    auto* page3 = new QWidget(PageControl1);
-    page3->setObjectName(QStringLiteral("TabSheet3"));
-    DBGridEh4 = new grid::DataGrid(QStringLiteral("DBGridEh4"), page3);
-    DBGridEh4->setColumns({Column(QStringLiteral("ID"), QStringLiteral("单据号")).withWidth(140),
-                           Column(QStringLiteral("Date_Time"), QStringLiteral("日期")).withWidth(130).footerCount(),
-                           Column(QStringLiteral("C_Name"), QStringLiteral("客户名称")).withWidth(180),
-                           Column(QStringLiteral("Personnel_Name"), QStringLiteral("经办人")).withWidth(70),
-                           moneyColumn("ss", "付款金额"), moneyColumn("yh", "优惠金额"),
-                           Column(QStringLiteral("Settlement"), QStringLiteral("付款方式")).withWidth(80)});
-    (new QVBoxLayout(page3))->addWidget(DBGridEh4);
-    PageControl1->addTab(page3, QStringLiteral("应收单明细"));
-
-    // 4 "应收款对账"
-    auto* page4 = new QWidget(PageControl1);
-    page4->setObjectName(QStringLiteral("TabSheet4"));
-    DBGridEh3 = new grid::DataGrid(QStringLiteral("DBGridEh3"), page4);
-    DBGridEh3->setColumns({Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(140),
-                           Column(QStringLiteral("Date_Time"), QStringLiteral("日期")).withWidth(130).footerCount(),
-                           Column(QStringLiteral("DW_Name"), QStringLiteral("客户名称")).withWidth(150),
-                           Column(QStringLiteral("Ztsm"), QStringLiteral("单据类型")).withWidth(70),
-                           Column(QStringLiteral("P_ID"), QStringLiteral("配件编码")).withWidth(100),
-                           Column(QStringLiteral("P_Name"), QStringLiteral("配件名称")).withWidth(150),
-                           Column(QStringLiteral("dj"), QStringLiteral("售价"), 2).withWidth(70),
-                           Column(QStringLiteral("sl"), QStringLiteral("销售数量"), 2).withWidth(70).footerSum(),
-                           moneyColumn("zje", "总金额"),
-                           Column(QStringLiteral("Compare_ZW"), QStringLiteral("对账标记")).withWidth(60).asCheckBox()});
-    (new QVBoxLayout(page4))->addWidget(DBGridEh3);
-    PageControl1->addTab(page4, QStringLiteral("应收款对账"));
+    DBGridEh4 = gridPage(3, QStringLiteral("应收单明细"), QStringLiteral("DBGridEh4"),
+                         settle::settledColumns(QStringLiteral("C_Name"), QStringLiteral("客户名称"), "ss"));
+    DBGridEh3 = gridPage(4, QStringLiteral("应收款对账"), QStringLiteral("DBGridEh3"),
+                         settle::reconciliationColumns(QStringLiteral("客户名称"), QStringLiteral("售价"), QStringLiteral("销售数量")));
 
     // The customer drop-down under the box.
     DBGridEh7->setColumns({Column(QStringLiteral("id"), QStringLiteral("编号")).withWidth(80),
