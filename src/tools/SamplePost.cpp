@@ -321,15 +321,15 @@ bool paySupplier(Poster& p)
     if (row.isEmpty())
         return false;
     payment::PaymentDoc doc;
-    doc.supplierId = row.at(0).toString();
-    const QList<payment::OpenReceipt> open = payment::openReceipts(p.ctx.db, doc.supplierId);
+    doc.counterpartId = row.at(0).toString();
+    const QList<settle::OpenDocument> open = settle::openDocuments(p.ctx.db, payment::supplierSide(), doc.counterpartId);
     if (open.isEmpty())
         return false;
     const int ticked = std::min<int>(int(open.size()), p.rng.between(1, 3));
     Money owed;
     for (int i = 0; i < ticked; ++i) {
         doc.ticked << open.at(i).id;
-        owed += open.at(i).payable - open.at(i).paid - open.at(i).discount - open.at(i).prepayment;
+        owed += settle::outstanding(open.at(i));
     }
     // 40 to 100 % of what they owe, in whole yuan, at least 1.
     const qint64 share = owed.truncated() * p.rng.between(40, 100) / 100;
@@ -341,7 +341,7 @@ bool paySupplier(Poster& p)
     doc.date = p.ctx.now().date();
     doc.settlement = p.settlements.isEmpty() ? QStringLiteral("现金") : p.rng.pick(p.settlements);
     doc.handler = p.handlers.isEmpty() ? p.ctx.operatorName : p.rng.pick(p.handlers);
-    payment::post(p.ctx, doc);
+    settle::post(p.ctx, payment::supplierSide(), doc);
     return true;
 }
 
@@ -354,18 +354,18 @@ bool receiveFromCustomer(Poster& p)
                                      QStringLiteral("Dj_zt in (1,4) and round(YS_je-SS_je-YH_je-YFK_JE,4)>0"), QStringLiteral("C_id"),
                                      p.rng.pick(p.customers));
     const bool prepayment = row.isEmpty() || p.rng.chance(15);
-    doc.customerId = prepayment ? p.rng.pick(p.customers) : row.at(0).toString();
+    doc.counterpartId = prepayment ? p.rng.pick(p.customers) : row.at(0).toString();
     if (prepayment) {
         doc.amount = Money::fromInt(p.rng.between(1, 20) * 50);
     } else {
-        const QList<receipt::OpenDocument> open = receipt::openDocuments(p.ctx.db, doc.customerId);
+        const QList<settle::OpenDocument> open = settle::openDocuments(p.ctx.db, receipt::customerSide(), doc.counterpartId);
         if (open.isEmpty())
             return false;
         const int ticked = std::min<int>(int(open.size()), p.rng.between(1, 3));
         Money owed;
         for (int i = 0; i < ticked; ++i) {
             doc.ticked << open.at(i).id;
-            owed += open.at(i).receivable - open.at(i).received - open.at(i).discount - open.at(i).prepayment;
+            owed += settle::outstanding(open.at(i));
         }
         // 40 to 100 % of what they owe, in whole yuan, at least 1.
         doc.amount = Money::fromInt(std::max<qint64>(1, owed.truncated() * p.rng.between(40, 100) / 100));
@@ -375,7 +375,7 @@ bool receiveFromCustomer(Poster& p)
     doc.date = p.ctx.now().date();
     doc.settlement = p.settlements.isEmpty() ? QStringLiteral("现金") : p.rng.pick(p.settlements);
     doc.handler = p.handlers.isEmpty() ? p.ctx.operatorName : p.rng.pick(p.handlers);
-    receipt::post(p.ctx, doc);
+    settle::post(p.ctx, receipt::customerSide(), doc);
     return true;
 }
 

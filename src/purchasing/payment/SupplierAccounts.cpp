@@ -1,46 +1,13 @@
 #include "purchasing/payment/SupplierAccounts.h"
 
 #include "core/ledger/SupplierDocs.h"
-#include "platform/DateText.h"
 #include "platform/Db.h"
 
 namespace payment {
 
 namespace {
 
-// " and ..." conditions with their values appended to args (":v<n>" by position).
-class Where {
-public:
-    explicit Where(QVariantList& args) : m_args(args) {}
-    Where& add(const QString& condition, const QVariantList& values)
-    {
-        QString c = condition;
-        for (int i = int(values.size()) - 1; i >= 0; --i)
-            c.replace(QStringLiteral("?%1").arg(i), QStringLiteral(":v%1").arg(m_args.size() + i));
-        m_args << values;
-        m_text += QStringLiteral(" and ") + c;
-        return *this;
-    }
-    Where& dates(const AccountsFilter& f, const QString& column)
-    {
-        return add(QStringLiteral("%1>=?0 and %1<?1").arg(column),
-                   {datetext::toText(f.from), datetext::rangeEnd(datetext::toText(f.to))});
-    }
-    Where& supplier(const AccountsFilter& f, const QString& column)
-    {
-        return f.supplierName.trimmed().isEmpty() ? *this
-                                                  : add(column + QStringLiteral("=?0"), {f.supplierName.trimmed()});
-    }
-    Where& handler(const AccountsFilter& f, const QString& column)
-    {
-        return f.handler.isEmpty() ? *this : add(column + QStringLiteral("=?0"), {f.handler});
-    }
-    const QString& text() const { return m_text; }
-
-private:
-    QVariantList& m_args;
-    QString m_text;
-};
+using settle::Where;
 
 QString owed(const QString& prefix = {}) { return QStringLiteral("round(%1,4)").arg(ledger::supplierOutstandingSql(prefix)); }
 
@@ -50,7 +17,7 @@ SearchQuery supplierSummary(const AccountsFilter& f)
 {
     SearchQuery s;
     Where w(s.args);
-    w.supplier(f, QStringLiteral("Provide_Name"));
+    w.counterpart(f, QStringLiteral("Provide_Name"));
     if (!f.allAccounts)
         w.dates(f, QStringLiteral("Date_Time")).handler(f, QStringLiteral("Personnel_Name"));
     s.sql = QStringLiteral("select Provide_id,Provide_Name,round(total(YF_je),4) YF,round(total(SF_je),4) SF,"
@@ -77,7 +44,7 @@ SearchQuery documentLedger(const AccountsFilter& f, int kind)
 {
     SearchQuery s;
     Where w(s.args);
-    w.dates(f, QStringLiteral("Date_Time")).supplier(f, QStringLiteral("Provide_Name")).handler(f, QStringLiteral("Personnel_Name"));
+    w.period(f, {}, QStringLiteral("Provide_Name"));
     if (kind != 0)
         w.add(QStringLiteral("dj_zt=?0"), {kind});
     s.sql = QStringLiteral("select id,Date_Time,Sm,Personnel_Name,YF_je,SF_je,YH_je,%1 qk,bz BZ,dj_zt Dj_zt,Provide_id,"
@@ -98,7 +65,7 @@ SearchQuery paymentDocuments(const AccountsFilter& f)
 {
     SearchQuery s;
     Where w(s.args);
-    w.dates(f, QStringLiteral("Date_Time")).supplier(f, QStringLiteral("Provide_Name")).handler(f, QStringLiteral("Personnel_Name"));
+    w.period(f, {}, QStringLiteral("Provide_Name"));
     s.sql = QStringLiteral("select id ID,Date_Time,Provide_Name,Personnel_Name,SF sf,YH yh,Settlement,dj_zt Dj_zt,Provide_id "
                            "from PJ_RK where (round(SF,4)<>0 or round(YH,4)<>0)%1 order by Date_Time desc")
                 .arg(w.text());
@@ -109,17 +76,12 @@ SearchQuery reconciliationLines(const AccountsFilter& f)
 {
     SearchQuery s;
     Where w(s.args);
-    w.dates(f, QStringLiteral("s.Date_Time")).supplier(f, QStringLiteral("s.DW_Name")).handler(f, QStringLiteral("s.Personnel_Name"));
+    w.period(f, QStringLiteral("s."), QStringLiteral("DW_Name"));
     s.sql = QStringLiteral("select s.Auto_ID,s.id,s.Date_Time,s.DW_Name,s.Ztsm,s.P_ID,p.P_Name,s.Dj dj,s.Sl sl,"
                            "round(s.Dj*s.Sl,4) zje,s.Compare_ZW,s.Zt,s.DW_ID from StockChange s join PartBasic p on p.P_ID=s.P_ID "
                            "where s.Zt in (2,3)%1 order by s.Date_Time desc,s.Auto_ID desc")
                 .arg(w.text());
     return s;
-}
-
-void setReconciled(const QSqlDatabase& db, qint64 movementId, bool on)
-{
-    db::exec(db, QStringLiteral("update StockChange set Compare_ZW=:v0 where Auto_ID=:v1"), {on ? 1 : 0, movementId});
 }
 
 SearchQuery supplierSearch(const QString& text)

@@ -1,20 +1,13 @@
 #pragma once
 // The lists of the supplier accounts window and of the payment history: statements with their
-// bound values. Only the reconciliation mark writes. No widgets.
-#include "masterdata/RegisterCommon.h"
-
-#include <QDate>
+// bound values. No widgets.
+#include "docservices/settle/Accounts.h"
 
 namespace payment {
 
-using masterdata::SearchQuery;
-
-struct AccountsFilter {
-    QDate from, to;        // both days included
-    QString supplierName;  // empty: every supplier
-    QString handler;       // empty: every handler
-    bool allAccounts = false; // the summary ignores the dates and the handler
-};
+using settle::AccountsFilter; // the supplier name, the handler, the dates and allAccounts
+using settle::SearchQuery;
+using settle::setReconciled;
 
 // Per supplier: Provide_id, Provide_Name, YF, SF, YH, qk.
 SearchQuery supplierSummary(const AccountsFilter& f);
@@ -28,8 +21,6 @@ SearchQuery documentLines(const QString& docNo);
 SearchQuery paymentDocuments(const AccountsFilter& f);
 // Purchase and return lines with their reconciliation mark, newest first.
 SearchQuery reconciliationLines(const AccountsFilter& f);
-// Sets the mark of one movement row.
-void setReconciled(const QSqlDatabase& db, qint64 movementId, bool on);
 // Suppliers not stopped; a non-empty text must occur in the code, name, short name or phone.
 SearchQuery supplierSearch(const QString& text);
 // The payment-journal rows that paid a document.

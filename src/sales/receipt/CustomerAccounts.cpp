@@ -1,57 +1,13 @@
 #include "sales/receipt/CustomerAccounts.h"
 
 #include "core/ledger/CustomerDocs.h"
-#include "platform/DateText.h"
 #include "platform/Db.h"
 
 namespace receipt {
 
 namespace {
 
-// " and ..." conditions with their values appended to args (":v<n>" by position).
-class Where {
-public:
-    explicit Where(QVariantList& args) : m_args(args) {}
-    Where& add(const QString& condition, const QVariantList& values)
-    {
-        QString c = condition;
-        for (int i = int(values.size()) - 1; i >= 0; --i)
-            c.replace(QStringLiteral("?%1").arg(i), QStringLiteral(":v%1").arg(m_args.size() + i));
-        m_args << values;
-        m_text += QStringLiteral(" and ") + c;
-        return *this;
-    }
-    Where& dates(const AccountsFilter& f, const QString& column)
-    {
-        return add(QStringLiteral("%1>=?0 and %1<?1").arg(column),
-                   {datetext::toText(f.from), datetext::rangeEnd(datetext::toText(f.to))});
-    }
-    Where& customer(const AccountsFilter& f, const QString& column)
-    {
-        return f.customerName.trimmed().isEmpty() ? *this : add(column + QStringLiteral("=?0"), {f.customerName.trimmed()});
-    }
-    Where& handler(const AccountsFilter& f, const QString& column)
-    {
-        return f.handler.isEmpty() ? *this : add(column + QStringLiteral("=?0"), {f.handler});
-    }
-    Where& types(const AccountsFilter& f, const QString& column)
-    {
-        if (f.customerTypes.isEmpty())
-            return *this;
-        QStringList marks;
-        QVariantList values;
-        for (int i = 0; i < f.customerTypes.size(); ++i) {
-            marks << QStringLiteral("?%1").arg(i);
-            values << f.customerTypes.at(i);
-        }
-        return add(column + QStringLiteral(" in (") + marks.join(u',') + u')', values);
-    }
-    const QString& text() const { return m_text; }
-
-private:
-    QVariantList& m_args;
-    QString m_text;
-};
+using settle::Where;
 
 QString owed(const QString& prefix = QStringLiteral("c.")) { return QStringLiteral("round(%1,4)").arg(ledger::customerOutstandingSql(prefix)); }
 
@@ -61,7 +17,7 @@ SearchQuery customerSummary(const AccountsFilter& f)
 {
     SearchQuery s;
     Where w(s.args);
-    w.customer(f, QStringLiteral("c.C_Name")).handler(f, QStringLiteral("c.Personnel_Name")).types(f, QStringLiteral("b.C_Type"));
+    w.counterpart(f, QStringLiteral("c.C_Name")).handler(f, QStringLiteral("c.Personnel_Name")).types(f, QStringLiteral("b.C_Type"));
     if (!f.allAccounts)
         w.dates(f, QStringLiteral("c.Date_Time"));
     const QString o = owed();
@@ -72,7 +28,7 @@ SearchQuery customerSummary(const AccountsFilter& f)
                            "round(total(%1)+total(c.YFK_JE),4) je "
                            "from PJ_CK c join CustomerBasic b on b.C_ID=c.C_id where 1%2 group by c.C_id,c.C_Name)%3 "
                            "order by C_id")
-                .arg(o, w.text(), f.owingCustomers ? QStringLiteral(" where je>0") : QString());
+                .arg(o, w.text(), f.owingCounterparts ? QStringLiteral(" where je>0") : QString());
     return s;
 }
 
@@ -104,7 +60,7 @@ SearchQuery documentLedger(const AccountsFilter& f, int kind)
         else
             w.dates(f, QStringLiteral("c.Date_Time"));
     }
-    w.customer(f, QStringLiteral("c.C_Name")).handler(f, QStringLiteral("c.Personnel_Name"));
+    w.counterpart(f, QStringLiteral("c.C_Name")).handler(f, QStringLiteral("c.Personnel_Name"));
     s.sql = QStringLiteral("select c.id,c.Date_Time,c.sm Sm,c.Personnel_Name,c.YS_je,c.SS_je,c.YH_je,c.YFK_JE yfk_je,%1 qk,"
                            "c.HK_Date_Time,c.bz BZ,c.Dj_zt,c.C_id,c.C_Name from PJ_CK c join CustomerBasic b on b.C_ID=c.C_id "
                            "where 1%2 order by c.Date_Time desc,c.id desc")
@@ -127,10 +83,7 @@ SearchQuery documentList(const AccountsFilter& f)
 {
     SearchQuery s;
     Where w(s.args);
-    w.dates(f, QStringLiteral("c.Date_Time"))
-        .customer(f, QStringLiteral("c.C_Name"))
-        .handler(f, QStringLiteral("c.Personnel_Name"))
-        .types(f, QStringLiteral("b.C_Type"));
+    w.period(f, QStringLiteral("c."), QStringLiteral("C_Name")).types(f, QStringLiteral("b.C_Type"));
     s.sql = QStringLiteral("select c.id ID,c.Date_Time,c.C_Name,c.Personnel_Name,c.SS ss,c.YH yh,c.Settlement,c.Dj_zt,c.C_id "
                            "from PJ_CK c join CustomerBasic b on b.C_ID=c.C_id where 1%1 order by c.Date_Time desc,c.id desc")
                 .arg(w.text());
@@ -141,10 +94,10 @@ SearchQuery reconciliationLines(const AccountsFilter& f)
 {
     SearchQuery s;
     Where w(s.args);
-    w.dates(f, QStringLiteral("s.Date_Time")).customer(f, QStringLiteral("s.DW_Name")).handler(f, QStringLiteral("s.Personnel_Name"));
+    w.period(f, QStringLiteral("s."), QStringLiteral("DW_Name"));
     // The same filters twice: their values are bound once per branch.
     Where w2(s.args);
-    w2.dates(f, QStringLiteral("s.Date_Time")).customer(f, QStringLiteral("s.DW_Name")).handler(f, QStringLiteral("s.Personnel_Name"));
+    w2.period(f, QStringLiteral("s."), QStringLiteral("DW_Name"));
     s.sql = QStringLiteral("select * from (select s.Auto_ID,s.id,s.Date_Time,s.DW_Name,s.Ztsm,s.P_ID,p.P_Name,s.Dj dj,s.Sl sl,"
                            "round(s.Dj*s.Sl,4) zje,s.Compare_ZW,s.Zt,s.DW_ID from StockChange s join PartBasic p on p.P_ID=s.P_ID "
                            "where s.Zt in (4,5)%1 union all select s.Auto_ID,s.id,s.Date_Time,s.DW_Name,s.Ztsm,s.P_ID,r.R_Name,"
@@ -152,11 +105,6 @@ SearchQuery reconciliationLines(const AccountsFilter& f)
                            "on r.R_ID=s.P_ID where s.Zt=6%2) order by Date_Time desc,Auto_ID desc")
                 .arg(w.text(), w2.text());
     return s;
-}
-
-void setReconciled(const QSqlDatabase& db, qint64 movementId, bool on)
-{
-    db::exec(db, QStringLiteral("update StockChange set Compare_ZW=:v0 where Auto_ID=:v1"), {on ? 1 : 0, movementId});
 }
 
 SearchQuery customerSearch(const QString& text)

@@ -1,25 +1,16 @@
 #pragma once
 // The lists of the customer accounts window and of a document's receipt history: statements
-// with their bound values. Only the reconciliation mark writes. No widgets.
+// with their bound values. No widgets.
 #include "docservices/print/PrintData.h"
-#include "masterdata/RegisterCommon.h"
+#include "docservices/settle/Accounts.h"
 
-#include <QDate>
 #include <optional>
 
 namespace receipt {
 
-using masterdata::SearchQuery;
-
-struct AccountsFilter {
-    QDate from, to;           // both days included
-    QString customerName;     // empty: every customer
-    QString handler;          // empty: every handler
-    QStringList customerTypes; // empty: every type
-    bool allAccounts = false;  // the summary and the customer's documents ignore the dates
-    bool owingCustomers = false; // the summary keeps customers whose je is above 0
-    bool owingDocuments = false; // the ledger keeps open documents of any date
-};
+using settle::AccountsFilter;
+using settle::SearchQuery;
+using settle::setReconciled;
 
 // Per customer: C_id, C_Name, YS, SS, YH, yfk, qk, t_yf, je.
 SearchQuery customerSummary(const AccountsFilter& f);
@@ -35,7 +26,6 @@ SearchQuery documentLines(const QString& docNo);
 SearchQuery documentList(const AccountsFilter& f);
 // Sale and return lines, then repair-order lines, with their reconciliation mark, newest first.
 SearchQuery reconciliationLines(const AccountsFilter& f);
-void setReconciled(const QSqlDatabase& db, qint64 movementId, bool on);
 // Customers not stopped; a non-empty text must occur in the code, name, short name or plate.
 SearchQuery customerSearch(const QString& text);
 // The payment-journal rows booked against a document, with the kind (Dj_zt) of each paying

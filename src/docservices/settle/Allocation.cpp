@@ -1,20 +1,14 @@
-#include "sales/receipt/ReceiptAllocation.h"
-
-#include "core/ledger/CustomerDocs.h"
+#include "docservices/settle/Allocation.h"
 
 #include <algorithm>
 
-namespace receipt {
+namespace settle {
 
-Money AllocationRow::owed() const
-{
-    return ledger::customerOutstanding(doc.receivable, doc.received, doc.discount, doc.prepayment);
-}
+Money outstanding(const OpenDocument& d) { return d.due - d.settled - d.discount - d.prepayment; }
 
-Money AllocationRow::owedAfter() const
-{
-    return ledger::customerOutstanding(doc.receivable, tentativeReceived, tentativeDiscount, doc.prepayment);
-}
+Money AllocationRow::owed() const { return outstanding(doc); }
+
+Money AllocationRow::owedAfter() const { return doc.due - tentativeSettled - tentativeDiscount - doc.prepayment; }
 
 void Allocation::load(QList<OpenDocument> documents)
 {
@@ -24,7 +18,7 @@ void Allocation::load(QList<OpenDocument> documents)
     m_rows.clear();
     for (OpenDocument& d : documents) {
         AllocationRow row;
-        row.tentativeReceived = d.received;
+        row.tentativeSettled = d.settled;
         row.tentativeDiscount = d.discount;
         row.doc = std::move(d);
         m_rows << row;
@@ -56,7 +50,7 @@ void Allocation::give(AllocationRow& row)
     else
         discount = owed;
     row.tentativeDiscount += discount;
-    row.tentativeReceived += cash;
+    row.tentativeSettled += cash;
     m_discountLeft -= discount;
     m_cashLeft -= cash;
 }
@@ -65,7 +59,7 @@ void Allocation::resetCash()
 {
     m_cashLeft = m_cash;
     for (AllocationRow& row : m_rows)
-        row.tentativeReceived = row.doc.received;
+        row.tentativeSettled = row.doc.settled;
 }
 
 void Allocation::resetDiscount()
@@ -111,7 +105,7 @@ void Allocation::tick(int index, bool on)
     m_discountLeft += row.discountGiven();
     m_cashLeft += row.cashGiven();
     row.tentativeDiscount = row.doc.discount;
-    row.tentativeReceived = row.doc.received;
+    row.tentativeSettled = row.doc.settled;
 }
 
 void Allocation::tickAll(bool on)
@@ -168,4 +162,4 @@ QList<JournalLine> Allocation::journal() const
     return lines;
 }
 
-} // namespace receipt
+} // namespace settle

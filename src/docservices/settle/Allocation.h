@@ -1,28 +1,27 @@
 #pragma once
-// The allocation of a customer receipt over the customer's open sales and repair orders, held
-// in memory while the receipt is prepared (nothing is written before posting). The documents
-// are kept in a fixed order, date then number. On each document the discount goes first, then
-// the cash, and no document receives more than it still owes; what is not allocated stays as
-// the customer's prepayment.
+// The allocation of a payment or receipt over the counterpart's open documents, held in memory
+// while it is prepared (nothing is written before posting). The documents are kept in a fixed
+// order, date then number. On each document the discount goes first, then the cash, and no
+// document receives more than it still owes; what is not allocated stays as a prepayment.
 #include "platform/Money.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-namespace receipt {
+namespace settle {
 
 using money::Money;
 
-// A sale (kind 1) or repair order (kind 4) of the customer with an outstanding amount, as stored.
+// A document of the counterpart with an outstanding amount, as stored.
 struct OpenDocument {
     QString id;
     QString dateTime;
-    Money receivable; // YS_je
-    Money received;   // SS_je
+    Money due;        // YF_je / YS_je
+    Money settled;    // SF_je / SS_je
     Money discount;   // YH_je
     Money prepayment; // YFK_JE
-    int kind = 1;     // Dj_zt
+    int kind = 1;     // dj_zt / Dj_zt
     QString warehouse;
     QString invoiceNo;
     QString handler;
@@ -30,21 +29,24 @@ struct OpenDocument {
     QString remark;
 };
 
+// due − settled − discount − prepayment deducted, the one definition on both sides.
+Money outstanding(const OpenDocument& d);
+
 struct AllocationRow {
     OpenDocument doc;
-    Money tentativeReceived; // T_SS_je: received including what this receipt adds
+    Money tentativeSettled;  // T_SF_je / T_SS_je: settled including what this document adds
     Money tentativeDiscount; // T_YH_je
     bool ticked = false;     // fk_zt
 
-    // What the document owes before this receipt (qk) and after it (T_QK_je).
+    // What the document owes before this payment (qk) and after it (T_QK_je).
     Money owed() const;
     Money owedAfter() const;
-    Money cashGiven() const { return tentativeReceived - doc.received; }
+    Money cashGiven() const { return tentativeSettled - doc.settled; }
     Money discountGiven() const { return tentativeDiscount - doc.discount; }
     bool changed() const { return !cashGiven().isZero() || !discountGiven().isZero(); }
 };
 
-// A payment-journal line of the allocation: to a document, or the unallocated remainder.
+// A journal line of the allocation: to a document, or the unallocated remainder.
 struct JournalLine {
     QString documentId; // empty: the remainder
     Money cash;
@@ -60,8 +62,8 @@ public:
     const QList<AllocationRow>& rows() const { return m_rows; }
     int indexOf(const QString& documentId) const;
 
-    // The amount received or the discount as entered: that amount is allocated afresh over the
-    // ticked documents in list order; what the other amount holds stays where it is.
+    // The cash or the discount as entered: that amount is allocated afresh over the ticked
+    // documents in list order; what the other amount holds stays where it is.
     void setCash(Money cash);
     void setDiscount(Money discount);
     Money cash() const { return m_cash; }
@@ -79,7 +81,7 @@ public:
     Money cashLeft() const { return m_cashLeft; }
     Money discountLeft() const { return m_discountLeft; }
     int tickedCount() const;
-    // Sum of what the ticked documents owe before this receipt.
+    // Sum of what the ticked documents owe before this allocation.
     Money tickedTotal() const;
     QStringList tickedIds() const;
 
@@ -96,4 +98,4 @@ private:
     Money m_cash, m_discount, m_cashLeft, m_discountLeft;
 };
 
-} // namespace receipt
+} // namespace settle

@@ -1,0 +1,442 @@
+#include "docservices/settle/AccountsWindow.h"
+
+#include "core/DataModule.h"
+#include "core/Rights.h"
+#include "customers/SmsService.h"
+#include "platform/Db.h"
+#include "platform/forms/FormKit.h"
+#include "platform/grid/DataGrid.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <memory>
+
+using namespace formkit;
+
+namespace settle {
+
+namespace {
+
+const QString kAllHandlers = QStringLiteral("所有员工");
+
+void load(grid::DataGrid* g, const SearchQuery& q)
+{
+    g->clearFilters();
+    g->setQuery(DM()->ADOConnection1(), q.sql, q.args);
+    if (g->rowCount() > 0)
+        g->setCurrentRow(0);
+}
+
+} // namespace
+
+grid::Column moneyColumn(const char* field, const char* title)
+{
+    return grid::Column(QString::fromUtf8(field), QString::fromUtf8(title), 2).withWidth(80).footerSum();
+}
+
+QList<grid::Column> settledColumns(const QString& nameField, const QString& nameCaption, const char* settledField)
+{
+    using grid::Column;
+    return {Column(QStringLiteral("ID"), QStringLiteral("单据号")).withWidth(140),
+            Column(QStringLiteral("Date_Time"), QStringLiteral("日期")).withWidth(130).footerCount(),
+            Column(nameField, nameCaption).withWidth(180), Column(QStringLiteral("Personnel_Name"), QStringLiteral("经办人")).withWidth(70),
+            moneyColumn(settledField, "付款金额"), moneyColumn("yh", "优惠金额"),
+            Column(QStringLiteral("Settlement"), QStringLiteral("付款方式")).withWidth(80)};
+}
+
+QList<grid::Column> reconciliationColumns(const QString& nameCaption, const QString& priceCaption, const QString& quantityCaption)
+{
+    using grid::Column;
+    return {Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(140),
+            Column(QStringLiteral("Date_Time"), QStringLiteral("日期")).withWidth(130).footerCount(),
+            Column(QStringLiteral("DW_Name"), nameCaption).withWidth(150),
+            Column(QStringLiteral("Ztsm"), QStringLiteral("单据类型")).withWidth(70),
+            Column(QStringLiteral("P_ID"), QStringLiteral("配件编码")).withWidth(100),
+            Column(QStringLiteral("P_Name"), QStringLiteral("配件名称")).withWidth(150),
+            Column(QStringLiteral("dj"), priceCaption, 2).withWidth(70),
+            Column(QStringLiteral("sl"), quantityCaption, 2).withWidth(70).footerSum(),
+            moneyColumn("zje", "总金额"),
+            Column(QStringLiteral("Compare_ZW"), QStringLiteral("对账标记")).withWidth(60).asCheckBox()};
+}
+
+bool hasCurrent(const grid::DataGrid* g) { return g->rowCount() > 0 && g->currentRow() >= 0; }
+
+AccountsWindow::AccountsWindow(WindowSide side, QWidget* parent) : QWidget(parent), m_side(std::move(side))
+{
+    setObjectName(m_side.section);
+    setWindowTitle(m_side.verb + QStringLiteral("款账务"));
+
+    DateTimePicker1 = dateEdit(this, QStringLiteral("DateTimePicker1"));
+    DateTimePicker2 = dateEdit(this, QStringLiteral("DateTimePicker2"));
+    SpeedButton1 = toolButton(this, QStringLiteral("SpeedButton1"), QStringLiteral("…"));
+    SpeedButton1->setToolTip(QStringLiteral("更多查询"));
+    SpeedButton1->setPopupMode(QToolButton::InstantPopup);
+    auto* periods = new QMenu(SpeedButton1);
+    for (const QString& p : {QStringLiteral("今天"), QStringLiteral("昨天"), QStringLiteral("本周"), QStringLiteral("本月"),
+                             QStringLiteral("本年"), QStringLiteral("所有")})
+        periods->addAction(p, this, [this, p] { quickPeriod(p); });
+    SpeedButton1->setMenu(periods);
+    AdvComboBox4 = combo(this, QStringLiteral("AdvComboBox4"));
+    AdvComboBox4->addItem(kAllHandlers);
+    {
+        QSqlQuery q = db::exec(DM()->ADOConnection1(), QStringLiteral("select Personnel_Name from PersonnelBasic "
+                                                                      "where coalesce(Personnel_Stop,0)=0 order by Personnel_id"));
+        while (q.next())
+            AdvComboBox4->addItem(q.value(0).toString());
+    }
+    BitBtn1 = button(this, QStringLiteral("BitBtn1"), QStringLiteral("查询"));
+    SpeedButton10 = toolButton(this, QStringLiteral("SpeedButton10"), QStringLiteral("导出"));
+    SpeedButton12 = toolButton(this, QStringLiteral("SpeedButton12"), QStringLiteral("打印"));
+    SpeedButton13 = toolButton(this, QStringLiteral("SpeedButton13"), kExit);
+    SpeedButton3 = toolButton(this, QStringLiteral("SpeedButton3"), QStringLiteral("查看单据"));
+    SpeedButton2 = toolButton(this, QStringLiteral("SpeedButton2"), m_side.verb + QStringLiteral("款"));
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+
+    // The counterpart drop-down under the name box; the window gives its columns and size.
+    Panel8 = new QFrame(this);
+    Panel8->setObjectName(QStringLiteral("Panel8"));
+    Panel8->setFrameShape(QFrame::Box);
+    DBGridEh7 = new grid::DataGrid(QStringLiteral("DBGridEh7"), Panel8);
+    Button1 = button(Panel8, QStringLiteral("Button1"), QStringLiteral("选中"));
+    Button2 = button(Panel8, QStringLiteral("Button2"), QStringLiteral("取消"));
+    auto* pv = new QVBoxLayout(Panel8);
+    pv->addWidget(DBGridEh7, 1);
+    pv->addLayout(buttonRow({Button1, Button2}));
+    Panel8->hide();
+}
+
+void AccountsWindow::finish(QLineEdit* nameBox, QToolButton* nameButton)
+{
+    m_nameBox = nameBox;
+    m_nameButton = nameButton;
+    for (grid::DataGrid* g : {DBGridEh1, DBGridEh2, DBGridEh4, DBGridEh3})
+        g->setFilterRowVisible(true);
+
+    // Pop-up menus.
+    const auto common = [this](grid::DataGrid* g) {
+        QMenu* m = g->popupMenu();
+        m->addAction(QStringLiteral("导    出"), this, &AccountsWindow::exportPage);
+        m->addAction(QStringLiteral("打    印"), this, &AccountsWindow::printPage);
+        return m;
+    };
+    QMenu* m1 = common(DBGridEh1);
+    m1->addAction(QStringLiteral("查看单据"))->setEnabled(false);
+    m1->addAction(m_side.jumpCaptions.value(0), this, [this] { jumpToPage(1); });
+    m1->addAction(m_side.jumpCaptions.value(1), this, [this] { jumpToPage(2); });
+    QMenu* ledgerMenu = common(DBGridEh2);
+    ledgerMenu->addAction(QStringLiteral("查看单据"), this, &AccountsWindow::SpeedButton3Click);
+    QAction* history = ledgerMenu->addAction(m_side.verb + QStringLiteral("款过程"), this, &AccountsWindow::showHistory);
+    history->setObjectName(m_side.historyName);
+    QMenu* filterMenu = ledgerMenu->addMenu(QStringLiteral("单据过滤"));
+    for (const auto& [caption, kind] : m_side.ledgerKinds)
+        filterMenu->addAction(caption, this, [this, kind = kind] { filterLedger(kind); });
+    connect(ledgerMenu, &QMenu::aboutToShow, this, [this, history] {
+        history->setEnabled(hasCurrent(DBGridEh2) && DBGridEh2->currentValue(QStringLiteral("Dj_zt")).toInt() != 3);
+    });
+    common(DBGridEh4)->addAction(QStringLiteral("查看单据"), this, &AccountsWindow::SpeedButton3Click);
+    common(DBGridEh3)->addAction(QStringLiteral("查看单据"), this, &AccountsWindow::SpeedButton3Click);
+
+    connect(BitBtn1, &QPushButton::clicked, this, &AccountsWindow::BitBtn1Click);
+    connect(CheckBox1, &QCheckBox::clicked, this, &AccountsWindow::BitBtn1Click);
+    connect(AdvComboBox4, &QComboBox::activated, this, &AccountsWindow::BitBtn1Click);
+    enterMovesTo(AdvComboBox4, m_nameBox);
+    connect(SpeedButton10, &QToolButton::clicked, this, &AccountsWindow::exportPage);
+    connect(SpeedButton12, &QToolButton::clicked, this, &AccountsWindow::printPage);
+    connect(SpeedButton13, &QToolButton::clicked, this, &QWidget::close);
+    connect(SpeedButton3, &QToolButton::clicked, this, &AccountsWindow::SpeedButton3Click);
+    connect(SpeedButton2, &QToolButton::clicked, this, &AccountsWindow::SpeedButton2Click);
+    connect(m_nameButton, &QToolButton::clicked, this, [this] { listCounterparts({}); });
+    connect(Button1, &QPushButton::clicked, this, &AccountsWindow::chooseCounterpart);
+    connect(Button2, &QPushButton::clicked, Panel8, &QWidget::hide);
+    connect(DBGridEh7->view(), &QTableView::doubleClicked, this, &AccountsWindow::chooseCounterpart);
+    connect(DBGridEh1->view(), &QTableView::doubleClicked, this, [this] { jumpToPage(1); });
+    for (grid::DataGrid* g : {DBGridEh2, DBGridEh4})
+        connect(g->view(), &QTableView::doubleClicked, this, &AccountsWindow::SpeedButton3Click);
+    connect(DBGridEh3->view(), &QTableView::clicked, this, [this](const QModelIndex& index) {
+        if (index.column() == DBGridEh3->columnIndex(QStringLiteral("Compare_ZW")))
+            toggleReconciled();
+    });
+    connect(DBGridEh3->view(), &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.column() != DBGridEh3->columnIndex(QStringLiteral("Compare_ZW")))
+            SpeedButton3Click();
+    });
+    connect(DBGridEh1->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &AccountsWindow::showCounterpartDetail);
+    connect(DBGridEh2->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &AccountsWindow::showDocumentDetail);
+    m_nameBox->installEventFilter(this);
+    DBGridEh7->view()->installEventFilter(this);
+
+    for (grid::DataGrid* g : layoutGrids())
+        g->restoreLayout(m_side.section);
+    BitBtn1Click();
+}
+
+QList<grid::DataGrid*> AccountsWindow::layoutGrids() const
+{
+    return {DBGridEh1, DBGridEh2, DBGridEh3, DBGridEh4, DBGridEh5, DBGridEh6};
+}
+
+grid::DataGrid* AccountsWindow::gridPage(int n, const QString& title, const QString& gridName, const QList<grid::Column>& columns)
+{
+    auto* page = new QWidget(PageControl1);
+    page->setObjectName(QStringLiteral("TabSheet%1").arg(n));
+    auto* g = new grid::DataGrid(gridName, page);
+    g->setColumns(columns);
+    (new QVBoxLayout(page))->addWidget(g);
+    PageControl1->addTab(page, title);
+    return g;
+}
+
+QString AccountsWindow::handler() const
+{
+    return AdvComboBox4->currentText() == kAllHandlers ? QString() : AdvComboBox4->currentText();
+}
+
+void AccountsWindow::BitBtn1Click()
+{
+    WaitCursor wait;
+    const AccountsFilter f = filter();
+    load(DBGridEh1, m_side.queries.summary(f));
+    load(DBGridEh2, m_side.queries.ledger(f, 0));
+    load(DBGridEh4, m_side.queries.list(f));
+    load(DBGridEh3, m_side.queries.reconciliation(f));
+    showCounterpartDetail();
+    showDocumentDetail();
+}
+
+void AccountsWindow::quickPeriod(const QString& which)
+{
+    const auto [from, to] = customers::logRange(customers::logRangeNamed(which), QDate::currentDate());
+    DateTimePicker1->setDate(from);
+    DateTimePicker2->setDate(to);
+    BitBtn1Click();
+}
+
+void AccountsWindow::filterLedger(int kind)
+{
+    if (kind == 0 && m_side.kindZeroRereads) {
+        BitBtn1Click();
+        return;
+    }
+    WaitCursor wait;
+    load(DBGridEh2, m_side.queries.ledger(filter(), kind));
+    showDocumentDetail();
+}
+
+void AccountsWindow::showCounterpartDetail()
+{
+    if (!hasCurrent(DBGridEh1)) {
+        Label5->clear();
+        const SearchQuery none = m_side.queries.documents(filter(), {});
+        DBGridEh5->setQuery(DM()->ADOConnection1(), none.sql, none.args);
+        return;
+    }
+    WaitCursor wait;
+    const AccountsFilter f = filter();
+    QString caption = DBGridEh1->currentValue(m_side.nameField).toString();
+    if (m_side.detailWithPeriod)
+        caption += QStringLiteral("  查询时间：")
+                   + (f.allAccounts ? QStringLiteral("所有时间")
+                                    : QLocale().toString(f.from, QLocale::ShortFormat) + QStringLiteral("至")
+                                          + QLocale().toString(f.to, QLocale::ShortFormat));
+    Label5->setText(caption);
+    const SearchQuery q = m_side.queries.documents(f, DBGridEh1->currentValue(m_side.idField).toString());
+    DBGridEh5->setQuery(DM()->ADOConnection1(), q.sql, q.args);
+}
+
+void AccountsWindow::showDocumentDetail()
+{
+    const bool lines = hasCurrent(DBGridEh2) && DBGridEh2->currentValue(QStringLiteral("Dj_zt")).toInt() != 3;
+    Label6->setText(hasCurrent(DBGridEh2) ? DBGridEh2->currentValue(QStringLiteral("id")).toString() : QString());
+    if (!lines) {
+        const SearchQuery none = m_side.queries.lines({});
+        DBGridEh6->setQuery(DM()->ADOConnection1(), none.sql, none.args);
+        return;
+    }
+    WaitCursor wait;
+    const SearchQuery q = m_side.queries.lines(DBGridEh2->currentValue(QStringLiteral("id")).toString());
+    DBGridEh6->setQuery(DM()->ADOConnection1(), q.sql, q.args);
+}
+
+void AccountsWindow::jumpToPage(int page)
+{
+    if (!hasCurrent(DBGridEh1))
+        return;
+    m_nameBox->setText(DBGridEh1->currentValue(m_side.nameField).toString());
+    PageControl1->setCurrentIndex(page);
+    BitBtn1Click();
+}
+
+grid::DataGrid* AccountsWindow::activeGrid() const
+{
+    switch (PageControl1->currentIndex()) {
+    case 0:
+        return DBGridEh1;
+    case 1:
+        return DBGridEh2;
+    case 2:
+        return DBGridEh4;
+    default:
+        return DBGridEh3;
+    }
+}
+
+void AccountsWindow::SpeedButton3Click()
+{
+    grid::DataGrid* g = activeGrid();
+    if (g == DBGridEh1 || !hasCurrent(g))
+        return;
+    viewDocument(g);
+}
+
+void AccountsWindow::SpeedButton2Click()
+{
+    if (!rights::check(m_side.rightSlot, 7, this))
+        return;
+    grid::DataGrid* g = activeGrid();
+    if (!hasCurrent(g))
+        return;
+    const QString id = g->currentValue(g == DBGridEh3 ? QStringLiteral("DW_ID") : m_side.idField).toString();
+    const std::unique_ptr<SettleDialog> dialog(m_side.newDialog(this));
+    dialog->setCounterpart(id);
+    if (dialog->exec() == QDialog::Accepted)
+        BitBtn1Click();
+}
+
+void AccountsWindow::showHistory()
+{
+    if (!hasCurrent(DBGridEh2) || DBGridEh2->currentValue(QStringLiteral("Dj_zt")).toInt() == 3)
+        return;
+    const std::unique_ptr<HistoryDialog> dialog(m_side.newHistory(this));
+    dialog->setDocument(DBGridEh2->currentValue(QStringLiteral("id")).toString());
+    dialog->exec();
+}
+
+void AccountsWindow::readReconciliation(qint64 keepId)
+{
+    load(DBGridEh3, m_side.queries.reconciliation(filter()));
+    for (int r = 0; r < DBGridEh3->rowCount(); ++r)
+        if (DBGridEh3->value(r, QStringLiteral("Auto_ID")).toLongLong() == keepId) {
+            DBGridEh3->setCurrentRow(r);
+            return;
+        }
+}
+
+void AccountsWindow::toggleReconciled()
+{
+    if (!hasCurrent(DBGridEh3))
+        return;
+    WaitCursor wait;
+    const qint64 id = DBGridEh3->currentValue(QStringLiteral("Auto_ID")).toLongLong();
+    setReconciled(DM()->ADOConnection1(), id, DBGridEh3->currentValue(QStringLiteral("Compare_ZW")).toInt() == 0);
+    readReconciliation(id);
+}
+
+void AccountsWindow::exportPage() { activeGrid()->exportInteractive(); }
+
+void AccountsWindow::printPage() { activeGrid()->printPreview({m_side.printTitles.value(PageControl1->currentIndex())}); }
+
+void AccountsWindow::listCounterparts(const QString& text)
+{
+    const SearchQuery q = m_side.queries.search(text);
+    DBGridEh7->setQuery(DM()->ADOConnection1(), q.sql, q.args);
+    if (DBGridEh7->rowCount() > 0)
+        DBGridEh7->setCurrentRow(0);
+    Panel8->move(m_nameBox->mapTo(this, QPoint(0, m_nameBox->height())));
+    Panel8->raise();
+    Panel8->show();
+}
+
+void AccountsWindow::counterpartEnter()
+{
+    const QString text = m_nameBox->text().trimmed();
+    if (!Panel8->isVisible() && text.isEmpty()) {
+        BitBtn1Click();
+        return;
+    }
+    const SearchQuery q = m_side.queries.search(text);
+    DBGridEh7->setQuery(DM()->ADOConnection1(), q.sql, q.args);
+    if (DBGridEh7->rowCount() > 0)
+        DBGridEh7->setCurrentRow(0);
+    if (DBGridEh7->rowCount() == 1) {
+        chooseCounterpart();
+        return;
+    }
+    if (Panel8->isVisible()) {
+        if (DBGridEh7->rowCount() > 1)
+            DBGridEh7->view()->setFocus();
+        return;
+    }
+    listCounterparts(text);
+}
+
+void AccountsWindow::chooseCounterpart()
+{
+    if (!hasCurrent(DBGridEh7))
+        return;
+    m_nameBox->setText(DBGridEh7->currentValue(m_side.pickNameField).toString());
+    Panel8->hide();
+    BitBtn1Click();
+    m_nameBox->setFocus();
+}
+
+bool AccountsWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (watched == m_nameBox) {
+        if (enter) {
+            counterpartEnter();
+            return true;
+        }
+        if ((key == Qt::Key_Up || key == Qt::Key_Down) && Panel8->isVisible() && DBGridEh7->rowCount() > 0) {
+            const int r = std::clamp(DBGridEh7->currentRow() + (key == Qt::Key_Up ? -1 : 1), 0, DBGridEh7->rowCount() - 1);
+            DBGridEh7->setCurrentRow(r);
+            return true;
+        }
+    } else if (watched == DBGridEh7->view() && enter) {
+        chooseCounterpart();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void AccountsWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void AccountsWindow::closeEvent(QCloseEvent* event)
+{
+    try {
+        for (grid::DataGrid* g : layoutGrids())
+            g->saveLayout(m_side.section);
+    } catch (const std::exception&) {
+        // a layout that cannot be written does not keep the window open
+    }
+    QWidget::closeEvent(event);
+}
+
+} // namespace settle

@@ -1,0 +1,121 @@
+#include "docservices/settle/Posting.h"
+
+#include "core/ledger/Accounts.h"
+#include "core/ledger/Numbering.h"
+#include "platform/Db.h"
+
+namespace settle {
+
+using money::moneyText;
+
+std::optional<Counterpart> findCounterpart(const QSqlDatabase& db, const Side& side, const QString& id)
+{
+    if (id.isEmpty())
+        return std::nullopt;
+    QSqlQuery& q = db::execCached(db, side.findSql, {id});
+    std::optional<Counterpart> c;
+    if (q.next())
+        c = Counterpart{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
+    q.finish();
+    return c;
+}
+
+Totals counterpartTotals(const QSqlDatabase& db, const Side& side, const QString& id)
+{
+    QSqlQuery q = db::exec(db, side.totalsSql, {id});
+    Totals t;
+    if (q.next())
+        t = {Money::fromVariant(q.value(0)), Money::fromVariant(q.value(1)), Money::fromVariant(q.value(2)),
+             Money::fromVariant(q.value(3))};
+    return t;
+}
+
+QList<OpenDocument> openDocuments(const QSqlDatabase& db, const Side& side, const QString& id)
+{
+    QSqlQuery& q = db::execCached(db, side.openSql, {id});
+    QList<OpenDocument> out;
+    while (q.next())
+        out << OpenDocument{q.value(0).toString(),          q.value(1).toString(),          Money::fromVariant(q.value(2)),
+                            Money::fromVariant(q.value(3)), Money::fromVariant(q.value(4)), Money::fromVariant(q.value(5)),
+                            q.value(6).toInt(),             q.value(7).toString(),          q.value(8).toString(),
+                            q.value(9).toString(),          q.value(10).toString(),         q.value(11).toString()};
+    q.finish();
+    return out;
+}
+
+Problem check(const QSqlDatabase& db, const Side& side, const Document& doc)
+{
+    if (doc.counterpartId.isEmpty() || !findCounterpart(db, side, doc.counterpartId))
+        return {Field::Counterpart, side.noCounterpart};
+    if (doc.settlement.trimmed().isEmpty())
+        return {Field::Settlement, QStringLiteral("请选择付款方式！")};
+    if (doc.handler.trimmed().isEmpty())
+        return {Field::Handler, QStringLiteral("请选择经办人！")};
+    if (doc.amount.isNegative())
+        return {Field::Amount, side.amountCaption + QStringLiteral("不能小于0！")};
+    if (doc.discount.isNegative())
+        return {Field::Discount, QStringLiteral("优惠金额不能小于0！")};
+    if (doc.amount.isZero() && doc.discount.isZero())
+        return {Field::Amount, QStringLiteral("付款金额与优惠金额不能同时为零！")};
+    return {};
+}
+
+Posted post(const ledger::Context& ctx, const Side& side, const Document& doc)
+{
+    const QSqlDatabase& db = ctx.db;
+    db::Transaction tx(db);
+    if (const Problem p = check(db, side, doc); !p.ok())
+        throw Refused(p.message);
+
+    Posted out;
+    out.counterpartName = findCounterpart(db, side, doc.counterpartId)->name;
+    out.number = ledger::claimStampNumber(ctx, side.prefix);
+    out.dateTime = doc.date.toString(QStringLiteral("yyyy-MM-dd")) + u' ' + ctx.now().toString(QStringLiteral("hh:mm:ss"));
+
+    // The allocation as it stands in the books now, over the ticked documents in list order.
+    Allocation& a = out.allocation;
+    a.load(openDocuments(db, side, doc.counterpartId));
+    for (const QString& id : doc.ticked) {
+        const int row = a.indexOf(id);
+        if (row < 0)
+            throw Refused(QStringLiteral("单据%1已没有欠款，请重新选择单据！").arg(id));
+        a.tick(row, true);
+    }
+    a.setAmounts(doc.amount, doc.discount);
+
+    const auto journalRow = [&](const QString& to, Money cash, Money discount) {
+        side.writeJournal(ctx, {out.number, to, out.dateTime, doc.counterpartId, out.counterpartName, doc.handler,
+                                doc.settlement, cash, discount});
+    };
+
+    QString allocatedTo;
+    for (const AllocationRow& r : a.rows()) {
+        if (!r.ticked)
+            continue;
+        if (r.changed())
+            journalRow(r.doc.id, r.cashGiven(), r.discountGiven());
+        allocatedTo += r.doc.id + u';';
+    }
+    for (const AllocationRow& r : a.rows())
+        if (r.ticked)
+            db::writeCached(db, side.settleSql, {r.tentativeSettled.toDb(), r.tentativeDiscount.toDb(), r.doc.id});
+
+    const QString sm = side.smHead + doc.settlement + side.smTo + out.counterpartName + QStringLiteral("]")
+                       + moneyText(doc.amount) + QStringLiteral("元.分配给：") + allocatedTo;
+    db::writeCached(db, side.headerSql,
+                    {out.number, out.dateTime, doc.counterpartId, out.counterpartName, a.cashLeft().toDb(),
+                     a.discountLeft().toDb(), doc.handler, doc.remark, doc.settlement, doc.amount.toDb(), sm,
+                     doc.discount.toDb(), ctx.operatorName});
+
+    side.changeBalance(ctx, doc.counterpartId, -(doc.amount + doc.discount));
+
+    if (!a.cashLeft().isZero() || !a.discountLeft().isZero())
+        journalRow(out.number, a.cashLeft(), a.discountLeft());
+
+    ledger::writeLog(ctx, QStringLiteral("操作员:") + ctx.operatorName + u';' + side.logKind + side.amountCaption + u':'
+                              + moneyText(doc.amount) + QStringLiteral("优惠金额:") + moneyText(doc.discount));
+    tx.commit();
+    return out;
+}
+
+} // namespace settle
