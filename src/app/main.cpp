@@ -22,6 +22,7 @@
 #include "purchasing/reports/PurchaseReportsRegistration.h"
 #include "purchasing/analysis/AnalysisRegistration.h"
 #include "purchasing/PurchaseRegistration.h"
+#include "sales/SaleRegistration.h"
 #include "sales/factory/FactoryRepairForms.h"
 
 #include <QLabel>
@@ -55,6 +56,7 @@ int main(int argc, char* argv[])
     customers::registerCustomers(registry);
     docservices::registerDocDialogs(registry);
     purchasing::registerPurchasing(registry);
+    sales::registerSales(registry);
     docservices::registerReportDesigner(registry);
     docprint::registerPrintFamily();
     payment::registerPayment(registry);

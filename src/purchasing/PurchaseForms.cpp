@@ -3,10 +3,8 @@
 #include "core/DataModule.h"
 #include "core/LoginState.h"
 #include "core/RightSlots.h"
-#include "docservices/Drafts.h"
 #include "docservices/GoodsPickers.h"
 #include "docservices/PartSearch.h"
-#include "docservices/SavePrompt.h"
 #include "docservices/SupplierPicker.h"
 #include "docservices/WorkLines.h"
 #include "platform/Db.h"
@@ -39,45 +37,18 @@ QString linesSql()
 docentry::Setup setupFor(DocKind kind)
 {
     const bool ret = kind == DocKind::Return;
-    docentry::Setup s;
+    docentry::Setup s = docentry::sideSetup(docentry::Side::Supplier);
     s.objectName = ret ? QStringLiteral("F_P_TH") : QStringLiteral("F_P_Purchase");
     s.title = ret ? QStringLiteral("配件退货") : QStringLiteral("配件入库单");
-    s.counterpartCaption = QStringLiteral("供货商名称：");
-    s.counterpartHint = QStringLiteral("可以输入供货商编号、名称或名称简拼查询");
-    s.pickerHint = QStringLiteral("查找供货商");
-    s.addressName = QStringLiteral("AdvEdit16");
-    s.owingCaption = QStringLiteral("我方欠款：");
-    s.prepaidCaption = QStringLiteral("我方预付：");
-    s.employeeButton = QStringLiteral("SpeedButton11");
-    s.settlementButton = QStringLiteral("SpeedButton12");
-    s.menuButton = QStringLiteral("SpeedButton7");
     s.priceCaption = ret ? QStringLiteral("退价：") : QStringLiteral("进价：");
     s.moneyCaptions = {ret ? QStringLiteral("本单应收金额：") : QStringLiteral("本单应付金额："),
                        ret ? QStringLiteral("本单实收金额：") : QStringLiteral("本单实付金额："), QStringLiteral("本单优惠金额："),
                        QStringLiteral("本单欠款金额：")};
     s.openHint = ret ? QStringLiteral("打开临时保存的单据、采购进货单") : QStringLiteral("打开临时保存的单据");
     s.closeQuestion = ret ? QStringLiteral("有配件正在退货是否确认要退出?") : QStringLiteral("有配件正在入库是否确认要退出?");
-    s.rememberKey = QStringLiteral("GHS");
     s.templateKind = ret ? QStringLiteral("thd") : QStringLiteral("rkd");
-    grid::Column id(QStringLiteral("P_ID"), QStringLiteral("配件编码"));
-    id.footerLabel(QStringLiteral("记录数："));
-    grid::Column name(QStringLiteral("P_Name"), QStringLiteral("配件名称"));
-    name.withWidth(160).footerCount();
-    grid::Column qty(QStringLiteral("sl"), QStringLiteral("数量"), 3);
-    qty.footerSum(3);
-    grid::Column total(QStringLiteral("zje"), QStringLiteral("总金额"), 2);
-    total.footerSum(2);
-    s.columns = {id, name, grid::Column(QStringLiteral("P_Type"), QStringLiteral("规格")),
-                 grid::Column(QStringLiteral("P_Unit"), QStringLiteral("单位")),
-                 grid::Column(QStringLiteral("dj"), QStringLiteral("单价"), 2), qty, total,
-                 grid::Column(QStringLiteral("bz"), QStringLiteral("备注")).withWidth(160)};
-    s.printFields = {QStringLiteral("P_ID"), QStringLiteral("P_Name"), QStringLiteral("dj"), QStringLiteral("sl"), QStringLiteral("zje"),
-                     QStringLiteral("P_Unit"), QStringLiteral("P_Import"), QStringLiteral("bz"), QStringLiteral("P_Type")};
-    s.printSources = s.printFields;
-    s.gridMenu = !ret;
+    s.gridMenu = !ret; // the return's menu only through its button
     s.sheetKind = ret ? 3 : 2;
-    s.counterpartsProperty = QStringLiteral("Suppliers");
-    s.counterpartsSql = QStringLiteral("select Provide_Name from ProvideBasic where coalesce(Provide_Stop,0)=0");
     return s;
 }
 
@@ -142,17 +113,8 @@ PurchaseDoc PurchaseEntry::document() const
 {
     PurchaseDoc d;
     d.kind = m_kind;
-    d.number = number();
-    d.date = DateTimePicker2->date();
+    fillHeader(d);
     d.supplierId = SupplierId;
-    d.warehouse = AdvComboBox1->currentText();
-    d.handler = AdvComboBox2->currentText();
-    d.settlement = AdvComboBox3->currentText();
-    d.invoiceNo = AdvEdit7->text();
-    d.remark = AdvEdit12->text();
-    d.paid = AdvEdit9->value();
-    d.discount = AdvEdit10->value();
-    d.draftId = DraftId;
     d.lines = workRowLines(conn(), number());
     return d;
 }
@@ -171,62 +133,23 @@ void PurchaseEntry::moveLines(const QString& from, const QString& to) { purchasi
 
 void PurchaseEntry::discardLines() { docservices::clearWorkLines(conn(), number()); }
 
-QWidget* PurchaseEntry::focusFor(Problem p) const
-{
-    switch (p) {
-    case Problem::NoLines:
-    case Problem::NegativeQty:
-    case Problem::Shortfall:
-        return DBGridEh1->view();
-    case Problem::NoSupplier:
-        return AdvEdit1;
-    case Problem::NoWarehouse:
-        return AdvComboBox1;
-    case Problem::NoHandler:
-        return AdvComboBox2;
-    case Problem::NoSettlement:
-        return AdvComboBox3;
-    case Problem::NegativePaid:
-    case Problem::NegativeDebt:
-        return AdvEdit9;
-    case Problem::NegativeDiscount:
-        return AdvEdit10;
-    case Problem::None:
-        break;
-    }
-    return nullptr;
-}
-
 docentry::Verdict PurchaseEntry::verify(bool posting)
 {
+    using F = docentry::Field;
     const Check c = check(context(), document(), posting);
-    docentry::Verdict v;
-    if (!c.ok()) {
-        v.refusal = c.text;
-        v.focus = focusFor(c.problem);
-    }
-    v.counterpartName = c.supplierName;
-    v.question = c.question;
-    return v;
+    return verdict<Check, Problem>(c, c.supplierName, {{Problem::NoLines, F::Lines}, {Problem::NegativeQty, F::Lines},
+        {Problem::Shortfall, F::Lines}, {Problem::NoSupplier, F::Counterpart}, {Problem::NoWarehouse, F::Warehouse},
+        {Problem::NoHandler, F::Handler}, {Problem::NoSettlement, F::Settlement}, {Problem::NegativePaid, F::Paid},
+        {Problem::NegativeDebt, F::Paid}, {Problem::NegativeDiscount, F::Discount}});
 }
 
-void PurchaseEntry::fillPrompt(TF_Hint& hint)
+docentry::Amounts PurchaseEntry::amounts() const
 {
     const PurchaseDoc d = document();
-    const bool ret = m_kind == DocKind::Return;
-    hint.AdvEdit1->setValue(d.due());
-    hint.AdvEdit2->setValue(d.paid);
-    hint.AdvEdit3->setValue(d.discount);
-    hint.AdvEdit4->setValue(d.debt());
-    if (ret) {
-        hint.AdvEdit1Label->setText(QStringLiteral("本单应收金额："));
-        hint.AdvEdit2Label->setText(QStringLiteral("本单实收金额："));
-        hint.AdvEdit3Label->setText(QStringLiteral("本单优惠金额："));
-        hint.AdvEdit4Label->setText(QStringLiteral("本单欠款金额："));
-    }
-    if (!rights::granted(rights::U_Purchase, ret ? 10 : 8))
-        hint.onlyDraft();
+    return {d.due(), d.paid, d.discount, d.debt(), Money()};
 }
+
+bool PurchaseEntry::mayPost() const { return rights::granted(rights::U_Purchase, m_kind == DocKind::Return ? 10 : 8); }
 
 void PurchaseEntry::saveDraftNow() { saveDraft(context(), document()); }
 
@@ -234,27 +157,14 @@ QString PurchaseEntry::postNow() { return post(context(), document()).number; }
 
 QString PurchaseEntry::postedKind() const { return m_kind == DocKind::Receipt ? QStringLiteral("RK") : QStringLiteral("CT"); }
 
-QList<QPair<QString, QString>> PurchaseEntry::printVariables(const QString& number) const
+QList<QPair<QString, QString>> PurchaseEntry::printVariables(const QString&) const
 {
     const bool ret = m_kind == DocKind::Return;
-    QList<QPair<QString, QString>> v;
-    const auto var = [&v](const char* name, const QString& value) { v.append({QString::fromUtf8(name), value}); };
-    var("供货商", AdvEdit1->text());
-    var("联系人", AdvEdit3->text());
-    var("联系电话", AdvEdit2->text());
-    var("联系地址", AddressEdit->text());
-    var("日期", DateTimePicker2->date().toString(QStringLiteral("yyyy-MM-dd")));
-    var("单号", number);
-    var(ret ? "出货仓库" : "收货仓库", AdvComboBox1->currentText());
-    var("经办人", AdvComboBox2->currentText());
-    var(ret ? "应收金额" : "应付金额", AdvEdit8->text());
-    var(ret ? "实收金额" : "实付金额", money::moneyText(AdvEdit9->value()));
-    var("优惠金额", money::moneyText(AdvEdit10->value()));
-    var("欠款金额", AdvEdit11->text());
-    var("备注", AdvEdit12->text());
-    var("发票号", AdvEdit7->text());
-    var("结算方式", AdvComboBox3->currentText());
-    return v;
+    return {{QStringLiteral("供货商"), AdvEdit1->text()},
+            {QStringLiteral("联系地址"), AddressEdit->text()},
+            {ret ? QStringLiteral("出货仓库") : QStringLiteral("收货仓库"), AdvComboBox1->currentText()},
+            {ret ? QStringLiteral("应收金额") : QStringLiteral("应付金额"), AdvEdit8->text()},
+            {ret ? QStringLiteral("实收金额") : QStringLiteral("实付金额"), money::moneyText(AdvEdit9->value())}};
 }
 
 QList<docservices::PriceOption> PurchaseEntry::priceOptions(const QString& partId) const
@@ -262,18 +172,7 @@ QList<docservices::PriceOption> PurchaseEntry::priceOptions(const QString& partI
     return docservices::purchasePriceOptions(conn(), partId, m_kind == DocKind::Receipt);
 }
 
-void PurchaseEntry::chooseCounterpart()
-{
-    TF_SelectGhs picker(this);
-    picker.SpeedButton6Click();
-    {
-        ModalScope modal(this);
-        if (picker.exec() != QDialog::Accepted)
-            return;
-    }
-    SelectGhs(picker.value(QStringLiteral("Provide_id")).toString());
-    AdvComboBox1->setFocus(Qt::OtherFocusReason);
-}
+std::unique_ptr<docservices::CounterpartPicker> PurchaseEntry::counterpartPicker() { return std::make_unique<TF_SelectGhs>(this); }
 
 void PurchaseEntry::addLines()
 {
@@ -325,18 +224,7 @@ void PurchaseEntry::takeOverSheet(const QString& id, bool posted)
         return;
     }
     takeOverDraftLines(ctx, number(), id);
-    if (const std::optional<docservices::Draft> draft = docservices::loadDraft(conn(), id)) {
-        const docservices::DraftHeader& h = draft->header;
-        SelectGhs(h.counterpartId);
-        DraftId = h.id;
-        if (!h.warehouse.isEmpty() && AdvComboBox1->findText(h.warehouse) >= 0)
-            AdvComboBox1->setCurrentIndex(AdvComboBox1->findText(h.warehouse));
-        if (!h.handler.isEmpty() && AdvComboBox2->findText(h.handler) >= 0)
-            AdvComboBox2->setCurrentIndex(AdvComboBox2->findText(h.handler));
-        AdvEdit7->setText(h.invoiceNo);
-        if (m_kind == DocKind::Receipt)
-            AdvEdit12->setText(h.remark);
-    }
+    takeDraftHeader(id, m_kind == DocKind::Receipt);
 }
 
 } // namespace purchasing

@@ -33,7 +33,6 @@ public:
     void chooseSupplier() { chooseCounterpart(); }
 
     void addLines() override;
-    void chooseCounterpart() override;
 
     // The document as the form holds it (lines from the work rows).
     PurchaseDoc document() const;
@@ -50,8 +49,12 @@ protected:
     void discardLines() override;
     void moneyTyped() override;
     docentry::Verdict verify(bool posting) override;
-    void fillPrompt(TF_Hint& hint) override;
+    docentry::Amounts amounts() const override;
+    bool mayPost() const override;
     QString counterpartId() const override { return SupplierId; }
+    void loadCounterpart(const QString& code) override { SelectGhs(code); }
+    std::unique_ptr<docservices::CounterpartPicker> counterpartPicker() override;
+    QString pickerKey() const override { return QStringLiteral("Provide_id"); }
     void saveDraftNow() override;
     QString postNow() override;
     QString postedKind() const override;
@@ -61,8 +64,6 @@ protected:
     void takeOverSheet(const QString& id, bool posted) override;
 
 private:
-    QWidget* focusFor(Problem p) const;
-
     DocKind m_kind;
     money::Money m_due;
 };

@@ -3,6 +3,8 @@
 #include "core/DataModule.h"
 #include "core/Functions.h"
 #include "core/LoginState.h"
+#include "docservices/CounterpartPicker.h"
+#include "docservices/Drafts.h"
 #include "docservices/PricePicker.h"
 #include "docservices/SavePrompt.h"
 #include "masterdata/EmployeeForms.h"
@@ -74,6 +76,53 @@ void setPrintHook(PrintHook hook) { printSlot() = std::move(hook); }
 PrintHook printHook() { return printSlot(); }
 void setDesignHook(DesignHook hook) { designSlot() = std::move(hook); }
 DesignHook designHook() { return designSlot(); }
+
+Setup sideSetup(Side side)
+{
+    const bool customer = side == Side::Customer;
+    Setup s;
+    s.counterpartCaption = customer ? QStringLiteral("客户名称：") : QStringLiteral("供货商名称：");
+    s.counterpartHint = customer ? QStringLiteral("可以输入客户编号、名称或名称简拼查询") : QStringLiteral("可以输入供货商编号、名称或名称简拼查询");
+    s.pickerHint = customer ? QStringLiteral("查找客户") : QStringLiteral("查找供货商");
+    s.addressName = customer ? QStringLiteral("AdvEdit17") : QStringLiteral("AdvEdit16");
+    s.owingCaption = customer ? QStringLiteral("客户欠款：") : QStringLiteral("我方欠款：");
+    s.prepaidCaption = customer ? QStringLiteral("客户预付：") : QStringLiteral("我方预付：");
+    s.employeeButton = customer ? QStringLiteral("SpeedButton12") : QStringLiteral("SpeedButton11");
+    s.settlementButton = customer ? QStringLiteral("SpeedButton13") : QStringLiteral("SpeedButton12");
+    s.menuButton = customer ? QStringLiteral("SpeedButton14") : QStringLiteral("SpeedButton7");
+    s.withRate = customer;
+    s.rememberKey = customer ? QStringLiteral("KH") : QStringLiteral("GHS");
+    s.counterpartsProperty = customer ? QStringLiteral("Customers") : QStringLiteral("Suppliers");
+    s.counterpartsSql = customer ? QStringLiteral("select C_Name from CustomerBasic where coalesce(C_Stop,0)=0")
+                                 : QStringLiteral("select Provide_Name from ProvideBasic where coalesce(Provide_Stop,0)=0");
+    // The line set of the customer side names its part fields in lower case.
+    const QString idField = customer ? QStringLiteral("p_id") : QStringLiteral("P_ID");
+    const QString nameField = customer ? QStringLiteral("p_name") : QStringLiteral("P_Name");
+    grid::Column id(idField, QStringLiteral("配件编码"));
+    id.footerLabel(QStringLiteral("记录数："));
+    grid::Column name(nameField, QStringLiteral("配件名称"));
+    name.withWidth(160).footerCount();
+    grid::Column qty(QStringLiteral("sl"), QStringLiteral("数量"), 3);
+    qty.footerSum(3);
+    grid::Column total(QStringLiteral("zje"), QStringLiteral("总金额"), 2);
+    total.footerSum(2);
+    s.columns = {id, name, grid::Column(QStringLiteral("P_Type"), QStringLiteral("规格")),
+                 grid::Column(QStringLiteral("P_Unit"), QStringLiteral("单位")),
+                 grid::Column(QStringLiteral("dj"), QStringLiteral("单价"), 2)};
+    if (customer)
+        s.columns << grid::Column(QStringLiteral("dzl"), QStringLiteral("折扣率"), 3);
+    s.columns << qty << total << grid::Column(QStringLiteral("bz"), QStringLiteral("备注")).withWidth(160);
+    s.printFields = {QStringLiteral("P_ID"), QStringLiteral("P_Name"), QStringLiteral("dj"), QStringLiteral("sl"), QStringLiteral("zje"),
+                     QStringLiteral("P_Unit"), QStringLiteral("P_Import"), QStringLiteral("bz"), QStringLiteral("P_Type")};
+    s.printSources = s.printFields;
+    s.printSources[0] = idField;
+    s.printSources[1] = nameField;
+    if (customer) {
+        s.printFields << QStringLiteral("dzl");
+        s.printSources << QStringLiteral("dzl");
+    }
+    return s;
+}
 
 EntryForm::EntryForm(Setup setup, QWidget* parent) : QWidget(parent), m_setup(std::move(setup))
 {
@@ -423,19 +472,57 @@ void EntryForm::moveLines(const QString&, const QString&) {}
 
 void EntryForm::discardLines() {}
 
+QWidget* EntryForm::fieldWidget(Field f) const
+{
+    switch (f) {
+    case Field::Lines:
+        return DBGridEh1->view();
+    case Field::Counterpart:
+        return AdvEdit1;
+    case Field::Warehouse:
+        return AdvComboBox1;
+    case Field::Handler:
+        return AdvComboBox2;
+    case Field::Settlement:
+        return AdvComboBox3;
+    case Field::Paid:
+        return AdvEdit9;
+    case Field::Discount:
+        return AdvEdit10;
+    case Field::None:
+        break;
+    }
+    return nullptr;
+}
+
+void EntryForm::refuse(const Verdict& v)
+{
+    msg::info(v.refusal, msg::kInfoCaption, this);
+    if (QWidget* w = fieldWidget(v.focus))
+        w->setFocus(Qt::OtherFocusReason);
+}
+
 void EntryForm::save()
 {
     hidePanel();
     const Verdict v = verify(false);
     if (!v.ok()) {
-        msg::info(v.refusal, msg::kInfoCaption, this);
-        if (v.focus)
-            v.focus->setFocus(Qt::OtherFocusReason);
+        refuse(v);
         return;
     }
     AdvEdit1->setText(v.counterpartName);
     TF_Hint hint(this);
-    fillPrompt(hint);
+    QLabel* const labels[] = {hint.AdvEdit1Label, hint.AdvEdit2Label, hint.AdvEdit3Label, hint.AdvEdit4Label};
+    for (int i = 0; i < 4; ++i)
+        labels[i]->setText(m_setup.moneyCaptions.value(i));
+    const Amounts a = amounts();
+    hint.AdvEdit1->setValue(a.due);
+    hint.AdvEdit2->setValue(a.paid);
+    hint.AdvEdit3->setValue(a.discount);
+    hint.AdvEdit4->setValue(a.debt);
+    hint.AdvEdit5->setValue(a.deduction);
+    if (!mayPost())
+        hint.onlyDraft();
     {
         ModalScope modal(this);
         if (hint.exec() != QDialog::Accepted)
@@ -460,9 +547,7 @@ bool EntryForm::postSave()
 {
     const Verdict v = verify(true);
     if (!v.ok()) {
-        msg::info(v.refusal, msg::kInfoCaption, this);
-        if (v.focus)
-            v.focus->setFocus(Qt::OtherFocusReason);
+        refuse(v);
         return false;
     }
     if (!v.question.isEmpty() && !msg::ask(v.question, msg::kQuestionCaption, this))
@@ -491,7 +576,18 @@ void EntryForm::print(bool direct, const QString& number)
     job.kind = m_setup.templateKind;
     job.number = number;
     job.direct = direct;
-    job.variables = printVariables(number);
+    const auto var = [&job](const char* name, const QString& value) { job.variables.append({QString::fromUtf8(name), value}); };
+    var("联系人", AdvEdit3->text());
+    var("联系电话", AdvEdit2->text());
+    var("日期", DateTimePicker2->date().toString(QStringLiteral("yyyy-MM-dd")));
+    var("单号", number);
+    var("经办人", AdvComboBox2->currentText());
+    var("结算方式", AdvComboBox3->currentText());
+    var("优惠金额", money::moneyText(AdvEdit10->value()));
+    var("欠款金额", AdvEdit11->text());
+    var("备注", AdvEdit12->text());
+    var("发票号", AdvEdit7->text());
+    job.variables += printVariables(number);
     job.fields = m_setup.printFields;
     if (!direct)
         for (int r = 0; r < DBGridEh1->rowCount(); ++r) {
@@ -654,6 +750,36 @@ void EntryForm::openSheet()
     }
     refreshLines();
     AdvEdit9->setFocus(Qt::OtherFocusReason);
+}
+
+void EntryForm::chooseCounterpart()
+{
+    const std::unique_ptr<docservices::CounterpartPicker> picker = counterpartPicker();
+    picker->SpeedButton6Click();
+    {
+        ModalScope modal(this);
+        if (picker->exec() != QDialog::Accepted)
+            return;
+    }
+    loadCounterpart(picker->value(pickerKey()).toString());
+    AdvComboBox1->setFocus(Qt::OtherFocusReason);
+}
+
+void EntryForm::takeDraftHeader(const QString& draftId, bool withRemark)
+{
+    const std::optional<docservices::Draft> draft = docservices::loadDraft(conn(), draftId);
+    if (!draft)
+        return;
+    const docservices::DraftHeader& h = draft->header;
+    loadCounterpart(h.counterpartId);
+    DraftId = h.id;
+    if (!h.warehouse.isEmpty() && AdvComboBox1->findText(h.warehouse) >= 0)
+        AdvComboBox1->setCurrentIndex(AdvComboBox1->findText(h.warehouse));
+    if (!h.handler.isEmpty() && AdvComboBox2->findText(h.handler) >= 0)
+        AdvComboBox2->setCurrentIndex(AdvComboBox2->findText(h.handler));
+    AdvEdit7->setText(h.invoiceNo);
+    if (withRemark)
+        AdvEdit12->setText(h.remark);
 }
 
 void EntryForm::addEmployee()

@@ -8,32 +8,34 @@
 #include "docservices/PriceOptions.h"
 #include "platform/Money.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/widgets/FixedEdit.h"
 
+#include <QComboBox>
 #include <QDate>
+#include <QDateEdit>
+#include <QLineEdit>
 #include <QList>
 #include <QPair>
 #include <QStringList>
 #include <QVariant>
 #include <QWidget>
 #include <functional>
+#include <initializer_list>
+#include <memory>
+#include <utility>
 
 class QCheckBox;
-class QComboBox;
-class QDateEdit;
 class QFrame;
 class QGridLayout;
 class QGroupBox;
 class QHBoxLayout;
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QPushButton;
 class QToolButton;
-class TF_Hint;
-namespace widgets {
-class FixedEdit;
-class MoneyEdit;
-} // namespace widgets
+namespace docservices {
+class CounterpartPicker;
+}
 
 namespace docentry {
 
@@ -100,13 +102,27 @@ struct Setup {
     QString counterpartsSql;     // their names
 };
 
+// The box a refusal puts the focus on.
+enum class Field { None, Lines, Counterpart, Warehouse, Handler, Settlement, Paid, Discount };
+
+// Whom the form's documents are with. The side sets the counterpart's captions and queries,
+// the component names that differ by side, the counterpart remembered at a save, and the
+// lines' columns and print fields (the customer side's lines carry a discount rate).
+enum class Side { Supplier, Customer };
+Setup sideSetup(Side side);
+
 // What a form's posting service says of the document before a save.
 struct Verdict {
     QString refusal;          // shown under "系统信息"; empty: nothing refused
-    QWidget* focus = nullptr; // where the refusal puts the focus
+    Field focus = Field::None;
     QString counterpartName;  // the counterpart's stored name, put back into its box
     QString question;         // posting only: asked under "系统提示", default No
     bool ok() const { return refusal.isEmpty(); }
+};
+
+// The amounts the save prompt shows.
+struct Amounts {
+    money::Money due, paid, discount, debt, deduction;
 };
 
 class EntryForm : public QWidget {
@@ -171,7 +187,7 @@ public:
     void hidePanel();
     void printSheet();    // "打印单据"
     void design();        // "单据设置"
-    virtual void chooseCounterpart() = 0;
+    void chooseCounterpart(); // the counterpart picker
     void panelPrice();    // the panel's other prices
     void gridPrice();     // the grid menu's other prices for the current line
     void dateChanged();
@@ -214,6 +230,16 @@ protected:
     // The balance box: caption and amount from a stored balance.
     void showBalance(money::Money balance);
     void clearCounterpart();
+    // The header boxes into a posting service's document value.
+    template <class Doc>
+    void fillHeader(Doc& d) const;
+    // A service's check as a verdict: the refusal's focus looked up by its problem.
+    template <class CheckT, class ProblemT>
+    static Verdict verdict(const CheckT& c, const QString& counterpartName,
+                           std::initializer_list<std::pair<ProblemT, Field>> where);
+    // A draft's header taken over: its counterpart, number, warehouse, handler, invoice number
+    // and, with withRemark, its remark.
+    void takeDraftHeader(const QString& draftId, bool withRemark);
     // The grid row kept current across a reload.
     void keepRow(const std::function<void()>& reload);
     QString section() const { return m_setup.objectName; }
@@ -232,9 +258,15 @@ protected:
     // S or D typed.
     virtual void moneyTyped() = 0;
     virtual Verdict verify(bool posting) = 0;
-    // The prompt's amounts and, without the right to post, only drafts.
-    virtual void fillPrompt(TF_Hint& hint) = 0;
+    virtual Amounts amounts() const = 0;
+    // Without the right to post a kind the prompt offers only the draft.
+    virtual bool mayPost() const = 0;
     virtual QString counterpartId() const = 0;
+    // Loads a counterpart by its code; an empty code loads the default one.
+    virtual void loadCounterpart(const QString& code) = 0;
+    // The counterpart picker, searched, and the field of its row that holds the code.
+    virtual std::unique_ptr<docservices::CounterpartPicker> counterpartPicker() = 0;
+    virtual QString pickerKey() const = 0;
     // One transaction each; throw db::DbError (rolled back).
     virtual void saveDraftNow() = 0;
     virtual QString postNow() = 0;
@@ -242,6 +274,8 @@ protected:
     virtual QString postedKind() const = 0;
     // What nextSheet() does besides the shared part (the default counterpart, the form's boxes).
     virtual void resetSheet() = 0;
+    // The print's header variables besides those every entry form prints: the counterpart's
+    // and the warehouse's, the amounts that are named by the kind.
     virtual QList<QPair<QString, QString>> printVariables(const QString& number) const = 0;
     virtual QList<docservices::PriceOption> priceOptions(const QString& partId) const = 0;
     // The chosen sheet taken over (throws db::DbError); the focus goes to the paid amount after.
@@ -258,6 +292,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QWidget* fieldWidget(Field f) const;
+    void refuse(const Verdict& v);
     void build();
     void fillLists();
     void restoreChoice(QComboBox* box);
@@ -276,5 +312,30 @@ private:
     bool m_filling = false;
     int m_modal = 0; // modal windows of the form running
 };
+
+template <class Doc>
+void EntryForm::fillHeader(Doc& d) const
+{
+    d.number = m_number;
+    d.date = DateTimePicker2->date();
+    d.warehouse = AdvComboBox1->currentText();
+    d.handler = AdvComboBox2->currentText();
+    d.settlement = AdvComboBox3->currentText();
+    d.invoiceNo = AdvEdit7->text();
+    d.remark = AdvEdit12->text();
+    d.paid = AdvEdit9->value();
+    d.discount = AdvEdit10->value();
+    d.draftId = DraftId;
+}
+
+template <class CheckT, class ProblemT>
+Verdict EntryForm::verdict(const CheckT& c, const QString& counterpartName, std::initializer_list<std::pair<ProblemT, Field>> where)
+{
+    Verdict v{c.ok() ? QString() : c.text, Field::None, counterpartName, c.question};
+    for (const auto& [problem, field] : where)
+        if (problem == c.problem)
+            v.focus = field;
+    return v;
+}
 
 } // namespace docentry

@@ -1,0 +1,555 @@
+// The sale and sales-return forms and the sales panel on a real account set: a sale entered by
+// keyboard and posted, the money box with a prepayment, the save refusals, a question answered
+// No, a failed posting, the date change, a return taken over from a posted sale through the
+// sheet opener, and the panel's buttons and rights.
+#include "core/DataModule.h"
+#include "core/LoginState.h"
+#include "docservices/Drafts.h"
+#include "docservices/GoodsPickers.h"
+#include "docservices/SavePrompt.h"
+#include "platform/AppHome.h"
+#include "platform/Db.h"
+#include "platform/IniFile.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/widgets/FixedEdit.h"
+#include "sales/SaleForms.h"
+#include "sales/SalePanel.h"
+#include "sales/SaleRegistration.h"
+#include "support/Books.h"
+#include "support/FormTests.h"
+#include "support/TestSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+using money::Fixed4;
+
+namespace {
+
+void session()
+{
+    testing::asAdmin();
+    loginState().UserId = QStringLiteral("01");
+    loginState().UserWarehouses = {QStringLiteral("总库"), QStringLiteral("分库")};
+    loginState().SysFkc = false;
+    loginState().SysCKTS = false;
+    loginState().SysJfje = 10;
+    loginState().SysJfjf = 1;
+}
+
+// K1 the default cash customer; K2 holds a prepayment of 50 (its opening document) and has a
+// salesman; P1 5 at cost 10 and P3 2.5 at cost 4 in the main warehouse.
+void seed(const QSqlDatabase& db, bool withDefault = true)
+{
+    db::exec(db, QStringLiteral("insert into CustomerBasic(C_ID,C_Name,C_Linkman,C_Tel,C_Address,C_Money,C_Jf,PJ_zk,mr,"
+                                "C_Personnel_Name) values('K1','散客','','','',0,0,1,:v0,''),"
+                                "('K2','李记汽修','李明','0571-1234','杭州',-50,0,0.9,0,'张伟')"),
+             {withDefault ? 1 : 0});
+    db::exec(db, QStringLiteral("insert into PJ_CK(id,Dj_zt,Date_Time,C_id,C_Name,YS_je,SS_je,SS,sm) "
+                                "values('QC-K2',0,'2026-12-01 08:00:00','K2','李记汽修',0,50,50,'期初预付')"));
+    db::exec(db, QStringLiteral("insert into PartBasic(P_ID,P_Name,P_Unit,P_RetailPrice) values('P1','刹车片','套',30),"
+                                "('P3','火花塞','个',8),('P2','机油滤清器','个',20)"));
+    db::exec(db, QStringLiteral("insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values('总库','P1',5,10),('总库','P3',2.5,4)"));
+    db::exec(db, QStringLiteral("insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,KC_sl,W_Name,Date_Time) values"
+                                "('QC1',1,'期初建账','P1',10,5,10,5,'总库','2026-12-01 08:00:00'),"
+                                "('QC1',1,'期初建账','P3',4,2.5,4,2.5,'总库','2026-12-01 08:00:00')"));
+    db::exec(db, QStringLiteral("insert into PersonnelBasic(Personnel_id,Personnel_Name,Personnel_Stop) values('E1','张伟',0),"
+                                "('E2','王芳',0)"));
+    db::exec(db, QStringLiteral("insert or ignore into Settlement(Settlement) values('现金')"));
+}
+
+sales::EntryLine line(const char* part, const char* name, const char* qty, const char* price, const char* rate = "1")
+{
+    sales::EntryLine l;
+    l.line.partId = QString::fromLatin1(part);
+    l.line.partName = QString::fromUtf8(name);
+    l.line.qty = Fixed4::fromString(QString::fromLatin1(qty));
+    l.line.price = Fixed4::fromString(QString::fromLatin1(price));
+    l.line.rate = Fixed4::fromString(QString::fromLatin1(rate));
+    return l;
+}
+
+void chooseLists(sales::SaleEntry& f)
+{
+    f.AdvComboBox1->setCurrentIndex(0);
+    f.AdvComboBox2->setCurrentIndex(0);
+    f.AdvComboBox3->setCurrentIndex(0);
+}
+
+// Answers the save prompt: a draft or posting.
+void answerPrompt(bool draft, QString* deduction = nullptr)
+{
+    testing::onNextModal([draft, deduction](QWidget* w) {
+        auto* hint = qobject_cast<TF_Hint*>(w);
+        QVERIFY(hint);
+        if (deduction)
+            *deduction = hint->AdvEdit5->text();
+        (draft ? hint->RadioButton1 : hint->RadioButton2)->setChecked(true);
+        hint->Button1->click();
+    });
+}
+
+QString text(const QSqlDatabase& db, const QString& sql) { return db::scalar(db, sql).toString(); }
+int count(const QSqlDatabase& db, const QString& sql) { return db::scalar(db, sql).toInt(); }
+
+// Stands in for the sheet opener: chooses a document after filling the operator's open lines.
+class FakeOpener : public QDialog {
+public:
+    static inline QString chosen;
+    static inline bool posted = false;
+    static inline int sheetKind = 0;
+    static inline QStringList customers;
+    explicit FakeOpener(QWidget* parent) : QDialog(parent) {}
+    int exec() override
+    {
+        sheetKind = property("SheetKind").toInt();
+        customers = property("Customers").toStringList();
+        setProperty("ChosenId", chosen);
+        setProperty("ChosenPosted", posted);
+        return QDialog::Accepted;
+    }
+};
+
+} // namespace
+
+class TestSaleForms : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void saleEnteredByKeyboardAndPosted();
+    void moneyBoxWithPrepayment();
+    void refusalsPutTheFocus();
+    void questionAnsweredNoWritesNothing();
+    void failedPostingKeepsTheEntry();
+    void draftAndDateChange();
+    void returnFromPostedSale();
+    void panelButtonsAndRights();
+};
+
+void TestSaleForms::saleEnteredByKeyboardAndPosted()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    QString printed;
+    docentry::setPrintHook([&](QWidget*, const docentry::PrintJob& job) {
+        printed = job.kind + u' ' + (job.direct ? QStringLiteral("direct ") : QStringLiteral("preview ")) + job.number + u' '
+                  + job.variable(QStringLiteral("实收金额")) + u' ' + job.variable(QStringLiteral("客户欠款")) + u' '
+                  + QString::number(job.lines.size());
+    });
+    const auto unhook = qScopeGuard([] { docentry::setPrintHook({}); });
+    TF_S_XS f;
+    QCOMPARE(f.objectName(), QStringLiteral("F_S_XS"));
+    QCOMPARE(f.CustomerId, QStringLiteral("K1"));
+    QVERIFY(!f.CheckBox1->isEnabled());
+    QVERIFY(!f.SpeedButton6->isVisible());
+    const QString number = f.AdvEdit6->text();
+    QCOMPARE(number, QStringLiteral("CK") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + "01-0001");
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+
+    // F8 without a warehouse is refused; with one the picker's lines come over at its prices.
+    QTest::keyClick(&f, Qt::Key_F8);
+    QCOMPARE(s.messages.last(), QStringLiteral("请先选择仓库！"));
+    QCOMPARE(QApplication::focusWidget(), f.AdvComboBox1);
+    chooseLists(f);
+    testing::onNextModal([](QWidget* w) {
+        auto* picker = qobject_cast<TF_SelectSPck*>(w);
+        QVERIFY(picker);
+        QCOMPARE(picker->WareName, QStringLiteral("总库"));
+        PickedLine p;
+        p.p_id = QStringLiteral("P1");
+        p.p_name = QStringLiteral("刹车片");
+        p.dj = Fixed4::fromInt(30);
+        p.sl = Fixed4::fromInt(1);
+        p.dzl = Fixed4::fromInt(1);
+        p.P_Unit = QStringLiteral("套");
+        picker->ClientDataSet1 << p;
+        picker->save();
+    });
+    QTest::keyClick(&f, Qt::Key_F8);
+    QCOMPARE(f.lineCount(), 1);
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QVERIFY(!f.AdvComboBox1->isEnabled());
+    QCOMPARE(f.AdvEdit8->text(), QStringLiteral("30.00"));
+
+    // F9: the panel; price, Enter, quantity 2.5 at rate 0.9 gives 22.50 at price 10.
+    QTest::keyClick(&f, Qt::Key_F9);
+    QVERIFY(f.Panel3->isVisible());
+    QCOMPARE(QApplication::focusWidget(), f.AdvEdit13);
+    f.AdvEdit13->selectAll();
+    QTest::keyClicks(f.AdvEdit13, "10");
+    QTest::keyClick(f.AdvEdit13, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), f.AdvEdit14);
+    f.AdvEdit20->selectAll();
+    QTest::keyClicks(f.AdvEdit20, "0.9");
+    f.AdvEdit14->selectAll();
+    QTest::keyClicks(f.AdvEdit14, "2.5");
+    QCOMPARE(f.AdvEdit15->text(), QStringLiteral("22.50"));
+    QTest::keyClick(f.AdvEdit14, Qt::Key_Return);
+    QVERIFY(!f.Panel3->isVisible());
+    QCOMPARE(f.DBGridEh1->footerText(QStringLiteral("sl")), QStringLiteral("2.500"));
+    QCOMPARE(f.AdvEdit8->text(), QStringLiteral("22.50"));
+    QCOMPARE(f.AdvEdit9->text(), QStringLiteral("22.50"));
+
+    // Enter from box to box; the received amount typed leaves a debt.
+    const auto enterFrom = [](QWidget* w) {
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_Return);
+        return QApplication::focusWidget();
+    };
+    QCOMPARE(enterFrom(f.AdvComboBox1), f.AdvEdit7);
+    QCOMPARE(enterFrom(f.AdvEdit7), f.AdvEdit9);
+    f.AdvEdit9->selectAll();
+    QTest::keyClicks(f.AdvEdit9, "20");
+    QCOMPARE(f.AdvEdit11->text(), QStringLiteral("2.50"));
+    QTest::keyClick(f.AdvEdit9, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), f.AdvEdit10);
+    QCOMPARE(enterFrom(f.AdvEdit10), f.AdvComboBox2);
+    QCOMPARE(enterFrom(f.AdvComboBox2), f.AdvComboBox3);
+    QCOMPARE(enterFrom(f.AdvComboBox3), f.AdvEdit12);
+    QCOMPARE(enterFrom(f.AdvEdit12), f.Button1);
+    f.printSheet();
+    QCOMPARE(printed, QStringLiteral("xsd preview %1 20.00 客户欠款：2.50 1").arg(number));
+
+    // F5: the prompt, posting; the books, the print after posting, the next sheet.
+    answerPrompt(false);
+    QTest::keyClick(&f, Qt::Key_F5);
+    QCOMPARE(text(s.db(), QStringLiteral("select YS_je||'|'||SS_je||'|'||C_Name||'|'||W_Name from PJ_CK where id='%1'").arg(number)),
+             QStringLiteral("22.5|20.0|散客|总库"));
+    QCOMPARE(db::scalar(s.db(), QStringLiteral("select Part_SL from Stock where P_ID='P1'")).toDouble(), 2.5);
+    QCOMPARE(db::scalar(s.db(), QStringLiteral("select C_Money from CustomerBasic where C_ID='K1'")).toDouble(), 2.5);
+    QCOMPARE(printed, QStringLiteral("xsd direct %1 20.00 客户欠款：2.50 0").arg(number));
+    QCOMPARE(f.AdvEdit6->text(), number.left(13) + QStringLiteral("0002"));
+    QCOMPARE(f.lineCount(), 0);
+    QVERIFY(f.AdvComboBox1->isEnabled());
+    QCOMPARE(f.AdvEdit4->text(), QStringLiteral("2.50"));
+    QCOMPARE(IniFile(apphome::sysSetupIni()).readString(QStringLiteral("F_S_XS"), QStringLiteral("KH")), QStringLiteral("K1"));
+    QCOMPARE(testing::checkInvariants(s.db()), QStringList());
+}
+
+void TestSaleForms::moneyBoxWithPrepayment()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    TF_S_XS f;
+    chooseLists(f);
+    f.SelectKH(QStringLiteral("K2"));
+    QCOMPARE(f.AdvEdit4Label->text(), QStringLiteral("客户预付："));
+    QCOMPARE(f.AdvEdit4->text(), QStringLiteral("50.00"));
+    QCOMPARE(f.AdvComboBox2->currentText(), QStringLiteral("张伟")); // the customer's salesman
+    QCOMPARE(f.CustomerRate, Fixed4::fromString(QStringLiteral("0.9")));
+    QVERIFY(f.CheckBox1->isEnabled());
+    f.appendLines({line("P1", "刹车片", "2", "50")});
+    QCOMPARE(f.AdvEdit9->text(), QStringLiteral("100.00"));
+
+    // Ticked: the prepayment covers 50, the rest is debt; typing 50 received clears it.
+    f.CheckBox1->click();
+    QCOMPARE(f.AdvEdit5->text(), QStringLiteral("50.00"));
+    QCOMPARE(f.AdvEdit9->text(), QStringLiteral("0.00"));
+    QCOMPARE(f.AdvEdit11->text(), QStringLiteral("50.00"));
+    f.AdvEdit9->setValue(Fixed4::fromInt(50));
+    QCOMPARE(f.AdvEdit11->text(), QStringLiteral("0.00"));
+    // Unticked with 80 received: 20 debt is refused for a customer with a prepayment.
+    f.CheckBox1->click();
+    QCOMPARE(f.AdvEdit9->text(), QStringLiteral("100.00"));
+    f.AdvEdit9->setValue(Fixed4::fromInt(80));
+    QCOMPARE(f.AdvEdit11->text(), QStringLiteral("20.00"));
+    f.save();
+    QCOMPARE(s.messages.last(), QStringLiteral("该客户有预付款，不能有欠款！"));
+
+    // Ticked again (received 80 > what the prepayment could leave): cash 0, the whole prepayment
+    // deducted; 50 received, posted, the deduction reaches the prompt and the books.
+    f.CheckBox1->click();
+    QCOMPARE(f.AdvEdit5->text(), QStringLiteral("50.00"));
+    QCOMPARE(f.AdvEdit9->text(), QStringLiteral("0.00"));
+    QCOMPARE(f.AdvEdit11->text(), QStringLiteral("50.00"));
+    f.AdvEdit9->setValue(Fixed4::fromInt(50));
+    QCOMPARE(f.AdvEdit5->text(), QStringLiteral("50.00"));
+    QCOMPARE(f.AdvEdit11->text(), QStringLiteral("0.00"));
+    QString deduction;
+    answerPrompt(false, &deduction);
+    f.save();
+    QCOMPARE(deduction, QStringLiteral("50.00"));
+    QCOMPARE(db::scalar(s.db(), QStringLiteral("select YFK_JE from PJ_CK where C_id='K2' and Dj_zt=1")).toDouble(), 50.0);
+    QCOMPARE(db::scalar(s.db(), QStringLiteral("select C_Money from CustomerBasic where C_ID='K2'")).toDouble(), 0.0);
+    // The next sheet loads the default customer: the deduction is off again.
+    QCOMPARE(f.CustomerId, QStringLiteral("K1"));
+    QVERIFY(!f.CheckBox1->isEnabled());
+    QVERIFY(!f.CheckBox1->isChecked());
+    QCOMPARE(testing::checkInvariants(s.db()), QStringList());
+
+    // Loading another customer while ticked unticks: no deduction, received = receivable − discount.
+    db::exec(s.db(), QStringLiteral("update CustomerBasic set C_Money=-30 where C_ID='K2'"));
+    f.SelectKH(QStringLiteral("K2"));
+    f.appendLines({line("P1", "刹车片", "1", "40")});
+    f.AdvEdit10->setValue(Fixed4::fromInt(5));
+    f.CheckBox1->click();
+    QVERIFY(f.box().ticked());
+    f.SelectKH(QStringLiteral("K1"));
+    QVERIFY(!f.box().ticked());
+    QCOMPARE(f.AdvEdit5->text(), QStringLiteral("0.00"));
+    QCOMPARE(f.AdvEdit9->text(), QStringLiteral("35.00"));
+}
+
+void TestSaleForms::refusalsPutTheFocus()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db(), false);
+    TF_S_XS f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QVERIFY(f.CustomerId.isEmpty());
+    const QStringList before = testing::dumpTables(s.db());
+    struct Case {
+        std::function<void()> change;
+        const char* refusal;
+        QWidget* focus;
+    };
+    const std::vector<Case> cases{
+        {[] {}, "请选择配件信息！", f.DBGridEh1->view()},
+        {[&] { f.appendLines({line("P1", "刹车片", "1", "30")}); }, "请选择客户！", f.AdvEdit1},
+        // The list is disabled while there are lines: the focus stays.
+        {[&] { f.SelectKH(QStringLiteral("K1")); }, "请选择出货仓库！", nullptr},
+        {[&] { f.AdvComboBox1->setEnabled(true); }, "请选择出货仓库！", f.AdvComboBox1},
+        {[&] { f.AdvComboBox1->setCurrentIndex(0); }, "请选择经办人！", f.AdvComboBox2},
+        {[&] { f.AdvComboBox2->setCurrentIndex(0); }, "请选择付款方式！", f.AdvComboBox3},
+        {[&] {
+             f.AdvComboBox3->setCurrentIndex(0);
+             f.AdvEdit9->setValue(Fixed4::fromInt(31));
+         },
+         "欠款金额不能为负数，请调整后再保存！", f.AdvEdit9},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        f.save();
+        QCOMPARE(s.messages.last(), QString::fromUtf8(c.refusal));
+        QCOMPARE(s.messages.shown().last().caption, QStringLiteral("系统信息"));
+        if (c.focus)
+            QCOMPARE(QApplication::focusWidget(), c.focus);
+    }
+    QCOMPARE(testing::dumpTables(s.db()), before);
+
+    // Without right 9 only a draft may be saved.
+    f.AdvEdit9->setValue(Fixed4::fromInt(30));
+    loginState().UserName = QStringLiteral("clerk");
+    loginState().UserRights[rights::U_Sale - 1][8] = u'0';
+    bool onlyDraft = false;
+    testing::onNextModal([&](QWidget* w) {
+        auto* hint = qobject_cast<TF_Hint*>(w);
+        onlyDraft = hint && hint->RadioButton1->isChecked() && !hint->RadioButton2->isEnabled();
+        static_cast<QDialog*>(w)->reject();
+    });
+    f.save();
+    QVERIFY(onlyDraft);
+    QCOMPARE(testing::dumpTables(s.db()), before);
+    QCOMPARE(f.lineCount(), 1);
+}
+
+void TestSaleForms::questionAnsweredNoWritesNothing()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    loginState().SysFkc = true;
+    loginState().SysCKTS = true;
+    TF_S_XS f;
+    chooseLists(f);
+    f.appendLines({line("P2", "机油滤清器", "1", "20")});
+    const QString number = f.AdvEdit6->text();
+    const QStringList before = testing::dumpTables(s.db());
+    answerPrompt(false);
+    s.messages.answerNext(QMessageBox::No);
+    f.save();
+    QCOMPARE(s.messages.shown().last().caption, QStringLiteral("系统提示"));
+    // Only the remembered customer and the prompt's choice changed; not the books.
+    QCOMPARE(testing::dumpTables(s.db()), before);
+    QCOMPARE(f.AdvEdit6->text(), number);
+    QCOMPARE(f.lineCount(), 1);
+    // Goods may not go out short: refused, nothing written.
+    loginState().SysFkc = false;
+    answerPrompt(false);
+    f.save();
+    QCOMPARE(s.messages.shown().last().caption, QStringLiteral("系统信息"));
+    QCOMPARE(testing::dumpTables(s.db()), before);
+}
+
+void TestSaleForms::failedPostingKeepsTheEntry()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    TF_S_XS f;
+    chooseLists(f);
+    f.appendLines({line("P1", "刹车片", "1", "30"), line("P3", "火花塞", "1", "8")});
+    f.AdvEdit12->setText(QStringLiteral("急件"));
+    const QString number = f.AdvEdit6->text();
+    db::exec(s.db(), QStringLiteral("create temp trigger fail_line after insert on main.StockChange when new.P_ID='P3' "
+                                    "begin select raise(abort,'磁盘已满'); end"));
+    const QStringList before = testing::dumpTables(s.db());
+    answerPrompt(false);
+    f.save();
+    QCOMPARE(s.messages.shown().last().caption, QStringLiteral("保存失败"));
+    QVERIFY(s.messages.last().contains(QStringLiteral("磁盘已满")));
+    QCOMPARE(testing::dumpTables(s.db()), before);
+    QCOMPARE(f.AdvEdit6->text(), number);
+    QCOMPARE(f.lineCount(), 2);
+    QCOMPARE(f.AdvEdit12->text(), QStringLiteral("急件"));
+    QCOMPARE(f.AdvEdit8->text(), QStringLiteral("38.00"));
+    // The cause gone, the same entry posts.
+    db::exec(s.db(), QStringLiteral("drop trigger fail_line"));
+    answerPrompt(false);
+    f.save();
+    QCOMPARE(count(s.db(), QStringLiteral("select count(*) from StockChange where id='%1'").arg(number)), 2);
+    QCOMPARE(testing::checkInvariants(s.db()), QStringList());
+}
+
+void TestSaleForms::draftAndDateChange()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    TF_S_XS f;
+    chooseLists(f);
+    f.appendLines({line("P1", "刹车片", "1.5", "30", "0.9")});
+    const QDate next = QDate::currentDate().addDays(1);
+    f.DateTimePicker2->setDate(next);
+    QCOMPARE(f.AdvEdit6->text(), QStringLiteral("CK") + next.toString(QStringLiteral("yyyyMMdd")) + "01-0001");
+    QCOMPARE(f.lineCount(), 1);
+    answerPrompt(true);
+    f.save();
+    QCOMPARE(count(s.db(), QStringLiteral("select count(*) from TempSheet where Zt=4 and SaveZT=0 and sl=1.5 and dzl=0.9")), 1);
+    QCOMPARE(count(s.db(), QStringLiteral("select count(*) from StockChange where Zt=4")), 0);
+    QCOMPARE(f.lineCount(), 0);
+    QCOMPARE(f.DateTimePicker2->date(), QDate::currentDate());
+
+    // The draft reopened through the opener comes back with its lines, customer and link.
+    static bool registered = false;
+    if (!registered)
+        functions::Registry::instance().registerForm(QString::fromLatin1(docentry::kSheetOpener),
+                                                     [](QWidget* p) { return new FakeOpener(p); });
+    registered = true;
+    const QString draft = text(s.db(), QStringLiteral("select id from TempSheet limit 1"));
+    docservices::openDraftLines(s.db(), QStringLiteral("admin"), draft);
+    FakeOpener::chosen = draft;
+    FakeOpener::posted = false;
+    QTest::keyClick(&f, Qt::Key_F4);
+    QCOMPARE(FakeOpener::sheetKind, 4);
+    QVERIFY(FakeOpener::customers.contains(QStringLiteral("李记汽修")));
+    QCOMPARE(f.DraftId, draft);
+    QCOMPARE(f.lineCount(), 1);
+    QCOMPARE(f.AdvEdit8->text(), QStringLiteral("40.50"));
+    QCOMPARE(f.DBGridEh1->value(0, QStringLiteral("p_name")).toString(), QStringLiteral("刹车片"));
+}
+
+void TestSaleForms::returnFromPostedSale()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    {
+        TF_S_XS sale;
+        chooseLists(sale);
+        sale.SelectKH(QStringLiteral("K2"));
+        sale.appendLines({line("P1", "刹车片", "3", "15", "1")});
+        sale.CheckBox1->click();
+        sale.AdvEdit9->setValue(Fixed4::fromInt(0));
+        answerPrompt(false);
+        sale.save();
+    }
+    const QString sold = text(s.db(), QStringLiteral("select id from PJ_CK where Dj_zt=1"));
+    QVERIFY(!sold.isEmpty());
+
+    TF_S_XSTH f;
+    QCOMPARE(f.objectName(), QStringLiteral("F_S_XSTH"));
+    QVERIFY(f.AdvEdit6->text().startsWith(QStringLiteral("XT")));
+    QVERIFY(f.CheckBox1 == nullptr);
+    QVERIFY(!f.SpeedButton6->isHidden());
+    QCOMPARE(f.Button3->toolTip(), QStringLiteral("打开临时保存的单据、销售单"));
+    chooseLists(f);
+    // The sale taken over: 2.5 of its 3, a new number, its customer and the remark.
+    docservices::openPostedLines(s.db(), QStringLiteral("admin"), sold);
+    const auto open = docservices::openLines(s.db(), QStringLiteral("admin"), sold);
+    QCOMPARE(open.size(), 1);
+    docservices::setOpenLineQty(s.db(), QStringLiteral("admin"), open.first().autoId, Fixed4::fromString(QStringLiteral("2.5")));
+    static bool registered = false;
+    if (!registered && !functions::Registry::instance().form(QString::fromLatin1(docentry::kSheetOpener)))
+        functions::Registry::instance().registerForm(QString::fromLatin1(docentry::kSheetOpener),
+                                                     [](QWidget* p) { return new FakeOpener(p); });
+    registered = true;
+    FakeOpener::chosen = sold;
+    FakeOpener::posted = true;
+    f.openSheet();
+    QCOMPARE(FakeOpener::sheetKind, 5);
+    QCOMPARE(f.CustomerId, QStringLiteral("K2"));
+    QCOMPARE(f.AdvEdit12->text(), QStringLiteral("销售单：") + sold);
+    QCOMPARE(f.lineCount(), 1);
+    QCOMPARE(f.AdvEdit8->text(), QStringLiteral("37.50"));
+    QCOMPARE(f.AdvEdit9->text(), QStringLiteral("37.50"));
+    f.AdvEdit9->setValue(Fixed4::fromInt(10));
+    QCOMPARE(f.AdvEdit11->text(), QStringLiteral("27.50"));
+    const QString number = f.AdvEdit6->text();
+    answerPrompt(false);
+    f.save();
+    QCOMPARE(text(s.db(), QStringLiteral("select YS_je||'|'||SS_je||'|'||Dj_zt from PJ_CK where id='%1'").arg(number)),
+             QStringLiteral("-37.5|-10.0|2"));
+    QCOMPARE(db::scalar(s.db(), QStringLiteral("select Part_SL from Stock where P_ID='P1'")).toDouble(), 4.5);
+    QCOMPARE(f.lineCount(), 0);
+    QVERIFY(f.AdvEdit12->text().isEmpty());
+    QCOMPARE(testing::checkInvariants(s.db()), QStringList());
+}
+
+void TestSaleForms::panelButtonsAndRights()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    static bool registered = false;
+    if (!registered)
+        sales::registerSales(functions::Registry::instance());
+    registered = true;
+    testing::DockedForms docked;
+    functions::setDockHost(&docked);
+    TF_Sale panel;
+    QCOMPARE(panel.objectName(), QStringLiteral("F_Sale1"));
+    for (const char* name : {"AdvShapeButton1", "AdvShapeButton2", "AdvShapeButton3", "AdvShapeButton4", "AdvShapeButton12",
+                             "AdvShapeButton7", "AdvShapeButton8", "AdvShapeButton9"})
+        QVERIFY2(panel.findChild<QToolButton*>(QString::fromLatin1(name)), name);
+    for (const char* name : {"Label1", "Label2", "Label4", "Label5", "Label6", "Label7", "Label8", "Label9", "Label10", "Label11", "Label12"})
+        QVERIFY2(panel.findChild<QLabel*>(QString::fromLatin1(name)), name);
+    QCOMPARE(panel.findChild<QToolButton*>(QStringLiteral("AdvShapeButton1"))->toolTip(), QStringLiteral("商品销售"));
+
+    QVERIFY(panel.clickComponent(QStringLiteral("AdvShapeButton1")));
+    QCOMPARE(docked.forms.size(), 1);
+    QVERIFY(qobject_cast<TF_S_XS*>(docked.forms.last()));
+    QCOMPARE(count(s.db(), QStringLiteral("select count(*) from Often where zt=2 and Sender='AdvShapeButton1' and Caption='商品销售'")), 1);
+    QVERIFY(panel.clickComponent(QStringLiteral("AdvShapeButton2")));
+    QVERIFY(qobject_cast<TF_S_XSTH*>(docked.forms.last()));
+
+    // Without position 1 of U_Sale: the rights dialog and no form.
+    loginState().UserName = QStringLiteral("clerk");
+    loginState().UserRights[rights::U_Sale - 1][0] = u'0';
+    bool refused = false;
+    testing::onNextModal([&](QWidget* w) {
+        refused = qobject_cast<TF_Popedom*>(w) != nullptr;
+        static_cast<QDialog*>(w)->reject();
+    });
+    panel.clickComponent(QStringLiteral("AdvShapeButton1"));
+    QVERIFY(refused);
+    QCOMPARE(docked.forms.size(), 2);
+    functions::setDockHost(nullptr);
+}
+
+QTEST_MAIN(TestSaleForms)
+#include "tst_sale_forms.moc"
