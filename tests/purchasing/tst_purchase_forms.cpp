@@ -13,6 +13,7 @@
 #include "purchasing/PurchaseRegistration.h"
 #include "support/Books.h"
 #include "support/FormTests.h"
+#include "support/EntryFormTests.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
@@ -67,16 +68,7 @@ void addLines(purchasing::PurchaseEntry& f, const QList<std::tuple<const char*, 
     f.OpenPJ();
 }
 
-// Answers the save prompt: a draft or posting.
-void answerPrompt(bool draft)
-{
-    testing::onNextModal([draft](QWidget* w) {
-        auto* hint = qobject_cast<TF_Hint*>(w);
-        QVERIFY(hint);
-        (draft ? hint->RadioButton1 : hint->RadioButton2)->setChecked(true);
-        hint->Button1->click();
-    });
-}
+using testing::answerPrompt;
 
 int count(const QString& sql) { return db::scalar(DM()->ADOConnection1(), sql).toInt(); }
 
@@ -401,36 +393,19 @@ void TestPurchaseForms::panelButtonsAndRights()
     if (!registered)
         purchasing::registerPurchasing(functions::Registry::instance());
     registered = true;
-    testing::DockedForms docked;
-    functions::setDockHost(&docked);
     TF_Purchase panel;
     QCOMPARE(panel.objectName(), QStringLiteral("F_Purchase1"));
-    for (const char* name : {"AdvShapeButton1", "AdvShapeButton2", "AdvShapeButton3", "AdvShapeButton4", "AdvShapeButton6",
-                             "AdvShapeButton7", "AdvShapeButton8", "AdvShapeButton10"})
-        QVERIFY2(panel.findChild<QToolButton*>(QString::fromLatin1(name)), name);
+    testing::PanelCheck c;
+    c.buttons = {"AdvShapeButton1", "AdvShapeButton2", "AdvShapeButton3", "AdvShapeButton4", "AdvShapeButton6", "AdvShapeButton7",
+                 "AdvShapeButton8", "AdvShapeButton10"};
     for (int i = 1; i <= 8; ++i)
-        QVERIFY(panel.findChild<QLabel*>(QStringLiteral("Label%1").arg(i)));
-    QCOMPARE(panel.findChild<QToolButton*>(QStringLiteral("AdvShapeButton1"))->toolTip(), QStringLiteral("采购入库"));
-
-    QVERIFY(panel.clickComponent(QStringLiteral("AdvShapeButton1")));
-    QCOMPARE(docked.forms.size(), 1);
-    QVERIFY(qobject_cast<TF_P_Purchase*>(docked.forms.last()));
-    QCOMPARE(count(QStringLiteral("select count(*) from Often where zt=2 and Sender='AdvShapeButton1' and Caption='采购进货'")), 1);
-    QVERIFY(panel.clickComponent(QStringLiteral("AdvShapeButton2")));
-    QVERIFY(qobject_cast<TF_P_TH*>(docked.forms.last()));
-
-    // Without position 1 of U_Purchase: the rights dialog and no form.
-    loginState().UserName = QStringLiteral("clerk");
-    loginState().UserRights[rights::U_Purchase - 1][0] = u'0';
-    bool refused = false;
-    testing::onNextModal([&](QWidget* w) {
-        refused = qobject_cast<TF_Popedom*>(w) != nullptr;
-        static_cast<QDialog*>(w)->reject();
-    });
-    panel.clickComponent(QStringLiteral("AdvShapeButton1"));
-    QVERIFY(refused);
-    QCOMPARE(docked.forms.size(), 2);
-    functions::setDockHost(nullptr);
+        c.labels << QStringLiteral("Label%1").arg(i);
+    c.firstHint = QStringLiteral("采购入库");
+    c.firstCaption = QStringLiteral("采购进货");
+    c.rightsSlot = rights::U_Purchase;
+    c.isFirst = [](QWidget* w) { return qobject_cast<TF_P_Purchase*>(w) != nullptr; };
+    c.isSecond = [](QWidget* w) { return qobject_cast<TF_P_TH*>(w) != nullptr; };
+    testing::checkPanel(panel, s.db(), c);
 }
 
 QTEST_MAIN(TestPurchaseForms)

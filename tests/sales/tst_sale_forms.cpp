@@ -17,6 +17,7 @@
 #include "sales/SaleRegistration.h"
 #include "support/Books.h"
 #include "support/FormTests.h"
+#include "support/EntryFormTests.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
@@ -85,18 +86,7 @@ void chooseLists(sales::SaleEntry& f)
     f.AdvComboBox3->setCurrentIndex(0);
 }
 
-// Answers the save prompt: a draft or posting.
-void answerPrompt(bool draft, QString* deduction = nullptr)
-{
-    testing::onNextModal([draft, deduction](QWidget* w) {
-        auto* hint = qobject_cast<TF_Hint*>(w);
-        QVERIFY(hint);
-        if (deduction)
-            *deduction = hint->AdvEdit5->text();
-        (draft ? hint->RadioButton1 : hint->RadioButton2)->setChecked(true);
-        hint->Button1->click();
-    });
-}
+using testing::answerPrompt;
 
 QString text(const QSqlDatabase& db, const QString& sql) { return db::scalar(db, sql).toString(); }
 int count(const QSqlDatabase& db, const QString& sql) { return db::scalar(db, sql).toInt(); }
@@ -519,36 +509,18 @@ void TestSaleForms::panelButtonsAndRights()
     if (!registered)
         sales::registerSales(functions::Registry::instance());
     registered = true;
-    testing::DockedForms docked;
-    functions::setDockHost(&docked);
     TF_Sale panel;
     QCOMPARE(panel.objectName(), QStringLiteral("F_Sale1"));
-    for (const char* name : {"AdvShapeButton1", "AdvShapeButton2", "AdvShapeButton3", "AdvShapeButton4", "AdvShapeButton12",
-                             "AdvShapeButton7", "AdvShapeButton8", "AdvShapeButton9"})
-        QVERIFY2(panel.findChild<QToolButton*>(QString::fromLatin1(name)), name);
-    for (const char* name : {"Label1", "Label2", "Label4", "Label5", "Label6", "Label7", "Label8", "Label9", "Label10", "Label11", "Label12"})
-        QVERIFY2(panel.findChild<QLabel*>(QString::fromLatin1(name)), name);
-    QCOMPARE(panel.findChild<QToolButton*>(QStringLiteral("AdvShapeButton1"))->toolTip(), QStringLiteral("商品销售"));
-
-    QVERIFY(panel.clickComponent(QStringLiteral("AdvShapeButton1")));
-    QCOMPARE(docked.forms.size(), 1);
-    QVERIFY(qobject_cast<TF_S_XS*>(docked.forms.last()));
-    QCOMPARE(count(s.db(), QStringLiteral("select count(*) from Often where zt=2 and Sender='AdvShapeButton1' and Caption='商品销售'")), 1);
-    QVERIFY(panel.clickComponent(QStringLiteral("AdvShapeButton2")));
-    QVERIFY(qobject_cast<TF_S_XSTH*>(docked.forms.last()));
-
-    // Without position 1 of U_Sale: the rights dialog and no form.
-    loginState().UserName = QStringLiteral("clerk");
-    loginState().UserRights[rights::U_Sale - 1][0] = u'0';
-    bool refused = false;
-    testing::onNextModal([&](QWidget* w) {
-        refused = qobject_cast<TF_Popedom*>(w) != nullptr;
-        static_cast<QDialog*>(w)->reject();
-    });
-    panel.clickComponent(QStringLiteral("AdvShapeButton1"));
-    QVERIFY(refused);
-    QCOMPARE(docked.forms.size(), 2);
-    functions::setDockHost(nullptr);
+    testing::PanelCheck c;
+    c.buttons = {"AdvShapeButton1", "AdvShapeButton2", "AdvShapeButton3", "AdvShapeButton4", "AdvShapeButton12", "AdvShapeButton7",
+                 "AdvShapeButton8", "AdvShapeButton9"};
+    c.labels = {"Label1", "Label2", "Label4", "Label5", "Label6", "Label7", "Label8", "Label9", "Label10", "Label11", "Label12"};
+    c.firstHint = QStringLiteral("商品销售");
+    c.firstCaption = QStringLiteral("商品销售");
+    c.rightsSlot = rights::U_Sale;
+    c.isFirst = [](QWidget* w) { return qobject_cast<TF_S_XS*>(w) != nullptr; };
+    c.isSecond = [](QWidget* w) { return qobject_cast<TF_S_XSTH*>(w) != nullptr; };
+    testing::checkPanel(panel, s.db(), c);
 }
 
 QTEST_MAIN(TestSaleForms)
