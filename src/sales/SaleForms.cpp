@@ -222,10 +222,8 @@ void SaleEntry::refreshLines()
     for (const EntryLine& l : m_lines) {
         const Money amount = l.line.amount();
         due += amount;
-        rows << QVariantList{l.line.partId, l.line.partName, l.type, l.line.price.toDb(), l.line.rate.toDb(), l.line.qty.toDb(),
-                             amount.toDb(), l.line.remark, l.imported};
-        // The grid's fields: p_id, p_name, P_Type, P_Unit, dj, dzl, sl, zje, bz, P_Import.
-        rows.last().insert(3, l.unit);
+        rows << QVariantList{l.line.partId,      l.line.partName,  l.type,        l.unit,        l.line.price.toDb(),
+                             l.line.rate.toDb(), l.line.qty.toDb(), amount.toDb(), l.line.remark, l.imported};
     }
     m_model->setRows(rows);
     if (m_lines.isEmpty())
