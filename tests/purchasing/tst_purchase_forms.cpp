@@ -292,18 +292,7 @@ void TestPurchaseForms::failureKeepsTheEntry()
     f.AdvComboBox1->setCurrentIndex(0);
     f.AdvComboBox2->setCurrentIndex(0);
     f.AdvComboBox3->setCurrentIndex(0);
-    const QString number = f.AdvEdit6->text();
-    db::exec(s.db(), QStringLiteral("create temp trigger fail_line after insert on main.StockChange when new.P_ID='P2' "
-                                    "begin select raise(abort,'磁盘已满'); end"));
-    const QStringList before = testing::dumpTables(s.db());
-    answerPrompt(false);
-    f.save();
-    QCOMPARE(s.messages.shown().last().caption, QStringLiteral("保存失败"));
-    QVERIFY(s.messages.last().contains(QStringLiteral("磁盘已满")));
-    QCOMPARE(testing::dumpTables(s.db()), before);
-    QCOMPARE(f.AdvEdit6->text(), number);
-    QCOMPARE(f.lineCount(), 2);
-    QCOMPARE(f.AdvComboBox2->currentText(), QStringLiteral("张伟"));
+    testing::checkFailedPostingKeepsEntry(f, s, QStringLiteral("P2"));
 }
 
 void TestPurchaseForms::draftSave()

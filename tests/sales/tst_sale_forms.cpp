@@ -385,20 +385,9 @@ void TestSaleForms::failedPostingKeepsTheEntry()
     f.appendLines({line("P1", "刹车片", "1", "30"), line("P3", "火花塞", "1", "8")});
     f.AdvEdit12->setText(QStringLiteral("急件"));
     const QString number = f.AdvEdit6->text();
-    db::exec(s.db(), QStringLiteral("create temp trigger fail_line after insert on main.StockChange when new.P_ID='P3' "
-                                    "begin select raise(abort,'磁盘已满'); end"));
-    const QStringList before = testing::dumpTables(s.db());
-    answerPrompt(false);
-    f.save();
-    QCOMPARE(s.messages.shown().last().caption, QStringLiteral("保存失败"));
-    QVERIFY(s.messages.last().contains(QStringLiteral("磁盘已满")));
-    QCOMPARE(testing::dumpTables(s.db()), before);
-    QCOMPARE(f.AdvEdit6->text(), number);
-    QCOMPARE(f.lineCount(), 2);
-    QCOMPARE(f.AdvEdit12->text(), QStringLiteral("急件"));
+    testing::checkFailedPostingKeepsEntry(f, s, QStringLiteral("P3"));
     QCOMPARE(f.AdvEdit8->text(), QStringLiteral("38.00"));
     // The cause gone, the same entry posts.
-    db::exec(s.db(), QStringLiteral("drop trigger fail_line"));
     answerPrompt(false);
     f.save();
     QCOMPARE(count(s.db(), QStringLiteral("select count(*) from StockChange where id='%1'").arg(number)), 2);

@@ -3,9 +3,11 @@
 // and records the recent operation, and without the right the refusal dialog shows and nothing
 // docks.
 #include "core/Panels.h"
+#include "docservices/entry/EntryForm.h"
 #include "core/Rights.h"
 #include "docservices/SavePrompt.h"
 #include "platform/Db.h"
+#include "support/Books.h"
 #include "support/FormTests.h"
 #include "support/TestSupport.h"
 
@@ -29,6 +31,30 @@ inline void answerPrompt(bool draft, QString* deduction = nullptr)
         (draft ? hint->RadioButton1 : hint->RadioButton2)->setChecked(true);
         hint->Button1->click();
     });
+}
+
+// Posting the entry with a movement of the part failing: "保存失败" with the reason, the books as
+// they were, the number, the lines and the boxes kept for the operator to correct and retry.
+inline void checkFailedPostingKeepsEntry(docentry::EntryForm& f, OpenSet& s, const QString& failingPart)
+{
+    const QString number = f.AdvEdit6->text();
+    const int lines = f.lineCount();
+    const QString handler = f.AdvComboBox2->currentText();
+    const QString remark = f.AdvEdit12->text();
+    db::exec(s.db(), QStringLiteral("create temp trigger fail_line after insert on main.StockChange when new.P_ID='%1' "
+                                    "begin select raise(abort,'磁盘已满'); end")
+                         .arg(failingPart));
+    const QStringList before = dumpTables(s.db());
+    answerPrompt(false);
+    f.save();
+    QCOMPARE(s.messages.shown().last().caption, QStringLiteral("保存失败"));
+    QVERIFY(s.messages.last().contains(QStringLiteral("磁盘已满")));
+    QCOMPARE(dumpTables(s.db()), before);
+    QCOMPARE(f.AdvEdit6->text(), number);
+    QCOMPARE(f.lineCount(), lines);
+    QCOMPARE(f.AdvComboBox2->currentText(), handler);
+    QCOMPARE(f.AdvEdit12->text(), remark);
+    db::exec(s.db(), QStringLiteral("drop trigger fail_line"));
 }
 
 struct PanelCheck {
