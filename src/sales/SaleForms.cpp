@@ -88,6 +88,22 @@ private:
     QDialog* m_dialog;
 };
 
+// A line as a picker or the sheet opener hands it over.
+EntryLine entryLine(const PickedLine& p)
+{
+    EntryLine l;
+    l.line.partId = p.p_id;
+    l.line.partName = p.p_name;
+    l.line.price = p.dj;
+    l.line.qty = p.sl;
+    l.line.rate = p.dzl;
+    l.line.remark = p.bz;
+    l.unit = p.P_Unit;
+    l.imported = p.P_Import;
+    l.type = p.P_Type;
+    return l;
+}
+
 } // namespace
 
 SaleEntry::SaleEntry(DocKind kind, QWidget* parent) : docentry::EntryForm(setupFor(kind), parent), m_kind(kind)
@@ -412,41 +428,20 @@ void SaleEntry::addLines()
             return;
     }
     QList<EntryLine> picked;
-    for (const PickedLine& p : picker.ClientDataSet1) {
-        EntryLine l;
-        l.line.partId = p.p_id;
-        l.line.partName = p.p_name;
-        l.line.price = p.dj;
-        l.line.qty = p.sl;
-        l.line.rate = p.dzl;
-        l.line.remark = p.bz;
-        l.unit = p.P_Unit;
-        l.imported = p.P_Import;
-        l.type = p.P_Type;
-        picked << l;
-    }
+    for (const PickedLine& p : picker.ClientDataSet1)
+        picked << entryLine(p);
     appendLines(picked);
 }
 
 QList<EntryLine> SaleEntry::openedLines(const QString& id) const
 {
     QList<EntryLine> lines;
-    const QString operatorName = context().operatorName;
-    for (const docservices::OpenLine& o : docservices::chosenOpenLines(conn(), operatorName, id)) {
-        EntryLine l;
-        l.line.partId = o.partId;
-        l.line.price = o.price;
-        l.line.qty = o.takeQty;
-        l.line.rate = o.discountRate;
-        l.line.remark = o.remark;
+    for (const docservices::OpenLine& o : docservices::chosenOpenLines(conn(), context().operatorName, id)) {
         QSqlQuery q = db::exec(conn(), QStringLiteral("select P_Name,P_Unit,P_Import,P_Type from PartBasic where P_ID=:v0"), {o.partId});
-        if (q.next()) {
-            l.line.partName = q.value(0).toString();
-            l.unit = q.value(1).toString();
-            l.imported = q.value(2).toBool();
-            l.type = q.value(3).toString();
-        }
-        lines << l;
+        const bool known = q.next();
+        lines << entryLine({o.partId, known ? q.value(0).toString() : QString(), o.price, o.discountRate, o.takeQty, Money(), o.remark,
+                            known ? q.value(1).toString() : QString(), known && q.value(2).toBool(),
+                            known ? q.value(3).toString() : QString()});
     }
     return lines;
 }
