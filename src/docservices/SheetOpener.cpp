@@ -143,6 +143,11 @@ TF_OpenTempSheet::TF_OpenTempSheet(QWidget* parent) : QDialog(parent)
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
         c->setMinimumWidth(150);
+        // The names a caller gives are offered; they filter nothing until the operator picks one.
+        connect(c->model(), &QAbstractItemModel::rowsInserted, this, [this, c] {
+            if (!m_shown)
+                c->setCurrentIndex(-1);
+        });
     }
     CheckBox1 = formkit::check(group, QStringLiteral("CheckBox1"), QStringLiteral("查询时间"));
     DateTimePicker1 = formkit::dateEdit(group, QStringLiteral("DateTimePicker1"));
@@ -445,6 +450,7 @@ void TF_OpenTempSheet::SpeedButton4Click()
 void TF_OpenTempSheet::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
+    m_shown = true;
     // The list takes the keys at once: arrows move, Enter chooses.
     if (const int page = activePage(); page >= 0 && page < kSheetTabCount)
         m_lists[size_t(page)]->view()->setFocus();
@@ -504,8 +510,9 @@ TF_OpenTempSP::TF_OpenTempSP(const QString& id, bool partsOnly, QWidget* parent)
     DBGridEh7->setHorizontalHeaderLabels({QString(), QStringLiteral("配件编号"), QStringLiteral("配件名称"), QStringLiteral("单位"),
                                           QStringLiteral("规格"), QStringLiteral("单价"), QStringLiteral("折扣率"),
                                           QStringLiteral("数量"), QStringLiteral("总金额")});
-    DBGridEh7->setColumnWidth(ColSelect, 28);
-    DBGridEh7->setColumnWidth(ColName, 180);
+    for (const auto& [c, w] : {std::pair{ColSelect, 28}, {ColPart, 90}, {ColName, 170}, {ColUnit, 50}, {ColType, 90},
+                               {ColPrice, 75}, {ColRate, 60}, {ColQty, 80}, {ColAmount, 80}})
+        DBGridEh7->setColumnWidth(c, w);
     DBGridEh7->horizontalHeader()->setStretchLastSection(true);
     DBGridEh7->verticalHeader()->hide();
     DBGridEh7->setSelectionMode(QAbstractItemView::SingleSelection);

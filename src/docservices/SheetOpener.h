@@ -105,6 +105,7 @@ private:
     std::array<grid::DataGrid*, kSheetTabCount> m_lists{};
     std::array<bool, kSheetTabCount> m_exists{};
     grid::RowsModel* m_drafts;
+    bool m_shown = false;
 };
 
 class TF_OpenTempSP : public QDialog {

@@ -102,8 +102,8 @@ void setUp(TF_OpenTempSheet& dlg, int kind, std::initializer_list<SheetTab> tabs
     for (int t = 0; t < kSheetTabCount; ++t)
         dlg.setTabShown(SheetTab(t), std::find(tabs.begin(), tabs.end(), SheetTab(t)) != tabs.end());
     dlg.SpeedButton6Click();
-    dlg.AdvComboBox2->addItems({QString(), QStringLiteral("王经办")});
-    dlg.AdvComboBox1->addItems({QString(), QStringLiteral("华东配件")});
+    dlg.AdvComboBox2->addItems({QStringLiteral("王经办"), QStringLiteral("赵经办")});
+    dlg.AdvComboBox1->addItems({QStringLiteral("华东配件"), QStringLiteral("华南配件")});
 }
 
 int openRows(const QSqlDatabase& db, const QString& op)
@@ -191,6 +191,12 @@ void TstSheetOpener::draftChosenWithTheKeyboard()
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
     QTableView* list = dlg.DBGridEh1->view();
     QCOMPARE(QApplication::focusWidget(), list);
+    // The name boxes offer the caller's lists and filter nothing yet.
+    QCOMPARE(dlg.AdvComboBox1->count(), 2);
+    QVERIFY(dlg.AdvComboBox1->currentText().isEmpty());
+    QVERIFY(dlg.AdvComboBox2->currentText().isEmpty());
+    dlg.SpeedButton6Click();
+    QCOMPARE(dlg.DBGridEh1->rowCount(), 2);
     QTest::keyClick(list, Qt::Key_Down);
     // The lines of the current draft follow the row.
     QCOMPARE(dlg.Label4->text(), wanted);
@@ -379,6 +385,10 @@ void TstSheetOpener::filtersUsedUpDraftsAndRights()
     QCOMPARE(s.messages.last(), QStringLiteral("已过账的单据不能选中！"));
     QVERIFY(dlg.result() != QDialog::Accepted);
     QCOMPARE(openRows(db, kAdmin), 0);
+    // "所有" reaches back to 2000 and searches at once.
+    dlg.applyDatePreset(QStringLiteral("所有"));
+    QCOMPARE(dlg.DateTimePicker1->date(), QDate(2000, 1, 1));
+    QCOMPARE(dlg.DBGridEh1->rowCount(), 2);
     dlg.CheckBox1->setChecked(false);
     dlg.AdvEdit1->setText(open.mid(2, 8));
     dlg.SpeedButton6Click();
