@@ -5,6 +5,7 @@
 #include "docservices/CustomerPicker.h"
 #include "docservices/DiscountDialog.h"
 #include "docservices/SavePrompt.h"
+#include "docservices/SheetOpener.h"
 #include "docservices/SupplierPicker.h"
 
 namespace docservices {
@@ -16,6 +17,7 @@ void registerDocDialogs(functions::Registry& r)
     r.registerForm(QStringLiteral("TF_ChangeCB"), [](QWidget* p) { return new TF_ChangeCB(p); });
     r.registerForm(QStringLiteral("TF_SelectGhs"), [](QWidget* p) { return new TF_SelectGhs(p); });
     r.registerForm(QStringLiteral("TF_SelectKh"), [](QWidget* p) { return new TF_SelectKh(p); });
+    r.registerForm(QStringLiteral("TF_OpenTempSheet"), [](QWidget* p) { return new TF_OpenTempSheet(p); });
 }
 
 } // namespace docservices

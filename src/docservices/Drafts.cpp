@@ -246,6 +246,11 @@ int openPostedLines(const QSqlDatabase& db, const QString& operatorName, const Q
         docNo);
 }
 
+void clearOpenLines(const QSqlDatabase& db, const QString& operatorName)
+{
+    db::exec(db, QStringLiteral("delete from T_OpenTempSP where U_Name=:v0"), {operatorName});
+}
+
 void setOpenLineSelected(const QSqlDatabase& db, const QString& operatorName, qint64 autoId, bool selected)
 {
     db::exec(db,
@@ -262,10 +267,13 @@ void setAllOpenLinesSelected(const QSqlDatabase& db, const QString& operatorName
              {operatorName});
 }
 
-void setOpenLineQty(const QSqlDatabase& db, const QString& operatorName, qint64 autoId, Qty qty)
+bool setOpenLineQty(const QSqlDatabase& db, const QString& operatorName, qint64 autoId, Qty qty)
 {
+    if (qty.isNegative())
+        return false;
     db::exec(db, QStringLiteral("update T_OpenTempSP set T_SL=:v0 where Auto_ID=:v1 and U_Name=:v2"),
              {qty.toDb(), autoId, operatorName});
+    return true;
 }
 
 namespace {

@@ -127,11 +127,15 @@ int openDraftLines(const QSqlDatabase& db, const QString& operatorName, const QS
 // The same with every StockChange line of a posted document (receipt or sale).
 int openPostedLines(const QSqlDatabase& db, const QString& operatorName, const QString& docNo);
 
+// Deletes the operator's rows (a reopening given up); other operators' rows are untouched.
+void clearOpenLines(const QSqlDatabase& db, const QString& operatorName);
+
 // Ticking keeps the quantity; unticking sets it back to the source quantity.
 void setOpenLineSelected(const QSqlDatabase& db, const QString& operatorName, qint64 autoId, bool selected);
 void setAllOpenLinesSelected(const QSqlDatabase& db, const QString& operatorName, bool selected);
-// Any quantity is stored as typed; a 0 leaves the line out of chosenOpenLines.
-void setOpenLineQty(const QSqlDatabase& db, const QString& operatorName, qint64 autoId, Qty qty);
+// Stores the quantity to take over; a 0 leaves the line out of chosenOpenLines. A negative
+// quantity is refused: nothing is stored and the result is false.
+bool setOpenLineQty(const QSqlDatabase& db, const QString& operatorName, qint64 autoId, Qty qty);
 
 // The operator's rows of the document, in row order.
 QList<OpenLine> openLines(const QSqlDatabase& db, const QString& operatorName, const QString& id);

@@ -1,0 +1,53 @@
+#pragma once
+// The lists of the sheet opener: drafts of one kind, posted receipts and sales, estimates, open
+// dispatch and parts-issue sheets and reverse-settled repair orders, each with the lines of its
+// current document, and their deletion. Every typed value is a bound parameter.
+#include "masterdata/RegisterCommon.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantMap>
+
+namespace docservices {
+
+using masterdata::SearchQuery;
+
+// The opener's tabs, in their order.
+enum class SheetTab : int { Drafts, Receipts, Sales, Estimates, Dispatch, Issue, ReverseSettled };
+inline constexpr int kSheetTabCount = 7;
+
+// The table a tab lists.
+QString sheetTable(SheetTab tab);
+// False when the account set has no such table (its tab is then never shown).
+bool sheetTableExists(const QSqlDatabase& db, SheetTab tab);
+
+struct SheetFilter {
+    QString number;       // part of the document number
+    QString counterpart;  // part of the supplier's or customer's name
+    QString handler;      // part of the handler's name
+    QDate from, to;       // both ends included; unset: no date condition
+    bool showUsedUp = false; // drafts: also those used up
+};
+
+// The drafts of one kind, one row per draft with its totals (fields draftFields()), newest
+// first. Throws db::DbError.
+QStringList draftFields();
+QList<QVariantList> draftRows(const QSqlDatabase& db, int sheetKind, const SheetFilter& filter);
+// The statement of any other tab, with the columns its grid shows and those its callers read.
+SearchQuery sheetListQuery(SheetTab tab, const SheetFilter& filter);
+
+// The lines of a tab's document (p_id, P_Name, P_Unit, p_type, DJ, dzl, sl, zje); row is the
+// document's list row (it gives id, CarNO / Car_NO, pgd_id, lld_id).
+SearchQuery sheetLinesQuery(SheetTab tab, const QVariantMap& row);
+
+// Deletes every row of the document with that number in the tab's table; posted receipts and
+// sales are never deleted here (0). Returns the rows deleted.
+int deleteSheet(const QSqlDatabase& db, SheetTab tab, const QString& id);
+
+// The operator's T_OpenTempSP rows of a document as the line chooser shows them (Auto_ID, id,
+// P_ID, P_Name, P_Unit, P_type, SL, DJ, dzl, Select_zt, t_sl, zje, WX_ZT); partsOnly leaves
+// labour lines out.
+SearchQuery openLinesQuery(const QString& operatorName, const QString& id, bool partsOnly);
+
+} // namespace docservices
