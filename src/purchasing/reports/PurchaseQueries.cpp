@@ -10,41 +10,71 @@ using reports::Where;
 
 namespace {
 
-const QString kLines = QStringLiteral(
-    " from StockChange join PartBasic on PartBasic.P_ID=StockChange.P_ID");
-const QString kCategory = QStringLiteral(
-    " left join Part_Class on Part_Class.Child_Num=PartBasic.P_Specifications");
+// The columns each condition is written on.
+struct FilterColumns {
+    QString date, kind;
+    int receipt, ret; // the kind column's values
+    QString supplier;
+    QStringList text;   // empty: the text does not apply
+    QString categories; // empty: the categories do not apply
+    QString warehouse, handler;
+};
 
-// The conditions pages 2 to 4 share; text columns differ.
-void lineConditions(Where& w, const PurchaseQueryFilter& f, bool documentNumber)
+FilterColumns columnsFor(FilterOn on)
 {
-    w.dateRange(QStringLiteral("StockChange.Date_Time"), f.from, f.to);
-    switch (f.kind) {
-    case DocKind::All:
-        w.add(QStringLiteral("StockChange.Zt in (2,3)"));
-        break;
-    case DocKind::Receipts:
-        w.add(QStringLiteral("StockChange.Zt=2"));
-        break;
-    case DocKind::Returns:
-        w.add(QStringLiteral("StockChange.Zt=3"));
-        break;
+    if (on == FilterOn::Documents)
+        return {QStringLiteral("Date_Time"), QStringLiteral("dj_zt"), 1, 2, QStringLiteral("Provide_Name"),
+                {QStringLiteral("InvoiceNO"), QStringLiteral("id")}, QString(), QStringLiteral("W_Name"),
+                QStringLiteral("Personnel_Name")};
+    FilterColumns c{QStringLiteral("StockChange.Date_Time"), QStringLiteral("StockChange.Zt"), 2, 3,
+                    QStringLiteral("StockChange.DW_Name"), {}, QStringLiteral("PartBasic.P_Specifications"),
+                    QStringLiteral("StockChange.W_Name"), QStringLiteral("StockChange.Personnel_Name")};
+    if (on == FilterOn::LinesKeyed) {
+        c.categories.clear();
+        return c;
     }
-    if (!f.supplier.isNull())
-        w.equals(QStringLiteral("StockChange.DW_Name"), f.supplier);
-    QStringList text{QStringLiteral("StockChange.P_ID"), QStringLiteral("PartBasic.P_Name"),
-                     QStringLiteral("PartBasic.P_NameShort")};
-    if (documentNumber)
-        text << QStringLiteral("StockChange.id");
-    w.contains(text, f.text);
-    w.in(QStringLiteral("PartBasic.P_Specifications"), f.categories);
-    if (!f.warehouse.isNull())
-        w.equals(QStringLiteral("StockChange.W_Name"), f.warehouse);
-    if (!f.handler.isNull())
-        w.equals(QStringLiteral("StockChange.Personnel_Name"), f.handler);
+    c.text = QStringList{QStringLiteral("StockChange.P_ID"), QStringLiteral("PartBasic.P_Name"),
+                         QStringLiteral("PartBasic.P_NameShort")};
+    if (on == FilterOn::LinesPartOrNumber)
+        c.text << QStringLiteral("StockChange.id");
+    return c;
 }
 
 } // namespace
+
+void addFilterConditions(Where& w, const PurchaseQueryFilter& f, FilterOn on)
+{
+    const FilterColumns c = columnsFor(on);
+    w.dateRange(c.date, f.from, f.to);
+    switch (f.kind) {
+    case DocKind::All:
+        w.add(QStringLiteral("%1 in (%2,%3)").arg(c.kind).arg(c.receipt).arg(c.ret));
+        break;
+    case DocKind::Receipts:
+        w.add(QStringLiteral("%1=%2").arg(c.kind).arg(c.receipt));
+        break;
+    case DocKind::Returns:
+        w.add(QStringLiteral("%1=%2").arg(c.kind).arg(c.ret));
+        break;
+    }
+    if (!f.supplier.isNull())
+        w.equals(c.supplier, f.supplier);
+    w.contains(c.text, f.text);
+    if (!c.categories.isEmpty())
+        w.in(c.categories, f.categories);
+    if (!f.warehouse.isNull())
+        w.equals(c.warehouse, f.warehouse);
+    if (!f.handler.isNull())
+        w.equals(c.handler, f.handler);
+}
+
+QString purchaseLinesFrom(bool withCategory)
+{
+    static const QString lines = QStringLiteral(" from StockChange join PartBasic on PartBasic.P_ID=StockChange.P_ID");
+    static const QString categorized =
+        lines + QStringLiteral(" left join Part_Class on Part_Class.Child_Num=PartBasic.P_Specifications");
+    return withCategory ? categorized : lines;
+}
 
 SearchQuery purchaseDocuments(const PurchaseQueryFilter& f)
 {
@@ -52,25 +82,7 @@ SearchQuery purchaseDocuments(const PurchaseQueryFilter& f)
                                  "round(YF_je-SF_je-YH_je,4) as qk,Settlement,InvoiceNO,bz,dj_zt as Dj_zt from PJ_RK"),
                   {}};
     Where w(q);
-    w.dateRange(QStringLiteral("Date_Time"), f.from, f.to);
-    switch (f.kind) {
-    case DocKind::All:
-        w.add(QStringLiteral("dj_zt in (1,2)"));
-        break;
-    case DocKind::Receipts:
-        w.add(QStringLiteral("dj_zt=1"));
-        break;
-    case DocKind::Returns:
-        w.add(QStringLiteral("dj_zt=2"));
-        break;
-    }
-    if (!f.supplier.isNull())
-        w.equals(QStringLiteral("Provide_Name"), f.supplier);
-    w.contains({QStringLiteral("InvoiceNO"), QStringLiteral("id")}, f.text);
-    if (!f.warehouse.isNull())
-        w.equals(QStringLiteral("W_Name"), f.warehouse);
-    if (!f.handler.isNull())
-        w.equals(QStringLiteral("Personnel_Name"), f.handler);
+    addFilterConditions(w, f, FilterOn::Documents);
     q.sql += w.whereClause() + QStringLiteral(" order by Date_Time desc");
     return q;
 }
@@ -80,7 +92,7 @@ SearchQuery purchaseDocumentLines(const QString& id)
     return {QStringLiteral("select StockChange.id,StockChange.Date_Time,StockChange.DW_Name,StockChange.W_Name,"
                            "StockChange.P_ID,PartBasic.P_Name,PartBasic.P_Unit,StockChange.Dj as dj,abs(StockChange.Sl) as sl,"
                            "round(StockChange.Dj*abs(StockChange.Sl),4) as zje,StockChange.bz")
-                + kLines + QStringLiteral(" where StockChange.id=:v0 order by StockChange.Auto_ID"),
+                + purchaseLinesFrom(false) + QStringLiteral(" where StockChange.id=:v0 order by StockChange.Auto_ID"),
             {id}};
 }
 
@@ -91,10 +103,10 @@ SearchQuery purchasePartSummary(const PurchaseQueryFilter& f)
                                  "case when round(sum(abs(StockChange.Sl)),4)=0 then 0 else "
                                  "round(sum(StockChange.Dj*abs(StockChange.Sl))/sum(abs(StockChange.Sl)),4) end as rkje,"
                                  "round(sum(StockChange.Dj*StockChange.Sl),4) as zje")
-                      + kLines + kCategory,
+                      + purchaseLinesFrom(true),
                   {}};
     Where w(q);
-    lineConditions(w, f, true);
+    addFilterConditions(w, f, FilterOn::LinesPartOrNumber);
     q.sql += w.whereClause()
              + QStringLiteral(" group by StockChange.P_ID,PartBasic.P_Name,PartBasic.P_Type,Part_Class.NoteName,PartBasic.P_Unit");
     return q;
@@ -107,10 +119,10 @@ SearchQuery purchaseJournal(const PurchaseQueryFilter& f)
                                  "round(StockChange.Dj*StockChange.Sl,4) as zje,StockChange.Zt,StockChange.Ztsm,"
                                  "StockChange.Auto_ID,StockChange.U_Name,StockChange.Personnel_Name,StockChange.Compare_ZW,"
                                  "StockChange.bz")
-                      + kLines,
+                      + purchaseLinesFrom(false),
                   {}};
     Where w(q);
-    lineConditions(w, f, true);
+    addFilterConditions(w, f, FilterOn::LinesPartOrNumber);
     q.sql += w.whereClause() + QStringLiteral(" order by StockChange.Date_Time desc");
     return q;
 }
@@ -120,10 +132,10 @@ SearchQuery purchaseCategoryGroups(const PurchaseQueryFilter& f)
     SearchQuery q{QStringLiteral("select coalesce(Part_Class.NoteName,'') as NoteName,StockChange.Zt,"
                                  "round(sum(abs(StockChange.Sl)),4) as sl,"
                                  "round(sum(abs(StockChange.Sl)*StockChange.dzl*StockChange.Dj),4) as je")
-                      + kLines + kCategory,
+                      + purchaseLinesFrom(true),
                   {}};
     Where w(q);
-    lineConditions(w, f, false);
+    addFilterConditions(w, f, FilterOn::LinesPart);
     q.sql += w.whereClause() + QStringLiteral(" group by coalesce(Part_Class.NoteName,''),StockChange.Zt");
     return q;
 }

@@ -11,40 +11,6 @@ using reports::Where;
 
 namespace {
 
-const QString kLines = QStringLiteral(" from StockChange join PartBasic on PartBasic.P_ID=StockChange.P_ID");
-const QString kCategory =
-    QStringLiteral(" left join Part_Class on Part_Class.Child_Num=PartBasic.P_Specifications");
-
-// Date range, kind, supplier, warehouse and handler; the summaries add the text and the
-// category list.
-void conditions(Where& w, const PurchaseQueryFilter& f, bool summary)
-{
-    w.dateRange(QStringLiteral("StockChange.Date_Time"), f.from, f.to);
-    switch (f.kind) {
-    case DocKind::All:
-        w.add(QStringLiteral("StockChange.Zt in (2,3)"));
-        break;
-    case DocKind::Receipts:
-        w.add(QStringLiteral("StockChange.Zt=2"));
-        break;
-    case DocKind::Returns:
-        w.add(QStringLiteral("StockChange.Zt=3"));
-        break;
-    }
-    if (!f.supplier.isNull())
-        w.equals(QStringLiteral("StockChange.DW_Name"), f.supplier);
-    if (summary) {
-        w.contains({QStringLiteral("StockChange.P_ID"), QStringLiteral("PartBasic.P_Name"),
-                    QStringLiteral("PartBasic.P_NameShort")},
-                   f.text);
-        w.in(QStringLiteral("PartBasic.P_Specifications"), f.categories);
-    }
-    if (!f.warehouse.isNull())
-        w.equals(QStringLiteral("StockChange.W_Name"), f.warehouse);
-    if (!f.handler.isNull())
-        w.equals(QStringLiteral("StockChange.Personnel_Name"), f.handler);
-}
-
 template <class G>
 void byCodeThenKind(QList<G>& groups)
 {
@@ -69,10 +35,10 @@ SearchQuery summaryPartGroups(const PurchaseQueryFilter& f)
                                  "round(sum(case when StockChange.Zt=2 then StockChange.Sl else abs(StockChange.Sl) end),4) as sl,"
                                  "case when round(sum(abs(StockChange.Sl)),4)=0 then 0 else "
                                  "round(sum(StockChange.Dj*abs(StockChange.Sl))/sum(abs(StockChange.Sl)),4) end as dj")
-                      + kLines + kCategory,
+                      + purchaseLinesFrom(true),
                   {}};
     Where w(q);
-    conditions(w, f, true);
+    addFilterConditions(w, f, FilterOn::LinesPart);
     q.sql += w.whereClause()
              + QStringLiteral(" group by StockChange.P_ID,PartBasic.P_Name,PartBasic.P_Type,Part_Class.NoteName,"
                               "PartBasic.P_Unit,StockChange.Zt");
@@ -84,10 +50,10 @@ SearchQuery summaryTypeGroups(const PurchaseQueryFilter& f)
     SearchQuery q{QStringLiteral("select coalesce(Part_Class.Child_Num,'') as Child_Num,coalesce(Part_Class.NoteName,'') as NoteName,"
                                  "StockChange.Zt,round(sum(abs(StockChange.Sl)),4) as sl,"
                                  "round(sum(abs(StockChange.Sl)*StockChange.Dj),4) as je")
-                      + kLines + kCategory,
+                      + purchaseLinesFrom(true),
                   {}};
     Where w(q);
-    conditions(w, f, true);
+    addFilterConditions(w, f, FilterOn::LinesPart);
     q.sql += w.whereClause() + QStringLiteral(" group by Part_Class.NoteName,StockChange.Zt,Part_Class.Child_Num");
     return q;
 }
@@ -97,10 +63,10 @@ SearchQuery summarySupplierGroups(const PurchaseQueryFilter& f)
     SearchQuery q{QStringLiteral("select StockChange.DW_ID,StockChange.DW_Name,StockChange.Zt,"
                                  "round(sum(abs(StockChange.Sl)),4) as sl,"
                                  "round(sum(abs(StockChange.Sl)*StockChange.Dj),4) as je")
-                      + kLines,
+                      + purchaseLinesFrom(false),
                   {}};
     Where w(q);
-    conditions(w, f, true);
+    addFilterConditions(w, f, FilterOn::LinesPart);
     q.sql += w.whereClause() + QStringLiteral(" group by StockChange.DW_ID,StockChange.DW_Name,StockChange.Zt");
     return q;
 }
@@ -111,7 +77,7 @@ SearchQuery summaryDetail(const PurchaseQueryFilter& f, SummaryKey by, const QSt
                                  "StockChange.P_ID,PartBasic.P_Name,PartBasic.P_Unit,StockChange.Dj,StockChange.Sl,"
                                  "round(StockChange.Dj*StockChange.Sl,4) as zje,StockChange.Auto_ID,StockChange.Zt,"
                                  "StockChange.Ztsm,StockChange.U_Name,StockChange.Personnel_Name,StockChange.Compare_ZW")
-                      + kLines,
+                      + purchaseLinesFrom(false),
                   {}};
     Where w(q);
     switch (by) {
@@ -128,7 +94,7 @@ SearchQuery summaryDetail(const PurchaseQueryFilter& f, SummaryKey by, const QSt
         w.equals(QStringLiteral("StockChange.DW_ID"), key);
         break;
     }
-    conditions(w, f, false);
+    addFilterConditions(w, f, FilterOn::LinesKeyed);
     q.sql += w.whereClause();
     return q;
 }
