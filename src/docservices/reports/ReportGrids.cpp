@@ -3,6 +3,8 @@
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
 
+#include <QLabel>
+
 namespace reports {
 
 namespace {
@@ -18,6 +20,26 @@ void showRows(grid::DataGrid* grid, const QSqlDatabase& db, const SearchQuery& q
     formkit::WaitCursor wait;
     grid->clearFilters();
     grid->setQuery(db, query.sql, query.args);
+}
+
+bool hasCurrentRow(const grid::DataGrid* grid)
+{
+    return grid->rowCount() > 0 && grid->currentRow() >= 0;
+}
+
+void showCurrentDetail(grid::DataGrid* master, const QString& captionField, QLabel* caption, grid::DataGrid* detail,
+                       const QSqlDatabase& db, const std::function<SearchQuery()>& query)
+{
+    if (!hasCurrentRow(master)) {
+        caption->clear();
+        if (auto* rows = qobject_cast<grid::RowsModel*>(detail->sourceModel()))
+            rows->clear();
+        return;
+    }
+    formkit::WaitCursor wait;
+    caption->setText(master->currentValue(captionField).toString());
+    const SearchQuery q = query();
+    detail->setQuery(db, q.sql, q.args);
 }
 
 void setDocumentPrinter(DocumentPrinter p)

@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <functional>
 
+class QLabel;
 class QWidget;
 namespace grid {
 class DataGrid;
@@ -15,6 +16,14 @@ namespace reports {
 // Runs the query under the wait cursor and shows its rows; the grid's filter row is cleared
 // first. A failed query throws db::DbError and the grid keeps what it showed.
 void showRows(grid::DataGrid* grid, const QSqlDatabase& db, const SearchQuery& query);
+
+// Whether the grid shows rows and one of them is current.
+bool hasCurrentRow(const grid::DataGrid* grid);
+// The lines behind master's current row: caption shows the row's captionField and detail the
+// rows of query(), under the wait cursor. With no current row both are emptied and query is not
+// called.
+void showCurrentDetail(grid::DataGrid* master, const QString& captionField, QLabel* caption, grid::DataGrid* detail,
+                       const QSqlDatabase& db, const std::function<SearchQuery()>& query);
 
 // How a listed document is previewed: the print method's name ("PrintRK", "PrintTH",
 // "PrintFKD", ...) and the document number. The program sets it when the print family is

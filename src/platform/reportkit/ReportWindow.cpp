@@ -35,6 +35,16 @@ ReportWindow::Tools ReportWindow::standardTools(QWidget* parent, const QString& 
     return t;
 }
 
+void ReportWindow::standardTools(QWidget* parent, QToolButton*& exportButton, QToolButton*& printButton,
+                                 QToolButton*& exitButton)
+{
+    const Tools t = standardTools(parent, QStringLiteral("SpeedButton10"), QStringLiteral("SpeedButton12"),
+                                  QStringLiteral("SpeedButton13"));
+    exportButton = t.exportButton;
+    printButton = t.printButton;
+    exitButton = t.exitButton;
+}
+
 void ReportWindow::addExportPrint(grid::DataGrid* grid, QToolButton* exportButton, QToolButton* printButton,
                                   const QString& exportText, const QString& printText)
 {

@@ -31,6 +31,8 @@ public:
         QToolButton* exitButton;
     };
     Tools standardTools(QWidget* parent, const QString& exportName, const QString& printName, const QString& exitName);
+    // The same under the windows' usual names SpeedButton10, SpeedButton12 and SpeedButton13.
+    void standardTools(QWidget* parent, QToolButton*& exportButton, QToolButton*& printButton, QToolButton*& exitButton);
 
     // Appends "导出" and "打印" to the grid's pop-up menu (after "设置显示列"), clicking the
     // given toolbar buttons.

@@ -48,11 +48,7 @@ TF_p_ghssjgz::TF_p_ghssjgz(QWidget* parent)
     AdvComboBox1->addItems({QStringLiteral("所有事件"), QStringLiteral("进货事件"), QStringLiteral("退货事件"),
                             QStringLiteral("付款事件")});
     BitBtn1 = button(this, QStringLiteral("BitBtn1"), QStringLiteral("查询"));
-    const Tools tools = standardTools(this, QStringLiteral("SpeedButton10"), QStringLiteral("SpeedButton12"),
-                                      QStringLiteral("SpeedButton13"));
-    SpeedButton10 = tools.exportButton;
-    SpeedButton12 = tools.printButton;
-    SpeedButton13 = tools.exitButton;
+    standardTools(this, SpeedButton10, SpeedButton12, SpeedButton13);
     SpeedButton3 = tool(this, QStringLiteral("SpeedButton3"), QStringLiteral("查看单据"), QStringLiteral("快捷键是：F4"));
 
     DBGridEh1 = new grid::DataGrid(QStringLiteral("DBGridEh1"), this);
@@ -109,7 +105,7 @@ void TF_p_ghssjgz::BitBtn1Click()
 
 void TF_p_ghssjgz::viewDocument()
 {
-    if (DBGridEh1->rowCount() == 0 || DBGridEh1->currentRow() < 0)
+    if (!reports::hasCurrentRow(DBGridEh1))
         return;
     static const QString methods[] = {QStringLiteral("PrintRK"), QStringLiteral("PrintTH"), QStringLiteral("PrintFKD")};
     const int kind = DBGridEh1->currentValue(QStringLiteral("Dj_zt")).toInt();
@@ -127,11 +123,7 @@ TF_p_jjfx::TF_p_jjfx(QWidget* parent) : ReportWindow(QStringLiteral("F_p_jjfx"),
     AdvEdit1->setToolTip(QStringLiteral("也可以输入相关信息进行查询"));
     types = new reports::PartTypeFilter(this);
     BitBtn1 = button(this, QStringLiteral("BitBtn1"), QStringLiteral("查询"));
-    const Tools tools = standardTools(this, QStringLiteral("SpeedButton10"), QStringLiteral("SpeedButton12"),
-                                      QStringLiteral("SpeedButton13"));
-    SpeedButton10 = tools.exportButton;
-    SpeedButton12 = tools.printButton;
-    SpeedButton13 = tools.exitButton;
+    standardTools(this, SpeedButton10, SpeedButton12, SpeedButton13);
     SpeedButton2 = tool(this, QStringLiteral("SpeedButton2"), QStringLiteral("价格走势"));
 
     DBGridEh3 = new grid::DataGrid(QStringLiteral("DBGridEh3"), this);
@@ -226,11 +218,7 @@ TF_p_jhyfx::TF_p_jhyfx(QWidget* parent)
     AdvEdit1 = edit(this, QStringLiteral("AdvEdit1"));
     AdvEdit1->setToolTip(QStringLiteral("也可以输入相关信息进行查询"));
     BitBtn1 = button(this, QStringLiteral("BitBtn1"), QStringLiteral("查询"));
-    const Tools tools = standardTools(this, QStringLiteral("SpeedButton10"), QStringLiteral("SpeedButton12"),
-                                      QStringLiteral("SpeedButton13"));
-    SpeedButton10 = tools.exportButton;
-    SpeedButton12 = tools.printButton;
-    SpeedButton13 = tools.exitButton;
+    standardTools(this, SpeedButton10, SpeedButton12, SpeedButton13);
     SpeedButton2 = tool(this, QStringLiteral("SpeedButton2"), QStringLiteral("图表分析"));
     auto* chartMenu = new QMenu(SpeedButton2);
     chartMenu->addAction(QStringLiteral("按金额显示"), this, [this] { showMonthChart(ChartBy::Amount); });

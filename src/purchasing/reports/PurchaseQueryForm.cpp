@@ -1,13 +1,10 @@
 #include "purchasing/reports/PurchaseQueryForm.h"
 
 #include "core/DataModule.h"
-#include "docservices/reports/FilterLists.h"
 #include "docservices/reports/PartTypeFilter.h"
 #include "docservices/reports/ReportGrids.h"
-#include "docservices/reports/SupplierLookup.h"
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
-#include "platform/reportkit/DateRangeBar.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -109,29 +106,11 @@ QWidget* page(QTabWidget* tabs, const QString& name, const QString& caption)
 
 } // namespace
 
-TF_P_RKTH::TF_P_RKTH(QWidget* parent) : ReportWindow(QStringLiteral("F_P_RKTH"), QStringLiteral("进退货查询"), parent)
+TF_P_RKTH::TF_P_RKTH(QWidget* parent)
+    : PurchaseFilterWindow(QStringLiteral("F_P_RKTH"), QStringLiteral("进退货查询"), parent,
+                           {QStringLiteral("也可以输入其它的相关信息进行查询"), QStringLiteral("单据号/配件："),
+                            {.caption = QStringLiteral("适用车型："), .allText = QStringLiteral("所有车型")}})
 {
-    dates = new reportkit::DateRangeBar(this);
-    AdvEdit1 = edit(this, QStringLiteral("AdvEdit1"));
-    AdvEdit1->setToolTip(QStringLiteral("也可以输入其它的相关信息进行查询"));
-    AdvComboBox1 = combo(this, QStringLiteral("AdvComboBox1"));
-    AdvComboBox1->addItems({QStringLiteral("所有单据"), QStringLiteral("进货单据"), QStringLiteral("退货单据")});
-    AdvComboBox2 = combo(this, QStringLiteral("AdvComboBox2"));
-    reports::fillWarehouses(AdvComboBox2);
-    AdvComboBox4 = combo(this, QStringLiteral("AdvComboBox4"));
-    reports::fillHandlers(AdvComboBox4);
-    reports::PartTypeFilter::Names typeNames;
-    typeNames.caption = QStringLiteral("适用车型：");
-    typeNames.allText = QStringLiteral("所有车型");
-    categories = new reports::PartTypeFilter(this, typeNames);
-    suppliers = new reports::SupplierLookup(this);
-    BitBtn1 = button(this, QStringLiteral("BitBtn1"), QStringLiteral("查询"));
-
-    const Tools tools = standardTools(this, QStringLiteral("SpeedButton10"), QStringLiteral("SpeedButton12"),
-                                      QStringLiteral("SpeedButton13"));
-    SpeedButton10 = tools.exportButton;
-    SpeedButton12 = tools.printButton;
-    SpeedButton13 = tools.exitButton;
     SpeedButton3 = tool(this, QStringLiteral("SpeedButton3"), QStringLiteral("查看单据"));
 
     PageControl1 = new QTabWidget(this);
@@ -192,35 +171,15 @@ TF_P_RKTH::TF_P_RKTH(QWidget* parent) : ReportWindow(QStringLiteral("F_P_RKTH"),
     addExportPrint(DBGridEh3, SpeedButton10, SpeedButton12, exportText, printText);
     DBGridEh3->popupMenu()->addAction(QStringLiteral("查看单据"), this, &TF_P_RKTH::viewDocument);
 
-    auto* v = new QVBoxLayout(this);
-    v->addLayout(row({dates, label(this, QStringLiteral("Label3"), QStringLiteral("单据号/配件：")), AdvEdit1,
-                      label(this, QStringLiteral("Label4"), QStringLiteral("单据类型：")), AdvComboBox1,
-                      label(this, QStringLiteral("Label5"), QStringLiteral("仓库名称：")), AdvComboBox2},
-                     {SpeedButton10, SpeedButton12, SpeedButton3, SpeedButton13}));
-    v->addLayout(row({label(this, QStringLiteral("Label6"), QStringLiteral("经办人：")), AdvComboBox4, categories, suppliers,
-                      BitBtn1},
-                     {}));
-    v->addWidget(PageControl1, 1);
+    layOutFilters({SpeedButton10, SpeedButton12, SpeedButton3, SpeedButton13}, {})->addWidget(PageControl1, 1);
 
-    connect(BitBtn1, &QPushButton::clicked, this, &TF_P_RKTH::BitBtn1Click);
-    enterClicks(AdvEdit1, BitBtn1);
-    connect(dates, &reportkit::DateRangeBar::rangeChosen, this, &TF_P_RKTH::BitBtn1Click);
-    for (QComboBox* c : {AdvComboBox1, AdvComboBox2, AdvComboBox4})
-        connect(c, &QComboBox::activated, this, &TF_P_RKTH::BitBtn1Click);
-    connect(categories, &reports::PartTypeFilter::chosen, this, [this] {
-        BitBtn1Click();
-        AdvEdit1->setFocus(Qt::OtherFocusReason);
-    });
-    connect(suppliers, &reports::SupplierLookup::queryRequested, this, &TF_P_RKTH::BitBtn1Click);
-    connect(SpeedButton10, &QToolButton::clicked, this, &TF_P_RKTH::exportActive);
-    connect(SpeedButton12, &QToolButton::clicked, this, &TF_P_RKTH::printActive);
     connect(SpeedButton3, &QToolButton::clicked, this, &TF_P_RKTH::viewDocument);
     connect(DBGridEh1->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TF_P_RKTH::showDetail);
     connect(DBGridEh1->view(), &QTableView::doubleClicked, this, &TF_P_RKTH::viewDocument);
     connect(DBGridEh2->view(), &QTableView::doubleClicked, this,
             [this] { jumpToLines(DBGridEh2, QStringLiteral("P_ID")); });
     connect(DBGridEh3->view(), &QTableView::doubleClicked, this, [this] {
-        if (DBGridEh3->rowCount() == 0 || DBGridEh3->currentRow() < 0)
+        if (!reports::hasCurrentRow(DBGridEh3))
             return;
         AdvEdit1->setText(DBGridEh3->currentValue(QStringLiteral("P_ID")).toString());
         BitBtn1Click();
@@ -228,20 +187,6 @@ TF_P_RKTH::TF_P_RKTH(QWidget* parent) : ReportWindow(QStringLiteral("F_P_RKTH"),
 
     BitBtn1Click();
     keepLayouts({DBGridEh1, DBGridEh2, DBGridEh3, DBGridEh4});
-}
-
-PurchaseQueryFilter TF_P_RKTH::filter() const
-{
-    PurchaseQueryFilter f;
-    f.from = dates->from();
-    f.to = dates->to();
-    f.kind = DocKind(std::max(0, AdvComboBox1->currentIndex()));
-    f.supplier = suppliers->filterValue();
-    f.text = AdvEdit1->text();
-    f.categories = categories->codes();
-    f.warehouse = reports::listFilter(AdvComboBox2);
-    f.handler = reports::listFilter(AdvComboBox4);
-    return f;
 }
 
 void TF_P_RKTH::BitBtn1Click()
@@ -273,22 +218,13 @@ void TF_P_RKTH::fillCategories()
 
 void TF_P_RKTH::showDetail()
 {
-    if (DBGridEh1->rowCount() == 0 || DBGridEh1->currentRow() < 0) {
-        Label9->clear();
-        if (auto* rows = qobject_cast<grid::RowsModel*>(DBGridEh4->sourceModel()))
-            rows->clear();
-        return;
-    }
-    WaitCursor wait;
-    const QString id = DBGridEh1->currentValue(QStringLiteral("id")).toString();
-    Label9->setText(id);
-    const SearchQuery q = purchaseDocumentLines(id);
-    DBGridEh4->setQuery(DM()->ADOConnection1(), q.sql, q.args);
+    reports::showCurrentDetail(DBGridEh1, QStringLiteral("id"), Label9, DBGridEh4, DM()->ADOConnection1(),
+                               [this] { return purchaseDocumentLines(DBGridEh1->currentValue(QStringLiteral("id")).toString()); });
 }
 
 void TF_P_RKTH::jumpToLines(grid::DataGrid* from, const QString& field)
 {
-    if (from->rowCount() == 0 || from->currentRow() < 0)
+    if (!reports::hasCurrentRow(from))
         return;
     AdvEdit1->setText(from->currentValue(field).toString());
     PageControl1->setCurrentIndex(2);
@@ -311,7 +247,7 @@ void TF_P_RKTH::viewDocument()
     } else {
         return;
     }
-    if (g->rowCount() == 0 || g->currentRow() < 0)
+    if (!reports::hasCurrentRow(g))
         return;
     const int kind = g->currentValue(kindField).toInt();
     const QString id = g->currentValue(QStringLiteral("id")).toString();
@@ -338,14 +274,4 @@ grid::DataGrid* TF_P_RKTH::activeGrid() const
 QString TF_P_RKTH::activeTitle() const
 {
     return kPageTitles[std::clamp(PageControl1->currentIndex(), 0, 3)];
-}
-
-void TF_P_RKTH::exportActive()
-{
-    exportGrid(activeGrid());
-}
-
-void TF_P_RKTH::printActive()
-{
-    printGrid(activeGrid(), activeTitle());
 }

@@ -1,13 +1,10 @@
 #include "purchasing/reports/PurchaseSummaryForm.h"
 
 #include "core/DataModule.h"
-#include "docservices/reports/FilterLists.h"
-#include "docservices/reports/PartTypeFilter.h"
-#include "docservices/reports/SupplierLookup.h"
+#include "docservices/reports/ReportGrids.h"
 #include "platform/charts/BarChart.h"
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
-#include "platform/reportkit/DateRangeBar.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -77,26 +74,10 @@ QVariantList totalValues(const TotalRow& r)
 
 } // namespace
 
-TF_P_cghz::TF_P_cghz(QWidget* parent) : ReportWindow(QStringLiteral("F_P_cghz"), QStringLiteral("采购汇总报表"), parent)
+TF_P_cghz::TF_P_cghz(QWidget* parent)
+    : PurchaseFilterWindow(QStringLiteral("F_P_cghz"), QStringLiteral("采购汇总报表"), parent,
+                           {QStringLiteral("也可以输入相关信息进行查询"), QStringLiteral("查询条件："), {}})
 {
-    dates = new reportkit::DateRangeBar(this);
-    AdvEdit1 = edit(this, QStringLiteral("AdvEdit1"));
-    AdvEdit1->setToolTip(QStringLiteral("也可以输入相关信息进行查询"));
-    AdvComboBox1 = combo(this, QStringLiteral("AdvComboBox1"));
-    AdvComboBox1->addItems({QStringLiteral("所有单据"), QStringLiteral("进货单据"), QStringLiteral("退货单据")});
-    AdvComboBox2 = combo(this, QStringLiteral("AdvComboBox2"));
-    reports::fillWarehouses(AdvComboBox2);
-    AdvComboBox4 = combo(this, QStringLiteral("AdvComboBox4"));
-    reports::fillHandlers(AdvComboBox4);
-    types = new reports::PartTypeFilter(this, reports::PartTypeFilter::Names{});
-    suppliers = new reports::SupplierLookup(this);
-    BitBtn1 = button(this, QStringLiteral("BitBtn1"), QStringLiteral("查询"));
-
-    const Tools tools = standardTools(this, QStringLiteral("SpeedButton10"), QStringLiteral("SpeedButton12"),
-                                      QStringLiteral("SpeedButton13"));
-    SpeedButton10 = tools.exportButton;
-    SpeedButton12 = tools.printButton;
-    SpeedButton13 = tools.exitButton;
     RadioButton1 = new QRadioButton(QStringLiteral("表格显示"), this);
     RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
     RadioButton1->setChecked(true);
@@ -140,28 +121,8 @@ TF_P_cghz::TF_P_cghz(QWidget* parent) : ReportWindow(QStringLiteral("F_P_cghz"),
         connect(t->byQuantity, &QRadioButton::clicked, this, [this, t] { rebuildChart(*t); });
     }
 
-    auto* v = new QVBoxLayout(this);
-    v->addLayout(row({dates, label(this, QStringLiteral("Label3"), QStringLiteral("查询条件：")), AdvEdit1,
-                      label(this, QStringLiteral("Label4"), QStringLiteral("单据类型：")), AdvComboBox1,
-                      label(this, QStringLiteral("Label5"), QStringLiteral("仓库名称：")), AdvComboBox2},
-                     {SpeedButton10, SpeedButton12, SpeedButton13}));
-    v->addLayout(row({label(this, QStringLiteral("Label6"), QStringLiteral("经办人：")), AdvComboBox4, types, suppliers,
-                      BitBtn1},
-                     {RadioButton1, RadioButton2}));
-    v->addWidget(PageControl1, 1);
+    layOutFilters({SpeedButton10, SpeedButton12, SpeedButton13}, {RadioButton1, RadioButton2})->addWidget(PageControl1, 1);
 
-    connect(BitBtn1, &QPushButton::clicked, this, &TF_P_cghz::BitBtn1Click);
-    enterClicks(AdvEdit1, BitBtn1);
-    connect(dates, &reportkit::DateRangeBar::rangeChosen, this, &TF_P_cghz::BitBtn1Click);
-    for (QComboBox* c : {AdvComboBox1, AdvComboBox2, AdvComboBox4})
-        connect(c, &QComboBox::activated, this, &TF_P_cghz::BitBtn1Click);
-    connect(types, &reports::PartTypeFilter::chosen, this, [this] {
-        BitBtn1Click();
-        AdvEdit1->setFocus(Qt::OtherFocusReason);
-    });
-    connect(suppliers, &reports::SupplierLookup::queryRequested, this, &TF_P_cghz::BitBtn1Click);
-    connect(SpeedButton10, &QToolButton::clicked, this, &TF_P_cghz::exportActive);
-    connect(SpeedButton12, &QToolButton::clicked, this, &TF_P_cghz::printActive);
     auto showPages = [this] {
         for (Tab* t : {&byPart, &byType, &bySupplier})
             t->pages->setCurrentIndex(RadioButton2->isChecked() ? 1 : 0);
@@ -213,20 +174,6 @@ void TF_P_cghz::buildTab(Tab& tab, const QString& sheet, const QString& title, c
     tab.pages->addWidget(chartPage);
 }
 
-PurchaseQueryFilter TF_P_cghz::filter() const
-{
-    PurchaseQueryFilter f;
-    f.from = dates->from();
-    f.to = dates->to();
-    f.kind = DocKind(std::max(0, AdvComboBox1->currentIndex()));
-    f.supplier = suppliers->filterValue();
-    f.text = AdvEdit1->text();
-    f.categories = types->codes();
-    f.warehouse = reports::listFilter(AdvComboBox2);
-    f.handler = reports::listFilter(AdvComboBox4);
-    return f;
-}
-
 TF_P_cghz::Tab& TF_P_cghz::activeTab()
 {
     switch (PageControl1->currentIndex()) {
@@ -266,7 +213,7 @@ void TF_P_cghz::BitBtn1Click()
 
 void TF_P_cghz::rebuildChart(Tab& tab)
 {
-    const int index = &tab == &byPart ? 0 : &tab == &byType ? 1 : 2;
+    const int index = tabIndex(tab);
     const QStringList fields = tab.rows->fields();
     const int labelAt = int(fields.indexOf(tab.labelField));
     const int valueAt = int(fields.indexOf(tab.byQuantity->isChecked() ? QStringLiteral("zsl") : QStringLiteral("zje")));
@@ -278,31 +225,24 @@ void TF_P_cghz::rebuildChart(Tab& tab)
 
 void TF_P_cghz::showDetail(Tab& tab)
 {
-    if (tab.summary->rowCount() == 0 || tab.summary->currentRow() < 0) {
-        tab.caption->clear();
-        if (auto* rows = qobject_cast<grid::RowsModel*>(tab.detail->sourceModel()))
-            rows->clear();
-        return;
-    }
-    WaitCursor wait;
-    const int index = &tab == &byPart ? 0 : &tab == &byType ? 1 : 2;
-    tab.caption->setText(tab.summary->currentValue(tab.captionField).toString());
-    const SearchQuery q =
-        summaryDetail(m_lastFilter[index], tab.key, tab.summary->currentValue(tab.keyField).toString());
-    tab.detail->setQuery(DM()->ADOConnection1(), q.sql, q.args);
+    const int index = tabIndex(tab);
+    reports::showCurrentDetail(tab.summary, tab.captionField, tab.caption, tab.detail, DM()->ADOConnection1(), [&] {
+        return summaryDetail(m_lastFilter[index], tab.key, tab.summary->currentValue(tab.keyField).toString());
+    });
+}
+
+int TF_P_cghz::tabIndex(const Tab& tab) const
+{
+    return &tab == &byPart ? 0 : &tab == &byType ? 1 : 2;
+}
+
+grid::DataGrid* TF_P_cghz::activeGrid() const
+{
+    const Tab* tabs[] = {&byPart, &byType, &bySupplier};
+    return tabs[std::clamp(PageControl1->currentIndex(), 0, 2)]->summary;
 }
 
 QString TF_P_cghz::activeTitle() const
 {
     return kTitles[std::clamp(PageControl1->currentIndex(), 0, 2)];
-}
-
-void TF_P_cghz::exportActive()
-{
-    exportGrid(activeTab().summary);
-}
-
-void TF_P_cghz::printActive()
-{
-    printGrid(activeTab().summary, activeTitle());
 }

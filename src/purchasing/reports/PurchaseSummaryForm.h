@@ -2,17 +2,13 @@
 // "采购汇总报表": purchase receipts and returns of a date range totalled per part, per part type
 // and per supplier on three tabs, each as a grid with the lines behind the clicked row, or as a
 // bar chart.
-#include "platform/reportkit/ReportWindow.h"
+#include "purchasing/reports/PurchaseFilterWindow.h"
 #include "purchasing/reports/PurchaseSummary.h"
 
-class QComboBox;
 class QLabel;
-class QLineEdit;
-class QPushButton;
 class QRadioButton;
 class QStackedWidget;
 class QTabWidget;
-class QToolButton;
 namespace charts {
 class BarChart;
 }
@@ -20,30 +16,13 @@ namespace grid {
 class DataGrid;
 class RowsModel;
 }
-namespace reportkit {
-class DateRangeBar;
-}
-namespace reports {
-class PartTypeFilter;
-class SupplierLookup;
-}
 
-class TF_P_cghz : public reportkit::ReportWindow {
+// Label3 reads "查询条件：" and types "商品类型：" here.
+class TF_P_cghz : public PurchaseFilterWindow {
     Q_OBJECT
 public:
     explicit TF_P_cghz(QWidget* parent = nullptr);
 
-    reportkit::DateRangeBar* dates; // DateTimePicker1, DateTimePicker2, SpeedButton1
-    QLineEdit* AdvEdit1;            // "查询条件："
-    QComboBox* AdvComboBox1;        // "单据类型："
-    QComboBox* AdvComboBox2;        // "仓库名称："
-    QComboBox* AdvComboBox4;        // "经办人："
-    reports::PartTypeFilter* types;      // AdvEditBtn1 "商品类型：", Panel2
-    reports::SupplierLookup* suppliers;  // AdvEditBtn2 "供货商名称：", Panel8
-    QPushButton* BitBtn1;           // "查询"
-    QToolButton* SpeedButton10;     // "导出"
-    QToolButton* SpeedButton12;     // "打印"
-    QToolButton* SpeedButton13;     // "退出"
     QRadioButton* RadioButton1;     // "表格显示"
     QRadioButton* RadioButton2;     // "图表显示"
     QTabWidget* PageControl1;
@@ -67,21 +46,20 @@ public:
     Tab byType;     // DBGridEh7, DBGridEh1, Chart2
     Tab bySupplier; // DBGridEh3, DBGridEh4, Chart3
 
-    purchasing::PurchaseQueryFilter filter() const;
     // "查询": the active tab's summary, then its chart.
-    void BitBtn1Click();
+    void BitBtn1Click() override;
     // A click in a summary cell: the lines behind the tab's current row.
     void showDetail(Tab& tab);
     void rebuildChart(Tab& tab);
     Tab& activeTab();
-    QString activeTitle() const;
-    void exportActive();
-    void printActive();
+    grid::DataGrid* activeGrid() const override;
+    QString activeTitle() const override;
 
 private:
     void buildTab(Tab& tab, const QString& sheet, const QString& title, const QString& gridName,
                   const QString& detailName, const QString& chartName, const QString& chartTitle,
                   const QString& captionText);
+    int tabIndex(const Tab& tab) const;
     // The rows the chart was last built from, in the summary's order.
     QList<QVariantList> m_chartRows[3];
     purchasing::PurchaseQueryFilter m_lastFilter[3];

@@ -64,11 +64,7 @@ TF_p_ghsspxs::TF_p_ghsspxs(QWidget* parent)
     AdvEdit1->setToolTip(QStringLiteral("也可以输入相关信息进行查询"));
     suppliers = new reports::SupplierLookup(this);
     BitBtn1 = button(this, QStringLiteral("BitBtn1"), QStringLiteral("查询"));
-    const Tools tools = standardTools(this, QStringLiteral("SpeedButton10"), QStringLiteral("SpeedButton12"),
-                                      QStringLiteral("SpeedButton13"));
-    SpeedButton10 = tools.exportButton;
-    SpeedButton12 = tools.printButton;
-    SpeedButton13 = tools.exitButton;
+    standardTools(this, SpeedButton10, SpeedButton12, SpeedButton13);
 
     DBGridEh2 = new grid::DataGrid(QStringLiteral("DBGridEh2"), this);
     DBGridEh2->setColumns(resultColumns());
@@ -130,18 +126,11 @@ void TF_p_ghsspxs::BitBtn1Click()
 
 void TF_p_ghsspxs::showDetail()
 {
-    if (DBGridEh2->rowCount() == 0 || DBGridEh2->currentRow() < 0) {
-        Label9->clear();
-        if (auto* rows = qobject_cast<grid::RowsModel*>(DBGridEh5->sourceModel()))
-            rows->clear();
-        return;
-    }
-    WaitCursor wait;
-    const QString part = DBGridEh2->currentValue(QStringLiteral("spid")).toString();
-    Label9->setText(part);
-    const MovementKinds kinds = RadioButton2->isChecked()   ? MovementKinds::Purchases
-                                : RadioButton3->isChecked() ? MovementKinds::Sales
-                                                            : MovementKinds::All;
-    const SearchQuery q = supplierSalesDetail(m_last.from, m_last.to, part, kinds);
-    DBGridEh5->setQuery(DM()->ADOConnection1(), q.sql, q.args);
+    reports::showCurrentDetail(DBGridEh2, QStringLiteral("spid"), Label9, DBGridEh5, DM()->ADOConnection1(), [this] {
+        const MovementKinds kinds = RadioButton2->isChecked()   ? MovementKinds::Purchases
+                                    : RadioButton3->isChecked() ? MovementKinds::Sales
+                                                                : MovementKinds::All;
+        return supplierSalesDetail(m_last.from, m_last.to, DBGridEh2->currentValue(QStringLiteral("spid")).toString(),
+                                   kinds);
+    });
 }

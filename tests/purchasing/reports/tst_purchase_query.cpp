@@ -336,10 +336,8 @@ void TestPurchaseQuery::windowRunsAndJumps()
     testing::asAdmin();
     loginState().UserWarehouses = {QStringLiteral("总库"), QStringLiteral("一号库")};
     testing::DockedForms dock;
-    functions::setDockHost(&dock);
     purchasing::registerPurchaseReports(functions::Registry::instance());
-    QVERIFY(functions::run(QStringLiteral("Purchase"), QStringLiteral("AdvShapeButton3")));
-    functions::setDockHost(nullptr);
+    QVERIFY(dock.run(QStringLiteral("Purchase"), QStringLiteral("AdvShapeButton3")));
     QCOMPARE(dock.forms.size(), 1);
     auto* w = qobject_cast<TF_P_RKTH*>(dock.forms.first());
     QVERIFY(w);
@@ -350,7 +348,7 @@ void TestPurchaseQuery::windowRunsAndJumps()
     // Opening runs the query for today: nothing posted today.
     QCOMPARE(w->PageControl1->currentIndex(), 0);
     QCOMPARE(w->DBGridEh1->rowCount(), 0);
-    QCOMPARE(w->categories->box()->text(), QStringLiteral("所有车型"));
+    QCOMPARE(w->types->box()->text(), QStringLiteral("所有车型"));
     QCOMPARE(w->AdvComboBox2->itemText(0), QStringLiteral("所有仓库"));
     QCOMPARE(w->AdvComboBox2->count(), 3);
     QCOMPARE(w->AdvComboBox4->count(), 3);
@@ -456,16 +454,16 @@ void TestPurchaseQuery::windowCategorySubtreeAndPage4()
     QCOMPARE(w.DBGridEh7->footerText("zsl"), QStringLiteral("19.000"));
 
     // 捷达 and its descendant 捷达王; the focus goes to the text box.
-    w.categories->button()->click();
-    QTreeWidgetItem* root = w.categories->tree()->topLevelItem(0);
+    w.types->button()->click();
+    QTreeWidgetItem* root = w.types->tree()->topLevelItem(0);
     QTreeWidgetItem* jetta = nullptr;
     for (int i = 0; i < root->childCount(); ++i)
         if (categorytree::nodeData(root->child(i)).Child_Num == QLatin1String("J"))
             jetta = root->child(i);
     QVERIFY(jetta);
-    w.categories->tree()->setCurrentItem(jetta);
-    w.categories->okButton()->click();
-    QCOMPARE(w.categories->box()->text(), QStringLiteral("捷达"));
+    w.types->tree()->setCurrentItem(jetta);
+    w.types->okButton()->click();
+    QCOMPARE(w.types->box()->text(), QStringLiteral("捷达"));
     QCOMPARE(w.filter().categories, (QStringList{"J1", "J"}));
     QTRY_VERIFY(w.AdvEdit1->hasFocus());
     QCOMPARE(w.DBGridEh7->rowCount(), 2);
@@ -473,9 +471,9 @@ void TestPurchaseQuery::windowCategorySubtreeAndPage4()
     QCOMPARE(w.DBGridEh2->rowCount(), 2);
     QCOMPARE(w.DBGridEh1->rowCount(), 4); // documents are not narrowed by model
     // "所有车型" lifts it.
-    w.categories->button()->click();
-    w.categories->tree()->setCurrentItem(root);
-    w.categories->okButton()->click();
+    w.types->button()->click();
+    w.types->tree()->setCurrentItem(root);
+    w.types->okButton()->click();
     QVERIFY(w.filter().categories.isEmpty());
     QCOMPARE(w.DBGridEh7->rowCount(), 4);
     // Page 4 keeps its rows while another page is queried.
