@@ -517,35 +517,13 @@ bool TF_Set_CustomerAdd::save()
             in.vehicles << v;
         }
     }
-    Outcome out;
-    if (!guardedSave(this, [&] { out = saveCustomer(DM()->ledgerContext(), in); }))
-        return false;
-    QWidget* focus = AdvEdit1;
-    switch (out.problem) {
-    case Problem::None:
-        return true;
-    case Problem::EmptyName:
-        focus = AdvEdit2;
-        break;
-    case Problem::EmptyType:
-        focus = AdvEditBtn1;
-        break;
-    case Problem::BadBirthday:
-        focus = AdvEdit8;
-        break;
-    case Problem::SecondDefault:
-        focus = CheckBox2;
-        break;
-    case Problem::DuplicatePlate:
-    case Problem::BadDate:
-        focus = AdvStringGrid1;
-        break;
-    default:
-        break;
-    }
-    msg::info(out.message, msg::kInfoCaption, this);
-    focus->setFocus(Qt::OtherFocusReason);
-    return false;
+    return settle([&] { return saveCustomer(DM()->ledgerContext(), in); },
+                  {{Problem::EmptyName, AdvEdit2},
+                   {Problem::EmptyType, AdvEditBtn1},
+                   {Problem::BadBirthday, AdvEdit8},
+                   {Problem::SecondDefault, CheckBox2},
+                   {Problem::DuplicatePlate, AdvStringGrid1},
+                   {Problem::BadDate, AdvStringGrid1}});
 }
 
 void TF_Set_CustomerAdd::clearForNext()
@@ -1022,33 +1000,10 @@ void TF_Set_Customer::renameType()
 
 void TF_Set_Customer::deleteType()
 {
-    QTreeWidgetItem* node = RzTreeView1->currentItem();
-    if (!node)
-        return;
-    if (!msg::ask(QStringLiteral("是否要删除该类型?"), msg::kQuestionCaption, this))
-        return;
-    const categorytree::TTree_NodeDate d = categorytree::nodeData(node);
-    if (node->childCount() > 0) {
-        msg::info(QStringLiteral("该类型下有子类型不能删除!"), QStringLiteral("信息提示"), this);
-        return;
-    }
-    if (d.Child_Num == kRootType) {
-        msg::info(QStringLiteral("该类型不能删除!"), QStringLiteral("信息提示"), this);
-        return;
-    }
-    const QSqlDatabase db = DM()->ADOConnection1();
-    if (db::scalar(db, QStringLiteral("select count(*) from CustomerBasic where C_Type=:v0"), {d.Child_Num}).toInt() > 0) {
-        msg::info(QStringLiteral("该类型下有客户，不能删除！"), msg::kInfoCaption, this);
-        return;
-    }
-    if (!guardedSave(this, [&] {
-            db::Transaction t(db);
-            categorytree::DeleteCategory(db, QStringLiteral("Customer_Type"), node);
-            categorytree::DeleteCategoryRow(db, QStringLiteral("Customer_Type"), d.ID);
-            t.commit();
-        }))
-        return;
-    delete node;
+    masterdata::deleteCategoryNode(this, RzTreeView1, QStringLiteral("Customer_Type"), kRootType,
+                                   QStringLiteral("select count(*) from CustomerBasic where C_Type=:v0"),
+                                   {QStringLiteral("是否要删除该类型?"), QStringLiteral("该类型下有子类型不能删除!"),
+                                    QStringLiteral("该类型下有客户，不能删除！")});
 }
 
 void TF_Set_Customer::keyPressEvent(QKeyEvent* event)

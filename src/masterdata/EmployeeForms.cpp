@@ -71,13 +71,8 @@ bool TF_Set_PersonnelAdd::save()
     in.remark = AdvEdit5->text();
     in.stopped = CheckBox1->isChecked();
     in.repair = CheckBox2->isChecked();
-    Outcome out;
-    if (!guardedSave(this, [&] { out = saveEmployee(DM()->ADOConnection1(), in); }))
-        return false;
-    if (out.ok())
-        return true;
-    refuse(out, out.problem == Problem::EmptyName || out.problem == Problem::DuplicateName ? AdvEdit2 : AdvEdit1);
-    return false;
+    return settle([&] { return saveEmployee(DM()->ADOConnection1(), in); },
+                  {{Problem::EmptyName, AdvEdit2}, {Problem::DuplicateName, AdvEdit2}});
 }
 
 void TF_Set_PersonnelAdd::clearForNext()

@@ -316,26 +316,9 @@ bool TF_PartBasic::save()
         opening.warehouse = AdvComboBox2->currentText();
     }
 
-    Outcome out;
     const ledger::Context ctx = partContext();
-    if (!guardedSave(this, [&] { out = adding() ? addPart(ctx, in, opening) : modifyPart(ctx, in); }))
-        return false;
-    switch (out.problem) {
-    case Problem::None:
-        return true;
-    case Problem::EmptyName:
-        refuse(out, AdvEdit2);
-        return false;
-    case Problem::EmptyModel:
-        refuse(out, AdvEditBtn1);
-        return false;
-    case Problem::NoWarehouse:
-        refuse(out, AdvComboBox2);
-        return false;
-    default:
-        refuse(out, AdvEdit1);
-        return false;
-    }
+    return settle([&] { return adding() ? addPart(ctx, in, opening) : modifyPart(ctx, in); },
+                  {{Problem::EmptyName, AdvEdit2}, {Problem::EmptyModel, AdvEditBtn1}, {Problem::NoWarehouse, AdvComboBox2}});
 }
 
 void TF_PartBasic::clearForNext()
@@ -678,32 +661,11 @@ void TF_Part::renameModel()
 
 void TF_Part::deleteModel()
 {
-    QTreeWidgetItem* node = RzTreeView1->currentItem();
-    if (!node || !msg::ask(QStringLiteral("是否要删除该车型?"), msg::kQuestionCaption, this))
-        return;
-    const categorytree::TTree_NodeDate d = categorytree::nodeData(node);
-    if (node->childCount() > 0) {
-        msg::info(QStringLiteral("该车型下有子车型不能删除!"), kTreeCaption, this);
-        return;
-    }
-    if (d.Child_Num == kAllModels) {
-        msg::info(QStringLiteral("该类型不能删除!"), kTreeCaption, this);
-        return;
-    }
-    const QSqlDatabase db = DM()->ADOConnection1();
-    if (db::scalar(db, QStringLiteral("select count(*) from PartBasic where P_Specifications=:v0"), {d.Child_Num}).toInt() > 0) {
-        msg::info(QStringLiteral("该车型下有配件，不能删除！"), msg::kInfoCaption, this);
-        return;
-    }
-    if (!guardedSave(this, [&] {
-            db::Transaction t(db);
-            categorytree::DeleteCategory(db, kModelTable, node);
-            categorytree::DeleteCategoryRow(db, kModelTable, d.ID);
-            t.commit();
-        }))
-        return;
-    m_treeEdited = true;
-    delete node;
+    if (deleteCategoryNode(this, RzTreeView1, kModelTable, kAllModels,
+                           QStringLiteral("select count(*) from PartBasic where P_Specifications=:v0"),
+                           {QStringLiteral("是否要删除该车型?"), QStringLiteral("该车型下有子车型不能删除!"),
+                            QStringLiteral("该车型下有配件，不能删除！")}))
+        m_treeEdited = true;
 }
 
 void TF_Part::keyPressEvent(QKeyEvent* event)

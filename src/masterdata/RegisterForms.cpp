@@ -1,6 +1,8 @@
 #include "masterdata/RegisterForms.h"
 
+#include "core/CategoryTree.h"
 #include "core/DataModule.h"
+#include "core/admin/CategoryTreeEdit.h"
 #include "core/ErrorHandler.h"
 #include "platform/AppHome.h"
 #include "platform/Db.h"
@@ -20,6 +22,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 using namespace formkit;
@@ -229,13 +232,6 @@ void RegisterEditor::modifyFrom(const QString& code, const QString& sql, const Q
     setModifying(caption);
 }
 
-void RegisterEditor::refuse(const Outcome& outcome, QWidget* box)
-{
-    msg::info(outcome.message, msg::kInfoCaption, this);
-    if (box)
-        box->setFocus(Qt::OtherFocusReason);
-}
-
 void RegisterEditor::Button1Click()
 {
     if (!save())
@@ -347,16 +343,51 @@ void PanelRegister::SpeedButton3Click()
 
 void PanelRegister::Button1Click()
 {
-    Outcome out;
-    if (!guardedSave(this, [&] { out = saveEntry(); }))
+    if (!settleSave(this, [this] { return saveEntry(); }, AdvEdit1))
         return;
-    if (!out.ok()) {
-        msg::info(out.message, msg::kInfoCaption, this);
-        AdvEdit1->setFocus(Qt::OtherFocusReason);
-        return;
-    }
     list();
     Panel1->hide();
+}
+
+bool settled(QWidget* window, bool ok, const QString& message, QWidget* focus)
+{
+    if (ok)
+        return true;
+    msg::info(message, msg::kInfoCaption, window);
+    focus->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+bool deleteCategoryNode(QWidget* window, QTreeWidget* tree, const QString& table, const QString& rootCode,
+                        const QString& usedSql, const CategoryDeleteTexts& texts)
+{
+    QTreeWidgetItem* node = tree->currentItem();
+    if (!node || !msg::ask(texts.question, msg::kQuestionCaption, window))
+        return false;
+    const QString caption = QStringLiteral("信息提示");
+    const categorytree::TTree_NodeDate d = categorytree::nodeData(node);
+    if (node->childCount() > 0) {
+        msg::info(texts.hasChildren, caption, window);
+        return false;
+    }
+    if (d.Child_Num == rootCode) {
+        msg::info(QStringLiteral("该类型不能删除!"), caption, window);
+        return false;
+    }
+    const QSqlDatabase db = DM()->ADOConnection1();
+    if (db::scalar(db, usedSql, {d.Child_Num}).toInt() > 0) {
+        msg::info(texts.inUse, msg::kInfoCaption, window);
+        return false;
+    }
+    if (!guardedSave(window, [&] {
+            db::Transaction t(db);
+            categorytree::DeleteCategory(db, table, node);
+            categorytree::DeleteCategoryRow(db, table, d.ID);
+            t.commit();
+        }))
+        return false;
+    delete node;
+    return true;
 }
 
 bool askAndDelete(QWidget* parent, RecordStep deletable, const QString& question, RecordStep remove, const QString& key)

@@ -5,11 +5,15 @@
 // has disabled it, proposes the next code and may stay open for the next record. Small
 // registers of names keep grid and editor in one dialog with an inline panel.
 #include "masterdata/RegisterCommon.h"
+#include "platform/forms/FormKit.h"
 
 #include <QDialog>
 #include <QWidget>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <type_traits>
+#include <utility>
 
 class QCheckBox;
 class QFrame;
@@ -19,6 +23,7 @@ class QLineEdit;
 class QPushButton;
 class QSqlQuery;
 class QToolButton;
+class QTreeWidget;
 namespace formkit {
 class Rows;
 }
@@ -30,6 +35,10 @@ struct Column;
 namespace masterdata {
 
 // A service step on one record: may it be deleted, or delete it.
+// The problem type of the outcome a save returns.
+template <class Work>
+using ProblemOf = decltype(std::declval<std::invoke_result_t<const Work&>>().problem);
+
 using RecordStep = Outcome (*)(const QSqlDatabase& db, const QString& key);
 
 // The texts and keys that tell one register's list window from another's.
@@ -145,8 +154,9 @@ protected:
     virtual QString nextCode() const = 0;
     // Clears the entry for the next record (the code box gets the next code afterwards).
     virtual void clearForNext() = 0;
-    // A refusal: the message, then the focus on box.
-    void refuse(const Outcome& outcome, QWidget* box);
+    // settleSave with the code box as the fallback.
+    template <class Work>
+    bool settle(const Work& work, std::initializer_list<std::pair<ProblemOf<Work>, QWidget*>> boxes);
 
 private:
     void Button1Click();
@@ -224,9 +234,50 @@ private:
     bool m_modifying = false;
 };
 
+// The end of settleSave: true when ok, else message under "系统信息" and the focus on focus.
+bool settled(QWidget* window, bool ok, const QString& message, QWidget* focus);
+
+// Runs a save (work returns an outcome with problem, message and ok()) through guardedSave:
+// true when it went through without a problem; else the refusal under "系统信息", then the focus
+// on the box listed for its problem or on fallback.
+template <class Work>
+bool settleSave(QWidget* window, const Work& work, QWidget* fallback,
+                std::initializer_list<std::pair<ProblemOf<Work>, QWidget*>> boxes = {})
+{
+    std::invoke_result_t<const Work&> out;
+    if (!formkit::guardedSave(window, [&] { out = work(); }))
+        return false;
+    QWidget* focus = fallback;
+    for (const auto& [problem, box] : boxes)
+        if (problem == out.problem) {
+            focus = box;
+            break;
+        }
+    return settled(window, out.ok(), out.message, focus);
+}
+
+template <class Work>
+bool RegisterEditor::settle(const Work& work, std::initializer_list<std::pair<ProblemOf<Work>, QWidget*>> boxes)
+{
+    return settleSave(this, work, AdvEdit1, boxes);
+}
+
 // A deletion of the record key: deletable's refusal, else the question (default No), then remove
 // (which checks again). True when the record was deleted.
 bool askAndDelete(QWidget* parent, RecordStep deletable, const QString& question, RecordStep remove, const QString& key);
+
+// The texts of deleting a category node.
+struct CategoryDeleteTexts {
+    QString question;    // asked first, default No
+    QString hasChildren; // a node with children
+    QString inUse;       // a node that records still name
+};
+// Deletes tree's current node of the category table: after the question, refused (under
+// "信息提示") while the node has children or is the root rootCode, and (under "系统信息") while
+// usedSql (:v0 the node's code) counts a record; the rows go in one transaction, then the node.
+// True when deleted.
+bool deleteCategoryNode(QWidget* window, QTreeWidget* tree, const QString& table, const QString& rootCode,
+                        const QString& usedSql, const CategoryDeleteTexts& texts);
 
 // The opening-amount box: digits, one point with at most two decimals, one leading sign.
 void amountKeys(QLineEdit* box);

@@ -31,19 +31,6 @@ QDoubleSpinBox* amountBox(QWidget* parent)
 
 money::Money amountOf(const QDoubleSpinBox* box) { return money::Money::fromDouble(box->value()); }
 
-// Shows a refusal and puts the focus on the name.
-bool saved(QWidget* window, const Outcome& out, QLineEdit* name)
-{
-    if (out.ok())
-        return true;
-    msg::info(out.message, msg::kInfoCaption, window);
-    name->setFocus(Qt::OtherFocusReason);
-    return false;
-}
-
-} // namespace
-
-namespace {
 
 PanelTexts settlementTexts()
 {
@@ -137,9 +124,7 @@ TF_Set_SettlementAdd::TF_Set_SettlementAdd(QWidget* parent) : QDialog(parent)
 
 void TF_Set_SettlementAdd::Button1Click()
 {
-    Outcome out;
-    if (!guardedSave(this, [&] { out = addSettlement(DM()->ADOConnection1(), AdvEdit1->text(), amountOf(AdvEdit2)); }))
-        return;
-    if (saved(this, out, AdvEdit1))
+    if (settleSave(this, [this] { return addSettlement(DM()->ADOConnection1(), AdvEdit1->text(), amountOf(AdvEdit2)); },
+                   AdvEdit1))
         accept();
 }

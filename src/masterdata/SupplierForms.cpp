@@ -80,22 +80,8 @@ bool TF_Set_ProvideAdd::save()
     }
     in.stopped = CheckBox1->isChecked();
     in.isDefault = CheckBox2->isChecked();
-    Outcome out;
-    if (!guardedSave(this, [&] { out = saveSupplier(DM()->ADOConnection1(), in, QDateTime::currentDateTime()); }))
-        return false;
-    switch (out.problem) {
-    case Problem::None:
-        return true;
-    case Problem::EmptyName:
-        refuse(out, AdvEdit2);
-        return false;
-    case Problem::SecondDefault:
-        refuse(out, CheckBox2);
-        return false;
-    default:
-        refuse(out, AdvEdit1);
-        return false;
-    }
+    return settle([&] { return saveSupplier(DM()->ADOConnection1(), in, QDateTime::currentDateTime()); },
+                  {{Problem::EmptyName, AdvEdit2}, {Problem::SecondDefault, CheckBox2}});
 }
 
 void TF_Set_ProvideAdd::clearForNext()
