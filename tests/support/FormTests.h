@@ -44,6 +44,14 @@ public:
         forms << create();
         return forms.last();
     }
+    // Runs the function (form, sender) with this host standing in for the tabs.
+    bool run(const QString& form, const QString& sender)
+    {
+        functions::setDockHost(this);
+        const bool ran = functions::run(form, sender);
+        functions::setDockHost(nullptr);
+        return ran;
+    }
 };
 
 } // namespace testing

@@ -398,11 +398,9 @@ void TestPurchaseAnalysis::registered()
     testing::OpenSet set;
     testing::asAdmin();
     testing::DockedForms dock;
-    functions::setDockHost(&dock);
     purchasing::registerPurchaseAnalysis(functions::Registry::instance());
     for (const char* item : {"p_ghssjgz", "p_jjfx", "p_jhyfx"})
-        QVERIFY(functions::run(QStringLiteral("Menu"), QString::fromLatin1(item)));
-    functions::setDockHost(nullptr);
+        QVERIFY(dock.run(QStringLiteral("Menu"), QString::fromLatin1(item)));
     QCOMPARE(dock.forms.size(), 3);
     QVERIFY(qobject_cast<TF_p_ghssjgz*>(dock.forms[0]));
     QCOMPARE(dock.forms[1]->objectName(), QStringLiteral("F_p_jjfx"));

@@ -253,9 +253,7 @@ void TestPurchaseSummary::summaryWindow()
     testing::asAdmin();
     loginState().UserWarehouses = {QStringLiteral("总库"), QStringLiteral("一号库")};
     testing::DockedForms dock;
-    functions::setDockHost(&dock);
-    QVERIFY(functions::run(QStringLiteral("Menu"), QStringLiteral("P_cghz")));
-    functions::setDockHost(nullptr);
+    QVERIFY(dock.run(QStringLiteral("Menu"), QStringLiteral("P_cghz")));
     QCOMPARE(dock.forms.size(), 1);
     auto* w = qobject_cast<TF_P_cghz*>(dock.forms.first());
     QVERIFY(w);
@@ -419,9 +417,7 @@ void TestPurchaseSummary::supplierSalesWindow()
     fill(set.db());
     testing::asAdmin();
     testing::DockedForms dock;
-    functions::setDockHost(&dock);
-    QVERIFY(functions::run(QStringLiteral("Menu"), QStringLiteral("p_ghsspxs")));
-    functions::setDockHost(nullptr);
+    QVERIFY(dock.run(QStringLiteral("Menu"), QStringLiteral("p_ghsspxs")));
     QCOMPARE(dock.forms.size(), 1);
     auto* w = qobject_cast<TF_p_ghsspxs*>(dock.forms.first());
     QVERIFY(w);
