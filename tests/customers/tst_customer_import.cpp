@@ -17,15 +17,7 @@ namespace {
 
 const QDateTime kNow(QDate(2026, 12, 14), QTime(10, 0, 0));
 
-ledger::Context contextFor(const QSqlDatabase& db)
-{
-    ledger::Context ctx;
-    ctx.db = db;
-    ctx.operatorName = QStringLiteral("admin");
-    ctx.operatorCode = QStringLiteral("01");
-    ctx.clock = [] { return kNow; };
-    return ctx;
-}
+ledger::Context contextFor(const QSqlDatabase& db) { return testing::fixedContext(db, kNow); }
 
 QVariant value(const QSqlDatabase& db, const QString& sql, const QVariantList& args = {}) { return db::scalar(db, sql, args); }
 int count(const QSqlDatabase& db, const QString& sql, const QVariantList& args = {}) { return value(db, sql, args).toInt(); }

@@ -20,11 +20,7 @@ const QDateTime kNow(QDate(2026, 12, 14), QTime(10, 0, 0));
 
 ledger::Context contextFor(const QSqlDatabase& db)
 {
-    ledger::Context ctx;
-    ctx.db = db;
-    ctx.operatorName = QStringLiteral("admin");
-    ctx.operatorCode = QStringLiteral("01");
-    ctx.clock = [] { return kNow; };
+    ledger::Context ctx = testing::fixedContext(db, kNow);
     ctx.params.jfje = 10;
     ctx.params.jfjf = 1;
     return ctx;

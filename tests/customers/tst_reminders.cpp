@@ -10,6 +10,7 @@
 #include "platform/IniFile.h"
 #include "platform/grid/DataGrid.h"
 #include "support/FormTests.h"
+#include "support/GridTests.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
@@ -20,6 +21,8 @@
 #include <QtTest>
 
 using namespace customers;
+
+using testing::gridColumn;
 
 namespace {
 
@@ -76,14 +79,6 @@ QStringList column(const QSqlDatabase& db, const RemindQuery& q, const QString& 
 }
 
 QStringList ids(const QSqlDatabase& db, const RemindQuery& q) { return column(db, q, QStringLiteral("id")); }
-
-QStringList gridColumn(const grid::DataGrid* g, const QString& field)
-{
-    QStringList out;
-    for (int r = 0; r < g->rowCount(); ++r)
-        out << g->value(r, field).toString();
-    return out;
-}
 
 } // namespace
 

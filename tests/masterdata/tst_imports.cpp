@@ -7,6 +7,7 @@
 #include "masterdata/PartService.h"
 #include "platform/Db.h"
 #include "platform/excel/ExcelReader.h"
+#include "StockFixtures.h"
 #include "support/Books.h"
 #include "support/TestSupport.h"
 
@@ -15,6 +16,9 @@
 
 using namespace masterdata;
 using money::Fixed4;
+
+using testing::failOn;
+using testing::purchase;
 
 namespace {
 
@@ -26,12 +30,7 @@ imports::Cells sheet(const QList<QStringList>& rows)
 
 ledger::Context contextFor(const QSqlDatabase& db)
 {
-    ledger::Context ctx;
-    ctx.db = db;
-    ctx.operatorName = QStringLiteral("张三");
-    ctx.operatorCode = QStringLiteral("01");
-    ctx.clock = [] { return QDateTime(QDate(2026, 12, 14), QTime(9, 30, 15)); };
-    return ctx;
+    return testing::fixedContext(db, QDateTime(QDate(2026, 12, 14), QTime(9, 30, 15)), QStringLiteral("张三"));
 }
 
 QString fixed(const QVariant& v) { return Fixed4::fromVariant(v).toString(4); }
@@ -66,26 +65,6 @@ QString stockOf(const QSqlDatabase& db, const QString& id, const QString& ware)
                    .arg(fixed(m.value(0)), fixed(m.value(1)), fixed(m.value(2)), fixed(m.value(3)), m.value(4).toString(),
                         m.value(5).toString(), m.value(6).toString(), m.value(7).toString(), m.value(8).toString());
     return out.join(u';');
-}
-
-void failOn(const QSqlDatabase& db, const QString& event, const QString& table, const QString& when)
-{
-    db::exec(db, QStringLiteral("create temp trigger fail_it before %1 on %2 when %3 begin select raise(abort,'injected'); end")
-                     .arg(event, table, when));
-}
-
-void purchase(const ledger::Context& ctx, const QString& partId, const QString& warehouse)
-{
-    db::Transaction tx(ctx.db);
-    ledger::StockLine l;
-    l.docNo = QStringLiteral("RK1");
-    l.kind = ledger::MoveKind::Purchase;
-    l.partId = partId;
-    l.warehouse = warehouse;
-    l.qty = Fixed4::fromInt(2);
-    l.price = Fixed4::fromInt(10);
-    ledger::postStockLine(ctx, l);
-    tx.commit();
 }
 
 void addPartRow(const QSqlDatabase& db, const QString& id)

@@ -18,6 +18,7 @@
 #include "platform/grid/ColumnChooser.h"
 #include "platform/grid/DataGrid.h"
 #include "support/FormTests.h"
+#include "support/GridTests.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -70,14 +71,10 @@ void addPart(const QSqlDatabase& db, const QString& id, const QString& name, con
 
 QStringList listed(const grid::DataGrid* grid)
 {
-    QStringList ids;
-    for (int r = 0; r < grid->rowCount(); ++r)
-        ids << grid->value(r, QStringLiteral("P_ID")).toString();
+    QStringList ids = testing::gridColumn(grid, QStringLiteral("P_ID"));
     ids.sort();
     return ids;
 }
-
-// Stands in for the main window's tabs.
 
 } // namespace
 

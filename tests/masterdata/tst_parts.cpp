@@ -6,6 +6,7 @@
 #include "masterdata/PriceChange.h"
 #include "core/ledger/StockLedger.h"
 #include "platform/Db.h"
+#include "StockFixtures.h"
 #include "support/Books.h"
 #include "support/TestSupport.h"
 
@@ -14,18 +15,16 @@
 using namespace masterdata;
 using money::Fixed4;
 
+using testing::failOn;
+using testing::purchase;
+
 namespace {
 
 Fixed4 dec(const char* text) { return Fixed4::fromString(QString::fromLatin1(text)); }
 
 ledger::Context contextFor(const QSqlDatabase& db)
 {
-    ledger::Context ctx;
-    ctx.db = db;
-    ctx.operatorName = QStringLiteral("admin");
-    ctx.operatorCode = QStringLiteral("01");
-    ctx.clock = [] { return QDateTime(QDate(2026, 12, 14), QTime(9, 30, 15)); };
-    return ctx;
+    return testing::fixedContext(db, QDateTime(QDate(2026, 12, 14), QTime(9, 30, 15)));
 }
 
 int count(const QSqlDatabase& db, const QString& sql, const QVariantList& args = {}) { return db::scalar(db, sql, args).toInt(); }
@@ -65,27 +64,6 @@ void add(const ledger::Context& ctx, const PartInput& p, const PartOpening& o = 
 {
     const Outcome out = addPart(ctx, p, o);
     QVERIFY2(out.ok(), qPrintable(out.message));
-}
-
-void purchase(const ledger::Context& ctx, const QString& partId, const QString& warehouse)
-{
-    db::Transaction tx(ctx.db);
-    ledger::StockLine l;
-    l.docNo = QStringLiteral("RK1");
-    l.kind = ledger::MoveKind::Purchase;
-    l.partId = partId;
-    l.warehouse = warehouse;
-    l.qty = dec("2");
-    l.price = dec("10");
-    ledger::postStockLine(ctx, l);
-    tx.commit();
-}
-
-// A trigger that makes the statement on the row fail.
-void failOn(const QSqlDatabase& db, const QString& event, const QString& table, const QString& when)
-{
-    db::exec(db, QStringLiteral("create temp trigger fail_it before %1 on %2 when %3 begin select raise(abort,'injected'); end")
-                     .arg(event, table, when));
 }
 
 QString stockRow(const QSqlDatabase& db, const QString& part, const QString& ware)

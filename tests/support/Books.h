@@ -1,11 +1,26 @@
 #pragma once
 // Helpers for testing postings: a dump of every table, a posting killed in a child process
 // at a chosen statement, and the books' invariants.
+#include "core/ledger/Context.h"
+
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QStringList>
 #include <functional>
 
 namespace testing {
+
+// A posting context on db: the operator op (code "01") and the clock fixed at now.
+inline ledger::Context fixedContext(const QSqlDatabase& db, const QDateTime& now,
+                                    const QString& op = QStringLiteral("admin"))
+{
+    ledger::Context ctx;
+    ctx.db = db;
+    ctx.operatorName = op;
+    ctx.operatorCode = QStringLiteral("01");
+    ctx.clock = [now] { return now; };
+    return ctx;
+}
 
 // Every row of every table (sqlite_sequence included), as text, in a stable order.
 QStringList dumpTables(const QSqlDatabase& db);

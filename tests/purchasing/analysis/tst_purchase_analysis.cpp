@@ -17,6 +17,7 @@
 #include "purchasing/analysis/AnalysisQueries.h"
 #include "purchasing/analysis/AnalysisRegistration.h"
 #include "support/FormTests.h"
+#include "support/GridTests.h"
 #include "support/TestSupport.h"
 
 #include <QChart>
@@ -29,6 +30,8 @@
 #include <QtTest>
 
 using money::Fixed4;
+
+using testing::gridColumn;
 
 namespace {
 
@@ -98,14 +101,6 @@ QStringList column(const QSqlDatabase& db, const reports::SearchQuery& q, const 
 purchasing::SupplierEventFilter mayEvents(int kind = 0)
 {
     return {QDate(2024, 5, 1), QDate(2024, 5, 31), kind, QString()};
-}
-
-QStringList gridColumn(const grid::DataGrid* g, const QString& field)
-{
-    QStringList out;
-    for (int r = 0; r < g->rowCount(); ++r)
-        out << g->value(r, field).toString();
-    return out;
 }
 
 } // namespace
