@@ -2,6 +2,7 @@
 
 #include "core/CategoryTree.h"
 #include "core/DataModule.h"
+#include "docservices/reports/LookupParts.h"
 #include "platform/forms/FormKit.h"
 
 #include <QFrame>
@@ -31,26 +32,15 @@ PartTypeFilter::PartTypeFilter(QWidget* host, const Names& names) : QWidget(host
     m_box = formkit::edit(this, names.box);
     m_box->setReadOnly(true);
     m_box->setText(m_allText);
-    m_button = formkit::toolButton(this, names.box + QStringLiteral("Button"), QStringLiteral(">"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(formkit::label(this, names.box + QStringLiteral("Label"), names.caption));
-    row->addWidget(m_box);
-    row->addWidget(m_button);
+    m_button = lookupRow(this, m_box, names.caption);
 
-    m_panel = new QFrame(host);
-    m_panel->setObjectName(names.panel);
-    m_panel->setFrameShape(QFrame::StyledPanel);
-    m_panel->setAutoFillBackground(true);
+    m_panel = dropPanel(host, names.panel);
     m_tree = new QTreeWidget(m_panel);
     m_tree->setObjectName(names.tree);
     m_tree->setHeaderHidden(true);
     m_ok = formkit::button(m_panel, names.panel + QStringLiteral("Ok"), formkit::kConfirm);
     m_cancel = formkit::button(m_panel, names.panel + QStringLiteral("Cancel"), QStringLiteral("取消"));
-    auto* v = new QVBoxLayout(m_panel);
-    v->addWidget(m_tree, 1);
-    v->addLayout(formkit::buttonRow({m_ok, m_cancel}));
-    m_panel->hide();
+    finishPanel(m_panel, m_tree, m_ok, m_cancel);
     DM()->LoadTree(m_tree, QStringLiteral("select * from Part_Class"));
     if (m_tree->topLevelItemCount() > 0)
         m_tree->topLevelItem(0)->setExpanded(true);

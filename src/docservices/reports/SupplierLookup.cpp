@@ -2,6 +2,7 @@
 
 #include "core/DataModule.h"
 #include "docservices/SupplierPickerSearch.h"
+#include "docservices/reports/LookupParts.h"
 #include "docservices/reports/ReportSql.h"
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
@@ -23,17 +24,9 @@ SupplierLookup::SupplierLookup(QWidget* host, const Names& names) : QWidget(host
 {
     m_box = formkit::edit(this, names.box);
     m_box->setToolTip(QStringLiteral("可以输入供货商编号、名称、简码查询"));
-    m_button = formkit::toolButton(this, names.box + QStringLiteral("Button"), QStringLiteral(">"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(formkit::label(this, names.box + QStringLiteral("Label"), QStringLiteral("供货商名称：")));
-    row->addWidget(m_box);
-    row->addWidget(m_button);
+    m_button = lookupRow(this, m_box, QStringLiteral("供货商名称："));
 
-    m_panel = new QFrame(host);
-    m_panel->setObjectName(names.panel);
-    m_panel->setFrameShape(QFrame::StyledPanel);
-    m_panel->setAutoFillBackground(true);
+    m_panel = dropPanel(host, names.panel);
     m_grid = new grid::DataGrid(names.grid, m_panel);
     m_grid->setColumns({Column(QStringLiteral("Provide_id"), QStringLiteral("供货商编号")).footerLabel(QStringLiteral("记录数：")),
                         Column(QStringLiteral("Provide_Name"), QStringLiteral("供货商名称")).withWidth(160).footerCount(),
@@ -45,10 +38,7 @@ SupplierLookup::SupplierLookup(QWidget* host, const Names& names) : QWidget(host
                         Column(QStringLiteral("Provide_BZ"), QStringLiteral("备注")).withWidth(120)});
     m_choose = formkit::button(m_panel, names.panel + QStringLiteral("Choose"), QStringLiteral("选中"));
     m_cancel = formkit::button(m_panel, names.panel + QStringLiteral("Cancel"), QStringLiteral("取消"));
-    auto* v = new QVBoxLayout(m_panel);
-    v->addWidget(m_grid, 1);
-    v->addLayout(formkit::buttonRow({m_choose, m_cancel}));
-    m_panel->hide();
+    finishPanel(m_panel, m_grid, m_choose, m_cancel);
 
     connect(m_button, &QToolButton::clicked, this, &SupplierLookup::listAll);
     connect(m_choose, &QPushButton::clicked, this, &SupplierLookup::chooseCurrent);
