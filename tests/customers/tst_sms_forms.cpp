@@ -82,6 +82,19 @@ public:
 
 QString selected(QPlainTextEdit* memo) { return memo->textCursor().selectedText(); }
 
+// The repair message switched on with the gateway account, its template, and whether the
+// dialog shows it first.
+LoginState& repairSmsOn(const QString& text, bool dialog)
+{
+    LoginState& ls = loginState();
+    ls.SmsHyxf = true;
+    ls.SmsUser = kUser;
+    ls.SmsPassword = kPass;
+    ls.SmsHyxfText = text;
+    ls.SysSMSTX = dialog;
+    return ls;
+}
+
 } // namespace
 
 class TstSmsForms : public QObject {
@@ -411,12 +424,8 @@ void TstSmsForms::eventMessageWithoutDialog()
     Gateway g;
     const QSqlDatabase db = g.set.db();
     g.login();
-    LoginState& ls = loginState();
-    ls.SmsHyxf = true;
-    ls.SmsUser = kUser;
-    ls.SmsPassword = kPass;
-    ls.SmsHyxfText = QStringLiteral("<客户名称>您好，<车牌号码>已修好，应收<应收金额>元，欠<欠款金额>元，积分<本次积分>，<当前日期> <当前时间>");
-    ls.SysSMSTX = false;
+    LoginState& ls = repairSmsOn(
+        QStringLiteral("<客户名称>您好，<车牌号码>已修好，应收<应收金额>元，欠<欠款金额>元，积分<本次积分>，<当前日期> <当前时间>"), false);
     EventSms v;
     v.customerCode = QStringLiteral("0001");
     v.customerName = QStringLiteral("张三");
@@ -475,12 +484,7 @@ void TstSmsForms::eventMessageThroughTheDialog()
     Gateway g;
     const QSqlDatabase db = g.set.db();
     g.login();
-    LoginState& ls = loginState();
-    ls.SmsHyxf = true;
-    ls.SmsUser = kUser;
-    ls.SmsPassword = kPass;
-    ls.SmsHyxfText = QStringLiteral("<客户名称>的车已修好");
-    ls.SysSMSTX = true;
+    LoginState& ls = repairSmsOn(QStringLiteral("<客户名称>的车已修好"), true);
     db::exec(db, QStringLiteral("update Sys_Setup set SMS_TX=1"));
     EventSms v;
     v.customerCode = QStringLiteral("0007");
