@@ -11,7 +11,6 @@ namespace purchasing {
 using docentry::PrintHook;
 using docentry::PrintJob;
 using docentry::DesignHook;
-using docentry::kSheetOpener;
 inline void setPrintHook(PrintHook hook) { docentry::setPrintHook(std::move(hook)); }
 inline PrintHook printHook() { return docentry::printHook(); }
 inline void setDesignHook(DesignHook hook) { docentry::setDesignHook(std::move(hook)); }

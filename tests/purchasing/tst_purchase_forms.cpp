@@ -1,6 +1,7 @@
 // The purchase receipt and return forms and the purchasing panel on a real account set: opening,
 // keys, the save checks, the price alarm, posting and its failure, the date change, the return's
-// warehouse and shortfall, the panel's buttons and rights.
+// warehouse and shortfall, a draft reopened and a receipt taken over through the sheet opener,
+// the panel's buttons and rights.
 #include "core/DataModule.h"
 #include "core/LoginState.h"
 #include "docservices/SavePrompt.h"
@@ -72,6 +73,23 @@ using testing::answerPrompt;
 
 int count(const QString& sql) { return db::scalar(DM()->ADOConnection1(), sql).toInt(); }
 
+// The form's work lines: part=quantity@price/remark, in their order.
+QString workLines(const purchasing::PurchaseEntry& f)
+{
+    return db::scalar(DM()->ADOConnection1(),
+                      QStringLiteral("select group_concat(P_ID||'='||SL||'@'||DJ||'/'||coalesce(bz,''),';') from "
+                                     "(select * from T_Table where id=:v0 order by rowid)"),
+                      {f.AdvEdit6->text()})
+        .toString();
+}
+
+void chooseLists(purchasing::PurchaseEntry& f)
+{
+    f.AdvComboBox1->setCurrentIndex(0);
+    f.AdvComboBox2->setCurrentIndex(0);
+    f.AdvComboBox3->setCurrentIndex(0);
+}
+
 } // namespace
 
 class TestPurchaseForms : public QObject {
@@ -86,6 +104,8 @@ private Q_SLOTS:
     void draftSave();
     void dateChangeRenumbers();
     void returnWarehouseAndShortfall();
+    void draftReopenedWithTheKeyboard();
+    void returnTakesOverAPostedReceipt();
     void panelButtonsAndRights();
 };
 
@@ -217,7 +237,7 @@ void TestPurchaseForms::saveChecksPutTheFocus()
     f.AdvEdit9->setValue(Fixed4::fromInt(41));
     f.save();
     QCOMPARE(s.messages.last(), QStringLiteral("欠款金额不能为负数，请调整后再保存！"));
-    QCOMPARE(QApplication::focusWidget(), f.AdvEdit9);
+    QCOMPARE(f.focusWidget(), f.AdvEdit9);
     QCOMPARE(count(QStringLiteral("select count(*) from PJ_RK where dj_zt<>3")), 0);
 }
 
@@ -229,9 +249,7 @@ void TestPurchaseForms::priceAlarmNoWritesNothing()
     loginState().SysPurchasePriceTS = Fixed4::fromInt(5);
     TF_P_Purchase f;
     addLines(f, {{"P1", "2", "25.01"}});
-    f.AdvComboBox1->setCurrentIndex(0);
-    f.AdvComboBox2->setCurrentIndex(0);
-    f.AdvComboBox3->setCurrentIndex(0);
+    chooseLists(f);
     const QString number = f.AdvEdit6->text();
     const QStringList before = testing::dumpTables(s.db());
     answerPrompt(false);
@@ -258,9 +276,7 @@ void TestPurchaseForms::postingAndNextSheet()
     const auto unhook = qScopeGuard([] { purchasing::setPrintHook({}); });
     TF_P_Purchase f;
     addLines(f, {{"P1", "2", "20"}, {"P2", "1", "9"}});
-    f.AdvComboBox1->setCurrentIndex(0);
-    f.AdvComboBox2->setCurrentIndex(0);
-    f.AdvComboBox3->setCurrentIndex(0);
+    chooseLists(f);
     f.AdvEdit9->setValue(Fixed4::fromInt(30));
     f.AdvEdit7->setText(QStringLiteral("FP-1"));
     f.AdvEdit1->setText(QStringLiteral("随手改的名字"));
@@ -289,9 +305,7 @@ void TestPurchaseForms::failureKeepsTheEntry()
     seed(s.db());
     TF_P_Purchase f;
     addLines(f, {{"P1", "2", "20"}, {"P2", "1", "9"}});
-    f.AdvComboBox1->setCurrentIndex(0);
-    f.AdvComboBox2->setCurrentIndex(0);
-    f.AdvComboBox3->setCurrentIndex(0);
+    chooseLists(f);
     testing::checkFailedPostingKeepsEntry(f, s, QStringLiteral("P2"));
 }
 
@@ -302,9 +316,7 @@ void TestPurchaseForms::draftSave()
     seed(s.db());
     TF_P_Purchase f;
     addLines(f, {{"P1", "2", "20"}});
-    f.AdvComboBox1->setCurrentIndex(0);
-    f.AdvComboBox2->setCurrentIndex(0);
-    f.AdvComboBox3->setCurrentIndex(0);
+    chooseLists(f);
     const QString number = f.AdvEdit6->text();
     answerPrompt(true);
     f.save();
@@ -348,9 +360,7 @@ void TestPurchaseForms::returnWarehouseAndShortfall()
     TF_P_TH f;
     QCOMPARE(f.objectName(), QStringLiteral("F_P_TH"));
     QVERIFY(f.AdvEdit6->text().startsWith(QStringLiteral("CT")));
-    f.AdvComboBox1->setCurrentIndex(0);
-    f.AdvComboBox2->setCurrentIndex(0);
-    f.AdvComboBox3->setCurrentIndex(0);
+    chooseLists(f);
     QVERIFY(f.AdvComboBox1->isEnabled());
     addLines(f, {{"P1", "5", "10"}});
     QVERIFY(!f.AdvComboBox1->isEnabled());
@@ -370,6 +380,97 @@ void TestPurchaseForms::returnWarehouseAndShortfall()
     QCOMPARE(db::scalar(s.db(), QStringLiteral("select Part_SL from Stock where P_ID='P1'")).toDouble(), -2.0);
     QCOMPARE(f.lineCount(), 0);
     QVERIFY(f.AdvComboBox1->isEnabled());
+    QCOMPARE(testing::checkInvariants(s.db()), QStringList());
+}
+
+void TestPurchaseForms::draftReopenedWithTheKeyboard()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    db::exec(s.db(), QStringLiteral("insert into PartBasic(P_ID,P_Name,P_Unit) values('P3','火花塞','支')"));
+    db::exec(s.db(), QStringLiteral("insert into ProvideBasic(Provide_id,Provide_Name,Provide_Stop) values('G3','停用配件',1)"));
+    TF_P_Purchase f;
+    f.SelectGhs(QStringLiteral("G2"));
+    addLines(f, {{"P1", "3", "20"}, {"P2", "2", "9"}, {"P3", "4", "5"}});
+    chooseLists(f);
+    f.AdvEdit7->setText(QStringLiteral("FP-9"));
+    f.AdvEdit12->setText(QStringLiteral("月底到货"));
+    answerPrompt(true);
+    f.save();
+    const QString draft = db::scalar(s.db(), QStringLiteral("select distinct id from TempSheet where Zt=2")).toString();
+    QCOMPARE(f.lineCount(), 0);
+    QCOMPARE(f.SupplierId, QStringLiteral("G1"));
+
+    // F4: the draft, the first line cut to 1.5, the third left out.
+    testing::OpenerSeen seen;
+    testing::chooseSheet(seen, docservices::SheetTab::Drafts, 0, [](docservices::TF_OpenTempSP& sp) {
+        QCOMPARE(sp.rowCount(), 3);
+        QCOMPARE(sp.DBGridEh7->item(2, docservices::TF_OpenTempSP::ColPart)->text(), QStringLiteral("P3"));
+        testing::typeOpenQty(sp, 0, QStringLiteral("1.5"));
+        QTest::keyClick(sp.DBGridEh7, Qt::Key_Down);
+        QTest::keyClick(sp.DBGridEh7, Qt::Key_Down);
+        QTest::keyClick(sp.DBGridEh7, Qt::Key_Space);
+        QCOMPARE(sp.DBGridEh7->item(2, docservices::TF_OpenTempSP::ColSelect)->checkState(), Qt::Unchecked);
+    });
+    QTest::keyClick(&f, Qt::Key_F4);
+    QVERIFY(seen.chooserOpened);
+    QCOMPARE(seen.kind, 2);
+    QCOMPARE(seen.tabs, QList<docservices::SheetTab>{docservices::SheetTab::Drafts});
+    QCOMPARE(seen.counterpartCaption, QStringLiteral("供货商："));
+    QCOMPARE(seen.counterparts, (QStringList{QStringLiteral("华通配件"), QStringLiteral("远达汽配")}));
+    QCOMPARE(seen.handlers, QStringList{QStringLiteral("张伟")});
+
+    QCOMPARE(f.lineCount(), 2);
+    QCOMPARE(workLines(f), QStringLiteral("P1=1.5@20.0/;P2=2.0@9.0/"));
+    QCOMPARE(f.AdvEdit8->text(), QStringLiteral("48.00"));
+    QCOMPARE(f.DraftId, draft);
+    QCOMPARE(f.SupplierId, QStringLiteral("G2"));
+    QCOMPARE(f.AdvEdit1->text(), QStringLiteral("远达汽配"));
+    QCOMPARE(f.AdvEdit7->text(), QStringLiteral("FP-9"));
+    QCOMPARE(f.AdvEdit12->text(), QStringLiteral("月底到货"));
+    QCOMPARE(f.focusWidget(), f.AdvEdit9);
+}
+
+void TestPurchaseForms::returnTakesOverAPostedReceipt()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    QString receipt;
+    {
+        TF_P_Purchase r;
+        r.SelectGhs(QStringLiteral("G2"));
+        addLines(r, {{"P1", "2", "20"}, {"P2", "1", "9"}});
+        chooseLists(r);
+        receipt = r.AdvEdit6->text();
+        answerPrompt(false);
+        r.save();
+    }
+    QCOMPARE(count(QStringLiteral("select count(*) from PJ_RK where Dj_zt=1")), 1);
+
+    TF_P_TH f;
+    chooseLists(f);
+    testing::OpenerSeen seen;
+    testing::chooseSheet(seen, docservices::SheetTab::Receipts, 0);
+    QTest::keyClick(&f, Qt::Key_F4);
+    QVERIFY(seen.chooserOpened);
+    QCOMPARE(seen.kind, 3);
+    QCOMPARE(seen.tabs, (QList<docservices::SheetTab>{docservices::SheetTab::Drafts, docservices::SheetTab::Receipts}));
+    // Every line of the receipt, marked with its number; its supplier; today's new number.
+    QCOMPARE(f.lineCount(), 2);
+    QCOMPARE(workLines(f), QStringLiteral("P1=2.0@20.0/%1;;P2=1.0@9.0/%1;").arg(receipt));
+    QCOMPARE(f.SupplierId, QStringLiteral("G2"));
+    QCOMPARE(f.AdvEdit12->text(), QStringLiteral("采购单：") + receipt);
+    QCOMPARE(f.DateTimePicker2->date(), QDate::currentDate());
+    QCOMPARE(f.AdvEdit6->text(), QStringLiteral("CT") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + "01-0001");
+    QVERIFY(f.DraftId.isEmpty());
+
+    // Posted, the goods go back.
+    answerPrompt(false);
+    f.save();
+    QCOMPARE(count(QStringLiteral("select count(*) from StockChange where Zt=3")), 2);
+    QCOMPARE(db::scalar(s.db(), QStringLiteral("select sum(Part_SL) from Stock")).toDouble(), 0.0);
     QCOMPARE(testing::checkInvariants(s.db()), QStringList());
 }
 

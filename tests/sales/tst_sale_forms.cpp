@@ -4,7 +4,6 @@
 // sheet opener, and the panel's buttons and rights.
 #include "core/DataModule.h"
 #include "core/LoginState.h"
-#include "docservices/Drafts.h"
 #include "docservices/GoodsPickers.h"
 #include "docservices/SavePrompt.h"
 #include "platform/AppHome.h"
@@ -90,24 +89,6 @@ using testing::answerPrompt;
 
 QString text(const QSqlDatabase& db, const QString& sql) { return db::scalar(db, sql).toString(); }
 int count(const QSqlDatabase& db, const QString& sql) { return db::scalar(db, sql).toInt(); }
-
-// Stands in for the sheet opener: chooses a document after filling the operator's open lines.
-class FakeOpener : public QDialog {
-public:
-    static inline QString chosen;
-    static inline bool posted = false;
-    static inline int sheetKind = 0;
-    static inline QStringList customers;
-    explicit FakeOpener(QWidget* parent) : QDialog(parent) {}
-    int exec() override
-    {
-        sheetKind = property("SheetKind").toInt();
-        customers = property("Customers").toStringList();
-        setProperty("ChosenId", chosen);
-        setProperty("ChosenPosted", posted);
-        return QDialog::Accepted;
-    }
-};
 
 } // namespace
 
@@ -414,18 +395,16 @@ void TestSaleForms::draftAndDateChange()
     QCOMPARE(f.DateTimePicker2->date(), QDate::currentDate());
 
     // The draft reopened through the opener comes back with its lines, customer and link.
-    static bool registered = false;
-    if (!registered)
-        functions::Registry::instance().registerForm(QString::fromLatin1(docentry::kSheetOpener),
-                                                     [](QWidget* p) { return new FakeOpener(p); });
-    registered = true;
     const QString draft = text(s.db(), QStringLiteral("select id from TempSheet limit 1"));
-    docservices::openDraftLines(s.db(), QStringLiteral("admin"), draft);
-    FakeOpener::chosen = draft;
-    FakeOpener::posted = false;
+    testing::OpenerSeen seen;
+    testing::chooseSheet(seen, docservices::SheetTab::Drafts, 0);
     QTest::keyClick(&f, Qt::Key_F4);
-    QCOMPARE(FakeOpener::sheetKind, 4);
-    QVERIFY(FakeOpener::customers.contains(QStringLiteral("李记汽修")));
+    QVERIFY(seen.chooserOpened);
+    QCOMPARE(seen.kind, 4);
+    QCOMPARE(seen.tabs, QList<docservices::SheetTab>{docservices::SheetTab::Drafts});
+    QCOMPARE(seen.counterpartCaption, QStringLiteral("客户名称："));
+    QVERIFY(seen.counterparts.contains(QStringLiteral("李记汽修")));
+    QCOMPARE(seen.handlers, testing::detail::items(f.AdvComboBox2));
     QCOMPARE(f.DraftId, draft);
     QCOMPARE(f.lineCount(), 1);
     QCOMPARE(f.AdvEdit8->text(), QStringLiteral("40.50"));
@@ -458,19 +437,13 @@ void TestSaleForms::returnFromPostedSale()
     QCOMPARE(f.Button3->toolTip(), QStringLiteral("打开临时保存的单据、销售单"));
     chooseLists(f);
     // The sale taken over: 2.5 of its 3, a new number, its customer and the remark.
-    docservices::openPostedLines(s.db(), QStringLiteral("admin"), sold);
-    const auto open = docservices::openLines(s.db(), QStringLiteral("admin"), sold);
-    QCOMPARE(open.size(), 1);
-    docservices::setOpenLineQty(s.db(), QStringLiteral("admin"), open.first().autoId, Fixed4::fromString(QStringLiteral("2.5")));
-    static bool registered = false;
-    if (!registered && !functions::Registry::instance().form(QString::fromLatin1(docentry::kSheetOpener)))
-        functions::Registry::instance().registerForm(QString::fromLatin1(docentry::kSheetOpener),
-                                                     [](QWidget* p) { return new FakeOpener(p); });
-    registered = true;
-    FakeOpener::chosen = sold;
-    FakeOpener::posted = true;
+    testing::OpenerSeen seen;
+    testing::chooseSheet(seen, docservices::SheetTab::Sales, 0,
+                         [](docservices::TF_OpenTempSP& sp) { testing::typeOpenQty(sp, 0, QStringLiteral("2.5")); });
     f.openSheet();
-    QCOMPARE(FakeOpener::sheetKind, 5);
+    QVERIFY(seen.chooserOpened);
+    QCOMPARE(seen.kind, 5);
+    QCOMPARE(seen.tabs, (QList<docservices::SheetTab>{docservices::SheetTab::Drafts, docservices::SheetTab::Sales}));
     QCOMPARE(f.CustomerId, QStringLiteral("K2"));
     QCOMPARE(f.AdvEdit12->text(), QStringLiteral("销售单：") + sold);
     QCOMPARE(f.lineCount(), 1);

@@ -1,17 +1,24 @@
 #pragma once
-// What the entry-form tests share: answering the save prompt, and the function panels' check: their components are there, a form button docks its form
-// and records the recent operation, and without the right the refusal dialog shows and nothing
-// docks.
+// What the entry-form tests share: answering the save prompt, choosing a sheet in the sheet
+// opener with the keyboard, and the function panels' check: their components are there, a form
+// button docks its form and records the recent operation, and without the right the refusal
+// dialog shows and nothing docks.
 #include "core/Panels.h"
 #include "docservices/entry/EntryForm.h"
 #include "core/Rights.h"
 #include "docservices/SavePrompt.h"
+#include "docservices/SheetOpener.h"
+#include "platform/grid/DataGrid.h"
 #include "platform/Db.h"
 #include "support/Books.h"
 #include "support/FormTests.h"
 #include "support/TestSupport.h"
 
+#include <QComboBox>
 #include <QDialog>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
 #include <QLabel>
 #include <QRadioButton>
 #include <QPushButton>
@@ -31,6 +38,98 @@ inline void answerPrompt(bool draft, QString* deduction = nullptr)
         (draft ? hint->RadioButton1 : hint->RadioButton2)->setChecked(true);
         hint->Button1->click();
     });
+}
+
+// What the sheet opener was given by its caller, as it showed.
+struct OpenerSeen {
+    bool opened = false;
+    bool chooserOpened = false;
+    int kind = 0;
+    QList<docservices::SheetTab> tabs; // those shown
+    QString counterpartCaption;
+    QStringList counterparts;
+    QStringList handlers;
+};
+
+namespace detail {
+
+inline QStringList items(const QComboBox* box)
+{
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i)
+        out << box->itemText(i);
+    return out;
+}
+
+// Runs action on the next modal window once it is active; a window a failed check left open
+// is closed.
+template <class Dialog>
+void onNextActive(std::function<void(Dialog&)> action)
+{
+    onNextModal([action](QWidget* w) {
+        auto* d = qobject_cast<Dialog*>(w);
+        if (!d) {
+            qWarning("the modal window is a %s", w->metaObject()->className());
+            static_cast<QDialog*>(w)->reject();
+            return;
+        }
+        if (QTest::qWaitForWindowActive(d))
+            action(*d);
+        else
+            qWarning("the modal window did not become active");
+        if (d->isVisible())
+            d->reject();
+    });
+}
+
+} // namespace detail
+
+// Answers the next sheet opener as the operator does: on the tab's list, down rows down, Enter;
+// in the line chooser lines (may change the lines), then F5.
+inline void chooseSheet(OpenerSeen& seen, docservices::SheetTab tab, int down,
+                        std::function<void(docservices::TF_OpenTempSP&)> lines = {})
+{
+    using docservices::SheetTab;
+    detail::onNextActive<docservices::TF_OpenTempSheet>([&seen, tab, down, lines](docservices::TF_OpenTempSheet& dlg) {
+        seen.opened = true;
+        seen.kind = dlg.SheetKind;
+        for (int t = 0; t < docservices::kSheetTabCount; ++t)
+            if (dlg.tabShown(SheetTab(t)))
+                seen.tabs << SheetTab(t);
+        seen.counterpartCaption = dlg.Label1->text();
+        seen.counterparts = detail::items(dlg.AdvComboBox1);
+        seen.handlers = detail::items(dlg.AdvComboBox2);
+        dlg.PageControl1->setCurrentIndex(int(tab));
+        QTableView* list = dlg.list(tab)->view();
+        list->setFocus();
+        for (int i = 0; i < down; ++i)
+            QTest::keyClick(list, Qt::Key_Down);
+        detail::onNextActive<docservices::TF_OpenTempSP>([&seen, lines](docservices::TF_OpenTempSP& sp) {
+            seen.chooserOpened = true;
+            QTRY_COMPARE(QApplication::focusWidget(), sp.DBGridEh7);
+            if (lines)
+                lines(sp);
+            QTest::keyClick(sp.DBGridEh7, Qt::Key_F5);
+        });
+        QTest::keyClick(list, Qt::Key_Return);
+    });
+}
+
+// In the line chooser: the quantity of a row typed into its cell, Enter.
+inline void typeOpenQty(docservices::TF_OpenTempSP& sp, int row, const QString& qty)
+{
+    QTableWidget* g = sp.DBGridEh7;
+    for (int r = g->currentRow(); r < row; ++r)
+        QTest::keyClick(g, Qt::Key_Down);
+    QCOMPARE(g->currentRow(), row);
+    QCOMPARE(g->currentColumn(), int(docservices::TF_OpenTempSP::ColQty));
+    // The first key starts the edit; the rest go to its editor.
+    typeInto(g, qty.left(1));
+    QWidget* editor = QApplication::focusWidget();
+    QVERIFY(editor && g->isAncestorOf(editor));
+    typeInto(editor, qty.mid(1));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(g->item(row, docservices::TF_OpenTempSP::ColQty)->text(), money::qtyText(money::Fixed4::fromString(qty)));
 }
 
 // Posting the entry with a movement of the part failing: "保存失败" with the reason, the books as

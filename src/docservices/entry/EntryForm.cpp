@@ -1,12 +1,12 @@
 #include "docservices/entry/EntryForm.h"
 
 #include "core/DataModule.h"
-#include "core/Functions.h"
 #include "core/LoginState.h"
 #include "docservices/CounterpartPicker.h"
 #include "docservices/Drafts.h"
 #include "docservices/PricePicker.h"
 #include "docservices/SavePrompt.h"
+#include "docservices/SheetOpener.h"
 #include "masterdata/EmployeeForms.h"
 #include "masterdata/SettlementForms.h"
 #include "platform/AppHome.h"
@@ -92,7 +92,6 @@ Setup sideSetup(Side side)
     s.menuButton = customer ? QStringLiteral("SpeedButton14") : QStringLiteral("SpeedButton7");
     s.withRate = customer;
     s.rememberKey = customer ? QStringLiteral("KH") : QStringLiteral("GHS");
-    s.counterpartsProperty = customer ? QStringLiteral("Customers") : QStringLiteral("Suppliers");
     s.counterpartsSql = customer ? QStringLiteral("select C_Name from CustomerBasic where coalesce(C_Stop,0)=0")
                                  : QStringLiteral("select Provide_Name from ProvideBasic where coalesce(Provide_Stop,0)=0");
     // The line set of the customer side names its part fields in lower case.
@@ -714,32 +713,30 @@ void EntryForm::dateChanged()
 
 void EntryForm::openSheet()
 {
+    using docservices::SheetTab;
     hidePanel();
-    const functions::FormFactory factory = functions::Registry::instance().form(QString::fromLatin1(kSheetOpener));
-    if (!factory)
-        return;
-    std::unique_ptr<QWidget> w(factory(this));
-    auto* dialog = qobject_cast<QDialog*>(w.get());
-    if (!dialog)
-        return;
-    QStringList handlers;
+    docservices::TF_OpenTempSheet dialog(this);
+    const int kind = m_setup.sheetKind;
+    dialog.SheetKind = kind;
+    // Drafts; a return also offers the posted receipts (3) or sales (5) it may take over.
+    for (int t = 1; t < docservices::kSheetTabCount; ++t)
+        dialog.setTabShown(SheetTab(t), (kind == 3 && SheetTab(t) == SheetTab::Receipts) || (kind == 5 && SheetTab(t) == SheetTab::Sales));
+    if (kind >= 4)
+        dialog.customerSide();
+    dialog.SpeedButton6Click();
     for (int i = 0; i < AdvComboBox2->count(); ++i)
-        handlers << AdvComboBox2->itemText(i);
-    QStringList counterparts;
+        dialog.AdvComboBox2->addItem(AdvComboBox2->itemText(i));
     QSqlQuery q = db::exec(conn(), m_setup.counterpartsSql);
     while (q.next())
-        counterparts << q.value(0).toString();
+        dialog.AdvComboBox1->addItem(q.value(0).toString());
     q.finish();
-    dialog->setProperty("SheetKind", m_setup.sheetKind);
-    dialog->setProperty("Handlers", handlers);
-    dialog->setProperty(m_setup.counterpartsProperty.toLatin1().constData(), counterparts);
     {
         ModalScope modal(this);
-        if (dialog->exec() != QDialog::Accepted)
+        if (dialog.exec() != QDialog::Accepted)
             return;
     }
-    const QString id = dialog->property("ChosenId").toString();
-    const bool posted = dialog->property("ChosenPosted").toBool();
+    const QString id = dialog.value(QStringLiteral("id")).toString();
+    const bool posted = dialog.activeTab() != SheetTab::Drafts;
     if (id.isEmpty())
         return;
     try {

@@ -66,13 +66,6 @@ using DesignHook = std::function<void(const QString& kind, QWidget* parent)>;
 void setDesignHook(DesignHook hook);
 DesignHook designHook();
 
-// Reopening a sheet: the sheet opener of the document services, found in the function registry
-// as "TF_OpenTempSheet". It is given the properties "SheetKind" (the draft kind), "Handlers" and
-// the counterparts' names (a string list under the property the form names); after OK it holds
-// "ChosenId" (the sheet's number) and "ChosenPosted" (true for a posted document). Without it F4
-// does nothing.
-inline constexpr const char* kSheetOpener = "TF_OpenTempSheet";
-
 // How one entry form differs in its build.
 struct Setup {
     QString objectName;          // the docked tab, the ini sections
@@ -97,9 +90,8 @@ struct Setup {
     QStringList printFields;     // the print's line fields ...
     QStringList printSources;    // ... read from these grid fields
     bool gridMenu = true;        // the grid's own context menu (else only through the menu button)
-    int sheetKind = 0;           // given to the sheet opener
-    QString counterpartsProperty; // the opener's property for the counterparts' names
-    QString counterpartsSql;     // their names
+    int sheetKind = 0;           // the sheet opener's kind (TempSheet.Zt)
+    QString counterpartsSql;     // the opener's counterparts: those not stopped
 };
 
 // The box a refusal puts the focus on.
