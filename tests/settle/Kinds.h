@@ -1,8 +1,7 @@
 #pragma once
 // The two kinds the settlement tests run for: the supplier payment and the customer receipt,
 // each with its seed, its open documents by letter and the tables the checks read.
-#include "core/ledger/CustomerDocs.h"
-#include "core/ledger/SupplierDocs.h"
+#include "core/ledger/Outstanding.h"
 #include "purchasing/payment/PaymentPosting.h"
 #include "sales/receipt/ReceiptPosting.h"
 #include "settle/Seed.h"
@@ -53,7 +52,7 @@ inline const Kind& supplier()
                         QStringLiteral("GhsFk"),
                         QStringLiteral("ProvideBasic"),
                         QStringLiteral("select Provide_Money from ProvideBasic where Provide_id=:v0"),
-                        ledger::supplierOutstandingSql(),
+                        ledger::outstandingSql(ledger::DocSide::Supplier),
                         QStringLiteral("Provide_id"),
                         QStringLiteral("FK")};
     return k;
@@ -74,7 +73,7 @@ inline const Kind& customer()
                         QStringLiteral("KhFk"),
                         QStringLiteral("CustomerBasic"),
                         QStringLiteral("select C_Money from CustomerBasic where C_ID=:v0"),
-                        ledger::customerOutstandingSql(),
+                        ledger::outstandingSql(ledger::DocSide::Customer),
                         QStringLiteral("C_id"),
                         QStringLiteral("SK")};
     return k;

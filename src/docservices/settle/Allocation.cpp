@@ -1,14 +1,16 @@
 #include "docservices/settle/Allocation.h"
 
+#include "core/ledger/Outstanding.h"
+
 #include <algorithm>
 
 namespace settle {
 
-Money outstanding(const OpenDocument& d) { return d.due - d.settled - d.discount - d.prepayment; }
+Money outstanding(const OpenDocument& d) { return ledger::outstanding(d.due, d.settled, d.discount, d.prepayment); }
 
 Money AllocationRow::owed() const { return outstanding(doc); }
 
-Money AllocationRow::owedAfter() const { return doc.due - tentativeSettled - tentativeDiscount - doc.prepayment; }
+Money AllocationRow::owedAfter() const { return ledger::outstanding(doc.due, tentativeSettled, tentativeDiscount, doc.prepayment); }
 
 void Allocation::load(QList<OpenDocument> documents)
 {

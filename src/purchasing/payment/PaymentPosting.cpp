@@ -1,11 +1,11 @@
 #include "purchasing/payment/PaymentPosting.h"
 
 #include "core/ledger/Accounts.h"
-#include "core/ledger/SupplierDocs.h"
+#include "core/ledger/Outstanding.h"
 
 namespace payment {
 
-money::Money owed(const SupplierTotals& t) { return ledger::supplierOutstanding(t.due, t.settled, t.discount, t.prepayment); }
+money::Money owed(const SupplierTotals& t) { return ledger::outstanding(t.due, t.settled, t.discount, t.prepayment); }
 
 const settle::Side& supplierSide()
 {
@@ -14,7 +14,7 @@ const settle::Side& supplierSide()
         QStringLiteral("select total(YF_je),total(SF_je),total(YH_je),total(YFK_JE) from PJ_RK where Provide_id=:v0"),
         QStringLiteral("select id,Date_Time,YF_je,SF_je,YH_je,YFK_JE,dj_zt,W_Name,InvoiceNO,Personnel_Name,Settlement,bz from PJ_RK "
                        "where Provide_id=:v0 and dj_zt=1 and round(%1,4)>0 order by Date_Time,id")
-            .arg(ledger::supplierOutstandingSql()),
+            .arg(ledger::outstandingSql(ledger::DocSide::Supplier)),
         QStringLiteral("update PJ_RK set SF_je=:v0,YH_je=:v1,T_SF_je=:v0,T_YH_je=:v1,FK_ZT=1 where id=:v2 and dj_zt=1"),
         QStringLiteral("insert into PJ_RK(id,Date_Time,Provide_id,Provide_Name,W_Name,InvoiceNO,YF_je,SF_je,YH_je,"
                        "Personnel_Name,bz,dj_zt,Settlement,SF,Sm,YH,U_Name,YFK_JE) values(:v0,:v1,:v2,:v3,'','',0,:v4,:v5,"

@@ -1,6 +1,6 @@
 #include "purchasing/payment/SupplierAccounts.h"
 
-#include "core/ledger/SupplierDocs.h"
+#include "core/ledger/Outstanding.h"
 #include "platform/Db.h"
 
 namespace payment {
@@ -9,7 +9,7 @@ namespace {
 
 using settle::Where;
 
-QString owed(const QString& prefix = {}) { return QStringLiteral("round(%1,4)").arg(ledger::supplierOutstandingSql(prefix)); }
+QString owed(const QString& prefix = {}) { return QStringLiteral("round(%1,4)").arg(ledger::outstandingSql(ledger::DocSide::Supplier, prefix)); }
 
 } // namespace
 
@@ -23,7 +23,7 @@ SearchQuery supplierSummary(const AccountsFilter& f)
     s.sql = QStringLiteral("select Provide_id,Provide_Name,round(total(YF_je),4) YF,round(total(SF_je),4) SF,"
                            "round(total(YH_je),4) YH,round(total(%1),4) qk from PJ_RK where coalesce(Provide_Name,'')<>''%2 "
                            "group by Provide_id,Provide_Name order by Provide_id")
-                .arg(ledger::supplierOutstandingSql(), w.text());
+                .arg(ledger::outstandingSql(ledger::DocSide::Supplier), w.text());
     return s;
 }
 

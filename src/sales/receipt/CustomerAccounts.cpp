@@ -1,6 +1,6 @@
 #include "sales/receipt/CustomerAccounts.h"
 
-#include "core/ledger/CustomerDocs.h"
+#include "core/ledger/Outstanding.h"
 #include "platform/Db.h"
 
 namespace receipt {
@@ -9,7 +9,7 @@ namespace {
 
 using settle::Where;
 
-QString owed(const QString& prefix = QStringLiteral("c.")) { return QStringLiteral("round(%1,4)").arg(ledger::customerOutstandingSql(prefix)); }
+QString owed(const QString& prefix = QStringLiteral("c.")) { return QStringLiteral("round(%1,4)").arg(ledger::outstandingSql(ledger::DocSide::Customer, prefix)); }
 
 } // namespace
 

@@ -1,7 +1,7 @@
 #include "sales/receipt/ReceiptPosting.h"
 
 #include "core/ledger/Accounts.h"
-#include "core/ledger/CustomerDocs.h"
+#include "core/ledger/Outstanding.h"
 #include "platform/Db.h"
 
 namespace receipt {
@@ -15,7 +15,7 @@ const settle::Side& customerSide()
         QStringLiteral("select total(YS_je),total(SS_je),total(YH_je),total(YFK_JE) from PJ_CK where C_id=:v0"),
         QStringLiteral("select id,Date_Time,YS_je,SS_je,YH_je,YFK_JE,Dj_zt,W_Name,InvoiceNO,Personnel_Name,Settlement,bz "
                        "from PJ_CK where C_id=:v0 and Dj_zt in (1,4) and round(%1,4)>0 order by Date_Time,id")
-            .arg(ledger::customerOutstandingSql()),
+            .arg(ledger::outstandingSql(ledger::DocSide::Customer)),
         QStringLiteral("update PJ_CK set SS_je=:v0,YH_je=:v1,T_SS_je=:v0,T_YH_je=:v1,fk_zt=1 where id=:v2 and Dj_zt in (1,4)"),
         QStringLiteral("insert into PJ_CK(id,Date_Time,C_id,C_Name,W_Name,InvoiceNO,YS_je,SS_je,YH_je,Personnel_Name,"
                        "bz,Dj_zt,Settlement,SS,sm,YH,U_Name,YFK_JE) values(:v0,:v1,:v2,:v3,'','',0,:v4,:v5,:v6,:v7,3,"
