@@ -1008,11 +1008,8 @@ void TF_Set_Customer::deleteType()
 
 void TF_Set_Customer::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!formkit::closedOnEscape(this, event))
+        QWidget::keyPressEvent(event);
 }
 
 void TF_Set_Customer::closeEvent(QCloseEvent* event)

@@ -360,9 +360,6 @@ void TF_jfgl::changePoints(bool debit)
 
 void TF_jfgl::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!formkit::closedOnEscape(this, event))
+        QWidget::keyPressEvent(event);
 }

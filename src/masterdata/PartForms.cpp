@@ -670,11 +670,8 @@ void TF_Part::deleteModel()
 
 void TF_Part::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!formkit::closedOnEscape(this, event))
+        QWidget::keyPressEvent(event);
 }
 
 void TF_Part::closeEvent(QCloseEvent* event)

@@ -421,11 +421,8 @@ bool AccountsWindow::eventFilter(QObject* watched, QEvent* event)
 
 void AccountsWindow::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!formkit::closedOnEscape(this, event))
+        QWidget::keyPressEvent(event);
 }
 
 void AccountsWindow::closeEvent(QCloseEvent* event)

@@ -265,4 +265,12 @@ bool guardedSave(QWidget* parent, const std::function<void()>& work)
     return waiting(work, [parent](const QString& text) { msg::saveFailed(text, parent); });
 }
 
+bool closedOnEscape(QWidget* window, QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier)
+        return false;
+    window->close();
+    return true;
+}
+
 } // namespace formkit

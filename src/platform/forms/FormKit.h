@@ -17,6 +17,7 @@ class QDialog;
 class QHBoxLayout;
 class QKeySequence;
 class QLabel;
+class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
@@ -89,6 +90,9 @@ void onKey(QWidget* window, const QKeySequence& key, QAbstractButton* target);
 void onKey(QWidget* window, const QKeySequence& key, std::function<void()> action);
 // Enter (either key) in from moves the focus to to; with no to, to the next box of the tab order.
 void enterMovesTo(QWidget* from, QWidget* to = nullptr);
+
+// Esc without modifiers closes the window; true when it did (the key is then used up).
+bool closedOnEscape(QWidget* window, QKeyEvent* event);
 // Enter (either key) in from clicks target.
 void enterClicks(QWidget* from, QAbstractButton* target);
 

@@ -73,11 +73,8 @@ void ReportWindow::keepLayouts(const QList<grid::DataGrid*>& grids)
 
 void ReportWindow::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!formkit::closedOnEscape(this, event))
+        QWidget::keyPressEvent(event);
 }
 
 void ReportWindow::closeEvent(QCloseEvent* event)
