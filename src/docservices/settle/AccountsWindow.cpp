@@ -203,6 +203,23 @@ grid::DataGrid* AccountsWindow::gridPage(int n, const QString& title, const QStr
     return g;
 }
 
+void AccountsWindow::ledgerPage(const QString& title, const QList<grid::Column>& ledger, const QList<grid::Column>& lines,
+                                const std::function<QHBoxLayout*(QWidget* page)>& detailRow)
+{
+    auto* page = new QWidget(PageControl1);
+    page->setObjectName(QStringLiteral("TabSheet2"));
+    DBGridEh2 = new grid::DataGrid(QStringLiteral("DBGridEh2"), page);
+    DBGridEh2->setColumns(ledger);
+    Label6 = formkit::label(page, QStringLiteral("Label6"), {});
+    DBGridEh6 = new grid::DataGrid(QStringLiteral("DBGridEh6"), page);
+    DBGridEh6->setColumns(lines);
+    auto* v = new QVBoxLayout(page);
+    v->addWidget(DBGridEh2, 3);
+    v->addLayout(detailRow(page));
+    v->addWidget(DBGridEh6, 2);
+    PageControl1->addTab(page, title);
+}
+
 QString AccountsWindow::handler() const
 {
     return AdvComboBox4->currentText() == kAllHandlers ? QString() : AdvComboBox4->currentText();

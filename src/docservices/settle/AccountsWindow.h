@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 
+class QHBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -120,6 +121,10 @@ protected:
     QString handler() const;
     // Page number n ("TabSheet<n>") holding only the named grid.
     grid::DataGrid* gridPage(int n, const QString& title, const QString& gridName, const QList<grid::Column>& columns);
+    // Page 2 ("TabSheet2"): the document ledger DBGridEh2 over the lines of its current document
+    // DBGridEh6; detailRow builds the row between them around Label6.
+    void ledgerPage(const QString& title, const QList<grid::Column>& ledger, const QList<grid::Column>& lines,
+                    const std::function<QHBoxLayout*(QWidget* page)>& detailRow);
     // The current document of page 2, 3 or 4 (g) by its own print.
     virtual void viewDocument(grid::DataGrid* g) = 0;
 

@@ -104,30 +104,24 @@ TF_SK::TF_SK(QWidget* parent) : settle::AccountsWindow(windowSide(), parent)
     PageControl1->addTab(page1, QStringLiteral("应收款统计"));
 
     // 2 "应收实收明细账"
-    auto* page2 = new QWidget(PageControl1);
-    page2->setObjectName(QStringLiteral("TabSheet2"));
-    DBGridEh2 = new grid::DataGrid(QStringLiteral("DBGridEh2"), page2);
-    DBGridEh2->setColumns(ledgerColumns());
-    Label6 = label(page2, QStringLiteral("Label6"), {});
-    DBGridEh6 = new grid::DataGrid(QStringLiteral("DBGridEh6"), page2);
-    DBGridEh6->setColumns({Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(140),
-                           Column(QStringLiteral("Date_Time"), QStringLiteral("日期")).withWidth(130),
-                           Column(QStringLiteral("DW_Name"), QStringLiteral("客户名称")).withWidth(150),
-                           Column(QStringLiteral("W_Name"), QStringLiteral("仓库名称")).withWidth(80),
-                           Column(QStringLiteral("P_ID"), QStringLiteral("配件编码")).withWidth(100),
-                           Column(QStringLiteral("P_Name"), QStringLiteral("配件名称")).withWidth(150),
-                           Column(QStringLiteral("P_Unit"), QStringLiteral("单位")).withWidth(50),
-                           Column(QStringLiteral("dj"), QStringLiteral("单价"), 2).withWidth(70),
-                           Column(QStringLiteral("dzl"), QStringLiteral("折扣率"), 2).withWidth(60),
-                           Column(QStringLiteral("sl"), QStringLiteral("销售数量"), 2).withWidth(70).footerSum(),
-                           moneyColumn("zje", "总金额"),
-                           Column(QStringLiteral("Ztsm"), QStringLiteral("备注")).withWidth(80)});
-    auto* v2 = new QVBoxLayout(page2);
-    v2->addWidget(DBGridEh2, 3);
-    v2->addLayout(row({label(page2, QStringLiteral("Label7"), QStringLiteral("单据号码：")), Label6,
-                       label(page2, QStringLiteral("Label12"), QStringLiteral("该单据配件明细"))}, {}));
-    v2->addWidget(DBGridEh6, 2);
-    PageControl1->addTab(page2, QStringLiteral("应收实收明细账"));
+    ledgerPage(QStringLiteral("应收实收明细账"), ledgerColumns(),
+               {Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(140),
+                Column(QStringLiteral("Date_Time"), QStringLiteral("日期")).withWidth(130),
+                Column(QStringLiteral("DW_Name"), QStringLiteral("客户名称")).withWidth(150),
+                Column(QStringLiteral("W_Name"), QStringLiteral("仓库名称")).withWidth(80),
+                Column(QStringLiteral("P_ID"), QStringLiteral("配件编码")).withWidth(100),
+                Column(QStringLiteral("P_Name"), QStringLiteral("配件名称")).withWidth(150),
+                Column(QStringLiteral("P_Unit"), QStringLiteral("单位")).withWidth(50),
+                Column(QStringLiteral("dj"), QStringLiteral("单价"), 2).withWidth(70),
+                Column(QStringLiteral("dzl"), QStringLiteral("折扣率"), 2).withWidth(60),
+                Column(QStringLiteral("sl"), QStringLiteral("销售数量"), 2).withWidth(70).footerSum(),
+                moneyColumn("zje", "总金额"),
+                Column(QStringLiteral("Ztsm"), QStringLiteral("备注")).withWidth(80)},
+               [this](QWidget* page2) {
+                   return row({label(page2, QStringLiteral("Label7"), QStringLiteral("单据号码：")), Label6,
+                               label(page2, QStringLiteral("Label12"), QStringLiteral("该单据配件明细"))},
+                              {});
+               });
 
     DBGridEh4 = gridPage(3, QStringLiteral("应收单明细"), QStringLiteral("DBGridEh4"),
                          settle::settledColumns(QStringLiteral("C_Name"), QStringLiteral("客户名称"), "ss"));
