@@ -166,15 +166,21 @@ bool receiveGoods(Poster& p)
     return true;
 }
 
-// A purchase return of something a supplier delivered that is still in stock.
-bool returnGoods(Poster& p)
+// A random movement line of the kind zt: its document number, counterpart and warehouse; empty
+// when there is none.
+QVariantList pickMovement(Poster& p, int zt)
 {
     const qint64 last = db::scalar(p.ctx.db, QStringLiteral("select coalesce(max(Auto_ID),0) from StockChange")).toLongLong();
     if (last == 0)
-        return false;
-    const QVariantList moved = pickRow(p.ctx.db, QStringLiteral("id,DW_ID,W_Name"), QStringLiteral("StockChange"),
-                                       QStringLiteral("Zt=2"), QStringLiteral("Auto_ID"),
-                                       p.rng.between(1, int(std::min<qint64>(last, INT_MAX))));
+        return {};
+    return pickRow(p.ctx.db, QStringLiteral("id,DW_ID,W_Name"), QStringLiteral("StockChange"), QStringLiteral("Zt=%1").arg(zt),
+                   QStringLiteral("Auto_ID"), p.rng.between(1, int(std::min<qint64>(last, INT_MAX))));
+}
+
+// A purchase return of something a supplier delivered that is still in stock.
+bool returnGoods(Poster& p)
+{
+    const QVariantList moved = pickMovement(p, 2);
     if (moved.isEmpty())
         return false;
     purchasing::PurchaseDoc d;
@@ -273,12 +279,7 @@ bool creditSale(Poster& p) { return sellGoods(p, false); }
 // A return of part of a posted sale, never more than that sale sold less earlier returns.
 bool takeBackGoods(Poster& p)
 {
-    const qint64 last = db::scalar(p.ctx.db, QStringLiteral("select coalesce(max(Auto_ID),0) from StockChange")).toLongLong();
-    if (last == 0)
-        return false;
-    const QVariantList moved = pickRow(p.ctx.db, QStringLiteral("id,DW_ID,W_Name"), QStringLiteral("StockChange"),
-                                       QStringLiteral("Zt=4"), QStringLiteral("Auto_ID"),
-                                       p.rng.between(1, int(std::min<qint64>(last, INT_MAX))));
+    const QVariantList moved = pickMovement(p, 4);
     if (moved.isEmpty())
         return false;
     sales::SaleDoc d;
