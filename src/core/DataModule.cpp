@@ -106,6 +106,11 @@ void TDM::DataModuleCreate()
         schema::ensureHomeFiles();
         openRegistry();
         const QSqlDatabase reg = ADObasicDB();
+        // Staging files of a killed restore or backup of any set go now, not at that set's next
+        // backup or restore.
+        for (const accountsets::SetRow& set : accountsets::listSets(reg))
+            if (!set.path.isEmpty())
+                staging::removeLeftovers(set.path);
         QSqlQuery q = db::exec(reg, QStringLiteral("select * from DB where zt=1 order by id"));
         if (q.next()) {
             ls.AccountDbPath = q.value(QStringLiteral("DB_Path")).toString();

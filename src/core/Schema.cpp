@@ -147,7 +147,7 @@ void copyTemplate(const QString& templatePath, const QString& target)
 
 void ensureHomeFiles()
 {
-    QDir().mkpath(apphome::path(QStringLiteral("data")));
+    apphome::makePrivateFolder(apphome::path(QStringLiteral("data")));
     const QString templatePath = apphome::path(kTemplateFile);
     const QString defaultSet = apphome::path(kDefaultSetFile);
     if (!QFileInfo::exists(templatePath))

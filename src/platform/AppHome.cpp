@@ -2,8 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
 
 namespace apphome {
 
@@ -37,7 +40,7 @@ QString home()
 {
     if (cached().isEmpty()) {
         cached() = resolve();
-        QDir().mkpath(cached());
+        makePrivateFolder(cached());
     }
     return cached();
 }
@@ -45,5 +48,14 @@ QString home()
 QString path(const QString& relative) { return home() + u'/' + relative; }
 
 void reset() { cached().clear(); }
+
+void makePrivateFolder(const QString& path)
+{
+    const QString folder = QDir(path).absolutePath();
+    if (QFileInfo::exists(folder))
+        return;
+    QDir().mkpath(QFileInfo(folder).absolutePath());
+    ::mkdir(QFile::encodeName(folder).constData(), 0700);
+}
 
 } // namespace apphome

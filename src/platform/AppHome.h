@@ -10,6 +10,9 @@ QString home();
 QString path(const QString& relative);
 // For tests: forget the cached value so that DREVOLA_HOME is read again.
 void reset();
+// Creates a missing folder readable by its owner only (mode 0700; missing parents get the usual
+// mode); an existing folder keeps its mode. The home and its data/ are made this way.
+void makePrivateFolder(const QString& path);
 
 inline QString sysSetupIni() { return path(QStringLiteral("SysSetup.ini")); }
 inline QString smsSetupIni() { return path(QStringLiteral("Sys_Setup.ini")); }

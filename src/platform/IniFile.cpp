@@ -1,9 +1,13 @@
 #include "platform/IniFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <stdexcept>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 IniFile::IniFile(const QString& path) : m_path(path) { load(); }
 
@@ -47,6 +51,13 @@ void IniFile::save() const
         for (const auto& e : s.entries)
             text += e.first + u'=' + e.second + QStringLiteral("\r\n");
         text += QStringLiteral("\r\n");
+    }
+    if (!QFileInfo::exists(m_path)) {
+        // A new settings file is its owner's alone (it may hold passwords); the save below keeps
+        // that mode, as it keeps the mode of an existing file.
+        const int fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            ::close(fd);
     }
     QSaveFile f(m_path);
     if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit())

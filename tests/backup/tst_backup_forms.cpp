@@ -226,20 +226,20 @@ void TestBackupForms::exitPromptIsOfferedOnlyWhenSet()
 {
     testing::OpenSet s;
     QString seen;
-    const auto watch = [&] {
+    const auto watch = [&](int timeoutMs) {
         seen.clear();
         onNextModal([&](QWidget* w) {
             seen = w->objectName();
             w->close();
-        }, 500);
+        }, timeoutMs);
     };
-    watch();
+    watch(500);
     backup::offerBackupOnExit();
     QTest::qWait(600);
     QCOMPARE(seen, QString());
 
     settings().writeBool(backup::kSection, QStringLiteral("CheckBox2"), true);
-    watch();
+    watch(60000); // the watch ends when the prompt opens, however long that takes
     backup::offerBackupOnExit();
     QCOMPARE(seen, QStringLiteral("F_AutoBf"));
 }

@@ -2,10 +2,21 @@
 #include "core/Upgrade.h"
 #include "platform/AppHome.h"
 #include "platform/Db.h"
+#include "platform/IniFile.h"
 #include "support/TestSupport.h"
 
 #include <QFileInfo>
 #include <QtTest>
+
+#include <sys/stat.h>
+
+namespace {
+int modeOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+} // namespace
 
 class TestSchema : public QObject {
     Q_OBJECT
@@ -16,6 +27,7 @@ private Q_SLOTS:
     void seedRows();
     void typesAndCaseAreEnforced();
     void existingFilesAreLeftAlone();
+    void homeAndSettingsFilesArePrivate();
 };
 
 void TestSchema::freshHomeGetsRegistryTemplateAndDefaultSet()
@@ -143,6 +155,45 @@ void TestSchema::existingFilesAreLeftAlone()
     set = QSqlDatabase();
     db::closeConnection(QStringLiteral("set"));
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, schema::createAccountSetFile(home.path(schema::kDefaultSetFile)));
+}
+
+void TestSchema::homeAndSettingsFilesArePrivate()
+{
+    testing::TestHome outer;
+    const mode_t oldMask = ::umask(022);
+    // A home the program makes, and one that exists with its own modes.
+    const QString made = outer.path(QStringLiteral("made/home"));
+    const QString kept = outer.path(QStringLiteral("kept"));
+    QVERIFY(QDir().mkpath(kept + QStringLiteral("/data")));
+    for (const QString& f : {kept, kept + QStringLiteral("/data")})
+        QVERIFY(::chmod(QFile::encodeName(f).constData(), 0755) == 0);
+    const QStringList ini = {QStringLiteral("SysSetup.ini"), QStringLiteral("Sys_Setup.ini"), QStringLiteral("Grid.ini")};
+    {
+        QFile f(kept + QStringLiteral("/Grid.ini"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    }
+    for (const QString& h : {made, kept}) {
+        qputenv("DREVOLA_HOME", h.toUtf8());
+        apphome::reset();
+        schema::ensureHomeFiles();
+        IniFile(apphome::sysSetupIni()).writeString(QStringLiteral("Database"), QStringLiteral("AccountSetPassword"), QStringLiteral("x"));
+        IniFile(apphome::smsSetupIni()).writeString(QStringLiteral("SMS"), QStringLiteral("Pass"), QStringLiteral("x"));
+        IniFile(apphome::gridIni()).writeInt(QStringLiteral("F_Main"), QStringLiteral("(Default)"), 1);
+        IniFile(apphome::gridIni()).writeInt(QStringLiteral("F_Main"), QStringLiteral("(Default)"), 2); // rewritten
+    }
+    ::umask(oldMask);
+    QCOMPARE(modeOf(made), 0700);
+    QCOMPARE(modeOf(made + QStringLiteral("/data")), 0700);
+    for (const QString& f : ini)
+        QVERIFY2(modeOf(made + u'/' + f) == 0600, qPrintable(f));
+    QCOMPARE(modeOf(kept), 0755);
+    QCOMPARE(modeOf(kept + QStringLiteral("/data")), 0755);
+    QCOMPARE(modeOf(kept + QStringLiteral("/Grid.ini")), 0644);
+    QCOMPARE(modeOf(kept + QStringLiteral("/SysSetup.ini")), 0600);
+    QCOMPARE(IniFile(kept + QStringLiteral("/Grid.ini")).readInt(QStringLiteral("F_Main"), QStringLiteral("(Default)")), 2);
+    qputenv("DREVOLA_HOME", outer.path().toUtf8());
+    apphome::reset();
 }
 
 QTEST_GUILESS_MAIN(TestSchema)

@@ -90,10 +90,28 @@ void TestStartup::defaultSetOpensWithoutDialog()
     testing::TestHome home;
     testing::MessageRecorder messages;
     testing::CatchProgramEnd catcher;
-    // A staging file left by a killed restore goes at the next start.
+    // Staging files left by a killed restore go at the next start: of the set opened, and of
+    // another registered set in a folder of its own (with a companion whose file is gone).
     schema::ensureHomeFiles();
-    const QString leftover = home.path(QStringLiteral("data/.test.db.Ab12Cd"));
+    QString other;
     {
+        TDM setup;
+        setup.openRegistry();
+        accountsets::NewSet spec;
+        spec.name = QStringLiteral("二号");
+        spec.dbName = QStringLiteral("second");
+        spec.folder = home.path(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(spec.folder));
+        other = accountsets::createSet(setup.ADObasicDB(), home.path(schema::kTemplateFile), spec);
+    }
+    const QString otherDir = QFileInfo(other).absolutePath();
+    const QString otherName = QFileInfo(other).fileName();
+    const QStringList leftovers = {
+        home.path(QStringLiteral("data/.test.db.Ab12Cd")),
+        otherDir + QStringLiteral("/.%1.Qw34Er").arg(otherName),
+        otherDir + QStringLiteral("/.%1.Zx56Cv-journal").arg(otherName),
+    };
+    for (const QString& leftover : leftovers) {
         QFile f(leftover);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(100, 'x'));
@@ -102,7 +120,9 @@ void TestStartup::defaultSetOpensWithoutDialog()
     QElapsedTimer t;
     t.start();
     QVERIFY(!createEnds(dm));
-    QVERIFY(!QFileInfo::exists(leftover));
+    for (const QString& leftover : leftovers)
+        QVERIFY2(!QFileInfo::exists(leftover), qPrintable(leftover));
+    QVERIFY(QFileInfo::exists(other));
     // The test home holds the guard port with a socket that never answers: the probe waits about
     // a second, then start-up goes on.
     QVERIFY2(t.elapsed() >= 950, qPrintable(QString::number(t.elapsed())));

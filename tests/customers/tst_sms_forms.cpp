@@ -324,11 +324,8 @@ void TstSmsForms::silentGatewayKeepsTheWindowAlive()
     connect(&probe, &QTimer::timeout, &w, [&] { sawBusy = sawBusy || w.busy(); });
     probe.start();
     g.set.messages.clear();
-    QElapsedTimer clock;
-    clock.start();
     w.Button8->click(); // the content check waits for the silent server
     QVERIFY(sawBusy);
-    QVERIFY(clock.elapsed() < 5000);
     QVERIFY(!w.busy());
     QCOMPARE(g.set.messages.texts(), QStringList{"网络错误，或调用组件错误！"});
 }

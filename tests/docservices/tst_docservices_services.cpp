@@ -363,14 +363,12 @@ void TestDocServices::runnerDeliversOnlyTheNewest()
             lastIds << r.value(0).toString();
     });
     // A search that would run for minutes is interrupted by the next one.
-    QElapsedTimer t;
-    t.start();
     runner.submit({QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n) select count(*) from n"), {}});
     QTest::qWait(50);
     runner.submit(catalogueParts({QStringLiteral("刹车"), {}}));
     const quint64 last = runner.submit(catalogueParts({QStringLiteral("刹车盘"), {}}));
-    QTRY_COMPARE(delivered.size(), 1);
-    QVERIFY(t.elapsed() < 5000);
+    // The endless search never finishes: only its interruption lets the last one arrive.
+    QTRY_COMPARE_WITH_TIMEOUT(delivered.size(), 1, 120000);
     QCOMPARE(delivered.first(), last);
     QCOMPARE(lastIds, QStringList{"P2"});
     // A cancelled search never arrives.

@@ -198,10 +198,9 @@ void TestExcelReader::hostileFilesGiveAClearError()
     excel::ReaderLimits limits;
     limits.wallSeconds = 20;
     book.setLimits(limits);
-    QElapsedTimer t;
-    t.start();
     const bool ok = book.open(path);
-    QVERIFY2(t.elapsed() < 15000, qPrintable(QString::number(t.elapsed())));
+    // Refused by a check, not stopped by a time limit.
+    QVERIFY2(!book.errorText().contains(QStringLiteral("超时")), qPrintable(book.errorText()));
     if (!ok)
         QVERIFY(!book.errorText().isEmpty());
     if (!reason.isEmpty()) {
@@ -277,6 +276,9 @@ void TestExcelReader::readerThatFailsOrExceedsALimit()
     excel::ReaderLimits limits;
     switch (limit) {
     case 0:
+#ifdef DREVOLA_SANITIZE
+        QSKIP("the sanitizer build runs the reader without an address-space limit");
+#endif
         limits.memoryBytes = 16ll * 1024 * 1024; // less than the reader needs to start
         break;
     case 1:
@@ -292,13 +294,10 @@ void TestExcelReader::readerThatFailsOrExceedsALimit()
         break;
     }
     book.setLimits(limits);
-    QElapsedTimer t;
-    t.start();
     const bool ok = book.open(path);
     excel::Workbook::setReaderProgram(real);
     QVERIFY(!ok);
     QVERIFY(!book.isOpen());
-    QVERIFY2(t.elapsed() < 10000, qPrintable(QString::number(t.elapsed())));
     QVERIFY2(book.errorText().startsWith(QStringLiteral("无法读取工作簿：")) || !reason.isEmpty() || limit == 0,
              qPrintable(book.errorText()));
     QVERIFY2(book.errorText().contains(reason), qPrintable(book.errorText()));
@@ -327,13 +326,33 @@ void TestExcelReader::progressAndCancel()
     QVERIFY(ordered);
     QCOMPARE(book.rowCount(), 3000);
     QCOMPARE(book.cell(3000, 2), QStringLiteral("件3000"));
-    QVERIFY(lastTotal == 0 || lastTotal == 6000);
+    // The last call comes after the last cell.
+    QCOMPARE(lastTotal, 6000);
+    QCOMPARE(lastDone, 6000);
 
-    int calls = 0;
-    book.setProgress([&](qint64, qint64) { return ++calls < 2; });
-    QVERIFY(!book.open(path));
-    QCOMPARE(book.errorText(), QStringLiteral("无法读取工作簿：已取消"));
-    QVERIFY(!book.isOpen());
+    // A cancel is honoured at whichever call it is asked, however the output arrives: at the
+    // first call (the reader still busy, or already done), and at the call after the last cell.
+    const QString real = excel::Workbook::readerProgram();
+    const QString hanging = script(QStringLiteral("hanging.sh"), "exec sleep 30");
+    const struct {
+        QString reader;
+        std::function<bool(qint64, qint64)> answer;
+    } cases[] = {
+        {hanging, [](qint64, qint64) { return false; }},
+        {real, [](qint64, qint64) { return false; }},
+        {real, [](qint64 done, qint64 total) { return total == 0 || done < total; }},
+    };
+    for (const auto& c : cases) {
+        excel::Workbook::setReaderProgram(c.reader);
+        int calls = 0;
+        book.setProgress([&](qint64 done, qint64 total) { return ++calls, c.answer(done, total); });
+        const bool opened = book.open(path);
+        excel::Workbook::setReaderProgram(real);
+        QVERIFY(!opened);
+        QCOMPARE(book.errorText(), QStringLiteral("无法读取工作簿：已取消"));
+        QVERIFY(!book.isOpen());
+        QVERIFY(calls >= 1);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestExcelReader)

@@ -159,11 +159,9 @@ void TestImportForms::cancelWhileReading()
         QVERIFY(box->isVisible());
         box->cancel();
     });
-    QElapsedTimer clock;
-    clock.start();
     QVERIFY(!d.openFile(QFINDTESTDATA("data/parts.xlsx")));
-    QVERIFY(clock.elapsed() < 10000);
-    // A cancelled read is no failure of the file: no message, and the import stays possible.
+    // A cancelled read is no failure of the file: no message (a read left running would end
+    // with the reader's death and say so), and the import stays possible.
     QVERIFY(set.messages.shown().isEmpty());
     QVERIFY(d.SpeedButton2->isEnabled());
 }

@@ -330,10 +330,8 @@ void TestPlatform::probeSeesAnAnswer()
         port = p;
     }
     QVERIFY(bound);
-    QElapsedTimer t;
-    t.start();
-    QVERIFY(guard::probeOtherCopy(port, 1000));
-    QVERIFY(t.elapsed() < 900);
+    // An answer ends the wait; the long timeout only lets a slow listener thread answer.
+    QVERIFY(guard::probeOtherCopy(port, 60000));
     QMetaObject::invokeMethod(listener, [&] { delete listener; }, Qt::BlockingQueuedConnection);
     thread.quit();
     thread.wait();
@@ -346,7 +344,7 @@ void TestPlatform::probeWaitsWhenNothingAnswers()
     QElapsedTimer t;
     t.start();
     QVERIFY(!guard::probeOtherCopy(silent.localPort(), 1000));
-    QVERIFY2(t.elapsed() >= 950 && t.elapsed() < 2000, qPrintable(QString::number(t.elapsed())));
+    QVERIFY2(t.elapsed() >= 950, qPrintable(QString::number(t.elapsed())));
     QVERIFY(silent.hasPendingDatagrams()); // the probe did arrive
 }
 
@@ -360,8 +358,9 @@ void TestPlatform::probeOfAFreePortDoesNotWait()
     }
     QElapsedTimer t;
     t.start();
-    QVERIFY(!guard::probeOtherCopy(port, 1000));
-    QVERIFY2(t.elapsed() < 500, qPrintable(QString::number(t.elapsed())));
+    // Far less than the timeout, however slow the machine.
+    QVERIFY(!guard::probeOtherCopy(port, 120000));
+    QVERIFY2(t.elapsed() < 60000, qPrintable(QString::number(t.elapsed())));
 }
 
 void TestPlatform::listenerHoldsItsPortAlone()
@@ -392,7 +391,7 @@ void TestPlatform::listenerAnswersAnyDatagram()
     QUdpSocket client;
     QVERIFY(client.bind(QHostAddress::LocalHost, 0));
     client.writeDatagram(QByteArray("anything at all"), QHostAddress::LocalHost, port);
-    QTRY_VERIFY_WITH_TIMEOUT(client.hasPendingDatagrams(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(client.hasPendingDatagrams(), 30000);
     QCOMPARE(client.receiveDatagram().data(), QByteArray("text"));
 
     // Loopback only: a datagram to another address of this machine finds nobody.

@@ -9,6 +9,7 @@
 #include "platform/report/TemplateFiles.h"
 
 #include <QAction>
+#include <memory>
 #include <QLabel>
 #include <QPrinter>
 #include <QtTest>
@@ -51,15 +52,27 @@ DataSet numberedLines(int n, double amount = 1.0)
     return ds;
 }
 
-QList<PageLayout> layout(const QByteArray& json, const DataSet& lines)
+// Pages laid out, with the template their placements point into.
+struct Laid {
+    std::shared_ptr<const Template> tpl;
+    QList<PageLayout> pages;
+    qsizetype size() const { return pages.size(); }
+    const PageLayout& first() const { return pages.first(); }
+    const PageLayout& operator[](qsizetype i) const { return pages[i]; }
+    auto begin() const { return pages.begin(); }
+    auto end() const { return pages.end(); }
+};
+
+Laid layout(const QByteArray& json, const DataSet& lines)
 {
     QString error;
-    auto t = Template::parse(json, &error);
-    if (!t) {
+    auto parsed = Template::parse(json, &error);
+    if (!parsed) {
         qWarning() << error;
         return {};
     }
-    return layoutPages(*t, t->page, {{kDataSet1.toLower(), &lines}});
+    auto t = std::make_shared<const Template>(std::move(*parsed));
+    return {t, layoutPages(*t, t->page, {{kDataSet1.toLower(), &lines}})};
 }
 
 QList<BandType> bandsOf(const PageLayout& page)

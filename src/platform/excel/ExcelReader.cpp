@@ -171,11 +171,17 @@ bool Workbook::open(const QString& path)
             struct rlimit r{value, value};
             ::setrlimit(resource, &r);
         };
+#ifdef DREVOLA_SANITIZE
+        // The sanitizer build: the shadow memory needs the address space, and the reader's
+        // sanitizer reports are written to files.
+        cap(RLIMIT_FSIZE, rlim_t(64) * 1024 * 1024);
+#else
         cap(RLIMIT_AS, rlim_t(limits.memoryBytes));
+        cap(RLIMIT_FSIZE, 0);
+#endif
         // The soft limit sends SIGXCPU; the hard one a second later SIGKILL.
         struct rlimit cpu{rlim_t(limits.cpuSeconds), rlim_t(limits.cpuSeconds) + 1};
         ::setrlimit(RLIMIT_CPU, &cpu);
-        cap(RLIMIT_FSIZE, 0);
         cap(RLIMIT_CORE, 0);
     });
     proc.start(QIODevice::ReadOnly);
@@ -205,14 +211,16 @@ bool Workbook::open(const QString& path)
         pump();
         if (!stopped.isEmpty() || decoder.state() == protocol::Decoder::State::Bad)
             break;
+        // Asked after every piece, the last one too: a cancel is honoured however the
+        // reader's output arrives, even when all of it came at once.
+        if (m_progress && !m_progress(decoder.cellsReceived(), decoder.cellsExpected())) {
+            stopped = QStringLiteral("已取消");
+            break;
+        }
         if (exited && proc.bytesAvailable() == 0)
             break;
         if (clock.elapsed() > qint64(limits.wallSeconds) * 1000) {
             stopped = QStringLiteral("读取超时（超过%1秒）").arg(limits.wallSeconds);
-            break;
-        }
-        if (m_progress && !m_progress(decoder.cellsReceived(), decoder.cellsExpected())) {
-            stopped = QStringLiteral("已取消");
             break;
         }
     }

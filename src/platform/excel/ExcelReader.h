@@ -42,8 +42,9 @@ public:
     bool open(const QString& path);
 
     // Called while open() waits for the reader (about ten times a second, and for each batch
-    // of cells): done and total count cells, total is 0 until the reader has parsed the file.
-    // Returning false cancels the read. A dialog can show progress and process events here.
+    // of cells, at least once and after the last cell): done and total count cells, total is 0
+    // until the reader has parsed the file. Returning false at any call cancels the read. A
+    // dialog can show progress and process events here.
     using Progress = std::function<bool(qint64 done, qint64 total)>;
     void setProgress(Progress progress) { m_progress = std::move(progress); }
     void setLimits(const ReaderLimits& limits) { m_limits = limits; }

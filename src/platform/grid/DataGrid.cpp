@@ -561,7 +561,19 @@ DataGrid::DataGrid(const QString& name, QWidget* parent) : QWidget(parent)
     setModel(m_rows);
 }
 
-DataGrid::~DataGrid() = default;
+DataGrid::~DataGrid()
+{
+    // The view and its header call back into the grid (titles, columns, footer) while they go:
+    // they go first, while the grid's members are still whole.
+    m_view->viewport()->removeEventFilter(this);
+    disconnect(m_header, nullptr, this, nullptr);
+    disconnect(m_view->horizontalScrollBar(), nullptr, this, nullptr);
+    delete m_view;
+    m_view = nullptr;
+    m_header = nullptr;
+    delete m_footer;
+    m_footer = nullptr;
+}
 
 void DataGrid::setColumns(const QList<Column>& columns)
 {
