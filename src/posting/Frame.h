@@ -26,9 +26,9 @@ public:
     // Begins the transaction (or joins the caller's).
     explicit Frame(const ledger::Context& ctx);
 
-    // The number the document is stored under: the proposal when no document carries it,
-    // otherwise the next free one of the rule (a time stamp a second later while taken). An
-    // empty proposal draws one.
+    // The number the document is stored under. A day sequence: the proposal when no document
+    // carries it, otherwise (or with no proposal) the next free one. A time stamp: the clock's,
+    // a second later while taken; the proposal is not read.
     QString claimNumber(const Numbering& rule, const QDate& date, const QString& proposed = {});
     // Date_Time of every row: the document's day (invalid: the clock's) and the clock's time.
     QString timeStamp(const QDate& date) const;

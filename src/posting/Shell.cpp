@@ -80,13 +80,11 @@ Posted post(const ledger::Context& ctx, const Kind& kind, const Document& doc, c
     }
     if (steps.afterLines)
         steps.afterLines(stamp);
-    if (!doc.draftId.isEmpty()) {
-        if (kind.draft == DraftUse::ByLine) {
-            out.draftUsedUp = docservices::consumeDraft(ctx.db, doc.draftId, posted);
-        } else {
-            docservices::markDraftUsedUp(ctx.db, doc.draftId);
-            out.draftUsedUp = true;
-        }
+    if (!doc.draftId.isEmpty() && kind.draft == DraftUse::ByLine) {
+        out.draftUsedUp = docservices::consumeDraft(ctx.db, doc.draftId, posted);
+    } else if (!doc.draftId.isEmpty() && kind.draft == DraftUse::Whole) {
+        docservices::markDraftUsedUp(ctx.db, doc.draftId);
+        out.draftUsedUp = true;
     }
     if (kind.workRows)
         db::writeCached(ctx.db, QStringLiteral("delete from T_Table where id=:v0"), {doc.number});

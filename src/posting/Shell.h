@@ -103,6 +103,7 @@ struct Words {
 
 // How a posting uses up the draft it was reopened from.
 enum class DraftUse {
+    None,   // the kind has no drafts
     ByLine, // each part's posted quantity is taken off the draft's lines
     Whole,  // the draft is used up at once, its lines as they were
 };

@@ -8,7 +8,7 @@ const StockKindRule& stockKindRule(StockKind kind)
 {
     using ledger::MoveKind;
     const auto rule = [](StockKind k, const char* prefix, MoveKind move) {
-        return StockKindRule{k, Kind{Numbering{QString::fromLatin1(prefix), move}, DraftUse::ByLine, true, std::nullopt}, move};
+        return StockKindRule{k, Kind{Numbering{QString::fromLatin1(prefix), move}, DraftUse::None, true, std::nullopt}, move};
     };
     static const StockKindRule rules[] = {
         rule(StockKind::Transfer, "DB", MoveKind::TransferOut),

@@ -200,6 +200,7 @@ private Q_SLOTS:
     void lossAndOverflow();
     void transferRefusals();
     void labourOnly();
+    void stockQuantityApart();
     void afterCommitOnlyOnceCommitted();
     void failureAtEachStep_data() { testing::addFailureRows(kinds()); }
     void failureAtEachStep();
@@ -386,6 +387,31 @@ void TestPostingShell::labourOnly()
     QCOMPARE(row(db, QStringLiteral("select SaveZT,sl from TempSheet where id=:v0"), {d.draftId}), QStringLiteral("1|2.0000"));
     QCOMPARE(count(db, QStringLiteral("select count(*) from UseLog")), 0);
     QCOMPARE(testing::checkInvariants(db), QStringList());
+}
+
+// A line whose stock moves by another quantity than the priced one (Sl): Stock and KC_sl follow
+// the stock quantity, Sl the priced one, the cost stays.
+void TestPostingShell::stockQuantityApart()
+{
+    testing::OpenSet s;
+    const QSqlDatabase db = s.db();
+    seedTwoWarehouses(db);
+    posting::Document d;
+    d.number = QStringLiteral("BY2026121401-0001");
+    d.date = kDay;
+    posting::Line l;
+    l.partId = QStringLiteral("P1");
+    l.warehouse = QStringLiteral("总库");
+    l.kind = ledger::MoveKind::Overflow;
+    l.kindText = QStringLiteral("盘点报溢");
+    l.price = dec(QStringLiteral("8"));
+    l.qty = dec(QStringLiteral("1.5"));
+    l.stockQty = dec(QStringLiteral("2"));
+    d.lines << l;
+    posting::post(contextFor(db), posting::stockKindRule(StockKind::Overflow).shell, d, posting::Steps{});
+    QCOMPARE(stockOf(db, QStringLiteral("P1")), QStringLiteral("22.0000@8.0000"));
+    QCOMPARE(row(db, QStringLiteral("select Zt,Ztsm,Sl,Cb,KC_sl from StockChange where id=:v0"), {d.number}),
+             QStringLiteral("10|盘点报溢|1.5000|8.0000|22.0000"));
 }
 
 // The kind's after-commit step runs once the transaction has committed, and never when it
