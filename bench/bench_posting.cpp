@@ -1,9 +1,10 @@
-// Posting a purchase receipt of 1 and of 50 lines through the purchasing service, and a sale of
-// 50 lines through the sales service, durably (WAL,
-// synchronous=FULL), against the same rows written by hand through the sqlite3 C API in one
+// Posting a purchase receipt of 1 and of 50 lines through the purchasing service, a sale of 50
+// lines through the sales service and a transfer of 50 lines through the posting shell, durably
+// (WAL, synchronous=FULL), against the same rows written by hand through the sqlite3 C API in one
 // transaction. Runs on copies of the set in DREVOLA_BENCH_SET, one for each side:
 // ninja bench_posting && DREVOLA_BENCH_SET=FILE ./bench/bench_posting
 #include "platform/Db.h"
+#include "posting/StockDocuments.h"
 #include "purchasing/PurchasePosting.h"
 #include "sales/SalePosting.h"
 
@@ -51,6 +52,7 @@ struct Fixture {
     QString customerId;
     QString customerName;
     QString warehouse;
+    QString receiver; // a second warehouse, for transfers
     QString handler;
     std::vector<Part> parts;
 };
@@ -67,6 +69,7 @@ Fixture readFixture(const QSqlDatabase& db)
     f.customerId = q.value(0).toString();
     f.customerName = q.value(1).toString();
     f.warehouse = db::scalar(db, QStringLiteral("select W_Name from WareBasic order by rowid limit 1")).toString();
+    f.receiver = db::scalar(db, QStringLiteral("select W_Name from WareBasic order by rowid limit 1 offset 1")).toString();
     f.handler = db::scalar(db, QStringLiteral("select Personnel_Name from PersonnelBasic order by rowid limit 1")).toString();
     q = db::exec(db, QStringLiteral("select P_ID,Lately_PurchasePrice from PartBasic order by rowid limit 2000"));
     while (q.next())
@@ -179,6 +182,38 @@ void BM_PostSale50(benchmark::State& state)
     postRounds<sales::SaleDoc>(state, "sale-50.db", QTime(11, 0, 0), params, 50);
 }
 
+// A 50-line transfer from the first warehouse to the second, through the posting shell: per line
+// the sender's row and the receiver's with its moving average, then the work rows.
+void BM_PostTransfer50(benchmark::State& state)
+{
+    if (benchSet().isEmpty()) {
+        state.SkipWithError("DREVOLA_BENCH_SET is not set");
+        return;
+    }
+    Copy& c = copyOf("transfer-50.db", true);
+    const Fixture& f = c.fixture;
+    ledger::Context ctx;
+    ctx.db = c.db;
+    ctx.operatorName = QStringLiteral("admin");
+    ctx.operatorCode = QStringLiteral("01");
+    ctx.clock = [] { return QDateTime(kDay, QTime(12, 0, 0)); };
+    std::size_t next = 0;
+    for (auto _ : state) {
+        posting::StockDocument d;
+        d.kind = posting::StockKind::Transfer;
+        d.date = kDay.addDays(c.day++);
+        d.warehouse = f.warehouse;
+        d.receiver = f.receiver;
+        d.handler = f.handler;
+        for (int i = 0; i < 50; ++i) {
+            const Part& p = f.parts[next++ % f.parts.size()];
+            d.lines << posting::StockDocLine{p.id, p.price, money::Qty::fromInt(1 + i % 5), {}};
+        }
+        benchmark::DoNotOptimize(posting::postStockDocument(ctx, d));
+    }
+    state.counters["lines"] = 50;
+}
+
 // --- the bare twins
 
 struct Stmt {
@@ -287,7 +322,7 @@ struct BareWrites {
 
 // The frame of a bare twin: per round the document's day, BEGIN IMMEDIATE, the number drawn from
 // the day's movements of its kind, the lines drawn as the service bench draws them and half paid;
-// then the kind's writes, the work rows deleted, the log line, COMMIT.
+// then the kind's writes, the work rows deleted, the log line (kinds with an action), COMMIT.
 template <class Writes>
 void bareRounds(benchmark::State& state, const char* copyName, int lines)
 {
@@ -307,6 +342,7 @@ void bareRounds(benchmark::State& state, const char* copyName, int lines)
         Stmt work(h, "delete from T_Table where id=?1");
         Stmt log(h, "insert into UseLog(Date_Time,U_Name,Content) values(?1,'admin',?2)");
         Writes writes(h, f);
+        const bool logged = Writes::kAction[0] != '\0';
         const std::string logHead = std::string("操作员:admin;") + Writes::kAction + ";单据号:";
         std::size_t next = 0;
         for (auto _ : state) {
@@ -333,7 +369,8 @@ void bareRounds(benchmark::State& state, const char* copyName, int lines)
             d.paidNow = std::int64_t((__int128(d.due) * 5000 + 5000) / 10000);
             writes(d);
             work.text(1, d.no).run();
-            log.text(1, d.stamp).text(2, logHead + d.no).run();
+            if (logged)
+                log.text(1, d.stamp).text(2, logHead + d.no).run();
             sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
         }
     }
@@ -451,6 +488,78 @@ struct SaleWrites : BareWrites {
 
 void BM_PostSale50_bare(benchmark::State& state) { bareRounds<SaleWrites>(state, "bare-sale-50.db", 50); }
 
+// A transfer: per line the sender's Stock row (its cost kept) and kind-7 row, the receiver's Stock
+// row with the moving average over the sender's cost and its kind-8 row; no header, money or log.
+struct TransferWrites {
+    static constexpr int kZt = 7;
+    static constexpr const char* kPrefix = "DB";
+    static constexpr const char* kTime = "12:00:00";
+    static constexpr const char* kAction = ""; // no log line
+    Stmt stock, newStock, setStock, move;
+    std::string sender, receiver, handler;
+    std::vector<std::string> partIds;
+
+    TransferWrites(sqlite3* h, const Fixture& f)
+        : stock(h, "select Part_SL,Part_CB from Stock where W_Name=?1 and P_ID=?2"),
+          newStock(h, "insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values(?1,?2,?3,?4)"),
+          setStock(h, "update Stock set Part_SL=?3,Part_CB=?4 where W_Name=?1 and P_ID=?2"),
+          move(h, "insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,KC_sl,dzl,wx_zt,Date_Time,U_Name,W_Name,DW_ID,DW_Name,"
+                  "Personnel_Name,Settlement,bz,InvoiceNO) values(?1,?2,?3,?4,?5,?6,?7,?8,1,0,?9,'admin',?10,'','',?11,'','',NULL)"),
+          sender(f.warehouse.toStdString()), receiver(f.receiver.toStdString()), handler(f.handler.toStdString())
+    {
+        for (const Part& p : f.parts)
+            partIds.push_back(p.id.toStdString());
+    }
+
+    // The part's Stock row in ware (on hand, cost, in units); false when it has none.
+    bool readStock(const std::string& ware, const std::string& part, std::int64_t* q, std::int64_t* c)
+    {
+        stock.text(1, ware).text(2, part);
+        const bool found = stock.step();
+        if (found) {
+            *q = units(sqlite3_column_double(stock.s, 0));
+            *c = units(sqlite3_column_double(stock.s, 1));
+        }
+        stock.done();
+        return found;
+    }
+
+    void writeMove(const BareDoc& d, int zt, const char* text, const std::string& ware, const std::string& part,
+                   const BareDoc::Line& l, std::int64_t qty, std::int64_t cost, std::int64_t after)
+    {
+        move.text(1, d.no).num(2, zt).text(3, text).text(4, part).num(5, toDb(l.price)).num(6, toDb(qty)).num(7, toDb(cost))
+            .num(8, toDb(after)).text(9, d.stamp).text(10, ware).text(11, handler).run();
+    }
+
+    void operator()(const BareDoc& d)
+    {
+        for (const BareDoc::Line& l : d.lines) {
+            const std::string& part = partIds[l.part];
+            std::int64_t q = 0, cost = l.price;
+            if (readStock(sender, part, &q, &cost)) {
+                setStock.text(1, sender).text(2, part).num(3, toDb(q - l.qty)).num(4, toDb(cost)).run();
+            } else {
+                newStock.text(1, sender).text(2, part).num(3, toDb(-l.qty)).num(4, toDb(cost)).run();
+            }
+            writeMove(d, 7, "调拔出库", sender, part, l, -l.qty, cost, q - l.qty);
+            std::int64_t rq = 0, rc = 0, received = cost, after = l.qty;
+            if (readStock(receiver, part, &rq, &rc)) {
+                const std::int64_t aq = rq < 0 ? -rq : rq;
+                const std::int64_t held = divEven(__int128(aq) * rc, 10000);
+                const std::int64_t amount = divEven(__int128(cost) * l.qty, 10000);
+                received = aq + l.qty == 0 ? 0 : divEven(__int128(held + amount) * 10000, aq + l.qty);
+                after = rq + l.qty;
+                setStock.text(1, receiver).text(2, part).num(3, toDb(after)).num(4, toDb(received)).run();
+            } else {
+                newStock.text(1, receiver).text(2, part).num(3, toDb(after)).num(4, toDb(received)).run();
+            }
+            writeMove(d, 8, "调拔入库", receiver, part, l, l.qty, received, after);
+        }
+    }
+};
+
+void BM_PostTransfer50_bare(benchmark::State& state) { bareRounds<TransferWrites>(state, "bare-transfer-50.db", 50); }
+
 } // namespace
 
 BENCHMARK(BM_PostReceipt1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -459,6 +568,8 @@ BENCHMARK(BM_PostReceipt50)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PostReceipt50_bare)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PostSale50)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PostSale50_bare)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PostTransfer50)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PostTransfer50_bare)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {

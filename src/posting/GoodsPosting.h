@@ -1,15 +1,14 @@
 #pragma once
 // What the postings of goods documents (purchase receipts and returns, sales and sales returns)
-// share: the save checks every kind asks, the split between those checks and the questions asked
-// before the transaction, and the posting shell that runs one BEGIN IMMEDIATE transaction (the
-// number drawn and checked, the kind's own rows, per line the stock line through the ledger, the
-// draft's remainder, the work rows, the log line). A kind brings its rows and texts as
-// parameters. No widgets.
+// share on top of the posting shell: the document taken from a kind's value, the save checks
+// every kind asks, the split between those checks and the questions asked before the
+// transaction, and the draft save. No widgets.
 #include "core/ledger/Context.h"
 #include "core/ledger/StockLedger.h"
 #include "docservices/Drafts.h"
 #include "platform/Db.h"
 #include "platform/Money.h"
+#include "posting/Shell.h"
 
 #include <QDate>
 #include <QList>
@@ -21,69 +20,13 @@ namespace posting {
 using money::Money;
 using money::Qty;
 
-// The sums over a kind's lines: the amounts (the amount due) and the quantities.
-template <class Lines>
-Money sumOfAmounts(const Lines& lines)
-{
-    Money sum;
-    for (const auto& l : lines) {
-        if constexpr (requires { l.amount(); })
-            sum += l.amount();
-        else
-            sum += l.amount;
-    }
-    return sum;
-}
-
-template <class Lines>
-Qty sumOfQty(const Lines& lines)
-{
-    Qty sum;
-    for (const auto& l : lines)
-        sum += l.qty;
-    return sum;
-}
-
-struct Line {
-    QString partId;
-    Money price;                    // dj
-    Qty qty;                        // sl, as entered (positive)
-    Money rate = Money::fromInt(1); // dzl
-    Money amount;                   // zje
-    QString remark;
-};
-
-// A goods document as the shared steps read it.
-struct Document {
-    ledger::MoveKind kind = ledger::MoveKind::Purchase; // of its movements and its number sequence
-    QString prefix;          // of its number ("RK", "CK", ...)
-    QString number;          // the number shown; the work rows are kept under it
-    QDate date;              // invalid: the clock's day
-    QString counterpartId;   // supplier or customer
-    QString counterpartName; // written into the rows; empty: the name on record
-    QString warehouse;
-    QString handler;
-    QString settlement;
-    QString invoiceNo;
-    QString remark;
-    Money paid;
-    Money discount;
-    Money debt;              // what is left owing
-    QString draftId;         // the draft it was reopened from
-    QList<Line> lines;
-
-    Money due() const { return sumOfAmounts(lines); }
-    Qty totalQty() const { return sumOfQty(lines); }
-};
-
 // The shared fields of a kind's document value (PurchaseDoc, SaleDoc: the same member names),
-// with its counterpart, debt and lines; a line without a rate of its own has 1.
+// with its counterpart, debt and lines; each line moves kind in the document's warehouse, and a
+// line without a rate of its own has 1.
 template <class Doc>
-Document documentOf(const Doc& doc, ledger::MoveKind kind, const QString& prefix, const QString& counterpartId)
+Document documentOf(const Doc& doc, ledger::MoveKind kind, const QString& counterpartId)
 {
     Document d;
-    d.kind = kind;
-    d.prefix = prefix;
     d.number = doc.number;
     d.date = doc.date;
     d.counterpartId = counterpartId;
@@ -98,7 +41,14 @@ Document documentOf(const Doc& doc, ledger::MoveKind kind, const QString& prefix
     d.draftId = doc.draftId;
     d.lines.reserve(doc.lines.size());
     for (const auto& l : doc.lines) {
-        Line line{l.partId, l.price, l.qty, Money::fromInt(1), l.amount(), l.remark};
+        Line line;
+        line.partId = l.partId;
+        line.warehouse = doc.warehouse;
+        line.kind = kind;
+        line.price = l.price;
+        line.qty = l.qty;
+        line.amount = l.amount();
+        line.remark = l.remark;
         if constexpr (requires { l.rate; })
             line.rate = l.rate;
         d.lines << line;
@@ -180,30 +130,6 @@ Check checkBeforePosting(Check c, bool posting, Ask ask)
 
 // --- The posting
 
-// What the shell hands the kind's steps once the number is drawn.
-struct Stamp {
-    QString number;          // the number stored (the one shown unless it was taken meanwhile)
-    QString timeStamp;       // Date_Time of every row
-    QString counterpartName; // as written into every row
-    QString note;            // the header's note of what was paid (Sm)
-};
-
-// The save checks run again inside the transaction.
-struct Checked {
-    QString refusal;         // empty: none
-    QString counterpartName; // on record
-};
-
-// The kind's own part of the posting, each step inside the transaction.
-struct Steps {
-    std::function<Checked()> check;
-    // The header row, balances, payment rows and points.
-    std::function<void(const Stamp&)> header;
-    std::function<void(const Stamp&, const Line&)> beforeLine; // optional
-    std::function<void(const Stamp&, const Line&, const ledger::StockResult&)> afterLine; // optional
-    std::function<void(const Stamp&)> afterLines; // optional
-};
-
 // The check step from a kind's save checks: the refusal's text and the name on record in member
 // name of its Check.
 template <class Check>
@@ -215,43 +141,10 @@ std::function<Checked()> checkStep(std::function<Check()> save, QString Check::*
     };
 }
 
-// The kind's words. The header's note: noteHead + ":[" + payment method + "]" + noteWay + "[" +
-// counterpart + "]" + paid + "元". The log line: "操作员:" + operator + ";" + action + ";单据号:" +
-// number + ";商品数:" + lines + qty + total quantity + due + R + paid + S + "优惠金额:" + D.
-struct Words {
-    QString noteHead; // "进货"
-    QString noteWay;  // "付款给"
-    QString action;   // "商品入库"
-    QString qty;      // "入库数量:"
-    QString due;      // "应付金额:"
-    QString paid;     // "实付金额:"
-};
-
-// What every posting reports; the kinds' results add their own.
-struct Posted {
-    QString number;    // the number stored (the one shown unless it was taken meanwhile)
-    QString timeStamp; // Date_Time of every row
-    Money due;
-    Money paid;
-    Money discount;
-    Money debt;
-    bool draftUsedUp = false;
-};
-
-// Posts doc in one BEGIN IMMEDIATE transaction: the check again (a refusal throws), the number
-// drawn and checked, the kind's header step, per line the kind's step before it, the Stock and
-// StockChange rows through the ledger and the kind's step after it, the kind's closing step, the
-// draft's remainder, the work rows under the number shown deleted, the log line. Throws
-// db::DbError (rolled back) on a refusal or any database error.
-Posted post(const ledger::Context& ctx, const Document& doc, const Words& words, const Steps& steps);
-
 // The draft save ("临时保存"), one transaction (joining the caller's): the draft under
 // doc.draftId (a new "T-" number when empty) with doc.counterpartName, and the work rows under
 // the number shown deleted. Line amounts are kept when withAmounts. Returns the draft number.
 // Throws db::DbError.
 QString saveDraft(const ledger::Context& ctx, const Document& doc, docservices::DraftKind kind, bool withAmounts);
-
-// A quantity or amount in its shortest decimal form ("3", "2.5").
-QString plainNumber(Money v);
 
 } // namespace posting

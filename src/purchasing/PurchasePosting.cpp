@@ -14,10 +14,22 @@ namespace {
 
 bool isReturn(const PurchaseDoc& doc) { return doc.kind == DocKind::Return; }
 
-ledger::MoveKind moveKind(DocKind kind)
+// The receipt and the return as the shell reads them: their numbers, drafts used up line by
+// line, their work rows and their words.
+const posting::Kind& shellKind(DocKind kind)
 {
-    return kind == DocKind::Receipt ? ledger::MoveKind::Purchase : ledger::MoveKind::PurchaseReturn;
+    static const posting::Kind receipt{
+        {QStringLiteral("RK"), ledger::MoveKind::Purchase}, posting::DraftUse::ByLine, true,
+        posting::Words{QStringLiteral("进货"), QStringLiteral("付款给"), QStringLiteral("商品入库"), QStringLiteral("入库数量:"),
+                       QStringLiteral("应付金额:"), QStringLiteral("实付金额:")}};
+    static const posting::Kind ret{
+        {QStringLiteral("CT"), ledger::MoveKind::PurchaseReturn}, posting::DraftUse::ByLine, true,
+        posting::Words{QStringLiteral("退货"), QStringLiteral("收款于"), QStringLiteral("商品退货"), QStringLiteral("退货数量:"),
+                       QStringLiteral("应收金额:"), QStringLiteral("实收金额:")}};
+    return kind == DocKind::Receipt ? receipt : ret;
 }
+
+ledger::MoveKind moveKind(DocKind kind) { return *shellKind(kind).numbering.sequence; }
 
 // Receipt: the lines whose price is above the part's last purchase price by more than the
 // parameter (parts without a last price skipped).
@@ -57,7 +69,7 @@ QString shortfallList(const ledger::Context& ctx, const PurchaseDoc& doc)
 
 posting::Document documentOf(const PurchaseDoc& doc)
 {
-    return posting::documentOf(doc, moveKind(doc.kind), prefix(doc.kind), doc.supplierId);
+    return posting::documentOf(doc, moveKind(doc.kind), doc.supplierId);
 }
 
 using Refusal = posting::Refusal<Problem>;
@@ -96,7 +108,7 @@ Qty PurchaseDoc::totalQty() const { return posting::sumOfQty(lines); }
 
 QString plainNumber(Money v) { return posting::plainNumber(v); }
 
-QString prefix(DocKind kind) { return kind == DocKind::Receipt ? QStringLiteral("RK") : QStringLiteral("CT"); }
+QString prefix(DocKind kind) { return shellKind(kind).numbering.prefix; }
 
 Check check(const ledger::Context& ctx, const PurchaseDoc& doc, bool asPosting)
 {
@@ -133,6 +145,8 @@ PostResult post(const ledger::Context& ctx, const PurchaseDoc& doc)
                          signedMoney(d.due()).toDb(), signedMoney(doc.paid).toDb(), signedMoney(doc.discount).toDb(), doc.handler,
                          doc.remark, ret ? 2 : 1, doc.settlement, st.note});
         ledger::changeSupplierBalance(ctx, doc.supplierId, signedMoney(d.debt));
+    };
+    steps.payment = [&](const posting::Stamp& st) {
         if (doc.paid.isZero())
             return;
         ledger::SupplierPayment pay;
@@ -154,12 +168,8 @@ PostResult post(const ledger::Context& ctx, const PurchaseDoc& doc)
             db::writeCached(ctx.db, QStringLiteral("update PartBasic set Lately_PurchasePrice=:v0 where P_ID=:v1"),
                             {l.price.toDb(), l.partId});
         };
-    const posting::Words words = ret ? posting::Words{QStringLiteral("退货"), QStringLiteral("收款于"), QStringLiteral("商品退货"),
-                                                      QStringLiteral("退货数量:"), QStringLiteral("应收金额:"), QStringLiteral("实收金额:")}
-                                     : posting::Words{QStringLiteral("进货"), QStringLiteral("付款给"), QStringLiteral("商品入库"),
-                                                      QStringLiteral("入库数量:"), QStringLiteral("应付金额:"), QStringLiteral("实付金额:")};
     PostResult out;
-    static_cast<posting::Posted&>(out) = posting::post(ctx, d, words, steps);
+    static_cast<posting::Posted&>(out) = posting::post(ctx, shellKind(doc.kind), d, steps);
     out.totalQty = doc.totalQty();
     return out;
 }

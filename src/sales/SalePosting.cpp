@@ -92,13 +92,32 @@ QString plainNumber(Money v) { return posting::plainNumber(v); }
 
 std::int64_t pointsAmount(Money due, Money discount) { return (due - discount).roundHalfEven(0).truncated(); }
 
-QString prefix(DocKind kind) { return kind == DocKind::Sale ? QStringLiteral("CK") : QStringLiteral("XT"); }
+namespace {
+
+// The sale and the return as the shell reads them: their numbers, drafts used up line by line,
+// their work rows and their words.
+const posting::Kind& shellKind(DocKind kind)
+{
+    static const posting::Kind sale{
+        {QStringLiteral("CK"), ledger::MoveKind::Sale}, posting::DraftUse::ByLine, true,
+        posting::Words{QStringLiteral("销售"), QStringLiteral("收款于"), QStringLiteral("商品销售"), QStringLiteral("销售数量:"),
+                       QStringLiteral("应收金额:"), QStringLiteral("实收金额:")}};
+    static const posting::Kind ret{
+        {QStringLiteral("XT"), ledger::MoveKind::SaleReturn}, posting::DraftUse::ByLine, true,
+        posting::Words{QStringLiteral("退货"), QStringLiteral("付款给"), QStringLiteral("销售退货"), QStringLiteral("退货数量:"),
+                       QStringLiteral("应付金额:"), QStringLiteral("实付金额:")}};
+    return kind == DocKind::Sale ? sale : ret;
+}
+
+} // namespace
+
+QString prefix(DocKind kind) { return shellKind(kind).numbering.prefix; }
 
 namespace {
 
 bool isReturn(const SaleDoc& d) { return d.kind == DocKind::Return; }
 
-ledger::MoveKind moveKind(DocKind kind) { return kind == DocKind::Sale ? ledger::MoveKind::Sale : ledger::MoveKind::SaleReturn; }
+ledger::MoveKind moveKind(DocKind kind) { return *shellKind(kind).numbering.sequence; }
 
 QString partName(const QSqlDatabase& db, const QString& partId)
 {
@@ -107,7 +126,7 @@ QString partName(const QSqlDatabase& db, const QString& partId)
 
 posting::Document documentOf(const SaleDoc& doc)
 {
-    posting::Document d = posting::documentOf(doc, moveKind(doc.kind), prefix(doc.kind), doc.customerId);
+    posting::Document d = posting::documentOf(doc, moveKind(doc.kind), doc.customerId);
     d.counterpartName = doc.customerName;
     return d;
 }
@@ -230,13 +249,15 @@ PostResult post(const ledger::Context& ctx, const SaleDoc& doc)
         // A sale raises the balance by Q and by the deduction taken; a return lowers it by Q.
         ledger::changeCustomerBalance(ctx, doc.customerId, sg(d.debt));
         ledger::changeCustomerBalance(ctx, doc.customerId, out.deduction);
+        out.points = ledger::bookPoints(ctx, doc.customerId, st.number, ret, pointsAmount(d.due(), doc.discount));
+    };
+    steps.payment = [&](const posting::Stamp& st) {
         if (!doc.paid.isZero())
             db::writeCached(ctx.db,
                             QStringLiteral("insert into KhFk(Fk_ID,FkTo_ID,zt,Date_Time,Personnel_Name,Settlement,C_id,C_Name,Fk_je,Yh_je) "
                                            "values(:v0,:v0,:v1,:v2,:v3,:v4,:v5,:v6,:v7,:v8)"),
                             {st.number, ret ? 2 : 1, st.timeStamp, doc.handler, doc.settlement, doc.customerId, st.counterpartName,
                              sg(doc.paid).toDb(), sg(doc.discount).toDb()});
-        out.points = ledger::bookPoints(ctx, doc.customerId, st.number, ret, pointsAmount(d.due(), doc.discount));
     };
     // A sale may not take a line's part below what is on hand unless goods may go out short.
     if (!ret && !ctx.params.fkc)
@@ -255,11 +276,7 @@ PostResult post(const ledger::Context& ctx, const SaleDoc& doc)
     steps.afterLines = [&](const posting::Stamp& st) {
         db::writeCached(ctx.db, QStringLiteral("update PJ_CK set XS_CB=:v0 where id=:v1"), {sg(out.cost).toDb(), st.number});
     };
-    const posting::Words words = ret ? posting::Words{QStringLiteral("退货"), QStringLiteral("付款给"), QStringLiteral("销售退货"),
-                                                      QStringLiteral("退货数量:"), QStringLiteral("应付金额:"), QStringLiteral("实付金额:")}
-                                     : posting::Words{QStringLiteral("销售"), QStringLiteral("收款于"), QStringLiteral("商品销售"),
-                                                      QStringLiteral("销售数量:"), QStringLiteral("应收金额:"), QStringLiteral("实收金额:")};
-    static_cast<posting::Posted&>(out) = posting::post(ctx, d, words, steps);
+    static_cast<posting::Posted&>(out) = posting::post(ctx, shellKind(doc.kind), d, steps);
     return out;
 }
 

@@ -81,9 +81,9 @@ StockResult postStockLine(const Context& ctx, const StockLine& line)
 {
     db::requireTransaction(ctx.db, "postStockLine");
     StockResult out;
-    Qty change;
     if (!line.labour) {
-        change = signedQty(line.qty, stockDirection(line.kind));
+        const Qty moved = line.stockQty.value_or(line.qty);
+        const Qty change = signedQty(moved, stockDirection(line.kind));
         const Money unitIn = line.costIn.value_or(line.price);
         QSqlQuery& row = db::execCached(ctx.db, QStringLiteral("select Part_SL,Part_CB from Stock where W_Name=:v0 and P_ID=:v1"),
                                         {line.warehouse, line.partId});
@@ -101,12 +101,12 @@ StockResult postStockLine(const Context& ctx, const StockLine& line)
             switch (line.kind) {
             case MoveKind::Purchase:
             case MoveKind::TransferIn:
-                out.cost = movingAverage(onHand, average, line.qty,
-                                         line.amount.value_or(unitIn.mul(line.qty, Rounding::HalfEven)));
+                out.cost = movingAverage(onHand, average, moved,
+                                         line.amount.value_or(unitIn.mul(moved, Rounding::HalfEven)));
                 break;
             case MoveKind::Opening: {
-                const Money amount = line.amount.value_or(unitIn.mul(line.qty, Rounding::HalfEven));
-                out.cost = line.qty.isZero() ? unitIn : amount.div(line.qty, Rounding::HalfEven);
+                const Money amount = line.amount.value_or(unitIn.mul(moved, Rounding::HalfEven));
+                out.cost = moved.isZero() ? unitIn : amount.div(moved, Rounding::HalfEven);
                 break;
             }
             default:
@@ -117,18 +117,39 @@ StockResult postStockLine(const Context& ctx, const StockLine& line)
                      {out.stockAfter.toDb(), out.cost.toDb(), line.warehouse, line.partId});
         }
     }
+    const auto textOrNull = [](const QString& t) { return t.isEmpty() ? QVariant() : QVariant(t); };
     const db::WriteResult ins = db::writeCached(
         ctx.db,
         QStringLiteral("insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,KC_sl,dzl,wx_zt,Date_Time,U_Name,W_Name,"
-                       "DW_ID,DW_Name,Personnel_Name,Settlement,bz,InvoiceNO) "
-                       "values(:v0,:v1,:v2,:v3,:v4,:v5,:v6,:v7,:v8,:v9,:v10,:v11,:v12,:v13,:v14,:v15,:v16,:v17,:v18)"),
+                       "DW_ID,DW_Name,Personnel_Name,Settlement,bz,InvoiceNO,Personnel_Name_wx,tc,ze,Car_NO) "
+                       "values(:v0,:v1,:v2,:v3,:v4,:v5,:v6,:v7,:v8,:v9,:v10,:v11,:v12,:v13,:v14,:v15,:v16,:v17,:v18,"
+                       ":v19,:v20,:v21,:v22)"),
         {line.docNo, int(line.kind), line.kindText.isEmpty() ? kindText(line.kind) : line.kindText, line.partId,
          line.price.toDb(), signedQty(line.qty, quantitySign(line.kind)).toDb(), out.cost.toDb(),
          out.stockAfter.toDb(), line.discountRate.toDb(), line.labour ? 1 : 0, line.dateTime, ctx.operatorName,
          line.warehouse, line.counterpartId, line.counterpartName, line.handler, line.settlement, line.remark,
-         line.invoiceNo});
+         line.invoiceNo, textOrNull(line.mechanic), line.commission.toDb(), line.lineTotal.toDb(), textOrNull(line.carNo)});
     out.movementId = ins.insertId;
     return out;
+}
+
+TransferResult postTransferLine(const Context& ctx, const StockLine& line, const QString& receiver)
+{
+    StockLine out = line;
+    out.kind = MoveKind::TransferOut;
+    out.kindText.clear();
+    out.labour = false;
+    out.costIn.reset();
+    out.amount.reset();
+    TransferResult r;
+    r.sent = postStockLine(ctx, out);
+    // The goods arrive at the sender's average: the receiver's line amount is qty × that cost.
+    StockLine in = out;
+    in.kind = MoveKind::TransferIn;
+    in.warehouse = receiver;
+    in.costIn = r.sent.cost;
+    r.received = postStockLine(ctx, in);
+    return r;
 }
 
 } // namespace ledger

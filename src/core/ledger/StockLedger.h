@@ -1,7 +1,7 @@
 #pragma once
-// The only writer of Stock and StockChange: one call per document line, inside the posting's
-// transaction. Each call reads the Stock row afresh, so lines of one part in one document
-// chain.
+// The only writer of Stock and StockChange: one call per document line (a transfer line: one
+// call for its two rows), inside the posting's transaction. Each call reads the Stock row
+// afresh, so lines of one part in one document chain.
 #include "core/ledger/Context.h"
 #include "platform/Money.h"
 
@@ -42,13 +42,21 @@ struct StockLine {
     QString partId;
     QString warehouse;
     Money price;  // Dj
-    Qty qty;      // the line's quantity as entered; signs come from the kind
+    Qty qty;      // the line's quantity as entered (Sl); signs come from the kind
+    // The quantity that moves Stock (and counts in the average) when it is not qty.
+    std::optional<Qty> stockQty;
     std::optional<Money> amount; // line amount for the average; default price × qty
     // Unit cost of goods coming in when it is not the line's price (a transfer in: the
     // sending warehouse's average); the default amount is then this × qty.
     std::optional<Money> costIn;
     Money discountRate = Money::fromInt(1); // dzl
     bool labour = false; // wx_zt 1: a repair item; writes the movement row only
+    // Repair lines: the mechanic (Personnel_Name_wx), the item's commission (tc), the line amount
+    // (ze) and the vehicle's plate (Car_NO); left at their defaults elsewhere.
+    QString mechanic;
+    Money commission;
+    Money lineTotal;
+    QString carNo;
     QString dateTime;    // the document's time stamp, shared by all its rows
     QString counterpartId;
     QString counterpartName;
@@ -71,6 +79,18 @@ Money movingAverage(Qty onHand, Money average, Qty qty, Money amount);
 // Books one line: upserts the Stock row of (warehouse, part) and writes its StockChange row.
 // Throws db::DbError outside a transaction or on any database error.
 StockResult postStockLine(const Context& ctx, const StockLine& line);
+
+struct TransferResult {
+    StockResult sent;     // the sender's kind-7 row
+    StockResult received; // the receiver's kind-8 row
+};
+
+// Books one transfer line from line.warehouse to receiver (line.kind and line.kindText are not
+// read): the sender's row (stock out, its cost unchanged; no Stock row there: one at the line's
+// price) and then the receiver's, whose average takes qty × the sender's average as the line
+// amount; a receiver without a Stock row gets one at the sender's average. Throws db::DbError
+// outside a transaction or on any database error.
+TransferResult postTransferLine(const Context& ctx, const StockLine& line, const QString& receiver);
 
 } // namespace ledger
 

@@ -1,8 +1,8 @@
 #include "docservices/settle/Posting.h"
 
 #include "core/ledger/Accounts.h"
-#include "core/ledger/Numbering.h"
 #include "platform/Db.h"
+#include "posting/Frame.h"
 
 namespace settle {
 
@@ -63,14 +63,14 @@ Problem check(const QSqlDatabase& db, const Side& side, const Document& doc)
 Posted post(const ledger::Context& ctx, const Side& side, const Document& doc)
 {
     const QSqlDatabase& db = ctx.db;
-    db::Transaction tx(db);
+    posting::Frame frame(ctx);
     if (const Problem p = check(db, side, doc); !p.ok())
         throw Refused(p.message);
 
     Posted out;
     out.counterpartName = findCounterpart(db, side, doc.counterpartId)->name;
-    out.number = ledger::claimStampNumber(ctx, side.prefix);
-    out.dateTime = doc.date.toString(QStringLiteral("yyyy-MM-dd")) + u' ' + ctx.now().toString(QStringLiteral("hh:mm:ss"));
+    out.number = frame.claimNumber(posting::Numbering{side.prefix, std::nullopt}, doc.date);
+    out.dateTime = frame.timeStamp(doc.date);
 
     // The allocation as it stands in the books now, over the ticked documents in list order.
     Allocation& a = out.allocation;
@@ -114,7 +114,7 @@ Posted post(const ledger::Context& ctx, const Side& side, const Document& doc)
 
     ledger::writeLog(ctx, QStringLiteral("操作员:") + ctx.operatorName + u';' + side.logKind + side.amountCaption + u':'
                               + moneyText(doc.amount) + QStringLiteral("优惠金额:") + moneyText(doc.discount));
-    tx.commit();
+    frame.commit();
     return out;
 }
 

@@ -1,0 +1,44 @@
+#pragma once
+// What every posting runs in: one BEGIN IMMEDIATE transaction, the document's number drawn and
+// checked inside it, the time stamp its rows share, the commit, and the work that must follow the
+// commit (and only a commit). The posting shell and the settlement both stand on it. No widgets.
+#include "core/ledger/Context.h"
+#include "core/ledger/StockLedger.h"
+#include "platform/Db.h"
+
+#include <QDate>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace posting {
+
+// How a kind numbers its documents: prefix + date + operator code + "-" + the day's sequence
+// among the movements of sequence (purchases, sales, transfers...), or prefix + the clock's
+// "yyyyMMddhhmmss" when it has no sequence (payments, receipts, stocktake results).
+struct Numbering {
+    QString prefix;
+    std::optional<ledger::MoveKind> sequence;
+};
+
+class Frame {
+public:
+    // Begins the transaction (or joins the caller's).
+    explicit Frame(const ledger::Context& ctx);
+
+    // The number the document is stored under. A day sequence: the proposal when no document
+    // carries it, otherwise (or with no proposal) the next free one. A time stamp: the clock's,
+    // a second later while taken; the proposal is not read.
+    QString claimNumber(const Numbering& rule, const QDate& date, const QString& proposed = {});
+    // Date_Time of every row: the document's day (invalid: the clock's) and the clock's time.
+    QString timeStamp(const QDate& date) const;
+    // Work run once the outermost transaction has committed; dropped on a rollback.
+    void onCommit(std::function<void()> work);
+    void commit();
+
+private:
+    const ledger::Context& m_ctx;
+    db::Transaction m_tx;
+};
+
+} // namespace posting

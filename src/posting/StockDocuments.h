@@ -1,0 +1,51 @@
+#pragma once
+// Stock documents on the posting shell: the transfer (kinds 7 and 8, "DB"), the loss (kind 9,
+// "BS") and the overflow (kind 10, "BY"). They carry no header, money, draft or log line: per
+// line the stock rows, then the work rows under the number shown. Each kind is one row of a
+// table. The save checks and the shortfall question belong to their forms' services. No widgets.
+#include "core/ledger/Context.h"
+#include "platform/Money.h"
+#include "posting/Shell.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+namespace posting {
+
+enum class StockKind { Transfer, Loss, Overflow };
+
+struct StockKindRule {
+    StockKind kind;
+    Kind shell;            // numbering ("DB", "BS", "BY" over their movement kind), no draft, no words
+    ledger::MoveKind move; // of its lines (a transfer: the sender's row)
+};
+
+const StockKindRule& stockKindRule(StockKind kind);
+
+struct StockDocLine {
+    QString partId;
+    Money price; // dj: the warehouse's (the sender's) average when it was picked
+    Qty qty;     // as entered
+    QString remark;
+};
+
+struct StockDocument {
+    StockKind kind = StockKind::Transfer;
+    QString number;    // the number shown; the work rows are kept under it
+    QDate date;        // invalid: the clock's day
+    QString warehouse; // the sender of a transfer
+    QString receiver;  // a transfer's receiving warehouse
+    QString handler;
+    QList<StockDocLine> lines;
+};
+
+// Posts the document in one BEGIN IMMEDIATE transaction through the shell. Throws db::DbError
+// (nothing written) for a transfer without a receiver or to its own sender, or on any database
+// error.
+Posted postStockDocument(const ledger::Context& ctx, const StockDocument& doc);
+
+// The number the next document of the kind gets for date ("DB…-0001").
+QString nextStockNumber(const ledger::Context& ctx, StockKind kind, const QDate& date);
+
+} // namespace posting
