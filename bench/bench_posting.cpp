@@ -475,6 +475,7 @@ int main(int argc, char** argv)
 // back, stock back, lines archived and deleted, header deleted), durably in one transaction.
 #include "posting/Reversal.h"
 
+#include <QSqlDriver>
 #include <tuple>
 
 namespace {
@@ -540,9 +541,9 @@ void BM_ReverseSale50_bare(benchmark::State& state)
         state.SkipWithError("DREVOLA_BENCH_SET is not set");
         return;
     }
-    sqlite3* h = nullptr;
-    sqlite3_open(copyOf("bare-reverse-50.db", true).path.toUtf8().constData(), &h);
-    sqlite3_exec(h, "pragma journal_mode=WAL; pragma synchronous=FULL;", nullptr, nullptr, nullptr);
+    // The statements run on the handle of the connection that posted the sale (WAL,
+    // synchronous=FULL), so both sides start from the same warm page cache.
+    sqlite3* h = *static_cast<sqlite3**>(copyOf("bare-reverse-50.db", true).db.driver()->handle().data());
     {
         Stmt header(h, "select C_id,YS_je,coalesce(SS,0),coalesce(YH_je,0) from PJ_CK where id=?1 and Dj_zt=1");
         Stmt archive(h, "insert into Del_pj(id,Date_Time,dw_id,dw_Name,W_Name,InvoiceNO,YS_je,SS_je,YH_je,Personnel_Name,bz,dj_zt,"
@@ -601,7 +602,6 @@ void BM_ReverseSale50_bare(benchmark::State& state)
             sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
         });
     }
-    sqlite3_close(h);
 }
 
 } // namespace

@@ -305,7 +305,7 @@ void twoLineReceipt(const QSqlDatabase& db)
 {
     const ledger::Context ctx = contextFor(db);
     const QString no = ledger::claimNumber(ctx, QStringLiteral("RK"), MoveKind::Purchase, QDate(2026, 2, 14));
-    db::exec(db, QStringLiteral("insert into PJ_RK(id,dj_zt,Date_Time,Provide_id,YF_je,SF_je) values(:v0,1,:v1,'G1',110,10)"),
+    db::exec(db, QStringLiteral("insert into PJ_RK(id,dj_zt,Date_Time,Provide_id,YF_je,SF_je,SF) values(:v0,1,:v1,'G1',110,10,10)"),
              {no, QStringLiteral("2026-02-14 09:30:15")});
     ledger::changeSupplierBalance(ctx, QStringLiteral("G1"), dec("100"));
     ledger::postStockLine(ctx, line(MoveKind::Purchase, "P1", "5", "10", no));
