@@ -579,3 +579,143 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     return 0;
 }
+
+// --- Reversing a 50-line sale: the sale is posted through the sales service outside the timing,
+// then reversed through the reversal mechanism, or by hand-written statements through the
+// sqlite3 C API on a second copy (the same rows: archive, balance, journal rows, points taken
+// back, stock back, lines archived and deleted, header deleted), durably in one transaction.
+#include "posting/Reversal.h"
+
+#include <QSqlDriver>
+#include <tuple>
+
+namespace {
+
+ledger::Context reversalContext(const QSqlDatabase& db)
+{
+    ledger::Context ctx;
+    ctx.db = db;
+    ctx.operatorName = QStringLiteral("admin");
+    ctx.operatorCode = QStringLiteral("01");
+    ctx.clock = [] { return QDateTime(kDay, QTime(12, 0, 0)); };
+    ctx.params.fkc = true;
+    ctx.params.jfje = 100;
+    ctx.params.jfjf = 1;
+    return ctx;
+}
+
+// A 50-line sale, half paid, on a day of its own; returns its number.
+QString postSale50(Copy& c, const ledger::Context& ctx, std::size_t& next)
+{
+    const Fixture& f = c.fixture;
+    sales::SaleDoc d;
+    d.date = kDay.addDays(c.day++);
+    setCounterpart(d, f);
+    d.warehouse = f.warehouse;
+    d.handler = f.handler;
+    d.settlement = QStringLiteral("现金");
+    for (int i = 0; i < 50; ++i)
+        addLine(d, f.parts[next++ % f.parts.size()], money::Qty::fromInt(1 + i % 5));
+    d.paid = d.due().mul(money::Money::fromUnits(5000), money::Rounding::HalfAwayFromZero);
+    return sales::post(ctx, d).number;
+}
+
+template <class Reverse>
+void reverseRounds(benchmark::State& state, const char* copyName, Reverse reverse)
+{
+    if (benchSet().isEmpty()) {
+        state.SkipWithError("DREVOLA_BENCH_SET is not set");
+        return;
+    }
+    Copy& c = copyOf(copyName, true);
+    const ledger::Context ctx = reversalContext(c.db);
+    std::size_t next = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString number = postSale50(c, ctx, next);
+        state.ResumeTiming();
+        reverse(ctx, number);
+    }
+    state.counters["lines"] = 50;
+}
+
+void BM_ReverseSale50(benchmark::State& state)
+{
+    reverseRounds(state, "reverse-50.db", [](const ledger::Context& ctx, const QString& number) {
+        benchmark::DoNotOptimize(reversal::post(ctx, number, 4));
+    });
+}
+
+void BM_ReverseSale50_bare(benchmark::State& state)
+{
+    if (benchSet().isEmpty()) {
+        state.SkipWithError("DREVOLA_BENCH_SET is not set");
+        return;
+    }
+    // The statements run on the handle of the connection that posted the sale (WAL,
+    // synchronous=FULL), so both sides start from the same warm page cache.
+    sqlite3* h = *static_cast<sqlite3**>(copyOf("bare-reverse-50.db", true).db.driver()->handle().data());
+    {
+        Stmt header(h, "select C_id,YS_je,coalesce(SS,0),coalesce(YH_je,0) from PJ_CK where id=?1 and Dj_zt=1");
+        Stmt archive(h, "insert into Del_pj(id,Date_Time,dw_id,dw_Name,W_Name,InvoiceNO,YS_je,SS_je,YH_je,Personnel_Name,bz,dj_zt,"
+                        "Settlement,SS,sm,HK_Date_Time,YH) select id,Date_Time,C_id,C_Name,W_Name,InvoiceNO,YS_je,SS_je,YH_je,"
+                        "Personnel_Name,bz,Dj_zt,Settlement,SS,sm,HK_Date_Time,YH from PJ_CK where id=?1");
+        Stmt dropHeader(h, "delete from PJ_CK where id=?1");
+        Stmt balance(h, "select C_Money from CustomerBasic where C_ID=?1");
+        Stmt setBalance(h, "update CustomerBasic set C_Money=?2 where C_ID=?1");
+        Stmt journal(h, "delete from KhFk where Fk_ID=?1");
+        Stmt booked(h, "select total(jf_zj)-total(jf_js) from jfjl where bz=?1 and C_ID=?2");
+        Stmt points(h, "update CustomerBasic set C_jf=C_jf-?2 where C_ID=?1");
+        Stmt pointsRow(h, "insert into jfjl(rq,C_ID,jf_zj,jf_js,dqjf,bz,u_name) "
+                          "values('2031-03-03 12:00',?1,0,?2,(select C_jf from CustomerBasic where C_ID=?1),?3,'admin')");
+        Stmt lines(h, "select P_ID,W_Name,Sl from StockChange where id=?1 and Zt=4 order by Auto_ID");
+        Stmt stock(h, "update Stock set Part_SL=round(Part_SL+?3,4) where W_Name=?1 and P_ID=?2");
+        Stmt archiveLines(h, "insert into Del_StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,Date_Time,U_Name,W_Name,DW_Name,bz,Settlement,"
+                             "DW_ID,Personnel_Name,KC_sl,InvoiceNO,dzl) select id,Zt,Ztsm,P_ID,Dj,Sl,Cb,Date_Time,U_Name,W_Name,"
+                             "DW_Name,bz,Settlement,DW_ID,Personnel_Name,KC_sl,InvoiceNO,dzl from StockChange where id=?1 and Zt=4 "
+                             "order by Auto_ID");
+        Stmt dropLines(h, "delete from StockChange where id=?1 and Zt=4");
+        reverseRounds(state, "bare-reverse-50.db", [&](const ledger::Context&, const QString& number) {
+            const std::string no = number.toStdString();
+            sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            header.text(1, no);
+            header.step();
+            const std::string customer = reinterpret_cast<const char*>(sqlite3_column_text(header.s, 0));
+            const std::int64_t added = units(sqlite3_column_double(header.s, 1)) - units(sqlite3_column_double(header.s, 2))
+                                       - units(sqlite3_column_double(header.s, 3));
+            header.done();
+            archive.text(1, no).run();
+            balance.text(1, customer);
+            balance.step();
+            const std::int64_t before = units(sqlite3_column_double(balance.s, 0));
+            balance.done();
+            setBalance.text(1, customer).num(2, toDb(before - added)).run();
+            journal.text(1, no).run();
+            booked.text(1, no).text(2, customer);
+            booked.step();
+            const double pts = sqlite3_column_double(booked.s, 0);
+            booked.done();
+            if (pts != 0) {
+                points.text(1, customer).num(2, pts).run();
+                pointsRow.text(1, customer).num(2, pts).text(3, no).run();
+            }
+            lines.text(1, no);
+            std::vector<std::tuple<std::string, std::string, double>> back;
+            while (lines.step())
+                back.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(lines.s, 0)),
+                                  reinterpret_cast<const char*>(sqlite3_column_text(lines.s, 1)), sqlite3_column_double(lines.s, 2));
+            lines.done();
+            for (const auto& [part, ware, sl] : back)
+                stock.text(1, ware).text(2, part).num(3, sl).run();
+            archiveLines.text(1, no).run();
+            dropLines.text(1, no).run();
+            dropHeader.text(1, no).run();
+            sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        });
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_ReverseSale50)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReverseSale50_bare)->Unit(benchmark::kMillisecond)->UseRealTime();

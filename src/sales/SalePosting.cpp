@@ -1,6 +1,7 @@
 #include "sales/SalePosting.h"
 
 #include "core/ledger/Accounts.h"
+#include "core/ledger/Journal.h"
 #include "core/ledger/Numbering.h"
 #include "core/ledger/StockLedger.h"
 #include "docservices/Drafts.h"
@@ -253,11 +254,10 @@ PostResult post(const ledger::Context& ctx, const SaleDoc& doc)
     };
     steps.payment = [&](const posting::Stamp& st) {
         if (!doc.paid.isZero())
-            db::writeCached(ctx.db,
-                            QStringLiteral("insert into KhFk(Fk_ID,FkTo_ID,zt,Date_Time,Personnel_Name,Settlement,C_id,C_Name,Fk_je,Yh_je) "
-                                           "values(:v0,:v0,:v1,:v2,:v3,:v4,:v5,:v6,:v7,:v8)"),
-                            {st.number, ret ? 2 : 1, st.timeStamp, doc.handler, doc.settlement, doc.customerId, st.counterpartName,
-                             sg(doc.paid).toDb(), sg(doc.discount).toDb()});
+            ledger::writeCustomerPayment(ctx, {st.number, st.number,
+                                               ret ? ledger::CustomerPaymentKind::ReturnRefund : ledger::CustomerPaymentKind::PaidAtPosting,
+                                               st.timeStamp, doc.customerId, st.counterpartName, doc.handler, doc.settlement,
+                                               sg(doc.paid), sg(doc.discount)});
     };
     // A sale may not take a line's part below what is on hand unless goods may go out short.
     if (!ret && !ctx.params.fkc)

@@ -7,6 +7,7 @@
 #include "platform/DateText.h"
 #include "purchasing/payment/PaymentPosting.h"
 #include "platform/Db.h"
+#include "posting/Reversal.h"
 #include "purchasing/PurchasePosting.h"
 #include "sales/receipt/ReceiptPosting.h"
 #include "sales/SalePosting.h"
@@ -380,6 +381,21 @@ bool receiveFromCustomer(Poster& p)
     return true;
 }
 
+// A purchase receipt or a sale reversed through the reversal mechanism, when its check lets it
+// pass without a question.
+bool reverseDocument(Poster& p)
+{
+    const int zt = p.rng.chance(50) ? 2 : 4;
+    const QVariantList moved = pickMovement(p, zt);
+    if (moved.isEmpty())
+        return false;
+    const QString number = moved.at(0).toString();
+    if (reversal::check(p.ctx, number, zt).policy != reversal::Policy::Pass)
+        return false;
+    reversal::post(p.ctx, number, zt);
+    return true;
+}
+
 // The document kinds and how often each comes. A kind whose maker finds nothing to post on
 // (no points, no card with uses left) gives way to another.
 struct Kind {
@@ -400,6 +416,7 @@ const Kind kKinds[] = {
     {"counter sale", 6, counterSale},
     {"credit sale", 3, creditSale},
     {"sales return", 1, takeBackGoods},
+    {"reversal", 1, reverseDocument},
 };
 
 // The latest time any document or ledger row of the set carries; the first day of 2026 for a

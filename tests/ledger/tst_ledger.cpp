@@ -1,4 +1,7 @@
 #include "core/ledger/Accounts.h"
+#include "core/ledger/Archive.h"
+#include "core/ledger/CashBank.h"
+#include "core/ledger/Journal.h"
 #include "core/ledger/Numbering.h"
 #include "core/ledger/StockLedger.h"
 #include "platform/Db.h"
@@ -61,6 +64,7 @@ private Q_SLOTS:
     void kindsAndSigns();
     void linesOfOnePartChain();
     void writersRefuseOutsideATransaction();
+    void accountMovements();
     void balancesAndLog();
     void numbering();
     void failureOnSecondLineLeavesNothing();
@@ -197,7 +201,37 @@ void TestLedger::writersRefuseOutsideATransaction()
     QVERIFY_THROWS_EXCEPTION(db::DbError, ledger::writeLog(ctx, QStringLiteral("x")));
     QVERIFY_THROWS_EXCEPTION(db::DbError, ledger::claimNumber(ctx, QStringLiteral("RK"), MoveKind::Purchase, QDate(2026, 2, 14)));
     QVERIFY_THROWS_EXCEPTION(db::DbError, ledger::claimStampNumber(ctx, QStringLiteral("FK")));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, ledger::writeCustomerPayment(ctx, {}));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, ledger::removeOwnJournalRows(ctx, ledger::DocSide::Customer, QStringLiteral("X")));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, ledger::takeBackPoints(ctx, QStringLiteral("K1"), QStringLiteral("X")));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, ledger::archiveHeader(ctx, ledger::customerHeaderArchive(), QStringLiteral("X")));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, ledger::archiveLines(ctx, QStringLiteral("X"), {MoveKind::Sale}, {}));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, ledger::restoreStock(ctx, QStringLiteral("总库"), QStringLiteral("P1"), dec("1"), dec("1")));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, ledger::writeAccountMovement(ctx, {}));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, ledger::removeAccountMovement(ctx, QStringLiteral("ZZ1")));
     QCOMPARE(testing::dumpTables(s.db()), before);
+}
+
+// A transfer between two accounts is two rows under one movement id; removing the id takes both
+// and leaves a deposit of another id.
+void TestLedger::accountMovements()
+{
+    testing::OpenSet s;
+    const QSqlDatabase db = s.db();
+    const ledger::Context ctx = contextFor(db, QStringLiteral("张三"));
+    db::Transaction tx(db);
+    const QString at = QStringLiteral("2026-02-14 09:30:15");
+    ledger::writeAccountMovement(ctx, {QStringLiteral("现金"), dec("-100"), at, QStringLiteral("李四"), QStringLiteral("备用"),
+                                       QStringLiteral("转账出款"), QStringLiteral("ZZ20260214093015")});
+    ledger::writeAccountMovement(ctx, {QStringLiteral("银行"), dec("100"), at, QStringLiteral("李四"), QStringLiteral("备用"),
+                                       QStringLiteral("转账入款"), QStringLiteral("ZZ20260214093015")});
+    ledger::writeAccountMovement(ctx, {QStringLiteral("银行"), dec("25.5"), at, QStringLiteral("李四"), {},
+                                       QStringLiteral("银行入款"), QStringLiteral("CR20260214093020")});
+    QCOMPARE(testing::row(db, QStringLiteral("select mc,je,rq,Personnel_Name,bz,U_Name,sm,T_ID from Xj_Yh_jl order by rowid")),
+             QStringLiteral("现金|-100.0000|2026-02-14 09:30:15|李四|备用|张三|转账出款|ZZ20260214093015"));
+    QCOMPARE(ledger::removeAccountMovement(ctx, QStringLiteral("ZZ20260214093015")), 2);
+    tx.commit();
+    QCOMPARE(testing::row(db, QStringLiteral("select group_concat(mc||je||sm) from Xj_Yh_jl")), QStringLiteral("银行25.5银行入款"));
 }
 
 void TestLedger::balancesAndLog()
@@ -271,7 +305,7 @@ void twoLineReceipt(const QSqlDatabase& db)
 {
     const ledger::Context ctx = contextFor(db);
     const QString no = ledger::claimNumber(ctx, QStringLiteral("RK"), MoveKind::Purchase, QDate(2026, 2, 14));
-    db::exec(db, QStringLiteral("insert into PJ_RK(id,dj_zt,Date_Time,Provide_id,YF_je,SF_je) values(:v0,1,:v1,'G1',110,10)"),
+    db::exec(db, QStringLiteral("insert into PJ_RK(id,dj_zt,Date_Time,Provide_id,YF_je,SF_je,SF) values(:v0,1,:v1,'G1',110,10,10)"),
              {no, QStringLiteral("2026-02-14 09:30:15")});
     ledger::changeSupplierBalance(ctx, QStringLiteral("G1"), dec("100"));
     ledger::postStockLine(ctx, line(MoveKind::Purchase, "P1", "5", "10", no));
@@ -344,7 +378,7 @@ void TestLedger::invariantsHoldAfterASequence()
         db::Transaction tx(db);
         twoLineReceipt(db);
         // A sale of 4 on credit, a sales return of 1, a transfer of 2 to another warehouse, a loss.
-        db::exec(db, QStringLiteral("insert into PJ_CK(id,Dj_zt,C_id,YS_je,SS_je) values('CK1',1,'K1',80,30)"));
+        db::exec(db, QStringLiteral("insert into PJ_CK(id,Dj_zt,C_id,YS_je,SS_je,SS) values('CK1',1,'K1',80,30,30)"));
         ledger::changeCustomerBalance(ctx, QStringLiteral("K1"), dec("50"));
         ledger::postStockLine(ctx, line(MoveKind::Sale, "P1", "4", "20", QStringLiteral("CK1")));
         db::exec(db, QStringLiteral("insert into PJ_CK(id,Dj_zt,C_id,YS_je,SS_je) values('XT1',2,'K1',-20,0)"));

@@ -95,25 +95,115 @@ ChildEnd postInChild(const QString& path, const CrashPoint& at, const std::funct
     return ChildEnd::Failed;
 }
 
-QStringList checkInvariants(const QSqlDatabase& db)
+namespace {
+
+// The sides' documents as the invariants reckon them; %1 is a further condition on the header.
+struct SideSql {
+    QString who;
+    QString balances; // id, balance
+    QString documents; // counterpart, kind, due, paid at posting, discount at posting, settled, discount, prepayment, paid on others
+    QString archived;  // counterpart, discount given after posting
+};
+
+const SideSql& supplierSql()
+{
+    static const SideSql s{
+        QStringLiteral("supplier"), QStringLiteral("select Provide_id, Provide_Money from ProvideBasic"),
+        QStringLiteral("select p.Provide_id, p.dj_zt, p.YF_je, p.SF, p.YH, p.SF_je, p.YH_je, p.YFK_JE,"
+                       " (select total(g.Fk_je+g.Yh_je) from GhsFk g where g.Fk_ID=p.id and g.FkTo_ID<>p.id)"
+                       " from PJ_RK p where 1=1 %1"),
+        QStringLiteral("select d.dw_id, d.YH_je-d.YH from Del_pj d where exists(select 1 from Del_StockChange s where s.id=d.id"
+                       " and s.Zt in (2,3)) %1")};
+    return s;
+}
+
+const SideSql& customerSql()
+{
+    static const SideSql s{
+        QStringLiteral("customer"), QStringLiteral("select C_ID, C_Money from CustomerBasic"),
+        QStringLiteral("select p.C_id, p.Dj_zt, p.YS_je, p.SS, p.YH, p.SS_je, p.YH_je, 0,"
+                       " (select total(k.Fk_je+k.Yh_je) from KhFk k where k.Fk_ID=p.id and k.FkTo_ID<>p.id)"
+                       " from PJ_CK p where 1=1 %1"),
+        QStringLiteral("select d.dw_id, d.YH_je-d.YH from Del_pj d where exists(select 1 from Del_StockChange s where s.id=d.id"
+                       " and s.Zt in (4,5,6)) %1")};
+    return s;
+}
+
+// What each counterpart's documents (and reversed documents) matching the condition added.
+QHash<QString, Fixed4> documentsAdded(const QSqlDatabase& db, const SideSql& side, const QString& condition,
+                                      const QString& archivedCondition, const QVariantList& args)
+{
+    QHash<QString, Fixed4> out;
+    QSqlQuery d = db::exec(db, side.documents.arg(condition), args);
+    while (d.next()) {
+        const auto v = [&](int i) { return Fixed4::fromVariant(d.value(i)); };
+        const int kind = d.value(1).toInt();
+        // Receipts, returns, sales and repair orders: what the posting added. Payments, receipts
+        // and openings: their own columns and what they paid on other documents.
+        const bool posted = side.who == QStringLiteral("supplier") ? (kind == 1 || kind == 2) : (kind == 1 || kind == 2 || kind == 4);
+        out[d.value(0).toString()] += posted ? v(2) - v(3) - v(4) - v(7) : v(2) - v(5) - v(6) - v(7) - v(8);
+    }
+    d = db::exec(db, side.archived.arg(archivedCondition), args);
+    while (d.next())
+        out[d.value(0).toString()] += Fixed4::fromVariant(d.value(1));
+    return out;
+}
+
+const QString kSigned = QStringLiteral("case when Zt in (4,5,6) then -Sl else Sl end");
+
+} // namespace
+
+void Carried::add(const Carried& other)
+{
+    for (auto it = other.stock.begin(); it != other.stock.end(); ++it)
+        stock[it.key()] += it.value();
+    for (auto it = other.suppliers.begin(); it != other.suppliers.end(); ++it)
+        suppliers[it.key()] += it.value();
+    for (auto it = other.customers.begin(); it != other.customers.end(); ++it)
+        customers[it.key()] += it.value();
+}
+
+Carried carriedBy(const QSqlDatabase& db, const QDate& from, const QDate& to)
+{
+    const QVariantList range{from.toString(QStringLiteral("yyyy-MM-dd")), to.toString(QStringLiteral("yyyy-MM-dd")) + u'~'};
+    Carried c;
+    QSqlQuery q = db::exec(db, QStringLiteral("select W_Name, P_ID, sum(%1) from StockChange where wx_zt=0 and Date_Time>=:v0 "
+                                              "and Date_Time<:v1 group by W_Name, P_ID").arg(kSigned),
+                           range);
+    while (q.next())
+        c.stock[q.value(0).toString() + u'/' + q.value(1).toString()] += Fixed4::fromVariant(q.value(2));
+    // Archived movements of the range go too: their parts' last KC_sl tells nothing any more.
+    q = db::exec(db, QStringLiteral("select distinct W_Name, P_ID from Del_StockChange where Date_Time>=:v0 and Date_Time<:v1"), range);
+    while (q.next())
+        c.stock[q.value(0).toString() + u'/' + q.value(1).toString()] += Fixed4();
+    const QString inRange = QStringLiteral("and p.Date_Time>=:v0 and p.Date_Time<:v1");
+    const QString archivedInRange = QStringLiteral("and d.Date_Time>=:v0 and d.Date_Time<:v1");
+    c.suppliers = documentsAdded(db, supplierSql(), inRange, archivedInRange, range);
+    c.customers = documentsAdded(db, customerSql(), inRange, archivedInRange, range);
+    return c;
+}
+
+QStringList checkInvariants(const QSqlDatabase& db, const Carried& carried)
 {
     QStringList breaches;
-    // Stock against its movements. Kinds 4, 5 and 6 carry Sl against the direction of stock.
+    // Stock against its live movements. Kinds 4, 5 and 6 carry Sl against the direction of stock.
     QSqlQuery q = db::exec(db, QStringLiteral(
-        "select s.W_Name, s.P_ID, s.Part_SL, m.moved, m.lastKc, m.n from Stock s left join ("
+        "select s.W_Name, s.P_ID, s.Part_SL, m.moved, m.lastKc, m.n,"
+        "       exists(select 1 from Del_StockChange d where d.W_Name=s.W_Name and d.P_ID=s.P_ID and d.wx_zt=0) from Stock s left join ("
         "  select W_Name, P_ID, count(*) n,"
-        "         sum(case when Zt in (4,5,6) then -Sl else Sl end) moved,"
+        "         sum(%1) moved,"
         "         (select c.KC_sl from StockChange c where c.W_Name=x.W_Name and c.P_ID=x.P_ID and c.wx_zt=0"
         "          order by c.Auto_ID desc limit 1) lastKc"
         "  from StockChange x where wx_zt=0 group by W_Name, P_ID) m"
-        " on m.W_Name=s.W_Name and m.P_ID=s.P_ID"));
+        " on m.W_Name=s.W_Name and m.P_ID=s.P_ID").arg(kSigned));
     while (q.next()) {
         const QString where = q.value(0).toString() + u'/' + q.value(1).toString();
         const Fixed4 onHand = Fixed4::fromVariant(q.value(2));
-        const Fixed4 moved = Fixed4::fromVariant(q.value(3));
+        const Fixed4 moved = Fixed4::fromVariant(q.value(3)) + carried.stock.value(where);
         if (onHand != moved)
             breaches << QStringLiteral("stock %1: %2 on hand, movements sum to %3").arg(where, onHand.toString(4), moved.toString(4));
-        if (q.value(5).toInt() > 0 && Fixed4::fromVariant(q.value(4)) != onHand)
+        const bool kcTells = q.value(5).toInt() > 0 && !q.value(6).toBool() && !carried.stock.contains(where);
+        if (kcTells && Fixed4::fromVariant(q.value(4)) != onHand)
             breaches << QStringLiteral("stock %1: %2 on hand, last KC_sl %3").arg(where, onHand.toString(4), Fixed4::fromVariant(q.value(4)).toString(4));
     }
     q = db::exec(db, QStringLiteral("select distinct W_Name, P_ID from StockChange c where wx_zt=0 and not exists("
@@ -121,25 +211,19 @@ QStringList checkInvariants(const QSqlDatabase& db)
     while (q.next())
         breaches << QStringLiteral("stock %1/%2: movements without a stock row").arg(q.value(0).toString(), q.value(1).toString());
 
-    const auto balances = [&](const QString& who, const QString& sql) {
-        QSqlQuery b = db::exec(db, sql);
+    const auto balances = [&](const SideSql& side, const QHash<QString, Fixed4>& carriedBalances) {
+        const QHash<QString, Fixed4> added = documentsAdded(db, side, {}, {}, {});
+        QSqlQuery b = db::exec(db, side.balances);
         while (b.next()) {
+            const QString id = b.value(0).toString();
             const Fixed4 balance = Fixed4::fromVariant(b.value(1));
-            Fixed4 documents;
-            QSqlQuery d = db::exec(db, b.value(2).toString(), {b.value(0)});
-            while (d.next())
-                documents += Fixed4::fromVariant(d.value(0)) - Fixed4::fromVariant(d.value(1)) - Fixed4::fromVariant(d.value(2))
-                             - Fixed4::fromVariant(d.value(3));
+            const Fixed4 documents = added.value(id) + carriedBalances.value(id);
             if (balance != documents)
-                breaches << QStringLiteral("%1 %2: balance %3, documents %4").arg(who, b.value(0).toString(), balance.toString(4), documents.toString(4));
+                breaches << QStringLiteral("%1 %2: balance %3, documents %4").arg(side.who, id, balance.toString(4), documents.toString(4));
         }
     };
-    balances(QStringLiteral("supplier"),
-             QStringLiteral("select Provide_id, Provide_Money, 'select YF_je,SF_je,YH_je,YFK_JE from PJ_RK where Provide_id=:v0' from ProvideBasic"));
-    balances(QStringLiteral("customer"),
-             // A customer's prepayment deducted on a sale (YFK_JE) moves from the balance into the
-             // document: the balance follows receivable − received − discount alone.
-             QStringLiteral("select C_ID, C_Money, 'select YS_je,SS_je,YH_je,0 from PJ_CK where C_id=:v0' from CustomerBasic"));
+    balances(supplierSql(), carried.suppliers);
+    balances(customerSql(), carried.customers);
     return breaches;
 }
 

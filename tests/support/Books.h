@@ -2,6 +2,9 @@
 // Helpers for testing postings: a dump of every table, a posting killed in a child process
 // at a chosen statement, and the books' invariants.
 #include "core/ledger/Context.h"
+#include "platform/Money.h"
+
+#include <QHash>
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -43,13 +46,30 @@ enum class ChildEnd { Killed, Finished, Failed };
 ChildEnd postInChild(const QString& path, const CrashPoint& at, const std::function<void(const QSqlDatabase&)>& posting,
                      bool ownTransactions = false);
 
+// What rows no longer in the journals (a cleared date range) had added: to stock per
+// "warehouse/part", to balances per supplier and customer id. Zero where absent.
+struct Carried {
+    QHash<QString, money::Fixed4> stock;
+    QHash<QString, money::Fixed4> suppliers;
+    QHash<QString, money::Fixed4> customers;
+    void add(const Carried& other);
+};
+
+// What the movements, documents and archived documents dated from..to (both whole days) add to
+// stock and balances, by the invariants' own reckoning: take it before clearing that range and
+// hand the sum to checkInvariants after.
+Carried carriedBy(const QSqlDatabase& db, const QDate& from, const QDate& to);
+
 // The books' invariants; one line per breach, empty when they hold:
-// - each part's stock in each warehouse equals the signed sum of its movements (labour lines
-//   skipped) and the KC_sl of its last movement;
-// - each supplier's balance equals the sum of the outstanding amounts of its documents (its
-//   opening is one of them): payable − paid − discount − prepayment; each customer's the sum of
-//   receivable − received − discount (a prepayment deducted on a sale stays in the balance's
-//   reckoning: it only moves the prepayment into the document).
-QStringList checkInvariants(const QSqlDatabase& db);
+// - each part's stock in each warehouse equals the signed sum of its live movements (labour
+//   lines skipped) plus what was carried; the KC_sl of its last movement is compared too where
+//   nothing was carried and no movement of it there was reversed;
+// - each supplier's and customer's balance equals what was carried plus what its live documents
+//   added: a receipt, return, sale or repair order its due − paid at posting − discount at
+//   posting (a prepayment deducted on a sale only moves the prepayment into the document); any
+//   other document (payments, receipts, openings) its outstanding columns less what it paid on
+//   other documents; plus, for each reversed document, the discounts that later payments gave it
+//   (a reversal takes off only what its posting added, so money paid later stays as credit).
+QStringList checkInvariants(const QSqlDatabase& db, const Carried& carried = {});
 
 } // namespace testing

@@ -279,20 +279,31 @@ void TestSample::post()
         QVERIFY(credits > 0 && debits > 0 && topUps > 0 && uses > 0 && receipts > 0 && returns > 0 && payments > 0
                 && customerReceipts > 0);
         QVERIFY(sales > 0 && salesReturns > 0);
-        QCOMPARE(credits + debits + topUps + uses + receipts + returns + payments + customerReceipts + sales + salesReturns,
+        // A reversal is a document of its own and takes a receipt or a sale out of the live tables.
+        const auto reversedOf = [&](int zt) {
+            return count(db, QStringLiteral("select count(*) from Del_pj d where exists(select 1 from Del_StockChange s "
+                                            "where s.id=d.id and s.Zt=%1)").arg(zt));
+        };
+        const int reversedReceipts = reversedOf(2);
+        const int reversedSales = reversedOf(4);
+        const int reversals = reversedReceipts + reversedSales;
+        QVERIFY(reversals > 0);
+        QVERIFY(r.err.contains(QStringLiteral("reversal %1").arg(reversals)));
+        QCOMPARE(credits + debits + topUps + uses + receipts + returns + payments + customerReceipts + sales + salesReturns
+                     + 2 * reversals,
                  400);
         QVERIFY(r.err.contains(QStringLiteral("customer receipt %1").arg(customerReceipts)));
         const QRegularExpressionMatch m =
             QRegularExpression(QStringLiteral("counter sale (\\d+), credit sale (\\d+), sales return (\\d+)")).match(r.err);
         QVERIFY(m.hasMatch());
-        QCOMPARE(m.captured(1).toInt() + m.captured(2).toInt(), sales);
+        QCOMPARE(m.captured(1).toInt() + m.captured(2).toInt(), sales + reversedSales);
         QCOMPARE(m.captured(3).toInt(), salesReturns);
         // Sales come at the counter paid in full and on account unpaid or paid in part.
         QVERIFY(count(db, QStringLiteral("select count(*) from PJ_CK where Dj_zt=1 and sm like '销售:%' and SS_je<YS_je-YH_je")) > 0);
         QCOMPARE(count(db, QStringLiteral("select count(*) from jfjl")), jfjl + credits + debits);
         QVERIFY(r.err.contains(QStringLiteral("points credit %1, points debit %2, count-card top-up %3, count-card use %4, "
                                               "purchase receipt %5, purchase return %6, supplier payment %7")
-                                   .arg(credits).arg(debits).arg(topUps).arg(uses).arg(receipts).arg(returns).arg(payments)));
+                                   .arg(credits).arg(debits).arg(topUps).arg(uses).arg(receipts + reversedReceipts).arg(returns).arg(payments)));
         // Receipts come with several lines, some on credit, some paid in part.
         QVERIFY(count(db, QStringLiteral("select count(*) from PJ_RK where dj_zt=1 and SF_je=0")) > 0);
         QVERIFY(count(db, QStringLiteral("select count(*) from PJ_RK where dj_zt=1 and SF_je>0 and SF_je<YF_je-YH_je")) > 0);

@@ -246,3 +246,25 @@ QList<Shortfall> shortfalls(const QSqlDatabase& db, const QString& warehouse, co
 }
 
 } // namespace ledger
+
+namespace ledger {
+
+StockRow restoreStock(const Context& ctx, const QString& warehouse, const QString& partId, Qty change, Money costIfNew)
+{
+    db::requireTransaction(ctx.db, "restoreStock");
+    QSqlQuery& row = db::execCached(ctx.db, QStringLiteral("select Part_SL,Part_CB from Stock where W_Name=:v0 and P_ID=:v1"),
+                                    {warehouse, partId});
+    if (!row.next()) {
+        row.finish();
+        db::writeCached(ctx.db, QStringLiteral("insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values(:v0,:v1,:v2,:v3)"),
+                        {warehouse, partId, change.toDb(), costIfNew.toDb()});
+        return StockRow{change, costIfNew};
+    }
+    const StockRow after{Qty::fromVariant(row.value(0)) + change, Money::fromVariant(row.value(1))};
+    row.finish();
+    db::writeCached(ctx.db, QStringLiteral("update Stock set Part_SL=:v0 where W_Name=:v1 and P_ID=:v2"),
+                    {after.onHand.toDb(), warehouse, partId});
+    return after;
+}
+
+} // namespace ledger

@@ -143,3 +143,12 @@ QList<Shortfall> shortfalls(const QSqlDatabase& db, const QString& warehouse,
                             const QList<QPair<QString, Qty>>& lines, ShortRule rule);
 
 } // namespace ledger
+
+namespace ledger {
+
+// Stock put back by a reversal: Part_SL of (warehouse, part) changes by change and the
+// moving-average cost stays; a part without a Stock row there gets one at unit cost costIfNew.
+// Writes no movement row. Returns the row after. Throws db::DbError outside a transaction.
+StockRow restoreStock(const Context& ctx, const QString& warehouse, const QString& partId, Qty change, Money costIfNew);
+
+} // namespace ledger

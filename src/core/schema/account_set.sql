@@ -807,6 +807,10 @@ CREATE INDEX ix_Quotations_id ON Quotations(id);
 CREATE INDEX ix_Pgd_id ON Pgd(id);
 CREATE INDEX ix_Lld_id ON Lld(id);
 CREATE INDEX ix_UseLog_date ON UseLog(Date_Time);
+-- Reversals: a document's points, and the numbering's look-up of archived numbers.
+CREATE INDEX ix_jfjl_bz ON jfjl(bz);
+CREATE INDEX ix_Del_pj_id ON Del_pj(id);
+CREATE INDEX ix_Del_StockChange_id ON Del_StockChange(id);
 -- The parts catalogue: a vehicle model's parts, and the model tree's links both ways.
 CREATE INDEX ix_PartBasic_model ON PartBasic(P_Specifications);
 CREATE INDEX ix_Part_Class_child ON Part_Class(Child_Num);

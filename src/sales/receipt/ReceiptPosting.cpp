@@ -1,6 +1,7 @@
 #include "sales/receipt/ReceiptPosting.h"
 
 #include "core/ledger/Accounts.h"
+#include "core/ledger/Journal.h"
 #include "core/ledger/Outstanding.h"
 #include "platform/Db.h"
 
@@ -29,11 +30,8 @@ const settle::Side& customerSide()
         &balance,
         &ledger::changeCustomerBalance,
         [](const ledger::Context& ctx, const settle::JournalRow& r) {
-            db::writeCached(ctx.db,
-                            QStringLiteral("insert into KhFk(Fk_ID,Date_Time,Fk_je,Settlement,FkTo_ID,zt,C_id,C_Name,Yh_je,"
-                                           "Personnel_Name) values(:v0,:v1,:v2,:v3,:v4,3,:v5,:v6,:v7,:v8)"),
-                            {r.number, r.dateTime, r.cash.toDb(), r.settlement, r.paidId, r.counterpartId, r.counterpartName,
-                             r.discount.toDb(), r.handler});
+            ledger::writeCustomerPayment(ctx, {r.number, r.paidId, ledger::CustomerPaymentKind::ReceiptPart, r.dateTime,
+                                               r.counterpartId, r.counterpartName, r.handler, r.settlement, r.cash, r.discount});
         }};
     return side;
 }

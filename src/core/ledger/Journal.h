@@ -1,0 +1,45 @@
+#pragma once
+// The payment journals a document writes (GhsFk for suppliers, KhFk for customers) and the
+// points it booked, as a reversal needs them: the customer journal row writer, the removal of
+// the rows a document wrote itself, and its points taken back. Every writer requires an open
+// transaction.
+#include "core/ledger/Context.h"
+#include "core/ledger/Outstanding.h"
+#include "platform/Money.h"
+
+#include <cstdint>
+
+namespace ledger {
+
+// A row of the customer payment journal (KhFk).
+enum class CustomerPaymentKind : int {
+    PaidAtPosting = 1, // received when a sale was posted
+    ReturnRefund = 2,  // paid back at a sales return
+    ReceiptPart = 3,   // part of a receipt document
+};
+struct CustomerPayment {
+    QString paymentId; // Fk_ID: the paying document
+    QString paidId;    // FkTo_ID: the document paid
+    CustomerPaymentKind kind = CustomerPaymentKind::PaidAtPosting;
+    QString dateTime;
+    QString customerId;
+    QString customerName;
+    QString handler;
+    QString settlement;
+    money::Money amount;   // Fk_je
+    money::Money discount; // Yh_je
+};
+// Writes the journal row. Throws db::DbError outside a transaction.
+void writeCustomerPayment(const Context& ctx, const CustomerPayment& row);
+
+// Deletes the journal rows the document wrote itself (Fk_ID = docNo) on that side; rows that a
+// later payment or receipt wrote for it (its own number as Fk_ID) stay. Returns the rows
+// deleted. Throws db::DbError outside a transaction.
+int removeOwnJournalRows(const Context& ctx, DocSide side, const QString& docNo);
+
+// Takes back the points the document booked for the customer (the net of its jfjl rows): one
+// points row the other way, naming the document. Nothing when it booked none. Returns the points
+// taken back (negative: given back, for a sales return). Throws db::DbError outside a transaction.
+std::int64_t takeBackPoints(const Context& ctx, const QString& customerId, const QString& docNo);
+
+} // namespace ledger
