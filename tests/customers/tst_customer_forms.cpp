@@ -46,9 +46,11 @@ void keepAdding(bool on)
     IniFile(apphome::sysSetupIni()).writeBool(QStringLiteral("F_Set_CustomerAdd"), QStringLiteral("CheckBox3"), on);
 }
 
-// Two types under the root: 维修类 (00000002) and its child 大客户 (00000003).
+// Two types under the root: 维修类 (00000002) and its child 大客户 (00000003); no customer.
 void addTypes(const QSqlDatabase& db)
 {
+    db::exec(db, QStringLiteral("delete from Customer_Type where Child_Num<>'00000001'"));
+    db::exec(db, QStringLiteral("delete from CustomerBasic"));
     db::exec(db, QStringLiteral("insert into Customer_Type(Father_Num,Child_Num,NoteName,Folder,FileType) values"
                                 "('00000001','00000002','维修类',0,0),('00000002','00000003','大客户',0,0)"));
 }
@@ -107,8 +109,9 @@ void TstCustomerForms::repairCustomerAddedWithTheKeyboard()
         editor->SpeedButton2->click(); // the root is no type
         QVERIFY(editor->Panel1->isVisible());
         editor->RzTreeView1->setCurrentItem(node(editor->RzTreeView1, QStringLiteral("大客户")));
-        editor->SpeedButton2->click();
+        QTest::keyClick(editor->RzTreeView1, Qt::Key_Return); // Enter takes the type
         QVERIFY(!editor->Panel1->isVisible());
+        QCOMPARE(QApplication::focusWidget(), editor->AdvEditBtn1);
         QCOMPARE(editor->AdvEditBtn1->text(), QStringLiteral("大客户"));
         QCOMPARE(editor->CustomerTypeCode, QStringLiteral("00000003"));
         editor->AdvEdit3->setFocus();
@@ -327,6 +330,15 @@ void TstCustomerForms::listSearchTypeFilterAndDelete()
     list.CheckBox1->click();
     list.filterByType(node(list.RzTreeView1, QStringLiteral("所有客户")));
     QCOMPARE(list.DBGridEh1->rowCount(), 3);
+    // Enter in the tree chooses the current type.
+    list.RzTreeView1->setFocus();
+    list.RzTreeView1->setCurrentItem(node(list.RzTreeView1, QStringLiteral("大客户")));
+    QTest::keyClick(list.RzTreeView1, Qt::Key_Return);
+    QCOMPARE(list.DBGridEh1->rowCount(), 1);
+    QTest::keyClick(list.RzTreeView1, Qt::Key_Up);
+    QTest::keyClick(list.RzTreeView1, Qt::Key_Up);
+    QTest::keyClick(list.RzTreeView1, Qt::Key_Return);
+    QCOMPARE(list.DBGridEh1->rowCount(), 3);
 
     // The count cards follow the current row, moved by the keyboard too.
     list.DBGridEh1->setCurrentRow(list.rowOf(QStringLiteral("00002")));
@@ -369,7 +381,7 @@ void TstCustomerForms::listOpensFromTheToolbarFunction()
 {
     testing::OpenSet s;
     asAdmin();
-    db::exec(s.db(), QStringLiteral("insert into CustomerBasic(C_ID,C_Name,C_Type) values('00001','甲','00000001')"));
+    // The template's walk-in customer (00001) is the one listed.
     functions::Registry registry;
     customers::registerCustomers(registry);
     const functions::Function* f = registry.find(QStringLiteral("Setup"), QStringLiteral("AdvShapeButton4"));
