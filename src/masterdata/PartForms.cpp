@@ -115,10 +115,11 @@ TF_PartBasic::TF_PartBasic(QWidget* parent)
     AdvEdit2 = formkit::edit(this, QStringLiteral("AdvEdit2"));
     AdvComboBox1 = listCombo(this, QStringLiteral("AdvComboBox1"), true);
     AdvEditBtn1 = formkit::edit(this, QStringLiteral("AdvEditBtn1"));
-    AdvEditBtn1Button = AdvEditBtn1->addAction(QStringLiteral("…"), QLineEdit::TrailingPosition);
-    AdvEditBtn1Button->setText(QStringLiteral("…"));
+    AdvEditBtn1Button = new QAction(QStringLiteral("…"), this);
     AdvEditBtn1Button->setObjectName(QStringLiteral("AdvEditBtn1Button"));
     AdvEditBtn1Button->setToolTip(QStringLiteral("选择适用车型"));
+    QToolButton* modelButton = toolButton(this, QStringLiteral("AdvEditBtn1Tool"), QStringLiteral("…"));
+    modelButton->setDefaultAction(AdvEditBtn1Button);
     AdvComboBox4 = listCombo(this, QStringLiteral("AdvComboBox4"), true);
     AdvComboBox3 = listCombo(this, QStringLiteral("AdvComboBox3"), true);
     AdvComboBox7 = listCombo(this, QStringLiteral("AdvComboBox7"), true);
@@ -173,7 +174,7 @@ TF_PartBasic::TF_PartBasic(QWidget* parent)
     left.add(QStringLiteral("配件编码："), AdvEdit1)
         .add(QStringLiteral("配件名称："), AdvEdit2)
         .add(QStringLiteral("单位："), AdvComboBox1, SpeedButton4)
-        .add(QStringLiteral("适用车型："), AdvEditBtn1)
+        .add(QStringLiteral("适用车型："), AdvEditBtn1, modelButton)
         .add(QStringLiteral("配件规格："), AdvComboBox4, SpeedButton11)
         .add(QStringLiteral("品牌："), AdvComboBox3, SpeedButton3)
         .add(QStringLiteral("货架位置："), AdvComboBox7, SpeedButton5)

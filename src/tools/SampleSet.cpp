@@ -69,18 +69,6 @@ QString addNode(const QSqlDatabase& db, const char* table, const QString& father
 
 QString addModel(const QSqlDatabase& db, const QString& father, const QString& name) { return addNode(db, "Part_Class", father, name); }
 
-// The sample brings master data of its own in place of the template's first-day rows.
-void dropFirstDayRows(const QSqlDatabase& db)
-{
-    db::Transaction tx(db);
-    for (const char* sql : {"delete from Part_Class where Child_Num<>'00000001'", "delete from Customer_Type where Child_Num<>'00000001'",
-                            "delete from Settlement", "delete from WareBasic", "delete from U_Ware", "delete from P_Unit",
-                            "delete from PersonnelBasic", "delete from CustomerBasic",
-                            "delete from sqlite_sequence where name in ('Part_Class','Customer_Type','U_Ware')"})
-        db::exec(db, QString::fromUtf8(sql));
-    tx.commit();
-}
-
 template <typename Outcome> void check(const Outcome& o, const QString& what)
 {
     if (!o.ok())
@@ -350,7 +338,6 @@ void createSampleSet(const QString& path, const NewSetOptions& options, const Pr
         const QDateTime start(QDate(2026, 1, 1), QTime(8, 0, 0));
         ctx.clock = [start] { return start; };
         db::exec(db, QStringLiteral("update Sys_Setup set SPid=1"));
-        dropFirstDayRows(db);
 
         say(QStringLiteral("models"));
         QStringList leaves;

@@ -98,25 +98,6 @@ void TestSchema::seedRows()
     QCOMPARE(db::scalar(s.db(), QStringLiteral("select jfje from Sys_Setup")).toInt(), 10);
     QCOMPARE(db::scalar(s.db(), QStringLiteral("select jfjf from Sys_Setup")).toInt(), 1);
     QCOMPARE(db::scalar(s.db(), QStringLiteral("select SMS_TX from Sys_Setup")).toInt(), 1);
-
-    // The first-day rows hang together: every node below its tree's root, with its own id as its
-    // code (so the tree helpers' next code follows on); the walk-in customer of an existing type,
-    // the default one; the warehouse granted to the administrator.
-    const struct {
-        const char* sql;
-        const char* expected;
-    } firstDay[] = {
-        {"select count(*) from Part_Class where Father_Num='00000001' and Child_Num=printf('%08d',ID)", "6"},
-        {"select count(*) from Customer_Type where Father_Num='00000001' and Child_Num=printf('%08d',ID)", "3"},
-        {"select group_concat(Settlement) from Settlement", "现金"},
-        {"select C_Name||'|'||t.NoteName||'|'||mr||'|'||C_Money from CustomerBasic c join Customer_Type t on t.Child_Num=c.C_Type",
-         "散客|个人客户|1|0.0"},
-        {"select group_concat(w.W_Name) from WareBasic w join U_Ware u on u.w_name=w.W_Name and u.U_Name='admin'", "总库"},
-        {"select count(*) from P_Unit", "11"},
-        {"select Personnel_Name from PersonnelBasic where not Personnel_Stop", "店员"},
-    };
-    for (const auto& f : firstDay)
-        QCOMPARE(db::scalar(s.db(), QString::fromUtf8(f.sql)).toString(), QString::fromUtf8(f.expected));
 }
 
 void TestSchema::typesAndCaseAreEnforced()

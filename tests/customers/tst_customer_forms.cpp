@@ -381,7 +381,7 @@ void TstCustomerForms::listOpensFromTheToolbarFunction()
 {
     testing::OpenSet s;
     asAdmin();
-    // The template's walk-in customer (00001) is the one listed.
+    db::exec(s.db(), QStringLiteral("insert into CustomerBasic(C_ID,C_Name,C_Type) values('00001','甲','00000001')"));
     functions::Registry registry;
     customers::registerCustomers(registry);
     const functions::Function* f = registry.find(QStringLiteral("Setup"), QStringLiteral("AdvShapeButton4"));
