@@ -305,6 +305,7 @@ TF_Set_CustomerAdd::TF_Set_CustomerAdd(QWidget* parent)
     connect(SpeedButton2, &QToolButton::clicked, this, &TF_Set_CustomerAdd::takeType);
     connect(SpeedButton3, &QToolButton::clicked, Panel1, &QWidget::hide);
     connect(RzTreeView1, &QTreeWidget::itemDoubleClicked, this, &TF_Set_CustomerAdd::takeType);
+    enterClicks(RzTreeView1, SpeedButton2);
     connect(SpeedButton4, &QToolButton::clicked, this, [this] {
         TF_Set_PersonnelAdd editor(this);
         editor.CheckBox3->setChecked(false);
@@ -412,6 +413,7 @@ void TF_Set_CustomerAdd::takeType()
     AdvEditBtn1->setText(node->text(0));
     CustomerTypeCode = d.Child_Num;
     Panel1->hide();
+    AdvEditBtn1->setFocus(Qt::OtherFocusReason);
 }
 
 void TF_Set_CustomerAdd::fillForModify(const QString& code)
@@ -822,6 +824,8 @@ TF_Set_Customer::TF_Set_Customer(QWidget* parent) : QWidget(parent)
     connect(CheckBox1, &QCheckBox::clicked, this, [this] { search(); });
     enterClicks(AdvEdit1, BitBtn1);
     connect(RzTreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node) { filterByType(node); });
+    // Enter chooses the current type as a click does.
+    connect(RzTreeView1, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* node) { filterByType(node); });
     connect(RzTreeView1, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* node, int) {
         if (!categorytree::RenameCategory(DM()->ADOConnection1(), node, RzTreeView1, node->text(0),
                                           QStringLiteral("Customer_Type")))

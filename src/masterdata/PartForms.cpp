@@ -34,6 +34,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <functional>
 #include <memory>
 
 using namespace formkit;
@@ -69,6 +70,37 @@ Money boxValue(const QLineEdit* box)
     return ok ? v : Money{};
 }
 
+// A key without modifiers (Enter: either key) in a widget that has the focus runs an action
+// instead of its usual effect. Keys that reach the widget from a child (an item's editor) pass.
+class KeyHook : public QObject {
+public:
+    KeyHook(QWidget* on, QList<int> keys, std::function<void()> action)
+        : QObject(on), m_keys(std::move(keys)), m_action(std::move(action))
+    {
+        on->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        if (mods != Qt::NoModifier || !m_keys.contains(key->key()) || !static_cast<QWidget*>(watched)->hasFocus())
+            return QObject::eventFilter(watched, event);
+        m_action();
+        return true;
+    }
+
+private:
+    QList<int> m_keys;
+    std::function<void()> m_action;
+};
+
+void onEnter(QWidget* on, std::function<void()> action) { new KeyHook(on, {Qt::Key_Return, Qt::Key_Enter}, std::move(action)); }
+void onEscape(QWidget* on, std::function<void()> action) { new KeyHook(on, {Qt::Key_Escape}, std::move(action)); }
+
 void loadModelTree(QTreeWidget* view) { DM()->LoadTree(view, QStringLiteral("select * from Part_Class")); }
 
 } // namespace
@@ -83,9 +115,11 @@ TF_PartBasic::TF_PartBasic(QWidget* parent)
     AdvEdit2 = formkit::edit(this, QStringLiteral("AdvEdit2"));
     AdvComboBox1 = listCombo(this, QStringLiteral("AdvComboBox1"), true);
     AdvEditBtn1 = formkit::edit(this, QStringLiteral("AdvEditBtn1"));
-    AdvEditBtn1Button = AdvEditBtn1->addAction(QStringLiteral("…"), QLineEdit::TrailingPosition);
-    AdvEditBtn1Button->setText(QStringLiteral("…"));
+    AdvEditBtn1Button = new QAction(QStringLiteral("…"), this);
     AdvEditBtn1Button->setObjectName(QStringLiteral("AdvEditBtn1Button"));
+    AdvEditBtn1Button->setToolTip(QStringLiteral("选择适用车型"));
+    QToolButton* modelButton = toolButton(this, QStringLiteral("AdvEditBtn1Tool"), QStringLiteral("…"));
+    modelButton->setDefaultAction(AdvEditBtn1Button);
     AdvComboBox4 = listCombo(this, QStringLiteral("AdvComboBox4"), true);
     AdvComboBox3 = listCombo(this, QStringLiteral("AdvComboBox3"), true);
     AdvComboBox7 = listCombo(this, QStringLiteral("AdvComboBox7"), true);
@@ -114,39 +148,43 @@ TF_PartBasic::TF_PartBasic(QWidget* parent)
     AdvEdit19 = numberBox(QStringLiteral("AdvEdit19"), 0);
     AdvEdit20 = numberBox(QStringLiteral("AdvEdit20"), 2);
     AdvComboBox2 = listCombo(this, QStringLiteral("AdvComboBox2"), false);
-    Rows stock(GroupBox1);
-    stock.add(QStringLiteral("期初库存："), AdvEdit19).add(QStringLiteral("成本单价："), AdvEdit20)
-        .add(QStringLiteral("存放仓库："), AdvComboBox2);
-
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFrameShape(QFrame::StyledPanel);
-    RzTreeView1 = new QTreeWidget(Panel1);
-    RzTreeView1->setObjectName(QStringLiteral("RzTreeView1"));
-    RzTreeView1->setHeaderHidden(true);
-    SpeedButton1 = button(Panel1, QStringLiteral("SpeedButton1"), kConfirm);
-    SpeedButton2 = button(Panel1, QStringLiteral("SpeedButton2"), QStringLiteral("取消"));
-    auto* panel = new QVBoxLayout(Panel1);
-    panel->addWidget(RzTreeView1, 1);
-    panel->addLayout(buttonRow({SpeedButton1, SpeedButton2}));
-    Panel1->hide();
+    auto* stock = new QHBoxLayout(GroupBox1);
+    stock->addWidget(label(GroupBox1, QStringLiteral("Label19"), QStringLiteral("期初库存：")));
+    stock->addWidget(AdvEdit19, 1);
+    stock->addWidget(label(GroupBox1, QStringLiteral("Label20"), QStringLiteral("成本单价：")));
+    stock->addWidget(AdvEdit20, 1);
+    stock->addWidget(label(GroupBox1, QStringLiteral("Label21"), QStringLiteral("存放仓库：")));
+    stock->addWidget(AdvComboBox2, 2);
 
     SpeedButton4 = toolButton(this, QStringLiteral("SpeedButton4"), QStringLiteral("…"));
     SpeedButton11 = toolButton(this, QStringLiteral("SpeedButton11"), QStringLiteral("…"));
     SpeedButton3 = toolButton(this, QStringLiteral("SpeedButton3"), QStringLiteral("…"));
     SpeedButton5 = toolButton(this, QStringLiteral("SpeedButton5"), QStringLiteral("…"));
-    Rows rows(this, Rows::Nested);
-    rows.add(QStringLiteral("配件编码："), AdvEdit1)
+    // Two columns side by side, so the whole editor fits a 768-pixel screen.
+    auto* pages = new QWidget(this);
+    pages->setObjectName(QStringLiteral("Label15Row"));
+    auto* pagesRow = new QHBoxLayout(pages);
+    pagesRow->setContentsMargins(0, 0, 0, 0);
+    AdvEdit15->setParent(pages);
+    AdvEdit16->setParent(pages);
+    pagesRow->addWidget(AdvEdit15, 1);
+    pagesRow->addWidget(label(pages, QStringLiteral("Label16"), QStringLiteral("至")));
+    pagesRow->addWidget(AdvEdit16, 1);
+    Rows left(this, Rows::Nested);
+    left.add(QStringLiteral("配件编码："), AdvEdit1)
         .add(QStringLiteral("配件名称："), AdvEdit2)
         .add(QStringLiteral("单位："), AdvComboBox1, SpeedButton4)
-        .add(QStringLiteral("适用车型："), AdvEditBtn1)
-        .across(Panel1)
+        .add(QStringLiteral("适用车型："), AdvEditBtn1, modelButton)
         .add(QStringLiteral("配件规格："), AdvComboBox4, SpeedButton11)
         .add(QStringLiteral("品牌："), AdvComboBox3, SpeedButton3)
         .add(QStringLiteral("货架位置："), AdvComboBox7, SpeedButton5)
         .add(QStringLiteral("生产地址："), AdvEdit3)
-        .under(row({CheckBox1, CheckBox2}, {}))
-        .add(QStringLiteral("计划进价1："), AdvEdit4)
+        .add(QStringLiteral("手册名称："), AdvEdit14)
+        .add(QStringLiteral("页次序号："), pages)
+        .add(QStringLiteral("备注信息："), AdvEdit21)
+        .under(row({CheckBox1, CheckBox2}, {}));
+    Rows right(this, Rows::Nested);
+    right.add(QStringLiteral("计划进价1："), AdvEdit4)
         .add(QStringLiteral("计划进价2："), AdvEdit5)
         .add(QStringLiteral("计划进价3："), AdvEdit6)
         .add(QStringLiteral("批发价格1："), AdvEdit7)
@@ -156,14 +194,49 @@ TF_PartBasic::TF_PartBasic(QWidget* parent)
         .add(QStringLiteral("最低售价："), AdvEdit11)
         .add(QStringLiteral("每包数量："), AdvEdit12)
         .add(QStringLiteral("重量(Kg)："), AdvEdit13)
-        .add(QStringLiteral("手册名称："), AdvEdit14)
-        .add(QStringLiteral("页次序号："), AdvEdit15)
-        .add(QStringLiteral("至"), AdvEdit16)
         .add(QStringLiteral("库存上限："), AdvEdit17)
-        .add(QStringLiteral("库存下限："), AdvEdit18)
-        .add(QStringLiteral("备注信息："), AdvEdit21)
-        .across(GroupBox1);
-    layOut(rows.layout());
+        .add(QStringLiteral("库存下限："), AdvEdit18);
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(left.layout(), 3);
+    columns->addSpacing(12);
+    columns->addLayout(right.layout(), 2);
+    auto* boxes = new QVBoxLayout;
+    boxes->addLayout(columns);
+    boxes->addWidget(GroupBox1);
+    layOut(boxes);
+
+    // The model tree panel lies over the boxes below the model field while it shows.
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameShape(QFrame::StyledPanel);
+    Panel1->setAutoFillBackground(true);
+    RzTreeView1 = new QTreeWidget(Panel1);
+    RzTreeView1->setObjectName(QStringLiteral("RzTreeView1"));
+    RzTreeView1->setHeaderHidden(true);
+    RzTreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    RzTreeView1->setEditTriggers(QAbstractItemView::EditKeyPressed);
+    SpeedButton6 = toolButton(Panel1, QStringLiteral("SpeedButton6"), QStringLiteral("编辑"));
+    SpeedButton1 = button(Panel1, QStringLiteral("SpeedButton1"), kConfirm);
+    SpeedButton2 = button(Panel1, QStringLiteral("SpeedButton2"), QStringLiteral("取消"));
+    PopupMenu2 = new QMenu(Panel1);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    // The keys act while the tree has the focus.
+    const auto treeAction = [this](const QString& text, const QKeySequence& key, void (TF_PartBasic::*slot)()) {
+        QAction* a = PopupMenu2->addAction(text, this, slot);
+        a->setShortcut(key);
+        a->setShortcutContext(Qt::WidgetShortcut);
+        RzTreeView1->addAction(a);
+        return a;
+    };
+    treeAction(QStringLiteral("增加子类型"), QKeySequence(Qt::Key_Insert), &TF_PartBasic::addModel);
+    treeAction(QStringLiteral("修改类型"), QKeySequence(Qt::Key_F2), &TF_PartBasic::renameModel);
+    treeAction(QStringLiteral("删除类型"), QKeySequence(Qt::Key_Delete), &TF_PartBasic::deleteModel);
+    SpeedButton6->setMenu(PopupMenu2);
+    SpeedButton6->setPopupMode(QToolButton::InstantPopup);
+    auto* panel = new QVBoxLayout(Panel1);
+    panel->addWidget(RzTreeView1, 1);
+    panel->addLayout(row({SpeedButton6}, {SpeedButton1, SpeedButton2}));
+    Panel1->hide();
 
     AdvComboBox1->addItems(lookupValues(db, LookupList::Unit));
     AdvComboBox4->addItems(lookupValues(db, LookupList::Type));
@@ -176,12 +249,20 @@ TF_PartBasic::TF_PartBasic(QWidget* parent)
     loadModelTree(RzTreeView1);
     clearForNext();
 
-    // Enter moves along the boxes in their order of entry.
+    // Enter moves along the boxes in their order of entry; on a model field that names no model
+    // it opens the tree.
     const QList<QWidget*> chain{AdvEdit1, AdvEdit2, AdvComboBox1, AdvEditBtn1, AdvComboBox4, AdvComboBox3, AdvComboBox7,
                                 AdvEdit3, AdvEdit4, AdvEdit5, AdvEdit6, AdvEdit7, AdvEdit8, AdvEdit9, AdvEdit10, AdvEdit11,
                                 AdvEdit12, AdvEdit13, AdvEdit14, AdvEdit15, AdvEdit16, AdvEdit17, AdvEdit18, AdvEdit21};
     for (int i = 0; i + 1 < chain.size(); ++i)
-        enterMovesTo(chain[i], chain[i + 1]);
+        if (chain[i] != AdvEditBtn1)
+            enterMovesTo(chain[i], chain[i + 1]);
+    onEnter(AdvEditBtn1, [this] {
+        if (resolveModel())
+            AdvComboBox4->setFocus(Qt::TabFocusReason);
+        else
+            AdvEditBtn1Click();
+    });
     enterMovesTo(AdvEdit19, AdvEdit20);
     enterMovesTo(AdvEdit20, AdvComboBox2);
 
@@ -191,13 +272,98 @@ TF_PartBasic::TF_PartBasic(QWidget* parent)
     connect(SpeedButton5, &QToolButton::clicked, this, [this] { editLists(3); });
     connect(AdvEditBtn1Button, &QAction::triggered, this, &TF_PartBasic::AdvEditBtn1Click);
     connect(SpeedButton1, &QPushButton::clicked, this, &TF_PartBasic::takeModel);
-    connect(SpeedButton2, &QPushButton::clicked, Panel1, &QWidget::hide);
+    connect(SpeedButton2, &QPushButton::clicked, this, &TF_PartBasic::hideModels);
     connect(RzTreeView1, &QTreeWidget::itemDoubleClicked, this, &TF_PartBasic::takeModel);
-    enterClicks(RzTreeView1, SpeedButton1);
+    connect(RzTreeView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        if (QTreeWidgetItem* node = RzTreeView1->itemAt(p))
+            RzTreeView1->setCurrentItem(node);
+        PopupMenu2->popup(RzTreeView1->viewport()->mapToGlobal(p));
+    });
+    renameOnEdit(this, RzTreeView1, QStringLiteral("Part_Class"), QStringLiteral("修改类型失败!"),
+                 [this] { m_treeEdited = true; });
+    onEnter(RzTreeView1, [this] { takeModel(); });
+    // Esc in the tree closes the panel, not the editor with its entry.
+    onEscape(RzTreeView1, [this] { hideModels(); });
+    // The panel closes when the focus goes to another box of the editor.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (Panel1->isVisible() && now && now->window() == this && !Panel1->isAncestorOf(now))
+            Panel1->hide();
+    });
     // The remark goes on to the opening quantity while the stock group shows.
     enterMovesTo(AdvEdit21, AdvEdit19);
     enterClicks(AdvComboBox2, Button1);
     start();
+    adjustSize();
+}
+
+void TF_PartBasic::resizeEvent(QResizeEvent* event)
+{
+    RegisterEditor::resizeEvent(event);
+    if (Panel1->isVisible())
+        placeModels();
+}
+
+void TF_PartBasic::done(int result)
+{
+    if (m_treeEdited)
+        DM()->notifyCategoriesChanged();
+    RegisterEditor::done(result);
+}
+
+void TF_PartBasic::placeModels()
+{
+    const QPoint below = AdvEditBtn1->mapTo(this, QPoint(0, AdvEditBtn1->height()));
+    const int width = std::max(AdvEditBtn1->width(), 280);
+    const int height = std::max(160, std::min(340, this->height() - below.y() - 8));
+    Panel1->setGeometry(below.x(), below.y(), std::min(width, this->width() - below.x() - 8), height);
+    Panel1->raise();
+}
+
+void TF_PartBasic::hideModels()
+{
+    Panel1->hide();
+    AdvEditBtn1->setFocus(Qt::OtherFocusReason);
+}
+
+bool TF_PartBasic::resolveModel()
+{
+    const QString text = AdvEditBtn1->text().trimmed();
+    QTreeWidgetItem* named = nullptr;
+    for (QTreeWidgetItemIterator it(RzTreeView1); *it; ++it) {
+        const categorytree::TTree_NodeDate d = categorytree::nodeData(*it);
+        if ((*it)->text(0) != text || d.Child_Num == kAllModels)
+            continue;
+        if (d.Child_Num == ModelCode)
+            return !text.isEmpty();
+        if (!named)
+            named = *it;
+    }
+    ModelCode = named ? categorytree::nodeData(named).Child_Num : QString();
+    return named != nullptr;
+}
+
+void TF_PartBasic::addModel()
+{
+    if (addCategoryNode(this, RzTreeView1, QStringLiteral("Part_Class"), QStringLiteral("请先添加根类型!"),
+                        QStringLiteral("添加类型失败!")))
+        m_treeEdited = true;
+}
+
+void TF_PartBasic::renameModel() { editCategoryNode(RzTreeView1, kAllModels); }
+
+void TF_PartBasic::deleteModel()
+{
+    const QString removed = RzTreeView1->currentItem() ? categorytree::nodeData(RzTreeView1->currentItem()).Child_Num : QString();
+    if (!deleteCategoryNode(this, RzTreeView1, QStringLiteral("Part_Class"), kAllModels,
+                            QStringLiteral("select count(*) from PartBasic where P_Specifications=:v0"),
+                            {QStringLiteral("是否要删除该类型?"), QStringLiteral("该类型下有子类型不能删除!"),
+                             QStringLiteral("该类型下有商品，不能删除！")}))
+        return;
+    m_treeEdited = true;
+    if (removed == ModelCode) {
+        ModelCode.clear();
+        AdvEditBtn1->clear();
+    }
 }
 
 QLineEdit* TF_PartBasic::numberBox(const QString& name, int decimals)
@@ -257,7 +423,10 @@ void TF_PartBasic::AdvEditBtn1Click()
         RzTreeView1->setCurrentItem(found);
     } else if (RzTreeView1->topLevelItemCount() > 0) {
         RzTreeView1->topLevelItem(0)->setExpanded(true);
+        if (!RzTreeView1->currentItem())
+            RzTreeView1->setCurrentItem(RzTreeView1->topLevelItem(0));
     }
+    placeModels();
     Panel1->show();
     RzTreeView1->setFocus(Qt::OtherFocusReason);
 }
@@ -269,8 +438,7 @@ void TF_PartBasic::takeModel()
         return;
     AdvEditBtn1->setText(item->text(0));
     ModelCode = categorytree::nodeData(item).Child_Num;
-    Panel1->hide();
-    AdvEditBtn1->setFocus(Qt::OtherFocusReason);
+    hideModels();
 }
 
 void TF_PartBasic::editLists(int page)
@@ -291,6 +459,7 @@ bool TF_PartBasic::save()
     in.name = AdvEdit2->text();
     in.unit = AdvComboBox1->currentText();
     in.type = AdvComboBox4->currentText();
+    resolveModel();
     in.model = ModelCode;
     in.brand = AdvComboBox3->currentText();
     in.address = AdvEdit3->text();
@@ -392,7 +561,6 @@ QList<grid::Column> stockColumns()
 constexpr int kAddRight = 2, kModifyRight = 3, kDeleteRight = 4, kPriceRight = 5, kImportRight = 6, kPrintRight = 6;
 
 const QString kModelTable = QStringLiteral("Part_Class");
-const QString kTreeCaption = QStringLiteral("信息提示");
 
 } // namespace
 
@@ -509,11 +677,7 @@ TF_Part::TF_Part(QWidget* parent) : QWidget(parent)
 
     loadModelTree(RzTreeView1);
     // An edit in place renames the node (loading the tree sets texts too, so this comes after).
-    connect(RzTreeView1, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* node, int) {
-        m_treeEdited = true;
-        if (!categorytree::RenameCategory(DM()->ADOConnection1(), node, RzTreeView1, node->text(0), kModelTable))
-            msg::show({kTreeCaption, QStringLiteral("修改车型失败!"), QMessageBox::Critical}, this);
-    });
+    renameOnEdit(this, RzTreeView1, kModelTable, QStringLiteral("修改车型失败!"), [this] { m_treeEdited = true; });
     search();
     DBGridEh1->restoreLayout(objectName());
     DBGridEh2->restoreLayout(objectName());
@@ -565,7 +729,10 @@ void TF_Part::add()
         return;
     TF_PartBasic editor(this);
     editor.Tag = 0;
-    if (editor.exec() == QDialog::Accepted)
+    const bool saved = editor.exec() == QDialog::Accepted;
+    if (editor.treeEdited())
+        reloadTree();
+    if (saved)
         search(editor.AdvEdit1->text().trimmed());
 }
 
@@ -575,7 +742,10 @@ void TF_Part::modify()
         return;
     TF_PartBasic editor(this);
     editor.fillForModify(DBGridEh1->currentValue(QStringLiteral("P_ID")).toString());
-    if (editor.exec() == QDialog::Accepted)
+    const bool saved = editor.exec() == QDialog::Accepted;
+    if (editor.treeEdited())
+        reloadTree();
+    if (saved)
         reopen(editor.AdvEdit1->text().trimmed());
 }
 
@@ -625,38 +795,19 @@ void TF_Part::setPrices()
 
 void TF_Part::addModel()
 {
-    if (RzTreeView1->topLevelItemCount() == 0) {
-        msg::show({kTreeCaption, QStringLiteral("请先添加根车型!"), QMessageBox::Critical}, this);
-        return;
-    }
-    QTreeWidgetItem* parent = RzTreeView1->currentItem();
-    if (!parent)
-        return;
-    QTreeWidgetItem* node = nullptr;
-    {
-        const QSignalBlocker quiet(RzTreeView1);
-        if (!categorytree::AddChildCategory(DM()->ADOConnection1(), kModelTable, categorytree::nodeData(parent).Child_Num,
-                                            node, RzTreeView1, parent)) {
-            msg::show({kTreeCaption, QStringLiteral("添加车型失败!"), QMessageBox::Critical}, this);
-            return;
-        }
-        node->setFlags(node->flags() | Qt::ItemIsEditable);
-    }
-    m_treeEdited = true;
-    RzTreeView1->setCurrentItem(node);
-    RzTreeView1->editItem(node, 0);
+    if (addCategoryNode(this, RzTreeView1, kModelTable, QStringLiteral("请先添加根车型!"), QStringLiteral("添加车型失败!")))
+        m_treeEdited = true;
 }
 
-void TF_Part::renameModel()
+void TF_Part::renameModel() { editCategoryNode(RzTreeView1, kAllModels); }
+
+void TF_Part::reloadTree()
 {
-    QTreeWidgetItem* node = RzTreeView1->currentItem();
-    if (!node || categorytree::nodeData(node).Child_Num == kAllModels)
-        return;
-    {
-        const QSignalBlocker quiet(RzTreeView1);
-        node->setFlags(node->flags() | Qt::ItemIsEditable);
-    }
-    RzTreeView1->editItem(node, 0);
+    const QSignalBlocker quiet(RzTreeView1);
+    loadModelTree(RzTreeView1);
+    if (RzTreeView1->topLevelItemCount() > 0)
+        RzTreeView1->topLevelItem(0)->setExpanded(true);
+    m_treeEdited = true;
 }
 
 void TF_Part::deleteModel()

@@ -54,6 +54,8 @@ public:
     QTreeWidget* RzTreeView1;
     QPushButton* SpeedButton1; // "确定"
     QPushButton* SpeedButton2; // "取消"
+    QToolButton* SpeedButton6; // "编辑": drops down PopupMenu2
+    QMenu* PopupMenu2;         // "增加子类型" (Insert), "修改类型" (F2), "删除类型" (Delete)
     QToolButton* SpeedButton4;  // lookup lists: units
     QToolButton* SpeedButton11; // types
     QToolButton* SpeedButton3;  // brands
@@ -67,17 +69,35 @@ public:
     void AdvEditBtn1Click();
     // Takes the selected node as the model, unless none is selected or it is the root.
     void takeModel();
+    // Hides the tree; the focus goes back to the model field.
+    void hideModels();
+    // The model is what the field shows: the chosen node while the text still names it, else the
+    // first node (root aside) of that name; none when the text names no model. True when one is.
+    bool resolveModel();
+    // The model tree's editing: a child "新类型" of the selected node named in place at once,
+    // renaming in place, deleting (refused for the root, a node with children or one parts use).
+    void addModel();
+    void renameModel();
+    void deleteModel();
+    // Whether the model tree was changed while the editor was open.
+    bool treeEdited() const { return m_treeEdited; }
     // "编辑信息" on page (0 units, 1 types, 2 brands, 3 shelf places).
     void editLists(int page);
+
+    void done(int result) override;
 
 protected:
     bool save() override;
     QString nextCode() const override;
     void clearForNext() override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Digits only, with at most decimals places after a point.
     QLineEdit* numberBox(const QString& name, int decimals);
+    // The tree panel over the boxes, below the model field.
+    void placeModels();
+    bool m_treeEdited = false;
 };
 
 class TF_Part : public QWidget {
@@ -131,6 +151,8 @@ public:
     void addModel();
     void renameModel();
     void deleteModel();
+    // The tree read again after the part editor changed it.
+    void reloadTree();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -390,6 +390,55 @@ bool deleteCategoryNode(QWidget* window, QTreeWidget* tree, const QString& table
     return true;
 }
 
+bool addCategoryNode(QWidget* window, QTreeWidget* tree, const QString& table, const QString& emptyTree,
+                     const QString& failed)
+{
+    const QString caption = QStringLiteral("信息提示");
+    if (tree->topLevelItemCount() == 0) {
+        msg::show({caption, emptyTree, QMessageBox::Critical}, window);
+        return false;
+    }
+    QTreeWidgetItem* parent = tree->currentItem();
+    if (!parent)
+        return false;
+    QTreeWidgetItem* node = nullptr;
+    {
+        const QSignalBlocker quiet(tree);
+        if (!categorytree::AddChildCategory(DM()->ADOConnection1(), table, categorytree::nodeData(parent).Child_Num, node,
+                                            tree, parent)) {
+            msg::show({caption, failed, QMessageBox::Critical}, window);
+            return false;
+        }
+        node->setFlags(node->flags() | Qt::ItemIsEditable);
+    }
+    tree->setCurrentItem(node);
+    tree->editItem(node, 0);
+    return true;
+}
+
+void editCategoryNode(QTreeWidget* tree, const QString& rootCode)
+{
+    QTreeWidgetItem* node = tree->currentItem();
+    if (!node || categorytree::nodeData(node).Child_Num == rootCode)
+        return;
+    {
+        const QSignalBlocker quiet(tree);
+        node->setFlags(node->flags() | Qt::ItemIsEditable);
+    }
+    tree->editItem(node, 0);
+}
+
+void renameOnEdit(QWidget* window, QTreeWidget* tree, const QString& table, const QString& failed,
+                  const std::function<void()>& edited)
+{
+    QObject::connect(tree, &QTreeWidget::itemChanged, window, [=](QTreeWidgetItem* node, int) {
+        if (!categorytree::RenameCategory(DM()->ADOConnection1(), node, tree, node->text(0), table))
+            msg::show({QStringLiteral("信息提示"), failed, QMessageBox::Critical}, window);
+        if (edited)
+            edited();
+    });
+}
+
 bool askAndDelete(QWidget* parent, RecordStep deletable, const QString& question, RecordStep remove, const QString& key)
 {
     const QSqlDatabase db = DM()->ADOConnection1();

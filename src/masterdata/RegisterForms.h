@@ -279,6 +279,18 @@ struct CategoryDeleteTexts {
 bool deleteCategoryNode(QWidget* window, QTreeWidget* tree, const QString& table, const QString& rootCode,
                         const QString& usedSql, const CategoryDeleteTexts& texts);
 
+// Adds a child "新类型" of tree's current node to the category table and puts it into in-place
+// editing, so the operator names it at once (the rename goes through renameOnEdit). An empty tree
+// shows emptyTree, a failed insert failed (both under "信息提示", error icon). True when added.
+bool addCategoryNode(QWidget* window, QTreeWidget* tree, const QString& table, const QString& emptyTree,
+                     const QString& failed);
+// Begins in-place editing of tree's current node, refused for the root rootCode.
+void editCategoryNode(QTreeWidget* tree, const QString& rootCode);
+// From now on an edit in place renames the node in the table; a failure shows failed under
+// "信息提示"; edited runs after each rename.
+void renameOnEdit(QWidget* window, QTreeWidget* tree, const QString& table, const QString& failed,
+                  const std::function<void()>& edited = {});
+
 // The opening-amount box: digits, one point with at most two decimals, one leading sign.
 void amountKeys(QLineEdit* box);
 

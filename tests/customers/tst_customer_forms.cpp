@@ -46,9 +46,11 @@ void keepAdding(bool on)
     IniFile(apphome::sysSetupIni()).writeBool(QStringLiteral("F_Set_CustomerAdd"), QStringLiteral("CheckBox3"), on);
 }
 
-// Two types under the root: 维修类 (00000002) and its child 大客户 (00000003).
+// Two types under the root: 维修类 (00000002) and its child 大客户 (00000003); no customer.
 void addTypes(const QSqlDatabase& db)
 {
+    db::exec(db, QStringLiteral("delete from Customer_Type where Child_Num<>'00000001'"));
+    db::exec(db, QStringLiteral("delete from CustomerBasic"));
     db::exec(db, QStringLiteral("insert into Customer_Type(Father_Num,Child_Num,NoteName,Folder,FileType) values"
                                 "('00000001','00000002','维修类',0,0),('00000002','00000003','大客户',0,0)"));
 }
@@ -107,8 +109,9 @@ void TstCustomerForms::repairCustomerAddedWithTheKeyboard()
         editor->SpeedButton2->click(); // the root is no type
         QVERIFY(editor->Panel1->isVisible());
         editor->RzTreeView1->setCurrentItem(node(editor->RzTreeView1, QStringLiteral("大客户")));
-        editor->SpeedButton2->click();
+        QTest::keyClick(editor->RzTreeView1, Qt::Key_Return); // Enter takes the type
         QVERIFY(!editor->Panel1->isVisible());
+        QCOMPARE(QApplication::focusWidget(), editor->AdvEditBtn1);
         QCOMPARE(editor->AdvEditBtn1->text(), QStringLiteral("大客户"));
         QCOMPARE(editor->CustomerTypeCode, QStringLiteral("00000003"));
         editor->AdvEdit3->setFocus();
@@ -326,6 +329,15 @@ void TstCustomerForms::listSearchTypeFilterAndDelete()
     QCOMPARE(list.DBGridEh1->rowCount(), 3);
     list.CheckBox1->click();
     list.filterByType(node(list.RzTreeView1, QStringLiteral("所有客户")));
+    QCOMPARE(list.DBGridEh1->rowCount(), 3);
+    // Enter in the tree chooses the current type.
+    list.RzTreeView1->setFocus();
+    list.RzTreeView1->setCurrentItem(node(list.RzTreeView1, QStringLiteral("大客户")));
+    QTest::keyClick(list.RzTreeView1, Qt::Key_Return);
+    QCOMPARE(list.DBGridEh1->rowCount(), 1);
+    QTest::keyClick(list.RzTreeView1, Qt::Key_Up);
+    QTest::keyClick(list.RzTreeView1, Qt::Key_Up);
+    QTest::keyClick(list.RzTreeView1, Qt::Key_Return);
     QCOMPARE(list.DBGridEh1->rowCount(), 3);
 
     // The count cards follow the current row, moved by the keyboard too.

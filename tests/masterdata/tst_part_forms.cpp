@@ -29,6 +29,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QPushButton>
@@ -49,6 +50,8 @@ void keepAdding(bool on) { IniFile(apphome::sysSetupIni()).writeBool(QStringLite
 // 所有车型 > 大众 > 捷达 > 捷达王, and 丰田 beside 大众.
 void addModels(const QSqlDatabase& db)
 {
+    db::exec(db, QStringLiteral("delete from Part_Class where Child_Num<>'00000001'"));
+    db::exec(db, QStringLiteral("delete from WareBasic"));
     db::exec(db, QStringLiteral("insert into Part_Class(Father_Num,Child_Num,NoteName) values"
                                 "('00000001','00000002','大众'),('00000002','00000003','捷达'),"
                                 "('00000003','00000004','捷达王'),('00000001','00000005','丰田')"));
@@ -83,6 +86,7 @@ class TstPartForms : public QObject {
 private slots:
     void partAddedWithTheKeyboard();
     void refusalsKeepTheEntry();
+    void editorModelTreeAndTypedModel();
     void lookupListsFollowTheTables();
     void catalogueListsModelSubtrees();
     void catalogueModifiesAndDeletes();
@@ -212,6 +216,7 @@ void TstPartForms::refusalsKeepTheEntry()
         editor.AdvEdit1->setText(QString::fromUtf8(c.code));
         editor.AdvEdit2->setText(QString::fromUtf8(c.name));
         editor.ModelCode = QString::fromUtf8(c.model);
+        editor.AdvEditBtn1->setText(editor.ModelCode.isEmpty() ? QString() : QStringLiteral("大众"));
         editor.AdvEdit19->setText(QString::fromUtf8(c.qty));
         editor.AdvComboBox2->setCurrentIndex(c.warehouse ? 0 : -1);
         editor.AdvComboBox3->setCurrentText(QStringLiteral("新品牌"));
@@ -256,6 +261,111 @@ void TstPartForms::refusalsKeepTheEntry()
     QCOMPARE(editor.AdvComboBox1->currentText(), QStringLiteral("个"));
     QCOMPARE(editor.ModelCode, QStringLiteral("00000002"));
     QCOMPARE(QApplication::focusWidget(), editor.AdvEdit1);
+}
+
+void TstPartForms::editorModelTreeAndTypedModel()
+{
+    testing::OpenSet s;
+    asAdmin();
+    keepAdding(true);
+    const QSqlDatabase db = s.db();
+    addModels(db);
+    addPart(db, QStringLiteral("AB1"), QStringLiteral("甲"), QStringLiteral("00000004"));
+    const auto savedModel = [&](const char* code) {
+        return db::scalar(db, QStringLiteral("select P_Specifications from PartBasic where P_ID=:v0"), {QString::fromLatin1(code)})
+            .toString();
+    };
+
+    TF_PartBasic editor;
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    // The whole editor, buttons included, fits a 1366x768 screen.
+    QVERIFY2(editor.frameGeometry().height() <= 740, qPrintable(QString::number(editor.frameGeometry().height())));
+    QVERIFY(editor.width() <= 1366);
+    QVERIFY(editor.rect().contains(editor.Button1->geometry()));
+
+    // What the model field shows is what is saved: a typed name of a model is that model (the
+    // one chosen before while its name still stands); a text naming none is refused.
+    const struct {
+        const char* code;
+        const char* chosen;
+        const char* typed;
+        const char* saved; // empty: refused
+    } cases[] = {
+        {"T1", "", "丰田", "00000005"},
+        {"T2", "00000003", "捷达", "00000003"},
+        {"T3", "00000003", "捷达王", "00000004"},
+        {"T4", "00000003", "不存在的车型", ""},
+        {"T5", "", "所有车型", ""},
+        {"T6", "00000003", "", ""},
+    };
+    for (const auto& c : cases) {
+        editor.AdvEdit1->setText(QString::fromLatin1(c.code));
+        editor.AdvEdit2->setText(QStringLiteral("乙"));
+        editor.ModelCode = QString::fromLatin1(c.chosen);
+        editor.AdvEditBtn1->setText(QString::fromUtf8(c.typed));
+        s.messages.clear();
+        QTest::keyClick(&editor, Qt::Key_F5);
+        QCOMPARE(savedModel(c.code), QString::fromLatin1(c.saved));
+        QCOMPARE(s.messages.texts(), *c.saved ? QStringList() : QStringList{QStringLiteral("适用车型不能为空，请重新输入！")});
+    }
+    // Enter on a text that names no model opens the tree; Esc there closes only the panel.
+    editor.AdvEditBtn1->setText(QStringLiteral("不存在的车型"));
+    editor.AdvEditBtn1->setFocus();
+    QTest::keyClick(editor.AdvEditBtn1, Qt::Key_Return);
+    QVERIFY(editor.Panel1->isVisible());
+    QCOMPARE(QApplication::focusWidget(), editor.RzTreeView1);
+    QVERIFY(editor.rect().contains(editor.Panel1->geometry()));
+    QTest::keyClick(editor.RzTreeView1, Qt::Key_Escape);
+    QVERIFY(!editor.Panel1->isVisible());
+    QVERIFY(editor.isVisible());
+    QCOMPARE(QApplication::focusWidget(), editor.AdvEditBtn1);
+
+    // The tree's editing from the keyboard: Insert adds a named child, F2 renames (never the
+    // root), Delete deletes after the question, refused while parts use the node.
+    const auto rows = [&](const QString& where) { return count(db, QStringLiteral("select count(*) from Part_Class where ") + where); };
+    editor.AdvEditBtn1Click();
+    QTreeWidget* tree = editor.RzTreeView1;
+    tree->setCurrentItem(node(tree, QStringLiteral("丰田")));
+    QTest::keyClick(tree, Qt::Key_Insert);
+    QVERIFY(editor.Panel1->isVisible());
+    QCOMPARE(tree->currentItem()->text(0), QStringLiteral("新类型"));
+    typeAndEnter(QStringLiteral("卡罗拉"));
+    QTRY_COMPARE(rows(QStringLiteral("Father_Num='00000005' and NoteName='卡罗拉'")), 1);
+    QTRY_COMPARE(QApplication::focusWidget(), tree);
+    QTest::keyClick(tree, Qt::Key_F2);
+    typeAndEnter(QStringLiteral("卡罗拉双擎"));
+    QTRY_COMPARE(rows(QStringLiteral("Father_Num='00000005' and NoteName='卡罗拉双擎'")), 1);
+    tree->setCurrentItem(tree->topLevelItem(0));
+    QTest::keyClick(tree, Qt::Key_F2);
+    QCOMPARE(QApplication::focusWidget(), tree);
+    QCOMPARE(editor.PopupMenu2->actions().size(), 3);
+    QCOMPARE(editor.PopupMenu2->actions().at(0)->text(), QStringLiteral("增加子类型"));
+
+    s.messages.clear();
+    tree->setCurrentItem(node(tree, QStringLiteral("捷达王")));
+    s.messages.answerNext(QMessageBox::Yes);
+    QTest::keyClick(tree, Qt::Key_Delete);
+    QCOMPARE(s.messages.texts(), QStringList({QStringLiteral("是否要删除该类型?"), QStringLiteral("该类型下有商品，不能删除！")}));
+    QCOMPARE(s.messages.shown().last().caption, QStringLiteral("系统信息"));
+    tree->setCurrentItem(node(tree, QStringLiteral("卡罗拉双擎")));
+    s.messages.answerNext(QMessageBox::Yes);
+    QTest::keyClick(tree, Qt::Key_Delete);
+    QCOMPARE(rows(QStringLiteral("NoteName='卡罗拉双擎'")), 0);
+    QVERIFY(!node(tree, QStringLiteral("卡罗拉双擎")));
+
+    // A failed add is reported; the tree stays as it was.
+    db::exec(db, QStringLiteral("create temp trigger no_add before insert on main.Part_Class begin select raise(abort,'坏'); end"));
+    tree->setCurrentItem(node(tree, QStringLiteral("丰田")));
+    QTest::keyClick(tree, Qt::Key_Insert);
+    QCOMPARE(s.messages.last(), QStringLiteral("添加类型失败!"));
+    QCOMPARE(node(tree, QStringLiteral("丰田"))->childCount(), 0);
+
+    // Closing tells the windows holding the master tree to read it again.
+    QSignalSpy reloaded(s.dm(), &TDM::categoriesChanged);
+    QVERIFY(editor.treeEdited());
+    editor.reject();
+    QCOMPARE(reloaded.count(), 1);
 }
 
 void TstPartForms::lookupListsFollowTheTables()
