@@ -14,6 +14,7 @@
 #include "support/FormTests.h"
 #include "support/TestSupport.h"
 
+#include <memory>
 #include <QDateEdit>
 #include <QFontDatabase>
 #include <QFrame>
@@ -182,7 +183,8 @@ void TestReportKit::twoLevelTitles()
 {
     testing::OpenSet set;
     QVERIFY(QFontDatabase::families(QFontDatabase::SimplifiedChinese).size() > 0);
-    auto* model = new grid::RowsModel;
+    const auto owned = std::make_unique<grid::RowsModel>(); // outlives both grids
+    grid::RowsModel* model = owned.get();
     model->setFields({"spid", "spmc", "jhsl", "jhje", "bz"});
     model->appendRow({"P1", "刹车片", 2.0, 19.0, "x"});
     model->appendRow({"P2", "机油", 1.0, 30.5, ""});
