@@ -556,6 +556,7 @@ void postSampleDocuments(const QString& path, const PostOptions& options, const 
         if (!options.durable)
             db::exec(db, QStringLiteral("pragma synchronous=NORMAL"));
         postDocuments(db, options, progress);
+        db::keepStatistics(db);
     } catch (...) {
         db::closeConnection(conn);
         throw;
