@@ -52,9 +52,17 @@ TDM::TDM(QObject* parent) : QObject(parent)
     g_dm = this;
 }
 
+// Closes the account set, leaving the planner's statistics current for the next session.
+static void closeAccountSet()
+{
+    if (const QSqlDatabase db = QSqlDatabase::database(TDM::kConnection, false); db.isOpen() && !db::inTransaction(db))
+        db::keepStatistics(db);
+    db::closeConnection(TDM::kConnection);
+}
+
 TDM::~TDM()
 {
-    db::closeConnection(kConnection);
+    closeAccountSet();
     db::closeConnection(kRegistry);
     if (g_dm == this)
         g_dm = nullptr;
@@ -77,7 +85,7 @@ void TDM::openRegistry()
 
 void TDM::connectAccountSet(const QString& path)
 {
-    db::closeConnection(kConnection);
+    closeAccountSet();
     db::openSqlite(kConnection, path, false, installationPassword(QStringLiteral("AccountSetPassword")));
 }
 

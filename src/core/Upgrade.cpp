@@ -413,7 +413,7 @@ QStringList lookupIndexes()
 {
     static const QStringList statements = [] {
         QStringList out;
-        static const QRegularExpression re(QStringLiteral(R"(^CREATE INDEX (\w+ ON \w+\([^)]*\));)"),
+        static const QRegularExpression re(QStringLiteral(R"(^CREATE INDEX (\w+ ON \w+\([^;]*);$)"),
                                            QRegularExpression::MultilineOption);
         auto it = re.globalMatch(schema::accountSetScript());
         while (it.hasNext())
@@ -447,6 +447,7 @@ int runPending(const QSqlDatabase& db, const FailureLog& log)
         ++ran;
     }
     ensureIndexes(db, useLog);
+    db::keepStatistics(db);
     return ran;
 }
 
@@ -456,6 +457,7 @@ void rerunAll(const QSqlDatabase& db, const FailureLog& log)
     for (int step = 0; step <= schema::kCurrentVersion; ++step)
         UpgradeDatabase(db, step, Mode::Rerun, useLog);
     ensureIndexes(db, useLog);
+    db::keepStatistics(db);
 }
 
 FailureLog useLogWriter(const QSqlDatabase& db)

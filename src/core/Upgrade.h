@@ -23,10 +23,10 @@ int databaseVersion(const QSqlDatabase& db);
 void UpgradeDatabase(const QSqlDatabase& db, int step, Mode mode, const FailureLog& log);
 
 // Runs every step above the database's version and records each in Data_ver, then
-// ensureIndexes. Returns the number of steps run.
+// ensureIndexes and db::keepStatistics. Returns the number of steps run.
 int runPending(const QSqlDatabase& db, const FailureLog& log = {});
 
-// Runs steps 0..27 again without touching Data_ver, then ensureIndexes.
+// Runs steps 0..27 again without touching Data_ver, then ensureIndexes and db::keepStatistics.
 void rerunAll(const QSqlDatabase& db, const FailureLog& log = {});
 
 // The lookup indexes of the account-set script (the plain ones, never a unique one, so that no

@@ -31,6 +31,9 @@ QString dueCondition(const QString& column, Due due, int days, const QDate& toda
     return {};
 }
 
+// Documents in the order they were entered, whichever index finds them.
+const QString kDocumentOrder = QStringLiteral(" order by rowid");
+
 // The columns of the repayment tab, with dateColumn in place of HK_Date_Time.
 QString documentColumns(const QString& dateColumn)
 {
@@ -46,7 +49,7 @@ RemindQuery repaymentReminders(Due due, int days, const QDate& today)
     RemindQuery q;
     q.sql = documentColumns(QStringLiteral("HK_Date_Time"))
             + QStringLiteral(" from PJ_CK where Dj_zt in (1,4) and round(YS_je-SS_je-YH_je,4)<>0")
-            + dueCondition(QStringLiteral("HK_Date_Time"), due, days, today, q.args);
+            + dueCondition(QStringLiteral("HK_Date_Time"), due, days, today, q.args) + kDocumentOrder;
     return q;
 }
 
@@ -55,7 +58,7 @@ RemindQuery deliveryReminders(Due due, int days, const QDate& today)
     RemindQuery q;
     q.sql = documentColumns(QStringLiteral("JC_Date_Time"))
             + QStringLiteral(" from PJ_CK where Dj_zt=4 and ifnull(JC_Date_Time,'')<>''")
-            + dueCondition(QStringLiteral("JC_Date_Time"), due, days, today, q.args);
+            + dueCondition(QStringLiteral("JC_Date_Time"), due, days, today, q.args) + kDocumentOrder;
     return q;
 }
 
@@ -63,7 +66,7 @@ RemindQuery maintenanceReminders(Due due, int days, const QDate& today)
 {
     RemindQuery q;
     q.sql = documentColumns(QStringLiteral("Next_by")) + QStringLiteral(",lcs from PJ_CK where Dj_zt=4 and ifnull(Next_by,'')<>''")
-            + dueCondition(QStringLiteral("Next_by"), due, days, today, q.args);
+            + dueCondition(QStringLiteral("Next_by"), due, days, today, q.args) + kDocumentOrder;
     return q;
 }
 

@@ -1,5 +1,7 @@
 #include "masterdata/ImportForms.h"
 
+#include "core/DataModule.h"
+#include "platform/Db.h"
 #include "platform/MessageBox.h"
 #include "platform/forms/FormKit.h"
 
@@ -97,6 +99,8 @@ Summary runWithProgress(QWidget* parent, const Cells& cells, const ColumnMap& ma
         return !box->wasCanceled();
     });
     box->close();
+    if (s.imported > 0)
+        db::keepStatistics(DM()->ADOConnection1());
     return s;
 }
 

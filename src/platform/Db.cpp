@@ -9,6 +9,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -272,6 +273,66 @@ bool columnExists(const QSqlDatabase& db, const QString& table, const QString& c
     return columnNames(db, table).contains(column, Qt::CaseInsensitive);
 }
 
+namespace {
+
+// A page cache of an eighth of the file (2 to 64 MB) and a memory map over all of it up to 1 GB:
+// reads of a large set come from the map instead of a system call per page.
+void sizeCaches(const QSqlDatabase& db, qint64 fileBytes)
+{
+    const qint64 cacheKiB = std::clamp<qint64>(fileBytes / 8, qint64(2) << 20, qint64(64) << 20) / 1024;
+    exec(db, QStringLiteral("pragma cache_size=-%1").arg(cacheKiB));
+    scalar(db, QStringLiteral("pragma mmap_size=%1").arg(qint64(1) << 30));
+}
+
+// The leading number of a sqlite_stat1 row: the rows of the table when it was analyzed.
+qint64 statRows(const QString& stat) { return stat.section(u' ', 0, 0).toLongLong(); }
+
+} // namespace
+
+void keepStatistics(const QSqlDatabase& db)
+{
+    constexpr qint64 kSmall = 1000;
+    try {
+        exec(db, QStringLiteral("pragma analysis_limit=1000"));
+        QHash<QString, QPair<qint64, int>> analyzed; // table -> rows then, indexes with a row
+        if (tableExists(db, QStringLiteral("sqlite_stat1"))) {
+            QSqlQuery q = exec(db, QStringLiteral("select tbl,idx,stat from sqlite_stat1"));
+            while (q.next()) {
+                auto& a = analyzed[q.value(0).toString().toLower()];
+                a.first = std::max(a.first, statRows(q.value(2).toString()));
+                if (!q.value(1).isNull())
+                    ++a.second;
+            }
+        }
+        QStringList tables;
+        {
+            QSqlQuery q = exec(db, QStringLiteral("select m.name,(select count(*) from sqlite_master i where i.type='index' and "
+                                                  "i.tbl_name=m.name) from sqlite_master m where m.type='table' and "
+                                                  "m.name not like 'sqlite%' and m.sql not like '%WITHOUT ROWID%'"));
+            while (q.next()) {
+                const QString table = q.value(0).toString();
+                // The largest rowid bounds the row count at the cost of one seek; the rows are
+                // counted only where it says the table may have grown.
+                const qint64 top = scalar(db, QStringLiteral("select coalesce(max(rowid),0) from \"%1\"").arg(table)).toLongLong();
+                if (top < kSmall)
+                    continue;
+                const auto it = analyzed.constFind(table.toLower());
+                bool stale = it == analyzed.constEnd() || it->second < q.value(1).toInt();
+                if (!stale && top > 2 * it->first) {
+                    const qint64 rows = scalar(db, QStringLiteral("select count(*) from \"%1\"").arg(table)).toLongLong();
+                    stale = rows >= kSmall && rows > 2 * it->first;
+                }
+                if (stale)
+                    tables << table;
+            }
+        }
+        for (const QString& table : tables)
+            exec(db, QStringLiteral("analyze \"%1\"").arg(table));
+        exec(db, QStringLiteral("pragma optimize"));
+    } catch (const DbError&) {
+    }
+}
+
 QSqlDatabase openSqlite(const QString& connectionName, const QString& path, bool create, const QString& password)
 {
     closeConnection(connectionName);
@@ -294,6 +355,7 @@ QSqlDatabase openSqlite(const QString& connectionName, const QString& path, bool
         scalar(db, QStringLiteral("pragma journal_mode=WAL"));
         registerFunctions(db);
         exec(db, QStringLiteral("pragma synchronous=FULL"));
+        sizeCaches(db, QFileInfo(path).size());
     } catch (...) {
         db.close();
         db = QSqlDatabase();

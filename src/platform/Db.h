@@ -54,6 +54,12 @@ QSqlDatabase openSqlite(const QString& connectionName, const QString& path, bool
                         const QString& password = {});
 void closeConnection(const QString& connectionName);
 
+// Brings the planner's statistics up to date where they are missing or stale: a table of 1,000
+// rows or more is analyzed (on a bounded sample) when it has none, when an index of it has none,
+// or when it has grown more than twofold since; then PRAGMA optimize. Cheap when
+// nothing changed. Errors are ignored: statistics never stop the work they follow.
+void keepStatistics(const QSqlDatabase& db);
+
 // Rolls back unless commit() was called. A guard opened while the connection already has an
 // open guard joins that transaction: its commit() does nothing and its rollback marks the
 // outer transaction so that its commit fails.

@@ -18,6 +18,8 @@
 #include <QRegularExpression>
 #include <QSqlRecord>
 #include <algorithm>
+#include <optional>
+#include <set>
 #include <stdexcept>
 
 namespace sample {
@@ -25,6 +27,50 @@ namespace sample {
 namespace {
 
 using money::Money;
+
+// Ids in the order the set's NOCASE keys sort.
+struct NoCaseLess {
+    bool operator()(const QString& a, const QString& b) const { return QString::compare(a, b, Qt::CaseInsensitive) < 0; }
+};
+
+// The counterparts that may have open documents, kept beside the set so that a pick costs a
+// lookup and a few rows, never a walk over every settled document. A superset: a member that
+// was settled meanwhile is dropped when picked. A maker whose posting may leave a document of a
+// counterpart open adds it.
+class OpenCounterparts {
+public:
+    OpenCounterparts(const QSqlDatabase& db, const settle::Side& side, const QString& openIdsSql) : m_side(side)
+    {
+        QSqlQuery q = db::exec(db, openIdsSql);
+        while (q.next())
+            m_ids.insert(q.value(0).toString());
+    }
+
+    void add(const QString& id) { m_ids.insert(id); }
+
+    // The first counterpart by id at or after from that has open documents, else the first at
+    // all, with its open documents; empty when none has any.
+    QString pick(const QSqlDatabase& db, const QString& from, QList<settle::OpenDocument>* open)
+    {
+        auto it = m_ids.lower_bound(from);
+        for (bool wrapped = false;;) {
+            if (it == m_ids.end()) {
+                if (wrapped || m_ids.empty())
+                    return {};
+                it = m_ids.begin();
+                wrapped = true;
+            }
+            *open = settle::openDocuments(db, m_side, *it);
+            if (!open->isEmpty())
+                return *it;
+            it = m_ids.erase(it);
+        }
+    }
+
+private:
+    const settle::Side& m_side;
+    std::set<QString, NoCaseLess> m_ids;
+};
 
 // What the makers share: the context the services run with and what they pick from.
 struct Poster {
@@ -39,6 +85,8 @@ struct Poster {
     QStringList handlers;
     QStringList settlements;
     qint64 lastPart = 0;    // rowid range of PartBasic
+    std::optional<OpenCounterparts> openSuppliers;
+    std::optional<OpenCounterparts> openCustomers;
 };
 
 QStringList lines(const QString& text, const QStringList& otherwise)
@@ -164,6 +212,8 @@ bool receiveGoods(Poster& p)
     if (p.rng.chance(15) && d.paid < due)
         d.discount = std::min(due - d.paid, Money::fromInt(p.rng.between(1, 20)));
     purchasing::post(p.ctx, d);
+    if (d.paid + d.discount < due)
+        p.openSuppliers->add(d.supplierId);
     return true;
 }
 
@@ -271,6 +321,8 @@ bool sellGoods(Poster& p, bool counter)
     if (!sales::check(p.ctx, d, true).ok())
         return false;
     sales::post(p.ctx, d);
+    if (d.paid + d.deduction < due)
+        p.openCustomers->add(d.customerId);
     return true;
 }
 
@@ -317,15 +369,11 @@ bool takeBackGoods(Poster& p)
 // order, most of what they owe paid, sometimes with a small discount or a little paid ahead.
 bool paySupplier(Poster& p)
 {
-    const QVariantList row = pickRow(p.ctx.db, QStringLiteral("Provide_id"), QStringLiteral("PJ_RK"),
-                                     QStringLiteral("dj_zt=1 and round(YF_je-SF_je-YH_je-YFK_JE,4)>0"), QStringLiteral("Provide_id"),
-                                     QStringLiteral("%1").arg(p.rng.between(1, 99999), 5, 10, QLatin1Char('0')));
-    if (row.isEmpty())
-        return false;
+    const QString from = QStringLiteral("%1").arg(p.rng.between(1, 99999), 5, 10, QLatin1Char('0'));
+    QList<settle::OpenDocument> open;
     payment::PaymentDoc doc;
-    doc.counterpartId = row.at(0).toString();
-    const QList<settle::OpenDocument> open = settle::openDocuments(p.ctx.db, payment::supplierSide(), doc.counterpartId);
-    if (open.isEmpty())
+    doc.counterpartId = p.openSuppliers->pick(p.ctx.db, from, &open);
+    if (doc.counterpartId.isEmpty())
         return false;
     const int ticked = std::min<int>(int(open.size()), p.rng.between(1, 3));
     Money owed;
@@ -352,17 +400,13 @@ bool paySupplier(Poster& p)
 bool receiveFromCustomer(Poster& p)
 {
     receipt::ReceiptDoc doc;
-    const QVariantList row = pickRow(p.ctx.db, QStringLiteral("C_id"), QStringLiteral("PJ_CK"),
-                                     QStringLiteral("Dj_zt in (1,4) and round(YS_je-SS_je-YH_je-YFK_JE,4)>0"), QStringLiteral("C_id"),
-                                     p.rng.pick(p.customers));
-    const bool prepayment = row.isEmpty() || p.rng.chance(15);
-    doc.counterpartId = prepayment ? p.rng.pick(p.customers) : row.at(0).toString();
+    QList<settle::OpenDocument> open;
+    const QString owing = p.openCustomers->pick(p.ctx.db, p.rng.pick(p.customers), &open);
+    const bool prepayment = owing.isEmpty() || p.rng.chance(15);
+    doc.counterpartId = prepayment ? p.rng.pick(p.customers) : owing;
     if (prepayment) {
         doc.amount = Money::fromInt(p.rng.between(1, 20) * 50);
     } else {
-        const QList<settle::OpenDocument> open = settle::openDocuments(p.ctx.db, receipt::customerSide(), doc.counterpartId);
-        if (open.isEmpty())
-            return false;
         const int ticked = std::min<int>(int(open.size()), p.rng.between(1, 3));
         Money owed;
         for (int i = 0; i < ticked; ++i) {
@@ -444,7 +488,7 @@ QDateTime nextMoment(Rng& rng, const QDateTime& t)
 
 void postDocuments(const QSqlDatabase& db, const PostOptions& options, const Progress& progress)
 {
-    Poster p{{}, Rng(options.seed), {}, {}, {}, {}, {}, {}, {}, {}, 0};
+    Poster p{{}, Rng(options.seed), {}, {}, {}, {}, {}, {}, {}, {}, 0, {}, {}};
     p.ctx.db = db;
     p.ctx.operatorName = QStringLiteral("admin");
     p.ctx.operatorCode = QStringLiteral("01");
@@ -480,6 +524,10 @@ void postDocuments(const QSqlDatabase& db, const PostOptions& options, const Pro
     if (p.settlements.isEmpty())
         p.settlements << QStringLiteral("现金");
     p.lastPart = db::scalar(db, QStringLiteral("select coalesce(max(rowid),0) from PartBasic")).toLongLong();
+    p.openSuppliers.emplace(db, payment::supplierSide(),
+                            QStringLiteral("select distinct Provide_id from PJ_RK where dj_zt=1 and round(YF_je-SF_je-YH_je-YFK_JE,4)>0"));
+    p.openCustomers.emplace(db, receipt::customerSide(),
+                            QStringLiteral("select distinct C_id from PJ_CK where Dj_zt in (1,4) and round(YS_je-SS_je-YH_je-YFK_JE,4)>0"));
     if (p.customers.isEmpty())
         throw std::runtime_error("the set has no active customers to post documents for");
 
@@ -525,6 +573,7 @@ void postSampleDocuments(const QString& path, const PostOptions& options, const 
         if (!options.durable)
             db::exec(db, QStringLiteral("pragma synchronous=NORMAL"));
         postDocuments(db, options, progress);
+        db::keepStatistics(db);
     } catch (...) {
         db::closeConnection(conn);
         throw;

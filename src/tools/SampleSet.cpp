@@ -450,7 +450,9 @@ void createSampleSet(const QString& path, const NewSetOptions& options, const Pr
         if (options.customers > 0) {
             addCustomers(ctx, rng, options, salesmen, start, say);
         }
-        db::exec(db, QStringLiteral("analyze"));
+        // No statistics yet: taken now, while the movements are the opening stock alone, they
+        // would mislead every plan once documents are posted. The program and the poster take
+        // them when the set has its shape (db::keepStatistics).
     } catch (...) {
         // A half-made set is of no use: nothing is left behind.
         db::closeConnection(conn);

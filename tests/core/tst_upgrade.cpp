@@ -39,6 +39,7 @@ private Q_SLOTS:
     void oldCustomerTypesMoveUnderTheRoot();
     void failuresAreLogged();
     void missingLookupIndexesAreMade();
+    void statisticsFollowTheSet();
     void dialogRerunsEveryStep();
 };
 
@@ -188,10 +189,58 @@ void TestUpgrade::missingLookupIndexesAreMade()
     while (q.next())
         plan += q.value(3).toString();
     QVERIFY2(plan.contains(QStringLiteral("ix_PartBasic_model")), qPrintable(plan));
+    // A partial index on an expression is made on an old set too.
+    db::exec(db, QStringLiteral("drop index ix_PJ_CK_owing"));
+    upgrade::runPending(db, {});
+    QCOMPARE(indexed("ix_PJ_CK_owing"), 1);
+    QCOMPARE(db::scalar(db, QStringLiteral("select sql from sqlite_master where name='ix_PJ_CK_owing'")).toString(),
+             QStringLiteral("CREATE INDEX ix_PJ_CK_owing ON PJ_CK(substr(ifnull(HK_Date_Time,''),1,10)) "
+                            "WHERE Dj_zt in (1,4) and round(YS_je-SS_je-YH_je,4)<>0"));
     // The upgrade dialog's rerun makes them too.
     db::exec(db, QStringLiteral("drop index ix_PartBasic_model"));
     upgrade::rerunAll(db, [](const QString&, const QString&) {});
     QCOMPARE(indexed("ix_PartBasic_model"), 1);
+}
+
+// Statistics taken while the movements held one document (as a fresh sample set's did) are
+// taken again once the table has grown; a table that never had any gains them; small tables
+// are left alone.
+void TestUpgrade::statisticsFollowTheSet()
+{
+    testing::OpenSet s;
+    const QSqlDatabase db = s.db();
+    const auto insertMovements = [&](int from, int n, bool oneDocument) {
+        db::Transaction tx(db);
+        for (int i = from; i < from + n; ++i)
+            db::exec(db, QStringLiteral("insert into StockChange(id,Zt,P_ID,Date_Time,DW_Name) values(:v0,1,:v1,'2026-01-01 08:00:00','')"),
+                     {oneDocument ? QStringLiteral("QC") : QStringLiteral("XS%1").arg(i), QStringLiteral("P%1").arg(i % 50)});
+        tx.commit();
+    };
+    const auto statRows = [&](const char* index) {
+        return db::scalar(db, QStringLiteral("select stat from sqlite_stat1 where idx=:v0"), {QString::fromLatin1(index)})
+            .toString().section(u' ', 0, 0).toInt();
+    };
+    insertMovements(0, 1500, true);
+    db::keepStatistics(db);
+    const int first = statRows("ix_StockChange_id"); // an estimate: the analysis reads a sample
+    QVERIFY(first > 0);
+    QCOMPARE(db::scalar(db, QStringLiteral("select count(*) from sqlite_stat1 where tbl='Users'")).toInt(), 0);
+    db::keepStatistics(db); // nothing changed: the statistics stay as they were
+    QCOMPARE(statRows("ix_StockChange_id"), first);
+
+    insertMovements(1500, 8500, false);
+    QCOMPARE(upgrade::runPending(db, {}), 0); // the login road takes them again
+    QVERIFY2(statRows("ix_StockChange_id") > 4 * first, qPrintable(QString::number(statRows("ix_StockChange_id"))));
+    QString plan;
+    QSqlQuery q = db::exec(db, QStringLiteral("explain query plan select * from StockChange where id=:v0"), {QStringLiteral("XS2000")});
+    while (q.next())
+        plan += q.value(3).toString();
+    QVERIFY2(plan.contains(QStringLiteral("ix_StockChange_id")), qPrintable(plan));
+
+    // An index added since the last statistics is analyzed with its table.
+    db::exec(db, QStringLiteral("create index ix_test_ware on StockChange(W_Name)"));
+    db::keepStatistics(db);
+    QVERIFY(statRows("ix_test_ware") > 4 * first);
 }
 
 void TestUpgrade::dialogRerunsEveryStep()

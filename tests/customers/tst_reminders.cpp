@@ -139,6 +139,12 @@ void TstReminders::dueChoicesOfTheDocumentTabs()
                           : tab == 1 ? deliveryReminders(d, days, kToday)
                                      : maintenanceReminders(d, days, kToday);
     QCOMPARE(ids(s.db(), q), expected);
+    // An index serves each tab: the whole document table is never read.
+    QString plan;
+    QSqlQuery p = db::exec(s.db(), QStringLiteral("explain query plan ") + q.sql, q.args);
+    while (p.next())
+        plan += p.value(3).toString() + u'\n';
+    QVERIFY2(!plan.contains(QStringLiteral("SCAN PJ_CK")), qPrintable(plan));
 }
 
 void TstReminders::debtColumnAndFields()
@@ -173,6 +179,13 @@ void TstReminders::vehicleDatesGiveOneRowEach()
         return out;
     };
     QCOMPARE(rows(Due::Today, 0), (QStringList{"浙A1 保险到期 2024-02-28", "浙A1 年审到期 2024-02-28"}));
+    QString plan;
+    const RemindQuery today = vehicleReminders(Due::Today, 0, kToday);
+    QSqlQuery p = db::exec(s.db(), QStringLiteral("explain query plan ") + today.sql, today.args);
+    while (p.next())
+        plan += p.value(3).toString() + u'\n';
+    QVERIFY2(plan.contains(QStringLiteral("ix_C_CarBasic_insurance")) && plan.contains(QStringLiteral("ix_C_CarBasic_censor")),
+             qPrintable(plan));
     QCOMPARE(rows(Due::Within, 1), QStringList{"浙A2 保险到期 2024-02-29"});
     QCOMPARE(rows(Due::Overdue, 0), QStringList{"浙A3 年审到期 2023-12-01"});
     QCOMPARE(rows(Due::All, 0).size(), 4);

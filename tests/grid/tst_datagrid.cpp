@@ -131,6 +131,8 @@ private Q_SLOTS:
     void filterKeepsExactlyTheSubstringMatches();
     void shownRowsFollowEditsOfTheModel_data();
     void shownRowsFollowEditsOfTheModel();
+    void footerSumsFollowEditsOfShownAndHiddenRows_data();
+    void footerSumsFollowEditsOfShownAndHiddenRows();
     void packedRowsGiveWhatTheDriverGives();
 };
 
@@ -695,6 +697,51 @@ void TestDataGrid::shownRowsFollowEditsOfTheModel()
     grid.clearFilters();
     QCOMPARE(columnTexts(grid, "P_ID"), (QStringList{"00007", "A-1", "C-3", "B-2", "00012"}));
     QCOMPARE(grid.currentValue("P_ID").toString(), QStringLiteral("00012"));
+}
+
+void TestDataGrid::footerSumsFollowEditsOfShownAndHiddenRows_data() { shownRowsFollowEditsOfTheModel_data(); }
+
+// The footer's sums are kept and moved by each edit: an edit of a hidden row leaves them, an
+// edit of a shown one moves them by its difference, and clearing the filter sums every row
+// with the edits in. The rows keep their sort order through it all.
+void TestDataGrid::footerSumsFollowEditsOfShownAndHiddenRows()
+{
+    QFETCH(bool, packed);
+    testing::OpenSet set;
+    addParts(set.db());
+    DataGrid grid(QStringLiteral("DBGridEh1"));
+    grid.setColumns(partColumns());
+    loadParts(grid, set.db(), packed);
+    grid.setFilterText("P_Name", QStringLiteral("刹车"));
+    grid.titleClick(grid.columnIndex("P_ID"));
+    QCOMPARE(grid.footerSum("P_RetailPrice"), money::Fixed4::fromUnits(10050)); // 1 + 0.005
+    QCOMPARE(grid.footerSum("P_StockUp"), money::Fixed4::fromUnits(35000));
+
+    auto* rows = qobject_cast<grid::RowsModel*>(grid.sourceModel());
+    QVERIFY(rows);
+    const int idColumn = int(rows->fields().indexOf("P_ID"));
+    const int priceColumn = int(rows->fields().indexOf("P_RetailPrice"));
+    const auto rowOf = [&](const QString& id) {
+        for (int r = 0; r < rows->rowCount(); ++r)
+            if (rows->index(r, idColumn).data().toString() == id)
+                return r;
+        return -1;
+    };
+    QVERIFY(rows->setData(rows->index(rowOf("B-2"), priceColumn), 100.0)); // hidden
+    QCOMPARE(grid.footerSum("P_RetailPrice"), money::Fixed4::fromUnits(10050));
+    QVERIFY(rows->setData(rows->index(rowOf("00007"), priceColumn), 2.5)); // shown: 1 + 2.5
+    QCOMPARE(grid.footerSum("P_RetailPrice"), money::Fixed4::fromUnits(35000));
+    QCOMPARE(grid.footerText("P_RetailPrice"), QStringLiteral("3.50"));
+    QVERIFY(rows->setData(rows->index(rowOf("00012"), priceColumn), QVariant())); // a NULL counts 0
+    QCOMPARE(grid.footerSum("P_RetailPrice"), money::Fixed4::fromUnits(25000));
+    QCOMPARE(grid.footerSum("P_StockUp"), money::Fixed4::fromUnits(35000)); // other columns stay
+
+    grid.clearFilters(); // 2.5 + 0 + 2.5 + 100
+    QCOMPARE(grid.footerSum("P_RetailPrice"), money::Fixed4::fromUnits(1050000));
+    QCOMPARE(columnTexts(grid, "P_ID"), (QStringList{"00007", "00012", "A-1", "B-2"}));
+    grid.setFilterText("P_Name", QStringLiteral("刹车"));
+    QCOMPARE(columnTexts(grid, "P_ID"), (QStringList{"00007", "00012"}));
+    QCOMPARE(grid.footerSum("P_RetailPrice"), money::Fixed4::fromUnits(25000));
 }
 
 void TestDataGrid::packedRowsGiveWhatTheDriverGives()

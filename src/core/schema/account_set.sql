@@ -807,7 +807,8 @@ CREATE INDEX ix_Quotations_id ON Quotations(id);
 CREATE INDEX ix_Pgd_id ON Pgd(id);
 CREATE INDEX ix_Lld_id ON Lld(id);
 CREATE INDEX ix_UseLog_date ON UseLog(Date_Time);
--- Reversals: a document's points, and the numbering's look-up of archived numbers.
+-- Reversals: a document's points, and the numbering's look-up of archived numbers (document
+-- numbers are checked against deleted documents too).
 CREATE INDEX ix_jfjl_bz ON jfjl(bz);
 CREATE INDEX ix_Del_pj_id ON Del_pj(id);
 CREATE INDEX ix_Del_StockChange_id ON Del_StockChange(id);
@@ -818,6 +819,24 @@ CREATE INDEX ix_Part_Class_father ON Part_Class(Father_Num);
 -- Vehicles by plate (customer saves, repair forms) and by owner.
 CREATE INDEX ix_C_CarBasic_plate ON C_CarBasic(C_CarNO);
 CREATE INDEX ix_C_CarBasic_owner ON C_CarBasic(C_ID);
+-- A counterpart's lines by name and kind (line histories, repair-factory lines, reconciliation),
+-- and the documents of a kind by date (the sheet opener, kind-and-date reports).
+CREATE INDEX ix_StockChange_name ON StockChange(DW_Name, Zt, Date_Time);
+CREATE INDEX ix_StockChange_kind_date ON StockChange(Zt, Date_Time);
+CREATE INDEX ix_PJ_RK_kind_date ON PJ_RK(dj_zt, Date_Time, id);
+CREATE INDEX ix_PJ_CK_kind_date ON PJ_CK(Dj_zt, Date_Time, id);
+-- Accounts by counterpart name.
+CREATE INDEX ix_PJ_RK_name ON PJ_RK(Provide_Name, Date_Time);
+CREATE INDEX ix_PJ_CK_name ON PJ_CK(C_Name, Date_Time);
+-- The reminders: what a customer still owes, repair orders due for pickup or service, and
+-- vehicles due for insurance or inspection, each by the day it falls due; a customer's sales
+-- totals read from the index alone.
+CREATE INDEX ix_PJ_CK_owing ON PJ_CK(substr(ifnull(HK_Date_Time,''),1,10)) WHERE Dj_zt in (1,4) and round(YS_je-SS_je-YH_je,4)<>0;
+CREATE INDEX ix_PJ_CK_pickup ON PJ_CK(substr(ifnull(JC_Date_Time,''),1,10)) WHERE Dj_zt=4 and ifnull(JC_Date_Time,'')<>'';
+CREATE INDEX ix_PJ_CK_service ON PJ_CK(substr(ifnull(Next_by,''),1,10)) WHERE Dj_zt=4 and ifnull(Next_by,'')<>'';
+CREATE INDEX ix_PJ_CK_totals ON PJ_CK(C_id, C_Name, Date_Time, YS_je, YH_je);
+CREATE INDEX ix_C_CarBasic_insurance ON C_CarBasic(substr(ifnull(InsuranceDate,''),1,10)) WHERE ifnull(InsuranceDate,'')<>'';
+CREATE INDEX ix_C_CarBasic_censor ON C_CarBasic(substr(ifnull(CensorDate,''),1,10)) WHERE ifnull(CensorDate,'')<>'';
 
 -- The administrator, with every right and no password until one is set.
 INSERT INTO Users(id, U_Name, U_Pass, U_Setup, U_Purchase, U_Sale, U_Wx, U_Kc, U_Money, U_Other)

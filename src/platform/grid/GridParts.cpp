@@ -6,6 +6,7 @@
 
 #include <QCollator>
 #include <algorithm>
+#include <numeric>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -180,10 +181,12 @@ void GridProxy::sourceDataChanged(const QModelIndex& topLeft, const QModelIndex&
     bool shownChanged = false;
     for (int c = topLeft.column(); c <= bottomRight.column(); ++c) {
         m_texts.erase(c);
+        amountsChanged(c, topLeft.row(), bottomRight.row());
+        const bool key = std::any_of(m_keys.cbegin(), m_keys.cend(), [c](const Key& k) { return k.sourceColumn == c; });
         m_sortColumns.erase(c);
-        m_amounts.erase(c);
-        shownChanged = shownChanged || m_filters.contains(c)
-                    || std::any_of(m_keys.cbegin(), m_keys.cend(), [c](const Key& k) { return k.sourceColumn == c; });
+        if (key)
+            m_ordered.clear();
+        shownChanged = shownChanged || m_filters.contains(c) || key;
     }
     if (shownChanged) {
         refilter();
@@ -193,11 +196,38 @@ void GridProxy::sourceDataChanged(const QModelIndex& topLeft, const QModelIndex&
         Q_EMIT dataChanged(index(0, topLeft.column()), index(rowCount() - 1, bottomRight.column()));
 }
 
+// The kept amounts of the changed rows are read again, and a kept sum moves by what the shown
+// ones changed: an edit never sums the column afresh.
+void GridProxy::amountsChanged(int column, int firstRow, int lastRow)
+{
+    const auto it = m_amounts.find(column);
+    if (it == m_amounts.end())
+        return;
+    std::vector<money::Fixed4>& values = it->second;
+    const auto sum = m_shownSums.find(column);
+    QAbstractItemModel* src = sourceModel();
+    for (int r = std::max(firstRow, 0); r <= lastRow && size_t(r) < values.size(); ++r) {
+        const money::Fixed4 now = money::Fixed4::fromVariant(src->index(r, column).data(Qt::DisplayRole));
+        if (sum != m_shownSums.end() && isShown(r))
+            sum->second += now - values[size_t(r)];
+        values[size_t(r)] = now;
+    }
+}
+
+bool GridProxy::isShown(int sourceRow) const
+{
+    if (m_filters.isEmpty())
+        return sourceRow >= 0 && sourceRow < int(m_rows.size());
+    return mapFromSource(sourceModel()->index(sourceRow, 0)).isValid();
+}
+
 void GridProxy::dropCaches()
 {
     m_texts.clear();
     m_sortColumns.clear();
     m_amounts.clear();
+    m_shownSums.clear();
+    m_ordered.clear();
     m_shownAt.clear();
 }
 
@@ -235,6 +265,7 @@ void GridProxy::setFilters(QHash<int, QString> filters)
 void GridProxy::setKeys(QList<Key> keys)
 {
     m_keys = std::move(keys);
+    m_ordered.clear();
     resort();
 }
 
@@ -366,6 +397,8 @@ money::Fixed4 GridProxy::shownSum(int sourceColumn) const
     QAbstractItemModel* src = sourceModel();
     if (!src || sourceColumn < 0 || sourceColumn >= src->columnCount())
         return {};
+    if (const auto kept = m_shownSums.find(sourceColumn); kept != m_shownSums.end())
+        return kept->second;
     auto it = m_amounts.find(sourceColumn);
     if (it == m_amounts.end()) {
         std::vector<money::Fixed4> values;
@@ -381,44 +414,66 @@ money::Fixed4 GridProxy::shownSum(int sourceColumn) const
         if (size_t(r) < values.size())
             sum += values[size_t(r)];
     }
+    m_shownSums.emplace(sourceColumn, sum);
     return sum;
 }
 
 void GridProxy::rebuild()
 {
     m_shownAt.clear();
+    m_shownSums.clear();
     m_rows.clear();
     QAbstractItemModel* src = sourceModel();
     const int rows = src ? src->rowCount() : 0;
-    m_rows.reserve(size_t(rows));
+    // Every row in key order, sorted once and kept: a filter keeps that order as it goes, and
+    // clearing the filter copies it.
+    const std::vector<int>& ordered = order(rows);
     if (m_filters.isEmpty()) {
-        for (int r = 0; r < rows; ++r)
-            m_rows.push_back(r);
-    } else {
-        struct Test {
-            const TextColumn* texts;
-            QString needle;
-        };
-        std::vector<Test> tests;
-        for (auto it = m_filters.constBegin(); it != m_filters.constEnd(); ++it) {
-            if (it.key() < 0 || it.key() >= src->columnCount())
-                continue;
-            tests.push_back({&texts(it.key()), it.value().toCaseFolded()});
+        if (ordered.empty()) {
+            m_rows.resize(size_t(rows));
+            std::iota(m_rows.begin(), m_rows.end(), 0);
+        } else {
+            m_rows = ordered;
         }
-        for (int r = 0; r < rows; ++r) {
-            bool keep = true;
-            for (const Test& t : tests) {
-                if (!t.texts->row(r).contains(t.needle, Qt::CaseSensitive)) {
-                    keep = false;
-                    break;
-                }
-            }
-            if (keep)
-                m_rows.push_back(r);
-        }
-    }
-    if (m_keys.isEmpty() || !src)
         return;
+    }
+    struct Test {
+        const TextColumn* texts;
+        QString needle;
+    };
+    std::vector<Test> tests;
+    for (auto it = m_filters.constBegin(); it != m_filters.constEnd(); ++it) {
+        if (it.key() < 0 || it.key() >= src->columnCount())
+            continue;
+        tests.push_back({&texts(it.key()), it.value().toCaseFolded()});
+    }
+    const auto keep = [&tests](int r) {
+        for (const Test& t : tests) {
+            if (!t.texts->row(r).contains(t.needle, Qt::CaseSensitive))
+                return false;
+        }
+        return true;
+    };
+    if (ordered.empty()) {
+        for (int r = 0; r < rows; ++r)
+            if (keep(r))
+                m_rows.push_back(r);
+    } else {
+        for (int r : ordered)
+            if (keep(r))
+                m_rows.push_back(r);
+    }
+}
+
+// Every source row in the order of the keys; empty when there are none.
+const std::vector<int>& GridProxy::order(int rows) const
+{
+    if (!m_ordered.empty() && int(m_ordered.size()) == rows)
+        return m_ordered;
+    m_ordered.clear();
+    QAbstractItemModel* src = sourceModel();
+    if (m_keys.isEmpty() || !src || rows == 0)
+        return m_ordered;
     struct Order {
         const SortColumn* column;
         bool ascending;
@@ -429,8 +484,10 @@ void GridProxy::rebuild()
             order.push_back({&sortColumn(k.sourceColumn), k.order == Qt::AscendingOrder});
     }
     if (order.empty())
-        return;
-    std::sort(m_rows.begin(), m_rows.end(), [&order](int a, int b) {
+        return m_ordered;
+    m_ordered.resize(size_t(rows));
+    std::iota(m_ordered.begin(), m_ordered.end(), 0);
+    std::sort(m_ordered.begin(), m_ordered.end(), [&order](int a, int b) {
         for (const Order& o : order) {
             const int c = o.column->compare(a, b);
             if (c != 0)
@@ -438,6 +495,7 @@ void GridProxy::rebuild()
         }
         return a < b;
     });
+    return m_ordered;
 }
 
 QModelIndex GridProxy::index(int row, int column, const QModelIndex& parent) const

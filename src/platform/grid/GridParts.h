@@ -79,11 +79,14 @@ private:
     const SortColumn& sortColumn(int sourceColumn) const;
     void dropCaches();
     void rebuild();
+    const std::vector<int>& order(int rows) const;
     void refilter();
     void resort();
     void beginSourceChange(Carry carry = Carry::Unknown, int first = 0, int count = 0);
     void endSourceChange();
     void sourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
+    void amountsChanged(int column, int firstRow, int lastRow);
+    bool isShown(int sourceRow) const;
 
     QHash<int, ColumnInfo> m_info;
     QHash<int, QString> m_filters;
@@ -93,6 +96,8 @@ private:
     mutable std::unordered_map<int, std::unique_ptr<TextColumn>> m_texts;
     mutable std::unordered_map<int, std::unique_ptr<SortColumn>> m_sortColumns;
     mutable std::unordered_map<int, std::vector<money::Fixed4>> m_amounts;
+    mutable std::unordered_map<int, money::Fixed4> m_shownSums; // over m_rows; kept up by edits
+    mutable std::vector<int> m_ordered; // every source row in key order; empty: not made
     QList<QMetaObject::Connection> m_connections;
     bool m_changing = false;
     Carry m_carry = Carry::Unknown; // what the reset under way does to source rows

@@ -1,0 +1,193 @@
+// The windows an operator opens on a large set (DREVOLA_BENCH_SET: "drevola-sample new FILE
+// --parts 100000 --customers 20000 --suppliers 500", then 200,000 documents posted), each
+// queried as the window does on opening and loaded into the grid's model: the parts catalogue,
+// the purchase query over all dates, the customer accounts with one document's lines, the
+// reminders shown at login, and a customer's line history. Each BM_X has a BM_X_bare twin
+// reading the same statements through the sqlite3 C API into a plain vector. The set is opened
+// once as the program opens it at login (lookup indexes made, statistics taken).
+#include "BenchSet.h"
+#include "core/Upgrade.h"
+#include "customers/RemindService.h"
+#include "docservices/PartSearch.h"
+#include "masterdata/PartService.h"
+#include "platform/Db.h"
+#include "platform/grid/DataGrid.h"
+#include "purchasing/reports/PurchaseQueries.h"
+#include "sales/receipt/CustomerAccounts.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace {
+
+using benchset::bareDb;
+using benchset::projectDb;
+using benchset::setPath;
+
+struct Statement {
+    QString sql;
+    QVariantList args;
+};
+
+using Window = std::vector<Statement>;
+
+// The program's road at login, once: the set gains what it lacks.
+const QSqlDatabase& openedSet()
+{
+    static const QSqlDatabase db = [] {
+        const QSqlDatabase d = projectDb();
+        upgrade::runPending(d, [](const QString&, const QString&) {});
+        return d;
+    }();
+    return db;
+}
+
+std::size_t loadRows(const Window& w)
+{
+    std::size_t n = 0;
+    for (const Statement& s : w) {
+        grid::RowsModel model;
+        model.load(openedSet(), s.sql, s.args);
+        n += std::size_t(model.rowCount());
+    }
+    return n;
+}
+
+// A plain row: each value as the column's own type.
+using Value = std::variant<std::monostate, qint64, double, std::string>;
+
+std::size_t loadRowsBare(const Window& w)
+{
+    std::size_t n = 0;
+    for (const Statement& s : w) {
+        QString sql = s.sql;
+        for (int i = int(s.args.size()) - 1; i >= 0; --i)
+            sql.replace(QStringLiteral(":v%1").arg(i), QStringLiteral("?%1").arg(i + 1));
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(bareDb(), sql.toUtf8().constData(), -1, &st, nullptr);
+        for (int i = 0; i < s.args.size(); ++i) {
+            const QVariant& v = s.args.at(i);
+            if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+                sqlite3_bind_int64(st, i + 1, v.toLongLong());
+            else if (v.typeId() == QMetaType::Double)
+                sqlite3_bind_double(st, i + 1, v.toDouble());
+            else
+                sqlite3_bind_text(st, i + 1, v.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
+        }
+        const int cols = sqlite3_column_count(st);
+        std::vector<std::vector<Value>> rows;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            std::vector<Value>& row = rows.emplace_back(size_t(cols));
+            for (int c = 0; c < cols; ++c) {
+                switch (sqlite3_column_type(st, c)) {
+                case SQLITE_INTEGER: row[size_t(c)] = qint64(sqlite3_column_int64(st, c)); break;
+                case SQLITE_FLOAT: row[size_t(c)] = sqlite3_column_double(st, c); break;
+                case SQLITE_NULL: break;
+                default:
+                    row[size_t(c)] = std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                                 size_t(sqlite3_column_bytes(st, c)));
+                }
+            }
+        }
+        sqlite3_finalize(st);
+        n += rows.size();
+        benchmark::DoNotOptimize(rows.data());
+    }
+    return n;
+}
+
+void run(benchmark::State& state, Window (*make)(), bool bare)
+{
+    if (!QFileInfo::exists(setPath())) {
+        state.SkipWithError("DREVOLA_BENCH_SET names no account set");
+        return;
+    }
+    openedSet();
+    const Window w = make();
+    std::size_t rows = 0;
+    for (auto _ : state)
+        rows = bare ? loadRowsBare(w) : loadRows(w);
+    state.counters["rows"] = double(rows);
+}
+
+template <typename Q> Statement of(const Q& q) { return {q.sql, q.args}; }
+
+QString scalarText(const QString& sql) { return db::scalar(openedSet(), sql).toString(); }
+
+// The busiest account customer (not the counter one) and its latest sale.
+QString busyCustomer()
+{
+    static const QString name = scalarText(QStringLiteral(
+        "select DW_Name from StockChange where Zt=4 and DW_ID<>(select C_ID from CustomerBasic where mr<>0 limit 1) "
+        "group by DW_Name order by count(*) desc limit 1"));
+    return name;
+}
+
+Window catalogue() { return {of(masterdata::modelParts(masterdata::kAllModels, false))}; }
+
+Window purchaseAllDates()
+{
+    purchasing::PurchaseQueryFilter f;
+    f.from = QDate(2000, 1, 1);
+    f.to = QDate(2099, 12, 31);
+    return {of(purchasing::purchaseDocuments(f))};
+}
+
+Window customerAccounts()
+{
+    settle::AccountsFilter f;
+    f.allAccounts = true;
+    f.from = f.to = QDate::currentDate();
+    const QString doc = scalarText(QStringLiteral("select id from PJ_CK where Dj_zt=1 order by Date_Time desc limit 1"));
+    return {of(receipt::customerSummary(f)), of(receipt::documentLines(doc))};
+}
+
+Window remindersAtLogin()
+{
+    const QDate today = QDate::fromString(scalarText(QStringLiteral("select substr(max(Date_Time),1,10) from PJ_CK")),
+                                          QStringLiteral("yyyy-MM-dd"));
+    return {of(customers::repaymentReminders(customers::Due::Today, 0, today)),
+            of(customers::deliveryReminders(customers::Due::Today, 0, today)),
+            of(customers::vehicleReminders(customers::Due::Today, 0, today))};
+}
+
+Window lineHistory() { return {of(docservices::customerLines(busyCustomer(), {4, 5}, true))}; }
+
+void BM_Catalogue(benchmark::State& s) { run(s, catalogue, false); }
+void BM_Catalogue_bare(benchmark::State& s) { run(s, catalogue, true); }
+void BM_PurchaseAllDates(benchmark::State& s) { run(s, purchaseAllDates, false); }
+void BM_PurchaseAllDates_bare(benchmark::State& s) { run(s, purchaseAllDates, true); }
+void BM_CustomerAccounts(benchmark::State& s) { run(s, customerAccounts, false); }
+void BM_CustomerAccounts_bare(benchmark::State& s) { run(s, customerAccounts, true); }
+void BM_RemindersAtLogin(benchmark::State& s) { run(s, remindersAtLogin, false); }
+void BM_RemindersAtLogin_bare(benchmark::State& s) { run(s, remindersAtLogin, true); }
+void BM_LineHistory(benchmark::State& s) { run(s, lineHistory, false); }
+void BM_LineHistory_bare(benchmark::State& s) { run(s, lineHistory, true); }
+
+BENCHMARK(BM_Catalogue)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Catalogue_bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PurchaseAllDates)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PurchaseAllDates_bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CustomerAccounts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CustomerAccounts_bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemindersAtLogin)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemindersAtLogin_bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LineHistory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LineHistory_bare)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
