@@ -232,7 +232,6 @@ protected:
     virtual void discardLines();
     // S or D typed.
     virtual void moneyTyped() = 0;
-    // The form also states SaveBody's sheet(), mayPost() and postedKind().
     virtual QString counterpartId() const = 0;
     // Loads a counterpart by its code; an empty code loads the default one.
     virtual void loadCounterpart(const QString& code) = 0;
@@ -252,7 +251,8 @@ protected:
     bool draftSave() { return saveflow::saveDraft(*this); }
     bool postSave() { return saveflow::post(*this); }
 
-    // The save flow's steps this body takes.
+    // The save flow's steps this body takes; the form gives sheet() (its document, built once
+    // per save), mayPost() and postedKind().
     QWidget* saveWidget() override { return this; }
     void beforeSave() override { hidePanel(); }
     void refuse(const Verdict& v) override;

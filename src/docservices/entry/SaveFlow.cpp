@@ -58,6 +58,10 @@ void save(SaveBody& body)
     }
     sheet->confirmed(v);
     body.confirmed(v);
+    if (body.prompt() == Prompt::None) {
+        postOf(body, *sheet);
+        return;
+    }
     TF_Hint hint(body.saveWidget());
     const QStringList captions = body.promptCaptions();
     QLabel* const labels[] = {hint.AdvEdit1Label, hint.AdvEdit2Label, hint.AdvEdit3Label, hint.AdvEdit4Label};
@@ -69,7 +73,9 @@ void save(SaveBody& body)
     hint.AdvEdit3->setValue(a.discount);
     hint.AdvEdit4->setValue(a.debt);
     hint.AdvEdit5->setValue(a.deduction);
-    if (!body.mayPost())
+    if (body.prompt() == Prompt::PostOnly)
+        hint.onlyPost();
+    else if (!body.mayPost())
         hint.onlyDraft();
     if (body.runModal(hint) != QDialog::Accepted)
         return;

@@ -46,6 +46,10 @@ public:
     virtual QString post() const = 0; // the posted number
 };
 
+// What the save prompt offers: the draft or the posting; the posting only (a document never
+// kept as a draft); no prompt at all (the posting straight after the check).
+enum class Prompt { DraftOrPost, PostOnly, None };
+
 // What the flow asks of the form it saves.
 class SaveBody {
 public:
@@ -57,10 +61,11 @@ public:
     virtual void refuse(const Verdict& v) = 0;
     // The first check passed: the form shows what it confirmed.
     virtual void confirmed(const Verdict&) {}
+    virtual Prompt prompt() const { return Prompt::DraftOrPost; }
     // The save prompt's captions of the due, paid, discount and debt amounts.
-    virtual QStringList promptCaptions() const = 0;
-    // Without the right to post the prompt offers only the draft.
-    virtual bool mayPost() const = 0;
+    virtual QStringList promptCaptions() const { return {}; }
+    // Without the right to post the prompt offers only the draft (DraftOrPost only).
+    virtual bool mayPost() const { return true; }
     // The prompt was answered (the counterpart remembered for the next opening).
     virtual void promptAnswered() {}
     // Runs a modal box of the flow (the form counts it, so its keys wait meanwhile).
@@ -75,7 +80,7 @@ public:
 
 namespace saveflow {
 
-// F5: the check, the prompt, then the draft or the posting.
+// F5: the check, the prompt (as the body's prompt() says), then the draft or the posting.
 void save(SaveBody& body);
 // The draft save and the posting without the prompt, with their refusals and "保存失败"; true
 // when committed (the next sheet then stands in the form).
