@@ -1,5 +1,7 @@
 #include "core/DataModule.h"
 
+#include <QPointer>
+
 #include "core/AccountSets.h"
 #include "core/CategoryTree.h"
 #include "core/LoginState.h"
@@ -425,7 +427,14 @@ QString TDM::openSmsPassword(const QString& stored)
 
 bool TDM::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Close && watched->isWidgetType() && m_dockClosed)
-        m_dockClosed(watched);
+    if (event->type() == QEvent::Close && watched->isWidgetType() && m_dockClosed) {
+        // The form decides first (it may ask, and keep itself and its entry); only a close it
+        // accepted takes its tab away.
+        const QPointer<QObject> form(watched);
+        watched->event(event);
+        if (form && event->isAccepted())
+            m_dockClosed(form);
+        return true;
+    }
     return QObject::eventFilter(watched, event);
 }

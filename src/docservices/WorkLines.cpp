@@ -137,6 +137,11 @@ void deleteWorkLine(const QSqlDatabase& db, qint64 autoId)
     db::exec(db, QStringLiteral("delete from T_Table where Auto_ID=:v0"), {autoId});
 }
 
+void setWorkRemark(const QSqlDatabase& db, qint64 autoId, const QString& remark)
+{
+    db::exec(db, QStringLiteral("update T_Table set bz=:v0 where Auto_ID=:v1"), {remark, autoId});
+}
+
 void renumberWorkLines(const QSqlDatabase& db, const QString& oldNo, const QString& newNo)
 {
     db::exec(db, QStringLiteral("update T_Table set id=:v0 where id=:v1"), {newNo, oldNo});

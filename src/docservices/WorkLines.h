@@ -80,6 +80,7 @@ qint64 addWorkLine(const QSqlDatabase& db, const WorkLine& line);
 // Writes every column of the line with line.autoId but its document number and operator.
 void updateWorkLine(const QSqlDatabase& db, const WorkLine& line);
 void deleteWorkLine(const QSqlDatabase& db, qint64 autoId);
+void setWorkRemark(const QSqlDatabase& db, qint64 autoId, const QString& remark);
 // The document was renumbered (its date changed): its lines follow.
 void renumberWorkLines(const QSqlDatabase& db, const QString& oldNo, const QString& newNo);
 void clearWorkLines(const QSqlDatabase& db, const QString& docNo);

@@ -52,6 +52,27 @@ docentry::Setup setupFor(DocKind kind)
     return s;
 }
 
+// The receipt or return of one save, with the checks' focus by problem.
+class PurchaseSheet : public docentry::Sheet {
+public:
+    explicit PurchaseSheet(PurchaseDoc doc) : m_doc(std::move(doc)) {}
+    docentry::Verdict check(bool posting) const override
+    {
+        using F = docentry::Field;
+        const Check c = purchasing::check(context(), m_doc, posting);
+        return docentry::verdict<Check, Problem>(c, c.supplierName, {{Problem::NoLines, F::Lines}, {Problem::NegativeQty, F::Lines},
+            {Problem::Shortfall, F::Lines}, {Problem::NoSupplier, F::Counterpart}, {Problem::NoWarehouse, F::Warehouse},
+            {Problem::NoHandler, F::Handler}, {Problem::NoSettlement, F::Settlement}, {Problem::NegativePaid, F::Paid},
+            {Problem::NegativeDebt, F::Paid}, {Problem::NegativeDiscount, F::Discount}});
+    }
+    docentry::Amounts amounts() const override { return {m_doc.due(), m_doc.paid, m_doc.discount, m_doc.debt(), Money()}; }
+    void saveDraft() const override { purchasing::saveDraft(context(), m_doc); }
+    QString post() const override { return purchasing::post(context(), m_doc).number; }
+
+private:
+    PurchaseDoc m_doc;
+};
+
 } // namespace
 
 PurchaseEntry::PurchaseEntry(DocKind kind, QWidget* parent) : docentry::EntryForm(setupFor(kind), parent), m_kind(kind)
@@ -119,9 +140,11 @@ PurchaseDoc PurchaseEntry::document() const
     return d;
 }
 
-void PurchaseEntry::storeLine(int row, Money price, money::Qty qty, Money)
+void PurchaseEntry::storeLine(int row, Money price, money::Qty qty, Money, const QString& remark)
 {
-    setWorkRow(conn(), DBGridEh1->value(row, QStringLiteral("Auto_ID")).toLongLong(), price, qty);
+    const qint64 line = DBGridEh1->value(row, QStringLiteral("Auto_ID")).toLongLong();
+    setWorkRow(conn(), line, price, qty);
+    docservices::setWorkRemark(conn(), line, remark);
 }
 
 void PurchaseEntry::removeLine(int row)
@@ -133,27 +156,9 @@ void PurchaseEntry::moveLines(const QString& from, const QString& to) { purchasi
 
 void PurchaseEntry::discardLines() { docservices::clearWorkLines(conn(), number()); }
 
-docentry::Verdict PurchaseEntry::verify(bool posting)
-{
-    using F = docentry::Field;
-    const Check c = check(context(), document(), posting);
-    return verdict<Check, Problem>(c, c.supplierName, {{Problem::NoLines, F::Lines}, {Problem::NegativeQty, F::Lines},
-        {Problem::Shortfall, F::Lines}, {Problem::NoSupplier, F::Counterpart}, {Problem::NoWarehouse, F::Warehouse},
-        {Problem::NoHandler, F::Handler}, {Problem::NoSettlement, F::Settlement}, {Problem::NegativePaid, F::Paid},
-        {Problem::NegativeDebt, F::Paid}, {Problem::NegativeDiscount, F::Discount}});
-}
-
-docentry::Amounts PurchaseEntry::amounts() const
-{
-    const PurchaseDoc d = document();
-    return {d.due(), d.paid, d.discount, d.debt(), Money()};
-}
+std::unique_ptr<docentry::Sheet> PurchaseEntry::sheet() { return std::make_unique<PurchaseSheet>(document()); }
 
 bool PurchaseEntry::mayPost() const { return rights::granted(rights::U_Purchase, m_kind == DocKind::Return ? 10 : 8); }
-
-void PurchaseEntry::saveDraftNow() { saveDraft(context(), document()); }
-
-QString PurchaseEntry::postNow() { return post(context(), document()).number; }
 
 QString PurchaseEntry::postedKind() const { return m_kind == DocKind::Receipt ? QStringLiteral("RK") : QStringLiteral("CT"); }
 

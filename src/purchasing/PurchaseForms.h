@@ -42,20 +42,17 @@ protected:
 
     QString nextNumber(const QDate& date) const override;
     void refreshLines() override { OpenPJ(); }
-    void storeLine(int row, money::Money price, money::Qty qty, money::Money rate) override;
+    void storeLine(int row, money::Money price, money::Qty qty, money::Money rate, const QString& remark) override;
     void removeLine(int row) override;
     void moveLines(const QString& from, const QString& to) override;
     void discardLines() override;
     void moneyTyped() override;
-    docentry::Verdict verify(bool posting) override;
-    docentry::Amounts amounts() const override;
+    std::unique_ptr<docentry::Sheet> sheet() override;
     bool mayPost() const override;
     QString counterpartId() const override { return SupplierId; }
     void loadCounterpart(const QString& code) override { SelectGhs(code); }
     std::unique_ptr<docservices::CounterpartPicker> counterpartPicker() override;
     QString pickerKey() const override { return QStringLiteral("Provide_id"); }
-    void saveDraftNow() override;
-    QString postNow() override;
     QString postedKind() const override;
     void resetSheet() override { SelectGhs({}); }
     QList<QPair<QString, QString>> printVariables(const QString& number) const override;

@@ -64,6 +64,32 @@ docentry::Setup setupFor(DocKind kind)
     return s;
 }
 
+// The sale or return of one save, with the checks' focus by problem. The customer's stored
+// name, once the first check confirmed it, is the name the document is saved under.
+class SaleSheet : public docentry::Sheet {
+public:
+    explicit SaleSheet(SaleDoc doc) : m_doc(std::move(doc)) {}
+    docentry::Verdict check(bool posting) const override
+    {
+        using F = docentry::Field;
+        const Check c = sales::check(context(), m_doc, posting);
+        return docentry::verdict<Check, Problem>(c, c.customerName, {{Problem::NoLines, F::Lines}, {Problem::BadQty, F::Lines},
+            {Problem::NegativePrice, F::Lines}, {Problem::Shortfall, F::Lines}, {Problem::NoCustomer, F::Counterpart},
+            {Problem::NoWarehouse, F::Warehouse}, {Problem::NoHandler, F::Handler}, {Problem::NoSettlement, F::Settlement},
+            {Problem::PrepaidDebt, F::Paid}, {Problem::NegativeDebt, F::Paid}});
+    }
+    void confirmed(const docentry::Verdict& v) override { m_doc.customerName = v.counterpartName; }
+    docentry::Amounts amounts() const override
+    {
+        return {m_doc.due(), m_doc.paid, m_doc.discount, m_doc.debt(), m_doc.deductionTaken()};
+    }
+    void saveDraft() const override { sales::saveDraft(context(), m_doc); }
+    QString post() const override { return sales::post(context(), m_doc).number; }
+
+private:
+    SaleDoc m_doc;
+};
+
 QLineEdit* shown(QWidget* parent, const char* name)
 {
     auto* e = new QLineEdit(parent);
@@ -291,7 +317,7 @@ void SaleEntry::tickDeduction(bool on)
     AdvEdit9->setFocus(Qt::OtherFocusReason);
 }
 
-void SaleEntry::storeLine(int row, Money price, money::Qty qty, Money rate)
+void SaleEntry::storeLine(int row, Money price, money::Qty qty, Money rate, const QString& remark)
 {
     if (row < 0 || row >= m_lines.size())
         return;
@@ -299,6 +325,7 @@ void SaleEntry::storeLine(int row, Money price, money::Qty qty, Money rate)
     l.price = price;
     l.qty = qty;
     l.rate = rate;
+    l.remark = remark;
 }
 
 void SaleEntry::removeLine(int row)
@@ -333,27 +360,9 @@ SaleDoc SaleEntry::document() const
     return d;
 }
 
-docentry::Verdict SaleEntry::verify(bool posting)
-{
-    using F = docentry::Field;
-    const Check c = check(context(), document(), posting);
-    return verdict<Check, Problem>(c, c.customerName, {{Problem::NoLines, F::Lines}, {Problem::BadQty, F::Lines},
-        {Problem::NegativePrice, F::Lines}, {Problem::Shortfall, F::Lines}, {Problem::NoCustomer, F::Counterpart},
-        {Problem::NoWarehouse, F::Warehouse}, {Problem::NoHandler, F::Handler}, {Problem::NoSettlement, F::Settlement},
-        {Problem::PrepaidDebt, F::Paid}, {Problem::NegativeDebt, F::Paid}});
-}
-
-docentry::Amounts SaleEntry::amounts() const
-{
-    const SaleDoc d = document();
-    return {d.due(), d.paid, d.discount, d.debt(), d.deductionTaken()};
-}
+std::unique_ptr<docentry::Sheet> SaleEntry::sheet() { return std::make_unique<SaleSheet>(document()); }
 
 bool SaleEntry::mayPost() const { return rights::granted(rights::U_Sale, m_kind == DocKind::Return ? 11 : 9); }
-
-void SaleEntry::saveDraftNow() { saveDraft(context(), document()); }
-
-QString SaleEntry::postNow() { return post(context(), document()).number; }
 
 QString SaleEntry::postedKind() const { return prefix(m_kind); }
 

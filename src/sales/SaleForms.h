@@ -65,18 +65,15 @@ protected:
 
     QString nextNumber(const QDate& date) const override;
     void refreshLines() override;
-    void storeLine(int row, money::Money price, money::Qty qty, money::Money rate) override;
+    void storeLine(int row, money::Money price, money::Qty qty, money::Money rate, const QString& remark) override;
     void removeLine(int row) override;
     void moneyTyped() override;
-    docentry::Verdict verify(bool posting) override;
-    docentry::Amounts amounts() const override;
+    std::unique_ptr<docentry::Sheet> sheet() override;
     bool mayPost() const override;
     QString counterpartId() const override { return CustomerId; }
     void loadCounterpart(const QString& code) override { SelectKH(code); }
     std::unique_ptr<docservices::CounterpartPicker> counterpartPicker() override;
     QString pickerKey() const override { return QStringLiteral("C_ID"); }
-    void saveDraftNow() override;
-    QString postNow() override;
     QString postedKind() const override;
     void resetSheet() override;
     QList<QPair<QString, QString>> printVariables(const QString& number) const override;

@@ -276,6 +276,21 @@ void TestPurchaseForms::postingAndNextSheet()
     const auto unhook = qScopeGuard([] { purchasing::setPrintHook({}); });
     TF_P_Purchase f;
     addLines(f, {{"P1", "2", "20"}, {"P2", "1", "9"}});
+    // A remark typed in the line panel stays with its line and reaches its movement.
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    f.DBGridEh1->setCurrentRow(1);
+    f.modifyLine();
+    QVERIFY(f.Panel3->isVisible());
+    QCOMPARE(f.AdvEdit21->text(), QString());
+    testing::typeInto(f.AdvEdit21, QStringLiteral("左前轮"));
+    QTest::keyClick(f.AdvEdit21, Qt::Key_Return);
+    QVERIFY(!f.Panel3->isVisible());
+    QCOMPARE(workLines(f), QStringLiteral("P1=2.0@20.0/;P2=1.0@9.0/左前轮"));
+    QCOMPARE(f.DBGridEh1->currentRow(), 1);
+    f.modifyLine();
+    QCOMPARE(f.AdvEdit21->text(), QStringLiteral("左前轮"));
+    f.hidePanel();
     chooseLists(f);
     f.AdvEdit9->setValue(Fixed4::fromInt(30));
     f.AdvEdit7->setText(QStringLiteral("FP-1"));
@@ -290,6 +305,11 @@ void TestPurchaseForms::postingAndNextSheet()
                  .toString(),
              QStringLiteral("华通配件|30.0|49.0"));
     QCOMPARE(printed, QStringLiteral("direct %1 30.00 0").arg(number));
+    QCOMPARE(db::scalar(s.db(), QStringLiteral("select group_concat(P_ID||'/'||coalesce(bz,''),';') from "
+                                               "(select * from StockChange where id=:v0 order by P_ID)"),
+                        {number})
+                 .toString(),
+             QStringLiteral("P1/;P2/左前轮"));
     // The next sheet: the next number, nothing left, the default supplier.
     QCOMPARE(f.AdvEdit6->text(), number.left(13) + QStringLiteral("0002"));
     QCOMPARE(f.lineCount(), 0);

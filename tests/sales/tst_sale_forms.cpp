@@ -171,6 +171,17 @@ void TestSaleForms::saleEnteredByKeyboardAndPosted()
     QCOMPARE(f.DBGridEh1->footerText(QStringLiteral("sl")), QStringLiteral("2.500"));
     QCOMPARE(f.AdvEdit8->text(), QStringLiteral("22.50"));
     QCOMPARE(f.AdvEdit9->text(), QStringLiteral("22.50"));
+    // F9 again: Tab down the panel to the line's remark, typed, Enter.
+    QTest::keyClick(&f, Qt::Key_F9);
+    for (QWidget* next : std::initializer_list<QWidget*>{f.AdvEdit14, f.AdvEdit20, f.AdvEdit21}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+    testing::typeInto(f.AdvEdit21, QStringLiteral("客户自带旧件"));
+    QTest::keyClick(f.AdvEdit21, Qt::Key_Return);
+    QVERIFY(!f.Panel3->isVisible());
+    QCOMPARE(f.DBGridEh1->value(0, QStringLiteral("bz")).toString(), QStringLiteral("客户自带旧件"));
+    QCOMPARE(f.AdvEdit8->text(), QStringLiteral("22.50"));
 
     // Enter from box to box; the received amount typed leaves a debt.
     const auto enterFrom = [](QWidget* w) {
@@ -192,12 +203,16 @@ void TestSaleForms::saleEnteredByKeyboardAndPosted()
     f.printSheet();
     QCOMPARE(printed, QStringLiteral("xsd preview %1 20.00 客户欠款：2.50 1").arg(number));
 
-    // F5: the prompt, posting; the books, the print after posting, the next sheet.
+    // F5: the prompt, posting; the books (under the customer's stored name, not a name typed
+    // over it), the print after posting, the next sheet.
+    f.AdvEdit1->setText(QStringLiteral("随手改的名字"));
     answerPrompt(false);
     QTest::keyClick(&f, Qt::Key_F5);
     QCOMPARE(text(s.db(), QStringLiteral("select YS_je||'|'||SS_je||'|'||C_Name||'|'||W_Name from PJ_CK where id='%1'").arg(number)),
              QStringLiteral("22.5|20.0|散客|总库"));
     QCOMPARE(db::scalar(s.db(), QStringLiteral("select Part_SL from Stock where P_ID='P1'")).toDouble(), 2.5);
+    QCOMPARE(text(s.db(), QStringLiteral("select bz||'|'||DW_Name from StockChange where id='%1'").arg(number)),
+             QStringLiteral("客户自带旧件|散客"));
     QCOMPARE(db::scalar(s.db(), QStringLiteral("select C_Money from CustomerBasic where C_ID='K1'")).toDouble(), 2.5);
     QCOMPARE(printed, QStringLiteral("xsd direct %1 20.00 客户欠款：2.50 0").arg(number));
     QCOMPARE(f.AdvEdit6->text(), number.left(13) + QStringLiteral("0002"));

@@ -5,7 +5,6 @@
 #include "docservices/CounterpartPicker.h"
 #include "docservices/Drafts.h"
 #include "docservices/PricePicker.h"
-#include "docservices/SavePrompt.h"
 #include "docservices/SheetOpener.h"
 #include "masterdata/EmployeeForms.h"
 #include "masterdata/SettlementForms.h"
@@ -257,6 +256,8 @@ void EntryForm::build()
     AdvEdit13 = named(new widgets::MoneyEdit(Panel3), QStringLiteral("AdvEdit13"));
     AdvEdit14 = named(new widgets::QtyEdit(Panel3), QStringLiteral("AdvEdit14"));
     AdvEdit15 = readOnly(named(new QLineEdit(Panel3), QStringLiteral("AdvEdit15")));
+    AdvEdit21 = named(new QLineEdit(Panel3), QStringLiteral("AdvEdit21"));
+    AdvEdit21->setMaxLength(200);
     SpeedButton8 = formkit::button(Panel3, QStringLiteral("SpeedButton8"), formkit::kConfirm);
     SpeedButton9 = formkit::button(Panel3, QStringLiteral("SpeedButton9"), QStringLiteral("取消"));
     SpeedButton10 = formkit::toolButton(Panel3, QStringLiteral("SpeedButton10"), QStringLiteral("…"));
@@ -275,6 +276,8 @@ void EntryForm::build()
     }
     p->addWidget(new QLabel(QStringLiteral("总金额："), Panel3), r, 0);
     p->addWidget(AdvEdit15, r++, 1);
+    p->addWidget(new QLabel(QStringLiteral("备注："), Panel3), r, 0);
+    p->addWidget(AdvEdit21, r++, 1, 1, 2);
     p->addLayout(formkit::buttonRow({SpeedButton8, SpeedButton9}), r, 0, 1, 3);
     Panel3->adjustSize();
     Panel3->move(370, 86);
@@ -291,6 +294,13 @@ void EntryForm::build()
         formkit::enterMovesTo(AdvEdit20, AdvEdit14);
     }
     formkit::enterClicks(AdvEdit14, SpeedButton8);
+    formkit::enterClicks(AdvEdit21, SpeedButton8);
+    // Tab goes down the panel: price, quantity, rate, remark.
+    setTabOrder(AdvEdit13, AdvEdit14);
+    setTabOrder(AdvEdit14, AdvEdit20 ? static_cast<QWidget*>(AdvEdit20) : AdvEdit21);
+    if (AdvEdit20)
+        setTabOrder(AdvEdit20, AdvEdit21);
+    setTabOrder(AdvEdit21, SpeedButton8);
     connect(SpeedButton8, &QPushButton::clicked, this, [this] { confirmPanel(); });
     connect(SpeedButton9, &QPushButton::clicked, this, [this] { hidePanel(); });
     connect(SpeedButton10, &QToolButton::clicked, this, [this] { panelPrice(); });
@@ -501,70 +511,22 @@ void EntryForm::refuse(const Verdict& v)
         w->setFocus(Qt::OtherFocusReason);
 }
 
-void EntryForm::save()
+void EntryForm::save() { saveflow::save(*this); }
+
+void EntryForm::confirmed(const Verdict& v) { AdvEdit1->setText(v.counterpartName); }
+
+void EntryForm::promptAnswered()
 {
-    hidePanel();
-    const Verdict v = verify(false);
-    if (!v.ok()) {
-        refuse(v);
-        return;
-    }
-    AdvEdit1->setText(v.counterpartName);
-    TF_Hint hint(this);
-    QLabel* const labels[] = {hint.AdvEdit1Label, hint.AdvEdit2Label, hint.AdvEdit3Label, hint.AdvEdit4Label};
-    for (int i = 0; i < 4; ++i)
-        labels[i]->setText(m_setup.moneyCaptions.value(i));
-    const Amounts a = amounts();
-    hint.AdvEdit1->setValue(a.due);
-    hint.AdvEdit2->setValue(a.paid);
-    hint.AdvEdit3->setValue(a.discount);
-    hint.AdvEdit4->setValue(a.debt);
-    hint.AdvEdit5->setValue(a.deduction);
-    if (!mayPost())
-        hint.onlyDraft();
-    {
-        ModalScope modal(this);
-        if (hint.exec() != QDialog::Accepted)
-            return;
-    }
     IniFile(apphome::sysSetupIni()).writeString(section(), m_setup.rememberKey, counterpartId());
-    if (hint.draft())
-        draftSave();
-    else
-        postSave();
 }
 
-bool EntryForm::draftSave()
+int EntryForm::runModal(QDialog& dialog)
 {
-    if (!formkit::guardedSave(this, [&] { saveDraftNow(); }))
-        return false;
-    nextSheet();
-    return true;
+    ModalScope modal(this);
+    return dialog.exec();
 }
 
-bool EntryForm::postSave()
-{
-    const Verdict v = verify(true);
-    if (!v.ok()) {
-        refuse(v);
-        return false;
-    }
-    if (!v.question.isEmpty() && !msg::ask(v.question, msg::kQuestionCaption, this))
-        return false;
-    QString posted;
-    if (!formkit::guardedSave(this, [&] { posted = postNow(); }))
-        return false;
-    Q_EMIT DM()->documentPosted(postedKind(), posted);
-    if (CheckBox2->isChecked()) {
-        try {
-            print(true, posted);
-        } catch (...) {
-            // A failed print leaves the posting as it is.
-        }
-    }
-    nextSheet();
-    return true;
-}
+bool EntryForm::printAfterPost() const { return CheckBox2->isChecked(); }
 
 void EntryForm::print(bool direct, const QString& number)
 {
@@ -622,6 +584,7 @@ void EntryForm::modifyLine()
     AdvEdit14->setValue(Money::fromVariant(DBGridEh1->currentValue(QStringLiteral("sl"))));
     if (AdvEdit20)
         AdvEdit20->setValue(Money::fromVariant(DBGridEh1->currentValue(QStringLiteral("dzl"))));
+    AdvEdit21->setText(DBGridEh1->currentValue(QStringLiteral("bz")).toString());
     Panel3->show();
     Panel3->raise();
     auto* first = static_cast<QLineEdit*>(focusAfterPick());
@@ -634,7 +597,7 @@ void EntryForm::confirmPanel()
     if (!Panel3->isVisible() || lineCount() == 0)
         return;
     const int row = DBGridEh1->currentRow() < 0 ? 0 : DBGridEh1->currentRow();
-    storeLine(row, AdvEdit13->value(), AdvEdit14->value(), AdvEdit20 ? AdvEdit20->value() : Money::fromInt(1));
+    storeLine(row, AdvEdit13->value(), AdvEdit14->value(), AdvEdit20 ? AdvEdit20->value() : Money::fromInt(1), AdvEdit21->text());
     Panel3->hide();
     keepRow([this] { refreshLines(); });
     DBGridEh1->setFocus(Qt::OtherFocusReason);
@@ -670,7 +633,8 @@ void EntryForm::gridPrice()
     if (!price)
         return;
     const QVariant rate = AdvEdit20 ? DBGridEh1->value(row, QStringLiteral("dzl")) : QVariant(1);
-    storeLine(row, *price, money::Qty::fromVariant(DBGridEh1->value(row, QStringLiteral("sl"))), Money::fromVariant(rate));
+    storeLine(row, *price, money::Qty::fromVariant(DBGridEh1->value(row, QStringLiteral("sl"))), Money::fromVariant(rate),
+              DBGridEh1->value(row, QStringLiteral("bz")).toString());
     refreshLines();
     DBGridEh1->setCurrentRow(row);
 }

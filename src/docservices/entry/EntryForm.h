@@ -3,9 +3,11 @@
 // counterpart and document boxes, the line buttons and grid with its menu, the line panel, the
 // money boxes, the keys and the modal guard, the save flow with the save prompt, renumbering on
 // a date change, reopening a sheet through the sheet opener, printing and the template designer,
-// adding a handler or a payment method, and closing. A form states where it differs through the
-// setup it is built with and the hooks below; where its lines live is its own business.
+// adding a handler or a payment method, and closing. The save itself is the save flow
+// (SaveFlow.h), which this body drives. A form states where it differs through the setup it is
+// built with and the hooks below; where its lines live is its own business.
 #include "docservices/PriceOptions.h"
+#include "docservices/entry/SaveFlow.h"
 #include "platform/Money.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/widgets/FixedEdit.h"
@@ -94,30 +96,17 @@ struct Setup {
     QString counterpartsSql;     // the opener's counterparts: those not stopped
 };
 
-// The box a refusal puts the focus on.
-enum class Field { None, Lines, Counterpart, Warehouse, Handler, Settlement, Paid, Discount };
-
 // Whom the form's documents are with. The side sets the counterpart's captions and queries,
 // the component names that differ by side, the counterpart remembered at a save, and the
 // lines' columns and print fields (the customer side's lines carry a discount rate).
 enum class Side { Supplier, Customer };
 Setup sideSetup(Side side);
 
-// What a form's posting service says of the document before a save.
-struct Verdict {
-    QString refusal;          // shown under "系统信息"; empty: nothing refused
-    Field focus = Field::None;
-    QString counterpartName;  // the counterpart's stored name, put back into its box
-    QString question;         // posting only: asked under "系统提示", default No
-    bool ok() const { return refusal.isEmpty(); }
-};
+// A service's check as a verdict: the refusal's focus looked up by its problem.
+template <class CheckT, class ProblemT>
+Verdict verdict(const CheckT& c, const QString& counterpartName, std::initializer_list<std::pair<ProblemT, Field>> where);
 
-// The amounts the save prompt shows.
-struct Amounts {
-    money::Money due, paid, discount, debt, deduction;
-};
-
-class EntryForm : public QWidget {
+class EntryForm : public QWidget, protected SaveBody {
     Q_OBJECT
 public:
     ~EntryForm() override;
@@ -154,6 +143,7 @@ public:
     widgets::FixedEdit* AdvEdit14;  // quantity
     widgets::FixedEdit* AdvEdit20 = nullptr; // rate, when the form has one
     QLineEdit* AdvEdit15;           // total
+    QLineEdit* AdvEdit21;           // the line's remark
     QPushButton* SpeedButton8;      // "确定"
     QPushButton* SpeedButton9;      // "取消"
     QToolButton* SpeedButton10;     // other prices
@@ -209,9 +199,6 @@ protected:
     // The opening: remembered options, lists, date and number, rights, the grid layout; then
     // refreshLines(). The form calls it once its own boxes are built.
     void openForm(bool priceRight, bool dateRight);
-    // The next document: today, a new number, invoice and remark and draft link cleared, no
-    // discount; then resetSheet() and refreshLines().
-    void nextSheet();
     // The date picker set without renumbering, and the number drawn for it.
     void setDateQuietly(const QDate& date);
     void renumber();
@@ -225,10 +212,6 @@ protected:
     // The header boxes into a posting service's document value.
     template <class Doc>
     void fillHeader(Doc& d) const;
-    // A service's check as a verdict: the refusal's focus looked up by its problem.
-    template <class CheckT, class ProblemT>
-    static Verdict verdict(const CheckT& c, const QString& counterpartName,
-                           std::initializer_list<std::pair<ProblemT, Field>> where);
     // A draft's header taken over: its counterpart, number, warehouse, handler, invoice number
     // and, with withRemark, its remark.
     void takeDraftHeader(const QString& draftId, bool withRemark);
@@ -241,7 +224,7 @@ protected:
     virtual QString nextNumber(const QDate& date) const = 0;
     // Reloads the grid from where the lines live and recomputes the money.
     virtual void refreshLines() = 0;
-    virtual void storeLine(int row, money::Money price, money::Qty qty, money::Money rate) = 0;
+    virtual void storeLine(int row, money::Money price, money::Qty qty, money::Money rate, const QString& remark) = 0;
     virtual void removeLine(int row) = 0;
     // The lines follow a new number (throws db::DbError); lines kept in memory need nothing.
     virtual void moveLines(const QString& from, const QString& to);
@@ -249,21 +232,12 @@ protected:
     virtual void discardLines();
     // S or D typed.
     virtual void moneyTyped() = 0;
-    virtual Verdict verify(bool posting) = 0;
-    virtual Amounts amounts() const = 0;
-    // Without the right to post a kind the prompt offers only the draft.
-    virtual bool mayPost() const = 0;
     virtual QString counterpartId() const = 0;
     // Loads a counterpart by its code; an empty code loads the default one.
     virtual void loadCounterpart(const QString& code) = 0;
     // The counterpart picker, searched, and the field of its row that holds the code.
     virtual std::unique_ptr<docservices::CounterpartPicker> counterpartPicker() = 0;
     virtual QString pickerKey() const = 0;
-    // One transaction each; throw db::DbError (rolled back).
-    virtual void saveDraftNow() = 0;
-    virtual QString postNow() = 0;
-    // The code that DM()->documentPosted reports.
-    virtual QString postedKind() const = 0;
     // What nextSheet() does besides the shared part (the default counterpart, the form's boxes).
     virtual void resetSheet() = 0;
     // The print's header variables besides those every entry form prints: the counterpart's
@@ -274,8 +248,23 @@ protected:
     virtual void takeOverSheet(const QString& id, bool posted) = 0;
 
     // The draft save and the posting with their refusals and "保存失败"; true when committed.
-    bool draftSave();
-    bool postSave();
+    bool draftSave() { return saveflow::saveDraft(*this); }
+    bool postSave() { return saveflow::post(*this); }
+
+    // The save flow's steps this body takes; the form gives sheet() (its document, built once
+    // per save), mayPost() and postedKind().
+    QWidget* saveWidget() override { return this; }
+    void beforeSave() override { hidePanel(); }
+    void refuse(const Verdict& v) override;
+    void confirmed(const Verdict& v) override;
+    QStringList promptCaptions() const override { return m_setup.moneyCaptions; }
+    void promptAnswered() override;
+    int runModal(QDialog& dialog) override;
+    bool printAfterPost() const override;
+    void printPosted(const QString& number) override { print(true, number); }
+    // The next document: today, a new number, invoice and remark and draft link cleared, no
+    // discount; then resetSheet() and refreshLines().
+    void nextSheet() override;
 
     void closeEvent(QCloseEvent* e) override;
     // Esc, F4, F5, F8, F9 and F10 wherever the focus is in the form (the main window hands the
@@ -285,7 +274,6 @@ protected:
 
 private:
     QWidget* fieldWidget(Field f) const;
-    void refuse(const Verdict& v);
     void build();
     void fillLists();
     void restoreChoice(QComboBox* box);
@@ -321,7 +309,7 @@ void EntryForm::fillHeader(Doc& d) const
 }
 
 template <class CheckT, class ProblemT>
-Verdict EntryForm::verdict(const CheckT& c, const QString& counterpartName, std::initializer_list<std::pair<ProblemT, Field>> where)
+Verdict verdict(const CheckT& c, const QString& counterpartName, std::initializer_list<std::pair<ProblemT, Field>> where)
 {
     Verdict v{c.ok() ? QString() : c.text, Field::None, counterpartName, c.question};
     for (const auto& [problem, field] : where)
