@@ -4,7 +4,7 @@
 #include "core/DataModule.h"
 #include "docservices/reports/PartTypeFilter.h"
 #include "docservices/reports/ReportSql.h"
-#include "docservices/reports/SupplierLookup.h"
+#include "docservices/reports/CounterpartLookup.h"
 #include "platform/Db.h"
 #include "platform/excel/ExcelReader.h"
 #include "platform/grid/DataGrid.h"
