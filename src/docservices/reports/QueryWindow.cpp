@@ -29,7 +29,7 @@ QString Reprint::methodFor(const QVariant& kind, const QString& id) const
 {
     if (!byKind.isEmpty())
         return byKind.value(kind.toInt());
-    return byPrefix.value(id.left(2).toUpper());
+    return byPrefix.value(id.left(2));
 }
 
 QueryWindow::QueryWindow(const QString& objectName, const QString& caption, QWidget* parent)
