@@ -9,6 +9,7 @@
 #include "platform/MessageBox.h"
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/reportkit/DateRangeBar.h"
 
 #include <QDateEdit>
 #include <QFrame>
@@ -125,16 +126,12 @@ TF_jcxf::TF_jcxf(QWidget* parent) : QDialog(parent)
     // ---- "计次消费记录"
     auto* page2 = new QWidget(PageControl1);
     page2->setObjectName(QStringLiteral("TabSheet2"));
-    DateTimePicker1 = dateEdit(page2, QStringLiteral("DateTimePicker1"));
-    DateTimePicker2 = dateEdit(page2, QStringLiteral("DateTimePicker2"));
-    SpeedButton11 = toolButton(page2, QStringLiteral("SpeedButton11"), QStringLiteral("…"));
-    SpeedButton11->setToolTip(QStringLiteral("更多查询"));
-    SpeedButton11->setPopupMode(QToolButton::InstantPopup);
-    auto* periods = new QMenu(SpeedButton11);
-    for (const QString& p : {QStringLiteral("今天"), QStringLiteral("昨天"), QStringLiteral("本周"), QStringLiteral("本月"),
-                             QStringLiteral("本年"), QStringLiteral("所有")})
-        periods->addAction(p, this, [this, p] { quickPeriod(p); });
-    SpeedButton11->setMenu(periods);
+    dates = new reportkit::DateRangeBar(page2, QStringLiteral("DateTimePicker1"), QStringLiteral("DateTimePicker2"),
+                                        QStringLiteral("SpeedButton11"));
+    DateTimePicker1 = dates->fromBox();
+    DateTimePicker2 = dates->toBox();
+    SpeedButton11 = dates->menuButton();
+    connect(dates, &reportkit::DateRangeBar::rangeChosen, this, &TF_jcxf::BitBtn1Click);
     AdvEdit3 = edit(page2, QStringLiteral("AdvEdit3"));
     BitBtn1 = button(page2, QStringLiteral("BitBtn1"), QStringLiteral("查询"));
     SpeedButton2 = toolButton(page2, QStringLiteral("SpeedButton2"), QStringLiteral("导出"));
@@ -143,9 +140,7 @@ TF_jcxf::TF_jcxf(QWidget* parent) : QDialog(parent)
     DBGridEh2 = new grid::DataGrid(QStringLiteral("DBGridEh2"), page2);
     DBGridEh2->setColumns(useColumns());
     auto* v2 = new QVBoxLayout(page2);
-    v2->addLayout(row({label(page2, QStringLiteral("Label7"), QStringLiteral("查询日期：")), DateTimePicker1,
-                       label(page2, QStringLiteral("Label8"), QStringLiteral("至")), DateTimePicker2, SpeedButton11,
-                       label(page2, QStringLiteral("Label9"), QStringLiteral("客户名称、电话、车牌查询：")), AdvEdit3, BitBtn1},
+    v2->addLayout(row({dates, label(page2, QStringLiteral("Label9"), QStringLiteral("客户名称、电话、车牌查询：")), AdvEdit3, BitBtn1},
                       {SpeedButton2, SpeedButton3, SpeedButton4}));
     v2->addWidget(DBGridEh2, 1);
     PageControl1->addTab(page2, QStringLiteral("计次消费记录"));
@@ -320,8 +315,5 @@ void TF_jcxf::BitBtn1Click()
 
 void TF_jcxf::quickPeriod(const QString& which)
 {
-    const auto [from, to] = logRange(logRangeNamed(which), QDate::currentDate());
-    DateTimePicker1->setDate(from);
-    DateTimePicker2->setDate(to);
-    BitBtn1Click();
+    dates->choose(which);
 }

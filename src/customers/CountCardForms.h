@@ -13,6 +13,9 @@ class QToolButton;
 namespace grid {
 class DataGrid;
 }
+namespace reportkit {
+class DateRangeBar;
+}
 
 class TF_jcxf : public QDialog {
     Q_OBJECT
@@ -38,6 +41,7 @@ public:
     QPushButton* Button1;        // "保存"
     QPushButton* Button2;        // "退出"
     // "计次消费记录"
+    reportkit::DateRangeBar* dates; // the date bar holding the next three
     QDateEdit* DateTimePicker1;
     QDateEdit* DateTimePicker2;
     QToolButton* SpeedButton11;  // "更多查询": the quick periods
@@ -55,7 +59,8 @@ public:
     QString customerId() const { return m_customer; }
     void Button1Click();
     void BitBtn1Click();
-    // Quick periods by their menu text ("今天", "昨天", "本周", "本月", "本年", "所有").
+    // A quick period by its menu text ("今天", "昨天", "本周", "本月", "本年", "所有"): the dates
+    // and the query.
     void quickPeriod(const QString& which);
 
 private:

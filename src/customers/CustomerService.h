@@ -3,6 +3,7 @@
 // points: saving, the rename that follows a new name through the customer-side documents,
 // deleting, the list queries and the next code.
 #include "core/ledger/Context.h"
+#include "masterdata/RegisterCommon.h"
 #include "platform/Money.h"
 
 #include <QList>
@@ -106,10 +107,7 @@ QString nextCustomerCode(const QSqlDatabase& db);
 // The default plate text (Sys_Setup.CarID) a vehicle row may hold without being a vehicle.
 QString defaultPlate(const QSqlDatabase& db);
 
-struct SearchQuery {
-    QString sql;
-    QVariantList args;
-};
+using masterdata::SearchQuery; // a statement and its bound values
 
 // The customer list: customers with a code, left-joined to their type; without showStopped
 // only active ones; a non-empty text must occur in the code, name, short name or plates.

@@ -9,6 +9,7 @@
 #include "platform/MessageBox.h"
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/reportkit/DateRangeBar.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -255,16 +256,12 @@ TF_jfgl::TF_jfgl(QWidget* parent) : QWidget(parent)
 
     auto* page2 = new QWidget(PageControl1);
     page2->setObjectName(QStringLiteral("TabSheet2"));
-    DateTimePicker1 = dateEdit(page2, QStringLiteral("DateTimePicker1"));
-    DateTimePicker2 = dateEdit(page2, QStringLiteral("DateTimePicker2"));
-    SpeedButton6 = toolButton(page2, QStringLiteral("SpeedButton6"), QStringLiteral("…"));
-    SpeedButton6->setToolTip(QStringLiteral("更多查询"));
-    SpeedButton6->setPopupMode(QToolButton::InstantPopup);
-    auto* periods = new QMenu(SpeedButton6);
-    for (const QString& p : {QStringLiteral("今天"), QStringLiteral("昨天"), QStringLiteral("本周"), QStringLiteral("本月"),
-                             QStringLiteral("本年"), QStringLiteral("所有")})
-        periods->addAction(p, this, [this, p] { quickPeriod(p); });
-    SpeedButton6->setMenu(periods);
+    dates = new reportkit::DateRangeBar(page2, QStringLiteral("DateTimePicker1"), QStringLiteral("DateTimePicker2"),
+                                        QStringLiteral("SpeedButton6"));
+    DateTimePicker1 = dates->fromBox();
+    DateTimePicker2 = dates->toBox();
+    SpeedButton6 = dates->menuButton();
+    connect(dates, &reportkit::DateRangeBar::rangeChosen, this, &TF_jfgl::BitBtn2Click);
     AdvEdit2 = edit(page2, QStringLiteral("AdvEdit2"));
     BitBtn2 = button(page2, QStringLiteral("BitBtn2"), QStringLiteral("查询"));
     SpeedButton2 = toolButton(page2, QStringLiteral("SpeedButton2"), QStringLiteral("导出"));
@@ -273,9 +270,7 @@ TF_jfgl::TF_jfgl(QWidget* parent) : QWidget(parent)
     DBGridEh2 = new grid::DataGrid(QStringLiteral("DBGridEh2"), page2);
     DBGridEh2->setColumns(ledgerColumns());
     auto* v2 = new QVBoxLayout(page2);
-    v2->addLayout(row({label(page2, QStringLiteral("Label2"), QStringLiteral("查询日期：")), DateTimePicker1,
-                       label(page2, QStringLiteral("Label3"), QStringLiteral("至")), DateTimePicker2, SpeedButton6,
-                       label(page2, QStringLiteral("Label4"), QStringLiteral("客户编号或车牌号码：")), AdvEdit2, BitBtn2},
+    v2->addLayout(row({dates, label(page2, QStringLiteral("Label4"), QStringLiteral("客户编号或车牌号码：")), AdvEdit2, BitBtn2},
                       {SpeedButton2, SpeedButton4, SpeedButton5}));
     v2->addWidget(DBGridEh2, 1);
     PageControl1->addTab(page2, QStringLiteral("积分变动查询"));
@@ -335,10 +330,7 @@ void TF_jfgl::BitBtn2Click()
 
 void TF_jfgl::quickPeriod(const QString& which)
 {
-    const auto [from, to] = logRange(logRangeNamed(which), QDate::currentDate());
-    DateTimePicker1->setDate(from);
-    DateTimePicker2->setDate(to);
-    BitBtn2Click();
+    dates->choose(which);
 }
 
 void TF_jfgl::changePoints(bool debit)

@@ -18,6 +18,9 @@ class QToolButton;
 namespace grid {
 class DataGrid;
 }
+namespace reportkit {
+class DateRangeBar;
+}
 
 // The points rule: AdvEdit1 yuan spent earn AdvEdit2 points.
 class TF_jfsz : public QDialog {
@@ -101,6 +104,7 @@ public:
     QToolButton* SpeedButton1;   // "积分减少"
     grid::DataGrid* DBGridEh1;
     // "积分变动查询"
+    reportkit::DateRangeBar* dates; // the date bar holding the next three
     QDateEdit* DateTimePicker1;
     QDateEdit* DateTimePicker2;
     QToolButton* SpeedButton6;   // "更多查询": the quick periods
@@ -114,7 +118,8 @@ public:
     // The customers; the row of code stays current when it is listed.
     void BitBtn1Click(const QString& code = {});
     void BitBtn2Click();
-    // Quick periods by their menu text ("今天", "昨天", "本周", "本月", "本年", "所有").
+    // A quick period by its menu text ("今天", "昨天", "本周", "本月", "本年", "所有"): the dates
+    // and the ledger's query.
     void quickPeriod(const QString& which);
     void changePoints(bool debit);
 

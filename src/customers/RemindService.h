@@ -2,6 +2,7 @@
 // The queries of the reminders window: repayments, sales, vehicle deliveries, maintenance, and
 // insurance and annual inspection of vehicles. Dates are compared as "yyyy-mm-dd" text against
 // the day the caller names as today; every value travels as a parameter.
+#include "masterdata/RegisterCommon.h"
 #include "platform/Money.h"
 
 #include <QDate>
@@ -18,10 +19,7 @@ enum class Due {
     Within,  // after today and at most today + days
 };
 
-struct RemindQuery {
-    QString sql;
-    QVariantList args;
-};
+using RemindQuery = masterdata::SearchQuery; // a statement and its bound values
 
 // Tab "客户还款提醒": sales and repair orders with debt left; the date is HK_Date_Time.
 RemindQuery repaymentReminders(Due due, int days, const QDate& today);

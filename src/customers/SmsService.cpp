@@ -69,34 +69,6 @@ SmsQuery smsLogQuery(const QDate& from, const QDate& to, const QString& text)
     return q;
 }
 
-QPair<QDate, QDate> logRange(LogRange range, const QDate& today)
-{
-    switch (range) {
-    case LogRange::Today:
-        return {today, today};
-    case LogRange::Week:
-        return {today.addDays(1 - today.dayOfWeek()), today};
-    case LogRange::Month:
-        return {QDate(today.year(), today.month(), 1), today};
-    case LogRange::Year:
-        return {QDate(today.year(), 1, 1), today};
-    case LogRange::Yesterday:
-        return {today.addDays(-1), today.addDays(-1)};
-    case LogRange::All:
-        break;
-    }
-    return {QDate(2000, 1, 1), today};
-}
-
-LogRange logRangeNamed(const QString& caption)
-{
-    static const QHash<QString, LogRange> named{
-        {QStringLiteral("今天"), LogRange::Today},     {QStringLiteral("昨天"), LogRange::Yesterday},
-        {QStringLiteral("本周"), LogRange::Week},      {QStringLiteral("本月"), LogRange::Month},
-        {QStringLiteral("本年"), LogRange::Year},      {QStringLiteral("所有"), LogRange::All}};
-    return named.value(caption, LogRange::All);
-}
-
 SmsQuery smsCustomerQuery(const QString& text, const QString& typeName, bool withPhone)
 {
     SmsQuery q;

@@ -2,6 +2,8 @@
 // What the SMS window and the event message keep and check: the one row of SMS_SYS, the log
 // SMS_Record and its query, the customers offered for a mass send, the checks of numbers and
 // texts, and the repair-finished text built from its template.
+#include "masterdata/RegisterCommon.h"
+#include "platform/QuickDates.h"
 #include "platform/Money.h"
 
 #include <QDate>
@@ -13,10 +15,7 @@
 
 namespace customers {
 
-struct SmsQuery {
-    QString sql;
-    QVariantList args;
-};
+using SmsQuery = masterdata::SearchQuery; // a statement and its bound values
 
 // The five event templates of SMS_SYS: switch column and text column.
 enum class SmsTemplate { Hysr, Hyjf, Hyxf, Dhjf, Khxf };
@@ -41,11 +40,11 @@ void addSmsRecord(const QSqlDatabase& db, const SmsRecord& record, const QDateTi
 // The log between two days inclusive, newest first; a non-empty text must occur in Tel or nr.
 SmsQuery smsLogQuery(const QDate& from, const QDate& to, const QString& text);
 // The quick periods of the lists with a date range, "今天", "本周", "本月", "本年", "所有" and
-// "昨天", as (from, to): to is today, yesterday for "昨天".
-enum class LogRange { Today, Week, Month, Year, All, Yesterday };
-QPair<QDate, QDate> logRange(LogRange range, const QDate& today);
+// "昨天", as (from, to): the shared quick dates.
+using LogRange = datetext::QuickRange;
+inline QPair<QDate, QDate> logRange(LogRange range, const QDate& today) { return datetext::quickRange(range, today); }
 // The period of a quick-period menu text; All for a text that is none of them.
-LogRange logRangeNamed(const QString& caption);
+inline LogRange logRangeNamed(const QString& caption) { return datetext::quickRangeOf(caption); }
 
 // Active customers with their type name; a non-empty text must occur in the code, name, short
 // name, phone or plates; a non-empty type name must be the customer's type; withPhone keeps

@@ -7,6 +7,7 @@
 #include "platform/Db.h"
 #include "platform/MessageBox.h"
 #include "platform/Money.h"
+#include "platform/QuickDates.h"
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
 
@@ -315,19 +316,9 @@ void TF_OpenTempSheet::SpeedButton6Click()
 
 void TF_OpenTempSheet::applyDatePreset(const QString& preset)
 {
-    const QDate today = QDate::currentDate();
-    QDate from = today;
-    QDate to = today;
-    if (preset == QStringLiteral("昨天"))
-        from = to = today.addDays(-1);
-    else if (preset == QStringLiteral("本周"))
-        from = today.addDays(1 - today.dayOfWeek());
-    else if (preset == QStringLiteral("本月"))
-        from = QDate(today.year(), today.month(), 1);
-    else if (preset == QStringLiteral("本年"))
-        from = QDate(today.year(), 1, 1);
-    else if (preset == QStringLiteral("所有"))
-        from = QDate(2000, 1, 1);
+    auto [from, to] = datetext::quickRange(preset, QDate::currentDate());
+    if (!from.isValid())
+        from = to = QDate::currentDate();
     DateTimePicker1->setDate(from);
     DateTimePicker2->setDate(to);
     SpeedButton6Click();

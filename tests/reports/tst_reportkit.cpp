@@ -4,7 +4,9 @@
 #include "core/DataModule.h"
 #include "docservices/reports/PartTypeFilter.h"
 #include "docservices/reports/ReportSql.h"
-#include "docservices/reports/SupplierLookup.h"
+#include "docservices/reports/CounterpartLookup.h"
+#include "docservices/reports/QueryWindow.h"
+#include "docservices/reports/ReportGrids.h"
 #include "platform/Db.h"
 #include "platform/excel/ExcelReader.h"
 #include "platform/grid/DataGrid.h"
@@ -23,6 +25,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -80,39 +83,60 @@ private slots:
     void conditionsBoundAndIndexed();
     void twoLevelTitles();
     void windowFrame();
+    void queryFrame();
     void supplierLookup();
+    void customerLookup();
     void partTypeFilter();
+    void customerTypeFilter();
 };
 
 void TestReportKit::quickRanges_data()
 {
+    using reportkit::QuickMenu;
     QTest::addColumn<QDate>("today");
     QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("menu");
     QTest::addColumn<QDate>("from");
     QTest::addColumn<QDate>("to");
+    const int days = int(QuickMenu::Days), months = int(QuickMenu::Months), monthsAll = int(QuickMenu::MonthsAndAll);
     const QDate wed(2024, 5, 15), mon(2024, 5, 13), sun(2024, 5, 19), newYear(2024, 1, 1);
-    QTest::newRow("today") << wed << "今天" << wed << wed;
-    QTest::newRow("yesterday") << wed << "昨天" << QDate(2024, 5, 14) << QDate(2024, 5, 14);
-    QTest::newRow("yesterday across the year") << newYear << "昨天" << QDate(2023, 12, 31) << QDate(2023, 12, 31);
-    QTest::newRow("week from Monday") << wed << "本周" << mon << wed;
-    QTest::newRow("week on a Monday") << mon << "本周" << mon << mon;
-    QTest::newRow("week on a Sunday") << sun << "本周" << mon << sun;
-    QTest::newRow("month") << wed << "本月" << QDate(2024, 5, 1) << wed;
-    QTest::newRow("year") << wed << "本年" << newYear << wed;
-    QTest::newRow("all") << wed << "所有" << QDate(2000, 1, 1) << wed;
+    QTest::newRow("today") << wed << "今天" << days << wed << wed;
+    QTest::newRow("yesterday") << wed << "昨天" << days << QDate(2024, 5, 14) << QDate(2024, 5, 14);
+    QTest::newRow("yesterday across the year") << newYear << "昨天" << days << QDate(2023, 12, 31) << QDate(2023, 12, 31);
+    QTest::newRow("week from Monday") << wed << "本周" << days << mon << wed;
+    QTest::newRow("week on a Monday") << mon << "本周" << days << mon << mon;
+    QTest::newRow("week on a Sunday") << sun << "本周" << days << mon << sun;
+    QTest::newRow("month") << wed << "本月" << days << QDate(2024, 5, 1) << wed;
+    QTest::newRow("month on the 1st") << QDate(2024, 5, 1) << "本月" << days << QDate(2024, 5, 1) << QDate(2024, 5, 1);
+    QTest::newRow("year") << wed << "本年" << days << newYear << wed;
+    QTest::newRow("all") << wed << "所有" << days << QDate(2000, 1, 1) << wed;
+    // Month pickers: both ends are one day of the month meant.
+    QTest::newRow("months: this month") << wed << "本月" << months << wed << wed;
+    QTest::newRow("months: last month on 31 March") << QDate(2024, 3, 31) << "上月" << months << QDate(2024, 2, 29)
+                                                    << QDate(2024, 2, 29);
+    QTest::newRow("months: last month, common year") << QDate(2023, 3, 31) << "上月" << months << QDate(2023, 2, 28)
+                                                     << QDate(2023, 2, 28);
+    QTest::newRow("months: last month in January") << QDate(2024, 1, 15) << "上月" << months << QDate(2023, 12, 15)
+                                                   << QDate(2023, 12, 15);
+    QTest::newRow("months: year") << wed << "本年" << months << newYear << wed;
+    QTest::newRow("months: all") << wed << "所有" << monthsAll << QDate(2000, 1, 1) << wed;
+    // An item the menu does not hold is no range.
+    QTest::newRow("months without all") << wed << "所有" << months << QDate() << QDate();
+    QTest::newRow("days without last month") << wed << "上月" << days << QDate() << QDate();
+    QTest::newRow("within the year") << wed << "所有" << int(QuickMenu::DaysWithinYear) << QDate() << QDate();
 }
 
 void TestReportKit::quickRanges()
 {
     QFETCH(QDate, today);
     QFETCH(QString, caption);
+    QFETCH(int, menu);
     QFETCH(QDate, from);
     QFETCH(QDate, to);
-    bool ok = false;
-    const auto range = reportkit::quickRange(reportkit::quickRangeOf(caption, &ok), today);
-    QVERIFY(ok);
+    const auto range = reportkit::quickRange(caption, today, reportkit::QuickMenu(menu));
     QCOMPARE(range.first, from);
     QCOMPARE(range.second, to);
+    QCOMPARE(reportkit::quickRangeCaptions(reportkit::QuickMenu(menu)).contains(caption), from.isValid());
 }
 
 void TestReportKit::dateBarMenuSetsRangeAndAsks()
@@ -272,6 +296,71 @@ void TestReportKit::windowFrame()
     QCOMPARE(width, 211);
 }
 
+// The frame read from its value: the shown page is queried at opening and by a query; a hidden
+// page is queried when shown, if it waits for that; reprint by number prefix; F-keys on request.
+void TestReportKit::queryFrame()
+{
+    testing::OpenSet set;
+    QStringList printed;
+    reports::setDocumentPrinter([&](const QString& method, const QString& id, QWidget*) { printed << method + ':' + id; });
+    reports::QueryWindow w(QStringLiteral("F_test"), QStringLiteral("测试"));
+    auto* text = new QLineEdit(&w);
+    auto* query = new QPushButton(&w);
+    auto* tabs = new QTabWidget(&w);
+    auto* docs = new DataGrid(QStringLiteral("DBGridEh1"), tabs);
+    docs->setColumns({Column("id", "单据号")});
+    auto* totals = new DataGrid(QStringLiteral("DBGridEh2"), tabs);
+    tabs->addTab(docs, QStringLiteral("单据"));
+    tabs->addTab(totals, QStringLiteral("汇总"));
+    tabs->addTab(new QWidget(tabs), QStringLiteral("分类"));
+    int read[3] = {0, 0, 0};
+    reports::QueryFrame f;
+    f.text = text;
+    f.queryButton = query;
+    f.tabs = tabs;
+    f.pages = {{docs, QStringLiteral("单据表"),
+                [&] {
+                    ++read[0];
+                    docs->setQuery(set.db(), "select 'RK1' as id union all select 'XT2' union all select 'ZZ3'", {});
+                },
+                reports::FramePage::Refresh::WhenShown, reports::Reprint::byNumberPrefix()},
+               {totals, QStringLiteral("汇总表"), [&] { ++read[1]; }},
+               {nullptr, QStringLiteral("分类表"), [&] { ++read[2]; }, reports::FramePage::Refresh::KeepUntilQuery}};
+    f.runAtOpen = true;
+    f.functionKeys = true;
+    w.setFrame(std::move(f));
+    auto counts = [&] { return QList<int>{read[0], read[1], read[2]}; };
+    QCOMPARE(counts(), (QList<int>{1, 0, 0}));
+
+    tabs->setCurrentIndex(1);
+    QCOMPARE(counts(), (QList<int>{1, 1, 0}));
+    tabs->setCurrentIndex(0);
+    QCOMPARE(counts(), (QList<int>{1, 1, 0})); // nothing changed since it was read
+    tabs->setCurrentIndex(2);
+    QCOMPARE(counts(), (QList<int>{1, 1, 0})); // waits for a query while it is shown
+    QTest::keyClick(text, Qt::Key_Return);
+    QCOMPARE(counts(), (QList<int>{1, 1, 1}));
+    tabs->setCurrentIndex(1);
+    QCOMPARE(counts(), (QList<int>{1, 2, 1}));
+    w.showQueried(0);
+    QCOMPARE(tabs->currentIndex(), 0);
+    QCOMPARE(counts(), (QList<int>{2, 2, 1}));
+    w.showQueried(2);
+    QCOMPARE(counts(), (QList<int>{2, 2, 2}));
+    QCOMPARE(w.activeGrid(), nullptr);
+    w.printActive(); // a page without a grid: nothing
+
+    // F4 reprints by the number's prefix; a prefix of no kind prints nothing.
+    tabs->setCurrentIndex(0);
+    QCOMPARE(w.activeTitle(), QStringLiteral("单据表"));
+    for (int row = 0; row < 3; ++row) {
+        docs->setCurrentRow(row);
+        QTest::keyClick(&w, Qt::Key_F4);
+    }
+    QCOMPARE(printed, (QStringList{"PrintRK:RK1", "PrintXSTH:XT2"}));
+    reports::setDocumentPrinter({});
+}
+
 // Suppliers: S1 华达 and S2 华通 (short names hd, ht), S3 远华 stopped.
 void TestReportKit::supplierLookup()
 {
@@ -342,6 +431,85 @@ void TestReportKit::supplierLookup()
     QCOMPARE(look->filterValue(), QStringLiteral("yh"));
 }
 
+// Customers: C1 王五 (ww, plate 京A1), C2 王五金 (wwj), C3 张%_ (tel 139), C9 王五 stopped.
+void TestReportKit::customerLookup()
+{
+    testing::OpenSet set;
+    for (const auto& c : {QVariantList{"C1", "王五", "ww", "138", "京A1", 0}, QVariantList{"C2", "王五金", "wwj", "137", "", 0},
+                          QVariantList{"C3", "张%_", "zz", "139", "", 0}, QVariantList{"C9", "王五", "ww9", "136", "", 1}})
+        db::exec(set.db(),
+                 "insert into CustomerBasic(C_ID,C_Name,C_NameShort,C_Tel,CarNO,C_Stop) values(:v0,:v1,:v2,:v3,:v4,:v5)", c);
+    Host host;
+    auto* look = host.add(new reports::CustomerLookup(&host.window));
+    host.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host.window));
+    QSignalSpy asked(look, &reports::CounterpartLookup::queryRequested);
+    QCOMPARE(look->box()->toolTip(), QStringLiteral("可以输入客户编号、名称、简码查询"));
+    QStringList titles;
+    for (const Column& c : look->list()->columns())
+        titles << c.title;
+    QCOMPARE(titles, (QStringList{"编号", "名称", "联系电话", "联系地址"}));
+
+    // ">" lists the customers in use.
+    look->button()->click();
+    QCOMPARE(look->list()->rowCount(), 3);
+    look->cancelButton()->click();
+
+    // By keyboard alone: two hits show the list, Down moves in it, Enter again goes into it,
+    // Enter there takes the row and runs the query.
+    look->box()->setFocus();
+    QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("王五")); // typed through an input method
+    QApplication::sendEvent(look->box(), &typed);
+    QCOMPARE(look->box()->text(), QStringLiteral("王五"));
+    QTest::keyClick(look->box(), Qt::Key_Return);
+    QVERIFY(look->panel()->isVisible());
+    QCOMPARE(look->list()->rowCount(), 2);
+    QTest::keyClick(look->box(), Qt::Key_Down);
+    QTest::keyClick(look->box(), Qt::Key_Return);
+    QTRY_VERIFY(look->list()->view()->hasFocus());
+    QCOMPARE(look->list()->currentValue("id").toString(), QStringLiteral("C1")); // the search starts again at the top
+    QTest::keyClick(look->list()->view(), Qt::Key_Down);
+    QTest::keyClick(look->list()->view(), Qt::Key_Return);
+    QCOMPARE(look->box()->text(), QStringLiteral("王五金"));
+    QVERIFY(!look->panel()->isVisible());
+    QCOMPARE(asked.size(), 1);
+    QTRY_VERIFY(look->box()->hasFocus());
+
+    // % and _ match themselves: one hit, taken at once.
+    look->box()->setText(QStringLiteral("%_"));
+    QTest::keyClick(look->box(), Qt::Key_Return);
+    QCOMPARE(look->box()->text(), QStringLiteral("张%_"));
+    QCOMPARE(asked.size(), 2);
+    look->box()->setText(QStringLiteral("_"));
+    QTest::keyClick(look->box(), Qt::Key_Return);
+    QCOMPARE(look->box()->text(), QStringLiteral("张%_"));
+
+    // A name typed without the list filters by that exact name: 王五, not 王五金.
+    look->box()->setText(QStringLiteral("王五"));
+    auto named = [&](const QString& name) {
+        reports::SearchQuery q{QStringLiteral("select C_ID from CustomerBasic"), {}};
+        reports::Where w(q);
+        if (!name.isNull())
+            w.equals(QStringLiteral("C_Name"), name);
+        q.sql += w.whereClause() + QStringLiteral(" order by C_ID");
+        return column(set.db(), q);
+    };
+    QCOMPARE(named(look->filterValue()), (QStringList{"C1", "C9"}));
+    look->box()->setText(QStringLiteral("王"));
+    QVERIFY(named(look->filterValue()).isEmpty());
+
+    // The plate side searches CarNO in place of the telephone.
+    auto* plates = host.add(new reports::CustomerLookup(&host.window, {QStringLiteral("AdvEditBtn3"), QStringLiteral("Panel9"),
+                                                                      QStringLiteral("DBGridEh9")},
+                                                        reports::LookupSide::CustomerSearch::Plate));
+    plates->box()->setText(QStringLiteral("京A"));
+    QTest::keyClick(plates->box(), Qt::Key_Return);
+    QCOMPARE(plates->box()->text(), QStringLiteral("王五"));
+    plates->box()->setText(QStringLiteral("139"));
+    QTest::keyClick(plates->box(), Qt::Key_Return);
+    QCOMPARE(plates->list()->rowCount(), 0);
+}
+
 // Tree: 所有车型 > 捷达 (J) > 捷达王 (J1), 捷达春天 (J2); 桑塔纳 (S).
 void TestReportKit::partTypeFilter()
 {
@@ -391,6 +559,33 @@ void TestReportKit::partTypeFilter()
     QVERIFY(!types->panel()->isVisible());
     QCOMPARE(types->codes(), (QStringList{"J1", "J2", "J"}));
     QCOMPARE(chosen.size(), 4);
+}
+
+// The same filter over the customer-type tree: its codes, and "所有客户" for the whole tree.
+void TestReportKit::customerTypeFilter()
+{
+    testing::OpenSet set;
+    db::exec(set.db(), "insert into Customer_Type(Father_Num,Child_Num,NoteName) values"
+                       "('00000001','V','会员'),('V','V1','金卡'),('00000001','P','散客')");
+    Host host;
+    auto* types = host.add(new reports::PartTypeFilter(&host.window, reports::PartTypeFilter::customerTypes()));
+    QCOMPARE(types->box()->text(), QStringLiteral("所有客户"));
+    QCOMPARE(types->tree()->objectName(), QStringLiteral("RzTreeView2"));
+    QTreeWidgetItem* root = types->tree()->topLevelItem(0);
+    QVERIFY(root);
+    QTreeWidgetItem* members = nullptr;
+    for (int i = 0; i < root->childCount(); ++i)
+        if (root->child(i)->text(0) == QStringLiteral("会员"))
+            members = root->child(i);
+    QVERIFY(members);
+    types->button()->click();
+    types->tree()->setCurrentItem(members);
+    types->okButton()->click();
+    QCOMPARE(types->codes(), (QStringList{"V1", "V"}));
+    types->button()->click();
+    types->tree()->setCurrentItem(root);
+    types->okButton()->click();
+    QVERIFY(types->codes().isEmpty());
 }
 
 QTEST_MAIN(TestReportKit)

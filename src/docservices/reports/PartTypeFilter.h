@@ -1,6 +1,7 @@
 #pragma once
-// "商品类型：" [box] [>]: the part-type filter of the report windows. ">" shows a drop-down panel
-// with a copy of the vehicle-model tree (first node expanded); "确定" or a double click takes
+// "商品类型：" [box] [>]: the category filter of the report windows, over the vehicle-model tree
+// (Part_Class) or the customer-type tree (Customer_Type). ">" shows a drop-down panel with a copy
+// of the tree (first node expanded); "确定" or a double click takes
 // the selected node: the box shows its text and codes() becomes the codes of its descendants
 // followed by its own, except for the root (or a node reading allText), which lifts the
 // restriction. Then the panel hides and chosen is sent.
@@ -25,7 +26,11 @@ public:
         QString tree = QStringLiteral("RzTreeView1");
         QString caption = QStringLiteral("商品类型：");
         QString allText = QStringLiteral("所有类型");
+        QString table = QStringLiteral("Part_Class"); // the tree's table
     };
+    // The customer-type tree: "客户类型：", "所有客户", RzTreeView2 over Customer_Type; the
+    // query compares the customer-type column with codes().
+    static Names customerTypes();
     // The panel floats over host (the window), under the box.
     PartTypeFilter(QWidget* host, const Names& names);
     explicit PartTypeFilter(QWidget* host) : PartTypeFilter(host, Names{}) {}

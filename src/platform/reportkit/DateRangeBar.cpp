@@ -9,8 +9,9 @@
 
 namespace reportkit {
 
-DateRangeBar::DateRangeBar(QWidget* parent, const QString& fromName, const QString& toName, const QString& menuName)
-    : QWidget(parent)
+DateRangeBar::DateRangeBar(QWidget* parent, const QString& fromName, const QString& toName, const QString& menuName,
+                           QuickMenu quickMenu)
+    : QWidget(parent), m_quickMenu(quickMenu)
 {
     m_from = formkit::dateEdit(this, fromName);
     m_to = formkit::dateEdit(this, toName);
@@ -20,7 +21,7 @@ DateRangeBar::DateRangeBar(QWidget* parent, const QString& fromName, const QStri
     m_menu->setToolTip(QStringLiteral("更多查询"));
     m_menu->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(m_menu);
-    for (const QString& caption : quickRangeCaptions())
+    for (const QString& caption : quickRangeCaptions(quickMenu))
         menu->addAction(caption, this, [this, caption] { choose(caption); });
     m_menu->setMenu(menu);
 
@@ -52,7 +53,7 @@ void DateRangeBar::choose(QuickRange range)
 void DateRangeBar::choose(const QString& caption)
 {
     bool ok = false;
-    const QuickRange range = quickRangeOf(caption, &ok);
+    const QuickRange range = quickRangeOf(caption, &ok, m_quickMenu);
     if (ok)
         choose(range);
 }

@@ -17,15 +17,16 @@ public:
     // The boxes and the button carry the given component names.
     explicit DateRangeBar(QWidget* parent, const QString& fromName = QStringLiteral("DateTimePicker1"),
                           const QString& toName = QStringLiteral("DateTimePicker2"),
-                          const QString& menuName = QStringLiteral("SpeedButton1"));
+                          const QString& menuName = QStringLiteral("SpeedButton1"), QuickMenu menu = QuickMenu::Days);
 
     QDate from() const;
     QDate to() const;
     void setRange(const QDate& from, const QDate& to);
     // Sets the range of a menu item and sends rangeChosen.
     void choose(QuickRange range);
-    // The same by the item's caption ("本月"); an unknown caption does nothing.
+    // The same by the item's caption ("本月"); a caption the menu does not hold does nothing.
     void choose(const QString& caption);
+    QuickMenu quickMenu() const { return m_quickMenu; }
 
     QDateEdit* fromBox() const { return m_from; }
     QDateEdit* toBox() const { return m_to; }
@@ -35,6 +36,7 @@ Q_SIGNALS:
     void rangeChosen();
 
 private:
+    QuickMenu m_quickMenu;
     QDateEdit* m_from;
     QDateEdit* m_to;
     QToolButton* m_menu;

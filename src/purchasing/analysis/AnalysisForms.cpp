@@ -4,7 +4,7 @@
 #include "docservices/reports/FilterLists.h"
 #include "docservices/reports/PartTypeFilter.h"
 #include "docservices/reports/ReportGrids.h"
-#include "docservices/reports/SupplierLookup.h"
+#include "docservices/reports/CounterpartLookup.h"
 #include "platform/charts/ChartColors.h"
 #include "platform/charts/TrendChart.h"
 #include "platform/forms/FormKit.h"
@@ -40,7 +40,7 @@ const QStringList kMonthLabels{QStringLiteral("一月"), QStringLiteral("二月"
 // ---------------------------------------------------------------- 供货商事件跟踪
 
 TF_p_ghssjgz::TF_p_ghssjgz(QWidget* parent)
-    : ReportWindow(QStringLiteral("F_p_ghssjgz"), QStringLiteral("供货商事件跟踪"), parent)
+    : QueryWindow(QStringLiteral("F_p_ghssjgz"), QStringLiteral("供货商事件跟踪"), parent)
 {
     dates = new reportkit::DateRangeBar(this);
     suppliers = new reports::SupplierLookup(this);
@@ -67,7 +67,7 @@ TF_p_ghssjgz::TF_p_ghssjgz(QWidget* parent)
     DBGridEh1->setFilterRowVisible(true);
     QMenu* menu = DBGridEh1->popupMenu();
     menu->addSeparator();
-    menu->addAction(QStringLiteral("查看单据"), this, &TF_p_ghssjgz::viewDocument);
+    menu->addAction(QStringLiteral("查看单据"), this, &QueryWindow::viewDocument);
     addExportPrint(DBGridEh1, SpeedButton10, SpeedButton12);
 
     auto* v = new QVBoxLayout(this);
@@ -76,16 +76,24 @@ TF_p_ghssjgz::TF_p_ghssjgz(QWidget* parent)
                      {SpeedButton10, SpeedButton12, SpeedButton3, SpeedButton13}));
     v->addWidget(DBGridEh1, 1);
 
-    connect(BitBtn1, &QPushButton::clicked, this, &TF_p_ghssjgz::BitBtn1Click);
-    connect(dates, &reportkit::DateRangeBar::rangeChosen, this, &TF_p_ghssjgz::BitBtn1Click);
-    connect(AdvComboBox1, &QComboBox::activated, this, &TF_p_ghssjgz::BitBtn1Click);
-    connect(suppliers, &reports::SupplierLookup::queryRequested, this, &TF_p_ghssjgz::BitBtn1Click);
-    connect(SpeedButton10, &QToolButton::clicked, this, [this] { exportGrid(DBGridEh1); });
-    connect(SpeedButton12, &QToolButton::clicked, this, [this] { printGrid(DBGridEh1, windowTitle()); });
-    connect(SpeedButton3, &QToolButton::clicked, this, &TF_p_ghssjgz::viewDocument);
     connect(DBGridEh1->view(), &QTableView::doubleClicked, this, &TF_p_ghssjgz::viewDocument);
 
-    keepLayouts({DBGridEh1});
+    reports::Reprint events;
+    events.kindField = QStringLiteral("Dj_zt");
+    events.byKind = {{1, QStringLiteral("PrintRK")}, {2, QStringLiteral("PrintTH")}, {3, QStringLiteral("PrintFKD")}};
+    reports::QueryFrame frame;
+    frame.dates = dates;
+    frame.lookups = {suppliers};
+    frame.requery = {AdvComboBox1};
+    frame.queryButton = BitBtn1;
+    frame.exportButton = SpeedButton10;
+    frame.printButton = SpeedButton12;
+    frame.viewButton = SpeedButton3;
+    frame.pages = {{DBGridEh1, windowTitle(),
+                    [this] { reports::showRows(DBGridEh1, DM()->ADOConnection1(), supplierEvents(filter())); },
+                    reports::FramePage::Refresh::WhenShown, events}};
+    frame.layouts = {DBGridEh1};
+    setFrame(std::move(frame));
 }
 
 SupplierEventFilter TF_p_ghssjgz::filter() const
@@ -98,25 +106,9 @@ SupplierEventFilter TF_p_ghssjgz::filter() const
     return f;
 }
 
-void TF_p_ghssjgz::BitBtn1Click()
-{
-    reports::showRows(DBGridEh1, DM()->ADOConnection1(), supplierEvents(filter()));
-}
-
-void TF_p_ghssjgz::viewDocument()
-{
-    if (!reports::hasCurrentRow(DBGridEh1))
-        return;
-    static const QString methods[] = {QStringLiteral("PrintRK"), QStringLiteral("PrintTH"), QStringLiteral("PrintFKD")};
-    const int kind = DBGridEh1->currentValue(QStringLiteral("Dj_zt")).toInt();
-    if (kind < 1 || kind > 3)
-        return;
-    reports::viewDocument(methods[kind - 1], DBGridEh1->currentValue(QStringLiteral("id")).toString(), this);
-}
-
 // ---------------------------------------------------------------- 商品进价分析
 
-TF_p_jjfx::TF_p_jjfx(QWidget* parent) : ReportWindow(QStringLiteral("F_p_jjfx"), QStringLiteral("商品进价分析"), parent)
+TF_p_jjfx::TF_p_jjfx(QWidget* parent) : QueryWindow(QStringLiteral("F_p_jjfx"), QStringLiteral("商品进价分析"), parent)
 {
     dates = new reportkit::DateRangeBar(this);
     AdvEdit1 = edit(this, QStringLiteral("AdvEdit1"));
@@ -146,17 +138,19 @@ TF_p_jjfx::TF_p_jjfx(QWidget* parent) : ReportWindow(QStringLiteral("F_p_jjfx"),
                      {SpeedButton10, SpeedButton12, SpeedButton2, SpeedButton13}));
     v->addWidget(DBGridEh3, 1);
 
-    connect(BitBtn1, &QPushButton::clicked, this, &TF_p_jjfx::BitBtn1Click);
-    enterClicks(AdvEdit1, BitBtn1);
-    connect(dates, &reportkit::DateRangeBar::rangeChosen, this, &TF_p_jjfx::BitBtn1Click);
-    connect(types, &reports::PartTypeFilter::chosen, this, [this] {
-        BitBtn1Click();
-        AdvEdit1->setFocus(Qt::OtherFocusReason);
-    });
-    connect(SpeedButton10, &QToolButton::clicked, this, [this] { exportGrid(DBGridEh3); });
-    connect(SpeedButton12, &QToolButton::clicked, this, [this] { printGrid(DBGridEh3, windowTitle()); });
     connect(SpeedButton2, &QToolButton::clicked, this, &TF_p_jjfx::showPriceTrend);
     connect(DBGridEh3->view(), &QTableView::doubleClicked, this, &TF_p_jjfx::showPriceTrend);
+
+    reports::QueryFrame frame;
+    frame.dates = dates;
+    frame.text = AdvEdit1;
+    frame.types = types;
+    frame.queryButton = BitBtn1;
+    frame.exportButton = SpeedButton10;
+    frame.printButton = SpeedButton12;
+    frame.pages = {{DBGridEh3, windowTitle(),
+                    [this] { reports::showRows(DBGridEh3, DM()->ADOConnection1(), purchasePriceLines(filter())); }}};
+    setFrame(std::move(frame));
 }
 
 PriceFilter TF_p_jjfx::filter() const
@@ -167,11 +161,6 @@ PriceFilter TF_p_jjfx::filter() const
     f.text = AdvEdit1->text();
     f.categories = types->codes();
     return f;
-}
-
-void TF_p_jjfx::BitBtn1Click()
-{
-    reports::showRows(DBGridEh3, DM()->ADOConnection1(), purchasePriceLines(filter()));
 }
 
 std::unique_ptr<TF_p_jjfx_tb> TF_p_jjfx::priceTrend() const
@@ -204,7 +193,7 @@ void TF_p_jjfx::showPriceTrend()
 // ---------------------------------------------------------------- 商品进货月分析
 
 TF_p_jhyfx::TF_p_jhyfx(QWidget* parent)
-    : ReportWindow(QStringLiteral("F_p_jhyfx"), QStringLiteral("商品进货月分析"), parent)
+    : QueryWindow(QStringLiteral("F_p_jhyfx"), QStringLiteral("商品进货月分析"), parent)
 {
     reports::PartTypeFilter::Names typeNames;
     typeNames.box = QStringLiteral("splx");
@@ -272,20 +261,20 @@ TF_p_jhyfx::TF_p_jhyfx(QWidget* parent)
                      {SpeedButton10, SpeedButton12, SpeedButton2, SpeedButton13}));
     v->addWidget(DBGridEh2, 1);
 
-    connect(BitBtn1, &QPushButton::clicked, this, &TF_p_jhyfx::BitBtn1Click);
-    enterClicks(AdvEdit1, BitBtn1);
-    connect(AdvComboBox2, &QComboBox::activated, this, &TF_p_jhyfx::BitBtn1Click);
-    connect(splx, &reports::PartTypeFilter::chosen, this, [this] {
-        BitBtn1Click();
-        AdvEdit1->setFocus(Qt::OtherFocusReason);
-    });
-    connect(ghsmc, &reports::SupplierLookup::queryRequested, this, [this] {
-        BitBtn1Click();
-        AdvEdit1->setFocus(Qt::OtherFocusReason);
-    });
-    connect(SpeedButton10, &QToolButton::clicked, this, [this] { exportGrid(DBGridEh2); });
-    connect(SpeedButton12, &QToolButton::clicked, this, [this] { printGrid(DBGridEh2, windowTitle()); });
+    // A supplier taken moves the focus on to the part text, as a category does.
+    connect(ghsmc, &reports::SupplierLookup::queryRequested, this, [this] { AdvEdit1->setFocus(Qt::OtherFocusReason); });
     connect(DBGridEh2->view(), &QTableView::doubleClicked, this, [this] { showMonthChart(ChartBy::Amount); });
+
+    reports::QueryFrame frame;
+    frame.text = AdvEdit1;
+    frame.types = splx;
+    frame.lookups = {ghsmc};
+    frame.requery = {AdvComboBox2};
+    frame.queryButton = BitBtn1;
+    frame.exportButton = SpeedButton10;
+    frame.printButton = SpeedButton12;
+    frame.pages = {{DBGridEh2, windowTitle(), [this] { queryMonths(); }}};
+    setFrame(std::move(frame));
 }
 
 MonthlyFilter TF_p_jhyfx::filter() const
@@ -299,9 +288,8 @@ MonthlyFilter TF_p_jhyfx::filter() const
     return f;
 }
 
-void TF_p_jhyfx::BitBtn1Click()
+void TF_p_jhyfx::queryMonths()
 {
-    WaitCursor wait;
     const QList<MonthlyRow> rows = monthlyPurchases(DM()->ADOConnection1(), filter());
     QList<QVariantList> values;
     values.reserve(rows.size());

@@ -1,7 +1,7 @@
 #pragma once
 // "供货商事件跟踪", "商品进价分析" and "商品进货月分析": the supplier analyses on the report-window
 // kit. The price and month windows draw their trend in the modal chart window TF_p_jjfx_tb.
-#include "platform/reportkit/ReportWindow.h"
+#include "docservices/reports/QueryWindow.h"
 #include "purchasing/analysis/AnalysisQueries.h"
 
 #include <memory>
@@ -15,16 +15,13 @@ namespace grid {
 class DataGrid;
 class RowsModel;
 }
-namespace reportkit {
-class DateRangeBar;
-}
 namespace reports {
 class PartTypeFilter;
 class SupplierLookup;
 }
 
 // Supplier events: receipts, returns and payments of a date range, newest first.
-class TF_p_ghssjgz : public reportkit::ReportWindow {
+class TF_p_ghssjgz : public reports::QueryWindow {
     Q_OBJECT
 public:
     explicit TF_p_ghssjgz(QWidget* parent = nullptr);
@@ -40,13 +37,10 @@ public:
     grid::DataGrid* DBGridEh1;
 
     purchasing::SupplierEventFilter filter() const;
-    void BitBtn1Click();
-    // The print of the current event's document; nothing for another kind or an empty list.
-    void viewDocument();
 };
 
 // Purchase prices: the receipt lines of a date range, and the price trend of a part.
-class TF_p_jjfx : public reportkit::ReportWindow {
+class TF_p_jjfx : public reports::QueryWindow {
     Q_OBJECT
 public:
     explicit TF_p_jjfx(QWidget* parent = nullptr);
@@ -62,7 +56,6 @@ public:
     grid::DataGrid* DBGridEh3;
 
     purchasing::PriceFilter filter() const;
-    void BitBtn1Click();
     // The filled chart of the current row's part, the rows walked as shown; null on an empty
     // list.
     std::unique_ptr<TF_p_jjfx_tb> priceTrend() const;
@@ -71,7 +64,7 @@ public:
 };
 
 // This year's incoming goods per part over twelve months, and a part's months as a chart.
-class TF_p_jhyfx : public reportkit::ReportWindow {
+class TF_p_jhyfx : public reports::QueryWindow {
     Q_OBJECT
 public:
     explicit TF_p_jhyfx(QWidget* parent = nullptr);
@@ -89,11 +82,11 @@ public:
 
     enum class ChartBy { Amount, Quantity };
     purchasing::MonthlyFilter filter() const;
-    void BitBtn1Click();
     // The filled chart of the current row; null on an empty table.
     std::unique_ptr<TF_p_jjfx_tb> monthChart(ChartBy by) const;
     void showMonthChart(ChartBy by);
 
 private:
+    void queryMonths();
     grid::RowsModel* m_rows;
 };

@@ -1,7 +1,7 @@
 #include "purchasing/reports/PurchaseFilterWindow.h"
 
+#include "docservices/reports/CounterpartLookup.h"
 #include "docservices/reports/FilterLists.h"
-#include "docservices/reports/SupplierLookup.h"
 #include "platform/forms/FormKit.h"
 #include "platform/reportkit/DateRangeBar.h"
 
@@ -17,7 +17,7 @@ using namespace purchasing;
 
 PurchaseFilterWindow::PurchaseFilterWindow(const QString& objectName, const QString& caption, QWidget* parent,
                                            const Texts& texts)
-    : ReportWindow(objectName, caption, parent), m_textLabel(texts.textLabel)
+    : QueryWindow(objectName, caption, parent), m_textLabel(texts.textLabel)
 {
     dates = new reportkit::DateRangeBar(this);
     AdvEdit1 = edit(this, QStringLiteral("AdvEdit1"));
@@ -32,19 +32,20 @@ PurchaseFilterWindow::PurchaseFilterWindow(const QString& objectName, const QStr
     suppliers = new reports::SupplierLookup(this);
     BitBtn1 = button(this, QStringLiteral("BitBtn1"), QStringLiteral("查询"));
     standardTools(this, SpeedButton10, SpeedButton12, SpeedButton13);
+}
 
-    connect(BitBtn1, &QPushButton::clicked, this, &PurchaseFilterWindow::BitBtn1Click);
-    enterClicks(AdvEdit1, BitBtn1);
-    connect(dates, &reportkit::DateRangeBar::rangeChosen, this, &PurchaseFilterWindow::BitBtn1Click);
-    for (QComboBox* c : {AdvComboBox1, AdvComboBox2, AdvComboBox4})
-        connect(c, &QComboBox::activated, this, &PurchaseFilterWindow::BitBtn1Click);
-    connect(types, &reports::PartTypeFilter::chosen, this, [this] {
-        BitBtn1Click();
-        AdvEdit1->setFocus(Qt::OtherFocusReason);
-    });
-    connect(suppliers, &reports::SupplierLookup::queryRequested, this, &PurchaseFilterWindow::BitBtn1Click);
-    connect(SpeedButton10, &QToolButton::clicked, this, &PurchaseFilterWindow::exportActive);
-    connect(SpeedButton12, &QToolButton::clicked, this, &PurchaseFilterWindow::printActive);
+reports::QueryFrame PurchaseFilterWindow::filterFrame() const
+{
+    reports::QueryFrame f;
+    f.dates = dates;
+    f.text = AdvEdit1;
+    f.types = types;
+    f.lookups = {suppliers};
+    f.requery = {AdvComboBox1, AdvComboBox2, AdvComboBox4};
+    f.queryButton = BitBtn1;
+    f.exportButton = SpeedButton10;
+    f.printButton = SpeedButton12;
+    return f;
 }
 
 QVBoxLayout* PurchaseFilterWindow::layOutFilters(std::initializer_list<QWidget*> tools,
@@ -73,14 +74,4 @@ PurchaseQueryFilter PurchaseFilterWindow::filter() const
     f.warehouse = reports::listFilter(AdvComboBox2);
     f.handler = reports::listFilter(AdvComboBox4);
     return f;
-}
-
-void PurchaseFilterWindow::exportActive()
-{
-    exportGrid(activeGrid());
-}
-
-void PurchaseFilterWindow::printActive()
-{
-    printGrid(activeGrid(), activeTitle());
 }

@@ -1,9 +1,9 @@
 #pragma once
 // What "进退货查询" and "采购汇总报表" share: the date range, the text box, the document kind,
 // warehouse and handler lists, the part-type filter, the supplier lookup, "查询" and the standard
-// tools. Each of them runs the window's query; "导出" and "打印" act on the active page's grid.
+// tools, stated once as the frame both windows start from.
 #include "docservices/reports/PartTypeFilter.h"
-#include "platform/reportkit/ReportWindow.h"
+#include "docservices/reports/QueryWindow.h"
 #include "purchasing/reports/PurchaseQueries.h"
 
 #include <initializer_list>
@@ -13,14 +13,11 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
-namespace reportkit {
-class DateRangeBar;
-}
 namespace reports {
 class SupplierLookup;
 }
 
-class PurchaseFilterWindow : public reportkit::ReportWindow {
+class PurchaseFilterWindow : public reports::QueryWindow {
     Q_OBJECT
 public:
     reportkit::DateRangeBar* dates;     // DateTimePicker1, DateTimePicker2, SpeedButton1
@@ -37,13 +34,6 @@ public:
 
     // The filter as the controls stand.
     purchasing::PurchaseQueryFilter filter() const;
-    // "查询".
-    virtual void BitBtn1Click() = 0;
-    // The active page's grid and its print title.
-    virtual grid::DataGrid* activeGrid() const = 0;
-    virtual QString activeTitle() const = 0;
-    void exportActive();
-    void printActive();
 
 protected:
     struct Texts {
@@ -52,6 +42,8 @@ protected:
         reports::PartTypeFilter::Names types;
     };
     PurchaseFilterWindow(const QString& objectName, const QString& caption, QWidget* parent, const Texts& texts);
+    // The frame of the shared filters and tools; the window adds its pages.
+    reports::QueryFrame filterFrame() const;
     // The window's layout with the two filter rows on top: tools at the right of the first,
     // extra at the right of the second. The caller adds its pages below.
     QVBoxLayout* layOutFilters(std::initializer_list<QWidget*> tools, std::initializer_list<QWidget*> extra);

@@ -161,7 +161,7 @@ TF_P_RKTH::TF_P_RKTH(QWidget* parent)
     // Pop-up menus; "设置显示列" is the grid's own first item.
     const QString exportText = QStringLiteral("导    出"), printText = QStringLiteral("打    印");
     addExportPrint(DBGridEh1, SpeedButton10, SpeedButton12, exportText, printText);
-    DBGridEh1->popupMenu()->addAction(QStringLiteral("查看单据"), this, &TF_P_RKTH::viewDocument);
+    DBGridEh1->popupMenu()->addAction(QStringLiteral("查看单据"), this, &QueryWindow::viewDocument);
     DBGridEh1->popupMenu()->addAction(QStringLiteral("查看本单明细"), this,
                                       [this] { jumpToLines(DBGridEh1, QStringLiteral("id")); });
     addExportPrint(DBGridEh2, SpeedButton10, SpeedButton12, exportText, printText);
@@ -169,11 +169,10 @@ TF_P_RKTH::TF_P_RKTH(QWidget* parent)
     DBGridEh2->popupMenu()->addAction(QStringLiteral("查看该配件明细"), this,
                                       [this] { jumpToLines(DBGridEh2, QStringLiteral("P_ID")); });
     addExportPrint(DBGridEh3, SpeedButton10, SpeedButton12, exportText, printText);
-    DBGridEh3->popupMenu()->addAction(QStringLiteral("查看单据"), this, &TF_P_RKTH::viewDocument);
+    DBGridEh3->popupMenu()->addAction(QStringLiteral("查看单据"), this, &QueryWindow::viewDocument);
 
     layOutFilters({SpeedButton10, SpeedButton12, SpeedButton3, SpeedButton13}, {})->addWidget(PageControl1, 1);
 
-    connect(SpeedButton3, &QToolButton::clicked, this, &TF_P_RKTH::viewDocument);
     connect(DBGridEh1->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TF_P_RKTH::showDetail);
     connect(DBGridEh1->view(), &QTableView::doubleClicked, this, &TF_P_RKTH::viewDocument);
     connect(DBGridEh2->view(), &QTableView::doubleClicked, this,
@@ -182,26 +181,37 @@ TF_P_RKTH::TF_P_RKTH(QWidget* parent)
         if (!reports::hasCurrentRow(DBGridEh3))
             return;
         AdvEdit1->setText(DBGridEh3->currentValue(QStringLiteral("P_ID")).toString());
-        BitBtn1Click();
+        runQuery();
     });
 
-    BitBtn1Click();
-    keepLayouts({DBGridEh1, DBGridEh2, DBGridEh3, DBGridEh4});
+    using reports::FramePage;
+    reports::Reprint documents, lines;
+    documents.kindField = QStringLiteral("Dj_zt");
+    documents.byKind = {{1, QStringLiteral("PrintRK")}, {2, QStringLiteral("PrintTH")}};
+    lines.kindField = QStringLiteral("Zt");
+    lines.byKind = {{2, QStringLiteral("PrintRK")}, {3, QStringLiteral("PrintTH")}};
+    reports::QueryFrame frame = filterFrame();
+    frame.viewButton = SpeedButton3;
+    frame.tabs = PageControl1;
+    frame.pages = {
+        {DBGridEh1, kPageTitles[0], [this] { queryDocuments(); }, FramePage::Refresh::WhenShown, documents},
+        {DBGridEh2, kPageTitles[1],
+         [this] { reports::showRows(DBGridEh2, DM()->ADOConnection1(), purchasePartSummary(filter())); }},
+        {DBGridEh3, kPageTitles[2], [this] { reports::showRows(DBGridEh3, DM()->ADOConnection1(), purchaseJournal(filter())); },
+         FramePage::Refresh::WhenShown, lines},
+        {DBGridEh7, kPageTitles[3], [this] { fillCategories(); }, FramePage::Refresh::KeepUntilQuery},
+    };
+    frame.runAtOpen = true;
+    frame.layouts = {DBGridEh1, DBGridEh2, DBGridEh3, DBGridEh4};
+    setFrame(std::move(frame));
 }
 
-void TF_P_RKTH::BitBtn1Click()
+void TF_P_RKTH::queryDocuments()
 {
-    WaitCursor wait;
-    const PurchaseQueryFilter f = filter();
-    const QSqlDatabase db = DM()->ADOConnection1();
-    reports::showRows(DBGridEh1, db, purchaseDocuments(f));
+    reports::showRows(DBGridEh1, DM()->ADOConnection1(), purchaseDocuments(filter()));
     if (DBGridEh1->rowCount() > 0)
         DBGridEh1->setCurrentRow(0);
     showDetail();
-    reports::showRows(DBGridEh2, db, purchasePartSummary(f));
-    reports::showRows(DBGridEh3, db, purchaseJournal(f));
-    if (PageControl1->currentIndex() == 3)
-        fillCategories();
 }
 
 void TF_P_RKTH::fillCategories()
@@ -227,51 +237,5 @@ void TF_P_RKTH::jumpToLines(grid::DataGrid* from, const QString& field)
     if (!reports::hasCurrentRow(from))
         return;
     AdvEdit1->setText(from->currentValue(field).toString());
-    PageControl1->setCurrentIndex(2);
-    BitBtn1Click();
-}
-
-void TF_P_RKTH::viewDocument()
-{
-    grid::DataGrid* g = activeGrid();
-    QString kindField;
-    int receipt = 0, ret = 0;
-    if (g == DBGridEh1) {
-        kindField = QStringLiteral("Dj_zt");
-        receipt = 1;
-        ret = 2;
-    } else if (g == DBGridEh3) {
-        kindField = QStringLiteral("Zt");
-        receipt = 2;
-        ret = 3;
-    } else {
-        return;
-    }
-    if (!reports::hasCurrentRow(g))
-        return;
-    const int kind = g->currentValue(kindField).toInt();
-    const QString id = g->currentValue(QStringLiteral("id")).toString();
-    if (kind == receipt)
-        reports::viewDocument(QStringLiteral("PrintRK"), id, this);
-    else if (kind == ret)
-        reports::viewDocument(QStringLiteral("PrintTH"), id, this);
-}
-
-grid::DataGrid* TF_P_RKTH::activeGrid() const
-{
-    switch (PageControl1->currentIndex()) {
-    case 1:
-        return DBGridEh2;
-    case 2:
-        return DBGridEh3;
-    case 3:
-        return DBGridEh7;
-    default:
-        return DBGridEh1;
-    }
-}
-
-QString TF_P_RKTH::activeTitle() const
-{
-    return kPageTitles[std::clamp(PageControl1->currentIndex(), 0, 3)];
+    showQueried(2);
 }

@@ -2,6 +2,7 @@
 // "进退货查询": posted purchase receipts and returns of a date range on four pages (documents
 // with the lines of the current one, summary per part, journal of lines, per vehicle-model
 // category); export and print of each page, jumps to the lines, and the document's print.
+// Pages 1 to 3 are queried when shown; page 4 only while the query runs with it shown.
 #include "purchasing/reports/PurchaseFilterWindow.h"
 
 class QLabel;
@@ -26,18 +27,13 @@ public:
     grid::DataGrid* DBGridEh3;      // journal
     grid::DataGrid* DBGridEh7;      // per category
 
-    // "查询": pages 1 to 3, and page 4 while it is the active page.
-    void BitBtn1Click() override;
     // The lines of page 1's current document.
     void showDetail();
-    // "查看本单明细", "查看该配件明细" and the double click on page 3.
+    // "查看本单明细", "查看该配件明细": the row's value into the text box, page 3 queried.
     void jumpToLines(grid::DataGrid* from, const QString& field);
-    // "查看单据": the print of the current document of page 1 or 3.
-    void viewDocument();
-    grid::DataGrid* activeGrid() const override;
-    QString activeTitle() const override;
 
 private:
+    void queryDocuments();
     void fillCategories();
     grid::RowsModel* m_categoryRows;
 };

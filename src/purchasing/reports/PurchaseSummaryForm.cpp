@@ -129,7 +129,14 @@ TF_P_cghz::TF_P_cghz(QWidget* parent)
     };
     connect(RadioButton1, &QRadioButton::toggled, this, showPages);
 
-    keepLayouts({byPart.summary, byType.summary, bySupplier.summary});
+    reports::QueryFrame frame = filterFrame();
+    frame.tabs = PageControl1;
+    int i = 0;
+    for (Tab* t : {&byPart, &byType, &bySupplier})
+        frame.pages << reports::FramePage{t->summary, kTitles[i++], [this, t] { queryTab(*t); },
+                                          reports::FramePage::Refresh::KeepUntilQuery};
+    frame.layouts = {byPart.summary, byType.summary, bySupplier.summary};
+    setFrame(std::move(frame));
 }
 
 void TF_P_cghz::buildTab(Tab& tab, const QString& sheet, const QString& title, const QString& gridName,
@@ -174,24 +181,10 @@ void TF_P_cghz::buildTab(Tab& tab, const QString& sheet, const QString& title, c
     tab.pages->addWidget(chartPage);
 }
 
-TF_P_cghz::Tab& TF_P_cghz::activeTab()
+void TF_P_cghz::queryTab(Tab& tab)
 {
-    switch (PageControl1->currentIndex()) {
-    case 1:
-        return byType;
-    case 2:
-        return bySupplier;
-    default:
-        return byPart;
-    }
-}
-
-void TF_P_cghz::BitBtn1Click()
-{
-    WaitCursor wait;
     const PurchaseQueryFilter f = filter();
     const QSqlDatabase db = DM()->ADOConnection1();
-    Tab& tab = activeTab();
     QList<QVariantList> values;
     // A failed query throws before anything is replaced: the tab keeps its summary.
     if (&tab == &byPart) {
@@ -203,7 +196,7 @@ void TF_P_cghz::BitBtn1Click()
         for (const TotalRow& r : rows)
             values << totalValues(r);
     }
-    const int index = PageControl1->currentIndex();
+    const int index = tabIndex(tab);
     m_lastFilter[index] = f;
     m_chartRows[index] = values;
     tab.summary->clearSort(); // a new table drops the old one's sort
@@ -236,13 +229,3 @@ int TF_P_cghz::tabIndex(const Tab& tab) const
     return &tab == &byPart ? 0 : &tab == &byType ? 1 : 2;
 }
 
-grid::DataGrid* TF_P_cghz::activeGrid() const
-{
-    const Tab* tabs[] = {&byPart, &byType, &bySupplier};
-    return tabs[std::clamp(PageControl1->currentIndex(), 0, 2)]->summary;
-}
-
-QString TF_P_cghz::activeTitle() const
-{
-    return kTitles[std::clamp(PageControl1->currentIndex(), 0, 2)];
-}

@@ -46,14 +46,12 @@ public:
     Tab byType;     // DBGridEh7, DBGridEh1, Chart2
     Tab bySupplier; // DBGridEh3, DBGridEh4, Chart3
 
-    // "查询": the active tab's summary, then its chart.
-    void BitBtn1Click() override;
+    // The tab's summary, then its chart: the query of the shown tab (switching tabs runs
+    // nothing; a tab keeps its last summary).
+    void queryTab(Tab& tab);
     // A click in a summary cell: the lines behind the tab's current row.
     void showDetail(Tab& tab);
     void rebuildChart(Tab& tab);
-    Tab& activeTab();
-    grid::DataGrid* activeGrid() const override;
-    QString activeTitle() const override;
 
 private:
     void buildTab(Tab& tab, const QString& sheet, const QString& title, const QString& gridName,

@@ -2,7 +2,7 @@
 
 #include "core/DataModule.h"
 #include "docservices/reports/ReportGrids.h"
-#include "docservices/reports/SupplierLookup.h"
+#include "docservices/reports/CounterpartLookup.h"
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/reportkit/DateRangeBar.h"
@@ -57,7 +57,7 @@ QList<Column> detailColumns()
 } // namespace
 
 TF_p_ghsspxs::TF_p_ghsspxs(QWidget* parent)
-    : ReportWindow(QStringLiteral("F_p_ghsspxs"), QStringLiteral("供货商商品销售查询"), parent)
+    : QueryWindow(QStringLiteral("F_p_ghsspxs"), QStringLiteral("供货商商品销售查询"), parent)
 {
     dates = new reportkit::DateRangeBar(this);
     AdvEdit1 = edit(this, QStringLiteral("AdvEdit1"));
@@ -99,17 +99,20 @@ TF_p_ghsspxs::TF_p_ghsspxs(QWidget* parent)
                      {SpeedButton10, SpeedButton12, SpeedButton13}));
     v->addWidget(split, 1);
 
-    connect(BitBtn1, &QPushButton::clicked, this, &TF_p_ghsspxs::BitBtn1Click);
-    enterClicks(AdvEdit1, BitBtn1);
-    connect(dates, &reportkit::DateRangeBar::rangeChosen, this, &TF_p_ghsspxs::BitBtn1Click);
-    connect(suppliers, &reports::SupplierLookup::queryRequested, this, &TF_p_ghsspxs::BitBtn1Click);
-    connect(SpeedButton10, &QToolButton::clicked, this, [this] { exportGrid(DBGridEh2); });
-    connect(SpeedButton12, &QToolButton::clicked, this, [this] { printGrid(DBGridEh2, windowTitle()); });
     connect(DBGridEh2->view(), &QTableView::clicked, this, &TF_p_ghsspxs::showDetail);
     for (QRadioButton* r : {RadioButton1, RadioButton2, RadioButton3})
         connect(r, &QRadioButton::clicked, this, &TF_p_ghsspxs::showDetail);
 
-    keepLayouts({DBGridEh2});
+    reports::QueryFrame frame;
+    frame.dates = dates;
+    frame.text = AdvEdit1;
+    frame.lookups = {suppliers};
+    frame.queryButton = BitBtn1;
+    frame.exportButton = SpeedButton10;
+    frame.printButton = SpeedButton12;
+    frame.pages = {{DBGridEh2, windowTitle(), [this] { queryResult(); }}};
+    frame.layouts = {DBGridEh2};
+    setFrame(std::move(frame));
 }
 
 SupplierSalesFilter TF_p_ghsspxs::filter() const
@@ -117,7 +120,7 @@ SupplierSalesFilter TF_p_ghsspxs::filter() const
     return {dates->from(), dates->to(), suppliers->filterValue(), AdvEdit1->text()};
 }
 
-void TF_p_ghsspxs::BitBtn1Click()
+void TF_p_ghsspxs::queryResult()
 {
     const SupplierSalesFilter f = filter();
     reports::showRows(DBGridEh2, DM()->ADOConnection1(), supplierSales(f));

@@ -1,7 +1,7 @@
 #pragma once
 // "供货商商品销售查询": per supplier and part, the purchases of a date range beside the part's
 // sales in the range and its present stock, with the part's lines below.
-#include "platform/reportkit/ReportWindow.h"
+#include "docservices/reports/QueryWindow.h"
 #include "purchasing/reports/SupplierSales.h"
 
 class QLabel;
@@ -12,14 +12,11 @@ class QToolButton;
 namespace grid {
 class DataGrid;
 }
-namespace reportkit {
-class DateRangeBar;
-}
 namespace reports {
 class SupplierLookup;
 }
 
-class TF_p_ghsspxs : public reportkit::ReportWindow {
+class TF_p_ghsspxs : public reports::QueryWindow {
     Q_OBJECT
 public:
     explicit TF_p_ghsspxs(QWidget* parent = nullptr);
@@ -39,10 +36,10 @@ public:
     grid::DataGrid* DBGridEh5;          // the part's lines
 
     purchasing::SupplierSalesFilter filter() const;
-    void BitBtn1Click();
     // A result cell click or a radio button: the lines of the current row's part.
     void showDetail();
 
 private:
+    void queryResult();
     purchasing::SupplierSalesFilter m_last;
 };

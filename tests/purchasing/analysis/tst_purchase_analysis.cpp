@@ -6,7 +6,7 @@
 #include "core/LoginState.h"
 #include "docservices/reports/PartTypeFilter.h"
 #include "docservices/reports/ReportGrids.h"
-#include "docservices/reports/SupplierLookup.h"
+#include "docservices/reports/CounterpartLookup.h"
 #include "platform/Db.h"
 #include "platform/charts/ChartColors.h"
 #include "platform/charts/TrendChart.h"

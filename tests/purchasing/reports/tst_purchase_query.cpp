@@ -8,7 +8,7 @@
 #include "core/LoginState.h"
 #include "docservices/reports/PartTypeFilter.h"
 #include "docservices/reports/ReportGrids.h"
-#include "docservices/reports/SupplierLookup.h"
+#include "docservices/reports/CounterpartLookup.h"
 #include "platform/Db.h"
 #include "platform/excel/ExcelReader.h"
 #include "platform/grid/DataGrid.h"
@@ -164,6 +164,7 @@ private slots:
     void filters();
     void windowRunsAndJumps();
     void windowCategorySubtreeAndPage4();
+    void pagesQueriedWhenShown();
     void viewDocument();
     void exportReadBack();
     void printToPdf();
@@ -367,11 +368,15 @@ void TestPurchaseQuery::windowRunsAndJumps()
     QCOMPARE(w->Label9->text(), QStringLiteral("RK1"));
     QCOMPARE(w->DBGridEh4->rowCount(), 2);
     QCOMPARE(w->DBGridEh4->footerText("zje"), QStringLiteral("215.00"));
+    w->PageControl1->setCurrentIndex(2);
     QCOMPARE(w->DBGridEh3->rowCount(), 9);
     QCOMPARE(w->DBGridEh3->footerText("sl"), QStringLiteral("19.000"));
+    w->PageControl1->setCurrentIndex(1);
     QCOMPARE(w->DBGridEh2->footerText("P_Name"), QStringLiteral("5"));
     // Page 4 is read only while it is the active page.
+    w->PageControl1->setCurrentIndex(3);
     QCOMPARE(w->DBGridEh7->rowCount(), 0);
+    w->PageControl1->setCurrentIndex(0);
 
     // "查看本单明细": the number into the text box, page 3, the query.
     QAction* lines = nullptr;
@@ -383,7 +388,9 @@ void TestPurchaseQuery::windowRunsAndJumps()
     QCOMPARE(w->AdvEdit1->text(), QStringLiteral("RK1"));
     QCOMPARE(w->PageControl1->currentIndex(), 2);
     QCOMPARE(w->DBGridEh3->rowCount(), 2);
+    w->PageControl1->setCurrentIndex(0);
     QCOMPARE(w->DBGridEh1->rowCount(), 1);
+    w->PageControl1->setCurrentIndex(2);
 
     // A filter in the filter row is dropped by the next query.
     w->AdvEdit1->clear();
@@ -405,6 +412,7 @@ void TestPurchaseQuery::windowRunsAndJumps()
 
     // A change of a list runs the query: returns only.
     w->AdvEdit1->clear();
+    w->PageControl1->setCurrentIndex(0);
     w->AdvComboBox1->setCurrentIndex(2);
     emit w->AdvComboBox1->activated(2);
     QCOMPARE(w->DBGridEh1->rowCount(), 1);
@@ -468,8 +476,11 @@ void TestPurchaseQuery::windowCategorySubtreeAndPage4()
     QTRY_VERIFY(w.AdvEdit1->hasFocus());
     QCOMPARE(w.DBGridEh7->rowCount(), 2);
     QCOMPARE(w.DBGridEh7->footerText("zje"), QStringLiteral("238.00"));
+    w.PageControl1->setCurrentIndex(1);
     QCOMPARE(w.DBGridEh2->rowCount(), 2);
+    w.PageControl1->setCurrentIndex(0);
     QCOMPARE(w.DBGridEh1->rowCount(), 4); // documents are not narrowed by model
+    w.PageControl1->setCurrentIndex(3);
     // "所有车型" lifts it.
     w.types->button()->click();
     w.types->tree()->setCurrentItem(root);
@@ -484,6 +495,41 @@ void TestPurchaseQuery::windowCategorySubtreeAndPage4()
     QCOMPARE(w.DBGridEh1->rowCount(), 1);
     QVERIFY(w.DBGridEh7->popupMenu()->actions().size() > 0);
     QCOMPARE(w.DBGridEh7->view()->contextMenuPolicy(), Qt::NoContextMenu);
+}
+
+// A query reads the page shown; a hidden page is read when it is shown, and only when the query
+// changed since it was read. Rows posted between the query and the showing tell when a page was
+// read.
+void TestPurchaseQuery::pagesQueriedWhenShown()
+{
+    testing::OpenSet set;
+    fill(set.db());
+    TF_P_RKTH w;
+    w.dates->setRange(QDate(2024, 5, 1), QDate(2024, 5, 31));
+    w.BitBtn1->click();
+    QCOMPARE(w.DBGridEh1->rowCount(), 4);
+    QCOMPARE(w.DBGridEh2->rowCount(), 0);
+    QCOMPARE(w.DBGridEh3->rowCount(), 0);
+
+    post(set.db(), "RK4", 1, "2024-05-20 10:00:00", "G1", "华达", "总库", "张三", {{"P3", 1, 12}}, 12);
+    w.PageControl1->setCurrentIndex(2);
+    QCOMPARE(w.DBGridEh3->rowCount(), 10); // read now, RK4 included
+    w.PageControl1->setCurrentIndex(0);
+    QCOMPARE(w.DBGridEh1->rowCount(), 4); // read before RK4 and not read again
+
+    // A list changed while page 1 is shown: page 1 is read, page 3 waits until it is shown.
+    w.AdvComboBox1->setCurrentIndex(1);
+    emit w.AdvComboBox1->activated(1);
+    QCOMPARE(w.DBGridEh1->rowCount(), 4); // RK1, RK2, RK3, RK4
+    QCOMPARE(w.DBGridEh3->rowCount(), 10);
+    w.PageControl1->setCurrentIndex(2);
+    QCOMPARE(w.DBGridEh3->rowCount(), 8); // TH1's two lines gone
+
+    // Page 4 keeps its last result when shown; it is read by a query while it is shown.
+    w.PageControl1->setCurrentIndex(3);
+    QCOMPARE(w.DBGridEh7->rowCount(), 0);
+    w.BitBtn1->click();
+    QVERIFY(w.DBGridEh7->rowCount() > 0);
 }
 
 void TestPurchaseQuery::viewDocument()
@@ -582,3 +628,4 @@ void TestPurchaseQuery::printToPdf()
 
 QTEST_MAIN(TestPurchaseQuery)
 #include "tst_purchase_query.moc"
+

@@ -4,7 +4,7 @@
 #include "core/DataModule.h"
 #include "core/Functions.h"
 #include "core/LoginState.h"
-#include "docservices/reports/SupplierLookup.h"
+#include "docservices/reports/CounterpartLookup.h"
 #include "platform/Db.h"
 #include "platform/charts/BarChart.h"
 #include "platform/grid/DataGrid.h"

@@ -1,0 +1,177 @@
+#include "docservices/reports/QueryWindow.h"
+
+#include "docservices/reports/CounterpartLookup.h"
+#include "docservices/reports/PartTypeFilter.h"
+#include "docservices/reports/ReportGrids.h"
+#include "platform/forms/FormKit.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/reportkit/DateRangeBar.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTabWidget>
+
+namespace reports {
+
+Reprint Reprint::byNumberPrefix()
+{
+    Reprint r;
+    r.byPrefix = {{QStringLiteral("RK"), QStringLiteral("PrintRK")},   {QStringLiteral("CT"), QStringLiteral("PrintTH")},
+                  {QStringLiteral("CK"), QStringLiteral("PrintXS")},   {QStringLiteral("XT"), QStringLiteral("PrintXSTH")},
+                  {QStringLiteral("WX"), QStringLiteral("PrintWXD")},  {QStringLiteral("BS"), QStringLiteral("PrintBSD")},
+                  {QStringLiteral("BY"), QStringLiteral("PrintBYD")}};
+    return r;
+}
+
+QString Reprint::methodFor(const QVariant& kind, const QString& id) const
+{
+    if (!byKind.isEmpty())
+        return byKind.value(kind.toInt());
+    return byPrefix.value(id.left(2));
+}
+
+QueryWindow::QueryWindow(const QString& objectName, const QString& caption, QWidget* parent)
+    : ReportWindow(objectName, caption, parent)
+{
+}
+
+void QueryWindow::setFrame(QueryFrame frame)
+{
+    m_frame = std::move(frame);
+    m_stale = QList<bool>(m_frame.pages.size(), false);
+    const QueryFrame& f = m_frame;
+    if (f.queryButton)
+        connect(f.queryButton, &QAbstractButton::clicked, this, &QueryWindow::runQuery);
+    if (f.text && f.queryButton)
+        formkit::enterClicks(f.text, f.queryButton);
+    if (f.dates)
+        connect(f.dates, &reportkit::DateRangeBar::rangeChosen, this, &QueryWindow::runQuery);
+    for (QComboBox* c : f.requery)
+        connect(c, &QComboBox::activated, this, &QueryWindow::runQuery);
+    if (f.types)
+        connect(f.types, &PartTypeFilter::chosen, this, [this] {
+            runQuery();
+            if (m_frame.text)
+                m_frame.text->setFocus(Qt::OtherFocusReason);
+        });
+    for (CounterpartLookup* l : f.lookups)
+        connect(l, &CounterpartLookup::queryRequested, this, &QueryWindow::runQuery);
+    if (f.exportButton)
+        connect(f.exportButton, &QAbstractButton::clicked, this, &QueryWindow::exportActive);
+    if (f.printButton)
+        connect(f.printButton, &QAbstractButton::clicked, this, &QueryWindow::printActive);
+    if (f.viewButton)
+        connect(f.viewButton, &QAbstractButton::clicked, this, &QueryWindow::viewDocument);
+    if (f.tabs)
+        connect(f.tabs, &QTabWidget::currentChanged, this, &QueryWindow::pageShown);
+    if (f.runAtOpen)
+        runQuery();
+    keepLayouts(f.layouts);
+}
+
+int QueryWindow::currentPage() const
+{
+    if (m_frame.pages.isEmpty())
+        return -1;
+    return m_frame.tabs ? std::clamp(m_frame.tabs->currentIndex(), 0, int(m_frame.pages.size()) - 1) : 0;
+}
+
+void QueryWindow::runQuery()
+{
+    for (bool& stale : m_stale)
+        stale = true;
+    queryPage(currentPage());
+}
+
+void QueryWindow::showQueried(int page)
+{
+    for (bool& stale : m_stale)
+        stale = true;
+    if (m_frame.tabs && m_frame.tabs->currentIndex() != page)
+        m_frame.tabs->setCurrentIndex(page); // a page queried when shown is queried here
+    if (m_stale.value(page, false))
+        queryPage(page);
+}
+
+void QueryWindow::queryPage(int page)
+{
+    if (page < 0 || page >= m_frame.pages.size())
+        return;
+    const FramePage& p = m_frame.pages[page];
+    if (p.query) {
+        formkit::WaitCursor wait;
+        p.query(); // a failed query throws and leaves the page stale
+    }
+    m_stale[page] = false;
+}
+
+void QueryWindow::pageShown(int page)
+{
+    if (page >= 0 && page < m_frame.pages.size() && m_stale[page] &&
+        m_frame.pages[page].refresh == FramePage::Refresh::WhenShown)
+        queryPage(page);
+}
+
+grid::DataGrid* QueryWindow::activeGrid() const
+{
+    const int page = currentPage();
+    return page < 0 ? nullptr : m_frame.pages[page].grid;
+}
+
+QString QueryWindow::activeTitle() const
+{
+    const int page = currentPage();
+    return page < 0 ? windowTitle() : m_frame.pages[page].title;
+}
+
+void QueryWindow::exportActive()
+{
+    if (grid::DataGrid* g = activeGrid())
+        exportGrid(g);
+}
+
+void QueryWindow::printActive()
+{
+    if (grid::DataGrid* g = activeGrid())
+        printGrid(g, activeTitle());
+}
+
+void QueryWindow::viewDocument()
+{
+    const int page = currentPage();
+    if (page < 0)
+        return;
+    const FramePage& p = m_frame.pages[page];
+    if (!p.grid || !hasCurrentRow(p.grid))
+        return;
+    const Reprint& r = p.reprint;
+    const QString id = p.grid->currentValue(r.idField).toString();
+    const QVariant kind = r.kindField.isEmpty() ? QVariant() : p.grid->currentValue(r.kindField);
+    const QString method = r.methodFor(kind, id);
+    if (!method.isEmpty())
+        reports::viewDocument(method, id, this);
+}
+
+void QueryWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (m_frame.functionKeys && event->modifiers() == Qt::NoModifier) {
+        switch (event->key()) {
+        case Qt::Key_F2:
+            exportActive();
+            return;
+        case Qt::Key_F3:
+            printActive();
+            return;
+        case Qt::Key_F4:
+            viewDocument();
+            return;
+        default:
+            break;
+        }
+    }
+    ReportWindow::keyPressEvent(event);
+}
+
+} // namespace reports

@@ -1,0 +1,115 @@
+#pragma once
+// The query-window frame. A window is described by a QueryFrame value: its filters, its pages
+// with their print titles and reprint rule, its keys and which lists re-run the query; the one
+// base QueryWindow reads it. The window builds and lays out its controls, states in the value
+// what it has, and calls setFrame; the base runs the query on the filters' signals, exports and
+// prints the shown page's grid, reprints its current document, keeps the grids' layouts, and
+// queries a page only while it is shown.
+#include "platform/reportkit/ReportWindow.h"
+
+#include <QHash>
+#include <QList>
+#include <QVariant>
+#include <functional>
+
+class QAbstractButton;
+class QComboBox;
+class QLineEdit;
+class QTabWidget;
+namespace reportkit {
+class DateRangeBar;
+}
+
+namespace reports {
+
+class CounterpartLookup;
+class PartTypeFilter;
+
+// How "查看单据" prints a listed document again: by the row's kind column, or by the first two
+// characters of its number for pages that list mixed documents.
+struct Reprint {
+    QString kindField;
+    QHash<int, QString> byKind;       // kind -> print method ("PrintRK")
+    QHash<QString, QString> byPrefix; // "RK" -> "PrintRK"
+    QString idField = QStringLiteral("id");
+
+    // "RK", "CT", "CK", "XT", "WX", "BS", "BY" with their print methods.
+    static Reprint byNumberPrefix();
+    // The print method for a row; empty when the rule names none (the row prints nothing).
+    QString methodFor(const QVariant& kind, const QString& id) const;
+};
+
+struct FramePage {
+    enum class Refresh {
+        WhenShown,      // a page shown with a stale query is queried
+        KeepUntilQuery, // shows its last result until the query runs while it is shown
+    };
+    FramePage(grid::DataGrid* grid, QString title, std::function<void()> query, Refresh refresh = Refresh::WhenShown,
+              Reprint reprint = {})
+        : grid(grid), title(std::move(title)), query(std::move(query)), refresh(refresh), reprint(std::move(reprint))
+    {
+    }
+    grid::DataGrid* grid;        // what export, print and reprint take; null: none
+    QString title;               // the print title line
+    std::function<void()> query; // fills the page from the filters as they stand
+    Refresh refresh;
+    Reprint reprint;
+};
+
+struct QueryFrame {
+    // Filters, each optional: their signals run the query.
+    reportkit::DateRangeBar* dates = nullptr;     // a quick-menu item
+    QLineEdit* text = nullptr;                    // Enter
+    PartTypeFilter* types = nullptr;              // a choice; then the focus moves to text
+    QList<CounterpartLookup*> lookups;            // a choice, Enter in an empty box
+    QList<QComboBox*> requery;                    // a change of the selection
+    QAbstractButton* queryButton = nullptr;       // "查询"
+    // Tools, each optional.
+    QAbstractButton* exportButton = nullptr;      // the shown page's grid to Excel
+    QAbstractButton* printButton = nullptr;       // its print preview under the page's title
+    QAbstractButton* viewButton = nullptr;        // "查看单据" by the page's reprint rule
+    // Pages: tabs is null for a window of one page.
+    QTabWidget* tabs = nullptr;
+    QList<FramePage> pages;
+    bool runAtOpen = false;
+    // F2 export, F3 print, F4 view; without, the window's keys are Esc alone.
+    bool functionKeys = false;
+    // The grids whose layouts "Grid.ini" keeps.
+    QList<grid::DataGrid*> layouts;
+};
+
+class QueryWindow : public reportkit::ReportWindow {
+    Q_OBJECT
+public:
+    QueryWindow(const QString& objectName, const QString& caption, QWidget* parent = nullptr);
+
+    // Reads the frame: connects the filters and tools, restores the layouts, and runs the query
+    // when the frame says so. Called once, at the end of the window's constructor.
+    void setFrame(QueryFrame frame);
+    const QueryFrame& frame() const { return m_frame; }
+
+    // "查询": every page's result is stale; the shown page is queried now.
+    void runQuery();
+    // Shows the page with the filters as they stand queried (the jumps to another page).
+    void showQueried(int page);
+
+    int currentPage() const;
+    grid::DataGrid* activeGrid() const;
+    QString activeTitle() const;
+    void exportActive();
+    void printActive();
+    // "查看单据": the shown page's current document, by its reprint rule.
+    void viewDocument();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void queryPage(int page);
+    void pageShown(int page);
+
+    QueryFrame m_frame;
+    QList<bool> m_stale; // nothing is stale before the first query
+};
+
+} // namespace reports
