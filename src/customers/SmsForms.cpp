@@ -83,8 +83,8 @@ const QString TF_SMS::kPlainWarning = QStringLiteral("短信网关的连接未�
 
 void TF_SMS::showPlainWarning()
 {
-    LabelPlain->setVisible(sms::hasPlainServer(serverList()(ComboBox1->currentIndex()))
-                           || sms::hasPlainServer(loginState().SmsGateway));
+    const bool plainList = serverList() && sms::hasPlainServer(serverList()(ComboBox1->currentIndex()));
+    LabelPlain->setVisible(plainList || sms::hasPlainServer(loginState().SmsGateway));
 }
 
 std::function<void(const QString&)>& TF_SMS::statusSink()
