@@ -5,6 +5,7 @@
 #include "platform/DateText.h"
 #include "platform/Db.h"
 #include "platform/Money.h"
+#include "platform/NumberText.h"
 
 namespace customers {
 
@@ -39,13 +40,14 @@ imports::RowResult importCustomerRow(const ledger::Context& ctx, const imports::
     r.name = row.text(FName);
     const QString code = row.text(FCode).trimmed();
     const QString amountText = row.text(FAmount).trimmed();
-    const bool given = !amountText.isEmpty();
-    bool number = false;
-    const Money amount = given ? Money::fromString(amountText, &number) : Money();
-    if (given && !number) {
-        r.failure = QStringLiteral("期初金额[%1]不是数字").arg(amountText);
+    const money::NumberReading reading = money::readNumber(amountText);
+    const bool given = reading.problem != money::NumberProblem::Empty;
+    if (given && !reading.ok()) {
+        r.failure = reading.problem == money::NumberProblem::OutOfRange ? QStringLiteral("期初金额[%1]超出范围").arg(amountText)
+                                                                         : QStringLiteral("期初金额[%1]不是数字").arg(amountText);
         return r;
     }
+    const Money amount = reading.value;
     // The log names the row also when the database refuses it.
     try {
         db::Transaction tx(ctx.db);

@@ -9,6 +9,7 @@
 #include "platform/MessageBox.h"
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/sms/HttpSmsGateway.h"
 #include "platform/sms/SmsBusy.h"
 #include "platform/sms/SmsGateway.h"
 
@@ -70,11 +71,20 @@ std::optional<QString> runImport(QWidget* parent)
 
 std::function<QString(int)>& TF_SMS::serverList()
 {
-    // The built-in lists: one server for "网通用户", two for "电信用户" (a gateway on this machine).
+    // The built-in lists: one server for "网通用户", two for "电信用户" (a gateway on this machine),
+    // over https.
     static std::function<QString(int)> list = [](int net) {
-        return net == 1 ? QStringLiteral("127.0.0.1:8800;127.0.0.1:8801") : QStringLiteral("127.0.0.1:8800");
+        return net == 1 ? QStringLiteral("https://127.0.0.1:8800;https://127.0.0.1:8801") : QStringLiteral("https://127.0.0.1:8800");
     };
     return list;
+}
+
+const QString TF_SMS::kPlainWarning = QStringLiteral("短信网关的连接未加密（http），用户名、密码和短信内容以明文传送");
+
+void TF_SMS::showPlainWarning()
+{
+    const bool plainList = serverList() && sms::hasPlainServer(serverList()(ComboBox1->currentIndex()));
+    LabelPlain->setVisible(plainList || sms::hasPlainServer(loginState().SmsGateway));
 }
 
 std::function<void(const QString&)>& TF_SMS::statusSink()
@@ -111,6 +121,12 @@ TF_SMS::TF_SMS(QWidget* parent) : QDialog(parent), m_today(QDate::currentDate())
     acc.add(QStringLiteral("剩余条数："), Label18);
     CheckBox5 = check(account, QStringLiteral("CheckBox5"), QStringLiteral("软件启动时自动登录"));
     acc.under(CheckBox5);
+    // Shown while a server of the list in use or of the chosen network is plain http.
+    LabelPlain = label(account, QStringLiteral("LabelPlain"), kPlainWarning);
+    LabelPlain->setWordWrap(true);
+    LabelPlain->setStyleSheet(QStringLiteral("color: #c00000"));
+    acc.under(LabelPlain);
+    connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TF_SMS::showPlainWarning);
 
     auto* test = new QGroupBox(QStringLiteral("测试短信"), settings);
     Rows tst(test);
@@ -384,6 +400,7 @@ void TF_SMS::loadSettings()
     } catch (const db::DbError& e) {
         msg::info(e.text(), msg::kInfoCaption, this);
     }
+    showPlainWarning();
 }
 
 void TF_SMS::showCustomSend(const QStringList& numbers)
@@ -450,6 +467,7 @@ void TF_SMS::BitBtn1Click()
     ls.SmsPassword = password;
     ls.SmsNet = net;
     ls.SmsGateway = servers;
+    showPlainWarning();
     BitBtn2Click();
 }
 

@@ -44,6 +44,7 @@ public:
     QPushButton* BitBtn2;  // "显示余额"
     QPushButton* BitBtn10; // "修改密码"
     QLabel* Label18;       // messages left
+    QLabel* LabelPlain;    // kPlainWarning, while the gateway is reached over plain http
     QCheckBox* CheckBox5;  // "软件启动时自动登录"
     QLineEdit* AdvEdit3;   // test number
     QLineEdit* AdvEdit4;   // test text
@@ -120,6 +121,9 @@ public:
 
     // The server list of a network type (0 "网通用户", 1 "电信用户").
     static std::function<QString(int net)>& serverList();
+    // "the connection is not encrypted", under the account while a server is plain http.
+    static const QString kPlainWarning;
+
     // Where the window reports the gateway status ("短信用户登录成功;剩余条数:" N "条").
     static std::function<void(const QString&)>& statusSink();
 
@@ -135,6 +139,7 @@ private:
     void selectInMemo(QPlainTextEdit* memo, int from, int length);
     void loadSettings();
     void updateNumberCount();
+    void showPlainWarning();
 
     bool m_busy = false;
     QDate m_today;

@@ -6,6 +6,7 @@
 #include "masterdata/Pinyin.h"
 #include "platform/Db.h"
 #include "platform/Money.h"
+#include "platform/NumberText.h"
 
 #include <optional>
 
@@ -26,7 +27,16 @@ std::optional<Fixed4> number(const QString& text)
     return ok ? std::optional<Fixed4>(v) : std::nullopt;
 }
 
-Fixed4 priceOf(const imports::Row& row, int field) { return number(row.text(field)).value_or(Fixed4{}); }
+// A number cell of the row: nullopt unless it holds a number; a number out of range refuses
+// the row (failure names the field).
+std::optional<Fixed4> numberCell(const imports::Row& row, int field, QString* failure)
+{
+    const QString t = row.text(field);
+    const money::NumberReading n = money::readNumber(t);
+    if (n.problem == money::NumberProblem::OutOfRange && failure->isEmpty())
+        *failure = money::numberProblemText(n.problem, partImportFields().value(field), t.trimmed());
+    return n.ok() ? std::optional<Fixed4>(n.value) : std::nullopt;
+}
 
 // The import flag: empty is false, a number is false only when 0, True/False in any case.
 std::optional<bool> flagOf(const QString& cell)
@@ -75,9 +85,15 @@ imports::RowResult importPartRow(const ledger::Context& ctx, const imports::Row&
             r.failure = QStringLiteral("是否进口的内容无效：") + row.text(PI_Import);
             return r;
         }
-        std::optional<Fixed4> qty;
-        if (row.isMapped(PI_Qty))
-            qty = number(row.text(PI_Qty));
+        // A price or the cost that is no number is 0; a quantity that is none books no stock.
+        Fixed4 prices[PI_Minimum - PI_Purchase1 + 1];
+        for (int f = PI_Purchase1; f <= PI_Minimum; ++f)
+            prices[f - PI_Purchase1] = numberCell(row, f, &r.failure).value_or(Fixed4{});
+        const Fixed4 cost = numberCell(row, PI_Cost, &r.failure).value_or(Fixed4{});
+        const std::optional<Fixed4> qty = numberCell(row, PI_Qty, &r.failure);
+        if (!r.failure.isEmpty())
+            return r;
+        const auto priceOf = [&](int f) { return prices[f - PI_Purchase1]; };
         if (qty && warehouse.isEmpty()) {
             r.failure = kNoWarehouse;
             return r;
@@ -96,13 +112,12 @@ imports::RowResult importPartRow(const ledger::Context& ctx, const imports::Row&
                                 "values(:v0,:v1,:v2,:v3,:v4,:v5,:v6,:v7,:v8,:v9,:v10,:v11,:v12,:v13,:v14,:v15,:v16,:v17,:v18,"
                                 ":v19,:v20,:v21,:v22,:v23,:v24,:v25)"),
                  {code, name, pinyin::GetPinyinCode(name, 0, 50), row.text(PI_Unit), row.text(PI_Type), modelOf(ctx.db, row),
-                  row.text(PI_Brand), row.text(PI_Address), *imported ? 1 : 0, priceOf(row, PI_Purchase1).toDb(),
-                  priceOf(row, PI_Purchase2).toDb(), priceOf(row, PI_Purchase3).toDb(), priceOf(row, PI_Trade1).toDb(),
-                  priceOf(row, PI_Trade2).toDb(), priceOf(row, PI_Trade3).toDb(), priceOf(row, PI_Retail).toDb(),
-                  priceOf(row, PI_Minimum).toDb(), 0, 0, QString(), QStringLiteral("0"), QStringLiteral("0"), 0, 0,
+                  row.text(PI_Brand), row.text(PI_Address), *imported ? 1 : 0, priceOf(PI_Purchase1).toDb(),
+                  priceOf(PI_Purchase2).toDb(), priceOf(PI_Purchase3).toDb(), priceOf(PI_Trade1).toDb(),
+                  priceOf(PI_Trade2).toDb(), priceOf(PI_Trade3).toDb(), priceOf(PI_Retail).toDb(),
+                  priceOf(PI_Minimum).toDb(), 0, 0, QString(), QStringLiteral("0"), QStringLiteral("0"), 0, 0,
                   row.text(PI_Remark), 0});
         if (qty) {
-            const Fixed4 cost = row.isMapped(PI_Cost) ? priceOf(row, PI_Cost) : Fixed4{};
             ledger::setOpeningStock(ctx, openingLine(ctx, code, warehouse, *qty, cost));
         }
         tx.commit();
@@ -126,12 +141,14 @@ imports::RowResult importOpeningRow(const ledger::Context& ctx, const imports::R
     imports::RowResult r{typed, {}};
     const auto cellNumber = [&](int field, const QString& what) -> std::optional<Fixed4> {
         const QString t = row.text(field);
-        if (t.trimmed().isEmpty())
+        const money::NumberReading n = money::readNumber(t);
+        if (n.problem == money::NumberProblem::Empty)
             return Fixed4{};
-        const auto n = number(t);
-        if (!n)
-            r.failure = what + QStringLiteral("不是数字：") + t;
-        return n;
+        if (!n.ok()) {
+            r.failure = money::numberProblemText(n.problem, what, t);
+            return std::nullopt;
+        }
+        return n.value;
     };
     try {
         const auto qty = cellNumber(QI_Qty, QStringLiteral("期初数量"));

@@ -1,4 +1,5 @@
 #include "platform/Money.h"
+#include "platform/NumberText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,82 +73,134 @@ Fixed4 Fixed4::fromDouble(double v)
     }
     // Round through the shortest decimal text so that 0.145 stays 0.145 and not 0.14499999.
     const QString text = QString::number(v, 'g', 15);
-    bool ok = false;
-    Fixed4 f = fromString(text, &ok);
-    return ok ? f : fromUnits(std::llround(v * double(kScale)));
+    const NumberReading r = readNumber(text, Rounding::HalfAwayFromZero, 0);
+    return r.ok() ? r.value : fromUnits(std::llround(v * double(kScale)));
 }
 
-Fixed4 Fixed4::fromString(const QString& input, bool* ok, Rounding rounding)
+NumberReading readNumber(const QString& input, Rounding rounding, std::int64_t limit)
 {
+    // Full-width forms to ASCII; blanks (the ideographic space too) trimmed.
     QString t = input.trimmed();
-    t.remove(u',');
-    if (ok)
-        *ok = false;
-    if (t.isEmpty())
-        return {};
-    // Exponent forms come from doubles; hand them to the double path.
-    if (t.contains(u'e', Qt::CaseInsensitive)) {
-        bool dok = false;
-        const double d = t.toDouble(&dok);
-        if (!dok || !std::isfinite(d) || std::fabs(d) * double(kScale) >= 9.2e18)
-            return {};
-        if (ok)
-            *ok = true;
-        return fromUnits(std::llround(d * double(kScale)));
+    for (QChar& c : t) {
+        const char16_t u = c.unicode();
+        if ((u >= 0xFF10 && u <= 0xFF19) || u == 0xFF0E || u == 0xFF0C || u == 0xFF0D || u == 0xFF0B || u == 0xFF45 || u == 0xFF25)
+            c = QChar(char16_t(u - 0xFEE0));
     }
+    if (t.isEmpty())
+        return {{}, NumberProblem::Empty};
+    const NumberReading junk{{}, NumberProblem::NotANumber};
+    const auto digit = [&](qsizetype i) { return i < t.size() && t[i] >= u'0' && t[i] <= u'9'; };
+
+    qsizetype i = 0;
     bool neg = false;
-    int i = 0;
     if (t[0] == u'-' || t[0] == u'+') {
         neg = t[0] == u'-';
         i = 1;
     }
-    __int128 units = 0;
-    int fracDigits = 0;
-    int firstDropped = -1;    // the fifth decimal
-    bool droppedRest = false; // any non-zero decimal after it
-    bool seenDigit = false;
-    bool seenPoint = false;
-    for (; i < t.size(); ++i) {
-        const QChar c = t[i];
-        if (c == u'.') {
-            if (seenPoint)
-                return {};
-            seenPoint = true;
+    // Whole digits, with commas only between groups of three.
+    QString digits; // whole and decimal digits, without the point
+    qsizetype whole = 0;
+    qsizetype group = 0; // digits since the last comma
+    bool comma = false;
+    for (; i < t.size() && (digit(i) || t[i] == u','); ++i) {
+        if (t[i] == u',') {
+            if (whole == 0 || (comma ? group != 3 : group > 3))
+                return junk;
+            comma = true;
+            group = 0;
             continue;
         }
-        if (!c.isDigit() || c.unicode() > '9')
-            return {};
-        seenDigit = true;
-        const int d = c.unicode() - '0';
-        if (!seenPoint || fracDigits < 4) {
-            units = units * 10 + d;
-            if (seenPoint)
-                ++fracDigits;
-            if (units > kMaxUnits * 10) // far out of range; stop before __int128 could overflow
-                return {};
-        } else if (firstDropped < 0) {
-            firstDropped = d;
-        } else if (d != 0) {
-            droppedRest = true;
+        digits += t[i];
+        ++whole;
+        ++group;
+    }
+    if (comma && group != 3)
+        return junk;
+    if (i < t.size() && t[i] == u'.') {
+        for (++i; digit(i); ++i)
+            digits += t[i];
+    }
+    if (digits.isEmpty())
+        return junk;
+    // Exponent: where the point goes, counted in digits from the start of `digits`.
+    qint64 point = whole;
+    if (i < t.size() && (t[i] == u'e' || t[i] == u'E')) {
+        ++i;
+        bool expNeg = false;
+        if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) {
+            expNeg = t[i] == u'-';
+            ++i;
         }
+        if (!digit(i))
+            return junk;
+        qint64 exp = 0;
+        for (; digit(i); ++i)
+            exp = std::min<qint64>(exp * 10 + (t[i].unicode() - '0'), 1000000);
+        point += expNeg ? -exp : exp;
     }
-    if (!seenDigit)
-        return {};
-    for (; fracDigits < 4; ++fracDigits)
-        units *= 10;
-    if (firstDropped >= 0) {
-        // The dropped decimals as a remainder r of 10 (a non-zero tail makes an exact half more).
-        const __int128 r = firstDropped * 2 + (droppedRest ? 1 : 0);
-        if (roundsUp(units, r, 20, rounding))
-            ++units;
+    if (i != t.size())
+        return junk;
+
+    // Leading zeros carry nothing.
+    qsizetype lead = 0;
+    while (lead < digits.size() && digits[lead] == u'0')
+        ++lead;
+    if (lead == digits.size())
+        return {{}, NumberProblem::None};
+    digits.remove(0, lead);
+    point -= lead;
+    // The first digit is not zero: the magnitude is at least 10^(point-1).
+    const int limitDigits = limit > 0 ? int(QString::number(limit).size() - 1) : 15;
+    if (point > limitDigits)
+        return {{}, NumberProblem::OutOfRange};
+
+    // The digits that make the units (four decimals), then the dropped rest for rounding.
+    const qint64 kept = point + 4; // may be <= 0: every digit lies below the fourth decimal
+    __int128 units = 0;
+    for (qint64 k = 0; k < kept; ++k)
+        units = units * 10 + (k < digits.size() ? digits[k].unicode() - '0' : 0);
+    int firstDropped = 0;
+    bool droppedRest = false;
+    if (kept < 0) {
+        droppedRest = true; // the digits lie past the fifth decimal and are not all zero
+    } else {
+        if (kept < digits.size())
+            firstDropped = digits[kept].unicode() - '0';
+        for (qint64 k = kept + 1; k < digits.size(); ++k)
+            droppedRest = droppedRest || digits[k] != u'0';
     }
+    if (roundsUp(units, firstDropped * 2 + (droppedRest ? 1 : 0), 20, rounding))
+        ++units;
     if (neg)
         units = -units;
-    if (units > kMaxUnits || units < kMinUnits)
+    const bool fits = limit > 0 ? units < __int128(limit) * Fixed4::kScale && units > -__int128(limit) * Fixed4::kScale
+                                : units <= kMaxUnits && units >= kMinUnits;
+    if (!fits)
+        return {{}, NumberProblem::OutOfRange};
+    return {Fixed4::fromUnits(std::int64_t(units)), NumberProblem::None};
+}
+
+QString numberProblemText(NumberProblem problem, const QString& field, const QString& text)
+{
+    switch (problem) {
+    case NumberProblem::None:
         return {};
+    case NumberProblem::Empty:
+        return field + QStringLiteral("不能为空");
+    case NumberProblem::NotANumber:
+        return field + QStringLiteral("不是数字：") + text;
+    case NumberProblem::OutOfRange:
+        return field + QStringLiteral("超出范围：") + text;
+    }
+    return {};
+}
+
+Fixed4 Fixed4::fromString(const QString& input, bool* ok, Rounding rounding)
+{
+    const NumberReading r = readNumber(input, rounding);
     if (ok)
-        *ok = true;
-    return fromUnits(std::int64_t(units));
+        *ok = r.ok();
+    return r.value;
 }
 
 Fixed4 Fixed4::fromVariant(const QVariant& v)
@@ -169,16 +222,12 @@ Fixed4 Fixed4::fromVariant(const QVariant& v)
     case QMetaType::Bool:
         return fromInt(v.toBool() ? 1 : 0);
     default: {
-        bool ok = false;
-        const Fixed4 f = fromString(v.toString(), &ok);
-        // Text that is a number but too large is refused rather than read as 0.
-        if (!ok) {
-            bool isNumber = false;
-            const double d = v.toString().trimmed().remove(u',').toDouble(&isNumber);
-            if (isNumber && std::isfinite(d) && std::fabs(d) * double(kScale) >= 9.2e18)
-                outOfRange();
-        }
-        return f;
+        // Texts of computed values (grid cells, report fields) may exceed what an operator
+        // types: only Fixed4's own range applies. Too large is refused rather than read as 0.
+        const NumberReading r = readNumber(v.toString(), Rounding::HalfAwayFromZero, 0);
+        if (r.problem == NumberProblem::OutOfRange)
+            outOfRange();
+        return r.value;
     }
     }
 }

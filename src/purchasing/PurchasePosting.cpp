@@ -6,6 +6,7 @@
 #include "docservices/Drafts.h"
 #include "docservices/WorkLines.h"
 #include "platform/Db.h"
+#include "posting/AmountRange.h"
 #include "posting/GoodsPosting.h"
 
 namespace purchasing {
@@ -76,9 +77,21 @@ using Refusal = posting::Refusal<Problem>;
 
 const QString kSupplierName = QStringLiteral("select Provide_Name from ProvideBasic where Provide_id=:v0");
 
+// A figure beyond what the books hold, named; empty when all fit.
+QString rangeRefusal(const PurchaseDoc& doc)
+{
+    return posting::amountRangeRefusal(doc, isReturn(doc) ? QStringLiteral("本单实收金额") : QStringLiteral("本单实付金额"));
+}
+
 Check saveChecks(const QSqlDatabase& db, const PurchaseDoc& doc)
 {
     const bool ret = isReturn(doc);
+    if (const QString tooLarge = rangeRefusal(doc); !tooLarge.isEmpty()) {
+        Check c;
+        c.problem = Problem::OutOfRange;
+        c.text = tooLarge;
+        return c;
+    }
     posting::SaveRules<Problem> rules;
     rules.counterpartSql = kSupplierName;
     rules.noCounterpart = Problem::NoSupplier;
@@ -131,6 +144,9 @@ Check check(const ledger::Context& ctx, const PurchaseDoc& doc, bool asPosting)
 
 PostResult post(const ledger::Context& ctx, const PurchaseDoc& doc)
 {
+    // The figures first: the document's amounts are computed before the checks run again.
+    if (const QString tooLarge = rangeRefusal(doc); !tooLarge.isEmpty())
+        throw db::DbError(tooLarge);
     const bool ret = isReturn(doc);
     const auto signedMoney = [ret](Money m) { return ret ? -m : m; };
     const posting::Document d = documentOf(doc);

@@ -62,6 +62,7 @@ enum class Problem {
     NegativeDiscount,
     NegativeDebt,     // "欠款金额不能为负数，请调整后再保存！"
     Shortfall,        // a return short of stock while goods may not go out short (posting only)
+    OutOfRange,       // a figure beyond what the books hold, named in the text
 };
 
 struct Check {

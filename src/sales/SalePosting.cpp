@@ -6,6 +6,7 @@
 #include "core/ledger/StockLedger.h"
 #include "docservices/Drafts.h"
 #include "platform/Db.h"
+#include "posting/AmountRange.h"
 #include "posting/GoodsPosting.h"
 
 #include <QHash>
@@ -134,8 +135,20 @@ posting::Document documentOf(const SaleDoc& doc)
 
 using Refusal = posting::Refusal<Problem>;
 
+// A figure beyond what the books hold, named; empty when all fit.
+QString rangeRefusal(const SaleDoc& doc)
+{
+    return posting::amountRangeRefusal(doc, isReturn(doc) ? QStringLiteral("本单实付金额") : QStringLiteral("本单实收金额"));
+}
+
 Check saveChecks(const QSqlDatabase& db, const SaleDoc& doc)
 {
+    if (const QString tooLarge = rangeRefusal(doc); !tooLarge.isEmpty()) {
+        Check c;
+        c.problem = Problem::OutOfRange;
+        c.text = tooLarge;
+        return c;
+    }
     posting::SaveRules<Problem> rules;
     rules.counterpartSql = QStringLiteral("select C_Name from CustomerBasic where C_ID=:v0");
     rules.noCounterpart = Problem::NoCustomer;
@@ -229,6 +242,9 @@ Check check(const ledger::Context& ctx, const SaleDoc& doc, bool asPosting)
 
 PostResult post(const ledger::Context& ctx, const SaleDoc& doc)
 {
+    // The figures first: the document's amounts are computed before the checks run again.
+    if (const QString tooLarge = rangeRefusal(doc); !tooLarge.isEmpty())
+        throw db::DbError(tooLarge);
     const bool ret = isReturn(doc);
     const auto sg = [ret](Money m) { return ret ? -m : m; };
     PostResult out;

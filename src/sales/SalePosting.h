@@ -93,6 +93,7 @@ enum class Problem {
     PrepaidDebt,      // "该客户有预付款，不能有欠款！"
     NegativeDebt,     // "欠款金额不能为负数，请调整后再保存！"
     Shortfall,        // posting only: stock short while goods may not go out short
+    OutOfRange,       // a figure beyond what the books hold, named in the text
 };
 
 struct Check {

@@ -84,6 +84,7 @@ void TstCustomerImport::rowsFailAloneAndTheImportGoesOn()
         {QStringLiteral(" 00103 "), QStringLiteral("丙"), QStringLiteral("13912345678"), QStringLiteral("0"), QStringLiteral("无此类")},
         {QStringLiteral("00101"), QStringLiteral("丁"), QString(), QStringLiteral("10")},
         {QStringLiteral("00104"), QStringLiteral("戊")},
+        {QStringLiteral("00106"), QStringLiteral("庚"), QString(), QStringLiteral("99999999999.9999")},
         {QString(), QStringLiteral("空编号")},
         {QStringLiteral("00105"), QStringLiteral("己"), QString(), QStringLiteral("5")},
     });
@@ -92,19 +93,20 @@ void TstCustomerImport::rowsFailAloneAndTheImportGoesOn()
         map.map(FName, 2);
     });
     QCOMPARE(s.imported, 3);
-    QCOMPARE(s.failed, 2);
-    QCOMPARE(s.log.size(), 5); // the empty code in row 7 ended the import
+    QCOMPARE(s.failed, 3);
+    QCOMPARE(s.log.size(), 6); // the empty code in row 8 ended the import
     QCOMPARE(s.log.at(1).name, QStringLiteral("乙"));
     QCOMPARE(s.log.at(1).reason, QStringLiteral("期初金额[abc]不是数字"));
+    QCOMPARE(s.log.at(5).reason, QStringLiteral("期初金额[99999999999.9999]超出范围"));
     QCOMPARE(s.log.at(3).name, QStringLiteral("丁"));
     QVERIFY(!s.log.at(3).ok && !s.log.at(3).reason.isEmpty()); // the code is taken
     QCOMPARE(value(db, QStringLiteral("select Content from UseLog order by rowid desc limit 1")).toString(),
-             QStringLiteral("导入客户；导入成功3个，导入失败2个"));
+             QStringLiteral("导入客户；导入成功3个，导入失败3个"));
 
     // The failed rows left nothing.
     QCOMPARE(count(db, QStringLiteral("select count(*) from CustomerBasic")), 3);
     QCOMPARE(value(db, QStringLiteral("select C_Name from CustomerBasic where C_ID='00101'")).toString(), QStringLiteral("甲"));
-    QCOMPARE(count(db, QStringLiteral("select count(*) from CustomerBasic where C_ID in ('102','00105')")), 0);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from CustomerBasic where C_ID in ('102','00105','00106')")), 0);
 
     // Phone numbers keep every digit and the leading zero.
     QCOMPARE(value(db, QStringLiteral("select C_Tel from CustomerBasic where C_ID='00101'")).toString(), QStringLiteral("05718812345"));

@@ -101,6 +101,7 @@ class TstSmsForms : public QObject {
     Q_OBJECT
 private slots:
     void loginCodesAndBalance();
+    void plainHttpIsPointedOut();
     void templatesAndSwitches();
     void contentCheckSelectsTheWord();
     void massSendFillsResultAndLog();
@@ -162,6 +163,27 @@ void TstSmsForms::loginCodesAndBalance()
     QCOMPARE(again.AdvEdit1->text(), kUser);
     QCOMPARE(again.AdvEdit2->text(), kPass);
     QCOMPARE(again.ComboBox1->currentIndex(), 1);
+}
+
+void TstSmsForms::plainHttpIsPointedOut()
+{
+    // The test gateway is plain http, written so: the window says the connection is not encrypted.
+    Gateway g;
+    loginState().SmsGateway.clear();
+    TF_SMS w;
+    QVERIFY(!w.LabelPlain->isHidden());
+    QCOMPARE(w.LabelPlain->text(), TF_SMS::kPlainWarning);
+    // https lists (also written without a scheme) give no warning; an http list in use does.
+    TF_SMS::serverList() = [](int net) { return net == 1 ? QStringLiteral("http://10.0.0.1:80") : QStringLiteral("gw.example.com:443"); };
+    w.ComboBox1->setCurrentIndex(1);
+    w.ComboBox1->setCurrentIndex(0);
+    QVERIFY(w.LabelPlain->isHidden());
+    w.ComboBox1->setCurrentIndex(1);
+    QVERIFY(!w.LabelPlain->isHidden());
+    loginState().SmsGateway = QStringLiteral("https://a:1;http://b:2");
+    w.ComboBox1->setCurrentIndex(0);
+    QVERIFY(!w.LabelPlain->isHidden());
+    loginState().SmsGateway.clear();
 }
 
 void TstSmsForms::templatesAndSwitches()

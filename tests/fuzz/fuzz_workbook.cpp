@@ -6,10 +6,18 @@
 // FUZZ_FORMAT picks the loader: 1 .xls, 2 .xlsx, 3 .ods (the content's own detection is
 // skipped so that every input reaches that loader).
 //
-// A child that dies (a parser's assertion, a signal, a cap) is the designed outcome for a
-// hostile file, as it is for the real reader; sanitizer reports in our code of the child are
-// still written as crash files by libFuzzer's handler there. The child's coverage counters are
-// sent back over a second pipe and merged, so that libFuzzer is guided by the child's paths.
+// A child stopped by a cap (SIGXCPU, SIGKILL of the hard CPU limit, SIGALRM of the time limit)
+// is the designed outcome for a hostile file, as it is for the real reader. A child that dies
+// of any other signal (a crash, a parser's assertion) is a finding: its own handler looks at
+// where the signal came from, the first frame outside the C and C++ runtimes, and tells the
+// parent "ours" (this executable: our reader code) or the shared library's file name (liborcus,
+// freexl, ...); the parent prints that and aborts, so libFuzzer writes the crash file. A
+// sanitizer report in the child (our code is instrumented, the libraries are not) ends it with
+// libFuzzer's error exit code, which is a finding too. The child's coverage counters are sent
+// back over a second pipe and merged, so that libFuzzer is guided by the child's paths.
+//
+// Library findings do not depend on our code; to go on past them, run with -fork=1
+// -ignore_crashes=1 and read the reasons in the log.
 //
 //   CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DDREVOLA_FUZZ=ON
 //   ninja -C build-fuzz fuzz_xls fuzz_xlsx fuzz_ods
@@ -28,7 +36,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <elf.h>
+#include <execinfo.h>
 #include <fcntl.h>
 #include <link.h>
 #include <sys/resource.h>
@@ -84,6 +94,56 @@ Counters counters()
         return found;
     }();
     return c;
+}
+
+// Where a fatal signal in the child came from, written by its handler to this pipe.
+int g_verdictFd = -1;
+
+bool runtimeFile(const char* file)
+{
+    for (const char* lib : {"/libc.so", "/libc-", "/libstdc++", "/libgcc_s", "/ld-linux", "linux-vdso"})
+        if (file && std::strstr(file, lib))
+            return true;
+    return false;
+}
+
+void fatalSignal(int sig)
+{
+    void* frames[64];
+    const int n = ::backtrace(frames, 64);
+    char exe[4096] = {};
+    const ssize_t exeLen = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    (void)exeLen;
+    const char* where = "unknown";
+    // Frame 0 onwards: this handler (ours), the signal return (libc), then the faulting code;
+    // an abort adds raise/abort (libc) and terminate (libstdc++) before its caller.
+    bool pastHandler = false;
+    for (int i = 0; i < n; ++i) {
+        Dl_info info{};
+        if (!::dladdr(frames[i], &info) || !info.dli_fname)
+            continue;
+        char real[4096] = {};
+        const bool inExe = std::strcmp(info.dli_fname, exe) == 0 || (::realpath(info.dli_fname, real) && std::strcmp(real, exe) == 0);
+        if (!pastHandler) {
+            pastHandler = !inExe;
+            if (!pastHandler)
+                continue;
+        }
+        if (runtimeFile(info.dli_fname))
+            continue;
+        // Exported symbols of this executable are the sanitizer runtime's interceptors
+        // (memcpy and the like called by a library); our own functions are not exported.
+        if (inExe && info.dli_sname)
+            continue;
+        where = inExe ? "ours" : info.dli_fname;
+        break;
+    }
+    char line[600];
+    const int len = std::snprintf(line, sizeof line, "%d %s", sig, where);
+    if (len > 0)
+        (void)!::write(g_verdictFd, line, std::size_t(std::min<int>(len, sizeof line - 1)));
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
 }
 
 void require(bool ok, const char* what)
@@ -146,15 +206,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int frames[2];
     counters(); // found before the first fork
     int counterPipe[2];
-    require(::pipe(frames) == 0 && ::pipe(counterPipe) == 0, "no pipe");
+    int verdictPipe[2];
+    require(::pipe(frames) == 0 && ::pipe(counterPipe) == 0 && ::pipe(verdictPipe) == 0, "no pipe");
     const pid_t pid = ::fork();
     require(pid >= 0, "no fork");
     if (pid == 0) {
         ::close(frames[0]);
         ::close(counterPipe[0]);
-        // A parser's assertion ends the child as it ends the real reader, without a report.
-        ::signal(SIGABRT, SIG_DFL);
-        const int devnull = ::open("/dev/null", O_WRONLY);
+        ::close(verdictPipe[0]);
+        g_verdictFd = verdictPipe[1];
+        for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) {
+            struct sigaction sa{};
+            sa.sa_handler = fatalSignal;
+            sa.sa_flags = SA_RESETHAND | SA_NODEFER;
+            ::sigaction(sig, &sa, nullptr);
+        }
+        // FUZZ_CHILD_STDERR=1 keeps the child's own reports (to replay a finding).
+        const int devnull = std::getenv("FUZZ_CHILD_STDERR") ? -1 : ::open("/dev/null", O_WRONLY);
         if (devnull >= 0)
             ::dup2(devnull, STDERR_FILENO);
         struct rlimit cpu{5, 6};
@@ -167,6 +235,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     ::close(frames[1]);
     ::close(counterPipe[1]);
+    ::close(verdictPipe[1]);
 
     // The parent's side, as Workbook::open runs it.
     int rows = 0;
@@ -210,14 +279,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    char verdict[600] = {};
+    for (ssize_t got = 0, n = 0; got < ssize_t(sizeof verdict - 1); got += n) {
+        n = ::read(verdictPipe[0], verdict + got, sizeof verdict - 1 - std::size_t(got));
+        if (n < 0 && errno == EINTR) {
+            n = 0;
+            continue;
+        }
+        if (n <= 0)
+            break;
+    }
+    ::close(verdictPipe[0]);
+    // Stopped by a cap: the designed outcome. Any other death is a finding, ours or the library's.
+    if (WIFSIGNALED(status)) {
+        const int sig = WTERMSIG(status);
+        if (sig != SIGXCPU && sig != SIGKILL && sig != SIGALRM) {
+            const char* where = std::strchr(verdict, ' ');
+            std::fprintf(stderr, "fuzz_workbook: the reader died of signal %d (%s) in %s\n", sig, strsignal(sig),
+                         where ? (std::strcmp(where + 1, "ours") == 0 ? "our code" : where + 1) : "an unknown place");
+            std::abort();
+        }
+    }
+    // 0 done, 1 the file's reason, 2 output refused, 3 out of memory; anything else is a
+    // sanitizer report in the child (libFuzzer's error exit code).
+    if (WIFEXITED(status) && WEXITSTATUS(status) > 3) {
+        std::fprintf(stderr, "fuzz_workbook: the reader exited with %d: a sanitizer report in our code\n", WEXITSTATUS(status));
+        std::abort();
+    }
     // The reader's own output must be well formed: a run that ends normally is complete or
     // gives its reason.
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
         require(decoder.state() == excel::protocol::Decoder::State::Done, "a clean exit without a complete run");
     if (WIFEXITED(status) && WEXITSTATUS(status) == 1)
         require(decoder.state() == excel::protocol::Decoder::State::Failed, "a failed run without its reason");
-    if (false)
-        require(decoder.state() == excel::protocol::Decoder::State::Done, "a clean exit without a complete run");
     if (decoder.state() == excel::protocol::Decoder::State::Done)
         require(cells == decoder.cellsExpected(), "cell count");
     return 0;

@@ -1,5 +1,6 @@
 // The workbook reader process: hostile files, a reader that dies, hangs or runs out of memory,
 // progress and cancel. The program reading them goes on in every case.
+#include "platform/excel/CellText.h"
 #include "platform/excel/ExcelReader.h"
 #include "platform/excel/ZipCheck.h"
 
@@ -110,6 +111,7 @@ private Q_SLOTS:
     void hostileFilesGiveAClearError();
     void zipCheck_data();
     void zipCheck();
+    void oddDatePartsOfAFile();
     void readerThatFailsOrExceedsALimit_data();
     void readerThatFailsOrExceedsALimit();
     void progressAndCancel();
@@ -157,21 +159,23 @@ void TestExcelReader::hostileFilesGiveAClearError_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("reason"); // part of the error; empty: any error, or a read that succeeds
-    QTest::newRow("xlsx part ending in an entity")
+    // Part of the error; "" when the file is read (its A1 then holds "a").
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("xlsx part ending in an entity: text after the root is passed over")
         << "amp.xlsx" << xlsxOf(sheetOf("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a</t></is></c></row>") + "&amp;") << "";
     QTest::newRow("ods content ending in an entity")
         << "amp.ods"
         << zipOf({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
                   {"content.xml", "<?xml version=\"1.0\"?><office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\">&amp;"}})
-        << "";
+        << "工作簿中没有工作表";
     QTest::newRow("entries declaring 4 GiB")
         << "huge.xlsx" << xlsxOf(sheetOf("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"), 0xFFFFFFFEll) << "太大";
     QTest::newRow("cell reference of twenty letters")
-        << "ref.xlsx" << xlsxOf(sheetOf("<row r=\"3\"><c r=\"AAAAAAAAAAAAAAAAAAAA3\"><v>1</v></c></row>")) << "";
+        << "ref.xlsx" << xlsxOf(sheetOf("<row r=\"3\"><c r=\"AAAAAAAAAAAAAAAAAAAA3\"><v>1</v></c></row>")) << "文件已损坏或格式不对";
     QTest::newRow("row number past every limit")
         << "row.xlsx"
-        << xlsxOf(sheetOf("<row r=\"99999999999\"><c r=\"A99999999999\" t=\"inlineStr\"><is><t>x</t></is></c></row>")) << "";
+        << xlsxOf(sheetOf("<row r=\"99999999999\"><c r=\"A99999999999\" t=\"inlineStr\"><is><t>x</t></is></c></row>"))
+        << "文件已损坏或格式不对";
 
     // An .xls whose DIFAT chain points at itself: thousands of FAT sectors from a 3 KB file.
     QFile xls(QFINDTESTDATA("data/sample.xls"));
@@ -185,7 +189,7 @@ void TestExcelReader::hostileFilesGiveAClearError_data()
     set32(72, 200); // DIFAT sector count
     for (qsizetype at = 1024; at < 1536; at += 4)
         set32(at, 1); // sector 1 lists sector 1 as FAT and as the next DIFAT sector
-    QTest::newRow("xls whose sector chain loops") << "loop.xls" << loop << "";
+    QTest::newRow("xls whose sector chain loops") << "loop.xls" << loop << "文件已损坏或不是Excel 97-2003工作簿";
 }
 
 void TestExcelReader::hostileFilesGiveAClearError()
@@ -201,9 +205,10 @@ void TestExcelReader::hostileFilesGiveAClearError()
     const bool ok = book.open(path);
     // Refused by a check, not stopped by a time limit.
     QVERIFY2(!book.errorText().contains(QStringLiteral("超时")), qPrintable(book.errorText()));
-    if (!ok)
-        QVERIFY(!book.errorText().isEmpty());
-    if (!reason.isEmpty()) {
+    if (reason.isEmpty()) {
+        QVERIFY2(ok, qPrintable(book.errorText()));
+        QCOMPARE(book.cell(1, 1), QStringLiteral("a"));
+    } else {
         QVERIFY(!ok);
         QVERIFY2(book.errorText().contains(reason), qPrintable(book.errorText()));
     }
@@ -243,6 +248,20 @@ void TestExcelReader::zipCheck()
         QCOMPARE(found, QString());
     else
         QVERIFY2(found.contains(problem), qPrintable(found));
+}
+
+void TestExcelReader::oddDatePartsOfAFile()
+{
+    // A file's date-time parts as orcus hands them over, any int and any double: the time of
+    // day they add up to, with no overflow on the way (found by fuzz_celltext).
+    using excel::detail::dateTimeText;
+    QCOMPARE(dateTimeText(2024, 1, 2, 1000000, 0, 0), QStringLiteral("2024-01-02 16:00:00"));
+    QCOMPARE(dateTimeText(2024, 1, 2, std::numeric_limits<int>::max(), std::numeric_limits<int>::min(), 1e300),
+             QStringLiteral("2024-01-02 ") + QTime(0, 0).addSecs(int(((qint64(INT_MAX) * 3600 + qint64(INT_MIN) * 60) % 86400 + 86400) % 86400))
+                                                 .toString(QStringLiteral("HH:mm:ss")));
+    QCOMPARE(dateTimeText(2024, 1, 2, -1, 0, std::nan("")), QStringLiteral("2024-01-02 23:00:00"));
+    QCOMPARE(dateTimeText(2024, 13, 2, 0, 0, 0.4), QString());
+    QCOMPARE(dateTimeText(2024, 2, 29, 12, 30, 59.6), QStringLiteral("2024-02-29 12:31:00"));
 }
 
 void TestExcelReader::readerThatFailsOrExceedsALimit_data()

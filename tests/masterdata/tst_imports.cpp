@@ -94,6 +94,7 @@ private slots:
     void partRowKilledMidway();
     void openingStockRows();
     void openingStockRowFailureInjected();
+    void numberTextsOfCells();
 };
 
 void TestImports::titlesAndMapping()
@@ -348,6 +349,61 @@ void TestImports::openingStockRows()
              QStringLiteral("4.0000@0.0000/4.0000 P-1;4.0000 0.0000 0.0000 4.0000 期初建账(导入) 20261214093015 张三 2026-12-14 09:30:15 P-1"));
     QCOMPARE(db::scalar(db, QStringLiteral("select count(*) from Stock where P_ID='P-5' and W_Name='一号库'")).toInt(), 1);
     QCOMPARE(db::scalar(db, QStringLiteral("select count(*) from StockChange where P_ID='P-5' and W_Name='一号库' and Zt=1")).toInt(), 1);
+    QCOMPARE(testing::checkInvariants(db), QStringList());
+}
+
+void TestImports::numberTextsOfCells()
+{
+    // The typed or imported number texts as quantity cells of the opening-stock import: the
+    // stock each books, or its row's reason.
+    testing::OpenSet set;
+    const QSqlDatabase db = set.db();
+    const ledger::Context ctx = contextFor(db);
+    const QList<QStringList> cases{{"1,5", "fail 期初数量不是数字：1,5"},
+                                   {"1,500.00", "1500.0000"},
+                                   {"1.5e-4", "0.0002"},
+                                   {"１２", "12.0000"},
+                                   {"1e300", "fail 期初数量超出范围：1e300"},
+                                   {"99999999999.9999", "fail 期初数量超出范围：99999999999.9999"},
+                                   {"--1", "fail 期初数量不是数字：--1"},
+                                   {"", "0.0000"}};
+    QList<QStringList> rows{{"编码", "数量"}};
+    for (int i = 0; i < cases.size(); ++i) {
+        addPartRow(db, QStringLiteral("N-%1").arg(i));
+        rows << QStringList{QStringLiteral("N-%1").arg(i), cases[i][0]};
+    }
+    imports::ColumnMap map(openingImportFields());
+    map.setTitles(imports::readTitles(sheet(rows)));
+    map.map(QI_Code, 1);
+    map.map(QI_Qty, 2);
+    const imports::Summary s = imports::runImport(sheet(rows), map, QI_Code, [&](const imports::Row& row) {
+        return importOpeningRow(ctx, row, QStringLiteral("一号库"));
+    });
+    QCOMPARE(s.total, int(cases.size()));
+    for (int i = 0; i < cases.size(); ++i) {
+        const imports::LogEntry& e = s.log.at(i);
+        const QString got = e.ok ? fixed(db::scalar(db, QStringLiteral("select Part_SL from Stock where P_ID=:v0"), {e.name}))
+                                 : QStringLiteral("fail ") + e.reason;
+        QVERIFY2(got == cases[i][1], qPrintable(cases[i][0] + QStringLiteral(" gave ") + got));
+    }
+
+    // The parts import refuses a quantity or price out of range with the row's reason, instead
+    // of adding the part without its opening stock; a quantity in words still books none.
+    const imports::Cells parts = sheet({{"配件编码", "配件名称", "零售价格", "库存数量"},
+                                        {"Q1", "甲", "", "1e300"},
+                                        {"Q2", "乙", "１,０００", "99999999999.9999"},
+                                        {"Q3", "丙", "1e11", "2"},
+                                        {"Q4", "丁", "1,5", "十"}});
+    imports::ColumnMap partMap(partImportFields());
+    partMap.setTitles(imports::readTitles(parts));
+    const imports::Summary p = imports::runImport(parts, partMap, PI_Code, [&](const imports::Row& row) {
+        return importPartRow(ctx, row, QStringLiteral("一号库"));
+    });
+    QCOMPARE(lines(p), (QStringList{"2 甲 fail 库存数量超出范围：1e300", "3 乙 fail 库存数量超出范围：99999999999.9999",
+                                    "4 丙 fail 零售价格超出范围：1e11", "5 丁 ok "}));
+    QCOMPARE(db::scalar(db, QStringLiteral("select count(*) from PartBasic where P_ID like 'Q%'")).toInt(), 1);
+    QCOMPARE(partRow(db, "Q4").section(u'|', 9, 9), QStringLiteral("0.0000"));
+    QCOMPARE(stockOf(db, "Q4", "一号库"), QString());
     QCOMPARE(testing::checkInvariants(db), QStringList());
 }
 

@@ -1,6 +1,9 @@
 #include "platform/Money.h"
+#include "platform/NumberText.h"
 
 #include <QtTest>
+
+Q_DECLARE_METATYPE(money::NumberProblem)
 
 using money::Fixed4;
 
@@ -20,32 +23,61 @@ private Q_SLOTS:
 
 void TestMoney::parsing_data()
 {
+    // The texts an operator types or a workbook cell holds, and what the one reader makes of
+    // them: the value in units of 1/10000, or the refusal.
+    using P = money::NumberProblem;
     QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("ok");
+    QTest::addColumn<P>("problem");
     QTest::addColumn<qint64>("units");
-    QTest::newRow("whole") << "12" << true << qint64(120000);
-    QTest::newRow("negative") << "-3.5" << true << qint64(-35000);
-    QTest::newRow("thousands") << "1,234.56" << true << qint64(12345600);
-    QTest::newRow("fifth decimal rounds up") << "0.00005" << true << qint64(1);
-    QTest::newRow("fifth decimal rounds down") << "0.00004" << true << qint64(0);
-    QTest::newRow("negative rounds away") << "-0.00005" << true << qint64(-1);
-    QTest::newRow("leading point") << ".5" << true << qint64(5000);
-    QTest::newRow("empty") << "" << false << qint64(0);
-    QTest::newRow("junk") << "12a" << false << qint64(0);
-    QTest::newRow("two points") << "1.2.3" << false << qint64(0);
-    QTest::newRow("sign only") << "-" << false << qint64(0);
-    QTest::newRow("full-width digit") << "１" << false << qint64(0);
+    QTest::newRow("whole") << "12" << P::None << qint64(120000);
+    QTest::newRow("negative") << "-3.5" << P::None << qint64(-35000);
+    QTest::newRow("1,500.00: thousands") << "1,500.00" << P::None << qint64(15000000);
+    QTest::newRow("groups of three") << "-12,345,678.9" << P::None << qint64(-123456789000);
+    QTest::newRow("1,5: decimal comma") << "1,5" << P::NotANumber << qint64(0);
+    QTest::newRow("group of two") << "1,50" << P::NotANumber << qint64(0);
+    QTest::newRow("group of four") << "1,5000" << P::NotANumber << qint64(0);
+    QTest::newRow("four before a comma") << "1500,000" << P::NotANumber << qint64(0);
+    QTest::newRow("leading comma") << ",500" << P::NotANumber << qint64(0);
+    QTest::newRow("trailing comma") << "1," << P::NotANumber << qint64(0);
+    QTest::newRow("comma in decimals") << "1.500,5" << P::NotANumber << qint64(0);
+    QTest::newRow("1.5e-4: exponent, rounded") << "1.5e-4" << P::None << qint64(2);
+    QTest::newRow("exponent up") << "2.5E3" << P::None << qint64(25000000);
+    QTest::newRow("１２: full-width") << "１２" << P::None << qint64(120000);
+    QTest::newRow("full-width sign, point, comma") << "－１，２００．５" << P::None << qint64(-12005000);
+    QTest::newRow("1e300") << "1e300" << P::OutOfRange << qint64(0);
+    QTest::newRow("99999999999.9999") << "99999999999.9999" << P::OutOfRange << qint64(0);
+    QTest::newRow("just below the limit") << "-9,999,999,999.9999" << P::None << qint64(-99999999999999);
+    QTest::newRow("rounds up to the limit") << "9999999999.99995" << P::OutOfRange << qint64(0);
+    QTest::newRow("tiny exponent") << "1e-300" << P::None << qint64(0);
+    QTest::newRow("--1") << "--1" << P::NotANumber << qint64(0);
+    QTest::newRow("empty") << "" << P::Empty << qint64(0);
+    QTest::newRow("blanks") << " \u3000 " << P::Empty << qint64(0);
+    QTest::newRow("fifth decimal rounds up") << "0.00005" << P::None << qint64(1);
+    QTest::newRow("fifth decimal rounds down") << "0.00004" << P::None << qint64(0);
+    QTest::newRow("negative rounds away") << "-0.00005" << P::None << qint64(-1);
+    QTest::newRow("leading point") << ".5" << P::None << qint64(5000);
+    QTest::newRow("junk") << "12a" << P::NotANumber << qint64(0);
+    QTest::newRow("two points") << "1.2.3" << P::NotANumber << qint64(0);
+    QTest::newRow("sign only") << "-" << P::NotANumber << qint64(0);
+    QTest::newRow("exponent without digits") << "1e" << P::NotANumber << qint64(0);
+    QTest::newRow("infinity") << "inf" << P::NotANumber << qint64(0);
+    QTest::newRow("other script's digits") << "\u0661\u0662" << P::NotANumber << qint64(0);
 }
 
 void TestMoney::parsing()
 {
     QFETCH(QString, text);
-    QFETCH(bool, ok);
+    QFETCH(money::NumberProblem, problem);
     QFETCH(qint64, units);
-    bool parsed = true;
-    const Fixed4 v = Fixed4::fromString(text, &parsed);
-    QCOMPARE(parsed, ok);
-    QCOMPARE(v.units(), units);
+    const money::NumberReading r = money::readNumber(text);
+    QCOMPARE(r.problem, problem);
+    QCOMPARE(r.value.units(), units);
+    bool parsed = !r.ok();
+    QCOMPARE(Fixed4::fromString(text, &parsed).units(), units);
+    QCOMPARE(parsed, r.ok());
+    // The refusal names the field and quotes the text.
+    if (!r.ok())
+        QVERIFY(money::numberProblemText(r.problem, QStringLiteral("单价"), text).startsWith(QStringLiteral("单价")));
 }
 
 void TestMoney::arithmeticStaysExact()
@@ -199,11 +231,10 @@ void TestMoney::outOfRangeIsRefused()
         QVERIFY2(!ok, text);
         QCOMPARE(v.units(), qint64(0));
     }
-    bool ok = false;
-    QCOMPARE(Fixed4::fromString(QStringLiteral("922337203685477.5807"), &ok), max);
-    QVERIFY(ok);
-    QCOMPARE(Fixed4::fromString(QStringLiteral("-922337203685477.5808"), &ok), min);
-    QVERIFY(ok);
+    // Texts of computed values read up to what Fixed4 holds.
+    QCOMPARE(money::readNumber(QStringLiteral("922337203685477.5807"), money::Rounding::HalfAwayFromZero, 0).value, max);
+    QCOMPARE(money::readNumber(QStringLiteral("-922337203685477.5808"), money::Rounding::HalfAwayFromZero, 0).value, min);
+    QCOMPARE(Fixed4::fromVariant(QVariant(QStringLiteral("123,456,789,012.5"))).toString(1), QStringLiteral("123456789012.5"));
 }
 
 QTEST_APPLESS_MAIN(TestMoney)

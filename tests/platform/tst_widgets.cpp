@@ -1,5 +1,6 @@
 #include "platform/widgets/FixedEdit.h"
 
+#include <QKeyEvent>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -45,11 +46,26 @@ void TestWidgets::typingIsCheckedAndReformatted()
     QTest::keyClicks(&m, QStringLiteral("-12a.5.6-"));
     QCOMPARE(m.text(), QStringLiteral("-12.56"));
 
-    // A number too large for Fixed4 cannot be typed: the digits past the limit are refused.
+    // A number out of range cannot be typed: the digits past ten whole ones are refused.
     m.clear();
     QTest::keyClicks(&m, QString(25, u'9'));
-    QVERIFY(m.text().size() < 25);
-    QVERIFY(!m.value().isNegative());
+    QCOMPARE(m.text(), QString(10, u'9'));
+
+    // Full-width digits and point (an input method in full-width mode) read as their ASCII
+    // forms; a pasted "1,500.00" is taken, a decimal comma is not.
+    m.clear();
+    for (const QChar c : QStringLiteral("１２．５a")) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(&m, &press);
+    }
+    QCOMPARE(m.text(), QStringLiteral("１２．５"));
+    QCOMPARE(m.value(), Fixed4::fromString(QStringLiteral("12.5")));
+    m.clear();
+    m.insert(QStringLiteral("1,500.00"));
+    QCOMPARE(m.value(), Fixed4::fromInt(1500));
+    m.clear();
+    m.insert(QStringLiteral("1,5"));
+    QCOMPARE(m.text(), QString());
 
     // A lone sign reads as 0 and is shown as such after Enter.
     m.clear();

@@ -259,6 +259,8 @@ void TestPurchasePosting::saveChecks_data()
     QTest::newRow("paid above due") << "debt" << int(Problem::NegativeDebt) << "欠款金额不能为负数，请调整后再保存！";
     QTest::newRow("discount equal to due") << "discountAll" << int(Problem::None) << "";
     QTest::newRow("a line of 0") << "zero" << int(Problem::None) << "";
+    QTest::newRow("price × quantity beyond Fixed4") << "product" << int(Problem::OutOfRange) << "配件“P2”的金额超出范围，请调整后再保存！";
+    QTest::newRow("discount beyond the books") << "hugeDiscount" << int(Problem::OutOfRange) << "本单优惠金额超出范围，请调整后再保存！";
 }
 
 void TestPurchasePosting::saveChecks()
@@ -280,6 +282,10 @@ void TestPurchasePosting::saveChecks()
             d.paid = Fixed4(), d.discount = dec("50");
         else if (change == QStringLiteral("zero"))
             d.lines[1].qty = Fixed4();
+        else if (change == QStringLiteral("product"))
+            d.lines[1].qty = dec("9999999999"), d.lines[1].price = dec("9999999999");
+        else if (change == QStringLiteral("hugeDiscount"))
+            d.discount = Fixed4::fromInt(200000000000);
     }
     const ledger::Context ctx = contextFor(s.db());
     testing::expectVerdict(s.db(), [&] { return check(ctx, d, true); }, [&] { post(ctx, d); }, [&](const Check& c) {

@@ -3,6 +3,7 @@
 // process killed mid-posting, and the books' invariants.
 #include "docservices/Drafts.h"
 #include "platform/Db.h"
+#include "platform/NumberText.h"
 #include "sales/SalePosting.h"
 #include "support/Books.h"
 #include "support/PostingHarness.h"
@@ -17,8 +18,9 @@ using testing::row;
 
 namespace {
 
-Fixed4 dec(const char* text) { return Fixed4::fromString(QString::fromLatin1(text)); }
-Fixed4 dec(const QString& text) { return Fixed4::fromString(text); }
+// Any figure Fixed4 holds, also beyond what an operator may type.
+Fixed4 dec(const QString& text) { return money::readNumber(text, money::Rounding::HalfAwayFromZero, 0).value; }
+Fixed4 dec(const char* text) { return dec(QString::fromLatin1(text)); }
 
 const QDate kDay(2026, 12, 14);
 
@@ -360,6 +362,12 @@ void TestSalePosting::saveChecks_data()
     QTest::newRow("quantity negative") << "qtyneg" << int(Problem::BadQty) << "配件“P1”的数量必须大于零，请调整后再保存！";
     QTest::newRow("prepaid customer in debt, unticked") << "prepaid" << int(Problem::PrepaidDebt) << "该客户有预付款，不能有欠款！";
     QTest::newRow("negative debt") << "overpaid" << int(Problem::NegativeDebt) << "欠款金额不能为负数，请调整后再保存！";
+    // Figures beyond what the books hold are refused by name, never thrown out of the check.
+    QTest::newRow("price × quantity beyond Fixed4") << "product" << int(Problem::OutOfRange) << "配件“P1”的金额超出范围，请调整后再保存！";
+    QTest::newRow("amount beyond the books") << "amount" << int(Problem::OutOfRange) << "配件“P1”的金额超出范围，请调整后再保存！";
+    QTest::newRow("price beyond the books") << "price" << int(Problem::OutOfRange) << "配件“P1”的单价超出范围，请调整后再保存！";
+    QTest::newRow("total beyond the books") << "total" << int(Problem::OutOfRange) << "本单合计金额超出范围，请调整后再保存！";
+    QTest::newRow("paid beyond the books") << "paid" << int(Problem::OutOfRange) << "本单实收金额超出范围，请调整后再保存！";
 }
 
 void TestSalePosting::saveChecks()
@@ -381,6 +389,16 @@ void TestSalePosting::saveChecks()
             d.customerId = QStringLiteral("K2"), d.deductEnabled = true, d.paid = dec("20");
         else if (change == QStringLiteral("overpaid"))
             d.paid = dec("30.01");
+        else if (change == QStringLiteral("product"))
+            d.lines[0].price = dec("9999999999"), d.lines[0].qty = dec("9999999999");
+        else if (change == QStringLiteral("amount"))
+            d.lines[0].price = dec("1000000000"), d.lines[0].qty = dec("100");
+        else if (change == QStringLiteral("price"))
+            d.lines[0].price = dec("100000000000"), d.lines[0].qty = dec("0.0001");
+        else if (change == QStringLiteral("total"))
+            d.lines = {ln("P1", "1", "60000000000"), ln("P1", "1", "60000000000")};
+        else if (change == QStringLiteral("paid"))
+            d.paid = Fixed4::fromInt(std::numeric_limits<std::int64_t>::max() / 10000);
     }
     const ledger::Context ctx = contextFor(s.db());
     testing::expectVerdict(s.db(), [&] { return check(ctx, d, true); }, [&] { post(ctx, d); }, [&](const Check&) {

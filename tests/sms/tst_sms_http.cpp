@@ -1,9 +1,11 @@
-// The HTTP gateway against the gateway simulator over loopback HTTP: the calls, their codes and
+// The HTTP gateway against the gateway simulator over loopback HTTP and HTTPS: the calls, their codes and
 // out values, the order of servers, and servers that refuse or never answer.
 #include "platform/sms/HttpSmsGateway.h"
 #include "support/SmsSimulator.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -37,10 +39,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("list");
         QTest::addColumn<QStringList>("servers");
-        QTest::newRow("one") << QStringLiteral("127.0.0.1:8001") << QStringList{QStringLiteral("127.0.0.1:8001")};
+        QTest::newRow("one, https unless written") << QStringLiteral("127.0.0.1:8001") << QStringList{QStringLiteral("https://127.0.0.1:8001")};
         QTest::newRow("two, blanks") << QStringLiteral(" gw.example.com:80 ; ;10.0.0.2:9000;")
-                                     << QStringList{QStringLiteral("gw.example.com:80"), QStringLiteral("10.0.0.2:9000")};
-        QTest::newRow("refused forms") << QStringLiteral("a:0;b:65536;c;:80;x/y:80;u@h:80;h:80/path;h:8a") << QStringList{};
+                                     << QStringList{QStringLiteral("https://gw.example.com:80"), QStringLiteral("https://10.0.0.2:9000")};
+        QTest::newRow("schemes as written") << QStringLiteral("HTTP://a:1;https://b:2")
+                                            << QStringList{QStringLiteral("http://a:1"), QStringLiteral("https://b:2")};
+        QTest::newRow("refused forms") << QStringLiteral("a:0;b:65536;c;:80;x/y:80;u@h:80;h:80/path;h:8a;ftp://h:21;http:/h:1;https://h")
+                                       << QStringList{};
         QTest::newRow("empty") << QString() << QStringList{};
     }
     void serverLists()
@@ -48,6 +53,72 @@ private Q_SLOTS:
         QFETCH(QString, list);
         QFETCH(QStringList, servers);
         QCOMPARE(sms::parseServers(list), servers);
+        QCOMPARE(sms::hasPlainServer(list), servers.join(u';').contains(QLatin1String("http://")));
+    }
+
+    // Over https the gateway talks only to a server whose certificate it trusts (the system's
+    // store, or a CA file given in the options) and whose name it matches; the password never
+    // reaches another. A server written without a scheme is spoken to over https.
+    void tlsNeedsATrustedCertificate()
+    {
+        QTemporaryDir dir;
+        const auto makeCert = [&](const QString& name) {
+            QProcess openssl;
+            openssl.start(QStringLiteral("openssl"),
+                          {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                           QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                           QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
+                           QStringLiteral("-keyout"), dir.filePath(name + QStringLiteral(".key")), QStringLiteral("-out"),
+                           dir.filePath(name + QStringLiteral(".pem"))});
+            return openssl.waitForFinished(60000) && openssl.exitCode() == 0;
+        };
+        if (!makeCert(QStringLiteral("gw")) || !makeCert(QStringLiteral("other")))
+            QSKIP("openssl cannot make a certificate here");
+        SmsSimulator sim(dir.filePath(QStringLiteral("gw.pem")), dir.filePath(QStringLiteral("gw.key")));
+        sim.addAccount(QStringLiteral("shop"), QStringLiteral("pw"), 70);
+        QVERIFY(sim.server().startsWith(QLatin1String("https://")));
+
+        HttpSmsGateway::Options untrusted = HttpSmsGateway::Options{};
+        untrusted.caFile = dir.filePath(QStringLiteral("other.pem"));
+        HttpSmsGateway::Options trusted = HttpSmsGateway::Options{};
+        trusted.caFile = dir.filePath(QStringLiteral("gw.pem"));
+        const QString port = QString::number(sim.port());
+        struct Case {
+            const char* what;
+            HttpSmsGateway::Options options;
+            QString servers;
+            int code;
+        };
+        const QList<Case> cases{
+            {"self-signed, system store", HttpSmsGateway::Options{}, sim.server(), sms::kNetworkError},
+            {"another certificate trusted", untrusted, sim.server(), sms::kNetworkError},
+            {"trusted, but another host name", trusted, QStringLiteral("https://localhost:") + port, sms::kNetworkError},
+            {"trusted, plain http written", trusted, QStringLiteral("http://127.0.0.1:") + port, sms::kNetworkError},
+            {"trusted", trusted, sim.server(), sms::kOk},
+            {"trusted, no scheme written", trusted, QStringLiteral("127.0.0.1:") + port, sms::kOk},
+        };
+        for (const Case& c : cases) {
+            HttpSmsGateway gw(c.options);
+            QVERIFY2(gw.SkInit(c.servers, QStringLiteral("shop"), QStringLiteral("pw")) == c.code, c.what);
+            if (c.code != sms::kOk)
+                continue;
+            int balance = 0;
+            QCOMPARE(gw.SkQueryAccu(balance), sms::kOk);
+            QCOMPARE(balance, sim.balance(QStringLiteral("shop")));
+            QString failed;
+            QCOMPARE(gw.SkMultiSend(QStringLiteral("13800000001"), QStringLiteral("hi"), failed), sms::kOk);
+        }
+        // Only the trusted logins and their calls reached the server's protocol.
+        QCOMPARE(sim.requests(), 6);
+        QCOMPARE(sim.sent().size(), 2);
+
+        // A plain server is not spoken to in clear unless http is written.
+        SmsSimulator plain;
+        plain.addAccount(QStringLiteral("shop"), QStringLiteral("pw"), 1);
+        HttpSmsGateway gw(HttpSmsGateway::Options{});
+        QCOMPARE(gw.SkInit(QStringLiteral("127.0.0.1:%1").arg(plain.port()), QStringLiteral("shop"), QStringLiteral("pw")), sms::kNetworkError);
+        QCOMPARE(plain.requests(), 0);
+        QCOMPARE(gw.SkInit(plain.server(), QStringLiteral("shop"), QStringLiteral("pw")), sms::kOk);
     }
 
     void loginCodes()
@@ -143,7 +214,7 @@ private Q_SLOTS:
         silent.setSilent(true);
         good.addAccount(QStringLiteral("shop"), QStringLiteral("pw"), 50);
         HttpSmsGateway gw(quick());
-        const QString list = QStringLiteral("127.0.0.1:%1;%2;%3").arg(closedPort()).arg(silent.server(), good.server());
+        const QString list = QStringLiteral("http://127.0.0.1:%1;%2;%3").arg(closedPort()).arg(silent.server(), good.server());
         QElapsedTimer t;
         t.start();
         QCOMPARE(gw.SkInit(list, QStringLiteral("shop"), QStringLiteral("pw")), sms::kOk);
@@ -211,7 +282,7 @@ private Q_SLOTS:
         });
         HttpSmsGateway::Options o = quick();
         o.maxResponseBytes = 4096;
-        const QString list = QStringLiteral("127.0.0.1:%1").arg(server.serverPort());
+        const QString list = QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort());
         const auto answer = [](const QByteArray& status, const QByteArray& body) {
             return "HTTP/1.1 " + status + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
         };

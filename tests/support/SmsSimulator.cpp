@@ -8,6 +8,10 @@
 #include <QRegularExpression>
 #include <QSemaphore>
 #include <QSet>
+#include <QFile>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -37,6 +41,7 @@ struct SmsSimulator::State {
     bool silent = false;
     int requests = 0;
     quint16 port = 0;
+    bool tls = false;
     QThread thread;
     QTcpServer* server = nullptr; // lives on thread
     QHash<QTcpSocket*, QByteArray> buffers; // used on thread only
@@ -135,7 +140,7 @@ void SmsSimulator::State::serve(QTcpSocket* socket)
         buffers.remove(socket);
         socket->deleteLater();
     });
-    QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+    const auto onData = [this, socket] {
         QByteArray* buffer = &buffers[socket];
         buffer->append(socket->readAll());
         const qsizetype end = buffer->indexOf("\r\n\r\n");
@@ -168,21 +173,42 @@ void SmsSimulator::State::serve(QTcpSocket* socket)
         socket->write("HTTP/1.1 " + status + "\r\nContent-Type: application/json\r\nContent-Length: "
                       + QByteArray::number(out.size()) + "\r\nConnection: close\r\n\r\n" + out);
         socket->disconnectFromHost();
-    });
+    };
+    QObject::connect(socket, &QTcpSocket::readyRead, socket, onData);
+    // Over TLS the request may have come with the end of the handshake.
+    if (socket->bytesAvailable() > 0)
+        onData();
 }
 
-SmsSimulator::SmsSimulator() : m_state(std::make_unique<State>())
+SmsSimulator::SmsSimulator() : SmsSimulator(QString(), QString()) {}
+
+SmsSimulator::SmsSimulator(const QString& certFile, const QString& keyFile) : m_state(std::make_unique<State>())
 {
     State* s = m_state.get();
+    s->tls = !certFile.isEmpty();
     s->thread.start();
     QSemaphore ready;
     auto* anchor = new QObject;
     anchor->moveToThread(&s->thread);
-    QMetaObject::invokeMethod(anchor, [s, anchor, &ready] {
-        s->server = new QTcpServer;
+    QMetaObject::invokeMethod(anchor, [s, anchor, &ready, certFile, keyFile] {
+        if (s->tls) {
+            auto* server = new QSslServer;
+            QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+            QFile cert(certFile), key(keyFile);
+            if (cert.open(QIODevice::ReadOnly) && key.open(QIODevice::ReadOnly)) {
+                config.setLocalCertificate(QSslCertificate(cert.readAll(), QSsl::Pem));
+                config.setPrivateKey(QSslKey(key.readAll(), QSsl::Rsa, QSsl::Pem));
+            }
+            config.setPeerVerifyMode(QSslSocket::VerifyNone);
+            server->setSslConfiguration(config);
+            s->server = server;
+        } else {
+            s->server = new QTcpServer;
+        }
         s->server->listen(QHostAddress::LocalHost, 0);
         s->port = s->server->serverPort();
-        QObject::connect(s->server, &QTcpServer::newConnection, s->server, [s] {
+        // A TLS connection is pending once its handshake is done.
+        QObject::connect(s->server, &QTcpServer::pendingConnectionAvailable, s->server, [s] {
             while (QTcpSocket* socket = s->server->nextPendingConnection())
                 s->serve(socket);
         });
@@ -201,7 +227,10 @@ SmsSimulator::~SmsSimulator()
     s->thread.wait();
 }
 
-QString SmsSimulator::server() const { return QStringLiteral("127.0.0.1:%1").arg(m_state->port); }
+QString SmsSimulator::server() const
+{
+    return (m_state->tls ? QStringLiteral("https://127.0.0.1:%1") : QStringLiteral("http://127.0.0.1:%1")).arg(m_state->port);
+}
 quint16 SmsSimulator::port() const { return m_state->port; }
 
 void SmsSimulator::addAccount(const QString& user, const QString& password, int balanceTenths)

@@ -1,5 +1,5 @@
 #pragma once
-// A gateway simulator for the tests: a small HTTP server on 127.0.0.1 (a free port) that speaks
+// A gateway simulator for the tests: a small HTTP (or HTTPS) server on 127.0.0.1 (a free port) that speaks
 // the JSON protocol of src/platform/sms/README.md, with accounts, balances in tenths of a message,
 // banned words and numbers that fail. It runs on its own thread, so the gateway can be called
 // from the test's thread.
@@ -13,9 +13,11 @@ namespace testing {
 class SmsSimulator {
 public:
     SmsSimulator();
+    // Served over TLS with the certificate and RSA key of these PEM files.
+    SmsSimulator(const QString& certFile, const QString& keyFile);
     ~SmsSimulator();
 
-    QString server() const; // "127.0.0.1:port"
+    QString server() const; // "http://127.0.0.1:port", over TLS "https://127.0.0.1:port"
     quint16 port() const;
 
     void addAccount(const QString& user, const QString& password, int balanceTenths);

@@ -91,9 +91,11 @@ bool isDateFormatCode(const QString& code)
 QString dateTimeText(int year, int month, int day, int hour, int minute, double second)
 {
     const QDate date(year, month, day);
-    int secs = int(std::lround(second));
-    QTime time(0, 0);
-    time = time.addSecs(hour * 3600 + minute * 60 + secs);
+    // The parts come from the file as written: any int and any double; the time of day they
+    // add up to is taken modulo a day, in 64 bits.
+    const qint64 secs = std::isfinite(second) && std::fabs(second) < 1e12 ? std::llround(second) : 0;
+    const qint64 total = qint64(hour) * 3600 + qint64(minute) * 60 + secs;
+    const QTime time = QTime(0, 0).addSecs(int(((total % 86400) + 86400) % 86400));
     const bool hasTime = hour != 0 || minute != 0 || secs != 0;
     if (!date.isValid())
         return hasTime ? time.toString(QStringLiteral("HH:mm:ss")) : QString();

@@ -17,6 +17,10 @@ bool checkZip(const QByteArray& content, QString& error);
 
 // .xlsx (ods false) or .ods content.
 bool loadOrcus(const QByteArray& content, bool ods, Workbook::Sheet& out, QString& error);
+// The compound document is well formed and its workbook stream holds records that a reader
+// can take as they declare themselves: lengths within the stream, texts within their records,
+// cells within the sheet's dimensions (freexl trusts all of this). False with error set.
+bool soundWorkbook(const QByteArray& content, QString& error);
 // A legacy .xls file (compound document with a BIFF5/BIFF8 workbook stream).
 bool loadXls(const QString& path, Workbook::Sheet& out, QString& error);
 

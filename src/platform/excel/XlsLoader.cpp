@@ -454,9 +454,8 @@ bool soundStringTable(const QList<QByteArray>& parts)
     return true;
 }
 
-// The compound document is well formed and its workbook stream holds records that a reader
-// can take as they declare themselves: lengths within the stream, texts within their records,
-// cells within the sheet's dimensions. freexl trusts all of this.
+} // namespace
+
 bool soundWorkbook(const QByteArray& content, QString& error)
 {
     Compound cf(content);
@@ -592,8 +591,6 @@ bool soundWorkbook(const QByteArray& content, QString& error)
     }
     return true;
 }
-
-} // namespace
 
 bool loadXls(const QString& path, Workbook::Sheet& out, QString& error)
 {

@@ -1,9 +1,11 @@
 #include "platform/sms/HttpSmsGateway.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <algorithm>
 #include <curl/curl.h>
 #include <mutex>
 #include <optional>
@@ -33,9 +35,10 @@ size_t write(char* ptr, size_t size, size_t n, void* user)
     return bytes;
 }
 
-// POSTs body as JSON to http://server/sms/<call>; the answer's JSON object, or nothing when the
-// server cannot be reached, does not answer in time, or answers anything but 200 with a JSON
-// object holding an integer "code".
+// POSTs body as JSON to <server>/sms/<call> (server "https://host:port" or "http://host:port");
+// the answer's JSON object, or nothing when the server cannot be reached, does not prove who it
+// is (https: libcurl verifies the certificate and the host name), does not answer in time, or
+// answers anything but 200 with a JSON object holding an integer "code".
 std::optional<QJsonObject> post(const HttpSmsGateway::Options& o, const QString& server, const char* call,
                                 const QJsonObject& body)
 {
@@ -46,12 +49,18 @@ std::optional<QJsonObject> post(const HttpSmsGateway::Options& o, const QString&
     curl_slist* headers = nullptr;
     headers = curl_slist_append(headers, "Content-Type: application/json");
     headers = curl_slist_append(headers, "Expect:");
-    const QByteArray url = QByteArrayLiteral("http://") + server.toLatin1() + QByteArrayLiteral("/sms/") + call;
+    const QByteArray url = server.toLatin1() + QByteArrayLiteral("/sms/") + call;
+    const bool tls = url.startsWith("https://");
     const QByteArray payload = QJsonDocument(body).toJson(QJsonDocument::Compact);
     Sink sink;
     sink.limit = o.maxResponseBytes;
     curl_easy_setopt(h, CURLOPT_URL, url.constData());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http");
+    // Only the scheme written: an https server is never reached in clear.
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, tls ? "https" : "http");
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (tls && !o.caFile.isEmpty())
+        curl_easy_setopt(h, CURLOPT_CAINFO, QFile::encodeName(o.caFile).constData());
     curl_easy_setopt(h, CURLOPT_PROXY, ""); // the gateway is reached directly
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(o.connectTimeoutMs));
@@ -84,19 +93,28 @@ int codeOf(const QJsonObject& o) { return o.value(QLatin1String("code")).toInt()
 
 QStringList parseServers(const QString& list)
 {
-    static const QRegularExpression entry(QStringLiteral("^([A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?):([0-9]{1,5})$"));
+    static const QRegularExpression entry(
+        QStringLiteral("^(?:(https?)://)?([A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?):([0-9]{1,5})$"),
+        QRegularExpression::CaseInsensitiveOption);
     QStringList out;
     for (const QString& part : list.split(QLatin1Char(';'))) {
         const QString s = part.trimmed();
         const auto m = entry.match(s);
         if (!m.hasMatch())
             continue;
-        const int port = m.captured(2).toInt();
+        const int port = m.captured(3).toInt();
         if (port < 1 || port > 65535)
             continue;
-        out << m.captured(1) + QLatin1Char(':') + QString::number(port);
+        const QString scheme = m.captured(1).isEmpty() ? QStringLiteral("https") : m.captured(1).toLower();
+        out << scheme + QStringLiteral("://") + m.captured(2) + QLatin1Char(':') + QString::number(port);
     }
     return out;
+}
+
+bool hasPlainServer(const QString& list)
+{
+    const QStringList servers = parseServers(list);
+    return std::any_of(servers.begin(), servers.end(), [](const QString& s) { return s.startsWith(QLatin1String("http://")); });
 }
 
 HttpSmsGateway::HttpSmsGateway() : HttpSmsGateway(Options{}) {}

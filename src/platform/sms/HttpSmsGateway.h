@@ -7,9 +7,13 @@
 
 namespace sms {
 
-// "address:port;address:port;..." as "address:port" entries, in order. Entries that are blank,
-// or whose address is not a host name or IPv4 address or whose port is not 1-65535, are dropped.
+// "server;server;..." as "scheme://address:port" entries, in order. A server is
+// "https://address:port", "http://address:port" or "address:port", which means https: plain
+// http is used only where it is written. Entries that are blank, of another scheme, or whose
+// address is not a host name or IPv4 address or whose port is not 1-65535, are dropped.
 QStringList parseServers(const QString& list);
+// True when the list holds a server reached over plain http (password and session in clear).
+bool hasPlainServer(const QString& list);
 
 class HttpSmsGateway final : public SmsGateway {
 public:
@@ -17,6 +21,8 @@ public:
         int connectTimeoutMs = 3000;
         int timeoutMs = 10000;             // per request and server, connection included
         qint64 maxResponseBytes = 1 << 20; // a longer answer is a network failure
+        // Certificates trusted for https servers, in a PEM file; empty: the system's store.
+        QString caFile;
     };
     HttpSmsGateway();
     explicit HttpSmsGateway(Options options);

@@ -1,5 +1,7 @@
 #include "platform/widgets/FixedEdit.h"
 
+#include "platform/NumberText.h"
+
 #include <QKeyEvent>
 #include <QRegularExpression>
 #include <QValidator>
@@ -8,22 +10,21 @@ namespace widgets {
 
 namespace {
 
-// Digits with one point and an optional leading minus, as typed; a complete text must also
-// fit in Fixed4.
+// What the one number reader takes (a pasted "1,500.00" too); while typing, digits with one
+// point and an optional leading minus, full-width forms included. A value out of range cannot
+// be typed.
 class FixedValidator : public QValidator {
 public:
     using QValidator::QValidator;
     State validate(QString& input, int&) const override
     {
-        static const QRegularExpression shape(QStringLiteral("^-?[0-9]*\\.?[0-9]*$"));
-        const QString t = input.trimmed();
-        if (!shape.match(t).hasMatch())
+        const money::NumberReading r = money::readNumber(input);
+        if (r.ok())
+            return Acceptable;
+        if (r.problem == money::NumberProblem::OutOfRange)
             return Invalid;
-        if (t.isEmpty() || t == u'-' || t == u'.' || t == QStringLiteral("-."))
-            return Intermediate;
-        bool ok = false;
-        money::Fixed4::fromString(t, &ok);
-        return ok ? Acceptable : Invalid;
+        static const QRegularExpression shape(QStringLiteral("^[-\\x{FF0D}]?[0-9\\x{FF10}-\\x{FF19}]*[.\\x{FF0E}]?[0-9\\x{FF10}-\\x{FF19}]*$"));
+        return shape.match(input.trimmed()).hasMatch() ? Intermediate : Invalid;
     }
 };
 
