@@ -302,6 +302,7 @@ void TestExcelReader::readerThatFailsOrExceedsALimit()
         break;
     case 1:
         limits.cpuSeconds = 1;
+        limits.wallSeconds = 600; // a second of CPU may take long on a loaded machine
         break;
     case 2:
         limits.wallSeconds = 1;
