@@ -546,7 +546,7 @@ struct TransferWrites {
             if (readStock(receiver, part, &rq, &rc)) {
                 const std::int64_t aq = rq < 0 ? -rq : rq;
                 const std::int64_t held = divEven(__int128(aq) * rc, 10000);
-                const std::int64_t amount = divEven(__int128(cost) * l.qty, 10000);
+                const std::int64_t amount = divEven(__int128(l.price) * l.qty, 10000); // dj × qty
                 received = aq + l.qty == 0 ? 0 : divEven(__int128(held + amount) * 10000, aq + l.qty);
                 after = rq + l.qty;
                 setStock.text(1, receiver).text(2, part).num(3, toDb(after)).num(4, toDb(received)).run();

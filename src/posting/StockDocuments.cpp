@@ -35,6 +35,9 @@ Posted postStockDocument(const ledger::Context& ctx, const StockDocument& doc)
     d.warehouse = doc.warehouse;
     d.handler = doc.handler;
     d.lines.reserve(doc.lines.size());
+    for (const StockDocLine& l : doc.lines)
+        if (l.qty <= Qty())
+            throw db::DbError(QStringLiteral("配件“%1”的数量必须大于0！").arg(l.partId));
     for (const StockDocLine& l : doc.lines) {
         Line line;
         line.partId = l.partId;

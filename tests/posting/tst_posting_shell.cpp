@@ -217,8 +217,8 @@ void TestPostingShell::transferRows()
     const QSqlDatabase db = s.db();
     seedTwoWarehouses(db);
     const ledger::Context ctx = contextFor(db);
-    // The lines' dj were taken when they were picked; the costs are the sender's at posting.
-    const posting::StockDocument d = stockDoc(StockKind::Transfer, {ln("P1", "5", "7.5", "急用"), ln("P2", "3", "5")});
+    // The lines' dj were taken when they were picked; the receiver's average takes dj × qty.
+    const posting::StockDocument d = stockDoc(StockKind::Transfer, {ln("P1", "5", "8", "急用"), ln("P2", "3", "5")});
     addWorkRows(ctx, d);
     QCOMPARE(posting::nextStockNumber(ctx, StockKind::Transfer, kDay), d.number);
     const posting::Posted p = posting::postStockDocument(ctx, d);
@@ -240,8 +240,8 @@ void TestPostingShell::transferRows()
         rows << cells.join(u'|');
     }
     QCOMPARE(rows, QStringList({
-        QStringLiteral("7|调拔出库|P1|7.5000|-5.0000|8.0000|15.0000|总库||||王芳|急用|admin|2026-12-14 09:15:00|0"),
-        QStringLiteral("8|调拔入库|P1|7.5000|5.0000|6.0000|15.0000|分库||||王芳|急用|admin|2026-12-14 09:15:00|0"),
+        QStringLiteral("7|调拔出库|P1|8.0000|-5.0000|8.0000|15.0000|总库||||王芳|急用|admin|2026-12-14 09:15:00|0"),
+        QStringLiteral("8|调拔入库|P1|8.0000|5.0000|6.0000|15.0000|分库||||王芳|急用|admin|2026-12-14 09:15:00|0"),
         QStringLiteral("7|调拔出库|P2|5.0000|-3.0000|5.0000|7.0000|总库||||王芳||admin|2026-12-14 09:15:00|0"),
         QStringLiteral("8|调拔入库|P2|5.0000|3.0000|4.6000|1.0000|分库||||王芳||admin|2026-12-14 09:15:00|0"),
     }));
@@ -266,16 +266,15 @@ void TestPostingShell::transferAverage_data()
     QTest::addColumn<QString>("receivedCosts");
     QTest::newRow("10 at 5 + 5 at 8") << "20@8" << "10@5" << "5@8" << "15.0000@8.0000" << "15.0000@6.0000" << "6.0000";
     QTest::newRow("oversold -2 at 4 + 3 at 5") << "10@5" << "-2@4" << "3@5" << "7.0000@5.0000" << "1.0000@4.6000" << "4.6000";
-    // A line picked at 7 while the sender's average is now 7.5: the goods arrive at 7.5.
+    // A line picked at 7 while the sender's average is now 7.5: a new receiver row takes 7.5.
     QTest::newRow("no receiver row") << "10@7.5" << "none" << "2@7" << "8.0000@7.5000" << "2.0000@7.5000" << "7.5000";
-    QTest::newRow("picked price against the average") << "10@9" << "10@5" << "10@8" << "0.0000@9.0000" << "20.0000@7.0000"
-                                                       << "7.0000";
+    // Picked at 8 while the sender's average is now 9: the average takes the line amount, 10 × 8.
+    QTest::newRow("picked price against the average") << "10@9" << "10@5" << "10@8" << "0.0000@9.0000" << "20.0000@6.5000"
+                                                       << "6.5000";
     QTest::newRow("no sender row") << "none" << "4@6" << "2@3" << "-2.0000@3.0000" << "6.0000@5.0000" << "5.0000";
     QTest::newRow("two lines chain") << "20@8" << "10@5" << "5@8;5@8" << "10.0000@8.0000" << "20.0000@6.5000"
                                      << "6.0000;6.5000";
     QTest::newRow("fractional stock kept") << "5@4" << "2.5@4" << "1@4" << "4.0000@4.0000" << "3.5000@4.0000" << "4.0000";
-    QTest::newRow("nothing moved into nothing") << "5@8" << "0@4" << "0@8" << "5.0000@8.0000" << "0.0000@0.0000" << "0.0000";
-    QTest::newRow("nothing moved onto stock") << "5@8" << "3@4" << "0@8" << "5.0000@8.0000" << "3.0000@4.0000" << "4.0000";
 }
 
 void TestPostingShell::transferAverage()
@@ -359,6 +358,14 @@ void TestPostingShell::transferRefusals()
     QVERIFY_THROWS_EXCEPTION(db::DbError, posting::postStockDocument(contextFor(db), d));
     d.receiver = QStringLiteral("总库");
     QVERIFY_THROWS_EXCEPTION(db::DbError, posting::postStockDocument(contextFor(db), d));
+    // A line quantity must be positive: a negative one would lower the receiver's stock while its
+    // average counted the goods as arriving.
+    for (const char* qty : {"0", "-5"}) {
+        posting::StockDocument bad = stockDoc(StockKind::Transfer, {ln("P2", "1", "5"), ln("P1", qty, "8")});
+        QVERIFY_THROWS_EXCEPTION(db::DbError, posting::postStockDocument(contextFor(db), bad));
+        bad.kind = StockKind::Loss;
+        QVERIFY_THROWS_EXCEPTION(db::DbError, posting::postStockDocument(contextFor(db), bad));
+    }
     QCOMPARE(testing::dumpTables(db), before);
 }
 

@@ -143,10 +143,12 @@ TransferResult postTransferLine(const Context& ctx, const StockLine& line, const
     out.amount.reset();
     TransferResult r;
     r.sent = postStockLine(ctx, out);
-    // The goods arrive at the sender's average: the receiver's line amount is qty × that cost.
+    // The receiver's average takes the line amount (dj × qty, dj being the sender's average when
+    // the line was picked); a receiver without a Stock row gets one at the sender's cost now.
     StockLine in = out;
     in.kind = MoveKind::TransferIn;
     in.warehouse = receiver;
+    in.amount = line.amount.value_or(line.price.mul(line.stockQty.value_or(line.qty), Rounding::HalfEven));
     in.costIn = r.sent.cost;
     r.received = postStockLine(ctx, in);
     return r;

@@ -87,8 +87,8 @@ struct TransferResult {
 
 // Books one transfer line from line.warehouse to receiver (line.kind and line.kindText are not
 // read): the sender's row (stock out, its cost unchanged; no Stock row there: one at the line's
-// price) and then the receiver's, whose average takes qty × the sender's average as the line
-// amount; a receiver without a Stock row gets one at the sender's average. Throws db::DbError
+// price) and then the receiver's, whose average takes the line amount (line.amount, else dj ×
+// qty); a receiver without a Stock row gets one at the sender's average. Throws db::DbError
 // outside a transaction or on any database error.
 TransferResult postTransferLine(const Context& ctx, const StockLine& line, const QString& receiver);
 
