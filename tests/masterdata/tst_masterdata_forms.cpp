@@ -14,6 +14,7 @@
 #include "platform/Db.h"
 #include "platform/IniFile.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/widgets/FixedEdit.h"
 #include "support/FormTests.h"
 #include "support/TestSupport.h"
 
@@ -368,7 +369,7 @@ void TstMasterdataForms::warehouseAndSettlementPanels()
     QVERIFY(QTest::qWaitForWindowActive(&w));
     w.SpeedButton2->click();
     QVERIFY(!w.AdvEdit2->isEnabled()); // a receipt names it
-    QCOMPARE(w.AdvEdit2->value(), 10.0);
+    QCOMPARE(w.AdvEdit2->text(), QStringLiteral("10.00"));
     w.AdvEdit1->setText(QStringLiteral("库存现金"));
     QTest::keyClick(w.AdvEdit1, Qt::Key_Return); // the amount is fixed: Enter saves
     QVERIFY(!w.Panel1->isVisible());
@@ -381,9 +382,14 @@ void TstMasterdataForms::warehouseAndSettlementPanels()
     add.Button1->click();
     QCOMPARE(s.messages.last(), QStringLiteral("该付款方式已经存在，请重新输入！"));
     add.AdvEdit1->setText(QStringLiteral("工商银行"));
+    // The opening amount is a money box: typed text, kept to the cent.
+    add.AdvEdit2->setFocus();
+    add.AdvEdit2->selectAll();
+    QTest::keyClicks(add.AdvEdit2, QStringLiteral("1234.565"));
     add.Button1->click();
     QCOMPARE(add.result(), int(QDialog::Accepted));
     QCOMPARE(count(db, QStringLiteral("select count(*) from Settlement")), 2);
+    QCOMPARE(db::scalar(db, QStringLiteral("select S_Money from Settlement where Settlement='工商银行'")).toDouble(), 1234.57);
 }
 
 void TstMasterdataForms::registersOpenFromTheRegistry()
