@@ -24,6 +24,7 @@
 #include "platform/MessageBox.h"
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/widgets/DateEdit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -135,8 +136,7 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
     {
-        auto* e = new QDateEdit(parent);
-        e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        auto* e = new widgets::DateEdit(parent);
         e->setCalendarPopup(true);
         e->setFrame(false);
         return e;
