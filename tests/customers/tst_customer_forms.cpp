@@ -473,6 +473,9 @@ void TstCustomerForms::importFromAWorkbook()
         auto* d = qobject_cast<TF_InputCustomer*>(w);
         QVERIFY(d);
         QCOMPARE(d->windowTitle(), QStringLiteral("导入客户信息"));
+        auto* fileLabel = d->findChild<QLabel*>(QStringLiteral("Label5"));
+        QVERIFY(fileLabel);
+        QCOMPARE(fileLabel->text(), QStringLiteral("请选择文件："));
         d->SpeedButton2->click(); // nothing mapped yet
         QCOMPARE(s.messages.last(), QStringLiteral("请选客户编号对应字段！"));
         QVERIFY(d->openFile(path));
