@@ -890,15 +890,15 @@ void TF_Set_Customer::loadCards()
 
 void TF_Set_Customer::add()
 {
-    const bool wasEmpty = DBGridEh1->rowCount() == 0;
     TF_Set_CustomerAdd editor(this);
     if (IniFile(apphome::sysSetupIni()).readBool(kEditorSection, QStringLiteral("RadioButton1"), true))
         editor.RadioButton1Click();
     else
         editor.RadioButton2Click();
     editor.copyTree(RzTreeView1);
-    if (editor.exec() == QDialog::Accepted && !wasEmpty)
-        search(editor.AdvEdit1->text().trimmed());
+    editor.exec();
+    if (!editor.lastSaved().isEmpty())
+        search(editor.lastSaved());
 }
 
 void TF_Set_Customer::modify()

@@ -46,6 +46,7 @@ class TstMasterdataForms : public QObject {
 private slots:
     void supplierAddedWithTheKeyboardAlone();
     void refusalsKeepTheEntry();
+    void emptyListShowsWhatWasSaved();
     void supplierModifyLocksMovedOpening();
     void deleteRefusedForSupplierInUse();
     void amountKeys_data();
@@ -130,6 +131,38 @@ void TstMasterdataForms::supplierAddedWithTheKeyboardAlone()
     list.SpeedButton1->click();
     QCOMPARE(count(db, QStringLiteral("select count(*) from ProvideBasic")), 2);
     QCOMPARE(count(db, QStringLiteral("select count(*) from PJ_RK")), 1);
+}
+
+// An empty list follows "保存后继续添加" at once, and the editor ending with Esc still leaves
+// every record it saved listed.
+void TstMasterdataForms::emptyListShowsWhatWasSaved()
+{
+    testing::OpenSet s;
+    asAdmin();
+    keepAdding(true);
+    TF_Set_Provide list;
+    list.show();
+    QVERIFY(QTest::qWaitForWindowActive(&list));
+    QCOMPARE(list.DBGridEh1->rowCount(), 0);
+    bool edited = false;
+    testing::onNextModal([&](QWidget* w) {
+        const auto closer = qScopeGuard([w] { if (w->isVisible()) static_cast<QDialog*>(w)->reject(); });
+        auto* editor = qobject_cast<TF_Set_ProvideAdd*>(w);
+        QVERIFY(editor);
+        QVERIFY(QTest::qWaitForWindowActive(editor));
+        editor->AdvEdit2->setText(QStringLiteral("配件一厂"));
+        QTest::keyClick(editor, Qt::Key_F5);
+        QCOMPARE(list.DBGridEh1->rowCount(), 1);
+        editor->AdvEdit2->setText(QStringLiteral("配件二厂"));
+        QTest::keyClick(editor, Qt::Key_F5);
+        QCOMPARE(list.DBGridEh1->rowCount(), 2);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        edited = true;
+    });
+    list.SpeedButton1->click();
+    QVERIFY(edited);
+    QCOMPARE(list.DBGridEh1->rowCount(), 2);
+    QCOMPARE(list.DBGridEh1->currentValue(QStringLiteral("Provide_Name")).toString(), QStringLiteral("配件二厂"));
 }
 
 void TstMasterdataForms::refusalsKeepTheEntry()
