@@ -259,13 +259,18 @@ TForm1::~TForm1()
         g_form1 = nullptr;
 }
 
-QToolButton* TForm1::toolButton(const QString& name, const QString& text, const QString& hint)
+QToolButton* TForm1::toolButton(const QString& name, const QString& text, const QString& hint, const QString& note)
 {
     auto* panel = findChild<QWidget*>(QStringLiteral("AdvPanel1"));
     auto* b = new QToolButton(panel);
     b->setObjectName(name);
     b->setText(text);
-    b->setToolTip(hint.isEmpty() ? text : text + QStringLiteral("\n") + hint);
+    QStringList tip{text};
+    if (!hint.isEmpty())
+        tip << hint;
+    if (!note.isEmpty() && note != text)
+        tip << note;
+    b->setToolTip(tip.join(u'\n'));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setMinimumSize(72, 72);
     b->setAutoRaise(true);
@@ -280,16 +285,21 @@ void TForm1::buildToolbar()
         connect(b, &QToolButton::clicked, this,
                 [this, frame, sender] { functions::run(QString::fromUtf8(frame), QString::fromUtf8(sender), this); });
     };
-    runFn(toolButton(QStringLiteral("AdvShapeButton2"), QStringLiteral("客户管理"), QStringLiteral("快捷键是F2")), "Setup",
+    runFn(toolButton(QStringLiteral("AdvShapeButton2"), QStringLiteral("客户管理"), QStringLiteral("快捷键是F2"),
+                     QStringLiteral("客户管理")), "Setup",
           "AdvShapeButton4");
-    runFn(toolButton(QStringLiteral("AdvShapeButton3"), QStringLiteral("库存状况"), QStringLiteral("快捷键是F3")), "Form1",
+    runFn(toolButton(QStringLiteral("AdvShapeButton3"), QStringLiteral("库存状况"), QStringLiteral("快捷键是F3"),
+                     QStringLiteral("查看当前库存数量、库存分布情况、进销存变动情况。")), "Form1",
           "AdvShapeButton3");
-    runFn(toolButton(QStringLiteral("AdvShapeButton4"), QStringLiteral("营业报表"), QStringLiteral("快捷键是F4")), "Form1",
+    runFn(toolButton(QStringLiteral("AdvShapeButton4"), QStringLiteral("营业报表"), QStringLiteral("快捷键是F4"),
+                     QStringLiteral("查看当前的日报表、月报表。")), "Form1",
           "AdvShapeButton4");
     runFn(toolButton(QStringLiteral("AdvShapeButton5"), QStringLiteral("销售排行"), QString()), "Form1", "AdvShapeButton5");
-    runFn(toolButton(QStringLiteral("AdvShapeButton6"), QStringLiteral("提醒查询"), QStringLiteral("快捷键是F6")), "Form1",
+    runFn(toolButton(QStringLiteral("AdvShapeButton6"), QStringLiteral("提醒查询"), QStringLiteral("快捷键是F6"),
+                     QStringLiteral("查看客户还款、会员生日、其它情况的提醒。")), "Form1",
           "AdvShapeButton6");
-    connect(toolButton(QStringLiteral("AdvShapeButton7"), QStringLiteral("重新登录"), QStringLiteral("快捷键是F7")),
+    connect(toolButton(QStringLiteral("AdvShapeButton7"), QStringLiteral("重新登录"), QStringLiteral("快捷键是F7"),
+                       QStringLiteral("更换其它的操作员。")),
             &QToolButton::clicked, this, &TForm1::relogin);
     connect(toolButton(QStringLiteral("AdvShapeButton8"), QStringLiteral("访问网站"), QString()), &QToolButton::clicked, this, [] {
         // The product's web page is a setting of the installation; only web addresses are opened.
@@ -298,7 +308,8 @@ void TForm1::buildToolbar()
             QDesktopServices::openUrl(url);
     });
     runFn(toolButton(QStringLiteral("AdvShapeButton1"), QStringLiteral("短信群发"), QString()), "Form1", "AdvShapeButton1");
-    connect(toolButton(QStringLiteral("AdvShapeButton16"), QStringLiteral("退出系统"), QStringLiteral("快捷键是Esc")),
+    connect(toolButton(QStringLiteral("AdvShapeButton16"), QStringLiteral("退出系统"), QStringLiteral("快捷键是Esc"),
+                       QStringLiteral("退出本系统。")),
             &QToolButton::clicked, this, &QWidget::close);
     qobject_cast<QHBoxLayout*>(findChild<QWidget*>(QStringLiteral("AdvPanel1"))->property("toolbarLayout").value<QObject*>())->addStretch();
 }

@@ -62,7 +62,8 @@ private:
     void buildMenus();
     void buildToolbar();
     void buildHomeTab();
-    QToolButton* toolButton(const QString& name, const QString& text, const QString& hint);
+    // The tooltip: the caption, the key hint and the note on what the button does.
+    QToolButton* toolButton(const QString& name, const QString& text, const QString& hint, const QString& note = {});
     void bringFrame(QWidget* frame);
 
     QTabWidget* m_pages;

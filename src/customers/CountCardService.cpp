@@ -35,14 +35,12 @@ Outcome useCards(const ledger::Context& ctx, const QString& customerId, const QL
     db::Transaction tx(ctx.db);
     const QString when = datetext::toText(ctx.now());
     for (const CardUse& u : uses) {
-        if (u.used == 0)
-            continue;
         const QString card = db::scalar(ctx.db, QStringLiteral("select jcmc from jcxm where id=:v0 and C_ID=:v1"),
                                         {u.cardId, customerId})
                                  .toString();
-        const QString refusal = QStringLiteral("[%1]的剩余次数大于消费次数！").arg(card);
         if (u.used < 0)
-            return {Problem::BadAmount, refusal, card};
+            return {Problem::BadAmount, QStringLiteral("[%1]的消费次数不能小于0！").arg(card), card};
+        const QString refusal = QStringLiteral("[%1]的剩余次数大于消费次数！").arg(card);
         QSqlQuery q = db::exec(ctx.db, QStringLiteral("update jcxm set sycs=sycs-:v0 where id=:v1 and C_ID=:v2 and sycs>=:v3"),
                                {u.used, u.cardId, customerId, u.used});
         if (q.numRowsAffected() != 1)

@@ -24,6 +24,7 @@
 #include "platform/MessageBox.h"
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/widgets/DateEdit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -135,8 +136,7 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
     {
-        auto* e = new QDateEdit(parent);
-        e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        auto* e = new widgets::DateEdit(parent);
         e->setCalendarPopup(true);
         e->setFrame(false);
         return e;
@@ -894,15 +894,15 @@ void TF_Set_Customer::loadCards()
 
 void TF_Set_Customer::add()
 {
-    const bool wasEmpty = DBGridEh1->rowCount() == 0;
     TF_Set_CustomerAdd editor(this);
     if (IniFile(apphome::sysSetupIni()).readBool(kEditorSection, QStringLiteral("RadioButton1"), true))
         editor.RadioButton1Click();
     else
         editor.RadioButton2Click();
     editor.copyTree(RzTreeView1);
-    if (editor.exec() == QDialog::Accepted && !wasEmpty)
-        search(editor.AdvEdit1->text().trimmed());
+    editor.exec();
+    if (!editor.lastSaved().isEmpty())
+        search(editor.lastSaved());
 }
 
 void TF_Set_Customer::modify()

@@ -9,7 +9,7 @@ using namespace customers;
 TF_InputCustomer::TF_InputCustomer(QWidget* parent)
     : MappedImportDialog({QStringLiteral("F_InputCustomer"), QStringLiteral("导入客户信息"),
                           QStringLiteral("您没有安装Excell,不能进行导入操作"), QStringLiteral("请选客户编号对应字段！"),
-                          QStringLiteral("导入客户：")},
+                          QStringLiteral("导入客户："), QStringLiteral("请选择文件：")},
                          importFieldTitles(), FCode, parent)
 {
 }

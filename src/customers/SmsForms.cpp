@@ -273,6 +273,7 @@ TF_SMS::TF_SMS(QWidget* parent) : QDialog(parent), m_today(QDate::currentDate())
     Button6 = button(logPage, QStringLiteral("Button6"), QStringLiteral("查询"));
     SpeedButton17 = toolButton(logPage, QStringLiteral("SpeedButton17"), QStringLiteral("▼"));
     Button7 = button(logPage, QStringLiteral("Button7"), QStringLiteral("导出"));
+    Button9 = button(logPage, QStringLiteral("Button9"), QStringLiteral("清除"));
     DBGridEh2 = new grid::DataGrid(QStringLiteral("DBGridEh2"), logPage);
     DBGridEh2->setColumns({col("Date_Time", "日期").withWidth(130), col("Tel", "电话号码").withWidth(110).footerCount(),
                            col("nr", "发送内容").withWidth(260), col("zt", "发送状态").withWidth(160), col("U_Name", "操作员"),
@@ -291,11 +292,13 @@ TF_SMS::TF_SMS(QWidget* parent) : QDialog(parent), m_today(QDate::currentDate())
     SpeedButton17->setPopupMode(QToolButton::InstantPopup);
     QAction* N1 = DBGridEh2->popupMenu()->addAction(QStringLiteral("导出"));
     N1->setObjectName(QStringLiteral("N1"));
+    QAction* N5 = DBGridEh2->popupMenu()->addAction(QStringLiteral("清除"));
+    N5->setObjectName(QStringLiteral("N5"));
     auto* lv = new QVBoxLayout(logPage);
     lv->addLayout(row({label(logPage, QStringLiteral("Label26"), QStringLiteral("日期：")), DateTimePicker1,
                        label(logPage, QStringLiteral("Label27"), QStringLiteral("至")), DateTimePicker2, SpeedButton17,
                        label(logPage, QStringLiteral("Label28"), QStringLiteral("电话或内容：")), Edit2, Button6},
-                      {Button7}));
+                      {Button7, Button9}));
     lv->addWidget(DBGridEh2, 1);
 
     // --- loading, then the handlers
@@ -371,6 +374,14 @@ TF_SMS::TF_SMS(QWidget* parent) : QDialog(parent), m_today(QDate::currentDate())
     };
     connect(Button7, &QPushButton::clicked, this, exportLog);
     connect(N1, &QAction::triggered, this, exportLog);
+    const auto clearLog = [this] {
+        if (!msg::ask(QStringLiteral("是否要清除所有的短信记录?"), msg::kQuestionCaption, this))
+            return;
+        clearSmsRecords(DM()->ADOConnection1());
+        queryLog();
+    };
+    connect(Button9, &QPushButton::clicked, this, clearLog);
+    connect(N5, &QAction::triggered, this, clearLog);
     resize(860, 600);
 }
 

@@ -97,6 +97,7 @@ public:
     QPushButton* Button6;      // "查询"
     QToolButton* SpeedButton17; // ranges
     QPushButton* Button7;      // "导出"
+    QPushButton* Button9;      // "清除"
     grid::DataGrid* DBGridEh2;
 
     // Opens on the custom send with these numbers, one per line.

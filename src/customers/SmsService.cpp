@@ -54,6 +54,11 @@ void addSmsRecord(const QSqlDatabase& db, const SmsRecord& r, const QDateTime& n
              {now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), r.tel, r.text, r.result, r.operatorName, r.kind});
 }
 
+void clearSmsRecords(const QSqlDatabase& db)
+{
+    db::exec(db, QStringLiteral("delete from SMS_Record"));
+}
+
 SmsQuery smsLogQuery(const QDate& from, const QDate& to, const QString& text)
 {
     SmsQuery q;

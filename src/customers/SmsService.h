@@ -36,6 +36,8 @@ struct SmsRecord {
     QString kind; // "测试短信", "自定义发送" or "客户消费"
 };
 void addSmsRecord(const QSqlDatabase& db, const SmsRecord& record, const QDateTime& now);
+// Empties the SMS log.
+void clearSmsRecords(const QSqlDatabase& db);
 
 // The log between two days inclusive, newest first; a non-empty text must occur in Tel or nr.
 SmsQuery smsLogQuery(const QDate& from, const QDate& to, const QString& text);

@@ -95,10 +95,9 @@ bool TF_SelectKh::addRecord(QString& code)
         editor.RadioButton1Click();
         editor.RadioButton2->setEnabled(false);
     }
-    if (editor.exec() != QDialog::Accepted)
-        return false;
-    code = editor.AdvEdit1->text().trimmed();
-    return true;
+    editor.exec();
+    code = editor.lastSaved();
+    return !code.isEmpty();
 }
 
 bool TF_SelectKh::modifyRecord(const QString& code)

@@ -49,23 +49,26 @@ grid::Column col(const char* field, const char* title, int decimals = -1)
 
 QList<grid::Column> listColumns(GoodsPicker::Kind kind, bool tab1)
 {
-    QList<grid::Column> c{col("P_ID", "配件编码").footerLabel(QStringLiteral("记录数：")),
-                          col("P_Name", "配件名称").footerCount(), col("P_Unit", "单位"), col("P_Type", "型号"),
-                          col("P_Brand", "品牌"), col("cx", "适用车型")};
+    // Narrow boxes for short values so that the name is readable and the stock column stays in
+    // view on a 1366-pixel screen.
+    QList<grid::Column> c{col("P_ID", "配件编码").withWidth(100).footerLabel(QStringLiteral("记录数：")),
+                          col("P_Name", "配件名称").withWidth(180).footerCount(), col("P_Unit", "单位").withWidth(45),
+                          col("P_Type", "型号").withWidth(90), col("P_Brand", "品牌").withWidth(70),
+                          col("cx", "适用车型").withWidth(90)};
     if (tab1)
-        c << col("rq", kind == GoodsPicker::Kind::Outbound ? "最后销售日期" : "最后供货日期");
-    c << col("P_Import", "是否进口").asCheckBox();
+        c << col("rq", kind == GoodsPicker::Kind::Outbound ? "最后销售日期" : "最后供货日期").withWidth(100);
+    c << col("P_Import", "是否进口").withWidth(60).asCheckBox();
     if (kind == GoodsPicker::Kind::Outbound) {
-        c << col("P_TradePrice1", "批发价格1", 2) << col("P_TradePrice2", "批发价格2", 2)
-          << col("P_TradePrice3", "批发价格3", 2) << col("P_RetailPrice", "零售价", 2);
+        c << col("P_TradePrice1", "批发价格1", 2).withWidth(70) << col("P_TradePrice2", "批发价格2", 2).withWidth(70)
+          << col("P_TradePrice3", "批发价格3", 2).withWidth(70) << col("P_RetailPrice", "零售价", 2).withWidth(70);
     } else {
-        c << col("P_PurchasePrice1", "计划进价1", 2) << col("P_PurchasePrice2", "计划进价2", 2)
-          << col("P_PurchasePrice3", "计划进价3", 2);
+        c << col("P_PurchasePrice1", "计划进价1", 2).withWidth(70) << col("P_PurchasePrice2", "计划进价2", 2).withWidth(70)
+          << col("P_PurchasePrice3", "计划进价3", 2).withWidth(70);
     }
     const bool stockList = !tab1 && kind != GoodsPicker::Kind::Purchase;
     if (stockList)
-        c << col("Part_SL", "库存数量", 3);
-    c << col("hjwz", "货架位置");
+        c << col("Part_SL", "库存数量", 3).withWidth(70);
+    c << col("hjwz", "货架位置").withWidth(70);
     if (kind == GoodsPicker::Kind::Purchase && !tab1)
         c << col("P_Address", "产地") << col("P_P_Number", "每包数量") << col("P_Weight", "重量")
           << col("P_HandBook", "用户手册") << col("P_BeginPage", "页次") << col("P_EndPage", "序号")

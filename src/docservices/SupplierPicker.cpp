@@ -24,10 +24,9 @@ masterdata::SearchQuery TF_SelectGhs::searchQuery() const { return docservices::
 bool TF_SelectGhs::addRecord(QString& code)
 {
     TF_Set_ProvideAdd editor(this);
-    if (editor.exec() != QDialog::Accepted)
-        return false;
-    code = editor.AdvEdit1->text().trimmed();
-    return true;
+    editor.exec();
+    code = editor.lastSaved();
+    return !code.isEmpty();
 }
 
 bool TF_SelectGhs::modifyRecord(const QString& code)

@@ -179,7 +179,10 @@ MappedImportDialog::MappedImportDialog(const Texts& texts, const QStringList& fi
     SpeedButton3 = toolButton(page1, QStringLiteral("SpeedButton3"), kExit);
     auto* v1 = new QVBoxLayout(page1);
     v1->addWidget(label(page1, QStringLiteral("Label1"), QStringLiteral("第一步：选择要导入的Excel文件")));
-    v1->addLayout(row({Edit1, SpeedButton1}, {}));
+    if (texts.fileCaption.isEmpty())
+        v1->addLayout(row({Edit1, SpeedButton1}, {}));
+    else
+        v1->addLayout(row({label(page1, QStringLiteral("Label5"), texts.fileCaption), Edit1, SpeedButton1}, {}));
     v1->addWidget(label(page1, QStringLiteral("Label2"), QStringLiteral("第二步：选择Excel文件中的字段与数据库中对应的字段")));
     v1->addWidget(AdvStringGrid2, 1);
     m_extra = new QHBoxLayout;

@@ -73,6 +73,7 @@ public:
         QString noReader;     // shown instead of opening when the reader is missing
         QString keyMissing;   // "请选配件编码对应字段！"
         QString logPrefix;    // "导入商品："
+        QString fileCaption = {}; // caption before the file box, when there is one ("请选择文件：")
     };
     MappedImportDialog(const Texts& texts, const QStringList& fields, int keyField, QWidget* parent);
 

@@ -46,7 +46,7 @@ money::Money openingCost(money::Qty qty, money::Money total)
 {
     if (qty.isZero())
         return {};
-    return total.div(qty, money::Rounding::HalfEven);
+    return total.div(qty, money::Rounding::HalfEven).roundHalfAwayFromZero(2);
 }
 
 ledger::StockLine openingLine(const ledger::Context& ctx, const QString& partId, const QString& warehouse, money::Qty qty,
@@ -72,7 +72,9 @@ Outcome saveOpeningStock(const ledger::Context& ctx, const OpeningEntry& entry)
         return o;
     if (!db::scalar(ctx.db, QStringLiteral("select 1 from PartBasic where P_ID=:v0"), {entry.partId}).isValid())
         return refuse(Problem::NotFound, kUnknownPart);
-    ledger::setOpeningStock(ctx, openingLine(ctx, entry.partId, entry.warehouse, entry.qty, entry.cost, entry.kindText));
+    // Opening costs are kept to the cent.
+    ledger::setOpeningStock(ctx, openingLine(ctx, entry.partId, entry.warehouse, entry.qty,
+                                             entry.cost.roundHalfAwayFromZero(2), entry.kindText));
     tx.commit();
     return {};
 }

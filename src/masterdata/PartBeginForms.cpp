@@ -84,7 +84,7 @@ void TF_PartBeginAdd::costLeft()
 void TF_PartBeginAdd::totalLeft()
 {
     m_cost = openingCost(boxValue(AdvEdit1), boxValue(AdvEdit3));
-    AdvEdit2->setText(m_cost.toString(4));
+    AdvEdit2->setText(m_cost.toString(2));
 }
 
 void TF_PartBeginAdd::Button1Click()

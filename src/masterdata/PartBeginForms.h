@@ -35,7 +35,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    money::Money m_cost; // the cost as computed, to four decimals
+    money::Money m_cost; // the cost as computed, to the cent
 };
 
 class TF_PartBegin : public QDialog {

@@ -236,11 +236,12 @@ void RegisterEditor::Button1Click()
 {
     if (!save())
         return;
+    m_lastSaved = AdvEdit1->text().trimmed();
     if (!CheckBox3->isVisibleTo(this) || !CheckBox3->isChecked()) {
         accept();
         return;
     }
-    const QString saved = AdvEdit1->text().trimmed();
+    const QString saved = m_lastSaved;
     clearForNext();
     try {
         AdvEdit1->setText(nextCode());
@@ -248,7 +249,8 @@ void RegisterEditor::Button1Click()
         AdvEdit1->clear();
     }
     AdvEdit1->setFocus(Qt::OtherFocusReason);
-    if (RegisterList* list = RegisterList::findOpen(m_listName); list && list->DBGridEh1->rowCount() > 0)
+    // The open list shows what was just saved, also when it was empty.
+    if (RegisterList* list = RegisterList::findOpen(m_listName))
         list->search(saved);
 }
 

@@ -98,8 +98,8 @@ protected:
     // Called by the subclass's constructor once it can open its editor.
     void start();
 
-    // The editor, filled from row when modifying; true when it closed with OK. The code
-    // to move to comes back in code.
+    // The editor, filled from row when modifying; true when it saved a record, also when it
+    // then closed with Esc. The code to move to comes back in code.
     virtual bool openEditor(int row, QString& code) = 0;
     // openEditor with an editor of type Editor (one with fillForModify(code)).
     template <class Editor>
@@ -125,6 +125,9 @@ public:
     QString OldName;                 // modify: the name as stored before editing
 
     bool adding() const;
+    // The code of the last record this editor saved; empty when it saved none. With
+    // "保存后继续添加" records may be saved although the editor ends with Esc.
+    QString lastSaved() const { return m_lastSaved; }
     // Called by the opener in modify mode: code box disabled, "保存后继续添加" hidden, caption.
     void setModifying(const QString& caption);
 
@@ -161,6 +164,7 @@ protected:
 private:
     void Button1Click();
     QString m_listName;
+    QString m_lastSaved;
 };
 
 template <class Editor>
@@ -169,10 +173,9 @@ bool RegisterList::editWith(int row, QString& code)
     Editor editor(this);
     if (row >= 0)
         editor.fillForModify(codeAt(row));
-    if (editor.exec() != QDialog::Accepted)
-        return false;
-    code = editor.AdvEdit1->text().trimmed();
-    return true;
+    editor.exec();
+    code = editor.lastSaved();
+    return !code.isEmpty();
 }
 
 // The texts and keys of a register kept in one dialog.

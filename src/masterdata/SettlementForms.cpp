@@ -7,8 +7,8 @@
 #include "platform/MessageBox.h"
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/widgets/FixedEdit.h"
 
-#include <QDoubleSpinBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,17 +19,14 @@ using namespace masterdata;
 
 namespace {
 
-QDoubleSpinBox* amountBox(QWidget* parent)
+widgets::MoneyEdit* amountBox(QWidget* parent)
 {
-    auto* box = new QDoubleSpinBox(parent);
+    auto* box = new widgets::MoneyEdit(parent);
     box->setObjectName(QStringLiteral("AdvEdit2"));
-    box->setDecimals(2);
-    box->setRange(-1e12, 1e12);
-    box->setButtonSymbols(QAbstractSpinBox::NoButtons);
     return box;
 }
 
-money::Money amountOf(const QDoubleSpinBox* box) { return money::Money::fromDouble(box->value()); }
+money::Money amountOf(const widgets::MoneyEdit* box) { return box->value(); }
 
 
 PanelTexts settlementTexts()
@@ -79,7 +76,7 @@ bool TF_Set_Settlement::eventFilter(QObject* watched, QEvent* event)
 
 void TF_Set_Settlement::clearForAdd()
 {
-    AdvEdit2->setValue(0);
+    AdvEdit2->setValue({});
     AdvEdit2->setEnabled(true);
 }
 
@@ -92,7 +89,7 @@ void TF_Set_Settlement::fillForModify()
         AdvEdit2->setEnabled(false);
     }
     AdvEdit1->setText(m_oldName);
-    AdvEdit2->setValue(money::Money::fromVariant(DBGridEh1->currentValue(QStringLiteral("S_Money"))).toDouble());
+    AdvEdit2->setValue(money::Money::fromVariant(DBGridEh1->currentValue(QStringLiteral("S_Money"))));
 }
 
 Outcome TF_Set_Settlement::saveEntry()

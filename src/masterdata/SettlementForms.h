@@ -5,7 +5,9 @@
 
 #include <QDialog>
 
-class QDoubleSpinBox;
+namespace widgets {
+class MoneyEdit;
+}
 class QLineEdit;
 class QPushButton;
 
@@ -15,7 +17,7 @@ class TF_Set_Settlement : public masterdata::PanelRegister {
 public:
     explicit TF_Set_Settlement(QWidget* parent = nullptr);
 
-    QDoubleSpinBox* AdvEdit2; // "期初金额："
+    widgets::MoneyEdit* AdvEdit2; // "期初金额："
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -34,7 +36,7 @@ public:
 
     int OpenMode = 1;         // callers set 1: add a new method
     QLineEdit* AdvEdit1;      // "付款方式:"; the caller reads the new name here on OK
-    QDoubleSpinBox* AdvEdit2; // "期初金额："
+    widgets::MoneyEdit* AdvEdit2; // "期初金额："
     QPushButton* Button1;     // "保存"
     QPushButton* Button2;     // "退出"
 

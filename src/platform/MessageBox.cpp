@@ -39,6 +39,15 @@ QMessageBox::StandardButton show(const Request& r, QWidget* parent)
     }
     QMessageBox box(r.icon, r.caption, r.text, r.buttons, parent);
     box.setDefaultButton(r.defaultButton);
+    // The window system appends the program's display name to every title; a message box's
+    // caption is short and stands alone. The title is formatted when the box's window is made.
+    const QString displayName = QGuiApplication::applicationDisplayName();
+    const bool suffixed = displayName != QCoreApplication::applicationName();
+    if (suffixed) {
+        QGuiApplication::setApplicationDisplayName(QString());
+        box.winId();
+        QGuiApplication::setApplicationDisplayName(displayName);
+    }
     return QMessageBox::StandardButton(box.exec());
 }
 

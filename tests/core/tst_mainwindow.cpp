@@ -83,6 +83,15 @@ void TestMainWindow::initTestCase()
     loginAs(QStringLiteral("admin"), QString());
     m_form->FormCreate();
     QVERIFY(m_form->findChild<QToolButton*>(QStringLiteral("AdvShapeButton10")));
+    // The toolbar's hints: the key and what the button does.
+    const QList<std::pair<const char*, const char*>> hints{
+        {"AdvShapeButton3", "库存状况\n快捷键是F3\n查看当前库存数量、库存分布情况、进销存变动情况。"},
+        {"AdvShapeButton4", "营业报表\n快捷键是F4\n查看当前的日报表、月报表。"},
+        {"AdvShapeButton6", "提醒查询\n快捷键是F6\n查看客户还款、会员生日、其它情况的提醒。"},
+        {"AdvShapeButton7", "重新登录\n快捷键是F7\n更换其它的操作员。"},
+        {"AdvShapeButton16", "退出系统\n快捷键是Esc\n退出本系统。"}};
+    for (const auto& [name, tip] : hints)
+        QCOMPARE(m_form->findChild<QToolButton*>(QString::fromUtf8(name))->toolTip(), QString::fromUtf8(tip));
     m_form->show();
     m_form->FormShow();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));

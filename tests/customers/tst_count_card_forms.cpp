@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -111,7 +112,8 @@ void TstCountCardForms::bookUsesAndListThem()
     QCOMPARE(count(db, QStringLiteral("select count(*) from jcxf where C_ID='00001' and jcmc='洗车' and xfcs=1 and sycs=1"
                                       " and bz='周一' and u_name='admin'")),
              1);
-    QCOMPARE(count(db, QStringLiteral("select count(*) from jcxf")), 1);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from jcxf")), 2); // the unused card is booked with 0
+    QCOMPARE(count(db, QStringLiteral("select count(*) from jcxf where jcmc='打蜡' and xfcs=0")), 1);
     QCOMPARE(count(db, QStringLiteral("select sycs from jcxm where jcmc='洗车'")), 1);
     QCOMPARE(count(db, QStringLiteral("select sycs from jcxm where jcmc='打蜡'")), 0);
     QCOMPARE(w->DBGridEh1->rowCount(), 0);
@@ -133,13 +135,16 @@ void TstCountCardForms::bookUsesAndListThem()
     // The records page: today's use, by phone, and not yesterday.
     QCOMPARE(w->DateTimePicker1->date(), QDate::currentDate());
     w->BitBtn1->click();
-    QCOMPARE(w->DBGridEh2->rowCount(), 1);
-    QCOMPARE(w->DBGridEh2->value(0, QStringLiteral("C_Name")).toString(), QStringLiteral("甲"));
-    QCOMPARE(w->DBGridEh2->value(0, QStringLiteral("xfcs")).toInt(), 1);
-    QCOMPARE(w->DBGridEh2->value(0, QStringLiteral("sycs")).toInt(), 1);
+    QCOMPARE(w->DBGridEh2->rowCount(), 2); // the use of 1 and the card used 0 times
+    QSet<int> used;
+    for (int r = 0; r < 2; ++r) {
+        QCOMPARE(w->DBGridEh2->value(r, QStringLiteral("C_Name")).toString(), QStringLiteral("甲"));
+        used << w->DBGridEh2->value(r, QStringLiteral("xfcs")).toInt();
+    }
+    QCOMPARE(used, (QSet<int>{0, 1}));
     w->AdvEdit3->setText(QStringLiteral("0571"));
     w->BitBtn1->click();
-    QCOMPARE(w->DBGridEh2->rowCount(), 1);
+    QCOMPARE(w->DBGridEh2->rowCount(), 2);
     w->AdvEdit3->setText(QStringLiteral("浙B"));
     w->BitBtn1->click();
     QCOMPARE(w->DBGridEh2->rowCount(), 0);
@@ -148,7 +153,7 @@ void TstCountCardForms::bookUsesAndListThem()
     QCOMPARE(w->DBGridEh2->rowCount(), 0);
     w->quickPeriod(QStringLiteral("所有"));
     QCOMPARE(w->DateTimePicker1->date(), QDate(2000, 1, 1));
-    QCOMPARE(w->DBGridEh2->rowCount(), 1);
+    QCOMPARE(w->DBGridEh2->rowCount(), 2);
 }
 
 QTEST_MAIN(TstCountCardForms)

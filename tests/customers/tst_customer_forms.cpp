@@ -154,8 +154,8 @@ void TstCustomerForms::repairCustomerAddedWithTheKeyboard()
     QCOMPARE(text(db, QStringLiteral("select CarNO from CustomerBasic")), QStringLiteral("浙A12345"));
     QCOMPARE(count(db, QStringLiteral("select count(*) from C_CarBasic where C_ID='00001' and C_CarNO='浙A12345' and CarType='大众'")), 1);
     QCOMPARE(count(db, QStringLiteral("select count(*) from C_CarBasic")), 1);
-    // The list was empty, so it stays as it was until the next search; the search finds the plate.
-    QCOMPARE(list.DBGridEh1->rowCount(), 0);
+    // The list shows what was saved, also when it was empty; the search finds the plate.
+    QCOMPARE(list.DBGridEh1->rowCount(), 1);
     list.AdvEdit1->setFocus();
     QTest::keyClicks(list.AdvEdit1, QStringLiteral("A123"));
     QTest::keyClick(list.AdvEdit1, Qt::Key_Return);
@@ -485,6 +485,9 @@ void TstCustomerForms::importFromAWorkbook()
         auto* d = qobject_cast<TF_InputCustomer*>(w);
         QVERIFY(d);
         QCOMPARE(d->windowTitle(), QStringLiteral("导入客户信息"));
+        auto* fileLabel = d->findChild<QLabel*>(QStringLiteral("Label5"));
+        QVERIFY(fileLabel);
+        QCOMPARE(fileLabel->text(), QStringLiteral("请选择文件："));
         d->SpeedButton2->click(); // nothing mapped yet
         QCOMPARE(s.messages.last(), QStringLiteral("请选客户编号对应字段！"));
         QVERIFY(d->openFile(path));

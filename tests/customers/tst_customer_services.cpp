@@ -585,7 +585,9 @@ void TstCustomerServices::countCards()
     const Outcome over = useCards(ctx, QStringLiteral("00001"), {{service, 1}, {wash, 3}}, QString());
     QCOMPARE(int(over.problem), int(Problem::CountExceeded));
     QCOMPARE(over.message, QStringLiteral("[洗车]的剩余次数大于消费次数！"));
-    QCOMPARE(int(useCards(ctx, QStringLiteral("00001"), {{wash, -1}}, QString()).problem), int(Problem::BadAmount));
+    const Outcome negative = useCards(ctx, QStringLiteral("00001"), {{wash, -1}}, QString());
+    QCOMPARE(int(negative.problem), int(Problem::BadAmount));
+    QCOMPARE(negative.message, QStringLiteral("[洗车]的消费次数不能小于0！"));
     QCOMPARE(int(useCards(ctx, QStringLiteral("00002"), {{wash, 1}}, QString()).problem), int(Problem::CountExceeded));
     QCOMPARE(testing::dumpTables(db), before);
 
@@ -598,6 +600,11 @@ void TstCustomerServices::countCards()
     QCOMPARE(f.value(2).toInt(), 2);
     QCOMPARE(f.value(3).toInt(), 0);
     QCOMPARE(f.value(4).toString(), QStringLiteral("周末"));
+    // A card used 0 times is booked too, with its count left unchanged.
+    QVERIFY(f.next());
+    QCOMPARE(f.value(1).toString(), QStringLiteral("保养"));
+    QCOMPARE(f.value(2).toInt(), 0);
+    QCOMPARE(f.value(3).toInt(), 5);
     QVERIFY(!f.next());
     QCOMPARE(int(useCards(ctx, QStringLiteral("00001"), {{wash, 1}}, QString()).problem), int(Problem::CountExceeded));
     QCOMPARE(testing::checkInvariants(db), QStringList());

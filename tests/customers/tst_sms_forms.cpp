@@ -289,6 +289,18 @@ void TstSmsForms::massSendFillsResultAndLog()
     w.setLogRange(LogRange::Today);
     QCOMPARE(w.DBGridEh2->rowCount(), 1);
     QCOMPARE(w.DBGridEh2->value(0, QStringLiteral("bz")).toString(), QStringLiteral("自定义发送"));
+
+    // "清除" asks first; No (the default) keeps the log, Yes empties it and the list.
+    g.set.messages.clear();
+    w.Button9->click();
+    QCOMPARE(g.set.messages.texts(), QStringList{"是否要清除所有的短信记录?"});
+    QCOMPARE(g.set.messages.shown().last().caption, QStringLiteral("系统提示"));
+    QCOMPARE(text(db, QStringLiteral("select count(*) from SMS_Record")), QStringLiteral("1"));
+    QCOMPARE(w.DBGridEh2->rowCount(), 1);
+    g.set.messages.answerNext(QMessageBox::Yes);
+    w.findChild<QAction*>(QStringLiteral("N5"))->trigger();
+    QCOMPARE(text(db, QStringLiteral("select count(*) from SMS_Record")), QStringLiteral("0"));
+    QCOMPARE(w.DBGridEh2->rowCount(), 0);
 }
 
 void TstSmsForms::unknownSendCodeIsShown()

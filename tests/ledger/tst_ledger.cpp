@@ -252,8 +252,10 @@ void TestLedger::balancesAndLog()
         ledger::writeLog(ctx, QStringLiteral("一行"));
         // An unknown counterpart is an error, not a lost balance change.
         QVERIFY_THROWS_EXCEPTION(db::DbError, ledger::changeSupplierBalance(ctx, QStringLiteral("nobody"), dec("1")));
+        QVERIFY_THROWS_EXCEPTION(db::DbError, ledger::bookPoints(ctx, QStringLiteral("nobody"), QStringLiteral("XS3"), false, 500));
         tx.commit();
     }
+    QCOMPARE(db::scalar(s.db(), QStringLiteral("select count(*) from jfjl")).toInt(), 1); // no row for the unknown customer
     QCOMPARE(db::scalar(s.db(), QStringLiteral("select Provide_Money from ProvideBasic")).toDouble(), 0.7); // exactly, no drift
     QCOMPARE(Fixed4::fromVariant(db::scalar(s.db(), QStringLiteral("select C_Money from CustomerBasic"))), dec("-12.3456"));
     QCOMPARE(ledger::customerPoints(s.db(), QStringLiteral("K1")), 14);

@@ -14,6 +14,7 @@
 #include "platform/Db.h"
 #include "platform/IniFile.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/widgets/FixedEdit.h"
 #include "support/FormTests.h"
 #include "support/TestSupport.h"
 
@@ -45,6 +46,7 @@ class TstMasterdataForms : public QObject {
 private slots:
     void supplierAddedWithTheKeyboardAlone();
     void refusalsKeepTheEntry();
+    void emptyListShowsWhatWasSaved();
     void supplierModifyLocksMovedOpening();
     void deleteRefusedForSupplierInUse();
     void amountKeys_data();
@@ -129,6 +131,38 @@ void TstMasterdataForms::supplierAddedWithTheKeyboardAlone()
     list.SpeedButton1->click();
     QCOMPARE(count(db, QStringLiteral("select count(*) from ProvideBasic")), 2);
     QCOMPARE(count(db, QStringLiteral("select count(*) from PJ_RK")), 1);
+}
+
+// An empty list follows "保存后继续添加" at once, and the editor ending with Esc still leaves
+// every record it saved listed.
+void TstMasterdataForms::emptyListShowsWhatWasSaved()
+{
+    testing::OpenSet s;
+    asAdmin();
+    keepAdding(true);
+    TF_Set_Provide list;
+    list.show();
+    QVERIFY(QTest::qWaitForWindowActive(&list));
+    QCOMPARE(list.DBGridEh1->rowCount(), 0);
+    bool edited = false;
+    testing::onNextModal([&](QWidget* w) {
+        const auto closer = qScopeGuard([w] { if (w->isVisible()) static_cast<QDialog*>(w)->reject(); });
+        auto* editor = qobject_cast<TF_Set_ProvideAdd*>(w);
+        QVERIFY(editor);
+        QVERIFY(QTest::qWaitForWindowActive(editor));
+        editor->AdvEdit2->setText(QStringLiteral("配件一厂"));
+        QTest::keyClick(editor, Qt::Key_F5);
+        QCOMPARE(list.DBGridEh1->rowCount(), 1);
+        editor->AdvEdit2->setText(QStringLiteral("配件二厂"));
+        QTest::keyClick(editor, Qt::Key_F5);
+        QCOMPARE(list.DBGridEh1->rowCount(), 2);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        edited = true;
+    });
+    list.SpeedButton1->click();
+    QVERIFY(edited);
+    QCOMPARE(list.DBGridEh1->rowCount(), 2);
+    QCOMPARE(list.DBGridEh1->currentValue(QStringLiteral("Provide_Name")).toString(), QStringLiteral("配件二厂"));
 }
 
 void TstMasterdataForms::refusalsKeepTheEntry()
@@ -368,7 +402,7 @@ void TstMasterdataForms::warehouseAndSettlementPanels()
     QVERIFY(QTest::qWaitForWindowActive(&w));
     w.SpeedButton2->click();
     QVERIFY(!w.AdvEdit2->isEnabled()); // a receipt names it
-    QCOMPARE(w.AdvEdit2->value(), 10.0);
+    QCOMPARE(w.AdvEdit2->text(), QStringLiteral("10.00"));
     w.AdvEdit1->setText(QStringLiteral("库存现金"));
     QTest::keyClick(w.AdvEdit1, Qt::Key_Return); // the amount is fixed: Enter saves
     QVERIFY(!w.Panel1->isVisible());
@@ -381,9 +415,14 @@ void TstMasterdataForms::warehouseAndSettlementPanels()
     add.Button1->click();
     QCOMPARE(s.messages.last(), QStringLiteral("该付款方式已经存在，请重新输入！"));
     add.AdvEdit1->setText(QStringLiteral("工商银行"));
+    // The opening amount is a money box: typed text, kept to the cent.
+    add.AdvEdit2->setFocus();
+    add.AdvEdit2->selectAll();
+    QTest::keyClicks(add.AdvEdit2, QStringLiteral("1234.565"));
     add.Button1->click();
     QCOMPARE(add.result(), int(QDialog::Accepted));
     QCOMPARE(count(db, QStringLiteral("select count(*) from Settlement")), 2);
+    QCOMPARE(db::scalar(db, QStringLiteral("select S_Money from Settlement where Settlement='工商银行'")).toDouble(), 1234.57);
 }
 
 void TstMasterdataForms::registersOpenFromTheRegistry()

@@ -567,7 +567,7 @@ void TstPartForms::openingStockEntry()
     QCOMPARE(w.AdvComboBox1->currentText(), QStringLiteral("一号库"));
     QCOMPARE(listed(w.DBGridEh1), QStringList{"P1"});
 
-    // Quantity 3 and total 100.00 give the cost 33.3333; a second entry replaces the first.
+    // Quantity 3 and total 100.00 give the cost 33.33; a second entry replaces the first.
     for (const char* total : {"90", "100"}) {
         testing::onNextModal([&](QWidget* dlg) {
             const auto closer = qScopeGuard([dlg] { if (dlg->isVisible()) static_cast<QDialog*>(dlg)->reject(); });
@@ -580,8 +580,8 @@ void TstPartForms::openingStockEntry()
         });
         w.SpeedButton1->click();
     }
-    QCOMPARE(count(db, QStringLiteral("select count(*) from Stock where P_ID='P1' and W_Name='一号库' and Part_SL=3 and Part_CB=33.3333")), 1);
-    QCOMPARE(count(db, QStringLiteral("select count(*) from StockChange where P_ID='P1' and Zt=1 and cb=33.3333")), 1);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from Stock where P_ID='P1' and W_Name='一号库' and Part_SL=3 and Part_CB=33.33")), 1);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from StockChange where P_ID='P1' and Zt=1 and cb=33.33")), 1);
     QCOMPARE(w.DBGridEh1->currentValue(QStringLiteral("Part_SL")).toDouble(), 3.0);
 
     // Frozen after another movement in that warehouse; the other warehouse stays open.

@@ -324,15 +324,33 @@ void TestParts::openingStock()
     testing::OpenSet s;
     const auto ctx = contextFor(s.db());
     add(ctx, part(QStringLiteral("P1")));
-    QCOMPARE(openingCost(dec("3"), dec("100")), dec("33.3333"));
+    QCOMPARE(openingCost(dec("3"), dec("100")), dec("33.33"));
+    QCOMPARE(openingCost(dec("3"), dec("200")), dec("66.67"));
     QCOMPARE(openingCost(Fixed4(), dec("100")), Fixed4());
 
     const QString ware = QStringLiteral("总库");
     QVERIFY(saveOpeningStock(ctx, {ware, QStringLiteral("P1"), dec("3"), openingCost(dec("3"), dec("100")), {}}).ok());
-    QCOMPARE(stockRow(s.db(), QStringLiteral("P1"), ware), QStringLiteral("3.0000@33.3333/3.0000"));
+    QCOMPARE(stockRow(s.db(), QStringLiteral("P1"), ware), QStringLiteral("3.0000@33.3300/3.0000"));
+    {
+        // The moving average starts from the stored cent value: (3×33.33 + 3×40) / 6.
+        add(ctx, part(QStringLiteral("P9")));
+        QVERIFY(saveOpeningStock(ctx, {ware, QStringLiteral("P9"), dec("3"), dec("33.3333"), {}}).ok());
+        QCOMPARE(stockRow(s.db(), QStringLiteral("P9"), ware), QStringLiteral("3.0000@33.3300/3.0000"));
+        db::Transaction tx(ctx.db);
+        ledger::StockLine l;
+        l.docNo = QStringLiteral("RK1");
+        l.kind = ledger::MoveKind::Purchase;
+        l.partId = QStringLiteral("P9");
+        l.warehouse = ware;
+        l.qty = dec("3");
+        l.price = dec("40");
+        ledger::postStockLine(ctx, l);
+        tx.commit();
+        QCOMPARE(stockRow(s.db(), QStringLiteral("P9"), ware), QStringLiteral("6.0000@36.6650/3.0000"));
+    }
     // A second save corrects the same rows, KC_sl included.
     QVERIFY(saveOpeningStock(ctx, {ware, QStringLiteral("P1"), dec("5"), dec("4"), {}}).ok());
-    QCOMPARE(count(s.db(), QStringLiteral("select count(*) from Stock")), 1);
+    QCOMPARE(count(s.db(), QStringLiteral("select count(*) from Stock where P_ID='P1'")), 1);
     QCOMPARE(openingRows(s.db(), QStringLiteral("P1"), ware), QStringLiteral("4.0000 5.0000 4.0000 5.0000 期初建账"));
     QCOMPARE(stockRow(s.db(), QStringLiteral("P1"), ware), QStringLiteral("5.0000@4.0000/5.0000"));
 

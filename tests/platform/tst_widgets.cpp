@@ -1,6 +1,8 @@
+#include "platform/widgets/DateEdit.h"
 #include "platform/widgets/FixedEdit.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -11,6 +13,8 @@ class TestWidgets : public QObject {
 private Q_SLOTS:
     void showsAndGivesFixed4();
     void typingIsCheckedAndReformatted();
+    void dateTypedOverSelection_data();
+    void dateTypedOverSelection();
 };
 
 void TestWidgets::showsAndGivesFixed4()
@@ -73,6 +77,54 @@ void TestWidgets::typingIsCheckedAndReformatted()
     QCOMPARE(m.value(), Fixed4());
     QTest::keyClick(&m, Qt::Key_Return);
     QCOMPARE(m.text(), QStringLiteral("0.00"));
+}
+
+
+void TestWidgets::dateTypedOverSelection_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QDate>("expected");
+    const QDate old(2026, 12, 15);
+    QTest::newRow("full") << QStringLiteral("2027-03-01") << QDate(2027, 3, 1);
+    QTest::newRow("packed") << QStringLiteral("20270301") << QDate(2027, 3, 1);
+    QTest::newRow("slashes") << QStringLiteral("2027/3/1") << QDate(2027, 3, 1);
+    QTest::newRow("dots") << QStringLiteral("2027.3.1") << QDate(2027, 3, 1);
+    QTest::newRow("two-digit day after one") << QStringLiteral("2027-3-15") << QDate(2027, 3, 15);
+    QTest::newRow("corrected") << QStringLiteral("2027-03-02<1") << QDate(2027, 3, 1); // "<" is Backspace
+    QTest::newRow("no such month") << QStringLiteral("2027-13-01") << old;
+    QTest::newRow("no such day") << QStringLiteral("2027-02-30") << old;
+    QTest::newRow("unfinished") << QStringLiteral("2027-03") << old;
+}
+
+// A whole date typed over the selected text replaces it, year included, whether the field
+// was entered with Tab (first section selected) or its text selected with Ctrl+A.
+void TestWidgets::dateTypedOverSelection()
+{
+    QFETCH(QString, typed);
+    QFETCH(QDate, expected);
+    for (const bool selectAll : {false, true}) {
+        QWidget top;
+        auto* before = new QLineEdit(&top);
+        auto* e = new widgets::DateEdit(QDate(2026, 12, 15), &top);
+        auto* after = new QLineEdit(&top);
+        top.show();
+        QVERIFY(QTest::qWaitForWindowActive(&top));
+        before->setFocus();
+        QTest::keyClick(before, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), e);
+        if (selectAll)
+            QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+        for (const QChar c : typed) {
+            if (c == u'<')
+                QTest::keyClick(e, Qt::Key_Backspace);
+            else
+                QTest::keyClick(e, c.toLatin1());
+        }
+        QTest::keyClick(e, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), after);
+        QCOMPARE(e->date(), expected);
+        QCOMPARE(e->text(), expected.toString(QStringLiteral("yyyy-MM-dd")));
+    }
 }
 
 QTEST_MAIN(TestWidgets)

@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -519,10 +520,14 @@ void TstSettleForms::customerAccountsWindow()
     QCOMPARE(w.SpeedButton2->text(), QStringLiteral("收款"));
     w.DateTimePicker1->setDate(QDate(2025, 1, 1));
     w.DateTimePicker2->setDate(QDate(2026, 1, 31));
+    // The caption's dates are the system's "yyyy-MM-dd" whatever the machine's locale.
+    const QLocale locale;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    const auto restore = qScopeGuard([locale] { QLocale::setDefault(locale); });
     w.BitBtn1->click();
     QCOMPARE(listed(w.DBGridEh1, QStringLiteral("C_id")), QStringList({QStringLiteral("K1"), QStringLiteral("K2")}));
     QCOMPARE(w.DBGridEh1->footerText(QStringLiteral("je")), QStringLiteral("290.83"));
-    QVERIFY(w.Label5->text().startsWith(QStringLiteral("东风修理厂  查询时间：")));
+    QCOMPARE(w.Label5->text(), QStringLiteral("东风修理厂  查询时间：2025-01-01至2026-01-31"));
     QCOMPARE(w.DBGridEh5->rowCount(), 6);
     // Page 2: the ledger, newest first, with the lines of a sale; a receipt has none.
     QCOMPARE(w.DBGridEh2->value(0, QStringLiteral("id")).toString(), QStringLiteral("XT2026010601-0001"));

@@ -45,8 +45,10 @@ std::int64_t bookPoints(const Context& ctx, const QString& customerId, const QSt
     const std::int64_t points = (amount / ctx.params.jfje) * ctx.params.jfjf;
     if (points == 0)
         return 0;
-    db::exec(ctx.db, QStringLiteral("update CustomerBasic set C_jf=C_jf+:v0 where C_id=:v1"),
-             {qint64(deduct ? -points : points), customerId});
+    const QSqlQuery upd = db::exec(ctx.db, QStringLiteral("update CustomerBasic set C_jf=C_jf+:v0 where C_id=:v1"),
+                                   {qint64(deduct ? -points : points), customerId});
+    if (upd.numRowsAffected() < 1)
+        throw db::DbError(QStringLiteral("CustomerBasic 中没有编号为 %1 的记录").arg(customerId));
     db::execNamed(ctx.db,
                   QStringLiteral("insert into jfjl(rq,C_ID,jf_zj,jf_js,dqjf,bz,u_name) "
                                  "values(:rq,:C_ID,:jf_zj,:jf_js,:dqjf,:bz,:u_name)"),

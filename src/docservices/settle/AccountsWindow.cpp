@@ -3,6 +3,7 @@
 #include "core/DataModule.h"
 #include "core/Rights.h"
 #include "customers/SmsService.h"
+#include "platform/DateText.h"
 #include "platform/Db.h"
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
@@ -270,8 +271,7 @@ void AccountsWindow::showCounterpartDetail()
     if (m_side.detailWithPeriod)
         caption += QStringLiteral("  查询时间：")
                    + (f.allAccounts ? QStringLiteral("所有时间")
-                                    : QLocale().toString(f.from, QLocale::ShortFormat) + QStringLiteral("至")
-                                          + QLocale().toString(f.to, QLocale::ShortFormat));
+                                    : datetext::toText(f.from) + QStringLiteral("至") + datetext::toText(f.to));
     Label5->setText(caption);
     const SearchQuery q = m_side.queries.documents(f, DBGridEh1->currentValue(m_side.idField).toString());
     DBGridEh5->setQuery(DM()->ADOConnection1(), q.sql, q.args);

@@ -2,6 +2,7 @@
 
 #include "platform/Db.h"
 #include "platform/MessageBox.h"
+#include "platform/widgets/DateEdit.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -117,8 +118,7 @@ QComboBox* combo(QWidget* parent, const QString& name)
 
 QDateEdit* dateEdit(QWidget* parent, const QString& name)
 {
-    auto* e = named(new QDateEdit(QDate::currentDate(), parent), name);
-    e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    auto* e = named(new widgets::DateEdit(QDate::currentDate(), parent), name);
     e->setCalendarPopup(true);
     return e;
 }
