@@ -13,6 +13,7 @@
 #include "platform/widgets/FixedEdit.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -314,9 +315,11 @@ void GoodsPicker::build()
     formkit::enterMovesTo(AdvEdit5, AdvEdit3);
     formkit::enterClicks(AdvEdit3, SpeedButton8);
     // Leaving the panel for another part of the window hides it (not for the price list).
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (!Panel3->isHidden() && now && now->window() == this && !Panel3->isAncestorOf(now))
-            Panel3->hide();
+    // The watch reads no member: focus moves while the window is being destroyed.
+    connect(qApp, &QApplication::focusChanged, this,
+            [panel = QPointer<QWidget>(Panel3), self = static_cast<QWidget*>(this)](QWidget*, QWidget* now) {
+        if (panel && !panel->isHidden() && now && now->window() == self && !panel->isAncestorOf(now))
+            panel->hide();
     });
 
     // The selection grid.

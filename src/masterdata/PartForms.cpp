@@ -16,6 +16,7 @@
 #include "platform/grid/DataGrid.h"
 
 #include <QAction>
+#include <QPointer>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -285,9 +286,11 @@ TF_PartBasic::TF_PartBasic(QWidget* parent)
     // Esc in the tree closes the panel, not the editor with its entry.
     onEscape(RzTreeView1, [this] { hideModels(); });
     // The panel closes when the focus goes to another box of the editor.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (Panel1->isVisible() && now && now->window() == this && !Panel1->isAncestorOf(now))
-            Panel1->hide();
+    // The watch reads no member: focus moves while the window is being destroyed.
+    connect(qApp, &QApplication::focusChanged, this,
+            [panel = QPointer<QWidget>(Panel1), self = static_cast<QWidget*>(this)](QWidget*, QWidget* now) {
+        if (panel && panel->isVisible() && now && now->window() == self && !panel->isAncestorOf(now))
+            panel->hide();
     });
     // The remark goes on to the opening quantity while the stock group shows.
     enterMovesTo(AdvEdit21, AdvEdit19);

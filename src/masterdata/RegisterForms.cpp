@@ -12,6 +12,7 @@
 #include "platform/grid/DataGrid.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
@@ -300,9 +301,11 @@ void PanelRegister::start()
     connect(DBGridEh1->view(), &QTableView::doubleClicked, this, &PanelRegister::SpeedButton2Click);
     connect(Button1, &QPushButton::clicked, this, &PanelRegister::Button1Click);
     connect(Button2, &QPushButton::clicked, Panel1, &QWidget::hide);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (Panel1->isVisible() && now && now->window() == this && !Panel1->isAncestorOf(now))
-            Panel1->hide();
+    // The watch reads no member: focus moves while the window is being destroyed.
+    connect(qApp, &QApplication::focusChanged, this,
+            [panel = QPointer<QWidget>(Panel1), self = static_cast<QWidget*>(this)](QWidget*, QWidget* now) {
+        if (panel && panel->isVisible() && now && now->window() == self && !panel->isAncestorOf(now))
+            panel->hide();
     });
     list();
 }
