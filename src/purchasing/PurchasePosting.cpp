@@ -1,5 +1,6 @@
 #include "purchasing/PurchasePosting.h"
 
+#include "core/ledger/Journal.h"
 #include "core/ledger/Accounts.h"
 #include "core/ledger/Numbering.h"
 #include "core/ledger/StockLedger.h"
@@ -165,18 +166,10 @@ PostResult post(const ledger::Context& ctx, const PurchaseDoc& doc)
     steps.payment = [&](const posting::Stamp& st) {
         if (doc.paid.isZero())
             return;
-        ledger::SupplierPayment pay;
-        pay.paymentId = st.number;
-        pay.paidId = st.number;
-        pay.kind = ret ? ledger::SupplierPaymentKind::ReturnRefund : ledger::SupplierPaymentKind::PaidAtPosting;
-        pay.dateTime = st.timeStamp;
-        pay.supplierId = doc.supplierId;
-        pay.supplierName = st.counterpartName;
-        pay.handler = doc.handler;
-        pay.settlement = doc.settlement;
-        pay.amount = signedMoney(doc.paid);
-        pay.discount = signedMoney(doc.discount);
-        ledger::writeSupplierPayment(ctx, pay);
+        ledger::writePaymentRow(ctx, ledger::DocSide::Supplier,
+                                {st.number, st.number, ret ? ledger::PaymentKind::ReturnRefund : ledger::PaymentKind::PaidAtPosting,
+                                 st.timeStamp, doc.supplierId, st.counterpartName, doc.handler, doc.settlement,
+                                 signedMoney(doc.paid), signedMoney(doc.discount)});
     };
     // A receipt's price becomes the part's last purchase price.
     if (!ret)

@@ -270,10 +270,10 @@ PostResult post(const ledger::Context& ctx, const SaleDoc& doc)
     };
     steps.payment = [&](const posting::Stamp& st) {
         if (!doc.paid.isZero())
-            ledger::writeCustomerPayment(ctx, {st.number, st.number,
-                                               ret ? ledger::CustomerPaymentKind::ReturnRefund : ledger::CustomerPaymentKind::PaidAtPosting,
-                                               st.timeStamp, doc.customerId, st.counterpartName, doc.handler, doc.settlement,
-                                               sg(doc.paid), sg(doc.discount)});
+            ledger::writePaymentRow(ctx, ledger::DocSide::Customer,
+                                    {st.number, st.number, ret ? ledger::PaymentKind::ReturnRefund : ledger::PaymentKind::PaidAtPosting,
+                                     st.timeStamp, doc.customerId, st.counterpartName, doc.handler, doc.settlement, sg(doc.paid),
+                                     sg(doc.discount)});
     };
     // A sale may not take a line's part below what is on hand unless goods may go out short.
     if (!ret && !ctx.params.fkc)

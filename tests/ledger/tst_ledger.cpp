@@ -201,7 +201,7 @@ void TestLedger::writersRefuseOutsideATransaction()
     QVERIFY_THROWS_EXCEPTION(db::DbError, ledger::writeLog(ctx, QStringLiteral("x")));
     QVERIFY_THROWS_EXCEPTION(db::DbError, ledger::claimNumber(ctx, QStringLiteral("RK"), MoveKind::Purchase, QDate(2026, 2, 14)));
     QVERIFY_THROWS_EXCEPTION(db::DbError, ledger::claimStampNumber(ctx, QStringLiteral("FK")));
-    QVERIFY_THROWS_EXCEPTION(db::DbError, ledger::writeCustomerPayment(ctx, {}));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, ledger::writePaymentRow(ctx, ledger::DocSide::Customer, {}));
     QVERIFY_THROWS_EXCEPTION(db::DbError, ledger::removeOwnJournalRows(ctx, ledger::DocSide::Customer, QStringLiteral("X")));
     QVERIFY_THROWS_EXCEPTION(db::DbError, ledger::takeBackPoints(ctx, QStringLiteral("K1"), QStringLiteral("X")));
     QVERIFY_THROWS_EXCEPTION(db::DbError, ledger::archiveHeader(ctx, ledger::customerHeaderArchive(), QStringLiteral("X")));

@@ -93,16 +93,6 @@ int customerPoints(const QSqlDatabase& db, const QString& customerId)
                    .truncated());
 }
 
-void writeSupplierPayment(const Context& ctx, const SupplierPayment& row)
-{
-    db::requireTransaction(ctx.db, "writeSupplierPayment");
-    db::writeCached(ctx.db,
-                    QStringLiteral("insert into GhsFk(Fk_ID,FkTo_ID,zt,Date_Time,Provide_id,Provide_Name,Personnel_Name,"
-                                   "Settlement,Fk_je,Yh_je) values(:v0,:v1,:v2,:v3,:v4,:v5,:v6,:v7,:v8,:v9)"),
-                    {row.paymentId, row.paidId, int(row.kind), row.dateTime, row.supplierId, row.supplierName, row.handler,
-                     row.settlement, row.amount.toDb(), row.discount.toDb()});
-}
-
 void writeLog(const Context& ctx, const QString& text)
 {
     db::requireTransaction(ctx.db, "writeLog");

@@ -26,27 +26,6 @@ money::Money changePoints(const Context& ctx, const QString& customerId, money::
 // CustomerBasic.c_jf, 0 for an unknown customer.
 int customerPoints(const QSqlDatabase& db, const QString& customerId);
 
-// A row of the supplier payment journal (GhsFk).
-enum class SupplierPaymentKind : int {
-    PaidAtPosting = 1, // paid when a receipt was posted
-    ReturnRefund = 2,  // refunded at a purchase return
-    PaymentPart = 3,   // part of a payment document
-};
-struct SupplierPayment {
-    QString paymentId; // Fk_ID: the paying document
-    QString paidId;    // FkTo_ID: the document paid
-    SupplierPaymentKind kind = SupplierPaymentKind::PaidAtPosting;
-    QString dateTime;
-    QString supplierId;
-    QString supplierName;
-    QString handler;
-    QString settlement;
-    money::Money amount;   // Fk_je
-    money::Money discount; // Yh_je
-};
-// Writes the journal row. Throws db::DbError outside a transaction.
-void writeSupplierPayment(const Context& ctx, const SupplierPayment& row);
-
 // One operation-log line (UseLog) stamped with the context's clock and operator.
 void writeLog(const Context& ctx, const QString& text);
 

@@ -7,14 +7,17 @@ namespace ledger {
 
 using money::Money;
 
-void writeCustomerPayment(const Context& ctx, const CustomerPayment& row)
+void writePaymentRow(const Context& ctx, DocSide side, const PaymentRow& row)
 {
-    db::requireTransaction(ctx.db, "writeCustomerPayment");
+    db::requireTransaction(ctx.db, "writePaymentRow");
     db::writeCached(ctx.db,
-                    QStringLiteral("insert into KhFk(Fk_ID,FkTo_ID,zt,Date_Time,Personnel_Name,Settlement,C_id,C_Name,Fk_je,Yh_je) "
-                                   "values(:v0,:v1,:v2,:v3,:v4,:v5,:v6,:v7,:v8,:v9)"),
-                    {row.paymentId, row.paidId, int(row.kind), row.dateTime, row.handler, row.settlement, row.customerId,
-                     row.customerName, row.amount.toDb(), row.discount.toDb()});
+                    side == DocSide::Supplier
+                        ? QStringLiteral("insert into GhsFk(Fk_ID,FkTo_ID,zt,Date_Time,Provide_id,Provide_Name,Personnel_Name,"
+                                         "Settlement,Fk_je,Yh_je) values(:v0,:v1,:v2,:v3,:v4,:v5,:v6,:v7,:v8,:v9)")
+                        : QStringLiteral("insert into KhFk(Fk_ID,FkTo_ID,zt,Date_Time,C_id,C_Name,Personnel_Name,"
+                                         "Settlement,Fk_je,Yh_je) values(:v0,:v1,:v2,:v3,:v4,:v5,:v6,:v7,:v8,:v9)"),
+                    {row.paymentId, row.paidId, int(row.kind), row.dateTime, row.counterpartId, row.counterpartName,
+                     row.handler, row.settlement, row.amount.toDb(), row.discount.toDb()});
 }
 
 int removeOwnJournalRows(const Context& ctx, DocSide side, const QString& docNo)

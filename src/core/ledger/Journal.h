@@ -1,6 +1,6 @@
 #pragma once
 // The payment journals a document writes (GhsFk for suppliers, KhFk for customers) and the
-// points it booked, as a reversal needs them: the customer journal row writer, the removal of
+// points it booked: the journal row writer of either side, the removal of
 // the rows a document wrote itself, and its points taken back. Every writer requires an open
 // transaction.
 #include "core/ledger/Context.h"
@@ -11,26 +11,26 @@
 
 namespace ledger {
 
-// A row of the customer payment journal (KhFk).
-enum class CustomerPaymentKind : int {
-    PaidAtPosting = 1, // received when a sale was posted
-    ReturnRefund = 2,  // paid back at a sales return
-    ReceiptPart = 3,   // part of a receipt document
+// A row of a payment journal: GhsFk on the supplier side, KhFk on the customer side.
+enum class PaymentKind : int {
+    PaidAtPosting = 1, // paid or received when the document was posted
+    ReturnRefund = 2,  // paid back at a return
+    DocumentPart = 3,  // part of a payment or receipt document
 };
-struct CustomerPayment {
+struct PaymentRow {
     QString paymentId; // Fk_ID: the paying document
     QString paidId;    // FkTo_ID: the document paid
-    CustomerPaymentKind kind = CustomerPaymentKind::PaidAtPosting;
+    PaymentKind kind = PaymentKind::PaidAtPosting;
     QString dateTime;
-    QString customerId;
-    QString customerName;
+    QString counterpartId;
+    QString counterpartName;
     QString handler;
     QString settlement;
     money::Money amount;   // Fk_je
     money::Money discount; // Yh_je
 };
-// Writes the journal row. Throws db::DbError outside a transaction.
-void writeCustomerPayment(const Context& ctx, const CustomerPayment& row);
+// Writes the journal row of that side. Throws db::DbError outside a transaction.
+void writePaymentRow(const Context& ctx, DocSide side, const PaymentRow& row);
 
 // Deletes the journal rows the document wrote itself (Fk_ID = docNo) on that side; rows that a
 // later payment or receipt wrote for it (its own number as Fk_ID) stay. Returns the rows

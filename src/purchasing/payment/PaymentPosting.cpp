@@ -1,5 +1,6 @@
 #include "purchasing/payment/PaymentPosting.h"
 
+#include "core/ledger/Journal.h"
 #include "core/ledger/Accounts.h"
 #include "core/ledger/Outstanding.h"
 
@@ -28,8 +29,9 @@ const settle::Side& supplierSide()
         &owed,
         &ledger::changeSupplierBalance,
         [](const ledger::Context& ctx, const settle::JournalRow& r) {
-            ledger::writeSupplierPayment(ctx, {r.number, r.paidId, ledger::SupplierPaymentKind::PaymentPart, r.dateTime,
-                                               r.counterpartId, r.counterpartName, r.handler, r.settlement, r.cash, r.discount});
+            ledger::writePaymentRow(ctx, ledger::DocSide::Supplier,
+                                    {r.number, r.paidId, ledger::PaymentKind::DocumentPart, r.dateTime, r.counterpartId,
+                                     r.counterpartName, r.handler, r.settlement, r.cash, r.discount});
         }};
     return side;
 }

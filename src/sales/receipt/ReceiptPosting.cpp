@@ -30,8 +30,9 @@ const settle::Side& customerSide()
         &balance,
         &ledger::changeCustomerBalance,
         [](const ledger::Context& ctx, const settle::JournalRow& r) {
-            ledger::writeCustomerPayment(ctx, {r.number, r.paidId, ledger::CustomerPaymentKind::ReceiptPart, r.dateTime,
-                                               r.counterpartId, r.counterpartName, r.handler, r.settlement, r.cash, r.discount});
+            ledger::writePaymentRow(ctx, ledger::DocSide::Customer,
+                                    {r.number, r.paidId, ledger::PaymentKind::DocumentPart, r.dateTime, r.counterpartId,
+                                     r.counterpartName, r.handler, r.settlement, r.cash, r.discount});
         }};
     return side;
 }
