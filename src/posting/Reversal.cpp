@@ -3,6 +3,7 @@
 #include "core/ledger/Accounts.h"
 #include "core/ledger/Journal.h"
 #include "platform/Db.h"
+#include "posting/Frame.h"
 #include "posting/GoodsPosting.h"
 
 #include <algorithm>
@@ -189,7 +190,7 @@ Reversed post(const ledger::Context& ctx, const QString& number, int zt)
     const Kind* kind = kindOf(zt);
     if (!kind)
         throw Refused(goneText(number));
-    db::Transaction tx(ctx.db);
+    posting::Frame frame(ctx); // the transaction every posting runs in
     const QList<Line> lines = readLines(ctx.db, number, *kind);
     const std::optional<HeaderRow> header = kind->header ? readHeader(ctx.db, number, *kind->header) : std::nullopt;
     if (lines.isEmpty() || (kind->header && !header))
@@ -217,7 +218,7 @@ Reversed post(const ledger::Context& ctx, const QString& number, int zt)
         if (!l.labour)
             ledger::restoreStock(ctx, l.warehouse, l.partId, stockBack(*kind, l), l.cost);
     ledger::archiveLines(ctx, number, kind->lines, kind->lineColumns);
-    tx.commit();
+    frame.commit();
     return out;
 }
 
