@@ -14,6 +14,15 @@ void writeAccountMovement(const Context& ctx, const AccountMovement& row)
                      row.id});
 }
 
+int updateAccountMovement(const Context& ctx, const QString& id, const AccountMovement& row)
+{
+    db::requireTransaction(ctx.db, "updateAccountMovement");
+    return db::writeCached(ctx.db,
+                           QStringLiteral("update Xj_Yh_jl set mc=:v0,je=:v1,rq=:v2,Personnel_Name=:v3,bz=:v4,sm=:v5 where T_ID=:v6"),
+                           {row.account, row.amount.toDb(), row.dateTime, row.handler, row.remark, row.description, id})
+        .rowsAffected;
+}
+
 int removeAccountMovement(const Context& ctx, const QString& id)
 {
     db::requireTransaction(ctx.db, "removeAccountMovement");

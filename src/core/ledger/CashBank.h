@@ -18,6 +18,9 @@ struct AccountMovement {
 
 // Writes the row with the context's operator as U_Name.
 void writeAccountMovement(const Context& ctx, const AccountMovement& row);
+// Rewrites the rows of movement id (account, amount, time, handler, remark, description); the id
+// and the operator who saved them stay. Returns the rows changed.
+int updateAccountMovement(const Context& ctx, const QString& id, const AccountMovement& row);
 // Deletes every row of movement id (both rows of a transfer). Returns the rows deleted.
 int removeAccountMovement(const Context& ctx, const QString& id);
 
