@@ -5,6 +5,7 @@
 #include "core/admin/AdminRegistration.h"
 #include "core/backup/BackupForms.h"
 #include "core/backup/TimedBackup.h"
+#include "cashflow/CashflowRegistration.h"
 #include "customers/CustomerRegistration.h"
 #include "customers/SmsForms.h"
 #include "docservices/DocDialogsRegistration.h"
@@ -100,6 +101,7 @@ int main(int argc, char* argv[])
     purchasing::registerPurchaseReports(registry);
     factory::registerFactoryRepairs(registry);
     purchasing::registerPurchaseAnalysis(registry);
+    cashflow::registerCashflow(registry);
     // The purchase query previews its documents through the print family.
     reports::setDocumentPrinter([](const QString& method, const QString& id, QWidget* parent) {
         if (method == QLatin1String("PrintRK"))

@@ -14,7 +14,7 @@ namespace {
 const QString kNotMovement = QStringLiteral("只能修改出款、入款、转账的记录，其它记录不能修改！");
 const QString kGone = QStringLiteral("该出入款记录已经不存在！");
 
-bool allAccounts(const QString& account) { return account.isEmpty() || account == QStringLiteral("所有"); }
+bool allAccounts(const QString& account) { return account.isNull() || account == QStringLiteral("所有"); }
 
 // Exact units of a REAL money column or expression.
 QString units(const QString& expr) { return QStringLiteral("cast(round((%1)*10000) as integer)").arg(expr); }

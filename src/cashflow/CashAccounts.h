@@ -18,7 +18,8 @@ QStringList accountNames(const QSqlDatabase& db);
 
 // Per account name over the days from..to (both included): − paid on supplier documents,
 // + received on customer documents, + the opening balance whatever the range, + movements,
-// − expenses, + other income. account empty or "所有": every name. Columns Settlement, je.
+// − expenses, + other income. account null or "所有": every name (an empty, not null, text
+// is the empty name). Columns Settlement, je.
 masterdata::SearchQuery accountSummaryQuery(const QDate& from, const QDate& to, const QString& account);
 // The statement: the opening line of each account, then movements, supplier documents, customer
 // documents, expenses and income of the range. Columns Settlement, rq, zje, Personnel_Name, sm,

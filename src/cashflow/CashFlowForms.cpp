@@ -1,0 +1,888 @@
+#include "cashflow/CashFlowForms.h"
+
+#include "cashflow/AmountEntry.h"
+#include "cashflow/CashAccounts.h"
+#include "cashflow/Categories.h"
+#include "core/DataModule.h"
+#include "core/Functions.h"
+#include "core/RightSlots.h"
+#include "core/Rights.h"
+#include "docservices/reports/ReportGrids.h"
+#include "platform/AppHome.h"
+#include "platform/DateText.h"
+#include "platform/Db.h"
+#include "platform/IniFile.h"
+#include "platform/MessageBox.h"
+#include "platform/forms/FormKit.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/reportkit/DateRangeBar.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTimeEdit>
+#include <QEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace formkit;
+using grid::Column;
+using namespace cashflow;
+
+namespace {
+
+QSqlDatabase books() { return DM()->ADOConnection1(); }
+
+QStringList handlers()
+{
+    QStringList out;
+    QSqlQuery q = db::exec(books(), QStringLiteral("select Personnel_Name from PersonnelBasic where coalesce(Personnel_Stop,0)=0 order by rowid"));
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+void fill(QComboBox* box, const QStringList& items, const QString& select = {})
+{
+    const QSignalBlocker block(box);
+    box->clear();
+    box->addItems(items);
+    box->setCurrentIndex(box->findText(select));
+}
+
+// A remembered combo box: restored by its saved text, saved whenever the operator changes it.
+void remember(QComboBox* box, const QString& section)
+{
+    box->setCurrentIndex(box->findText(IniFile(apphome::sysSetupIni()).readString(section, box->objectName())));
+    QObject::connect(box, &QComboBox::activated, box, [box, section](int) {
+        IniFile(apphome::sysSetupIni()).writeString(section, box->objectName(), box->currentText());
+    });
+}
+
+void focusAndTell(const Outcome& o, QWidget* parent, const QHash<Field, QWidget*>& boxes)
+{
+    msg::info(o.text, msg::kInfoCaption, parent);
+    if (QWidget* w = boxes.value(o.field))
+        w->setFocus();
+}
+
+QAction* menuItem(grid::DataGrid* g, const QString& text, const std::function<void()>& run)
+{
+    QAction* a = g->popupMenu()->addAction(text);
+    QObject::connect(a, &QAction::triggered, g, run);
+    return a;
+}
+
+void onDoubleClick(grid::DataGrid* g, const std::function<void()>& run)
+{
+    QObject::connect(g->view(), &QTableView::doubleClicked, g, [run](const QModelIndex&) { run(); });
+}
+
+class AmountKeys : public QObject {
+public:
+    AmountKeys(QLineEdit* edit, QWidget* next) : QObject(edit), m_edit(edit), m_next(next) {}
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        auto* k = static_cast<QKeyEvent*>(e);
+        AmountKey key = AmountKey::Other;
+        QChar ch;
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
+            key = AmountKey::Enter;
+        else if (k->key() == Qt::Key_Backspace)
+            key = AmountKey::Backspace;
+        else if (k->text().size() == 1 && k->text().at(0).isPrint()) {
+            key = AmountKey::Char;
+            ch = k->text().at(0);
+        } else
+            return false; // arrows, Tab, Delete and the like keep their own meaning
+        const KeyVerdict v = amountKeyFilter(m_edit->text(), m_edit->cursorPosition(), key, ch);
+        if (v.moveFocus && m_next)
+            m_next->setFocus();
+        return !v.pass;
+    }
+
+private:
+    QLineEdit* m_edit;
+    QWidget* m_next;
+};
+
+} // namespace
+
+// --- shared
+
+namespace cashflow {
+
+QueryDialog::QueryDialog(QWidget* parent) : QDialog(parent) {}
+
+void QueryDialog::setBody(reports::QueryWindow* body)
+{
+    m_body = body;
+    body->installEventFilter(this);
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->addWidget(body);
+    setWindowTitle(body->windowTitle());
+    resize(900, 560);
+}
+
+bool QueryDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_body && event->type() == QEvent::Close && !m_closing)
+        QMetaObject::invokeMethod(this, [this] { reject(); }, Qt::QueuedConnection);
+    return QDialog::eventFilter(watched, event);
+}
+
+void QueryDialog::done(int r)
+{
+    if (m_body && !m_closing) {
+        m_closing = true;
+        m_body->close();
+    }
+    QDialog::done(r);
+}
+
+void filterAmountKeys(QLineEdit* edit, QWidget* next) { edit->installEventFilter(new AmountKeys(edit, next)); }
+
+} // namespace cashflow
+
+// --- panel
+
+TF_Money::TF_Money(QWidget* parent)
+    : docentry::FunctionPanel({"Money1",
+                               "钱流管理",
+                               "F_Money1",
+                               "TF_Money",
+                               {{"AdvShapeButton1", "费用支出"},
+                                {"AdvShapeButton2", "其它收入"},
+                                {"AdvShapeButton3", "现金银行"},
+                                {"AdvShapeButton4", "经营情况表"}},
+                               {},
+                               {}},
+                              parent)
+{
+}
+
+// --- categories
+
+TF_Fy_Sr::TF_Fy_Sr(const QString& kind, qint64 id, QWidget* parent) : QDialog(parent), CategoryKind(kind), CategoryId(id)
+{
+    setObjectName(QStringLiteral("F_Fy_Sr"));
+    setWindowTitle(kind + QStringLiteral("设置"));
+    Label1 = label(this, QStringLiteral("Label1"), kind + QStringLiteral("名称："));
+    AdvEdit2 = edit(this, QStringLiteral("AdvEdit2"));
+    AdvEdit1 = edit(this, QStringLiteral("AdvEdit1"));
+    Button1 = button(this, QStringLiteral("Button1"), kSave);
+    Button2 = exitButton(this, QStringLiteral("Button2"), kExit);
+    Rows rows(this, Rows::Nested);
+    rows.add(Label1, AdvEdit2).add(QStringLiteral("备    注："), AdvEdit1);
+    auto* v = new QVBoxLayout(this);
+    v->addLayout(rows.layout());
+    v->addLayout(buttonRow({Button1, Button2}));
+    enterMovesTo(AdvEdit2, AdvEdit1);
+    enterMovesTo(AdvEdit1, Button1);
+    connect(Button1, &QPushButton::clicked, this, &TF_Fy_Sr::save);
+}
+
+void TF_Fy_Sr::save()
+{
+    Outcome o;
+    if (!guardedSave(this, [&] { o = saveCategory(books(), CategoryKind, CategoryId, AdvEdit2->text(), AdvEdit1->text()); }))
+        return;
+    if (!o.ok()) {
+        focusAndTell(o, this, {{Field::Name, AdvEdit2}});
+        return;
+    }
+    accept();
+}
+
+TF_Set_Fy_Sr::TF_Set_Fy_Sr(const QString& kind, QWidget* parent) : QDialog(parent), CategoryKind(kind)
+{
+    setObjectName(QStringLiteral("F_Set_Fy_Sr"));
+    const bool income = kind == kIncomeWord;
+    setWindowTitle(income ? QStringLiteral("收入设置") : QStringLiteral("费用设置"));
+    SpeedButton5 = toolButton(this, QStringLiteral("SpeedButton5"), QStringLiteral("添加"));
+    SpeedButton7 = toolButton(this, QStringLiteral("SpeedButton7"), QStringLiteral("修改"));
+    SpeedButton8 = toolButton(this, QStringLiteral("SpeedButton8"), QStringLiteral("删除"));
+    SpeedButton13 = toolButton(this, QStringLiteral("SpeedButton13"), QStringLiteral("退出"));
+    DBGridEh1 = new grid::DataGrid(QStringLiteral("DBGridEh1"), this);
+    DBGridEh1->setColumns({Column(QStringLiteral("mc"), income ? QStringLiteral("收入名称") : QStringLiteral("费用名称")).withWidth(160),
+                           Column(QStringLiteral("bz"), QStringLiteral("备注")).withWidth(200)});
+    DBGridEh1->setFilterRowVisible(true);
+    auto* v = new QVBoxLayout(this);
+    v->addLayout(row({SpeedButton5, SpeedButton7, SpeedButton8, SpeedButton13}, {}));
+    v->addWidget(DBGridEh1, 1);
+    resize(420, 360);
+    connect(SpeedButton5, &QToolButton::clicked, this, [this] { edit(false); });
+    connect(SpeedButton7, &QToolButton::clicked, this, [this] { edit(true); });
+    connect(SpeedButton8, &QToolButton::clicked, this, &TF_Set_Fy_Sr::remove);
+    connect(SpeedButton13, &QToolButton::clicked, this, &QDialog::reject);
+    onDoubleClick(DBGridEh1, [this] { edit(true); });
+    reload();
+}
+
+void TF_Set_Fy_Sr::reload()
+{
+    DBGridEh1->setQuery(books(), QStringLiteral("select id,mc,zt,bz from Fy_Sr where zt=:v0 order by id"), {CategoryKind});
+}
+
+void TF_Set_Fy_Sr::edit(bool modify)
+{
+    if (modify && !reports::hasCurrentRow(DBGridEh1))
+        return;
+    TF_Fy_Sr editor(CategoryKind, modify ? DBGridEh1->currentValue(QStringLiteral("id")).toLongLong() : 0, this);
+    if (modify) {
+        editor.AdvEdit2->setText(DBGridEh1->currentValue(QStringLiteral("mc")).toString());
+        editor.AdvEdit1->setText(DBGridEh1->currentValue(QStringLiteral("bz")).toString());
+    }
+    if (editor.exec() == QDialog::Accepted)
+        reload();
+}
+
+void TF_Set_Fy_Sr::remove()
+{
+    if (!reports::hasCurrentRow(DBGridEh1))
+        return;
+    const qint64 id = DBGridEh1->currentValue(QStringLiteral("id")).toLongLong();
+    const Outcome used = categoryDeletable(books(), CategoryKind, id);
+    if (!used.ok()) {
+        msg::info(used.text, msg::kInfoCaption, this);
+        return;
+    }
+    if (!msg::ask(QStringLiteral("是否要删除该信息吗?"), msg::kQuestionCaption, this))
+        return;
+    Outcome o;
+    if (!guardedSave(this, [&] { o = deleteCategory(books(), CategoryKind, id); }))
+        return;
+    if (!o.ok())
+        msg::info(o.text, msg::kInfoCaption, this);
+    reload();
+}
+
+// --- expense and income records
+
+TF_Money_OutAdd::TF_Money_OutAdd(RecordKind k, QWidget* parent) : QDialog(parent), kind(k)
+{
+    const RecordTexts& t = recordTexts(kind);
+    const bool income = kind == RecordKind::Income;
+    setObjectName(income ? QStringLiteral("F_Money_InAdd") : QStringLiteral("F_Money_OutAdd"));
+    setWindowTitle(income ? QStringLiteral("添加其它收入") : QStringLiteral("添加支出费用"));
+    auto* box = new QGroupBox(income ? QStringLiteral("其它收入") : QStringLiteral("支出费用"), this);
+    box->setObjectName(QStringLiteral("GroupBox1"));
+    AdvComboBox1 = combo(box, QStringLiteral("AdvComboBox1"));
+    SpeedButton1 = toolButton(box, QStringLiteral("SpeedButton1"), QStringLiteral("…"));
+    SpeedButton1->setToolTip(t.kindWord + QStringLiteral("设置"));
+    AdvEdit1 = edit(box, QStringLiteral("AdvEdit1"));
+    AdvEdit1->setText(QStringLiteral("0.00"));
+    AdvComboBox2 = combo(box, QStringLiteral("AdvComboBox2"));
+    AdvComboBox3 = combo(box, QStringLiteral("AdvComboBox3"));
+    AdvEdit2 = edit(box, QStringLiteral("AdvEdit2"));
+    DateTimePicker1 = dateEdit(box, QStringLiteral("DateTimePicker1"));
+    Button1 = button(this, QStringLiteral("Button1"), kSave);
+    Button2 = exitButton(this, QStringLiteral("Button2"), kExit);
+    Rows rows(box);
+    rows.add(t.nameTitle + u'：', AdvComboBox1, SpeedButton1)
+        .add(t.amountTitle + u'：', AdvEdit1)
+        .add(QStringLiteral("经办人："), AdvComboBox2)
+        .add(t.settlementTitle + u'：', AdvComboBox3)
+        .add(QStringLiteral("备注信息："), AdvEdit2)
+        .add(QStringLiteral("日    期："), DateTimePicker1);
+    auto* v = new QVBoxLayout(this);
+    v->addWidget(box);
+    v->addLayout(buttonRow({Button1, Button2}));
+
+    fill(AdvComboBox1, categoryNames(books(), t.kindWord));
+    fill(AdvComboBox2, handlers());
+    fill(AdvComboBox3, accountNames(books()));
+    const QString section = objectName();
+    for (QComboBox* c : {AdvComboBox1, AdvComboBox2, AdvComboBox3})
+        remember(c, section);
+    enterMovesTo(AdvComboBox1, AdvEdit1);
+    filterAmountKeys(AdvEdit1, AdvComboBox2);
+    enterMovesTo(AdvComboBox2, AdvComboBox3);
+    enterMovesTo(AdvComboBox3, AdvEdit2);
+    enterMovesTo(AdvEdit2, Button1);
+    connect(Button1, &QPushButton::clicked, this, &TF_Money_OutAdd::save);
+    connect(SpeedButton1, &QToolButton::clicked, this, &TF_Money_OutAdd::chooseCategories);
+}
+
+void TF_Money_OutAdd::load(qint64 id, const QString& category, const QString& amount, const QString& handler,
+                           const QString& settlement, const QString& remark, const QString& rq)
+{
+    Tag = id;
+    setWindowTitle(kind == RecordKind::Income ? QStringLiteral("修改其它收入") : QStringLiteral("修改费用支出"));
+    AdvComboBox1->setCurrentIndex(AdvComboBox1->findText(category));
+    AdvComboBox2->setCurrentIndex(AdvComboBox2->findText(handler));
+    AdvComboBox3->setCurrentIndex(AdvComboBox3->findText(settlement));
+    AdvEdit1->setText(amount);
+    AdvEdit2->setText(remark);
+    const QDateTime when = datetext::parse(rq);
+    if (when.isValid())
+        DateTimePicker1->setDate(when.date());
+}
+
+void TF_Money_OutAdd::save()
+{
+    if (AdvEdit1->text().trimmed().isEmpty())
+        AdvEdit1->setText(QStringLiteral("0"));
+    RecordInput in;
+    in.id = Tag;
+    in.category = AdvComboBox1->currentText();
+    in.amountText = AdvEdit1->text();
+    in.handler = AdvComboBox2->currentText();
+    in.settlement = AdvComboBox3->currentText();
+    in.remark = AdvEdit2->text();
+    in.day = DateTimePicker1->date();
+    Outcome o;
+    if (!guardedSave(this, [&] { o = saveRecord(DM()->ledgerContext(), kind, in); }))
+        return;
+    if (!o.ok()) {
+        focusAndTell(o, this, {{Field::Amount, AdvEdit1}, {Field::Category, AdvComboBox1}, {Field::Handler, AdvComboBox2},
+                               {Field::Settlement, AdvComboBox3}});
+        return;
+    }
+    accept();
+}
+
+void TF_Money_OutAdd::chooseCategories()
+{
+    const QString kindWord = recordTexts(kind).kindWord;
+    {
+        TF_Set_Fy_Sr list(kindWord, this);
+        list.exec();
+    }
+    fill(AdvComboBox1, categoryNames(books(), kindWord), AdvComboBox1->currentText());
+}
+
+namespace cashflow {
+
+RecordsWindow::RecordsWindow(RecordKind k, QWidget* parent)
+    : QueryWindow(k == RecordKind::Income ? QStringLiteral("F_Money_In") : QStringLiteral("F_Money_Out"),
+                  k == RecordKind::Income ? QStringLiteral("其它收入") : QStringLiteral("费用支出"), parent),
+      kind(k)
+{
+    const RecordTexts& t = recordTexts(kind);
+    const bool income = kind == RecordKind::Income;
+    const QString addText = income ? QStringLiteral("添加收入") : QStringLiteral("添加支出");
+    SpeedButton10 = tool(this, QStringLiteral("SpeedButton10"), addText, QStringLiteral("快捷键是：F2"));
+    SpeedButton12 = tool(this, QStringLiteral("SpeedButton12"), QStringLiteral("导出"), QStringLiteral("快捷键是：F3"));
+    SpeedButton3 = tool(this, QStringLiteral("SpeedButton3"), QStringLiteral("打印"), QStringLiteral("快捷键是：F4"));
+    SpeedButton2 = tool(this, QStringLiteral("SpeedButton2"), QStringLiteral("退出"), QStringLiteral("快捷键是：Esc"));
+    dates = new reportkit::DateRangeBar(this);
+    AdvComboBox4 = combo(this, QStringLiteral("AdvComboBox4"));
+    BitBtn1 = button(this, QStringLiteral("BitBtn1"), QStringLiteral("查询"));
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    DBGridEh1 = new grid::DataGrid(QStringLiteral("DBGridEh1"), PageControl1);
+    DBGridEh1->setColumns({Column(QStringLiteral("mc"), t.nameTitle).withWidth(180),
+                           Column(QStringLiteral("zje"), QStringLiteral("发生金额"), 2).withWidth(120).footerSum()});
+    DBGridEh2 = new grid::DataGrid(QStringLiteral("DBGridEh2"), PageControl1);
+    DBGridEh2->setColumns({Column(QStringLiteral("mc"), t.nameTitle).withWidth(140).footerLabel(QStringLiteral("记录数：")),
+                           Column(QStringLiteral("rq"), QStringLiteral("日期")).withWidth(140).footerCount(),
+                           Column(QStringLiteral("je"), t.amountTitle, 2).withWidth(100).footerSum(),
+                           Column(QStringLiteral("Personnel_Name"), QStringLiteral("经办人")).withWidth(80),
+                           Column(QStringLiteral("Settlement"), t.settlementTitle).withWidth(90),
+                           Column(QStringLiteral("bz"), QStringLiteral("备注")).withWidth(160)});
+    PageControl1->addTab(DBGridEh1, t.kindWord + QStringLiteral("汇总"));
+    PageControl1->addTab(DBGridEh2, t.kindWord + QStringLiteral("明细"));
+
+    const QString modifyText = income ? QStringLiteral("修改收入") : QStringLiteral("修改支出");
+    const QString deleteText = income ? QStringLiteral("删除收入") : QStringLiteral("删除支出");
+    menuItem(DBGridEh1, addText, [this] { add(); });
+    menuItem(DBGridEh1, QStringLiteral("导    出"), [this] { exportActive(); });
+    menuItem(DBGridEh1, QStringLiteral("打    印"), [this] { printActive(); });
+    menuItem(DBGridEh1, QStringLiteral("查看明细"), [this] { showDetail(); });
+    menuItem(DBGridEh2, addText, [this] { add(); });
+    menuItem(DBGridEh2, modifyText, [this] { modify(); });
+    menuItem(DBGridEh2, deleteText, [this] { remove(); });
+    menuItem(DBGridEh2, QStringLiteral("导    出"), [this] { exportActive(); });
+    menuItem(DBGridEh2, QStringLiteral("打    印"), [this] { printActive(); });
+    onDoubleClick(DBGridEh1, [this] { showDetail(); });
+    onDoubleClick(DBGridEh2, [this] { modify(); });
+
+    auto* status = label(this, QStringLiteral("StatusBar1"), QStringLiteral("  F2-%1 F3-导出 F4-打印 Esc-退出").arg(addText));
+    auto* v = new QVBoxLayout(this);
+    v->addLayout(row({SpeedButton10, SpeedButton12, SpeedButton3, SpeedButton2}, {}));
+    v->addLayout(row({dates, label(this, QStringLiteral("Label3"), t.nameTitle + u'：'), AdvComboBox4, BitBtn1}, {}));
+    v->addWidget(PageControl1, 1);
+    v->addWidget(status);
+
+    connect(SpeedButton10, &QToolButton::clicked, this, [this] { add(); });
+    connect(SpeedButton2, &QToolButton::clicked, this, &QWidget::close);
+    onKey(this, QKeySequence(Qt::Key_F2), SpeedButton10);
+    onKey(this, QKeySequence(Qt::Key_F3), SpeedButton12);
+    onKey(this, QKeySequence(Qt::Key_F4), SpeedButton3);
+
+    AdvComboBox4->addItem(QStringLiteral("所有"));
+    AdvComboBox4->addItems(categoryNames(books(), t.kindWord));
+    AdvComboBox4->setCurrentIndex(0);
+
+    reports::QueryFrame f;
+    f.dates = dates;
+    if (!income)
+        f.requery = {AdvComboBox4};
+    f.queryButton = BitBtn1;
+    f.exportButton = SpeedButton12;
+    f.printButton = SpeedButton3;
+    f.tabs = PageControl1;
+    f.pages = {{DBGridEh1, t.kindWord + QStringLiteral("汇总表"), [this] { capture(); fillSummary(); }},
+               {DBGridEh2, t.kindWord + QStringLiteral("明细表"), [this] { capture(); fillDetail(); }}};
+    f.runAtOpen = true;
+    f.layouts = {DBGridEh1, DBGridEh2};
+    setFrame(std::move(f));
+}
+
+void RecordsWindow::capture() { m_last = {dates->from(), dates->to(), AdvComboBox4->currentText()}; }
+
+void RecordsWindow::fillSummary()
+{
+    WaitCursor wait;
+    reports::showRows(DBGridEh1, books(), recordSummaryQuery(kind, m_last.from, m_last.to, m_last.category));
+}
+
+void RecordsWindow::fillDetail()
+{
+    WaitCursor wait;
+    reports::showRows(DBGridEh2, books(), recordDetailQuery(kind, m_last.from, m_last.to, m_last.category));
+}
+
+void RecordsWindow::refresh(const QStringList& categories)
+{
+    const QString shown = AdvComboBox4->currentText();
+    {
+        const QSignalBlocker block(AdvComboBox4);
+        AdvComboBox4->clear();
+        AdvComboBox4->addItem(QStringLiteral("所有"));
+        AdvComboBox4->addItems(categories);
+        const int i = AdvComboBox4->findText(shown);
+        AdvComboBox4->setCurrentIndex(i < 0 ? 0 : i);
+    }
+    fillSummary();
+    fillDetail();
+}
+
+void RecordsWindow::add()
+{
+    TF_Money_OutAdd d(kind, this);
+    if (d.exec() == QDialog::Accepted)
+        refresh([&] {
+            QStringList items;
+            for (int i = 0; i < d.AdvComboBox1->count(); ++i)
+                items << d.AdvComboBox1->itemText(i);
+            return items;
+        }());
+}
+
+void RecordsWindow::modify()
+{
+    if (!rights::check(rights::U_Money, kind == RecordKind::Income ? 7 : 5, this))
+        return;
+    if (!reports::hasCurrentRow(DBGridEh2))
+        return;
+    TF_Money_OutAdd d(kind, this);
+    const auto v = [this](const char* f) { return DBGridEh2->currentValue(QString::fromLatin1(f)); };
+    d.load(v("id").toLongLong(), v("mc").toString(), money::moneyText(money::Money::fromVariant(v("je"))),
+           v("Personnel_Name").toString(), v("Settlement").toString(), v("bz").toString(), v("rq").toString());
+    if (d.exec() == QDialog::Accepted)
+        refresh(categoryNames(books(), recordTexts(kind).kindWord));
+}
+
+void RecordsWindow::remove()
+{
+    if (!rights::check(rights::U_Money, kind == RecordKind::Income ? 8 : 6, this))
+        return;
+    if (!reports::hasCurrentRow(DBGridEh2))
+        return;
+    if (!msg::ask(recordTexts(kind).deleteQuestion, msg::kQuestionCaption, this))
+        return;
+    Outcome o;
+    if (!guardedSave(this, [&] { o = deleteRecord(DM()->ledgerContext(), kind, DBGridEh2->currentValue(QStringLiteral("id")).toLongLong()); }))
+        return;
+    if (!o.ok())
+        msg::info(o.text, msg::kInfoCaption, this);
+    fillDetail();
+    fillSummary();
+}
+
+void RecordsWindow::showDetail()
+{
+    if (!reports::hasCurrentRow(DBGridEh1))
+        return;
+    const int i = AdvComboBox4->findText(DBGridEh1->currentValue(QStringLiteral("mc")).toString());
+    {
+        const QSignalBlocker block(AdvComboBox4);
+        AdvComboBox4->setCurrentIndex(i < 0 ? 0 : i);
+    }
+    runQuery();
+    PageControl1->setCurrentIndex(1);
+}
+
+} // namespace cashflow
+
+TF_Money_Out::TF_Money_Out(QWidget* parent, RecordKind kind) : QueryDialog(parent)
+{
+    setObjectName(kind == RecordKind::Income ? QStringLiteral("F_Money_In") : QStringLiteral("F_Money_Out"));
+    body = new RecordsWindow(kind, this);
+    setBody(body);
+}
+
+// --- cash and bank
+
+TF_Money_Yh_Crk::TF_Money_Yh_Crk(bool deposit, QWidget* parent) : QDialog(parent), Tag(deposit ? 2 : 1)
+{
+    setObjectName(QStringLiteral("F_Money_Yh_Crk"));
+    const QString word = deposit ? QStringLiteral("入款") : QStringLiteral("出款");
+    setWindowTitle(word);
+    GroupBox1 = new QGroupBox(word + QStringLiteral("金额"), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    AdvComboBox1 = combo(GroupBox1, QStringLiteral("AdvComboBox1"));
+    SpeedButton1 = toolButton(GroupBox1, QStringLiteral("SpeedButton1"), QStringLiteral("…"));
+    AdvEdit1 = edit(GroupBox1, QStringLiteral("AdvEdit1"));
+    AdvEdit1->setText(QStringLiteral("0.00"));
+    AdvComboBox2 = combo(GroupBox1, QStringLiteral("AdvComboBox2"));
+    AdvEdit2 = edit(GroupBox1, QStringLiteral("AdvEdit2"));
+    DateTimePicker1 = new QDateTimeEdit(QDateTime::currentDateTime(), GroupBox1);
+    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
+    DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    DateTimePicker1->setCalendarPopup(true);
+    Label2 = label(GroupBox1, QStringLiteral("Label2"), word + QStringLiteral("金额："));
+    Button1 = button(this, QStringLiteral("Button1"), kSave);
+    Button2 = exitButton(this, QStringLiteral("Button2"), kExit);
+    Rows rows(GroupBox1);
+    rows.add(QStringLiteral("账户名称："), AdvComboBox1, SpeedButton1)
+        .add(Label2, AdvEdit1)
+        .add(QStringLiteral("经办人："), AdvComboBox2)
+        .add(QStringLiteral("备注信息："), AdvEdit2)
+        .add(QStringLiteral("日    期："), DateTimePicker1);
+    auto* v = new QVBoxLayout(this);
+    v->addWidget(GroupBox1);
+    v->addLayout(buttonRow({Button1, Button2}));
+    fill(AdvComboBox1, accountNames(books()));
+    fill(AdvComboBox2, handlers());
+    remember(AdvComboBox1, objectName());
+    remember(AdvComboBox2, objectName());
+    enterMovesTo(AdvComboBox1, AdvEdit1);
+    filterAmountKeys(AdvEdit1, AdvComboBox2);
+    enterMovesTo(AdvComboBox2, AdvEdit2);
+    enterMovesTo(AdvEdit2, Button1);
+    connect(Button1, &QPushButton::clicked, this, &TF_Money_Yh_Crk::save);
+    connect(SpeedButton1, &QToolButton::clicked, this, &TF_Money_Yh_Crk::chooseAccounts);
+}
+
+void TF_Money_Yh_Crk::save()
+{
+    MovementInput in;
+    in.id = Hint;
+    in.deposit = Tag == 2;
+    in.account = AdvComboBox1->currentText();
+    in.amountText = AdvEdit1->text();
+    in.handler = AdvComboBox2->currentText();
+    in.remark = AdvEdit2->text();
+    in.day = DateTimePicker1->date();
+    in.time = DateTimePicker1->time();
+    SavedMovement o;
+    if (!guardedSave(this, [&] { o = saveMovement(DM()->ledgerContext(), in); }))
+        return;
+    if (!o.ok()) {
+        focusAndTell(o, this, {{Field::Settlement, AdvComboBox1}, {Field::Handler, AdvComboBox2}, {Field::Amount, AdvEdit1}});
+        return;
+    }
+    reject(); // the window refreshes whatever the result
+}
+
+void TF_Money_Yh_Crk::chooseAccounts()
+{
+    if (!rights::check(rights::U_Setup, 26, this))
+        return;
+    if (const functions::FormFactory make = functions::Registry::instance().form(QStringLiteral("TF_Set_Settlement"))) {
+        std::unique_ptr<QWidget> w(make(this));
+        if (auto* d = qobject_cast<QDialog*>(w.get()))
+            d->exec();
+    }
+    fill(AdvComboBox1, accountNames(books()), AdvComboBox1->currentText());
+}
+
+TF_Money_Yh_Zz::TF_Money_Yh_Zz(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("F_Money_Yh_Zz"));
+    setWindowTitle(QStringLiteral("转账"));
+    auto* box = new QGroupBox(QStringLiteral("转账金额"), this);
+    box->setObjectName(QStringLiteral("GroupBox1"));
+    AdvComboBox1 = combo(box, QStringLiteral("AdvComboBox1"));
+    AdvComboBox3 = combo(box, QStringLiteral("AdvComboBox3"));
+    AdvEdit1 = edit(box, QStringLiteral("AdvEdit1"));
+    AdvEdit1->setText(QStringLiteral("0.00"));
+    AdvComboBox2 = combo(box, QStringLiteral("AdvComboBox2"));
+    AdvEdit2 = edit(box, QStringLiteral("AdvEdit2"));
+    DateTimePicker1 = dateEdit(box, QStringLiteral("DateTimePicker1"));
+    Button1 = button(this, QStringLiteral("Button1"), kSave);
+    Button2 = exitButton(this, QStringLiteral("Button2"), kExit);
+    Rows rows(box);
+    rows.add(QStringLiteral("出款账户："), AdvComboBox1)
+        .add(QStringLiteral("入款账户："), AdvComboBox3)
+        .add(QStringLiteral("出款金额："), AdvEdit1)
+        .add(QStringLiteral("经办人："), AdvComboBox2)
+        .add(QStringLiteral("备注信息："), AdvEdit2)
+        .add(QStringLiteral("日    期："), DateTimePicker1);
+    auto* v = new QVBoxLayout(this);
+    v->addWidget(box);
+    v->addLayout(buttonRow({Button1, Button2}));
+    const QStringList accounts = accountNames(books());
+    fill(AdvComboBox1, accounts);
+    fill(AdvComboBox3, accounts);
+    fill(AdvComboBox2, handlers());
+    remember(AdvComboBox2, objectName());
+    enterMovesTo(AdvComboBox1, AdvComboBox3);
+    enterMovesTo(AdvComboBox3, AdvEdit1);
+    filterAmountKeys(AdvEdit1, AdvComboBox2);
+    enterMovesTo(AdvComboBox2, AdvEdit2);
+    enterMovesTo(AdvEdit2, Button1);
+    connect(Button1, &QPushButton::clicked, this, &TF_Money_Yh_Zz::save);
+}
+
+void TF_Money_Yh_Zz::save()
+{
+    TransferInput in;
+    in.id = Hint;
+    in.outAccount = AdvComboBox1->currentText();
+    in.inAccount = AdvComboBox3->currentText();
+    in.amountText = AdvEdit1->text();
+    in.handler = AdvComboBox2->currentText();
+    in.remark = AdvEdit2->text();
+    in.day = DateTimePicker1->date();
+    SavedMovement o;
+    if (!guardedSave(this, [&] { o = saveTransfer(DM()->ledgerContext(), in); }))
+        return;
+    if (!o.ok()) {
+        focusAndTell(o, this, {{Field::OutAccount, AdvComboBox1}, {Field::InAccount, AdvComboBox3}, {Field::Handler, AdvComboBox2},
+                               {Field::Amount, AdvEdit1}});
+        return;
+    }
+    reject();
+}
+
+namespace cashflow {
+
+AccountsWindow::AccountsWindow(QWidget* parent) : QueryWindow(QStringLiteral("F_Money_Yh"), QStringLiteral("现金银行"), parent)
+{
+    SpeedButton12 = tool(this, QStringLiteral("SpeedButton12"), QStringLiteral("入款"), QStringLiteral("快捷键是：F2"));
+    SpeedButton10 = tool(this, QStringLiteral("SpeedButton10"), QStringLiteral("出款"), QStringLiteral("快捷键是：F3"));
+    SpeedButton3 = tool(this, QStringLiteral("SpeedButton3"), QStringLiteral("转账"), QStringLiteral("快捷键是：F4"));
+    SpeedButton4 = tool(this, QStringLiteral("SpeedButton4"), QStringLiteral("导出"), QStringLiteral("快捷键是：F5"));
+    SpeedButton5 = tool(this, QStringLiteral("SpeedButton5"), QStringLiteral("打印"), QStringLiteral("快捷键是：F6"));
+    SpeedButton2 = tool(this, QStringLiteral("SpeedButton2"), QStringLiteral("退出"), QStringLiteral("快捷键是：Esc"));
+    dates = new reportkit::DateRangeBar(this);
+    AdvComboBox4 = combo(this, QStringLiteral("AdvComboBox4"));
+    BitBtn1 = button(this, QStringLiteral("BitBtn1"), QStringLiteral("查询"));
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    DBGridEh1 = new grid::DataGrid(QStringLiteral("DBGridEh1"), PageControl1);
+    DBGridEh1->setColumns({Column(QStringLiteral("Settlement"), QStringLiteral("账户名称")).withWidth(180),
+                           Column(QStringLiteral("je"), QStringLiteral("发生金额"), 2).withWidth(120).footerSum()});
+    DBGridEh2 = new grid::DataGrid(QStringLiteral("DBGridEh2"), PageControl1);
+    DBGridEh2->setColumns({Column(QStringLiteral("Settlement"), QStringLiteral("账户名称")).withWidth(120).footerLabel(QStringLiteral("记录数：")),
+                           Column(QStringLiteral("rq"), QStringLiteral("发生日期")).withWidth(140).footerCount(),
+                           Column(QStringLiteral("zje"), QStringLiteral("发生金额"), 2).withWidth(100).footerSum(),
+                           Column(QStringLiteral("Personnel_Name"), QStringLiteral("经办人")).withWidth(80),
+                           Column(QStringLiteral("sm"), QStringLiteral("说明")).withWidth(240),
+                           Column(QStringLiteral("bz"), QStringLiteral("备注")).withWidth(140),
+                           Column(QStringLiteral("T_ID"), QStringLiteral("T_ID")).hidden()});
+    PageControl1->addTab(DBGridEh1, QStringLiteral("账户情况汇总"));
+    PageControl1->addTab(DBGridEh2, QStringLiteral("账户情况明细"));
+
+    for (grid::DataGrid* g : {DBGridEh1, DBGridEh2}) {
+        menuItem(g, QStringLiteral("入    款"), [this] { deposit(true); });
+        menuItem(g, QStringLiteral("出    款"), [this] { deposit(false); });
+        menuItem(g, QStringLiteral("转    账"), [this] { transfer(); });
+        if (g == DBGridEh2) {
+            menuItem(g, QStringLiteral("修    改"), [this] { modify(); });
+            menuItem(g, QStringLiteral("删    除"), [this] { remove(); });
+        }
+        menuItem(g, QStringLiteral("导    出"), [this] { exportActive(); });
+        menuItem(g, QStringLiteral("打    印"), [this] { printActive(); });
+    }
+    menuItem(DBGridEh1, QStringLiteral("查看账户明细"), [this] { showDetail(); });
+    onDoubleClick(DBGridEh1, [this] { showDetail(); });
+    onDoubleClick(DBGridEh2, [this] { modify(); });
+
+    auto* status = label(this, QStringLiteral("StatusBar1"), QStringLiteral("  F2-入款 F3-出款 F4-转账 F5-导出 F6-打印 Esc-退出"));
+    auto* v = new QVBoxLayout(this);
+    v->addLayout(row({SpeedButton12, SpeedButton10, SpeedButton3, SpeedButton4, SpeedButton5, SpeedButton2}, {}));
+    v->addLayout(row({dates, label(this, QStringLiteral("Label3"), QStringLiteral("账户名称：")), AdvComboBox4, BitBtn1}, {}));
+    v->addWidget(PageControl1, 1);
+    v->addWidget(status);
+
+    connect(SpeedButton12, &QToolButton::clicked, this, [this] { deposit(true); });
+    connect(SpeedButton10, &QToolButton::clicked, this, [this] { deposit(false); });
+    connect(SpeedButton3, &QToolButton::clicked, this, [this] { transfer(); });
+    connect(SpeedButton2, &QToolButton::clicked, this, &QWidget::close);
+    onKey(this, QKeySequence(Qt::Key_F2), SpeedButton12);
+    onKey(this, QKeySequence(Qt::Key_F3), SpeedButton10);
+    onKey(this, QKeySequence(Qt::Key_F4), SpeedButton3);
+    onKey(this, QKeySequence(Qt::Key_F5), SpeedButton4);
+    onKey(this, QKeySequence(Qt::Key_F6), SpeedButton5);
+
+    fillAccounts(accountNames(books()));
+    AdvComboBox4->setCurrentIndex(0);
+
+    reports::QueryFrame f;
+    f.dates = dates;
+    f.requery = {AdvComboBox4};
+    f.queryButton = BitBtn1;
+    f.exportButton = SpeedButton4;
+    f.printButton = SpeedButton5;
+    f.tabs = PageControl1;
+    f.pages = {{DBGridEh1, QStringLiteral("账户情况汇总表"),
+                [this] {
+                    capture();
+                    WaitCursor wait;
+                    reports::showRows(DBGridEh1, books(), accountSummaryQuery(m_last.from, m_last.to, m_last.account));
+                }},
+               {DBGridEh2, QStringLiteral("账户情况明细表"), [this] {
+                    capture();
+                    WaitCursor wait;
+                    reports::showRows(DBGridEh2, books(), accountStatementQuery(m_last.from, m_last.to, m_last.account));
+                }}};
+    f.runAtOpen = true;
+    f.layouts = {DBGridEh1, DBGridEh2};
+    setFrame(std::move(f));
+}
+
+void AccountsWindow::capture()
+{
+    // No item chosen (a drilled name the list lacks) filters on the empty name.
+    m_last = {dates->from(), dates->to(), AdvComboBox4->currentIndex() < 0 ? QStringLiteral("") : AdvComboBox4->currentText()};
+}
+
+void AccountsWindow::fillAccounts(const QStringList& names)
+{
+    const QString shown = AdvComboBox4->currentText();
+    const QSignalBlocker block(AdvComboBox4);
+    AdvComboBox4->clear();
+    AdvComboBox4->addItem(QStringLiteral("所有"));
+    AdvComboBox4->addItems(names);
+    AdvComboBox4->setCurrentIndex(std::max(0, AdvComboBox4->findText(shown)));
+}
+
+void AccountsWindow::refresh()
+{
+    WaitCursor wait;
+    reports::showRows(DBGridEh1, books(), accountSummaryQuery(m_last.from, m_last.to, m_last.account));
+    reports::showRows(DBGridEh2, books(), accountStatementQuery(m_last.from, m_last.to, m_last.account));
+}
+
+void AccountsWindow::deposit(bool in)
+{
+    TF_Money_Yh_Crk d(in, this);
+    d.exec();
+    QStringList names;
+    for (int i = 0; i < d.AdvComboBox1->count(); ++i)
+        names << d.AdvComboBox1->itemText(i);
+    fillAccounts(names);
+    refresh();
+}
+
+void AccountsWindow::transfer()
+{
+    TF_Money_Yh_Zz d(this);
+    d.exec();
+    refresh();
+}
+
+void AccountsWindow::modify()
+{
+    if (!rights::check(rights::U_Money, 9, this))
+        return;
+    if (!reports::hasCurrentRow(DBGridEh2))
+        return;
+    const QString id = DBGridEh2->currentValue(QStringLiteral("T_ID")).toString();
+    const Outcome editable = movementEditable(id);
+    if (!editable.ok()) {
+        msg::info(editable.text, msg::kInfoCaption, this);
+        return;
+    }
+    const std::optional<Movement> m = readMovement(books(), id);
+    if (!m)
+        return;
+    const QDateTime when = datetext::parse(m->dateTime);
+    if (m->transfer) {
+        TF_Money_Yh_Zz d(this);
+        d.AdvComboBox1->setCurrentIndex(d.AdvComboBox1->findText(m->outAccount));
+        d.AdvComboBox3->setCurrentIndex(d.AdvComboBox3->findText(m->inAccount));
+        d.AdvEdit1->setText(money::moneyText(m->amount));
+        d.AdvComboBox2->setCurrentIndex(d.AdvComboBox2->findText(m->handler));
+        d.AdvEdit2->setText(m->remark);
+        if (when.isValid())
+            d.DateTimePicker1->setDate(when.date());
+        d.Hint = id;
+        d.exec();
+    } else {
+        TF_Money_Yh_Crk d(m->deposit, this);
+        d.Hint = id;
+        d.AdvComboBox1->setCurrentIndex(d.AdvComboBox1->findText(m->account));
+        d.AdvComboBox2->setCurrentIndex(d.AdvComboBox2->findText(m->handler));
+        d.AdvEdit1->setText(money::moneyText(m->amount));
+        d.AdvEdit2->setText(m->remark);
+        if (when.isValid())
+            d.DateTimePicker1->setDate(when.date());
+        d.exec();
+        QStringList names;
+        for (int i = 0; i < d.AdvComboBox1->count(); ++i)
+            names << d.AdvComboBox1->itemText(i);
+        fillAccounts(names);
+    }
+    refresh();
+}
+
+void AccountsWindow::remove()
+{
+    if (!rights::check(rights::U_Money, 10, this))
+        return;
+    if (!reports::hasCurrentRow(DBGridEh2))
+        return;
+    const QString id = DBGridEh2->currentValue(QStringLiteral("T_ID")).toString();
+    const Outcome editable = movementEditable(id);
+    if (!editable.ok()) {
+        msg::info(editable.text, msg::kInfoCaption, this);
+        return;
+    }
+    if (!msg::ask(QStringLiteral("是否要删除该出入款记录?"), msg::kQuestionCaption, this))
+        return;
+    Outcome o;
+    if (!guardedSave(this, [&] {
+            o = deleteMovement(DM()->ledgerContext(), id, DBGridEh2->currentValue(QStringLiteral("Settlement")).toString());
+        }))
+        return;
+    if (!o.ok())
+        msg::info(o.text, msg::kInfoCaption, this);
+    refresh();
+}
+
+void AccountsWindow::showDetail()
+{
+    if (!reports::hasCurrentRow(DBGridEh1))
+        return;
+    {
+        const QSignalBlocker block(AdvComboBox4);
+        AdvComboBox4->setCurrentIndex(AdvComboBox4->findText(DBGridEh1->currentValue(QStringLiteral("Settlement")).toString()));
+    }
+    runQuery();
+    PageControl1->setCurrentIndex(1);
+}
+
+} // namespace cashflow
+
+TF_Money_Yh::TF_Money_Yh(QWidget* parent) : QueryDialog(parent)
+{
+    setObjectName(QStringLiteral("F_Money_Yh"));
+    body = new AccountsWindow(this);
+    setBody(body);
+}

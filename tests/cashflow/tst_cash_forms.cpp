@@ -1,0 +1,187 @@
+// The cash-flow windows on a real account set: the panel's stored shortcut and its right, the
+// expense list with its entry dialog (a refused amount, a save), the cash and bank window (a
+// document's line refused, a transfer's line deleted with its pair), the amount box's keys.
+#include "cashflow/CashAccounts.h"
+#include "cashflow/CashFlowForms.h"
+#include "cashflow/CashflowRegistration.h"
+#include "core/DataModule.h"
+#include "core/LoginState.h"
+#include "platform/Db.h"
+#include "platform/grid/DataGrid.h"
+#include "support/FormTests.h"
+#include "support/TestSupport.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+void seed(const QSqlDatabase& db)
+{
+    db::exec(db, QStringLiteral("insert into Settlement(Settlement,S_Money) values('现金',100),('银行',0)"));
+    db::exec(db, QStringLiteral("insert into PersonnelBasic(Personnel_id,Personnel_Name,Personnel_Stop) values('E1','张伟',0)"));
+    db::exec(db, QStringLiteral("insert into Fy_Sr(mc,zt) values('房租','费用')"));
+    db::exec(db, QStringLiteral("insert into PJ_CK(id,Dj_zt,Date_Time,Settlement,SS,sm) values('SK1',3,:v0,'现金',50,'收款')"),
+             {QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 08:00:00")});
+}
+
+int count(const QString& sql) { return db::scalar(DM()->ADOConnection1(), sql).toInt(); }
+
+int rowOf(grid::DataGrid* g, const QString& field, const QString& value)
+{
+    for (int r = 0; r < g->rowCount(); ++r)
+        if (g->value(r, field).toString() == value)
+            return r;
+    return -1;
+}
+
+} // namespace
+
+class TestCashForms : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { cashflow::registerCashflow(functions::Registry::instance()); }
+    void panelShortcutAndRight();
+    void expenseDialog();
+    void accountsWindow();
+};
+
+void TestCashForms::panelShortcutAndRight()
+{
+    testing::OpenSet s;
+    testing::asAdmin();
+    seed(s.db());
+    QString opened;
+    QString firstAmount;
+    {
+        testing::ModalWatch watch([&](QWidget* w) {
+            opened = w->objectName();
+            if (auto* d = qobject_cast<TF_Money_Yh*>(w)) {
+                const int r = rowOf(d->body->DBGridEh1, QStringLiteral("Settlement"), QStringLiteral("现金"));
+                firstAmount = money::moneyText(money::Money::fromVariant(d->body->DBGridEh1->value(r, QStringLiteral("je"))));
+            }
+            w->close();
+        });
+        QVERIFY(functions::run(QStringLiteral("Money1"), QStringLiteral("AdvShapeButton3")));
+    }
+    QCOMPARE(opened, QStringLiteral("F_Money_Yh"));
+    QCOMPARE(firstAmount, QStringLiteral("150.00"));
+    const int recorded = count(QStringLiteral("select count(*) from Often where Sender='AdvShapeButton3'"));
+    QCOMPARE(recorded, 1);
+
+    // Position 3 of U_Money refused: only the rights dialog, nothing recorded.
+    loginState().UserName = QStringLiteral("clerk");
+    loginState().UserRights[rights::U_Money - 1] = QStringLiteral("1101111111");
+    opened.clear();
+    {
+        testing::ModalWatch watch([&](QWidget* w) {
+            opened = w->metaObject()->className();
+            w->close();
+        });
+        functions::run(QStringLiteral("Money1"), QStringLiteral("AdvShapeButton3"));
+    }
+    QCOMPARE(opened, QStringLiteral("TF_Popedom"));
+    QCOMPARE(count(QStringLiteral("select count(*) from Often where Sender='AdvShapeButton3'")), recorded);
+
+    TF_Money panel;
+    for (const char* b : {"AdvShapeButton1", "AdvShapeButton2", "AdvShapeButton3", "AdvShapeButton4"})
+        QVERIFY(panel.findChild<QAbstractButton*>(QString::fromLatin1(b)));
+}
+
+void TestCashForms::expenseDialog()
+{
+    testing::OpenSet s;
+    testing::asAdmin();
+    seed(s.db());
+    TF_Money_Out w;
+    w.show();
+    QCOMPARE(w.body->AdvComboBox4->count(), 2); // 所有, 房租
+    QString firstRefusal;
+    bool amountFocused = false;
+    testing::onNextModal([&](QWidget* m) {
+        auto* d = qobject_cast<TF_Money_OutAdd*>(m);
+        QVERIFY(d);
+        QCOMPARE(d->windowTitle(), QStringLiteral("添加支出费用"));
+        d->AdvComboBox1->setCurrentIndex(0);
+        d->AdvComboBox2->setCurrentIndex(0);
+        d->AdvComboBox3->setCurrentIndex(0);
+        // Keys through the filter: a third decimal is swallowed.
+        d->AdvEdit1->clear();
+        d->AdvEdit1->setFocus();
+        QTest::keyClicks(d->AdvEdit1, QStringLiteral("12.345x"));
+        QCOMPARE(d->AdvEdit1->text(), QStringLiteral("12.34"));
+        d->AdvEdit1->setText(QStringLiteral("-"));
+        d->Button1->click();
+        firstRefusal = s.messages.last();
+        amountFocused = d->AdvEdit1->hasFocus() || QApplication::focusWidget() == d->AdvEdit1;
+        d->AdvEdit1->setText(QStringLiteral("1500"));
+        d->Button1->click();
+    });
+    w.body->SpeedButton10->click();
+    QCOMPARE(firstRefusal, QStringLiteral("付款金额不是数字：-"));
+    QVERIFY(amountFocused);
+    QCOMPARE(count(QStringLiteral("select count(*) from Fy_Sr_jl where mc='房租' and je=1500 and Settlement='现金' and zt=0")), 1);
+    QCOMPARE(w.body->DBGridEh1->rowCount(), 1);
+    QCOMPARE(w.body->DBGridEh1->footerSum(QStringLiteral("zje")).toString(2), QStringLiteral("1500.00"));
+
+    // Delete from the detail page, answered Yes.
+    w.body->PageControl1->setCurrentIndex(1);
+    QCOMPARE(w.body->DBGridEh2->rowCount(), 1);
+    w.body->DBGridEh2->setCurrentRow(0);
+    s.messages.answerNext(QMessageBox::Yes);
+    w.body->remove();
+    QCOMPARE(count(QStringLiteral("select count(*) from Fy_Sr_jl")), 0);
+    QCOMPARE(count(QStringLiteral("select count(*) from UseLog where Content='删除费用支出:[费用名称房租];[付款金额1500元]'")), 1);
+    QCOMPARE(w.body->DBGridEh2->rowCount(), 0);
+    w.close();
+}
+
+void TestCashForms::accountsWindow()
+{
+    testing::OpenSet s;
+    testing::asAdmin();
+    seed(s.db());
+    cashflow::TransferInput t;
+    t.outAccount = QStringLiteral("现金");
+    t.inAccount = QStringLiteral("银行");
+    t.amountText = QStringLiteral("40");
+    t.handler = QStringLiteral("张伟");
+    t.day = QDate::currentDate();
+    QVERIFY(cashflow::saveTransfer(DM()->ledgerContext(), t).ok());
+
+    TF_Money_Yh w;
+    w.show();
+    auto* body = w.body;
+    QCOMPARE(body->AdvComboBox4->itemText(0), QStringLiteral("所有"));
+    const int cash = rowOf(body->DBGridEh1, QStringLiteral("Settlement"), QStringLiteral("现金"));
+    QVERIFY(cash >= 0);
+    QCOMPARE(money::Money::fromVariant(body->DBGridEh1->value(cash, QStringLiteral("je"))).toString(2), QStringLiteral("110.00"));
+    // The drill into the cash account shows its statement.
+    body->DBGridEh1->setCurrentRow(cash);
+    body->showDetail();
+    QCOMPARE(body->PageControl1->currentIndex(), 1);
+    QCOMPARE(body->AdvComboBox4->currentText(), QStringLiteral("现金"));
+    QCOMPARE(body->DBGridEh2->rowCount(), 3); // opening, receipt, transfer out
+
+    // A document's line cannot be modified.
+    body->DBGridEh2->setCurrentRow(rowOf(body->DBGridEh2, QStringLiteral("sm"), QStringLiteral("收款")));
+    body->modify();
+    QCOMPARE(s.messages.last(), QStringLiteral("只能修改出款、入款、转账的记录，其它记录不能修改！"));
+    // Deleting the transfer's cash line deletes both rows.
+    body->DBGridEh2->setCurrentRow(rowOf(body->DBGridEh2, QStringLiteral("sm"), QStringLiteral("转账出款")));
+    s.messages.answerNext(QMessageBox::Yes);
+    body->remove();
+    QCOMPARE(count(QStringLiteral("select count(*) from Xj_Yh_jl")), 0);
+    QCOMPARE(body->DBGridEh2->rowCount(), 2);
+
+    if (!qEnvironmentVariableIsEmpty("DREVOLA_SHOTS"))
+        w.grab().save(qEnvironmentVariable("DREVOLA_SHOTS") + QStringLiteral("/money_yh.png"));
+    w.close();
+}
+
+QTEST_MAIN(TestCashForms)
+#include "tst_cash_forms.moc"
