@@ -1,6 +1,7 @@
 #include "cashflow/CashflowRegistration.h"
 
 #include "cashflow/CashFlowForms.h"
+#include "cashflow/ReportForms.h"
 #include "core/Functions.h"
 
 namespace cashflow {
@@ -11,6 +12,8 @@ void registerCashflow(functions::Registry& r)
     r.registerForm(QStringLiteral("TF_Money_Out"), [](QWidget* p) { return new TF_Money_Out(p); });
     r.registerForm(QStringLiteral("TF_Money_In"), [](QWidget* p) { return new TF_Money_In(p); });
     r.registerForm(QStringLiteral("TF_Money_Yh"), [](QWidget* p) { return new TF_Money_Yh(p); });
+    r.registerForm(QStringLiteral("TF_Money_Jyqk"), [](QWidget* p) { return new TF_Money_Jyqk(p); });
+    r.registerForm(QStringLiteral("TF_yybb"), [](QWidget* p) { return new TF_yybb(p); });
 }
 
 } // namespace cashflow
