@@ -2,6 +2,9 @@
 // hands it to the kind's posting service, which runs a transaction of its own.
 #include "tools/SampleSet.h"
 
+#include "cashflow/CashAccounts.h"
+#include "cashflow/Categories.h"
+#include "cashflow/MoneyRecords.h"
 #include "customers/CountCardService.h"
 #include "customers/PointsService.h"
 #include "platform/DateText.h"
@@ -440,6 +443,66 @@ bool reverseDocument(Poster& p)
     return true;
 }
 
+// An expense or other income of a category of its kind (made the first time a kind has none),
+// paid through one of the accounts.
+bool bookRecord(Poster& p, cashflow::RecordKind kind)
+{
+    const QString word = kind == cashflow::RecordKind::Income ? cashflow::kIncomeWord : cashflow::kExpenseWord;
+    QStringList names = cashflow::categoryNames(p.ctx.db, word);
+    if (names.isEmpty()) {
+        const char* const expense[] = {"房租", "水电费", "员工工资", "办公用品", "车辆油费"};
+        const char* const income[] = {"废料出售", "场地租金", "代办服务"};
+        if (kind == cashflow::RecordKind::Income)
+            for (const char* n : income)
+                cashflow::saveCategory(p.ctx.db, word, 0, QString::fromUtf8(n), {});
+        else
+            for (const char* n : expense)
+                cashflow::saveCategory(p.ctx.db, word, 0, QString::fromUtf8(n), {});
+        names = cashflow::categoryNames(p.ctx.db, word);
+    }
+    cashflow::RecordInput in;
+    in.category = p.rng.pick(names);
+    in.amountText = QString::number(p.rng.between(10, kind == cashflow::RecordKind::Income ? 800 : 3000));
+    in.handler = p.handlers.isEmpty() ? p.ctx.operatorName : p.rng.pick(p.handlers);
+    in.settlement = p.rng.pick(p.settlements);
+    in.day = p.ctx.now().date();
+    return cashflow::saveRecord(p.ctx, kind, in).ok();
+}
+
+bool bookExpense(Poster& p) { return bookRecord(p, cashflow::RecordKind::Expense); }
+bool bookIncome(Poster& p) { return bookRecord(p, cashflow::RecordKind::Income); }
+
+// A deposit into or a withdrawal from one account.
+bool moveMoney(Poster& p, bool deposit)
+{
+    cashflow::MovementInput in;
+    in.deposit = deposit;
+    in.account = p.rng.pick(p.settlements);
+    in.amountText = QString::number(p.rng.between(1, 50) * 100);
+    in.handler = p.handlers.isEmpty() ? p.ctx.operatorName : p.rng.pick(p.handlers);
+    in.day = p.ctx.now().date();
+    return cashflow::saveMovement(p.ctx, in).ok();
+}
+
+bool depositMoney(Poster& p) { return moveMoney(p, true); }
+bool withdrawMoney(Poster& p) { return moveMoney(p, false); }
+
+// A transfer between two accounts, when the set has two.
+bool transferMoney(Poster& p)
+{
+    if (p.settlements.size() < 2)
+        return false;
+    cashflow::TransferInput in;
+    in.outAccount = p.rng.pick(p.settlements);
+    do
+        in.inAccount = p.rng.pick(p.settlements);
+    while (in.inAccount == in.outAccount);
+    in.amountText = QString::number(p.rng.between(1, 100) * 100);
+    in.handler = p.handlers.isEmpty() ? p.ctx.operatorName : p.rng.pick(p.handlers);
+    in.day = p.ctx.now().date();
+    return cashflow::saveTransfer(p.ctx, in).ok();
+}
+
 // The document kinds and how often each comes. A kind whose maker finds nothing to post on
 // (no points, no card with uses left) gives way to another.
 struct Kind {
@@ -461,6 +524,11 @@ const Kind kKinds[] = {
     {"credit sale", 3, creditSale},
     {"sales return", 1, takeBackGoods},
     {"reversal", 1, reverseDocument},
+    {"expense", 2, bookExpense},
+    {"other income", 1, bookIncome},
+    {"deposit", 1, depositMoney},
+    {"withdrawal", 1, withdrawMoney},
+    {"transfer", 1, transferMoney},
 };
 
 // The latest time any document or ledger row of the set carries; the first day of 2026 for a
@@ -470,7 +538,8 @@ QDateTime latestTime(const QSqlDatabase& db)
     const QVariant latest = db::scalar(
         db, QStringLiteral("select max(t) from (select max(Date_Time) t from PJ_CK union all select max(Date_Time) from PJ_RK"
                            " union all select max(Date_Time) from StockChange union all select max(rq) from jfjl"
-                           " union all select max(rq) from jcxm union all select max(rq) from jcxf)"));
+                           " union all select max(rq) from jcxm union all select max(rq) from jcxf"
+                           " union all select max(rq) from Fy_Sr_jl union all select max(rq) from Xj_Yh_jl)"));
     const QDateTime t = datetext::parse(latest.toString());
     return t.isValid() ? t : QDateTime(QDate(2026, 1, 1), QTime(8, 0));
 }

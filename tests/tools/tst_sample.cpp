@@ -289,8 +289,18 @@ void TestSample::post()
         const int reversals = reversedReceipts + reversedSales;
         QVERIFY(reversals > 0);
         QVERIFY(r.err.contains(QStringLiteral("reversal %1").arg(reversals)));
+        // Expenses, other income, deposits, withdrawals and transfers (two rows under one id).
+        const int expenses = count(db, QStringLiteral("select count(*) from Fy_Sr_jl where zt=0"));
+        const int incomes = count(db, QStringLiteral("select count(*) from Fy_Sr_jl where zt=1"));
+        const int deposits = count(db, QStringLiteral("select count(*) from Xj_Yh_jl where T_ID like 'CR%' and je>0"));
+        const int withdrawals = count(db, QStringLiteral("select count(*) from Xj_Yh_jl where T_ID like 'CR%' and je<0"));
+        const int transfers = count(db, QStringLiteral("select count(distinct T_ID) from Xj_Yh_jl where T_ID like 'ZZ%'"));
+        QVERIFY(expenses > 0 && incomes > 0 && deposits > 0 && withdrawals > 0 && transfers > 0);
+        QCOMPARE(count(db, QStringLiteral("select count(*) from Xj_Yh_jl where T_ID like 'ZZ%'")), 2 * transfers);
+        QVERIFY(r.err.contains(QStringLiteral("expense %1, other income %2, deposit %3, withdrawal %4, transfer %5")
+                                   .arg(expenses).arg(incomes).arg(deposits).arg(withdrawals).arg(transfers)));
         QCOMPARE(credits + debits + topUps + uses + receipts + returns + payments + customerReceipts + sales + salesReturns
-                     + 2 * reversals,
+                     + 2 * reversals + expenses + incomes + deposits + withdrawals + transfers,
                  400);
         QVERIFY(r.err.contains(QStringLiteral("customer receipt %1").arg(customerReceipts)));
         const QRegularExpressionMatch m =
@@ -340,7 +350,9 @@ void TestSample::killedPost_data()
     QTest::newRow("top-up, card") << "jcxm" << "INSERT" << 2 << "jcxm";
     // Top-ups, customer receipts and sales each write one header.
     QTest::newRow("top-up, receipt or sale, header") << "PJ_CK" << "INSERT" << 3 << "PJ_CK";
-    QTest::newRow("purchase, header") << "PJ_RK" << "INSERT" << 3 << "PJ_RK";
+    // A receipt reversed meanwhile has moved its header to the archive.
+    QTest::newRow("purchase, header") << "PJ_RK" << "INSERT" << 3
+                                      << "(select id from PJ_RK union all select id from Del_pj where id like 'RK%')";
 }
 
 // Killed at a write inside the n-th document of a kind: the n−1 before it stay posted, the n-th
@@ -380,6 +392,8 @@ void TestSample::killedProcess()
     QCOMPARE(p.exitStatus(), QProcess::CrashExit);
     QVERIFY(countIn(path, QStringLiteral("select count(*) from jfjl")) + countIn(path, QStringLiteral("select count(*) from jcxf"))
                 + countIn(path, QStringLiteral("select count(*) from PJ_RK where dj_zt in (1,2)"))
+                + countIn(path, QStringLiteral("select count(*) from Fy_Sr_jl"))
+                + countIn(path, QStringLiteral("select count(distinct T_ID) from Xj_Yh_jl"))
             > 1000);
     QCOMPARE(allBreaches(path), QStringList());
 }
