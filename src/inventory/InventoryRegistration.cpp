@@ -1,0 +1,17 @@
+#include "inventory/InventoryRegistration.h"
+
+#include "core/Functions.h"
+#include "inventory/InventoryPanel.h"
+#include "inventory/StockForms.h"
+
+namespace inventory {
+
+void registerInventory(functions::Registry& r)
+{
+    r.registerForm(QStringLiteral("TF_KC"), [](QWidget* p) { return new TF_KC(p); });
+    r.registerForm(QStringLiteral("TF_KC_Change"), [](QWidget* p) { return new TF_KC_Change(p); });
+    r.registerForm(QStringLiteral("TF_Bsd"), [](QWidget* p) { return new TF_Bsd(p); });
+    r.registerForm(QStringLiteral("TF_Byd"), [](QWidget* p) { return new TF_Byd(p); });
+}
+
+} // namespace inventory
