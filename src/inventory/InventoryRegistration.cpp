@@ -3,6 +3,7 @@
 #include "core/Functions.h"
 #include "inventory/InventoryPanel.h"
 #include "inventory/StockForms.h"
+#include "inventory/StockListForms.h"
 
 namespace inventory {
 
@@ -12,6 +13,8 @@ void registerInventory(functions::Registry& r)
     r.registerForm(QStringLiteral("TF_KC_Change"), [](QWidget* p) { return new TF_KC_Change(p); });
     r.registerForm(QStringLiteral("TF_Bsd"), [](QWidget* p) { return new TF_Bsd(p); });
     r.registerForm(QStringLiteral("TF_Byd"), [](QWidget* p) { return new TF_Byd(p); });
+    r.registerForm(QStringLiteral("TF_KC_ChangeCX"), [](QWidget* p) { return new TF_KC_ChangeCX(p); });
+    r.registerForm(QStringLiteral("TF_BsByCX"), [](QWidget* p) { return new TF_BsByCX(p); });
 }
 
 } // namespace inventory
