@@ -1,6 +1,7 @@
 #include "inventory/InventoryRegistration.h"
 
 #include "core/Functions.h"
+#include "inventory/AlarmForms.h"
 #include "inventory/InventoryPanel.h"
 #include "inventory/StockForms.h"
 #include "inventory/StockListForms.h"
@@ -15,6 +16,7 @@ void registerInventory(functions::Registry& r)
     r.registerForm(QStringLiteral("TF_Byd"), [](QWidget* p) { return new TF_Byd(p); });
     r.registerForm(QStringLiteral("TF_KC_ChangeCX"), [](QWidget* p) { return new TF_KC_ChangeCX(p); });
     r.registerForm(QStringLiteral("TF_BsByCX"), [](QWidget* p) { return new TF_BsByCX(p); });
+    r.registerForm(QStringLiteral("TF_KC_BJ"), [](QWidget* p) { return new TF_KC_BJ(p); });
 }
 
 } // namespace inventory
