@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -406,6 +407,10 @@ void StockEntry::addLines()
     picker.AdvEdit2->setEnabled(false);
     picker.Label3->setText(w.pickQty);
     picker.SpeedButton10->hide();
+    // The stock documents show no return histories.
+    for (QWidget* page : {static_cast<QWidget*>(picker.DBGridEh5), static_cast<QWidget*>(picker.DBGridEh4)})
+        if (const int at = picker.PageControl1->indexOf(page); at >= 0)
+            picker.PageControl1->setTabVisible(at, false);
     picker.reloadSelection();
     picker.SpeedButton6Click();
     ++m_modal;

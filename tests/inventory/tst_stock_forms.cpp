@@ -6,6 +6,7 @@
 #include "docservices/WorkLines.h"
 #include "inventory/InventoryPanel.h"
 #include "inventory/InventoryRegistration.h"
+#include "docservices/GoodsPickers.h"
 #include "inventory/StockForms.h"
 #include "platform/Db.h"
 #include "platform/grid/DataGrid.h"
@@ -20,7 +21,9 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QPushButton>
 #include <QtTest>
 
@@ -40,7 +43,9 @@ void session(bool fkc = false, bool ckts = false)
 void seed(const QSqlDatabase& db)
 {
     db::exec(db, QStringLiteral("insert or ignore into WareBasic(id,W_Name) values('W1','总库'),('W2','分库')"));
-    db::exec(db, QStringLiteral("insert into PartBasic(P_ID,P_Name,P_Unit) values('P1','刹车片','套'),('P2','机油滤清器','个')"));
+    // Parts under a vehicle-model node, as the catalogue files them (the picker lists only those).
+    db::exec(db, QStringLiteral("insert into PartBasic(P_ID,P_Name,P_Unit,P_Specifications) select 'P1','刹车片','套',"
+                                "min(Child_Num) from Part_Class union all select 'P2','机油滤清器','个',min(Child_Num) from Part_Class"));
     db::exec(db, QStringLiteral("insert into PersonnelBasic(Personnel_id,Personnel_Name,Personnel_Stop) values('E1','张伟',0)"));
     for (const auto& [part, wh, qty, cost] : {std::tuple{"P1", "总库", 20, 8}, std::tuple{"P2", "总库", 2, 5},
                                               std::tuple{"P1", "分库", 10, 5}}) {
@@ -74,6 +79,7 @@ class TestStockForms : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void transferKeyedInAndPosted();
+    void linesFromThePicker();
     void shortfallQuestion();
     void lineEditorAndDate();
     void closingWithLines();
@@ -133,6 +139,44 @@ void TestStockForms::transferKeyedInAndPosted()
     QCOMPARE(f.AdvComboBox3->currentText(), QStringLiteral("分库"));
     QCOMPARE(f.AdvComboBox2->currentText(), QStringLiteral("张伟"));
     QCOMPARE(testing::checkInvariants(s.db()), QStringList());
+}
+
+// F8 opens the stock picker on the sender: the lines take the sender's average cost and the
+// quantity typed; the focus goes to the receiver.
+void TestStockForms::linesFromThePicker()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    TF_KC_Change f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    f.AdvComboBox1->setCurrentText(QStringLiteral("总库"));
+    QString seen;
+    testing::onNextModal([&](QWidget* w) {
+        auto* p = qobject_cast<TF_SelectSP1*>(w);
+        QVERIFY(p);
+        seen = p->windowTitle() + u'|' + p->Label3->text() + u'|' + (p->AdvEdit2->isEnabled() ? u'1' : u'0') + u'|'
+               + QString::number(p->PageControl1->isTabVisible(p->PageControl1->indexOf(p->DBGridEh5)));
+        grid::DataGrid* list = p->activeList();
+        QTRY_COMPARE(list->rowCount(), 2);
+        for (int r = 0; r < 2; ++r) {
+            list->setCurrentRow(r);
+            p->pick();
+            p->AdvEdit3->setValue(Fixed4::fromInt(r + 2));
+            p->confirmPanel();
+        }
+        p->save();
+    });
+    QTest::keyClick(&f, Qt::Key_F8);
+    QCOMPARE(seen, QStringLiteral("选择配件 当前仓库(总库)|调出数量：|0|0"));
+    QCOMPARE(f.lineCount(), 2);
+    QCOMPARE(testing::row(s.db(), QStringLiteral("select group_concat(P_ID||'='||SL||'@'||DJ,';') from "
+                                                 "(select * from T_Table order by Auto_ID)")),
+             QStringLiteral("P1=2.0@8.0;P2=3.0@5.0"));
+    QCOMPARE(f.focusWidget(), f.AdvComboBox3);
+    s.messages.answerNext(QMessageBox::Yes);
+    f.close();
 }
 
 // Fkc and CK_TS on: the question, No keeps the document, Yes posts. Fkc off: the refusal.
