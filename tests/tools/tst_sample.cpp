@@ -289,8 +289,16 @@ void TestSample::post()
         const int reversals = reversedReceipts + reversedSales;
         QVERIFY(reversals > 0);
         QVERIFY(r.err.contains(QStringLiteral("reversal %1").arg(reversals)));
+        // Transfers, losses and overflows: one number each, every transfer with both halves.
+        const auto stockDocs = [&](int zt) {
+            return count(db, QStringLiteral("select count(distinct id) from StockChange where Zt=%1").arg(zt));
+        };
+        const int transfers = stockDocs(7);
+        QVERIFY(transfers > 0 && stockDocs(9) > 0 && stockDocs(10) > 0);
+        QCOMPARE(stockDocs(8), transfers);
+        QVERIFY(r.err.contains(QStringLiteral("transfer %1, loss %2, overflow %3").arg(transfers).arg(stockDocs(9)).arg(stockDocs(10))));
         QCOMPARE(credits + debits + topUps + uses + receipts + returns + payments + customerReceipts + sales + salesReturns
-                     + 2 * reversals,
+                     + 2 * reversals + transfers + stockDocs(9) + stockDocs(10),
                  400);
         QVERIFY(r.err.contains(QStringLiteral("customer receipt %1").arg(customerReceipts)));
         const QRegularExpressionMatch m =
@@ -380,6 +388,7 @@ void TestSample::killedProcess()
     QCOMPARE(p.exitStatus(), QProcess::CrashExit);
     QVERIFY(countIn(path, QStringLiteral("select count(*) from jfjl")) + countIn(path, QStringLiteral("select count(*) from jcxf"))
                 + countIn(path, QStringLiteral("select count(*) from PJ_RK where dj_zt in (1,2)"))
+                + countIn(path, QStringLiteral("select count(distinct id) from StockChange where Zt in (7,9,10)"))
             > 1000);
     QCOMPARE(allBreaches(path), QStringList());
 }
