@@ -1,8 +1,10 @@
 // Posting a purchase receipt of 1 and of 50 lines through the purchasing service, a sale of 50
-// lines through the sales service and a transfer of 50 lines through the posting shell, durably
+// lines through the sales service, a transfer of 50 lines through the posting shell and a loss of
+// 50 lines through the inventory posting service, durably
 // (WAL, synchronous=FULL), against the same rows written by hand through the sqlite3 C API in one
 // transaction. Runs on copies of the set in DREVOLA_BENCH_SET, one for each side:
 // ninja bench_posting && DREVOLA_BENCH_SET=FILE ./bench/bench_posting
+#include "inventory/StockPosting.h"
 #include "platform/Db.h"
 #include "posting/StockDocuments.h"
 #include "purchasing/PurchasePosting.h"
@@ -210,6 +212,39 @@ void BM_PostTransfer50(benchmark::State& state)
             d.lines << posting::StockDocLine{p.id, p.price, money::Qty::fromInt(1 + i % 5), {}};
         }
         benchmark::DoNotOptimize(posting::postStockDocument(ctx, d));
+    }
+    state.counters["lines"] = 50;
+}
+
+// A 50-line loss in the first warehouse through the inventory posting service: the shortfall
+// checked inside the transaction, per line the Stock row (cost kept) and its kind-9 row, then
+// the work rows.
+void BM_PostLoss50(benchmark::State& state)
+{
+    if (benchSet().isEmpty()) {
+        state.SkipWithError("DREVOLA_BENCH_SET is not set");
+        return;
+    }
+    Copy& c = copyOf("loss-50.db", true);
+    const Fixture& f = c.fixture;
+    ledger::Context ctx;
+    ctx.db = c.db;
+    ctx.operatorName = QStringLiteral("admin");
+    ctx.operatorCode = QStringLiteral("01");
+    ctx.clock = [] { return QDateTime(kDay, QTime(12, 0, 0)); };
+    ctx.params.fkc = true; // a part short of stock goes out without a question
+    std::size_t next = 0;
+    for (auto _ : state) {
+        inventory::StockDocument d;
+        d.kind = posting::StockKind::Loss;
+        d.date = kDay.addDays(c.day++);
+        d.warehouse = f.warehouse;
+        d.handler = f.handler;
+        for (int i = 0; i < 50; ++i) {
+            const Part& p = f.parts[next++ % f.parts.size()];
+            d.lines << posting::StockDocLine{p.id, p.price, money::Qty::fromInt(1 + i % 5), {}};
+        }
+        benchmark::DoNotOptimize(inventory::post(ctx, d));
     }
     state.counters["lines"] = 50;
 }
@@ -560,6 +595,33 @@ struct TransferWrites {
 
 void BM_PostTransfer50_bare(benchmark::State& state) { bareRounds<TransferWrites>(state, "bare-transfer-50.db", 50); }
 
+// A loss: per line the Stock row (its cost kept; none: one at the line's price) and the kind-9
+// row; no header, money or log.
+struct LossWrites {
+    static constexpr int kZt = 9;
+    static constexpr const char* kPrefix = "BS";
+    static constexpr const char* kTime = "12:00:00";
+    static constexpr const char* kAction = ""; // no log line
+    TransferWrites rows;
+
+    LossWrites(sqlite3* h, const Fixture& f) : rows(h, f) {}
+
+    void operator()(const BareDoc& d)
+    {
+        for (const BareDoc::Line& l : d.lines) {
+            const std::string& part = rows.partIds[l.part];
+            std::int64_t q = 0, cost = l.price;
+            if (rows.readStock(rows.sender, part, &q, &cost))
+                rows.setStock.text(1, rows.sender).text(2, part).num(3, toDb(q - l.qty)).num(4, toDb(cost)).run();
+            else
+                rows.newStock.text(1, rows.sender).text(2, part).num(3, toDb(-l.qty)).num(4, toDb(cost)).run();
+            rows.writeMove(d, 9, "配件报损", rows.sender, part, l, -l.qty, cost, q - l.qty);
+        }
+    }
+};
+
+void BM_PostLoss50_bare(benchmark::State& state) { bareRounds<LossWrites>(state, "bare-loss-50.db", 50); }
+
 } // namespace
 
 BENCHMARK(BM_PostReceipt1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -570,6 +632,8 @@ BENCHMARK(BM_PostSale50)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PostSale50_bare)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PostTransfer50)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PostTransfer50_bare)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PostLoss50)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PostLoss50_bare)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {

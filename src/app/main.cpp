@@ -22,6 +22,7 @@
 #include "platform/sms/HttpSmsGateway.h"
 #include "purchasing/reports/PurchaseReportsRegistration.h"
 #include "purchasing/analysis/AnalysisRegistration.h"
+#include "inventory/InventoryRegistration.h"
 #include "purchasing/PurchaseRegistration.h"
 #include "sales/SaleRegistration.h"
 #include "sales/factory/FactoryRepairForms.h"
@@ -58,6 +59,7 @@ int main(int argc, char* argv[])
     docservices::registerDocDialogs(registry);
     purchasing::registerPurchasing(registry);
     sales::registerSales(registry);
+    inventory::registerInventory(registry);
     docservices::registerReportDesigner(registry);
     docprint::registerPrintFamily();
     payment::registerPayment(registry);
@@ -76,9 +78,11 @@ int main(int argc, char* argv[])
                                                                   {QStringLiteral("thd"), docprint::Method::TH},
                                                                   {QStringLiteral("xsd"), docprint::Method::XS},
                                                                   {QStringLiteral("xsthd"), docprint::Method::XSTH}};
-            if (methods.contains(job.kind))
+            if (methods.contains(job.kind)) {
                 docprint::print(methods.value(job.kind), job.number, docprint::Output::PrintDialog, parent);
-            return;
+                return;
+            }
+            // The stock documents print after posting what the form held, through the print dialog.
         }
         docprint::PrintData data;
         data.kind = job.kind;
@@ -88,7 +92,7 @@ int main(int argc, char* argv[])
         for (const QVariantList& row : job.lines)
             lines.appendRow(row);
         data.lines1 = lines;
-        docprint::output(data, docprint::Output::Preview, parent);
+        docprint::output(data, job.direct ? docprint::Output::PrintDialog : docprint::Output::Preview, parent);
     });
     docentry::setDesignHook([](const QString& kind, QWidget* parent) {
         TF_Report designer(parent);

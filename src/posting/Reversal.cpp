@@ -44,6 +44,24 @@ const QList<Kind>& kinds()
              ShortfallRule{std::nullopt, QStringLiteral("  退货数量："),
                            QStringLiteral("下列配件库存数量小于退货数量。不能红冲该退货单"),
                            QStringLiteral("下列配件库存数量小于退货数量，请确认是否红冲该退货单？")}},
+        // Stock documents carry no header; each line's stock goes back by its own warehouse.
+        Kind{QStringLiteral("调拔单"),
+             {MoveKind::TransferOut, MoveKind::TransferIn},
+             -1,
+             std::nullopt,
+             {},
+             ShortfallRule{MoveKind::TransferIn, QStringLiteral("  调入数量："),
+                           QStringLiteral("下列配件库存数量小于调入数量，不能红冲该调拔单"),
+                           QStringLiteral("下列配件库存数量小于调入数量，请确认是否红冲该调拔单？")}},
+        Kind{QStringLiteral("报损单"), {MoveKind::Loss}, -1, std::nullopt, {}, std::nullopt},
+        Kind{QStringLiteral("报溢单"),
+             {MoveKind::Overflow},
+             -1,
+             std::nullopt,
+             {},
+             ShortfallRule{std::nullopt, QStringLiteral("  报溢数量："),
+                           QStringLiteral("下列配件库存数量小于报溢数量，不能红冲该报溢单"),
+                           QStringLiteral("下列配件库存数量小于报溢数量，请确认是否红冲该报溢单？")}},
     };
     return table;
 }

@@ -7,6 +7,7 @@
 #include "cashflow/MoneyRecords.h"
 #include "customers/CountCardService.h"
 #include "customers/PointsService.h"
+#include "inventory/StockPosting.h"
 #include "platform/DateText.h"
 #include "purchasing/payment/PaymentPosting.h"
 #include "platform/Db.h"
@@ -503,6 +504,57 @@ bool transferMoney(Poster& p)
     return cashflow::saveTransfer(p.ctx, in).ok();
 }
 
+// Parts on hand in a warehouse from a random place on: up to n (code, on hand, average) with at
+// least one piece.
+QList<QVariantList> partsOnHand(Poster& p, const QString& warehouse, int n)
+{
+    const QString sql = QStringLiteral("select P_ID,Part_SL,Part_CB from Stock where W_Name=:v0 and Part_SL>=1 %1 "
+                                       "order by rowid limit :v2");
+    const qint64 last = db::scalar(p.ctx.db, QStringLiteral("select coalesce(max(rowid),0) from Stock")).toLongLong();
+    QList<QVariantList> out;
+    for (const QString& from : {QStringLiteral("and rowid>=:v1"), QStringLiteral("and :v1>0")}) {
+        const int start = p.rng.between(1, int(std::max<qint64>(1, std::min<qint64>(last, INT_MAX))));
+        QSqlQuery q = db::exec(p.ctx.db, sql.arg(from), {warehouse, start, n});
+        while (q.next())
+            out << QVariantList{q.value(0), q.value(1), q.value(2)};
+        if (!out.isEmpty())
+            break;
+    }
+    return out;
+}
+
+// A transfer, a loss or an overflow of a few parts one warehouse holds, through the inventory
+// posting service; a transfer goes to another warehouse.
+bool stockDocument(Poster& p, posting::StockKind kind)
+{
+    if (p.warehouses.isEmpty() || (kind == posting::StockKind::Transfer && p.warehouses.size() < 2))
+        return false;
+    inventory::StockDocument d;
+    d.kind = kind;
+    d.date = p.ctx.now().date();
+    d.number = inventory::nextNumber(p.ctx, kind, d.date);
+    d.warehouse = p.rng.pick(p.warehouses);
+    if (kind == posting::StockKind::Transfer)
+        do
+            d.receiver = p.rng.pick(p.warehouses);
+        while (d.receiver == d.warehouse);
+    d.handler = p.handlers.isEmpty() ? QStringLiteral("王芳") : p.rng.pick(p.handlers);
+    for (const QVariantList& part : partsOnHand(p, d.warehouse, p.rng.between(1, kind == posting::StockKind::Transfer ? 8 : 3))) {
+        const int most = int(std::min<qint64>(Money::fromVariant(part.at(1)).truncated(), 5));
+        d.lines << inventory::StockDocLine{part.at(0).toString(), Money::fromVariant(part.at(2)),
+                                           money::Qty::fromInt(p.rng.between(1, most)),
+                                           kind == posting::StockKind::Loss ? QStringLiteral("破损") : QString()};
+    }
+    if (d.lines.isEmpty())
+        return false;
+    inventory::post(p.ctx, d);
+    return true;
+}
+
+bool transferGoods(Poster& p) { return stockDocument(p, posting::StockKind::Transfer); }
+bool writeOffGoods(Poster& p) { return stockDocument(p, posting::StockKind::Loss); }
+bool bookFoundGoods(Poster& p) { return stockDocument(p, posting::StockKind::Overflow); }
+
 // The document kinds and how often each comes. A kind whose maker finds nothing to post on
 // (no points, no card with uses left) gives way to another.
 struct Kind {
@@ -529,6 +581,9 @@ const Kind kKinds[] = {
     {"deposit", 1, depositMoney},
     {"withdrawal", 1, withdrawMoney},
     {"transfer", 1, transferMoney},
+    {"stock transfer", 1, transferGoods},
+    {"loss", 1, writeOffGoods},
+    {"overflow", 1, bookFoundGoods},
 };
 
 // The latest time any document or ledger row of the set carries; the first day of 2026 for a

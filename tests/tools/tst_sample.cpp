@@ -299,8 +299,17 @@ void TestSample::post()
         QCOMPARE(count(db, QStringLiteral("select count(*) from Xj_Yh_jl where T_ID like 'ZZ%'")), 2 * transfers);
         QVERIFY(r.err.contains(QStringLiteral("expense %1, other income %2, deposit %3, withdrawal %4, transfer %5")
                                    .arg(expenses).arg(incomes).arg(deposits).arg(withdrawals).arg(transfers)));
+        // Transfers, losses and overflows: one number each, every transfer with both halves.
+        const auto stockDocs = [&](int zt) {
+            return count(db, QStringLiteral("select count(distinct id) from StockChange where Zt=%1").arg(zt));
+        };
+        const int stockTransfers = stockDocs(7);
+        QVERIFY(stockTransfers > 0 && stockDocs(9) > 0 && stockDocs(10) > 0);
+        QCOMPARE(stockDocs(8), stockTransfers);
+        QVERIFY(r.err.contains(QStringLiteral("stock transfer %1, loss %2, overflow %3").arg(stockTransfers).arg(stockDocs(9)).arg(stockDocs(10))));
         QCOMPARE(credits + debits + topUps + uses + receipts + returns + payments + customerReceipts + sales + salesReturns
-                     + 2 * reversals + expenses + incomes + deposits + withdrawals + transfers,
+                     + 2 * reversals + expenses + incomes + deposits + withdrawals + transfers + stockTransfers + stockDocs(9)
+                     + stockDocs(10),
                  400);
         QVERIFY(r.err.contains(QStringLiteral("customer receipt %1").arg(customerReceipts)));
         const QRegularExpressionMatch m =
@@ -394,6 +403,7 @@ void TestSample::killedProcess()
                 + countIn(path, QStringLiteral("select count(*) from PJ_RK where dj_zt in (1,2)"))
                 + countIn(path, QStringLiteral("select count(*) from Fy_Sr_jl"))
                 + countIn(path, QStringLiteral("select count(distinct T_ID) from Xj_Yh_jl"))
+                + countIn(path, QStringLiteral("select count(distinct id) from StockChange where Zt in (7,9,10)"))
             > 1000);
     QCOMPARE(allBreaches(path), QStringList());
 }

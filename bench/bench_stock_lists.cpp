@@ -1,0 +1,336 @@
+// The transfer list and the loss and overflow list for one month, and the stock alarm over every
+// part, on a large set (DREVOLA_BENCH_SET): the inventory services' queries filled into the
+// grid's rows against the best hand-written statement through the sqlite3 C API reading the same
+// rows.
+//
+// The benchmark works on its own copy of the set. That copy is brought to DREVOLA_BENCH_MOVES
+// movement rows (default 1,000,000) with plain SQL: five-line documents over two years, a tenth
+// of them transfers (both halves), a twentieth losses and a twentieth overflows, the rest
+// receipts and sales; and to 100,000 parts, each with stock in one or two warehouses and a fifth
+// of them with limits.
+#include "BenchSet.h"
+#include "inventory/StockAlarm.h"
+#include "inventory/StockLists.h"
+#include "platform/Db.h"
+#include "platform/grid/DataGrid.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kParts = 100000;
+constexpr int kLines = 5;
+
+QDate gMonthFrom(2025, 6, 1), gMonthTo(2025, 6, 30);
+
+void exec(sqlite3* db, const char* sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "%s: %s\n", sql, error ? error : "?");
+        std::exit(1);
+    }
+}
+
+long long scalar(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    const long long v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+    sqlite3_finalize(st);
+    return v;
+}
+
+std::vector<std::string> column(sqlite3* db, const char* sql)
+{
+    std::vector<std::string> out;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return out;
+}
+
+// Parts up to kParts, each with stock in a warehouse or two; a fifth get limits.
+void seedParts(sqlite3* db, const std::vector<std::string>& wares)
+{
+    const long long have = scalar(db, "select count(*) from PartBasic");
+    std::mt19937 rng(7);
+    exec(db, "begin");
+    sqlite3_stmt* part = nullptr;
+    sqlite3_prepare_v2(db, "insert into PartBasic(P_ID,P_Name,P_NameShort,P_Unit,Lately_PurchasePrice) values(?1,?2,?3,'个',?4)",
+                       -1, &part, nullptr);
+    for (long long i = have; i < kParts; ++i) {
+        const std::string id = "BP" + std::to_string(100000 + i);
+        sqlite3_bind_text(part, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(part, 2, ("配件" + std::to_string(i)).c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(part, 3, ("pj" + std::to_string(i)).c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(part, 4, double(100 + rng() % 20000) / 100.0);
+        sqlite3_step(part);
+        sqlite3_reset(part);
+    }
+    sqlite3_finalize(part);
+    sqlite3_stmt* stock = nullptr;
+    sqlite3_prepare_v2(db, "insert or ignore into Stock(W_Name,P_ID,Part_SL,Part_CB) values(?1,?2,?3,?4)", -1, &stock, nullptr);
+    const std::vector<std::string> parts = column(db, "select P_ID from PartBasic");
+    for (const std::string& p : parts) {
+        for (int k = 0; k < 1 + int(rng() % 2); ++k) {
+            sqlite3_bind_text(stock, 1, wares[rng() % wares.size()].c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(stock, 2, p.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_double(stock, 3, double(rng() % 40));
+            sqlite3_bind_double(stock, 4, double(100 + rng() % 20000) / 100.0);
+            sqlite3_step(stock);
+            sqlite3_reset(stock);
+        }
+    }
+    sqlite3_finalize(stock);
+    exec(db, "update PartBasic set P_StockUp=case when rowid%10=0 then 30 else P_StockUp end,"
+             "P_StockDown=case when rowid%10=5 then 10 else P_StockDown end where rowid%5=0");
+    exec(db, "commit");
+}
+
+// Movement rows up to target: five-line documents from 2024-07-01 on, two years long.
+void seedMoves(sqlite3* db, const std::vector<std::string>& wares, long long target)
+{
+    const long long have = scalar(db, "select count(*) from StockChange");
+    if (have >= target)
+        return;
+    const std::vector<std::string> parts = column(db, "select P_ID from PartBasic");
+    const std::vector<std::string> handlers = column(db, "select Personnel_Name from PersonnelBasic");
+    std::mt19937 rng(11);
+    auto pick = [&](const std::vector<std::string>& v) -> std::string { return v.empty() ? std::string() : v[rng() % v.size()]; };
+    exec(db, "begin");
+    sqlite3_stmt* line = nullptr;
+    sqlite3_prepare_v2(db,
+                       "insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,KC_sl,Date_Time,U_Name,W_Name,DW_ID,DW_Name,"
+                       "Personnel_Name,Settlement) values(?1,?2,?3,?4,?5,?6,?5,0,?7,'admin',?8,'','',?9,'')",
+                       -1, &line, nullptr);
+    const long long rowsWanted = target - have;
+    const long long documents = rowsWanted / kLines;
+    const QDateTime start(QDate(2024, 7, 1), QTime(8, 0));
+    long long written = 0;
+    for (long long d = 0; written < rowsWanted; ++d) {
+        const int r = int(rng() % 100);
+        const int zt = r < 10 ? 7 : r < 15 ? 9 : r < 20 ? 10 : r < 60 ? 2 : 4;
+        const char* prefix = zt == 7 ? "DB" : zt == 9 ? "BS" : zt == 10 ? "BY" : zt == 2 ? "RK" : "XS";
+        const std::string id = prefix + std::to_string(900000000 + d);
+        const std::string at = start.addSecs(d * (730LL * 86400 / std::max(1LL, documents)))
+                                   .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+                                   .toStdString();
+        const std::string ware = pick(wares);
+        std::string other = pick(wares);
+        const std::string handler = pick(handlers);
+        const auto write = [&](int kind, const char* text, const std::string& part, double price, double qty,
+                               const std::string& w) {
+            sqlite3_bind_text(line, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int(line, 2, kind);
+            sqlite3_bind_text(line, 3, text, -1, SQLITE_STATIC);
+            sqlite3_bind_text(line, 4, part.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_double(line, 5, price);
+            sqlite3_bind_double(line, 6, qty);
+            sqlite3_bind_text(line, 7, at.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(line, 8, w.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(line, 9, handler.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_step(line);
+            sqlite3_reset(line);
+            ++written;
+        };
+        for (int l = 0; l < kLines; ++l) {
+            const std::string part = pick(parts);
+            const double price = double(100 + rng() % 20000) / 100.0;
+            const double qty = double(1 + rng() % 10);
+            switch (zt) {
+            case 7:
+                write(7, "调拔出库", part, price, -qty, ware);
+                write(8, "调拔入库", part, price, qty, other);
+                break;
+            case 9:
+                write(9, "配件报损", part, price, -qty, ware);
+                break;
+            case 10:
+                write(10, "配件报溢", part, price, qty, ware);
+                break;
+            case 2:
+                write(2, "配件进货", part, price, qty, ware);
+                break;
+            default:
+                write(4, "配件销售", part, price, qty, ware);
+            }
+        }
+    }
+    sqlite3_finalize(line);
+    exec(db, "commit");
+}
+
+// The bench's own copy of the set, brought to size; DREVOLA_BENCH_SET then names the copy.
+bool prepareCopy(QTemporaryDir& dir)
+{
+    const QString source = benchset::setPath();
+    if (!QFileInfo::exists(source))
+        return false;
+    const QString copy = dir.filePath(QStringLiteral("stock-lists.db"));
+    sqlite3* src = nullptr;
+    sqlite3_open_v2(source.toUtf8().constData(), &src, SQLITE_OPEN_READONLY, nullptr);
+    exec(src, ("vacuum into '" + copy.toStdString() + "'").c_str());
+    sqlite3_close(src);
+    sqlite3* db = nullptr;
+    sqlite3_open(copy.toUtf8().constData(), &db);
+    std::vector<std::string> wares = column(db, "select W_Name from WareBasic");
+    if (wares.size() < 2)
+        wares = {"总库", "分库"};
+    seedParts(db, wares);
+    const QByteArray moves = qgetenv("DREVOLA_BENCH_MOVES");
+    seedMoves(db, wares, moves.isEmpty() ? 1000000 : moves.toLongLong());
+    exec(db, "analyze");
+    // The month before the latest transfer.
+    const std::vector<std::string> last = column(db, "select max(Date_Time) from StockChange where Zt=7");
+    if (!last.empty()) {
+        const QDate day = QDate::fromString(QString::fromStdString(last.front()).left(10), Qt::ISODate);
+        if (day.isValid()) {
+            gMonthFrom = QDate(day.year(), day.month(), 1).addMonths(-1);
+            gMonthTo = gMonthFrom.addMonths(1).addDays(-1);
+        }
+    }
+    std::fprintf(stderr, "movements %lld, parts %lld, month %s\n", scalar(db, "select count(*) from StockChange"),
+                 scalar(db, "select count(*) from PartBasic"), gMonthFrom.toString(Qt::ISODate).toUtf8().constData());
+    sqlite3_close(db);
+    qputenv("DREVOLA_BENCH_SET", copy.toUtf8());
+    return true;
+}
+
+bool skipped(benchmark::State& state)
+{
+    if (QFileInfo::exists(benchset::setPath()))
+        return false;
+    state.SkipWithError("DREVOLA_BENCH_SET is not set");
+    return true;
+}
+
+// ------------------------------------------------------------------------------ ours
+
+grid::RowsModel& rowsModel()
+{
+    static grid::RowsModel m;
+    return m;
+}
+
+std::size_t fill(const reports::SearchQuery& q)
+{
+    rowsModel().load(benchset::projectDb(), q.sql, q.args);
+    return std::size_t(rowsModel().rowCount());
+}
+
+inventory::StockListFilter month() { return {gMonthFrom, gMonthTo, {}, {}, 0}; }
+
+void BM_TransferListMonth(benchmark::State& state)
+{
+    if (skipped(state))
+        return;
+    std::size_t n = 0;
+    for (auto _ : state)
+        n = fill(inventory::transferList(month()));
+    state.counters["rows"] = double(n);
+}
+
+void BM_LossOverflowListMonth(benchmark::State& state)
+{
+    if (skipped(state))
+        return;
+    std::size_t n = 0;
+    for (auto _ : state)
+        n = fill(inventory::lossOverflowList(month()));
+    state.counters["rows"] = double(n);
+}
+
+void BM_StockAlarm(benchmark::State& state)
+{
+    if (skipped(state))
+        return;
+    std::size_t n = 0;
+    for (auto _ : state)
+        n = fill(inventory::alarmRows(inventory::AlarmType::All, {}));
+    state.counters["rows"] = double(n);
+}
+
+// ------------------------------------------------------------------------------ bare
+
+std::size_t bare(const char* sql, bool range)
+{
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(benchset::bareDb(), sql, -1, &st, nullptr);
+    if (range) {
+        const QByteArray from = gMonthFrom.toString(Qt::ISODate).toUtf8();
+        const QByteArray to = gMonthTo.toString(Qt::ISODate).toUtf8() + '~';
+        sqlite3_bind_text(st, 1, from.constData(), int(from.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, to.constData(), int(to.size()), SQLITE_TRANSIENT);
+    }
+    const std::size_t n = benchset::readAll(st);
+    sqlite3_finalize(st);
+    return n;
+}
+
+const char* kListBare = "select id,Zt,max(Ztsm),round(sum(abs(Sl)),4),round(sum(abs(Sl)*Dj),4),Date_Time,W_Name,Personnel_Name "
+                        "from StockChange where Zt in (%s) and Date_Time>=?1 and Date_Time<?2 "
+                        "group by id,Zt,Date_Time,W_Name,Personnel_Name";
+
+void listBare(benchmark::State& state, const char* kinds)
+{
+    if (skipped(state))
+        return;
+    char sql[512];
+    std::snprintf(sql, sizeof sql, kListBare, kinds);
+    std::size_t n = 0;
+    for (auto _ : state)
+        n = bare(sql, true);
+    state.counters["rows"] = double(n);
+}
+
+void BM_TransferListMonth_bare(benchmark::State& state) { listBare(state, "7,8"); }
+void BM_LossOverflowListMonth_bare(benchmark::State& state) { listBare(state, "9,10"); }
+
+void BM_StockAlarm_bare(benchmark::State& state)
+{
+    if (skipped(state))
+        return;
+    const char* sql =
+        "with s as (select P_ID,round(sum(Part_SL),4) as sl from Stock group by P_ID) "
+        "select p.P_ID,p.P_Name,p.P_Unit,p.P_Type,s.sl,p.P_StockUp,p.P_StockDown,'超出上限',p.Lately_PurchasePrice "
+        "from s join PartBasic p on p.P_ID=s.P_ID where s.sl>p.P_StockUp and p.P_StockUp<>0 union all "
+        "select p.P_ID,p.P_Name,p.P_Unit,p.P_Type,s.sl,p.P_StockUp,p.P_StockDown,'超出下限',p.Lately_PurchasePrice "
+        "from s join PartBasic p on p.P_ID=s.P_ID where s.sl<p.P_StockDown and p.P_StockDown<>0";
+    std::size_t n = 0;
+    for (auto _ : state)
+        n = bare(sql, false);
+    state.counters["rows"] = double(n);
+}
+
+} // namespace
+
+BENCHMARK(BM_TransferListMonth)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TransferListMonth_bare)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LossOverflowListMonth)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LossOverflowListMonth_bare)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StockAlarm)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StockAlarm_bare)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    if (!prepareCopy(dir))
+        std::fprintf(stderr, "DREVOLA_BENCH_SET names no account set: every case is skipped\n");
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

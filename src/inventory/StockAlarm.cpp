@@ -1,0 +1,100 @@
+#include "inventory/StockAlarm.h"
+
+#include "core/ledger/Numbering.h"
+#include "platform/Db.h"
+
+namespace inventory {
+
+SearchQuery alarmRows(AlarmType type, const QString& text)
+{
+    SearchQuery q{QString(), {}};
+    const auto side = [&](bool upper) {
+        reports::Where w(q);
+        w.add(upper ? QStringLiteral("s.sl>p.P_StockUp and p.P_StockUp<>0") : QStringLiteral("s.sl<p.P_StockDown and p.P_StockDown<>0"));
+        w.contains({QStringLiteral("p.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort")}, text);
+        return QStringLiteral("select p.P_ID as p_id,p.P_Name as p_name,p.P_Unit,p.P_Type,s.sl,p.P_StockUp,p.P_StockDown,'")
+               + (upper ? kAboveUpper : kBelowLower)
+               + QStringLiteral("' as lx,p.Lately_PurchasePrice from s join PartBasic p on p.P_ID=s.P_ID") + w.whereClause();
+    };
+    QString sql = QStringLiteral("with s as (select P_ID,round(sum(Part_SL),4) as sl from Stock group by P_ID) ");
+    if (type == AlarmType::All)
+        sql += side(true) + QStringLiteral(" union all ") + side(false);
+    else
+        sql += side(type == AlarmType::Upper);
+    q.sql = sql;
+    return q;
+}
+
+QList<AlarmRow> readAlarm(const QSqlDatabase& db, AlarmType type, const QString& text)
+{
+    const SearchQuery q = alarmRows(type, text);
+    QSqlQuery r = db::exec(db, q.sql, q.args);
+    QList<AlarmRow> out;
+    while (r.next())
+        out << AlarmRow{r.value(0).toString(),        Qty::fromVariant(r.value(4)), Qty::fromVariant(r.value(5)),
+                        Qty::fromVariant(r.value(6)), r.value(7).toString(),       Money::fromVariant(r.value(8))};
+    return out;
+}
+
+void setLimit(const QSqlDatabase& db, const QString& partId, bool upper, int limit)
+{
+    db::exec(db,
+             upper ? QStringLiteral("update PartBasic set P_StockUp=:v0 where P_ID=:v1")
+                   : QStringLiteral("update PartBasic set P_StockDown=:v0 where P_ID=:v1"),
+             {limit, partId});
+}
+
+namespace {
+
+bool draftNumberTaken(const QSqlDatabase& db, const QString& number)
+{
+    return ledger::numberTaken(db, number)
+           || db::scalar(db, QStringLiteral("select count(*) from TempSheet where id=:v0"), {number}).toInt() > 0;
+}
+
+} // namespace
+
+QString nextDraftNumber(const ledger::Context& ctx, bool purchase)
+{
+    const QString prefix = purchase ? QStringLiteral("RK") : QStringLiteral("CT");
+    const int kind = purchase ? 2 : 3;
+    const QDateTime now = ctx.now();
+    const QString day = now.toString(QStringLiteral("yyyy-MM-dd"));
+    // Only ids of the drafts' own shape feed the sequence: not "T-" drafts, not posted numbers.
+    const QString shape = prefix + QStringLiteral("[0-9]").repeated(14) + u'-' + QStringLiteral("[0-9]").repeated(4);
+    const QString largest =
+        db::scalar(ctx.db,
+                   QStringLiteral("select max(id) from (select id from StockChange where Zt=:v0 and Date_Time>=:v1 and Date_Time<:v2 "
+                                  "and id glob :v3 union all select id from TempSheet where Zt=:v0 and Date_Time>=:v1 "
+                                  "and Date_Time<:v2 and id glob :v3)"),
+                   {kind, day, day + u'~', shape})
+            .toString();
+    int sequence = largest.isEmpty() ? 1 : largest.right(4).toInt() + 1;
+    const QString stamp = prefix + now.toString(QStringLiteral("yyyyMMddhhmmss")) + u'-';
+    QString number = stamp + QStringLiteral("%1").arg(sequence, 4, 10, QLatin1Char('0'));
+    while (draftNumberTaken(ctx.db, number) && sequence < 9999)
+        number = stamp + QStringLiteral("%1").arg(++sequence, 4, 10, QLatin1Char('0'));
+    return number;
+}
+
+Drafts generateDrafts(const ledger::Context& ctx, const QList<AlarmRow>& rows)
+{
+    db::Transaction tx(ctx.db);
+    Drafts out;
+    out.purchaseNo = nextDraftNumber(ctx, true);
+    out.returnNo = nextDraftNumber(ctx, false);
+    const QString today = ctx.now().toString(QStringLiteral("yyyy-MM-dd"));
+    for (const AlarmRow& r : rows) {
+        const bool below = r.type == kBelowLower;
+        const Qty qty = below ? r.lower - r.stock : r.stock - r.upper;
+        db::writeCached(ctx.db,
+                        QStringLiteral("insert into TempSheet(id,P_ID,sl,dj,Zt,Date_Time,SaveZT,W_Name,Provide_id,Provide_Name,"
+                                       "InvoiceNO,bz,Personnel_Name) values(:v0,:v1,:v2,:v3,:v4,:v5,0,'','','','','','')"),
+                        {below ? out.purchaseNo : out.returnNo, r.partId, qty.toDb(), r.lastPrice.toDb(), below ? 2 : 3, today});
+        ++(below ? out.purchaseLines : out.returnLines);
+    }
+    tx.commit();
+    return out;
+}
+
+} // namespace inventory

@@ -1,0 +1,123 @@
+#pragma once
+// The stock document entry forms: the transfer TF_KC_Change ("库存调拔"), the loss TF_Bsd and
+// the overflow TF_Byd ("报损单", "报溢单"), one body told apart by its kind. The lines live in the
+// work table under the document number; the save runs the entry save flow without a prompt
+// (check, shortfall question, post, print, next document) over the inventory posting service.
+#include "docservices/entry/SaveFlow.h"
+#include "inventory/StockPosting.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QLineEdit;
+class QPushButton;
+namespace grid {
+class DataGrid;
+}
+namespace widgets {
+class QtyEdit;
+}
+
+namespace inventory {
+
+class StockEntry : public QWidget, protected docentry::SaveBody {
+    Q_OBJECT
+public:
+    ~StockEntry() override;
+
+    StockKind kind() const { return m_kind; }
+
+    QDateEdit* DateTimePicker2; // "日期："
+    QLineEdit* AdvEdit6;        // "单号："
+    QComboBox* AdvComboBox1;    // the sender, the loss or the overflow warehouse
+    QComboBox* AdvComboBox3 = nullptr; // the receiver (transfer)
+    QComboBox* AdvComboBox2;    // "经办人："
+    QLineEdit* AdvEdit12;       // "备注：" (printed, not stored)
+    QPushButton* SpeedButton2;  // "添加配件" F8
+    QPushButton* SpeedButton3;  // "修改配件" F9
+    QPushButton* SpeedButton4;  // "删除配件" F10
+    QPushButton* SpeedButton5;  // "打印单据"
+    QPushButton* SpeedButton6;  // "单据设置"
+    grid::DataGrid* DBGridEh1;
+    QFrame* Panel3;             // the line editor
+    QLineEdit* AdvEdit13;       // "成本价：" (read only)
+    widgets::QtyEdit* AdvEdit14; // "数量："
+    QLineEdit* AdvEdit15;       // "总金额："
+    QLineEdit* AdvEdit21;       // the line's remark
+    QPushButton* SpeedButton8;  // "确定"
+    QPushButton* SpeedButton9;  // "取消"
+    QCheckBox* CheckBox2;       // "保存后打印单据"
+    QPushButton* Button1;       // "保存(F5)"
+    QPushButton* Button2;       // "退出(Esc)"
+
+    QString number() const { return m_number; }
+    int lineCount() const;
+    // The document as the form holds it (lines from the work rows, in the order added).
+    StockDocument document() const;
+
+    QString GetDocumentId(const QDate& date) const;
+    void LoadLines();
+    void NewDocument();
+    void save(); // F5
+    void addLines(); // F8
+    void modifyLine(); // F9
+    void deleteLine(); // F10
+    void confirmPanel();
+    void hidePanel();
+    void printSheet();
+    void design();
+    void dateChanged();
+
+protected:
+    StockEntry(StockKind kind, QWidget* parent);
+
+    // The save flow's steps.
+    QWidget* saveWidget() override { return this; }
+    std::unique_ptr<docentry::Sheet> sheet() override;
+    void beforeSave() override { hidePanel(); }
+    void refuse(const docentry::Verdict& v) override;
+    docentry::Prompt prompt() const override { return docentry::Prompt::None; }
+    int runModal(QDialog& dialog) override;
+    QString postedKind() const override;
+    bool printAfterPost() const override;
+    void printPosted(const QString& number) override;
+    void nextSheet() override { NewDocument(); }
+
+    void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void build();
+    void openForm();
+    void print(bool direct, const QString& number);
+    QWidget* focusOf(docentry::Field f) const;
+
+    StockKind m_kind;
+    QString m_number;
+    QDate m_date;
+    bool m_filling = false;
+    int m_modal = 0;
+};
+
+} // namespace inventory
+
+class TF_KC_Change : public inventory::StockEntry {
+    Q_OBJECT
+public:
+    explicit TF_KC_Change(QWidget* parent = nullptr);
+};
+
+class TF_Bsd : public inventory::StockEntry {
+    Q_OBJECT
+public:
+    explicit TF_Bsd(QWidget* parent = nullptr);
+};
+
+class TF_Byd : public inventory::StockEntry {
+    Q_OBJECT
+public:
+    explicit TF_Byd(QWidget* parent = nullptr);
+};

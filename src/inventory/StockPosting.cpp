@@ -1,0 +1,137 @@
+#include "inventory/StockPosting.h"
+
+#include "docservices/WorkLines.h"
+#include "platform/Db.h"
+#include "posting/Frame.h"
+#include "posting/Shell.h"
+
+namespace inventory {
+
+const Words& words(StockKind kind)
+{
+    static const Words table[] = {
+        {QStringLiteral("库存调拔单"), QStringLiteral("库存调拔"), QStringLiteral("F_KC_Change"), QStringLiteral("发货仓库："),
+         QStringLiteral("请选择发货仓库！"), QStringLiteral("调出数量："), QStringLiteral("有配件正在进行调拔是否确认要退出?"),
+         QStringLiteral("dbd")},
+        {QStringLiteral("报损单"), QStringLiteral("报损单"), QStringLiteral("F_Bsd"), QStringLiteral("报损仓库："),
+         QStringLiteral("请选择报损仓库！"), QStringLiteral("报损数量："), QStringLiteral("有配件正在进行报损是否确认要退出?"),
+         QStringLiteral("bsd")},
+        {QStringLiteral("报溢单"), QStringLiteral("报溢单"), QStringLiteral("F_Byd"), QStringLiteral("报溢仓库："),
+         QStringLiteral("请选择报溢仓库！"), QStringLiteral("报溢数量："), QStringLiteral("有配件正在进行报溢是否确认要退出?"),
+         QStringLiteral("byd")},
+    };
+    return table[int(kind)];
+}
+
+namespace {
+
+Check refused(Problem p, const QString& text)
+{
+    Check c;
+    c.problem = p;
+    c.text = text;
+    c.policy = Policy::Refuse;
+    return c;
+}
+
+// The shortfall words: the quantity label, the refusal and the question.
+struct ShortWords {
+    QString label;
+    QString refusal;
+    QString question;
+};
+
+ShortWords shortWords(StockKind kind)
+{
+    if (kind == StockKind::Transfer)
+        return {QStringLiteral("  调出数量："), QStringLiteral("下列配件库存数量小于调出数量。"),
+                QStringLiteral("下列配件库存数量小于调出数量，请确认是否继续过账？")};
+    return {QStringLiteral("  报损数量："), QStringLiteral("下列配件库存数量小于报损数量。"),
+            QStringLiteral("下列配件库存数量小于报损数量，请确认是否继续过账？")};
+}
+
+} // namespace
+
+Check check(const ledger::Context& ctx, const StockDocument& doc, bool posting)
+{
+    const Words& w = words(doc.kind);
+    if (doc.lines.isEmpty())
+        return refused(Problem::NoLines, QStringLiteral("请选择配件信息！"));
+    if (doc.warehouse.trimmed().isEmpty())
+        return refused(Problem::NoWarehouse, w.noWarehouse);
+    if (doc.kind == StockKind::Transfer) {
+        if (doc.receiver.trimmed().isEmpty())
+            return refused(Problem::NoReceiver, QStringLiteral("请选择收货仓库！"));
+        if (doc.receiver.compare(doc.warehouse, Qt::CaseInsensitive) == 0)
+            return refused(Problem::SameWarehouse, QStringLiteral("发货仓库与收货仓库不能相同！"));
+    }
+    if (doc.handler.trimmed().isEmpty())
+        return refused(Problem::NoHandler, QStringLiteral("请选择经办人！"));
+    for (const StockDocLine& l : doc.lines)
+        if (l.qty <= Qty())
+            return refused(Problem::BadQty, QStringLiteral("配件“%1”的数量必须大于0！").arg(l.partId));
+    Check c;
+    if (!posting || doc.kind == StockKind::Overflow)
+        return c;
+
+    QList<QPair<QString, Qty>> lines;
+    lines.reserve(doc.lines.size());
+    for (const StockDocLine& l : doc.lines)
+        lines << qMakePair(l.partId, l.qty);
+    c.shortfalls = ledger::shortfalls(ctx.db, doc.warehouse, lines, ledger::ShortRule::LessThanQty);
+    if (c.shortfalls.isEmpty())
+        return c;
+    const ShortWords sw = shortWords(doc.kind);
+    QString list;
+    for (const ledger::Shortfall& s : c.shortfalls)
+        list += QStringLiteral("配件编码：") + s.partId + QStringLiteral("  库存数量：") + posting::plainNumber(s.onHand) + sw.label
+                + posting::plainNumber(s.qty) + u'\r';
+    if (!ctx.params.fkc) {
+        c.problem = Problem::Shortfall;
+        c.policy = Policy::Refuse;
+        c.text = sw.refusal + u'\r' + list;
+    } else if (ctx.params.ckts) {
+        c.policy = Policy::Ask;
+        c.question = sw.question + u'\r' + list;
+    }
+    return c;
+}
+
+posting::Posted post(const ledger::Context& ctx, const StockDocument& doc)
+{
+    posting::Frame frame(ctx); // the shell joins it: the check below sees what the posting sees
+    const Check c = check(ctx, doc, true);
+    if (!c.ok())
+        throw db::DbError(c.text);
+    const posting::Posted out = posting::postStockDocument(ctx, doc);
+    frame.commit();
+    return out;
+}
+
+QString nextNumber(const ledger::Context& ctx, StockKind kind, const QDate& date)
+{
+    return posting::nextStockNumber(ctx, kind, date);
+}
+
+QList<StockDocLine> workRowLines(const QSqlDatabase& db, const QString& number)
+{
+    QList<StockDocLine> out;
+    for (const docservices::WorkLine& w : docservices::workLines(db, number))
+        out << StockDocLine{w.partId, w.price, w.qty, w.remark};
+    return out;
+}
+
+} // namespace inventory
+
+namespace inventory {
+
+QString setWorkLine(const QSqlDatabase& db, qint64 autoId, Qty qty, const QString& remark)
+{
+    const QString problem = docservices::quantityProblem(qty, docservices::QtyRule::Positive);
+    if (!problem.isEmpty())
+        return problem;
+    db::exec(db, QStringLiteral("update T_Table set sl=:v0,bz=:v1 where Auto_ID=:v2"), {qty.toDb(), remark, autoId});
+    return {};
+}
+
+} // namespace inventory

@@ -1,0 +1,336 @@
+// The transfer, loss and overflow entry forms and the inventory panel on a real account set:
+// the save checks and their focus, a two-line transfer posted, the shortfall question, the line
+// editor, the date change, closing with lines, the remembered choices, the panel's rights.
+#include "core/DataModule.h"
+#include "core/LoginState.h"
+#include "docservices/WorkLines.h"
+#include "inventory/InventoryPanel.h"
+#include "inventory/InventoryRegistration.h"
+#include "docservices/GoodsPickers.h"
+#include "inventory/StockForms.h"
+#include "platform/Db.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/widgets/FixedEdit.h"
+#include "support/Books.h"
+#include "support/EntryFormTests.h"
+#include "support/FormTests.h"
+#include "support/PostingHarness.h"
+#include "support/TestSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QPushButton>
+#include <QtTest>
+
+using money::Fixed4;
+
+namespace {
+
+void session(bool fkc = false, bool ckts = false)
+{
+    testing::asAdmin();
+    loginState().UserId = QStringLiteral("01");
+    loginState().UserWarehouses = {QStringLiteral("总库"), QStringLiteral("分库")};
+    loginState().SysFkc = fkc;
+    loginState().SysCKTS = ckts;
+}
+
+void seed(const QSqlDatabase& db)
+{
+    db::exec(db, QStringLiteral("insert or ignore into WareBasic(id,W_Name) values('W1','总库'),('W2','分库')"));
+    // Parts under a vehicle-model node, as the catalogue files them (the picker lists only those).
+    db::exec(db, QStringLiteral("insert into PartBasic(P_ID,P_Name,P_Unit,P_Specifications) select 'P1','刹车片','套',"
+                                "min(Child_Num) from Part_Class union all select 'P2','机油滤清器','个',min(Child_Num) from Part_Class"));
+    db::exec(db, QStringLiteral("insert into PersonnelBasic(Personnel_id,Personnel_Name,Personnel_Stop) values('E1','张伟',0)"));
+    for (const auto& [part, wh, qty, cost] : {std::tuple{"P1", "总库", 20, 8}, std::tuple{"P2", "总库", 2, 5},
+                                              std::tuple{"P1", "分库", 10, 5}}) {
+        db::exec(db, QStringLiteral("insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values(:v0,:v1,:v2,:v3)"),
+                 {QString::fromUtf8(wh), QString::fromLatin1(part), qty, cost});
+        db::exec(db, QStringLiteral("insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,KC_sl,W_Name,Date_Time) "
+                                    "values('QC1',1,'期初建账',:v0,:v1,:v2,:v1,:v2,:v3,'2026-01-01 08:00:00')"),
+                 {QString::fromLatin1(part), cost, qty, QString::fromUtf8(wh)});
+    }
+}
+
+void addLine(inventory::StockEntry& f, const char* part, const char* qty, const char* price)
+{
+    docservices::WorkLine w;
+    w.docNo = f.number();
+    w.partId = QString::fromLatin1(part);
+    w.qty = Fixed4::fromString(QString::fromLatin1(qty));
+    w.price = Fixed4::fromString(QString::fromLatin1(price));
+    w.operatorName = QStringLiteral("admin");
+    docservices::addWorkLine(DM()->ADOConnection1(), w);
+    f.LoadLines();
+}
+
+int count(const QString& sql) { return db::scalar(DM()->ADOConnection1(), sql).toInt(); }
+
+QString today() { return QDate::currentDate().toString(QStringLiteral("yyyyMMdd")); }
+
+} // namespace
+
+class TestStockForms : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void transferKeyedInAndPosted();
+    void linesFromThePicker();
+    void shortfallQuestion();
+    void lineEditorAndDate();
+    void closingWithLines();
+    void lossAndOverflowRemember();
+    void panelAndRights();
+};
+
+void TestStockForms::transferKeyedInAndPosted()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    TF_KC_Change f;
+    f.CheckBox2->setChecked(false);
+    QCOMPARE(f.objectName(), QStringLiteral("F_KC_Change"));
+    QCOMPARE(f.windowTitle(), QStringLiteral("库存调拔"));
+    QCOMPARE(f.AdvEdit6->text(), QStringLiteral("DB") + today() + QStringLiteral("01-0001"));
+
+    // F8 without a sender.
+    QTest::keyClick(&f, Qt::Key_F8);
+    QCOMPARE(s.messages.last(), QStringLiteral("请选择发货仓库！"));
+
+    f.AdvComboBox1->setCurrentText(QStringLiteral("总库"));
+    addLine(f, "P1", "5", "8");
+    addLine(f, "P2", "1", "5");
+    QCOMPARE(f.lineCount(), 2);
+    QVERIFY(!f.AdvComboBox1->isEnabled());
+
+    // The save checks, in order, with their focus.
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QTest::keyClick(&f, Qt::Key_F5);
+    QCOMPARE(s.messages.last(), QStringLiteral("请选择收货仓库！"));
+    QCOMPARE(QApplication::focusWidget(), f.AdvComboBox3);
+    f.AdvComboBox3->setCurrentText(QStringLiteral("总库"));
+    QTest::keyClick(&f, Qt::Key_F5);
+    QCOMPARE(s.messages.last(), QStringLiteral("发货仓库与收货仓库不能相同！"));
+    f.AdvComboBox3->setCurrentText(QStringLiteral("分库"));
+    QTest::keyClick(&f, Qt::Key_F5);
+    QCOMPARE(s.messages.last(), QStringLiteral("请选择经办人！"));
+    QCOMPARE(QApplication::focusWidget(), f.AdvComboBox2);
+    QCOMPARE(count(QStringLiteral("select count(*) from StockChange where Zt in (7,8)")), 0);
+
+    f.AdvComboBox2->setCurrentText(QStringLiteral("张伟"));
+    const QString number = f.number();
+    s.messages.clear();
+    QTest::keyClick(&f, Qt::Key_F5);
+    QCOMPARE(s.messages.texts(), QStringList());
+    QCOMPARE(count(QStringLiteral("select count(*) from StockChange where Zt in (7,8) and id='") + number + u'\''), 4);
+    QCOMPARE(testing::row(s.db(), QStringLiteral("select Part_SL,Part_CB from Stock where P_ID='P1' and W_Name='分库'")),
+             QStringLiteral("15.0000|6.0000"));
+    QCOMPARE(count(QStringLiteral("select count(*) from T_Table")), 0);
+    // The next document: a new number, no lines; the warehouses and handler stay.
+    QCOMPARE(f.lineCount(), 0);
+    QCOMPARE(f.AdvEdit6->text(), QStringLiteral("DB") + today() + QStringLiteral("01-0002"));
+    QVERIFY(f.AdvComboBox1->isEnabled());
+    QCOMPARE(f.AdvComboBox3->currentText(), QStringLiteral("分库"));
+    QCOMPARE(f.AdvComboBox2->currentText(), QStringLiteral("张伟"));
+    QCOMPARE(testing::checkInvariants(s.db()), QStringList());
+}
+
+// F8 opens the stock picker on the sender: the lines take the sender's average cost and the
+// quantity typed; the focus goes to the receiver.
+void TestStockForms::linesFromThePicker()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    TF_KC_Change f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    f.AdvComboBox1->setCurrentText(QStringLiteral("总库"));
+    QString seen;
+    testing::onNextModal([&](QWidget* w) {
+        auto* p = qobject_cast<TF_SelectSP1*>(w);
+        QVERIFY(p);
+        seen = p->windowTitle() + u'|' + p->Label3->text() + u'|' + (p->AdvEdit2->isEnabled() ? u'1' : u'0') + u'|'
+               + QString::number(p->PageControl1->isTabVisible(p->PageControl1->indexOf(p->DBGridEh5)));
+        grid::DataGrid* list = p->activeList();
+        QTRY_COMPARE(list->rowCount(), 2);
+        for (int r = 0; r < 2; ++r) {
+            list->setCurrentRow(r);
+            p->pick();
+            p->AdvEdit3->setValue(Fixed4::fromInt(r + 2));
+            p->confirmPanel();
+        }
+        p->save();
+    });
+    QTest::keyClick(&f, Qt::Key_F8);
+    QCOMPARE(seen, QStringLiteral("选择配件 当前仓库(总库)|调出数量：|0|0"));
+    QCOMPARE(f.lineCount(), 2);
+    QCOMPARE(testing::row(s.db(), QStringLiteral("select group_concat(P_ID||'='||SL||'@'||DJ,';') from "
+                                                 "(select * from T_Table order by Auto_ID)")),
+             QStringLiteral("P1=2.0@8.0;P2=3.0@5.0"));
+    QCOMPARE(f.focusWidget(), f.AdvComboBox3);
+    s.messages.answerNext(QMessageBox::Yes);
+    f.close();
+}
+
+// Fkc and CK_TS on: the question, No keeps the document, Yes posts. Fkc off: the refusal.
+void TestStockForms::shortfallQuestion()
+{
+    testing::OpenSet s;
+    session(true, true);
+    seed(s.db());
+    TF_Bsd f;
+    f.CheckBox2->setChecked(false);
+    f.AdvComboBox1->setCurrentText(QStringLiteral("总库"));
+    f.AdvComboBox2->setCurrentText(QStringLiteral("张伟"));
+    addLine(f, "P2", "3", "5");
+    s.messages.answerNext(QMessageBox::No);
+    f.save();
+    QCOMPARE(s.messages.last(),
+             QStringLiteral("下列配件库存数量小于报损数量，请确认是否继续过账？\r配件编码：P2  库存数量：2  报损数量：3\r"));
+    QCOMPARE(count(QStringLiteral("select count(*) from StockChange where Zt=9")), 0);
+    QCOMPARE(f.lineCount(), 1);
+    s.messages.answerNext(QMessageBox::Yes);
+    f.save();
+    QCOMPARE(count(QStringLiteral("select count(*) from StockChange where Zt=9 and KC_sl=-1")), 1);
+    QCOMPARE(f.lineCount(), 0);
+
+    loginState().SysFkc = false;
+    addLine(f, "P1", "30", "8");
+    f.save();
+    QCOMPARE(s.messages.last(), QStringLiteral("下列配件库存数量小于报损数量。\r配件编码：P1  库存数量：20  报损数量：30\r"));
+    QCOMPARE(count(QStringLiteral("select count(*) from StockChange where Zt=9")), 1);
+    QCOMPARE(f.lineCount(), 1);
+    s.messages.answerNext(QMessageBox::Yes);
+    f.close();
+}
+
+void TestStockForms::lineEditorAndDate()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    TF_Byd f;
+    f.AdvComboBox1->setCurrentText(QStringLiteral("总库"));
+    addLine(f, "P1", "1", "8");
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QTest::keyClick(&f, Qt::Key_F9);
+    QVERIFY(f.Panel3->isVisible());
+    QCOMPARE(f.AdvEdit13->text(), QStringLiteral("8.00"));
+    f.AdvEdit14->setValue(Fixed4());
+    f.SpeedButton8->click();
+    QCOMPARE(s.messages.last(), QStringLiteral("数量必须大于0！"));
+    f.AdvEdit14->setValue(Fixed4::fromString(QStringLiteral("2.5")));
+    QCOMPARE(f.AdvEdit15->text(), QStringLiteral("20.00"));
+    f.AdvEdit21->setText(QStringLiteral("货架底层"));
+    f.SpeedButton8->click();
+    QCOMPARE(testing::row(s.db(), QStringLiteral("select SL,bz from T_Table")), QStringLiteral("2.5000|货架底层"));
+
+    // A new date renumbers the document; its lines follow.
+    const QDate yesterday = QDate::currentDate().addDays(-1);
+    f.DateTimePicker2->setDate(yesterday);
+    QCOMPARE(f.number(), QStringLiteral("BY") + yesterday.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("01-0001"));
+    QCOMPARE(f.lineCount(), 1);
+    QCOMPARE(count(QStringLiteral("select count(*) from T_Table where id='") + f.number() + u'\''), 1);
+    s.messages.answerNext(QMessageBox::Yes);
+    f.close();
+}
+
+void TestStockForms::closingWithLines()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    TF_KC_Change f;
+    f.AdvComboBox1->setCurrentText(QStringLiteral("总库"));
+    addLine(f, "P1", "1", "8");
+    f.show();
+    s.messages.answerNext(QMessageBox::No);
+    QVERIFY(!f.close());
+    QCOMPARE(s.messages.last(), QStringLiteral("有配件正在进行调拔是否确认要退出?"));
+    QCOMPARE(count(QStringLiteral("select count(*) from T_Table")), 1);
+    s.messages.answerNext(QMessageBox::Yes);
+    QVERIFY(f.close());
+    QCOMPARE(count(QStringLiteral("select count(*) from T_Table")), 0);
+}
+
+// The loss and overflow forms remember their warehouse and handler; the transfer its handler.
+void TestStockForms::lossAndOverflowRemember()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    {
+        TF_Bsd loss;
+        QCOMPARE(loss.windowTitle(), QStringLiteral("报损单"));
+        loss.AdvComboBox1->setCurrentText(QStringLiteral("分库"));
+        loss.AdvComboBox2->setCurrentText(QStringLiteral("张伟"));
+        loss.CheckBox2->click();
+        TF_Byd overflow;
+        QCOMPARE(overflow.windowTitle(), QStringLiteral("报溢单"));
+        QCOMPARE(overflow.AdvComboBox1->currentIndex(), -1);
+        QVERIFY(overflow.number().startsWith(QStringLiteral("BY")));
+    }
+    TF_Bsd again;
+    QCOMPARE(again.AdvComboBox1->currentText(), QStringLiteral("分库"));
+    QCOMPARE(again.AdvComboBox2->currentText(), QStringLiteral("张伟"));
+    QVERIFY(!again.CheckBox2->isChecked());
+    TF_KC_Change transfer;
+    QCOMPARE(transfer.AdvComboBox1->currentIndex(), -1);
+}
+
+void TestStockForms::panelAndRights()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    static bool registered = false;
+    if (!registered)
+        inventory::registerInventory(functions::Registry::instance());
+    registered = true;
+    TF_KC panel;
+    QCOMPARE(panel.objectName(), QStringLiteral("F_KC1"));
+    testing::PanelCheck c;
+    c.buttons = {"AdvShapeButton1", "AdvShapeButton2", "AdvShapeButton3", "AdvShapeButton4", "AdvShapeButton7"};
+    c.labels = {"Label1", "Label2", "Label5", "Label6", "Label7", "Label8"};
+    c.firstHint = QStringLiteral("库存调拨");
+    c.firstCaption = QStringLiteral("库存调拔");
+    c.rightsSlot = rights::U_Kc;
+    c.isFirst = [](QWidget* w) { return qobject_cast<TF_KC_Change*>(w) != nullptr; };
+    c.isSecond = [](QWidget* w) { return qobject_cast<TF_Bsd*>(w) != nullptr; };
+    testing::checkPanel(panel, s.db(), c);
+
+    // U_Kc position 8 refused: the alarm link and the menu's item both show the rights dialog
+    // and record nothing.
+    session();
+    loginState().UserName = QStringLiteral("clerk");
+    loginState().UserRights[rights::U_Kc - 1][7] = u'0';
+    const int recorded = count(QStringLiteral("select count(*) from Often"));
+    testing::DockedForms docked;
+    functions::setDockHost(&docked);
+    int refusals = 0;
+    const auto expectRefusal = [&] {
+        testing::onNextModal([&](QWidget* w) {
+            refusals += qobject_cast<TF_Popedom*>(w) != nullptr;
+            static_cast<QDialog*>(w)->reject();
+        });
+    };
+    expectRefusal();
+    QTest::mouseClick(panel.findChild<QLabel*>(QStringLiteral("Label8")), Qt::LeftButton);
+    expectRefusal();
+    functions::run(QStringLiteral("KC"), QStringLiteral("AdvShapeButton10"));
+    functions::setDockHost(nullptr);
+    QCOMPARE(refusals, 2);
+    QCOMPARE(docked.forms.size(), 0);
+    QCOMPARE(count(QStringLiteral("select count(*) from Often")), recorded);
+}
+
+QTEST_MAIN(TestStockForms)
+#include "tst_stock_forms.moc"
