@@ -11,6 +11,7 @@
 #include "docservices/entry/EntryForm.h"
 #include "docservices/reports/ReportGrids.h"
 #include "docservices/designer/ReportForm.h"
+#include "docservices/history/HistoryWindow.h"
 #include "docservices/print/DocumentPrint.h"
 #include "masterdata/MasterDataRegistration.h"
 #include "purchasing/payment/DocumentPrint.h"
@@ -100,6 +101,7 @@ int main(int argc, char* argv[])
     purchasing::registerPurchaseReports(registry);
     factory::registerFactoryRepairs(registry);
     purchasing::registerPurchaseAnalysis(registry);
+    history::registerHistory(registry);
     // The purchase query previews its documents through the print family.
     reports::setDocumentPrinter([](const QString& method, const QString& id, QWidget* parent) {
         if (method == QLatin1String("PrintRK"))
