@@ -201,19 +201,24 @@ bool prepareCopy(QTemporaryDir& dir)
     const int have = scalar(db, "select count(*) from StockChange");
     if (have < kTargetRows)
         seedDocuments(db, kTargetRows - have);
+    // The month with the most movements, and everything up to the last movement.
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "select max(Date_Time) from StockChange", -1, &st, nullptr);
+    sqlite3_prepare_v2(db,
+                       "select (select substr(Date_Time,1,7) from StockChange group by substr(Date_Time,1,7) "
+                       "order by count(*) desc limit 1),(select max(Date_Time) from StockChange)",
+                       -1, &st, nullptr);
     if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL) {
-        const QDate last = QDate::fromString(
-            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).left(10), Qt::ISODate);
-        if (last.isValid()) {
+        const auto textOf = [st](int i) { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i))); };
+        const QDate month = QDate::fromString(textOf(0) + QStringLiteral("-01"), Qt::ISODate);
+        const QDate last = QDate::fromString(textOf(1).left(10), Qt::ISODate);
+        if (month.isValid() && last.isValid()) {
             kAllTo = last;
-            kMonthFrom = QDate(last.year(), last.month(), 1).addMonths(-1);
-            kMonthTo = kMonthFrom.addMonths(1).addDays(-1);
+            kMonthFrom = month;
+            kMonthTo = month.addMonths(1).addDays(-1);
         }
     }
     sqlite3_finalize(st);
-    std::fprintf(stderr, "movement rows %d, reversed documents %d, month %s\n", scalar(db, "select count(*) from StockChange"),
+    std::fprintf(stderr, "%s: movement rows %d, reversed documents %d, month %s\n", qPrintable(copy), scalar(db, "select count(*) from StockChange"),
                  scalar(db, "select count(*) from Del_pj"), qPrintable(kMonthFrom.toString(Qt::ISODate)));
     sqlite3_close(db);
     qputenv("DREVOLA_BENCH_SET", copy.toUtf8());
@@ -337,6 +342,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
+    dir.setAutoRemove(qEnvironmentVariableIsEmpty("DREVOLA_BENCH_KEEP")); // keep the copy to study plans
     if (!prepareCopy(dir)) {
         std::fprintf(stderr, "DREVOLA_BENCH_SET names no account set\n");
         return 1;

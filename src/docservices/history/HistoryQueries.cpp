@@ -6,19 +6,34 @@ namespace history {
 
 namespace {
 
-// The movement kinds the history lists: goods documents with a header (2 to 6) and stock
-// documents (7 to 10). Named one by one so that the index on (Zt, Date_Time) serves a range.
-const QString kListed = QStringLiteral("2,3,4,5,6,7,8,9,10");
+// The movement kinds of each part of the lists: documents with a supplier, with a customer (a
+// repair order too), and stock documents.
+const QList<int> kSupplierKinds{2, 3};
+const QList<int> kCustomerKinds{4, 5, 6};
+const QList<int> kStockKinds{7, 8, 9, 10};
 
-// The conditions every part of both lists applies to the movement rows.
-void lineConditions(reports::Where& w, const Filter& f)
+// Of the part's kinds, those the chosen type lists ("所有单据": all of them).
+QStringList listedKinds(const QList<int>& part, int type)
 {
+    const QList<int> chosen = kindsOfType(type);
+    QStringList out;
+    for (int k : part)
+        if (chosen.isEmpty() || chosen.contains(k))
+            out << QString::number(k);
+    return out;
+}
+
+// The conditions every part of both lists applies to the movement rows, each part with its own
+// parameters; empty when the chosen type lists none of the part's kinds.
+QString lineConditions(SearchQuery& q, const Filter& f, const QList<int>& part)
+{
+    const QStringList kinds = listedKinds(part, f.type);
+    if (kinds.isEmpty())
+        return {};
+    reports::Where w(q);
+    // Named one by one so that the index on (Zt, Date_Time) serves each kind's range.
+    w.add(QStringLiteral("Zt in (%1)").arg(kinds.join(u',')));
     w.dateRange(QStringLiteral("Date_Time"), f.from, f.to);
-    const QList<int> kinds = kindsOfType(f.type);
-    QStringList listed;
-    for (int k : kinds)
-        listed << QString::number(k);
-    w.add(QStringLiteral("Zt in (%1)").arg(kinds.isEmpty() ? kListed : listed.join(u',')));
     if (!reports::filterText(f.counterpart).isNull())
         w.equals(QStringLiteral("DW_Name"), f.counterpart);
     w.contains({QStringLiteral("id"), QStringLiteral("InvoiceNO")}, f.number);
@@ -28,16 +43,36 @@ void lineConditions(reports::Where& w, const Filter& f)
         w.equals(QStringLiteral("Personnel_Name"), f.handler);
     if (!reports::filterText(f.settlement).isNull())
         w.equals(QStringLiteral("Settlement"), f.settlement);
+    return w.text();
 }
 
-// One row per document, a stock document one per kind; the bare columns are the first line's
-// (SQLite takes them from the row of min(Auto_ID)).
-QString groupedLines(const QString& table, const QString& conditions)
+// A document with a header: its lines grouped to one row (the bare columns are the first
+// line's: SQLite takes them from the row of min(Auto_ID)), joined with the header.
+QString headerPart(const QString& lines, const QString& conditions, const QString& select, const QString& header)
 {
-    return QStringLiteral("select id,Zt,Ztsm,Date_Time,U_Name,W_Name,DW_Name,Personnel_Name,Settlement,bz,"
-                          "round(total(Dj*abs(Sl)),4) as goods,min(Auto_ID) as first from %1 where %2 "
-                          "group by id,case when Zt between 7 and 10 then Zt else 0 end")
-        .arg(table, conditions);
+    return QStringLiteral("select ") + select
+           + QStringLiteral(" from (select id,Zt,Ztsm,Date_Time,U_Name,min(Auto_ID) from ") + lines + QStringLiteral(" where ")
+           + conditions + QStringLiteral(" group by id) l join ") + header + QStringLiteral(" h on h.id=l.id");
+}
+
+// A stock document: one row per kind (a transfer's two halves), its goods value, its first
+// line's warehouse and remark.
+QString stockPart(const QString& lines, const QString& conditions, bool withText)
+{
+    return QStringLiteral("select id,Zt as zt,") + (withText ? QStringLiteral("Ztsm as ztsm,") : QString())
+           + QStringLiteral("Date_Time,U_Name,W_Name,DW_Name,Personnel_Name,Settlement,bz as BZ,"
+                            "round(total(Dj*abs(Sl)),4) as ys,round(total(Dj*abs(Sl)),4) as ss,0 as yh_je,")
+           + (withText ? QString() : QStringLiteral("0 as yfk_je,")) + QStringLiteral("0 as qkje from ") + lines
+           + QStringLiteral(" where ") + conditions + QStringLiteral(" group by id,Zt");
+}
+
+SearchQuery ordered(QStringList parts, SearchQuery q, const QString& emptySelect)
+{
+    if (parts.isEmpty())
+        parts << emptySelect;
+    q.sql = QStringLiteral("select * from (") + parts.join(QStringLiteral(" union all ")) +
+            QStringLiteral(") order by Date_Time,id,zt");
+    return q;
 }
 
 } // namespace
@@ -76,48 +111,41 @@ QString typeOfKind(int zt)
 SearchQuery allDocuments(const Filter& f)
 {
     SearchQuery q;
-    reports::Where w(q);
-    lineConditions(w, f);
-    const QString c = ledger::outstandingSql(ledger::DocSide::Customer, QStringLiteral("c."));
-    const QString r = ledger::outstandingSql(ledger::DocSide::Supplier, QStringLiteral("r."));
-    q.sql = QStringLiteral(
-                "select l.id,l.Zt as zt,l.Date_Time,l.U_Name,coalesce(c.W_Name,r.W_Name,l.W_Name) as W_Name,"
-                "coalesce(c.C_Name,r.Provide_Name,l.DW_Name) as DW_Name,"
-                "coalesce(c.Personnel_Name,r.Personnel_Name,l.Personnel_Name) as Personnel_Name,"
-                "coalesce(c.Settlement,r.Settlement,l.Settlement) as Settlement,"
-                "case when l.Zt between 7 and 10 then l.bz else '' end as BZ,"
-                "case when c.id is not null then c.YS_je when r.id is not null then r.YF_je else l.goods end as ys,"
-                "case when c.id is not null then c.SS_je when r.id is not null then r.SF_je else l.goods end as ss,"
-                "coalesce(c.YH_je,r.YH_je,0) as yh_je,coalesce(c.YFK_JE,r.YFK_JE,0) as yfk_je,"
-                "round(coalesce(%1,%2,0),4) as qkje "
-                "from (%3) l "
-                "left join PJ_CK c on l.Zt between 4 and 6 and c.id=l.id "
-                "left join PJ_RK r on l.Zt between 2 and 3 and r.id=l.id "
-                "where l.Zt between 7 and 10 or c.id is not null or r.id is not null "
-                "order by l.Date_Time,l.id,l.Zt")
-                .arg(c, r, groupedLines(QStringLiteral("StockChange"), w.text()));
-    return q;
+    QStringList parts;
+    const QString lines = QStringLiteral("StockChange");
+    if (const QString c = lineConditions(q, f, kSupplierKinds); !c.isEmpty())
+        parts << headerPart(lines, c,
+                            QStringLiteral("l.id,l.Zt as zt,l.Date_Time,l.U_Name,h.W_Name,h.Provide_Name as DW_Name,"
+                                           "h.Personnel_Name,h.Settlement,'' as BZ,h.YF_je as ys,h.SF_je as ss,h.YH_je as yh_je,"
+                                           "h.YFK_JE as yfk_je,round(%1,4) as qkje")
+                                .arg(ledger::outstandingSql(ledger::DocSide::Supplier, QStringLiteral("h."))),
+                            QStringLiteral("PJ_RK"));
+    if (const QString c = lineConditions(q, f, kCustomerKinds); !c.isEmpty())
+        parts << headerPart(lines, c,
+                            QStringLiteral("l.id,l.Zt as zt,l.Date_Time,l.U_Name,h.W_Name,h.C_Name as DW_Name,"
+                                           "h.Personnel_Name,h.Settlement,'' as BZ,h.YS_je as ys,h.SS_je as ss,h.YH_je as yh_je,"
+                                           "h.YFK_JE as yfk_je,round(%1,4) as qkje")
+                                .arg(ledger::outstandingSql(ledger::DocSide::Customer, QStringLiteral("h."))),
+                            QStringLiteral("PJ_CK"));
+    if (const QString c = lineConditions(q, f, kStockKinds); !c.isEmpty())
+        parts << stockPart(lines, c, false);
+    return ordered(parts, q, stockPart(lines, QStringLiteral("0"), false));
 }
 
 SearchQuery reversedDocuments(const Filter& f)
 {
     SearchQuery q;
-    reports::Where w(q);
-    lineConditions(w, f);
-    q.sql = QStringLiteral(
-                "select l.id,l.Zt as zt,l.Ztsm as ztsm,l.Date_Time,l.U_Name,coalesce(h.W_Name,l.W_Name) as W_Name,"
-                "coalesce(h.dw_Name,l.DW_Name) as DW_Name,coalesce(h.Personnel_Name,l.Personnel_Name) as Personnel_Name,"
-                "coalesce(h.Settlement,l.Settlement) as Settlement,"
-                "case when l.Zt between 7 and 10 then l.bz else '' end as BZ,"
-                "case when h.id is not null then h.YS_je else l.goods end as ys,"
-                "case when h.id is not null then h.SS_je else l.goods end as ss,"
-                "coalesce(h.YH_je,0) as yh_je,round(coalesce(h.YS_je-h.SS_je-h.YH_je,0),4) as qkje "
-                "from (%1) l "
-                "left join Del_pj h on l.Zt between 2 and 6 and h.id=l.id "
-                "where l.Zt between 7 and 10 or h.id is not null "
-                "order by l.Date_Time,l.id,l.Zt")
-                .arg(groupedLines(QStringLiteral("Del_StockChange"), w.text()));
-    return q;
+    QStringList parts;
+    const QString lines = QStringLiteral("Del_StockChange");
+    if (const QString c = lineConditions(q, f, kSupplierKinds + kCustomerKinds); !c.isEmpty())
+        parts << headerPart(lines, c,
+                            QStringLiteral("l.id,l.Zt as zt,l.Ztsm as ztsm,l.Date_Time,l.U_Name,h.W_Name,h.dw_Name as DW_Name,"
+                                           "h.Personnel_Name,h.Settlement,'' as BZ,h.YS_je as ys,h.SS_je as ss,h.YH_je as yh_je,"
+                                           "round(h.YS_je-h.SS_je-h.YH_je,4) as qkje"),
+                            QStringLiteral("Del_pj"));
+    if (const QString c = lineConditions(q, f, kStockKinds); !c.isEmpty())
+        parts << stockPart(lines, c, true);
+    return ordered(parts, q, stockPart(lines, QStringLiteral("0"), true));
 }
 
 QString counterpartList()
