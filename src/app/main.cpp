@@ -12,6 +12,7 @@
 #include "docservices/entry/EntryForm.h"
 #include "docservices/reports/ReportGrids.h"
 #include "docservices/designer/ReportForm.h"
+#include "docservices/history/HistoryWindow.h"
 #include "docservices/print/DocumentPrint.h"
 #include "masterdata/MasterDataRegistration.h"
 #include "purchasing/payment/DocumentPrint.h"
@@ -106,6 +107,7 @@ int main(int argc, char* argv[])
     factory::registerFactoryRepairs(registry);
     purchasing::registerPurchaseAnalysis(registry);
     cashflow::registerCashflow(registry);
+    history::registerHistory(registry);
     // The purchase query previews its documents through the print family.
     reports::setDocumentPrinter([](const QString& method, const QString& id, QWidget* parent) {
         if (method == QLatin1String("PrintRK"))

@@ -54,6 +54,12 @@ bool print(Method method, const QString& id, Output how, QWidget* parent)
     return output(build(method, DM()->ADOConnection1(), id, loginState().CompanyName), how, parent);
 }
 
+bool reprint(Method method, const QString& id, Output how, QWidget* parent)
+{
+    const std::optional<PrintData> data = buildReprint(method, DM()->ADOConnection1(), id);
+    return data && output(*data, how, parent);
+}
+
 void registerPrintFamily()
 {
     TF_Remind::documentPrinter() = [](int kind, const QString& id, QWidget* parent) {

@@ -27,6 +27,9 @@ bool output(const PrintData& data, Output how = Output::Preview, QWidget* parent
 // The family on the open account set, as the lists call it with a document number.
 bool print(Method method, const QString& id, Output how = Output::Preview, QWidget* parent = nullptr);
 
+// The reprint of a reversed document (buildReprint) the same way; false for a method without one.
+bool reprint(Method method, const QString& id, Output how = Output::Preview, QWidget* parent = nullptr);
+
 // Hands the reminders window its printer (a sale or a repair order by number).
 void registerPrintFamily();
 

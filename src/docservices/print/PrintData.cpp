@@ -87,9 +87,18 @@ QString prepaymentNote(Fixed4 prepaid)
 
 enum class Goods { Receipt, PurchaseReturn, Sale, SalesReturn };
 
+// Where a document is read from: the live tables, or the reversal archive (Del_StockChange and
+// Del_pj), which keeps fewer columns.
+enum class Source { Live, Archive };
+
+QString linesTable(Source source)
+{
+    return source == Source::Live ? QStringLiteral("StockChange") : QStringLiteral("Del_StockChange");
+}
+
 // Purchase and sale documents and their returns: lines of StockChange, header of PJ_RK or
-// PJ_CK with the counterpart's master row.
-PrintData goodsDocument(const QSqlDatabase& db, const QString& id, Goods kind)
+// PJ_CK with the counterpart's master row; reversed, from the archive.
+PrintData goodsDocument(const QSqlDatabase& db, const QString& id, Goods kind, Source source = Source::Live)
 {
     const bool supplier = kind == Goods::Receipt || kind == Goods::PurchaseReturn;
     const bool isReturn = kind == Goods::PurchaseReturn || kind == Goods::SalesReturn;
@@ -105,13 +114,14 @@ PrintData goodsDocument(const QSqlDatabase& db, const QString& id, Goods kind)
     report::DataSet lines(fields);
     QSqlQuery q = db::exec(db,
                            QStringLiteral("select s.P_ID,p.P_Name,s.Dj,s.Sl,s.dzl,p.P_Unit,p.P_Import,s.bz,p.P_Type "
-                                          "from StockChange s left join PartBasic p on p.P_ID=s.P_ID "
-                                          "where s.id=:v0 order by s.Auto_ID"),
+                                          "from %1 s left join PartBasic p on p.P_ID=s.P_ID "
+                                          "where s.id=:v0 order by s.Auto_ID")
+                               .arg(linesTable(source)),
                            {id});
     while (q.next()) {
         const Fixed4 price = num(q.value(2));
         const Fixed4 qty = isReturn ? -num(q.value(3)) : num(q.value(3));
-        const Fixed4 rate = num(q.value(4));
+        const Fixed4 rate = q.value(4).isNull() ? Fixed4::fromInt(1) : num(q.value(4));
         const Fixed4 total = supplier ? price * qty : price * qty * rate;
         QVariantList row{field(q.value(0)), field(q.value(1)), value(price), value(qty), value(total),
                          field(q.value(5)), q.value(6),        field(q.value(7)), field(q.value(8))};
@@ -123,7 +133,20 @@ PrintData goodsDocument(const QSqlDatabase& db, const QString& id, Goods kind)
 
     Row h;
     Fixed4 due, paid, discount, prepaid;
-    if (supplier) {
+    const bool archived = source == Source::Archive;
+    if (archived) {
+        // The archive keeps the supplier's amounts in the customer columns, and no prepayment.
+        h = firstRow(db,
+                     supplier ? QStringLiteral("select h.id,h.Date_Time,coalesce(v.Provide_Name,h.dw_Name) as Name,"
+                                               "v.Provide_Linkman as Linkman,v.Provide_Tel as Tel,h.W_Name,h.Personnel_Name,"
+                                               "h.YS_je as due,h.SS_je as paid,h.YH_je,h.bz,h.InvoiceNO,h.Settlement "
+                                               "from Del_pj h left join ProvideBasic v on v.Provide_id=h.dw_id where h.id=:v0")
+                              : QStringLiteral("select h.id,h.Date_Time,coalesce(c.C_Name,h.dw_Name) as Name,"
+                                               "c.C_Linkman as Linkman,c.C_Tel as Tel,h.W_Name,h.Personnel_Name,"
+                                               "h.YS_je as due,h.SS_je as paid,h.YH_je,h.bz,h.InvoiceNO,h.Settlement "
+                                               "from Del_pj h left join CustomerBasic c on c.C_ID=h.dw_id where h.id=:v0"),
+                     {id});
+    } else if (supplier) {
         h = firstRow(db,
                      QStringLiteral("select h.id,h.Date_Time,coalesce(v.Provide_Name,h.Provide_Name) as Name,"
                                     "v.Provide_Linkman as Linkman,v.Provide_Tel as Tel,h.W_Name,h.Personnel_Name,"
@@ -166,7 +189,7 @@ PrintData goodsDocument(const QSqlDatabase& db, const QString& id, Goods kind)
     set(d, "备注", text(h["bz"]));
     set(d, "发票号", text(h["InvoiceNO"]));
     set(d, "结算方式", text(h["Settlement"]));
-    if (kind == Goods::Sale) {
+    if (kind == Goods::Sale && !archived) {
         // The customer's balance now; none when the customer's row is gone.
         set(d, "客户欠款", h["customer"].isNull() ? QString() : balanceNote(h["C_Money"]));
         set(d, "预付款扣除", prepaymentNote(prepaid));
@@ -175,7 +198,7 @@ PrintData goodsDocument(const QSqlDatabase& db, const QString& id, Goods kind)
 }
 
 // Loss and overflow documents: their lines carry the header.
-PrintData lossOrOverflow(const QSqlDatabase& db, const QString& id, bool loss)
+PrintData lossOrOverflow(const QSqlDatabase& db, const QString& id, bool loss, Source source = Source::Live)
 {
     PrintData d;
     d.kind = loss ? QStringLiteral("bsd") : QStringLiteral("byd");
@@ -186,8 +209,9 @@ PrintData lossOrOverflow(const QSqlDatabase& db, const QString& id, bool loss)
     QSqlQuery q = db::exec(db,
                            QStringLiteral("select s.P_ID,p.P_Name,s.Dj,s.Sl,s.id,s.Ztsm,s.Date_Time,s.W_Name,"
                                           "s.Personnel_Name,p.P_Unit,p.P_Import,s.bz "
-                                          "from StockChange s left join PartBasic p on p.P_ID=s.P_ID "
-                                          "where s.id=:v0 and s.Zt=:v1 order by s.Auto_ID"),
+                                          "from %1 s left join PartBasic p on p.P_ID=s.P_ID "
+                                          "where s.id=:v0 and s.Zt=:v1 order by s.Auto_ID")
+                               .arg(linesTable(source)),
                            {id, loss ? 9 : 10});
     while (q.next()) {
         const Fixed4 price = num(q.value(2));
@@ -256,8 +280,9 @@ PrintData PrintFKD(const QSqlDatabase& db, const QString& id, const QString& com
     return voucher(db, id, companyName, false);
 }
 
-PrintData PrintDBD(const QSqlDatabase& db, const QString& id)
+static PrintData transfer(const QSqlDatabase& db, const QString& id, Source source)
 {
+    const QString table = linesTable(source);
     PrintData d;
     d.kind = QStringLiteral("dbd");
     report::DataSet lines({QStringLiteral("P_ID"), QStringLiteral("P_Name"), QStringLiteral("dj"), QStringLiteral("sl"),
@@ -265,8 +290,9 @@ PrintData PrintDBD(const QSqlDatabase& db, const QString& id)
     // The receiving half (kind 8) carries the lines; the sending half (kind 7) only its warehouse.
     QSqlQuery q = db::exec(db,
                            QStringLiteral("select s.P_ID,p.P_Name,s.Dj,s.Sl,p.P_Unit,p.P_Import,s.bz "
-                                          "from StockChange s left join PartBasic p on p.P_ID=s.P_ID "
-                                          "where s.id=:v0 and s.Zt=8 order by s.Auto_ID"),
+                                          "from %1 s left join PartBasic p on p.P_ID=s.P_ID "
+                                          "where s.id=:v0 and s.Zt=8 order by s.Auto_ID")
+                               .arg(table),
                            {id});
     while (q.next()) {
         const Fixed4 price = num(q.value(2));
@@ -275,9 +301,9 @@ PrintData PrintDBD(const QSqlDatabase& db, const QString& id)
                          field(q.value(4)), q.value(5), field(q.value(6))});
     }
     d.lines1 = lines;
-    const Row in = firstRow(db, QStringLiteral("select id,Date_Time,W_Name,Personnel_Name from StockChange "
-                                               "where id=:v0 and Zt=8 order by Auto_ID limit 1"), {id});
-    const Row out = firstRow(db, QStringLiteral("select W_Name from StockChange where id=:v0 and Zt=7 order by Auto_ID limit 1"),
+    const Row in = firstRow(db, QStringLiteral("select id,Date_Time,W_Name,Personnel_Name from %1 "
+                                               "where id=:v0 and Zt=8 order by Auto_ID limit 1").arg(table), {id});
+    const Row out = firstRow(db, QStringLiteral("select W_Name from %1 where id=:v0 and Zt=7 order by Auto_ID limit 1").arg(table),
                              {id});
     set(d, "日期", text(in["Date_Time"]));
     set(d, "单号", text(in["id"]));
@@ -287,6 +313,8 @@ PrintData PrintDBD(const QSqlDatabase& db, const QString& id)
     set(d, "发货仓库", text(out["W_Name"]));
     return d;
 }
+
+PrintData PrintDBD(const QSqlDatabase& db, const QString& id) { return transfer(db, id, Source::Live); }
 
 PrintData PrintWXD(const QSqlDatabase& db, const QString& id)
 {
@@ -426,6 +454,97 @@ PrintData PrintGJD(const QSqlDatabase& db, const QString& id)
     set(d, "送修人电话", text(h["sxr_Tel"]));
     set(d, "维修类别", text(h["wxlb"]));
     return d;
+}
+
+// A reversed repair order: the archive keeps the vehicle and fee columns but no prepayment nor
+// the customer's address; part lines keep their rate (none kept: 1).
+PrintData PrintWXD_HC(const QSqlDatabase& db, const QString& id)
+{
+    PrintData d;
+    d.kind = QStringLiteral("wxd");
+    report::DataSet parts({QStringLiteral("P_ID"), QStringLiteral("P_Name"), QStringLiteral("dj"), QStringLiteral("sl"),
+                           QStringLiteral("zje"), QStringLiteral("P_Unit"), QStringLiteral("P_Import"), QStringLiteral("dzl"),
+                           QStringLiteral("bz"), QStringLiteral("P_Type")});
+    QSqlQuery q = db::exec(db,
+                           QStringLiteral("select s.P_ID,p.P_Name,s.Dj,s.Sl,s.dzl,p.P_Unit,p.P_Import,s.bz,p.P_Type "
+                                          "from Del_StockChange s left join PartBasic p on p.P_ID=s.P_ID "
+                                          "where s.id=:v0 and s.wx_zt=0 order by s.Auto_ID"),
+                           {id});
+    while (q.next()) {
+        const Fixed4 price = num(q.value(2));
+        const Fixed4 qty = num(q.value(3));
+        const Fixed4 rate = q.value(4).isNull() ? Fixed4::fromInt(1) : num(q.value(4));
+        parts.appendRow({field(q.value(0)), field(q.value(1)), value(price), value(qty), value(price * qty * rate),
+                         field(q.value(5)), q.value(6), value(rate), field(q.value(7)), field(q.value(8))});
+    }
+    report::DataSet labour({QStringLiteral("Auto_ID"), QStringLiteral("P_ID"), QStringLiteral("R_Name"), QStringLiteral("dj"),
+                            QStringLiteral("sl"), QStringLiteral("ze"), QStringLiteral("Personnel_Name"), QStringLiteral("bz")});
+    q = db::exec(db,
+                 QStringLiteral("select s.Auto_ID,s.P_ID,r.R_Name,s.Dj,s.Sl,s.ze,s.Personnel_Name_wx,s.bz "
+                                "from Del_StockChange s left join RepairBasic r on r.R_ID=s.P_ID "
+                                "where s.id=:v0 and s.wx_zt=1 order by s.Auto_ID"),
+                 {id});
+    while (q.next())
+        labour.appendRow({q.value(0), field(q.value(1)), field(q.value(2)), value(num(q.value(3))), value(num(q.value(4))),
+                          value(num(q.value(5))), field(q.value(6)), field(q.value(7))});
+    d.lines1 = parts;
+    d.lines2 = labour;
+
+    const Row h = firstRow(db,
+                           QStringLiteral("select id,Date_Time,dw_id,dw_Name,CarNO,CType,bz,Personnel_Name,Settlement,Other_je,"
+                                          "YS_je,SS_je,YH_je,Linkman,Tel,JC_Date_Time from Del_pj where id=:v0"),
+                           {id});
+    const Fixed4 total = num(h["YS_je"]);
+    const Fixed4 paid = num(h["SS_je"]);
+    const Fixed4 discount = num(h["YH_je"]);
+    set(d, "客户", text(h["dw_Name"]));
+    set(d, "联系人", text(h["Linkman"]));
+    set(d, "联系电话", text(h["Tel"]));
+    set(d, "日期", text(h["Date_Time"]));
+    set(d, "单号", text(h["id"]));
+    set(d, "车牌号码", text(h["CarNO"]));
+    set(d, "品牌车型", text(h["CType"]));
+    set(d, "交车日期", text(h["JC_Date_Time"]));
+    set(d, "经办人", text(h["Personnel_Name"]));
+    set(d, "其它费用", amount(num(h["Other_je"])));
+    set(d, "费用大写", words(total));
+    set(d, "费用小写", amount(total));
+    set(d, "实收大写", words(paid));
+    set(d, "实收小写", amount(paid));
+    set(d, "优惠金额", amount(discount));
+    set(d, "欠款金额", amount(total - paid - discount));
+    set(d, "结算方式", text(h["Settlement"]));
+    set(d, "备注", text(h["bz"]));
+    return d;
+}
+
+PrintData PrintRK_HC(const QSqlDatabase& db, const QString& id) { return goodsDocument(db, id, Goods::Receipt, Source::Archive); }
+PrintData PrintTH_HC(const QSqlDatabase& db, const QString& id)
+{
+    return goodsDocument(db, id, Goods::PurchaseReturn, Source::Archive);
+}
+PrintData PrintXS_HC(const QSqlDatabase& db, const QString& id) { return goodsDocument(db, id, Goods::Sale, Source::Archive); }
+PrintData PrintXSTH_HC(const QSqlDatabase& db, const QString& id)
+{
+    return goodsDocument(db, id, Goods::SalesReturn, Source::Archive);
+}
+PrintData PrintDBD_HC(const QSqlDatabase& db, const QString& id) { return transfer(db, id, Source::Archive); }
+PrintData PrintBSD_HC(const QSqlDatabase& db, const QString& id) { return lossOrOverflow(db, id, true, Source::Archive); }
+PrintData PrintBYD_HC(const QSqlDatabase& db, const QString& id) { return lossOrOverflow(db, id, false, Source::Archive); }
+
+std::optional<PrintData> buildReprint(Method method, const QSqlDatabase& db, const QString& id)
+{
+    switch (method) {
+    case Method::RK: return PrintRK_HC(db, id);
+    case Method::TH: return PrintTH_HC(db, id);
+    case Method::XS: return PrintXS_HC(db, id);
+    case Method::XSTH: return PrintXSTH_HC(db, id);
+    case Method::WXD: return PrintWXD_HC(db, id);
+    case Method::DBD: return PrintDBD_HC(db, id);
+    case Method::BSD: return PrintBSD_HC(db, id);
+    case Method::BYD: return PrintBYD_HC(db, id);
+    default: return std::nullopt;
+    }
 }
 
 PrintData build(Method method, const QSqlDatabase& db, const QString& id, const QString& companyName)

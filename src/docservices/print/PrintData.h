@@ -35,6 +35,18 @@ PrintData PrintBYD(const QSqlDatabase& db, const QString& id);
 PrintData PrintSKD(const QSqlDatabase& db, const QString& id, const QString& companyName); // customer receipt
 PrintData PrintFKD(const QSqlDatabase& db, const QString& id, const QString& companyName); // supplier payment
 
+// Reprints of reversed documents, from the reversal archive (Del_pj, Del_StockChange) with the
+// same templates: only what the archive keeps is printed (a sale's balance and prepayment notes
+// are not set; a repair order's part lines take their archived rate, none kept: 1).
+PrintData PrintRK_HC(const QSqlDatabase& db, const QString& id);
+PrintData PrintTH_HC(const QSqlDatabase& db, const QString& id);
+PrintData PrintXS_HC(const QSqlDatabase& db, const QString& id);
+PrintData PrintXSTH_HC(const QSqlDatabase& db, const QString& id);
+PrintData PrintWXD_HC(const QSqlDatabase& db, const QString& id);
+PrintData PrintDBD_HC(const QSqlDatabase& db, const QString& id);
+PrintData PrintBSD_HC(const QSqlDatabase& db, const QString& id);
+PrintData PrintBYD_HC(const QSqlDatabase& db, const QString& id);
+
 // The family by method, for callers that choose by the document's kind.
 enum class Method { RK, TH, XS, XSTH, WXD, GJD, DBD, BSD, BYD, SKD, FKD };
 PrintData build(Method method, const QSqlDatabase& db, const QString& id, const QString& companyName);
@@ -42,6 +54,9 @@ PrintData build(Method method, const QSqlDatabase& db, const QString& id, const 
 // sale, 5 the sales return, 6 the repair order, 7 and 8 the transfer, 9 the loss, 10 the
 // overflow; none for other kinds.
 std::optional<Method> methodForZt(int zt);
+// The reprint of a reversed document by its twin's method; none for the estimate and the
+// vouchers, which are never reversed.
+std::optional<PrintData> buildReprint(Method method, const QSqlDatabase& db, const QString& id);
 
 // The balance note of the sale and repair prints: "客户欠款：120.00", or "客户预付：50.00" for a
 // negative balance.

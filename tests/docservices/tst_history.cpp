@@ -1,0 +1,750 @@
+// The business history on documents posted by the services: the two lists (one row per document
+// and kind, filters, the reversed page), the reversal through the window's command (right, dialog,
+// shortfall policy, balances, Cancel, a failure), and the reprints of reversed documents against
+// what the live print showed, each read back from its PDF.
+#include "core/DataModule.h"
+#include "core/LoginState.h"
+#include "core/ledger/Archive.h"
+#include "docservices/history/HistoryQueries.h"
+#include "docservices/history/HistoryWindow.h"
+#include "docservices/print/DocumentPrint.h"
+#include "platform/Db.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/report/Report.h"
+#include "platform/report/TemplateFiles.h"
+#include "platform/reportkit/DateRangeBar.h"
+#include "posting/Reversal.h"
+#include "posting/StockDocuments.h"
+#include "purchasing/PurchasePosting.h"
+#include "sales/SalePosting.h"
+#include "sales/receipt/ReceiptPosting.h"
+#include "support/Books.h"
+#include "support/FormTests.h"
+#include "support/PostingHarness.h"
+#include "support/TestSupport.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QtTest>
+
+using money::Fixed4;
+using testing::count;
+using testing::row;
+using testing::stockOf;
+
+namespace {
+
+Fixed4 dec(const char* text) { return Fixed4::fromString(QString::fromLatin1(text)); }
+
+const QDate kDay(2026, 12, 14);
+const QString kWare = QStringLiteral("总库");
+const QString kWare2 = QStringLiteral("二号库");
+
+ledger::Context contextFor(const QSqlDatabase& db, const QDate& day = kDay, int minute = 5)
+{
+    ledger::Context ctx = testing::fixedContext(db, QDateTime(day, QTime(10, minute, 30)));
+    ctx.params.fkc = true;
+    ctx.params.jfje = 10;
+    ctx.params.jfjf = 1;
+    return ctx;
+}
+
+// G1 a supplier; K1 a cash customer, K2 an account customer; P1 and P2 in the catalogue; the
+// operator admin sees both warehouses.
+void seed(const QSqlDatabase& db)
+{
+    db::execScript(db, QStringLiteral(
+        "insert into ProvideBasic(Provide_id,Provide_Name,Provide_NameShort,Provide_Money) values('G1','华通配件','HTPJ',0);\n"
+        "insert into CustomerBasic(C_ID,C_Name,C_NameShort,C_Money,C_Jf,mr) values('K1','散客','SK',0,0,1),"
+        "('K2','李记汽修','LJQX',0,0,0);\n"
+        "insert into PartBasic(P_ID,P_Name,P_Unit) values('P1','刹车片','套'),('P2','机油滤清器','个');\n"
+        "insert into RepairBasic(R_ID,R_Name) values('R1','更换刹车片');\n"
+        "insert into Settlement(Settlement) values('现金'),('微信');\n"
+        "insert into PersonnelBasic(Personnel_id,Personnel_Name) values('01','王芳'),('02','张明')"));
+    loginState().UserWarehouses = {kWare, kWare2};
+}
+
+struct L {
+    const char* part;
+    const char* qty;
+    const char* price;
+};
+
+purchasing::PurchaseDoc purchase(const QList<L>& lines, const char* paid, bool ret = false)
+{
+    purchasing::PurchaseDoc d;
+    d.kind = ret ? purchasing::DocKind::Return : purchasing::DocKind::Receipt;
+    d.date = kDay;
+    d.supplierId = QStringLiteral("G1");
+    d.warehouse = kWare;
+    d.handler = QStringLiteral("王芳");
+    d.settlement = QStringLiteral("现金");
+    d.invoiceNo = ret ? QStringLiteral("FP-TH") : QStringLiteral("FP-77");
+    for (const L& l : lines)
+        d.lines << purchasing::PurchaseLine{QString::fromLatin1(l.part), dec(l.price), dec(l.qty), QStringLiteral("备注")};
+    d.paid = dec(paid);
+    return d;
+}
+
+sales::SaleDoc sale(const QList<L>& lines, const char* paid, const char* customer = "K1", bool ret = false)
+{
+    sales::SaleDoc d;
+    d.kind = ret ? sales::DocKind::Return : sales::DocKind::Sale;
+    d.date = kDay;
+    d.customerId = QString::fromLatin1(customer);
+    d.warehouse = kWare;
+    d.handler = QStringLiteral("张明");
+    d.settlement = QStringLiteral("微信");
+    for (const L& l : lines) {
+        sales::SaleLine s;
+        s.partId = QString::fromLatin1(l.part);
+        s.qty = dec(l.qty);
+        s.price = dec(l.price);
+        s.rate = dec("0.9");
+        d.lines << s;
+    }
+    d.paid = dec(paid);
+    return d;
+}
+
+QString postPurchase(const ledger::Context& ctx, purchasing::PurchaseDoc d)
+{
+    d.number = purchasing::nextNumber(ctx, d.kind, d.date);
+    return purchasing::post(ctx, d).number;
+}
+
+QString postSale(const ledger::Context& ctx, sales::SaleDoc d)
+{
+    d.number = sales::nextNumber(ctx, d.kind, d.date);
+    return sales::post(ctx, d).number;
+}
+
+QString postStock(const ledger::Context& ctx, posting::StockKind kind, const QList<L>& lines, const QString& receiver = {})
+{
+    posting::StockDocument d;
+    d.kind = kind;
+    d.number = posting::nextStockNumber(ctx, kind, kDay);
+    d.date = kDay;
+    d.warehouse = kWare;
+    d.receiver = receiver;
+    d.handler = QStringLiteral("王芳");
+    for (const L& l : lines)
+        d.lines << posting::StockDocLine{QString::fromLatin1(l.part), dec(l.price), dec(l.qty), QStringLiteral("盘点差")};
+    return posting::postStockDocument(ctx, d).number;
+}
+
+// A repair order as the repair posting leaves it: a part line at 0.9 in 总库 and a labour line
+// done in 二号库.
+QString repairOrder(const QSqlDatabase& db)
+{
+    db::execScript(db, QStringLiteral(
+        "insert into PJ_CK(id,Dj_zt,Date_Time,C_id,C_Name,W_Name,Personnel_Name,Settlement,YS_je,SS_je,YH_je,YFK_JE,Other_je,"
+        "CarNO,CType,Linkman,Tel,JC_Date_Time,pj_je,wx_je,U_Name) values('WX2026121401-0001',4,'2026-12-14 16:00:00','K2',"
+        "'李记汽修','总库','张明','现金',270,200,0,0,10,'浙A3K721','丰田卡罗拉','李先生','13905710001','2026-12-14 18:00:00',"
+        "180,80,'admin');\n"
+        "insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,dzl,wx_zt,W_Name,DW_ID,DW_Name,Personnel_Name,Settlement,Date_Time,U_Name,"
+        "Cb) values('WX2026121401-0001',6,'维修销售','P1',100,2,0.9,0,'总库','K2','李记汽修','张明','现金','2026-12-14 16:00:00',"
+        "'admin',20);\n"
+        "insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,dzl,wx_zt,ze,tc,Personnel_Name_wx,W_Name,DW_ID,DW_Name,Personnel_Name,"
+        "Settlement,Date_Time,U_Name) values('WX2026121401-0001',6,'维修项目','R1',80,1,1,1,80,8,'王师傅','二号库','K2','李记汽修',"
+        "'张明','现金','2026-12-14 16:00:00','admin')"));
+    return QStringLiteral("WX2026121401-0001");
+}
+
+// The rows of a list as "id|zt|W_Name|DW_Name|ys|ss|yh_je|qkje", amounts with two decimals.
+QStringList listed(const QSqlDatabase& db, const reports::SearchQuery& q, bool withText = false)
+{
+    QStringList out;
+    QSqlQuery r = db::exec(db, q.sql, q.args);
+    while (r.next()) {
+        const auto a = [&](const char* f) { return Fixed4::fromVariant(r.value(QString::fromLatin1(f))).toString(2); };
+        QString line = r.value(QStringLiteral("id")).toString() + u'|' + r.value(QStringLiteral("zt")).toString() + u'|'
+                       + r.value(QStringLiteral("W_Name")).toString() + u'|' + r.value(QStringLiteral("DW_Name")).toString()
+                       + u'|' + a("ys") + u'|' + a("ss") + u'|' + a("yh_je") + u'|' + a("qkje");
+        if (withText)
+            line += u'|' + r.value(QStringLiteral("ztsm")).toString();
+        out << line;
+    }
+    return out;
+}
+
+history::Filter day()
+{
+    history::Filter f;
+    f.from = kDay;
+    f.to = kDay;
+    return f;
+}
+
+QString pdfText(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+using Vars = QList<std::pair<QString, QString>>;
+
+Vars vars(const docprint::PrintData& d)
+{
+    Vars out;
+    for (const QString& n : d.variables.names())
+        out.append({n, d.variables.value(n)});
+    return out;
+}
+
+QStringList lines(const std::optional<report::DataSet>& ds)
+{
+    QStringList out;
+    if (!ds)
+        return out;
+    for (int r = 0; r < ds->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < ds->fieldNames().size(); ++c) {
+            const QVariant v = ds->value(r, c);
+            cells << (v.typeId() == QMetaType::Double ? Fixed4::fromVariant(v).toString(2) : v.toString());
+        }
+        out << ds->fieldNames().join(u',') + u'=' + cells.join(u'|');
+    }
+    return out;
+}
+
+// The first grid row whose number is id; -1 when none.
+int rowOf(grid::DataGrid* g, const QString& id)
+{
+    for (int r = 0; r < g->rowCount(); ++r)
+        if (g->value(r, QStringLiteral("id")).toString() == id)
+            return r;
+    return -1;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Vars)
+
+class TestHistory : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void oneRowPerDocumentAndKind();
+    void filters();
+    void reversedPageShowsWhatWasReversed();
+    void counterpartPicker();
+    void windowOpensEmpty();
+    void reverseThroughTheCommand_data();
+    void reverseThroughTheCommand();
+    void cancelAndRightChangeNothing();
+    void failureReportedAndNothingChanged();
+    void reprintsMatchTheLivePrint_data();
+    void reprintsMatchTheLivePrint();
+    void reprintFromTheReversedPage();
+
+private:
+    std::unique_ptr<testing::OpenSet> m_set;
+    QTemporaryDir m_out;
+};
+
+void TestHistory::initTestCase()
+{
+    report::setShippedTemplateFolder(QStringLiteral(DREVOLA_REPORT_DIR));
+    QVERIFY(m_out.isValid());
+}
+
+void TestHistory::init()
+{
+    m_set = std::make_unique<testing::OpenSet>();
+    testing::asAdmin();
+    loginState().UserId = QStringLiteral("01");
+    loginState().SysFkc = true;
+    loginState().SysCKTS = false;
+    seed(m_set->db());
+}
+
+void TestHistory::cleanup() { m_set.reset(); }
+
+// A transfer lists once per warehouse side, a repair order once whatever its labour line's
+// warehouse; each document with its header's amounts, stock documents with their goods value;
+// ordered by date and number.
+void TestHistory::oneRowPerDocumentAndKind()
+{
+    const QSqlDatabase db = m_set->db();
+    const QString rk = postPurchase(contextFor(db, kDay, 1), purchase({{"P1", "10", "20"}, {"P2", "5", "8"}, {"P1", "2", "21"}}, "100"));
+    const QString ct = postPurchase(contextFor(db, kDay, 2), purchase({{"P2", "1", "8"}}, "8", true));
+    const QString ck = postSale(contextFor(db, kDay, 3), sale({{"P1", "2", "50"}, {"P2", "1", "20"}}, "60", "K2"));
+    const QString xt = postSale(contextFor(db, kDay, 4), sale({{"P2", "1", "20"}}, "18", "K1", true));
+    const QString db1 = postStock(contextFor(db, kDay, 5), posting::StockKind::Transfer, {{"P1", "3", "20"}, {"P2", "1", "8"}}, kWare2);
+    const QString bs = postStock(contextFor(db, kDay, 6), posting::StockKind::Loss, {{"P2", "2", "8"}});
+    const QString wx = repairOrder(db);
+    QCOMPARE(listed(db, history::allDocuments(day())),
+             (QStringList{rk + "|2|总库|华通配件|282.00|100.00|0.00|182.00",
+                          ct + "|3|总库|华通配件|-8.00|-8.00|0.00|0.00",
+                          ck + "|4|总库|李记汽修|108.00|60.00|0.00|48.00",
+                          xt + "|5|总库|散客|-18.00|-18.00|0.00|0.00",
+                          db1 + "|7|总库||68.00|68.00|0.00|0.00",
+                          db1 + "|8|二号库||68.00|68.00|0.00|0.00",
+                          bs + "|9|总库||16.00|16.00|0.00|0.00",
+                          wx + "|6|总库|李记汽修|270.00|200.00|0.00|70.00"}));
+    // A stock document's remark is its first line's.
+    const reports::SearchQuery q = history::allDocuments(day());
+    QSqlQuery r = db::exec(db, q.sql, q.args);
+    QStringList remarks;
+    while (r.next())
+        remarks << r.value(QStringLiteral("BZ")).toString();
+    QCOMPARE(remarks, (QStringList{"", "", "", "", "盘点差", "盘点差", "盘点差", ""}));
+    // Another day lists nothing; the all-time range lists the same.
+    history::Filter other = day();
+    other.from = other.to = kDay.addDays(1);
+    QCOMPARE(listed(db, history::allDocuments(other)), QStringList());
+    history::Filter all = day();
+    all.from = QDate(2000, 1, 1);
+    all.to = kDay.addDays(30);
+    QCOMPARE(listed(db, history::allDocuments(all)).size(), 8);
+}
+
+void TestHistory::filters()
+{
+    const QSqlDatabase db = m_set->db();
+    const QString rk = postPurchase(contextFor(db, kDay, 1), purchase({{"P1", "10", "20"}}, "0"));
+    const QString ck = postSale(contextFor(db, kDay, 3), sale({{"P1", "2", "50"}}, "0", "K2"));
+    const QString xt = postSale(contextFor(db, kDay, 4), sale({{"P1", "1", "50"}}, "0", "K1", true));
+    const QString db1 = postStock(contextFor(db, kDay, 5), posting::StockKind::Transfer, {{"P1", "3", "20"}}, kWare2);
+    const auto ids = [&db](const history::Filter& f) {
+        QStringList out;
+        for (const QString& l : listed(db, history::allDocuments(f)))
+            out << l.section(u'|', 0, 1);
+        return out;
+    };
+    history::Filter f = day();
+    f.type = history::typeNames().indexOf(QStringLiteral("调拔单"));
+    QCOMPARE(ids(f), (QStringList{db1 + "|7", db1 + "|8"}));
+    f.type = history::typeNames().indexOf(QStringLiteral("销售退货单"));
+    QCOMPARE(ids(f), QStringList{xt + "|5"});
+    // The counterpart compares the whole name: a part of it finds nothing.
+    f = day();
+    f.counterpart = QStringLiteral("李记汽修");
+    QCOMPARE(ids(f), QStringList{ck + "|4"});
+    f.counterpart = QStringLiteral("李记");
+    QCOMPARE(ids(f), QStringList());
+    f.counterpart = QStringLiteral("   ");
+    QCOMPARE(ids(f).size(), 5);
+    // A fragment of the number or of the invoice number; % is taken literally.
+    f = day();
+    f.number = rk.left(6);
+    QCOMPARE(ids(f), QStringList{rk + "|2"});
+    f.number = QStringLiteral("P-77");
+    QCOMPARE(ids(f), QStringList{rk + "|2"});
+    f.number = QStringLiteral("%");
+    QCOMPARE(ids(f), QStringList());
+    // Warehouse, handler and payment method.
+    f = day();
+    f.warehouse = kWare2;
+    QCOMPARE(ids(f), QStringList{db1 + "|8"});
+    f = day();
+    f.handler = QStringLiteral("张明");
+    QCOMPARE(ids(f), (QStringList{ck + "|4", xt + "|5"}));
+    f.settlement = QStringLiteral("现金");
+    QCOMPARE(ids(f), QStringList());
+}
+
+// The reversed page lists the archive with the movement text; the first page no longer lists
+// the document; both pages of the window show it after a reversal through the window.
+void TestHistory::reversedPageShowsWhatWasReversed()
+{
+    const QSqlDatabase db = m_set->db();
+    postPurchase(contextFor(db, kDay, 1), purchase({{"P1", "10", "20"}}, "0"));
+    const QString ck = postSale(contextFor(db, kDay, 3), sale({{"P1", "2", "50"}}, "60", "K2"));
+    const QString rk = postPurchase(contextFor(db, kDay, 4), purchase({{"P2", "4", "5"}}, "5"));
+    reversal::post(contextFor(db), ck, 4);
+    reversal::post(contextFor(db), rk, 2);
+    QCOMPARE(listed(db, history::reversedDocuments(day()), true),
+             (QStringList{ck + "|4|总库|李记汽修|90.00|60.00|0.00|30.00|配件销售",
+                          rk + "|2|总库|华通配件|20.00|5.00|0.00|15.00|配件进货"}));
+    QCOMPARE(listed(db, history::allDocuments(day())).size(), 1);
+    history::Filter f = day();
+    f.type = history::typeNames().indexOf(QStringLiteral("进货单"));
+    QCOMPARE(listed(db, history::reversedDocuments(f)).size(), 1);
+    f.counterpart = QStringLiteral("李记汽修");
+    QCOMPARE(listed(db, history::reversedDocuments(f)).size(), 0);
+}
+
+void TestHistory::counterpartPicker()
+{
+    const QSqlDatabase db = m_set->db();
+    db::exec(db, QStringLiteral("insert into CustomerBasic(C_ID,C_Name,C_Stop) values('K9','停用客户',1)"));
+    QCOMPARE(count(db, QStringLiteral("select count(*) from (") + history::counterparts(QStringLiteral(" ")).sql + u')'), 3);
+    QSqlQuery q = db::exec(db, history::counterparts(QStringLiteral("LJ")).sql, history::counterparts(QStringLiteral("LJ")).args);
+    QVERIFY(q.next());
+    QCOMPARE(q.value(1).toString(), QStringLiteral("李记汽修"));
+    QCOMPARE(q.value(2).toString(), QStringLiteral("客户"));
+    QVERIFY(!q.next());
+    q = db::exec(db, history::counterparts(QString()).sql);
+    QVERIFY(q.next());
+    QCOMPARE(q.value(2).toString(), QStringLiteral("供货商")); // suppliers first
+}
+
+void TestHistory::windowOpensEmpty()
+{
+    TFzhcx w;
+    QCOMPARE(w.objectName(), QStringLiteral("Fzhcx"));
+    QCOMPARE(w.DBGridEh1->rowCount(), 0);
+    QCOMPARE(w.DBGridEh2->rowCount(), 0);
+    QCOMPARE(w.dates->from(), reportkit::today());
+    QCOMPARE(w.dates->to(), reportkit::today());
+    QCOMPARE(w.AdvComboBox1->currentText(), QStringLiteral("所有单据"));
+    QCOMPARE(w.AdvComboBox1->count(), 9);
+    QCOMPARE(w.AdvComboBox2->currentText(), QStringLiteral("所有仓库"));
+    QCOMPARE(w.AdvComboBox4->currentText(), QStringLiteral("所有员工"));
+    QCOMPARE(w.AdvComboBox5->currentText(), QStringLiteral("所有付款"));
+    QCOMPARE(w.AdvComboBox5->count(), 3);
+    QCOMPARE(w.PageControl1->currentIndex(), 0);
+    // The second page offers no reversal.
+    QVERIFY(w.SpeedButton13->isEnabled());
+    w.PageControl1->setCurrentIndex(1);
+    QVERIFY(!w.SpeedButton13->isEnabled());
+    QVERIFY(!w.MenuItem7->isEnabled());
+    w.PageControl1->setCurrentIndex(0);
+    QVERIFY(w.SpeedButton13->isEnabled());
+}
+
+// Through the window's command on documents the services posted: the shortfall policy by Fkc and
+// CK_TS, what the balance and the journals get back, the next number. Columns: story, fkc,
+// ckts, answer (to the question), message (the last one shown), reversed, and the expected
+// balance or stock afterwards.
+void TestHistory::reverseThroughTheCommand_data()
+{
+    QTest::addColumn<QString>("story");
+    QTest::addColumn<bool>("fkc");
+    QTest::addColumn<bool>("ckts");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("reversed");
+    QTest::addColumn<QString>("after");
+    const QString list = QStringLiteral("\r配件编码：P1  库存数量：6  进货数量：10\r");
+    QTest::newRow("receipt, 4 of 10 sold, Fkc off: refused") << "receipt" << false << true << true
+        << QStringLiteral("下列配件库存数量小于进货数量，不能红冲该进货单") + list << false << "6.0000@20.0000";
+    QTest::newRow("Fkc and CK_TS on: asked, Yes") << "receipt" << true << true << true
+        << QStringLiteral("下列配件库存数量小于进货数量，请确认是否继续红冲该进货单？") + list << true << "-4.0000@20.0000";
+    QTest::newRow("Fkc and CK_TS on: asked, No") << "receipt" << true << true << false
+        << QStringLiteral("下列配件库存数量小于进货数量，请确认是否继续红冲该进货单？") + list << false << "6.0000@20.0000";
+    QTest::newRow("CK_TS off: passes without a word") << "receipt" << true << false << true << QString() << true
+                                                      << "-4.0000@20.0000";
+    // A sale of 90 paid 60 at the counter: its receipt row goes, the balance loses the 30 owed.
+    QTest::newRow("sale paid at the counter") << "counter" << false << false << true << QString() << true << "0.0000";
+    // A sale of 90 paid later by a receipt of 90: the receipt stays, the customer is 90 in credit.
+    QTest::newRow("sale paid by a later receipt") << "later" << false << false << true << QString() << true << "-90.0000";
+    QTest::newRow("sales return") << "return" << false << false << true << QString() << true << "0.0000";
+}
+
+void TestHistory::reverseThroughTheCommand()
+{
+    QFETCH(QString, story);
+    QFETCH(bool, fkc);
+    QFETCH(bool, ckts);
+    QFETCH(bool, yes);
+    QFETCH(QString, message);
+    QFETCH(bool, reversed);
+    QFETCH(QString, after);
+    const QSqlDatabase db = m_set->db();
+    testing::MessageRecorder& messages = m_set->messages;
+    const ledger::Context ctx = contextFor(db);
+    const QString rk = postPurchase(ctx, purchase({{"P1", "10", "20"}}, "0"));
+    QString number, receipt;
+    if (story == QStringLiteral("receipt")) {
+        postSale(ctx, sale({{"P1", "4", "30"}}, "0"));
+        number = rk;
+    } else {
+        number = postSale(ctx, sale({{"P1", "2", "50"}}, story == QStringLiteral("counter") ? "60" : "0", "K2",
+                                    story == QStringLiteral("return")));
+        if (story == QStringLiteral("later")) {
+            receipt::ReceiptDoc r;
+            r.counterpartId = QStringLiteral("K2");
+            r.date = kDay;
+            r.amount = dec("90");
+            r.settlement = QStringLiteral("现金");
+            r.handler = QStringLiteral("王芳");
+            r.ticked = {number};
+            receipt = settle::post(ctx, receipt::customerSide(), r).number;
+        }
+    }
+    loginState().SysFkc = fkc;
+    loginState().SysCKTS = ckts;
+    const QStringList before = testing::dumpTables(db);
+
+    TFzhcx w;
+    w.dates->setRange(kDay, kDay);
+    w.runQuery();
+    const int r = rowOf(w.DBGridEh1, number);
+    QVERIFY(r >= 0);
+    w.DBGridEh1->setCurrentRow(r);
+    QString dialogType;
+    testing::ModalWatch watch([&](QWidget* modal) {
+        if (auto* d = qobject_cast<TFzhcx_hcdj*>(modal)) {
+            dialogType = d->Label8->text();
+            QCOMPARE(d->Label2->text(), number);
+            d->Button1->click();
+        }
+    });
+    messages.clear();
+    messages.answerNext(yes ? QMessageBox::Yes : QMessageBox::No);
+    w.reverseSelected();
+    QCOMPARE(dialogType, story == QStringLiteral("receipt") ? QStringLiteral("进货单")
+                         : story == QStringLiteral("return") ? QStringLiteral("销售退货单")
+                                                            : QStringLiteral("销售单"));
+    QCOMPARE(messages.last(), message);
+    if (!message.isEmpty())
+        QCOMPARE(messages.shown().last().caption, message.contains(QStringLiteral("请确认")) ? msg::kQuestionCaption
+                                                                                            : msg::kInfoCaption);
+    // The lists were read again: the document moved to the reversed page, or stayed.
+    QCOMPARE(rowOf(w.DBGridEh1, number) >= 0, !reversed);
+    w.PageControl1->setCurrentIndex(1);
+    QCOMPARE(rowOf(w.DBGridEh2, number) >= 0, reversed);
+    if (!reversed) {
+        QCOMPARE(testing::dumpTables(db), before);
+        QCOMPARE(stockOf(db, QStringLiteral("P1")), after);
+        return;
+    }
+    if (story == QStringLiteral("receipt")) {
+        QCOMPARE(stockOf(db, QStringLiteral("P1")), after);
+    } else {
+        QCOMPARE(row(db, QStringLiteral("select C_Money from CustomerBasic where C_ID='K2'")), after);
+        QCOMPARE(count(db, QStringLiteral("select count(*) from KhFk where Fk_ID=:v0"), {number}), 0);
+        if (!receipt.isEmpty()) {
+            QCOMPARE(count(db, QStringLiteral("select count(*) from KhFk where Fk_ID=:v0 and FkTo_ID=:v1"), {receipt, number}), 1);
+            QCOMPARE(count(db, QStringLiteral("select count(*) from PJ_CK where id=:v0"), {receipt}), 1);
+        }
+        // The number is never issued again.
+        const sales::DocKind kind = story == QStringLiteral("return") ? sales::DocKind::Return : sales::DocKind::Sale;
+        QCOMPARE(sales::nextNumber(ctx, kind, kDay).right(5), QStringLiteral("-0002"));
+    }
+    QCOMPARE(testing::checkInvariants(db), QStringList());
+}
+
+// Cancel in the dialog changes nothing and reads nothing again; an operator without the right
+// sees the refusal and no dialog.
+void TestHistory::cancelAndRightChangeNothing()
+{
+    const QSqlDatabase db = m_set->db();
+    const QString rk = postPurchase(contextFor(db), purchase({{"P1", "10", "20"}}, "0"));
+    TFzhcx w;
+    w.dates->setRange(kDay, kDay);
+    w.runQuery();
+    w.DBGridEh1->setCurrentRow(rowOf(w.DBGridEh1, rk));
+    postPurchase(contextFor(db, kDay, 7), purchase({{"P2", "1", "5"}}, "0")); // a query would list it
+    const QStringList before = testing::dumpTables(db);
+    int dialogs = 0;
+    QStringList modals;
+    // Each watch answers one modal window.
+    const auto answer = [&](QWidget* modal) {
+        modals << QString::fromLatin1(modal->metaObject()->className());
+        if (auto* d = qobject_cast<TFzhcx_hcdj*>(modal)) {
+            ++dialogs;
+            QCOMPARE(d->windowTitle(), QStringLiteral("红冲单据"));
+            d->Button2->click();
+        } else {
+            modal->close();
+        }
+    };
+    {
+        testing::ModalWatch watch(answer);
+        w.reverseSelected();
+    }
+    QCOMPARE(dialogs, 1);
+    QCOMPARE(m_set->messages.shown().size(), 0);
+    QCOMPARE(w.DBGridEh1->rowCount(), 1);
+    QCOMPARE(testing::dumpTables(db), before);
+
+    // Without position 2 of U_Other: the refusal, no dialog.
+    loginState().UserName = QStringLiteral("王芳");
+    loginState().UserRights[rights::U_Other - 1] = QStringLiteral("1011111111");
+    {
+        testing::ModalWatch watch(answer);
+        w.reverseSelected();
+    }
+    QCOMPARE(dialogs, 1);
+    QCOMPARE(modals.last(), QStringLiteral("TF_Popedom"));
+    // The second page offers nothing to reverse.
+    testing::asAdmin();
+    w.PageControl1->setCurrentIndex(1);
+    w.reverseSelected();
+    QCOMPARE(dialogs, 1);
+    QCOMPARE(testing::dumpTables(db), before);
+}
+
+// A failure in the middle of the reversal shows "保存失败" and leaves the set as it was; the same
+// command reverses the document once the fault is gone. A document reversed meanwhile is reported.
+void TestHistory::failureReportedAndNothingChanged()
+{
+    const QSqlDatabase db = m_set->db();
+    postPurchase(contextFor(db), purchase({{"P1", "10", "20"}, {"P2", "5", "6"}}, "0"));
+    const QString ck = postSale(contextFor(db), sale({{"P1", "2", "50"}, {"P2", "1", "20"}}, "30", "K2"));
+    db::exec(db, QStringLiteral("create trigger fail_archive after insert on Del_StockChange when new.P_ID='P2' "
+                                "begin select raise(abort,'archive full'); end"));
+    const QStringList before = testing::dumpTables(db);
+    TFzhcx w;
+    w.dates->setRange(kDay, kDay);
+    w.runQuery();
+    const auto confirm = [&w] {
+        testing::ModalWatch watch([](QWidget* modal) {
+            if (auto* d = qobject_cast<TFzhcx_hcdj*>(modal))
+                d->Button1->click();
+            else
+                modal->close();
+        });
+        w.reverseSelected();
+    };
+    w.DBGridEh1->setCurrentRow(rowOf(w.DBGridEh1, ck));
+    confirm();
+    QCOMPARE(m_set->messages.shown().last().caption, msg::kSaveFailedCaption);
+    QVERIFY(m_set->messages.last().contains(QStringLiteral("archive full")));
+    QCOMPARE(testing::dumpTables(db), before);
+
+    db::exec(db, QStringLiteral("drop trigger fail_archive"));
+    w.DBGridEh1->setCurrentRow(rowOf(w.DBGridEh1, ck));
+    // Reversed elsewhere after the list was read: reported, nothing changes.
+    reversal::post(contextFor(db), ck, 4);
+    const QStringList reversed = testing::dumpTables(db);
+    m_set->messages.clear();
+    confirm();
+    QCOMPARE(m_set->messages.last(), QStringLiteral("单据%1已不存在或已被红冲，请重新查询！").arg(ck));
+    QCOMPARE(testing::dumpTables(db), reversed);
+    QCOMPARE(testing::checkInvariants(db), QStringList());
+}
+
+// Each reprint of a reversed document shows what the live print showed of it, less what the
+// archive does not keep; its PDF reads back. Columns: kind, and the variables the reprint drops.
+void TestHistory::reprintsMatchTheLivePrint_data()
+{
+    QTest::addColumn<int>("method");
+    QTest::addColumn<QStringList>("dropped");
+    QTest::addColumn<QStringList>("pdfShows");
+    using M = docprint::Method;
+    QTest::newRow("purchase receipt") << int(M::RK) << QStringList{} << QStringList{"华通配件", "320.00", "叁佰贰拾元整"};
+    QTest::newRow("purchase return") << int(M::TH) << QStringList{} << QStringList{"华通配件", "40.00"};
+    QTest::newRow("sale") << int(M::XS) << QStringList{"客户欠款", "预付款扣除"} << QStringList{"李记汽修", "90.00"};
+    // Positive figures, as the live print showed them.
+    QTest::newRow("sales return") << int(M::XSTH) << QStringList{} << QStringList{"李记汽修", "应付金额：45.00"};
+    QTest::newRow("repair order") << int(M::WXD)
+        << QStringList{"联系地址", "故障描述", "进厂时间", "预交车时", "现存油量", "进厂里程", "发动机号", "车架号",
+                       "送修人电话", "维修类别", "下次保养", "客户欠款", "预付款扣除"}
+        << QStringList{"浙A3K721", "180.00", "王师傅", "贰佰柒拾元整"};
+    QTest::newRow("transfer") << int(M::DBD) << QStringList{} << QStringList{"发货仓库：总库", "收货仓库：二号库", "60.00"};
+    QTest::newRow("loss") << int(M::BSD) << QStringList{} << QStringList{"报损仓库：总库", "16.00"};
+    QTest::newRow("overflow") << int(M::BYD) << QStringList{} << QStringList{"报溢仓库：总库", "24.00"};
+}
+
+void TestHistory::reprintsMatchTheLivePrint()
+{
+    QFETCH(int, method);
+    QFETCH(QStringList, dropped);
+    QFETCH(QStringList, pdfShows);
+    using M = docprint::Method;
+    const QSqlDatabase db = m_set->db();
+    const ledger::Context ctx = contextFor(db);
+    postPurchase(ctx, purchase({{"P1", "20", "20"}, {"P2", "10", "8"}}, "0"));
+    QString number;
+    switch (M(method)) {
+    case M::RK: number = postPurchase(ctx, purchase({{"P1", "10", "20"}, {"P2", "15", "8"}}, "100")); break;
+    case M::TH: number = postPurchase(ctx, purchase({{"P2", "5", "8"}}, "40", true)); break;
+    case M::XS: number = postSale(ctx, sale({{"P1", "2", "50"}}, "60", "K2")); break;
+    case M::XSTH: number = postSale(ctx, sale({{"P1", "1", "50"}}, "45", "K2", true)); break;
+    case M::WXD: number = repairOrder(db); break;
+    case M::DBD: number = postStock(ctx, posting::StockKind::Transfer, {{"P1", "3", "20"}}, kWare2); break;
+    case M::BSD: number = postStock(ctx, posting::StockKind::Loss, {{"P2", "2", "8"}}); break;
+    case M::BYD: number = postStock(ctx, posting::StockKind::Overflow, {{"P2", "3", "8"}}); break;
+    default: QFAIL("no such kind");
+    }
+    const docprint::PrintData live = docprint::build(M(method), db, number, loginState().CompanyName);
+    if (M(method) == M::RK || M(method) == M::TH || M(method) == M::XS || M(method) == M::XSTH) {
+        const int zt = M(method) == M::RK ? 2 : M(method) == M::TH ? 3 : M(method) == M::XS ? 4 : 5;
+        reversal::post(ctx, number, zt);
+    } else {
+        // Kinds the reversal does not take yet: archived as it archives them.
+        db::Transaction tx(db);
+        if (M(method) == M::WXD) {
+            ledger::archiveHeader(ctx, ledger::repairHeaderArchive(), number);
+            ledger::archiveLines(ctx, number, {ledger::MoveKind::Repair},
+                                 {QStringLiteral("wx_zt"), QStringLiteral("InvoiceNO"), QStringLiteral("Personnel_Name_wx"),
+                                  QStringLiteral("tc"), QStringLiteral("ze"), QStringLiteral("dzl")});
+        } else {
+            ledger::archiveLines(ctx, number,
+                                 M(method) == M::DBD   ? QList<ledger::MoveKind>{ledger::MoveKind::TransferOut, ledger::MoveKind::TransferIn}
+                                 : M(method) == M::BSD ? QList<ledger::MoveKind>{ledger::MoveKind::Loss}
+                                                       : QList<ledger::MoveKind>{ledger::MoveKind::Overflow},
+                                 {});
+        }
+        tx.commit();
+    }
+    QCOMPARE(count(db, QStringLiteral("select count(*) from StockChange where id=:v0"), {number}), 0);
+    const std::optional<docprint::PrintData> hc = docprint::buildReprint(M(method), db, number);
+    QVERIFY(hc);
+    QCOMPARE(hc->kind, live.kind);
+    Vars expected;
+    for (const auto& v : vars(live))
+        if (!dropped.contains(v.first))
+            expected << v;
+    QCOMPARE(vars(*hc), expected);
+    QCOMPARE(lines(hc->lines1), lines(live.lines1));
+    if (M(method) == M::WXD) {
+        // The part line of 100 × 2 at 0.9 prints 180.00; the labour line keeps its mechanic.
+        QCOMPARE(lines(hc->lines1).first().section(u'=', 1).section(u'|', 4, 4), QStringLiteral("180.00"));
+        QCOMPARE(lines(hc->lines2), QStringList{QStringLiteral("Auto_ID,P_ID,R_Name,dj,sl,ze,Personnel_Name,bz=%1|R1|更换刹车片|80.00|1.00|80.00|王师傅|")
+                                                     .arg(row(db, QStringLiteral("select Auto_ID from Del_StockChange where wx_zt=1")))});
+    }
+
+    report::Report r;
+    QVERIFY2(docprint::fill(r, *hc), qPrintable(r.loadError()));
+    const QString pdf = m_out.filePath(hc->kind + QStringLiteral("_hc.pdf"));
+    QString error;
+    QVERIFY2(r.exportPdf(pdf, &error), qPrintable(error));
+    const QString text = pdfText(pdf);
+    for (const QString& s : pdfShows)
+        QVERIFY2(text.contains(s), qPrintable(s + QStringLiteral(" not in:\n") + text));
+    QVERIFY(text.contains(number));
+}
+
+// "查看单据" on the reversed page previews the reprint; on the first page the live print.
+void TestHistory::reprintFromTheReversedPage()
+{
+    const QSqlDatabase db = m_set->db();
+    postPurchase(contextFor(db), purchase({{"P1", "10", "20"}}, "0"));
+    const QString ck = postSale(contextFor(db), sale({{"P1", "2", "50"}}, "60", "K2"));
+    reversal::post(contextFor(db), ck, 4);
+    TFzhcx w;
+    w.dates->setRange(kDay, kDay);
+    w.runQuery();
+    QStringList previews;
+    const auto view = [&] {
+        testing::ModalWatch watch([&](QWidget* modal) {
+            previews << QString::fromLatin1(modal->metaObject()->className());
+            modal->close();
+        });
+        w.viewSelected();
+    };
+    w.DBGridEh1->setCurrentRow(0);
+    view();
+    QCOMPARE(previews.size(), 1); // the receipt of goods
+    w.PageControl1->setCurrentIndex(1);
+    QCOMPARE(w.DBGridEh2->rowCount(), 1);
+    w.DBGridEh2->setCurrentRow(0);
+    QCOMPARE(w.DBGridEh2->currentValue(QStringLiteral("ztsm")).toString(), QStringLiteral("配件销售"));
+    view();
+    QCOMPARE(previews.size(), 2);
+    QCOMPARE(m_set->messages.shown().size(), 0); // both templates found
+    if (const QString keep = qEnvironmentVariable("DREVOLA_SCREENSHOTS"); !keep.isEmpty()) {
+        w.resize(1100, 500);
+        w.PageControl1->setCurrentIndex(0);
+        w.grab().save(keep + QStringLiteral("/history_all.png"));
+        w.PageControl1->setCurrentIndex(1);
+        w.grab().save(keep + QStringLiteral("/history_reversed.png"));
+    }
+}
+
+QTEST_MAIN(TestHistory)
+#include "tst_history.moc"
