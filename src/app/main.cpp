@@ -22,6 +22,7 @@
 #include "purchasing/reports/PurchaseReportsRegistration.h"
 #include "purchasing/analysis/AnalysisRegistration.h"
 #include "purchasing/PurchaseRegistration.h"
+#include "repair/intake/RepairIntakeRegistration.h"
 #include "sales/SaleRegistration.h"
 #include "sales/factory/FactoryRepairForms.h"
 
@@ -100,6 +101,7 @@ int main(int argc, char* argv[])
     purchasing::registerPurchaseReports(registry);
     factory::registerFactoryRepairs(registry);
     purchasing::registerPurchaseAnalysis(registry);
+    repairintake::registerRepairIntake(registry);
     // The purchase query previews its documents through the print family.
     reports::setDocumentPrinter([](const QString& method, const QString& id, QWidget* parent) {
         if (method == QLatin1String("PrintRK"))
