@@ -25,6 +25,7 @@
 #include "purchasing/analysis/AnalysisRegistration.h"
 #include "inventory/InventoryRegistration.h"
 #include "purchasing/PurchaseRegistration.h"
+#include "repair/intake/RepairIntakeRegistration.h"
 #include "sales/SaleRegistration.h"
 #include "sales/factory/FactoryRepairForms.h"
 
@@ -108,6 +109,7 @@ int main(int argc, char* argv[])
     purchasing::registerPurchaseAnalysis(registry);
     cashflow::registerCashflow(registry);
     history::registerHistory(registry);
+    repairintake::registerRepairIntake(registry);
     // The purchase query previews its documents through the print family.
     reports::setDocumentPrinter([](const QString& method, const QString& id, QWidget* parent) {
         if (method == QLatin1String("PrintRK"))

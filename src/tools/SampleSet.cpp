@@ -450,6 +450,8 @@ void createSampleSet(const QString& path, const NewSetOptions& options, const Pr
         if (options.customers > 0) {
             addCustomers(ctx, rng, options, salesmen, start, say);
         }
+        say(QStringLiteral("repair items, categories, fault descriptions"));
+        addRepairRegisters(db, options.seed);
         // No statistics yet: taken now, while the movements are the opening stock alone, they
         // would mislead every plan once documents are posted. The program and the poster take
         // them when the set has its shape (db::keepStatistics).

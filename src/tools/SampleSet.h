@@ -24,6 +24,9 @@ using Progress = std::function<void(const QString&)>;
 // std::runtime_error) and fills it. Database failures throw db::DbError.
 void createSampleSet(const QString& path, const NewSetOptions& options, const Progress& progress = {});
 
+// Adds the repair registers (items, categories, fault descriptions) in one transaction.
+void addRepairRegisters(const QSqlDatabase& db, std::uint64_t seed);
+
 struct PostOptions {
     int documents = 100;
     std::uint64_t seed = 1;

@@ -1,0 +1,114 @@
+#include "repair/intake/LabourLines.h"
+
+#include "platform/NumberText.h"
+#include "repair/intake/RepairItems.h"
+
+namespace repairintake {
+
+using money::Fixed4;
+using money::Money;
+
+RateReading labourRate(Money rate)
+{
+    if (rate <= Fixed4())
+        return {rate, QStringLiteral("折扣率必须大于0，请重新输入！")};
+    if (rate > Fixed4::fromInt(1))
+        return {Fixed4::fromInt(1), {}};
+    return {rate, {}};
+}
+
+Money labourAmount(Money fee, money::Qty hours, Money rate) { return fee * hours * rate; }
+
+QString LabourLines::add(const QString& code, const QString& name, Money fee, money::Qty hours, Money rate)
+{
+    const RateReading r = labourRate(rate);
+    if (!r.ok())
+        return r.problem;
+    LabourLine l;
+    l.p_id = code;
+    l.r_name = name;
+    l.dj = fee;
+    l.sl = hours;
+    l.dzl = r.rate;
+    try {
+        l.ze = labourAmount(l.dj, l.sl, l.dzl);
+    } catch (const money::OutOfRange&) {
+        return QStringLiteral("工时费超出范围，请重新输入！");
+    }
+    m_lines << l;
+    return {};
+}
+
+QString LabourLines::edit(int row, Column column, const QString& text)
+{
+    if (row < 0 || row >= m_lines.size())
+        return {};
+    LabourLine l = m_lines.at(row);
+    if (column == Remark) {
+        l.bz = text;
+    } else {
+        const money::NumberReading n = money::readNumber(text.trimmed());
+        if (!n.ok())
+            return QStringLiteral("请输入数字！");
+        if (column == Fee) {
+            l.dj = n.value.rounded(2);
+        } else if (column == Hours) {
+            l.sl = n.value.rounded(2);
+        } else {
+            const RateReading r = labourRate(n.value.rounded(3));
+            if (!r.ok())
+                return r.problem;
+            l.dzl = r.rate;
+        }
+        try {
+            l.ze = labourAmount(l.dj, l.sl, l.dzl);
+        } catch (const money::OutOfRange&) {
+            return QStringLiteral("工时费超出范围，请重新输入！");
+        }
+    }
+    m_lines[row] = l;
+    return {};
+}
+
+void LabourLines::remove(int row)
+{
+    if (row >= 0 && row < m_lines.size())
+        m_lines.removeAt(row);
+}
+
+money::Qty LabourLines::totalHours() const
+{
+    money::Qty sum;
+    for (const LabourLine& l : m_lines)
+        sum += l.sl;
+    return sum;
+}
+
+Money LabourLines::totalAmount() const
+{
+    Money sum;
+    for (const LabourLine& l : m_lines)
+        sum += l.ze;
+    return sum;
+}
+
+masterdata::SearchQuery itemPickerSearch(const QString& text) { return repairItemSearch(text); }
+
+masterdata::SearchQuery mechanicSearch(const QString& text, bool repairOnly)
+{
+    masterdata::SearchQuery q;
+    q.sql = QStringLiteral("select Personnel_id,Personnel_Name,Personnel_NameShort,Personnel_Section,Personnel_Stop,"
+                           "Personnel_Repair,Personnel_Group,Personnel_BZ from PersonnelBasic where coalesce(Personnel_Stop,0)=0");
+    if (repairOnly)
+        q.sql += QStringLiteral(" and coalesce(Personnel_Repair,0)<>0");
+    const QString t = text.trimmed();
+    if (!t.isEmpty()) {
+        q.sql += QStringLiteral(" and (Personnel_id like :v0 escape '\\' or Personnel_Name like :v1 escape '\\'"
+                                " or Personnel_NameShort like :v2 escape '\\')");
+        const QString p = masterdata::containsPattern(t);
+        q.args = {p, p, p};
+    }
+    return q;
+}
+
+} // namespace repairintake

@@ -1,0 +1,76 @@
+#include "repair/intake/RepairItemImport.h"
+
+#include "core/ledger/Accounts.h"
+#include "masterdata/Pinyin.h"
+#include "platform/Db.h"
+#include "platform/NumberText.h"
+#include "repair/intake/RepairItems.h"
+
+namespace repairintake {
+
+using money::Fixed4;
+
+const QStringList& itemImportFieldTitles()
+{
+    static const QStringList titles{QStringLiteral("维修代码"), QStringLiteral("维修名称"), QStringLiteral("标准工时"),
+                                    QStringLiteral("每工时收费"), QStringLiteral("备注")};
+    return titles;
+}
+
+namespace {
+
+// The cell's number as the sheet shows it; 0 when it does not read as one. A number too large
+// for the books gives the refusal naming the field.
+Fixed4 cellNumber(const QString& text, const QString& field, QString& failure)
+{
+    const money::NumberReading n = money::readNumber(text.trimmed());
+    if (n.problem == money::NumberProblem::OutOfRange) {
+        failure = money::numberProblemText(n.problem, field, text.trimmed());
+        return {};
+    }
+    return n.ok() ? n.value : Fixed4();
+}
+
+} // namespace
+
+imports::RowResult importRepairItemRow(const QSqlDatabase& db, const imports::Row& row)
+{
+    imports::RowResult r;
+    const QString code = row.text(ICode).trimmed();
+    const QString name = row.text(IName).trimmed();
+    const QString remark = row.text(IRemark);
+    r.name = name;
+    if ((r.failure = widthProblem(code, kCodeWidth, QStringLiteral("维修代码"))).size()
+        || (r.failure = widthProblem(name, kNameWidth, QStringLiteral("维修名称"))).size()
+        || (r.failure = widthProblem(remark, kRemarkWidth, QStringLiteral("备注"))).size())
+        return r;
+    const Fixed4 hours = cellNumber(row.text(IHours), QStringLiteral("标准工时"), r.failure);
+    const Fixed4 fee = cellNumber(row.text(IFee), QStringLiteral("每工时收费"), r.failure);
+    if (!r.failure.isEmpty())
+        return r;
+    try {
+        db::Transaction tx(db);
+        db::exec(db,
+                 QStringLiteral("insert into RepairBasic(R_ID,R_Name,R_NameShort,Man_Haur,R_Expense,R_FetchMoney,R_BZ)"
+                                " values(:v0,:v1,:v2,:v3,:v4,0,:v5)"),
+                 {code, name, pinyin::GetPinyinCode(name, 0, 50), hours.toDb(), fee.toDb(), remark});
+        tx.commit();
+    } catch (const db::DbError& e) {
+        r.failure = e.text();
+    }
+    return r;
+}
+
+QString itemImportTotals(const imports::Summary& s)
+{
+    return QStringLiteral("导入成功%1个，导入失败%2个").arg(s.imported).arg(s.failed);
+}
+
+void logItemImport(const ledger::Context& ctx, const imports::Summary& s)
+{
+    db::Transaction tx(ctx.db);
+    ledger::writeLog(ctx, QStringLiteral("导入维修项目；") + itemImportTotals(s));
+    tx.commit();
+}
+
+} // namespace repairintake
