@@ -271,6 +271,8 @@ public:
 private:
     struct Packed;
     QVariant packedValue(int row, int column) const;
+    // Reads the query's rows as QVariants (from the row it stands on when onFirstRow).
+    void loadValues(QSqlQuery& query, const QStringList& fields, bool onFirstRow);
     // Turns packed rows into plain ones (before rows are added one by one).
     void unpack();
     void dropPacked();
@@ -278,7 +280,7 @@ private:
 
     QStringList m_fields;
     QList<QVariantList> m_rows;
-    std::unique_ptr<Packed> m_packed; // rows of load(db, ...)
+    std::shared_ptr<const Packed> m_packed; // rows read from SQLite, column by column
     QHash<qint64, QVariant> m_edits;  // setData on packed rows: row * columns + column
 };
 
