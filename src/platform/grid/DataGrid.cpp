@@ -25,7 +25,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <list>
+#include <mutex>
 #include <numeric>
+#include <unordered_set>
 #include <sqlite3.h>
 #include <new>
 #include <sys/mman.h>
@@ -219,6 +222,145 @@ struct RowsModel::Packed {
         return texts.capacity + capacity * columns.size() * (sizeof(quint8) + sizeof(qint64)) + sizeof(*this);
     }
 };
+
+namespace {
+
+// What tells whether a set changed: writes on this connection, commits by others, the schema.
+struct Stamp {
+    qint64 changes = -1;
+    qint64 dataVersion = -1;
+    qint64 schemaVersion = -1;
+    bool operator==(const Stamp&) const = default;
+};
+
+Stamp stampOf(sqlite3* h)
+{
+    Stamp s;
+    s.changes = sqlite3_total_changes64(h);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, "select data_version, schema_version from pragma_data_version, pragma_schema_version", -1,
+                           &st, nullptr) == SQLITE_OK
+        && sqlite3_step(st) == SQLITE_ROW) {
+        s.dataVersion = sqlite3_column_int64(st, 0);
+        s.schemaVersion = sqlite3_column_int64(st, 1);
+    } else {
+        s.changes = -1; // unknown: never matches
+    }
+    sqlite3_finalize(st);
+    return s;
+}
+
+// True when the statement's result depends on nothing but the data: no clock, no chance, no
+// count of changes.
+bool stable(const QString& sql, const QVariantList& args)
+{
+    static const QRegularExpression moving(
+        QStringLiteral(R"(\b(random|randomblob|changes|total_changes|last_insert_rowid|current_date|current_time|)"
+                       R"(current_timestamp|sqlite_\w+)\b|\bnow\b|\b(date|time|datetime|julianday|unixepoch)\s*\(\s*\))"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (sql.contains(moving))
+        return false;
+    for (const QVariant& a : args) {
+        if (a.typeId() == QMetaType::QString && a.toString().contains(moving))
+            return false;
+    }
+    return true;
+}
+
+// The arguments with their kinds, as a key.
+QByteArray argumentKey(const QVariantList& args)
+{
+    QByteArray key;
+    for (const QVariant& a : args) {
+        key += QByteArray::number(a.typeId()) + (a.isNull() ? "n:" : ":");
+        key += a.typeId() == QMetaType::QByteArray ? a.toByteArray().toHex() : a.toString().toUtf8();
+        key += '\x1f';
+    }
+    return key;
+}
+
+} // namespace
+
+// Results kept for reuse, the most recently used first, within a budget of bytes. An entry is
+// let go when its connection closes (a function registered on the connection is destroyed
+// then), so a new connection at the same address never meets it.
+struct RowsModel::Kept {
+    static constexpr int kMinRows = 2000;
+    static constexpr std::size_t kBudget = std::size_t(256) << 20;
+    static constexpr std::size_t kEntries = 8;
+
+    struct Entry {
+        sqlite3* handle;
+        QString sql;
+        QByteArray args;
+        Stamp stamp;
+        std::shared_ptr<const Packed> rows;
+    };
+
+    std::recursive_mutex lock;
+    std::list<Entry> entries;
+    std::unordered_set<sqlite3*> watched;
+
+    std::shared_ptr<const Packed> find(sqlite3* h, const QString& sql, const QByteArray& args)
+    {
+        std::lock_guard guard(lock);
+        for (auto it = entries.begin(); it != entries.end(); ++it) {
+            if (it->handle != h || it->sql != sql || it->args != args)
+                continue;
+            if (it->stamp != stampOf(h)) {
+                entries.erase(it);
+                return nullptr;
+            }
+            entries.splice(entries.begin(), entries, it);
+            return entries.front().rows;
+        }
+        return nullptr;
+    }
+    void keep(sqlite3* h, const QString& sql, const QByteArray& args, std::shared_ptr<const Packed> rows)
+    {
+        const Stamp stamp = stampOf(h);
+        std::lock_guard guard(lock);
+        if (rows->bytesHeld() > kBudget / 2 || stamp.changes < 0)
+            return;
+        if (watched.insert(h).second
+            && sqlite3_create_function_v2(h, "drevola_kept_rows", 0, SQLITE_UTF8, h, &noop, nullptr, nullptr, &closed)
+                   != SQLITE_OK) {
+            watched.erase(h);
+            return;
+        }
+        std::erase_if(entries, [&](const Entry& e) { return e.handle == h && e.sql == sql && e.args == args; });
+        entries.push_front({h, sql, args, stamp, std::move(rows)});
+        std::size_t bytes = 0;
+        std::size_t n = 0;
+        for (auto it = entries.begin(); it != entries.end();) {
+            bytes += it->rows->bytesHeld();
+            if (++n > kEntries || bytes > kBudget)
+                it = entries.erase(it);
+            else
+                ++it;
+        }
+    }
+    void clear()
+    {
+        std::lock_guard guard(lock);
+        entries.clear();
+    }
+    static void noop(sqlite3_context* c, int, sqlite3_value**) { sqlite3_result_null(c); }
+    // The connection closes.
+    static void closed(void* handle)
+    {
+        Kept& k = RowsModel::kept();
+        std::lock_guard guard(k.lock);
+        k.watched.erase(static_cast<sqlite3*>(handle));
+        std::erase_if(k.entries, [handle](const Entry& e) { return e.handle == handle; });
+    }
+};
+
+RowsModel::Kept& RowsModel::kept()
+{
+    static Kept k;
+    return k;
+}
 
 RowsModel::RowsModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -457,10 +599,22 @@ void RowsModel::load(const QSqlDatabase& db, const QString& sql, const QVariantL
     for (int c = 0; c < columns; ++c)
         fields << QString::fromUtf8(sqlite3_column_name(s.st, c));
 
-    auto packed = std::make_shared<Packed>(columns);
-    const int rc = packed->readAll(s.st);
-    if (rc != SQLITE_DONE)
-        throw db::DbError(QString::fromUtf8(sqlite3_errmsg(h)), sql);
+    const bool reusable = sqlite3_stmt_readonly(s.st) && !sqlite3_stmt_isexplain(s.st) && stable(sql, args);
+    QByteArray argKey;
+    std::shared_ptr<const Packed> packed;
+    if (reusable) {
+        argKey = argumentKey(args);
+        packed = kept().find(h, sql, argKey);
+    }
+    if (!packed) {
+        auto read = std::make_shared<Packed>(columns);
+        const int rc = read->readAll(s.st);
+        if (rc != SQLITE_DONE)
+            throw db::DbError(QString::fromUtf8(sqlite3_errmsg(h)), sql);
+        if (reusable && read->rows >= Kept::kMinRows)
+            kept().keep(h, sql, argKey, read);
+        packed = std::move(read);
+    }
 
     beginResetModel();
     m_fields = fields;
@@ -469,6 +623,8 @@ void RowsModel::load(const QSqlDatabase& db, const QString& sql, const QVariantL
     m_packed = packed->rows > 0 ? std::move(packed) : nullptr;
     endResetModel();
 }
+
+void RowsModel::forgetKept() { kept().clear(); }
 
 int RowsModel::rowCount(const QModelIndex& parent) const
 {
