@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
+#include <QCollator>
+#include <numeric>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
@@ -136,6 +138,7 @@ private Q_SLOTS:
     void footerSumsFollowEditsOfShownAndHiddenRows();
     void packedRowsGiveWhatTheDriverGives();
     void keptRowsServeOnlyUnchangedData();
+    void textSortFollowsTheChineseCollationIgnoringCase();
 };
 
 void TestDataGrid::footerFollowsFilterRow()
@@ -882,6 +885,33 @@ void TestDataGrid::keptRowsServeOnlyUnchangedData()
     grid::RowsModel::forgetKept();
     QCOMPARE(held.rowCount(), 3000);
     QCOMPARE(held.index(2999, 1).data().toString(), QStringLiteral("row3000"));
+}
+
+// Texts sort as QCollator orders them for Chinese ignoring case; equal texts keep their order.
+void TestDataGrid::textSortFollowsTheChineseCollationIgnoringCase()
+{
+    const QStringList texts{"雨刮", "刹车片", "abc", "ABD", "Abc", "张伟", "长城", "重庆", "10号", "1号", "2号",
+                            "", "é", "e", "机油滤芯", "Zhang", "z", "刹车油", "abc "};
+    grid::RowsModel model;
+    model.setFields({"t", "n"});
+    QList<QVariantList> rows;
+    for (int i = 0; i < texts.size(); ++i)
+        rows << QVariantList{texts[i], i};
+    model.setRows(rows);
+    DataGrid grid(QStringLiteral("DBGridEh1"));
+    grid.setModel(&model);
+    grid.titleClick(grid.columnIndex("t"));
+
+    QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    QList<int> expected(texts.size());
+    std::iota(expected.begin(), expected.end(), 0);
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](int a, int b) { return collator.compare(texts[a], texts[b]) < 0; });
+    QList<int> shown;
+    for (int r = 0; r < grid.rowCount(); ++r)
+        shown << grid.value(r, "n").toInt();
+    QCOMPARE(shown, expected);
 }
 
 QTEST_MAIN(TestDataGrid)
