@@ -13,6 +13,7 @@
 #include "masterdata/PartService.h"
 #include "platform/Db.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/KeptRows.h"
 #include "purchasing/reports/PurchaseQueries.h"
 #include "sales/receipt/CustomerAccounts.h"
 
@@ -117,7 +118,7 @@ void run(benchmark::State& state, Window (*make)(), bool bare, bool first = fals
     for (auto _ : state) {
         if (first) {
             state.PauseTiming();
-            grid::RowsModel::forgetKept();
+            grid::forgetKeptRows();
             state.ResumeTiming();
         }
         rows = bare ? loadRowsBare(w) : loadRows(w);

@@ -3,6 +3,7 @@
 #include "platform/IniFile.h"
 #include "platform/excel/ExcelReader.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/KeptRows.h"
 #include "support/TestSupport.h"
 
 #include <QHeaderView>
@@ -882,7 +883,7 @@ void TestDataGrid::keptRowsServeOnlyUnchangedData()
     // Rows held by a model stay when the kept ones are let go.
     grid::RowsModel held;
     held.load(db, sql, {0});
-    grid::RowsModel::forgetKept();
+    grid::forgetKeptRows();
     QCOMPARE(held.rowCount(), 3000);
     QCOMPARE(held.index(2999, 1).data().toString(), QStringLiteral("row3000"));
 }

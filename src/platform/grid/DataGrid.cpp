@@ -6,6 +6,7 @@
 #include "platform/MessageBox.h"
 #include "platform/grid/ColumnChooser.h"
 #include "platform/grid/GridParts.h"
+#include "platform/grid/KeptRows.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -113,13 +114,13 @@ template <typename T> struct PodArray {
 // (an integer, the bits of a real, or where its text starts in texts: eight bytes). Each text
 // or blob is kept once, its length as a varint followed by its bytes. Never changed once loaded
 // (edits of the model are kept beside it), so loads of unchanged data can share one.
-struct RowsModel::Packed {
+struct ColumnStore {
     struct Column {
         PodArray<quint8> type; // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB, SQLITE_NULL
         PodArray<qint64> value;
     };
 
-    explicit Packed(int columnCount) : columns(std::size_t(std::max(columnCount, 0))) {}
+    explicit ColumnStore(int columnCount) : columns(std::size_t(std::max(columnCount, 0))) {}
 
     std::vector<Column> columns;
     int rows = 0;
@@ -279,12 +280,13 @@ QByteArray argumentKey(const QVariantList& args)
     return key;
 }
 
-} // namespace
+struct KeptRows;
+KeptRows& keptRows();
 
 // Results kept for reuse, the most recently used first, within a budget of bytes. An entry is
 // let go when its connection closes (a function registered on the connection is destroyed
 // then), so a new connection at the same address never meets it.
-struct RowsModel::Kept {
+struct KeptRows {
     static constexpr int kMinRows = 2000;
     static constexpr std::size_t kBudget = std::size_t(256) << 20;
     static constexpr std::size_t kEntries = 8;
@@ -294,14 +296,14 @@ struct RowsModel::Kept {
         QString sql;
         QByteArray args;
         Stamp stamp;
-        std::shared_ptr<const Packed> rows;
+        std::shared_ptr<const ColumnStore> rows;
     };
 
     std::recursive_mutex lock;
     std::list<Entry> entries;
     std::unordered_set<sqlite3*> watched;
 
-    std::shared_ptr<const Packed> find(sqlite3* h, const QString& sql, const QByteArray& args)
+    std::shared_ptr<const ColumnStore> find(sqlite3* h, const QString& sql, const QByteArray& args)
     {
         std::lock_guard guard(lock);
         for (auto it = entries.begin(); it != entries.end(); ++it) {
@@ -316,7 +318,7 @@ struct RowsModel::Kept {
         }
         return nullptr;
     }
-    void keep(sqlite3* h, const QString& sql, const QByteArray& args, std::shared_ptr<const Packed> rows)
+    void keep(sqlite3* h, const QString& sql, const QByteArray& args, std::shared_ptr<const ColumnStore> rows)
     {
         const Stamp stamp = stampOf(h);
         std::lock_guard guard(lock);
@@ -349,24 +351,33 @@ struct RowsModel::Kept {
     // The connection closes.
     static void closed(void* handle)
     {
-        Kept& k = RowsModel::kept();
+        KeptRows& k = keptRows();
         std::lock_guard guard(k.lock);
         k.watched.erase(static_cast<sqlite3*>(handle));
         std::erase_if(k.entries, [handle](const Entry& e) { return e.handle == handle; });
     }
 };
 
-RowsModel::Kept& RowsModel::kept()
+KeptRows& keptRows()
 {
-    static Kept k;
+    static KeptRows k;
     return k;
 }
+
+} // namespace
+
+// The model's rows: a store that loads of unchanged data share.
+struct RowsModel::Packed {
+    std::shared_ptr<const ColumnStore> store;
+};
+
+void forgetKeptRows() { keptRows().clear(); }
 
 RowsModel::RowsModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 RowsModel::~RowsModel() = default;
 
-int RowsModel::packedRows() const { return m_packed ? m_packed->rows : 0; }
+int RowsModel::packedRows() const { return m_packed ? m_packed->store->rows : 0; }
 
 void RowsModel::setFields(const QStringList& fields)
 {
@@ -429,8 +440,9 @@ QVariant RowsModel::packedValue(int row, int column) const
     if (!m_edits.isEmpty())
         if (auto it = m_edits.constFind(qint64(row) * m_fields.size() + column); it != m_edits.constEnd())
             return *it;
-    const qint64 value = m_packed->value(row, column);
-    switch (m_packed->type(row, column)) {
+    const ColumnStore& store = *m_packed->store;
+    const qint64 value = store.value(row, column);
+    switch (store.type(row, column)) {
     case SQLITE_INTEGER:
         return QVariant(qlonglong(value));
     case SQLITE_FLOAT: {
@@ -439,11 +451,11 @@ QVariant RowsModel::packedValue(int row, int column) const
         return QVariant(d);
     }
     case SQLITE_TEXT: {
-        const auto [bytes, size] = m_packed->bytes(value);
+        const auto [bytes, size] = store.bytes(value);
         return QVariant(QString::fromUtf8(bytes, qsizetype(size)));
     }
     case SQLITE_BLOB: {
-        const auto [bytes, size] = m_packed->bytes(value);
+        const auto [bytes, size] = store.bytes(value);
         return QVariant(QByteArray(bytes, qsizetype(size)));
     }
     default:
@@ -508,6 +520,22 @@ struct Statement {
 
 namespace {
 
+// The query's rows as QVariants, from the row it stands on when onFirstRow; finishes it.
+QList<QVariantList> readValues(QSqlQuery& query, int columns, bool onFirstRow)
+{
+    QList<QVariantList> rows;
+    while (onFirstRow || query.next()) {
+        onFirstRow = false;
+        QVariantList row;
+        row.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            row << query.value(i);
+        rows << row;
+    }
+    query.finish();
+    return rows;
+}
+
 // The SQLite statement under an executed query that has not been read yet; nullptr for any
 // other query.
 sqlite3_stmt* unreadStatement(const QSqlQuery& query)
@@ -531,15 +559,22 @@ void RowsModel::load(QSqlQuery& query)
     const QSqlRecord record = query.record();
     for (int i = 0; i < record.count(); ++i)
         fields << record.fieldName(i);
+    const auto finish = [&](QList<QVariantList> rows) {
+        beginResetModel();
+        m_fields = fields;
+        m_rows = std::move(rows);
+        dropPacked();
+        endResetModel();
+    };
     // On SQLite the rows after the first are read from the statement itself: the driver has
     // stepped it to the first row only, which next() hands out and the statement still stands
     // on. The values come out as the driver would give them (see packedValue).
     if (sqlite3_stmt* st = unreadStatement(query)) {
-        auto packed = std::make_shared<Packed>(int(fields.size()));
+        auto packed = std::make_shared<ColumnStore>(int(fields.size()));
         int rc = SQLITE_DONE;
         if (query.next()) {
             if (sqlite3_data_count(st) != int(fields.size()))
-                return loadValues(query, fields, true);
+                return finish(readValues(query, int(fields.size()), true));
             packed->readRow(st);
             rc = packed->readAll(st);
         }
@@ -550,30 +585,11 @@ void RowsModel::load(QSqlQuery& query)
         m_fields = fields;
         m_rows.clear();
         m_edits.clear();
-        m_packed = packed->rows > 0 ? std::move(packed) : nullptr;
+        m_packed = packed->rows > 0 ? std::make_unique<Packed>(Packed{std::move(packed)}) : nullptr;
         endResetModel();
         return;
     }
-    loadValues(query, fields, false);
-}
-
-void RowsModel::loadValues(QSqlQuery& query, const QStringList& fields, bool onFirstRow)
-{
-    QList<QVariantList> rows;
-    while (onFirstRow || query.next()) {
-        onFirstRow = false;
-        QVariantList row;
-        row.reserve(fields.size());
-        for (int i = 0; i < fields.size(); ++i)
-            row << query.value(i);
-        rows << row;
-    }
-    query.finish();
-    beginResetModel();
-    m_fields = fields;
-    m_rows = std::move(rows);
-    dropPacked();
-    endResetModel();
+    finish(readValues(query, int(fields.size()), false));
 }
 
 void RowsModel::load(const QSqlDatabase& db, const QString& sql, const QVariantList& args)
@@ -601,18 +617,18 @@ void RowsModel::load(const QSqlDatabase& db, const QString& sql, const QVariantL
 
     const bool reusable = sqlite3_stmt_readonly(s.st) && !sqlite3_stmt_isexplain(s.st) && stable(sql, args);
     QByteArray argKey;
-    std::shared_ptr<const Packed> packed;
+    std::shared_ptr<const ColumnStore> packed;
     if (reusable) {
         argKey = argumentKey(args);
-        packed = kept().find(h, sql, argKey);
+        packed = keptRows().find(h, sql, argKey);
     }
     if (!packed) {
-        auto read = std::make_shared<Packed>(columns);
+        auto read = std::make_shared<ColumnStore>(columns);
         const int rc = read->readAll(s.st);
         if (rc != SQLITE_DONE)
             throw db::DbError(QString::fromUtf8(sqlite3_errmsg(h)), sql);
-        if (reusable && read->rows >= Kept::kMinRows)
-            kept().keep(h, sql, argKey, read);
+        if (reusable && read->rows >= KeptRows::kMinRows)
+            keptRows().keep(h, sql, argKey, read);
         packed = std::move(read);
     }
 
@@ -620,11 +636,9 @@ void RowsModel::load(const QSqlDatabase& db, const QString& sql, const QVariantL
     m_fields = fields;
     m_rows.clear();
     m_edits.clear();
-    m_packed = packed->rows > 0 ? std::move(packed) : nullptr;
+    m_packed = packed->rows > 0 ? std::make_unique<Packed>(Packed{std::move(packed)}) : nullptr;
     endResetModel();
 }
-
-void RowsModel::forgetKept() { kept().clear(); }
 
 int RowsModel::rowCount(const QModelIndex& parent) const
 {

@@ -258,13 +258,7 @@ public:
     // :v0, :v1, ...; a missing one binds NULL, a null text ''). Values are kept packed and come
     // out as the Qt driver gives them: integers as qlonglong, reals as double, texts as QString,
     // NULL as a null QString. Throws db::DbError; the content is then left as it was.
-    // Rows of a large result are kept after the model goes, and a later load of the same
-    // statement and arguments on the same connection takes them again while nothing was
-    // written to the set since (no change on this connection, no commit by another, no change
-    // of schema), and the statement reads nothing that changes by itself (the clock, random).
     void load(const QSqlDatabase& db, const QString& sql, const QVariantList& args = {});
-    // Lets go of every kept result.
-    static void forgetKept();
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -276,11 +270,7 @@ public:
 
 private:
     struct Packed;
-    struct Kept;
-    static Kept& kept();
     QVariant packedValue(int row, int column) const;
-    // Reads the query's rows as QVariants (from the row it stands on when onFirstRow).
-    void loadValues(QSqlQuery& query, const QStringList& fields, bool onFirstRow);
     // Turns packed rows into plain ones (before rows are added one by one).
     void unpack();
     void dropPacked();
@@ -288,7 +278,7 @@ private:
 
     QStringList m_fields;
     QList<QVariantList> m_rows;
-    std::shared_ptr<const Packed> m_packed; // rows read from SQLite, column by column
+    std::unique_ptr<Packed> m_packed; // rows of load(db, ...)
     QHash<qint64, QVariant> m_edits;  // setData on packed rows: row * columns + column
 };
 
