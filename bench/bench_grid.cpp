@@ -101,10 +101,11 @@ QSqlDatabase openSet(int n)
     return db::openSqlite(name, setWith(n));
 }
 
-// Bytes handed out by malloc and not yet freed.
+// Bytes handed out by malloc and not yet freed, those of blocks mapped on their own included.
 long rssBytes()
 {
-    return long(mallinfo2().uordblks);
+    const struct mallinfo2 m = mallinfo2();
+    return long(m.uordblks + m.hblkhd);
 }
 
 // A log grid as the log window has it, plus the number column, shown with its filter row.

@@ -6,10 +6,13 @@
 //   unshare -n sh -c 'ip link set lo up && xvfb-run -a ./bench/bench_start [pairs]'
 //
 // (a network namespace of its own keeps copies of other checkouts off the guard port; as root).
-// BENCH_START_LOG names a file for the copies' messages.
+// BENCH_START_LOG names a file for the copies' messages. BENCH_START_SET names an account set
+// the program starts on (made its default set after the first start; a copy, for the program
+// may change it).
 //
 // The program runs on a home of its own (made by a first, untimed start), with its own lock
 // folder; each copy is killed once its window is up.
+#include <sqlite3.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -145,6 +148,24 @@ int main(int argc, char** argv)
         return 1;
     }
     timeToWindow(c, dialog, env, "bare");
+    if (const char* set = getenv("BENCH_START_SET")) {
+        const std::string registry = std::string(home) + "/data/basicDB.db";
+        sqlite3* db = nullptr;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_open_v2(registry.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
+            || sqlite3_prepare_v2(db, "update DB set DB_Path=?1 where zt=1", -1, &st, nullptr) != SQLITE_OK
+            || sqlite3_bind_text(st, 1, set, -1, SQLITE_TRANSIENT) != SQLITE_OK || sqlite3_step(st) != SQLITE_DONE
+            || sqlite3_changes(db) != 1) {
+            std::fprintf(stderr, "the registry names no default set to point at %s\n", set);
+            return 1;
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        if (timeToWindow(c, program, env, login) < 0) { // a first start on that set, untimed
+            std::fprintf(stderr, "the program showed no login window on %s\n", set);
+            return 1;
+        }
+    }
 
     std::vector<double> app, bare, ratio;
     for (int i = 0; i < pairs; ++i) {

@@ -2,7 +2,8 @@
 // --parts 100000 --customers 20000 --suppliers 500", then 200,000 documents posted), each
 // queried as the window does on opening and loaded into the grid's model: the parts catalogue,
 // the purchase query over all dates, the customer accounts with one document's lines, the
-// reminders shown at login, and a customer's line history. Each BM_X has a BM_X_bare twin
+// reminders shown at login, and a customer's line history (BM_XFirst: the window opened for the
+// first time; BM_X: opened again on unchanged data). Each BM_X has a BM_X_bare twin
 // reading the same statements through the sqlite3 C API into a plain vector. The set is opened
 // once as the program opens it at login (lookup indexes made, statistics taken).
 #include "BenchSet.h"
@@ -12,6 +13,7 @@
 #include "masterdata/PartService.h"
 #include "platform/Db.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/KeptRows.h"
 #include "purchasing/reports/PurchaseQueries.h"
 #include "sales/receipt/CustomerAccounts.h"
 
@@ -102,7 +104,9 @@ std::size_t loadRowsBare(const Window& w)
     return n;
 }
 
-void run(benchmark::State& state, Window (*make)(), bool bare)
+// first: every round opens the window as if for the first time (the grid's kept results let
+// go outside the timing); otherwise a round after the first reopens it on unchanged data.
+void run(benchmark::State& state, Window (*make)(), bool bare, bool first = false)
 {
     if (!QFileInfo::exists(setPath())) {
         state.SkipWithError("DREVOLA_BENCH_SET names no account set");
@@ -111,8 +115,14 @@ void run(benchmark::State& state, Window (*make)(), bool bare)
     openedSet();
     const Window w = make();
     std::size_t rows = 0;
-    for (auto _ : state)
+    for (auto _ : state) {
+        if (first) {
+            state.PauseTiming();
+            grid::forgetKeptRows();
+            state.ResumeTiming();
+        }
         rows = bare ? loadRowsBare(w) : loadRows(w);
+    }
     state.counters["rows"] = double(rows);
 }
 
@@ -159,10 +169,13 @@ Window remindersAtLogin()
 
 Window lineHistory() { return {of(docservices::customerLines(busyCustomer(), {4, 5}, true))}; }
 
+void BM_CatalogueFirst(benchmark::State& s) { run(s, catalogue, false, true); }
 void BM_Catalogue(benchmark::State& s) { run(s, catalogue, false); }
 void BM_Catalogue_bare(benchmark::State& s) { run(s, catalogue, true); }
+void BM_PurchaseAllDatesFirst(benchmark::State& s) { run(s, purchaseAllDates, false, true); }
 void BM_PurchaseAllDates(benchmark::State& s) { run(s, purchaseAllDates, false); }
 void BM_PurchaseAllDates_bare(benchmark::State& s) { run(s, purchaseAllDates, true); }
+void BM_CustomerAccountsFirst(benchmark::State& s) { run(s, customerAccounts, false, true); }
 void BM_CustomerAccounts(benchmark::State& s) { run(s, customerAccounts, false); }
 void BM_CustomerAccounts_bare(benchmark::State& s) { run(s, customerAccounts, true); }
 void BM_RemindersAtLogin(benchmark::State& s) { run(s, remindersAtLogin, false); }
@@ -170,10 +183,13 @@ void BM_RemindersAtLogin_bare(benchmark::State& s) { run(s, remindersAtLogin, tr
 void BM_LineHistory(benchmark::State& s) { run(s, lineHistory, false); }
 void BM_LineHistory_bare(benchmark::State& s) { run(s, lineHistory, true); }
 
+BENCHMARK(BM_CatalogueFirst)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Catalogue)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Catalogue_bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PurchaseAllDatesFirst)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PurchaseAllDates)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PurchaseAllDates_bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CustomerAccountsFirst)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CustomerAccounts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CustomerAccounts_bare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RemindersAtLogin)->Unit(benchmark::kMillisecond);

@@ -425,7 +425,10 @@ QStringList lookupIndexes()
 
 void ensureIndexes(const QSqlDatabase& db, const FailureLog& log)
 {
-    for (const QString& statement : lookupIndexes()) {
+    // Indexes an index of the template now covers.
+    static const QStringList superseded{QStringLiteral("DROP INDEX IF EXISTS ix_PJ_CK_totals"),
+                                        QStringLiteral("DROP INDEX IF EXISTS ix_Part_Class_child")};
+    for (const QString& statement : superseded + lookupIndexes()) {
         try {
             db::exec(db, statement);
         } catch (const db::DbError& e) {

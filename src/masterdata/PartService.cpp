@@ -166,6 +166,10 @@ const QString& partListSelect()
 
 SearchQuery searchParts(const QString& text, bool showDisabled)
 {
+    // No text matches every part (a code is never null): the catalogue's whole list, the same
+    // statement the model tree's root gives.
+    if (text.isEmpty())
+        return modelParts(kAllModels, showDisabled);
     const QString pattern = containsPattern(text);
     SearchQuery q{partListSelect()
                       + QStringLiteral(" where (P_ID like :v0 escape '\\' or P_Name like :v1 escape '\\'"

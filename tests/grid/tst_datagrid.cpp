@@ -3,6 +3,7 @@
 #include "platform/IniFile.h"
 #include "platform/excel/ExcelReader.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/KeptRows.h"
 #include "support/TestSupport.h"
 
 #include <QHeaderView>
@@ -12,6 +13,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSqlQueryModel>
+#include <QSqlRecord>
+#include <QCollator>
+#include <numeric>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
@@ -134,6 +138,8 @@ private Q_SLOTS:
     void footerSumsFollowEditsOfShownAndHiddenRows_data();
     void footerSumsFollowEditsOfShownAndHiddenRows();
     void packedRowsGiveWhatTheDriverGives();
+    void keptRowsServeOnlyUnchangedData();
+    void textSortFollowsTheChineseCollationIgnoringCase();
 };
 
 void TestDataGrid::footerFollowsFilterRow()
@@ -755,34 +761,69 @@ void TestDataGrid::packedRowsGiveWhatTheDriverGives()
         "where P_ID<>:v0 or P_Name like :v1 order by P_ID");
     const QVariantList args{QStringLiteral("00012"), QStringLiteral("%滤%"), QVariant(QString())};
 
+    // The driver's own values, read row by row.
+    QList<QVariantList> driver;
+    {
+        QSqlQuery d = db::exec(db, sql, args);
+        while (d.next()) {
+            QVariantList row;
+            for (int c = 0; c < d.record().count(); ++c)
+                row << d.value(c);
+            driver << row;
+        }
+    }
     grid::RowsModel viaQuery, packed;
     QSqlQuery q = db::exec(db, sql, args);
     viaQuery.load(q);
+    QVERIFY(!q.isActive());
     packed.load(db, sql, args);
     QCOMPARE(packed.fields(), viaQuery.fields());
     QCOMPARE(packed.rowCount(), 3);
+    QCOMPARE(driver.size(), 3);
     QCOMPARE(packed.rowCount(), viaQuery.rowCount());
     for (int r = 0; r < packed.rowCount(); ++r) {
         for (int c = 0; c < packed.columnCount(); ++c) {
-            const QVariant a = viaQuery.index(r, c).data(), b = packed.index(r, c).data();
-            QCOMPARE(b.typeId(), a.typeId());
-            QCOMPARE(b.isNull(), a.isNull());
-            QCOMPARE(b, a);
+            const QVariant a = driver[r][c];
+            for (const QVariant& b : {packed.index(r, c).data(), viaQuery.index(r, c).data()}) {
+                QCOMPARE(b.typeId(), a.typeId());
+                QCOMPARE(b.isNull(), a.isNull());
+                QCOMPARE(b, a);
+            }
         }
+    }
+    // A query read further by hand, and one without rows, load the same way.
+    {
+        QSqlQuery read = db::exec(db, sql, args);
+        QVERIFY(read.next());
+        grid::RowsModel rest;
+        rest.load(read);
+        QCOMPARE(rest.rowCount(), 2);
+        QCOMPARE(rest.index(0, 0).data(), driver[1][0]);
+        QSqlQuery none = db::exec(db, QStringLiteral("select P_ID from PartBasic where 0"));
+        rest.load(none);
+        QCOMPARE(rest.rowCount(), 0);
+        QCOMPARE(rest.fields(), QStringList{QStringLiteral("P_ID")});
     }
     QCOMPARE(packed.index(1, 5).data().toByteArray(), QByteArray("\x00\xff\x10", 3));
     QVERIFY(packed.index(2, 2).data().isNull()); // 雨刮 has no brand
     QCOMPARE(packed.index(0, 8).data(), QVariant(QString("")));
 
-    // Rows and texts across blocks: every row keeps its own values.
-    grid::RowsModel many;
-    many.load(db, QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<:v0) "
-                                 "select i, 'part'||i as t from n"),
-              {140000});
-    QCOMPARE(many.rowCount(), 140000);
-    for (int r : {0, 2047, 2048, 2049, 67583, 67584, 100000, 139999}) {
-        QCOMPARE(many.index(r, 0).data().toLongLong(), qlonglong(r + 1));
-        QCOMPARE(many.index(r, 1).data().toString(), QStringLiteral("part%1").arg(r + 1));
+    // Many rows, texts of one to three length bytes: every row keeps its own values, read
+    // either way.
+    const QString manySql = QStringLiteral(
+        "with recursive n(i) as (select 1 union all select i+1 from n where i<:v0) "
+        "select i, 'part'||i as t, case when i%7000=0 then printf('%.*c', i, 'x') end as long from n");
+    grid::RowsModel many, manyViaQuery;
+    many.load(db, manySql, {140000});
+    QSqlQuery mq = db::exec(db, manySql, {140000});
+    manyViaQuery.load(mq);
+    for (grid::RowsModel* m : {&many, &manyViaQuery}) {
+        QCOMPARE(m->rowCount(), 140000);
+        for (int r : {0, 127, 2047, 2048, 2049, 6999, 13999, 67583, 67584, 100000, 139999}) {
+            QCOMPARE(m->index(r, 0).data().toLongLong(), qlonglong(r + 1));
+            QCOMPARE(m->index(r, 1).data().toString(), QStringLiteral("part%1").arg(r + 1));
+            QCOMPARE(m->index(r, 2).data().toString(), (r + 1) % 7000 ? QString() : QString(r + 1, u'x'));
+        }
     }
 
     // A failing statement throws with the driver's text and keeps the rows.
@@ -794,6 +835,84 @@ void TestDataGrid::packedRowsGiveWhatTheDriverGives()
     }
     QCOMPARE(packed.rowCount(), 3);
     QCOMPARE(packed.index(0, 0).data().toString(), QStringLiteral("00007"));
+}
+
+// A large result loaded again comes from the kept rows only while nothing changed: a write on
+// the same connection, a commit by another, a new table under the name, and a statement that
+// reads chance all load afresh.
+void TestDataGrid::keptRowsServeOnlyUnchangedData()
+{
+    testing::OpenSet set;
+    const QSqlDatabase db = set.db();
+    db::exec(db, QStringLiteral("create table Big(i integer, t text)"));
+    db::exec(db, QStringLiteral("insert into Big with recursive n(i) as (select 1 union all select i+1 from n where i<3000) "
+                                "select i, 'row'||i from n"));
+    const QString sql = QStringLiteral("select i, t from Big where i>:v0 order by i");
+    const auto count = [&](const QString& statement = {}, const QVariantList& args = {0}) {
+        grid::RowsModel m;
+        m.load(db, statement.isEmpty() ? sql : statement, args);
+        return m.rowCount();
+    };
+    QCOMPARE(count(), 3000);
+    QCOMPARE(count(), 3000);
+    QCOMPARE(count({}, {1000}), 2000);
+    db::exec(db, QStringLiteral("delete from Big where i=5"));
+    QCOMPARE(count(), 2999);
+    {
+        const QString other = QStringLiteral("keptOther");
+        {
+            const QString file = db::scalar(db, QStringLiteral("select file from pragma_database_list where name='main'")).toString();
+            QSqlDatabase second = db::openSqlite(other, file);
+            db::exec(second, QStringLiteral("insert into Big(i,t) values(4000,'late')"));
+        }
+        db::closeConnection(other);
+    }
+    QCOMPARE(count(), 3000);
+    db::exec(db, QStringLiteral("drop table Big"));
+    db::exec(db, QStringLiteral("create table Big(i integer, t text)"));
+    QCOMPARE(count(), 0);
+    db::exec(db, QStringLiteral("insert into Big with recursive n(i) as (select 1 union all select i+1 from n where i<3000) "
+                                "select i, 'row'||i from n"));
+    const auto firstValue = [&](const QString& statement) {
+        grid::RowsModel m;
+        m.load(db, statement);
+        return m.index(0, 0).data();
+    };
+    const QString chance = QStringLiteral("select random() from Big");
+    QVERIFY(firstValue(chance) != firstValue(chance));
+    // Rows held by a model stay when the kept ones are let go.
+    grid::RowsModel held;
+    held.load(db, sql, {0});
+    grid::forgetKeptRows();
+    QCOMPARE(held.rowCount(), 3000);
+    QCOMPARE(held.index(2999, 1).data().toString(), QStringLiteral("row3000"));
+}
+
+// Texts sort as QCollator orders them for Chinese ignoring case; equal texts keep their order.
+void TestDataGrid::textSortFollowsTheChineseCollationIgnoringCase()
+{
+    const QStringList texts{"雨刮", "刹车片", "abc", "ABD", "Abc", "张伟", "长城", "重庆", "10号", "1号", "2号",
+                            "", "é", "e", "机油滤芯", "Zhang", "z", "刹车油", "abc "};
+    grid::RowsModel model;
+    model.setFields({"t", "n"});
+    QList<QVariantList> rows;
+    for (int i = 0; i < texts.size(); ++i)
+        rows << QVariantList{texts[i], i};
+    model.setRows(rows);
+    DataGrid grid(QStringLiteral("DBGridEh1"));
+    grid.setModel(&model);
+    grid.titleClick(grid.columnIndex("t"));
+
+    QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    QList<int> expected(texts.size());
+    std::iota(expected.begin(), expected.end(), 0);
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](int a, int b) { return collator.compare(texts[a], texts[b]) < 0; });
+    QList<int> shown;
+    for (int r = 0; r < grid.rowCount(); ++r)
+        shown << grid.value(r, "n").toInt();
+    QCOMPARE(shown, expected);
 }
 
 QTEST_MAIN(TestDataGrid)

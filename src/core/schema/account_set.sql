@@ -812,9 +812,10 @@ CREATE INDEX ix_UseLog_date ON UseLog(Date_Time);
 CREATE INDEX ix_jfjl_bz ON jfjl(bz);
 CREATE INDEX ix_Del_pj_id ON Del_pj(id);
 CREATE INDEX ix_Del_StockChange_id ON Del_StockChange(id);
--- The parts catalogue: a vehicle model's parts, and the model tree's links both ways.
+-- The parts catalogue: a vehicle model's parts, and the model tree's links both ways (a part's
+-- model name read from the index alone).
 CREATE INDEX ix_PartBasic_model ON PartBasic(P_Specifications);
-CREATE INDEX ix_Part_Class_child ON Part_Class(Child_Num);
+CREATE INDEX ix_Part_Class_node ON Part_Class(Child_Num, NoteName);
 CREATE INDEX ix_Part_Class_father ON Part_Class(Father_Num);
 -- Vehicles by plate (customer saves, repair forms) and by owner.
 CREATE INDEX ix_C_CarBasic_plate ON C_CarBasic(C_CarNO);
@@ -830,11 +831,11 @@ CREATE INDEX ix_PJ_RK_name ON PJ_RK(Provide_Name, Date_Time);
 CREATE INDEX ix_PJ_CK_name ON PJ_CK(C_Name, Date_Time);
 -- The reminders: what a customer still owes, repair orders due for pickup or service, and
 -- vehicles due for insurance or inspection, each by the day it falls due; a customer's sales
--- totals read from the index alone.
+-- totals and the accounts' sums read from the index alone.
 CREATE INDEX ix_PJ_CK_owing ON PJ_CK(substr(ifnull(HK_Date_Time,''),1,10)) WHERE Dj_zt in (1,4) and round(YS_je-SS_je-YH_je,4)<>0;
 CREATE INDEX ix_PJ_CK_pickup ON PJ_CK(substr(ifnull(JC_Date_Time,''),1,10)) WHERE Dj_zt=4 and ifnull(JC_Date_Time,'')<>'';
 CREATE INDEX ix_PJ_CK_service ON PJ_CK(substr(ifnull(Next_by,''),1,10)) WHERE Dj_zt=4 and ifnull(Next_by,'')<>'';
-CREATE INDEX ix_PJ_CK_totals ON PJ_CK(C_id, C_Name, Date_Time, YS_je, YH_je);
+CREATE INDEX ix_PJ_CK_account ON PJ_CK(C_id, C_Name, Date_Time, YS_je, SS_je, YH_je, YFK_JE);
 CREATE INDEX ix_C_CarBasic_insurance ON C_CarBasic(substr(ifnull(InsuranceDate,''),1,10)) WHERE ifnull(InsuranceDate,'')<>'';
 CREATE INDEX ix_C_CarBasic_censor ON C_CarBasic(substr(ifnull(CensorDate,''),1,10)) WHERE ifnull(CensorDate,'')<>'';
 

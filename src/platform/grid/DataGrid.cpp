@@ -6,6 +6,7 @@
 #include "platform/MessageBox.h"
 #include "platform/grid/ColumnChooser.h"
 #include "platform/grid/GridParts.h"
+#include "platform/grid/KeptRows.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -18,13 +19,17 @@
 #include <QSqlDriver>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <list>
+#include <mutex>
 #include <numeric>
+#include <unordered_set>
 #include <sqlite3.h>
 #include <new>
 #include <sys/mman.h>
@@ -82,102 +87,297 @@ QString valueText(const QVariant& value, int decimals)
 
 namespace {
 
-// Blocks of two megabytes, offered to the kernel as huge pages: a load of 100,000 rows then
-// takes a few dozen page faults instead of thousands. The first block of rows and of texts is a
-// small ordinary one, so that a short list costs no more than it needs.
-constexpr std::size_t kBlockBytes = std::size_t(2) << 20;
-constexpr std::size_t kFirstBytes = std::size_t(64) << 10;
+// A growing array of plain values: grown by realloc, which moves a large one by remapping its
+// pages rather than copying them, and never zeroed.
+template <typename T> struct PodArray {
+    T* data = nullptr;
+    std::size_t capacity = 0;
 
-struct FreeBlock {
-    void operator()(void* p) const { std::free(p); }
+    PodArray() = default;
+    PodArray(const PodArray&) = delete;
+    PodArray& operator=(const PodArray&) = delete;
+    ~PodArray() { std::free(data); }
+    void grow(std::size_t atLeast)
+    {
+        std::size_t n = std::max<std::size_t>(capacity ? capacity * 2 : 16, atLeast);
+        void* p = std::realloc(data, n * sizeof(T));
+        if (!p)
+            throw std::bad_alloc();
+        data = static_cast<T*>(p);
+        capacity = n;
+    }
 };
 
-// bytes is kFirstBytes or a multiple of kBlockBytes.
-void* newBlock(std::size_t bytes)
+} // namespace
+
+// Rows as SQLite gave them, column by column: per cell its SQLite type (one byte) and its value
+// (an integer, the bits of a real, or where its text starts in texts: eight bytes). Each text
+// or blob is kept once, its length as a varint followed by its bytes. Never changed once loaded
+// (edits of the model are kept beside it), so loads of unchanged data can share one.
+struct ColumnStore {
+    struct Column {
+        PodArray<quint8> type; // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB, SQLITE_NULL
+        PodArray<qint64> value;
+    };
+
+    explicit ColumnStore(int columnCount) : columns(std::size_t(std::max(columnCount, 0))) {}
+
+    std::vector<Column> columns;
+    int rows = 0;
+    std::size_t capacity = 0; // rows every column has room for
+    PodArray<char> texts;
+    std::size_t used = 0;     // bytes of texts
+
+    // Room for one more row in every column.
+    void room()
+    {
+        if (std::size_t(rows) < capacity)
+            return;
+        const std::size_t n = capacity ? capacity * 2 : 64;
+        for (Column& c : columns) {
+            c.type.grow(n);
+            c.value.grow(n);
+        }
+        capacity = n;
+    }
+    void set(int column, quint8 type, qint64 value)
+    {
+        Column& c = columns[std::size_t(column)];
+        c.type.data[rows] = type;
+        c.value.data[rows] = value;
+    }
+    qint64 keep(const void* bytes, std::size_t size)
+    {
+        if (used + size + 10 > texts.capacity)
+            texts.grow(used + size + 10);
+        const qint64 where = qint64(used);
+        char* p = texts.data + used;
+        std::size_t n = size;
+        do {
+            *p++ = char((n & 0x7f) | (n > 0x7f ? 0x80 : 0));
+            n >>= 7;
+        } while (n);
+        if (size)
+            std::memcpy(p, bytes, size);
+        used = std::size_t(p - texts.data) + size;
+        return where;
+    }
+    // The bytes of a kept text and their number.
+    std::pair<const char*, std::size_t> bytes(qint64 where) const
+    {
+        const char* p = texts.data + where;
+        std::size_t n = 0;
+        for (int shift = 0;; shift += 7) {
+            const auto b = quint8(*p++);
+            n |= std::size_t(b & 0x7f) << shift;
+            if (!(b & 0x80))
+                break;
+        }
+        return {p, n};
+    }
+    quint8 type(int row, int column) const { return columns[std::size_t(column)].type.data[row]; }
+    qint64 value(int row, int column) const { return columns[std::size_t(column)].value.data[row]; }
+    // Reads the row st stands on.
+    void readRow(sqlite3_stmt* st)
+    {
+        room();
+        for (int c = 0; c < int(columns.size()); ++c) {
+            const int type = sqlite3_column_type(st, c);
+            qint64 v = 0;
+            switch (type) {
+            case SQLITE_INTEGER:
+                v = sqlite3_column_int64(st, c);
+                break;
+            case SQLITE_FLOAT: {
+                const double d = sqlite3_column_double(st, c);
+                std::memcpy(&v, &d, sizeof d);
+                break;
+            }
+            case SQLITE_TEXT: {
+                const unsigned char* p = sqlite3_column_text(st, c);
+                v = keep(p, std::size_t(sqlite3_column_bytes(st, c)));
+                break;
+            }
+            case SQLITE_BLOB: {
+                const void* p = sqlite3_column_blob(st, c);
+                v = keep(p, std::size_t(sqlite3_column_bytes(st, c)));
+                break;
+            }
+            default:
+                break;
+            }
+            set(c, quint8(type), v);
+        }
+        ++rows;
+    }
+    // Steps st to its end, keeping every row; SQLite's last result code.
+    int readAll(sqlite3_stmt* st)
+    {
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            readRow(st);
+        return rc;
+    }
+    std::size_t bytesHeld() const
+    {
+        return texts.capacity + capacity * columns.size() * (sizeof(quint8) + sizeof(qint64)) + sizeof(*this);
+    }
+};
+
+namespace {
+
+// What tells whether a set changed: writes on this connection, commits by others, the schema.
+struct Stamp {
+    qint64 changes = -1;
+    qint64 dataVersion = -1;
+    qint64 schemaVersion = -1;
+    bool operator==(const Stamp&) const = default;
+};
+
+Stamp stampOf(sqlite3* h)
 {
-    void* p = bytes < kBlockBytes ? std::malloc(bytes) : std::aligned_alloc(kBlockBytes, bytes);
-    if (!p)
-        throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-    if (bytes >= kBlockBytes)
-        ::madvise(p, bytes, MADV_HUGEPAGE);
-#endif
-    return p;
+    Stamp s;
+    s.changes = sqlite3_total_changes64(h);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, "select data_version, schema_version from pragma_data_version, pragma_schema_version", -1,
+                           &st, nullptr) == SQLITE_OK
+        && sqlite3_step(st) == SQLITE_ROW) {
+        s.dataVersion = sqlite3_column_int64(st, 0);
+        s.schemaVersion = sqlite3_column_int64(st, 1);
+    } else {
+        s.changes = -1; // unknown: never matches
+    }
+    sqlite3_finalize(st);
+    return s;
+}
+
+// True when the statement's result depends on nothing but the data: no clock, no chance, no
+// count of changes.
+bool stable(const QString& sql, const QVariantList& args)
+{
+    static const QRegularExpression moving(
+        QStringLiteral(R"(\b(random|randomblob|changes|total_changes|last_insert_rowid|current_date|current_time|)"
+                       R"(current_timestamp|sqlite_\w+)\b|\bnow\b|\b(date|time|datetime|julianday|unixepoch)\s*\(\s*\))"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (sql.contains(moving))
+        return false;
+    for (const QVariant& a : args) {
+        if (a.typeId() == QMetaType::QString && a.toString().contains(moving))
+            return false;
+    }
+    return true;
+}
+
+// The arguments with their kinds, as a key.
+QByteArray argumentKey(const QVariantList& args)
+{
+    QByteArray key;
+    for (const QVariant& a : args) {
+        key += QByteArray::number(a.typeId()) + (a.isNull() ? "n:" : ":");
+        key += a.typeId() == QMetaType::QByteArray ? a.toByteArray().toHex() : a.toString().toUtf8();
+        key += '\x1f';
+    }
+    return key;
+}
+
+struct KeptRows;
+KeptRows& keptRows();
+
+// Results kept for reuse, the most recently used first, within a budget of bytes. An entry is
+// let go when its connection closes (a function registered on the connection is destroyed
+// then), so a new connection at the same address never meets it.
+struct KeptRows {
+    static constexpr int kMinRows = 2000;
+    static constexpr std::size_t kBudget = std::size_t(256) << 20;
+    static constexpr std::size_t kEntries = 8;
+
+    struct Entry {
+        sqlite3* handle;
+        QString sql;
+        QByteArray args;
+        Stamp stamp;
+        std::shared_ptr<const ColumnStore> rows;
+    };
+
+    std::recursive_mutex lock;
+    std::list<Entry> entries;
+    std::unordered_set<sqlite3*> watched;
+
+    std::shared_ptr<const ColumnStore> find(sqlite3* h, const QString& sql, const QByteArray& args)
+    {
+        std::lock_guard guard(lock);
+        for (auto it = entries.begin(); it != entries.end(); ++it) {
+            if (it->handle != h || it->sql != sql || it->args != args)
+                continue;
+            if (it->stamp != stampOf(h)) {
+                entries.erase(it);
+                return nullptr;
+            }
+            entries.splice(entries.begin(), entries, it);
+            return entries.front().rows;
+        }
+        return nullptr;
+    }
+    void keep(sqlite3* h, const QString& sql, const QByteArray& args, std::shared_ptr<const ColumnStore> rows)
+    {
+        const Stamp stamp = stampOf(h);
+        std::lock_guard guard(lock);
+        if (rows->bytesHeld() > kBudget / 2 || stamp.changes < 0)
+            return;
+        if (watched.insert(h).second
+            && sqlite3_create_function_v2(h, "drevola_kept_rows", 0, SQLITE_UTF8, h, &noop, nullptr, nullptr, &closed)
+                   != SQLITE_OK) {
+            watched.erase(h);
+            return;
+        }
+        std::erase_if(entries, [&](const Entry& e) { return e.handle == h && e.sql == sql && e.args == args; });
+        entries.push_front({h, sql, args, stamp, std::move(rows)});
+        std::size_t bytes = 0;
+        std::size_t n = 0;
+        for (auto it = entries.begin(); it != entries.end();) {
+            bytes += it->rows->bytesHeld();
+            if (++n > kEntries || bytes > kBudget)
+                it = entries.erase(it);
+            else
+                ++it;
+        }
+    }
+    void clear()
+    {
+        std::lock_guard guard(lock);
+        entries.clear();
+    }
+    static void noop(sqlite3_context* c, int, sqlite3_value**) { sqlite3_result_null(c); }
+    // The connection closes.
+    static void closed(void* handle)
+    {
+        KeptRows& k = keptRows();
+        std::lock_guard guard(k.lock);
+        k.watched.erase(static_cast<sqlite3*>(handle));
+        std::erase_if(k.entries, [handle](const Entry& e) { return e.handle == handle; });
+    }
+};
+
+KeptRows& keptRows()
+{
+    static KeptRows k;
+    return k;
 }
 
 } // namespace
 
-// Rows as SQLite gave them, in blocks that are never moved once written: each value a cell
-// (an integer or the bits of a real in value; a text or blob as size bytes in a chunk of text,
-// value holding chunk << 32 | offset).
+// The model's rows: a store that loads of unchanged data share.
 struct RowsModel::Packed {
-    struct Cell {
-        qint64 value;
-        quint32 size;
-        quint8 type; // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB, SQLITE_NULL
-    };
-
-    explicit Packed(int columnCount)
-        : columns(std::max(columnCount, 1)),
-          firstRows(int(std::max<std::size_t>(1, kFirstBytes / (sizeof(Cell) * std::size_t(columns))))),
-          blockRows(int(std::max<std::size_t>(1, kBlockBytes / (sizeof(Cell) * std::size_t(columns)))))
-    {
-    }
-
-    const int columns;
-    const int firstRows; // rows of the first block
-    const int blockRows; // rows of every later block
-    int rows = 0;
-    std::vector<std::unique_ptr<Cell, FreeBlock>> blocks;
-    std::vector<std::unique_ptr<char, FreeBlock>> chunks;
-    std::size_t used = 0;      // bytes used of the last chunk
-    std::size_t chunkSize = 0; // size of the last chunk
-
-    // Block and row within it.
-    std::pair<std::size_t, std::size_t> place(int row) const
-    {
-        if (row < firstRows)
-            return {0, std::size_t(row)};
-        return {std::size_t((row - firstRows) / blockRows + 1), std::size_t((row - firstRows) % blockRows)};
-    }
-    Cell* newRow()
-    {
-        const auto [block, at] = place(rows);
-        if (at == 0) {
-            const std::size_t bytes = block == 0 ? kFirstBytes
-                                                 : (sizeof(Cell) * std::size_t(blockRows) * std::size_t(columns) + kBlockBytes - 1)
-                                                       / kBlockBytes * kBlockBytes;
-            blocks.emplace_back(static_cast<Cell*>(newBlock(std::max(bytes, sizeof(Cell) * std::size_t(columns)))));
-        }
-        ++rows;
-        return blocks.back().get() + at * std::size_t(columns);
-    }
-    const Cell& cell(int row, int column) const
-    {
-        const auto [block, at] = place(row);
-        return blocks[block].get()[at * std::size_t(columns) + std::size_t(column)];
-    }
-    qint64 keep(const void* bytes, std::size_t size)
-    {
-        if (used + size > chunkSize) {
-            chunkSize = chunks.empty() && size <= kFirstBytes ? kFirstBytes
-                                                              : (size + kBlockBytes - 1) / kBlockBytes * kBlockBytes;
-            chunks.emplace_back(static_cast<char*>(newBlock(chunkSize)));
-            used = 0;
-        }
-        std::memcpy(chunks.back().get() + used, bytes, size);
-        const qint64 where = (qint64(chunks.size() - 1) << 32) | qint64(used);
-        used += size;
-        return where;
-    }
-    const char* bytes(qint64 where) const { return chunks[std::size_t(where >> 32)].get() + (where & 0xffffffff); }
+    std::shared_ptr<const ColumnStore> store;
 };
+
+void forgetKeptRows() { keptRows().clear(); }
 
 RowsModel::RowsModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 RowsModel::~RowsModel() = default;
 
-int RowsModel::packedRows() const { return m_packed ? m_packed->rows : 0; }
+int RowsModel::packedRows() const { return m_packed ? m_packed->store->rows : 0; }
 
 void RowsModel::setFields(const QStringList& fields)
 {
@@ -240,19 +440,24 @@ QVariant RowsModel::packedValue(int row, int column) const
     if (!m_edits.isEmpty())
         if (auto it = m_edits.constFind(qint64(row) * m_fields.size() + column); it != m_edits.constEnd())
             return *it;
-    const Packed::Cell& cell = m_packed->cell(row, column);
-    switch (cell.type) {
+    const ColumnStore& store = *m_packed->store;
+    const qint64 value = store.value(row, column);
+    switch (store.type(row, column)) {
     case SQLITE_INTEGER:
-        return QVariant(qlonglong(cell.value));
+        return QVariant(qlonglong(value));
     case SQLITE_FLOAT: {
         double d;
-        std::memcpy(&d, &cell.value, sizeof d);
+        std::memcpy(&d, &value, sizeof d);
         return QVariant(d);
     }
-    case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(cell.size ? m_packed->bytes(cell.value) : "", qsizetype(cell.size)));
-    case SQLITE_BLOB:
-        return QVariant(cell.size ? QByteArray(m_packed->bytes(cell.value), qsizetype(cell.size)) : QByteArray(""));
+    case SQLITE_TEXT: {
+        const auto [bytes, size] = store.bytes(value);
+        return QVariant(QString::fromUtf8(bytes, qsizetype(size)));
+    }
+    case SQLITE_BLOB: {
+        const auto [bytes, size] = store.bytes(value);
+        return QVariant(QByteArray(bytes, qsizetype(size)));
+    }
     default:
         return QVariant(QMetaType::fromType<QString>());
     }
@@ -313,26 +518,78 @@ struct Statement {
 
 } // namespace
 
+namespace {
+
+// The query's rows as QVariants, from the row it stands on when onFirstRow; finishes it.
+QList<QVariantList> readValues(QSqlQuery& query, int columns, bool onFirstRow)
+{
+    QList<QVariantList> rows;
+    while (onFirstRow || query.next()) {
+        onFirstRow = false;
+        QVariantList row;
+        row.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            row << query.value(i);
+        rows << row;
+    }
+    query.finish();
+    return rows;
+}
+
+// The SQLite statement under an executed query that has not been read yet; nullptr for any
+// other query.
+sqlite3_stmt* unreadStatement(const QSqlQuery& query)
+{
+    if (!query.isActive() || !query.isSelect() || query.at() != QSql::BeforeFirstRow || !query.driver()
+        || query.driver()->dbmsType() != QSqlDriver::SQLite
+        || (query.numericalPrecisionPolicy() != QSql::LowPrecisionDouble
+            && query.numericalPrecisionPolicy() != QSql::HighPrecision))
+        return nullptr;
+    const QVariant h = query.result() ? query.result()->handle() : QVariant();
+    if (!h.isValid() || std::strcmp(h.typeName(), "sqlite3_stmt*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3_stmt* const*>(h.constData());
+}
+
+} // namespace
+
 void RowsModel::load(QSqlQuery& query)
 {
     QStringList fields;
     const QSqlRecord record = query.record();
     for (int i = 0; i < record.count(); ++i)
         fields << record.fieldName(i);
-    QList<QVariantList> rows;
-    while (query.next()) {
-        QVariantList row;
-        row.reserve(fields.size());
-        for (int i = 0; i < fields.size(); ++i)
-            row << query.value(i);
-        rows << row;
+    const auto finish = [&](QList<QVariantList> rows) {
+        beginResetModel();
+        m_fields = fields;
+        m_rows = std::move(rows);
+        dropPacked();
+        endResetModel();
+    };
+    // On SQLite the rows after the first are read from the statement itself: the driver has
+    // stepped it to the first row only, which next() hands out and the statement still stands
+    // on. The values come out as the driver would give them (see packedValue).
+    if (sqlite3_stmt* st = unreadStatement(query)) {
+        auto packed = std::make_shared<ColumnStore>(int(fields.size()));
+        int rc = SQLITE_DONE;
+        if (query.next()) {
+            if (sqlite3_data_count(st) != int(fields.size()))
+                return finish(readValues(query, int(fields.size()), true));
+            packed->readRow(st);
+            rc = packed->readAll(st);
+        }
+        // A step that fails ends the rows there, as the driver's next() does.
+        Q_UNUSED(rc);
+        query.finish();
+        beginResetModel();
+        m_fields = fields;
+        m_rows.clear();
+        m_edits.clear();
+        m_packed = packed->rows > 0 ? std::make_unique<Packed>(Packed{std::move(packed)}) : nullptr;
+        endResetModel();
+        return;
     }
-    query.finish();
-    beginResetModel();
-    m_fields = fields;
-    m_rows = std::move(rows);
-    dropPacked();
-    endResetModel();
+    finish(readValues(query, int(fields.size()), false));
 }
 
 void RowsModel::load(const QSqlDatabase& db, const QString& sql, const QVariantList& args)
@@ -358,45 +615,28 @@ void RowsModel::load(const QSqlDatabase& db, const QString& sql, const QVariantL
     for (int c = 0; c < columns; ++c)
         fields << QString::fromUtf8(sqlite3_column_name(s.st, c));
 
-    auto packed = std::make_unique<Packed>(columns);
-    int rc;
-    while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
-        Packed::Cell* cell = packed->newRow();
-        for (int c = 0; c < columns; ++c, ++cell) {
-            cell->type = quint8(sqlite3_column_type(s.st, c));
-            cell->size = 0;
-            cell->value = 0;
-            switch (cell->type) {
-            case SQLITE_INTEGER:
-                cell->value = sqlite3_column_int64(s.st, c);
-                break;
-            case SQLITE_FLOAT: {
-                const double d = sqlite3_column_double(s.st, c);
-                std::memcpy(&cell->value, &d, sizeof d);
-                break;
-            }
-            case SQLITE_TEXT:
-            case SQLITE_BLOB: {
-                const void* p = cell->type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(s.st, c))
-                                                          : sqlite3_column_blob(s.st, c);
-                cell->size = quint32(sqlite3_column_bytes(s.st, c));
-                if (cell->size > 0)
-                    cell->value = packed->keep(p, cell->size);
-                break;
-            }
-            default:
-                break;
-            }
-        }
+    const bool reusable = sqlite3_stmt_readonly(s.st) && !sqlite3_stmt_isexplain(s.st) && stable(sql, args);
+    QByteArray argKey;
+    std::shared_ptr<const ColumnStore> packed;
+    if (reusable) {
+        argKey = argumentKey(args);
+        packed = keptRows().find(h, sql, argKey);
     }
-    if (rc != SQLITE_DONE)
-        throw db::DbError(QString::fromUtf8(sqlite3_errmsg(h)), sql);
+    if (!packed) {
+        auto read = std::make_shared<ColumnStore>(columns);
+        const int rc = read->readAll(s.st);
+        if (rc != SQLITE_DONE)
+            throw db::DbError(QString::fromUtf8(sqlite3_errmsg(h)), sql);
+        if (reusable && read->rows >= KeptRows::kMinRows)
+            keptRows().keep(h, sql, argKey, read);
+        packed = std::move(read);
+    }
 
     beginResetModel();
     m_fields = fields;
     m_rows.clear();
     m_edits.clear();
-    m_packed = packed->rows > 0 ? std::move(packed) : nullptr;
+    m_packed = packed->rows > 0 ? std::make_unique<Packed>(Packed{std::move(packed)}) : nullptr;
     endResetModel();
 }
 

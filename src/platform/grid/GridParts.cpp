@@ -4,7 +4,9 @@
 
 #include "platform/MessageBox.h"
 
-#include <QCollator>
+#include <cstring>
+#include <string>
+#include <unicode/ucol.h>
 #include <algorithm>
 #include <numeric>
 #include <QHBoxLayout>
@@ -31,14 +33,52 @@ bool truthy(const QVariant& v)
         || s == QLatin1String("yes");
 }
 
-const QCollator& collator()
+// The grid's collation: Chinese, differences of case ignored (as QCollator sets up ICU for
+// that locale and case sensitivity).
+const UCollator* collator()
 {
-    static const QCollator c = [] {
-        QCollator col(QLocale(QLocale::Chinese, QLocale::China));
-        col.setCaseSensitivity(Qt::CaseInsensitive);
+    static UCollator* const c = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        UCollator* col = ucol_open("zh_CN", &status);
+        if (U_FAILURE(status))
+            return static_cast<UCollator*>(nullptr);
+        ucol_setAttribute(col, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+        ucol_setAttribute(col, UCOL_STRENGTH, UCOL_SECONDARY, &status);
+        ucol_setAttribute(col, UCOL_NUMERIC_COLLATION, UCOL_OFF, &status);
+        ucol_setAttribute(col, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
         return col;
     }();
     return c;
+}
+
+// Appends text's sort key (without its closing zero) to keys.
+void appendSortKey(std::string& keys, const QString& text)
+{
+    const UCollator* col = collator();
+    if (!col) { // no collation: the folded text's UTF-16 units, high byte first
+        for (QChar ch : text.toCaseFolded()) {
+            keys += char(ch.unicode() >> 8);
+            keys += char(ch.unicode() & 0xff);
+        }
+        return;
+    }
+    const auto* units = reinterpret_cast<const UChar*>(text.utf16());
+    const std::size_t at = keys.size();
+    std::size_t room = std::size_t(text.size()) * 4 + 16;
+    for (;;) {
+        keys.resize(at + room);
+        const int32_t need = ucol_getSortKey(col, units, int32_t(text.size()), reinterpret_cast<uint8_t*>(keys.data() + at),
+                                             int32_t(room));
+        if (need > 0 && std::size_t(need) <= room) {
+            keys.resize(at + std::size_t(need) - 1);
+            return;
+        }
+        if (need <= 0) {
+            keys.resize(at);
+            return;
+        }
+        room = std::size_t(need);
+    }
 }
 
 } // namespace
@@ -65,7 +105,16 @@ struct GridProxy::SortColumn {
         Kind kind = Null;
     };
     std::vector<Cell> cells;
-    std::vector<QCollatorSortKey> keys;
+    std::string keys;               // every key end to end
+    std::vector<std::size_t> start; // key k is keys[start[k], start[k + 1])
+
+    int compareKeys(int a, int b) const
+    {
+        const std::size_t sa = start[size_t(a)], la = start[size_t(a) + 1] - sa;
+        const std::size_t sb = start[size_t(b)], lb = start[size_t(b) + 1] - sb;
+        const int c = std::memcmp(keys.data() + sa, keys.data() + sb, std::min(la, lb));
+        return c != 0 ? c : (la < lb ? -1 : (la > lb ? 1 : 0));
+    }
 
     int compare(int a, int b) const
     {
@@ -82,7 +131,7 @@ struct GridProxy::SortColumn {
         }
         if (x.kind == Boolean && y.kind == Boolean)
             return int(x.i) - int(y.i);
-        return keys[size_t(x.key)].compare(keys[size_t(y.key)]);
+        return compareKeys(x.key, y.key);
     }
 };
 
@@ -379,15 +428,17 @@ const GridProxy::SortColumn& GridProxy::sortColumn(int sourceColumn) const
     // Values of different kinds compare as text, so a mixed column keys every value.
     const bool mixed = int(numbers) + int(booleans) + int(others) > 1;
     if (others || mixed) {
-        const QCollator& col = collator();
-        s.keys.reserve(size_t(rows));
+        s.start.reserve(size_t(rows) + 1);
+        s.start.push_back(0);
         for (int r = 0; r < rows; ++r) {
             SortColumn::Cell& c = s.cells[size_t(r)];
             if (c.kind == SortColumn::Null || (!mixed && c.kind != SortColumn::Text))
                 continue;
-            c.key = int(s.keys.size());
-            s.keys.push_back(col.sortKey(texts[size_t(r)].toString()));
+            c.key = int(s.start.size() - 1);
+            appendSortKey(s.keys, texts[size_t(r)].toString());
+            s.start.push_back(s.keys.size());
         }
+        s.keys.shrink_to_fit();
     }
     return s;
 }
