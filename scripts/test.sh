@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test headless.
 # --sanitize: the same in build-sanitize/, built with AddressSanitizer and UndefinedBehaviorSanitizer;
-# any sanitizer report (of a test or of a process it starts) fails the run.
+# any sanitizer report (of a test or of a process it starts) fails the run; JOBS=N sets its build
+# and test jobs (default: the number of cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -24,7 +25,7 @@ if [ "${1:-}" = "--sanitize" ]; then
     export UBSAN_OPTIONS="log_path=$reports/ubsan:halt_on_error=1:print_stacktrace=1"
     export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
     status=0
-    (cd build-sanitize && ctest --output-on-failure -j "$(nproc)" --timeout 900) || status=$?
+    (cd build-sanitize && ctest --output-on-failure -j "${JOBS:-$(nproc)}" --timeout 900) || status=$?
     if compgen -G "$reports/*" > /dev/null; then
         echo "sanitizer reports:" >&2
         for f in "$reports"/*; do

@@ -2,6 +2,7 @@
 
 #include "core/DataModule.h"
 #include "core/LoginState.h"
+#include "masterdata/NumberBoxes.h"
 #include "masterdata/OpeningStock.h"
 #include "masterdata/PartImportForms.h"
 #include "platform/Db.h"
@@ -14,7 +15,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -25,18 +25,9 @@ using money::Money;
 
 namespace {
 
-Money boxValue(const QLineEdit* box)
-{
-    bool ok = false;
-    const Money v = Money::fromString(box->text().trimmed(), &ok);
-    return ok ? v : Money{};
-}
-
-void numberOnly(QLineEdit* box, int decimals)
-{
-    const QString re = decimals == 0 ? QStringLiteral("\\d{0,9}") : QStringLiteral("\\d{0,12}(\\.\\d{0,%1})?").arg(decimals);
-    box->setValidator(new QRegularExpressionValidator(QRegularExpression(re), box));
-}
+// A box's figure for the figures worked out on leaving a box: what the reader refuses counts 0
+// there, and is refused by name on saving.
+Money figure(const QLineEdit* box) { return readBox(box, {}).value; }
 
 } // namespace
 
@@ -77,13 +68,17 @@ bool TF_PartBeginAdd::eventFilter(QObject* watched, QEvent* event)
 
 void TF_PartBeginAdd::costLeft()
 {
-    m_cost = boxValue(AdvEdit2);
-    AdvEdit3->setText((boxValue(AdvEdit1) * m_cost).toString(2));
+    m_cost = figure(AdvEdit2);
+    // A total the books cannot hold is left as it was; saving refuses it.
+    try {
+        AdvEdit3->setText((figure(AdvEdit1) * m_cost).toString(2));
+    } catch (const money::OutOfRange&) {
+    }
 }
 
 void TF_PartBeginAdd::totalLeft()
 {
-    m_cost = openingCost(boxValue(AdvEdit1), boxValue(AdvEdit3));
+    m_cost = openingCost(figure(AdvEdit1), figure(AdvEdit3));
     AdvEdit2->setText(m_cost.toString(2));
 }
 
@@ -92,8 +87,18 @@ void TF_PartBeginAdd::Button1Click()
     OpeningEntry e;
     e.warehouse = Warehouse;
     e.partId = PartId;
-    e.qty = boxValue(AdvEdit1);
-    e.cost = boxValue(AdvEdit2);
+    const BoxNumber qty = readBox(AdvEdit1, QStringLiteral("期初数量"));
+    const BoxNumber cost = readBox(AdvEdit2, QStringLiteral("成本价格"));
+    QString refusal = !qty.ok() ? qty.refusal : cost.refusal;
+    if (refusal.isEmpty())
+        refusal = openingValueRefusal(qty.value, cost.value);
+    if (!refusal.isEmpty()) {
+        msg::info(refusal, msg::kInfoCaption, this);
+        (qty.ok() ? AdvEdit2 : AdvEdit1)->setFocus();
+        return;
+    }
+    e.qty = qty.value;
+    e.cost = cost.value;
     ledger::Context ctx;
     ctx.db = DM()->ADOConnection1();
     ctx.operatorName = loginState().UserName;

@@ -7,6 +7,7 @@
 #include "core/Rights.h"
 #include "core/admin/CategoryTreeEdit.h"
 #include "masterdata/LookupLists.h"
+#include "masterdata/NumberBoxes.h"
 #include "masterdata/PartImportForms.h"
 #include "masterdata/PriceChangeForm.h"
 #include "masterdata/UnitForm.h"
@@ -29,7 +30,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QSplitter>
 #include <QTableView>
 #include <QToolButton>
@@ -61,14 +61,6 @@ QComboBox* listCombo(QWidget* parent, const QString& name, bool editable)
     if (editable)
         c->setInsertPolicy(QComboBox::NoInsert);
     return c;
-}
-
-// The boxes' validators let only digits and a point through: an empty box or a point alone reads 0.
-Money boxValue(const QLineEdit* box)
-{
-    bool ok = false;
-    const Money v = Money::fromString(box->text().trimmed(), &ok);
-    return ok ? v : Money{};
 }
 
 // A key without modifiers (Enter: either key) in a widget that has the focus runs an action
@@ -372,8 +364,7 @@ void TF_PartBasic::deleteModel()
 QLineEdit* TF_PartBasic::numberBox(const QString& name, int decimals)
 {
     QLineEdit* box = formkit::edit(this, name);
-    const QString re = decimals == 0 ? QStringLiteral("\\d{0,9}") : QStringLiteral("\\d{0,12}(\\.\\d{0,%1})?").arg(decimals);
-    box->setValidator(new QRegularExpressionValidator(QRegularExpression(re), box));
+    numberOnly(box, decimals);
     return box;
 }
 
@@ -475,16 +466,32 @@ bool TF_PartBasic::save()
     in.endPage = AdvEdit16->text().toInt();
     in.stockUp = AdvEdit17->text().toInt();
     in.stockDown = AdvEdit18->text().toInt();
-    const std::pair<QLineEdit*, Money*> money[] = {
-        {AdvEdit4, &in.purchase1}, {AdvEdit5, &in.purchase2}, {AdvEdit6, &in.purchase3}, {AdvEdit7, &in.trade1},
-        {AdvEdit8, &in.trade2},    {AdvEdit9, &in.trade3},    {AdvEdit10, &in.retail},   {AdvEdit11, &in.minimum},
-        {AdvEdit12, &in.packQty},  {AdvEdit13, &in.weight}};
-    for (const auto& [box, value] : money)
-        *value = boxValue(box);
+    struct NumberField {
+        QLineEdit* box;
+        const char16_t* field;
+        Money* value;
+    };
     PartOpening opening;
-    if (GroupBox1->isVisibleTo(this)) {
-        opening.qty = boxValue(AdvEdit19);
-        opening.cost = boxValue(AdvEdit20);
+    const bool withOpening = GroupBox1->isVisibleTo(this);
+    const NumberField numbers[] = {
+        {AdvEdit4, u"计划进价1", &in.purchase1}, {AdvEdit5, u"计划进价2", &in.purchase2},
+        {AdvEdit6, u"计划进价3", &in.purchase3}, {AdvEdit7, u"批发价格1", &in.trade1},
+        {AdvEdit8, u"批发价格2", &in.trade2},    {AdvEdit9, u"批发价格3", &in.trade3},
+        {AdvEdit10, u"零售价格", &in.retail},    {AdvEdit11, u"最低售价", &in.minimum},
+        {AdvEdit12, u"每包数量", &in.packQty},   {AdvEdit13, u"重量", &in.weight},
+        {withOpening ? AdvEdit19 : nullptr, u"期初库存", &opening.qty},
+        {withOpening ? AdvEdit20 : nullptr, u"成本单价", &opening.cost}};
+    for (const NumberField& n : numbers) {
+        if (!n.box)
+            continue;
+        const BoxNumber r = readBox(n.box, QString::fromUtf16(n.field));
+        if (!r.ok())
+            return settled(this, false, r.refusal, n.box);
+        *n.value = r.value;
+    }
+    if (withOpening) {
+        if (const QString refusal = openingValueRefusal(opening.qty, opening.cost); !refusal.isEmpty())
+            return settled(this, false, refusal, AdvEdit19);
         opening.warehouse = AdvComboBox2->currentText();
     }
 

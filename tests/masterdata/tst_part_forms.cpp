@@ -233,6 +233,37 @@ void TstPartForms::refusalsKeepTheEntry()
     // The duplicate's brand was offered to its list before the refusal, and stays.
     QCOMPARE(count(db, QStringLiteral("select count(*) from P_Brand where P_Brand='新品牌'")), 1);
 
+    // Figures of ten whole digits or more are refused by name, not read as 0; so is an opening
+    // stock whose value the books cannot hold.
+    const struct {
+        QLineEdit* box;
+        const char* text;
+        const char* message;
+        QWidget* focus;
+    } numbers[] = {
+        {editor.AdvEdit10, "12345678901.5", "零售价格超出范围：12345678901.5", editor.AdvEdit10},
+        {editor.AdvEdit20, "10000000000", "成本单价超出范围：10000000000", editor.AdvEdit20},
+        {editor.AdvEdit20, "9999999999.99", "期初库存金额超出范围，请调整后再保存！", editor.AdvEdit19},
+    };
+    editor.AdvEdit1->setText(QStringLiteral("AB2"));
+    editor.AdvEdit2->setText(QStringLiteral("乙"));
+    editor.AdvComboBox2->setCurrentIndex(0);
+    for (const auto& n : numbers) {
+        editor.AdvEdit10->setText(QStringLiteral("1.00"));
+        editor.AdvEdit19->setText(QStringLiteral("999999999"));
+        editor.AdvEdit20->setText(QStringLiteral("1.00"));
+        n.box->setText(QString::fromLatin1(n.text));
+        QCOMPARE(n.box->text(), QString::fromLatin1(n.text)); // the box lets it through
+        s.messages.clear();
+        QTest::keyClick(&editor, Qt::Key_F5);
+        QCOMPARE(s.messages.texts(), QStringList{QString::fromUtf8(n.message)});
+        QCOMPARE(QApplication::focusWidget(), n.focus);
+        QCOMPARE(count(db, QStringLiteral("select count(*) from PartBasic")), 1);
+    }
+    editor.AdvEdit10->setText(QStringLiteral("0.00"));
+    editor.AdvEdit19->setText(QStringLiteral("0"));
+    editor.AdvEdit20->setText(QStringLiteral("0.00"));
+
     // A failing save shows "保存失败" and keeps the entry; nothing half-written.
     db::exec(db, QStringLiteral("create temp trigger fail before insert on main.StockChange begin select raise(abort,'disk full'); end"));
     editor.AdvEdit1->setText(QStringLiteral("AB2"));
@@ -583,6 +614,35 @@ void TstPartForms::openingStockEntry()
     QCOMPARE(count(db, QStringLiteral("select count(*) from Stock where P_ID='P1' and W_Name='一号库' and Part_SL=3 and Part_CB=33.33")), 1);
     QCOMPARE(count(db, QStringLiteral("select count(*) from StockChange where P_ID='P1' and Zt=1 and cb=33.33")), 1);
     QCOMPARE(w.DBGridEh1->currentValue(QStringLiteral("Part_SL")).toDouble(), 3.0);
+
+    // A cost of ten whole digits is refused by name; a value the books cannot hold is left out of
+    // the total box and refused on saving; the stock keeps what it had.
+    const struct {
+        const char* qty;
+        const char* cost;
+        const char* message;
+    } refused[] = {{"3", "10000000000", "成本价格超出范围：10000000000"},
+                   {"999999999", "9999999999.5", "期初库存金额超出范围，请调整后再保存！"}};
+    for (const auto& r : refused) {
+        s.messages.clear();
+        testing::onNextModal([&](QWidget* dlg) {
+            const auto closer = qScopeGuard([dlg] { static_cast<QDialog*>(dlg)->reject(); });
+            auto* e = qobject_cast<TF_PartBeginAdd*>(dlg);
+            QVERIFY(e);
+            e->AdvEdit1->setText(QString::fromLatin1(r.qty));
+            e->AdvEdit2->setText(QString::fromLatin1(r.cost));
+            e->AdvEdit3->setText(QStringLiteral("7.00"));
+            e->costLeft();
+            if (r.qty[0] == '9')
+                QCOMPARE(e->AdvEdit3->text(), QStringLiteral("7.00"));
+            e->Button1->click();
+            QVERIFY(e->isVisible());
+        });
+        w.SpeedButton1->click();
+        QCOMPARE(s.messages.texts(), QStringList{QString::fromUtf8(r.message)});
+    }
+    QCOMPARE(count(db, QStringLiteral("select count(*) from Stock where P_ID='P1' and W_Name='一号库' and Part_SL=3 and Part_CB=33.33")), 1);
+    s.messages.clear();
 
     // Frozen after another movement in that warehouse; the other warehouse stays open.
     db::exec(db, QStringLiteral("insert into StockChange(id,Zt,P_ID,W_Name,sl) values('RK1',2,'P1','一号库',1)"));

@@ -5,8 +5,12 @@
 
 #include <QBarCategoryAxis>
 #include <QChart>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QLineSeries>
 #include <QtTest>
+#include <algorithm>
 
 using charts::BarChart;
 
@@ -15,6 +19,7 @@ class TestCharts : public QObject {
 private slots:
     void barsTakeColoursInTurn();
     void barsWithOneName();
+    void fiftyBarsStayReadable();
     void trendKeepsPointsOfOneDate();
 };
 
@@ -63,6 +68,62 @@ void TestCharts::barsWithOneName()
     QCOMPARE(chart.label(2), QStringLiteral("刹车片"));
     QCOMPARE(chart.drawnValue(2), 9.0);
     QCOMPARE(chart.drawnValue(4), 2.0);
+}
+
+// Fifty suppliers on a chart as wide as a 1366-pixel screen leaves it: every name drawn whole
+// (upright), one mark per bar with its cents, a 0 mark only for a bar of 0; a few bars keep their
+// names side by side.
+void TestCharts::fiftyBarsStayReadable()
+{
+    BarChart chart(QStringLiteral("Chart3"));
+    chart.resize(1300, 560);
+    QList<BarChart::Bar> bars;
+    for (int i = 0; i < 50; ++i)
+        bars << BarChart::Bar{QStringLiteral("汽配供应商%1").arg(i + 1, 2, 10, QLatin1Char('0')), 98765.43 - 1975.31 * i};
+    bars[48].value = 0;
+    bars[49].value = -1234.5;
+    chart.setBars(bars);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    QTRY_VERIFY(chart.chart()->plotArea().width() > 0);
+    QVERIFY(chart.labelsUpright());
+
+    // What the scene shows: the axes' labels and the value marks.
+    QStringList labels, marks;
+    const auto read = [&] {
+        labels.clear();
+        marks.clear();
+        for (QGraphicsItem* item : chart.scene()->items()) {
+            if (!item->isVisible())
+                continue;
+            if (auto* t = dynamic_cast<QGraphicsTextItem*>(item))
+                labels << t->toPlainText();
+            else if (auto* m = dynamic_cast<QGraphicsSimpleTextItem*>(item))
+                (m->rotation() > 0 ? labels : marks) << m->text();
+        }
+        return std::all_of(bars.begin(), bars.end(), [&](const BarChart::Bar& b) { return labels.contains(b.label); });
+    };
+    // The chart lays itself out once the view has settled.
+    QTRY_VERIFY2(read(), qPrintable(labels.join(u'|')));
+    for (const QString& l : labels)
+        QVERIFY2(!l.contains(QChar(0x2026)) && !l.contains(QLatin1String("...")), qPrintable(l));
+    QCOMPARE(chart.markText(0), QStringLiteral("98765.43"));
+    QCOMPARE(chart.markText(1), QStringLiteral("96790.12"));
+    QCOMPARE(chart.markText(48), QStringLiteral("0.00"));
+    QCOMPARE(chart.markText(49), QStringLiteral("-1234.50"));
+    for (int i = 0; i < 50; ++i)
+        QCOMPARE(marks.count(chart.markText(i)), 1);
+    QCOMPARE(marks.count(QStringLiteral("0.00")), 1);
+
+    chart.setMarkDecimals(3);
+    QCOMPARE(chart.markText(49), QStringLiteral("-1234.500"));
+    chart.setBars(bars.mid(0, 5));
+    QVERIFY(!chart.labelsUpright());
+    if (const QByteArray dir = qgetenv("DREVOLA_SHOTS"); !dir.isEmpty()) {
+        chart.setBars(bars);
+        chart.setMarkDecimals(2);
+        chart.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/chart50.png"));
+    }
 }
 
 void TestCharts::trendKeepsPointsOfOneDate()

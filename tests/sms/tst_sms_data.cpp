@@ -14,7 +14,7 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QSemaphore>
 #include <QLabel>
 #include <QTreeWidget>
 #include <QtTest>
@@ -217,26 +217,27 @@ private Q_SLOTS:
     }
 
     // A gateway call from a window: the GUI thread keeps handling events, the busy indicator shows,
-    // the result and an exception come back.
+    // the result and an exception come back. The call lasts until the GUI thread, still running
+    // its timers, has seen the indicator: no race with the clock.
     void busyCallKeepsTheWindowAlive()
     {
         QWidget window;
         window.show();
-        int ticks = 0;
+        QSemaphore seen;
         bool sawBusy = false;
         QTimer timer;
         QObject::connect(&timer, &QTimer::timeout, [&] {
-            ++ticks;
-            if (auto* w = QApplication::activeModalWidget(); w && w->objectName() == QLatin1String("SmsBusy"))
+            if (auto* w = QApplication::activeModalWidget(); !sawBusy && w && w->objectName() == QLatin1String("SmsBusy")) {
                 sawBusy = true;
+                seen.release();
+            }
         });
         timer.start(20);
-        const int r = sms::busyCall(&window, [] {
-            QThread::msleep(800);
-            return 42;
+        const int r = sms::busyCall(&window, [&] {
+            // A bound so that an indicator that never shows fails the test instead of hanging it.
+            return seen.tryAcquire(1, 120000) ? 42 : -1;
         });
         QCOMPARE(r, 42);
-        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
         QVERIFY(sawBusy);
         QVERIFY(!QApplication::overrideCursor());
         QVERIFY(!QApplication::activeModalWidget());

@@ -8,11 +8,36 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
 #include <QUdpSocket>
+#include <vector>
 
 namespace testing {
+
+namespace {
+
+// The homes alive, newest last, and the onNextModal watches still waiting with the home that was
+// newest when each began: a home's end stops its watches, so a dialog that never opened leaves no
+// watch behind to answer a later test's dialog.
+std::vector<const TestHome*>& homes()
+{
+    static std::vector<const TestHome*> list;
+    return list;
+}
+
+struct PendingWatch {
+    QPointer<QTimer> timer;
+    const TestHome* home;
+};
+
+std::vector<PendingWatch>& pendingWatches()
+{
+    static std::vector<PendingWatch> list;
+    return list;
+}
+
+} // namespace
 
 MessageRecorder::MessageRecorder()
 {
@@ -50,10 +75,21 @@ TestHome::TestHome()
     qputenv("DREVOLA_GUARD_PORT", QByteArray::number(m_guard->localPort()));
     apphome::reset();
     loginState() = LoginState{};
+    homes().push_back(this);
 }
 
 TestHome::~TestHome()
 {
+    std::erase(homes(), this);
+    std::erase_if(pendingWatches(), [this](const PendingWatch& p) {
+        if (p.home != this)
+            return false;
+        if (p.timer) {
+            p.timer->stop();
+            p.timer->deleteLater();
+        }
+        return true;
+    });
     if (m_oldHome.isEmpty())
         qunsetenv("DREVOLA_HOME");
     else
@@ -104,23 +140,22 @@ OpenSet::~OpenSet()
 QSqlDatabase OpenSet::db() const { return m_dm->ADOConnection1(); }
 QSqlDatabase OpenSet::registry() const { return m_dm->ADObasicDB(); }
 
-void onNextModal(std::function<void(QWidget*)> action, int timeoutMs)
+void onNextModal(std::function<void(QWidget*)> action)
 {
     auto* timer = new QTimer;
-    auto* elapsed = new QElapsedTimer;
-    elapsed->start();
     QWidget* before = QApplication::activeModalWidget();
     QObject::connect(timer, &QTimer::timeout, [=] {
         QWidget* w = QApplication::activeModalWidget();
-        if ((w && w != before) || elapsed->elapsed() > timeoutMs) {
+        if (w && w != before) {
             timer->stop();
             timer->deleteLater();
-            delete elapsed;
-            if (w && w != before)
-                action(w);
+            action(w);
         }
     });
     timer->start(10);
+    auto& pending = pendingWatches();
+    std::erase_if(pending, [](const PendingWatch& p) { return p.timer.isNull() || !p.timer->isActive(); });
+    pending.push_back({timer, homes().empty() ? nullptr : homes().back()});
 }
 
 ModalWatch::ModalWatch(std::function<void(QWidget*)> action) : m_timer(new QTimer)

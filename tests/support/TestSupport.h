@@ -74,8 +74,9 @@ public:
     ~CatchProgramEnd();
 };
 
-// Runs action on the next modal widget that opens (polled every 10 ms, for at most timeoutMs).
-void onNextModal(std::function<void(QWidget*)> action, int timeoutMs = 5000);
+// Runs action on the next modal widget that opens (polled every 10 ms), however long it takes to
+// open; the watch ends with the newest TestHome alive when it began.
+void onNextModal(std::function<void(QWidget*)> action);
 
 // The same for the watch's lifetime: the polling stops when it goes out of scope.
 class ModalWatch {

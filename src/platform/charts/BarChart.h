@@ -1,13 +1,18 @@
 #pragma once
 // A bar chart of one series: one bar per row in the order given, each with its value shown as
-// a mark and its own colour, the colours taken in turn and starting again after the last.
+// a mark and its own colour, the colours taken in turn and starting again after the last. The
+// marks carry a fixed number of decimals and run along their bars (inside the end where they fit,
+// past it where not); labels that do not fit side by side stand upright under their bars.
 #include "platform/charts/ChartColors.h"
 
 #include <QChartView>
+#include <QFont>
+#include <QMargins>
 #include <QList>
 #include <QString>
 
 class QBarCategoryAxis;
+class QGraphicsSimpleTextItem;
 class QStackedBarSeries;
 class QValueAxis;
 
@@ -27,6 +32,8 @@ public:
     // Colours in turn; standardColors() until set.
     void setColors(const QList<QColor>& colors);
     void setTitle(const QString& title);
+    // Decimals of the value marks (2 until set).
+    void setMarkDecimals(int decimals);
     // Replaces the bars. Labels that repeat stay apart on the axis.
     void setBars(const QList<Bar>& bars);
     void clear() { setBars({}); }
@@ -42,8 +49,23 @@ public:
     double drawnValue(int index) const;
     // The colour the index-th bar is drawn in, read back from the series.
     QColor drawnColor(int index) const;
+    // The index-th bar's value mark as shown.
+    QString markText(int index) const;
+    // Whether the labels stand upright under the bars (too many to stand side by side).
+    bool labelsUpright() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void placeMarks();
+    void fitLabels();
+
+    QList<QGraphicsSimpleTextItem*> m_marks;
+    QList<QGraphicsSimpleTextItem*> m_labels; // upright, when the axis cannot hold them
+    QFont m_labelFont;                        // the axis labels' font
+    QMargins m_margins;                       // the chart's own margins
+    int m_decimals = 2;
     QList<Bar> m_bars;
     QList<QColor> m_colors;
     QStackedBarSeries* m_series;

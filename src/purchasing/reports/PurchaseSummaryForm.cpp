@@ -209,7 +209,9 @@ void TF_P_cghz::rebuildChart(Tab& tab)
     const int index = tabIndex(tab);
     const QStringList fields = tab.rows->fields();
     const int labelAt = int(fields.indexOf(tab.labelField));
-    const int valueAt = int(fields.indexOf(tab.byQuantity->isChecked() ? QStringLiteral("zsl") : QStringLiteral("zje")));
+    const bool quantity = tab.byQuantity->isChecked();
+    const int valueAt = int(fields.indexOf(quantity ? QStringLiteral("zsl") : QStringLiteral("zje")));
+    tab.chart->setMarkDecimals(quantity ? 3 : 2); // as the grid shows them
     QList<charts::BarChart::Bar> bars;
     for (const QVariantList& r : m_chartRows[index])
         bars << charts::BarChart::Bar{r.value(labelAt).toString(), r.value(valueAt).toDouble()};
