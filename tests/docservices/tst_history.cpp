@@ -28,6 +28,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QtTest>
 
@@ -742,6 +743,7 @@ void TestHistory::reprintFromTheReversedPage()
         w.PageControl1->setCurrentIndex(0);
         w.grab().save(keep + QStringLiteral("/history_all.png"));
         w.PageControl1->setCurrentIndex(1);
+        w.DBGridEh2->view()->clearSelection();
         w.grab().save(keep + QStringLiteral("/history_reversed.png"));
     }
 }
