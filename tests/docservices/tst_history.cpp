@@ -5,6 +5,7 @@
 #include "core/DataModule.h"
 #include "core/LoginState.h"
 #include "core/ledger/Archive.h"
+#include "docservices/reports/CounterpartLookup.h"
 #include "docservices/history/HistoryQueries.h"
 #include "docservices/history/HistoryWindow.h"
 #include "docservices/print/DocumentPrint.h"
@@ -25,9 +26,11 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QtTest>
 
@@ -238,6 +241,7 @@ private Q_SLOTS:
     void reversedPageShowsWhatWasReversed();
     void counterpartPicker();
     void windowOpensEmpty();
+    void counterpartChosenRunsTheQuery();
     void reverseThroughTheCommand_data();
     void reverseThroughTheCommand();
     void cancelAndRightChangeNothing();
@@ -411,6 +415,30 @@ void TestHistory::windowOpensEmpty()
     QVERIFY(!w.MenuItem7->isEnabled());
     w.PageControl1->setCurrentIndex(0);
     QVERIFY(w.SpeedButton13->isEnabled());
+}
+
+// ">" lists suppliers, then customers; taking one puts its whole name in the box and queries.
+void TestHistory::counterpartChosenRunsTheQuery()
+{
+    const QSqlDatabase db = m_set->db();
+    postPurchase(contextFor(db), purchase({{"P1", "10", "20"}}, "0"));
+    const QString ck = postSale(contextFor(db), sale({{"P1", "2", "50"}}, "0", "K2"));
+    TFzhcx w;
+    w.dates->setRange(kDay, kDay);
+    w.counterparts->listAll();
+    grid::DataGrid* list = w.counterparts->list();
+    QCOMPARE(list->rowCount(), 3);
+    QCOMPARE(list->value(0, QStringLiteral("lx")).toString(), QStringLiteral("供货商"));
+    int k2 = -1;
+    for (int r = 0; r < list->rowCount(); ++r)
+        if (list->value(r, QStringLiteral("id")).toString() == QStringLiteral("K2"))
+            k2 = r;
+    QVERIFY(k2 > 0);
+    list->setCurrentRow(k2);
+    w.counterparts->chooseCurrent();
+    QCOMPARE(w.counterparts->box()->text(), QStringLiteral("李记汽修"));
+    QCOMPARE(w.DBGridEh1->rowCount(), 1);
+    QCOMPARE(w.DBGridEh1->value(0, QStringLiteral("id")).toString(), ck);
 }
 
 // Through the window's command on documents the services posted: the shortfall policy by Fkc and
@@ -742,6 +770,7 @@ void TestHistory::reprintFromTheReversedPage()
         w.PageControl1->setCurrentIndex(0);
         w.grab().save(keep + QStringLiteral("/history_all.png"));
         w.PageControl1->setCurrentIndex(1);
+        w.DBGridEh2->view()->clearSelection();
         w.grab().save(keep + QStringLiteral("/history_reversed.png"));
     }
 }

@@ -81,9 +81,9 @@ namespace {
 
 QList<Column> documentColumns(bool reversed)
 {
-    QList<Column> c{Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(reversed ? 108 : 97)
-                        .footerLabel(QStringLiteral("记录数：")),
-                    Column(QStringLiteral("Date_Time"), QStringLiteral("日期")).withWidth(75).footerCount(),
+    // The number and the date-time wide enough to read whole in our font.
+    QList<Column> c{Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(150).footerLabel(QStringLiteral("记录数：")),
+                    Column(QStringLiteral("Date_Time"), QStringLiteral("日期")).withWidth(135).footerCount(),
                     Column(QStringLiteral("DW_Name"), QStringLiteral("往来单位")).withWidth(reversed ? 90 : 82)};
     if (reversed)
         c << Column(QStringLiteral("ztsm"), QStringLiteral("单据说明")).withWidth(59);
