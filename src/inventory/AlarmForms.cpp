@@ -133,6 +133,10 @@ TF_KC_BJ::TF_KC_BJ(QWidget* parent) : QueryWindow(QStringLiteral("F_KC_BJ"), QSt
     connect(DBGridEh1->view(), &QTableView::doubleClicked, this, [this] { changeLimit(); });
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { generate(); });
     connect(SpeedButton2, &QToolButton::clicked, this, [this] { changeLimit(); });
+    // The print's second title line names the alarm type shown.
+    connect(SpeedButton12, &QToolButton::clicked, this, [this] {
+        DBGridEh1->printPreview({windowTitle(), QStringLiteral("报警类型：") + AdvComboBox1->currentText()});
+    });
 
     auto* v = new QVBoxLayout(this);
     v->addLayout(row({label(this, QStringLiteral("Label1"), QStringLiteral("配件编码或名称：")), AdvEdit1,
@@ -145,7 +149,6 @@ TF_KC_BJ::TF_KC_BJ(QWidget* parent) : QueryWindow(QStringLiteral("F_KC_BJ"), QSt
     frame.requery = {AdvComboBox1};
     frame.queryButton = BitBtn1;
     frame.exportButton = SpeedButton10;
-    frame.printButton = SpeedButton12;
     frame.pages = {{DBGridEh1, windowTitle(), [this] { query(); }}};
     frame.runAtOpen = true;
     frame.layouts = {DBGridEh1};
