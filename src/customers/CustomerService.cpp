@@ -279,6 +279,22 @@ Outcome deleteCustomer(const ledger::Context& ctx, const QString& code)
     return {};
 }
 
+QList<QStringList> customerVehicles(const QSqlDatabase& db, const QString& code)
+{
+    QList<QStringList> out;
+    QSqlQuery q = db::exec(db, QStringLiteral("select C_CarNO,CarType,EngineNO,ShelfNO,ProduceDate,Mileage,"
+                                              "InsuranceDate,CensorDate,Drivers_Name,Drivers_Tel,bz from C_CarBasic "
+                                              "where C_ID=:v0 order by rowid"),
+                           {code});
+    while (q.next()) {
+        QStringList row;
+        for (int c = 0; c < 11; ++c)
+            row << q.value(c).toString();
+        out << row;
+    }
+    return out;
+}
+
 QString nextCustomerCode(const QSqlDatabase& db) { return masterdata::nextCode(db, "CustomerBasic", "C_ID"); }
 
 namespace {

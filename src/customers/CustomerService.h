@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 namespace customers {
@@ -56,6 +57,11 @@ struct Vehicle {
     QString driverTel;
     QString remark;
 };
+
+// The customer's vehicles as stored, in the order added, each row's eleven texts in the vehicle
+// grid's order (plate, type, engine, frame, produced, mileage, insured, inspected, driver, his
+// phone, remark).
+QList<QStringList> customerVehicles(const QSqlDatabase& db, const QString& code);
 
 struct CustomerInput {
     bool adding = true;   // the code field is enabled

@@ -2,6 +2,7 @@
 
 #include "masterdata/Pinyin.h"
 #include "platform/Db.h"
+#include "platform/DbColumn.h"
 
 namespace masterdata {
 
@@ -118,6 +119,11 @@ SearchQuery employeeSearch(const QString& text, bool showStopped)
         q.args = {p, p, p};
     }
     return q;
+}
+
+QStringList activeEmployeeNames(const QSqlDatabase& db)
+{
+    return db::textColumn(db, QStringLiteral("select Personnel_Name from PersonnelBasic where coalesce(Personnel_Stop,0)=0 order by Personnel_id"));
 }
 
 } // namespace masterdata

@@ -4,6 +4,8 @@
 // rows know an employee by name alone.
 #include "masterdata/RegisterCommon.h"
 
+#include <QStringList>
+
 namespace masterdata {
 
 struct EmployeeInput {
@@ -28,6 +30,9 @@ Outcome deleteEmployee(const QSqlDatabase& db, const QString& code);
 Outcome employeeDeletable(const QSqlDatabase& db, const QString& code);
 
 QString nextEmployeeCode(const QSqlDatabase& db);
+
+// The names of the active employees by code (the handler and salesman lists).
+QStringList activeEmployeeNames(const QSqlDatabase& db);
 
 // The list's columns (code first, then the grid's order): employees with a code; without showStopped only active ones; a non-empty text must occur in the
 // code, name or short name.
