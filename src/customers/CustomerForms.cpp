@@ -417,11 +417,7 @@ void TF_Set_CustomerAdd::takeType()
 
 void TF_Set_CustomerAdd::fillForModify(const QString& code)
 {
-    modifyFrom(code,
-               QStringLiteral("select C_Name,C_Linkman,C_Tel,C_Address,C_BZ,C_Type,Customer_Type.NoteName,PJ_zk,WX_zk,c_jf,"
-                              "C_Personnel_Name,Customer_Qcje,C_Stop,mr,C_Birthday,C_ZT from CustomerBasic left join "
-                              "Customer_Type on CustomerBasic.C_Type=Customer_Type.Child_Num where C_ID=:v0"),
-               QStringLiteral("修改客户"), [this, &code](const QSqlQuery& q) {
+    modifyFrom(code, customerRecord(DM()->ADOConnection1(), code), QStringLiteral("修改客户"), [this, &code](const QSqlQuery& q) {
                    AdvEdit2->setText(q.value(0).toString());
                    AdvEdit3->setText(q.value(1).toString());
                    AdvEdit4->setText(q.value(2).toString());

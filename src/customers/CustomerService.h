@@ -7,6 +7,7 @@
 #include "platform/Money.h"
 
 #include <QList>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -122,5 +123,8 @@ SearchQuery customerSearch(const QString& text, bool showStopped);
 // The customers of a type and all its descendant types (every customer for the root
 // "00000001", also those whose type is unknown).
 SearchQuery customerTypeFilter(const QString& typeCode, bool showStopped);
+
+// The editor's record of the customer (not yet moved to its row): name, linkman, telephone, address, remark, type code and name, parts and labour rates, points, salesman, opening amount, stopped, default, birthday, kind.
+QSqlQuery customerRecord(const QSqlDatabase& db, const QString& code);
 
 } // namespace customers

@@ -28,13 +28,6 @@ using money::Money;
 QSqlDatabase conn() { return DM()->ADOConnection1(); }
 ledger::Context context() { return DM()->ledgerContext(); }
 
-QString linesSql()
-{
-    return QStringLiteral("select t.Auto_ID,t.P_ID,p.P_Name,p.P_Unit,p.P_Type,p.P_Specifications,p.P_Brand,p.P_Address,"
-                          "p.P_Import,t.DJ as dj,t.SL as sl,round(t.DJ*t.SL,4) as zje,t.bz from T_Table t "
-                          "left join PartBasic p on p.P_ID=t.P_ID where t.id=:v0 order by t.Auto_ID");
-}
-
 docentry::Setup setupFor(DocKind kind)
 {
     const bool ret = kind == DocKind::Return;
@@ -108,7 +101,7 @@ void PurchaseEntry::OpenPJ()
     const qint64 keep = DBGridEh1->rowCount() > 0 && DBGridEh1->currentRow() >= 0
                             ? DBGridEh1->currentValue(QStringLiteral("Auto_ID")).toLongLong()
                             : 0;
-    DBGridEh1->setQuery(conn(), linesSql(), {number()});
+    DBGridEh1->setQuery(conn(), workRowsListSql(), {number()});
     for (int r = 0; r < DBGridEh1->rowCount(); ++r)
         if (DBGridEh1->value(r, QStringLiteral("Auto_ID")).toLongLong() == keep)
             DBGridEh1->setCurrentRow(r);
