@@ -282,7 +282,7 @@ void TF_AccountAdd::finish()
         [&] {
             const QString path = accountsets::createSet(DM()->ADObasicDB(), apphome::path(schema::kTemplateFile), set);
             m_created = {0, set.name, path,
-                         db::scalar(DM()->ADObasicDB(), QStringLiteral("select rq from DB where DB_Path=:v0"), {path}).toString(),
+                         accountsets::createdOn(DM()->ADObasicDB(), path),
                          set.isDefault};
         },
         [this](const QString& error) { msg::info(error, QStringLiteral("增加账套失败"), this); });

@@ -129,4 +129,9 @@ void updateSet(const QSqlDatabase& registry, int id, const QString& name, bool i
     tx.commit();
 }
 
+QString createdOn(const QSqlDatabase& registry, const QString& path)
+{
+    return db::scalar(registry, QStringLiteral("select rq from DB where DB_Path=:v0"), {path}).toString();
+}
+
 } // namespace accountsets

@@ -43,6 +43,8 @@ QString checkNames(const NewSet& set);
 // Copies the template to the new file (never over an existing one), writes the parameters and
 // registers the set. Throws std::runtime_error / db::DbError with the message to show.
 QString createSet(const QSqlDatabase& registry, const QString& templatePath, const NewSet& set);
+// The registry's creation date of the set at path; empty when it is not registered.
+QString createdOn(const QSqlDatabase& registry, const QString& path);
 
 // Deletes the set's file and its registry row. The open set is refused (returns its message).
 // Returns an empty string on success; throws db::DbError when the registry refuses.

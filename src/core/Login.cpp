@@ -4,6 +4,7 @@
 #include "core/ErrorHandler.h"
 #include "core/LoginState.h"
 #include "core/Rights.h"
+#include "core/SessionRows.h"
 #include "core/Upgrade.h"
 #include "platform/AppHome.h"
 #include "platform/DateText.h"
@@ -37,22 +38,10 @@ void runLoginSequence(TDM& dm, const QString& userName, const Targets& targets)
         ls.UserRights.fill(QString(rights::kAdminLength, u'1'));
         ls.UserId = QStringLiteral("01");
     } else {
-        QSqlQuery q = db::exec(db, QStringLiteral("select * from Users where U_Name=:v0"), {userName});
-        ls.UserRights.fill(QString());
-        ls.UserId.clear();
-        if (q.next()) {
-            for (int slot = 1; slot <= 7; ++slot)
-                ls.UserRights[size_t(slot - 1)] = q.value(QString::fromLatin1(rights::columnName(slot))).toString();
-            const QString id = q.value(QStringLiteral("id")).toString();
-            ls.UserId = id.size() > 2 ? id.right(2) : id;
-        }
+        readOperator(db, userName, ls);
     }
 
-    db::exec(db, QStringLiteral("delete from T_Table where U_Name=:v0"), {userName});
-    db::exec(db, QStringLiteral("delete from T_Table1 where U_Name=:v0"), {userName});
-    db::exec(db, QStringLiteral("delete from StockPD where Personnel_Name=:v0 and U_Name=:v1"), {QStringLiteral(""), userName});
-    db::exec(db, QStringLiteral("delete from Often where zt=2 and id not in "
-                                "(select id from Often where zt=2 order by id desc limit 20)"));
+    clearSessionRows(db, userName);
 
     if (targets.partClassTree)
         dm.LoadTree(targets.partClassTree, QStringLiteral("select * from Part_Class"));
@@ -60,25 +49,7 @@ void runLoginSequence(TDM& dm, const QString& userName, const Targets& targets)
         dm.LoadTree(targets.customerTypeTree, QStringLiteral("select * from Customer_Type"));
     dm.LoadUserWarehouses();
 
-    QSqlQuery sms = db::exec(db, QStringLiteral("select * from SMS_SYS "));
-    const bool row = sms.next();
-    const auto text = [&](const char* c) { return row ? sms.value(QString::fromLatin1(c)).toString() : QString(); };
-    const auto flag = [&](const char* c) { return row && sms.value(QString::fromLatin1(c)).toInt() != 0; };
-    ls.SmsUser = text("SMS_Name");
-    ls.SmsPassword = TDM::openSmsPassword(text("SMS_Pass"));
-    ls.SmsNet = row ? sms.value(QStringLiteral("Net")).toInt() : 0;
-    ls.SmsHysr = flag("hysr");
-    ls.SmsHyxf = flag("hyxf");
-    ls.SmsHyjf = flag("hyjf");
-    ls.SmsDhjf = flag("dhjf");
-    ls.SmsKhxf = flag("khxf");
-    ls.SmsHysrText = text("hysr_nr");
-    ls.SmsHyjfText = text("hyjf_nr");
-    ls.SmsHyxfText = text("hyxf_nr");
-    ls.SmsDhjfText = text("dhjf_nr");
-    ls.SmsKhxfText = text("khxf_nr");
-    const bool autoLogin = flag("Auto_dl");
-    sms.finish();
+    const bool autoLogin = readSmsSettings(db, ls);
     ls.SmsGateway = IniFile(apphome::smsSetupIni()).readString(QStringLiteral("SMS"), QStringLiteral("Net"));
     if (!ls.SmsUser.isEmpty() && autoLogin && targets.startSmsLogin)
         targets.startSmsLogin();
@@ -162,10 +133,9 @@ TF_Login::TF_Login(TDM& dm, login::Targets targets, QWidget* parent)
     g->addWidget(AdvShapeButton2, 3, 2);
     setMinimumWidth(320);
 
-    QSqlQuery q = db::exec(m_dm.ADOConnection1(), QStringLiteral("select U_Name,U_Pass from Users order by rowid"));
-    while (q.next()) {
-        AdvComboBox1->addItem(q.value(0).toString());
-        m_passwords << q.value(1).toString();
+    for (const login::OperatorRow& op : login::operators(m_dm.ADOConnection1())) {
+        AdvComboBox1->addItem(op.name);
+        m_passwords << op.password;
     }
     if (AdvComboBox1->count() > 0)
         AdvComboBox1->setCurrentIndex(0);
@@ -215,7 +185,7 @@ void TF_Login::Button1Click()
         // An older plain password is replaced by its hashed form once it has been verified.
         if (!login::isHashed(m_passwords.value(i))) {
             const QString hashed = login::hashPassword(AdvEdit1->text());
-            db::exec(m_dm.ADOConnection1(), QStringLiteral("update Users set U_Pass=:v0 where U_Name=:v1"), {hashed, userName});
+            login::storePassword(m_dm.ADOConnection1(), userName, hashed);
             m_passwords[i] = hashed;
         }
         login::runLoginSequence(m_dm, userName, m_targets);

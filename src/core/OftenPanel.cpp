@@ -1,5 +1,7 @@
 #include "core/OftenPanel.h"
 
+#include "core/OftenRows.h"
+
 #include "core/DataModule.h"
 #include "core/Functions.h"
 #include "platform/Db.h"
@@ -87,12 +89,9 @@ void TF_Often::addButton(QGroupBox* panel, int tag, const QString& name, const Q
 
 void TF_Often::LoadRecentButtons()
 {
-    QSqlQuery q = db::exec(DM()->ADOConnection1(),
-                           QStringLiteral("select DISTINCT Form,Sender,zt,Caption from Often where zt=2 limit 21"));
     int left = 28, top = 27, n = 0;
-    while (q.next()) {
-        addButton(AdvPanel2, 2, QStringLiteral("Sp_Z_%1").arg(++n), q.value(3).toString(), q.value(0).toString(),
-                  q.value(1).toString(), QRect(left, top, 80, 25));
+    for (const often::OftenRow& r : often::recent(DM()->ADOConnection1())) {
+        addButton(AdvPanel2, 2, QStringLiteral("Sp_Z_%1").arg(++n), r.caption, r.form, r.sender, QRect(left, top, 80, 25));
         left += 106;
         if (left > 665) {
             left = 27;
@@ -103,11 +102,9 @@ void TF_Often::LoadRecentButtons()
 
 void TF_Often::LoadShortcutButtons()
 {
-    QSqlQuery q = db::exec(DM()->ADOConnection1(), QStringLiteral("select id,Form,Sender,Caption from Often where zt=1 order by id"));
     int left = 28, top = 24;
-    while (q.next()) {
-        addButton(AdvPanel1, 1, QStringLiteral("Sp_b_") + q.value(0).toString(), q.value(3).toString(), q.value(1).toString(),
-                  q.value(2).toString(), QRect(left, top, 80, 80));
+    for (const often::OftenRow& r : often::shortcuts(DM()->ADOConnection1())) {
+        addButton(AdvPanel1, 1, QStringLiteral("Sp_b_") + r.id, r.caption, r.form, r.sender, QRect(left, top, 80, 80));
         if (left + 106 > 665) {
             left = 28;
             top += 89;
@@ -141,7 +138,7 @@ void TF_Often::clearRecent()
     if (!msg::ask(QStringLiteral("确认要清除掉所有的操作吗?"), msg::kQuestionCaption, this))
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    db::exec(DM()->ADOConnection1(), QStringLiteral("delete from Often where zt=2"));
+    often::clearRecent(DM()->ADOConnection1());
     ClearOftenButtons(2);
     QApplication::restoreOverrideCursor();
 }
@@ -191,9 +188,8 @@ TF_Often_Custom::TF_Often_Custom(QWidget* parent) : QDialog(parent)
     ListView2->setObjectName(QStringLiteral("ListView2"));
     for (const auto& row : kCatalogue)
         new QTreeWidgetItem(ListView1, {QString::fromUtf8(row[0]), QString::fromUtf8(row[1]), QString::fromUtf8(row[2])});
-    QSqlQuery q = db::exec(DM()->ADOConnection1(), QStringLiteral("select Caption,Form,Sender from Often where zt=1 order by id"));
-    while (q.next())
-        new QTreeWidgetItem(ListView2, {q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
+    for (const often::OftenRow& r : often::shortcuts(DM()->ADOConnection1()))
+        new QTreeWidgetItem(ListView2, {r.caption, r.form, r.sender});
 
     auto* left = new QGroupBox(QStringLiteral("所有功能"), this);
     (new QVBoxLayout(left))->addWidget(ListView1);
@@ -260,15 +256,12 @@ void TF_Often_Custom::save()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        const QSqlDatabase db = DM()->ADOConnection1();
-        db::Transaction tx(db);
-        db::exec(db, QStringLiteral("delete from Often where zt=1"));
+        QList<often::OftenRow> rows;
         for (int i = 0; i < ListView2->topLevelItemCount(); ++i) {
             const QTreeWidgetItem* it = ListView2->topLevelItem(i);
-            db::exec(db, QStringLiteral("insert into Often(Form,Sender,zt,Caption) values(:v0,:v1,:v2,:v3)"),
-                     {it->text(1), it->text(2), 1, it->text(0)});
+            rows.append({QString(), it->text(1), it->text(2), it->text(0)});
         }
-        tx.commit();
+        often::saveShortcuts(DM()->ADOConnection1(), rows);
     } catch (...) {
         QApplication::restoreOverrideCursor();
         throw;

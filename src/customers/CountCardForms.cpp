@@ -193,8 +193,8 @@ void TF_jcxf::chooseCustomer()
 
 void TF_jcxf::loadItems()
 {
-    QSqlQuery q = db::exec(DM()->ADOConnection1(),
-                           QStringLiteral("select jcmc,rq,sycs,je,bz,id from jcxm where C_ID=:v0 order by id"), {m_customer});
+    const SearchQuery cards = cardsToUseQuery(m_customer);
+    QSqlQuery q = db::exec(DM()->ADOConnection1(), cards.sql, cards.args);
     m_quiet = true;
     DBGridEh1->setRowCount(0);
     const auto put = [this](int r, int c, const QVariant& value, bool number) {
@@ -297,20 +297,8 @@ void TF_jcxf::Button1Click()
 void TF_jcxf::BitBtn1Click()
 {
     WaitCursor wait;
-    QString sql = QStringLiteral("select jcxf.rq,CustomerBasic.C_Name,CarNO,C_Tel,xfcs,sycs,jcxf.u_name,jcxf.bz,jcxf.C_ID,jcxf.jcmc"
-                                 " from jcxf join CustomerBasic on jcxf.C_ID=CustomerBasic.C_ID"
-                                 " where substr(jcxf.rq,1,10) between :v0 and :v1");
-    QVariantList args{DateTimePicker1->date().toString(QStringLiteral("yyyy-MM-dd")),
-                      DateTimePicker2->date().toString(QStringLiteral("yyyy-MM-dd"))};
-    const QString t = AdvEdit3->text().trimmed();
-    if (!t.isEmpty()) {
-        sql += QStringLiteral(" and (jcxf.C_ID like :v2 escape '\\' or C_Name like :v3 escape '\\'"
-                              " or C_Tel like :v4 escape '\\' or CarNO like :v5 escape '\\')");
-        const QString p = masterdata::containsPattern(t);
-        args << p << p << p << p;
-    }
-    sql += QStringLiteral(" order by jcxf.id");
-    DBGridEh2->setQuery(DM()->ADOConnection1(), sql, args);
+    const SearchQuery uses = cardUsesQuery(DateTimePicker1->date(), DateTimePicker2->date(), AdvEdit3->text());
+    DBGridEh2->setQuery(DM()->ADOConnection1(), uses.sql, uses.args);
 }
 
 void TF_jcxf::quickPeriod(const QString& which)

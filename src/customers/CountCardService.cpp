@@ -71,4 +71,31 @@ void saveCardNames(const QSqlDatabase& db, const QString& text)
     tx.commit();
 }
 
+SearchQuery customerCardsQuery(const QString& customerId)
+{
+    return {QStringLiteral("select jcmc,rq,cs,je,sycs,bz,u_name from jcxm where c_id=:v0 and c_id<>''"), {customerId}};
+}
+
+SearchQuery cardsToUseQuery(const QString& customerId)
+{
+    return {QStringLiteral("select jcmc,rq,sycs,je,bz,id from jcxm where C_ID=:v0 order by id"), {customerId}};
+}
+
+SearchQuery cardUsesQuery(const QDate& from, const QDate& to, const QString& text)
+{
+    SearchQuery q{QStringLiteral("select jcxf.rq,CustomerBasic.C_Name,CarNO,C_Tel,xfcs,sycs,jcxf.u_name,jcxf.bz,jcxf.C_ID,jcxf.jcmc"
+                                 " from jcxf join CustomerBasic on jcxf.C_ID=CustomerBasic.C_ID"
+                                 " where substr(jcxf.rq,1,10) between :v0 and :v1"),
+                  {from.toString(QStringLiteral("yyyy-MM-dd")), to.toString(QStringLiteral("yyyy-MM-dd"))}};
+    const QString t = text.trimmed();
+    if (!t.isEmpty()) {
+        q.sql += QStringLiteral(" and (jcxf.C_ID like :v2 escape '\\' or C_Name like :v3 escape '\\'"
+                                " or C_Tel like :v4 escape '\\' or CarNO like :v5 escape '\\')");
+        const QString p = masterdata::containsPattern(t);
+        q.args << p << p << p << p;
+    }
+    q.sql += QStringLiteral(" order by jcxf.id");
+    return q;
+}
+
 } // namespace customers

@@ -3,6 +3,7 @@
 // of card names (the one jcmc row).
 #include "customers/CustomerService.h"
 
+#include <QDate>
 #include <QStringList>
 
 namespace customers {
@@ -35,5 +36,13 @@ Outcome useCards(const ledger::Context& ctx, const QString& customerId, const QL
 QStringList cardNames(const QSqlDatabase& db);
 // Replaces the jcmc text in one transaction.
 void saveCardNames(const QSqlDatabase& db, const QString& text);
+
+// A customer's count cards for the list: jcmc, rq, cs, je, sycs, bz, u_name (none for an empty code).
+SearchQuery customerCardsQuery(const QString& customerId);
+// A customer's cards for booking uses: jcmc, rq, sycs, je, bz, id, in the order they were bought.
+SearchQuery cardsToUseQuery(const QString& customerId);
+// The uses between two days inclusive, in the order booked; a non-empty text must occur in the
+// customer's code, name, phone or the plate.
+SearchQuery cardUsesQuery(const QDate& from, const QDate& to, const QString& text);
 
 } // namespace customers

@@ -5,6 +5,7 @@
 #include "core/Functions.h"
 #include "core/LoginState.h"
 #include "core/RightSlots.h"
+#include "core/TreeList.h"
 #include "core/Rights.h"
 #include "core/admin/CategoryTreeEdit.h"
 #include "customers/ChoiceListPanel.h"
@@ -17,6 +18,8 @@
 #include "customers/RemindForms.h"
 #include "customers/SmsForms.h"
 #include "masterdata/EmployeeForms.h"
+#include "masterdata/EmployeeService.h"
+#include "masterdata/RegisterForms.h"
 #include "platform/AppHome.h"
 #include "platform/DateText.h"
 #include "platform/Db.h"
@@ -243,9 +246,7 @@ TF_Set_CustomerAdd::TF_Set_CustomerAdd(QWidget* parent)
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFrameShape(QFrame::StyledPanel);
-    RzTreeView1 = new QTreeWidget(Panel1);
-    RzTreeView1->setObjectName(QStringLiteral("RzTreeView1"));
-    RzTreeView1->setHeaderHidden(true);
+    RzTreeView1 = categorytree::treeView(Panel1);
     SpeedButton2 = toolButton(Panel1, QStringLiteral("SpeedButton2"), kConfirm);
     SpeedButton3 = toolButton(Panel1, QStringLiteral("SpeedButton3"), QStringLiteral("取消"));
     auto* pv = new QVBoxLayout(Panel1);
@@ -290,10 +291,8 @@ TF_Set_CustomerAdd::TF_Set_CustomerAdd(QWidget* parent)
 
     try {
         const QSqlDatabase db = DM()->ADOConnection1();
-        QSqlQuery q = db::exec(db, QStringLiteral("select Personnel_Name from PersonnelBasic where not coalesce(Personnel_Stop,0)"));
         AdvComboBox1->addItem(QString());
-        while (q.next())
-            AdvComboBox1->addItem(q.value(0).toString());
+        AdvComboBox1->addItems(masterdata::activeEmployeeNames(db));
         m_defaultPlate = defaultPlate(db);
     } catch (const db::DbError&) {
         // an empty list of salesmen
@@ -418,11 +417,7 @@ void TF_Set_CustomerAdd::takeType()
 
 void TF_Set_CustomerAdd::fillForModify(const QString& code)
 {
-    modifyFrom(code,
-               QStringLiteral("select C_Name,C_Linkman,C_Tel,C_Address,C_BZ,C_Type,Customer_Type.NoteName,PJ_zk,WX_zk,c_jf,"
-                              "C_Personnel_Name,Customer_Qcje,C_Stop,mr,C_Birthday,C_ZT from CustomerBasic left join "
-                              "Customer_Type on CustomerBasic.C_Type=Customer_Type.Child_Num where C_ID=:v0"),
-               QStringLiteral("修改客户"), [this, &code](const QSqlQuery& q) {
+    modifyFrom(code, customerRecord(DM()->ADOConnection1(), code), QStringLiteral("修改客户"), [this, &code](const QSqlQuery& q) {
                    AdvEdit2->setText(q.value(0).toString());
                    AdvEdit3->setText(q.value(1).toString());
                    AdvEdit4->setText(q.value(2).toString());
@@ -451,16 +446,11 @@ void TF_Set_CustomerAdd::fillForModify(const QString& code)
                        return;
                    }
                    RadioButton2Click();
-                   QSqlQuery cars = db::exec(DM()->ADOConnection1(),
-                                             QStringLiteral("select C_CarNO,CarType,EngineNO,ShelfNO,ProduceDate,Mileage,"
-                                                            "InsuranceDate,CensorDate,Drivers_Name,Drivers_Tel,bz from C_CarBasic "
-                                                            "where C_ID=:v0 order by rowid"),
-                                             {code});
                    int r = 0;
-                   while (cars.next()) {
+                   for (const QStringList& car : customerVehicles(DM()->ADOConnection1(), code)) {
                        ++r;
                        for (int c = 0; c < kVehicleColumns; ++c)
-                           setVehicleCell(r, c, cars.value(c).toString());
+                           setVehicleCell(r, c, car.value(c));
                    }
                    // Every vehicle shows, with one free row under them.
                    setVehicleRowCount(std::max(AdvStringGrid1->rowCount(), r + 1));
@@ -733,18 +723,9 @@ TF_Set_Customer::TF_Set_Customer(QWidget* parent) : QWidget(parent)
     BitBtn1 = button(this, QStringLiteral("BitBtn1"), QStringLiteral("查询"));
     CheckBox1 = check(this, QStringLiteral("CheckBox1"), QStringLiteral("显示禁用客户"));
 
-    auto* treeSide = new QWidget(this);
-    SpeedButton1 = toolButton(treeSide, QStringLiteral("SpeedButton1"), QStringLiteral("增加"));
-    SpeedButton2 = toolButton(treeSide, QStringLiteral("SpeedButton2"), QStringLiteral("修改"));
-    SpeedButton3 = toolButton(treeSide, QStringLiteral("SpeedButton3"), QStringLiteral("删除"));
-    RzTreeView1 = new QTreeWidget(treeSide);
-    RzTreeView1->setObjectName(QStringLiteral("RzTreeView1"));
-    RzTreeView1->setHeaderHidden(true);
-    RzTreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
-    auto* tv = new QVBoxLayout(treeSide);
-    tv->setContentsMargins(0, 0, 0, 0);
-    tv->addLayout(row({SpeedButton1, SpeedButton2, SpeedButton3}, {}));
-    tv->addWidget(RzTreeView1);
+    SpeedButton1 = toolButton(this, QStringLiteral("SpeedButton1"), QStringLiteral("增加"));
+    SpeedButton2 = toolButton(this, QStringLiteral("SpeedButton2"), QStringLiteral("修改"));
+    SpeedButton3 = toolButton(this, QStringLiteral("SpeedButton3"), QStringLiteral("删除"));
 
     auto* gridSide = new QSplitter(Qt::Vertical, this);
     DBGridEh1 = new grid::DataGrid(QStringLiteral("DBGridEh1"), gridSide);
@@ -758,11 +739,12 @@ TF_Set_Customer::TF_Set_Customer(QWidget* parent) : QWidget(parent)
     gridSide->setStretchFactor(0, 3);
     gridSide->setStretchFactor(1, 1);
 
-    auto* split = new QSplitter(Qt::Horizontal, this);
-    split->addWidget(treeSide);
-    split->addWidget(gridSide);
-    split->setStretchFactor(1, 1);
-    split->setSizes({180, 800});
+    // Enter chooses the current type as a click does.
+    const categorytree::TreeList split =
+        categorytree::treeBesideList(this, gridSide,
+                                     {{SpeedButton1, SpeedButton2, SpeedButton3}, {180, 800}, categorytree::ChooseBy::ClickOrEnter},
+                                     [this](QTreeWidgetItem* node) { filterByType(node); });
+    RzTreeView1 = split.tree;
 
     auto* v = new QVBoxLayout(this);
     v->addLayout(row({SpeedButton5, SpeedButton7, SpeedButton8, SpeedButton11, SpeedButton4, SpeedButton6, SpeedButton10, SpeedButton12,
@@ -771,7 +753,7 @@ TF_Set_Customer::TF_Set_Customer(QWidget* parent) : QWidget(parent)
     v->addLayout(row({label(this, QStringLiteral("Label1"), QStringLiteral("客户编号或车牌号码：")), AdvEdit1, BitBtn1,
                       CheckBox1},
                      {}));
-    v->addWidget(split, 1);
+    v->addWidget(split.splitter, 1);
 
     for (grid::DataGrid* g : {DBGridEh1, DBGridEh2}) {
         QMenu* menu = g->popupMenu();
@@ -788,11 +770,7 @@ TF_Set_Customer::TF_Set_Customer(QWidget* parent) : QWidget(parent)
     treeMenu->addAction(QStringLiteral("增加子类型"), this, &TF_Set_Customer::addType);
     treeMenu->addAction(QStringLiteral("修改类型"), this, &TF_Set_Customer::renameType);
     treeMenu->addAction(QStringLiteral("删除类型"), this, &TF_Set_Customer::deleteType);
-    connect(RzTreeView1, &QWidget::customContextMenuRequested, this, [this, treeMenu](const QPoint& p) {
-        if (QTreeWidgetItem* node = RzTreeView1->itemAt(p))
-            RzTreeView1->setCurrentItem(node);
-        treeMenu->popup(RzTreeView1->viewport()->mapToGlobal(p));
-    });
+    categorytree::popupOnRightClick(RzTreeView1, treeMenu);
 
     connect(SpeedButton5, &QToolButton::clicked, this, &TF_Set_Customer::add);
     connect(SpeedButton7, &QToolButton::clicked, this, &TF_Set_Customer::modify);
@@ -823,14 +801,7 @@ TF_Set_Customer::TF_Set_Customer(QWidget* parent) : QWidget(parent)
     connect(BitBtn1, &QPushButton::clicked, this, [this] { search(); });
     connect(CheckBox1, &QCheckBox::clicked, this, [this] { search(); });
     enterClicks(AdvEdit1, BitBtn1);
-    connect(RzTreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node) { filterByType(node); });
-    // Enter chooses the current type as a click does.
-    connect(RzTreeView1, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* node) { filterByType(node); });
-    connect(RzTreeView1, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* node, int) {
-        if (!categorytree::RenameCategory(DM()->ADOConnection1(), node, RzTreeView1, node->text(0),
-                                          QStringLiteral("Customer_Type")))
-            msg::show({QStringLiteral("信息提示"), QStringLiteral("修改类型失败!"), QMessageBox::Critical}, this);
-    });
+    masterdata::renameOnEdit(this, RzTreeView1, QStringLiteral("Customer_Type"), QStringLiteral("修改类型失败!"), {});
     // The count cards follow the current customer, however the row moves.
     connect(DBGridEh1->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { loadCards(); });
 
@@ -887,8 +858,8 @@ void TF_Set_Customer::loadCards()
 {
     // With no customer the query is kept open on no rows, so the titles and footers stay.
     const QString code = currentCode();
-    QSqlQuery q = db::exec(DM()->ADOConnection1(),
-                           QStringLiteral("select jcmc,rq,cs,je,sycs,bz,u_name from jcxm where c_id=:v0 and c_id<>''"), {code});
+    const SearchQuery cards = customerCardsQuery(code);
+    QSqlQuery q = db::exec(DM()->ADOConnection1(), cards.sql, cards.args);
     DBGridEh2->setQuery(q);
 }
 

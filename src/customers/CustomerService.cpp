@@ -279,6 +279,22 @@ Outcome deleteCustomer(const ledger::Context& ctx, const QString& code)
     return {};
 }
 
+QList<QStringList> customerVehicles(const QSqlDatabase& db, const QString& code)
+{
+    QList<QStringList> out;
+    QSqlQuery q = db::exec(db, QStringLiteral("select C_CarNO,CarType,EngineNO,ShelfNO,ProduceDate,Mileage,"
+                                              "InsuranceDate,CensorDate,Drivers_Name,Drivers_Tel,bz from C_CarBasic "
+                                              "where C_ID=:v0 order by rowid"),
+                           {code});
+    while (q.next()) {
+        QStringList row;
+        for (int c = 0; c < 11; ++c)
+            row << q.value(c).toString();
+        out << row;
+    }
+    return out;
+}
+
 QString nextCustomerCode(const QSqlDatabase& db) { return masterdata::nextCode(db, "CustomerBasic", "C_ID"); }
 
 namespace {
@@ -321,6 +337,13 @@ SearchQuery customerTypeFilter(const QString& typeCode, bool showStopped)
         q.sql += QStringLiteral(" and coalesce(C_Stop,0)=0");
     q.args = {typeCode};
     return q;
+}
+
+QSqlQuery customerRecord(const QSqlDatabase& db, const QString& code)
+{
+    return db::exec(db, QStringLiteral("select C_Name,C_Linkman,C_Tel,C_Address,C_BZ,C_Type,Customer_Type.NoteName,PJ_zk,WX_zk,c_jf,"
+                                 "C_Personnel_Name,Customer_Qcje,C_Stop,mr,C_Birthday,C_ZT from CustomerBasic left join "
+                                 "Customer_Type on CustomerBasic.C_Type=Customer_Type.Child_Num where C_ID=:v0"), {code});
 }
 
 } // namespace customers

@@ -7,7 +7,9 @@
 #include "platform/Money.h"
 
 #include <QList>
+#include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 namespace customers {
@@ -56,6 +58,11 @@ struct Vehicle {
     QString driverTel;
     QString remark;
 };
+
+// The customer's vehicles as stored, in the order added, each row's eleven texts in the vehicle
+// grid's order (plate, type, engine, frame, produced, mileage, insured, inspected, driver, his
+// phone, remark).
+QList<QStringList> customerVehicles(const QSqlDatabase& db, const QString& code);
 
 struct CustomerInput {
     bool adding = true;   // the code field is enabled
@@ -116,5 +123,8 @@ SearchQuery customerSearch(const QString& text, bool showStopped);
 // The customers of a type and all its descendant types (every customer for the root
 // "00000001", also those whose type is unknown).
 SearchQuery customerTypeFilter(const QString& typeCode, bool showStopped);
+
+// The editor's record of the customer (not yet moved to its row): name, linkman, telephone, address, remark, type code and name, parts and labour rates, points, salesman, opening amount, stopped, default, birthday, kind.
+QSqlQuery customerRecord(const QSqlDatabase& db, const QString& code);
 
 } // namespace customers

@@ -68,7 +68,7 @@ TF_Send_SMS::TF_Send_SMS(QWidget* parent) : QDialog(parent)
     enterMovesTo(AdvEdit1, Memo1);
     connect(CheckBox1, &QCheckBox::clicked, this, [this](bool checked) {
         try {
-            db::exec(DM()->ADOConnection1(), QStringLiteral("update Sys_Setup set SMS_TX=:v0"), {checked ? 0 : 1});
+            customers::writeEventSmsOffered(DM()->ADOConnection1(), !checked);
             loginState().SysSMSTX = !checked;
         } catch (const db::DbError& e) {
             msg::info(e.text(), msg::kInfoCaption, this);

@@ -1,5 +1,7 @@
 #include "customers/SmsDialogs.h"
 
+#include "customers/SmsService.h"
+
 #include "core/DataModule.h"
 #include "core/LoginState.h"
 #include "platform/Db.h"
@@ -142,7 +144,7 @@ void TF_SMS_Pass::Button5Click()
     if (code == sms::kOk) {
         // The gateway has the new password now: a failure to store it is reported as such.
         try {
-            db::exec(DM()->ADOConnection1(), QStringLiteral("update SMS_SYS set SMS_Pass=:v0"), {TDM::sealSmsPassword(newPass)});
+            customers::writeSmsPassword(DM()->ADOConnection1(), TDM::sealSmsPassword(newPass));
             loginState().SmsPassword = newPass;
             msg::info(QStringLiteral("修改密码成功！请保管好您的帐号和密码，以免被盗用或丢失！"), msg::kInfoCaption, this);
         } catch (const std::exception& e) {

@@ -391,22 +391,17 @@ void TF_SMS::loadSettings()
 {
     try {
         const QSqlDatabase db = DM()->ADOConnection1();
-        QSqlQuery q = db::exec(db, QStringLiteral("select * from SMS_SYS"));
-        if (q.next()) {
-            const auto text = [&q](const QString& c) { return q.value(c).toString(); };
-            AdvEdit1->setText(text(QStringLiteral("SMS_Name")));
-            AdvEdit2->setText(TDM::openSmsPassword(text(QStringLiteral("SMS_Pass"))));
-            ComboBox1->setCurrentIndex(std::clamp(q.value(QStringLiteral("Net")).toInt(), 0, 1));
-            CheckBox5->setChecked(q.value(QStringLiteral("Auto_dl")).toInt() != 0);
+        if (const std::optional<SmsAccount> a = readSmsAccount(db)) {
+            AdvEdit1->setText(a->user);
+            AdvEdit2->setText(TDM::openSmsPassword(a->sealedPassword));
+            ComboBox1->setCurrentIndex(std::clamp(a->net, 0, 1));
+            CheckBox5->setChecked(a->autoLogin);
             for (TemplateSet& t : templates) {
-                t.check->setChecked(q.value(switchColumn(t.kind)).toInt() != 0);
-                t.memo->setPlainText(text(textColumn(t.kind)));
+                t.check->setChecked(a->on[size_t(t.kind)]);
+                t.memo->setPlainText(a->text[size_t(t.kind)]);
             }
         }
-        q.finish();
-        QSqlQuery types = db::exec(db, QStringLiteral("select NoteName from Customer_Type"));
-        while (types.next())
-            AdvComboBox2->addItem(types.value(0).toString());
+        AdvComboBox2->addItems(customerTypeNames(db));
         AdvComboBox2->setCurrentIndex(AdvComboBox2->count() > 0 ? 0 : -1);
     } catch (const db::DbError& e) {
         msg::info(e.text(), msg::kInfoCaption, this);
@@ -467,8 +462,7 @@ void TF_SMS::BitBtn1Click()
     if (code == sms::kOk)
         msg::info(QStringLiteral("登录成功！"), msg::kInfoCaption, this);
     try {
-        db::exec(DM()->ADOConnection1(), QStringLiteral("update SMS_SYS set SMS_Name=:v0,SMS_Pass=:v1,Net=:v2"),
-                 {user, TDM::sealSmsPassword(password), net});
+        writeSmsAccount(DM()->ADOConnection1(), user, TDM::sealSmsPassword(password), net);
         IniFile(apphome::smsSetupIni()).writeString(QStringLiteral("SMS"), QStringLiteral("Net"), servers);
     } catch (const std::exception& e) {
         msg::info(errorText(e), msg::kInfoCaption, this);

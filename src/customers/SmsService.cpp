@@ -2,6 +2,7 @@
 
 #include "masterdata/RegisterCommon.h"
 #include "platform/Db.h"
+#include "platform/DbColumn.h"
 
 #include <QHash>
 
@@ -45,6 +46,43 @@ void writeSmsText(const QSqlDatabase& db, SmsTemplate t, const QString& text)
 void writeSmsAutoLogin(const QSqlDatabase& db, bool on)
 {
     db::exec(db, QStringLiteral("update SMS_SYS set Auto_dl=:v0"), {on ? 1 : 0});
+}
+
+std::optional<SmsAccount> readSmsAccount(const QSqlDatabase& db)
+{
+    QSqlQuery q = db::exec(db, QStringLiteral("select * from SMS_SYS"));
+    if (!q.next())
+        return std::nullopt;
+    SmsAccount a;
+    a.user = q.value(QStringLiteral("SMS_Name")).toString();
+    a.sealedPassword = q.value(QStringLiteral("SMS_Pass")).toString();
+    a.net = q.value(QStringLiteral("Net")).toInt();
+    a.autoLogin = q.value(QStringLiteral("Auto_dl")).toInt() != 0;
+    for (SmsTemplate t : {SmsTemplate::Hysr, SmsTemplate::Hyjf, SmsTemplate::Hyxf, SmsTemplate::Dhjf, SmsTemplate::Khxf}) {
+        a.on[size_t(t)] = q.value(switchColumn(t)).toInt() != 0;
+        a.text[size_t(t)] = q.value(textColumn(t)).toString();
+    }
+    return a;
+}
+
+void writeSmsAccount(const QSqlDatabase& db, const QString& user, const QString& sealedPassword, int net)
+{
+    db::exec(db, QStringLiteral("update SMS_SYS set SMS_Name=:v0,SMS_Pass=:v1,Net=:v2"), {user, sealedPassword, net});
+}
+
+void writeSmsPassword(const QSqlDatabase& db, const QString& sealedPassword)
+{
+    db::exec(db, QStringLiteral("update SMS_SYS set SMS_Pass=:v0"), {sealedPassword});
+}
+
+void writeEventSmsOffered(const QSqlDatabase& db, bool offered)
+{
+    db::exec(db, QStringLiteral("update Sys_Setup set SMS_TX=:v0"), {offered ? 1 : 0});
+}
+
+QStringList customerTypeNames(const QSqlDatabase& db)
+{
+    return db::textColumn(db, QStringLiteral("select NoteName from Customer_Type"));
 }
 
 void addSmsRecord(const QSqlDatabase& db, const SmsRecord& r, const QDateTime& now)

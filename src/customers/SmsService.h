@@ -13,6 +13,9 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <array>
+#include <optional>
+
 namespace customers {
 
 using SmsQuery = masterdata::SearchQuery; // a statement and its bound values
@@ -26,6 +29,25 @@ QString textColumn(SmsTemplate t);
 void writeSmsSwitch(const QSqlDatabase& db, SmsTemplate t, bool on);
 void writeSmsText(const QSqlDatabase& db, SmsTemplate t, const QString& text);
 void writeSmsAutoLogin(const QSqlDatabase& db, bool on);
+
+// The gateway account as stored: the password in its sealed form (the data module opens and
+// seals it).
+struct SmsAccount {
+    QString user;
+    QString sealedPassword;
+    int net = 0;
+    bool autoLogin = false;
+    std::array<bool, 5> on{};       // by SmsTemplate
+    std::array<QString, 5> text;
+};
+// The one SMS_SYS row; none when the table is empty.
+std::optional<SmsAccount> readSmsAccount(const QSqlDatabase& db);
+void writeSmsAccount(const QSqlDatabase& db, const QString& user, const QString& sealedPassword, int net);
+void writeSmsPassword(const QSqlDatabase& db, const QString& sealedPassword);
+// Sys_Setup.SMS_TX: whether the repair-finished message is offered after a posting.
+void writeEventSmsOffered(const QSqlDatabase& db, bool offered);
+// The customer type names, in stored order (the mass send's type filter).
+QStringList customerTypeNames(const QSqlDatabase& db);
 
 // One row of the SMS log; Date_Time is now, M_Name empty and sl 1.
 struct SmsRecord {

@@ -2,6 +2,7 @@
 
 #include "core/CategoryTree.h"
 #include "core/DataModule.h"
+#include "core/TreeList.h"
 #include "customers/CustomerForms.h"
 #include "docservices/CustomerPickerSearch.h"
 #include "platform/grid/DataGrid.h"
@@ -40,23 +41,14 @@ TF_SelectKh::TF_SelectKh(QWidget* parent)
                 Column(QStringLiteral("C_Personnel_Name"), QStringLiteral("业务员")).withWidth(70),
                 Column(QStringLiteral("C_BZ"), QStringLiteral("备注")).withWidth(150)});
 
-    RzTreeView1 = new QTreeWidget(this);
-    RzTreeView1->setObjectName(QStringLiteral("RzTreeView1"));
-    RzTreeView1->setHeaderHidden(true);
-    DM()->LoadTree(RzTreeView1, QStringLiteral("select * from Customer_Type"));
-    if (QTreeWidgetItem* first = RzTreeView1->topLevelItem(0))
-        first->setExpanded(true);
-
     // The tree beside the grid.
-    auto* split = new QSplitter(Qt::Horizontal, this);
     auto* v = static_cast<QVBoxLayout*>(layout());
     v->removeWidget(DBGridEh1);
-    split->addWidget(RzTreeView1);
-    split->addWidget(DBGridEh1);
-    split->setStretchFactor(1, 1);
-    split->setSizes({170, 730});
-    v->addWidget(split, 1);
-    connect(RzTreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node) { filterByType(node); });
+    const categorytree::TreeList split = categorytree::treeBesideList(
+        this, DBGridEh1, {{}, {170, 730}, categorytree::ChooseBy::Click}, [this](QTreeWidgetItem* node) { filterByType(node); });
+    RzTreeView1 = split.tree;
+    DM()->LoadTree(RzTreeView1, QStringLiteral("select * from Customer_Type"));
+    v->addWidget(split.splitter, 1);
 }
 
 void TF_SelectKh::addPlateColumn()

@@ -1,5 +1,7 @@
 #include "docservices/CustomerPickerSearch.h"
 
+#include "docservices/reports/ReportSql.h"
+
 namespace docservices {
 
 namespace {
@@ -26,13 +28,11 @@ SearchQuery customerPickerSearch(const QString& text, CustomerFilter filter)
     q.sql = QString::fromLatin1(kCustomerColumns)
         + QStringLiteral(" from CustomerBasic left join Customer_Type on CustomerBasic.C_Type=Customer_Type.Child_Num"
                          " where coalesce(C_Stop,0)=0");
-    const QString t = text.trimmed();
-    if (!t.isEmpty()) {
-        q.sql += QStringLiteral(" and (C_ID like :v0 escape '\\' or C_Name like :v1 escape '\\' or C_NameShort like :v2 "
-                                "escape '\\' or CarNO like :v3 escape '\\' or C_Tel like :v4 escape '\\')");
-        const QString p = masterdata::containsPattern(t);
-        q.args = {p, p, p, p, p};
-    }
+    reports::Where w(q);
+    w.contains({QStringLiteral("C_ID"), QStringLiteral("C_Name"), QStringLiteral("C_NameShort"), QStringLiteral("CarNO"),
+                QStringLiteral("C_Tel")},
+               text.trimmed());
+    q.sql += w.andClause();
     restrictKind(q, filter);
     return q;
 }

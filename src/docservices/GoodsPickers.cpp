@@ -1,6 +1,7 @@
 #include "docservices/GoodsPickers.h"
 
 #include "core/CategoryTree.h"
+#include "core/TreeList.h"
 #include "core/DataModule.h"
 #include "core/LoginState.h"
 #include "core/Rights.h"
@@ -175,9 +176,7 @@ void GoodsPicker::build()
     Panel2 = new QFrame(this);
     Panel2->setObjectName(QStringLiteral("Panel2"));
     Panel2->setFrameShape(QFrame::StyledPanel);
-    RzTreeView1 = new QTreeWidget(Panel2);
-    RzTreeView1->setObjectName(QStringLiteral("RzTreeView1"));
-    RzTreeView1->setHeaderHidden(true);
+    RzTreeView1 = categorytree::treeView(Panel2);
     SpeedButton4 = formkit::button(Panel2, QStringLiteral("SpeedButton4"), formkit::kConfirm);
     SpeedButton5 = formkit::button(Panel2, QStringLiteral("SpeedButton5"), QStringLiteral("取消"));
     auto* tree = new QVBoxLayout(Panel2);
@@ -675,16 +674,13 @@ void GoodsPicker::refreshRow(int row)
         amount = money::moneyText(l.zje);
         remark = l.bz;
     } else {
-        QSqlQuery q = db::exec(DM()->ADOConnection1(), QStringLiteral("select dj,sl,bz from T_Table1 where Auto_ID=:v0"),
-                               {m_stagedIds.value(row)});
-        if (!q.next())
+        const std::optional<docservices::StagedRow> staged = docservices::stagedRow(DM()->ADOConnection1(), m_stagedIds.value(row));
+        if (!staged)
             return;
-        const Money dj = Fixed4::fromVariant(q.value(0));
-        const money::Qty sl = Fixed4::fromVariant(q.value(1));
-        price = money::moneyText(dj);
-        qty = money::qtyText(sl);
-        amount = money::moneyText(dj * sl);
-        remark = q.value(2).toString();
+        price = money::moneyText(staged->dj);
+        qty = money::qtyText(staged->sl);
+        amount = money::moneyText(staged->dj * staged->sl);
+        remark = staged->bz;
     }
     m_filling = true;
     DBGridEh3->item(row, ColPrice)->setText(price);

@@ -152,4 +152,12 @@ void clearWorkLines(const QSqlDatabase& db, const QString& docNo)
     db::exec(db, QStringLiteral("delete from T_Table where id=:v0"), {docNo});
 }
 
+std::optional<StagedRow> stagedRow(const QSqlDatabase& db, qint64 autoId)
+{
+    QSqlQuery q = db::exec(db, QStringLiteral("select dj,sl,bz from T_Table1 where Auto_ID=:v0"), {autoId});
+    if (!q.next())
+        return std::nullopt;
+    return StagedRow{Money::fromVariant(q.value(0)), Qty::fromVariant(q.value(1)), q.value(2).toString()};
+}
+
 } // namespace docservices

@@ -8,6 +8,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <optional>
+
 namespace docservices {
 
 using masterdata::SearchQuery;
@@ -84,5 +86,13 @@ void setWorkRemark(const QSqlDatabase& db, qint64 autoId, const QString& remark)
 // The document was renumbered (its date changed): its lines follow.
 void renumberWorkLines(const QSqlDatabase& db, const QString& oldNo, const QString& newNo);
 void clearWorkLines(const QSqlDatabase& db, const QString& docNo);
+
+// One staged line's price, quantity and remark; none when the row is gone.
+struct StagedRow {
+    Money dj;
+    Qty sl;
+    QString bz;
+};
+std::optional<StagedRow> stagedRow(const QSqlDatabase& db, qint64 autoId);
 
 } // namespace docservices

@@ -2,6 +2,7 @@
 
 #include "masterdata/Pinyin.h"
 #include "platform/Db.h"
+#include "platform/DbColumn.h"
 
 namespace masterdata {
 
@@ -118,6 +119,17 @@ SearchQuery employeeSearch(const QString& text, bool showStopped)
         q.args = {p, p, p};
     }
     return q;
+}
+
+QStringList activeEmployeeNames(const QSqlDatabase& db)
+{
+    return db::textColumn(db, QStringLiteral("select Personnel_Name from PersonnelBasic where coalesce(Personnel_Stop,0)=0 order by Personnel_id"));
+}
+
+QSqlQuery employeeRecord(const QSqlDatabase& db, const QString& code)
+{
+    return db::exec(db, QStringLiteral("select Personnel_Name,Personnel_Section,Personnel_Stop,Personnel_Repair,Personnel_Group,"
+                                 "Personnel_BZ from PersonnelBasic where Personnel_id=:v0"), {code});
 }
 
 } // namespace masterdata

@@ -4,6 +4,9 @@
 // rows know an employee by name alone.
 #include "masterdata/RegisterCommon.h"
 
+#include <QSqlQuery>
+#include <QStringList>
+
 namespace masterdata {
 
 struct EmployeeInput {
@@ -29,8 +32,14 @@ Outcome employeeDeletable(const QSqlDatabase& db, const QString& code);
 
 QString nextEmployeeCode(const QSqlDatabase& db);
 
+// The names of the active employees by code (the handler and salesman lists).
+QStringList activeEmployeeNames(const QSqlDatabase& db);
+
 // The list's columns (code first, then the grid's order): employees with a code; without showStopped only active ones; a non-empty text must occur in the
 // code, name or short name.
 SearchQuery employeeSearch(const QString& text, bool showStopped);
+
+// The editor's record of the employee (not yet moved to its row): name, section, stopped, repairer, group, remark.
+QSqlQuery employeeRecord(const QSqlDatabase& db, const QString& code);
 
 } // namespace masterdata

@@ -19,6 +19,11 @@ const char* lookupTable(LookupList list)
     return "P_Unit";
 }
 
+QSqlQuery lookupRows(const QSqlDatabase& db, LookupList list)
+{
+    return db::exec(db, QStringLiteral("select %1 from %1").arg(QLatin1String(lookupTable(list))));
+}
+
 QStringList lookupValues(const QSqlDatabase& db, LookupList list)
 {
     QStringList out;

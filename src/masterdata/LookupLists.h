@@ -2,6 +2,7 @@
 // The part editor's lookup lists: units (P_Unit), types (P_Type, 型号), brands (P_Brand)
 // and shelf places (hjwz), one text column each. Parts keep the text, not a reference.
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStringList>
 
 namespace masterdata {
@@ -13,6 +14,8 @@ const char* lookupTable(LookupList list);
 
 // Every value in table order.
 QStringList lookupValues(const QSqlDatabase& db, LookupList list);
+// The list's one column (named as the table) for a grid, in table order.
+QSqlQuery lookupRows(const QSqlDatabase& db, LookupList list);
 
 // Inserts text as typed. False when the database refuses it (a unit, type or brand
 // already listed): the caller then leaves its own list as it was.

@@ -1,6 +1,7 @@
 #include "masterdata/PartForms.h"
 
 #include "core/CategoryTree.h"
+#include "core/TreeList.h"
 #include "core/DataModule.h"
 #include "core/Functions.h"
 #include "core/LoginState.h"
@@ -203,10 +204,7 @@ TF_PartBasic::TF_PartBasic(QWidget* parent)
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFrameShape(QFrame::StyledPanel);
     Panel1->setAutoFillBackground(true);
-    RzTreeView1 = new QTreeWidget(Panel1);
-    RzTreeView1->setObjectName(QStringLiteral("RzTreeView1"));
-    RzTreeView1->setHeaderHidden(true);
-    RzTreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    RzTreeView1 = categorytree::treeView(Panel1);
     RzTreeView1->setEditTriggers(QAbstractItemView::EditKeyPressed);
     SpeedButton6 = toolButton(Panel1, QStringLiteral("SpeedButton6"), QStringLiteral("编辑"));
     SpeedButton1 = button(Panel1, QStringLiteral("SpeedButton1"), kConfirm);
@@ -267,11 +265,7 @@ TF_PartBasic::TF_PartBasic(QWidget* parent)
     connect(SpeedButton1, &QPushButton::clicked, this, &TF_PartBasic::takeModel);
     connect(SpeedButton2, &QPushButton::clicked, this, &TF_PartBasic::hideModels);
     connect(RzTreeView1, &QTreeWidget::itemDoubleClicked, this, &TF_PartBasic::takeModel);
-    connect(RzTreeView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-        if (QTreeWidgetItem* node = RzTreeView1->itemAt(p))
-            RzTreeView1->setCurrentItem(node);
-        PopupMenu2->popup(RzTreeView1->viewport()->mapToGlobal(p));
-    });
+    categorytree::popupOnRightClick(RzTreeView1, PopupMenu2);
     renameOnEdit(this, RzTreeView1, QStringLiteral("Part_Class"), QStringLiteral("修改类型失败!"),
                  [this] { m_treeEdited = true; });
     onEnter(RzTreeView1, [this] { takeModel(); });
@@ -382,8 +376,7 @@ void TF_PartBasic::fillForModify(const QString& code)
     AdvComboBox7->setCurrentText(p.shelf);
     AdvEdit3->setText(p.address);
     ModelCode = p.model;
-    AdvEditBtn1->setText(
-        db::scalar(db, QStringLiteral("select NoteName from Part_Class where Child_Num=:v0"), {p.model}).toString());
+    AdvEditBtn1->setText(modelName(db, p.model));
     CheckBox1->setChecked(p.imported);
     CheckBox2->setChecked(p.stopped);
     const std::pair<QLineEdit*, Money> money[] = {{AdvEdit4, p.purchase1}, {AdvEdit5, p.purchase2}, {AdvEdit6, p.purchase3},
@@ -591,24 +584,9 @@ TF_Part::TF_Part(QWidget* parent) : QWidget(parent)
     CheckBox1 = check(this, QStringLiteral("CheckBox1"), QStringLiteral("显示禁用配件"));
     BitBtn1 = button(this, QStringLiteral("BitBtn1"), QStringLiteral("查询"));
 
-    Panel2 = new QWidget(this);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    RzTreeView1 = new QTreeWidget(Panel2);
-    RzTreeView1->setObjectName(QStringLiteral("RzTreeView1"));
-    RzTreeView1->setHeaderHidden(true);
-    RzTreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
-    SpeedButton1 = toolButton(Panel2, QStringLiteral("SpeedButton1"), QStringLiteral("增加"));
-    SpeedButton2 = toolButton(Panel2, QStringLiteral("SpeedButton2"), QStringLiteral("修改"));
-    SpeedButton3 = toolButton(Panel2, QStringLiteral("SpeedButton3"), QStringLiteral("删除"));
-    auto* treeBox = new QVBoxLayout(Panel2);
-    treeBox->setContentsMargins(0, 0, 0, 0);
-    treeBox->addLayout(row({SpeedButton1, SpeedButton2, SpeedButton3}, {}));
-    treeBox->addWidget(RzTreeView1);
-    PopupMenu2 = new QMenu(RzTreeView1);
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    PopupMenu2->addAction(QStringLiteral("增加子车型"), this, &TF_Part::addModel);
-    PopupMenu2->addAction(QStringLiteral("修改车型"), this, &TF_Part::renameModel);
-    PopupMenu2->addAction(QStringLiteral("删除车型"), this, &TF_Part::deleteModel);
+    SpeedButton1 = toolButton(this, QStringLiteral("SpeedButton1"), QStringLiteral("增加"));
+    SpeedButton2 = toolButton(this, QStringLiteral("SpeedButton2"), QStringLiteral("修改"));
+    SpeedButton3 = toolButton(this, QStringLiteral("SpeedButton3"), QStringLiteral("删除"));
 
     DBGridEh1 = new grid::DataGrid(QStringLiteral("DBGridEh1"), this);
     DBGridEh1->setColumns(partColumns());
@@ -623,16 +601,24 @@ TF_Part::TF_Part(QWidget* parent) : QWidget(parent)
     rightBox->addLayout(row({label(this, QStringLiteral("Label1"), QStringLiteral("请输入配件编码或名称：")), AdvEdit1, CheckBox1, BitBtn1}, {}));
     rightBox->addWidget(DBGridEh1, 3);
     rightBox->addWidget(DBGridEh2, 1);
-    auto* splitter = new QSplitter(this);
-    splitter->setObjectName(QStringLiteral("Splitter1"));
-    splitter->addWidget(Panel2);
-    splitter->addWidget(right);
-    splitter->setStretchFactor(1, 1);
+    const categorytree::TreeList split = categorytree::treeBesideList(
+        this, right, {{SpeedButton1, SpeedButton2, SpeedButton3}, {}, categorytree::ChooseBy::CurrentChange},
+        [this](QTreeWidgetItem*) { listModel(); });
+    split.splitter->setObjectName(QStringLiteral("Splitter1"));
+    Panel2 = split.treeSide;
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    RzTreeView1 = split.tree;
+    PopupMenu2 = new QMenu(RzTreeView1);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    PopupMenu2->addAction(QStringLiteral("增加子车型"), this, &TF_Part::addModel);
+    PopupMenu2->addAction(QStringLiteral("修改车型"), this, &TF_Part::renameModel);
+    PopupMenu2->addAction(QStringLiteral("删除车型"), this, &TF_Part::deleteModel);
+    categorytree::popupOnRightClick(RzTreeView1, PopupMenu2);
     auto* v = new QVBoxLayout(this);
     v->addLayout(row({SpeedButton4, SpeedButton5, SpeedButton7, SpeedButton8, SpeedButton9, SpeedButton10, SpeedButton11,
                       SpeedButton12, SpeedButton13},
                      {}));
-    v->addWidget(splitter, 1);
+    v->addWidget(split.splitter, 1);
 
     // Each grid's menu opens with its column chooser.
     N7 = DBGridEh1->popupMenu()->actions().constFirst();
@@ -659,11 +645,6 @@ TF_Part::TF_Part(QWidget* parent) : QWidget(parent)
     connect(SpeedButton1, &QToolButton::clicked, this, &TF_Part::addModel);
     connect(SpeedButton2, &QToolButton::clicked, this, &TF_Part::renameModel);
     connect(SpeedButton3, &QToolButton::clicked, this, &TF_Part::deleteModel);
-    connect(RzTreeView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-        if (QTreeWidgetItem* node = RzTreeView1->itemAt(p))
-            RzTreeView1->setCurrentItem(node);
-        PopupMenu2->popup(RzTreeView1->viewport()->mapToGlobal(p));
-    });
     connect(SpeedButton10, &QToolButton::clicked, this, [this] {
         if (DBGridEh1->rowCount() > 0)
             DBGridEh1->exportInteractive();
@@ -683,7 +664,6 @@ TF_Part::TF_Part(QWidget* parent) : QWidget(parent)
         if (DBGridEh2->isVisibleTo(this))
             showStock();
     });
-    connect(RzTreeView1, &QTreeWidget::currentItemChanged, this, [this] { listModel(); });
 
     loadModelTree(RzTreeView1);
     // An edit in place renames the node (loading the tree sets texts too, so this comes after).

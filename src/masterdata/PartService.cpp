@@ -4,6 +4,7 @@
 #include "masterdata/LookupLists.h"
 #include "masterdata/Pinyin.h"
 #include "platform/Db.h"
+#include "platform/DbColumn.h"
 
 namespace masterdata {
 
@@ -146,11 +147,7 @@ SearchQuery partStock(const QString& id)
 
 QStringList warehouseNames(const QSqlDatabase& db)
 {
-    QStringList names;
-    QSqlQuery q = db::exec(db, QStringLiteral("select W_Name from WareBasic order by rowid"));
-    while (q.next())
-        names << q.value(0).toString();
-    return names;
+    return db::textColumn(db, QStringLiteral("select W_Name from WareBasic order by rowid"));
 }
 
 const QString& partListSelect()
@@ -231,6 +228,11 @@ PartInput readPart(const QSqlDatabase& db, const QString& id)
     p.stopped = next().toBool();
     p.shelf = next().toString();
     return p;
+}
+
+QString modelName(const QSqlDatabase& db, const QString& code)
+{
+    return db::scalar(db, QStringLiteral("select NoteName from Part_Class where Child_Num=:v0"), {code}).toString();
 }
 
 } // namespace masterdata

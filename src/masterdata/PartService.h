@@ -82,5 +82,7 @@ SearchQuery modelParts(const QString& nodeCode, bool showDisabled);
 
 // A part of the catalogue as written by addPart/modifyPart (empty id when there is none).
 PartInput readPart(const QSqlDatabase& db, const QString& id);
+// The vehicle model's name; empty for an unknown code.
+QString modelName(const QSqlDatabase& db, const QString& code);
 
 } // namespace masterdata

@@ -224,12 +224,17 @@ void RegisterEditor::start()
 void RegisterEditor::modifyFrom(const QString& code, const QString& sql, const QString& caption,
                                 const std::function<void(const QSqlQuery&)>& fill)
 {
-    QSqlQuery q = db::exec(DM()->ADOConnection1(), sql, {code});
-    if (!q.next())
+    modifyFrom(code, db::exec(DM()->ADOConnection1(), sql, {code}), caption, fill);
+}
+
+void RegisterEditor::modifyFrom(const QString& code, QSqlQuery record, const QString& caption,
+                                const std::function<void(const QSqlQuery&)>& fill)
+{
+    if (!record.next())
         return;
     AdvEdit1->setText(code);
-    fill(q);
-    OldName = q.value(0).toString();
+    fill(record);
+    OldName = record.value(0).toString();
     setModifying(caption);
 }
 

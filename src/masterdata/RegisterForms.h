@@ -141,6 +141,9 @@ protected:
     // puts the rest into the boxes. Nothing changes when the record is gone.
     void modifyFrom(const QString& code, const QString& sql, const QString& caption,
                     const std::function<void(const QSqlQuery&)>& fill);
+    // The same over the record a service has read (not yet moved to its row).
+    void modifyFrom(const QString& code, QSqlQuery record, const QString& caption,
+                    const std::function<void(const QSqlQuery&)>& fill);
     // An input of the services with the mode, the code and the old name filled in.
     template <class Input>
     Input entry() const

@@ -1,6 +1,7 @@
 #include "masterdata/SettlementService.h"
 
 #include "platform/Db.h"
+#include "platform/DbColumn.h"
 
 namespace masterdata {
 
@@ -89,6 +90,11 @@ Outcome deleteSettlement(const QSqlDatabase& db, const QString& name)
     db::exec(db, QStringLiteral("delete from Settlement where Settlement=:v0"), {name});
     tx.commit();
     return {};
+}
+
+QStringList settlementNames(const QSqlDatabase& db)
+{
+    return db::textColumn(db, QStringLiteral("select Settlement from Settlement order by rowid"));
 }
 
 } // namespace masterdata

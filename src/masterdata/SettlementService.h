@@ -4,6 +4,8 @@
 #include "masterdata/RegisterCommon.h"
 #include "platform/Money.h"
 
+#include <QStringList>
+
 namespace masterdata {
 
 // Adds a method named name.trimmed() with its opening amount.
@@ -22,5 +24,8 @@ Outcome settlementDeletable(const QSqlDatabase& db, const QString& name);
 // True while a movement, document, payment, expense or cash movement names the method: its
 // opening amount is then fixed.
 bool settlementInUse(const QSqlDatabase& db, const QString& name);
+
+// The payment methods in the order they were added.
+QStringList settlementNames(const QSqlDatabase& db);
 
 } // namespace masterdata

@@ -43,10 +43,7 @@ TF_Set_ProvideAdd::TF_Set_ProvideAdd(QWidget* parent)
 
 void TF_Set_ProvideAdd::fillForModify(const QString& code)
 {
-    modifyFrom(code,
-               QStringLiteral("select Provide_Name,Provide_Linkman,Provide_Tel,Provide_Address,Provide_BZ,Provide_Qcje,"
-                              "Provide_Stop,mr from ProvideBasic where Provide_id=:v0"),
-               QStringLiteral("修改供货商"), [this, &code](const QSqlQuery& q) {
+    modifyFrom(code, supplierRecord(DM()->ADOConnection1(), code), QStringLiteral("修改供货商"), [this, &code](const QSqlQuery& q) {
                    AdvEdit2->setText(q.value(0).toString());
                    AdvEdit3->setText(q.value(1).toString());
                    AdvEdit4->setText(q.value(2).toString());

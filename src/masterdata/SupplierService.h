@@ -5,6 +5,7 @@
 #include "platform/Money.h"
 
 #include <QDateTime>
+#include <QSqlQuery>
 
 namespace masterdata {
 
@@ -47,5 +48,8 @@ QString nextSupplierCode(const QSqlDatabase& db);
 // The list's columns (code first, then the grid's order): suppliers with a code; without showStopped only active ones; a non-empty text must occur in the
 // code, name, short name or telephone (ASCII case ignored).
 SearchQuery supplierSearch(const QString& text, bool showStopped);
+
+// The editor's record of the supplier (not yet moved to its row): name, linkman, telephone, address, remark, opening amount, stopped, default.
+QSqlQuery supplierRecord(const QSqlDatabase& db, const QString& code);
 
 } // namespace masterdata

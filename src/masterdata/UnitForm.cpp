@@ -96,8 +96,7 @@ QString TF_Unit::currentValue() const
 
 void TF_Unit::reopen(int page)
 {
-    const char* table = lookupTable(kPages[page].list);
-    QSqlQuery q = db::exec(DM()->ADOConnection1(), QStringLiteral("select %1 from %1").arg(QString::fromLatin1(table)));
+    QSqlQuery q = lookupRows(DM()->ADOConnection1(), kPages[page].list);
     DBGridEh[page]->setQuery(q);
     // Like a dataset just opened, the page stands on its first row.
     if (DBGridEh[page]->rowCount() > 0)

@@ -3,6 +3,7 @@
 #include "core/DataModule.h"
 #include "core/LoginState.h"
 #include "core/RightSlots.h"
+#include "docservices/CounterpartCards.h"
 #include "docservices/GoodsPickers.h"
 #include "docservices/PartSearch.h"
 #include "docservices/SupplierPicker.h"
@@ -26,13 +27,6 @@ using money::Money;
 
 QSqlDatabase conn() { return DM()->ADOConnection1(); }
 ledger::Context context() { return DM()->ledgerContext(); }
-
-QString linesSql()
-{
-    return QStringLiteral("select t.Auto_ID,t.P_ID,p.P_Name,p.P_Unit,p.P_Type,p.P_Specifications,p.P_Brand,p.P_Address,"
-                          "p.P_Import,t.DJ as dj,t.SL as sl,round(t.DJ*t.SL,4) as zje,t.bz from T_Table t "
-                          "left join PartBasic p on p.P_ID=t.P_ID where t.id=:v0 order by t.Auto_ID");
-}
 
 docentry::Setup setupFor(DocKind kind)
 {
@@ -84,23 +78,18 @@ PurchaseEntry::~PurchaseEntry() = default;
 
 void PurchaseEntry::SelectGhs(const QString& code)
 {
-    QSqlQuery q = code.isEmpty()
-                      ? db::exec(conn(), QStringLiteral("select Provide_id,Provide_Name,Provide_Linkman,Provide_Tel,Provide_Address,"
-                                                        "Provide_Money from ProvideBasic where coalesce(mr,0)<>0 order by rowid limit 1"))
-                      : db::exec(conn(), QStringLiteral("select Provide_id,Provide_Name,Provide_Linkman,Provide_Tel,Provide_Address,"
-                                                        "Provide_Money from ProvideBasic where Provide_id=:v0"),
-                                 {code});
-    if (!q.next()) {
+    const std::optional<docservices::SupplierCard> card = docservices::supplierCard(conn(), code);
+    if (!card) {
         SupplierId.clear();
         clearCounterpart();
         return;
     }
-    SupplierId = q.value(0).toString();
-    AdvEdit1->setText(q.value(1).toString());
-    AdvEdit3->setText(q.value(2).toString());
-    AdvEdit2->setText(q.value(3).toString());
-    AddressEdit->setText(q.value(4).toString());
-    showBalance(Money::fromVariant(q.value(5)));
+    SupplierId = card->id;
+    AdvEdit1->setText(card->name);
+    AdvEdit3->setText(card->linkman);
+    AdvEdit2->setText(card->tel);
+    AddressEdit->setText(card->address);
+    showBalance(card->balance);
 }
 
 QString PurchaseEntry::GetJhid() const { return nextNumber(DateTimePicker2->date()); }
@@ -112,7 +101,7 @@ void PurchaseEntry::OpenPJ()
     const qint64 keep = DBGridEh1->rowCount() > 0 && DBGridEh1->currentRow() >= 0
                             ? DBGridEh1->currentValue(QStringLiteral("Auto_ID")).toLongLong()
                             : 0;
-    DBGridEh1->setQuery(conn(), linesSql(), {number()});
+    DBGridEh1->setQuery(conn(), workRowsListSql(), {number()});
     for (int r = 0; r < DBGridEh1->rowCount(); ++r)
         if (DBGridEh1->value(r, QStringLiteral("Auto_ID")).toLongLong() == keep)
             DBGridEh1->setCurrentRow(r);
@@ -222,9 +211,9 @@ void PurchaseEntry::takeOverSheet(const QString& id, bool posted)
     if (posted && m_kind == DocKind::Return) {
         const QString old = number();
         setDateQuietly(QDate::currentDate());
-        db::exec(conn(), QStringLiteral("delete from T_Table where id=:v0"), {old});
+        docservices::clearWorkLines(conn(), old);
         takeOverReceiptLines(ctx, number(), id);
-        SelectGhs(db::scalar(conn(), QStringLiteral("select Provide_id from PJ_RK where id=:v0"), {id}).toString());
+        SelectGhs(docservices::receiptSupplier(conn(), id));
         AdvEdit12->setText(QStringLiteral("采购单：") + id);
         return;
     }

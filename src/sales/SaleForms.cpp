@@ -4,6 +4,7 @@
 #include "core/Functions.h"
 #include "core/LoginState.h"
 #include "core/Rights.h"
+#include "docservices/CounterpartCards.h"
 #include "docservices/Drafts.h"
 #include "docservices/GoodsPickers.h"
 #include "docservices/PartSearch.h"
@@ -207,16 +208,11 @@ QString SaleEntry::nextDocNumber() const { return nextNumber(DateTimePicker2->da
 
 void SaleEntry::SelectKH(const QString& code)
 {
-    QSqlQuery q = code.isEmpty()
-                      ? db::exec(conn(), QStringLiteral("select C_ID,C_Name,C_Linkman,C_Address,C_BZ,C_Tel,C_Personnel_Name,PJ_zk,C_Money "
-                                                        "from CustomerBasic where coalesce(mr,0)<>0 order by rowid limit 1"))
-                      : db::exec(conn(), QStringLiteral("select C_ID,C_Name,C_Linkman,C_Address,C_BZ,C_Tel,C_Personnel_Name,PJ_zk,C_Money "
-                                                        "from CustomerBasic where C_ID=:v0"),
-                                 {code});
+    const std::optional<docservices::CustomerCard> card = docservices::customerCard(conn(), code);
     const bool wasTicked = m_box.ticked();
     AdvEdit16->clear();
     Money balance;
-    if (!q.next()) {
+    if (!card) {
         CustomerId.clear();
         clearCounterpart();
         AdvEdit18->clear();
@@ -225,20 +221,20 @@ void SaleEntry::SelectKH(const QString& code)
         AdvEdit15->clear();
         CustomerRate = Money::fromInt(1);
     } else {
-        CustomerId = q.value(0).toString();
-        AdvEdit1->setText(q.value(1).toString());
-        AdvEdit3->setText(q.value(2).toString());
-        AddressEdit->setText(q.value(3).toString());
-        AdvEdit18->setText(q.value(4).toString());
-        AdvEdit2->setText(q.value(5).toString());
-        AdvEdit19->setText(q.value(6).toString());
-        CustomerRate = q.value(7).isNull() ? Money::fromInt(1) : Money::fromVariant(q.value(7));
+        CustomerId = card->id;
+        AdvEdit1->setText(card->name);
+        AdvEdit3->setText(card->linkman);
+        AddressEdit->setText(card->address);
+        AdvEdit18->setText(card->remark);
+        AdvEdit2->setText(card->tel);
+        AdvEdit19->setText(card->salesman);
+        CustomerRate = card->partsRate.value_or(Money::fromInt(1));
         if (!AdvEdit19->text().isEmpty()) {
             setFilling(true);
             selectText(AdvComboBox2, AdvEdit19->text());
             setFilling(false);
         }
-        balance = Money::fromVariant(q.value(8));
+        balance = card->balance;
         showBalance(balance);
     }
     // The deduction is offered only against a prepayment; loading a customer unticks it.
@@ -446,11 +442,9 @@ QList<EntryLine> SaleEntry::openedLines(const QString& id) const
 {
     QList<EntryLine> lines;
     for (const docservices::OpenLine& o : docservices::chosenOpenLines(conn(), context().operatorName, id)) {
-        QSqlQuery q = db::exec(conn(), QStringLiteral("select P_Name,P_Unit,P_Import,P_Type from PartBasic where P_ID=:v0"), {o.partId});
-        const bool known = q.next();
-        lines << entryLine({o.partId, known ? q.value(0).toString() : QString(), o.price, o.discountRate, o.takeQty, Money(), o.remark,
-                            known ? q.value(1).toString() : QString(), known && q.value(2).toBool(),
-                            known ? q.value(3).toString() : QString()});
+        const docservices::PartCard part = docservices::partCard(conn(), o.partId).value_or(docservices::PartCard{});
+        lines << entryLine({o.partId, part.name, o.price, o.discountRate, o.takeQty, Money(), o.remark, part.unit, part.imported,
+                            part.type});
     }
     return lines;
 }
@@ -463,7 +457,7 @@ void SaleEntry::takeOverSheet(const QString& id, bool posted)
         setDateQuietly(QDate::currentDate());
         m_fromSale = id;
         AdvEdit12->setText(QStringLiteral("销售单：") + id);
-        SelectKH(db::scalar(conn(), QStringLiteral("select C_id from PJ_CK where id=:v0"), {id}).toString());
+        SelectKH(docservices::saleCustomer(conn(), id));
         return;
     }
     m_fromSale.clear();

@@ -1,6 +1,7 @@
 // The pickers' services on a real account set: the part lists and their filters, the histories,
 // the staged and work lines, the price options and the search runner.
 #include "core/ledger/StockLedger.h"
+#include "docservices/CounterpartCards.h"
 #include "docservices/PartSearch.h"
 #include "docservices/PriceOptions.h"
 #include "docservices/WorkLines.h"
@@ -126,6 +127,7 @@ private slots:
     void workLines();
     void priceOptions();
     void runnerDeliversOnlyTheNewest();
+    void counterpartCards();
 };
 
 void TestDocServices::partLists_data()
@@ -376,6 +378,53 @@ void TestDocServices::runnerDeliversOnlyTheNewest()
     runner.cancel();
     QTest::qWait(200);
     QCOMPARE(delivered.size(), 1);
+}
+
+// What the entry forms show of their counterpart: by code, or the first one marked as default;
+// an unset parts rate stays unset (the form reads it as 1), an unknown code gives nothing.
+void TestDocServices::counterpartCards()
+{
+    testing::OpenSet set;
+    const QSqlDatabase db = set.db();
+    db::exec(db, QStringLiteral("delete from ProvideBasic"));
+    db::exec(db, QStringLiteral("delete from CustomerBasic"));
+    db::exec(db, QStringLiteral("insert into ProvideBasic(Provide_id,Provide_Name,Provide_Tel,Provide_Money,mr) values"
+                                "('S1','甲','111',0,0),('S2','乙','222',12.5,1),('S3','丙','333',0,1)"));
+    db::exec(db, QStringLiteral("insert into CustomerBasic(C_ID,C_Name,C_Tel,C_Personnel_Name,PJ_zk,C_Money,mr) values"
+                                "('C1','张','131','李',0.9,-20,0),('C2','王','132','',null,5,1)"));
+    db::exec(db, QStringLiteral("insert into PJ_RK(id,Provide_id) values('RK-1','S3')"));
+    db::exec(db, QStringLiteral("insert into PJ_CK(id,C_id) values('CK-1','C1')"));
+
+    const std::optional<SupplierCard> byDefault = supplierCard(db, {});
+    QVERIFY(byDefault);
+    QCOMPARE(byDefault->id, QStringLiteral("S2"));
+    QCOMPARE(byDefault->tel, QStringLiteral("222"));
+    QCOMPARE(byDefault->balance, dec("12.5"));
+    QCOMPARE(supplierCard(db, QStringLiteral("s1"))->name, QStringLiteral("甲"));
+    QVERIFY(!supplierCard(db, QStringLiteral("S9")));
+
+    const std::optional<CustomerCard> c1 = customerCard(db, QStringLiteral("C1"));
+    QVERIFY(c1);
+    QCOMPARE(c1->salesman, QStringLiteral("李"));
+    QCOMPARE(c1->partsRate, std::optional<Fixed4>(dec("0.9")));
+    QCOMPARE(c1->balance, dec("-20"));
+    const std::optional<CustomerCard> c2 = customerCard(db, {});
+    QVERIFY(c2);
+    QCOMPARE(c2->id, QStringLiteral("C2"));
+    QVERIFY(!c2->partsRate);
+    db::exec(db, QStringLiteral("update CustomerBasic set mr=0"));
+    QVERIFY(!customerCard(db, {}));
+
+    QCOMPARE(receiptSupplier(db, QStringLiteral("RK-1")), QStringLiteral("S3"));
+    QCOMPARE(saleCustomer(db, QStringLiteral("CK-1")), QStringLiteral("C1"));
+    QVERIFY(saleCustomer(db, QStringLiteral("CK-9")).isEmpty());
+
+    fillCatalogue(db);
+    const std::optional<PartCard> part = partCard(db, QStringLiteral("P1"));
+    QVERIFY(part);
+    QCOMPARE(part->name, QStringLiteral("刹车片"));
+    QCOMPARE(part->unit, QStringLiteral("个"));
+    QVERIFY(!partCard(db, QStringLiteral("P9")));
 }
 
 QTEST_MAIN(TestDocServices)

@@ -56,7 +56,7 @@ TF_Set_Use::TF_Set_Use(QWidget* parent) : QDialog(parent)
 
 void TF_Set_Use::reopen(const QString& id)
 {
-    QSqlQuery q = db::exec(DM()->ADOConnection1(), QStringLiteral("select id,U_Name from Users order by rowid"));
+    QSqlQuery q = operators::operatorList(DM()->ADOConnection1());
     DBGridEh1->setQuery(q);
     if (DBGridEh1->rowCount() > 0)
         DBGridEh1->setCurrentRow(0);
@@ -274,10 +274,8 @@ std::array<QString, 7> TF_Set_Use_qx::treeRights() const
 void TF_Set_Use_qx::fillCopyMenu()
 {
     PopupMenu1->clear();
-    QSqlQuery q = db::exec(DM()->ADOConnection1(), QStringLiteral("select U_Name,id from Users where id<>:v0"), {OperatorId});
-    while (q.next()) {
-        const QString id = q.value(1).toString();
-        QAction* a = PopupMenu1->addAction(QStringLiteral("操作员：[") + q.value(0).toString() + u']');
+    for (const auto& [name, id] : operators::otherOperators(DM()->ADOConnection1(), OperatorId)) {
+        QAction* a = PopupMenu1->addAction(QStringLiteral("操作员：[") + name + u']');
         a->setData(id);
         connect(a, &QAction::triggered, this, [this, id] { fillTree(operators::readRights(DM()->ADOConnection1(), id)); });
     }

@@ -7,6 +7,7 @@
 #include "core/Passwords.h"
 #include "core/RightSlots.h"
 #include "platform/Db.h"
+#include "platform/DbColumn.h"
 
 namespace operators {
 
@@ -59,11 +60,7 @@ const QStringList& positionLabels(int slot)
 
 QStringList warehouseNames(const QSqlDatabase& db)
 {
-    QStringList names;
-    QSqlQuery q = db::exec(db, QStringLiteral("select W_Name from WareBasic order by id"));
-    while (q.next())
-        names << q.value(0).toString();
-    return names;
+    return db::textColumn(db, QStringLiteral("select W_Name from WareBasic order by id"));
 }
 
 QStringList operatorWarehouses(const QSqlDatabase& db, const QString& name)
@@ -195,6 +192,20 @@ PasswordProblem changePassword(const QSqlDatabase& db, const QString& name, cons
         return PasswordProblem::OldWrong;
     db::exec(db, QStringLiteral("update Users set U_Pass=:v0 where U_Name=:v1"), {login::hashPassword(newPassword.trimmed()), name});
     return PasswordProblem::None;
+}
+
+QSqlQuery operatorList(const QSqlDatabase& db)
+{
+    return db::exec(db, QStringLiteral("select id,U_Name from Users order by rowid"));
+}
+
+QList<QPair<QString, QString>> otherOperators(const QSqlDatabase& db, const QString& id)
+{
+    QList<QPair<QString, QString>> out;
+    QSqlQuery q = db::exec(db, QStringLiteral("select U_Name,id from Users where id<>:v0"), {id});
+    while (q.next())
+        out.append({q.value(0).toString(), q.value(1).toString()});
+    return out;
 }
 
 } // namespace operators

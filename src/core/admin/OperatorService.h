@@ -1,7 +1,10 @@
 #pragma once
 // Operators: adding and modifying them with their warehouses (and the rename that follows a
 // new name through the documents), deleting them, their rights strings and the own password.
+#include <QList>
+#include <QPair>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -67,5 +70,10 @@ enum class PasswordProblem { None, NewDiffers, OldWrong };
 // Changes the named operator's password (trimmed texts); the new one is stored hashed.
 PasswordProblem changePassword(const QSqlDatabase& db, const QString& name, const QString& oldPassword,
                                const QString& newPassword, const QString& confirm);
+
+// The operator list: id, U_Name in the order added.
+QSqlQuery operatorList(const QSqlDatabase& db);
+// Every other operator as (name, id), the sources a rights copy may take.
+QList<QPair<QString, QString>> otherOperators(const QSqlDatabase& db, const QString& id);
 
 } // namespace operators

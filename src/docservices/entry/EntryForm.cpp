@@ -7,7 +7,9 @@
 #include "docservices/PricePicker.h"
 #include "docservices/SheetOpener.h"
 #include "masterdata/EmployeeForms.h"
+#include "masterdata/EmployeeService.h"
 #include "masterdata/SettlementForms.h"
+#include "masterdata/SettlementService.h"
 #include "platform/AppHome.h"
 #include "platform/Db.h"
 #include "platform/IniFile.h"
@@ -406,15 +408,9 @@ void EntryForm::fillLists()
     AdvComboBox1->clear();
     AdvComboBox1->addItems(loginState().UserWarehouses);
     AdvComboBox2->clear();
-    QSqlQuery q = db::exec(conn(), QStringLiteral("select Personnel_Name from PersonnelBasic where coalesce(Personnel_Stop,0)=0 "
-                                                  "order by Personnel_id"));
-    while (q.next())
-        AdvComboBox2->addItem(q.value(0).toString());
+    AdvComboBox2->addItems(masterdata::activeEmployeeNames(conn()));
     AdvComboBox3->clear();
-    q = db::exec(conn(), QStringLiteral("select Settlement from Settlement order by rowid"));
-    while (q.next())
-        AdvComboBox3->addItem(q.value(0).toString());
-    q.finish();
+    AdvComboBox3->addItems(masterdata::settlementNames(conn()));
     for (QComboBox* box : {AdvComboBox1, AdvComboBox2, AdvComboBox3})
         box->setCurrentIndex(-1);
     m_filling = false;

@@ -9,8 +9,8 @@ namespace reports {
 
 QString Where::next(const QVariant& value)
 {
-    m_q.args << value;
-    return QStringLiteral(":v%1").arg(m_q.args.size() - 1);
+    m_args << value;
+    return QStringLiteral(":v%1").arg(m_args.size() - 1);
 }
 
 Where& Where::dateRange(const QString& column, const QDate& from, const QDate& to)

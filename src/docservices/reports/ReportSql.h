@@ -13,7 +13,9 @@ using masterdata::SearchQuery;
 class Where {
 public:
     // Conditions are collected here and their values appended to q.args.
-    explicit Where(SearchQuery& q) : m_q(q) {}
+    explicit Where(SearchQuery& q) : m_args(q.args) {}
+    // Values appended to args alone (a query whose text is put together elsewhere).
+    explicit Where(QVariantList& args) : m_args(args) {}
 
     // A date-time text column ("yyyy-MM-dd hh:mm:ss") from the first day to the last, both
     // included, as a range on the full text so that an index on the column serves it.
@@ -36,7 +38,7 @@ public:
 
 private:
     QString next(const QVariant& value);
-    SearchQuery& m_q;
+    QVariantList& m_args;
     QStringList m_parts;
 };
 

@@ -5,47 +5,27 @@
 
 namespace settle {
 
-Where& Where::add(const QString& condition, const QVariantList& values)
+void dates(reports::Where& w, const AccountsFilter& f, const QString& column) { w.dateRange(column, f.from, f.to); }
+
+void counterpart(reports::Where& w, const AccountsFilter& f, const QString& column)
 {
-    QString c = condition;
-    for (int i = int(values.size()) - 1; i >= 0; --i)
-        c.replace(QStringLiteral("?%1").arg(i), QStringLiteral(":v%1").arg(m_args.size() + i));
-    m_args << values;
-    m_text += QStringLiteral(" and ") + c;
-    return *this;
+    if (!f.counterpartName.trimmed().isEmpty())
+        w.equals(column, f.counterpartName.trimmed());
 }
 
-Where& Where::dates(const AccountsFilter& f, const QString& column)
+void handler(reports::Where& w, const AccountsFilter& f, const QString& column)
 {
-    return add(QStringLiteral("%1>=?0 and %1<?1").arg(column), {datetext::toText(f.from), datetext::rangeEnd(datetext::toText(f.to))});
+    if (!f.handler.isEmpty())
+        w.equals(column, f.handler);
 }
 
-Where& Where::counterpart(const AccountsFilter& f, const QString& column)
-{
-    return f.counterpartName.trimmed().isEmpty() ? *this : add(column + QStringLiteral("=?0"), {f.counterpartName.trimmed()});
-}
+void types(reports::Where& w, const AccountsFilter& f, const QString& column) { w.in(column, f.counterpartTypes); }
 
-Where& Where::handler(const AccountsFilter& f, const QString& column)
+void period(reports::Where& w, const AccountsFilter& f, const QString& prefix, const QString& nameColumn)
 {
-    return f.handler.isEmpty() ? *this : add(column + QStringLiteral("=?0"), {f.handler});
-}
-
-Where& Where::types(const AccountsFilter& f, const QString& column)
-{
-    if (f.counterpartTypes.isEmpty())
-        return *this;
-    QStringList marks;
-    QVariantList values;
-    for (int i = 0; i < f.counterpartTypes.size(); ++i) {
-        marks << QStringLiteral("?%1").arg(i);
-        values << f.counterpartTypes.at(i);
-    }
-    return add(column + QStringLiteral(" in (") + marks.join(u',') + u')', values);
-}
-
-Where& Where::period(const AccountsFilter& f, const QString& prefix, const QString& nameColumn)
-{
-    return dates(f, prefix + QStringLiteral("Date_Time")).counterpart(f, prefix + nameColumn).handler(f, prefix + QStringLiteral("Personnel_Name"));
+    dates(w, f, prefix + QStringLiteral("Date_Time"));
+    counterpart(w, f, prefix + nameColumn);
+    handler(w, f, prefix + QStringLiteral("Personnel_Name"));
 }
 
 void setReconciled(const QSqlDatabase& db, qint64 movementId, bool on)

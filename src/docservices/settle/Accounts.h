@@ -1,6 +1,7 @@
 #pragma once
-// What the two accounts windows' lists share: the filter, the builder of bound conditions and
-// the reconciliation mark. No widgets.
+// What the two accounts windows' lists share: the filter, its conditions on the report
+// queries' builder and the reconciliation mark. No widgets.
+#include "docservices/reports/ReportSql.h"
 #include "masterdata/RegisterCommon.h"
 
 #include <QDate>
@@ -20,25 +21,14 @@ struct AccountsFilter {
     bool owingDocuments = false;    // customers: the ledger keeps open documents of any date
 };
 
-// " and ..." conditions with their values appended to args (":v<n>" by position).
-class Where {
-public:
-    explicit Where(QVariantList& args) : m_args(args) {}
-    // condition names its values ?0, ?1, … in the order given.
-    Where& add(const QString& condition, const QVariantList& values);
-    Where& dates(const AccountsFilter& f, const QString& column);
-    Where& counterpart(const AccountsFilter& f, const QString& column);
-    Where& handler(const AccountsFilter& f, const QString& column);
-    Where& types(const AccountsFilter& f, const QString& column);
-    // The dates, the counterpart's name and the handler over prefix's Date_Time, nameColumn and
-    // Personnel_Name ("s." and "DW_Name" for the movements).
-    Where& period(const AccountsFilter& f, const QString& prefix, const QString& nameColumn);
-    const QString& text() const { return m_text; }
-
-private:
-    QVariantList& m_args;
-    QString m_text;
-};
+// The filter's conditions on a query's builder, each only where the filter sets it.
+void dates(reports::Where& w, const AccountsFilter& f, const QString& column);
+void counterpart(reports::Where& w, const AccountsFilter& f, const QString& column);
+void handler(reports::Where& w, const AccountsFilter& f, const QString& column);
+void types(reports::Where& w, const AccountsFilter& f, const QString& column);
+// The dates, the counterpart's name and the handler over prefix's Date_Time, nameColumn and
+// Personnel_Name ("s." and "DW_Name" for the movements).
+void period(reports::Where& w, const AccountsFilter& f, const QString& prefix, const QString& nameColumn);
 
 // Sets the reconciliation mark of one movement row.
 void setReconciled(const QSqlDatabase& db, qint64 movementId, bool on);

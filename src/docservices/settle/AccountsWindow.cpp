@@ -3,6 +3,7 @@
 #include "core/DataModule.h"
 #include "core/Rights.h"
 #include "customers/SmsService.h"
+#include "masterdata/EmployeeService.h"
 #include "platform/DateText.h"
 #include "platform/Db.h"
 #include "platform/forms/FormKit.h"
@@ -92,12 +93,7 @@ AccountsWindow::AccountsWindow(WindowSide side, QWidget* parent) : QWidget(paren
     SpeedButton1->setMenu(periods);
     AdvComboBox4 = combo(this, QStringLiteral("AdvComboBox4"));
     AdvComboBox4->addItem(kAllHandlers);
-    {
-        QSqlQuery q = db::exec(DM()->ADOConnection1(), QStringLiteral("select Personnel_Name from PersonnelBasic "
-                                                                      "where coalesce(Personnel_Stop,0)=0 order by Personnel_id"));
-        while (q.next())
-            AdvComboBox4->addItem(q.value(0).toString());
-    }
+    AdvComboBox4->addItems(masterdata::activeEmployeeNames(DM()->ADOConnection1()));
     BitBtn1 = button(this, QStringLiteral("BitBtn1"), QStringLiteral("查询"));
     SpeedButton10 = toolButton(this, QStringLiteral("SpeedButton10"), QStringLiteral("导出"));
     SpeedButton12 = toolButton(this, QStringLiteral("SpeedButton12"), QStringLiteral("打印"));

@@ -1,6 +1,8 @@
 #include "docservices/settle/Dialogs.h"
 
 #include "core/DataModule.h"
+#include "masterdata/EmployeeService.h"
+#include "masterdata/SettlementService.h"
 #include "platform/AppHome.h"
 #include "platform/Db.h"
 #include "platform/IniFile.h"
@@ -34,15 +36,6 @@ QLineEdit* readOnly(QWidget* parent, const QString& name)
     QLineEdit* e = edit(parent, name);
     e->setReadOnly(true);
     return e;
-}
-
-QStringList column(const QSqlDatabase& db, const QString& sql)
-{
-    QStringList out;
-    QSqlQuery q = db::exec(db, sql);
-    while (q.next())
-        out << q.value(0).toString();
-    return out;
 }
 
 // A remembered combo box: restored by its saved text, saved whenever it changes.
@@ -140,9 +133,8 @@ SettleDialog::SettleDialog(DialogSide side, QWidget* parent) : QDialog(parent), 
     AdvEdit9->setObjectName(QStringLiteral("AdvEdit9"));
     AdvEdit10 = edit(this, QStringLiteral("AdvEdit10"));
     const QSqlDatabase db = DM()->ADOConnection1();
-    AdvComboBox3->addItems(column(db, QStringLiteral("select Settlement from Settlement order by rowid")));
-    AdvComboBox2->addItems(
-        column(db, QStringLiteral("select Personnel_Name from PersonnelBasic where coalesce(Personnel_Stop,0)=0 order by Personnel_id")));
+    AdvComboBox3->addItems(masterdata::settlementNames(db));
+    AdvComboBox2->addItems(masterdata::activeEmployeeNames(db));
     remember(AdvComboBox3, kSection);
     remember(AdvComboBox2, kSection);
 

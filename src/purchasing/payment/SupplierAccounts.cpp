@@ -7,7 +7,8 @@ namespace payment {
 
 namespace {
 
-using settle::Where;
+using reports::Where;
+using namespace settle;
 
 QString owed(const QString& prefix = {}) { return QStringLiteral("round(%1,4)").arg(ledger::outstandingSql(ledger::DocSide::Supplier, prefix)); }
 
@@ -17,13 +18,15 @@ SearchQuery supplierSummary(const AccountsFilter& f)
 {
     SearchQuery s;
     Where w(s.args);
-    w.counterpart(f, QStringLiteral("Provide_Name"));
-    if (!f.allAccounts)
-        w.dates(f, QStringLiteral("Date_Time")).handler(f, QStringLiteral("Personnel_Name"));
+    counterpart(w, f, QStringLiteral("Provide_Name"));
+    if (!f.allAccounts) {
+        dates(w, f, QStringLiteral("Date_Time"));
+        handler(w, f, QStringLiteral("Personnel_Name"));
+    }
     s.sql = QStringLiteral("select Provide_id,Provide_Name,round(total(YF_je),4) YF,round(total(SF_je),4) SF,"
                            "round(total(YH_je),4) YH,round(total(%1),4) qk from PJ_RK where coalesce(Provide_Name,'')<>''%2 "
                            "group by Provide_id,Provide_Name order by Provide_id")
-                .arg(ledger::outstandingSql(ledger::DocSide::Supplier), w.text());
+                .arg(ledger::outstandingSql(ledger::DocSide::Supplier), w.andClause());
     return s;
 }
 
@@ -31,12 +34,12 @@ SearchQuery supplierDocuments(const AccountsFilter& f, const QString& supplierId
 {
     SearchQuery s;
     Where w(s.args);
-    w.add(QStringLiteral("Provide_id=?0"), {supplierId});
+    w.equals(QStringLiteral("Provide_id"), supplierId);
     if (!f.allAccounts)
-        w.dates(f, QStringLiteral("Date_Time"));
+        dates(w, f, QStringLiteral("Date_Time"));
     s.sql = QStringLiteral("select id,Date_Time,Sm,Personnel_Name,YF_je,SF_je,YH_je,%1 qk,bz BZ from PJ_RK where 1%2 "
                            "order by Date_Time desc")
-                .arg(owed(), w.text());
+                .arg(owed(), w.andClause());
     return s;
 }
 
@@ -44,12 +47,12 @@ SearchQuery documentLedger(const AccountsFilter& f, int kind)
 {
     SearchQuery s;
     Where w(s.args);
-    w.period(f, {}, QStringLiteral("Provide_Name"));
+    period(w, f, {}, QStringLiteral("Provide_Name"));
     if (kind != 0)
-        w.add(QStringLiteral("dj_zt=?0"), {kind});
+        w.equals(QStringLiteral("dj_zt"), kind);
     s.sql = QStringLiteral("select id,Date_Time,Sm,Personnel_Name,YF_je,SF_je,YH_je,%1 qk,bz BZ,dj_zt Dj_zt,Provide_id,"
                            "Provide_Name from PJ_RK where 1%2 order by Date_Time desc")
-                .arg(owed(), w.text());
+                .arg(owed(), w.andClause());
     return s;
 }
 
@@ -65,10 +68,10 @@ SearchQuery paymentDocuments(const AccountsFilter& f)
 {
     SearchQuery s;
     Where w(s.args);
-    w.period(f, {}, QStringLiteral("Provide_Name"));
+    period(w, f, {}, QStringLiteral("Provide_Name"));
     s.sql = QStringLiteral("select id ID,Date_Time,Provide_Name,Personnel_Name,SF sf,YH yh,Settlement,dj_zt Dj_zt,Provide_id "
                            "from PJ_RK where (round(SF,4)<>0 or round(YH,4)<>0)%1 order by Date_Time desc")
-                .arg(w.text());
+                .arg(w.andClause());
     return s;
 }
 
@@ -76,25 +79,24 @@ SearchQuery reconciliationLines(const AccountsFilter& f)
 {
     SearchQuery s;
     Where w(s.args);
-    w.period(f, QStringLiteral("s."), QStringLiteral("DW_Name"));
+    period(w, f, QStringLiteral("s."), QStringLiteral("DW_Name"));
     s.sql = QStringLiteral("select s.Auto_ID,s.id,s.Date_Time,s.DW_Name,s.Ztsm,s.P_ID,p.P_Name,s.Dj dj,s.Sl sl,"
                            "round(s.Dj*s.Sl,4) zje,s.Compare_ZW,s.Zt,s.DW_ID from StockChange s join PartBasic p on p.P_ID=s.P_ID "
                            "where s.Zt in (2,3)%1 order by s.Date_Time desc,s.Auto_ID desc")
-                .arg(w.text());
+                .arg(w.andClause());
     return s;
 }
 
 SearchQuery supplierSearch(const QString& text)
 {
     SearchQuery s;
+    Where w(s.args);
+    w.contains({QStringLiteral("Provide_id"), QStringLiteral("Provide_Name"), QStringLiteral("Provide_NameShort"),
+                QStringLiteral("Provide_Tel")},
+               text.trimmed());
     s.sql = QStringLiteral("select Provide_id,Provide_Name,Provide_Linkman,Provide_Tel,Provide_Address,mr,Provide_Stop,Provide_BZ "
-                           "from ProvideBasic where coalesce(Provide_Stop,0)=0");
-    const QString t = text.trimmed();
-    if (!t.isEmpty()) {
-        s.sql += QStringLiteral(" and (Provide_id like :v0 escape '\\' or Provide_Name like :v0 escape '\\' "
-                                "or Provide_NameShort like :v0 escape '\\' or Provide_Tel like :v0 escape '\\')");
-        s.args << masterdata::containsPattern(t);
-    }
+                           "from ProvideBasic where coalesce(Provide_Stop,0)=0")
+        + w.andClause();
     s.sql += QStringLiteral(" order by Provide_id");
     return s;
 }

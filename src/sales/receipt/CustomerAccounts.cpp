@@ -7,7 +7,8 @@ namespace receipt {
 
 namespace {
 
-using settle::Where;
+using reports::Where;
+using namespace settle;
 
 QString owed(const QString& prefix = QStringLiteral("c.")) { return QStringLiteral("round(%1,4)").arg(ledger::outstandingSql(ledger::DocSide::Customer, prefix)); }
 
@@ -17,9 +18,11 @@ SearchQuery customerSummary(const AccountsFilter& f)
 {
     SearchQuery s;
     Where w(s.args);
-    w.counterpart(f, QStringLiteral("c.C_Name")).handler(f, QStringLiteral("c.Personnel_Name")).types(f, QStringLiteral("b.C_Type"));
+    counterpart(w, f, QStringLiteral("c.C_Name"));
+    handler(w, f, QStringLiteral("c.Personnel_Name"));
+    types(w, f, QStringLiteral("b.C_Type"));
     if (!f.allAccounts)
-        w.dates(f, QStringLiteral("c.Date_Time"));
+        dates(w, f, QStringLiteral("c.Date_Time"));
     // A document's amount owed is a sum of four-place amounts: it rounds to a negative value
     // exactly when it lies at or below -0.00005, so the sides are told apart without rounding
     // each document (round() is the bulk of the cost over a whole history); sums are rounded.
@@ -31,7 +34,7 @@ SearchQuery customerSummary(const AccountsFilter& f)
                            "round(total(%1)+total(c.YFK_JE),4) je "
                            "from PJ_CK c join CustomerBasic b on b.C_ID=c.C_id where 1%2 group by c.C_id,c.C_Name)%3 "
                            "order by C_id")
-                .arg(o, w.text(), f.owingCounterparts ? QStringLiteral(" where je>0") : QString());
+                .arg(o, w.andClause(), f.owingCounterparts ? QStringLiteral(" where je>0") : QString());
     return s;
 }
 
@@ -39,14 +42,14 @@ SearchQuery customerDocuments(const AccountsFilter& f, const QString& customerId
 {
     SearchQuery s;
     Where w(s.args);
-    w.add(QStringLiteral("c.C_id=?0"), {customerId});
+    w.equals(QStringLiteral("c.C_id"), customerId);
     if (!f.allAccounts)
-        w.dates(f, QStringLiteral("c.Date_Time"));
+        dates(w, f, QStringLiteral("c.Date_Time"));
     const QString o = owed();
     s.sql = QStringLiteral("select c.id,c.Date_Time,c.sm Sm,c.Personnel_Name,c.YS_je,c.SS_je,c.YH_je,c.YFK_JE yfk_je,"
                            "case when %1>=0 then %1 else 0.0 end qk,case when %1<0 then -%1 else 0.0 end yf,c.HK_Date_Time,"
                            "c.bz BZ,c.Dj_zt from PJ_CK c where 1%2 order by c.Date_Time desc")
-                .arg(o, w.text());
+                .arg(o, w.andClause());
     return s;
 }
 
@@ -55,19 +58,22 @@ SearchQuery documentLedger(const AccountsFilter& f, int kind)
     SearchQuery s;
     Where w(s.args);
     if (kind != 0) {
-        w.add(QStringLiteral("c.Dj_zt=?0"), {kind}).dates(f, QStringLiteral("c.Date_Time"));
+        w.equals(QStringLiteral("c.Dj_zt"), kind);
+        dates(w, f, QStringLiteral("c.Date_Time"));
     } else {
-        w.add(QStringLiteral("c.Dj_zt<>0"), {}).types(f, QStringLiteral("b.C_Type"));
+        w.add(QStringLiteral("c.Dj_zt<>0"));
+        types(w, f, QStringLiteral("b.C_Type"));
         if (f.owingDocuments)
-            w.add(owed() + QStringLiteral(">0"), {});
+            w.add(owed() + QStringLiteral(">0"));
         else
-            w.dates(f, QStringLiteral("c.Date_Time"));
+            dates(w, f, QStringLiteral("c.Date_Time"));
     }
-    w.counterpart(f, QStringLiteral("c.C_Name")).handler(f, QStringLiteral("c.Personnel_Name"));
+    counterpart(w, f, QStringLiteral("c.C_Name"));
+    handler(w, f, QStringLiteral("c.Personnel_Name"));
     s.sql = QStringLiteral("select c.id,c.Date_Time,c.sm Sm,c.Personnel_Name,c.YS_je,c.SS_je,c.YH_je,c.YFK_JE yfk_je,%1 qk,"
                            "c.HK_Date_Time,c.bz BZ,c.Dj_zt,c.C_id,c.C_Name from PJ_CK c join CustomerBasic b on b.C_ID=c.C_id "
                            "where 1%2 order by c.Date_Time desc,c.id desc")
-                .arg(owed(), w.text());
+                .arg(owed(), w.andClause());
     return s;
 }
 
@@ -86,10 +92,11 @@ SearchQuery documentList(const AccountsFilter& f)
 {
     SearchQuery s;
     Where w(s.args);
-    w.period(f, QStringLiteral("c."), QStringLiteral("C_Name")).types(f, QStringLiteral("b.C_Type"));
+    period(w, f, QStringLiteral("c."), QStringLiteral("C_Name"));
+    types(w, f, QStringLiteral("b.C_Type"));
     s.sql = QStringLiteral("select c.id ID,c.Date_Time,c.C_Name,c.Personnel_Name,c.SS ss,c.YH yh,c.Settlement,c.Dj_zt,c.C_id "
                            "from PJ_CK c join CustomerBasic b on b.C_ID=c.C_id where 1%1 order by c.Date_Time desc,c.id desc")
-                .arg(w.text());
+                .arg(w.andClause());
     return s;
 }
 
@@ -97,29 +104,27 @@ SearchQuery reconciliationLines(const AccountsFilter& f)
 {
     SearchQuery s;
     Where w(s.args);
-    w.period(f, QStringLiteral("s."), QStringLiteral("DW_Name"));
+    period(w, f, QStringLiteral("s."), QStringLiteral("DW_Name"));
     // The same filters twice: their values are bound once per branch.
     Where w2(s.args);
-    w2.period(f, QStringLiteral("s."), QStringLiteral("DW_Name"));
+    period(w2, f, QStringLiteral("s."), QStringLiteral("DW_Name"));
     s.sql = QStringLiteral("select * from (select s.Auto_ID,s.id,s.Date_Time,s.DW_Name,s.Ztsm,s.P_ID,p.P_Name,s.Dj dj,s.Sl sl,"
                            "round(s.Dj*s.Sl,4) zje,s.Compare_ZW,s.Zt,s.DW_ID from StockChange s join PartBasic p on p.P_ID=s.P_ID "
                            "where s.Zt in (4,5)%1 union all select s.Auto_ID,s.id,s.Date_Time,s.DW_Name,s.Ztsm,s.P_ID,r.R_Name,"
                            "s.Dj,s.Sl,round(s.Dj*s.Sl,4),s.Compare_ZW,s.Zt,s.DW_ID from StockChange s join RepairBasic r "
                            "on r.R_ID=s.P_ID where s.Zt=6%2) order by Date_Time desc,Auto_ID desc")
-                .arg(w.text(), w2.text());
+                .arg(w.andClause(), w2.andClause());
     return s;
 }
 
 SearchQuery customerSearch(const QString& text)
 {
     SearchQuery s;
-    s.sql = QStringLiteral("select C_ID id,C_Name mc,C_Tel dh,C_Address dz from CustomerBasic where coalesce(C_Stop,0)=0");
-    const QString t = text.trimmed();
-    if (!t.isEmpty()) {
-        s.sql += QStringLiteral(" and (C_ID like :v0 escape '\\' or C_Name like :v0 escape '\\' "
-                                "or C_NameShort like :v0 escape '\\' or CarNO like :v0 escape '\\')");
-        s.args << masterdata::containsPattern(t);
-    }
+    Where w(s.args);
+    w.contains({QStringLiteral("C_ID"), QStringLiteral("C_Name"), QStringLiteral("C_NameShort"), QStringLiteral("CarNO")},
+               text.trimmed());
+    s.sql = QStringLiteral("select C_ID id,C_Name mc,C_Tel dh,C_Address dz from CustomerBasic where coalesce(C_Stop,0)=0")
+        + w.andClause();
     s.sql += QStringLiteral(" order by C_ID");
     return s;
 }

@@ -1,6 +1,7 @@
 #include "sales/receipt/CustomerAccountsWindow.h"
 
 #include "core/CategoryTree.h"
+#include "core/TreeList.h"
 #include "core/DataModule.h"
 #include "core/RightSlots.h"
 #include "platform/forms/FormKit.h"
@@ -139,9 +140,7 @@ TF_SK::TF_SK(QWidget* parent) : settle::AccountsWindow(windowSide(), parent)
     Panel9 = new QFrame(this);
     Panel9->setObjectName(QStringLiteral("Panel9"));
     Panel9->setFrameShape(QFrame::Box);
-    RzTreeView1 = new QTreeWidget(Panel9);
-    RzTreeView1->setObjectName(QStringLiteral("RzTreeView1"));
-    RzTreeView1->setHeaderHidden(true);
+    RzTreeView1 = categorytree::treeView(Panel9);
     DM()->LoadTree(RzTreeView1, QStringLiteral("select * from Customer_Type"));
     if (RzTreeView1->topLevelItemCount() > 0)
         RzTreeView1->topLevelItem(0)->setExpanded(true);
