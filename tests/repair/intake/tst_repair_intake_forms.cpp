@@ -114,6 +114,9 @@ void TestRepairIntakeForms::initTestCase()
         dlg->AdvShapeButton1->click();
     });
     m_form->FormCreate();
+    // The reminders window and the holiday greeting are not shown while the tests run.
+    IniFile(apphome::sysSetupIni()).writeBool(QStringLiteral("F_Remind"), QStringLiteral("CheckBox1"), false);
+    m_form->holidayGreeting = nullptr;
     m_form->show();
     m_form->FormShow();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
