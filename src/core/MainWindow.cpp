@@ -15,6 +15,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ProgramExit.h"
 #include "platform/SingleInstance.h"
+#include "platform/forms/UnsavedWork.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -506,6 +507,23 @@ void TForm1::closeEvent(QCloseEvent* event)
     if (m_closing) {
         event->accept();
         return;
+    }
+    // A docked window with work to lose asks its own question first; "否" keeps it, shown.
+    for (int i = 1; i < m_pages->count(); ++i) {
+        QWidget* page = m_pages->widget(i);
+        QList<QWidget*> parts = page->findChildren<QWidget*>();
+        parts.prepend(page);
+        for (QWidget* part : parts) {
+            const auto* work = dynamic_cast<const formkit::UnsavedWork*>(part);
+            const QString question = work ? work->unsavedQuestion() : QString();
+            if (question.isEmpty())
+                continue;
+            m_pages->setCurrentIndex(i);
+            if (!msg::ask(question, msg::kQuestionCaption, this)) {
+                event->ignore();
+                return;
+            }
+        }
     }
     if (!msg::ask(QStringLiteral("是否要退出该系统?"), msg::kQuestionCaption, this)) {
         event->ignore();

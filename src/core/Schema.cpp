@@ -91,6 +91,19 @@ QString tableDdl(const QString& table) { return tableIndex().ddl.value(table.toL
 
 QStringList accountSetTables() { return tableIndex().order; }
 
+void removeFirstDayRows(const QSqlDatabase& db)
+{
+    db::execScript(db, QStringLiteral(
+        "delete from Part_Class where Father_Num='00000001' and Child_Num in ('00000002','00000003','00000004','00000005');\n"
+        "delete from Customer_Type where Father_Num='00000001' and Child_Num in ('00000002','00000003');\n"
+        "delete from Settlement where Settlement='现金';\n"
+        "delete from WareBasic where id='000000' and W_Name='总库';\n"
+        "delete from U_Ware where U_Name='admin' and w_name='总库';\n"
+        "delete from P_Unit where P_Unit in ('个','件','套','只','对','副','根','条','瓶','桶','盒','升','米');\n"
+        "delete from PersonnelBasic where Personnel_id='00001' and Personnel_Name='店员';\n"
+        "delete from CustomerBasic where C_ID='00001' and C_Name='散客';\n"));
+}
+
 void restrictToOwner(const QString& path)
 {
     ::chmod(QFile::encodeName(path).constData(), S_IRUSR | S_IWUSR);

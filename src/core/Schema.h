@@ -28,6 +28,11 @@ void copyTemplate(const QString& templatePath, const QString& target);
 // Creates what is missing of data/basicDB.db, data/Car_DB.db and data/test.db in the home.
 void ensureHomeFiles();
 
+// Deletes the rows a new set starts with for its first day (a cash payment method, the main
+// warehouse, units, model and customer-type nodes, the walk-in customer, one employee), for a
+// set that brings its own lists. The tree roots and the administrator stay.
+void removeFirstDayRows(const QSqlDatabase& db);
+
 // Files of the program are readable by their owner only.
 void restrictToOwner(const QString& path);
 

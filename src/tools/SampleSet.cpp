@@ -330,6 +330,8 @@ void createSampleSet(const QString& path, const NewSetOptions& options, const Pr
         QSqlDatabase db = db::openSqlite(conn, path);
         // Master data of a new set: a lost run is simply made again.
         db::exec(db, QStringLiteral("pragma synchronous=OFF"));
+        // The sample shop brings its own lists in place of the first-day rows.
+        schema::removeFirstDayRows(db);
         Rng rng(options.seed);
         ledger::Context ctx;
         ctx.db = db;

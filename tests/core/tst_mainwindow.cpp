@@ -9,6 +9,7 @@
 #include "core/Panels.h"
 #include "platform/Db.h"
 #include "platform/ProgramExit.h"
+#include "platform/forms/UnsavedWork.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>
@@ -43,6 +44,18 @@ QStringList tabNames(QTabWidget* pages)
         names << pages->widget(i)->objectName();
     return names;
 }
+
+} // namespace
+
+namespace {
+
+// A docked window's part that holds work closing would lose.
+class PendingWork : public QWidget, public formkit::UnsavedWork {
+public:
+    using QWidget::QWidget;
+    QString unsavedQuestion() const override { return question; }
+    QString question;
+};
 
 } // namespace
 
@@ -346,8 +359,34 @@ void TestMainWindow::exitAsksFirst()
     QVERIFY(m_form->isVisible());
     QCOMPARE(m_form->AdvPageControl1()->count(), 2);
     QCOMPARE(db::scalar(DM()->ADOConnection1(), QStringLiteral("select count(*) from UseLog where Content='退出程序'")).toInt(), 0);
+
+    // A docked window with work to lose (here inside its tab's page) asks its own question first;
+    // "否" keeps the program and shows that tab; "是" goes on to the exit question.
+    auto* page = new QWidget;
+    auto* pending = new PendingWork(page);
+    pending->question = QStringLiteral("有配件正在销售是否确认要退出?");
+    QTabWidget* pages = m_form->AdvPageControl1();
+    pages->addTab(page, QStringLiteral("配件销售"));
+    pages->setCurrentIndex(0);
+    m_messages->clear();
+    m_messages->answerNext(QMessageBox::No);
+    QTest::keyClick(m_form.get(), Qt::Key_Escape);
+    QCOMPARE(m_messages->texts(), QStringList{pending->question});
+    QVERIFY(m_form->isVisible());
+    QCOMPARE(pages->currentWidget(), page);
+    m_messages->clear();
+    m_messages->answerNext(QMessageBox::Yes);
+    m_messages->answerNext(QMessageBox::No);
+    m_form->close();
+    QCOMPARE(m_messages->texts(), (QStringList{pending->question, QStringLiteral("是否要退出该系统?")}));
+    QVERIFY(m_form->isVisible());
+    QCOMPARE(pages->count(), 3);
+    // Nothing to lose: only the exit question.
+    pending->question.clear();
+    m_messages->clear();
     m_messages->answerNext(QMessageBox::Yes);
     m_form->close();
+    QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("是否要退出该系统?")});
     QVERIFY(!m_form->isVisible());
     QCOMPARE(db::scalar(DM()->ADOConnection1(), QStringLiteral("select count(*) from UseLog where Content='退出程序'")).toInt(), 1);
 }

@@ -25,6 +25,7 @@ private Q_SLOTS:
     void everyTableOfTheScriptIsThere();
     void everyUpgradeStepFindsItsWorkDone();
     void seedRows();
+    void firstDayRows();
     void typesAndCaseAreEnforced();
     void existingFilesAreLeftAlone();
     void homeAndSettingsFilesArePrivate();
@@ -110,6 +111,36 @@ void TestSchema::seedRows()
     QCOMPARE(db::scalar(s.db(), QStringLiteral("select jfje from Sys_Setup")).toInt(), 10);
     QCOMPARE(db::scalar(s.db(), QStringLiteral("select jfjf from Sys_Setup")).toInt(), 1);
     QCOMPARE(db::scalar(s.db(), QStringLiteral("select SMS_TX from Sys_Setup")).toInt(), 1);
+}
+
+void TestSchema::firstDayRows()
+{
+    // The first-day rows: each list an entry form needs has its entries, the warehouse is the
+    // administrator's, the walk-in customer is the default one of an existing type; removing them
+    // leaves the roots and the administrator.
+    testing::OpenSet shop(testing::FirstDayRows::Kept);
+    const QSqlDatabase db = shop.db();
+    const auto count = [&db](const char* sql) { return db::scalar(db, QString::fromUtf8(sql)).toInt(); };
+    const struct {
+        const char* sql;
+        int rows;
+    } firstDay[] = {
+        {"select count(*) from Settlement where Settlement='现金' and S_Money=0", 1},
+        {"select count(*) from WareBasic join U_Ware on U_Ware.w_name=WareBasic.W_Name where U_Name='admin'", 1},
+        {"select count(*) from P_Unit", 13},
+        {"select count(*) from Part_Class where Father_Num='00000001'", 4},
+        {"select count(*) from Customer_Type where Father_Num='00000001'", 2},
+        {"select count(*) from CustomerBasic join Customer_Type on Child_Num=C_Type where mr=1 and C_Name='散客'", 1},
+        {"select count(*) from PersonnelBasic where Personnel_Stop=0", 1},
+    };
+    for (const auto& f : firstDay)
+        QVERIFY2(count(f.sql) == f.rows, f.sql);
+    schema::removeFirstDayRows(db);
+    for (const char* t : {"Settlement", "WareBasic", "U_Ware", "P_Unit", "CustomerBasic", "PersonnelBasic"})
+        QVERIFY2(count((QByteArray("select count(*) from ") + t).constData()) == 0, t);
+    QCOMPARE(count("select count(*) from Part_Class"), 1);
+    QCOMPARE(count("select count(*) from Customer_Type"), 1);
+    QCOMPARE(count("select count(*) from Users where U_Name='admin'"), 1);
 }
 
 void TestSchema::typesAndCaseAreEnforced()

@@ -133,9 +133,11 @@ void TestEntryClose::closeAsksFirst()
     const auto restore = qScopeGuard([&recorder] { msg::setAnswerer(recorder); });
 
     dock(form);
+    QVERIFY(form->unsavedQuestion().isEmpty()); // what the program's exit asks of it
     addLine(form);
     addLine(form);
     QCOMPARE(form->lineCount(), 2);
+    QCOMPARE(form->unsavedQuestion(), question);
 
     // No: the form, its tab and its lines stay.
     requestClose(form);

@@ -1,9 +1,9 @@
 // A shop's first day on a new account set, with the keyboard only: the part added from the
 // purchase picker with its vehicle model made and chosen in the model tree, received from a new
 // supplier, sold on credit to a new customer whose type is chosen in the type tree, and the
-// customer's payment taken. The set starts with what a shop enters before its first document:
-// cash, a warehouse granted to the operator, units, a few models and customer types, the
-// walk-in customer and one employee.
+// customer's payment taken. The set is the template's as it is: it starts with what a shop needs
+// before its first document (cash, a warehouse granted to the operator, units, a few models and
+// customer types, the walk-in customer and one employee).
 #include "core/DataModule.h"
 #include "core/LoginState.h"
 #include "customers/CustomerForms.h"
@@ -109,21 +109,6 @@ QString chooseFirst(QComboBox* list)
     return list->currentText();
 }
 
-void openShop(const QSqlDatabase& db)
-{
-    db::execScript(db, QStringLiteral(
-        "insert into Part_Class(Father_Num,Child_Num,NoteName) values('00000001','00000002','轿车'),('00000001','00000003','SUV');\n"
-        "insert into Customer_Type(Father_Num,Child_Num,NoteName) values('00000001','00000002','个人客户'),"
-        "('00000001','00000003','单位客户');\n"
-        "insert into Settlement(Settlement,S_Money) values('现金',0);\n"
-        "insert into WareBasic(id,W_Name) values('000000','总库');\n"
-        "insert into U_Ware(U_Name,w_name) values('admin','总库');\n"
-        "insert into P_Unit(P_Unit) values('个'),('套');\n"
-        "insert into PersonnelBasic(Personnel_id,Personnel_Name,Personnel_NameShort,Personnel_Stop) values('00001','店员','DY',0);\n"
-        "insert into CustomerBasic(C_ID,C_Name,C_NameShort,C_Type,C_ZT,C_Money,C_Jf,Customer_Qcje,PJ_zk,WX_zk,mr) "
-        "values('00001','散客','SK','00000002','配件销售客户',0,0,0,1,1,1);\n"));
-}
-
 QString text(const QSqlDatabase& db, const QString& sql) { return db::scalar(db, sql).toString(); }
 
 } // namespace
@@ -136,9 +121,8 @@ private slots:
 
 void TstFirstDay::firstDayWithTheKeyboard()
 {
-    testing::OpenSet s;
+    testing::OpenSet s(testing::FirstDayRows::Kept);
     const QSqlDatabase db = s.db();
-    openShop(db);
     testing::asAdmin();
     loginState().UserId = QStringLiteral("01");
     s.dm()->loadParameters();

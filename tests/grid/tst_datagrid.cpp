@@ -121,6 +121,7 @@ private Q_SLOTS:
     void footerFollowsFilterRow();
     void titleClickSortsAndCtrlClickAddsColumns();
     void layoutSurvivesCloseAndReopen();
+    void documentNumbersShowWhole();
     void twoGridsOfOneWindowKeepTheirOwnKeys();
     void exportOpensAgainWithSameTitlesAndRows();
     void exportFileName_data();
@@ -141,6 +142,22 @@ private Q_SLOTS:
     void keptRowsServeOnlyUnchangedData();
     void textSortFollowsTheChineseCollationIgnoringCase();
 };
+
+// A "单据号" column holds a whole document number whatever width its window asked for; other
+// columns keep theirs.
+void TestDataGrid::documentNumbersShowWhole()
+{
+    testing::OpenSet set;
+    const QString number = QStringLiteral("XS2026121501-0001");
+    DataGrid grid(QStringLiteral("DBGridEh1"));
+    grid.setColumns({Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(90), Column(QStringLiteral("n"), QStringLiteral("名称")).withWidth(90)});
+    grid.setQuery(set.db(), QStringLiteral("select :v0 as id,'甲' as n"), {number});
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QHeaderView* header = grid.view()->horizontalHeader();
+    QVERIFY(header->sectionSize(0) > grid.view()->fontMetrics().horizontalAdvance(number) + 8);
+    QCOMPARE(header->sectionSize(1), 90);
+}
 
 void TestDataGrid::footerFollowsFilterRow()
 {

@@ -119,13 +119,15 @@ CatchProgramEnd::CatchProgramEnd()
 
 CatchProgramEnd::~CatchProgramEnd() { program::setEndHook({}); }
 
-OpenSet::OpenSet() : m_dm(std::make_unique<TDM>())
+OpenSet::OpenSet(FirstDayRows firstDay) : m_dm(std::make_unique<TDM>())
 {
     program::setEndHook([](int code) { throw program::Ended{code}; });
     schema::ensureHomeFiles();
     m_dm->openRegistry();
     const QString path = apphome::path(schema::kDefaultSetFile);
     m_dm->connectAccountSet(path);
+    if (firstDay == FirstDayRows::Removed)
+        schema::removeFirstDayRows(m_dm->ADOConnection1());
     loginState().AccountDbPath = path;
     loginState().AccountName = QStringLiteral("默认账套");
     loginState().UserName = QStringLiteral("admin");

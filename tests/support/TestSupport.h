@@ -52,10 +52,13 @@ private:
 quint16 freeUdpPort();
 
 // A home with registry, template and default set, and a data module connected to the set.
-// program::end() throws program::Ended while it lives.
+// program::end() throws program::Ended while it lives. The set starts without the template's
+// first-day rows (payment method, warehouse, units, nodes, walk-in customer, employee), as the
+// fixtures that build their own world expect, unless they are asked for.
+enum class FirstDayRows { Removed, Kept };
 class OpenSet {
 public:
-    OpenSet();
+    explicit OpenSet(FirstDayRows firstDay = FirstDayRows::Removed);
     ~OpenSet();
     TestHome home;
     MessageRecorder messages;

@@ -845,6 +845,20 @@ VALUES ('01', 'admin', '', '11111111111111111111111111', '11111111111111111', '1
         '11111111111111', '1111111111111', '1111111111', '1111111111');
 INSERT INTO Part_Class(Father_Num, Child_Num, NoteName, Folder, FileType) VALUES ('0', '00000001', '所有车型', 0, 0);
 INSERT INTO Customer_Type(Father_Num, Child_Num, NoteName, Folder, FileType) VALUES ('0', '00000001', '所有客户', 0, 0);
+-- A shop's first day: what every entry form needs before its first document, all of it ours to
+-- choose and the shop's to rename or delete (schema::removeFirstDayRows takes it out again).
+INSERT INTO Part_Class(Father_Num, Child_Num, NoteName, Folder, FileType) VALUES
+    ('00000001', '00000002', '轿车', 0, 0), ('00000001', '00000003', 'SUV', 0, 0),
+    ('00000001', '00000004', '客车', 0, 0), ('00000001', '00000005', '货车', 0, 0);
+INSERT INTO Customer_Type(Father_Num, Child_Num, NoteName, Folder, FileType) VALUES
+    ('00000001', '00000002', '个人客户', 0, 0), ('00000001', '00000003', '单位客户', 0, 0);
+INSERT INTO Settlement(Settlement, S_Money) VALUES ('现金', 0);
+INSERT INTO WareBasic(id, W_Name) VALUES ('000000', '总库');
+INSERT INTO U_Ware(U_Name, w_name) VALUES ('admin', '总库');
+INSERT INTO P_Unit(P_Unit) VALUES ('个'), ('件'), ('套'), ('只'), ('对'), ('副'), ('根'), ('条'), ('瓶'), ('桶'), ('盒'), ('升'), ('米');
+INSERT INTO PersonnelBasic(Personnel_id, Personnel_Name, Personnel_NameShort, Personnel_Stop) VALUES ('00001', '店员', 'DY', 0);
+INSERT INTO CustomerBasic(C_ID, C_Name, C_NameShort, C_Type, C_ZT, C_Money, C_Jf, Customer_Qcje, PJ_zk, WX_zk, mr)
+VALUES ('00001', '散客', 'SK', '00000002', '配件销售客户', 0, 0, 0, 1, 1, 1);
 INSERT INTO Sys_Setup(CarID, PurchasePrice_TS, P_MinimumPrice_TS, Fkc, CK_TS, SPid, SMS_TX, jfje, jfjf, jfbz_add, jfbz_dec)
 VALUES ('', 0, 0, 1, 1, 0, 1, 10, 1, '', '');
 INSERT INTO SMS_SYS(hysr, hyjf, hyxf, Net, dhjf, Auto_dl, khxf) VALUES (0, 0, 0, 0, 0, 0, 0);

@@ -815,6 +815,8 @@ bool EntryForm::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+QString EntryForm::unsavedQuestion() const { return lineCount() > 0 ? m_setup.closeQuestion : QString(); }
+
 void EntryForm::closeEvent(QCloseEvent* e)
 {
     if (lineCount() > 0) {

@@ -9,6 +9,7 @@
 #include "docservices/PriceOptions.h"
 #include "docservices/entry/SaveFlow.h"
 #include "platform/Money.h"
+#include "platform/forms/UnsavedWork.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/widgets/FixedEdit.h"
 
@@ -106,10 +107,13 @@ Setup sideSetup(Side side);
 template <class CheckT, class ProblemT>
 Verdict verdict(const CheckT& c, const QString& counterpartName, std::initializer_list<std::pair<ProblemT, Field>> where);
 
-class EntryForm : public QWidget, protected SaveBody {
+class EntryForm : public QWidget, protected SaveBody, public formkit::UnsavedWork {
     Q_OBJECT
 public:
     ~EntryForm() override;
+
+    // The form's close question while it has lines.
+    QString unsavedQuestion() const override;
 
     QString DraftId;
 

@@ -818,6 +818,12 @@ DataGrid::~DataGrid()
 void DataGrid::setColumns(const QList<Column>& columns)
 {
     m_columns = columns;
+    // A document number column is never narrower than the longest number the books make
+    // (prefix, date, operator code, sequence) in the grid's font, whatever width was asked.
+    const int numberWidth = m_view->fontMetrics().horizontalAdvance(QStringLiteral("WW2026121588-8888")) + 16;
+    for (Column& c : m_columns)
+        if (c.title == u"单据号")
+            c.width = std::max(c.width, numberWidth);
     m_autoColumns = columns.isEmpty();
     resolveColumns();
     applyLayout();
