@@ -117,7 +117,8 @@ void TestCashForms::expenseDialog()
         d->AdvEdit1->setText(QStringLiteral("-"));
         d->Button1->click();
         firstRefusal = s.messages.last();
-        amountFocused = d->AdvEdit1->hasFocus() || QApplication::focusWidget() == d->AdvEdit1;
+        // The dialog's focus child, whether or not the window is active yet.
+        amountFocused = d->focusWidget() == d->AdvEdit1;
         d->AdvEdit1->setText(QStringLiteral("1500"));
         d->Button1->click();
     });
