@@ -1,7 +1,7 @@
 #include "inventory/Stocktake.h"
 
 #include "core/ledger/Numbering.h"
-#include "core/ledger/StockLedger.h"
+#include "core/ledger/CountedStock.h"
 #include "platform/Db.h"
 #include "posting/Frame.h"
 

@@ -1,4 +1,5 @@
 #include "core/ledger/StockLedger.h"
+#include "core/ledger/CountedStock.h"
 
 #include "platform/Db.h"
 
