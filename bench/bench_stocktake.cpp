@@ -1,6 +1,6 @@
 // Stocktakes on a large set (DREVOLA_BENCH_SET), each against its bare twin through the sqlite3
-// C API on a copy of its own: a sheet from the stock of the set's first warehouse (every stocked
-// part there), and posting a 5,000-line sheet durably (WAL, synchronous=FULL), counts a third
+// C API on a copy of its own: a sheet from the stock of the set's fullest warehouse (brought to
+// 20,000 stocked parts), and posting a 5,000-line sheet durably (WAL, synchronous=FULL), counts a third
 // below, a third equal and a third above the book figure.
 #include "BenchSet.h"
 #include "inventory/Stocktake.h"
@@ -21,6 +21,7 @@ namespace st = inventory::stocktake;
 namespace {
 
 constexpr int kSheetLines = 5000;
+constexpr int kStocked = 20000; // the warehouse's stocked parts, the sheet from stock's size
 
 QTemporaryDir& scratch()
 {
@@ -58,10 +59,24 @@ sqlite3* openBare(const QString& path)
     return h;
 }
 
+void topUp(sqlite3* h, const std::string& warehouse, int n);
+
 std::string firstWarehouse(sqlite3* h)
 {
     Stmt q(h, "select W_Name from Stock group by W_Name order by count(*) desc limit 1");
-    return q.step() == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(q.s, 0)) : std::string();
+    std::string w = q.step() == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(q.s, 0)) : std::string();
+    topUp(h, w, kStocked);
+    return w;
+}
+
+// Brings the warehouse to n stocked parts (10 each at the part's last purchase price) where the
+// set has fewer; the set needs n parts.
+void topUp(sqlite3* h, const std::string& warehouse, int n)
+{
+    Stmt q(h, "insert into Stock(W_Name,P_ID,Part_SL,Part_CB) select ?1,P_ID,10,Lately_PurchasePrice from PartBasic p "
+              "where not exists(select 1 from Stock s where s.W_Name=?1 and s.P_ID=p.P_ID) "
+              "limit max(0,?2-(select count(*) from Stock where W_Name=?1))");
+    q.text(1, warehouse).integer(2, n).step();
 }
 
 // An open sheet of kSheetLines lines of the warehouse's stock under number, written with SQL.
@@ -91,28 +106,32 @@ void BM_PostStocktake5000(benchmark::State& state)
 {
     if (benchset::setPath().isEmpty())
         return state.SkipWithError("DREVOLA_BENCH_SET is not set");
-    const QString path = copyOfSet("post.db");
-    const QSqlDatabase db = db::openSqlite(QStringLiteral("post"), path);
-    sqlite3* side = openBare(path);
-    const std::string warehouse = firstWarehouse(side);
-    int round = 0;
+    static const QString path = copyOfSet("post.db");
+    static const QSqlDatabase db = db::openSqlite(QStringLiteral("post"), path);
+    static sqlite3* side = openBare(path);
+    static const std::string warehouse = firstWarehouse(side);
+    static int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const std::string number = nextNumber();
         writeSheet(side, warehouse, number);
         const st::Sheet sheet{QString::fromStdString(warehouse), QDate(2031, 4, 1), QString::fromStdString(number)};
         state.ResumeTiming();
-        benchmark::DoNotOptimize(st::post(contextOn(db, round++), sheet, QStringLiteral("盘点员"), {}, {}));
+        try {
+            benchmark::DoNotOptimize(st::post(contextOn(db, round++), sheet, QStringLiteral("盘点员"), {}, {}));
+        } catch (const db::DbError& e) {
+            state.SkipWithError(e.text().toStdString().c_str());
+            break;
+        }
     }
-    sqlite3_close(side);
 }
 
 void BM_PostStocktake5000_bare(benchmark::State& state)
 {
     if (benchset::setPath().isEmpty())
         return state.SkipWithError("DREVOLA_BENCH_SET is not set");
-    sqlite3* h = openBare(copyOfSet("post-bare.db"));
-    const std::string warehouse = firstWarehouse(h);
+    static sqlite3* h = openBare(copyOfSet("post-bare.db"));
+    static const std::string warehouse = firstWarehouse(h);
     {
         Stmt lines(h, "select id,P_ID,PD_SL,Part_CB from StockPD where W_Name=?1 and pd_id=?2 and PDZT=0 order by id");
         Stmt taken(h, "select exists(select 1 from StockChange where id=?1)");
@@ -121,7 +140,7 @@ void BM_PostStocktake5000_bare(benchmark::State& state)
         Stmt move(h, "insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,KC_sl,Date_Time,U_Name,W_Name,DW_ID,DW_Name,"
                      "Personnel_Name,Settlement,bz) values(?1,?2,?3,?4,?5,?6,?5,?7,?8,'admin',?9,'','','盘点员','','')");
         Stmt mark(h, "update StockPD set PDZT=1,U_Name='admin',Personnel_Name='盘点员',PD_FW='',PD_BZ='' where id=?1 and PDZT=0");
-        int round = 0;
+        static int round = 0;
         for (auto _ : state) {
             state.PauseTiming();
             const std::string number = nextNumber();
@@ -170,19 +189,19 @@ void BM_PostStocktake5000_bare(benchmark::State& state)
             exec(h, "commit");
         }
     }
-    sqlite3_close(h);
 }
 
 void BM_SheetFromStock(benchmark::State& state)
 {
     if (benchset::setPath().isEmpty())
         return state.SkipWithError("DREVOLA_BENCH_SET is not set");
-    const QString path = copyOfSet("sheet.db");
-    const QSqlDatabase db = db::openSqlite(QStringLiteral("sheet"), path);
-    sqlite3* side = openBare(path);
+    static const QString path = copyOfSet("sheet.db");
+    static const QSqlDatabase db = db::openSqlite(QStringLiteral("sheet"), path);
+    static sqlite3* side = openBare(path);
     st::StockFilter f;
-    f.warehouse = QString::fromStdString(firstWarehouse(side));
-    int round = 0;
+    static const std::string warehouse = firstWarehouse(side);
+    f.warehouse = QString::fromStdString(warehouse);
+    static int round = 0;
     for (auto _ : state) {
         const st::Sheet s = st::startFromStock(contextOn(db, round++), f);
         state.PauseTiming();
@@ -190,21 +209,20 @@ void BM_SheetFromStock(benchmark::State& state)
         exec(side, "delete from StockPD");
         state.ResumeTiming();
     }
-    sqlite3_close(side);
 }
 
 void BM_SheetFromStock_bare(benchmark::State& state)
 {
     if (benchset::setPath().isEmpty())
         return state.SkipWithError("DREVOLA_BENCH_SET is not set");
-    sqlite3* h = openBare(copyOfSet("sheet-bare.db"));
-    const std::string warehouse = firstWarehouse(h);
+    static sqlite3* h = openBare(copyOfSet("sheet-bare.db"));
+    static const std::string warehouse = firstWarehouse(h);
     {
         Stmt taken(h, "select 1 from StockPD where pd_id=?1 limit 1");
         Stmt ins(h, "insert into StockPD(W_Name,P_ID,P_Name,Part_SL,Part_CB,PD_SL,PDZT,P_Unit,P_Type,Date_Time,pd_id,Personnel_Name) "
                     "select s.W_Name,s.P_ID,p.P_Name,s.Part_SL,s.Part_CB,s.Part_SL,0,p.P_Unit,p.P_Type,'2031-04-01',?1,'' "
                     "from Stock s join PartBasic p on p.P_ID=s.P_ID where s.W_Name=?2 order by s.P_ID");
-        int round = 0;
+        static int round = 0;
         for (auto _ : state) {
             exec(h, "begin immediate");
             const std::string number = "PD203104010" + std::to_string(80000 + round++);
@@ -218,7 +236,6 @@ void BM_SheetFromStock_bare(benchmark::State& state)
             state.ResumeTiming();
         }
     }
-    sqlite3_close(h);
 }
 
 } // namespace
