@@ -38,7 +38,7 @@ void clearSessionRows(const QSqlDatabase& db, const QString& userName)
 {
     db::exec(db, QStringLiteral("delete from T_Table where U_Name=:v0"), {userName});
     db::exec(db, QStringLiteral("delete from T_Table1 where U_Name=:v0"), {userName});
-    db::exec(db, QStringLiteral("delete from StockPD where Personnel_Name=:v0 and U_Name=:v1"), {QStringLiteral(""), userName});
+    db::exec(db, QStringLiteral("delete from StockPD where PDZT=0 and coalesce(Personnel_Name,'')=:v0 and U_Name=:v1"), {QStringLiteral(""), userName});
     db::exec(db, QStringLiteral("delete from Often where zt=2 and id not in "
                                 "(select id from Often where zt=2 order by id desc limit 20)"));
 }

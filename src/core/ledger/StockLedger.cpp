@@ -1,4 +1,5 @@
 #include "core/ledger/StockLedger.h"
+#include "core/ledger/CountedStock.h"
 
 #include "platform/Db.h"
 
@@ -267,6 +268,43 @@ StockRow restoreStock(const Context& ctx, const QString& warehouse, const QStrin
     db::writeCached(ctx.db, QStringLiteral("update Stock set Part_SL=:v0 where W_Name=:v1 and P_ID=:v2"),
                     {after.onHand.toDb(), warehouse, partId});
     return after;
+}
+
+} // namespace ledger
+
+namespace ledger {
+
+CountResult postCountedStock(const Context& ctx, const StockLine& line, Qty count, const QString& lossNo,
+                             const QString& overflowNo)
+{
+    db::requireTransaction(ctx.db, "postCountedStock");
+    CountResult out;
+    QSqlQuery& row = db::execCached(ctx.db, QStringLiteral("select Part_SL from Stock where W_Name=:v0 and P_ID=:v1"),
+                                    {line.warehouse, line.partId});
+    const bool exists = row.next();
+    if (exists)
+        out.before = Qty::fromVariant(row.value(0));
+    row.finish();
+    out.moved = count - out.before;
+    if (!exists)
+        db::writeCached(ctx.db, QStringLiteral("insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values(:v0,:v1,:v2,:v3)"),
+                        {line.warehouse, line.partId, count.toDb(), line.price.toDb()});
+    else if (!out.moved.isZero())
+        db::writeCached(ctx.db, QStringLiteral("update Stock set Part_SL=:v0 where W_Name=:v1 and P_ID=:v2"),
+                        {count.toDb(), line.warehouse, line.partId});
+    if (out.moved.isZero())
+        return out;
+    const bool loss = out.moved < Qty();
+    const db::WriteResult ins = db::writeCached(
+        ctx.db,
+        QStringLiteral("insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,KC_sl,Date_Time,U_Name,W_Name,DW_ID,DW_Name,"
+                       "Personnel_Name,Settlement,bz) values(:v0,:v1,:v2,:v3,:v4,:v5,:v4,:v6,:v7,:v8,:v9,'','',:v10,'',:v11)"),
+        {loss ? lossNo : overflowNo, int(loss ? MoveKind::Loss : MoveKind::Overflow),
+         line.kindText.isEmpty() ? (loss ? QStringLiteral("盘点报损") : QStringLiteral("盘点报溢")) : line.kindText,
+         line.partId, line.price.toDb(), out.moved.toDb(), count.toDb(), line.dateTime, ctx.operatorName, line.warehouse,
+         line.handler, line.remark});
+    out.movementId = ins.insertId;
+    return out;
 }
 
 } // namespace ledger

@@ -1,0 +1,342 @@
+#include "inventory/Stocktake.h"
+
+#include "core/ledger/Numbering.h"
+#include "core/ledger/CountedStock.h"
+#include "platform/Db.h"
+#include "posting/Frame.h"
+
+#include <QHash>
+
+namespace inventory::stocktake {
+
+namespace {
+
+const QString kDay = QStringLiteral("yyyy-MM-dd");
+
+QString plain(Qty q)
+{
+    QString t = q.toString(4);
+    if (t.contains(u'.')) {
+        while (t.endsWith(u'0'))
+            t.chop(1);
+        if (t.endsWith(u'.'))
+            t.chop(1);
+    }
+    return t;
+}
+
+// "PD" + the clock's stamp, a second later while a line carries it.
+QString claimSheetNumber(const ledger::Context& ctx)
+{
+    for (QDateTime t = ctx.now();; t = t.addSecs(1)) {
+        const QString number = QStringLiteral("PD") + t.toString(QStringLiteral("yyyyMMddhhmmss"));
+        if (!db::exec(ctx.db, QStringLiteral("select 1 from StockPD where pd_id=:v0 limit 1"), {number}).next())
+            return number;
+    }
+}
+
+QString sheetRefusal(const Sheet& s)
+{
+    if (s.warehouse.trimmed().isEmpty())
+        return kNoWarehouse;
+    if (s.number.trimmed().isEmpty())
+        return kNoNumber;
+    return {};
+}
+
+const QString kLineColumns = QStringLiteral(
+    "id,pd_id,W_Name,P_ID,P_Name,P_Unit,P_Type,Part_SL,Part_CB,PD_SL,PDZT,Date_Time,U_Name,Personnel_Name,PD_FW,PD_BZ");
+
+Line readLine(const QSqlQuery& q)
+{
+    Line l;
+    l.id = q.value(0).toLongLong();
+    l.number = q.value(1).toString();
+    l.warehouse = q.value(2).toString();
+    l.partId = q.value(3).toString();
+    l.name = q.value(4).toString();
+    l.unit = q.value(5).toString();
+    l.type = q.value(6).toString();
+    l.book = Qty::fromVariant(q.value(7));
+    l.cost = Money::fromVariant(q.value(8));
+    l.count = Qty::fromVariant(q.value(9));
+    l.posted = q.value(10).toInt() != 0;
+    l.date = q.value(11).toString();
+    l.operatorName = q.value(12).toString();
+    l.handler = q.value(13).toString();
+    l.range = q.value(14).toString();
+    l.remark = q.value(15).toString();
+    return l;
+}
+
+QList<Line> readLines(const QSqlDatabase& db, const QString& where, const QVariantList& args)
+{
+    QList<Line> out;
+    QSqlQuery q = db::exec(db, QStringLiteral("select %1 from StockPD where %2 order by id").arg(kLineColumns, where), args);
+    while (q.next())
+        out << readLine(q);
+    return out;
+}
+
+// The SQL operator of a comparison: a fixed table, never text from outside.
+QString sqlOperator(Compare c)
+{
+    switch (c) {
+    case Compare::Equal: return QStringLiteral("=");
+    case Compare::Greater: return QStringLiteral(">");
+    case Compare::Less: return QStringLiteral("<");
+    case Compare::NotEqual: return QStringLiteral("<>");
+    case Compare::GreaterEqual: return QStringLiteral(">=");
+    case Compare::LessEqual: return QStringLiteral("<=");
+    }
+    return QStringLiteral("=");
+}
+
+} // namespace
+
+QString compareText(Compare c) { return sqlOperator(c); }
+
+Sheet startEmpty(const ledger::Context& ctx, const QString& warehouse)
+{
+    return Sheet{warehouse, ctx.now().date(), claimSheetNumber(ctx)};
+}
+
+QString rangeText(const StockFilter& f)
+{
+    QString t = QStringLiteral("适用车型：") + f.modelName;
+    if (f.qty)
+        t += QStringLiteral("库存数量") + compareText(f.qty->first) + f.qty->second.toString(2);
+    if (f.cost)
+        t += QStringLiteral("库存金额") + compareText(f.cost->first) + f.cost->second.toString(2);
+    return t;
+}
+
+Sheet startFromStock(const ledger::Context& ctx, const StockFilter& f)
+{
+    db::Transaction tx(ctx.db);
+    const Sheet s{f.warehouse, ctx.now().date(), claimSheetNumber(ctx)};
+    QString sql = QStringLiteral(
+        "insert into StockPD(W_Name,P_ID,P_Name,Part_SL,Part_CB,PD_SL,PDZT,P_Unit,P_Type,Date_Time,pd_id,Personnel_Name) "
+        "select s.W_Name,s.P_ID,p.P_Name,s.Part_SL,s.Part_CB,s.Part_SL,0,p.P_Unit,p.P_Type,:v0,:v1,'' "
+        "from Stock s join PartBasic p on p.P_ID=s.P_ID where s.W_Name=:v2");
+    QVariantList args{s.date.toString(kDay), s.number, f.warehouse};
+    const auto bind = [&args](const QVariant& v) {
+        args << v;
+        return QStringLiteral(":v%1").arg(args.size() - 1);
+    };
+    if (!f.search.trimmed().isEmpty()) {
+        const QString like = u'%' + f.search.trimmed() + u'%';
+        sql += QStringLiteral(" and (s.P_ID like %1 or p.P_Name like %2 or p.P_NameShort like %3)")
+                   .arg(bind(like), bind(like), bind(like));
+    }
+    if (!f.modelCode.isEmpty() && f.modelCode != QStringLiteral("00000001"))
+        sql += QStringLiteral(" and p.P_Specifications=%1").arg(bind(f.modelCode));
+    if (f.qty)
+        sql += QStringLiteral(" and s.Part_SL%1%2").arg(sqlOperator(f.qty->first), bind(f.qty->second.toDb()));
+    if (f.cost)
+        sql += QStringLiteral(" and s.Part_CB%1%2").arg(sqlOperator(f.cost->first), bind(f.cost->second.toDb()));
+    db::exec(ctx.db, sql + QStringLiteral(" order by s.P_ID"), args);
+    tx.commit();
+    return s;
+}
+
+QString addLines(const ledger::Context& ctx, const Sheet& sheet, const QList<Counted>& lines)
+{
+    const QString refusal = sheetRefusal(sheet);
+    if (!refusal.isEmpty())
+        return refusal;
+    db::Transaction tx(ctx.db);
+    for (const Counted& c : lines) {
+        QSqlQuery p = db::exec(ctx.db, QStringLiteral("select P_Name,P_Unit,P_Type from PartBasic where P_ID=:v0"), {c.partId});
+        const bool known = p.next();
+        db::exec(ctx.db,
+                 QStringLiteral("insert into StockPD(W_Name,P_ID,P_Name,P_Unit,P_Type,Part_SL,Part_CB,PD_SL,PDZT,Date_Time,"
+                                "pd_id,Personnel_Name) values(:v0,:v1,:v2,:v3,:v4,:v5,:v6,:v7,0,:v8,:v9,'')"),
+                 {sheet.warehouse, c.partId, known ? p.value(0) : QVariant(), known ? p.value(1) : QVariant(),
+                  known ? p.value(2) : QVariant(), c.book.toDb(), c.cost.toDb(), c.count.toDb(), sheet.date.toString(kDay),
+                  sheet.number});
+    }
+    tx.commit();
+    return {};
+}
+
+void setCount(const QSqlDatabase& db, qint64 lineId, Qty count)
+{
+    db::exec(db, QStringLiteral("update StockPD set PD_SL=:v0 where id=:v1 and PDZT=0"), {count.toDb(), lineId});
+}
+
+QList<Line> lines(const QSqlDatabase& db, const Sheet& sheet)
+{
+    return readLines(db, QStringLiteral("W_Name=:v0 and pd_id=:v1"), {sheet.warehouse, sheet.number});
+}
+
+QString save(const ledger::Context& ctx, const Sheet& sheet, const QString& handler, const QString& range,
+             const QString& remark)
+{
+    QString refusal = sheetRefusal(sheet);
+    if (refusal.isEmpty() && handler.trimmed().isEmpty())
+        refusal = kNoHandler;
+    if (refusal.isEmpty() && lines(ctx.db, sheet).isEmpty())
+        refusal = kNoLines;
+    if (!refusal.isEmpty())
+        return refusal;
+    db::exec(ctx.db, QStringLiteral("update StockPD set Personnel_Name=:v0,PD_FW=:v1,PD_BZ=:v2,U_Name=:v3 where pd_id=:v4 and PDZT=0"),
+             {handler, range, remark, ctx.operatorName, sheet.number});
+    return {};
+}
+
+void voidSheet(const QSqlDatabase& db, const QString& number)
+{
+    db::exec(db, QStringLiteral("delete from StockPD where pd_id=:v0 and PDZT=0"), {number});
+}
+
+QList<OpenSheet> openSheets(const QSqlDatabase& db, const QString& warehouse, const QString& operatorName,
+                            const QDate& from, const QDate& to)
+{
+    QString sql = QStringLiteral("select distinct pd_id,Date_Time,W_Name,U_Name,Personnel_Name from StockPD where PDZT=0");
+    QVariantList args;
+    if (!warehouse.isEmpty()) {
+        args << warehouse;
+        sql += QStringLiteral(" and W_Name=:v%1").arg(args.size() - 1);
+    }
+    if (!operatorName.isEmpty()) {
+        args << operatorName;
+        sql += QStringLiteral(" and U_Name=:v%1").arg(args.size() - 1);
+    }
+    if (from.isValid() && to.isValid()) {
+        args << from.toString(kDay) << to.toString(kDay);
+        sql += QStringLiteral(" and substr(Date_Time,1,10)>=:v%1 and substr(Date_Time,1,10)<=:v%2").arg(args.size() - 2).arg(args.size() - 1);
+    }
+    QList<OpenSheet> out;
+    QSqlQuery q = db::exec(db, sql + QStringLiteral(" order by pd_id"), args);
+    while (q.next())
+        out << OpenSheet{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                         q.value(4).toString()};
+    return out;
+}
+
+void deleteSheet(const QSqlDatabase& db, const QString& number) { voidSheet(db, number); }
+
+QList<Line> history(const QSqlDatabase& db, const QDate& from, const QDate& to, const QString& warehouse,
+                    const QString& operatorName)
+{
+    QString where = QStringLiteral("PDZT=1 and substr(Date_Time,1,10)>=:v0 and substr(Date_Time,1,10)<=:v1");
+    QVariantList args{from.toString(kDay), to.toString(kDay)};
+    if (!warehouse.isEmpty()) {
+        args << warehouse;
+        where += QStringLiteral(" and W_Name=:v%1").arg(args.size() - 1);
+    }
+    if (!operatorName.isEmpty()) {
+        args << operatorName;
+        where += QStringLiteral(" and U_Name=:v%1").arg(args.size() - 1);
+    }
+    return readLines(db, where, args);
+}
+
+namespace {
+
+// The sheet's open lines per part, in the order each part first appears: counts summed, the
+// first line's book and cost.
+struct PartCount {
+    QString partId;
+    Qty book;
+    Money cost;
+    Qty count;
+};
+
+QList<PartCount> byPart(const QList<Line>& ls)
+{
+    QList<PartCount> out;
+    QHash<QString, qsizetype> at;
+    for (const Line& l : ls) {
+        const QString key = l.partId.toUpper(); // P_ID compares without case
+        auto it = at.constFind(key);
+        if (it == at.constEnd()) {
+            at.insert(key, out.size());
+            out << PartCount{l.partId, l.book, l.cost, l.count};
+        } else {
+            out[*it].count += l.count;
+        }
+    }
+    return out;
+}
+
+QString refusalFor(const ledger::Context& ctx, const Sheet& sheet, const QString& handler, const QList<Line>& ls)
+{
+    QString refusal = sheetRefusal(sheet);
+    if (refusal.isEmpty() && handler.trimmed().isEmpty())
+        refusal = kNoHandler;
+    if (refusal.isEmpty() && ls.isEmpty())
+        refusal = kNoLines;
+    Q_UNUSED(ctx);
+    return refusal;
+}
+
+QList<Line> openLines(const QSqlDatabase& db, const Sheet& sheet)
+{
+    return readLines(db, QStringLiteral("W_Name=:v0 and pd_id=:v1 and PDZT=0"), {sheet.warehouse, sheet.number});
+}
+
+} // namespace
+
+PostCheck check(const ledger::Context& ctx, const Sheet& sheet, const QString& handler)
+{
+    PostCheck c;
+    const QList<Line> ls = sheetRefusal(sheet).isEmpty() ? openLines(ctx.db, sheet) : QList<Line>();
+    c.refusal = refusalFor(ctx, sheet, handler, ls);
+    if (!c.ok())
+        return c;
+    for (const PartCount& p : byPart(ls)) {
+        const auto row = ledger::stockRow(ctx.db, sheet.warehouse, p.partId);
+        const Qty now = row ? row->onHand : Qty();
+        if (now != p.book)
+            c.moved << QStringLiteral("配件编码：%1  盘点时库存：%2  当前库存：%3").arg(p.partId, plain(p.book), plain(now));
+    }
+    c.question = QStringLiteral("是否确认要修正库存?\r建议修正库存前先备份数据库！\r"
+                                "修正库存后系统会自动产生报损报溢单，可以到报损报溢查询中查看。");
+    if (!c.moved.isEmpty())
+        c.question += QStringLiteral("\r下列配件的库存在盘点后有变动，将按当前库存计算盈亏：\r") + c.moved.join(u'\r');
+    return c;
+}
+
+Posted post(const ledger::Context& ctx, const Sheet& sheet, const QString& handler, const QString& range,
+            const QString& remark)
+{
+    posting::Frame frame(ctx);
+    const QList<Line> ls = sheetRefusal(sheet).isEmpty() ? openLines(ctx.db, sheet) : QList<Line>();
+    const QString refusal = refusalFor(ctx, sheet, handler, ls);
+    if (!refusal.isEmpty())
+        throw db::DbError(refusal);
+    const QDate day = QDate::fromString(ls.first().date.left(10), kDay);
+    const QString stamp = frame.timeStamp(day.isValid() ? day : sheet.date);
+    Posted out;
+    out.lossNumber = frame.claimNumber(posting::Numbering{QStringLiteral("BS"), std::nullopt}, {});
+    out.overflowNumber = frame.claimNumber(posting::Numbering{QStringLiteral("BY"), std::nullopt}, {});
+    bool anyLoss = false, anyOverflow = false;
+    for (const PartCount& p : byPart(ls)) {
+        ledger::StockLine sl;
+        sl.partId = p.partId;
+        sl.warehouse = sheet.warehouse;
+        sl.price = p.cost;
+        sl.dateTime = stamp;
+        sl.handler = handler;
+        sl.remark = remark;
+        const ledger::CountResult r = ledger::postCountedStock(ctx, sl, p.count, out.lossNumber, out.overflowNumber);
+        if (r.movementId) {
+            ++out.movements;
+            (r.moved < Qty() ? anyLoss : anyOverflow) = true;
+        }
+    }
+    for (const Line& l : ls)
+        db::writeCached(ctx.db, QStringLiteral("update StockPD set PDZT=1,U_Name=:v0,Personnel_Name=:v1,PD_FW=:v2,PD_BZ=:v3 "
+                                               "where id=:v4 and PDZT=0"),
+                        {ctx.operatorName, handler, range, remark, l.id});
+    frame.commit();
+    if (!anyLoss)
+        out.lossNumber.clear();
+    if (!anyOverflow)
+        out.overflowNumber.clear();
+    return out;
+}
+
+} // namespace inventory::stocktake

@@ -1,0 +1,128 @@
+#pragma once
+// Stocktake sheets and their posting. A sheet is the StockPD lines sharing one "PD" number in
+// one warehouse; this service starts, fills, counts, saves, voids, lists and deletes them, and
+// posts one: per part the stock becomes the count and the difference against the stock read
+// inside the transaction is one loss ("BS") or overflow ("BY") movement. No widgets.
+#include "core/ledger/Context.h"
+#include "platform/Money.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace inventory::stocktake {
+
+using money::Money;
+using money::Qty;
+
+// The sheet the stocktake window holds; no warehouse or number: none is current.
+struct Sheet {
+    QString warehouse;
+    QDate date;
+    QString number;
+};
+
+struct Line {
+    qint64 id = 0;
+    QString number, warehouse, partId, name, unit, type;
+    Qty book;    // Part_SL when the line was made
+    Money cost;  // Part_CB
+    Qty count;   // PD_SL
+    bool posted = false;
+    QString date, operatorName, handler, range, remark;
+    Money bookAmount() const { return cost.mul(book, money::Rounding::HalfEven); }       // Part_zje
+    Qty difference() const { return count - book; }                                        // yk_sl
+    Money differenceAmount() const { return cost.mul(difference(), money::Rounding::HalfEven); } // yk_je
+};
+
+// The refusals every sheet action asks first, in order; empty when none.
+inline const QString kNoWarehouse = QStringLiteral("盘点仓库不能为空，请先新建盘点单！");
+inline const QString kNoNumber = QStringLiteral("请先新建盘点单！");
+inline const QString kNoHandler = QStringLiteral("请选择经办人！");
+inline const QString kNoLines = QStringLiteral("请选择要盘点的配件信息！");
+inline const QString kNoWarehouseChosen = QStringLiteral("请先选择盘点仓库！");
+
+// A new empty sheet of warehouse dated today under a "PD" number no line carries (the clock's
+// stamp, a second later while taken). Nothing is written.
+Sheet startEmpty(const ledger::Context& ctx, const QString& warehouse);
+
+// The comparisons of the sheet-from-stock dialog, in its list's order.
+enum class Compare { Equal, Greater, Less, NotEqual, GreaterEqual, LessEqual };
+QString compareText(Compare c); // "=", ">", "<", "<>", ">=", "<="
+
+struct StockFilter {
+    QString warehouse;
+    QString search;    // a substring of the code, name or short name; blank: any
+    QString modelCode; // Part_Class.Child_Num; "00000001" or empty: any
+    QString modelName; // its NoteName, for the range text
+    std::optional<std::pair<Compare, Qty>> qty;    // on hand
+    std::optional<std::pair<Compare, Money>> cost; // average cost
+};
+// "适用车型：" + model [+ "库存数量" op value] [+ "库存金额" op value].
+QString rangeText(const StockFilter& f);
+
+// A new sheet holding one line per Stock row of the warehouse meeting the filter, counted at its
+// book quantity; number and lines in one transaction. Throws db::DbError.
+Sheet startFromStock(const ledger::Context& ctx, const StockFilter& f);
+
+// A picked line: the part, its stock and cost as shown by the picker and the count.
+struct Counted {
+    QString partId;
+    Qty book;
+    Money cost;
+    Qty count;
+};
+// Adds lines to the sheet (a part already there gets a further line). Returns the refusal.
+QString addLines(const ledger::Context& ctx, const Sheet& sheet, const QList<Counted>& lines);
+// The count of one line.
+void setCount(const QSqlDatabase& db, qint64 lineId, Qty count);
+
+// The sheet's lines in the order they were added (posted or not).
+QList<Line> lines(const QSqlDatabase& db, const Sheet& sheet);
+
+// Writes handler, range, remark and the operator onto every line of the sheet. Returns the
+// refusal; writes nothing then.
+QString save(const ledger::Context& ctx, const Sheet& sheet, const QString& handler, const QString& range,
+             const QString& remark);
+// Deletes every line of the sheet's number.
+void voidSheet(const QSqlDatabase& db, const QString& number);
+
+struct OpenSheet {
+    QString number, date, warehouse, operatorName, handler;
+};
+// The open sheets (distinct number, date, warehouse, operator and handler of unposted lines);
+// empty filters take all; dates compare with the lines' day, both ends included.
+QList<OpenSheet> openSheets(const QSqlDatabase& db, const QString& warehouse = {}, const QString& operatorName = {},
+                            const QDate& from = {}, const QDate& to = {});
+// Deletes an open sheet's lines; a posted line is kept.
+void deleteSheet(const QSqlDatabase& db, const QString& number);
+
+// The posted lines dated from..to, of one warehouse and operator unless empty.
+QList<Line> history(const QSqlDatabase& db, const QDate& from, const QDate& to, const QString& warehouse = {},
+                    const QString& operatorName = {});
+
+// What posting the sheet needs first: the refusal, else the parts whose stock moved since their
+// lines were made (the confirmation names them) and the question. Reads only.
+struct PostCheck {
+    QString refusal;
+    QStringList moved; // "配件编码：P1  盘点时库存：5  当前库存：4"
+    QString question;
+    bool ok() const { return refusal.isEmpty(); }
+};
+PostCheck check(const ledger::Context& ctx, const Sheet& sheet, const QString& handler);
+
+struct Posted {
+    QString lossNumber;     // empty when no part fell short
+    QString overflowNumber; // empty when no part came out over
+    int movements = 0;
+};
+// Posts the sheet in one BEGIN IMMEDIATE transaction: the refusals again (a refusal throws), per
+// part (its lines' counts summed, the first line's cost) the stock becomes the count measured
+// from the stock read now, the numbers drawn inside, every line marked posted with the operator,
+// handler, range and remark. Throws db::DbError (rolled back), also when the sheet was posted or
+// deleted meanwhile.
+Posted post(const ledger::Context& ctx, const Sheet& sheet, const QString& handler, const QString& range,
+            const QString& remark);
+
+} // namespace inventory::stocktake
