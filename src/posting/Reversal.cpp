@@ -44,6 +44,15 @@ const QList<Kind>& kinds()
              ShortfallRule{std::nullopt, QStringLiteral("  退货数量："),
                            QStringLiteral("下列配件库存数量小于退货数量。不能红冲该退货单"),
                            QStringLiteral("下列配件库存数量小于退货数量，请确认是否红冲该退货单？")}},
+        // A repair order: its part lines go back to stock, its labour lines (no stock) are archived
+        // with their mechanic, commission, amount and plate.
+        Kind{QStringLiteral("维修单"),
+             {MoveKind::Repair},
+             1,
+             Header{DocSide::Customer, 4, &ledger::repairHeaderArchive(), true},
+             {QStringLiteral("InvoiceNO"), QStringLiteral("dzl"), QStringLiteral("wx_zt"), QStringLiteral("Personnel_Name_wx"),
+              QStringLiteral("tc"), QStringLiteral("ze"), QStringLiteral("Car_NO")},
+             std::nullopt},
         // Stock documents carry no header; each line's stock goes back by its own warehouse.
         Kind{QStringLiteral("调拔单"),
              {MoveKind::TransferOut, MoveKind::TransferIn},

@@ -51,8 +51,8 @@ struct Kind {
     std::optional<ShortfallRule> shortfall;
 };
 
-// Purchase receipt, purchase return, sale, sales return, transfer, loss (stocktake losses too),
-// overflow (stocktake surpluses too).
+// Purchase receipt, purchase return, sale, sales return, repair order, transfer, loss (stocktake
+// losses too), overflow (stocktake surpluses too).
 const QList<Kind>& kinds();
 // The kind whose lines carry movement kind zt; nullptr when no kind is reversible by it.
 const Kind* kindOf(int zt);

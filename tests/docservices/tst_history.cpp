@@ -689,24 +689,17 @@ void TestHistory::reprintsMatchTheLivePrint()
     default: QFAIL("no such kind");
     }
     const docprint::PrintData live = docprint::build(M(method), db, number, loginState().CompanyName);
-    if (M(method) == M::RK || M(method) == M::TH || M(method) == M::XS || M(method) == M::XSTH) {
-        const int zt = M(method) == M::RK ? 2 : M(method) == M::TH ? 3 : M(method) == M::XS ? 4 : 5;
+    if (M(method) == M::RK || M(method) == M::TH || M(method) == M::XS || M(method) == M::XSTH || M(method) == M::WXD) {
+        const int zt = M(method) == M::RK ? 2 : M(method) == M::TH ? 3 : M(method) == M::XS ? 4 : M(method) == M::XSTH ? 5 : 6;
         reversal::post(ctx, number, zt);
     } else {
         // Kinds the reversal does not take yet: archived as it archives them.
         db::Transaction tx(db);
-        if (M(method) == M::WXD) {
-            ledger::archiveHeader(ctx, ledger::repairHeaderArchive(), number);
-            ledger::archiveLines(ctx, number, {ledger::MoveKind::Repair},
-                                 {QStringLiteral("wx_zt"), QStringLiteral("InvoiceNO"), QStringLiteral("Personnel_Name_wx"),
-                                  QStringLiteral("tc"), QStringLiteral("ze"), QStringLiteral("dzl")});
-        } else {
-            ledger::archiveLines(ctx, number,
-                                 M(method) == M::DBD   ? QList<ledger::MoveKind>{ledger::MoveKind::TransferOut, ledger::MoveKind::TransferIn}
-                                 : M(method) == M::BSD ? QList<ledger::MoveKind>{ledger::MoveKind::Loss}
-                                                       : QList<ledger::MoveKind>{ledger::MoveKind::Overflow},
-                                 {});
-        }
+        ledger::archiveLines(ctx, number,
+                             M(method) == M::DBD   ? QList<ledger::MoveKind>{ledger::MoveKind::TransferOut, ledger::MoveKind::TransferIn}
+                             : M(method) == M::BSD ? QList<ledger::MoveKind>{ledger::MoveKind::Loss}
+                                                   : QList<ledger::MoveKind>{ledger::MoveKind::Overflow},
+                             {});
         tx.commit();
     }
     QCOMPARE(count(db, QStringLiteral("select count(*) from StockChange where id=:v0"), {number}), 0);

@@ -1,0 +1,283 @@
+#include "repair/posting/RepairPosting.h"
+
+#include "core/ledger/Accounts.h"
+#include "core/ledger/Journal.h"
+#include "core/ledger/Numbering.h"
+#include "core/ledger/StockLedger.h"
+#include "platform/Db.h"
+#include "posting/Frame.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace repair {
+
+using ledger::MoveKind;
+using money::Rounding;
+
+Money RepairOrder::partsFee() const
+{
+    Money sum;
+    for (const PartLine& l : parts)
+        sum += l.amount;
+    return sum;
+}
+
+Money RepairOrder::labourFee() const
+{
+    Money sum;
+    for (const LabourLine& l : labour)
+        sum += l.amount;
+    return sum;
+}
+
+Money itemCommission(const QSqlDatabase& db, const QString& itemId)
+{
+    return Money::fromVariant(
+        db::scalarCached(db, QStringLiteral("select coalesce(R_FetchMoney,0) from RepairBasic where R_ID=:v0"), {itemId}));
+}
+
+namespace {
+
+const posting::Kind& shellKind()
+{
+    // No log line and no work rows; a reopened draft is used up whole.
+    static const posting::Kind kind{{QStringLiteral("WX"), MoveKind::Repair}, posting::DraftUse::Whole, false, std::nullopt};
+    return kind;
+}
+
+Check refused(Problem p, const QString& text)
+{
+    Check c;
+    c.problem = p;
+    c.text = text;
+    return c;
+}
+
+QString dateTimeText(const QDateTime& t) { return t.isValid() ? t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) : QString(); }
+
+QString partLines(const QSqlDatabase& db, const QString& partId)
+{
+    const QString name = db::scalarCached(db, QStringLiteral("select P_Name from PartBasic where P_ID=:v0"), {partId}).toString();
+    return QStringLiteral("\r配件编号：[") + partId + QStringLiteral("]\r配件名称：[") + name + u']';
+}
+
+QString shortText(const QSqlDatabase& db, const QString& partId)
+{
+    return QStringLiteral("配件库存数量小于销售数量：") + partLines(db, partId);
+}
+
+Check saveChecks(const QSqlDatabase& db, const RepairOrder& o)
+{
+    if (o.parts.isEmpty() && o.labour.isEmpty())
+        return refused(Problem::NoLines, QStringLiteral("请选择待换配件或维修项目！"));
+    // The customer is the row CustomerId names; its stored name is posted.
+    const QVariant name = o.customerId.trimmed().isEmpty()
+        ? QVariant()
+        : db::scalarCached(db, QStringLiteral("select C_Name from CustomerBasic where C_ID=:v0"), {o.customerId});
+    if (!name.isValid() || name.isNull())
+        return refused(Problem::NoCustomer, QStringLiteral("请选择客户！"));
+    if (!o.parts.isEmpty() && o.warehouse.trimmed().isEmpty())
+        return refused(Problem::NoWarehouse, QStringLiteral("请选择出货仓库！"));
+    if (o.handler.trimmed().isEmpty())
+        return refused(Problem::NoHandler, QStringLiteral("请选择经办人！"));
+    if (o.settlement.trimmed().isEmpty())
+        return refused(Problem::NoSettlement, QStringLiteral("请选择付款方式！"));
+    if (o.category.trimmed().isEmpty())
+        return refused(Problem::NoCategory, QStringLiteral("请选择维修类别！"));
+    if (o.carNo.trimmed().isEmpty())
+        return refused(Problem::NoCarNo, QStringLiteral("请选择车牌号码！"));
+    for (const PartLine& l : o.parts) {
+        if (l.qty.isNegative() || l.qty.isZero())
+            return refused(Problem::BadQty, QStringLiteral("配件“%1”的数量必须大于零，请调整后再保存！").arg(l.partId));
+        if (l.price.isNegative())
+            return refused(Problem::NegativePrice, QStringLiteral("配件“%1”的单价不能为负数，请调整后再保存！").arg(l.partId));
+    }
+    for (const LabourLine& l : o.labour) {
+        if (l.hours.isNegative() || l.hours.isZero())
+            return refused(Problem::BadQty, QStringLiteral("维修项目“%1”的工时必须大于零，请调整后再保存！").arg(l.itemId));
+        if (l.price.isNegative())
+            return refused(Problem::NegativePrice, QStringLiteral("维修项目“%1”的收费不能为负数，请调整后再保存！").arg(l.itemId));
+    }
+    const Money debt = o.debt();
+    if (o.deductEnabled && !debt.isZero() && !o.deductTicked)
+        return refused(Problem::PrepaidDebt, QStringLiteral("该客户有预付款，不能有欠款！"));
+    if (debt.isNegative())
+        return refused(Problem::NegativeDebt, QStringLiteral("欠款金额不能为负数，请调整后再保存！"));
+    Check c;
+    c.customerName = name.toString();
+    c.vehicleKnown = db::scalarCached(db, QStringLiteral("select exists(select 1 from C_CarBasic where C_CarNO=:v0)"),
+                                      {o.carNo.trimmed()})
+                         .toInt()
+                     != 0;
+    return c;
+}
+
+// Each parts line against what the lines before it left: the refusal (Fkc off, less on hand than
+// the line) or, with CK_TS on, one question per part that finds nothing on hand.
+void stockRule(const ledger::Context& ctx, const RepairOrder& o, Check& c)
+{
+    QHash<QString, Qty> onHand;
+    QSet<QString> asked;
+    for (const PartLine& l : o.parts) {
+        const QString key = l.partId.toLower();
+        if (!onHand.contains(key)) {
+            const auto row = ledger::stockRow(ctx.db, o.warehouse, l.partId);
+            onHand.insert(key, row ? row->onHand : Qty());
+        }
+        Qty& q = onHand[key];
+        if (!ctx.params.fkc && q < l.qty) {
+            c.problem = Problem::Shortfall;
+            c.text = shortText(ctx.db, l.partId);
+            c.questions.clear();
+            return;
+        }
+        if (ctx.params.ckts && q <= Qty() && !asked.contains(key)) {
+            asked.insert(key);
+            c.questions << QStringLiteral("下列配件库存数量小于销售数量，请确认是否继续过账？") + partLines(ctx.db, l.partId);
+        }
+        q -= l.qty;
+    }
+}
+
+// The sequence's tail as a number; beyond 9999 the day's numbers are used up.
+void requireSequence(const QString& number)
+{
+    static const QRegularExpression tail(QStringLiteral("-(\\d+)$"));
+    const QRegularExpressionMatch m = tail.match(number);
+    if (m.hasMatch() && m.captured(1).toLongLong() > 9999)
+        throw db::DbError(QStringLiteral("今日维修单号已用完，请明日再保存！"));
+}
+
+posting::Document documentOf(const ledger::Context& ctx, const RepairOrder& o, const QString& customerName)
+{
+    posting::Document d;
+    d.number = o.number;
+    d.date = o.date;
+    d.counterpartId = o.customerId;
+    d.counterpartName = customerName;
+    d.warehouse = o.warehouse;
+    d.handler = o.handler;
+    d.settlement = o.settlement;
+    d.invoiceNo = o.carType;
+    d.remark = o.remark;
+    d.paid = o.received;
+    d.discount = o.discount;
+    d.debt = o.debt();
+    d.draftId = o.draftId;
+    for (const PartLine& l : o.parts) {
+        posting::Line line;
+        line.partId = l.partId;
+        line.warehouse = o.warehouse;
+        line.kind = MoveKind::Repair;
+        line.kindText = QStringLiteral("维修销售");
+        line.price = l.price;
+        line.qty = l.qty;
+        line.rate = l.rate;
+        line.amount = l.amount;
+        line.remark = l.remark;
+        line.repair.carNo = o.carNo;
+        d.lines << line;
+    }
+    for (const LabourLine& l : o.labour) {
+        posting::Line line;
+        line.partId = l.itemId;
+        line.kind = MoveKind::Repair;
+        line.kindText = QStringLiteral("维修项目");
+        line.price = l.price;
+        line.qty = l.hours;
+        line.rate = l.rate;
+        line.amount = l.amount;
+        line.remark = l.remark;
+        line.repair = posting::RepairFields{true, l.mechanic, itemCommission(ctx.db, l.itemId), l.amount, o.carNo};
+        d.lines << line;
+    }
+    return d;
+}
+
+} // namespace
+
+Check check(const ledger::Context& ctx, const RepairOrder& order, bool asPosting)
+{
+    Check c = saveChecks(ctx.db, order);
+    if (c.ok() && asPosting)
+        stockRule(ctx, order, c);
+    return c;
+}
+
+PostResult post(const ledger::Context& ctx, const RepairOrder& o)
+{
+    // The commissions are read inside the transaction the shell joins.
+    posting::Frame frame(ctx);
+    const Check first = saveChecks(ctx.db, o);
+    if (!first.ok())
+        throw db::DbError(first.text);
+    const posting::Document d = documentOf(ctx, o, first.customerName);
+    PostResult out;
+    out.used = o.usedTaken();
+    posting::Steps steps;
+    steps.header = [&](const posting::Stamp& st) {
+        requireSequence(st.number);
+        const QString repay =
+            o.repayDateOn && !d.debt.isZero() && o.repayDate.isValid() ? o.repayDate.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+        const QString next = o.nextServiceOn && o.nextService.isValid() ? o.nextService.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+        const QString note = QStringLiteral("维修销售:[") + o.settlement + QStringLiteral("]收款于[") + st.counterpartName + u']'
+                             + money::moneyText(o.received) + QStringLiteral("元");
+        db::writeCached(
+            ctx.db,
+            QStringLiteral("insert into PJ_CK(id,Date_Time,C_id,C_Name,W_Name,InvoiceNO,YS_je,SS_je,YH_je,Personnel_Name,bz,Dj_zt,"
+                           "Settlement,SS,sm,HK_Date_Time,YH,CarNO,Other_je,Linkman,Tel,CType,JC_Date_Time,pj_je,wx_je,YFK_JE,wxlb,"
+                           "Begin_Date_Time,End_Date_Time,yl,lcs,sxr_Tel,gzms,fdjh,cjh,Next_by,XS_CB) "
+                           "values(:v0,:v1,:v2,:v3,:v4,'',:v5,:v6,:v7,:v8,:v9,4,:v10,:v6,:v11,:v12,:v7,:v13,:v14,:v15,:v16,:v17,"
+                           ":v18,:v19,:v20,:v21,:v22,:v23,:v18,:v24,:v25,:v26,:v27,:v28,:v29,:v30,0)"),
+            {st.number, st.timeStamp, o.customerId, st.counterpartName, o.warehouse, o.total().toDb(), o.received.toDb(),
+             o.discount.toDb(), o.handler, o.remark, o.settlement, note, repay, o.carNo, o.other.toDb(), o.linkman, o.tel,
+             o.carType, dateTimeText(o.due), o.partsFee().toDb(), o.labourFee().toDb(), out.used.toDb(), o.category,
+             dateTimeText(o.arrived), o.fuel, o.mileage, o.senderTel, o.fault, o.engineNo, o.frameNo, next});
+        // The balance grows by the debt and by the prepayment used (a prepayment is a negative balance).
+        ledger::changeCustomerBalance(ctx, o.customerId, d.debt);
+        ledger::changeCustomerBalance(ctx, o.customerId, out.used);
+        out.points = ledger::bookPoints(ctx, o.customerId, st.number, false,
+                                        (o.total() - o.discount).roundHalfEven(0).truncated());
+    };
+    steps.payment = [&](const posting::Stamp& st) {
+        if (!o.received.isZero())
+            ledger::writePaymentRow(ctx, ledger::DocSide::Customer,
+                                    {st.number, st.number, ledger::PaymentKind::PaidAtPosting, st.timeStamp, o.customerId,
+                                     st.counterpartName, o.handler, o.settlement, o.received, o.discount});
+    };
+    if (!ctx.params.fkc)
+        steps.beforeLine = [&](const posting::Stamp&, const posting::Line& l) {
+            if (l.repair.labour)
+                return;
+            const auto row = ledger::stockRow(ctx.db, o.warehouse, l.partId);
+            if ((row ? row->onHand : Qty()) < l.qty)
+                throw db::DbError(shortText(ctx.db, l.partId));
+        };
+    steps.afterLine = [&](const posting::Stamp&, const posting::Line& l, const ledger::StockResult& r) {
+        if (!l.repair.labour)
+            out.cost += r.cost.mul(l.qty, Rounding::HalfAwayFromZero);
+    };
+    steps.afterLines = [&](const posting::Stamp& st) {
+        db::writeCached(ctx.db, QStringLiteral("update PJ_CK set XS_CB=:v0 where id=:v1"), {out.cost.toDb(), st.number});
+        if (!o.estimateId.isEmpty())
+            db::writeCached(ctx.db, QStringLiteral("update Quotations set XS_ZT=3 where id=:v0"), {o.estimateId});
+        if (!o.reverseEntryId.isEmpty())
+            db::writeCached(ctx.db, QStringLiteral("delete from wx_fjz where id=:v0"), {o.reverseEntryId});
+        if (!o.dispatchSheetId.isEmpty())
+            db::writeCached(ctx.db, QStringLiteral("update Pgd set wx_zt=1 where id=:v0"), {o.dispatchSheetId});
+        if (!o.issueSheetId.isEmpty())
+            db::writeCached(ctx.db, QStringLiteral("update Lld set wx_zt=1 where id=:v0"), {o.issueSheetId});
+    };
+    static_cast<posting::Posted&>(out) = posting::post(ctx, shellKind(), d, steps);
+    frame.commit();
+    return out;
+}
+
+QString nextNumber(const ledger::Context& ctx, const QDate& date)
+{
+    return ledger::nextFreeNumber(ctx, QStringLiteral("WX"), MoveKind::Repair, date);
+}
+
+} // namespace repair

@@ -1,0 +1,131 @@
+#pragma once
+// The quick repair order's posting: the order as a form or a test builds it, the save checks with
+// the shortfall policy (a refusal, or one question per part with nothing on hand), and the
+// posting in one BEGIN IMMEDIATE transaction through the posting shell and the ledger: the kind-4
+// header, the customer's balance, the points, the payment row, the parts lines (stock out at the
+// stock's cost), the labour lines with their commission (no stock), the cost and the sources it
+// came from closed. No widgets; nothing is asked or shown here.
+#include "core/ledger/Context.h"
+#include "platform/Money.h"
+#include "posting/Shell.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+namespace repair {
+
+using money::Money;
+using money::Qty;
+
+struct PartLine {
+    QString partId;
+    Money price;                    // dj
+    Qty qty;                        // sl, positive, decimals kept
+    Money rate = Money::fromInt(1); // dzl
+    Money amount;                   // zje as the form shows it
+    QString remark;
+};
+
+struct LabourLine {
+    QString itemId;                 // R_ID
+    Money price;                    // fee per hour
+    Qty hours;                      // standard hours
+    Money rate = Money::fromInt(1); // dzl
+    Money amount;                   // ze as the form shows it
+    QString mechanic;               // Personnel_Name_wx
+    QString remark;
+};
+
+struct RepairOrder {
+    QString number; // the number shown
+    QDate date;
+    QString customerId;
+    QString linkman;
+    QString tel;
+    QString carNo;
+    QString carType;   // 品牌车型
+    QString category;  // 维修类别
+    QDateTime arrived; // 进厂时间
+    QDateTime due;     // 预交车时
+    QString fuel;      // 现存油量
+    int mileage = 0;   // 进厂里程
+    QString engineNo;
+    QString frameNo;
+    QString senderTel; // 送修人电话
+    QString fault;     // 故障描述
+    QString handler;
+    QString warehouse;
+    QString settlement;
+    QString remark;
+    Money other;       // 其它费用
+    Money received;    // 实收金额
+    Money discount;    // 优惠金额
+    bool deductEnabled = false; // the customer holds a prepayment
+    bool deductTicked = false;
+    Money used;        // the prepayment used
+    bool repayDateOn = false;
+    QDate repayDate;
+    bool nextServiceOn = false;
+    QDate nextService;
+    QString estimateId, dispatchSheetId, issueSheetId, reverseEntryId, draftId;
+    QList<PartLine> parts;
+    QList<LabourLine> labour;
+
+    Money partsFee() const;
+    Money labourFee() const;
+    Money total() const { return partsFee() + labourFee() + other; }
+    Money usedTaken() const { return deductEnabled && deductTicked ? used : Money(); }
+    // 欠款金额 as the figures give it: what the balance grows by beside the prepayment used.
+    Money debt() const { return total() - received - discount - usedTaken(); }
+};
+
+enum class Problem {
+    None,
+    NoLines,       // "请选择待换配件或维修项目！"
+    NoCustomer,    // "请选择客户！"
+    NoWarehouse,   // "请选择出货仓库！"
+    NoHandler,     // "请选择经办人！"
+    NoSettlement,  // "请选择付款方式！"
+    NoCategory,    // "请选择维修类别！"
+    NoCarNo,       // "请选择车牌号码！"
+    PrepaidDebt,   // "该客户有预付款，不能有欠款！"
+    NegativeDebt,  // "欠款金额不能为负数，请调整后再保存！"
+    BadQty,        // a quantity not above 0
+    NegativePrice,
+    Shortfall,     // posting only: short while goods may not go out short
+};
+
+struct Check {
+    Problem problem = Problem::None;
+    QString text;           // the refusal, shown under "系统信息"
+    QString customerName;   // C_Name on record
+    QStringList questions;  // posting only: one per short part, asked in turn under "系统提示", default No
+    bool vehicleKnown = true; // a C_CarBasic row carries the plate
+    bool ok() const { return problem == Problem::None; }
+};
+
+// The save checks in the form's order and, when posting, the stock rule per parts line reading
+// what the lines before it left. Reads only.
+Check check(const ledger::Context& ctx, const RepairOrder& order, bool posting);
+
+struct PostResult : posting::Posted {
+    Money used;
+    Money cost; // XS_CB
+    std::int64_t points = 0;
+};
+
+// Posts in one BEGIN IMMEDIATE transaction; asks nothing (the caller asked check's questions).
+// Throws db::DbError (rolled back) on a refusal or any database error.
+PostResult post(const ledger::Context& ctx, const RepairOrder& order);
+
+// "WX" + day + operator code + "-" + sequence, the first one no document carries.
+QString nextNumber(const ledger::Context& ctx, const QDate& date);
+
+// R_FetchMoney of the repair item, 0 when there is none.
+Money itemCommission(const QSqlDatabase& db, const QString& itemId);
+
+} // namespace repair
