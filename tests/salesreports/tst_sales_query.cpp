@@ -2,6 +2,7 @@
 // order written by hand beside them: the four pages' figures, the filters, and the window's
 // pages, jumps, category picker and document viewing offscreen.
 #include "core/DataModule.h"
+#include "core/Functions.h"
 #include "core/LoginState.h"
 #include "docservices/reports/CounterpartLookup.h"
 #include "docservices/reports/PartTypeFilter.h"
@@ -13,6 +14,7 @@
 #include "sales/SalePosting.h"
 #include "salesreports/SalesQueries.h"
 #include "salesreports/SalesQueryForm.h"
+#include "salesreports/SalesReportsRegistration.h"
 #include "support/FormTests.h"
 #include "support/TestSupport.h"
 
@@ -150,6 +152,7 @@ private slots:
     void filters_data();
     void filters();
     void window();
+    void opensDocked();
 };
 
 void TestSalesQuery::documentsAndLines()
@@ -393,6 +396,20 @@ void TestSalesQuery::window()
     QCOMPARE(w.DBGridEh1->rowCount(), 0);
     QCOMPARE(w.Label9->text(), QString());
     reports::setDocumentPrinter({});
+}
+
+// The sales panel's "销售查询" opens the window as a docked tab.
+void TestSalesQuery::opensDocked()
+{
+    testing::OpenSet set;
+    testing::asAdmin();
+    testing::DockedForms dock;
+    salesreports::registerSalesReports(functions::Registry::instance());
+    QVERIFY(dock.run(QStringLiteral("Sale"), QStringLiteral("AdvShapeButton3")));
+    QCOMPARE(dock.forms.size(), 1);
+    auto* w = qobject_cast<TF_S_XS_TH*>(dock.forms.first());
+    QVERIFY(w);
+    QCOMPARE(w->PageControl1->currentIndex(), 0);
 }
 
 QTEST_MAIN(TestSalesQuery)
