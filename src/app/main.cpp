@@ -22,6 +22,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/sms/HttpSmsGateway.h"
 #include "purchasing/reports/PurchaseReportsRegistration.h"
+#include "salesreports/SalesReportsRegistration.h"
 #include "purchasing/analysis/AnalysisRegistration.h"
 #include "inventory/InventoryRegistration.h"
 #include "purchasing/PurchaseRegistration.h"
@@ -110,6 +111,7 @@ int main(int argc, char* argv[])
     cashflow::registerCashflow(registry);
     history::registerHistory(registry);
     repairintake::registerRepairIntake(registry);
+    salesreports::registerSalesReports(registry);
     // The purchase query previews its documents through the print family.
     reports::setDocumentPrinter([](const QString& method, const QString& id, QWidget* parent) {
         if (method == QLatin1String("PrintRK"))

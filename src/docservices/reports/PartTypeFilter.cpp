@@ -70,6 +70,12 @@ void PartTypeFilter::reset()
     m_codes.clear();
 }
 
+void PartTypeFilter::choose(const QString& text, const QStringList& codes)
+{
+    m_box->setText(text);
+    m_codes = codes;
+}
+
 void PartTypeFilter::showPanel()
 {
     const QPoint at = m_box->mapTo(m_host, QPoint(0, m_box->height()));

@@ -46,6 +46,8 @@ public:
     const QStringList& codes() const { return m_codes; }
     // Back to allText and no restriction.
     void reset();
+    // Shows text and restricts to codes, as a jump from a window's own row sets it (no signal).
+    void choose(const QString& text, const QStringList& codes);
 
     void showPanel();
     // "确定": the selected node; nothing without one.
