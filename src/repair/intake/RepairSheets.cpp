@@ -1,0 +1,345 @@
+#include "repair/intake/RepairSheets.h"
+
+#include "core/ledger/Numbering.h"
+#include "platform/DateText.h"
+#include "platform/Db.h"
+
+#include <QHash>
+
+namespace repairintake {
+
+namespace {
+
+const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+
+// The table each prefix counts its day's sequence in (fixed names, never input).
+QString sequenceSql(const QString& prefix)
+{
+    if (prefix == kDispatchPrefix)
+        return QStringLiteral("select max(cast(substr(id,-4) as integer)) from Pgd where substr(id,1,10)=:v0");
+    if (prefix == kIssuePrefix)
+        return QStringLiteral("select max(cast(substr(id,-4) as integer)) from Lld where Zt=11 and substr(id,1,10)=:v0");
+    return QStringLiteral("select max(cast(substr(id,-4) as integer)) from Quotations where substr(id,1,10)=:v0");
+}
+
+bool repairNumberTaken(const QSqlDatabase& db, const QString& number)
+{
+    const bool taken =
+        db::scalarCached(db,
+                         QStringLiteral("select exists(select 1 from Quotations where id=:v0) or exists(select 1 from Pgd where id=:v0) "
+                                        "or exists(select 1 from Lld where id=:v0) or exists(select 1 from wx_fjz where id=:v0 "
+                                        "or pgd_id=:v0 or lld_id=:v0)"),
+                         {number})
+            .toInt()
+        != 0;
+    return taken || ledger::numberTaken(db, number);
+}
+
+QString drawNumber(const ledger::Context& ctx, const QString& prefix, const QDate& date)
+{
+    const QString head = prefix + date.toString(QStringLiteral("yyyyMMdd"));
+    int seq = db::scalarCached(ctx.db, sequenceSql(prefix), {head}).toInt() + 1;
+    for (;; ++seq) {
+        const QString number = ledger::documentNumber(prefix, date, ctx.operatorCode, seq);
+        if (!repairNumberTaken(ctx.db, number))
+            return number;
+    }
+}
+
+QString timeStamp(const ledger::Context& ctx, const QDate& date)
+{
+    return datetext::toText(date) + u' ' + ctx.now().time().toString(QStringLiteral("hh:mm:ss"));
+}
+
+// C_Name on record, or nothing when the id names no customer.
+std::optional<QString> customerName(const QSqlDatabase& db, const QString& customerId)
+{
+    if (customerId.trimmed().isEmpty())
+        return std::nullopt;
+    QSqlQuery q = db::exec(db, QStringLiteral("select C_Name from CustomerBasic where C_ID=:v0"), {customerId});
+    if (!q.next())
+        return std::nullopt;
+    return q.value(0).toString();
+}
+
+bool vehicleKnown(const QSqlDatabase& db, const QString& plate)
+{
+    return db::scalar(db, QStringLiteral("select exists(select 1 from C_CarBasic where C_CarNO=:v0)"), {plate}).toInt() != 0;
+}
+
+QString dateTimeText(const QDateTime& dt) { return dt.isValid() ? dt.toString(kDateTimeFormat) : QString(); }
+
+void refuseUnless(const SheetCheck& c)
+{
+    if (!c.ok())
+        throw db::DbError(c.refusal);
+}
+
+QString partText(const QString& id, const QString& name)
+{
+    return QStringLiteral("配件编号：[") + id + QStringLiteral("]\n配件名称：[") + name + u']';
+}
+
+// Per part of the sheet (first-appearance order): what the sheet takes and what the warehouse
+// still holds once the other open issue sheets are taken off.
+struct PartNeed {
+    QString id;
+    QString name;
+    Qty wanted;
+    Qty left;
+};
+
+QList<PartNeed> partNeeds(const QSqlDatabase& db, const IssueDoc& doc)
+{
+    QList<PartNeed> needs;
+    QHash<QString, int> at;
+    for (const IssueLine& l : doc.lines) {
+        const QString key = l.p_id.toCaseFolded();
+        auto it = at.find(key);
+        if (it == at.end()) {
+            it = at.insert(key, int(needs.size()));
+            needs.append({l.p_id, l.p_name, Qty(), Qty()});
+        }
+        needs[*it].wanted += l.sl;
+    }
+    for (PartNeed& n : needs) {
+        const Qty stock = Qty::fromVariant(db::scalarCached(
+            db, QStringLiteral("select coalesce(sum(Part_SL),0) from Stock where W_Name=:v0 and P_ID=:v1"), {doc.warehouse, n.id}));
+        const Qty held = Qty::fromVariant(
+            db::scalarCached(db,
+                             QStringLiteral("select coalesce(sum(sl),0) from Lld where Zt=11 and wx_zt=0 and W_Name=:v0 and P_ID=:v1 "
+                                            "and id<>:v2"),
+                             {doc.warehouse, n.id, doc.issueId}));
+        n.left = stock - held;
+    }
+    return needs;
+}
+
+SheetCheck issueRefusals(const ledger::Context& ctx, const IssueDoc& doc, bool withQuestion)
+{
+    SheetCheck c;
+    if (doc.lines.isEmpty())
+        c.refusal = QStringLiteral("请选择配件领料信息！");
+    else if (!customerName(ctx.db, doc.customerId))
+        c.refusal = QStringLiteral("请选择客户！");
+    else if (doc.warehouse.trimmed().isEmpty())
+        c.refusal = QStringLiteral("请选择领料仓库！");
+    else if (doc.handler.trimmed().isEmpty())
+        c.refusal = QStringLiteral("请选择经办人！");
+    if (!c.ok())
+        return c;
+    const QList<PartNeed> needs = partNeeds(ctx.db, doc);
+    QStringList asked;
+    for (const PartNeed& n : needs) {
+        if (!ctx.params.fkc && n.wanted > n.left) {
+            c.refusal = QStringLiteral("配件库存数量小于领料数量：\n") + partText(n.id, n.name);
+            return c;
+        }
+        if (ctx.params.ckts && n.left <= Qty())
+            asked << partText(n.id, n.name);
+    }
+    if (withQuestion && !asked.isEmpty())
+        c.question = QStringLiteral("下列配件库存数量小于领料数量，请确认是否继续过账？\n") + asked.join(u'\n');
+    return c;
+}
+
+} // namespace
+
+QString proposeSheetNumber(const ledger::Context& ctx, const QString& prefix, const QDate& date)
+{
+    return drawNumber(ctx, prefix, date);
+}
+
+// ---- Estimate ----------------------------------------------------------------------------------
+
+SheetCheck checkEstimate(const QSqlDatabase& db, const EstimateDoc& doc)
+{
+    SheetCheck c;
+    const QString plate = doc.plate.trimmed();
+    if (doc.parts.isEmpty() && doc.labour.isEmpty())
+        c.refusal = QStringLiteral("请选择待换配件或维修项目！");
+    else if (doc.customerName.trimmed().isEmpty() || !customerName(db, doc.customerId))
+        c.refusal = QStringLiteral("请选择客户！");
+    else if (doc.handler.trimmed().isEmpty())
+        c.refusal = QStringLiteral("请选择经办人！");
+    else if (doc.category.trimmed().isEmpty())
+        c.refusal = QStringLiteral("请选择维修类别！");
+    else if (plate.isEmpty())
+        c.refusal = QStringLiteral("请选择车牌号码！");
+    else if (!vehicleKnown(db, plate))
+        c.question = QStringLiteral("该客户的车辆信息不存在，是否要保存？");
+    return c;
+}
+
+SheetSaved saveEstimate(const ledger::Context& ctx, const EstimateDoc& doc)
+{
+    db::Transaction tx(ctx.db);
+    refuseUnless(checkEstimate(ctx.db, doc));
+    const QString plate = doc.plate.trimmed();
+    SheetSaved saved;
+    saved.number = drawNumber(ctx, kEstimatePrefix, doc.date);
+    saved.timeStamp = timeStamp(ctx, doc.date);
+
+    Money partsTotal, labourTotal;
+    for (const EstimatePartLine& l : doc.parts)
+        partsTotal += l.zje;
+    for (const LabourLine& l : doc.labour)
+        labourTotal += l.ze;
+
+    const QString sql = QStringLiteral(
+        "insert into Quotations(id,Date_Time,C_ID,C_Name,C_Linkman,C_Tel,CarNO,C_Type,Fault,Other_je,bz,Personnel_Name,"
+        "P_ID,P_Name,P_Unit,dj,sl,zje,Replace_ZT,P_bz,WX_ZT,PJ_je,WX_je,wxlb,Begin_Date_Time,End_Date_Time,yl,lcs,sxr_Tel,"
+        "gzms,fdjh,cjh,XS_ZT,dzl) values(:v0,:v1,:v2,:v3,:v4,:v5,:v6,:v7,'',:v8,:v9,:v10,:v11,:v12,:v13,:v14,:v15,:v16,0,"
+        ":v17,:v18,:v19,:v20,:v21,:v22,:v23,:v24,:v25,:v26,:v27,:v28,:v29,0,:v30)");
+    const auto write = [&](const QString& id, const QString& name, const QString& unit, Money dj, Qty sl, Money amount,
+                           const QString& bz, int kind, Money dzl) {
+        db::writeCached(ctx.db, sql,
+                        {saved.number, saved.timeStamp, doc.customerId, doc.customerName, doc.linkman, doc.tel, plate, doc.model,
+                         doc.other.toDb(), doc.remark, doc.handler, id, name, unit, dj.toDb(), sl.toDb(), amount.toDb(), bz, kind,
+                         partsTotal.toDb(), labourTotal.toDb(), doc.category, dateTimeText(doc.arrival),
+                         dateTimeText(doc.promised), doc.fuel, doc.mileage, doc.senderTel, doc.faults, doc.engineNo, doc.frameNo,
+                         dzl.toDb()});
+        ++saved.rows;
+    };
+    for (const EstimatePartLine& l : doc.parts)
+        write(l.p_id, l.p_name, l.unit, l.dj, l.sl, l.zje, l.bz, 0, l.dzl);
+    for (const LabourLine& l : doc.labour)
+        write(l.p_id, l.r_name, QString(), l.dj, l.sl, l.ze, l.bz, 1, l.dzl);
+
+    db::exec(ctx.db, QStringLiteral("update C_CarBasic set c_yl=:v0,c_lcs=:v1 where C_CarNO=:v2"),
+             {doc.fuel, QString::number(doc.mileage), plate});
+    tx.commit();
+    return saved;
+}
+
+// ---- Work dispatch sheet -----------------------------------------------------------------------
+
+SheetCheck checkDispatch(const QSqlDatabase& db, const DispatchDoc& doc)
+{
+    SheetCheck c;
+    if (doc.lines.isEmpty())
+        c.refusal = QStringLiteral("请选择维修项目！");
+    else if (!customerName(db, doc.customerId))
+        c.refusal = QStringLiteral("请选择客户！");
+    else if (doc.handler.trimmed().isEmpty())
+        c.refusal = QStringLiteral("请选择经办人！");
+    else if (doc.plate.trimmed().isEmpty())
+        c.refusal = QStringLiteral("请选择车牌号码！");
+    return c;
+}
+
+SheetSaved saveDispatch(const ledger::Context& ctx, const DispatchDoc& doc)
+{
+    db::Transaction tx(ctx.db);
+    refuseUnless(checkDispatch(ctx.db, doc));
+    const QString plate = doc.plate.trimmed();
+    const QString name = *customerName(ctx.db, doc.customerId);
+    SheetSaved saved;
+    saved.number = drawNumber(ctx, kDispatchPrefix, doc.date);
+    saved.timeStamp = timeStamp(ctx, doc.date);
+
+    QList<Money> fees;
+    Money total;
+    for (const DispatchLine& l : doc.lines) {
+        fees << labourAmount(l.dj, l.sl, l.dzl);
+        total += fees.last();
+    }
+
+    db::exec(ctx.db, QStringLiteral("delete from Pgd where WX_ZT=0 and CarNO=:v0"), {plate});
+    const QString sql = QStringLiteral(
+        "insert into Pgd(id,Date_Time,WG_Date_Time,C_ID,C_Name,C_Linkman,C_Tel,CarNO,C_Type,WX_je,Other_je,bz,Personnel_Name,"
+        "P_ID,P_Name,P_Unit,dj,sl,zje,Replace_ZT,P_bz,WX_ZT,Personnel_Name_wx,wxbz,dzl,yl,lcs,EngineNO,ShelfNO) "
+        "values(:v0,:v1,:v2,:v3,:v4,:v5,:v6,:v7,:v8,:v9,0,:v10,:v11,:v12,:v13,'',:v14,:v15,:v16,1,:v17,0,:v18,:v17,:v19,:v20,"
+        ":v21,:v22,:v23)");
+    for (qsizetype i = 0; i < doc.lines.size(); ++i) {
+        const DispatchLine& l = doc.lines.at(i);
+        db::writeCached(ctx.db, sql,
+                        {saved.number, saved.timeStamp, dateTimeText(doc.completion), doc.customerId, name, doc.linkman, doc.tel,
+                         plate, doc.model, total.toDb(), doc.remark, doc.handler, l.p_id, l.name, l.dj.toDb(), l.sl.toDb(),
+                         fees.at(i).toDb(), l.bz, l.mechanic, l.dzl.toDb(), doc.fuel, doc.mileage, doc.engineNo, doc.frameNo});
+        ++saved.rows;
+    }
+    if (!doc.estimateId.isEmpty())
+        db::exec(ctx.db,
+                 QStringLiteral("update Quotations set XS_ZT=1,yl=:v0,lcs=:v1,End_Date_Time=:v2 where id=:v3 and XS_ZT<>3"),
+                 {doc.fuel, doc.mileage, dateTimeText(doc.completion), doc.estimateId});
+    if (!vehicleKnown(ctx.db, plate))
+        db::exec(ctx.db,
+                 QStringLiteral("insert into C_CarBasic(C_CarNO,CarType,EngineNO,ShelfNO,Mileage,C_ID,Drivers_Tel,ProduceDate,"
+                                "InsuranceDate,CensorDate,bz,Drivers_Name) values(:v0,:v1,:v2,:v3,:v4,:v5,:v6,'','','','','')"),
+                 {plate, doc.model, doc.engineNo, doc.frameNo, QString::number(doc.mileage), doc.customerId, doc.tel});
+    tx.commit();
+    return saved;
+}
+
+// ---- Parts-issue sheet -------------------------------------------------------------------------
+
+SheetCheck checkIssue(const ledger::Context& ctx, const IssueDoc& doc) { return issueRefusals(ctx, doc, true); }
+
+SheetSaved saveIssue(const ledger::Context& ctx, const IssueDoc& doc)
+{
+    db::Transaction tx(ctx.db);
+    IssueDoc d = doc;
+    d.plate = doc.plate.trimmed();
+    refuseUnless(issueRefusals(ctx, d, false));
+    const QString name = *customerName(ctx.db, d.customerId);
+    SheetSaved saved;
+    saved.number = drawNumber(ctx, kIssuePrefix, d.date);
+    saved.timeStamp = timeStamp(ctx, d.date);
+
+    if (!d.issueId.isEmpty())
+        db::exec(ctx.db, QStringLiteral("delete from Lld where id=:v0 and Zt=11 and wx_zt=0"), {d.issueId});
+    const QString sql = QStringLiteral(
+        "insert into Lld(id,Zt,Ztsm,P_ID,dj,sl,dzl,Date_Time,U_Name,W_Name,DW_ID,DW_Name,Personnel_Name,bz,Car_NO,InvoiceNO,cb,"
+        "CType,wx_zt) values(:v0,11,:v1,:v2,:v3,:v4,:v5,:v6,:v7,:v8,:v9,:v10,:v11,:v12,:v13,:v14,:v15,:v16,0)");
+    for (const IssueLine& l : d.lines) {
+        QSqlQuery& cost = db::execCached(ctx.db, QStringLiteral("select Part_CB from Stock where W_Name=:v0 and P_ID=:v1 order by id"),
+                                         {d.warehouse, l.p_id});
+        const Money cb = cost.next() ? Money::fromVariant(cost.value(0)) : l.dj;
+        cost.finish();
+        db::writeCached(ctx.db, sql,
+                        {saved.number, QStringLiteral("维修领料"), l.p_id, l.dj.toDb(), l.sl.toDb(), l.dzl.toDb(), saved.timeStamp,
+                         ctx.operatorName, d.warehouse, d.customerId, name, d.handler, l.bz, d.plate, d.remark, cb.toDb(), d.model});
+        ++saved.rows;
+    }
+    if (!d.estimateId.isEmpty())
+        db::exec(ctx.db, QStringLiteral("update Quotations set XS_ZT=2 where id=:v0 and XS_ZT<>3"), {d.estimateId});
+    tx.commit();
+    return saved;
+}
+
+// ---- Plate lookups -----------------------------------------------------------------------------
+
+std::optional<PlateHit> estimateByPlateEnd(const QSqlDatabase& db, const QString& text, const QList<int>& states)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || states.isEmpty())
+        return std::nullopt;
+    QStringList in;
+    for (int s : states)
+        in << QString::number(s); // integers of the caller, never text
+    QSqlQuery q = db::exec(db,
+                           QStringLiteral("select id,CarNO from Quotations where XS_ZT in (%1) and length(CarNO)>=length(:v0) "
+                                          "and substr(CarNO,-length(:v0))=:v0 collate nocase order by Auto_ID desc,CarNO limit 1")
+                               .arg(in.join(u',')),
+                           {t});
+    if (!q.next())
+        return std::nullopt;
+    return PlateHit{q.value(0).toString(), q.value(1).toString()};
+}
+
+std::optional<PlateHit> vehicleByPlateEnd(const QSqlDatabase& db, const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    QSqlQuery q = db::exec(db,
+                           QStringLiteral("select C_ID,C_CarNO from C_CarBasic where length(C_CarNO)>=length(:v0) "
+                                          "and substr(C_CarNO,-length(:v0))=:v0 collate nocase order by C_CarNO,rowid limit 1"),
+                           {t});
+    if (!q.next())
+        return std::nullopt;
+    return PlateHit{q.value(0).toString(), q.value(1).toString()};
+}
+
+} // namespace repairintake

@@ -1,0 +1,152 @@
+#pragma once
+// The saving of the repair job's first documents, without widgets: the estimate (Quotations), the
+// work dispatch sheet (Pgd) and the parts-issue sheet (Lld). Each takes a document value; check()
+// reads only and returns the refusal or the question the form asks; save() runs one
+// BEGIN IMMEDIATE transaction that draws the number, re-tests the refusals and writes. No stock,
+// money or log changes here. Also the plate lookups of the three forms.
+#include "core/ledger/Context.h"
+#include "platform/Money.h"
+#include "repair/intake/LabourLines.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <optional>
+
+namespace repairintake {
+
+using money::Money;
+using money::Qty;
+
+// Number prefixes.
+inline const QString kEstimatePrefix = QStringLiteral("GJ");
+inline const QString kDispatchPrefix = QStringLiteral("PG");
+inline const QString kIssuePrefix = QStringLiteral("LL");
+
+// The number a new sheet of that prefix ("GJ", "PG", "LL") would get on date: one more than the
+// day's largest sequence of the prefix (all operators), skipping any number a repair document
+// still names. Nothing is reserved; save() draws it again inside its transaction.
+QString proposeSheetNumber(const ledger::Context& ctx, const QString& prefix, const QDate& date);
+
+// The common answer of the checks: a refusal (shown under "系统信息") or a question (asked under
+// "系统提示", default No) before saving.
+struct SheetCheck {
+    QString refusal;
+    QString question;
+    bool ok() const { return refusal.isEmpty(); }
+};
+
+// What a save stored.
+struct SheetSaved {
+    QString number;
+    QString timeStamp; // Date_Time of every row
+    int rows = 0;
+};
+
+// ---- Estimate ----------------------------------------------------------------------------------
+
+struct EstimatePartLine {
+    QString p_id;
+    QString p_name;
+    QString unit;
+    Money dj;
+    Qty sl;
+    Money dzl = Money::fromInt(1);
+    Money zje; // as the form computed it
+    QString bz;
+};
+
+struct EstimateDoc {
+    QDate date;
+    QString customerId;
+    QString customerName, linkman, tel;
+    QString plate; // trimmed once by the service
+    QString model, handler, category, remark, faults;
+    QString fuel, senderTel, engineNo, frameNo;
+    int mileage = 0;
+    QDateTime arrival, promised;
+    Money other;
+    QList<EstimatePartLine> parts;
+    QList<LabourLine> labour;
+};
+
+// Refusals in the form's order; the question about an unregistered plate.
+SheetCheck checkEstimate(const QSqlDatabase& db, const EstimateDoc& doc);
+// One row per line (parts first), the header repeated, XS_ZT 0; c_yl and c_lcs onto the vehicle
+// of the plate. Throws db::DbError (rolled back) on a refusal or any database error.
+SheetSaved saveEstimate(const ledger::Context& ctx, const EstimateDoc& doc);
+
+// ---- Work dispatch sheet -----------------------------------------------------------------------
+
+struct DispatchLine {
+    QString p_id; // repair item code
+    QString name;
+    Money dj;  // fee per hour
+    Qty sl;    // standard hours
+    Money dzl = Money::fromInt(1);
+    QString mechanic;
+    QString bz;
+};
+
+struct DispatchDoc {
+    QDate date;
+    QString customerId;
+    QString linkman, tel;
+    QString plate; // trimmed once by the service
+    QString model, engineNo, frameNo, handler, remark, fuel;
+    int mileage = 0;
+    QDateTime completion;
+    QString estimateId; // empty: no estimate linked
+    QList<DispatchLine> lines;
+};
+
+SheetCheck checkDispatch(const QSqlDatabase& db, const DispatchDoc& doc);
+// Replaces every open Pgd row of the plate by the sheet's lines (customer name as on record,
+// fee = dj × sl × dzl), sets the linked estimate to XS_ZT 1 with fuel, mileage and completion,
+// and registers the plate when no vehicle has it. Throws db::DbError (rolled back).
+SheetSaved saveDispatch(const ledger::Context& ctx, const DispatchDoc& doc);
+
+// ---- Parts-issue sheet -------------------------------------------------------------------------
+
+struct IssueLine {
+    QString p_id;
+    QString p_name;
+    Money dj;
+    Qty sl;
+    Money dzl = Money::fromInt(1);
+    QString bz;
+};
+
+struct IssueDoc {
+    QDate date;
+    QString customerId;
+    QString warehouse, handler, remark;
+    QString plate; // trimmed once by the service
+    QString model;
+    QString issueId;    // the reopened sheet whose open rows this one replaces; empty: none
+    QString estimateId; // empty: no estimate linked
+    QList<IssueLine> lines;
+};
+
+// Per part: the sheet's total against the warehouse's stock less what other open issue sheets
+// hold. Fkc off refuses a shortfall; CK_TS on asks once for the parts whose remainder is 0 or
+// less. The question is asked before save(), which re-tests only the refusal.
+SheetCheck checkIssue(const ledger::Context& ctx, const IssueDoc& doc);
+// Deletes the reopened sheet's own open rows, writes one Lld row per line at the warehouse's
+// current average cost (the line's price when the part has no stock row there), sets the linked
+// estimate to XS_ZT 2. Stock is untouched. Throws db::DbError (rolled back).
+SheetSaved saveIssue(const ledger::Context& ctx, const IssueDoc& doc);
+
+// ---- Plate lookups -----------------------------------------------------------------------------
+
+// The newest estimate (Auto_ID descending, then plate) whose plate ends with text, among the
+// states given; text is trimmed and taken literally. Returns its number and full plate.
+struct PlateHit {
+    QString id; // estimate number, or the vehicle's owner for vehicles
+    QString plate;
+};
+std::optional<PlateHit> estimateByPlateEnd(const QSqlDatabase& db, const QString& text, const QList<int>& states);
+// The vehicle whose plate ends with text, in plate order; id = its C_ID.
+std::optional<PlateHit> vehicleByPlateEnd(const QSqlDatabase& db, const QString& text);
+
+} // namespace repairintake
