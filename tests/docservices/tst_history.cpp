@@ -126,13 +126,14 @@ QString postSale(const ledger::Context& ctx, sales::SaleDoc d)
     return sales::post(ctx, d).number;
 }
 
-QString postStock(const ledger::Context& ctx, posting::StockKind kind, const QList<L>& lines, const QString& receiver = {})
+QString postStock(const ledger::Context& ctx, posting::StockKind kind, const QList<L>& lines, const QString& receiver = {},
+                  const QString& warehouse = kWare)
 {
     posting::StockDocument d;
     d.kind = kind;
     d.number = posting::nextStockNumber(ctx, kind, kDay);
     d.date = kDay;
-    d.warehouse = kWare;
+    d.warehouse = warehouse;
     d.receiver = receiver;
     d.handler = QStringLiteral("王芳");
     for (const L& l : lines)
@@ -244,6 +245,7 @@ private Q_SLOTS:
     void counterpartChosenRunsTheQuery();
     void reverseThroughTheCommand_data();
     void reverseThroughTheCommand();
+    void transferAndLossThroughTheWindow();
     void cancelAndRightChangeNothing();
     void failureReportedAndNothingChanged();
     void reprintsMatchTheLivePrint_data();
@@ -551,6 +553,81 @@ void TestHistory::reverseThroughTheCommand()
         const sales::DocKind kind = story == QStringLiteral("return") ? sales::DocKind::Return : sales::DocKind::Sale;
         QCOMPARE(sales::nextNumber(ctx, kind, kDay).right(5), QStringLiteral("-0002"));
     }
+    QCOMPARE(testing::checkInvariants(db), QStringList());
+}
+
+// Stock documents through the window: a transfer is listed under "调拔单" once per warehouse side;
+// reversed from its sending row it asks by the receiver's stock, and after Yes the sender has its
+// goods back and neither side is listed. A loss is reversed without a question.
+void TestHistory::transferAndLossThroughTheWindow()
+{
+    const QSqlDatabase db = m_set->db();
+    postPurchase(contextFor(db, kDay, 1), purchase({{"P1", "10", "20"}}, "0"));
+    const QString db1 = postStock(contextFor(db, kDay, 2), posting::StockKind::Transfer, {{"P1", "3", "20"}}, kWare2);
+    // The receiver sells on 2 of the 3 (as a loss here), so it holds less than it received.
+    postStock(contextFor(db, kDay, 3), posting::StockKind::Loss, {{"P1", "2", "20"}}, {}, kWare2);
+    const QString bs = postStock(contextFor(db, kDay, 4), posting::StockKind::Loss, {{"P1", "1", "20"}});
+    QCOMPARE(stockOf(db, QStringLiteral("P1")), QStringLiteral("6.0000@20.0000"));
+    QCOMPARE(stockOf(db, QStringLiteral("P1"), kWare2), QStringLiteral("1.0000@20.0000"));
+    loginState().SysFkc = true;
+    loginState().SysCKTS = true;
+
+    TFzhcx w;
+    w.dates->setRange(kDay, kDay);
+    w.AdvComboBox1->setCurrentIndex(w.AdvComboBox1->findText(QStringLiteral("调拔单")));
+    w.runQuery();
+    const auto sides = [&w] {
+        QStringList out;
+        for (int r = 0; r < w.DBGridEh1->rowCount(); ++r)
+            out << w.DBGridEh1->value(r, QStringLiteral("id")).toString() + u'|'
+                       + w.DBGridEh1->value(r, QStringLiteral("zt")).toString() + u'|'
+                       + w.DBGridEh1->value(r, QStringLiteral("W_Name")).toString();
+        return out;
+    };
+    QCOMPARE(sides(), (QStringList{db1 + "|7|总库", db1 + "|8|二号库"}));
+
+    QStringList dialogTypes;
+    // Each watch answers one modal window.
+    const auto confirm = [&] {
+        testing::ModalWatch watch([&](QWidget* modal) {
+            if (auto* d = qobject_cast<TFzhcx_hcdj*>(modal)) {
+                dialogTypes << d->Label8->text();
+                d->Button1->click();
+            } else {
+                modal->close();
+            }
+        });
+        w.reverseSelected();
+    };
+    testing::MessageRecorder& messages = m_set->messages;
+    messages.clear();
+    messages.answerNext(QMessageBox::Yes);
+    w.DBGridEh1->setCurrentRow(0);
+    confirm();
+    QCOMPARE(messages.shown().size(), 1);
+    QCOMPARE(messages.shown().last().caption, msg::kQuestionCaption);
+    QCOMPARE(messages.last(), QStringLiteral("下列配件库存数量小于调入数量，请确认是否红冲该调拔单？\r"
+                                             "配件编码：P1  库存数量：1  调入数量：3\r"));
+    QCOMPARE(stockOf(db, QStringLiteral("P1")), QStringLiteral("9.0000@20.0000"));
+    QCOMPARE(stockOf(db, QStringLiteral("P1"), kWare2), QStringLiteral("-2.0000@20.0000"));
+    QCOMPARE(sides(), QStringList());
+    QCOMPARE(count(db, QStringLiteral("select count(*) from StockChange where id=:v0"), {db1}), 0);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from Del_StockChange where id=:v0"), {db1}), 2);
+
+    // The loss: no question even with both settings on; its goods come back.
+    w.AdvComboBox1->setCurrentIndex(w.AdvComboBox1->findText(QStringLiteral("报损单")));
+    w.runQuery();
+    const int r = rowOf(w.DBGridEh1, bs);
+    QVERIFY(r >= 0);
+    w.DBGridEh1->setCurrentRow(r);
+    messages.clear();
+    confirm();
+    QCOMPARE(messages.shown().size(), 0);
+    QCOMPARE(dialogTypes, (QStringList{"调拔单", "报损单"}));
+    QCOMPARE(stockOf(db, QStringLiteral("P1")), QStringLiteral("10.0000@20.0000"));
+    QCOMPARE(rowOf(w.DBGridEh1, bs), -1);
+    w.PageControl1->setCurrentIndex(1);
+    QVERIFY(rowOf(w.DBGridEh2, bs) >= 0);
     QCOMPARE(testing::checkInvariants(db), QStringList());
 }
 

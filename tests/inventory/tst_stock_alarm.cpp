@@ -93,6 +93,13 @@ void TestStockAlarm::alarmRows()
     inventory::setLimit(db, QStringLiteral("P1"), true, 20);
     QCOMPARE(listed(inventory::AlarmType::Upper, {}), QStringList({QStringLiteral("P4|6|超出上限")}));
     QCOMPARE(row(db, QStringLiteral("select P_StockUp,P_StockDown from PartBasic where P_ID='P1'")), QStringLiteral("20.0000|0.0000"));
+    // The per-part sums are read from the part index alone, never by a scan of every Stock row.
+    const auto all = inventory::alarmRows(inventory::AlarmType::All, {});
+    QSqlQuery plan = db::exec(db, QStringLiteral("explain query plan ") + all.sql, all.args);
+    QStringList steps;
+    while (plan.next())
+        steps << plan.value(3).toString();
+    QVERIFY2(steps.contains(QStringLiteral("SCAN Stock USING COVERING INDEX ix_Stock_part")), qPrintable(steps.join(u'\n')));
 }
 
 // The drafts: the missing quantity at the last purchase price into the purchase draft, the

@@ -790,6 +790,8 @@ CREATE TABLE Fy_Sr (
 ) STRICT;
 -- Lookups that postings, numbering and reports run on every document.
 CREATE UNIQUE INDEX ix_Stock_ware_part ON Stock(W_Name, P_ID);
+-- A part's stock over every warehouse (the stock alarm), summed from the index alone.
+CREATE INDEX ix_Stock_part ON Stock(P_ID, Part_SL);
 CREATE INDEX ix_StockChange_id ON StockChange(id);
 CREATE INDEX ix_StockChange_date ON StockChange(Date_Time);
 CREATE INDEX ix_StockChange_part ON StockChange(P_ID);
