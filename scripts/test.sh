@@ -26,9 +26,11 @@ if [ "${1:-}" = "--sanitize" ]; then
     export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
     status=0
     (cd build-sanitize && ctest --output-on-failure -j "${JOBS:-$(nproc)}" --timeout 900) || status=$?
-    if compgen -G "$reports/*" > /dev/null; then
+    # A process that stops before it reports (a test's killed child) may leave an empty file.
+    found=$(find "$reports" -type f -size +0c)
+    if [ -n "$found" ]; then
         echo "sanitizer reports:" >&2
-        for f in "$reports"/*; do
+        for f in $found; do
             echo "== $f" >&2
             cat "$f" >&2
         done
