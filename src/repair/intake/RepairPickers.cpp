@@ -24,6 +24,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <functional>
+
 using namespace repairintake;
 using money::Fixed4;
 using money::Money;
@@ -83,6 +85,37 @@ int rowOf(const grid::DataGrid* grid, const QString& field, const QString& code)
         if (grid->value(r, field).toString().compare(code, Qt::CaseInsensitive) == 0)
             return r;
     return -1;
+}
+
+// The search box's keys in both pickers: Enter searches (nothing found selects the text, one hit
+// is taken, several move to the list), Space takes the current row, Up and Down move in the list.
+// False for any other event.
+bool searchBoxKey(QEvent* event, QLineEdit* box, grid::DataGrid* grid, const std::function<void()>& search,
+                  const std::function<void()>& take)
+{
+    switch (searchKey(event)) {
+    case SearchKey::Enter:
+        search();
+        if (grid->rowCount() == 0)
+            box->selectAll();
+        else if (grid->rowCount() == 1)
+            take();
+        else
+            grid->view()->setFocus(Qt::OtherFocusReason);
+        return true;
+    case SearchKey::Space:
+        take();
+        return true;
+    case SearchKey::Up:
+        moveRow(grid, -1);
+        return true;
+    case SearchKey::Down:
+        moveRow(grid, 1);
+        return true;
+    case SearchKey::None:
+        break;
+    }
+    return false;
 }
 
 QFrame* labelled(QWidget* parent, const QString& caption, QWidget* box)
@@ -386,28 +419,8 @@ void TF_SelectItems::newItem()
 bool TF_SelectItems::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == AdvEdit1) {
-        switch (searchKey(event)) {
-        case SearchKey::Enter:
-            SpeedButton6Click();
-            if (DBGridEh1->rowCount() == 0)
-                AdvEdit1->selectAll();
-            else if (DBGridEh1->rowCount() == 1)
-                pick();
-            else
-                DBGridEh1->view()->setFocus(Qt::OtherFocusReason);
+        if (searchBoxKey(event, AdvEdit1, DBGridEh1, [this] { SpeedButton6Click(); }, [this] { pick(); }))
             return true;
-        case SearchKey::Space:
-            pick();
-            return true;
-        case SearchKey::Up:
-            moveRow(DBGridEh1, -1);
-            return true;
-        case SearchKey::Down:
-            moveRow(DBGridEh1, 1);
-            return true;
-        case SearchKey::None:
-            break;
-        }
     } else if (watched == DBGridEh1->view() && isEnter(event)) {
         pick();
         return true;
@@ -515,28 +528,8 @@ void TF_SelectYG::modifyEmployee()
 bool TF_SelectYG::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == AdvEdit1) {
-        switch (searchKey(event)) {
-        case SearchKey::Enter:
-            SpeedButton6Click();
-            if (DBGridEh1->rowCount() == 0)
-                AdvEdit1->selectAll();
-            else if (DBGridEh1->rowCount() == 1)
-                choose();
-            else
-                DBGridEh1->view()->setFocus(Qt::OtherFocusReason);
+        if (searchBoxKey(event, AdvEdit1, DBGridEh1, [this] { SpeedButton6Click(); }, [this] { choose(); }))
             return true;
-        case SearchKey::Space:
-            choose();
-            return true;
-        case SearchKey::Up:
-            moveRow(DBGridEh1, -1);
-            return true;
-        case SearchKey::Down:
-            moveRow(DBGridEh1, 1);
-            return true;
-        case SearchKey::None:
-            break;
-        }
     } else if (watched == DBGridEh1->view() && isEnter(event)) {
         choose();
         return true;
