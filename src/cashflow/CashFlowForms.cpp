@@ -797,18 +797,24 @@ void AccountsWindow::transfer()
     refresh();
 }
 
-void AccountsWindow::modify()
+QString AccountsWindow::editableMovement(int position)
 {
-    if (!rights::check(rights::U_Money, 9, this))
-        return;
-    if (!reports::hasCurrentRow(DBGridEh2))
-        return;
+    if (!rights::check(rights::U_Money, position, this) || !reports::hasCurrentRow(DBGridEh2))
+        return {};
     const QString id = DBGridEh2->currentValue(QStringLiteral("T_ID")).toString();
     const Outcome editable = movementEditable(id);
     if (!editable.ok()) {
         msg::info(editable.text, msg::kInfoCaption, this);
-        return;
+        return {};
     }
+    return id;
+}
+
+void AccountsWindow::modify()
+{
+    const QString id = editableMovement(9);
+    if (id.isEmpty())
+        return;
     const std::optional<Movement> m = readMovement(books(), id);
     if (!m)
         return;
@@ -844,16 +850,9 @@ void AccountsWindow::modify()
 
 void AccountsWindow::remove()
 {
-    if (!rights::check(rights::U_Money, 10, this))
+    const QString id = editableMovement(10);
+    if (id.isEmpty())
         return;
-    if (!reports::hasCurrentRow(DBGridEh2))
-        return;
-    const QString id = DBGridEh2->currentValue(QStringLiteral("T_ID")).toString();
-    const Outcome editable = movementEditable(id);
-    if (!editable.ok()) {
-        msg::info(editable.text, msg::kInfoCaption, this);
-        return;
-    }
     if (!msg::ask(QStringLiteral("是否要删除该出入款记录?"), msg::kQuestionCaption, this))
         return;
     Outcome o;

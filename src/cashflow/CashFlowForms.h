@@ -224,6 +224,9 @@ public:
     void transfer();
     void modify();
     void remove();
+    // The current movement's id when the operator holds the right at `position` and the
+    // movement may be changed; empty after telling why not.
+    QString editableMovement(int position);
     void showDetail();
     void refresh();
 
