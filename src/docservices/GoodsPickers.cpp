@@ -9,6 +9,8 @@
 #include "masterdata/PartForms.h"
 #include "platform/Db.h"
 #include "platform/MessageBox.h"
+
+#include <QScreen>
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/widgets/FixedEdit.h"
@@ -118,7 +120,10 @@ QString GoodsPicker::formName() const { return objectName(); }
 
 void GoodsPicker::build()
 {
-    resize(980, 640);
+    // Wide enough for every list column where the screen allows it.
+    const QScreen* scr = screen();
+    const int room = scr ? scr->availableGeometry().width() - 16 : 980;
+    resize(qBound(980, room, 1110), 640);
     auto* root = new QVBoxLayout(this);
 
     // Tool panel.

@@ -97,22 +97,28 @@ void TestWidgets::dateTypedOverSelection_data()
 }
 
 // A whole date typed over the selected text replaces it, year included, whether the field
-// was entered with Tab (first section selected) or its text selected with Ctrl+A.
+// was entered with Tab (first section selected), with Shift+Tab, or its text selected with Ctrl+A.
 void TestWidgets::dateTypedOverSelection()
 {
     QFETCH(QString, typed);
     QFETCH(QDate, expected);
-    for (const bool selectAll : {false, true}) {
+    enum Entry { Tab, Backtab, SelectAll };
+    for (const Entry entry : {Tab, Backtab, SelectAll}) {
         QWidget top;
         auto* before = new QLineEdit(&top);
         auto* e = new widgets::DateEdit(QDate(2026, 12, 15), &top);
         auto* after = new QLineEdit(&top);
         top.show();
         QVERIFY(QTest::qWaitForWindowActive(&top));
-        before->setFocus();
-        QTest::keyClick(before, Qt::Key_Tab);
+        if (entry == Backtab) {
+            after->setFocus();
+            QTest::keyClick(after, Qt::Key_Backtab, Qt::ShiftModifier);
+        } else {
+            before->setFocus();
+            QTest::keyClick(before, Qt::Key_Tab);
+        }
         QCOMPARE(QApplication::focusWidget(), e);
-        if (selectAll)
+        if (entry == SelectAll)
             QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
         for (const QChar c : typed) {
             if (c == u'<')

@@ -57,6 +57,13 @@ void DateEdit::keyPressEvent(QKeyEvent* e)
     QDateEdit::keyPressEvent(e);
 }
 
+void DateEdit::focusInEvent(QFocusEvent* e)
+{
+    QDateEdit::focusInEvent(e);
+    if (e->reason() == Qt::BacktabFocusReason)
+        lineEdit()->selectAll();
+}
+
 void DateEdit::focusOutEvent(QFocusEvent* e)
 {
     m_typing = false;

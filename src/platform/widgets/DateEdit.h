@@ -8,7 +8,8 @@ namespace widgets {
 // spread over the wrong sections (the old year stays). Here, digits and separators typed while
 // the text is selected from its start are collected, and the date shown is what they read as
 // ("2027-03-01", "2027/3/1", "2027.3.1", "20270301"), or the old one while they read as none.
-// Other keys, and typing inside a later section, keep QDateEdit's own editing.
+// Entered backwards (Shift+Tab) the whole text is selected, as with Tab, not only its last
+// section. Other keys, and typing inside a later section, keep QDateEdit's own editing.
 class DateEdit : public QDateEdit {
 public:
     explicit DateEdit(QWidget* parent = nullptr);
@@ -19,6 +20,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
 
