@@ -15,6 +15,7 @@ private Q_SLOTS:
     void typingIsCheckedAndReformatted();
     void dateTypedOverSelection_data();
     void dateTypedOverSelection();
+    void dateBoxTabsThrough();
 };
 
 void TestWidgets::showsAndGivesFixed4()
@@ -131,6 +132,27 @@ void TestWidgets::dateTypedOverSelection()
         QCOMPARE(e->date(), expected);
         QCOMPARE(e->text(), expected.toString(QStringLiteral("yyyy-MM-dd")));
     }
+}
+
+// Tab and Shift+Tab pass through a date box in one key each, not once per section.
+void TestWidgets::dateBoxTabsThrough()
+{
+    QWidget top;
+    auto* before = new QLineEdit(&top);
+    auto* e = new widgets::DateEdit(QDate(2026, 12, 15), &top);
+    auto* after = new QLineEdit(&top);
+    top.show();
+    QVERIFY(QTest::qWaitForWindowActive(&top));
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), e);
+    QTest::keyClick(e, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), after);
+    QTest::keyClick(after, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), e);
+    QTest::keyClick(e, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), before);
+    QCOMPARE(e->date(), QDate(2026, 12, 15));
 }
 
 QTEST_MAIN(TestWidgets)

@@ -64,6 +64,8 @@ void DateEdit::focusInEvent(QFocusEvent* e)
         lineEdit()->selectAll();
 }
 
+bool DateEdit::focusNextPrevChild(bool next) { return QWidget::focusNextPrevChild(next); }
+
 void DateEdit::focusOutEvent(QFocusEvent* e)
 {
     m_typing = false;

@@ -21,6 +21,8 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
+    // Tab and Shift+Tab leave the box instead of stepping through its sections (arrows do that).
+    bool focusNextPrevChild(bool next) override;
     void focusOutEvent(QFocusEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
 
