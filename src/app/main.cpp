@@ -23,6 +23,7 @@
 #include "platform/sms/HttpSmsGateway.h"
 #include "purchasing/reports/PurchaseReportsRegistration.h"
 #include "salesreports/SalesReportsRegistration.h"
+#include "repair/posting/RepairPostingRegistration.h"
 #include "purchasing/analysis/AnalysisRegistration.h"
 #include "inventory/InventoryRegistration.h"
 #include "purchasing/PurchaseRegistration.h"
@@ -112,6 +113,7 @@ int main(int argc, char* argv[])
     history::registerHistory(registry);
     repairintake::registerRepairIntake(registry);
     salesreports::registerSalesReports(registry);
+    repair::registerRepairPosting(registry);
     // The purchase query previews its documents through the print family.
     reports::setDocumentPrinter([](const QString& method, const QString& id, QWidget* parent) {
         if (method == QLatin1String("PrintRK"))

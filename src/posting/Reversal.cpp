@@ -212,7 +212,7 @@ Check check(const ledger::Context& ctx, const QString& number, int zt)
     return evaluate(ctx, *kind, lines);
 }
 
-Reversed post(const ledger::Context& ctx, const QString& number, int zt)
+Reversed post(const ledger::Context& ctx, const QString& number, int zt, const std::function<void()>& alongside)
 {
     const Kind* kind = kindOf(zt);
     if (!kind)
@@ -224,6 +224,8 @@ Reversed post(const ledger::Context& ctx, const QString& number, int zt)
         throw Refused(goneText(number));
     if (const Check c = evaluate(ctx, *kind, lines); c.policy == Policy::Refuse)
         throw Refused(c.text);
+    if (alongside)
+        alongside();
 
     Reversed out;
     out.number = number;

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -102,6 +103,9 @@ struct Reversed {
 // Reverses the document in one BEGIN IMMEDIATE transaction, reading it afresh; asks nothing
 // (the caller asked check's question). Writes no log line; costs, last prices and drafts stay.
 // Throws Refused or db::DbError; nothing is changed then.
-Reversed post(const ledger::Context& ctx, const QString& number, int zt);
+// alongside, when given, runs inside the transaction once the document is found live and before
+// anything is changed, while its header and lines can still be read (the workshop's reverse
+// settlement writes its reopened sheets there).
+Reversed post(const ledger::Context& ctx, const QString& number, int zt, const std::function<void()>& alongside = {});
 
 } // namespace reversal

@@ -35,12 +35,12 @@ bool repairNumberTaken(const QSqlDatabase& db, const QString& number)
     return taken || ledger::numberTaken(db, number);
 }
 
-QString drawNumber(const ledger::Context& ctx, const QString& prefix, const QDate& date)
+QString drawNumber(const ledger::Context& ctx, const QString& prefix, const QDate& date, const QString& middle)
 {
     const QString head = prefix + date.toString(QStringLiteral("yyyyMMdd"));
     int seq = db::scalarCached(ctx.db, sequenceSql(prefix), {head}).toInt() + 1;
     for (;; ++seq) {
-        const QString number = ledger::documentNumber(prefix, date, ctx.operatorCode, seq);
+        const QString number = ledger::documentNumber(prefix, date, middle, seq);
         if (!repairNumberTaken(ctx.db, number))
             return number;
     }
@@ -147,7 +147,12 @@ SheetCheck issueRefusals(const ledger::Context& ctx, const IssueDoc& doc, bool w
 
 QString proposeSheetNumber(const ledger::Context& ctx, const QString& prefix, const QDate& date)
 {
-    return drawNumber(ctx, prefix, date);
+    return drawNumber(ctx, prefix, date, ctx.operatorCode);
+}
+
+QString drawSheetNumber(const ledger::Context& ctx, const QString& prefix, const QDate& date, const QString& middle)
+{
+    return drawNumber(ctx, prefix, date, middle);
 }
 
 // ---- Estimate ----------------------------------------------------------------------------------
@@ -177,7 +182,7 @@ SheetSaved saveEstimate(const ledger::Context& ctx, const EstimateDoc& doc)
     refuseUnless(checkEstimate(ctx.db, doc));
     const QString plate = doc.plate.trimmed();
     SheetSaved saved;
-    saved.number = drawNumber(ctx, kEstimatePrefix, doc.date);
+    saved.number = drawNumber(ctx, kEstimatePrefix, doc.date, ctx.operatorCode);
     saved.timeStamp = timeStamp(ctx, doc.date);
 
     Money partsTotal, labourTotal;
@@ -235,7 +240,7 @@ SheetSaved saveDispatch(const ledger::Context& ctx, const DispatchDoc& doc)
     const QString plate = doc.plate.trimmed();
     const QString name = *customerName(ctx.db, doc.customerId);
     SheetSaved saved;
-    saved.number = drawNumber(ctx, kDispatchPrefix, doc.date);
+    saved.number = drawNumber(ctx, kDispatchPrefix, doc.date, ctx.operatorCode);
     saved.timeStamp = timeStamp(ctx, doc.date);
 
     QList<Money> fees;
@@ -284,7 +289,7 @@ SheetSaved saveIssue(const ledger::Context& ctx, const IssueDoc& doc)
     refuseUnless(issueRefusals(ctx, d, false));
     const QString name = *customerName(ctx.db, d.customerId);
     SheetSaved saved;
-    saved.number = drawNumber(ctx, kIssuePrefix, d.date);
+    saved.number = drawNumber(ctx, kIssuePrefix, d.date, ctx.operatorCode);
     saved.timeStamp = timeStamp(ctx, d.date);
 
     if (!d.issueId.isEmpty())

@@ -27,6 +27,9 @@ inline const QString kIssuePrefix = QStringLiteral("LL");
 // day's largest sequence of the prefix (all operators), skipping any number a repair document
 // still names. Nothing is reserved; save() draws it again inside its transaction.
 QString proposeSheetNumber(const ledger::Context& ctx, const QString& prefix, const QDate& date);
+// The same with middle in the operator code's place (the reverse settlement puts the clock's
+// second there); inside a transaction it is the number to write.
+QString drawSheetNumber(const ledger::Context& ctx, const QString& prefix, const QDate& date, const QString& middle);
 
 // The common answer of the checks: a refusal (shown under "系统信息") or a question (asked under
 // "系统提示", default No) before saving.

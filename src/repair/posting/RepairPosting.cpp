@@ -68,7 +68,7 @@ QString shortText(const QSqlDatabase& db, const QString& partId)
     return QStringLiteral("配件库存数量小于销售数量：") + partLines(db, partId);
 }
 
-Check saveChecks(const QSqlDatabase& db, const RepairOrder& o)
+Check saveChecks(const QSqlDatabase& db, const RepairOrder& o, const Variant& v)
 {
     if (o.parts.isEmpty() && o.labour.isEmpty())
         return refused(Problem::NoLines, QStringLiteral("请选择待换配件或维修项目！"));
@@ -78,7 +78,7 @@ Check saveChecks(const QSqlDatabase& db, const RepairOrder& o)
         : db::scalarCached(db, QStringLiteral("select C_Name from CustomerBasic where C_ID=:v0"), {o.customerId});
     if (!name.isValid() || name.isNull())
         return refused(Problem::NoCustomer, QStringLiteral("请选择客户！"));
-    if (!o.parts.isEmpty() && o.warehouse.trimmed().isEmpty())
+    if ((v.warehouseAlways || !o.parts.isEmpty()) && o.warehouse.trimmed().isEmpty())
         return refused(Problem::NoWarehouse, QStringLiteral("请选择出货仓库！"));
     if (o.handler.trimmed().isEmpty())
         return refused(Problem::NoHandler, QStringLiteral("请选择经办人！"));
@@ -116,7 +116,7 @@ Check saveChecks(const QSqlDatabase& db, const RepairOrder& o)
 
 // Each parts line against what the lines before it left: the refusal (Fkc off, less on hand than
 // the line) or, with CK_TS on, one question per part that finds nothing on hand.
-void stockRule(const ledger::Context& ctx, const RepairOrder& o, Check& c)
+void stockRule(const ledger::Context& ctx, const RepairOrder& o, const Variant& v, Check& c)
 {
     QHash<QString, Qty> onHand;
     QSet<QString> asked;
@@ -133,7 +133,7 @@ void stockRule(const ledger::Context& ctx, const RepairOrder& o, Check& c)
             c.questions.clear();
             return;
         }
-        if (ctx.params.ckts && q <= Qty() && !asked.contains(key)) {
+        if (v.askShortfalls && ctx.params.ckts && q <= Qty() && !asked.contains(key)) {
             asked.insert(key);
             c.questions << QStringLiteral("下列配件库存数量小于销售数量，请确认是否继续过账？") + partLines(ctx.db, l.partId);
         }
@@ -150,7 +150,7 @@ void requireSequence(const QString& number)
         throw db::DbError(QStringLiteral("今日维修单号已用完，请明日再保存！"));
 }
 
-posting::Document documentOf(const ledger::Context& ctx, const RepairOrder& o, const QString& customerName)
+posting::Document documentOf(const ledger::Context& ctx, const RepairOrder& o, const QString& customerName, const Variant& v)
 {
     posting::Document d;
     d.number = o.number;
@@ -183,6 +183,8 @@ posting::Document documentOf(const ledger::Context& ctx, const RepairOrder& o, c
     for (const LabourLine& l : o.labour) {
         posting::Line line;
         line.partId = l.itemId;
+        if (v.warehouseAlways)
+            line.warehouse = o.warehouse;
         line.kind = MoveKind::Repair;
         line.kindText = QStringLiteral("维修项目");
         line.price = l.price;
@@ -190,7 +192,8 @@ posting::Document documentOf(const ledger::Context& ctx, const RepairOrder& o, c
         line.rate = l.rate;
         line.amount = l.amount;
         line.remark = l.remark;
-        line.repair = posting::RepairFields{true, l.mechanic, itemCommission(ctx.db, l.itemId), l.amount, o.carNo};
+        const Money commission = v.carriedCommission ? l.commission.value_or(Money()) : itemCommission(ctx.db, l.itemId);
+        line.repair = posting::RepairFields{true, l.mechanic, commission, l.amount, o.carNo};
         d.lines << line;
     }
     return d;
@@ -198,22 +201,41 @@ posting::Document documentOf(const ledger::Context& ctx, const RepairOrder& o, c
 
 } // namespace
 
-Check check(const ledger::Context& ctx, const RepairOrder& order, bool asPosting)
+const Variant& orderVariant()
 {
-    Check c = saveChecks(ctx.db, order);
+    static const Variant v{false, true, false, false, [](const ledger::Context& ctx, const RepairOrder& o, const posting::Stamp&) {
+        if (!o.estimateId.isEmpty())
+            db::writeCached(ctx.db, QStringLiteral("update Quotations set XS_ZT=3 where id=:v0"), {o.estimateId});
+        if (!o.reverseEntryId.isEmpty())
+            db::writeCached(ctx.db, QStringLiteral("delete from wx_fjz where id=:v0"), {o.reverseEntryId});
+        if (!o.dispatchSheetId.isEmpty())
+            db::writeCached(ctx.db, QStringLiteral("update Pgd set wx_zt=1 where id=:v0"), {o.dispatchSheetId});
+        if (!o.issueSheetId.isEmpty())
+            db::writeCached(ctx.db, QStringLiteral("update Lld set wx_zt=1 where id=:v0"), {o.issueSheetId});
+    }};
+    return v;
+}
+
+Check check(const ledger::Context& ctx, const RepairOrder& order, bool asPosting) { return check(ctx, order, asPosting, orderVariant()); }
+
+Check check(const ledger::Context& ctx, const RepairOrder& order, bool asPosting, const Variant& v)
+{
+    Check c = saveChecks(ctx.db, order, v);
     if (c.ok() && asPosting)
-        stockRule(ctx, order, c);
+        stockRule(ctx, order, v, c);
     return c;
 }
 
-PostResult post(const ledger::Context& ctx, const RepairOrder& o)
+PostResult post(const ledger::Context& ctx, const RepairOrder& o) { return post(ctx, o, orderVariant()); }
+
+PostResult post(const ledger::Context& ctx, const RepairOrder& o, const Variant& v)
 {
     // The commissions are read inside the transaction the shell joins.
     posting::Frame frame(ctx);
-    const Check first = saveChecks(ctx.db, o);
+    const Check first = saveChecks(ctx.db, o, v);
     if (!first.ok())
         throw db::DbError(first.text);
-    const posting::Document d = documentOf(ctx, o, first.customerName);
+    const posting::Document d = documentOf(ctx, o, first.customerName, v);
     PostResult out;
     out.used = o.usedTaken();
     posting::Steps steps;
@@ -260,15 +282,12 @@ PostResult post(const ledger::Context& ctx, const RepairOrder& o)
             out.cost += r.cost.mul(l.qty, Rounding::HalfAwayFromZero);
     };
     steps.afterLines = [&](const posting::Stamp& st) {
-        db::writeCached(ctx.db, QStringLiteral("update PJ_CK set XS_CB=:v0 where id=:v1"), {out.cost.toDb(), st.number});
-        if (!o.estimateId.isEmpty())
-            db::writeCached(ctx.db, QStringLiteral("update Quotations set XS_ZT=3 where id=:v0"), {o.estimateId});
-        if (!o.reverseEntryId.isEmpty())
-            db::writeCached(ctx.db, QStringLiteral("delete from wx_fjz where id=:v0"), {o.reverseEntryId});
-        if (!o.dispatchSheetId.isEmpty())
-            db::writeCached(ctx.db, QStringLiteral("update Pgd set wx_zt=1 where id=:v0"), {o.dispatchSheetId});
-        if (!o.issueSheetId.isEmpty())
-            db::writeCached(ctx.db, QStringLiteral("update Lld set wx_zt=1 where id=:v0"), {o.issueSheetId});
+        if (v.emptyDispatchId)
+            db::writeCached(ctx.db, QStringLiteral("update PJ_CK set XS_CB=:v0,pgd_id='' where id=:v1"), {out.cost.toDb(), st.number});
+        else
+            db::writeCached(ctx.db, QStringLiteral("update PJ_CK set XS_CB=:v0 where id=:v1"), {out.cost.toDb(), st.number});
+        if (v.closeSources)
+            v.closeSources(ctx, o, st);
     };
     static_cast<posting::Posted&>(out) = posting::post(ctx, shellKind(), d, steps);
     frame.commit();

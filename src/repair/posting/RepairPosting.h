@@ -15,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 namespace repair {
 
@@ -28,6 +30,7 @@ struct PartLine {
     Money rate = Money::fromInt(1); // dzl
     Money amount;                   // zje as the form shows it
     QString remark;
+    qint64 sourceRow = 0;           // the Lld row it was loaded from (a settlement); 0: none
 };
 
 struct LabourLine {
@@ -38,6 +41,8 @@ struct LabourLine {
     Money amount;                   // ze as the form shows it
     QString mechanic;               // Personnel_Name_wx
     QString remark;
+    qint64 sourceRow = 0;           // the Pgd row it was loaded from (a settlement); 0: none
+    std::optional<Money> commission; // tc as carried; none: the item's R_FetchMoney at posting
 };
 
 struct RepairOrder {
@@ -108,9 +113,25 @@ struct Check {
     bool ok() const { return problem == Problem::None; }
 };
 
+// What sets a kind of repair posting apart (the quick order's is the default apart from its
+// sources): the settlement needs its warehouse always and writes it on labour rows too, never asks
+// about stock, posts carried commissions, writes an empty Pgd_id and closes its own sources.
+struct Variant {
+    bool warehouseAlways = false;   // "请选择出货仓库！" without parts lines too; labour rows carry it
+    bool askShortfalls = true;      // with CK_TS on, one question per part with nothing on hand
+    bool carriedCommission = false; // tc is the line's carried commission (none: 0), not looked up
+    bool emptyDispatchId = false;   // the header's Pgd_id written as an empty text
+    // The sources closed inside the transaction after the lines and the cost.
+    std::function<void(const ledger::Context&, const RepairOrder&, const posting::Stamp&)> closeSources;
+};
+
+// The quick repair order's variant.
+const Variant& orderVariant();
+
 // The save checks in the form's order and, when posting, the stock rule per parts line reading
 // what the lines before it left. Reads only.
 Check check(const ledger::Context& ctx, const RepairOrder& order, bool posting);
+Check check(const ledger::Context& ctx, const RepairOrder& order, bool posting, const Variant& variant);
 
 struct PostResult : posting::Posted {
     Money used;
@@ -121,6 +142,7 @@ struct PostResult : posting::Posted {
 // Posts in one BEGIN IMMEDIATE transaction; asks nothing (the caller asked check's questions).
 // Throws db::DbError (rolled back) on a refusal or any database error.
 PostResult post(const ledger::Context& ctx, const RepairOrder& order);
+PostResult post(const ledger::Context& ctx, const RepairOrder& order, const Variant& variant);
 
 // "WX" + day + operator code + "-" + sequence, the first one no document carries.
 QString nextNumber(const ledger::Context& ctx, const QDate& date);

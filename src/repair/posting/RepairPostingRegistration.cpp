@@ -1,0 +1,16 @@
+#include "repair/posting/RepairPostingRegistration.h"
+
+#include "core/Functions.h"
+#include "repair/posting/RepairQueryForm.h"
+#include "repair/posting/ReverseSettlementForms.h"
+
+namespace repair {
+
+void registerRepairPosting(functions::Registry& r)
+{
+    r.registerForm(QStringLiteral("TF_wx_cx"), [](QWidget* p) { return new TF_wx_cx(p); });
+    r.registerForm(QStringLiteral("TF_wx_fjz"), [](QWidget* p) { return new TF_wx_fjz(p); });
+    r.registerForm(QStringLiteral("TF_fjzlc"), [](QWidget* p) { return new TF_fjzlc(p); });
+}
+
+} // namespace repair

@@ -1,0 +1,241 @@
+// The repair query window and the reverse settlement's dialogs under offscreen widgets: tab 1
+// read at opening with the current order's lines, a tab keeping its result until its own query,
+// the tools by tab and mode, the jump to a mechanic's labour, the reverse settlement through the
+// window (right refused, declined, confirmed, a parts-issue number), and the guide's pages.
+#include "WorkshopFixture.h"
+#include "core/LoginState.h"
+#include "core/RightSlots.h"
+#include "core/Rights.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/reportkit/DateRangeBar.h"
+#include "repair/posting/RepairPosting.h"
+#include "repair/posting/RepairQueryForm.h"
+#include "repair/posting/ReverseSettlementForms.h"
+#include "support/Books.h"
+#include "support/PostingHarness.h"
+#include "support/TestSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace repair;
+using namespace workshop;
+
+namespace {
+
+// Two orders on the day: K1's parts and labour on 浙A12345, K2's labour by 李师傅 on 浙B00001.
+QStringList seedOrders(const QSqlDatabase& db)
+{
+    seed(db);
+    db::exec(db, QStringLiteral("insert into PersonnelBasic(Personnel_ID,Personnel_Name,Personnel_Repair) values('02','王师傅',1),"
+                                "('03','李师傅',1)"));
+    QStringList numbers;
+    for (const char* customer : {"K1", "K2"}) {
+        RepairOrder o;
+        o.date = kDay;
+        o.customerId = QString::fromLatin1(customer);
+        o.carNo = customer[1] == '1' ? kPlate : QStringLiteral("浙B00001");
+        o.category = QStringLiteral("保养");
+        o.handler = QStringLiteral("张明");
+        o.warehouse = QStringLiteral("总库");
+        o.settlement = QStringLiteral("现金");
+        LabourLine l;
+        l.itemId = QStringLiteral("R2");
+        l.hours = dec("1");
+        l.price = dec("60");
+        l.amount = l.price;
+        l.mechanic = customer[1] == '1' ? QStringLiteral("王师傅") : QStringLiteral("李师傅");
+        o.labour = {l};
+        if (customer[1] == '1') {
+            PartLine p;
+            p.partId = QStringLiteral("P1");
+            p.qty = dec("1");
+            p.price = dec("20");
+            p.amount = p.price;
+            o.parts = {p};
+        }
+        o.received = o.total();
+        numbers << post(contextFor(db), o).number;
+    }
+    return numbers;
+}
+
+void showDay(TF_wx_cx& w)
+{
+    for (reportkit::DateRangeBar* d : {w.dates1, w.dates2, w.dates3, w.dates4, w.dates5})
+        d->setRange(kDay, kDay);
+    w.runQuery();
+}
+
+QStringList column(grid::DataGrid* g, const QString& field)
+{
+    QStringList out;
+    for (int r = 0; r < g->rowCount(); ++r)
+        out << g->value(r, field).toString();
+    return out;
+}
+
+} // namespace
+
+class TestRepairQueryForm : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void tabsAndTools();
+    void jumpToMechanic();
+    void reverseThroughTheWindow();
+    void guidePages();
+};
+
+void TestRepairQueryForm::tabsAndTools()
+{
+    testing::OpenSet s;
+    const QStringList numbers = seedOrders(s.db());
+    TF_wx_cx w;
+    QCOMPARE(w.objectName(), QStringLiteral("F_wx_cx"));
+    QCOMPARE(w.PageControl1->currentIndex(), 0);
+    QCOMPARE(w.ComboBox1->currentText(), QStringLiteral("所有员工"));
+    QCOMPARE(w.ComboBox8->currentText(), QStringLiteral("所有车辆"));
+    showDay(w);
+    QCOMPARE(column(w.DBGridEh1, QStringLiteral("id")), QStringList({numbers[1], numbers[0]}));
+    w.DBGridEh1->setCurrentRow(1);
+    QCOMPARE(w.Label9->text(), numbers[0]);
+    QCOMPARE(column(w.DBGridEh6, QStringLiteral("P_ID")), QStringList({"P1", "R2"})); // parts first
+    // The debts box lists nothing: both paid.
+    w.CheckBox1->setChecked(true);
+    QCOMPARE(w.DBGridEh1->rowCount(), 0);
+    QCOMPARE(w.Label9->text(), QString());
+
+    for (int tab = 0; tab < 5; ++tab) {
+        w.PageControl1->setCurrentIndex(tab);
+        QCOMPARE(w.SpeedButton4->isEnabled(), tab < 3);
+        QCOMPARE(w.SpeedButton3->isEnabled(), tab < 3);
+    }
+    // Tab 3's issued parts carry parts-issue numbers: no order to view or reverse.
+    w.PageControl1->setCurrentIndex(2);
+    w.RadioButton2->setChecked(true);
+    QVERIFY(!w.SpeedButton4->isEnabled());
+    QVERIFY(!w.SpeedButton3->isEnabled());
+    QCOMPARE(column(w.DBGridEh3, QStringLiteral("id")).size(), 3); // the seeded open rows of the day
+    QVERIFY(column(w.DBGridEh3, QStringLiteral("id")).first().startsWith(QStringLiteral("LL")));
+    w.RadioButton1->setChecked(true);
+    QVERIFY(w.SpeedButton4->isEnabled());
+    QCOMPARE(column(w.DBGridEh3, QStringLiteral("id")), QStringList({numbers[0]}));
+    // Tab 4 was not queried while tab 3 ran; its own query fills it.
+    w.PageControl1->setCurrentIndex(3);
+    w.runQuery();
+    QCOMPARE(column(w.DBGridEh4, QStringLiteral("Personnel_Name_wx")), QStringList({"李师傅", "王师傅"}));
+    w.PageControl1->setCurrentIndex(4);
+    w.Edit9->setText(QStringLiteral("x"));
+    QTest::keyClick(w.Edit9, Qt::Key_Return);
+    QCOMPARE(w.DBGridEh5->rowCount(), 0);
+}
+
+void TestRepairQueryForm::jumpToMechanic()
+{
+    testing::OpenSet s;
+    const QStringList numbers = seedOrders(s.db());
+    TF_wx_cx w;
+    showDay(w);
+    w.PageControl1->setCurrentIndex(3);
+    w.dates4->setRange(kDay.addDays(-3), kDay);
+    w.runQuery();
+    w.DBGridEh4->setCurrentRow(0); // 李师傅
+    w.jumpToMechanic();
+    QCOMPARE(w.PageControl1->currentIndex(), 1);
+    QCOMPARE(w.ComboBox3->currentText(), QStringLiteral("李师傅"));
+    QCOMPARE(w.dates2->from(), kDay.addDays(-3));
+    QCOMPARE(column(w.DBGridEh2, QStringLiteral("id")), QStringList({numbers[1]}));
+}
+
+// Refused right: the refusal and nothing else. Declined: nothing. Confirmed: the order gone from
+// the list and waiting as a reverse-settled record. A parts-issue row: the message, nothing changed.
+void TestRepairQueryForm::reverseThroughTheWindow()
+{
+    testing::OpenSet s;
+    const QStringList numbers = seedOrders(s.db());
+    loginState().UserRights[rights::U_Wx - 1] = QStringLiteral("1111111111110");
+    TF_wx_cx w;
+    showDay(w);
+    w.DBGridEh1->setCurrentRow(1);
+    const QStringList before = testing::dumpTables(s.db());
+    QString seen;
+    QString answer;
+    const std::function<void(QWidget*)> handle = [&](QWidget* modal) {
+        if (qobject_cast<TF_Popedom*>(modal)) {
+            seen = QStringLiteral("refused");
+            qobject_cast<QDialog*>(modal)->reject();
+        } else if (auto* d = qobject_cast<TF_wx_fjz*>(modal)) {
+            seen = d->Label4->text() + u'|' + d->Label5->text() + u'|' + d->Label6->text();
+            (answer == QStringLiteral("yes") ? d->Button2 : d->Button3)->click();
+        }
+    };
+    // A watch answers one window.
+    const auto reverse = [&] {
+        testing::ModalWatch watch(handle);
+        w.SpeedButton4->click();
+    };
+    reverse();
+    QCOMPARE(seen, QStringLiteral("refused"));
+    QCOMPARE(testing::dumpTables(s.db()), before);
+
+    loginState().UserRights[rights::U_Wx - 1] = QStringLiteral("1111111111111");
+    answer = QStringLiteral("no");
+    reverse();
+    QCOMPARE(seen, numbers[0] + QStringLiteral("|2026-12-14 10:05:30|散客"));
+    QCOMPARE(testing::dumpTables(s.db()), before);
+
+    answer = QStringLiteral("yes");
+    reverse();
+    QCOMPARE(column(w.DBGridEh1, QStringLiteral("id")), QStringList({numbers[1]}));
+    QCOMPARE(testing::row(s.db(), QStringLiteral("select id from wx_fjz")), numbers[0]);
+
+    // From tab 2's line of the other order: the customer is the line's.
+    w.PageControl1->setCurrentIndex(1);
+    w.runQuery();
+    w.DBGridEh2->setCurrentRow(0);
+    answer = QStringLiteral("no");
+    reverse();
+    QCOMPARE(seen, numbers[1] + QStringLiteral("|2026-12-14 10:05:30|李记汽修"));
+
+    // A number no order carries any more (reversed meanwhile): the message, nothing changed.
+    w.PageControl1->setCurrentIndex(0);
+    w.runQuery();
+    w.DBGridEh1->setCurrentRow(0);
+    db::exec(s.db(), QStringLiteral("update PJ_CK set Dj_zt=1 where id=:v0"), {numbers[1]});
+    const QStringList gone = testing::dumpTables(s.db());
+    answer = QStringLiteral("yes");
+    s.messages.clear();
+    reverse();
+    QVERIFY(s.messages.last().contains(numbers[1]));
+    QCOMPARE(testing::dumpTables(s.db()), gone);
+}
+
+void TestRepairQueryForm::guidePages()
+{
+    TF_fjzlc g;
+    QCOMPARE(g.page(), 0);
+    QVERIFY(!g.back(0));
+    QCOMPARE(g.forward(4)->text(), QStringLiteral("完成"));
+    for (int p = 0; p < 4; ++p) {
+        QCOMPARE(g.forward(p)->text(), QStringLiteral("下一步"));
+        g.forward(p)->click();
+        QCOMPARE(g.page(), p + 1);
+    }
+    g.back(4)->click();
+    QCOMPARE(g.page(), 3);
+    g.show();
+    g.quit(3)->click();
+    QVERIFY(!g.isVisible());
+    QCOMPARE(g.result(), int(QDialog::Rejected));
+}
+
+QTEST_MAIN(TestRepairQueryForm)
+#include "tst_repair_query_form.moc"
