@@ -1,6 +1,7 @@
 #include "repair/intake/RepairIntakeRegistration.h"
 
 #include "core/Functions.h"
+#include "repair/intake/EstimateForm.h"
 #include "repair/intake/RepairItemForms.h"
 #include "repair/intake/RepairItemImportForm.h"
 #include "repair/intake/RepairListForms.h"
@@ -19,6 +20,7 @@ void registerRepairIntake(functions::Registry& r)
     r.registerForm(QStringLiteral("TF_wx_gzms"), [](QWidget* p) { return new TF_wx_gzms(p); });
     r.registerForm(QStringLiteral("TF_wx_wxlb_add"), [](QWidget* p) { return new TF_wx_wxlb_add(p); });
     r.registerForm(QStringLiteral("TF_wx_gzms_add"), [](QWidget* p) { return new TF_wx_gzms_add(p); });
+    r.registerForm(QStringLiteral("TF_wx_Quotations"), [](QWidget* p) { return new TF_wx_Quotations(p); });
 }
 
 } // namespace repairintake
