@@ -6,6 +6,7 @@
 #include "repair/intake/RepairItemImportForm.h"
 #include "repair/intake/RepairListForms.h"
 #include "repair/intake/RepairPanel.h"
+#include "repair/intake/SheetForms.h"
 
 namespace repairintake {
 
@@ -21,6 +22,8 @@ void registerRepairIntake(functions::Registry& r)
     r.registerForm(QStringLiteral("TF_wx_wxlb_add"), [](QWidget* p) { return new TF_wx_wxlb_add(p); });
     r.registerForm(QStringLiteral("TF_wx_gzms_add"), [](QWidget* p) { return new TF_wx_gzms_add(p); });
     r.registerForm(QStringLiteral("TF_wx_Quotations"), [](QWidget* p) { return new TF_wx_Quotations(p); });
+    r.registerForm(QStringLiteral("TF_wx_pgd"), [](QWidget* p) { return new TF_wx_pgd(p); });
+    r.registerForm(QStringLiteral("TF_wx_wxll"), [](QWidget* p) { return new TF_wx_wxll(p); });
 }
 
 } // namespace repairintake

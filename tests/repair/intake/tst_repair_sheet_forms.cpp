@@ -7,7 +7,9 @@
 #include "platform/Db.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/widgets/FixedEdit.h"
+#include "docservices/SheetOpener.h"
 #include "repair/intake/EstimateForm.h"
+#include "repair/intake/SheetForms.h"
 #include "support/FormTests.h"
 #include "support/TestSupport.h"
 
@@ -17,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTabWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
@@ -85,6 +88,9 @@ private Q_SLOTS:
     void estimateUnregisteredPlate();
     void estimatePlateSwitchesCustomer();
     void estimatePanelsAndFaults();
+    void dispatchFromEstimateReplacesOpenRows();
+    void dispatchRegistersUnknownPlate();
+    void issueStockChecksAndReopen();
 };
 
 void TestRepairSheetForms::estimateEnteredAndSaved()
@@ -294,6 +300,167 @@ void TestRepairSheetForms::estimatePanelsAndFaults()
     f.CheckListBox1->item(1)->setCheckState(Qt::Unchecked);
     f.confirmFaults();
     QVERIFY(f.AdvEditBtn1->text().isEmpty());
+}
+
+void TestRepairSheetForms::dispatchFromEstimateReplacesOpenRows()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    const QSqlDatabase db = s.db();
+    for (const char* sql : {
+             "insert into Quotations(id,C_ID,CarNO,C_Type,XS_ZT,WX_ZT,P_ID,P_Name,dj,sl,dzl,zje,yl,lcs,End_Date_Time) values"
+             "('E1','K1','AB1234','轿车',2,1,'R1','换油',40,1.5,0.9,54,'半箱',900,'2026-12-20 17:00:00'),"
+             "('E1','K1','AB1234','轿车',2,0,'P1','刹车片',30,1,1,30,'半箱',900,'2026-12-20 17:00:00')",
+             "insert into Pgd(id,CarNO,C_ID,WX_ZT,P_ID,P_Name,Personnel_Name_wx) values('PG-OLD','AB1234','K1',0,'R7','旧','赵'),"
+             "('PG-DONE','AB1234','K1',1,'R8','结','钱')",
+         })
+        db::exec(db, QString::fromUtf8(sql));
+    TF_wx_pgd f;
+    QCOMPARE(f.objectName(), QStringLiteral("F_wx_pgd"));
+    QCOMPARE(f.numberEdit->text(), QStringLiteral("PG") + today() + QStringLiteral("01-0001"));
+    f.CheckBox2->setChecked(false);
+    f.save();
+    QCOMPARE(s.messages.last(), QStringLiteral("请选择维修项目！"));
+
+    // The estimate in state 2 comes before the open rows: its labour, no mechanics.
+    f.customer->setPlate(QStringLiteral("b1234"));
+    f.plateLookup();
+    QCOMPARE(f.customer->plate(), QStringLiteral("AB1234"));
+    QCOMPARE(f.EstimateId, QStringLiteral("E1"));
+    QCOMPARE(f.CustomerId(), QStringLiteral("K1"));
+    QCOMPARE(f.AdvEdit19->text(), QStringLiteral("900"));
+    QCOMPARE(f.AdvDateTimePicker1->dateTime(), QDateTime(QDate(2026, 12, 20), QTime(17, 0)));
+    QCOMPARE(f.sheetLines().size(), 1);
+    QVERIFY(f.sheetLines().first().mechanic.isEmpty());
+    QCOMPARE(f.totalEdit->text(), QStringLiteral("54.00")); // 1.5 h × 40.00 × 0.9
+    f.setMechanic(0, QStringLiteral("王五"));
+    f.handlerCombo->setCurrentIndex(0);
+    f.save();
+    const QString number = QStringLiteral("PG") + today() + QStringLiteral("01-0001");
+    QCOMPARE(count(db, QStringLiteral("select count(*) from Pgd where WX_ZT=0")), 1);
+    QCOMPARE(db::scalar(db, QStringLiteral("select id||'/'||Personnel_Name_wx||'/'||zje from Pgd where WX_ZT=0")).toString(),
+             number + QStringLiteral("/王五/54.0"));
+    QCOMPARE(count(db, QStringLiteral("select count(*) from Pgd where id='PG-DONE'")), 1);
+    QCOMPARE(count(db, QStringLiteral("select count(distinct XS_ZT) from Quotations where id='E1' and XS_ZT=1")), 1);
+    QCOMPARE(f.lineCount(), 0);
+    QCOMPARE(f.numberEdit->text(), QStringLiteral("PG") + today() + QStringLiteral("01-0002"));
+
+    // The estimate is now in state 1: the plate brings the open rows with their mechanic.
+    f.customer->setPlate(QStringLiteral("AB1234"));
+    f.plateLookup();
+    QVERIFY(f.EstimateId.isEmpty());
+    QCOMPARE(f.sheetLines().size(), 1);
+    QCOMPARE(f.sheetLines().first().mechanic, QStringLiteral("王五"));
+    // Removing every line drops nothing stored, and closing without lines asks nothing.
+    s.messages.answerNext(QMessageBox::Yes);
+    f.deleteLine();
+    QCOMPARE(f.lineCount(), 0);
+    QVERIFY(f.unsavedQuestion().isEmpty());
+}
+
+void TestRepairSheetForms::dispatchRegistersUnknownPlate()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    const QSqlDatabase db = s.db();
+    TF_wx_pgd f;
+    f.CheckBox2->setChecked(false);
+    // K2 has two plates: the list is filled, no plate chosen, no lines.
+    f.customer->AdvEdit1->setText(QStringLiteral("王二"));
+    QTest::keyClick(f.customer->AdvEdit1, Qt::Key_Return);
+    QCOMPARE(f.CustomerId(), QStringLiteral("K2"));
+    QCOMPARE(f.customer->AdvComboBox1->count(), 2);
+    QVERIFY(f.customer->plate().isEmpty());
+    for (int round = 0; round < 2; ++round) {
+        f.customer->AdvEdit1->setText(QStringLiteral("王二"));
+        QTest::keyClick(f.customer->AdvEdit1, Qt::Key_Return);
+        f.customer->setPlate(QStringLiteral(" NEW8 "));
+        f.plateLookup();
+        // The second time the plate brings its open row back.
+        if (round == 0)
+            enterCode(f.AdvEdit11, QStringLiteral(" R1 "));
+        QCOMPARE(f.lineCount(), 1);
+        f.handlerCombo->setCurrentIndex(0);
+        f.save();
+        QCOMPARE(f.lineCount(), 0);
+    }
+    QCOMPARE(count(db, QStringLiteral("select count(*) from C_CarBasic where C_CarNO='NEW8' and C_ID='K2'")), 1);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from Pgd where CarNO='NEW8' and WX_ZT=0")), 1);
+}
+
+void TestRepairSheetForms::issueStockChecksAndReopen()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    const QSqlDatabase db = s.db();
+    for (const char* sql : {
+             "insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values('总仓','P1',3,12.5)",
+             "insert into Quotations(id,C_ID,CarNO,C_Type,fdjh,XS_ZT,WX_ZT,P_ID,P_Name,P_Unit,dj,sl,dzl,zje) values"
+             "('E1','K1','AB1234','轿车','E9',0,0,'P1','刹车片','套',30,3,0.9,81),"
+             "('E1','K1','AB1234','轿车','E9',0,1,'R1','换油','',40,1.5,1,60)",
+         })
+        db::exec(db, QString::fromUtf8(sql));
+    const QString stockBefore = db::scalar(db, QStringLiteral("select group_concat(Part_SL||'/'||Part_CB) from Stock")).toString();
+    TF_wx_wxll f;
+    QCOMPARE(f.objectName(), QStringLiteral("F_wx_wxll"));
+    f.CheckBox2->setChecked(false);
+    f.AdvComboBox2->setCurrentIndex(-1);
+    f.addLines();
+    QCOMPARE(s.messages.last(), QStringLiteral("请先选择领料仓库！"));
+    f.AdvComboBox2->setCurrentIndex(0);
+    f.handlerCombo->setCurrentIndex(0);
+
+    // The estimate's part lines come with its prices, quantities and rates; 3 against 3 posts.
+    f.customer->setPlate(QStringLiteral("1234"));
+    f.plateLookup();
+    QCOMPARE(f.EstimateId, QStringLiteral("E1"));
+    QCOMPARE(f.engineEdit->text(), QStringLiteral("E9"));
+    QCOMPARE(f.sheetLines().size(), 1);
+    QCOMPARE(f.totalEdit->text(), QStringLiteral("81.00"));
+    f.save();
+    const QString first = QStringLiteral("LL") + today() + QStringLiteral("01-0001");
+    QCOMPARE(db::scalar(db, QStringLiteral("select id||'/'||sl||'/'||cb||'/'||DW_Name from Lld")).toString(),
+             first + QStringLiteral("/3.0/12.5/张三"));
+    QCOMPARE(count(db, QStringLiteral("select count(*) from Quotations where id='E1' and XS_ZT=2")), 2);
+    QCOMPARE(db::scalar(db, QStringLiteral("select group_concat(Part_SL||'/'||Part_CB) from Stock")).toString(), stockBefore);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from StockChange")), 0);
+
+    // In state 2 the estimate is not offered again; another sheet of 1 is refused, since the
+    // open sheet holds the 3 in stock.
+    f.customer->setPlate(QStringLiteral("AB1234"));
+    f.plateLookup();
+    QVERIFY(f.EstimateId.isEmpty());
+    QCOMPARE(f.lineCount(), 0);
+    enterCode(f.AdvEdit11, QStringLiteral("P1"));
+    f.save();
+    QVERIFY(s.messages.last().startsWith(QStringLiteral("配件库存数量小于领料数量：")));
+    QCOMPARE(count(db, QStringLiteral("select count(*) from Lld")), 1);
+
+    // Reopening the posted sheet and posting 2 replaces its own rows under the shown number.
+    f.ClearSheet();
+    testing::onNextModal([](QWidget* w) {
+        auto* opener = qobject_cast<docservices::TF_OpenTempSheet*>(w);
+        QVERIFY(opener);
+        QVERIFY(opener->tabShown(docservices::SheetTab::Issue));
+        QVERIFY(!opener->tabShown(docservices::SheetTab::Dispatch));
+        opener->PageControl1->setCurrentIndex(int(docservices::SheetTab::Issue));
+        opener->list(docservices::SheetTab::Issue)->setCurrentRow(0);
+        opener->SpeedButton2Click();
+    });
+    f.openSheet();
+    QCOMPARE(f.IssueId, first);
+    QCOMPARE(f.CustomerId(), QStringLiteral("K1"));
+    QCOMPARE(f.customer->plate(), QStringLiteral("AB1234"));
+    QCOMPARE(f.sheetLines().size(), 1);
+    f.modifyLine();
+    f.AdvEdit14->setValue(Fixed4::fromInt(2));
+    f.confirmPanel();
+    f.save();
+    const QString second = QStringLiteral("LL") + today() + QStringLiteral("01-0002");
+    QCOMPARE(db::scalar(db, QStringLiteral("select group_concat(id||'/'||sl) from Lld")).toString(), second + QStringLiteral("/2.0"));
 }
 
 QTEST_MAIN(TestRepairSheetForms)
