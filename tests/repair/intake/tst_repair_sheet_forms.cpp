@@ -8,7 +8,9 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/widgets/FixedEdit.h"
 #include "docservices/SheetOpener.h"
+#include "core/Rights.h"
 #include "repair/intake/EstimateForm.h"
+#include "repair/intake/EstimateQuery.h"
 #include "repair/intake/SheetForms.h"
 #include "support/FormTests.h"
 #include "support/TestSupport.h"
@@ -91,6 +93,7 @@ private Q_SLOTS:
     void dispatchFromEstimateReplacesOpenRows();
     void dispatchRegistersUnknownPlate();
     void issueStockChecksAndReopen();
+    void queryListsDeletesAndHandsOver();
 };
 
 void TestRepairSheetForms::estimateEnteredAndSaved()
@@ -461,6 +464,71 @@ void TestRepairSheetForms::issueStockChecksAndReopen()
     f.save();
     const QString second = QStringLiteral("LL") + today() + QStringLiteral("01-0002");
     QCOMPARE(db::scalar(db, QStringLiteral("select group_concat(id||'/'||sl) from Lld")).toString(), second + QStringLiteral("/2.0"));
+}
+
+void TestRepairSheetForms::queryListsDeletesAndHandsOver()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    const QSqlDatabase db = s.db();
+    const QString day = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    // E1 has five lines; E2 is settled; E3 is dispatched; E0 is older and never listed.
+    for (int i = 0; i < 5; ++i)
+        db::exec(db, QStringLiteral("insert into Quotations(id,Date_Time,C_ID,C_Name,CarNO,pj_je,wx_je,Other_je,XS_ZT) "
+                                    "values('E1',:v0,'K1','张三','AB1234',100,50.5,5,0)"),
+                 {day + QStringLiteral(" 09:00:00")});
+    db::exec(db, QStringLiteral("insert into Quotations(id,Date_Time,C_ID,C_Name,CarNO,pj_je,XS_ZT) values"
+                                "('E2',:v0,'K2','王二','ZZ1234',10,3),('E3',:v1,'K2','王二','YY1234',20,1),"
+                                "('E0','2020-01-01 08:00:00','K1','张三','AB1234',1,0)"),
+             {day + QStringLiteral(" 10:00:00"), day + QStringLiteral(" 23:59:59")});
+    TF_wx_QuotationsCX dialog;
+    EstimateQueryWindow* w = dialog.body;
+    QCOMPARE(w->DBGridEh1->rowCount(), 3);
+    QCOMPARE(w->DBGridEh1->value(0, QStringLiteral("id")).toString(), QStringLiteral("E3")); // newest first
+    QCOMPARE(w->DBGridEh1->footerText(QStringLiteral("zje")), QStringLiteral("185.50")); // 155.5 + 10 + 20
+
+    // The hand-over: a settled estimate is refused, a dispatched one opens the repair order.
+    w->DBGridEh1->setCurrentRow(1);
+    w->handOver();
+    QCOMPARE(s.messages.last(), QStringLiteral("该估价单已经结过账了，不能再生成维修单！"));
+    w->DBGridEh1->setCurrentRow(0);
+    s.messages.answerNext(QMessageBox::Yes);
+    QString handedOver;
+    testing::onNextModal([&](QWidget* order) {
+        QCOMPARE(order->objectName(), QStringLiteral("F_wx_wxd"));
+        for (QWidget* child : order->findChildren<QWidget*>())
+            if (child->property("EstimateNo").isValid())
+                handedOver = child->property("EstimateNo").toString();
+        static_cast<QDialog*>(order)->reject();
+    });
+    w->handOver();
+    QCOMPARE(s.messages.last(), QStringLiteral("确认要生成维修单吗?"));
+    QCOMPARE(handedOver, QStringLiteral("E3"));
+
+    // Without the delete right every entry shows the refusal and deletes nothing.
+    loginState().UserRights[rights::U_Wx - 1] = QStringLiteral("111111");
+    bool refused = false;
+    testing::onNextModal([&](QWidget* box) {
+        refused = qobject_cast<TF_Popedom*>(box) != nullptr;
+        static_cast<QDialog*>(box)->reject();
+    });
+    w->deleteAll();
+    QVERIFY(refused);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from Quotations")), 8);
+    session();
+
+    // The listed three go with all their rows; the older one stays.
+    s.messages.answerNext(QMessageBox::Yes);
+    w->deleteListed();
+    QCOMPARE(s.messages.last(), QStringLiteral("是否要删除当前查询到的3条估价单?"));
+    QCOMPARE(w->DBGridEh1->rowCount(), 0);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from Quotations")), 1);
+    // "删除所有的估价单" asks even with an empty list.
+    s.messages.answerNext(QMessageBox::Yes);
+    w->deleteAll();
+    QCOMPARE(s.messages.last(), QStringLiteral("是否要删除所有的估价单?"));
+    QCOMPARE(count(db, QStringLiteral("select count(*) from Quotations")), 0);
 }
 
 QTEST_MAIN(TestRepairSheetForms)
