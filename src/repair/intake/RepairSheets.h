@@ -57,6 +57,7 @@ struct EstimatePartLine {
     Money dzl = Money::fromInt(1);
     Money zje; // as the form computed it
     QString bz;
+    bool imported = false; // P_Import, shown and printed only
 };
 
 struct EstimateDoc {
@@ -118,6 +119,8 @@ struct IssueLine {
     Qty sl;
     Money dzl = Money::fromInt(1);
     QString bz;
+    QString unit = {};     // shown and printed only
+    bool imported = false; // shown only
 };
 
 struct IssueDoc {

@@ -1,0 +1,91 @@
+#pragma once
+// What the estimate, dispatch and parts-issue windows share: the customer side (name box with its
+// quick search and candidates list, the customer picker, contact, phone, balance and the plate
+// box) and the grids over the form's own lines.
+#include "repair/intake/RepairSheetData.h"
+
+#include <QObject>
+#include <QVariantList>
+#include <functional>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QWidget;
+namespace grid {
+class DataGrid;
+class RowsModel;
+}
+
+namespace repairintake {
+
+class CustomerSide : public QObject {
+    Q_OBJECT
+public:
+    // The widgets are children of form; the caller lays them out.
+    explicit CustomerSide(QWidget* form);
+
+    QLineEdit* AdvEdit1;      // "客户名称："
+    QToolButton* SpeedButton1; // "查找客户"
+    QLineEdit* AdvEdit2;      // "联系人："
+    QLineEdit* AdvEdit3;      // "联系电话："
+    QLabel* balanceLabel;     // "客户欠款：" / "客户预付："
+    QLineEdit* AdvEdit4;      // balance, read only
+    QComboBox* AdvComboBox1;  // "车牌号码："
+    QFrame* Panel6;           // the candidates of a quick search
+    grid::DataGrid* DBGridEh3;
+    QPushButton* Button5;     // "选中"
+    QPushButton* Button6;     // "取消"
+
+    QString CustomerId;
+
+    // Enter in the name box: none found says so, one is taken, several open the candidates.
+    void quickSearch();
+    // The customer picker (repair customers, plate column), its search on text.
+    void pick(const QString& text);
+    // "选中" on the candidates.
+    void takeCandidate();
+    // Fills the name, contact, phone and balance and sets CustomerId; then customerTaken.
+    void take(const RepairCustomer& c);
+    void setBalance(Money balance);
+    // Empties the customer and the plate box and its list.
+    void clear();
+    // The plate box's text.
+    QString plate() const;
+    void setPlate(const QString& plate);
+    // The customer's plates into the list, the box emptied.
+    void fillPlates(const QStringList& plates);
+    QWidget* form() const { return m_form; }
+
+Q_SIGNALS:
+    void customerTaken(const repairintake::RepairCustomer& customer);
+    // The focus left the plate box with a text in it.
+    void plateLeft();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* m_form;
+    QString m_lastPlate;
+};
+
+// A grid over the form's own lines: fields in model order plus a hidden "_row" (the line's
+// index), so that a sorted grid still names the line.
+void showLines(grid::DataGrid* grid, grid::RowsModel* model, const QStringList& fields, const QList<QVariantList>& rows);
+// The index of the current line, -1 when none.
+int currentLine(const grid::DataGrid* grid);
+
+// Prints a sheet of the form (preview or print dialog); errors of the report engine are ignored.
+// Tests put a printer of their own in place (nullptr restores the report engine).
+using SheetPrinter = std::function<void(QWidget* parent, const docprint::PrintData& data, bool preview)>;
+void setSheetPrinter(SheetPrinter printer);
+void printSheet(QWidget* parent, const docprint::PrintData& data, bool preview);
+
+// Selects text in the combo when listed; otherwise no selection.
+void selectListed(QComboBox* combo, const QString& text);
+
+} // namespace repairintake

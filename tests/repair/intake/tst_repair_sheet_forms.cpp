@@ -1,0 +1,535 @@
+// The estimate, estimate query, dispatch and parts-issue windows offscreen on a real account set:
+// the customer and plate lookups, entry by code, the line panels, the save checks with their
+// focus, the unregistered-plate path through the customer editor, and what a save writes.
+#include "core/DataModule.h"
+#include "core/LoginState.h"
+#include "customers/CustomerForms.h"
+#include "platform/Db.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/widgets/FixedEdit.h"
+#include "docservices/SheetOpener.h"
+#include "core/Rights.h"
+#include "repair/intake/EstimateForm.h"
+#include "repair/intake/EstimateQuery.h"
+#include "repair/intake/SheetForms.h"
+#include "support/FormTests.h"
+#include "support/TestSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+using namespace repairintake;
+using money::Fixed4;
+
+namespace {
+
+void session()
+{
+    testing::asAdmin();
+    loginState().UserId = QStringLiteral("01");
+    loginState().UserWarehouses = {QStringLiteral("总仓")};
+    loginState().SysFkc = false;
+    loginState().SysCKTS = false;
+}
+
+// K1 a repair customer with one vehicle, K2 another with two plates ending "1234", K3 a parts
+// customer; a handler, a category, two faults, a repair item and a part.
+void seed(const QSqlDatabase& db)
+{
+    for (const char* sql : {
+             "insert into CustomerBasic(C_ID,C_Name,C_Linkman,C_Tel,C_ZT,C_Money,PJ_zk,WX_zk,C_Personnel_Name) values"
+             "('K1','张三','张','139','维修客户',-200,0.9,0.8,'李四'),('K2','王二','王','138','维修客户',50,1,1,''),"
+             "('K3','张三配件','','','配件销售客户',0,1,1,'')",
+             "insert into C_CarBasic(C_CarNO,C_ID,CarType,EngineNO,ShelfNO) values('AB1234','K1','轿车','E1','F1'),"
+             "('ZZ1234','K2','货车','E2','F2'),('YY1234','K2','客车','E3','F3')",
+             "insert into PersonnelBasic(Personnel_id,Personnel_Name,Personnel_Stop) values('E1','李四',0),('E2','停用',1)",
+             "insert into wxlb(wxlb) values('保养')",
+             "insert into gzms(gzms) values('异响'),('漏油')",
+             "insert into RepairBasic(R_ID,R_Name,Man_Haur,R_Expense) values('R1','换油',1.5,40)",
+             "insert into PartBasic(P_ID,P_Name,P_Unit,P_RetailPrice) values('P1','刹车片','套',30)",
+         })
+        db::exec(db, QString::fromUtf8(sql));
+}
+
+int count(const QSqlDatabase& db, const QString& sql) { return db::scalar(db, sql).toInt(); }
+
+QString today() { return QDate::currentDate().toString(QStringLiteral("yyyyMMdd")); }
+
+void enterCode(QLineEdit* box, const QString& code)
+{
+    box->setText(code);
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
+// An estimate form with customer K1 taken by the quick search, one labour line and one part line
+// entered by code, printing after save switched off.
+void fillEstimate(TF_wx_Quotations& f)
+{
+    f.CheckBox2->setChecked(false);
+    f.customer->AdvEdit1->setText(QStringLiteral("张"));
+    QTest::keyClick(f.customer->AdvEdit1, Qt::Key_Return);
+    enterCode(f.AdvEdit24, QStringLiteral(" r1 "));
+    enterCode(f.AdvEdit25, QStringLiteral("P1"));
+}
+
+} // namespace
+
+class TestRepairSheetForms : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void estimateEnteredAndSaved();
+    void estimateRefusalsAndFocus();
+    void estimateUnregisteredPlate();
+    void estimatePlateSwitchesCustomer();
+    void estimatePanelsAndFaults();
+    void dispatchFromEstimateReplacesOpenRows();
+    void dispatchRegistersUnknownPlate();
+    void issueStockChecksAndReopen();
+    void queryListsDeletesAndHandsOver();
+};
+
+void TestRepairSheetForms::estimateEnteredAndSaved()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    QList<docprint::PrintData> printed;
+    setSheetPrinter([&](QWidget*, const docprint::PrintData& d, bool preview) {
+        QVERIFY(!preview);
+        printed << d;
+    });
+    const auto unhook = qScopeGuard([] { setSheetPrinter({}); });
+    TF_wx_Quotations f;
+    QCOMPARE(f.objectName(), QStringLiteral("F_wx_Quotations"));
+    QCOMPARE(f.AdvEdit12->text(), QStringLiteral("GJ") + today() + QStringLiteral("01-0001"));
+    QCOMPARE(f.AdvComboBox2->count(), 1); // stopped employees are not offered
+    QCOMPARE(f.CheckListBox1->count(), 2);
+
+    // The quick search finds only the repair customer "张三" and takes it with its one vehicle.
+    fillEstimate(f);
+    f.CheckBox2->setChecked(true);
+    QCOMPARE(f.CustomerId(), QStringLiteral("K1"));
+    QCOMPARE(f.customer->balanceLabel->text(), QStringLiteral("客户预付："));
+    QCOMPARE(f.customer->AdvEdit4->text(), QStringLiteral("200.00"));
+    QCOMPARE(f.customer->plate(), QStringLiteral("AB1234"));
+    QCOMPARE(f.AdvEdit5->text(), QStringLiteral("轿车"));
+    QCOMPARE(f.AdvEdit22->text(), QStringLiteral("139"));
+    QCOMPARE(f.AdvComboBox2->currentText(), QStringLiteral("李四"));
+    // Entry by code takes the customer's rates: 40 × 1.5 × 0.8 and 30 × 0.9.
+    QCOMPARE(f.labour().size(), 1);
+    QCOMPARE(f.labour().first().ze, Fixed4::fromInt(48));
+    QCOMPARE(f.parts().first().zje, Fixed4::fromString(QStringLiteral("27")));
+    f.AdvEdit9->setText(QStringLiteral("5"));
+    QCOMPARE(f.AdvEdit10->text(), QStringLiteral("80.00"));
+    f.AdvComboBox3->setCurrentIndex(1);
+    f.AdvEdit18->setText(QStringLiteral("半箱"));
+    f.AdvEdit19->setText(QStringLiteral("12000"));
+
+    f.save();
+    const QSqlDatabase db = s.db();
+    QCOMPARE(count(db, QStringLiteral("select count(*) from Quotations where id='GJ%1' and XS_ZT=0").arg(today() + QStringLiteral("01-0001"))), 2);
+    QCOMPARE(db::scalar(db, QStringLiteral("select c_yl||'/'||c_lcs from C_CarBasic where C_CarNO='AB1234'")).toString(),
+             QStringLiteral("半箱/12000"));
+    QCOMPARE(count(db, QStringLiteral("select count(*) from Quotations where wx_zt=1 and P_Unit=''")), 1);
+    // Printed after the save with the saved number, then the next estimate starts.
+    QCOMPARE(printed.size(), 1);
+    QCOMPARE(printed.first().variables.value(QStringLiteral("单号")), QStringLiteral("GJ") + today() + QStringLiteral("01-0001"));
+    QCOMPARE(printed.first().variables.value(QStringLiteral("费用小写")), QStringLiteral("80.00"));
+    QCOMPARE(f.AdvEdit12->text(), QStringLiteral("GJ") + today() + QStringLiteral("01-0002"));
+    QVERIFY(f.parts().isEmpty() && f.labour().isEmpty());
+    QVERIFY(f.CustomerId().isEmpty());
+    QCOMPARE(f.AdvComboBox2->currentText(), QStringLiteral("李四"));
+    QCOMPARE(f.LabourRate, Fixed4::fromString(QStringLiteral("0.8"))); // kept until another customer
+}
+
+void TestRepairSheetForms::estimateRefusalsAndFocus()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    TF_wx_Quotations f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    f.CheckBox2->setChecked(false);
+    f.save();
+    QCOMPARE(s.messages.last(), QStringLiteral("请选择待换配件或维修项目！"));
+    enterCode(f.AdvEdit24, QStringLiteral("R1"));
+    // A name typed without choosing a customer is refused.
+    f.customer->AdvEdit1->setText(QStringLiteral("张三"));
+    f.save();
+    QCOMPARE(s.messages.last(), QStringLiteral("请选择客户！"));
+    QCOMPARE(QApplication::focusWidget(), f.customer->AdvEdit1);
+    QTest::keyClick(f.customer->AdvEdit1, Qt::Key_Return);
+    f.AdvComboBox2->setCurrentIndex(-1);
+    f.save();
+    QCOMPARE(s.messages.last(), QStringLiteral("请选择经办人！"));
+    QCOMPARE(QApplication::focusWidget(), f.AdvComboBox2);
+    f.AdvComboBox2->setCurrentIndex(0);
+    f.save();
+    QCOMPARE(s.messages.last(), QStringLiteral("请选择维修类别！"));
+    f.AdvComboBox3->setCurrentIndex(1);
+    f.customer->setPlate(QStringLiteral("  "));
+    f.save();
+    QCOMPARE(s.messages.last(), QStringLiteral("请选择车牌号码！"));
+    QCOMPARE(count(s.db(), QStringLiteral("select count(*) from Quotations")), 0);
+    // Unknown codes say so and keep the lists as they were.
+    enterCode(f.AdvEdit24, QStringLiteral("R9"));
+    QCOMPARE(s.messages.last(), QStringLiteral("没有找到维修项目信息，请重新输入！"));
+    enterCode(f.AdvEdit25, QStringLiteral("P9"));
+    QCOMPARE(s.messages.last(), QStringLiteral("没有找到配件信息，请重新输入！"));
+    QCOMPARE(f.labour().size(), 1);
+    QVERIFY(f.parts().isEmpty());
+    // Closing with labour lines only asks nothing.
+    QVERIFY(f.unsavedQuestion().isEmpty());
+}
+
+void TestRepairSheetForms::estimateUnregisteredPlate()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    const QSqlDatabase db = s.db();
+    TF_wx_Quotations f;
+    fillEstimate(f);
+    f.AdvComboBox3->setCurrentIndex(1);
+    const auto unknownPlate = [&] { f.customer->setPlate(QStringLiteral(" NEW9 ")); };
+
+    // Yes, then the customer editor cancelled: nothing is saved and the form stays.
+    unknownPlate();
+    s.messages.answerNext(QMessageBox::Yes);
+    bool editorSeen = false;
+    testing::onNextModal([&](QWidget* w) {
+        auto* editor = qobject_cast<TF_Set_CustomerAdd*>(w);
+        QVERIFY(editor);
+        editorSeen = true;
+        QVERIFY(editor->RadioButton2->isChecked());
+        QCOMPARE(editor->AdvEdit2->text(), QStringLiteral("张三"));
+        QCOMPARE(editor->vehicleCell(1, 0), QStringLiteral("NEW9"));
+        editor->reject();
+    });
+    f.save();
+    QVERIFY(editorSeen);
+    QCOMPARE(s.messages.last(), QStringLiteral("该客户的车辆信息不存在，是否要保存？"));
+    QCOMPARE(count(db, QStringLiteral("select count(*) from Quotations")), 0);
+    QCOMPARE(f.parts().size(), 1);
+
+    // No: saved without a vehicle record, under the trimmed plate.
+    s.messages.answerNext(QMessageBox::No);
+    f.save();
+    QCOMPARE(count(db, QStringLiteral("select count(*) from Quotations where CarNO='NEW9'")), 2);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from C_CarBasic where C_CarNO='NEW9'")), 0);
+}
+
+void TestRepairSheetForms::estimatePlateSwitchesCustomer()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    TF_wx_Quotations f;
+    fillEstimate(f);
+    // Two plates end with "1234": the first in plate order, the same each time; its owner K1
+    // stays; "Z1234" finds K2's vehicle and switches the customer and its rates.
+    for (int i = 0; i < 2; ++i) {
+        f.customer->setPlate(QStringLiteral("1234"));
+        f.plateExit();
+        QCOMPARE(f.customer->plate(), QStringLiteral("AB1234"));
+        QCOMPARE(f.CustomerId(), QStringLiteral("K1"));
+    }
+    f.customer->setPlate(QStringLiteral("Z1234"));
+    f.plateExit();
+    QCOMPARE(f.customer->plate(), QStringLiteral("ZZ1234"));
+    QCOMPARE(f.CustomerId(), QStringLiteral("K2"));
+    QCOMPARE(f.customer->AdvEdit1->text(), QStringLiteral("王二"));
+    QCOMPARE(f.AdvEdit5->text(), QStringLiteral("货车"));
+    QCOMPARE(f.AdvEdit22->text(), QStringLiteral("138"));
+    QCOMPARE(f.LabourRate, Fixed4::fromInt(1));
+    // The plate list is not reloaded by the lookup; "_1" matches nothing and changes nothing.
+    f.customer->setPlate(QStringLiteral("_1"));
+    f.plateExit();
+    QCOMPARE(f.customer->plate(), QStringLiteral("_1"));
+    QCOMPARE(f.CustomerId(), QStringLiteral("K2"));
+}
+
+void TestRepairSheetForms::estimatePanelsAndFaults()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    TF_wx_Quotations f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    fillEstimate(f);
+    // The labour panel stores the fee as shown (2 decimals): 1.5 h × 33.33 × 1 = 49.995 → 50.00.
+    f.modifyLabour();
+    QVERIFY(f.Panel1->isVisible());
+    f.AdvEdit17->setValue(Fixed4::fromString(QStringLiteral("33.33")));
+    f.AdvEdit27->setValue(Fixed4::fromInt(1));
+    QCOMPARE(f.AdvEdit26->text(), QStringLiteral("50.00"));
+    f.confirmLabour();
+    QVERIFY(!f.Panel1->isVisible());
+    QCOMPARE(f.labour().first().ze, Fixed4::fromInt(50));
+    f.modifyPart();
+    f.AdvEdit14->setValue(Fixed4::fromInt(3));
+    f.confirmPart();
+    QCOMPARE(f.parts().first().zje, Fixed4::fromInt(81)); // 30 × 3 × 0.9
+    QCOMPARE(f.AdvEdit7->text(), QStringLiteral("81.00"));
+    // Deleting asks first; No keeps the line.
+    s.messages.answerNext(QMessageBox::No);
+    f.deletePart();
+    QCOMPARE(f.parts().size(), 1);
+    QCOMPARE(f.unsavedQuestion(), QStringLiteral("是否确认要退出估价单?"));
+    s.messages.answerNext(QMessageBox::Yes);
+    f.deletePart();
+    QVERIFY(f.parts().isEmpty());
+    QCOMPARE(f.AdvEdit7->text(), QStringLiteral("0.00"));
+
+    // The fault list joins the marked entries in list order; nothing marked empties the text.
+    f.toggleFaults();
+    QVERIFY(f.Panel5->isVisible());
+    f.CheckListBox1->item(1)->setCheckState(Qt::Checked);
+    f.CheckListBox1->item(0)->setCheckState(Qt::Checked);
+    f.confirmFaults();
+    QCOMPARE(f.AdvEditBtn1->text(), QStringLiteral("异响;漏油"));
+    f.toggleFaults();
+    f.CheckListBox1->item(0)->setCheckState(Qt::Unchecked);
+    f.CheckListBox1->item(1)->setCheckState(Qt::Unchecked);
+    f.confirmFaults();
+    QVERIFY(f.AdvEditBtn1->text().isEmpty());
+}
+
+void TestRepairSheetForms::dispatchFromEstimateReplacesOpenRows()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    const QSqlDatabase db = s.db();
+    for (const char* sql : {
+             "insert into Quotations(id,C_ID,CarNO,C_Type,XS_ZT,WX_ZT,P_ID,P_Name,dj,sl,dzl,zje,yl,lcs,End_Date_Time) values"
+             "('E1','K1','AB1234','轿车',2,1,'R1','换油',40,1.5,0.9,54,'半箱',900,'2026-12-20 17:00:00'),"
+             "('E1','K1','AB1234','轿车',2,0,'P1','刹车片',30,1,1,30,'半箱',900,'2026-12-20 17:00:00')",
+             "insert into Pgd(id,CarNO,C_ID,WX_ZT,P_ID,P_Name,Personnel_Name_wx) values('PG-OLD','AB1234','K1',0,'R7','旧','赵'),"
+             "('PG-DONE','AB1234','K1',1,'R8','结','钱')",
+         })
+        db::exec(db, QString::fromUtf8(sql));
+    TF_wx_pgd f;
+    QCOMPARE(f.objectName(), QStringLiteral("F_wx_pgd"));
+    QCOMPARE(f.numberEdit->text(), QStringLiteral("PG") + today() + QStringLiteral("01-0001"));
+    f.CheckBox2->setChecked(false);
+    f.save();
+    QCOMPARE(s.messages.last(), QStringLiteral("请选择维修项目！"));
+
+    // The estimate in state 2 comes before the open rows: its labour, no mechanics.
+    f.customer->setPlate(QStringLiteral("b1234"));
+    f.plateLookup();
+    QCOMPARE(f.customer->plate(), QStringLiteral("AB1234"));
+    QCOMPARE(f.EstimateId, QStringLiteral("E1"));
+    QCOMPARE(f.CustomerId(), QStringLiteral("K1"));
+    QCOMPARE(f.AdvEdit19->text(), QStringLiteral("900"));
+    QCOMPARE(f.AdvDateTimePicker1->dateTime(), QDateTime(QDate(2026, 12, 20), QTime(17, 0)));
+    QCOMPARE(f.sheetLines().size(), 1);
+    QVERIFY(f.sheetLines().first().mechanic.isEmpty());
+    QCOMPARE(f.totalEdit->text(), QStringLiteral("54.00")); // 1.5 h × 40.00 × 0.9
+    f.setMechanic(0, QStringLiteral("王五"));
+    f.handlerCombo->setCurrentIndex(0);
+    f.save();
+    const QString number = QStringLiteral("PG") + today() + QStringLiteral("01-0001");
+    QCOMPARE(count(db, QStringLiteral("select count(*) from Pgd where WX_ZT=0")), 1);
+    QCOMPARE(db::scalar(db, QStringLiteral("select id||'/'||Personnel_Name_wx||'/'||zje from Pgd where WX_ZT=0")).toString(),
+             number + QStringLiteral("/王五/54.0"));
+    QCOMPARE(count(db, QStringLiteral("select count(*) from Pgd where id='PG-DONE'")), 1);
+    QCOMPARE(count(db, QStringLiteral("select count(distinct XS_ZT) from Quotations where id='E1' and XS_ZT=1")), 1);
+    QCOMPARE(f.lineCount(), 0);
+    QCOMPARE(f.numberEdit->text(), QStringLiteral("PG") + today() + QStringLiteral("01-0002"));
+
+    // The estimate is now in state 1: the plate brings the open rows with their mechanic.
+    f.customer->setPlate(QStringLiteral("AB1234"));
+    f.plateLookup();
+    QVERIFY(f.EstimateId.isEmpty());
+    QCOMPARE(f.sheetLines().size(), 1);
+    QCOMPARE(f.sheetLines().first().mechanic, QStringLiteral("王五"));
+    // Removing every line drops nothing stored, and closing without lines asks nothing.
+    s.messages.answerNext(QMessageBox::Yes);
+    f.deleteLine();
+    QCOMPARE(f.lineCount(), 0);
+    QVERIFY(f.unsavedQuestion().isEmpty());
+}
+
+void TestRepairSheetForms::dispatchRegistersUnknownPlate()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    const QSqlDatabase db = s.db();
+    TF_wx_pgd f;
+    f.CheckBox2->setChecked(false);
+    // K2 has two plates: the list is filled, no plate chosen, no lines.
+    f.customer->AdvEdit1->setText(QStringLiteral("王二"));
+    QTest::keyClick(f.customer->AdvEdit1, Qt::Key_Return);
+    QCOMPARE(f.CustomerId(), QStringLiteral("K2"));
+    QCOMPARE(f.customer->AdvComboBox1->count(), 2);
+    QVERIFY(f.customer->plate().isEmpty());
+    for (int round = 0; round < 2; ++round) {
+        f.customer->AdvEdit1->setText(QStringLiteral("王二"));
+        QTest::keyClick(f.customer->AdvEdit1, Qt::Key_Return);
+        f.customer->setPlate(QStringLiteral(" NEW8 "));
+        f.plateLookup();
+        // The second time the plate brings its open row back.
+        if (round == 0)
+            enterCode(f.AdvEdit11, QStringLiteral(" R1 "));
+        QCOMPARE(f.lineCount(), 1);
+        f.handlerCombo->setCurrentIndex(0);
+        f.save();
+        QCOMPARE(f.lineCount(), 0);
+    }
+    QCOMPARE(count(db, QStringLiteral("select count(*) from C_CarBasic where C_CarNO='NEW8' and C_ID='K2'")), 1);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from Pgd where CarNO='NEW8' and WX_ZT=0")), 1);
+}
+
+void TestRepairSheetForms::issueStockChecksAndReopen()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    const QSqlDatabase db = s.db();
+    for (const char* sql : {
+             "insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values('总仓','P1',3,12.5)",
+             "insert into Quotations(id,C_ID,CarNO,C_Type,fdjh,XS_ZT,WX_ZT,P_ID,P_Name,P_Unit,dj,sl,dzl,zje) values"
+             "('E1','K1','AB1234','轿车','E9',0,0,'P1','刹车片','套',30,3,0.9,81),"
+             "('E1','K1','AB1234','轿车','E9',0,1,'R1','换油','',40,1.5,1,60)",
+         })
+        db::exec(db, QString::fromUtf8(sql));
+    const QString stockBefore = db::scalar(db, QStringLiteral("select group_concat(Part_SL||'/'||Part_CB) from Stock")).toString();
+    TF_wx_wxll f;
+    QCOMPARE(f.objectName(), QStringLiteral("F_wx_wxll"));
+    f.CheckBox2->setChecked(false);
+    f.AdvComboBox2->setCurrentIndex(-1);
+    f.addLines();
+    QCOMPARE(s.messages.last(), QStringLiteral("请先选择领料仓库！"));
+    f.AdvComboBox2->setCurrentIndex(0);
+    f.handlerCombo->setCurrentIndex(0);
+
+    // The estimate's part lines come with its prices, quantities and rates; 3 against 3 posts.
+    f.customer->setPlate(QStringLiteral("1234"));
+    f.plateLookup();
+    QCOMPARE(f.EstimateId, QStringLiteral("E1"));
+    QCOMPARE(f.engineEdit->text(), QStringLiteral("E9"));
+    QCOMPARE(f.sheetLines().size(), 1);
+    QCOMPARE(f.totalEdit->text(), QStringLiteral("81.00"));
+    f.save();
+    const QString first = QStringLiteral("LL") + today() + QStringLiteral("01-0001");
+    QCOMPARE(db::scalar(db, QStringLiteral("select id||'/'||sl||'/'||cb||'/'||DW_Name from Lld")).toString(),
+             first + QStringLiteral("/3.0/12.5/张三"));
+    QCOMPARE(count(db, QStringLiteral("select count(*) from Quotations where id='E1' and XS_ZT=2")), 2);
+    QCOMPARE(db::scalar(db, QStringLiteral("select group_concat(Part_SL||'/'||Part_CB) from Stock")).toString(), stockBefore);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from StockChange")), 0);
+
+    // In state 2 the estimate is not offered again; another sheet of 1 is refused, since the
+    // open sheet holds the 3 in stock.
+    f.customer->setPlate(QStringLiteral("AB1234"));
+    f.plateLookup();
+    QVERIFY(f.EstimateId.isEmpty());
+    QCOMPARE(f.lineCount(), 0);
+    enterCode(f.AdvEdit11, QStringLiteral("P1"));
+    f.save();
+    QVERIFY(s.messages.last().startsWith(QStringLiteral("配件库存数量小于领料数量：")));
+    QCOMPARE(count(db, QStringLiteral("select count(*) from Lld")), 1);
+
+    // Reopening the posted sheet and posting 2 replaces its own rows under the shown number.
+    f.ClearSheet();
+    testing::onNextModal([](QWidget* w) {
+        auto* opener = qobject_cast<docservices::TF_OpenTempSheet*>(w);
+        QVERIFY(opener);
+        QVERIFY(opener->tabShown(docservices::SheetTab::Issue));
+        QVERIFY(!opener->tabShown(docservices::SheetTab::Dispatch));
+        opener->PageControl1->setCurrentIndex(int(docservices::SheetTab::Issue));
+        opener->list(docservices::SheetTab::Issue)->setCurrentRow(0);
+        opener->SpeedButton2Click();
+    });
+    f.openSheet();
+    QCOMPARE(f.IssueId, first);
+    QCOMPARE(f.CustomerId(), QStringLiteral("K1"));
+    QCOMPARE(f.customer->plate(), QStringLiteral("AB1234"));
+    QCOMPARE(f.sheetLines().size(), 1);
+    f.modifyLine();
+    f.AdvEdit14->setValue(Fixed4::fromInt(2));
+    f.confirmPanel();
+    f.save();
+    const QString second = QStringLiteral("LL") + today() + QStringLiteral("01-0002");
+    QCOMPARE(db::scalar(db, QStringLiteral("select group_concat(id||'/'||sl) from Lld")).toString(), second + QStringLiteral("/2.0"));
+}
+
+void TestRepairSheetForms::queryListsDeletesAndHandsOver()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    const QSqlDatabase db = s.db();
+    const QString day = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    // E1 has five lines; E2 is settled; E3 is dispatched; E0 is older and never listed.
+    for (int i = 0; i < 5; ++i)
+        db::exec(db, QStringLiteral("insert into Quotations(id,Date_Time,C_ID,C_Name,CarNO,pj_je,wx_je,Other_je,XS_ZT) "
+                                    "values('E1',:v0,'K1','张三','AB1234',100,50.5,5,0)"),
+                 {day + QStringLiteral(" 09:00:00")});
+    db::exec(db, QStringLiteral("insert into Quotations(id,Date_Time,C_ID,C_Name,CarNO,pj_je,XS_ZT) values"
+                                "('E2',:v0,'K2','王二','ZZ1234',10,3),('E3',:v1,'K2','王二','YY1234',20,1),"
+                                "('E0','2020-01-01 08:00:00','K1','张三','AB1234',1,0)"),
+             {day + QStringLiteral(" 10:00:00"), day + QStringLiteral(" 23:59:59")});
+    TF_wx_QuotationsCX dialog;
+    EstimateQueryWindow* w = dialog.body;
+    QCOMPARE(w->DBGridEh1->rowCount(), 3);
+    QCOMPARE(w->DBGridEh1->value(0, QStringLiteral("id")).toString(), QStringLiteral("E3")); // newest first
+    QCOMPARE(w->DBGridEh1->footerText(QStringLiteral("zje")), QStringLiteral("185.50")); // 155.5 + 10 + 20
+
+    // The hand-over: a settled estimate is refused, a dispatched one opens the repair order.
+    w->DBGridEh1->setCurrentRow(1);
+    w->handOver();
+    QCOMPARE(s.messages.last(), QStringLiteral("该估价单已经结过账了，不能再生成维修单！"));
+    w->DBGridEh1->setCurrentRow(0);
+    s.messages.answerNext(QMessageBox::Yes);
+    QString handedOver;
+    testing::onNextModal([&](QWidget* order) {
+        QCOMPARE(order->objectName(), QStringLiteral("F_wx_wxd"));
+        for (QWidget* child : order->findChildren<QWidget*>())
+            if (child->property("EstimateNo").isValid())
+                handedOver = child->property("EstimateNo").toString();
+        static_cast<QDialog*>(order)->reject();
+    });
+    w->handOver();
+    QCOMPARE(s.messages.last(), QStringLiteral("确认要生成维修单吗?"));
+    QCOMPARE(handedOver, QStringLiteral("E3"));
+
+    // Without the delete right every entry shows the refusal and deletes nothing.
+    loginState().UserRights[rights::U_Wx - 1] = QStringLiteral("111111");
+    bool refused = false;
+    testing::onNextModal([&](QWidget* box) {
+        refused = qobject_cast<TF_Popedom*>(box) != nullptr;
+        static_cast<QDialog*>(box)->reject();
+    });
+    w->deleteAll();
+    QVERIFY(refused);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from Quotations")), 8);
+    session();
+
+    // The listed three go with all their rows; the older one stays.
+    s.messages.answerNext(QMessageBox::Yes);
+    w->deleteListed();
+    QCOMPARE(s.messages.last(), QStringLiteral("是否要删除当前查询到的3条估价单?"));
+    QCOMPARE(w->DBGridEh1->rowCount(), 0);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from Quotations")), 1);
+    // "删除所有的估价单" asks even with an empty list.
+    s.messages.answerNext(QMessageBox::Yes);
+    w->deleteAll();
+    QCOMPARE(s.messages.last(), QStringLiteral("是否要删除所有的估价单?"));
+    QCOMPARE(count(db, QStringLiteral("select count(*) from Quotations")), 0);
+}
+
+QTEST_MAIN(TestRepairSheetForms)
+#include "tst_repair_sheet_forms.moc"
