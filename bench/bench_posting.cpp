@@ -783,3 +783,209 @@ void BM_ReverseSale50_bare(benchmark::State& state)
 
 BENCHMARK(BM_ReverseSale50)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReverseSale50_bare)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// --- A repair order of 10 parts lines and 5 labour lines through the repair posting service,
+// half paid, against the same rows written by hand: the kind-4 header, the balance, the points,
+// the payment row, per part line the Stock row at its cost and its kind-6 row, per labour line
+// its commission read and its kind-6 row, the cost on the header; no work rows, no log line.
+#include "repair/posting/RepairPosting.h"
+
+namespace {
+
+struct Item {
+    QString id;
+    money::Money fee;
+};
+
+// Five repair items of the set, or five codes without an item (commission 0) when it has none.
+std::vector<Item> repairItems(const QSqlDatabase& db)
+{
+    std::vector<Item> items;
+    QSqlQuery q = db::exec(db, QStringLiteral("select R_ID,R_Expense from RepairBasic order by rowid limit 5"));
+    while (q.next())
+        items.push_back({q.value(0).toString(), money::Money::fromVariant(q.value(1)) + money::Money::fromInt(20)});
+    for (int i = int(items.size()); i < 5; ++i)
+        items.push_back({QStringLiteral("RB%1").arg(i), money::Money::fromInt(40 + 10 * i)});
+    return items;
+}
+
+const QString kPlate = QStringLiteral("浙A00001");
+
+void BM_PostRepair10x5(benchmark::State& state)
+{
+    if (benchSet().isEmpty()) {
+        state.SkipWithError("DREVOLA_BENCH_SET is not set");
+        return;
+    }
+    Copy& c = copyOf("repair-10x5.db", true);
+    const Fixture& f = c.fixture;
+    const std::vector<Item> items = repairItems(c.db);
+    ledger::Context ctx;
+    ctx.db = c.db;
+    ctx.operatorName = QStringLiteral("admin");
+    ctx.operatorCode = QStringLiteral("01");
+    ctx.clock = [] { return QDateTime(kDay, QTime(13, 0, 0)); };
+    ctx.params.fkc = true;
+    ctx.params.jfje = 100;
+    ctx.params.jfjf = 1;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        repair::RepairOrder o;
+        o.date = kDay.addDays(c.day++);
+        o.customerId = f.customerId;
+        o.carNo = kPlate;
+        o.category = QStringLiteral("保养");
+        o.handler = f.handler;
+        o.warehouse = f.warehouse;
+        o.settlement = QStringLiteral("现金");
+        for (int i = 0; i < 10; ++i) {
+            const Part& p = f.parts[next++ % f.parts.size()];
+            repair::PartLine l;
+            l.partId = p.id;
+            l.price = p.price;
+            l.qty = money::Qty::fromInt(1 + i % 5);
+            l.amount = p.price.mul(l.qty, money::Rounding::HalfAwayFromZero);
+            o.parts << l;
+        }
+        for (const Item& it : items) {
+            repair::LabourLine l;
+            l.itemId = it.id;
+            l.price = it.fee;
+            l.hours = money::Qty::fromInt(2);
+            l.amount = it.fee.mul(l.hours, money::Rounding::HalfAwayFromZero);
+            l.mechanic = f.handler;
+            o.labour << l;
+        }
+        o.received = o.total().mul(money::Money::fromUnits(5000), money::Rounding::HalfAwayFromZero);
+        benchmark::DoNotOptimize(repair::post(ctx, o));
+    }
+    state.counters["lines"] = 15;
+}
+
+void BM_PostRepair10x5_bare(benchmark::State& state)
+{
+    if (benchSet().isEmpty()) {
+        state.SkipWithError("DREVOLA_BENCH_SET is not set");
+        return;
+    }
+    Copy& c = copyOf("bare-repair-10x5.db", false);
+    const Fixture& f = c.fixture;
+    std::vector<Item> items;
+    {
+        const QString conn = QStringLiteral("bare-repair-items");
+        items = repairItems(db::openSqlite(conn, c.path));
+        db::closeConnection(conn);
+    }
+    sqlite3* h = nullptr;
+    sqlite3_open(c.path.toUtf8().constData(), &h);
+    sqlite3_exec(h, "pragma journal_mode=WAL; pragma synchronous=FULL;", nullptr, nullptr, nullptr);
+    {
+        const std::string customerId = f.customerId.toStdString(), ware = f.warehouse.toStdString(),
+                          handler = f.handler.toStdString(), plate = kPlate.toStdString();
+        std::vector<std::string> partIds, itemIds;
+        for (const Part& p : f.parts)
+            partIds.push_back(p.id.toStdString());
+        for (const Item& it : items)
+            itemIds.push_back(it.id.toStdString());
+        Stmt seq(h, "select max(substr(id,-4)) from StockChange where Date_Time>=?1 and Date_Time<?2 and Zt=6 and U_Name='admin'");
+        Stmt name(h, "select C_Name from CustomerBasic where C_ID=?1");
+        Stmt header(h, "insert into PJ_CK(id,Date_Time,C_id,C_Name,W_Name,InvoiceNO,YS_je,SS_je,YH_je,Personnel_Name,bz,Dj_zt,"
+                       "Settlement,SS,sm,HK_Date_Time,YH,CarNO,Other_je,Linkman,Tel,CType,JC_Date_Time,pj_je,wx_je,YFK_JE,wxlb,"
+                       "Begin_Date_Time,End_Date_Time,yl,lcs,sxr_Tel,gzms,fdjh,cjh,Next_by,XS_CB) values(?1,?2,?3,?4,?5,'',?6,?7,0,"
+                       "?8,'',4,'现金',?7,?9,'',0,?10,0,'','','','',?11,?12,0,'保养','','','',0,'','','','','',0)");
+        Stmt balance(h, "update CustomerBasic set C_Money=C_Money+?2 where C_ID=?1");
+        Stmt points(h, "update CustomerBasic set C_jf=C_jf+?2 where C_ID=?1");
+        Stmt pointsRow(h, "insert into jfjl(rq,C_ID,jf_zj,jf_js,dqjf,bz,u_name) "
+                          "values(?1,?2,?3,0,(select C_jf from CustomerBasic where C_ID=?2),?4,'admin')");
+        Stmt paid(h, "insert into KhFk(Fk_ID,FkTo_ID,zt,Date_Time,Personnel_Name,Settlement,C_id,C_Name,Fk_je,Yh_je) "
+                     "values(?1,?1,1,?2,?3,'现金',?4,?5,?6,0)");
+        Stmt stock(h, "select Part_SL,Part_CB from Stock where W_Name=?1 and P_ID=?2");
+        Stmt setStock(h, "update Stock set Part_SL=?3 where W_Name=?1 and P_ID=?2");
+        Stmt newStock(h, "insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values(?1,?2,?3,?4)");
+        Stmt partMove(h, "insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,KC_sl,dzl,wx_zt,Date_Time,U_Name,W_Name,DW_ID,DW_Name,"
+                         "Personnel_Name,Settlement,bz,InvoiceNO,Car_NO) values(?1,6,'维修销售',?2,?3,?4,?5,?6,1,0,?7,'admin',?8,?9,"
+                         "?10,?11,'现金','','',?12)");
+        Stmt commission(h, "select coalesce(R_FetchMoney,0) from RepairBasic where R_ID=?1");
+        Stmt labourMove(h, "insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,KC_sl,dzl,wx_zt,Date_Time,U_Name,W_Name,DW_ID,"
+                           "DW_Name,Personnel_Name,Settlement,bz,InvoiceNO,Car_NO,ze,Personnel_Name_wx,tc) values(?1,6,'维修项目',"
+                           "?2,?3,2,0,0,1,1,?4,'admin','',?5,?6,?7,'现金','','',?8,?9,?7,?10)");
+        Stmt cost(h, "update PJ_CK set XS_CB=?2 where id=?1");
+        std::size_t next = 0;
+        for (auto _ : state) {
+            const QDate date = kDay.addDays(c.day++);
+            const std::string day = date.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+            const std::string stamp = day + " 13:00:00";
+            sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            seq.text(1, day).text(2, day + "~");
+            int n = 1;
+            if (seq.step() && sqlite3_column_type(seq.s, 0) != SQLITE_NULL)
+                n = std::atoi(reinterpret_cast<const char*>(sqlite3_column_text(seq.s, 0))) + 1;
+            seq.done();
+            char no[32];
+            std::snprintf(no, sizeof no, "WX%s01-%04d", date.toString(QStringLiteral("yyyyMMdd")).toLatin1().constData(), n);
+            name.text(1, customerId);
+            name.step();
+            const std::string customer = reinterpret_cast<const char*>(sqlite3_column_text(name.s, 0));
+            name.done();
+            std::vector<BareDoc::Line> lines;
+            std::int64_t partsFee = 0, labourFee = 0;
+            for (int i = 0; i < 10; ++i) {
+                const std::size_t k = next++ % f.parts.size();
+                const BareDoc::Line l{k, f.parts[k].price.units(), std::int64_t(1 + i % 5) * 10000};
+                partsFee += std::int64_t((__int128(l.price) * l.qty + 5000) / 10000);
+                lines.push_back(l);
+            }
+            for (const Item& it : items)
+                labourFee += it.fee.units() * 2;
+            const std::int64_t due = partsFee + labourFee;
+            const std::int64_t paidNow = std::int64_t((__int128(due) * 5000 + 5000) / 10000);
+            char sm[200];
+            std::snprintf(sm, sizeof sm, "维修销售:[现金]收款于[%s]%.2f元", customer.c_str(), toDb(paidNow));
+            header.text(1, no).text(2, stamp).text(3, customerId).text(4, customer).text(5, ware).num(6, toDb(due))
+                .num(7, toDb(paidNow)).text(8, handler).text(9, sm).text(10, plate).num(11, toDb(partsFee)).num(12, toDb(labourFee))
+                .run();
+            balance.text(1, customerId).num(2, toDb(due - paidNow)).run();
+            const std::int64_t whole = divEven(due, 10000) / 100;
+            if (whole != 0) {
+                points.text(1, customerId).num(2, double(whole)).run();
+                pointsRow.text(1, day + " 13:00").text(2, customerId).num(3, double(whole)).text(4, no).run();
+            }
+            paid.text(1, no).text(2, stamp).text(3, handler).text(4, customerId).text(5, customer).num(6, toDb(paidNow)).run();
+            std::int64_t total = 0;
+            for (const BareDoc::Line& l : lines) {
+                const std::string& part = partIds[l.part];
+                std::int64_t q = 0, unit = l.price, after = -l.qty;
+                stock.text(1, ware).text(2, part);
+                if (stock.step()) {
+                    q = units(sqlite3_column_double(stock.s, 0));
+                    unit = units(sqlite3_column_double(stock.s, 1));
+                    stock.done();
+                    after = q - l.qty;
+                    setStock.text(1, ware).text(2, part).num(3, toDb(after)).run();
+                } else {
+                    stock.done();
+                    newStock.text(1, ware).text(2, part).num(3, toDb(after)).num(4, toDb(unit)).run();
+                }
+                partMove.text(1, no).text(2, part).num(3, toDb(l.price)).num(4, toDb(l.qty)).num(5, toDb(unit)).num(6, toDb(after))
+                    .text(7, stamp).text(8, ware).text(9, customerId).text(10, customer).text(11, handler).text(12, plate).run();
+                total += std::int64_t((__int128(unit) * l.qty + 5000) / 10000);
+            }
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                commission.text(1, itemIds[i]);
+                const double tc = commission.step() ? sqlite3_column_double(commission.s, 0) : 0.0;
+                commission.done();
+                labourMove.text(1, no).text(2, itemIds[i]).num(3, toDb(items[i].fee.units())).text(4, stamp).text(5, customerId)
+                    .text(6, customer).text(7, handler).text(8, plate).num(9, toDb(items[i].fee.units() * 2)).num(10, tc).run();
+            }
+            cost.text(1, no).num(2, toDb(total)).run();
+            sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        }
+    }
+    sqlite3_close(h);
+    state.counters["lines"] = 15;
+}
+
+} // namespace
+
+BENCHMARK(BM_PostRepair10x5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PostRepair10x5_bare)->Unit(benchmark::kMillisecond)->UseRealTime();

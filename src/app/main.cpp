@@ -28,6 +28,7 @@
 #include "inventory/InventoryRegistration.h"
 #include "purchasing/PurchaseRegistration.h"
 #include "repair/intake/RepairIntakeRegistration.h"
+#include "repair/posting/RepairOrderForm.h"
 #include "sales/SaleRegistration.h"
 #include "sales/factory/FactoryRepairForms.h"
 
@@ -112,8 +113,8 @@ int main(int argc, char* argv[])
     cashflow::registerCashflow(registry);
     history::registerHistory(registry);
     repairintake::registerRepairIntake(registry);
-    salesreports::registerSalesReports(registry);
     repair::registerRepairPosting(registry);
+    salesreports::registerSalesReports(registry);
     // The purchase query previews its documents through the print family.
     reports::setDocumentPrinter([](const QString& method, const QString& id, QWidget* parent) {
         if (method == QLatin1String("PrintRK"))

@@ -82,7 +82,7 @@ public:
     docentry::Verdict check(bool posting) const override
     {
         const Check c = inventory::check(context(), m_doc, posting);
-        docentry::Verdict v{c.ok() ? QString() : c.text, Field::None, QString(), c.question};
+        docentry::Verdict v{c.ok() ? QString() : c.text, Field::None, QString(), c.question, {}};
         switch (c.problem) {
         case Problem::NoLines:
         case Problem::BadQty:

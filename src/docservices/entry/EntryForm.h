@@ -315,7 +315,7 @@ void EntryForm::fillHeader(Doc& d) const
 template <class CheckT, class ProblemT>
 Verdict verdict(const CheckT& c, const QString& counterpartName, std::initializer_list<std::pair<ProblemT, Field>> where)
 {
-    Verdict v{c.ok() ? QString() : c.text, Field::None, counterpartName, c.question};
+    Verdict v{c.ok() ? QString() : c.text, Field::None, counterpartName, c.question, {}};
     for (const auto& [problem, field] : where)
         if (problem == c.problem)
             v.focus = field;

@@ -30,6 +30,9 @@ bool postOf(SaveBody& body, const Sheet& sheet)
     }
     if (!v.question.isEmpty() && !msg::ask(v.question, msg::kQuestionCaption, body.saveWidget()))
         return false;
+    for (const QString& q : v.questions)
+        if (!msg::ask(q, msg::kQuestionCaption, body.saveWidget()))
+            return false;
     QString posted;
     if (!formkit::guardedSave(body.saveWidget(), [&] { posted = sheet.post(); }))
         return false;

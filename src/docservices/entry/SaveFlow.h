@@ -25,6 +25,7 @@ struct Verdict {
     Field focus = Field::None;
     QString counterpartName;  // the counterpart's stored name, put back into its box
     QString question;         // posting only: asked under "系统提示", default No
+    QStringList questions;    // posting only: asked in turn after question; a No to any stops
     bool ok() const { return refusal.isEmpty(); }
 };
 

@@ -1,0 +1,1201 @@
+#include "repair/posting/RepairEntryForm.h"
+
+#include "core/DataModule.h"
+#include "core/LoginState.h"
+#include "core/RightSlots.h"
+#include "docservices/CustomerPicker.h"
+#include "docservices/DiscountDialog.h"
+#include "docservices/GoodsPickers.h"
+#include "docservices/PartSearch.h"
+#include "docservices/PriceOptions.h"
+#include "docservices/PricePicker.h"
+#include "masterdata/EmployeeService.h"
+#include "masterdata/SettlementService.h"
+#include "platform/AppHome.h"
+#include "platform/IniFile.h"
+#include "platform/MessageBox.h"
+#include "platform/forms/FormKit.h"
+#include "platform/widgets/FixedEdit.h"
+#include "repair/intake/RepairListForms.h"
+#include "repair/intake/RepairLists.h"
+#include "repair/intake/RepairPickers.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTimeEdit>
+#include <QDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <functional>
+
+namespace repair {
+
+namespace {
+
+using money::Rounding;
+
+QSqlDatabase conn() { return DM()->ADOConnection1(); }
+
+Money lineAmount(Money price, Qty qty, Money rate)
+{
+    return price.mul(qty, Rounding::HalfAwayFromZero).mul(rate, Rounding::HalfAwayFromZero);
+}
+
+QLineEdit* shown(QWidget* parent, const char* name)
+{
+    auto* e = formkit::edit(parent, QString::fromLatin1(name));
+    e->setReadOnly(true);
+    e->setFocusPolicy(Qt::ClickFocus);
+    return e;
+}
+
+template <class Edit>
+Edit* named(QWidget* parent, const char* name)
+{
+    auto* e = new Edit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    return e;
+}
+
+QTableWidgetItem* cell(const QString& text, bool editable, bool number = false)
+{
+    auto* item = new QTableWidgetItem(text);
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (editable)
+        f |= Qt::ItemIsEditable;
+    item->setFlags(f);
+    if (number)
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
+
+QTableWidget* linesGrid(QWidget* parent, const char* name, const QStringList& titles)
+{
+    auto* g = new QTableWidget(0, int(titles.size()), parent);
+    g->setObjectName(QString::fromLatin1(name));
+    g->setHorizontalHeaderLabels(titles);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    g->verticalHeader()->setDefaultSectionSize(22);
+    g->horizontalHeader()->setStretchLastSection(true);
+    g->setSortingEnabled(false);
+    return g;
+}
+
+// Ends the dialog around a form once the form has closed (a close it refused leaves it shown).
+class ClosedWatch : public QObject {
+public:
+    explicit ClosedWatch(QDialog* dialog) : m_dialog(dialog) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide && m_dialog->isVisible())
+            QMetaObject::invokeMethod(m_dialog, &QDialog::accept, Qt::QueuedConnection);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QDialog* m_dialog;
+};
+
+} // namespace
+
+RepairEntryForm::RepairEntryForm(EntrySetup setup, QWidget* parent) : QWidget(parent), m_setup(std::move(setup))
+{
+    setObjectName(m_setup.objectName);
+    setWindowTitle(m_setup.title);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    build();
+}
+
+RepairEntryForm::~RepairEntryForm() = default;
+
+int RepairEntryForm::execModal(RepairEntryForm* form, QWidget* parent)
+{
+    QDialog dialog(parent);
+    dialog.setObjectName(form->objectName() + QStringLiteral("_dialog"));
+    dialog.setWindowTitle(form->windowTitle());
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    form->setParent(&dialog);
+    layout->addWidget(form);
+    dialog.resize(form->sizeHint().expandedTo(QSize(1000, 680)));
+    ClosedWatch watch(&dialog);
+    form->installEventFilter(&watch);
+    const int r = dialog.exec();
+    form->removeEventFilter(&watch);
+    return r;
+}
+
+void RepairEntryForm::build()
+{
+    auto* root = new QVBoxLayout(this);
+
+    // --- customer and vehicle
+    GroupBox1 = new QGroupBox(QStringLiteral("客户信息"), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    auto* head = new QGridLayout(GroupBox1);
+    AdvEdit1 = formkit::edit(GroupBox1, QStringLiteral("AdvEdit1"));
+    AdvEdit1->setToolTip(QStringLiteral("可以输入客户编号、名称、名称简拼、车牌号码查询"));
+    SpeedButton1 = formkit::toolButton(GroupBox1, QStringLiteral("SpeedButton1"), QStringLiteral("查找客户"));
+    AdvEdit2 = formkit::edit(GroupBox1, QStringLiteral("AdvEdit2"));
+    AdvEdit3 = formkit::edit(GroupBox1, QStringLiteral("AdvEdit3"));
+    AdvEdit4Label = formkit::label(GroupBox1, QStringLiteral("AdvEdit4Label"), QStringLiteral("客户欠款："));
+    AdvEdit4 = shown(GroupBox1, "AdvEdit4");
+    AdvComboBox1 = named<QComboBox>(GroupBox1, "AdvComboBox1");
+    AdvComboBox1->setEditable(true);
+    AdvComboBox1->setToolTip(QStringLiteral("双击查找车牌号码"));
+    AdvEdit5 = formkit::edit(GroupBox1, QStringLiteral("AdvEdit5"));
+    AdvComboBox5 = formkit::combo(GroupBox1, QStringLiteral("AdvComboBox5"));
+    SpeedButton11 = formkit::toolButton(GroupBox1, QStringLiteral("SpeedButton11"), QStringLiteral("编辑维修类别"));
+    AdvDateTimePicker1 = named<QDateTimeEdit>(GroupBox1, "AdvDateTimePicker1");
+    AdvDateTimePicker2 = named<QDateTimeEdit>(GroupBox1, "AdvDateTimePicker2");
+    for (QDateTimeEdit* e : {AdvDateTimePicker1, AdvDateTimePicker2}) {
+        e->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        e->setCalendarPopup(true);
+    }
+    AdvEdit6 = formkit::edit(GroupBox1, QStringLiteral("AdvEdit6"));
+    AdvEdit21 = new widgets::FixedEdit(0, GroupBox1);
+    AdvEdit21->setObjectName(QStringLiteral("AdvEdit21"));
+    AdvEdit22 = formkit::edit(GroupBox1, QStringLiteral("AdvEdit22"));
+    AdvEdit23 = formkit::edit(GroupBox1, QStringLiteral("AdvEdit23"));
+    AdvEdit24 = formkit::edit(GroupBox1, QStringLiteral("AdvEdit24"));
+    AdvEditBtn1 = formkit::edit(GroupBox1, QStringLiteral("AdvEditBtn1"));
+    AdvEditBtn1Button = formkit::toolButton(GroupBox1, QStringLiteral("AdvEditBtn1Button"), QStringLiteral("..."));
+    auto* faultButton = formkit::toolButton(GroupBox1, QStringLiteral("SpeedButton12"), QStringLiteral("编辑故障描述"));
+    CheckListBox1 = new QListWidget(this);
+    CheckListBox1->setObjectName(QStringLiteral("CheckListBox1"));
+    CheckListBox1->setVisible(false);
+    CheckBox4 = formkit::check(GroupBox1, QStringLiteral("CheckBox4"), QStringLiteral("下次保养"));
+    DateTimePicker1 = formkit::dateEdit(GroupBox1, QStringLiteral("DateTimePicker1"));
+    DateTimePicker3 = formkit::dateEdit(GroupBox1, QStringLiteral("DateTimePicker3"));
+    AdvEdit12 = shown(GroupBox1, "AdvEdit12");
+    AdvComboBox2 = formkit::combo(GroupBox1, QStringLiteral("AdvComboBox2"));
+    AdvComboBox4 = formkit::combo(GroupBox1, QStringLiteral("AdvComboBox4"));
+    AdvEdit25 = formkit::edit(GroupBox1, QStringLiteral("AdvEdit25"));
+
+    auto put = [head](int row, int col, const QString& caption, QWidget* box, QWidget* after = nullptr) {
+        head->addWidget(new QLabel(caption), row, col * 3);
+        if (after) {
+            head->addWidget(box, row, col * 3 + 1);
+            head->addWidget(after, row, col * 3 + 2);
+        } else {
+            head->addWidget(box, row, col * 3 + 1, 1, 2);
+        }
+    };
+    put(0, 0, QStringLiteral("客户名称："), AdvEdit1, SpeedButton1);
+    put(0, 1, QStringLiteral("联系人："), AdvEdit2);
+    put(0, 2, QStringLiteral("联系电话："), AdvEdit3);
+    head->addWidget(AdvEdit4Label, 0, 9);
+    head->addWidget(AdvEdit4, 0, 10, 1, 2);
+    put(1, 0, QStringLiteral("车牌号码："), AdvComboBox1);
+    put(1, 1, QStringLiteral("品牌车型："), AdvEdit5);
+    put(1, 2, QStringLiteral("维修类别："), AdvComboBox5, SpeedButton11);
+    put(1, 3, QStringLiteral("单据日期："), DateTimePicker3);
+    put(2, 0, QStringLiteral("进厂时间："), AdvDateTimePicker1);
+    put(2, 1, QStringLiteral("预交车时："), AdvDateTimePicker2);
+    put(2, 2, QStringLiteral("现存油量："), AdvEdit6);
+    put(2, 3, QStringLiteral("单据号码："), AdvEdit12);
+    put(3, 0, QStringLiteral("进厂里程："), AdvEdit21);
+    put(3, 1, QStringLiteral("发动机号："), AdvEdit22);
+    put(3, 2, QStringLiteral("车架号："), AdvEdit23);
+    put(3, 3, QStringLiteral("经办人："), AdvComboBox2);
+    put(4, 0, QStringLiteral("送修人电话："), AdvEdit24);
+    put(4, 1, QStringLiteral("故障描述："), AdvEditBtn1, AdvEditBtn1Button);
+    head->addWidget(faultButton, 4, 6);
+    head->addWidget(CheckBox4, 4, 7);
+    head->addWidget(DateTimePicker1, 4, 8);
+    put(4, 3, QStringLiteral("付款方式："), AdvComboBox4);
+    put(5, 0, QStringLiteral("备注说明："), AdvEdit25);
+    head->addWidget(AdvEdit25, 5, 1, 1, 8);
+    root->addWidget(GroupBox1);
+    root->addWidget(CheckListBox1);
+
+    // --- pages
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    auto* labourPage = new QWidget;
+    labourPage->setObjectName(QStringLiteral("TabSheet1"));
+    auto* lv = new QVBoxLayout(labourPage);
+    AdvEdit13 = formkit::edit(labourPage, QStringLiteral("AdvEdit13"));
+    AdvEdit13->setToolTip(QStringLiteral("可以录入维修代码并回车"));
+    SpeedButton2 = formkit::button(labourPage, QStringLiteral("SpeedButton2"), QStringLiteral("添加维修"));
+    SpeedButton3 = formkit::button(labourPage, QStringLiteral("SpeedButton3"), QStringLiteral("修改维修"));
+    SpeedButton4 = formkit::button(labourPage, QStringLiteral("SpeedButton4"), QStringLiteral("删除维修"));
+    SpeedButton2->setToolTip(QStringLiteral("快捷键F8"));
+    SpeedButton3->setToolTip(QStringLiteral("快捷键F9"));
+    SpeedButton4->setToolTip(QStringLiteral("快捷键F10"));
+    auto* lbuttons = new QHBoxLayout;
+    lbuttons->addWidget(new QLabel(QStringLiteral("维修代码(F2)：")));
+    lbuttons->addWidget(AdvEdit13);
+    lbuttons->addWidget(SpeedButton2);
+    lbuttons->addWidget(SpeedButton3);
+    lbuttons->addWidget(SpeedButton4);
+    lbuttons->addStretch();
+    lv->addLayout(lbuttons);
+    DBGridEh1 = linesGrid(labourPage, "DBGridEh1",
+                          {QStringLiteral("维修项目代码"), QStringLiteral("维修项目名称"), m_setup.labourFeeTitle, QStringLiteral("标准工时"),
+                           QStringLiteral("折扣率"), QStringLiteral("工时费"), QStringLiteral("主修人"), QStringLiteral("备注")});
+    lv->addWidget(DBGridEh1);
+    Footer1 = formkit::label(labourPage, QStringLiteral("Footer1"), QString());
+    lv->addWidget(Footer1);
+    PageControl1->addTab(labourPage, QStringLiteral("维修项目"));
+
+    auto* partsPage = new QWidget;
+    partsPage->setObjectName(QStringLiteral("TabSheet2"));
+    auto* pv = new QVBoxLayout(partsPage);
+    AdvComboBox3 = formkit::combo(partsPage, QStringLiteral("AdvComboBox3"));
+    AdvEdit14 = formkit::edit(partsPage, QStringLiteral("AdvEdit14"));
+    AdvEdit14->setToolTip(QStringLiteral("可以录入配件编码并回车"));
+    SpeedButton5 = formkit::button(partsPage, QStringLiteral("SpeedButton5"), QStringLiteral("添加配件"));
+    SpeedButton6 = formkit::button(partsPage, QStringLiteral("SpeedButton6"), QStringLiteral("修改配件"));
+    SpeedButton7 = formkit::button(partsPage, QStringLiteral("SpeedButton7"), QStringLiteral("删除配件"));
+    SpeedButton5->setToolTip(QStringLiteral("快捷键F8"));
+    SpeedButton6->setToolTip(QStringLiteral("快捷键F9"));
+    SpeedButton7->setToolTip(QStringLiteral("快捷键F10"));
+    auto* pbuttons = new QHBoxLayout;
+    pbuttons->addWidget(new QLabel(QStringLiteral("出货仓库：")));
+    pbuttons->addWidget(AdvComboBox3);
+    pbuttons->addWidget(new QLabel(QStringLiteral("配件编码(F2)：")));
+    pbuttons->addWidget(AdvEdit14);
+    pbuttons->addWidget(SpeedButton5);
+    pbuttons->addWidget(SpeedButton6);
+    pbuttons->addWidget(SpeedButton7);
+    pbuttons->addStretch();
+    pv->addLayout(pbuttons);
+    QStringList partTitles{QStringLiteral("配件编码"), QStringLiteral("配件名称"), QStringLiteral("单位"), QStringLiteral("规格"),
+                           QStringLiteral("单价"),     QStringLiteral("数量"),     QStringLiteral("总金额"), QStringLiteral("备注")};
+    if (m_setup.partsFree)
+        partTitles << QStringLiteral("免费");
+    DBGridEh2 = linesGrid(partsPage, "DBGridEh2", partTitles);
+    pv->addWidget(DBGridEh2);
+    Footer2 = formkit::label(partsPage, QStringLiteral("Footer2"), QString());
+    pv->addWidget(Footer2);
+    PageControl1->addTab(partsPage, QStringLiteral("配件项目"));
+    root->addWidget(PageControl1, 1);
+
+    // --- fees
+    GroupBox2 = new QGroupBox(QStringLiteral("费用结算"), this);
+    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    auto* fees = new QGridLayout(GroupBox2);
+    AdvEdit7 = shown(GroupBox2, "AdvEdit7");
+    AdvEdit8 = shown(GroupBox2, "AdvEdit8");
+    AdvEdit9 = named<widgets::MoneyEdit>(GroupBox2, "AdvEdit9");
+    AdvEdit10 = shown(GroupBox2, "AdvEdit10");
+    AdvEdit18 = named<widgets::MoneyEdit>(GroupBox2, "AdvEdit18");
+    AdvEdit31 = new widgets::FixedEdit(3, GroupBox2);
+    AdvEdit31->setObjectName(QStringLiteral("AdvEdit31"));
+    AdvEdit19 = named<widgets::MoneyEdit>(GroupBox2, "AdvEdit19");
+    AdvEdit20 = named<widgets::MoneyEdit>(GroupBox2, "AdvEdit20");
+    CheckBox1 = formkit::check(GroupBox2, QStringLiteral("CheckBox1"), QStringLiteral("扣除预付款："));
+    AdvEdit11 = shown(GroupBox2, "AdvEdit11");
+    CheckBox3 = formkit::check(GroupBox2, QStringLiteral("CheckBox3"), QStringLiteral("还款日期"));
+    DateTimePicker2 = formkit::dateEdit(GroupBox2, QStringLiteral("DateTimePicker2"));
+    const QList<QPair<QString, QWidget*>> feeBoxes{
+        {QStringLiteral("配件费用："), AdvEdit7}, {QStringLiteral("工时费用："), AdvEdit8}, {QStringLiteral("其它费用："), AdvEdit9},
+        {QStringLiteral("合计费用："), AdvEdit10}, {QStringLiteral("实收金额："), AdvEdit18}, {QStringLiteral("优惠折扣："), AdvEdit31},
+        {QStringLiteral("优惠金额："), AdvEdit19}, {QStringLiteral("欠款金额："), AdvEdit20}};
+    for (int i = 0; i < feeBoxes.size(); ++i) {
+        fees->addWidget(new QLabel(feeBoxes[i].first), i / 4, (i % 4) * 2);
+        fees->addWidget(feeBoxes[i].second, i / 4, (i % 4) * 2 + 1);
+    }
+    fees->addWidget(CheckBox1, 2, 0);
+    fees->addWidget(AdvEdit11, 2, 1);
+    fees->addWidget(CheckBox3, 2, 2);
+    fees->addWidget(DateTimePicker2, 2, 3);
+    root->addWidget(GroupBox2);
+
+    Button1 = formkit::button(this, QStringLiteral("Button1"), m_setup.saveCaption);
+    Button2 = formkit::button(this, QStringLiteral("Button2"), formkit::kExitEsc);
+    Button3 = formkit::button(this, QStringLiteral("Button3"), QStringLiteral("预览报表"));
+    Button4 = formkit::button(this, QStringLiteral("Button4"), QStringLiteral("打开(F4)"));
+    Button4->setToolTip(QStringLiteral("打开临时保存的单据、估价单"));
+    CheckBox2 = formkit::check(this, QStringLiteral("CheckBox2"), QStringLiteral("保存后打印单据"));
+    root->addLayout(formkit::row({CheckBox2}, {Button4, Button3, Button1, Button2}));
+
+    // --- wiring
+    connect(Button1, &QPushButton::clicked, this, [this] { save(); });
+    connect(Button2, &QPushButton::clicked, this, [this] { close(); });
+    connect(Button3, &QPushButton::clicked, this, [this] { preview(); });
+    connect(Button4, &QPushButton::clicked, this, [this] { openSheet(); });
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { chooseCustomer(); });
+    connect(SpeedButton2, &QPushButton::clicked, this, [this] { addLabour(); });
+    connect(SpeedButton3, &QPushButton::clicked, this, [this] { modifyLabour(); });
+    connect(SpeedButton4, &QPushButton::clicked, this, [this] { deleteLabour(); });
+    connect(SpeedButton5, &QPushButton::clicked, this, [this] { addParts(); });
+    connect(SpeedButton6, &QPushButton::clicked, this, [this] { modifyPart(); });
+    connect(SpeedButton7, &QPushButton::clicked, this, [this] { deletePart(); });
+    connect(SpeedButton11, &QToolButton::clicked, this, [this] { editCategories(); });
+    connect(faultButton, &QToolButton::clicked, this, [this] { editFaults(); });
+    connect(AdvEditBtn1Button, &QToolButton::clicked, this, [this] {
+        if (CheckListBox1->isVisible())
+            applyFaults();
+        else
+            CheckListBox1->setVisible(true);
+    });
+    connect(CheckBox4, &QCheckBox::toggled, DateTimePicker1, &QWidget::setEnabled);
+    connect(CheckBox3, &QCheckBox::toggled, DateTimePicker2, &QWidget::setEnabled);
+    connect(CheckBox1, &QCheckBox::clicked, this, [this](bool on) { tickDeduction(on); });
+    connect(CheckBox2, &QCheckBox::clicked, this,
+            [this](bool on) { IniFile(apphome::sysSetupIni()).writeBool(section(), QStringLiteral("CheckBox2"), on); });
+    for (QComboBox* box : {AdvComboBox2, AdvComboBox3, AdvComboBox4})
+        connect(box, &QComboBox::currentTextChanged, this, [this, box](const QString& text) {
+            if (!m_filling)
+                IniFile(apphome::sysSetupIni()).writeString(section(), box->objectName(), text);
+        });
+    connect(DateTimePicker3, &QDateEdit::dateChanged, this, [this] {
+        if (!m_filling)
+            dateChanged();
+    });
+    connect(AdvEdit9, &widgets::FixedEdit::valueEdited, this, [this] { otherTyped(); });
+    connect(AdvEdit18, &widgets::FixedEdit::valueEdited, this, [this] { receivedTyped(); });
+    connect(AdvEdit19, &widgets::FixedEdit::valueEdited, this, [this] { receivedTyped(); });
+    connect(AdvEdit31, &widgets::FixedEdit::valueEdited, this, [this] { rateTyped(); });
+    connect(AdvEdit20, &widgets::FixedEdit::valueEdited, this, [this](Money v) { m_fees.debt = v; });
+    connect(DBGridEh1, &QTableWidget::cellChanged, this, [this](int r, int c) {
+        if (!m_filling)
+            cellTyped(false, r, c, DBGridEh1->item(r, c)->text());
+    });
+    connect(DBGridEh2, &QTableWidget::cellChanged, this, [this](int r, int c) {
+        if (m_filling)
+            return;
+        if (c == PFree)
+            freeChanged(r, DBGridEh2->item(r, c)->checkState() == Qt::Checked);
+        else
+            cellTyped(true, r, c, DBGridEh2->item(r, c)->text());
+    });
+    connect(DBGridEh1, &QTableWidget::cellDoubleClicked, this, [this](int r, int c) {
+        if (c == LMechanic)
+            chooseMechanic(r);
+    });
+    connect(DBGridEh2, &QTableWidget::cellDoubleClicked, this, [this](int r, int c) {
+        if (c == PPrice && !m_priceLockParts)
+            choosePrice(r);
+    });
+    // The grids' popup menus: the list's commands and the whole-list discount.
+    const auto menu = [this](QTableWidget* grid, const QStringList& captions, const QList<std::function<void()>>& commands) {
+        grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+        for (int i = 0; i < captions.size(); ++i) {
+            auto* a = new QAction(captions[i], grid);
+            connect(a, &QAction::triggered, this, commands[i]);
+            grid->addAction(a);
+        }
+    };
+    menu(DBGridEh1, {QStringLiteral("添加维修"), QStringLiteral("修改维修"), QStringLiteral("删除维修"), QStringLiteral("本单折扣")},
+         {[this] { addLabour(); }, [this] { modifyLabour(); }, [this] { deleteLabour(); }, [this] { pageDiscount(false); }});
+    menu(DBGridEh2, {QStringLiteral("添加配件"), QStringLiteral("修改配件"), QStringLiteral("删除配件"), QStringLiteral("本单折扣")},
+         {[this] { addParts(); }, [this] { modifyPart(); }, [this] { deletePart(); }, [this] { pageDiscount(true); }});
+    for (QWidget* w : {static_cast<QWidget*>(AdvEdit1), static_cast<QWidget*>(AdvComboBox1->lineEdit()),
+                       static_cast<QWidget*>(AdvEdit13), static_cast<QWidget*>(AdvEdit14)})
+        w->installEventFilter(this);
+    AdvComboBox1->installEventFilter(this);
+
+    formkit::enterMovesTo(AdvEdit2, AdvEdit3);
+    formkit::enterMovesTo(AdvEdit3, AdvComboBox1);
+    formkit::enterMovesTo(AdvComboBox5, AdvEdit22);
+    formkit::enterMovesTo(AdvEdit22, AdvEdit23);
+    formkit::enterMovesTo(AdvEdit23, AdvDateTimePicker1);
+    formkit::enterMovesTo(AdvDateTimePicker1, AdvDateTimePicker2);
+    formkit::enterMovesTo(AdvDateTimePicker2, AdvEdit6);
+    formkit::enterMovesTo(AdvEdit6, AdvEdit21);
+    formkit::enterMovesTo(AdvEdit21, AdvEdit24);
+    formkit::enterMovesTo(AdvEdit24, AdvEdit5);
+    formkit::enterMovesTo(AdvEdit5, AdvEditBtn1);
+    formkit::enterMovesTo(AdvEdit25, AdvEditBtn1);
+    formkit::enterMovesTo(AdvEdit9, AdvEdit18);
+    formkit::enterMovesTo(AdvEdit18, AdvEdit31);
+    formkit::enterMovesTo(AdvEdit31, AdvEdit19);
+    formkit::enterMovesTo(AdvEdit19, AdvComboBox4);
+    formkit::enterMovesTo(AdvEdit20, Button1);
+}
+
+void RepairEntryForm::fillLists()
+{
+    m_filling = true;
+    const QSqlDatabase db = conn();
+    AdvComboBox3->clear();
+    AdvComboBox3->addItems(loginState().UserWarehouses);
+    AdvComboBox2->clear();
+    AdvComboBox2->addItems(masterdata::activeEmployeeNames(db));
+    AdvComboBox4->clear();
+    AdvComboBox4->addItems(masterdata::settlementNames(db));
+    AdvComboBox5->clear();
+    AdvComboBox5->addItem(QString());
+    AdvComboBox5->addItems(repairintake::lookupEntries(db, repairintake::LookupKind::Category));
+    AdvComboBox5->setCurrentIndex(0);
+    CheckListBox1->clear();
+    for (const QString& t : repairintake::lookupEntries(db, repairintake::LookupKind::Fault)) {
+        auto* item = new QListWidgetItem(t, CheckListBox1);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    for (QComboBox* box : {AdvComboBox2, AdvComboBox3, AdvComboBox4})
+        box->setCurrentIndex(-1);
+    m_filling = false;
+}
+
+void RepairEntryForm::openForm()
+{
+    fillLists();
+    const IniFile ini(apphome::sysSetupIni());
+    CheckBox2->setChecked(ini.readBool(section(), QStringLiteral("CheckBox2"), true));
+    m_filling = true;
+    for (QComboBox* box : {AdvComboBox2, AdvComboBox3, AdvComboBox4}) {
+        const QString stored = ini.readString(section(), box->objectName());
+        box->setCurrentIndex(stored.isEmpty() ? -1 : box->findText(stored));
+    }
+    m_filling = false;
+    AdvEdit31->setValue(Money::fromInt(1));
+    m_fees.rate = Money::fromInt(1);
+    clearSheet();
+    PageControl1->setCurrentIndex(0);
+    applyRights();
+}
+
+void RepairEntryForm::applyRights()
+{
+    m_priceLockParts = !rights::granted(rights::U_Wx, 3);
+    m_priceLockLabour = !rights::granted(rights::U_Wx, 4);
+    DateTimePicker3->setEnabled(rights::granted(rights::U_Wx, 14));
+    refreshLabour();
+    refreshParts();
+}
+
+void RepairEntryForm::setDateQuietly(const QDate& date)
+{
+    m_filling = true;
+    DateTimePicker3->setDate(date);
+    m_filling = false;
+    AdvEdit12->setText(nextNumber(date));
+}
+
+void RepairEntryForm::dateChanged() { AdvEdit12->setText(nextNumber(DateTimePicker3->date())); }
+
+void RepairEntryForm::selectText(QComboBox* box, const QString& text)
+{
+    box->setCurrentIndex(text.isEmpty() ? -1 : box->findText(text));
+}
+
+void RepairEntryForm::untickFaults()
+{
+    for (int i = 0; i < CheckListBox1->count(); ++i)
+        CheckListBox1->item(i)->setCheckState(Qt::Unchecked);
+}
+
+void RepairEntryForm::applyFaults()
+{
+    QStringList ticked;
+    for (int i = 0; i < CheckListBox1->count(); ++i)
+        if (CheckListBox1->item(i)->checkState() == Qt::Checked)
+            ticked << CheckListBox1->item(i)->text();
+    AdvEditBtn1->setText(ticked.join(u';'));
+    CheckListBox1->setVisible(false);
+}
+
+void RepairEntryForm::clearSheet()
+{
+    const QDate today = QDate::currentDate();
+    const QDateTime now = QDateTime::currentDateTime();
+    CustomerId.clear();
+    CustomerAddress.clear();
+    EstimateId.clear();
+    DispatchSheetId.clear();
+    IssueSheetId.clear();
+    ReverseEntryId.clear();
+    DraftId.clear();
+    for (QLineEdit* e : {AdvEdit1, AdvEdit2, AdvEdit3, AdvEdit5, AdvEdit6, AdvEdit22, AdvEdit23, AdvEdit24, AdvEditBtn1, AdvEdit25,
+                         AdvEdit13, AdvEdit14})
+        e->clear();
+    AdvEdit4->setText(money::moneyText(Money()));
+    AdvComboBox1->clear();
+    AdvComboBox1->setEditText(QString());
+    m_lastPlate.clear();
+    AdvComboBox5->setCurrentIndex(0);
+    untickFaults();
+    AdvDateTimePicker1->setDateTime(now);
+    AdvDateTimePicker2->setDateTime(now);
+    AdvEdit21->setValue(Money());
+    CheckBox3->setChecked(false);
+    CheckBox4->setChecked(false);
+    DateTimePicker2->setDate(today.addMonths(1));
+    DateTimePicker1->setDate(today.addDays(180));
+    DateTimePicker2->setEnabled(false);
+    DateTimePicker1->setEnabled(false);
+    m_parts.clear();
+    m_labour.clear();
+    m_fees = FeeBlock{};
+    m_fees.rate = AdvEdit31->value();
+    CheckBox1->setChecked(false);
+    CheckBox1->setEnabled(false);
+    AdvEdit11->setEnabled(false);
+    setDateQuietly(today);
+    refreshLabour();
+    refreshParts();
+    apply(FeeEvent::FeesChanged);
+}
+
+// ---- customer
+
+void RepairEntryForm::showBalance(Money balance)
+{
+    const bool prepaid = balance.isNegative();
+    AdvEdit4Label->setText(prepaid ? QStringLiteral("客户预付：") : QStringLiteral("客户欠款："));
+    AdvEdit4->setText(money::moneyText(balance.abs()));
+    m_fees.prepayment = prepaid ? -balance : Money();
+    m_fees.deductEnabled = prepaid;
+    m_fees.deductTicked = false;
+    m_fees.used = Money();
+    CheckBox1->setChecked(false);
+    CheckBox1->setEnabled(prepaid);
+    AdvEdit11->setEnabled(prepaid);
+    showFees();
+}
+
+void RepairEntryForm::takeCustomer(const RepairCustomer& c, bool withPlates)
+{
+    AdvEdit1->setText(c.name);
+    CustomerId = c.id;
+    AdvEdit2->setText(c.linkman);
+    AdvEdit3->setText(c.tel);
+    CustomerAddress = c.address;
+    PartsDiscountRate = c.partsRate;
+    LabourDiscountRate = c.labourRate;
+    if (!c.salesman.isEmpty())
+        selectText(AdvComboBox2, c.salesman);
+    showBalance(c.balance);
+    if (!withPlates)
+        return;
+    const QStringList plates = customerPlates(conn(), c.id);
+    AdvComboBox1->clear();
+    AdvComboBox1->addItems(plates);
+    if (plates.size() == 1) {
+        AdvComboBox1->setCurrentIndex(0);
+        plateLeft();
+    } else {
+        AdvComboBox1->setCurrentIndex(-1);
+        AdvComboBox1->setEditText(QString());
+    }
+    m_lastPlate = AdvComboBox1->currentText();
+    AdvComboBox1->setFocus(Qt::OtherFocusReason);
+}
+
+void RepairEntryForm::chooseCustomer()
+{
+    TF_SelectKh picker(this);
+    picker.CustomerFilter = 2;
+    picker.addPlateColumn();
+    picker.SpeedButton6Click();
+    if (runModal(picker) != QDialog::Accepted)
+        return;
+    if (const auto c = repairCustomer(conn(), picker.value(QStringLiteral("C_ID")).toString()))
+        takeCustomer(*c, true);
+}
+
+void RepairEntryForm::customerEntered()
+{
+    const QList<RepairCustomer> found = findRepairCustomers(conn(), AdvEdit1->text());
+    if (found.isEmpty()) {
+        msg::info(QStringLiteral("没有找到相关的客户信息！"), msg::kInfoCaption, this);
+        return;
+    }
+    if (found.size() == 1) {
+        takeCustomer(found.first(), true);
+        return;
+    }
+    // The inline list of the matches.
+    QDialog list(this);
+    list.setObjectName(QStringLiteral("Panel_KH"));
+    list.setWindowTitle(QStringLiteral("选择客户"));
+    auto* v = new QVBoxLayout(&list);
+    auto* grid = formkit::listGrid(&list, QStringLiteral("DBGridEh3"),
+                                   {QStringLiteral("客户编号"), QStringLiteral("客户名称"), QStringLiteral("客户类型"), QStringLiteral("联系人"),
+                                    QStringLiteral("配件折扣"), QStringLiteral("维修折扣"), QStringLiteral("联系电话"), QStringLiteral("联系地址"),
+                                    QStringLiteral("业务员"), QStringLiteral("备注")});
+    grid->setRowCount(int(found.size()));
+    for (int r = 0; r < found.size(); ++r) {
+        const RepairCustomer& c = found[r];
+        const QStringList texts{c.id,      c.name,   c.typeName, c.linkman,  c.partsRate.toString(3), c.labourRate.toString(3),
+                                c.tel,     c.address, c.salesman, c.remark};
+        for (int col = 0; col < texts.size(); ++col)
+            grid->setItem(r, col, cell(texts[col], false));
+    }
+    grid->setCurrentCell(0, 0);
+    v->addWidget(grid);
+    v->addWidget(formkit::label(&list, QStringLiteral("Label_KH"), QStringLiteral("记录数：%1").arg(found.size())));
+    auto* take = formkit::button(&list, QStringLiteral("SpeedButton8"), QStringLiteral("选中"));
+    auto* cancel = formkit::button(&list, QStringLiteral("SpeedButton9"), QStringLiteral("取消"));
+    v->addLayout(formkit::buttonRow({take, cancel}));
+    connect(take, &QPushButton::clicked, &list, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, &list, &QDialog::reject);
+    connect(grid, &QTableWidget::cellDoubleClicked, &list, &QDialog::accept);
+    formkit::enterClicks(grid, take);
+    if (runModal(list) != QDialog::Accepted || grid->currentRow() < 0)
+        return;
+    takeCustomer(found[grid->currentRow()], true);
+}
+
+// ---- lines
+
+void RepairEntryForm::refreshLabour()
+{
+    m_filling = true;
+    DBGridEh1->setRowCount(int(m_labour.size()));
+    Qty hours;
+    for (int r = 0; r < m_labour.size(); ++r) {
+        const OrderLabour& l = m_labour[r];
+        hours += l.line.hours;
+        DBGridEh1->setItem(r, LId, cell(l.line.itemId, false));
+        DBGridEh1->setItem(r, LName, cell(l.name, false));
+        DBGridEh1->setItem(r, LFee, cell(money::moneyText(l.line.price), !m_priceLockLabour, true));
+        DBGridEh1->setItem(r, LHours, cell(l.line.hours.toString(2), true, true));
+        DBGridEh1->setItem(r, LRate, cell(l.line.rate.toString(3), !m_priceLockLabour, true));
+        DBGridEh1->setItem(r, LAmount, cell(money::moneyText(l.line.amount), false, true));
+        DBGridEh1->setItem(r, LMechanic, cell(l.line.mechanic, true));
+        DBGridEh1->setItem(r, LRemark, cell(l.line.remark, true));
+    }
+    Footer1->setText(QStringLiteral("记录数：%1    标准工时：%2    工时费：%3")
+                         .arg(m_labour.size())
+                         .arg(hours.toString(2), money::moneyText(m_fees.labour)));
+    m_filling = false;
+}
+
+void RepairEntryForm::refreshParts()
+{
+    m_filling = true;
+    DBGridEh2->setRowCount(int(m_parts.size()));
+    Qty qty;
+    for (int r = 0; r < m_parts.size(); ++r) {
+        const OrderPart& p = m_parts[r];
+        qty += p.line.qty;
+        DBGridEh2->setItem(r, PId, cell(p.line.partId, false));
+        DBGridEh2->setItem(r, PName, cell(p.name, false));
+        DBGridEh2->setItem(r, PUnit, cell(p.unit, false));
+        DBGridEh2->setItem(r, PType, cell(p.type, !m_priceLockParts));
+        DBGridEh2->setItem(r, PPrice, cell(money::moneyText(p.line.price), !m_priceLockParts, true));
+        DBGridEh2->setItem(r, PQty, cell(p.line.qty.toString(3), true, true));
+        DBGridEh2->setItem(r, PAmount, cell(money::moneyText(p.line.amount), false, true));
+        DBGridEh2->setItem(r, PRemark, cell(p.line.remark, true));
+        if (m_setup.partsFree) {
+            auto* free = cell(QString(), false);
+            free->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+            free->setCheckState(Qt::Unchecked);
+            DBGridEh2->setItem(r, PFree, free);
+        }
+    }
+    m_filling = false;
+    Footer2->setText(QStringLiteral("记录数：%1    数量：%2    总金额：%3")
+                         .arg(m_parts.size())
+                         .arg(qty.toString(3), money::moneyText(m_fees.parts)));
+}
+
+void RepairEntryForm::linesChanged()
+{
+    Money parts, labour;
+    for (const OrderPart& p : m_parts)
+        parts += p.line.amount;
+    for (const OrderLabour& l : m_labour)
+        labour += l.line.amount;
+    m_fees.parts = parts.rounded(2);
+    m_fees.labour = labour.rounded(2);
+    refreshLabour();
+    refreshParts();
+    apply(FeeEvent::FeesChanged);
+}
+
+void RepairEntryForm::setParts(const QList<OrderPart>& parts)
+{
+    m_parts = parts;
+    linesChanged();
+}
+
+void RepairEntryForm::setLabour(const QList<OrderLabour>& labour)
+{
+    m_labour = labour;
+    linesChanged();
+}
+
+void RepairEntryForm::appendParts(const QList<OrderPart>& parts)
+{
+    m_parts += parts;
+    linesChanged();
+}
+
+void RepairEntryForm::appendLabour(const QList<OrderLabour>& labour)
+{
+    m_labour += labour;
+    linesChanged();
+}
+
+void RepairEntryForm::cellTyped(bool partsGrid, int row, int column, const QString& text)
+{
+    const auto number = [&](Money old) {
+        bool ok = false;
+        const Money v = Money::fromString(text.trimmed(), &ok);
+        return ok ? v : old;
+    };
+    if (partsGrid) {
+        if (row < 0 || row >= m_parts.size())
+            return;
+        OrderPart& p = m_parts[row];
+        switch (column) {
+        case PType: p.type = text; break; // the specification only
+        case PPrice: p.line.price = number(p.line.price).rounded(2); break;
+        case PQty: p.line.qty = number(p.line.qty); break;
+        case PRemark: p.line.remark = text; break;
+        default: return;
+        }
+        p.line.amount = lineAmount(p.line.price, p.line.qty, p.line.rate);
+    } else {
+        if (row < 0 || row >= m_labour.size())
+            return;
+        OrderLabour& l = m_labour[row];
+        switch (column) {
+        case LFee: l.line.price = number(l.line.price).rounded(2); break;
+        case LHours: l.line.hours = number(l.line.hours); break;
+        case LRate: l.line.rate = number(l.line.rate); break;
+        case LMechanic: l.line.mechanic = text; break;
+        case LRemark: l.line.remark = text; break;
+        default: return;
+        }
+        l.line.amount = lineAmount(l.line.price, l.line.hours, l.line.rate);
+    }
+    // Refreshing re-enters the grid that is emitting; do it once the edit is over.
+    QMetaObject::invokeMethod(this, [this] { linesChanged(); }, Qt::QueuedConnection);
+    Money parts, labour;
+    for (const OrderPart& p : m_parts)
+        parts += p.line.amount;
+    for (const OrderLabour& l : m_labour)
+        labour += l.line.amount;
+    m_fees.parts = parts.rounded(2);
+    m_fees.labour = labour.rounded(2);
+    apply(FeeEvent::FeesChanged);
+}
+
+void RepairEntryForm::labourCodeEntered()
+{
+    const QString code = AdvEdit13->text().trimmed();
+    const auto l = labourByCode(conn(), code, LabourDiscountRate);
+    if (!l) {
+        msg::info(QStringLiteral("没有找到维修项目信息，请重新输入！"), msg::kInfoCaption, this);
+        return;
+    }
+    appendLabour({*l});
+    AdvEdit13->setFocus(Qt::OtherFocusReason);
+}
+
+void RepairEntryForm::partCodeEntered()
+{
+    const QString code = AdvEdit14->text().trimmed();
+    if (code.isEmpty())
+        return;
+    const auto p = partByCode(conn(), code, PartsDiscountRate);
+    if (!p) {
+        msg::info(QStringLiteral("没有找到配件信息，请重新输入！"), msg::kInfoCaption, this);
+        return;
+    }
+    appendParts({*p});
+    AdvEdit14->setFocus(Qt::OtherFocusReason);
+}
+
+void RepairEntryForm::addLabour()
+{
+    TF_SelectItems picker(this);
+    picker.DiscountRate = LabourDiscountRate;
+    picker.setPriceLock(m_priceLockLabour);
+    picker.SpeedButton6Click();
+    if (runModal(picker) != QDialog::Accepted)
+        return;
+    QList<OrderLabour> picked;
+    for (const repairintake::LabourLine& p : picker.ClientDataSet1().lines()) {
+        OrderLabour l;
+        l.line.itemId = p.p_id;
+        l.name = p.r_name;
+        l.line.price = p.dj;
+        l.line.hours = p.sl;
+        l.line.rate = p.dzl;
+        l.line.amount = p.ze;
+        l.line.remark = p.bz;
+        picked << l;
+    }
+    appendLabour(picked);
+}
+
+void RepairEntryForm::modifyLabour()
+{
+    const int r = DBGridEh1->currentRow();
+    if (r < 0 || r >= m_labour.size())
+        return;
+    PageControl1->setCurrentIndex(0);
+    DBGridEh1->setCurrentCell(r, LHours);
+    DBGridEh1->editItem(DBGridEh1->item(r, LHours));
+}
+
+void RepairEntryForm::deleteLabour()
+{
+    const int r = DBGridEh1->currentRow();
+    if (r < 0 || r >= m_labour.size())
+        return;
+    if (!msg::ask(QStringLiteral("是否要删除该维修项目?"), msg::kQuestionCaption, this))
+        return;
+    m_labour.removeAt(r);
+    linesChanged();
+}
+
+void RepairEntryForm::addParts()
+{
+    TF_SelectSPck picker(this);
+    QString caption = QStringLiteral("选择配件 当前仓库(") + AdvComboBox3->currentText() + u')';
+    if (!AdvEdit1->text().isEmpty())
+        caption += QStringLiteral(" 客户：") + AdvEdit1->text();
+    picker.setWindowTitle(caption);
+    picker.DocNo = number();
+    picker.WareName = AdvComboBox3->currentText();
+    picker.CustomerId = CustomerId;
+    picker.DiscountRate = PartsDiscountRate;
+    picker.AdvEdit2->setEnabled(!m_priceLockParts);
+    picker.AdvEdit5->setEnabled(!m_priceLockParts);
+    picker.SpeedButton6Click();
+    picker.showCallerHistory(docservices::customerLines(AdvEdit1->text(), {4, 5}, true));
+    if (runModal(picker) != QDialog::Accepted)
+        return;
+    QList<OrderPart> picked;
+    for (const PickedLine& p : picker.ClientDataSet1) {
+        OrderPart o;
+        o.line.partId = p.p_id;
+        o.name = p.p_name;
+        o.unit = p.P_Unit;
+        o.imported = p.P_Import;
+        o.type = p.P_Type;
+        o.line.price = p.dj;
+        o.line.qty = p.sl;
+        o.line.rate = p.dzl;
+        o.line.amount = p.zje;
+        o.line.remark = p.bz;
+        picked << o;
+    }
+    appendParts(picked);
+}
+
+void RepairEntryForm::modifyPart()
+{
+    const int r = DBGridEh2->currentRow();
+    if (r < 0 || r >= m_parts.size()) {
+        addParts();
+        return;
+    }
+    PageControl1->setCurrentIndex(1);
+    const int col = m_priceLockParts ? PQty : PPrice;
+    DBGridEh2->setCurrentCell(r, col);
+    DBGridEh2->editItem(DBGridEh2->item(r, col));
+}
+
+void RepairEntryForm::deletePart()
+{
+    const int r = DBGridEh2->currentRow();
+    if (r < 0 || r >= m_parts.size())
+        return;
+    if (!msg::ask(QStringLiteral("是否要删除该配件信息?"), msg::kQuestionCaption, this))
+        return;
+    m_parts.removeAt(r);
+    linesChanged();
+}
+
+void RepairEntryForm::pageDiscount(bool partsList)
+{
+    if (partsList ? m_parts.isEmpty() : m_labour.isEmpty())
+        return;
+    TF_bdzk dialog(this);
+    if (runModal(dialog) != QDialog::Accepted)
+        return;
+    const Money rate = dialog.rate();
+    if (partsList)
+        for (OrderPart& p : m_parts) {
+            p.line.rate = rate;
+            p.line.amount = lineAmount(p.line.price, p.line.qty, rate);
+        }
+    else
+        for (OrderLabour& l : m_labour) {
+            l.line.rate = rate;
+            l.line.amount = lineAmount(l.line.price, l.line.hours, rate);
+        }
+    linesChanged();
+}
+
+void RepairEntryForm::chooseMechanic(int row)
+{
+    if (row < 0 || row >= m_labour.size())
+        return;
+    TF_SelectYG picker(this);
+    picker.Tag = 1;
+    picker.SpeedButton6Click();
+    if (runModal(picker) != QDialog::Accepted)
+        return;
+    m_labour[row].line.mechanic = picker.value(QStringLiteral("Personnel_Name")).toString();
+    refreshLabour();
+}
+
+void RepairEntryForm::choosePrice(int row)
+{
+    if (row < 0 || row >= m_parts.size())
+        return;
+    OrderPart& p = m_parts[row];
+    std::optional<Money> price;
+    {
+        ModalScope modal(this);
+        price = TF_SelectPrice::choose(this, docservices::salePriceOptions(conn(), p.line.partId));
+    }
+    p.line.price = price.value_or(Money());
+    p.line.amount = lineAmount(p.line.price, p.line.qty, p.line.rate);
+    linesChanged();
+}
+
+void RepairEntryForm::editCategories()
+{
+    TF_wx_wxlb_add editor(this);
+    editor.Tag = 0;
+    if (runModal(editor) != QDialog::Accepted)
+        return;
+    const QString text = editor.AdvEdit1->text().trimmed();
+    AdvComboBox5->addItem(text);
+    AdvComboBox5->setCurrentIndex(AdvComboBox5->count() - 1);
+}
+
+void RepairEntryForm::editFaults()
+{
+    TF_wx_gzms_add editor(this);
+    editor.Tag = 0;
+    if (runModal(editor) != QDialog::Accepted)
+        return;
+    auto* item = new QListWidgetItem(editor.AdvEdit1->text().trimmed(), CheckListBox1);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Unchecked);
+}
+
+// ---- fees
+
+void RepairEntryForm::apply(FeeEvent event)
+{
+    m_fees = applyFees(m_fees, event);
+    showFees();
+}
+
+void RepairEntryForm::showFees()
+{
+    AdvEdit7->setText(money::moneyText(m_fees.parts));
+    AdvEdit8->setText(money::moneyText(m_fees.labour));
+    AdvEdit9->setValue(m_fees.other);
+    AdvEdit10->setText(money::moneyText(m_fees.total));
+    AdvEdit18->setValue(m_fees.received);
+    AdvEdit19->setValue(m_fees.discount);
+    AdvEdit20->setValue(m_fees.debt);
+    AdvEdit11->setText(money::moneyText(m_fees.used));
+}
+
+void RepairEntryForm::otherTyped()
+{
+    m_fees.other = AdvEdit9->value();
+    apply(FeeEvent::FeesChanged);
+}
+
+void RepairEntryForm::receivedTyped()
+{
+    m_fees.received = AdvEdit18->value();
+    m_fees.discount = AdvEdit19->value();
+    apply(FeeEvent::ReceivedChanged);
+}
+
+void RepairEntryForm::rateTyped()
+{
+    m_fees.rate = AdvEdit31->value();
+    apply(FeeEvent::RateChanged);
+}
+
+void RepairEntryForm::tickDeduction(bool on)
+{
+    if (!CheckBox1->isEnabled())
+        return;
+    CheckBox1->setChecked(on);
+    m_fees.received = AdvEdit18->value();
+    m_fees.discount = AdvEdit19->value();
+    m_fees.deductTicked = on;
+    apply(on ? FeeEvent::Tick : FeeEvent::Untick);
+    AdvEdit18->setFocus(Qt::OtherFocusReason);
+}
+
+// ---- the order
+
+RepairOrder RepairEntryForm::order() const
+{
+    RepairOrder o;
+    o.number = number();
+    o.date = DateTimePicker3->date();
+    o.customerId = CustomerId;
+    o.linkman = AdvEdit2->text();
+    o.tel = AdvEdit3->text();
+    o.carNo = AdvComboBox1->currentText().trimmed();
+    o.carType = AdvEdit5->text();
+    o.category = AdvComboBox5->currentText();
+    o.arrived = AdvDateTimePicker1->dateTime();
+    o.due = AdvDateTimePicker2->dateTime();
+    o.fuel = AdvEdit6->text();
+    o.mileage = int(AdvEdit21->value().truncated());
+    o.engineNo = AdvEdit22->text();
+    o.frameNo = AdvEdit23->text();
+    o.senderTel = AdvEdit24->text();
+    o.fault = AdvEditBtn1->text();
+    o.handler = AdvComboBox2->currentText();
+    o.warehouse = AdvComboBox3->currentText();
+    o.settlement = AdvComboBox4->currentText();
+    o.remark = AdvEdit25->text();
+    o.other = m_fees.other;
+    o.received = m_fees.received;
+    o.discount = m_fees.discount;
+    o.deductEnabled = m_fees.deductEnabled;
+    o.deductTicked = m_fees.deductTicked;
+    o.used = m_fees.used;
+    o.repayDateOn = CheckBox3->isChecked();
+    o.repayDate = DateTimePicker2->date();
+    o.nextServiceOn = CheckBox4->isChecked();
+    o.nextService = DateTimePicker1->date();
+    o.estimateId = EstimateId;
+    o.dispatchSheetId = DispatchSheetId;
+    o.issueSheetId = IssueSheetId;
+    o.reverseEntryId = ReverseEntryId;
+    o.draftId = DraftId;
+    for (const OrderPart& p : m_parts)
+        o.parts << p.line;
+    for (const OrderLabour& l : m_labour)
+        o.labour << l.line;
+    return o;
+}
+
+// ---- save flow
+
+void RepairEntryForm::save() { docentry::saveflow::save(*this); }
+
+void RepairEntryForm::refuse(const docentry::Verdict& v)
+{
+    msg::info(v.refusal, msg::kInfoCaption, this);
+    using F = docentry::Field;
+    switch (v.focus) {
+    case F::Lines: DBGridEh1->setFocus(Qt::OtherFocusReason); break;
+    case F::Counterpart: AdvEdit1->setFocus(Qt::OtherFocusReason); break;
+    case F::Warehouse:
+        PageControl1->setCurrentIndex(1);
+        AdvComboBox3->setFocus(Qt::OtherFocusReason);
+        break;
+    case F::Paid: AdvEdit18->setFocus(Qt::OtherFocusReason); break;
+    default: break;
+    }
+}
+
+QStringList RepairEntryForm::promptCaptions() const
+{
+    return {QStringLiteral("应收金额："), QStringLiteral("实收金额："), QStringLiteral("优惠金额："), QStringLiteral("欠款金额：")};
+}
+
+int RepairEntryForm::runModal(QDialog& dialog)
+{
+    ModalScope modal(this);
+    return dialog.exec();
+}
+
+bool RepairEntryForm::printAfterPost() const { return CheckBox2->isChecked(); }
+
+// ---- keys and closing
+
+void RepairEntryForm::keyPressEvent(QKeyEvent* e)
+{
+    if (m_modal > 0) {
+        e->accept();
+        return;
+    }
+    if (e->modifiers() != Qt::NoModifier && e->modifiers() != Qt::KeypadModifier) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    switch (e->key()) {
+    case Qt::Key_Escape:
+        close();
+        return;
+    case Qt::Key_F4:
+        openSheet();
+        return;
+    case Qt::Key_F5:
+        save();
+        return;
+    case Qt::Key_F2:
+        (PageControl1->currentIndex() == 0 ? AdvEdit13 : AdvEdit14)->setFocus(Qt::ShortcutFocusReason);
+        return;
+    default:
+        QWidget::keyPressEvent(e);
+    }
+}
+
+bool RepairEntryForm::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool key = event->type() == QEvent::KeyPress;
+    const int k = key ? static_cast<QKeyEvent*>(event)->key() : 0;
+    const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
+    if (watched == AdvEdit1) {
+        if (key && enter) {
+            customerEntered();
+            return true;
+        }
+        if ((key && k == Qt::Key_Space) || event->type() == QEvent::MouseButtonDblClick) {
+            chooseCustomer();
+            return true;
+        }
+    } else if (watched == AdvComboBox1 || watched == AdvComboBox1->lineEdit()) {
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            chooseCustomer();
+            return true;
+        }
+        if (key && enter) {
+            AdvEdit5->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+        if (event->type() == QEvent::FocusOut) {
+            const QString plate = AdvComboBox1->currentText();
+            if (plate != m_lastPlate && !plate.trimmed().isEmpty() && m_modal == 0) {
+                m_lastPlate = plate;
+                plateLeft();
+                m_lastPlate = AdvComboBox1->currentText();
+            }
+        }
+    } else if (watched == AdvEdit13 && key && enter) {
+        labourCodeEntered();
+        return true;
+    } else if (watched == AdvEdit14 && key && enter) {
+        partCodeEntered();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QString RepairEntryForm::unsavedQuestion() const { return m_parts.isEmpty() ? QString() : m_setup.closeQuestion; }
+
+void RepairEntryForm::closeEvent(QCloseEvent* e)
+{
+    if (!m_parts.isEmpty() && !msg::ask(m_setup.closeQuestion, msg::kQuestionCaption, this)) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+}
+
+} // namespace repair

@@ -1,0 +1,246 @@
+#pragma once
+// The one body of the two repair entry windows, the quick repair order TF_wx_wxd and the
+// settlement TF_wx_fyjs: the customer and vehicle group, the fee block, the pages of labour
+// lines ("维修项目") and parts lines ("配件项目") held in memory, the line commands and pickers,
+// the U_Wx locks (3 parts prices, 4 labour prices, 14 the date), the remembered settings in
+// "SysSetup.ini" under the window's name, the keys, the save flow's body and closing. It runs
+// docked in a tab or inside a modal dialog (execModal).
+//
+// A window states what differs through EntrySetup and the hooks: its number (nextNumber), what
+// leaving the plate does (plateLeft), its sheet for the save flow (sheet(), postedKind()), the
+// open command and the preview, and what its reset clears besides the shared part.
+//
+// The settlement stands on it as follows: EntrySetup{"F_wx_fyjs", "费用结算单", the settlement's
+// close question, "结账(F5)", "每工时收费", partsFree = true} gives the "免费" column of the parts
+// grid (freeChanged), Prompt::None posts straight after the check, plateLeft() runs its
+// estimate, vehicle, reverse-settled record and open-lines steps (setParts/setLabour keep each
+// line's source row in OrderPart::line / sourceId), and its sheet hands the settlement service
+// the lines with their dispatch and issue rows. No draft is offered (prompt() returns None).
+#include "docservices/entry/SaveFlow.h"
+#include "platform/Money.h"
+#include "platform/forms/UnsavedWork.h"
+#include "repair/posting/RepairFees.h"
+#include "repair/posting/RepairOrderSources.h"
+
+#include <QDate>
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QDateTimeEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+class QToolButton;
+namespace widgets {
+class FixedEdit;
+class MoneyEdit;
+}
+
+namespace repair {
+
+struct EntrySetup {
+    QString objectName;     // the docked tab and the ini sections
+    QString title;
+    QString closeQuestion;  // asked when closing with parts lines
+    QString saveCaption;    // "保存(F5)" / "结账(F5)"
+    QString labourFeeTitle; // "每工时费用" / "每工时收费"
+    bool partsFree = false; // the parts grid's "免费" column
+};
+
+class RepairEntryForm : public QWidget, protected docentry::SaveBody, public formkit::UnsavedWork {
+    Q_OBJECT
+public:
+    ~RepairEntryForm() override;
+
+    // Runs the form inside a modal dialog (the estimate windows' way); the dialog ends when the
+    // form closes. The form belongs to the dialog afterwards and is deleted with it.
+    static int execModal(RepairEntryForm* form, QWidget* parent);
+
+    QString unsavedQuestion() const override;
+
+    // Hidden state.
+    QString CustomerId;
+    QString CustomerAddress;
+    money::Money PartsDiscountRate = money::Money::fromInt(1);
+    money::Money LabourDiscountRate = money::Money::fromInt(1);
+    QString EstimateId, DispatchSheetId, IssueSheetId, ReverseEntryId, DraftId;
+
+    // Customer group "客户信息".
+    QGroupBox* GroupBox1;
+    QLineEdit* AdvEdit1;          // customer name
+    QToolButton* SpeedButton1;    // "查找客户"
+    QLineEdit* AdvEdit2;          // contact
+    QLineEdit* AdvEdit3;          // phone
+    QLabel* AdvEdit4Label;        // "客户欠款：" / "客户预付："
+    QLineEdit* AdvEdit4;          // balance
+    QComboBox* AdvComboBox1;      // plate (editable)
+    QLineEdit* AdvEdit5;          // make and model
+    QComboBox* AdvComboBox5;      // repair category
+    QToolButton* SpeedButton11;   // "编辑维修类别"
+    QDateTimeEdit* AdvDateTimePicker1; // arrival
+    QDateTimeEdit* AdvDateTimePicker2; // due
+    QLineEdit* AdvEdit6;          // fuel
+    widgets::FixedEdit* AdvEdit21; // mileage, whole number
+    QLineEdit* AdvEdit22;         // engine number
+    QLineEdit* AdvEdit23;         // frame number
+    QLineEdit* AdvEdit24;         // sender's phone
+    QLineEdit* AdvEditBtn1;       // faults
+    QToolButton* AdvEditBtn1Button; // shows the fault list
+    QListWidget* CheckListBox1;   // the fault texts (ticks)
+    QCheckBox* CheckBox4;         // "下次保养"
+    QDateEdit* DateTimePicker1;
+    QDateEdit* DateTimePicker3;   // document date
+    QLineEdit* AdvEdit12;         // number
+    QComboBox* AdvComboBox2;      // handler
+    QComboBox* AdvComboBox4;      // payment method
+    QLineEdit* AdvEdit25;         // remark
+    // Fee block "费用结算".
+    QGroupBox* GroupBox2;
+    QLineEdit* AdvEdit7;          // parts fee
+    QLineEdit* AdvEdit8;          // labour fee
+    widgets::MoneyEdit* AdvEdit9; // other fee
+    QLineEdit* AdvEdit10;         // total
+    widgets::MoneyEdit* AdvEdit18; // received
+    widgets::FixedEdit* AdvEdit31; // discount rate "1.000"
+    widgets::MoneyEdit* AdvEdit19; // discount
+    widgets::MoneyEdit* AdvEdit20; // debt
+    QCheckBox* CheckBox1;         // "扣除预付款"
+    QLineEdit* AdvEdit11;         // the prepayment used
+    QCheckBox* CheckBox3;         // "还款日期"
+    QDateEdit* DateTimePicker2;
+    // Pages.
+    QTabWidget* PageControl1;
+    QLineEdit* AdvEdit13;         // "维修代码(F2)："
+    QPushButton* SpeedButton2;    // "添加维修"
+    QPushButton* SpeedButton3;    // "修改维修"
+    QPushButton* SpeedButton4;    // "删除维修"
+    QTableWidget* DBGridEh1;      // labour
+    QLabel* Footer1;
+    QComboBox* AdvComboBox3;      // warehouse
+    QLineEdit* AdvEdit14;         // "配件编码(F2)："
+    QPushButton* SpeedButton5;    // "添加配件"
+    QPushButton* SpeedButton6;    // "修改配件"
+    QPushButton* SpeedButton7;    // "删除配件"
+    QTableWidget* DBGridEh2;      // parts
+    QLabel* Footer2;
+    // Buttons.
+    QPushButton* Button1;         // save
+    QPushButton* Button2;         // "退出(Esc)"
+    QPushButton* Button3;         // "预览报表"
+    QPushButton* Button4;         // "打开(F4)"
+    QCheckBox* CheckBox2;         // "保存后打印单据"
+
+    // Labour grid columns and parts grid columns.
+    enum LabourCol { LId, LName, LFee, LHours, LRate, LAmount, LMechanic, LRemark, LabourCols };
+    enum PartCol { PId, PName, PUnit, PType, PPrice, PQty, PAmount, PRemark, PFree, PartCols };
+
+    // Commands.
+    virtual void save();          // F5
+    virtual void openSheet() = 0; // F4
+    virtual void preview() = 0;
+    void chooseCustomer();        // the customer picker
+    void customerEntered();       // Enter in the name: the search, its list
+    void labourCodeEntered();
+    void partCodeEntered();
+    void addLabour();
+    void modifyLabour();          // the current line's hours cell in edit
+    void deleteLabour();
+    void addParts();
+    void modifyPart();
+    void deletePart();
+    void pageDiscount(bool parts); // "本单折扣"
+    void chooseMechanic(int row);
+    void choosePrice(int row);
+    void editCategories();
+    void editFaults();
+
+    // Lines.
+    const QList<OrderPart>& parts() const { return m_parts; }
+    const QList<OrderLabour>& labour() const { return m_labour; }
+    void setParts(const QList<OrderPart>& parts);
+    void setLabour(const QList<OrderLabour>& labour);
+    void appendParts(const QList<OrderPart>& parts);
+    void appendLabour(const QList<OrderLabour>& labour);
+    // A typed cell: the line takes it and its amount follows.
+    void cellTyped(bool partsGrid, int row, int column, const QString& text);
+
+    // Fee block.
+    const FeeBlock& fees() const { return m_fees; }
+    void otherTyped();
+    void receivedTyped();
+    void rateTyped();
+    void tickDeduction(bool on);
+
+    // Customer.
+    void takeCustomer(const RepairCustomer& c, bool withPlates);
+    void showBalance(money::Money balance);
+    // The order as the form holds it.
+    RepairOrder order() const;
+    QString number() const { return AdvEdit12->text(); }
+
+protected:
+    RepairEntryForm(EntrySetup setup, QWidget* parent);
+
+    // Lists, remembered settings, rates, dates, number, rights.
+    void openForm();
+    const EntrySetup& setup() const { return m_setup; }
+    QString section() const { return m_setup.objectName; }
+    void setDateQuietly(const QDate& date);
+    static void selectText(QComboBox* box, const QString& text);
+    void untickFaults();
+    // The shared part of the reset after a posting or a draft: what both windows clear.
+    void clearSheet();
+    bool filling() const { return m_filling; }
+
+    // Hooks.
+    virtual QString nextNumber(const QDate& date) const = 0;
+    virtual void plateLeft() = 0;
+    virtual void dateChanged();
+    virtual void freeChanged(int, bool) {}
+
+    // SaveBody.
+    QWidget* saveWidget() override { return this; }
+    void refuse(const docentry::Verdict& v) override;
+    QStringList promptCaptions() const override;
+    int runModal(QDialog& dialog) override;
+    bool printAfterPost() const override;
+
+    struct ModalScope {
+        int& depth;
+        explicit ModalScope(RepairEntryForm* f) : depth(f->m_modal) { ++depth; }
+        ~ModalScope() { --depth; }
+    };
+
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void build();
+    void fillLists();
+    void applyRights();
+    void refreshLabour();
+    void refreshParts();
+    void linesChanged();
+    void apply(FeeEvent event);
+    void showFees();
+    void applyFaults();
+
+    EntrySetup m_setup;
+    QList<OrderPart> m_parts;
+    QList<OrderLabour> m_labour;
+    FeeBlock m_fees;
+    bool m_filling = false;
+    bool m_priceLockParts = false;
+    bool m_priceLockLabour = false;
+    int m_modal = 0;
+    QString m_lastPlate;
+};
+
+} // namespace repair

@@ -1,0 +1,57 @@
+#pragma once
+// The quick repair order "快修单" (TF_wx_wxd, F_wx_wxd) on the repair entry body: the plate
+// lookup (the newest open estimate, else the vehicle), the save through the save flow into
+// RepairPosting (its refusals, the vehicle question, the shortfall questions in turn), the
+// draft, the open command (draft, estimate, reverse-settled record), the preview, and after a
+// posting the print and the repair-finished SMS.
+#include "docservices/print/PrintData.h"
+#include "repair/posting/RepairEntryForm.h"
+
+namespace functions {
+class Registry;
+}
+namespace repair {
+struct PostedSms;
+}
+
+class TF_wx_wxd : public repair::RepairEntryForm {
+    Q_OBJECT
+public:
+    explicit TF_wx_wxd(QWidget* parent = nullptr);
+
+    // No effect; called after creation, after opening a document and after a date change.
+    void EmptyHook() {}
+
+    QString NextOrderNumber() const;
+    void save() override;
+    void openSheet() override;
+    void preview() override;
+    // The form ready for the next order.
+    void ResetOrder();
+
+    // What the open command loads by the opener's page.
+    void loadDraft(const QString& id);
+    void loadEstimate(const QString& id);
+    void loadReverseEntry(const QString& id);
+
+    // The preview's data: the report variables and both line sets as the form holds them.
+    docprint::PrintData previewData() const;
+
+protected:
+    QString nextNumber(const QDate& date) const override;
+    void plateLeft() override;
+    void dateChanged() override;
+    std::unique_ptr<docentry::Sheet> sheet() override;
+    QString postedKind() const override { return QStringLiteral("WX"); }
+    void printPosted(const QString& number) override;
+    void nextSheet() override;
+
+private:
+    // The vehicle question before the save: false when the save stops.
+    bool vehicleRegistered();
+    void fillFromEstimate(const repair::EstimateHead& e);
+    void takeCustomerById(const QString& id);
+    // What a posting leaves for the steps after its commit (the SMS).
+    std::shared_ptr<repair::PostedSms> m_posted;
+};
+

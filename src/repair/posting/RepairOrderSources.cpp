@@ -1,0 +1,349 @@
+#include "repair/posting/RepairOrderSources.h"
+
+#include "docservices/Drafts.h"
+#include "platform/Db.h"
+#include "repair/intake/RepairSheets.h"
+
+#include <QSqlQuery>
+
+namespace repair {
+
+namespace {
+
+using money::Rounding;
+
+Money num(const QVariant& v) { return Money::fromVariant(v); }
+
+// dj × sl × rate, four decimals.
+Money lineAmount(Money price, Qty qty, Money rate)
+{
+    return price.mul(qty, Rounding::HalfAwayFromZero).mul(rate, Rounding::HalfAwayFromZero);
+}
+
+// An SQL LIKE pattern that takes the text literally (escape '\').
+QString contains(const QString& text)
+{
+    QString t = text;
+    t.replace(u'\\', QStringLiteral("\\\\")).replace(u'%', QStringLiteral("\\%")).replace(u'_', QStringLiteral("\\_"));
+    return u'%' + t + u'%';
+}
+
+const char* const kCustomerColumns =
+    "c.C_ID,c.C_Name,c.C_Linkman,c.C_Tel,c.C_Address,c.C_Personnel_Name,c.PJ_zk,c.WX_zk,c.C_Money,t.NoteName,c.C_BZ "
+    "from CustomerBasic c left join Customer_Type t on t.Child_Num=c.C_Type";
+
+RepairCustomer customerOf(const QSqlQuery& q)
+{
+    RepairCustomer c;
+    c.id = q.value(0).toString();
+    c.name = q.value(1).toString();
+    c.linkman = q.value(2).toString();
+    c.tel = q.value(3).toString();
+    c.address = q.value(4).toString();
+    c.salesman = q.value(5).toString();
+    c.partsRate = q.value(6).isNull() ? Money::fromInt(1) : num(q.value(6));
+    c.labourRate = q.value(7).isNull() ? Money::fromInt(1) : num(q.value(7));
+    c.balance = num(q.value(8));
+    c.typeName = q.value(9).toString();
+    c.remark = q.value(10).toString();
+    return c;
+}
+
+std::optional<Vehicle> vehicleWhere(const QSqlDatabase& db, const QString& plate)
+{
+    QSqlQuery q = db::exec(db,
+                           QStringLiteral("select C_ID,C_CarNO,CarType,c_yl,c_lcs,EngineNO,ShelfNO from C_CarBasic "
+                                          "where C_CarNO=:v0 order by rowid limit 1"),
+                           {plate});
+    if (!q.next())
+        return std::nullopt;
+    Vehicle v{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+              q.value(5).toString(), q.value(6).toString(), 0};
+    v.mileage = int(num(q.value(4)).roundHalfEven(0).truncated());
+    return v;
+}
+
+} // namespace
+
+std::optional<RepairCustomer> repairCustomer(const QSqlDatabase& db, const QString& id)
+{
+    QSqlQuery q = db::exec(db, QStringLiteral("select ") + QString::fromLatin1(kCustomerColumns) + QStringLiteral(" where c.C_ID=:v0"),
+                           {id});
+    if (!q.next())
+        return std::nullopt;
+    return customerOf(q);
+}
+
+QList<RepairCustomer> findRepairCustomers(const QSqlDatabase& db, const QString& text)
+{
+    QString sql = QStringLiteral("select ") + QString::fromLatin1(kCustomerColumns)
+                  + QStringLiteral(" where c.C_ZT=:v0 and coalesce(c.C_Stop,0)=0");
+    QVariantList args{QStringLiteral("维修客户")};
+    const QString t = text.trimmed();
+    if (!t.isEmpty()) {
+        sql += QStringLiteral(" and (c.C_ID like :v1 escape '\\' or c.C_Name like :v1 escape '\\' or c.C_NameShort like :v1 escape '\\' "
+                              "or c.CarNO like :v1 escape '\\' or c.C_Tel like :v1 escape '\\')");
+        args << contains(t);
+    }
+    sql += QStringLiteral(" order by c.C_ID");
+    QSqlQuery q = db::exec(db, sql, args);
+    QList<RepairCustomer> out;
+    while (q.next())
+        out << customerOf(q);
+    return out;
+}
+
+QStringList customerPlates(const QSqlDatabase& db, const QString& customerId)
+{
+    QSqlQuery q = db::exec(db, QStringLiteral("select C_CarNO from C_CarBasic where C_ID=:v0 order by rowid"), {customerId});
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+std::optional<Vehicle> vehicleByPlate(const QSqlDatabase& db, const QString& plate) { return vehicleWhere(db, plate); }
+
+std::optional<Vehicle> vehicleByPlateEnd(const QSqlDatabase& db, const QString& text)
+{
+    const auto hit = repairintake::vehicleByPlateEnd(db, text);
+    if (!hit)
+        return std::nullopt;
+    return vehicleWhere(db, hit->plate);
+}
+
+std::optional<EstimateHead> estimateHead(const QSqlDatabase& db, const QString& id)
+{
+    QSqlQuery q = db::exec(db,
+                           QStringLiteral("select id,C_ID,C_Linkman,C_Tel,CarNO,wxlb,C_Type,yl,sxr_Tel,gzms,fdjh,cjh,"
+                                          "Begin_Date_Time,End_Date_Time,lcs,Other_je from Quotations where id=:v0 "
+                                          "order by Auto_ID limit 1"),
+                           {id});
+    if (!q.next())
+        return std::nullopt;
+    EstimateHead e;
+    QString* const texts[] = {&e.id,       &e.customerId, &e.linkman, &e.tel,   &e.carNo,    &e.category,
+                              &e.carType,  &e.fuel,       &e.senderTel, &e.fault, &e.engineNo, &e.frameNo,
+                              &e.begin,    &e.end};
+    for (int i = 0; i < 14; ++i)
+        *texts[i] = q.value(i).toString();
+    e.mileage = q.value(14).toInt();
+    e.other = num(q.value(15));
+    return e;
+}
+
+std::optional<EstimateHead> openEstimateByPlateEnd(const QSqlDatabase& db, const QString& text)
+{
+    // Every state but 3 (settled); states are small integers of the estimate's life.
+    const auto hit = repairintake::estimateByPlateEnd(db, text, {0, 1, 2, 4, 5});
+    if (!hit)
+        return std::nullopt;
+    return estimateHead(db, hit->id);
+}
+
+std::optional<OrderLabour> labourByCode(const QSqlDatabase& db, const QString& code, Money rate)
+{
+    QSqlQuery q = db::exec(db, QStringLiteral("select R_ID,R_Name,R_Expense,Man_Haur from RepairBasic where R_ID=:v0"), {code.trimmed()});
+    if (!q.next())
+        return std::nullopt;
+    OrderLabour l;
+    l.line.itemId = q.value(0).toString();
+    l.name = q.value(1).toString();
+    l.line.price = num(q.value(2));
+    l.line.hours = num(q.value(3));
+    l.line.rate = rate;
+    l.line.amount = lineAmount(l.line.price, l.line.hours, rate);
+    return l;
+}
+
+std::optional<OrderPart> partByCode(const QSqlDatabase& db, const QString& code, Money rate)
+{
+    QSqlQuery q = db::exec(db, QStringLiteral("select P_ID,P_Name,P_Unit,P_Type,P_Import,P_RetailPrice from PartBasic where P_ID=:v0"),
+                           {code.trimmed()});
+    if (!q.next())
+        return std::nullopt;
+    OrderPart p;
+    p.line.partId = q.value(0).toString();
+    p.name = q.value(1).toString();
+    p.unit = q.value(2).toString();
+    p.type = q.value(3).toString();
+    p.imported = q.value(4).toInt() != 0;
+    p.line.price = num(q.value(5));
+    p.line.qty = Qty::fromInt(1);
+    p.line.rate = rate;
+    p.line.amount = lineAmount(p.line.price, p.line.qty, rate);
+    return p;
+}
+
+OrderLines estimateLines(const QSqlDatabase& db, const QString& id)
+{
+    OrderLines out;
+    QSqlQuery q = db::exec(db,
+                           QStringLiteral("select P_ID,P_Name,P_Unit,dj,sl,dzl,zje,P_bz,wx_zt from Quotations where id=:v0 "
+                                          "order by Auto_ID"),
+                           {id});
+    while (q.next()) {
+        if (q.value(8).toInt() != 0) {
+            OrderLabour l;
+            l.line.itemId = q.value(0).toString();
+            l.name = q.value(1).toString();
+            l.line.price = num(q.value(3));
+            l.line.hours = num(q.value(4));
+            l.line.rate = num(q.value(5));
+            l.line.amount = num(q.value(6));
+            l.line.remark = q.value(7).toString();
+            out.labour << l;
+        } else {
+            OrderPart p;
+            p.line.partId = q.value(0).toString();
+            p.name = q.value(1).toString();
+            p.unit = q.value(2).toString();
+            p.line.price = num(q.value(3));
+            p.line.qty = num(q.value(4));
+            p.line.rate = num(q.value(5));
+            p.line.amount = num(q.value(6));
+            p.line.remark = q.value(7).toString();
+            out.parts << p;
+        }
+    }
+    return out;
+}
+
+QList<OrderLabour> dispatchLines(const QSqlDatabase& db, const QString& id)
+{
+    QList<OrderLabour> out;
+    QSqlQuery q = db::exec(db,
+                           QStringLiteral("select P_ID,P_Name,dj,sl,dzl,zje,P_bz,Personnel_Name_wx from Pgd where id=:v0 "
+                                          "order by Auto_ID"),
+                           {id});
+    while (q.next()) {
+        OrderLabour l;
+        l.line.itemId = q.value(0).toString();
+        l.name = q.value(1).toString();
+        l.line.price = num(q.value(2));
+        l.line.hours = num(q.value(3));
+        l.line.rate = num(q.value(4));
+        l.line.amount = num(q.value(5));
+        l.line.remark = q.value(6).toString();
+        l.line.mechanic = q.value(7).toString();
+        out << l;
+    }
+    return out;
+}
+
+QList<OrderPart> issueLines(const QSqlDatabase& db, const QString& id)
+{
+    QList<OrderPart> out;
+    QSqlQuery q = db::exec(db,
+                           QStringLiteral("select l.P_ID,p.P_Name,p.P_Unit,p.P_Type,p.P_Import,l.dj,l.sl,l.dzl,l.bz "
+                                          "from Lld l join PartBasic p on p.P_ID=l.P_ID where l.id=:v0 order by l.Auto_ID"),
+                           {id});
+    while (q.next()) {
+        OrderPart p;
+        p.line.partId = q.value(0).toString();
+        p.name = q.value(1).toString();
+        p.unit = q.value(2).toString();
+        p.type = q.value(3).toString();
+        p.imported = q.value(4).toInt() != 0;
+        p.line.price = num(q.value(5));
+        p.line.qty = num(q.value(6));
+        p.line.rate = num(q.value(7));
+        p.line.amount = lineAmount(p.line.price, p.line.qty, p.line.rate);
+        p.line.remark = q.value(8).toString();
+        out << p;
+    }
+    return out;
+}
+
+OrderLines draftLines(const QSqlDatabase& db, const QString& id)
+{
+    OrderLines out;
+    QSqlQuery q = db::exec(db,
+                           QStringLiteral("select t.P_ID,p.P_Name,p.P_Unit,p.P_Type,p.P_Import,t.dj,t.sl,t.dzl,t.ze,t.bz "
+                                          "from TempSheet t join PartBasic p on p.P_ID=t.P_ID "
+                                          "where t.id=:v0 and coalesce(t.wx_zt,0)=0 order by t.Auto_ID"),
+                           {id});
+    while (q.next()) {
+        OrderPart p;
+        p.line.partId = q.value(0).toString();
+        p.name = q.value(1).toString();
+        p.unit = q.value(2).toString();
+        p.type = q.value(3).toString();
+        p.imported = q.value(4).toInt() != 0;
+        p.line.price = num(q.value(5));
+        p.line.qty = num(q.value(6));
+        p.line.rate = num(q.value(7));
+        p.line.amount = num(q.value(8));
+        p.line.remark = q.value(9).toString();
+        out.parts << p;
+    }
+    q = db::exec(db,
+                 QStringLiteral("select t.P_ID,r.R_Name,t.dj,t.sl,t.dzl,t.ze,t.bz,t.Personnel_Name_wx "
+                                "from TempSheet t join RepairBasic r on r.R_ID=t.P_ID "
+                                "where t.id=:v0 and t.wx_zt=1 order by t.Auto_ID"),
+                 {id});
+    while (q.next()) {
+        OrderLabour l;
+        l.line.itemId = q.value(0).toString();
+        l.name = q.value(1).toString();
+        l.line.price = num(q.value(2));
+        l.line.hours = num(q.value(3));
+        l.line.rate = num(q.value(4));
+        l.line.amount = num(q.value(5));
+        l.line.remark = q.value(6).toString();
+        l.line.mechanic = q.value(7).toString();
+        out.labour << l;
+    }
+    return out;
+}
+
+std::optional<DraftHead> draftHead(const QSqlDatabase& db, const QString& id)
+{
+    QSqlQuery q = db::exec(db,
+                           QStringLiteral("select id,Provide_id,CarNO,W_Name,Personnel_Name,dj_bz,InvoiceNO from TempSheet "
+                                          "where id=:v0 order by Auto_ID limit 1"),
+                           {id});
+    if (!q.next())
+        return std::nullopt;
+    return DraftHead{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                     q.value(4).toString(), q.value(5).toString(), q.value(6).toString()};
+}
+
+std::optional<ReverseEntry> reverseEntry(const QSqlDatabase& db, const QString& id)
+{
+    QSqlQuery q = db::exec(db,
+                           QStringLiteral("select id,Date_Time,C_ID,C_Name,C_Linkman,C_Tel,CarNO,wxlb,C_Type,gzms,fdjh,cjh,W_Name,"
+                                          "pgd_id,lld_id,Other_je from wx_fjz where id=:v0 order by Auto_ID limit 1"),
+                           {id});
+    if (!q.next())
+        return std::nullopt;
+    ReverseEntry e;
+    QString* const texts[] = {&e.id,      &e.date,  &e.customerId, &e.name,     &e.linkman,  &e.tel,       &e.carNo, &e.category,
+                              &e.carType, &e.fault, &e.engineNo,   &e.frameNo,  &e.warehouse, &e.dispatchId, &e.issueId};
+    for (int i = 0; i < 15; ++i)
+        *texts[i] = q.value(i).toString();
+    e.other = num(q.value(15));
+    return e;
+}
+
+QString saveOrderDraft(const ledger::Context& ctx, const RepairOrder& o, const QString& customerName)
+{
+    docservices::Draft d;
+    d.header.id = o.draftId;
+    d.header.kind = docservices::DraftKind::QuickRepair;
+    d.header.date = o.date;
+    d.header.warehouse = o.warehouse;
+    d.header.counterpartId = o.customerId;
+    d.header.counterpartName = customerName;
+    d.header.invoiceNo = o.category;
+    d.header.remark = o.remark;
+    d.header.handler = o.handler;
+    d.header.carNo = o.carNo;
+    for (const PartLine& p : o.parts)
+        d.lines << docservices::DraftLine{p.partId, p.qty, p.price, p.rate, p.amount, false, p.remark, QString()};
+    for (const LabourLine& l : o.labour)
+        d.lines << docservices::DraftLine{l.itemId, l.hours, l.price, l.rate, l.amount, true, l.remark, l.mechanic};
+    return docservices::saveDraft(ctx, d);
+}
+
+} // namespace repair

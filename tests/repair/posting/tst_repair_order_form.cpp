@@ -1,0 +1,574 @@
+// The quick repair order window under offscreen on a real account set: an order keyed in and
+// posted, refusals and the shortfall questions keeping the entry, the prepayment box, the
+// registry and the modal dialog, drafts, the opener's branches, the preview and the SMS after
+// the commit.
+#include "core/DataModule.h"
+#include "core/LoginState.h"
+#include "core/RightSlots.h"
+#include "docservices/DiscountDialog.h"
+#include "docservices/SavePrompt.h"
+#include "platform/Db.h"
+#include "platform/sms/HttpSmsGateway.h"
+#include "platform/sms/SmsGateway.h"
+#include "platform/widgets/FixedEdit.h"
+#include "repair/posting/RepairOrderForm.h"
+#include "repair/posting/RepairPostingRegistration.h"
+#include "customers/SmsForms.h"
+#include "support/Books.h"
+#include "support/FormTests.h"
+#include "support/SmsSimulator.h"
+#include "support/TestSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QtTest>
+
+using money::Fixed4;
+using money::Money;
+
+namespace {
+
+void session()
+{
+    testing::asAdmin();
+    loginState().UserId = QStringLiteral("01");
+    loginState().UserWarehouses = {QStringLiteral("总库")};
+    loginState().SysFkc = true;
+    loginState().SysCKTS = false;
+    loginState().SysJfje = 10;
+    loginState().SysJfjf = 1;
+    loginState().SmsHyxf = false;
+}
+
+// K1 a repair customer with one vehicle 浙A12345; K2 holds a prepayment of 300; P1 5 on hand,
+// P2 and P3 none; R1 and R2 repair items; a handler, a payment method and a category.
+void seed(const QSqlDatabase& db)
+{
+    db::execScript(db, QStringLiteral(
+        "insert into CustomerBasic(C_ID,C_Name,C_Linkman,C_Tel,C_Address,C_Money,C_Jf,PJ_zk,WX_zk,C_ZT) values"
+        "('K1','周记车行','周先生','13905710001','杭州',0,0,1,1,'维修客户'),"
+        "('K2','李记汽修','李明','0571-1234','宁波',-300,0,1,1,'维修客户'),"
+        "('K3','王五','','','',100,0,1,1,'维修客户');\n"
+        "insert into PJ_CK(id,Dj_zt,Date_Time,C_id,C_Name,YS_je,SS_je,SS,sm) "
+        "values('QC-K2',0,'2026-12-01 08:00:00','K2','李记汽修',0,300,300,'期初预付');\n"
+        "insert into C_CarBasic(C_ID,C_CarNO,CarType,EngineNO,ShelfNO) values('K1','浙A12345','丰田卡罗拉','E1','F1'),"
+        "('K2','浙B88888','大众','E2','F2');\n"
+        "insert into PartBasic(P_ID,P_Name,P_Unit,P_RetailPrice) values('P1','刹车片','套',30),('P2','机油滤清器','个',20),"
+        "('P3','火花塞','个',8);\n"
+        "insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values('总库','P1',5,10);\n"
+        "insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,KC_sl,W_Name,Date_Time) values"
+        "('QC1',1,'期初建账','P1',10,5,10,5,'总库','2026-12-01 08:00:00');\n"
+        "insert into RepairBasic(R_ID,R_Name,Man_Haur,R_Expense,R_FetchMoney) values('R1','更换刹车片',2,40,30),"
+        "('R2','四轮定位',1,80,0);\n"
+        "insert into PersonnelBasic(Personnel_id,Personnel_Name,Personnel_Stop) values('E1','张明',0);\n"
+        "insert or ignore into Settlement(Settlement) values('现金');\n"
+        "insert into wxlb(wxlb) values('保养')"));
+}
+
+int count(const QSqlDatabase& db, const QString& sql) { return db::scalar(db, sql).toInt(); }
+
+void enter(QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }
+
+// A form with handler, payment method, warehouse and category chosen, printing off.
+void ready(TF_wx_wxd& f)
+{
+    f.CheckBox2->setChecked(false);
+    f.AdvComboBox2->setCurrentIndex(f.AdvComboBox2->findText(QStringLiteral("张明")));
+    f.AdvComboBox4->setCurrentIndex(f.AdvComboBox4->findText(QStringLiteral("现金")));
+    f.AdvComboBox3->setCurrentIndex(f.AdvComboBox3->findText(QStringLiteral("总库")));
+    f.AdvComboBox5->setCurrentIndex(f.AdvComboBox5->findText(QStringLiteral("保养")));
+}
+
+// Types the customer's code and Enter: one match is taken, and its one vehicle with it.
+void customer(TF_wx_wxd& f, const QString& code)
+{
+    f.AdvEdit1->setText(code);
+    enter(f.AdvEdit1);
+}
+
+void labourCode(TF_wx_wxd& f, const char* code)
+{
+    f.AdvEdit13->setText(QString::fromLatin1(code));
+    enter(f.AdvEdit13);
+}
+
+void partCode(TF_wx_wxd& f, const char* code)
+{
+    f.AdvEdit14->setText(QString::fromLatin1(code));
+    enter(f.AdvEdit14);
+}
+
+// Answers the save prompt: the draft or the posting.
+void answerPrompt(bool draft)
+{
+    testing::onNextModal([draft](QWidget* w) {
+        auto* hint = qobject_cast<TF_Hint*>(w);
+        QVERIFY(hint);
+        (draft ? hint->RadioButton1 : hint->RadioButton2)->setChecked(true);
+        hint->Button1->click();
+    });
+}
+
+} // namespace
+
+class TestRepairOrderForm : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void keyInAndPost();
+    void refusalsKeepTheEntry();
+    void shortfallQuestionsInTurn();
+    void prepaymentBox();
+    void locksSettingsAndListDiscount();
+    void registryAndModalDialog();
+    void draftSavedTwiceKeepsItsRows();
+    void estimateFillsAnOrder();
+    void reverseEntryReopenedUnderItsDate();
+    void previewBalance();
+    void smsAfterTheCommit();
+};
+
+void TestRepairOrderForm::keyInAndPost()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    TF_wx_wxd f;
+    ready(f);
+    const QString first = f.number();
+    QVERIFY(first.startsWith(QStringLiteral("WX") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("01-")));
+
+    customer(f, QStringLiteral("K1"));
+    QCOMPARE(f.CustomerId, QStringLiteral("K1"));
+    QCOMPARE(f.AdvEdit2->text(), QStringLiteral("周先生"));
+    // The one vehicle is taken with its card.
+    QCOMPARE(f.AdvComboBox1->currentText(), QStringLiteral("浙A12345"));
+    QCOMPARE(f.AdvEdit5->text(), QStringLiteral("丰田卡罗拉"));
+    QCOMPARE(f.AdvEdit24->text(), QStringLiteral("13905710001"));
+
+    labourCode(f, "R1");
+    labourCode(f, "R1"); // Enter twice adds the item twice
+    partCode(f, "P1");
+    QCOMPARE(f.labour().size(), 2);
+    QCOMPARE(f.parts().size(), 1);
+    // Two hours at 40, twice; one part at 30; 10 other.
+    f.cellTyped(true, 0, repair::RepairEntryForm::PQty, QStringLiteral("1.5"));
+    f.AdvEdit9->setValue(Money::fromInt(10));
+    f.otherTyped();
+    QCOMPARE(f.AdvEdit7->text(), QStringLiteral("45.00"));
+    QCOMPARE(f.AdvEdit8->text(), QStringLiteral("160.00"));
+    QCOMPARE(f.AdvEdit10->text(), QStringLiteral("215.00"));
+    QCOMPARE(f.AdvEdit18->text(), QStringLiteral("215.00"));
+
+    answerPrompt(false);
+    QTest::keyClick(&f, Qt::Key_F5);
+    QCOMPARE(s.messages.texts(), QStringList());
+    const QSqlDatabase db = s.db();
+    QCOMPARE(count(db, QStringLiteral("select count(*) from PJ_CK where id='%1' and Dj_zt=4 and YS_je=215 and SS_je=215 "
+                                      "and C_Name='周记车行' and CarNO='浙A12345' and wxlb='保养' and XS_CB=15").arg(first)), 1);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from StockChange where id='%1' and wx_zt=1 and tc=30").arg(first)), 2);
+    QCOMPARE(db::scalar(db, QStringLiteral("select Part_SL from Stock where P_ID='P1'")).toDouble(), 3.5);
+    // The form stands ready for the next order.
+    QVERIFY(f.parts().isEmpty() && f.labour().isEmpty());
+    QVERIFY(f.CustomerId.isEmpty() && f.AdvEdit1->text().isEmpty());
+    QCOMPARE(f.AdvEdit10->text(), QStringLiteral("0.00"));
+    QVERIFY(f.number() != first);
+    QCOMPARE(f.AdvComboBox2->currentText(), QStringLiteral("张明"));
+}
+
+void TestRepairOrderForm::refusalsKeepTheEntry()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    TF_wx_wxd f;
+    ready(f);
+    const QStringList before = testing::dumpTables(s.db());
+
+    struct Case {
+        const char* name;
+        std::function<void(TF_wx_wxd&)> change;
+        QString message;
+    };
+    const QList<Case> cases{
+        {"no lines", [](TF_wx_wxd& g) { g.setLabour({}); g.setParts({}); }, QStringLiteral("请选择待换配件或维修项目！")},
+        {"no customer", [](TF_wx_wxd& g) { g.AdvEdit1->clear(); g.CustomerId.clear(); }, QStringLiteral("请选择客户！")},
+        {"no warehouse with parts", [](TF_wx_wxd& g) { g.AdvComboBox3->setCurrentIndex(-1); }, QStringLiteral("请选择出货仓库！")},
+        {"no handler", [](TF_wx_wxd& g) { g.AdvComboBox2->setCurrentIndex(-1); }, QStringLiteral("请选择经办人！")},
+        {"no category", [](TF_wx_wxd& g) { g.AdvComboBox5->setCurrentIndex(0); }, QStringLiteral("请选择维修类别！")},
+        {"negative debt", [](TF_wx_wxd& g) { g.AdvEdit18->setValue(Money::fromInt(500)); g.receivedTyped(); },
+         QStringLiteral("欠款金额不能为负数，请调整后再保存！")},
+    };
+    for (const Case& c : cases) {
+        customer(f, QStringLiteral("K1"));
+        f.setLabour({});
+        f.setParts({});
+        labourCode(f, "R2");
+        partCode(f, "P1");
+        ready(f);
+        c.change(f);
+        s.messages.clear();
+        bool prompted = false;
+        {
+            testing::ModalWatch watch([&](QWidget* d) {
+                prompted = true;
+                static_cast<QDialog*>(d)->reject();
+            });
+            f.save();
+        }
+        QVERIFY2(!prompted, c.name);
+        QVERIFY2(s.messages.texts() == QStringList{c.message}, c.name);
+        QCOMPARE(testing::dumpTables(s.db()), before);
+    }
+    // The last refusal kept the lines and the amounts typed.
+    QCOMPARE(f.parts().size(), 1);
+    QCOMPARE(f.AdvEdit18->text(), QStringLiteral("500.00"));
+}
+
+void TestRepairOrderForm::shortfallQuestionsInTurn()
+{
+    testing::OpenSet s;
+    session();
+    loginState().SysCKTS = true;
+    seed(s.db());
+    TF_wx_wxd f;
+    ready(f);
+    customer(f, QStringLiteral("K1"));
+    labourCode(f, "R2");
+    partCode(f, "P2");
+    partCode(f, "P3");
+    const QStringList before = testing::dumpTables(s.db());
+
+    // Yes to the first part, No to the second: nothing is posted and the entry stays.
+    s.messages.answerNext(QMessageBox::Yes);
+    s.messages.answerNext(QMessageBox::No);
+    answerPrompt(false);
+    f.save();
+    QCOMPARE(s.messages.texts().size(), 2);
+    QVERIFY(s.messages.texts().at(0).contains(QStringLiteral("配件编号：[P2]")));
+    QVERIFY(s.messages.texts().at(1).contains(QStringLiteral("配件编号：[P3]")));
+    QCOMPARE(testing::dumpTables(s.db()), before);
+    QCOMPARE(f.parts().size(), 2);
+
+    // Without leave to go short the first short part is refused.
+    loginState().SysFkc = false;
+    s.messages.clear();
+    answerPrompt(false);
+    f.save();
+    QCOMPARE(s.messages.texts().size(), 1);
+    QVERIFY(s.messages.last().startsWith(QStringLiteral("配件库存数量小于销售数量：")));
+    QCOMPARE(testing::dumpTables(s.db()), before);
+    QCOMPARE(f.parts().size(), 2);
+}
+
+void TestRepairOrderForm::prepaymentBox()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    TF_wx_wxd f;
+    ready(f);
+    customer(f, QStringLiteral("K2"));
+    QCOMPARE(f.AdvEdit4Label->text(), QStringLiteral("客户预付："));
+    QCOMPARE(f.AdvEdit4->text(), QStringLiteral("300.00"));
+    QVERIFY(f.CheckBox1->isEnabled() && !f.CheckBox1->isChecked());
+    labourCode(f, "R2");
+    labourCode(f, "R2"); // 2 × 80 = 160
+    f.AdvEdit9->setValue(Money::fromInt(40));
+    f.otherTyped();
+    // A debt while holding a prepayment is refused until the box is ticked.
+    f.AdvEdit18->setValue(Money::fromInt(50));
+    f.receivedTyped();
+    f.save();
+    QCOMPARE(s.messages.last(), QStringLiteral("该客户有预付款，不能有欠款！"));
+    f.CheckBox1->click();
+    QCOMPARE(f.AdvEdit18->text(), QStringLiteral("0.00"));
+    QCOMPARE(f.AdvEdit11->text(), QStringLiteral("200.00"));
+    QCOMPARE(f.AdvEdit20->text(), QStringLiteral("0.00"));
+    // The printout's balance after the order: 100 still prepaid.
+    QCOMPARE(f.previewData().variables.value(QStringLiteral("客户欠款")), QStringLiteral("客户预付：100.00"));
+    const QString number = f.number();
+    answerPrompt(false);
+    f.save();
+    const QSqlDatabase db = s.db();
+    QCOMPARE(db::scalar(db, QStringLiteral("select YFK_JE from PJ_CK where id=:v0"), {number}).toDouble(), 200.0);
+    QCOMPARE(db::scalar(db, QStringLiteral("select C_Money from CustomerBasic where C_ID='K2'")).toDouble(), -100.0);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from KhFk where Fk_ID='%1'").arg(number)), 0);
+}
+
+void TestRepairOrderForm::locksSettingsAndListDiscount()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    {
+        TF_wx_wxd a;
+        a.AdvComboBox2->setCurrentIndex(a.AdvComboBox2->findText(QStringLiteral("张明")));
+        a.AdvComboBox3->setCurrentIndex(a.AdvComboBox3->findText(QStringLiteral("总库")));
+        a.CheckBox2->click(); // off
+    }
+    // Without positions 3, 4 and 14 of U_Wx: prices, rates and the date locked.
+    loginState().UserName = QStringLiteral("clerk");
+    for (int position : {3, 4, 14})
+        loginState().UserRights[rights::U_Wx - 1][position - 1] = u'0';
+    TF_wx_wxd f;
+    QCOMPARE(f.AdvComboBox2->currentText(), QStringLiteral("张明"));
+    QCOMPARE(f.AdvComboBox3->currentText(), QStringLiteral("总库"));
+    QVERIFY(!f.CheckBox2->isChecked());
+    QVERIFY(!f.DateTimePicker3->isEnabled());
+    customer(f, QStringLiteral("K1"));
+    labourCode(f, "R1");
+    partCode(f, "P1");
+    partCode(f, "P3");
+    const auto editable = [](QTableWidget* g, int col) { return bool(g->item(0, col)->flags() & Qt::ItemIsEditable); };
+    using F = repair::RepairEntryForm;
+    QVERIFY(!editable(f.DBGridEh2, F::PPrice) && !editable(f.DBGridEh2, F::PType) && editable(f.DBGridEh2, F::PQty));
+    QVERIFY(!editable(f.DBGridEh1, F::LFee) && !editable(f.DBGridEh1, F::LRate) && editable(f.DBGridEh1, F::LHours));
+
+    // "本单折扣" of the parts list: 0.8 on every part line, the labour untouched.
+    testing::onNextModal([](QWidget* w) {
+        auto* d = qobject_cast<TF_bdzk*>(w);
+        QVERIFY(d);
+        d->AdvEdit1->setText(QStringLiteral("0.8"));
+        d->Button1Click();
+    });
+    f.pageDiscount(true);
+    QCOMPARE(f.parts().at(1).line.amount, Fixed4::fromString(QStringLiteral("6.4")));
+    QCOMPARE(f.AdvEdit7->text(), QStringLiteral("30.40"));
+    QCOMPARE(f.AdvEdit8->text(), QStringLiteral("80.00"));
+    // "规格" changes the specification only.
+    f.cellTyped(true, 0, F::PType, QStringLiteral("0.5"));
+    QCOMPARE(f.parts().at(0).type, QStringLiteral("0.5"));
+    QCOMPARE(f.parts().at(0).line.amount, Fixed4::fromInt(24));
+}
+
+void TestRepairOrderForm::registryAndModalDialog()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    repair::registerRepairPosting(functions::Registry::instance());
+    {
+        testing::DockedForms docked;
+        QVERIFY(docked.run(QStringLiteral("WX"), QStringLiteral("AdvShapeButton2")));
+        QCOMPARE(docked.forms.size(), 1);
+        QVERIFY(qobject_cast<TF_wx_wxd*>(docked.forms.first()));
+        QCOMPARE(docked.forms.first()->objectName(), QStringLiteral("F_wx_wxd"));
+    }
+    // Inside a modal dialog Esc closes the form and the dialog; with parts lines it asks first.
+    auto* f = new TF_wx_wxd;
+    customer(*f, QStringLiteral("K1"));
+    partCode(*f, "P1");
+    s.messages.answerNext(QMessageBox::No);
+    s.messages.answerNext(QMessageBox::Yes);
+    bool keptOnNo = false;
+    testing::onNextModal([&](QWidget* w) {
+        QCOMPARE(w->objectName(), QStringLiteral("F_wx_wxd_dialog"));
+        auto* form = w->findChild<TF_wx_wxd*>();
+        QVERIFY(form);
+        QTest::keyClick(form, Qt::Key_Escape);
+        keptOnNo = form->isVisible() && w->isVisible();
+        QTest::keyClick(form, Qt::Key_Escape);
+    });
+    const int r = repair::RepairEntryForm::execModal(f, nullptr);
+    QCOMPARE(r, int(QDialog::Accepted));
+    QVERIFY(keptOnNo);
+    QCOMPARE(s.messages.texts(), (QStringList{QStringLiteral("是否确认要退出维修单?"), QStringLiteral("是否确认要退出维修单?")}));
+}
+
+void TestRepairOrderForm::draftSavedTwiceKeepsItsRows()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    const QSqlDatabase db = s.db();
+    TF_wx_wxd f;
+    ready(f);
+    customer(f, QStringLiteral("K1"));
+    partCode(f, "P1");
+    partCode(f, "P2");
+    partCode(f, "P3");
+    labourCode(f, "R1");
+    labourCode(f, "R2");
+    f.AdvEdit25->setText(QStringLiteral("客户自带机油"));
+    answerPrompt(true);
+    f.save();
+    QVERIFY(f.parts().isEmpty());
+    const QString id = db::scalar(db, QStringLiteral("select id from TempSheet where Zt=6 limit 1")).toString();
+    QVERIFY(id.startsWith(QStringLiteral("T-")));
+    QCOMPARE(count(db, QStringLiteral("select count(*) from TempSheet where id='%1' and Zt=6 and Provide_id='K1' and "
+                                      "CarNO='浙A12345' and InvoiceNO='保养' and dj_bz='客户自带机油'").arg(id)), 5);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from TempSheet where id='%1' and wx_zt=1").arg(id)), 2);
+
+    f.loadDraft(id);
+    QCOMPARE(f.DraftId, id);
+    QCOMPARE(f.parts().size(), 3);
+    QCOMPARE(f.labour().size(), 2);
+    QCOMPARE(f.AdvEdit25->text(), QStringLiteral("客户自带机油"));
+    QCOMPARE(f.AdvComboBox1->currentText(), QStringLiteral("浙A12345"));
+    answerPrompt(true);
+    f.save();
+    QCOMPARE(count(db, QStringLiteral("select count(*) from TempSheet")), 5);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from TempSheet where id='%1'").arg(id)), 5);
+
+    // Posting the reopened draft uses it up whole.
+    f.loadDraft(id);
+    answerPrompt(false);
+    loginState().SysFkc = true;
+    f.save();
+    QCOMPARE(count(db, QStringLiteral("select count(*) from TempSheet where id='%1' and SaveZT=1").arg(id)), 5);
+
+    // A draft whose customer is gone loads its lines only and is not linked.
+    db::exec(db, QStringLiteral("update TempSheet set Provide_id='gone'"));
+    f.loadDraft(id);
+    QCOMPARE(f.parts().size(), 3);
+    QVERIFY(f.DraftId.isEmpty());
+}
+
+void TestRepairOrderForm::estimateFillsAnOrder()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    const QSqlDatabase db = s.db();
+    db::execScript(db, QStringLiteral(
+        "insert into Quotations(id,C_ID,CarNO,wxlb,C_Type,Begin_Date_Time,End_Date_Time,yl,lcs,sxr_Tel,gzms,Other_je,XS_ZT,"
+        "P_ID,P_Name,P_Unit,dj,sl,dzl,zje,wx_zt,C_Linkman,C_Tel) values"
+        "('GJ1','K2','浙B88888','保养','大众','2026-12-14 09:00:00','2026-12-14 17:00:00','半箱',42000,'13800000000','异响',15,0,"
+        "'P1','刹车片','套',30,2,1,60,0,'李明','0571-1234'),"
+        "('GJ1','K2','浙B88888','保养','大众','2026-12-14 09:00:00','2026-12-14 17:00:00','半箱',42000,'13800000000','异响',15,0,"
+        "'R1','更换刹车片','',40,2,1,80,1,'李明','0571-1234')"));
+    TF_wx_wxd f;
+    ready(f);
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    // Leaving the plate typed as its last characters finds the open estimate and its customer.
+    f.AdvComboBox1->setFocus();
+    f.AdvComboBox1->setEditText(QStringLiteral("8888"));
+    f.AdvEdit5->setFocus();
+    QTRY_COMPARE(f.EstimateId, QStringLiteral("GJ1"));
+    QCOMPARE(f.AdvComboBox1->currentText(), QStringLiteral("浙B88888"));
+    QCOMPARE(f.CustomerId, QStringLiteral("K2"));
+    QCOMPARE(f.parts().size(), 1);
+    QCOMPARE(f.labour().size(), 1);
+    QCOMPARE(f.AdvEdit10->text(), QStringLiteral("155.00"));
+    QCOMPARE(f.AdvEdit24->text(), QStringLiteral("13800000000"));
+
+    // The opener's estimate page fills the same order; posting closes the estimate.
+    f.ResetOrder();
+    f.loadEstimate(QStringLiteral("GJ1"));
+    QCOMPARE(f.EstimateId, QStringLiteral("GJ1"));
+    QCOMPARE(f.AdvEdit2->text(), QStringLiteral("李明"));
+    QCOMPARE(f.AdvEdit21->value(), Fixed4::fromInt(42000));
+    ready(f);
+    answerPrompt(false);
+    f.save();
+    QCOMPARE(s.messages.texts(), QStringList());
+    QCOMPARE(count(db, QStringLiteral("select count(*) from Quotations where id='GJ1' and XS_ZT=3")), 2);
+}
+
+void TestRepairOrderForm::reverseEntryReopenedUnderItsDate()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    const QSqlDatabase db = s.db();
+    db::execScript(db, QStringLiteral(
+        "insert into wx_fjz(id,Date_Time,C_ID,C_Name,C_Linkman,C_Tel,CarNO,wxlb,C_Type,gzms,fdjh,cjh,W_Name,pgd_id,lld_id,Other_je) "
+        "values('WX2026120101-0003','2026-12-01 10:00:00','K1','周记车行','周先生','139','浙A12345','保养','丰田','异响','E1','F1',"
+        "'总库','PG1','LL1',5);\n"
+        "insert into Pgd(id,P_ID,P_Name,dj,sl,dzl,zje,Personnel_Name_wx,WX_ZT) values('PG1','R1','更换刹车片',40,2,1,80,'张明',0);\n"
+        "insert into Lld(id,Zt,P_ID,dj,sl,dzl,Car_NO,wx_zt,W_Name) values('LL1',11,'P1',30,1,1,'浙A12345',0,'总库')"));
+    TF_wx_wxd f;
+    ready(f);
+    f.loadReverseEntry(QStringLiteral("WX2026120101-0003"));
+    QCOMPARE(f.DateTimePicker3->date(), QDate(2026, 12, 1));
+    // A number of that day, not the one it was reversed under nor today's.
+    QCOMPARE(f.number(), QStringLiteral("WX2026120101-0001"));
+    QCOMPARE(f.AdvEdit4->text(), QStringLiteral("0.00"));
+    QCOMPARE(f.labour().size(), 1);
+    QCOMPARE(f.labour().first().line.mechanic, QStringLiteral("张明"));
+    QCOMPARE(f.parts().size(), 1);
+    QCOMPARE(f.AdvEdit10->text(), QStringLiteral("115.00"));
+    answerPrompt(false);
+    f.save();
+    QCOMPARE(s.messages.texts(), QStringList());
+    QCOMPARE(count(db, QStringLiteral("select count(*) from wx_fjz")), 0);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from Pgd where wx_zt=1")), 1);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from Lld where wx_zt=1")), 1);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from PJ_CK where id='WX2026120101-0001' and Date_Time like '2026-12-01 %'")), 1);
+}
+
+void TestRepairOrderForm::previewBalance()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    TF_wx_wxd f;
+    ready(f);
+    customer(f, QStringLiteral("K3")); // owes 100
+    labourCode(f, "R2");
+    f.AdvEdit18->setValue(Money::fromInt(30));
+    f.receivedTyped();
+    const docprint::PrintData d = f.previewData();
+    QCOMPARE(d.variables.value(QStringLiteral("客户欠款")), QStringLiteral("客户欠款：150.00"));
+    QCOMPARE(d.variables.value(QStringLiteral("欠款金额")), QStringLiteral("50.00"));
+    QCOMPARE(d.variables.value(QStringLiteral("预付款扣除")), QString());
+    QCOMPARE(d.lines2->rowCount(), 1);
+    QCOMPARE(d.lines1->rowCount(), 0);
+}
+
+void TestRepairOrderForm::smsAfterTheCommit()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    testing::SmsSimulator sim;
+    sim.addAccount(QStringLiteral("shop"), QStringLiteral("pw123"), 1000);
+    sms::setGateway(std::make_shared<sms::HttpSmsGateway>(sms::HttpSmsGateway::Options{}));
+    TF_SMS::serverList() = [&sim](int) { return sim.server(); };
+    QCOMPARE(sms::gateway()->SkInit(sim.server(), QStringLiteral("shop"), QStringLiteral("pw123")), sms::kOk);
+    LoginState& ls = loginState();
+    ls.SmsHyxf = true;
+    ls.SmsUser = QStringLiteral("shop");
+    ls.SmsPassword = QStringLiteral("pw123");
+    ls.SmsHyxfText = QStringLiteral("<客户名称>，<车牌号码>已修好，应收<应收金额>元");
+    ls.SysSMSTX = false;
+
+    TF_wx_wxd f;
+    ready(f);
+    customer(f, QStringLiteral("K1"));
+    labourCode(f, "R2");
+    // Sent to the sender's phone, not the contact's.
+    f.AdvEdit24->setText(QStringLiteral("13700000002"));
+    answerPrompt(false);
+    f.save();
+    QCOMPARE(sim.sent().size(), 1);
+    QCOMPARE(sim.sent().first().numbers, QStringList{QStringLiteral("13700000002")});
+    QCOMPARE(sim.sent().first().text, QStringLiteral("周记车行，浙A12345已修好，应收80.00元"));
+    QCOMPARE(count(s.db(), QStringLiteral("select count(*) from SMS_Record where Tel='13700000002'")), 1);
+
+    // Without a sender's phone nothing is sent.
+    ready(f); // the category went back to its empty entry
+    customer(f, QStringLiteral("K1"));
+    labourCode(f, "R2");
+    f.AdvEdit24->clear();
+    s.messages.clear();
+    answerPrompt(false);
+    f.save();
+    QCOMPARE(s.messages.texts().join(u'|'), QString());
+    QCOMPARE(count(s.db(), QStringLiteral("select count(*) from PJ_CK where Dj_zt=4")), 2);
+    QCOMPARE(sim.sent().size(), 1);
+    sms::setGateway(nullptr);
+    TF_SMS::serverList() = nullptr;
+    ls.SmsHyxf = false;
+}
+
+QTEST_MAIN(TestRepairOrderForm)
+#include "tst_repair_order_form.moc"
