@@ -13,6 +13,10 @@
 #include "platform/Db.h"
 #include "posting/Reversal.h"
 #include "purchasing/PurchasePosting.h"
+#include "repair/intake/RepairSheets.h"
+#include "repair/posting/RepairPosting.h"
+#include "repair/posting/ReverseSettlement.h"
+#include "repair/posting/SettlementPosting.h"
 #include "sales/receipt/ReceiptPosting.h"
 #include "sales/SalePosting.h"
 #include "tools/SampleCommon.h"
@@ -555,6 +559,185 @@ bool transferGoods(Poster& p) { return stockDocument(p, posting::StockKind::Tran
 bool writeOffGoods(Poster& p) { return stockDocument(p, posting::StockKind::Loss); }
 bool bookFoundGoods(Poster& p) { return stockDocument(p, posting::StockKind::Overflow); }
 
+// ---- The workshop ------------------------------------------------------------------------------
+
+const QStringList kRepairCategories{"小修", "保养", "中修", "钣金", "喷漆"};
+
+// A vehicle on record picked from a random place: (customer, plate); empty when none.
+QVariantList pickVehicle(Poster& p)
+{
+    const qint64 last = db::scalar(p.ctx.db, QStringLiteral("select coalesce(max(rowid),0) from C_CarBasic")).toLongLong();
+    if (last == 0)
+        return {};
+    return pickRow(p.ctx.db, QStringLiteral("C_ID,C_CarNO"), QStringLiteral("C_CarBasic"),
+                   QStringLiteral("ifnull(C_CarNO,'')<>'' and C_ID in (select C_ID from CustomerBasic where coalesce(C_Stop,0)=0)"),
+                   QStringLiteral("rowid"), p.rng.between(1, int(std::min<qint64>(last, INT_MAX))));
+}
+
+// One to three repair items with a mechanic: (code, hours, fee per hour, commission).
+QList<QVariantList> pickItems(Poster& p)
+{
+    const qint64 last = db::scalar(p.ctx.db, QStringLiteral("select coalesce(max(rowid),0) from RepairBasic")).toLongLong();
+    QList<QVariantList> out;
+    for (int i = p.rng.between(1, 3); last > 0 && i > 0; --i) {
+        const QVariantList item = pickRow(p.ctx.db, QStringLiteral("R_ID,Man_Haur,R_Expense,R_FetchMoney"), QStringLiteral("RepairBasic"),
+                                          QStringLiteral("1=1"), QStringLiteral("rowid"),
+                                          p.rng.between(1, int(std::min<qint64>(last, INT_MAX))));
+        if (!item.isEmpty())
+            out << item;
+    }
+    return out;
+}
+
+// The header of a repair order or settlement for the vehicle, paid in full, in part or not at all.
+repair::RepairOrder repairHeader(Poster& p, const QVariantList& vehicle)
+{
+    repair::RepairOrder o;
+    o.date = p.ctx.now().date();
+    o.number = repair::nextNumber(p.ctx, o.date);
+    o.customerId = vehicle.at(0).toString();
+    o.carNo = vehicle.at(1).toString();
+    o.category = p.rng.pick(kRepairCategories);
+    o.handler = p.handlers.isEmpty() ? p.ctx.operatorName : p.rng.pick(p.handlers);
+    o.warehouse = p.rng.pick(p.warehouses);
+    o.settlement = p.rng.pick(p.settlements);
+    o.arrived = p.ctx.now().addSecs(-3600 * p.rng.between(1, 6));
+    o.due = p.ctx.now();
+    o.mileage = p.rng.between(5000, 200000);
+    return o;
+}
+
+void payPart(Poster& p, repair::RepairOrder& o)
+{
+    const int way = p.rng.between(1, 100);
+    o.received = way <= 60 ? o.total() : way <= 85 ? Money::fromInt(o.total().truncated() / 2) : Money();
+}
+
+// Posts when the checks pass without a question; a debt left makes the customer one that owes.
+bool postRepair(Poster& p, const repair::RepairOrder& o, bool settlement)
+{
+    const repair::Check c = settlement ? repair::checkSettlement(p.ctx, o) : repair::check(p.ctx, o, true);
+    if (!c.ok() || !c.questions.isEmpty())
+        return false;
+    if (settlement)
+        repair::postSettlement(p.ctx, o);
+    else
+        repair::post(p.ctx, o);
+    if (o.debt() > Money())
+        p.openCustomers->add(o.customerId);
+    return true;
+}
+
+// A quick repair order: one to three labour lines and up to three parts one warehouse holds.
+bool repairOrder(Poster& p)
+{
+    const QVariantList vehicle = pickVehicle(p);
+    if (vehicle.isEmpty() || p.warehouses.isEmpty())
+        return false;
+    repair::RepairOrder o = repairHeader(p, vehicle);
+    for (const QVariantList& item : pickItems(p)) {
+        repair::LabourLine l;
+        l.itemId = item.at(0).toString();
+        l.hours = std::max(Money::fromVariant(item.at(1)), Money::fromInt(1));
+        l.price = Money::fromVariant(item.at(2));
+        l.amount = l.price * l.hours;
+        l.mechanic = p.handlers.isEmpty() ? QString() : p.rng.pick(p.handlers);
+        o.labour << l;
+    }
+    for (const QVariantList& part : partsOnHand(p, o.warehouse, p.rng.between(0, 3))) {
+        repair::PartLine l;
+        l.partId = part.at(0).toString();
+        l.qty = money::Qty::fromInt(p.rng.between(1, int(std::min<qint64>(Money::fromVariant(part.at(1)).truncated(), 2))));
+        l.price = Money::fromInt(std::max<qint64>(1, (Money::fromVariant(part.at(2)) * Money::fromInt(13)).truncated() / 10));
+        l.amount = l.price * l.qty;
+        o.parts << l;
+    }
+    if (o.labour.isEmpty() && o.parts.isEmpty())
+        return false;
+    payPart(p, o);
+    return postRepair(p, o, false);
+}
+
+// The plate's open dispatch and issue rows settled, with the settlement's header.
+bool settlePlate(Poster& p, const QVariantList& vehicle, const QString& reverseEntryId, const QString& warehouse)
+{
+    repair::RepairOrder o = repairHeader(p, vehicle);
+    if (!warehouse.isEmpty())
+        o.warehouse = warehouse;
+    o.reverseEntryId = reverseEntryId;
+    const repair::OpenLines open = repair::loadOpenLines(p.ctx.db, o.carNo);
+    for (const repair::OpenPart& l : open.parts)
+        o.parts << l.line;
+    for (const repair::OpenLabour& l : open.labour)
+        o.labour << l.line;
+    if (o.parts.isEmpty() && o.labour.isEmpty())
+        return false;
+    payPart(p, o);
+    return postRepair(p, o, true);
+}
+
+// A workshop job: a dispatch sheet, sometimes a parts-issue sheet, then the plate settled.
+bool settleJob(Poster& p)
+{
+    const QVariantList vehicle = pickVehicle(p);
+    if (vehicle.isEmpty() || p.warehouses.isEmpty())
+        return false;
+    repairintake::DispatchDoc d;
+    d.date = p.ctx.now().date();
+    d.customerId = vehicle.at(0).toString();
+    d.plate = vehicle.at(1).toString();
+    d.handler = p.handlers.isEmpty() ? p.ctx.operatorName : p.rng.pick(p.handlers);
+    d.completion = p.ctx.now();
+    for (const QVariantList& item : pickItems(p))
+        d.lines << repairintake::DispatchLine{item.at(0).toString(), QString(), Money::fromVariant(item.at(2)),
+                                              std::max(Money::fromVariant(item.at(1)), Money::fromInt(1)), Money::fromInt(1),
+                                              p.handlers.isEmpty() ? QString() : p.rng.pick(p.handlers), QString()};
+    if (d.lines.isEmpty() || !repairintake::checkDispatch(p.ctx.db, d).ok())
+        return false;
+    repairintake::saveDispatch(p.ctx, d);
+    const QString warehouse = p.rng.pick(p.warehouses);
+    if (p.rng.chance(70)) {
+        repairintake::IssueDoc i;
+        i.date = d.date;
+        i.customerId = d.customerId;
+        i.plate = d.plate;
+        i.warehouse = warehouse;
+        i.handler = d.handler;
+        for (const QVariantList& part : partsOnHand(p, warehouse, p.rng.between(1, 3)))
+            i.lines << repairintake::IssueLine{part.at(0).toString(), QString(),
+                                               Money::fromInt(std::max<qint64>(1, (Money::fromVariant(part.at(2)) * Money::fromInt(13)).truncated() / 10)),
+                                               money::Qty::fromInt(1), Money::fromInt(1), QString()};
+        const repairintake::SheetCheck c = repairintake::checkIssue(p.ctx, i);
+        if (!i.lines.isEmpty() && c.ok() && c.question.isEmpty())
+            repairintake::saveIssue(p.ctx, i);
+    }
+    return settlePlate(p, vehicle, QString(), warehouse);
+}
+
+// A repair order reverse-settled: its work waits as open sheets and a reverse-settled record.
+bool reverseSettle(Poster& p)
+{
+    const QVariantList moved = pickMovement(p, int(ledger::MoveKind::Repair));
+    if (moved.isEmpty())
+        return false;
+    try {
+        repair::reverseSettle(p.ctx, moved.at(0).toString());
+    } catch (const reversal::Refused&) {
+        return false;
+    }
+    return true;
+}
+
+// A reverse-settled record settled again.
+bool settleAgain(Poster& p)
+{
+    const QVariantList record = pickRow(p.ctx.db, QStringLiteral("id,C_ID,CarNO,W_Name"), QStringLiteral("wx_fjz"),
+                                        QStringLiteral("ifnull(CarNO,'')<>''"), QStringLiteral("Auto_ID"), p.rng.between(1, 1000000));
+    if (record.isEmpty())
+        return false;
+    return settlePlate(p, {record.at(1), record.at(2)}, record.at(0).toString(), record.at(3).toString());
+}
+
 // The document kinds and how often each comes. A kind whose maker finds nothing to post on
 // (no points, no card with uses left) gives way to another.
 struct Kind {
@@ -584,6 +767,10 @@ const Kind kKinds[] = {
     {"stock transfer", 1, transferGoods},
     {"loss", 1, writeOffGoods},
     {"overflow", 1, bookFoundGoods},
+    {"repair order", 3, repairOrder},
+    {"settlement", 2, settleJob},
+    {"reverse settlement", 1, reverseSettle},
+    {"re-settlement", 1, settleAgain},
 };
 
 // The latest time any document or ledger row of the set carries; the first day of 2026 for a

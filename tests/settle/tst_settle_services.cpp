@@ -846,7 +846,7 @@ void TestSettleServices::sampleMakerSettlesInPart_data()
     row(1, "") << "select C_ID,C_Name from CustomerBasic where coalesce(C_Stop,0)=0 order by C_ID"
                << "insert into PJ_CK(id,Date_Time,C_id,C_Name,W_Name,YS_je,SS_je,YH_je,SS,YH,YFK_JE,Dj_zt,sm) "
                   "values(:v0,:v1,:v2,:v3,'总库',:v4,0,0,0,0,0,:v5,'销售')"
-               << "update CustomerBasic set C_Money=C_Money+:v0 where C_ID=:v1" << "XS" << 200
+               << "update CustomerBasic set C_Money=C_Money+:v0 where C_ID=:v1" << "XS" << 400
                << "select count(*) from PJ_CK where Dj_zt=3 and sm like '收款:%'" << "customer receipt %1"
                << QStringLiteral("select count(*) from PJ_CK where Dj_zt in (1,4) and SS_je>0 and round(%1,4)>0")
                       .arg(ledger::outstandingSql(ledger::DocSide::Customer));

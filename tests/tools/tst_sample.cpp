@@ -307,9 +307,21 @@ void TestSample::post()
         QVERIFY(stockTransfers > 0 && stockDocs(9) > 0 && stockDocs(10) > 0);
         QCOMPARE(stockDocs(8), stockTransfers);
         QVERIFY(r.err.contains(QStringLiteral("stock transfer %1, loss %2, overflow %3").arg(stockTransfers).arg(stockDocs(9)).arg(stockDocs(10))));
+        // Repair orders and settlements are kind-4 documents; a reverse settlement archives one and
+        // leaves a reverse-settled record until it is settled again.
+        const int repairs = count(db, QStringLiteral("select count(*) from PJ_CK where Dj_zt=4"));
+        const int reverseSettled = count(db, QStringLiteral("select count(*) from Del_pj d where exists(select 1 from "
+                                                            "Del_StockChange s where s.id=d.id and s.Zt=6)"));
+        const QRegularExpressionMatch w = QRegularExpression(QStringLiteral(
+            "repair order (\\d+), settlement (\\d+), reverse settlement (\\d+), re-settlement (\\d+)")).match(r.err);
+        QVERIFY(w.hasMatch());
+        QVERIFY(w.captured(1).toInt() > 0 && w.captured(2).toInt() > 0 && w.captured(3).toInt() > 0);
+        QCOMPARE(w.captured(1).toInt() + w.captured(2).toInt() + w.captured(4).toInt(), repairs + reverseSettled);
+        QCOMPARE(w.captured(3).toInt(), reverseSettled);
+        QCOMPARE(count(db, QStringLiteral("select count(*) from wx_fjz")), reverseSettled - w.captured(4).toInt());
         QCOMPARE(credits + debits + topUps + uses + receipts + returns + payments + customerReceipts + sales + salesReturns
                      + 2 * reversals + expenses + incomes + deposits + withdrawals + transfers + stockTransfers + stockDocs(9)
-                     + stockDocs(10),
+                     + stockDocs(10) + repairs + 2 * reverseSettled,
                  400);
         QVERIFY(r.err.contains(QStringLiteral("customer receipt %1").arg(customerReceipts)));
         const QRegularExpressionMatch m =
