@@ -307,9 +307,23 @@ void TestSample::post()
         QVERIFY(stockTransfers > 0 && stockDocs(9) > 0 && stockDocs(10) > 0);
         QCOMPARE(stockDocs(8), stockTransfers);
         QVERIFY(r.err.contains(QStringLiteral("stock transfer %1, loss %2, overflow %3").arg(stockTransfers).arg(stockDocs(9)).arg(stockDocs(10))));
+        // Repair sheets: estimates, and dispatch and issue sheets left open by plate.
+        const int estimates = count(db, QStringLiteral("select count(distinct id) from Quotations"));
+        // A later dispatch of a plate replaces the open rows of an earlier one: the sheets posted
+        // are the ones the run reports, at least as many as stay open.
+        const QRegularExpressionMatch sheets =
+            QRegularExpression(QStringLiteral("estimate (\\d+), dispatch (\\d+), parts issue (\\d+)")).match(r.err);
+        QVERIFY(sheets.hasMatch());
+        const int dispatches = sheets.captured(2).toInt();
+        const int issues = count(db, QStringLiteral("select count(distinct id) from Lld where Zt=11 and wx_zt=0"));
+        QCOMPARE(sheets.captured(1).toInt(), estimates);
+        QCOMPARE(sheets.captured(3).toInt(), issues);
+        QVERIFY(estimates > 0 && issues > 0);
+        QVERIFY(dispatches >= count(db, QStringLiteral("select count(distinct id) from Pgd where WX_ZT=0")));
+        QVERIFY(count(db, QStringLiteral("select count(*) from Pgd where WX_ZT=0")) > 0);
         QCOMPARE(credits + debits + topUps + uses + receipts + returns + payments + customerReceipts + sales + salesReturns
                      + 2 * reversals + expenses + incomes + deposits + withdrawals + transfers + stockTransfers + stockDocs(9)
-                     + stockDocs(10),
+                     + stockDocs(10) + estimates + dispatches + issues,
                  400);
         QVERIFY(r.err.contains(QStringLiteral("customer receipt %1").arg(customerReceipts)));
         const QRegularExpressionMatch m =
