@@ -17,6 +17,7 @@
 #include "repair/posting/RepairPosting.h"
 #include "repair/posting/ReverseSettlement.h"
 #include "repair/posting/SettlementPosting.h"
+#include "repair/intake/RepairSheetData.h"
 #include "sales/receipt/ReceiptPosting.h"
 #include "sales/SalePosting.h"
 #include "tools/SampleCommon.h"
@@ -736,6 +737,115 @@ bool settleAgain(Poster& p)
     if (record.isEmpty())
         return false;
     return settlePlate(p, {record.at(1), record.at(2)}, record.at(0).toString(), record.at(3).toString());
+// A random row's key in [1, last].
+int somewhere(Poster& p, const QString& sql)
+{
+    return p.rng.between(1, int(std::clamp<qint64>(db::scalar(p.ctx.db, sql).toLongLong(), 1, INT_MAX)));
+}
+
+// An estimate for a registered vehicle of a customer on record: a few labour items and parts.
+bool estimateRepair(Poster& p)
+{
+    const QVariantList car = pickRow(p.ctx.db, QStringLiteral("v.C_CarNO,v.C_ID,v.CarType,c.C_Name,c.C_Tel"),
+                                     QStringLiteral("C_CarBasic v join CustomerBasic c on c.C_ID=v.C_ID"),
+                                     QStringLiteral("coalesce(v.C_CarNO,'')<>''"), QStringLiteral("v.rowid"),
+                                     somewhere(p, QStringLiteral("select max(rowid) from C_CarBasic")));
+    if (car.isEmpty() || p.handlers.isEmpty() || p.lastPart == 0)
+        return false;
+    repairintake::EstimateDoc d;
+    d.date = p.ctx.now().date();
+    d.plate = car.at(0).toString();
+    d.customerId = car.at(1).toString();
+    d.model = car.at(2).toString();
+    d.customerName = car.at(3).toString();
+    d.tel = car.at(4).toString();
+    d.handler = p.rng.pick(p.handlers);
+    d.category = db::scalar(p.ctx.db, QStringLiteral("select wxlb from wxlb order by rowid limit 1")).toString();
+    if (d.category.isEmpty())
+        d.category = QStringLiteral("保养");
+    d.fuel = p.rng.pick(QStringList{QStringLiteral("满箱"), QStringLiteral("半箱"), QStringLiteral("少量")});
+    d.mileage = p.rng.between(1000, 300000);
+    d.arrival = p.ctx.now();
+    d.promised = p.ctx.now().addSecs(3600 * p.rng.between(1, 48));
+    const int labour = p.rng.between(1, 4);
+    for (int i = 0; i < labour; ++i)
+        if (const auto l = repairintake::labourByCode(
+                p.ctx.db,
+                pickRow(p.ctx.db, QStringLiteral("R_ID"), QStringLiteral("RepairBasic"), QStringLiteral("1"), QStringLiteral("rowid"),
+                        somewhere(p, QStringLiteral("select max(rowid) from RepairBasic")))
+                    .value(0)
+                    .toString(),
+                Money::fromInt(1)))
+            d.labour << *l;
+    const int parts = p.rng.between(0, 5);
+    for (int i = 0; i < parts; ++i) {
+        const QVariantList part = pickRow(p.ctx.db, QStringLiteral("P_ID"), QStringLiteral("PartBasic"), QStringLiteral("1"),
+                                          QStringLiteral("rowid"), p.rng.between(1, int(std::min<qint64>(p.lastPart, INT_MAX))));
+        if (const auto l = repairintake::partByCode(p.ctx.db, part.value(0).toString(), Money::fromInt(1))) {
+            const money::Qty qty = money::Qty::fromInt(p.rng.between(1, 4));
+            d.parts << repairintake::EstimatePartLine{l->p_id, l->p_name, l->unit, l->dj, qty, l->dzl, l->dj * qty, {}, l->imported};
+        }
+    }
+    if (d.parts.isEmpty() && d.labour.isEmpty())
+        return false;
+    repairintake::saveEstimate(p.ctx, d);
+    return true;
+}
+
+// The labour of an estimate waiting or with its parts issued, handed to a mechanic; left open.
+bool dispatchLabour(Poster& p)
+{
+    const QVariantList row = pickRow(p.ctx.db, QStringLiteral("id"), QStringLiteral("Quotations"), QStringLiteral("XS_ZT in (0,2)"),
+                                     QStringLiteral("Auto_ID"), somewhere(p, QStringLiteral("select max(Auto_ID) from Quotations")));
+    if (row.isEmpty() || p.handlers.isEmpty())
+        return false;
+    const auto head = repairintake::estimateHead(p.ctx.db, row.at(0).toString());
+    repairintake::DispatchDoc d;
+    d.date = p.ctx.now().date();
+    d.customerId = head->customerId;
+    d.plate = head->plate;
+    d.model = head->model;
+    d.handler = p.rng.pick(p.handlers);
+    d.fuel = head->fuel;
+    d.mileage = head->mileage;
+    d.completion = p.ctx.now().addSecs(3600 * p.rng.between(1, 24));
+    d.estimateId = head->id;
+    d.lines = repairintake::estimateLabour(p.ctx.db, head->id);
+    for (repairintake::DispatchLine& l : d.lines)
+        l.mechanic = p.rng.pick(p.handlers);
+    if (!repairintake::checkDispatch(p.ctx.db, d).ok())
+        return false;
+    repairintake::saveDispatch(p.ctx, d);
+    return true;
+}
+
+// Parts a warehouse holds, issued to the vehicle of an estimate waiting or dispatched; left open.
+bool issueParts(Poster& p)
+{
+    const QVariantList row = pickRow(p.ctx.db, QStringLiteral("id"), QStringLiteral("Quotations"), QStringLiteral("XS_ZT in (0,1)"),
+                                     QStringLiteral("Auto_ID"), somewhere(p, QStringLiteral("select max(Auto_ID) from Quotations")));
+    if (row.isEmpty() || p.handlers.isEmpty())
+        return false;
+    const auto head = repairintake::estimateHead(p.ctx.db, row.at(0).toString());
+    const QVariantList stock = pickRow(p.ctx.db, QStringLiteral("W_Name,P_ID"), QStringLiteral("Stock"), QStringLiteral("Part_SL>=3"),
+                                       QStringLiteral("rowid"), somewhere(p, QStringLiteral("select max(rowid) from Stock")));
+    if (stock.isEmpty())
+        return false;
+    repairintake::IssueDoc d;
+    d.date = p.ctx.now().date();
+    d.customerId = head->customerId;
+    d.plate = head->plate;
+    d.model = head->model;
+    d.warehouse = stock.at(0).toString();
+    d.handler = p.rng.pick(p.handlers);
+    d.estimateId = head->id;
+    if (auto l = repairintake::partByCode(p.ctx.db, stock.at(1).toString(), Money::fromInt(1)))
+        d.lines << *l;
+    const repairintake::SheetCheck c = repairintake::checkIssue(p.ctx, d);
+    if (!c.ok() || !c.question.isEmpty())
+        return false;
+    repairintake::saveIssue(p.ctx, d);
+    return true;
 }
 
 // The document kinds and how often each comes. A kind whose maker finds nothing to post on
@@ -771,6 +881,9 @@ const Kind kKinds[] = {
     {"settlement", 2, settleJob},
     {"reverse settlement", 1, reverseSettle},
     {"re-settlement", 1, settleAgain},
+    {"estimate", 2, estimateRepair},
+    {"dispatch", 1, dispatchLabour},
+    {"parts issue", 1, issueParts},
 };
 
 // The latest time any document or ledger row of the set carries; the first day of 2026 for a

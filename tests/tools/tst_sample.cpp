@@ -319,9 +319,20 @@ void TestSample::post()
         QCOMPARE(w.captured(1).toInt() + w.captured(2).toInt() + w.captured(4).toInt(), repairs + reverseSettled);
         QCOMPARE(w.captured(3).toInt(), reverseSettled);
         QCOMPARE(count(db, QStringLiteral("select count(*) from wx_fjz")), reverseSettled - w.captured(4).toInt());
+        // Repair sheets: estimates, and dispatch and issue sheets left open by plate (until a
+        // workshop settlement of the plate closes them).
+        const int estimates = count(db, QStringLiteral("select count(distinct id) from Quotations"));
+        const QRegularExpressionMatch sheets =
+            QRegularExpression(QStringLiteral("estimate (\\d+), dispatch (\\d+), parts issue (\\d+)")).match(r.err);
+        QVERIFY(sheets.hasMatch());
+        const int dispatches = sheets.captured(2).toInt();
+        const int issues = sheets.captured(3).toInt();
+        QCOMPARE(sheets.captured(1).toInt(), estimates);
+        QVERIFY(estimates > 0 && issues > 0 && dispatches > 0);
+        QVERIFY(count(db, QStringLiteral("select count(*) from Pgd where WX_ZT=0")) > 0);
         QCOMPARE(credits + debits + topUps + uses + receipts + returns + payments + customerReceipts + sales + salesReturns
                      + 2 * reversals + expenses + incomes + deposits + withdrawals + transfers + stockTransfers + stockDocs(9)
-                     + stockDocs(10) + repairs + 2 * reverseSettled,
+                     + stockDocs(10) + repairs + 2 * reverseSettled + estimates + dispatches + issues,
                  400);
         QVERIFY(r.err.contains(QStringLiteral("customer receipt %1").arg(customerReceipts)));
         const QRegularExpressionMatch m =

@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -380,6 +381,12 @@ void TF_wx_Quotations::build()
     connect(SpeedButton18, &QPushButton::clicked, Panel5, &QWidget::hide);
     connect(SpeedButton13, &QToolButton::clicked, this, &TF_wx_Quotations::addCategory);
     connect(SpeedButton15, &QToolButton::clicked, this, &TF_wx_Quotations::addFault);
+    DBGridEh2->popupMenu()->addAction(QStringLiteral("添加维修"), this, &TF_wx_Quotations::addLabour);
+    DBGridEh2->popupMenu()->addAction(QStringLiteral("修改维修"), this, &TF_wx_Quotations::modifyLabour);
+    DBGridEh2->popupMenu()->addAction(QStringLiteral("删除维修"), this, &TF_wx_Quotations::deleteLabour);
+    DBGridEh1->popupMenu()->addAction(QStringLiteral("添加配件"), this, &TF_wx_Quotations::addParts);
+    DBGridEh1->popupMenu()->addAction(QStringLiteral("修改配件"), this, &TF_wx_Quotations::modifyPart);
+    DBGridEh1->popupMenu()->addAction(QStringLiteral("删除配件"), this, &TF_wx_Quotations::deletePart);
     for (widgets::FixedEdit* e : {AdvEdit16, AdvEdit17, AdvEdit27})
         connect(e, &QLineEdit::textChanged, this, &TF_wx_Quotations::labourPanelFee);
     for (widgets::FixedEdit* e : {AdvEdit13, AdvEdit14, AdvEdit23})

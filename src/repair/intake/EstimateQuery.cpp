@@ -76,6 +76,7 @@ EstimateQueryWindow::EstimateQueryWindow(QWidget* parent) : QueryWindow(kSection
         AdvComboBox1->addItem(q.value(0).toString());
     q.finish();
     AdvComboBox1->setEditText(QString());
+    AdvComboBox1->setMinimumWidth(150);
     AdvComboBox2 = formkit::combo(this, QStringLiteral("AdvComboBox2"));
     reports::fillHandlers(AdvComboBox2);
     BitBtn1 = formkit::button(this, QStringLiteral("BitBtn1"), QStringLiteral("查询"));

@@ -31,6 +31,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
@@ -165,6 +166,9 @@ void RepairSheetForm::layOut(const QList<QPair<QString, QWidget*>>& vehicleExtra
     }
     tools->addStretch(1);
 
+    handlerCombo->setMinimumWidth(110);
+    numberEdit->setMinimumWidth(170);
+    dateEdit->setMaximumWidth(110);
     auto* foot = new QGroupBox(this);
     auto* fg = new QHBoxLayout(foot);
     fg->addWidget(new QLabel(QStringLiteral("经办人："), foot));
@@ -834,6 +838,13 @@ TF_wx_wxll::TF_wx_wxll(QWidget* parent) : RepairSheetForm(issueNames(), parent)
         .add(QStringLiteral("折扣率："), AdvEdit16)
         .across(formkit::buttonRow({SpeedButton8, SpeedButton9}));
     layOut({}, {{QStringLiteral("领料仓库："), AdvComboBox2}});
+    QMenu* menu = DBGridEh1->popupMenu();
+    menu->addAction(m_names.addCaption, this, &TF_wx_wxll::addLines);
+    menu->addAction(m_names.modifyCaption, this, &TF_wx_wxll::modifyLine);
+    menu->addAction(m_names.deleteCaption, this, &TF_wx_wxll::deleteLine);
+    menu->addAction(QStringLiteral("打印单据"), this, &TF_wx_wxll::printSheetPreview);
+    menu->addAction(QStringLiteral("打    开"), this, &TF_wx_wxll::openSheet);
+    menu->addAction(QStringLiteral("领    料"), this, &TF_wx_wxll::save);
     connect(SpeedButton8, &QPushButton::clicked, this, &TF_wx_wxll::confirmPanel);
     connect(SpeedButton9, &QPushButton::clicked, linePanel, &QWidget::hide);
     connect(SpeedButton10, &QToolButton::clicked, this, &TF_wx_wxll::otherPrice);
