@@ -35,6 +35,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -95,6 +96,69 @@ QTableWidget* linesGrid(QWidget* parent, const char* name, const QStringList& ti
     g->horizontalHeader()->setStretchLastSection(true);
     g->setSortingEnabled(false);
     return g;
+}
+
+const QStringList& labourFields()
+{
+    static const QStringList f{QStringLiteral("p_id"), QStringLiteral("r_name"), QStringLiteral("dj"), QStringLiteral("sl"),
+                               QStringLiteral("dzl"),  QStringLiteral("ze"),     QStringLiteral("Personnel_Name"), QStringLiteral("bz")};
+    return f;
+}
+
+const QStringList& partFields()
+{
+    static const QStringList f{QStringLiteral("p_id"), QStringLiteral("p_name"), QStringLiteral("P_Unit"), QStringLiteral("p_type"),
+                               QStringLiteral("dj"),   QStringLiteral("sl"),     QStringLiteral("zje"),    QStringLiteral("bz"),
+                               QStringLiteral("Compare_ZW")};
+    return f;
+}
+
+// The grid layout record in "Grid.ini": per column "position width sort-marker visible
+// sort-index 0 0" under grid name + "." + field, and "(Default)" with the row height.
+void saveGridLayout(const QTableWidget* grid, const QStringList& fields, const QString& section)
+{
+    try {
+        IniFile ini(apphome::gridIni());
+        const QHeaderView* h = grid->horizontalHeader();
+        for (int c = 0; c < grid->columnCount() && c < fields.size(); ++c)
+            ini.writeString(section, grid->objectName() + u'.' + fields[c],
+                            QStringLiteral("%1 %2 0 %3 -1 0 0").arg(h->visualIndex(c)).arg(h->sectionSize(c)).arg(h->isSectionHidden(c) ? 0 : 1));
+        ini.writeString(section, QStringLiteral("(Default)"), QStringLiteral("%1 1").arg(grid->verticalHeader()->defaultSectionSize()));
+    } catch (const std::exception&) {
+        // A layout that cannot be written is not worth a message.
+    }
+}
+
+void restoreGridLayout(QTableWidget* grid, const QStringList& fields, const QString& section)
+{
+    const IniFile ini(apphome::gridIni());
+    if (!ini.sectionExists(section))
+        return;
+    QHeaderView* h = grid->horizontalHeader();
+    QList<QPair<int, int>> order; // position, column
+    for (int c = 0; c < grid->columnCount() && c < fields.size(); ++c) {
+        const QString key = grid->objectName() + u'.' + fields[c];
+        if (!ini.valueExists(section, key))
+            continue;
+        const QStringList parts = ini.readString(section, key).split(QRegularExpression(QStringLiteral("[ ,]+")), Qt::SkipEmptyParts);
+        bool ok = false;
+        const int width = parts.value(1).toInt(&ok);
+        if (ok && width > 0)
+            h->resizeSection(c, width);
+        if (parts.size() > 3)
+            h->setSectionHidden(c, parts[3] == QLatin1String("0"));
+        const int position = parts.value(0).toInt(&ok);
+        if (ok && position >= 0)
+            order << qMakePair(position, c);
+    }
+    std::sort(order.begin(), order.end());
+    for (const auto& [position, column] : order)
+        if (position < grid->columnCount())
+            h->moveSection(h->visualIndex(column), position);
+    bool ok = false;
+    const int height = ini.readString(section, QStringLiteral("(Default)")).split(u' ').value(0).toInt(&ok);
+    if (ok && height > 0)
+        grid->verticalHeader()->setDefaultSectionSize(height);
 }
 
 // Ends the dialog around a form once the form has closed (a close it refused leaves it shown).
@@ -464,6 +528,8 @@ void RepairEntryForm::openForm()
     clearSheet();
     PageControl1->setCurrentIndex(0);
     applyRights();
+    restoreGridLayout(DBGridEh1, labourFields(), section());
+    restoreGridLayout(DBGridEh2, partFields(), section());
 }
 
 void RepairEntryForm::applyRights()
@@ -1195,6 +1261,8 @@ void RepairEntryForm::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
+    saveGridLayout(DBGridEh1, labourFields(), section());
+    saveGridLayout(DBGridEh2, partFields(), section());
     e->accept();
 }
 
