@@ -382,6 +382,10 @@ void RepairEntryForm::build()
     fees->addWidget(CheckBox3, 2, 2);
     fees->addWidget(DateTimePicker2, 2, 3);
     root->addWidget(GroupBox2);
+    for (QLineEdit* amount : {AdvEdit4, AdvEdit7, AdvEdit8, AdvEdit10, AdvEdit11})
+        amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    AdvEdit12->setMinimumWidth(170);
+    AdvComboBox3->setMinimumWidth(120);
 
     Button1 = formkit::button(this, QStringLiteral("Button1"), m_setup.saveCaption);
     Button2 = formkit::button(this, QStringLiteral("Button2"), formkit::kExitEsc);
