@@ -27,6 +27,7 @@
 #include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QDialog>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -349,6 +350,29 @@ void RepairEntryForm::build()
     pv->addWidget(DBGridEh2);
     Footer2 = formkit::label(partsPage, QStringLiteral("Footer2"), QString());
     pv->addWidget(Footer2);
+    Panel3 = new QFrame(partsPage);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    Panel3->setFrameShape(QFrame::StyledPanel);
+    AdvEdit15 = named<widgets::MoneyEdit>(Panel3, "AdvEdit15");
+    AdvEdit16 = new widgets::FixedEdit(3, Panel3);
+    AdvEdit16->setObjectName(QStringLiteral("AdvEdit16"));
+    AdvEdit17 = new widgets::FixedEdit(3, Panel3);
+    AdvEdit17->setObjectName(QStringLiteral("AdvEdit17"));
+    AdvEdit26 = shown(Panel3, "AdvEdit26");
+    SpeedButton8 = formkit::toolButton(Panel3, QStringLiteral("SpeedButton8"), QStringLiteral("选择其它价格"));
+    SpeedButton9 = formkit::button(Panel3, QStringLiteral("SpeedButton9"), formkit::kConfirm);
+    SpeedButton10 = formkit::button(Panel3, QStringLiteral("SpeedButton10"), QStringLiteral("取消"));
+    auto* panel = new QHBoxLayout(Panel3);
+    for (const auto& [caption, box] : {std::pair<const char*, QWidget*>{"售价：", AdvEdit15}, {"折扣率：", AdvEdit16},
+                                       {"数量：", AdvEdit17}, {"总金额：", AdvEdit26}}) {
+        panel->addWidget(new QLabel(QString::fromUtf8(caption), Panel3));
+        panel->addWidget(box);
+    }
+    panel->addWidget(SpeedButton8);
+    panel->addWidget(SpeedButton9);
+    panel->addWidget(SpeedButton10);
+    Panel3->setVisible(false);
+    pv->addWidget(Panel3);
     PageControl1->addTab(partsPage, QStringLiteral("配件项目"));
     root->addWidget(PageControl1, 1);
 
@@ -407,6 +431,30 @@ void RepairEntryForm::build()
     connect(SpeedButton5, &QPushButton::clicked, this, [this] { addParts(); });
     connect(SpeedButton6, &QPushButton::clicked, this, [this] { modifyPart(); });
     connect(SpeedButton7, &QPushButton::clicked, this, [this] { deletePart(); });
+    const auto panelTotal = [this] {
+        AdvEdit26->setText(money::moneyText(lineAmount(AdvEdit15->value(), AdvEdit17->value(), AdvEdit16->value())));
+    };
+    for (widgets::FixedEdit* e : {static_cast<widgets::FixedEdit*>(AdvEdit15), AdvEdit16, AdvEdit17})
+        connect(e, &QLineEdit::textChanged, this, panelTotal);
+    connect(SpeedButton9, &QPushButton::clicked, this, [this] { confirmPart(); });
+    connect(SpeedButton10, &QPushButton::clicked, this, [this] {
+        Panel3->setVisible(false);
+        m_editedPart = -1;
+    });
+    connect(SpeedButton8, &QToolButton::clicked, this, [this] {
+        if (m_editedPart < 0 || m_editedPart >= m_parts.size())
+            return;
+        std::optional<Money> price;
+        {
+            ModalScope modal(this);
+            price = TF_SelectPrice::choose(this, docservices::salePriceOptions(conn(), m_parts[m_editedPart].line.partId));
+        }
+        if (price)
+            AdvEdit15->setValue(*price);
+    });
+    formkit::enterMovesTo(AdvEdit15, AdvEdit16);
+    formkit::enterMovesTo(AdvEdit16, AdvEdit17);
+    formkit::enterClicks(AdvEdit17, SpeedButton9);
     connect(SpeedButton11, &QToolButton::clicked, this, [this] { editCategories(); });
     connect(faultButton, &QToolButton::clicked, this, [this] { editFaults(); });
     connect(AdvEditBtn1Button, &QToolButton::clicked, this, [this] {
@@ -607,6 +655,8 @@ void RepairEntryForm::clearSheet()
     DateTimePicker1->setEnabled(false);
     m_parts.clear();
     m_labour.clear();
+    Panel3->setVisible(false);
+    m_editedPart = -1;
     m_fees = FeeBlock{};
     m_fees.rate = AdvEdit31->value();
     CheckBox1->setChecked(false);
@@ -788,6 +838,8 @@ void RepairEntryForm::linesChanged()
 
 void RepairEntryForm::setParts(const QList<OrderPart>& parts)
 {
+    Panel3->setVisible(false);
+    m_editedPart = -1;
     m_parts = parts;
     linesChanged();
 }
@@ -968,9 +1020,32 @@ void RepairEntryForm::modifyPart()
         return;
     }
     PageControl1->setCurrentIndex(1);
-    const int col = m_priceLockParts ? PQty : PPrice;
-    DBGridEh2->setCurrentCell(r, col);
-    DBGridEh2->editItem(DBGridEh2->item(r, col));
+    m_editedPart = r;
+    const PartLine& l = m_parts[r].line;
+    AdvEdit15->setValue(l.price);
+    AdvEdit16->setValue(l.rate);
+    AdvEdit17->setValue(l.qty);
+    AdvEdit15->setEnabled(!m_priceLockParts);
+    AdvEdit16->setEnabled(!m_priceLockParts);
+    SpeedButton8->setEnabled(!m_priceLockParts);
+    Panel3->setVisible(true);
+    (m_priceLockParts ? AdvEdit17 : static_cast<QWidget*>(AdvEdit15))->setFocus(Qt::OtherFocusReason);
+}
+
+void RepairEntryForm::confirmPart()
+{
+    if (m_editedPart < 0 || m_editedPart >= m_parts.size()) {
+        Panel3->setVisible(false);
+        return;
+    }
+    PartLine& l = m_parts[m_editedPart].line;
+    l.price = AdvEdit15->value();
+    l.rate = AdvEdit16->value();
+    l.qty = AdvEdit17->value();
+    l.amount = lineAmount(l.price, l.qty, l.rate);
+    Panel3->setVisible(false);
+    m_editedPart = -1;
+    linesChanged();
 }
 
 void RepairEntryForm::deletePart()
@@ -980,6 +1055,8 @@ void RepairEntryForm::deletePart()
         return;
     if (!msg::ask(QStringLiteral("是否要删除该配件信息?"), msg::kQuestionCaption, this))
         return;
+    Panel3->setVisible(false);
+    m_editedPart = -1;
     m_parts.removeAt(r);
     linesChanged();
 }
@@ -1200,7 +1277,12 @@ void RepairEntryForm::keyPressEvent(QKeyEvent* e)
     }
     switch (e->key()) {
     case Qt::Key_Escape:
-        close();
+        if (Panel3->isVisible()) {
+            Panel3->setVisible(false);
+            m_editedPart = -1;
+        } else {
+            close();
+        }
         return;
     case Qt::Key_F4:
         openSheet();

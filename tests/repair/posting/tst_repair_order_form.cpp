@@ -130,6 +130,7 @@ private Q_SLOTS:
     void shortfallQuestionsInTurn();
     void prepaymentBox();
     void locksSettingsAndListDiscount();
+    void partsEditor();
     void registryAndModalDialog();
     void vehicleQuestion();
     void dateRenumbers();
@@ -361,6 +362,43 @@ void TestRepairOrderForm::locksSettingsAndListDiscount()
     f.cellTyped(true, 0, F::PType, QStringLiteral("0.5"));
     QCOMPARE(f.parts().at(0).type, QStringLiteral("0.5"));
     QCOMPARE(f.parts().at(0).line.amount, Fixed4::fromInt(24));
+}
+
+void TestRepairOrderForm::partsEditor()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    TF_wx_wxd f;
+    customer(f, QStringLiteral("K1"));
+    partCode(f, "P1");
+    f.DBGridEh2->setCurrentCell(0, 0);
+    f.modifyPart();
+    QVERIFY(f.Panel3->isVisibleTo(&f));
+    QCOMPARE(f.AdvEdit15->text(), QStringLiteral("30.00"));
+    f.AdvEdit16->setText(QStringLiteral("0.9"));
+    f.AdvEdit17->setText(QStringLiteral("2"));
+    QCOMPARE(f.AdvEdit26->text(), QStringLiteral("54.00"));
+    f.SpeedButton9->click();
+    QVERIFY(!f.Panel3->isVisibleTo(&f));
+    QCOMPARE(f.parts().first().line.rate, Fixed4::fromString(QStringLiteral("0.9")));
+    QCOMPARE(f.AdvEdit7->text(), QStringLiteral("54.00"));
+    QCOMPARE(f.AdvEdit18->text(), QStringLiteral("54.00"));
+    // Cancel writes nothing back.
+    f.modifyPart();
+    f.AdvEdit17->setText(QStringLiteral("7"));
+    f.SpeedButton10->click();
+    QCOMPARE(f.AdvEdit7->text(), QStringLiteral("54.00"));
+
+    // Without position 3 the price and the rate are locked in the editor.
+    loginState().UserName = QStringLiteral("clerk");
+    loginState().UserRights[rights::U_Wx - 1][2] = u'0';
+    TF_wx_wxd g;
+    customer(g, QStringLiteral("K1"));
+    partCode(g, "P1");
+    g.DBGridEh2->setCurrentCell(0, 0);
+    g.modifyPart();
+    QVERIFY(!g.AdvEdit15->isEnabled() && !g.AdvEdit16->isEnabled() && g.AdvEdit17->isEnabled());
 }
 
 void TestRepairOrderForm::registryAndModalDialog()
