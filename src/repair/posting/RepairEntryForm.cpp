@@ -27,6 +27,7 @@
 #include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QDialog>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -35,6 +36,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -95,6 +97,69 @@ QTableWidget* linesGrid(QWidget* parent, const char* name, const QStringList& ti
     g->horizontalHeader()->setStretchLastSection(true);
     g->setSortingEnabled(false);
     return g;
+}
+
+const QStringList& labourFields()
+{
+    static const QStringList f{QStringLiteral("p_id"), QStringLiteral("r_name"), QStringLiteral("dj"), QStringLiteral("sl"),
+                               QStringLiteral("dzl"),  QStringLiteral("ze"),     QStringLiteral("Personnel_Name"), QStringLiteral("bz")};
+    return f;
+}
+
+const QStringList& partFields()
+{
+    static const QStringList f{QStringLiteral("p_id"), QStringLiteral("p_name"), QStringLiteral("P_Unit"), QStringLiteral("p_type"),
+                               QStringLiteral("dj"),   QStringLiteral("sl"),     QStringLiteral("zje"),    QStringLiteral("bz"),
+                               QStringLiteral("Compare_ZW")};
+    return f;
+}
+
+// The grid layout record in "Grid.ini": per column "position width sort-marker visible
+// sort-index 0 0" under grid name + "." + field, and "(Default)" with the row height.
+void saveGridLayout(const QTableWidget* grid, const QStringList& fields, const QString& section)
+{
+    try {
+        IniFile ini(apphome::gridIni());
+        const QHeaderView* h = grid->horizontalHeader();
+        for (int c = 0; c < grid->columnCount() && c < fields.size(); ++c)
+            ini.writeString(section, grid->objectName() + u'.' + fields[c],
+                            QStringLiteral("%1 %2 0 %3 -1 0 0").arg(h->visualIndex(c)).arg(h->sectionSize(c)).arg(h->isSectionHidden(c) ? 0 : 1));
+        ini.writeString(section, QStringLiteral("(Default)"), QStringLiteral("%1 1").arg(grid->verticalHeader()->defaultSectionSize()));
+    } catch (const std::exception&) {
+        // A layout that cannot be written is not worth a message.
+    }
+}
+
+void restoreGridLayout(QTableWidget* grid, const QStringList& fields, const QString& section)
+{
+    const IniFile ini(apphome::gridIni());
+    if (!ini.sectionExists(section))
+        return;
+    QHeaderView* h = grid->horizontalHeader();
+    QList<QPair<int, int>> order; // position, column
+    for (int c = 0; c < grid->columnCount() && c < fields.size(); ++c) {
+        const QString key = grid->objectName() + u'.' + fields[c];
+        if (!ini.valueExists(section, key))
+            continue;
+        const QStringList parts = ini.readString(section, key).split(QRegularExpression(QStringLiteral("[ ,]+")), Qt::SkipEmptyParts);
+        bool ok = false;
+        const int width = parts.value(1).toInt(&ok);
+        if (ok && width > 0)
+            h->resizeSection(c, width);
+        if (parts.size() > 3)
+            h->setSectionHidden(c, parts[3] == QLatin1String("0"));
+        const int position = parts.value(0).toInt(&ok);
+        if (ok && position >= 0)
+            order << qMakePair(position, c);
+    }
+    std::sort(order.begin(), order.end());
+    for (const auto& [position, column] : order)
+        if (position < grid->columnCount())
+            h->moveSection(h->visualIndex(column), position);
+    bool ok = false;
+    const int height = ini.readString(section, QStringLiteral("(Default)")).split(u' ').value(0).toInt(&ok);
+    if (ok && height > 0)
+        grid->verticalHeader()->setDefaultSectionSize(height);
 }
 
 // Ends the dialog around a form once the form has closed (a close it refused leaves it shown).
@@ -285,6 +350,29 @@ void RepairEntryForm::build()
     pv->addWidget(DBGridEh2);
     Footer2 = formkit::label(partsPage, QStringLiteral("Footer2"), QString());
     pv->addWidget(Footer2);
+    Panel3 = new QFrame(partsPage);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    Panel3->setFrameShape(QFrame::StyledPanel);
+    AdvEdit15 = named<widgets::MoneyEdit>(Panel3, "AdvEdit15");
+    AdvEdit16 = new widgets::FixedEdit(3, Panel3);
+    AdvEdit16->setObjectName(QStringLiteral("AdvEdit16"));
+    AdvEdit17 = new widgets::FixedEdit(3, Panel3);
+    AdvEdit17->setObjectName(QStringLiteral("AdvEdit17"));
+    AdvEdit26 = shown(Panel3, "AdvEdit26");
+    SpeedButton8 = formkit::toolButton(Panel3, QStringLiteral("SpeedButton8"), QStringLiteral("选择其它价格"));
+    SpeedButton9 = formkit::button(Panel3, QStringLiteral("SpeedButton9"), formkit::kConfirm);
+    SpeedButton10 = formkit::button(Panel3, QStringLiteral("SpeedButton10"), QStringLiteral("取消"));
+    auto* panel = new QHBoxLayout(Panel3);
+    for (const auto& [caption, box] : {std::pair<const char*, QWidget*>{"售价：", AdvEdit15}, {"折扣率：", AdvEdit16},
+                                       {"数量：", AdvEdit17}, {"总金额：", AdvEdit26}}) {
+        panel->addWidget(new QLabel(QString::fromUtf8(caption), Panel3));
+        panel->addWidget(box);
+    }
+    panel->addWidget(SpeedButton8);
+    panel->addWidget(SpeedButton9);
+    panel->addWidget(SpeedButton10);
+    Panel3->setVisible(false);
+    pv->addWidget(Panel3);
     PageControl1->addTab(partsPage, QStringLiteral("配件项目"));
     root->addWidget(PageControl1, 1);
 
@@ -318,6 +406,10 @@ void RepairEntryForm::build()
     fees->addWidget(CheckBox3, 2, 2);
     fees->addWidget(DateTimePicker2, 2, 3);
     root->addWidget(GroupBox2);
+    for (QLineEdit* amount : {AdvEdit4, AdvEdit7, AdvEdit8, AdvEdit10, AdvEdit11})
+        amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    AdvEdit12->setMinimumWidth(170);
+    AdvComboBox3->setMinimumWidth(120);
 
     Button1 = formkit::button(this, QStringLiteral("Button1"), m_setup.saveCaption);
     Button2 = formkit::button(this, QStringLiteral("Button2"), formkit::kExitEsc);
@@ -339,6 +431,30 @@ void RepairEntryForm::build()
     connect(SpeedButton5, &QPushButton::clicked, this, [this] { addParts(); });
     connect(SpeedButton6, &QPushButton::clicked, this, [this] { modifyPart(); });
     connect(SpeedButton7, &QPushButton::clicked, this, [this] { deletePart(); });
+    const auto panelTotal = [this] {
+        AdvEdit26->setText(money::moneyText(lineAmount(AdvEdit15->value(), AdvEdit17->value(), AdvEdit16->value())));
+    };
+    for (widgets::FixedEdit* e : {static_cast<widgets::FixedEdit*>(AdvEdit15), AdvEdit16, AdvEdit17})
+        connect(e, &QLineEdit::textChanged, this, panelTotal);
+    connect(SpeedButton9, &QPushButton::clicked, this, [this] { confirmPart(); });
+    connect(SpeedButton10, &QPushButton::clicked, this, [this] {
+        Panel3->setVisible(false);
+        m_editedPart = -1;
+    });
+    connect(SpeedButton8, &QToolButton::clicked, this, [this] {
+        if (m_editedPart < 0 || m_editedPart >= m_parts.size())
+            return;
+        std::optional<Money> price;
+        {
+            ModalScope modal(this);
+            price = TF_SelectPrice::choose(this, docservices::salePriceOptions(conn(), m_parts[m_editedPart].line.partId));
+        }
+        if (price)
+            AdvEdit15->setValue(*price);
+    });
+    formkit::enterMovesTo(AdvEdit15, AdvEdit16);
+    formkit::enterMovesTo(AdvEdit16, AdvEdit17);
+    formkit::enterClicks(AdvEdit17, SpeedButton9);
     connect(SpeedButton11, &QToolButton::clicked, this, [this] { editCategories(); });
     connect(faultButton, &QToolButton::clicked, this, [this] { editFaults(); });
     connect(AdvEditBtn1Button, &QToolButton::clicked, this, [this] {
@@ -464,6 +580,8 @@ void RepairEntryForm::openForm()
     clearSheet();
     PageControl1->setCurrentIndex(0);
     applyRights();
+    restoreGridLayout(DBGridEh1, labourFields(), section());
+    restoreGridLayout(DBGridEh2, partFields(), section());
 }
 
 void RepairEntryForm::applyRights()
@@ -537,6 +655,8 @@ void RepairEntryForm::clearSheet()
     DateTimePicker1->setEnabled(false);
     m_parts.clear();
     m_labour.clear();
+    Panel3->setVisible(false);
+    m_editedPart = -1;
     m_fees = FeeBlock{};
     m_fees.rate = AdvEdit31->value();
     CheckBox1->setChecked(false);
@@ -718,6 +838,8 @@ void RepairEntryForm::linesChanged()
 
 void RepairEntryForm::setParts(const QList<OrderPart>& parts)
 {
+    Panel3->setVisible(false);
+    m_editedPart = -1;
     m_parts = parts;
     linesChanged();
 }
@@ -898,9 +1020,32 @@ void RepairEntryForm::modifyPart()
         return;
     }
     PageControl1->setCurrentIndex(1);
-    const int col = m_priceLockParts ? PQty : PPrice;
-    DBGridEh2->setCurrentCell(r, col);
-    DBGridEh2->editItem(DBGridEh2->item(r, col));
+    m_editedPart = r;
+    const PartLine& l = m_parts[r].line;
+    AdvEdit15->setValue(l.price);
+    AdvEdit16->setValue(l.rate);
+    AdvEdit17->setValue(l.qty);
+    AdvEdit15->setEnabled(!m_priceLockParts);
+    AdvEdit16->setEnabled(!m_priceLockParts);
+    SpeedButton8->setEnabled(!m_priceLockParts);
+    Panel3->setVisible(true);
+    (m_priceLockParts ? AdvEdit17 : static_cast<QWidget*>(AdvEdit15))->setFocus(Qt::OtherFocusReason);
+}
+
+void RepairEntryForm::confirmPart()
+{
+    if (m_editedPart < 0 || m_editedPart >= m_parts.size()) {
+        Panel3->setVisible(false);
+        return;
+    }
+    PartLine& l = m_parts[m_editedPart].line;
+    l.price = AdvEdit15->value();
+    l.rate = AdvEdit16->value();
+    l.qty = AdvEdit17->value();
+    l.amount = lineAmount(l.price, l.qty, l.rate);
+    Panel3->setVisible(false);
+    m_editedPart = -1;
+    linesChanged();
 }
 
 void RepairEntryForm::deletePart()
@@ -910,6 +1055,8 @@ void RepairEntryForm::deletePart()
         return;
     if (!msg::ask(QStringLiteral("是否要删除该配件信息?"), msg::kQuestionCaption, this))
         return;
+    Panel3->setVisible(false);
+    m_editedPart = -1;
     m_parts.removeAt(r);
     linesChanged();
 }
@@ -1130,7 +1277,12 @@ void RepairEntryForm::keyPressEvent(QKeyEvent* e)
     }
     switch (e->key()) {
     case Qt::Key_Escape:
-        close();
+        if (Panel3->isVisible()) {
+            Panel3->setVisible(false);
+            m_editedPart = -1;
+        } else {
+            close();
+        }
         return;
     case Qt::Key_F4:
         openSheet();
@@ -1195,6 +1347,8 @@ void RepairEntryForm::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
+    saveGridLayout(DBGridEh1, labourFields(), section());
+    saveGridLayout(DBGridEh2, partFields(), section());
     e->accept();
 }
 

@@ -29,6 +29,7 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QDateTimeEdit;
+class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -129,6 +130,15 @@ public:
     QPushButton* SpeedButton7;    // "删除配件"
     QTableWidget* DBGridEh2;      // parts
     QLabel* Footer2;
+    // The parts editor over the parts page.
+    QFrame* Panel3;
+    widgets::MoneyEdit* AdvEdit15;  // 售价
+    widgets::FixedEdit* AdvEdit16;  // 折扣率, 3 decimals
+    widgets::FixedEdit* AdvEdit17;  // 数量, 3 decimals
+    QLineEdit* AdvEdit26;           // 总金额
+    QToolButton* SpeedButton8;      // "选择其它价格"
+    QPushButton* SpeedButton9;      // "确定"
+    QPushButton* SpeedButton10;     // "取消"
     // Buttons.
     QPushButton* Button1;         // save
     QPushButton* Button2;         // "退出(Esc)"
@@ -152,7 +162,8 @@ public:
     void modifyLabour();          // the current line's hours cell in edit
     void deleteLabour();
     void addParts();
-    void modifyPart();
+    void modifyPart();           // the parts editor for the current line
+    void confirmPart();          // the editor's "确定"
     void deletePart();
     void pageDiscount(bool parts); // "本单折扣"
     void chooseMechanic(int row);
@@ -241,6 +252,7 @@ private:
     bool m_priceLockLabour = false;
     int m_modal = 0;
     QString m_lastPlate;
+    int m_editedPart = -1;
 };
 
 } // namespace repair

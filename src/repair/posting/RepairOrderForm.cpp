@@ -247,6 +247,7 @@ std::unique_ptr<docentry::Sheet> TF_wx_wxd::sheet()
 
 void TF_wx_wxd::printPosted(const QString& number)
 {
+    ModalScope modal(this);
     docprint::print(docprint::Method::WXD, number, docprint::Output::PrintDialog, this);
 }
 
@@ -462,6 +463,7 @@ docprint::PrintData TF_wx_wxd::previewData() const
 void TF_wx_wxd::preview()
 {
     try {
+        ModalScope modal(this);
         docprint::output(previewData(), docprint::Output::Preview, this);
     } catch (...) {
         // A failing report leaves the order as it is.

@@ -7,6 +7,9 @@
 #include "core/RightSlots.h"
 #include "docservices/DiscountDialog.h"
 #include "docservices/SavePrompt.h"
+#include "docservices/SheetOpener.h"
+#include "customers/CustomerForms.h"
+#include "platform/grid/DataGrid.h"
 #include "platform/Db.h"
 #include "platform/sms/HttpSmsGateway.h"
 #include "platform/sms/SmsGateway.h"
@@ -20,7 +23,9 @@
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
+#include <QRadioButton>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -126,7 +131,11 @@ private Q_SLOTS:
     void shortfallQuestionsInTurn();
     void prepaymentBox();
     void locksSettingsAndListDiscount();
+    void partsEditor();
     void registryAndModalDialog();
+    void vehicleQuestion();
+    void dateRenumbers();
+    void openerDraftPage();
     void draftSavedTwiceKeepsItsRows();
     void estimateFillsAnOrder();
     void reverseEntryReopenedUnderItsDate();
@@ -312,6 +321,11 @@ void TestRepairOrderForm::locksSettingsAndListDiscount()
         a.AdvComboBox2->setCurrentIndex(a.AdvComboBox2->findText(QStringLiteral("张明")));
         a.AdvComboBox3->setCurrentIndex(a.AdvComboBox3->findText(QStringLiteral("总库")));
         a.CheckBox2->click(); // off
+        // The parts grid's price moved to the front and widened; kept in "Grid.ini" at closing.
+        QHeaderView* h = a.DBGridEh2->horizontalHeader();
+        h->moveSection(h->visualIndex(repair::RepairEntryForm::PPrice), 0);
+        h->resizeSection(repair::RepairEntryForm::PPrice, 133);
+        QVERIFY(a.close());
     }
     // Without positions 3, 4 and 14 of U_Wx: prices, rates and the date locked.
     loginState().UserName = QStringLiteral("clerk");
@@ -330,6 +344,9 @@ void TestRepairOrderForm::locksSettingsAndListDiscount()
     using F = repair::RepairEntryForm;
     QVERIFY(!editable(f.DBGridEh2, F::PPrice) && !editable(f.DBGridEh2, F::PType) && editable(f.DBGridEh2, F::PQty));
     QVERIFY(!editable(f.DBGridEh1, F::LFee) && !editable(f.DBGridEh1, F::LRate) && editable(f.DBGridEh1, F::LHours));
+    // The lock follows the price column to where the layout put it.
+    QCOMPARE(f.DBGridEh2->horizontalHeader()->visualIndex(F::PPrice), 0);
+    QCOMPARE(f.DBGridEh2->horizontalHeader()->sectionSize(F::PPrice), 133);
 
     // "本单折扣" of the parts list: 0.8 on every part line, the labour untouched.
     testing::onNextModal([](QWidget* w) {
@@ -346,6 +363,43 @@ void TestRepairOrderForm::locksSettingsAndListDiscount()
     f.cellTyped(true, 0, F::PType, QStringLiteral("0.5"));
     QCOMPARE(f.parts().at(0).type, QStringLiteral("0.5"));
     QCOMPARE(f.parts().at(0).line.amount, Fixed4::fromInt(24));
+}
+
+void TestRepairOrderForm::partsEditor()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    TF_wx_wxd f;
+    customer(f, QStringLiteral("K1"));
+    partCode(f, "P1");
+    f.DBGridEh2->setCurrentCell(0, 0);
+    f.modifyPart();
+    QVERIFY(f.Panel3->isVisibleTo(&f));
+    QCOMPARE(f.AdvEdit15->text(), QStringLiteral("30.00"));
+    f.AdvEdit16->setText(QStringLiteral("0.9"));
+    f.AdvEdit17->setText(QStringLiteral("2"));
+    QCOMPARE(f.AdvEdit26->text(), QStringLiteral("54.00"));
+    f.SpeedButton9->click();
+    QVERIFY(!f.Panel3->isVisibleTo(&f));
+    QCOMPARE(f.parts().first().line.rate, Fixed4::fromString(QStringLiteral("0.9")));
+    QCOMPARE(f.AdvEdit7->text(), QStringLiteral("54.00"));
+    QCOMPARE(f.AdvEdit18->text(), QStringLiteral("54.00"));
+    // Cancel writes nothing back.
+    f.modifyPart();
+    f.AdvEdit17->setText(QStringLiteral("7"));
+    f.SpeedButton10->click();
+    QCOMPARE(f.AdvEdit7->text(), QStringLiteral("54.00"));
+
+    // Without position 3 the price and the rate are locked in the editor.
+    loginState().UserName = QStringLiteral("clerk");
+    loginState().UserRights[rights::U_Wx - 1][2] = u'0';
+    TF_wx_wxd g;
+    customer(g, QStringLiteral("K1"));
+    partCode(g, "P1");
+    g.DBGridEh2->setCurrentCell(0, 0);
+    g.modifyPart();
+    QVERIFY(!g.AdvEdit15->isEnabled() && !g.AdvEdit16->isEnabled() && g.AdvEdit17->isEnabled());
 }
 
 void TestRepairOrderForm::registryAndModalDialog()
@@ -380,6 +434,91 @@ void TestRepairOrderForm::registryAndModalDialog()
     QCOMPARE(r, int(QDialog::Accepted));
     QVERIFY(keptOnNo);
     QCOMPARE(s.messages.texts(), (QStringList{QStringLiteral("是否确认要退出维修单?"), QStringLiteral("是否确认要退出维修单?")}));
+}
+
+void TestRepairOrderForm::vehicleQuestion()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    const QSqlDatabase db = s.db();
+    TF_wx_wxd f;
+    ready(f);
+    customer(f, QStringLiteral("K1"));
+    labourCode(f, "R2");
+    f.AdvComboBox1->setEditText(QStringLiteral("浙C00000"));
+    const QStringList before = testing::dumpTables(db);
+
+    // Yes opens the customer editor filled from the order; cancelling it saves nothing.
+    s.messages.answerNext(QMessageBox::Yes);
+    bool filled = false;
+    testing::onNextModal([&](QWidget* w) {
+        auto* editor = qobject_cast<TF_Set_CustomerAdd*>(w);
+        QVERIFY(editor);
+        filled = editor->AdvEdit2->text() == QStringLiteral("周记车行") && editor->vehicleCell(1, 0) == QStringLiteral("浙C00000")
+                 && editor->RadioButton2->isChecked();
+        editor->reject();
+    });
+    f.save();
+    QVERIFY(filled);
+    QCOMPARE(s.messages.texts(), QStringList{QStringLiteral("该客户的车辆信息不存在，是否要保存？")});
+    QCOMPARE(testing::dumpTables(db), before);
+    QCOMPARE(f.labour().size(), 1);
+
+    // No posts the order without registering the vehicle.
+    s.messages.answerNext(QMessageBox::No);
+    answerPrompt(false);
+    f.save();
+    QCOMPARE(count(db, QStringLiteral("select count(*) from PJ_CK where Dj_zt=4 and CarNO='浙C00000'")), 1);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from C_CarBasic where C_CarNO='浙C00000'")), 0);
+}
+
+void TestRepairOrderForm::dateRenumbers()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    db::exec(s.db(), QStringLiteral("insert into StockChange(id,Zt,P_ID,Date_Time,U_Name) values('WX2026110301-0007',6,'R2',"
+                                    "'2026-11-03 09:00:00','admin')"));
+    TF_wx_wxd f;
+    f.DateTimePicker3->setDate(QDate(2026, 11, 3));
+    QCOMPARE(f.number(), QStringLiteral("WX2026110301-0008"));
+    f.DateTimePicker3->setDate(QDate(2026, 11, 4));
+    QCOMPARE(f.number(), QStringLiteral("WX2026110401-0001"));
+}
+
+void TestRepairOrderForm::openerDraftPage()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    TF_wx_wxd f;
+    ready(f);
+    customer(f, QStringLiteral("K1"));
+    labourCode(f, "R1");
+    partCode(f, "P1");
+    answerPrompt(true);
+    f.save();
+    const QString id = db::scalar(s.db(), QStringLiteral("select id from TempSheet limit 1")).toString();
+
+    // F4: the opener on its drafts page; the chosen draft fills the order.
+    bool tabs = false;
+    testing::onNextModal([&](QWidget* w) {
+        auto* d = qobject_cast<docservices::TF_OpenTempSheet*>(w);
+        QVERIFY(d);
+        using docservices::SheetTab;
+        tabs = d->tabShown(SheetTab::Drafts) && d->tabShown(SheetTab::Estimates) && d->tabShown(SheetTab::ReverseSettled)
+               && !d->tabShown(SheetTab::Receipts) && !d->tabShown(SheetTab::Sales);
+        d->PageControl1->setCurrentIndex(int(SheetTab::Drafts));
+        d->list(SheetTab::Drafts)->setCurrentRow(0);
+        d->SpeedButton2Click();
+    });
+    QTest::keyClick(&f, Qt::Key_F4);
+    QVERIFY(tabs);
+    QCOMPARE(f.DraftId, id);
+    QCOMPARE(f.parts().size(), 1);
+    QCOMPARE(f.labour().size(), 1);
+    QCOMPARE(f.CustomerId, QStringLiteral("K1"));
 }
 
 void TestRepairOrderForm::draftSavedTwiceKeepsItsRows()
