@@ -1,6 +1,7 @@
 #include "salesreports/SalesReportsRegistration.h"
 
 #include "core/Functions.h"
+#include "salesreports/SalesAnalysesRegistration.h"
 #include "salesreports/SalesQueryForm.h"
 
 namespace salesreports {
@@ -8,6 +9,7 @@ namespace salesreports {
 void registerSalesReports(functions::Registry& r)
 {
     r.registerForm(QStringLiteral("TF_S_XS_TH"), [](QWidget* p) { return new TF_S_XS_TH(p); });
+    registerSalesAnalyses(r);
 }
 
 } // namespace salesreports

@@ -1153,7 +1153,7 @@ void DataGrid::computeFooter() const
             text = c.footerText;
             break;
         case Footer::Count:
-            text = QString::number(rows);
+            text = c.footerText + QString::number(rows);
             break;
         case Footer::Sum: {
             sum = m_proxy->shownSum(sourceColumn(i));

@@ -49,7 +49,7 @@ struct Column {
     bool visible = true;
     Qt::Alignment alignment;  // empty: numbers right, everything else left
     Footer footer = Footer::None;
-    QString footerText;       // Footer::Text
+    QString footerText;       // Footer::Text; before the number for Footer::Count
     int footerDecimals = -1;  // Footer::Sum; -1: the column's decimals, else 2
 
     Column& withWidth(int w) { width = w; return *this; }

@@ -1,0 +1,460 @@
+#include "salesreports/SalesAnalyses.h"
+
+#include "platform/Db.h"
+
+#include <QHash>
+
+namespace salesreports {
+
+using reports::Where;
+
+namespace {
+
+const QString kLines = QStringLiteral(" from StockChange join PartBasic on PartBasic.P_ID=StockChange.P_ID");
+const QString kPartLines = QStringLiteral("StockChange.Zt in (4,5,6) and StockChange.wx_zt=0");
+// The fold's figures of a group, after its key, name and kind.
+const QString kFigures = QStringLiteral("round(sum(StockChange.Sl),4),round(sum(StockChange.Sl*StockChange.Dj),4),"
+                                        "round(sum(StockChange.Sl*StockChange.Cb),4)");
+
+// key, name, Zt, sl, je, cb[, price[, info...]]
+QList<FoldGroup> readGroups(const QSqlDatabase& db, const SearchQuery& q, bool withPrice = false, int info = 0)
+{
+    QSqlQuery r = db::exec(db, q.sql, q.args);
+    QList<FoldGroup> groups;
+    while (r.next()) {
+        FoldGroup g;
+        g.key = r.value(0).toString();
+        g.name = r.value(1).toString();
+        g.zt = r.value(2).toInt();
+        g.qty = Fixed4::fromVariant(r.value(3));
+        g.amount = Fixed4::fromVariant(r.value(4));
+        g.cost = Fixed4::fromVariant(r.value(5));
+        if (withPrice)
+            g.price = Fixed4::fromVariant(r.value(6));
+        for (int i = 0; i < info; ++i)
+            g.info << r.value(7 + i).toString();
+        groups << g;
+    }
+    return groups;
+}
+
+void kindCondition(Where& w, SummaryKind kind)
+{
+    switch (kind) {
+    case SummaryKind::All:
+        w.add(QStringLiteral("StockChange.Zt in (4,5,6)"));
+        break;
+    case SummaryKind::Sales:
+        w.add(QStringLiteral("StockChange.Zt=4"));
+        break;
+    case SummaryKind::Returns:
+        w.add(QStringLiteral("StockChange.Zt=5"));
+        break;
+    case SummaryKind::Repairs:
+        w.add(QStringLiteral("StockChange.Zt=6"));
+        break;
+    }
+}
+
+void optionalEquals(Where& w, const QString& column, const QString& value)
+{
+    if (!value.isNull())
+        w.equals(column, value);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- sales summary
+
+SearchQuery summaryGroups(const SummaryFilter& f, SummaryPage page)
+{
+    SearchQuery q;
+    QString group;
+    switch (page) {
+    case SummaryPage::Part:
+        q.sql = QStringLiteral("select StockChange.P_ID,PartBasic.P_Name,StockChange.Zt,") + kFigures
+                + QStringLiteral(",case when sum(abs(StockChange.Sl))=0 then 0 else "
+                                 "round(sum(StockChange.Dj*abs(StockChange.Sl))/sum(abs(StockChange.Sl)),4) end,"
+                                 "PartBasic.P_Unit,PartBasic.P_Type,coalesce(Part_Class.NoteName,'')");
+        group = QStringLiteral(" group by StockChange.P_ID,PartBasic.P_Name,PartBasic.P_Type,Part_Class.NoteName,"
+                               "PartBasic.P_Unit,StockChange.Zt order by StockChange.P_ID,StockChange.Zt");
+        break;
+    case SummaryPage::Category:
+        q.sql = QStringLiteral("select coalesce(Part_Class.Child_Num,''),coalesce(Part_Class.NoteName,''),StockChange.Zt,")
+                + kFigures;
+        group = QStringLiteral(" group by Part_Class.NoteName,StockChange.Zt,Part_Class.Child_Num");
+        break;
+    case SummaryPage::Customer:
+        q.sql = QStringLiteral("select coalesce(StockChange.DW_ID,''),StockChange.DW_Name,StockChange.Zt,") + kFigures;
+        group = QStringLiteral(" group by StockChange.DW_ID,StockChange.DW_Name,StockChange.Zt");
+        break;
+    case SummaryPage::Employee:
+        q.sql = QStringLiteral("select coalesce(StockChange.Personnel_Name,''),coalesce(StockChange.Personnel_Name,''),"
+                               "StockChange.Zt,")
+                + kFigures;
+        group = QStringLiteral(" group by coalesce(StockChange.Personnel_Name,''),StockChange.Zt");
+        break;
+    }
+    q.sql += kLines;
+    if (page == SummaryPage::Part || page == SummaryPage::Category)
+        q.sql += QStringLiteral(" left join Part_Class on Part_Class.Child_Num=PartBasic.P_Specifications");
+    Where w(q);
+    w.dateRange(QStringLiteral("StockChange.Date_Time"), f.from, f.to);
+    w.add(QStringLiteral("StockChange.wx_zt=0"));
+    optionalEquals(w, QStringLiteral("StockChange.DW_Name"), f.customer);
+    w.contains({QStringLiteral("StockChange.P_ID"), QStringLiteral("PartBasic.P_Name"), QStringLiteral("PartBasic.P_NameShort")},
+               f.text);
+    w.in(QStringLiteral("PartBasic.P_Specifications"), f.categories);
+    kindCondition(w, f.kind);
+    optionalEquals(w, QStringLiteral("StockChange.W_Name"), f.warehouse);
+    optionalEquals(w, QStringLiteral("StockChange.Personnel_Name"), f.handler);
+    q.sql += w.whereClause() + group;
+    return q;
+}
+
+QList<FoldRow> salesSummary(const QSqlDatabase& db, const SummaryFilter& f, SummaryPage page)
+{
+    const bool part = page == SummaryPage::Part;
+    return foldSales(readGroups(db, summaryGroups(f, page), part, part ? 3 : 0));
+}
+
+SearchQuery summaryDetail(const SummaryFilter& f, SummaryPage page, const QString& key)
+{
+    SearchQuery q{QStringLiteral("select StockChange.Auto_ID,StockChange.id,StockChange.Zt,StockChange.Ztsm,StockChange.P_ID,"
+                                 "PartBasic.P_Name,PartBasic.P_Unit,StockChange.Dj as dj,StockChange.Sl as sl,"
+                                 "round(StockChange.Dj*StockChange.Sl,4) as zje,StockChange.Date_Time,StockChange.U_Name,"
+                                 "StockChange.W_Name,StockChange.DW_Name,StockChange.Personnel_Name,StockChange.Compare_ZW")
+                      + kLines,
+                  {}};
+    Where w(q);
+    w.add(QStringLiteral("StockChange.wx_zt=0"));
+    w.dateRange(QStringLiteral("StockChange.Date_Time"), f.from, f.to);
+    kindCondition(w, f.kind);
+    optionalEquals(w, QStringLiteral("StockChange.W_Name"), f.warehouse);
+    switch (page) {
+    case SummaryPage::Part:
+        w.equals(QStringLiteral("StockChange.P_ID"), key);
+        break;
+    case SummaryPage::Category:
+        if (key.isEmpty())
+            w.add(QStringLiteral("not exists(select 1 from Part_Class where Part_Class.Child_Num=PartBasic.P_Specifications)"));
+        else
+            w.equals(QStringLiteral("PartBasic.P_Specifications"), key);
+        break;
+    case SummaryPage::Customer:
+        w.equals(QStringLiteral("coalesce(StockChange.DW_ID,'')"), key);
+        break;
+    case SummaryPage::Employee:
+        w.equals(QStringLiteral("coalesce(StockChange.Personnel_Name,'')"),
+                 key == QStringLiteral("无经办人") ? QStringLiteral("") : key);
+        break;
+    }
+    if (page == SummaryPage::Part || page == SummaryPage::Category)
+        optionalEquals(w, QStringLiteral("StockChange.DW_Name"), f.customer);
+    if (page != SummaryPage::Employee)
+        optionalEquals(w, QStringLiteral("StockChange.Personnel_Name"), f.handler);
+    q.sql += w.whereClause();
+    return q;
+}
+
+// ---------------------------------------------------------------- customer spending ranking
+
+namespace {
+
+void rankingConditions(Where& w, const RankingFilter& f)
+{
+    w.dateRange(QStringLiteral("StockChange.Date_Time"), f.from, f.to);
+    w.add(kPartLines);
+    optionalEquals(w, QStringLiteral("StockChange.DW_Name"), f.customer);
+    w.in(QStringLiteral("CustomerBasic.C_Type"), f.types);
+}
+
+} // namespace
+
+SearchQuery customerRankingGroups(const RankingFilter& f)
+{
+    SearchQuery q{QStringLiteral("select StockChange.DW_ID,StockChange.DW_Name,StockChange.Zt,") + kFigures + kLines
+                      + QStringLiteral(" join CustomerBasic on CustomerBasic.C_ID=StockChange.DW_ID"),
+                  {}};
+    Where w(q);
+    rankingConditions(w, f);
+    q.sql += w.whereClause() + QStringLiteral(" group by StockChange.DW_ID,StockChange.DW_Name,StockChange.Zt");
+    return q;
+}
+
+SearchQuery customerTypeGroups(const RankingFilter& f)
+{
+    SearchQuery q{QStringLiteral("select Customer_Type.NoteName,Customer_Type.NoteName,StockChange.Zt,") + kFigures
+                      + QStringLiteral(" from StockChange join CustomerBasic on CustomerBasic.C_ID=StockChange.DW_ID"
+                                       " join Customer_Type on Customer_Type.Child_Num=CustomerBasic.C_Type"),
+                  {}};
+    Where w(q);
+    rankingConditions(w, f);
+    q.sql += w.whereClause() + QStringLiteral(" group by Customer_Type.NoteName,StockChange.Zt");
+    return q;
+}
+
+SearchQuery customerLines(const RankingFilter& f)
+{
+    SearchQuery q{QStringLiteral("select StockChange.id,StockChange.Zt,StockChange.Ztsm,StockChange.P_ID,PartBasic.P_Name,"
+                                 "PartBasic.P_Unit,StockChange.Dj as dj,StockChange.dzl,StockChange.Sl as sl,"
+                                 "round(StockChange.Dj*StockChange.Sl,4) as zje,"
+                                 "round((StockChange.Dj-StockChange.Cb)*StockChange.Sl,4) as lr,StockChange.Date_Time,"
+                                 "StockChange.U_Name,StockChange.W_Name,StockChange.DW_Name,StockChange.Personnel_Name,"
+                                 "StockChange.bz")
+                      + kLines + QStringLiteral(" join CustomerBasic on CustomerBasic.C_ID=StockChange.DW_ID"),
+                  {}};
+    Where w(q);
+    rankingConditions(w, f);
+    q.sql += w.whereClause() + QStringLiteral(" order by StockChange.Date_Time desc");
+    return q;
+}
+
+QList<FoldRow> customerRanking(const QSqlDatabase& db, const RankingFilter& f)
+{
+    return foldSales(readGroups(db, customerRankingGroups(f)));
+}
+
+QList<FoldRow> customerTypeRanking(const QSqlDatabase& db, const RankingFilter& f)
+{
+    return foldSales(readGroups(db, customerTypeGroups(f)));
+}
+
+// ---------------------------------------------------------------- staff sales analysis
+
+namespace {
+
+void staffConditions(Where& w, const StaffFilter& f)
+{
+    w.add(kPartLines);
+    w.dateRange(QStringLiteral("StockChange.Date_Time"), f.from, f.to);
+    w.in(QStringLiteral("PartBasic.P_Specifications"), f.categories);
+    optionalEquals(w, QStringLiteral("StockChange.Personnel_Name"), f.employee);
+}
+
+} // namespace
+
+SearchQuery staffGroups(const StaffFilter& f)
+{
+    SearchQuery q{QStringLiteral("select coalesce(StockChange.Personnel_Name,''),coalesce(StockChange.Personnel_Name,''),"
+                                 "StockChange.Zt,")
+                      + kFigures + kLines,
+                  {}};
+    Where w(q);
+    staffConditions(w, f);
+    q.sql += w.whereClause() + QStringLiteral(" group by coalesce(StockChange.Personnel_Name,''),StockChange.Zt");
+    return q;
+}
+
+SearchQuery staffLines(const StaffFilter& f)
+{
+    SearchQuery q{QStringLiteral("select StockChange.id,StockChange.Zt,StockChange.Ztsm,StockChange.P_ID,PartBasic.P_Name,"
+                                 "PartBasic.P_Unit,StockChange.Dj as dj,StockChange.Sl as sl,"
+                                 "round(StockChange.Dj*StockChange.Sl,4) as zje,"
+                                 "round((StockChange.Dj-StockChange.Cb)*StockChange.Sl,4) as lr,StockChange.Date_Time,"
+                                 "StockChange.U_Name,StockChange.W_Name,StockChange.DW_Name,StockChange.Personnel_Name,"
+                                 "StockChange.bz")
+                      + kLines,
+                  {}};
+    Where w(q);
+    staffConditions(w, f);
+    q.sql += w.whereClause() + QStringLiteral(" order by StockChange.Date_Time desc");
+    return q;
+}
+
+QList<FoldRow> staffSummary(const QSqlDatabase& db, const StaffFilter& f)
+{
+    return foldSales(readGroups(db, staffGroups(f)));
+}
+
+// ---------------------------------------------------------------- daily and monthly reports
+
+namespace {
+
+// The days the queries cover: whole months in the monthly report.
+QPair<QDate, QDate> periodSpan(const PeriodFilter& f)
+{
+    if (!f.monthly)
+        return {f.from, f.to};
+    return {QDate(f.from.year(), f.from.month(), 1), QDate(f.to.year(), f.to.month(), 1).addMonths(1).addDays(-1)};
+}
+
+QString keyOf(const PeriodFilter& f, const QDate& d)
+{
+    return d.toString(f.monthly ? QStringLiteral("yyyy-MM") : QStringLiteral("yyyy-MM-dd"));
+}
+
+QString periodKeyColumn(const PeriodFilter& f, const QString& table)
+{
+    return QStringLiteral("substr(%1.Date_Time,1,%2)").arg(table).arg(f.monthly ? 7 : 10);
+}
+
+} // namespace
+
+std::optional<QString> periodProblem(const PeriodFilter& f)
+{
+    if (f.to < f.from)
+        return QStringLiteral("开始日期不能大于截止日期！");
+    return std::nullopt;
+}
+
+QStringList periodKeys(const PeriodFilter& f)
+{
+    QStringList keys;
+    if (periodProblem(f) || !f.from.isValid() || !f.to.isValid())
+        return keys;
+    const auto [first, last] = periodSpan(f);
+    if (f.monthly) {
+        for (QDate d = first; d <= last; d = d.addMonths(1))
+            keys << keyOf(f, d);
+    } else {
+        keys.reserve(first.daysTo(last) + 1);
+        for (QDate d = first; d <= last; d = d.addDays(1))
+            keys << keyOf(f, d);
+    }
+    return keys;
+}
+
+SearchQuery periodSales(const PeriodFilter& f)
+{
+    const QString key = periodKeyColumn(f, QStringLiteral("StockChange"));
+    SearchQuery q{QStringLiteral("select %1,round(sum(StockChange.Sl),4),round(sum(StockChange.Dj*StockChange.Sl),4),"
+                                 "round(sum(StockChange.Cb*StockChange.Sl),4) from StockChange")
+                      .arg(key),
+                  {}};
+    const auto [first, last] = periodSpan(f);
+    Where w(q);
+    w.add(kPartLines);
+    w.dateRange(QStringLiteral("StockChange.Date_Time"), first, last);
+    optionalEquals(w, QStringLiteral("StockChange.U_Name"), f.operatorName);
+    q.sql += w.whereClause() + QStringLiteral(" group by ") + key;
+    return q;
+}
+
+SearchQuery periodMoney(const PeriodFilter& f)
+{
+    const QString key = periodKeyColumn(f, QStringLiteral("PJ_CK"));
+    SearchQuery q{QStringLiteral("select %1,round(sum(YS_je),4),round(sum(SS_je),4),round(sum(YH_je),4),"
+                                 "round(sum(YS_je-SS_je-YH_je),4) from PJ_CK")
+                      .arg(key),
+                  {}};
+    const auto [first, last] = periodSpan(f);
+    Where w(q);
+    w.add(QStringLiteral("PJ_CK.Dj_zt in (1,2,4)"));
+    w.dateRange(QStringLiteral("PJ_CK.Date_Time"), first, last);
+    if (!f.operatorName.isNull()) {
+        // The header keeps no operator: a document is the operator's whose lines they wrote.
+        w.add(QStringLiteral("exists(select 1 from StockChange where StockChange.id=PJ_CK.id and StockChange.U_Name=:v%1)")
+                  .arg(q.args.size()));
+        q.args << f.operatorName;
+    }
+    q.sql += w.whereClause() + QStringLiteral(" group by ") + key;
+    return q;
+}
+
+QList<PeriodRow> salesPeriods(const QSqlDatabase& db, const PeriodFilter& f)
+{
+    QList<PeriodRow> rows;
+    const QStringList keys = periodKeys(f);
+    if (keys.isEmpty())
+        return rows;
+    QHash<QString, qsizetype> at;
+    at.reserve(keys.size());
+    rows.reserve(keys.size());
+    for (const QString& k : keys) {
+        at.insert(k, rows.size());
+        PeriodRow r;
+        r.rq = k;
+        rows << r;
+    }
+    const SearchQuery sold = periodSales(f);
+    QSqlQuery s = db::exec(db, sold.sql, sold.args);
+    while (s.next()) {
+        const auto it = at.constFind(s.value(0).toString());
+        if (it == at.constEnd())
+            continue;
+        PeriodRow& r = rows[*it];
+        r.xssl = Fixed4::fromVariant(s.value(1));
+        r.xsje = Fixed4::fromVariant(s.value(2));
+        r.xscb = Fixed4::fromVariant(s.value(3));
+        r.xslr = r.xsje - r.xscb;
+    }
+    const SearchQuery money = periodMoney(f);
+    QSqlQuery m = db::exec(db, money.sql, money.args);
+    while (m.next()) {
+        const auto it = at.constFind(m.value(0).toString());
+        if (it == at.constEnd())
+            continue;
+        PeriodRow& r = rows[*it];
+        r.ysje = Fixed4::fromVariant(m.value(1));
+        r.ssje = Fixed4::fromVariant(m.value(2));
+        r.yhje = Fixed4::fromVariant(m.value(3));
+        r.qkje = Fixed4::fromVariant(m.value(4));
+    }
+    return rows;
+}
+
+SearchQuery periodLines(const PeriodFilter& f, const QString& period)
+{
+    SearchQuery q{QStringLiteral("select StockChange.Auto_ID,StockChange.id,StockChange.Zt,StockChange.Ztsm,StockChange.P_ID,"
+                                 "PartBasic.P_Name,PartBasic.P_Unit,StockChange.Dj as dj,StockChange.Sl as sl,"
+                                 "round(StockChange.Dj*StockChange.Sl,4) as zje,StockChange.Date_Time,StockChange.U_Name,"
+                                 "StockChange.W_Name,StockChange.DW_Name,StockChange.Personnel_Name,"
+                                 "StockChange.Compare_ZW,StockChange.bz")
+                      + kLines,
+                  {}};
+    QDate first = QDate::fromString(period.left(10), Qt::ISODate), last = first;
+    if (f.monthly) {
+        first = QDate::fromString(period.left(7) + QStringLiteral("-01"), Qt::ISODate);
+        last = first.addMonths(1).addDays(-1);
+    }
+    Where w(q);
+    w.add(kPartLines);
+    w.dateRange(QStringLiteral("StockChange.Date_Time"), first, last);
+    optionalEquals(w, QStringLiteral("StockChange.U_Name"), f.operatorName);
+    q.sql += w.whereClause();
+    return q;
+}
+
+// ---------------------------------------------------------------- monthly analysis by part
+
+SearchQuery monthlySalesGroups(const MonthlySalesFilter& f)
+{
+    SearchQuery q{QStringLiteral("select StockChange.P_ID,PartBasic.P_Name,PartBasic.P_Unit,PartBasic.P_Type,"
+                                 "substr(StockChange.Date_Time,1,7) as mon,round(sum(StockChange.Sl),4) as sl,"
+                                 "round(sum(StockChange.Sl*StockChange.Dj),4) as je")
+                      + kLines,
+                  {}};
+    Where w(q);
+    w.add(kPartLines);
+    w.dateRange(QStringLiteral("StockChange.Date_Time"), QDate(f.year, 1, 1), QDate(f.year, 12, 31));
+    w.in(QStringLiteral("PartBasic.P_Specifications"), f.categories);
+    optionalEquals(w, QStringLiteral("StockChange.W_Name"), f.warehouse);
+    optionalEquals(w, QStringLiteral("StockChange.DW_Name"), f.customer);
+    w.contains({QStringLiteral("StockChange.P_ID"), QStringLiteral("PartBasic.P_Name"), QStringLiteral("PartBasic.P_NameShort")},
+               f.text);
+    q.sql += w.whereClause() + QStringLiteral(" group by StockChange.P_ID,PartBasic.P_Name,PartBasic.P_Unit,PartBasic.P_Type,"
+                                              "substr(StockChange.Date_Time,1,7)");
+    return q;
+}
+
+QList<purchasing::MonthlyRow> monthlySales(const QSqlDatabase& db, const MonthlySalesFilter& f)
+{
+    const SearchQuery q = monthlySalesGroups(f);
+    QSqlQuery r = db::exec(db, q.sql, q.args);
+    QList<purchasing::MonthlyGroup> groups;
+    while (r.next()) {
+        purchasing::MonthlyGroup g;
+        g.spid = r.value(0).toString();
+        g.spmc = r.value(1).toString();
+        g.dw = r.value(2).toString();
+        g.gg = r.value(3).toString();
+        g.month = r.value(4).toString().mid(5, 2).toInt();
+        g.qty = Fixed4::fromVariant(r.value(5));
+        g.amount = Fixed4::fromVariant(r.value(6));
+        groups << g;
+    }
+    return purchasing::foldMonths(groups);
+}
+
+} // namespace salesreports

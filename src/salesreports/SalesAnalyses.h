@@ -1,0 +1,121 @@
+#pragma once
+// The sales analyses: the sales summary per part, category, customer and employee, the
+// customer spending ranking, the staff sales analysis, the daily and monthly sales reports and
+// this year's sales of each part month by month. They read the part lines (wx_zt 0) of sales
+// (Zt 4), sales returns (Zt 5, stored negative) and repair orders (Zt 6); amounts are list price
+// × quantity (the discount rate is not applied). Every value is a bound parameter; date filters
+// are ranges on the full date text. No widgets.
+#include "docservices/reports/ReportSql.h"
+#include "purchasing/analysis/AnalysisQueries.h"
+#include "salesreports/SalesFold.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <optional>
+
+namespace salesreports {
+
+using reports::SearchQuery;
+
+// ---------------------------------------------------------------- sales summary
+
+// "所有单据", "销售单据", "退货单据", "维修单据".
+enum class SummaryKind { All, Sales, Returns, Repairs };
+enum class SummaryPage { Part, Category, Customer, Employee };
+
+struct SummaryFilter {
+    QDate from;
+    QDate to;
+    SummaryKind kind = SummaryKind::All;
+    QString customer;       // null: any; else DW_Name must equal it
+    QString text;           // blanks: none; else in the part code, name or short name
+    QStringList categories; // empty: any; else P_Specifications is one of them
+    QString warehouse;      // null: any
+    QString handler;        // null: any
+};
+
+// The page's groups, one per key and kind, in the fold's column order (key, name, Zt, sl, je,
+// cb, price, then the part's unit, specification and category name on the part page). The part
+// page orders each part's groups by kind, so that its sales come first. Parts of no known
+// category are kept under the key ''.
+SearchQuery summaryGroups(const SummaryFilter& f, SummaryPage page);
+// The page queried and folded. Throws db::DbError.
+QList<FoldRow> salesSummary(const QSqlDatabase& db, const SummaryFilter& f, SummaryPage page);
+// The lines behind a summary row: the part code, the category code (that category's own parts;
+// '' for parts of no known category), the customer code, or the employee name (the text
+// "无经办人" for lines without one). The text and category filters do not apply; the customer
+// filter applies on the part and category pages, the employee filter on all but its own.
+SearchQuery summaryDetail(const SummaryFilter& f, SummaryPage page, const QString& key);
+
+// ---------------------------------------------------------------- customer spending ranking
+
+struct RankingFilter {
+    QDate from;
+    QDate to;
+    QString customer;  // null: any; else DW_Name must equal it
+    QStringList types; // empty: any; else the customer's C_Type is one of them
+};
+// Per customer code (lines of customers on file); per customer type name (customers of an
+// existing type node; two nodes of one name share a row).
+SearchQuery customerRankingGroups(const RankingFilter& f);
+SearchQuery customerTypeGroups(const RankingFilter& f);
+// Lines with zje = dj × sl and lr = (dj − cb) × sl, newest first.
+SearchQuery customerLines(const RankingFilter& f);
+QList<FoldRow> customerRanking(const QSqlDatabase& db, const RankingFilter& f);
+QList<FoldRow> customerTypeRanking(const QSqlDatabase& db, const RankingFilter& f);
+
+// ---------------------------------------------------------------- staff sales analysis
+
+struct StaffFilter {
+    QDate from;
+    QDate to;
+    QStringList categories; // empty: any; else P_Specifications is one of them
+    QString employee;       // null: any; else Personnel_Name must equal it
+};
+// Per handler named on the lines ('' for none), whether in service or not.
+SearchQuery staffGroups(const StaffFilter& f);
+SearchQuery staffLines(const StaffFilter& f);
+QList<FoldRow> staffSummary(const QSqlDatabase& db, const StaffFilter& f);
+
+// ---------------------------------------------------------------- daily and monthly reports
+
+struct PeriodFilter {
+    QDate from;
+    QDate to;
+    bool monthly = false;
+    QString operatorName; // null: any; else the lines written by that operator, and the documents they belong to
+};
+struct PeriodRow {
+    QString rq; // "yyyy-MM-dd", or "yyyy-MM" in the monthly report
+    Fixed4 xssl, xsje, xscb, xslr;
+    Fixed4 ysje, ssje, yhje, qkje;
+    bool operator==(const PeriodRow&) const = default;
+};
+// "开始日期不能大于截止日期！" when the range ends before it starts, else nothing.
+std::optional<QString> periodProblem(const PeriodFilter& f);
+// Every period of the range, oldest first (the months of the two dates in the monthly report).
+QStringList periodKeys(const PeriodFilter& f);
+// Parts sold per period: rq, xssl, xsje, xscb.
+SearchQuery periodSales(const PeriodFilter& f);
+// Money of the sales, returns and repair orders per period: rq, ysje, ssje, yhje, qkje.
+SearchQuery periodMoney(const PeriodFilter& f);
+// One row per period of the range, also periods without documents; empty when the range is
+// refused. Throws db::DbError.
+QList<PeriodRow> salesPeriods(const QSqlDatabase& db, const PeriodFilter& f);
+// The part lines of one period ("yyyy-MM-dd" or "yyyy-MM").
+SearchQuery periodLines(const PeriodFilter& f, const QString& period);
+
+// ---------------------------------------------------------------- monthly analysis by part
+
+struct MonthlySalesFilter {
+    int year = 0;
+    QStringList categories; // empty: any
+    QString warehouse;      // null: any
+    QString customer;       // null: any; else DW_Name must equal it
+    QString text;           // blanks: none; else in the part code, name or short name
+};
+// Groups per part and month (mon = "yyyy-MM"): sl = Σ Sl, je = Σ Sl × Dj.
+SearchQuery monthlySalesGroups(const MonthlySalesFilter& f);
+QList<purchasing::MonthlyRow> monthlySales(const QSqlDatabase& db, const MonthlySalesFilter& f);
+
+} // namespace salesreports

@@ -1,0 +1,394 @@
+#include "salesreports/SalesPeriodForms.h"
+
+#include "core/DataModule.h"
+#include "docservices/reports/CounterpartLookup.h"
+#include "docservices/reports/FilterLists.h"
+#include "docservices/reports/PartTypeFilter.h"
+#include "docservices/reports/ReportGrids.h"
+#include "platform/Db.h"
+#include "platform/MessageBox.h"
+#include "platform/charts/ChartColors.h"
+#include "platform/charts/LineChart.h"
+#include "platform/charts/TrendChart.h"
+#include "platform/forms/FormKit.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/reportkit/DateRangeBar.h"
+#include "platform/reportkit/QuickRange.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using grid::Column;
+using namespace formkit;
+using namespace salesreports;
+
+namespace {
+
+const QStringList kMonthTitles{
+    QStringLiteral("一月份"), QStringLiteral("二月份"), QStringLiteral("三月份"),   QStringLiteral("四月份"),
+    QStringLiteral("五月份"), QStringLiteral("六月份"), QStringLiteral("七月份"),   QStringLiteral("八月份"),
+    QStringLiteral("九月份"), QStringLiteral("十月份"), QStringLiteral("十一月份"), QStringLiteral("十二月份")};
+const QStringList kMonthLabels{QStringLiteral("一月"), QStringLiteral("二月"),   QStringLiteral("三月"),
+                               QStringLiteral("四月"), QStringLiteral("五月"),   QStringLiteral("六月"),
+                               QStringLiteral("七月"), QStringLiteral("八月"),   QStringLiteral("九月"),
+                               QStringLiteral("十月"), QStringLiteral("十一月"), QStringLiteral("十二月")};
+
+QList<Column> periodColumns()
+{
+    Column rq(QStringLiteral("rq"), QStringLiteral("日期"));
+    rq.withWidth(100).footerCount();
+    rq.footerText = QStringLiteral("记录数：");
+    return {rq,
+            Column(QStringLiteral("xssl"), QStringLiteral("销售数量"), 3).footerSum(),
+            Column(QStringLiteral("xsje"), QStringLiteral("销售金额"), 2).footerSum(),
+            Column(QStringLiteral("xscb"), QStringLiteral("销售成本"), 2).footerSum(),
+            Column(QStringLiteral("xslr"), QStringLiteral("销售利润"), 2).footerSum(),
+            Column(QStringLiteral("ysje"), QStringLiteral("应收金额"), 2).footerSum(),
+            Column(QStringLiteral("ssje"), QStringLiteral("实收金额"), 2).footerSum(),
+            Column(QStringLiteral("yhje"), QStringLiteral("优惠金额"), 2).footerSum(),
+            Column(QStringLiteral("qkje"), QStringLiteral("欠款金额"), 2).footerSum()};
+}
+
+QList<Column> lineColumns()
+{
+    return {Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(130).footerLabel(QStringLiteral("记录数：")),
+            Column(QStringLiteral("Date_Time"), QStringLiteral("日期")).withWidth(130).footerCount(),
+            Column(QStringLiteral("DW_Name"), QStringLiteral("客户名称")).withWidth(140),
+            Column(QStringLiteral("W_Name"), QStringLiteral("仓库名称")),
+            Column(QStringLiteral("P_ID"), QStringLiteral("商品编码")),
+            Column(QStringLiteral("P_Name"), QStringLiteral("商品名称")).withWidth(120),
+            Column(QStringLiteral("P_Unit"), QStringLiteral("单位")).withWidth(50),
+            Column(QStringLiteral("dj"), QStringLiteral("单价"), 2),
+            Column(QStringLiteral("sl"), QStringLiteral("销售数量"), 3).footerSum(),
+            Column(QStringLiteral("zje"), QStringLiteral("总金额"), 2).footerSum(),
+            Column(QStringLiteral("bz"), QStringLiteral("备注")).withWidth(120)};
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- 销售日报, 销售月报
+
+SalesPeriodWindow::SalesPeriodWindow(bool monthly, const QString& objectName, const QString& caption, QWidget* parent)
+    : QueryWindow(objectName, caption, parent), m_monthly(monthly)
+{
+    dates = new reportkit::DateRangeBar(this, QStringLiteral("DateTimePicker1"), QStringLiteral("DateTimePicker2"),
+                                        QStringLiteral("SpeedButton1"),
+                                        monthly ? reportkit::QuickMenu::MonthsAndAll : reportkit::QuickMenu::Days);
+    if (monthly) {
+        dates->fromBox()->setDisplayFormat(QStringLiteral("yyyy-MM"));
+        dates->toBox()->setDisplayFormat(QStringLiteral("yyyy-MM"));
+    }
+    AdvComboBox1 = combo(this, QStringLiteral("AdvComboBox1"));
+    AdvComboBox1->addItem(QStringLiteral("所有操作员"));
+    {
+        QSqlQuery users = db::exec(DM()->ADOConnection1(), QStringLiteral("select U_Name from Users order by id"));
+        while (users.next())
+            AdvComboBox1->addItem(users.value(0).toString());
+    }
+    BitBtn1 = button(this, QStringLiteral("BitBtn1"), QStringLiteral("查询"));
+    standardTools(this, SpeedButton10, SpeedButton12, SpeedButton13);
+    RadioButton1 = new QRadioButton(QStringLiteral("表格显示"), this);
+    RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
+    RadioButton1->setChecked(true);
+    RadioButton2 = new QRadioButton(QStringLiteral("图表显示"), this);
+    RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
+
+    pages = new QStackedWidget(this);
+    auto* gridPage = new QWidget(pages);
+    DBGridEh1 = new grid::DataGrid(QStringLiteral("DBGridEh1"), gridPage);
+    DBGridEh1->setColumns(periodColumns());
+    m_rows = new grid::RowsModel(this);
+    m_rows->setFields({QStringLiteral("rq"), QStringLiteral("xssl"), QStringLiteral("xsje"), QStringLiteral("xscb"),
+                       QStringLiteral("xslr"), QStringLiteral("ysje"), QStringLiteral("ssje"), QStringLiteral("yhje"),
+                       QStringLiteral("qkje")});
+    DBGridEh1->setModel(m_rows);
+    addExportPrint(DBGridEh1, SpeedButton10, SpeedButton12);
+    Label5 = label(gridPage, QStringLiteral("Label5"), QString());
+    DBGridEh2 = new grid::DataGrid(QStringLiteral("DBGridEh2"), gridPage);
+    DBGridEh2->setColumns(lineColumns());
+    DBGridEh2->view()->setContextMenuPolicy(Qt::NoContextMenu);
+    auto* lower = new QWidget(gridPage);
+    auto* lv = new QVBoxLayout(lower);
+    lv->setContentsMargins(0, 0, 0, 0);
+    lv->addLayout(row({label(lower, QStringLiteral("Label4"), QStringLiteral("当前日期：")), Label5}, {}));
+    lv->addWidget(DBGridEh2, 1);
+    auto* split = new QSplitter(Qt::Vertical, gridPage);
+    split->addWidget(DBGridEh1);
+    split->addWidget(lower);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    (new QVBoxLayout(gridPage))->addWidget(split);
+    pages->addWidget(gridPage);
+
+    auto* chartPage = new QWidget(pages);
+    Chart1 = new charts::LineChart(QStringLiteral("Chart1"), chartPage);
+    Chart1->setTitle(monthly ? QStringLiteral("销售月报图表") : QStringLiteral("销售日报图表"));
+    RadioButton3 = new QRadioButton(QStringLiteral("按销售总额显示"), chartPage);
+    RadioButton3->setObjectName(QStringLiteral("RadioButton3"));
+    RadioButton3->setChecked(true);
+    RadioButton4 = new QRadioButton(QStringLiteral("按销售利润显示"), chartPage);
+    RadioButton4->setObjectName(QStringLiteral("RadioButton4"));
+    auto* cv = new QVBoxLayout(chartPage);
+    cv->addLayout(row({RadioButton3, RadioButton4}, {}));
+    cv->addWidget(Chart1, 1);
+    pages->addWidget(chartPage);
+
+    auto* v = new QVBoxLayout(this);
+    v->addLayout(row({dates, label(this, QStringLiteral("Label3"), QStringLiteral("操作员：")), AdvComboBox1, BitBtn1,
+                      RadioButton1, RadioButton2},
+                     {SpeedButton10, SpeedButton12, SpeedButton13}));
+    v->addWidget(pages, 1);
+
+    connect(RadioButton1, &QRadioButton::toggled, this, [this] { pages->setCurrentIndex(RadioButton2->isChecked() ? 1 : 0); });
+    connect(RadioButton3, &QRadioButton::clicked, this, &SalesPeriodWindow::rebuildChart);
+    connect(RadioButton4, &QRadioButton::clicked, this, &SalesPeriodWindow::rebuildChart);
+    connect(DBGridEh1->view(), &QTableView::clicked, this, &SalesPeriodWindow::showLines);
+    connect(DBGridEh1, &grid::DataGrid::sortChanged, this, &SalesPeriodWindow::rebuildChart);
+
+    reports::QueryFrame frame;
+    frame.dates = dates;
+    frame.requery = {AdvComboBox1};
+    frame.queryButton = BitBtn1;
+    frame.exportButton = SpeedButton10;
+    frame.printButton = SpeedButton12;
+    frame.pages = {{DBGridEh1, caption, [this] { queryPeriods(); }}};
+    frame.layouts = {DBGridEh1};
+    setFrame(std::move(frame));
+}
+
+PeriodFilter SalesPeriodWindow::filter() const
+{
+    PeriodFilter f;
+    f.from = dates->from();
+    f.to = dates->to();
+    f.monthly = m_monthly;
+    f.operatorName = reports::listFilter(AdvComboBox1);
+    return f;
+}
+
+void SalesPeriodWindow::queryPeriods()
+{
+    const PeriodFilter f = filter();
+    if (const auto problem = periodProblem(f)) {
+        msg::info(*problem, msg::kInfoCaption, this);
+        return;
+    }
+    formkit::WaitCursor wait;
+    const QList<PeriodRow> rows = salesPeriods(DM()->ADOConnection1(), f);
+    QList<QVariantList> values;
+    values.reserve(rows.size());
+    for (const PeriodRow& r : rows)
+        values << QVariantList{r.rq,
+                               r.xssl.toDouble(),
+                               r.xsje.toDouble(),
+                               r.xscb.toDouble(),
+                               r.xslr.toDouble(),
+                               r.ysje.toDouble(),
+                               r.ssje.toDouble(),
+                               r.yhje.toDouble(),
+                               r.qkje.toDouble()};
+    m_last = f;
+    DBGridEh1->clearSort(); // a new table drops the old one's sort
+    m_rows->setRows(std::move(values));
+    Label5->clear();
+    if (auto* lines = qobject_cast<grid::RowsModel*>(DBGridEh2->sourceModel()))
+        lines->clear();
+    rebuildChart();
+}
+
+void SalesPeriodWindow::showLines()
+{
+    reports::showCurrentDetail(DBGridEh1, QStringLiteral("rq"), Label5, DBGridEh2, DM()->ADOConnection1(), [this] {
+        return periodLines(m_last, DBGridEh1->currentValue(QStringLiteral("rq")).toString());
+    });
+}
+
+void SalesPeriodWindow::rebuildChart()
+{
+    const QString value = RadioButton4->isChecked() ? QStringLiteral("xslr") : QStringLiteral("xsje");
+    QList<charts::LineChart::Point> points;
+    const int n = DBGridEh1->rowCount();
+    points.reserve(n);
+    for (int r = 0; r < n; ++r)
+        points << charts::LineChart::Point{DBGridEh1->value(r, QStringLiteral("rq")).toString(),
+                                           DBGridEh1->value(r, value).toDouble()};
+    Chart1->setPoints(points);
+}
+
+TF_s_xsrb::TF_s_xsrb(QWidget* parent) : SalesPeriodWindow(false, QStringLiteral("F_s_xsrb"), QStringLiteral("销售日报"), parent)
+{
+}
+
+TF_s_xsyb::TF_s_xsyb(QWidget* parent) : SalesPeriodWindow(true, QStringLiteral("F_s_xsyb"), QStringLiteral("销售月报"), parent)
+{
+}
+
+// ---------------------------------------------------------------- 商品销售月分析
+
+namespace {
+
+reports::LookupSide monthCustomerSide()
+{
+    reports::LookupSide s = reports::LookupSide::customer();
+    s.list = QStringLiteral("select C_ID,C_Name,C_Linkman,C_Tel,C_Address,mr,C_Stop,C_BZ from CustomerBasic "
+                            "where coalesce(C_Stop,0)=0");
+    s.nameField = QStringLiteral("C_Name");
+    s.columns = {Column(QStringLiteral("C_ID"), QStringLiteral("客户编号")).footerLabel(QStringLiteral("记录数：")),
+                 Column(QStringLiteral("C_Name"), QStringLiteral("客户名称")).withWidth(160).footerCount(),
+                 Column(QStringLiteral("C_Linkman"), QStringLiteral("联系人")),
+                 Column(QStringLiteral("C_Tel"), QStringLiteral("联系电话")).withWidth(100),
+                 Column(QStringLiteral("C_Address"), QStringLiteral("联系地址")).withWidth(160),
+                 Column(QStringLiteral("mr"), QStringLiteral("默认供货商")).asCheckBox(),
+                 Column(QStringLiteral("C_Stop"), QStringLiteral("是否禁用")).asCheckBox(),
+                 Column(QStringLiteral("C_BZ"), QStringLiteral("备注")).withWidth(120)};
+    return s;
+}
+
+} // namespace
+
+TF_s_xsyfx::TF_s_xsyfx(QWidget* parent)
+    : QueryWindow(QStringLiteral("F_s_xsyfx"), QStringLiteral("商品销售月分析"), parent)
+{
+    reports::PartTypeFilter::Names typeNames;
+    typeNames.box = QStringLiteral("splx");
+    splx = new reports::PartTypeFilter(this, typeNames);
+    splx->box()->setText(QStringLiteral("商品类型"));
+    AdvComboBox2 = combo(this, QStringLiteral("AdvComboBox2"));
+    reports::fillWarehouses(AdvComboBox2);
+    reports::CounterpartLookup::Names customerNames;
+    customerNames.box = QStringLiteral("khmc");
+    customers = new reports::CounterpartLookup(this, monthCustomerSide(), customerNames);
+    AdvEdit1 = edit(this, QStringLiteral("AdvEdit1"));
+    AdvEdit1->setToolTip(QStringLiteral("也可以输入相关信息进行查询"));
+    BitBtn1 = button(this, QStringLiteral("BitBtn1"), QStringLiteral("查询"));
+    standardTools(this, SpeedButton10, SpeedButton12, SpeedButton13);
+    SpeedButton2 = tool(this, QStringLiteral("SpeedButton2"), QStringLiteral("图表分析"));
+    auto* chartMenu = new QMenu(SpeedButton2);
+    chartMenu->addAction(QStringLiteral("按金额显示"), this, [this] { showMonthChart(ChartBy::Amount); });
+    chartMenu->addAction(QStringLiteral("按数量显示"), this, [this] { showMonthChart(ChartBy::Quantity); });
+    SpeedButton2->setMenu(chartMenu);
+    SpeedButton2->setPopupMode(QToolButton::InstantPopup);
+
+    // The part and the year's totals, then each month's quantity and amount; the months after
+    // this one stay hidden while the window is open.
+    const QString info = QStringLiteral("商品信息");
+    QList<Column> columns{
+        Column(QStringLiteral("spid"), QStringLiteral("商品编码")).under(info).footerLabel(QStringLiteral("记录数：")),
+        Column(QStringLiteral("spmc"), QStringLiteral("商品名称")).under(info).withWidth(120).footerCount(),
+        Column(QStringLiteral("dw"), QStringLiteral("单位")).under(info).withWidth(50),
+        Column(QStringLiteral("gg"), QStringLiteral("规格")).under(info),
+        Column(QStringLiteral("zsl"), QStringLiteral("数量"), 3).under(QStringLiteral("本年总额")).footerSum(),
+        Column(QStringLiteral("zje"), QStringLiteral("金额"), 2).under(QStringLiteral("本年总额")).footerSum()};
+    QStringList fields{QStringLiteral("spid"), QStringLiteral("spmc"), QStringLiteral("dw"),
+                       QStringLiteral("gg"),   QStringLiteral("zsl"),  QStringLiteral("zje")};
+    const int shown = reportkit::today().month();
+    for (int m = 1; m <= 12; ++m) {
+        Column sl(QStringLiteral("sl%1").arg(m), QStringLiteral("数量"), 3);
+        Column je(QStringLiteral("je%1").arg(m), QStringLiteral("金额"), 2);
+        sl.under(kMonthTitles[m - 1]).footerSum();
+        je.under(kMonthTitles[m - 1]).footerSum();
+        if (m > shown) {
+            sl.hidden();
+            je.hidden();
+        }
+        columns << sl << je;
+        fields << sl.field << je.field;
+    }
+    DBGridEh2 = new grid::DataGrid(QStringLiteral("DBGridEh2"), this);
+    DBGridEh2->setColumns(columns);
+    m_rows = new grid::RowsModel(this);
+    m_rows->setFields(fields);
+    DBGridEh2->setModel(m_rows);
+
+    QMenu* menu = DBGridEh2->popupMenu();
+    menu->clear();
+    menu->addAction(QStringLiteral("导出"), SpeedButton10, &QToolButton::click);
+    menu->addAction(QStringLiteral("打印"), SpeedButton12, &QToolButton::click);
+    menu->addSeparator();
+    QMenu* chartItems = menu->addMenu(QStringLiteral("图表分析"));
+    chartItems->addAction(QStringLiteral("按金额"), this, [this] { showMonthChart(ChartBy::Amount); });
+    chartItems->addAction(QStringLiteral("按数量"), this, [this] { showMonthChart(ChartBy::Quantity); });
+
+    auto* v = new QVBoxLayout(this);
+    v->addLayout(row({splx, label(this, QStringLiteral("Label2"), QStringLiteral("仓库名称：")), AdvComboBox2, customers,
+                      label(this, QStringLiteral("Label3"), QStringLiteral("商品信息：")), AdvEdit1, BitBtn1},
+                     {SpeedButton10, SpeedButton12, SpeedButton2, SpeedButton13}));
+    v->addWidget(DBGridEh2, 1);
+
+    // A customer taken moves the focus on to the part text, as a category does.
+    connect(customers, &reports::CounterpartLookup::queryRequested, this,
+            [this] { AdvEdit1->setFocus(Qt::OtherFocusReason); });
+    connect(DBGridEh2->view(), &QTableView::doubleClicked, this, [this] { showMonthChart(ChartBy::Amount); });
+
+    reports::QueryFrame frame;
+    frame.text = AdvEdit1;
+    frame.types = splx;
+    frame.lookups = {customers};
+    frame.requery = {AdvComboBox2};
+    frame.queryButton = BitBtn1;
+    frame.exportButton = SpeedButton10;
+    frame.printButton = SpeedButton12;
+    frame.pages = {{DBGridEh2, windowTitle(), [this] { queryMonths(); }}};
+    setFrame(std::move(frame));
+}
+
+MonthlySalesFilter TF_s_xsyfx::filter() const
+{
+    MonthlySalesFilter f;
+    f.year = reportkit::today().year();
+    f.categories = splx->codes();
+    f.warehouse = reports::listFilter(AdvComboBox2);
+    f.customer = customers->filterValue();
+    f.text = AdvEdit1->text();
+    return f;
+}
+
+void TF_s_xsyfx::queryMonths()
+{
+    formkit::WaitCursor wait;
+    const QList<purchasing::MonthlyRow> rows = monthlySales(DM()->ADOConnection1(), filter());
+    QList<QVariantList> values;
+    values.reserve(rows.size());
+    for (const purchasing::MonthlyRow& r : rows) {
+        QVariantList v{r.spid, r.spmc, r.dw, r.gg, r.zsl.toDouble(), r.zje.toDouble()};
+        for (int m = 0; m < 12; ++m)
+            v << r.sl[m].toDouble() << r.je[m].toDouble();
+        values << v;
+    }
+    DBGridEh2->clearSort(); // a new table drops the old one's sort
+    m_rows->setRows(values);
+    if (DBGridEh2->rowCount() > 0)
+        DBGridEh2->setCurrentRow(0);
+}
+
+std::unique_ptr<TF_p_jjfx_tb> TF_s_xsyfx::monthChart(ChartBy by) const
+{
+    if (DBGridEh2->rowCount() == 0)
+        return nullptr;
+    const int current = std::max(0, DBGridEh2->currentRow());
+    auto chart = std::make_unique<TF_p_jjfx_tb>(const_cast<TF_s_xsyfx*>(this));
+    chart->setTitle(QStringLiteral("商品月分析图(商品名称：") + DBGridEh2->value(current, QStringLiteral("spmc")).toString() +
+                    QStringLiteral(")"));
+    const QList<QColor> colors = charts::standardColors();
+    const QString prefix = by == ChartBy::Quantity ? QStringLiteral("sl") : QStringLiteral("je");
+    for (int m = 1; m <= 12; ++m)
+        chart->addPoint(DBGridEh2->value(current, prefix + QString::number(m)).toDouble(), kMonthLabels[m - 1],
+                        charts::colorAt(colors, m - 1));
+    return chart;
+}
+
+void TF_s_xsyfx::showMonthChart(ChartBy by)
+{
+    if (std::unique_ptr<TF_p_jjfx_tb> chart = monthChart(by))
+        chart->exec();
+}

@@ -1,0 +1,288 @@
+#include "salesreports/SalesRankingForms.h"
+
+#include "core/DataModule.h"
+#include "docservices/reports/CounterpartLookup.h"
+#include "docservices/reports/FilterLists.h"
+#include "docservices/reports/PartTypeFilter.h"
+#include "docservices/reports/ReportGrids.h"
+#include "platform/charts/BarChart.h"
+#include "platform/forms/FormKit.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/reportkit/DateRangeBar.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using grid::Column;
+using namespace formkit;
+using namespace salesreports;
+
+namespace {
+
+const QStringList kTotalFields{QStringLiteral("xssl"), QStringLiteral("xsje"), QStringLiteral("thsl"), QStringLiteral("thje"),
+                               QStringLiteral("zsl"),  QStringLiteral("zje"),  QStringLiteral("cb"),   QStringLiteral("lr")};
+
+QList<Column> rankingColumns(const QString& field, const QString& title)
+{
+    return {Column(field, title).withWidth(field == QLatin1String("khmc") ? 180 : 120),
+            Column(QStringLiteral("xssl"), QStringLiteral("销售数量"), 3).footerSum(),
+            Column(QStringLiteral("xsje"), QStringLiteral("销售总额"), 2).footerSum(),
+            Column(QStringLiteral("thsl"), QStringLiteral("退货数量"), 3).footerSum(),
+            Column(QStringLiteral("thje"), QStringLiteral("退货总额"), 2).footerSum(),
+            Column(QStringLiteral("zsl"), QStringLiteral("数量合计"), 3).footerSum(),
+            Column(QStringLiteral("zje"), QStringLiteral("金额合计"), 2).footerSum(),
+            Column(QStringLiteral("cb"), QStringLiteral("销售成本"), 2).footerSum(),
+            Column(QStringLiteral("lr"), QStringLiteral("销售利润"), 2).footerSum()};
+}
+
+// The lines' columns; the staff lines name the employee, the customer lines the discount rate.
+QList<Column> lineColumns(bool staff)
+{
+    QList<Column> c{Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(130).footerLabel(QStringLiteral("记录数：")),
+                    Column(QStringLiteral("Date_Time"), QStringLiteral("日期")).withWidth(130).footerCount(),
+                    Column(QStringLiteral("DW_Name"), QStringLiteral("客户名称")).withWidth(140)};
+    if (staff)
+        c << Column(QStringLiteral("Personnel_Name"), QStringLiteral("员工名称"));
+    c << Column(QStringLiteral("W_Name"), QStringLiteral("仓库名称")) << Column(QStringLiteral("P_ID"), QStringLiteral("商品编码"))
+      << Column(QStringLiteral("P_Name"), QStringLiteral("商品名称")).withWidth(120)
+      << Column(QStringLiteral("P_Unit"), QStringLiteral("单位")).withWidth(50) << Column(QStringLiteral("dj"), QStringLiteral("单价"), 2);
+    if (!staff)
+        c << Column(QStringLiteral("dzl"), QStringLiteral("折扣率"), 2);
+    c << Column(QStringLiteral("sl"), QStringLiteral("销售数量"), 3).footerSum()
+      << Column(QStringLiteral("zje"), QStringLiteral("总金额"), 2).footerSum()
+      << Column(QStringLiteral("lr"), QStringLiteral("利润"), 2).footerSum()
+      << Column(QStringLiteral("bz"), QStringLiteral("备注")).withWidth(120);
+    return c;
+}
+
+QList<QVariantList> rankingValues(const QList<FoldRow>& rows, bool withKey)
+{
+    QList<QVariantList> values;
+    values.reserve(rows.size());
+    for (const FoldRow& r : rows) {
+        QVariantList v{r.name,           r.xssl.toDouble(), r.xsje.toDouble(), r.thsl.toDouble(), r.thje.toDouble(),
+                       r.zsl.toDouble(), r.zje.toDouble(),  r.cb.toDouble(),   r.lr.toDouble()};
+        if (withKey)
+            v << r.key;
+        values << v;
+    }
+    return values;
+}
+
+QWidget* page(QTabWidget* tabs, const QString& name, const QString& caption)
+{
+    auto* w = new QWidget(tabs);
+    w->setObjectName(name);
+    tabs->addTab(w, caption);
+    return w;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- 客户消费能力排行
+
+TF_s_khxfnl::TF_s_khxfnl(QWidget* parent)
+    : QueryWindow(QStringLiteral("F_s_khxfnl"), QStringLiteral("客户消费能力排行"), parent)
+{
+    dates = new reportkit::DateRangeBar(this);
+    types = new reports::PartTypeFilter(this, reports::PartTypeFilter::customerTypes());
+    reports::LookupSide side = reports::LookupSide::customer();
+    side.caption = QStringLiteral("客户信息：");
+    side.columns.insert(2, Column(QStringLiteral("lx"), QStringLiteral("类型")).withWidth(60));
+    customers = new reports::CounterpartLookup(this, side, {});
+    BitBtn1 = button(this, QStringLiteral("BitBtn1"), QStringLiteral("查询"));
+    standardTools(this, SpeedButton10, SpeedButton12, SpeedButton13);
+    RadioButton1 = new QRadioButton(QStringLiteral("表格显示"), this);
+    RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
+    RadioButton1->setChecked(true);
+    RadioButton2 = new QRadioButton(QStringLiteral("图表显示"), this);
+    RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    buildRanking(byCustomer, QStringLiteral("TabSheet1"), QStringLiteral("按客户排行"), QStringLiteral("DBGridEh1"),
+                 QStringLiteral("Chart1"), QStringLiteral("khmc"), QStringLiteral("客户名称"));
+    byCustomer.rows->setFields(QStringList{QStringLiteral("khmc")} + kTotalFields + QStringList{QStringLiteral("khid")});
+    buildRanking(byType, QStringLiteral("TabSheet2"), QStringLiteral("按客户类型排行"), QStringLiteral("DBGridEh2"),
+                 QStringLiteral("Chart2"), QStringLiteral("khlx"), QStringLiteral("客户类型"));
+    byType.rows->setFields(QStringList{QStringLiteral("khlx")} + kTotalFields);
+    QWidget* p3 = page(PageControl1, QStringLiteral("TabSheet3"), QStringLiteral("客户消费明细"));
+    DBGridEh3 = new grid::DataGrid(QStringLiteral("DBGridEh3"), p3);
+    DBGridEh3->setColumns(lineColumns(false));
+    DBGridEh3->setFilterRowVisible(true);
+    addExportPrint(DBGridEh3, SpeedButton10, SpeedButton12);
+    (new QVBoxLayout(p3))->addWidget(DBGridEh3);
+
+    for (Ranking* r : {&byCustomer, &byType}) {
+        connect(r->grid, &grid::DataGrid::sortChanged, this, [this, r] { rebuildChart(*r); });
+        connect(r->byAmount, &QRadioButton::clicked, this, [this, r] { rebuildChart(*r); });
+        connect(r->byQuantity, &QRadioButton::clicked, this, [this, r] { rebuildChart(*r); });
+    }
+    connect(RadioButton1, &QRadioButton::toggled, this, [this] {
+        for (Ranking* r : {&byCustomer, &byType})
+            r->pages->setCurrentIndex(RadioButton2->isChecked() ? 1 : 0);
+    });
+    // The switch shows only beside the two ranking tabs.
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int p) {
+        RadioButton1->setVisible(p < 2);
+        RadioButton2->setVisible(p < 2);
+    });
+
+    auto* v = new QVBoxLayout(this);
+    v->addLayout(row({dates, types, customers, BitBtn1}, {SpeedButton10, SpeedButton12, SpeedButton13}));
+    v->addLayout(row({}, {RadioButton1, RadioButton2}));
+    v->addWidget(PageControl1, 1);
+    // After a type is taken the focus stays in its box.
+    connect(types, &reports::PartTypeFilter::chosen, this, [this] { types->box()->setFocus(Qt::OtherFocusReason); });
+
+    reports::QueryFrame frame;
+    frame.dates = dates;
+    frame.types = types;
+    frame.lookups = {customers};
+    frame.queryButton = BitBtn1;
+    frame.exportButton = SpeedButton10;
+    frame.printButton = SpeedButton12;
+    frame.tabs = PageControl1;
+    using Refresh = reports::FramePage::Refresh;
+    frame.pages = {
+        {byCustomer.grid, QStringLiteral("按客户排行"), [this] { queryRanking(byCustomer); }, Refresh::KeepUntilQuery},
+        {byType.grid, QStringLiteral("按客户类型排行"), [this] { queryRanking(byType); }, Refresh::KeepUntilQuery},
+        {DBGridEh3, QStringLiteral("客户消费明细"),
+         [this] { reports::showRows(DBGridEh3, DM()->ADOConnection1(), customerLines(filter())); }, Refresh::KeepUntilQuery},
+    };
+    frame.layouts = {byCustomer.grid, byType.grid, DBGridEh3};
+    setFrame(std::move(frame));
+}
+
+void TF_s_khxfnl::buildRanking(Ranking& r, const QString& sheet, const QString& title, const QString& gridName,
+                               const QString& chartName, const QString& nameField, const QString& nameTitle)
+{
+    QWidget* p = page(PageControl1, sheet, title);
+    r.pages = new QStackedWidget(p);
+    (new QVBoxLayout(p))->addWidget(r.pages);
+    r.grid = new grid::DataGrid(gridName, r.pages);
+    r.grid->setColumns(rankingColumns(nameField, nameTitle));
+    r.rows = new grid::RowsModel(this);
+    r.grid->setModel(r.rows);
+    addExportPrint(r.grid, SpeedButton10, SpeedButton12);
+    r.pages->addWidget(r.grid);
+    auto* chartPage = new QWidget(r.pages);
+    r.chart = new charts::BarChart(chartName, chartPage);
+    r.chart->setTitle(QStringLiteral("客户汇总图表"));
+    r.byAmount = new QRadioButton(QStringLiteral("按总金额显示"), chartPage);
+    r.byAmount->setChecked(true);
+    r.byQuantity = new QRadioButton(QStringLiteral("按总数量显示"), chartPage);
+    auto* cv = new QVBoxLayout(chartPage);
+    cv->addLayout(row({r.byAmount, r.byQuantity}, {}));
+    cv->addWidget(r.chart, 1);
+    r.pages->addWidget(chartPage);
+    r.nameField = nameField;
+}
+
+RankingFilter TF_s_khxfnl::filter() const
+{
+    RankingFilter f;
+    f.from = dates->from();
+    f.to = dates->to();
+    f.customer = customers->filterValue();
+    f.types = types->codes();
+    return f;
+}
+
+void TF_s_khxfnl::queryRanking(Ranking& r)
+{
+    const QSqlDatabase db = DM()->ADOConnection1();
+    const bool customer = &r == &byCustomer;
+    const QList<FoldRow> rows = customer ? customerRanking(db, filter()) : customerTypeRanking(db, filter());
+    r.grid->clearSort(); // a new table drops the old one's sort
+    r.rows->setRows(rankingValues(rows, customer));
+    rebuildChart(r);
+}
+
+void TF_s_khxfnl::rebuildChart(Ranking& r)
+{
+    const bool quantity = r.byQuantity->isChecked();
+    const QString value = quantity ? QStringLiteral("zsl") : QStringLiteral("zje");
+    r.chart->setMarkDecimals(quantity ? 3 : 2);
+    QList<charts::BarChart::Bar> bars;
+    for (int i = 0; i < r.grid->rowCount(); ++i)
+        bars << charts::BarChart::Bar{r.grid->value(i, r.nameField).toString(), r.grid->value(i, value).toDouble()};
+    r.chart->setBars(bars);
+}
+
+// ---------------------------------------------------------------- 员工销售能力分析
+
+TF_s_ygxsfx::TF_s_ygxsfx(QWidget* parent)
+    : QueryWindow(QStringLiteral("F_s_ygxsfx"), QStringLiteral("员工销售能力分析"), parent)
+{
+    dates = new reportkit::DateRangeBar(this);
+    types = new reports::PartTypeFilter(this);
+    AdvComboBox1 = combo(this, QStringLiteral("AdvComboBox1"));
+    reports::fillHandlers(AdvComboBox1);
+    BitBtn1 = button(this, QStringLiteral("BitBtn1"), QStringLiteral("查询"));
+    standardTools(this, SpeedButton10, SpeedButton12, SpeedButton13);
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    QWidget* p1 = page(PageControl1, QStringLiteral("TabSheet1"), QStringLiteral("员工销售汇总"));
+    DBGridEh1 = new grid::DataGrid(QStringLiteral("DBGridEh1"), p1);
+    DBGridEh1->setColumns(rankingColumns(QStringLiteral("ygmc"), QStringLiteral("员工名称")));
+    m_rows = new grid::RowsModel(this);
+    m_rows->setFields(QStringList{QStringLiteral("ygmc")} + kTotalFields);
+    DBGridEh1->setModel(m_rows);
+    DBGridEh1->view()->setContextMenuPolicy(Qt::NoContextMenu);
+    (new QVBoxLayout(p1))->addWidget(DBGridEh1);
+    QWidget* p2 = page(PageControl1, QStringLiteral("TabSheet2"), QStringLiteral("员工销售明细"));
+    DBGridEh2 = new grid::DataGrid(QStringLiteral("DBGridEh2"), p2);
+    DBGridEh2->setColumns(lineColumns(true));
+    DBGridEh2->setFilterRowVisible(true);
+    DBGridEh2->view()->setContextMenuPolicy(Qt::NoContextMenu);
+    (new QVBoxLayout(p2))->addWidget(DBGridEh2);
+
+    auto* v = new QVBoxLayout(this);
+    v->addLayout(row({dates, types, label(this, QStringLiteral("Label3"), QStringLiteral("员工名称：")), AdvComboBox1, BitBtn1},
+                     {SpeedButton10, SpeedButton12, SpeedButton13}));
+    v->addWidget(PageControl1, 1);
+    // After a category is taken the focus moves on to the employee list.
+    connect(types, &reports::PartTypeFilter::chosen, this, [this] { AdvComboBox1->setFocus(Qt::OtherFocusReason); });
+
+    reports::QueryFrame frame;
+    frame.dates = dates;
+    frame.types = types;
+    frame.requery = {AdvComboBox1};
+    frame.queryButton = BitBtn1;
+    frame.exportButton = SpeedButton10;
+    frame.printButton = SpeedButton12;
+    frame.tabs = PageControl1;
+    using Refresh = reports::FramePage::Refresh;
+    frame.pages = {
+        {DBGridEh1, QStringLiteral("员工销售汇总"), [this] { querySummary(); }, Refresh::KeepUntilQuery},
+        {DBGridEh2, QStringLiteral("员工销售明细"),
+         [this] { reports::showRows(DBGridEh2, DM()->ADOConnection1(), staffLines(filter())); }, Refresh::KeepUntilQuery},
+    };
+    setFrame(std::move(frame));
+}
+
+StaffFilter TF_s_ygxsfx::filter() const
+{
+    StaffFilter f;
+    f.from = dates->from();
+    f.to = dates->to();
+    f.categories = types->codes();
+    f.employee = reports::listFilter(AdvComboBox1);
+    return f;
+}
+
+void TF_s_ygxsfx::querySummary()
+{
+    const QList<FoldRow> rows = staffSummary(DM()->ADOConnection1(), filter());
+    DBGridEh1->clearSort();
+    m_rows->setRows(rankingValues(rows, false));
+}

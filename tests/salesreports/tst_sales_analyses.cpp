@@ -1,0 +1,362 @@
+// The analysis queries on the fixture's posted sales, returns, repair order and receipt: the
+// summary's four pages and their lines, the customer and staff rankings, the daily and monthly
+// reports, and the year's sales per part and month.
+#include "core/LoginState.h"
+#include "salesreports/SalesAnalyses.h"
+#include "support/FormTests.h"
+#include "support/TestSupport.h"
+
+#include "SalesFixture.h"
+
+#include <QtTest>
+
+using money::Fixed4;
+using namespace salesreports;
+using salesfixture::dec;
+
+namespace {
+
+// "name: xssl thsl zsl zje cb lr; ..." in the rows' order
+QString rowText(const QList<FoldRow>& rows)
+{
+    QStringList out;
+    for (const FoldRow& r : rows) {
+        QStringList v{r.name + u':'};
+        for (const Fixed4& x : {r.xssl, r.thsl, r.zsl, r.zje, r.cb, r.lr})
+            v << QString::number(x.toDouble());
+        out << v.join(u' ');
+    }
+    return out.join(QStringLiteral("; "));
+}
+
+QStringList column(const QSqlDatabase& db, const reports::SearchQuery& q, const QString& field)
+{
+    QStringList out;
+    QSqlQuery r = db::exec(db, q.sql, q.args);
+    while (r.next())
+        out << r.value(field).toString();
+    return out;
+}
+
+SummaryFilter may()
+{
+    SummaryFilter f;
+    f.from = QDate(2024, 5, 1);
+    f.to = QDate(2024, 5, 31);
+    return f;
+}
+
+} // namespace
+
+class TestSalesAnalyses : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { testing::asAdmin(); }
+    void summaryPages();
+    void summaryFilters_data();
+    void summaryFilters();
+    void summaryDetails();
+    void rankings();
+    void dailyReport();
+    void monthlyReport();
+    void monthlyByPart();
+};
+
+void TestSalesAnalyses::summaryPages()
+{
+    testing::OpenSet set;
+    salesfixture::fill(set.db());
+    // Repair sales count as sold; amounts at list price; the labour line never counts.
+    const QList<FoldRow> parts = salesSummary(set.db(), may(), SummaryPage::Part);
+    QCOMPARE(rowText(parts), QStringLiteral("机油: 2 0 2 100 60 40; 刹车片: 6 1 5 82 50 32; 灯泡: 4 1 3 15 6 9"));
+    // Unit, specification and category; the average price of the part's first group (its sales).
+    QCOMPARE(parts[1].info, (QStringList{"盒", "标准", "捷达王"}));
+    QCOMPARE(parts[1].price, dec("15.4"));
+    QCOMPARE(parts[2].info, (QStringList{"个", "H4", ""}));
+
+    const QList<FoldRow> types = salesSummary(set.db(), may(), SummaryPage::Category);
+    QCOMPARE(rowText(types), QStringLiteral("捷达: 2 0 2 100 60 40; 捷达王: 6 1 5 82 50 32; : 4 1 3 15 6 9"));
+    QCOMPARE(types[0].key, QStringLiteral("J"));
+    QCOMPARE(types[1].xsje, dec("97"));
+    QCOMPARE(types[1].thje, dec("15"));
+
+    // Two customers of one name stay apart by code.
+    const QList<FoldRow> customers = salesSummary(set.db(), may(), SummaryPage::Customer);
+    QCOMPARE(rowText(customers), QStringLiteral("散客: 6 2 4 145 88 57; 李记汽修: 2 0 2 32 20 12; 散客: 4 0 4 20 8 12"));
+    QCOMPARE(customers[2].key, QStringLiteral("K3"));
+
+    // A sale without employee under an empty name; one who has left still counts.
+    QCOMPARE(rowText(salesSummary(set.db(), may(), SummaryPage::Employee)),
+             QStringLiteral("王芳: 5 2 3 95 58 37; 老李: 1 0 1 50 30 20; 张三: 2 0 2 32 20 12; : 4 0 4 20 8 12"));
+}
+
+void TestSalesAnalyses::summaryFilters_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("categories");
+    QTest::addColumn<QString>("customer");
+    QTest::addColumn<QString>("warehouse");
+    QTest::addColumn<QString>("handler");
+    QTest::addColumn<QString>("parts");     // the part page
+    QTest::addColumn<QString>("employees"); // the employee page
+    const QString none;
+    QTest::newRow("repair orders") << 3 << none << QStringList() << none << none << none << "刹车片: 1 0 1 20 10 10"
+                                   << "王芳: 1 0 1 20 10 10";
+    QTest::newRow("returns") << 2 << none << QStringList() << none << none << none
+                             << "灯泡: 0 1 -1 -5 -2 -3; 刹车片: 0 1 -1 -15 -10 -5" << "王芳: 0 2 -2 -20 -12 -8";
+    // "CK" is not looked for in the document number: only the part whose short name holds it.
+    QTest::newRow("CK") << 0 << "CK" << QStringList() << none << none << none << "灯泡: 4 1 3 15 6 9"
+                        << ": 4 0 4 20 8 12; 王芳: 0 1 -1 -5 -2 -3";
+    QTest::newRow("wildcard taken literally") << 0 << "%" << QStringList() << none << none << none << "" << "";
+    QTest::newRow("model subtree") << 1 << none << QStringList{"J1", "J"} << none << none << none
+                                   << "机油: 2 0 2 100 60 40; 刹车片: 5 0 5 77 50 27"
+                                   << "王芳: 4 0 4 95 60 35; 老李: 1 0 1 50 30 20; 张三: 2 0 2 32 20 12";
+    QTest::newRow("customer name, both codes") << 0 << none << QStringList() << "散客" << none << none
+                                               << "机油: 2 0 2 100 60 40; 刹车片: 4 1 3 50 30 20; 灯泡: 4 1 3 15 6 9"
+                                               << "王芳: 5 2 3 95 58 37; 老李: 1 0 1 50 30 20; : 4 0 4 20 8 12";
+    QTest::newRow("customer typed in part") << 0 << none << QStringList() << "散" << none << none << "" << "";
+    QTest::newRow("warehouse") << 0 << none << QStringList() << none << "一号库" << none << "刹车片: 2 0 2 32 20 12"
+                               << "张三: 2 0 2 32 20 12";
+    QTest::newRow("handler") << 0 << none << QStringList() << none << none << "老李" << "机油: 1 0 1 50 30 20"
+                             << "老李: 1 0 1 50 30 20";
+}
+
+void TestSalesAnalyses::summaryFilters()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    QFETCH(QStringList, categories);
+    QFETCH(QString, customer);
+    QFETCH(QString, warehouse);
+    QFETCH(QString, handler);
+    QFETCH(QString, parts);
+    QFETCH(QString, employees);
+    testing::OpenSet set;
+    salesfixture::fill(set.db());
+    SummaryFilter f = may();
+    f.kind = SummaryKind(kind);
+    f.text = text;
+    f.categories = categories;
+    f.customer = customer;
+    f.warehouse = warehouse;
+    f.handler = handler;
+    QCOMPARE(rowText(salesSummary(set.db(), f, SummaryPage::Part)), parts);
+    QCOMPARE(rowText(salesSummary(set.db(), f, SummaryPage::Employee)), employees);
+}
+
+void TestSalesAnalyses::summaryDetails()
+{
+    testing::OpenSet set;
+    salesfixture::fill(set.db());
+    const QSqlDatabase db = set.db();
+    SummaryFilter f = may();
+    f.text = QStringLiteral("nothing matches this"); // the text does not reach the lines
+    auto ids = [&](SummaryPage page, const QString& key) {
+        QStringList got = column(db, summaryDetail(f, page, key), QStringLiteral("id"));
+        for (QString& id : got)
+            id = id.left(2);
+        got.sort();
+        return got.join(u' ');
+    };
+    QCOMPARE(ids(SummaryPage::Part, QStringLiteral("P1")), QStringLiteral("CK CK WX XT"));
+    QCOMPARE(ids(SummaryPage::Category, QStringLiteral("J1")), QStringLiteral("CK CK WX XT"));
+    QCOMPARE(ids(SummaryPage::Category, QStringLiteral("J")), QStringLiteral("CK CK")); // its own parts only
+    QCOMPARE(ids(SummaryPage::Category, QString()), QStringLiteral("CK XT"));           // parts of no known model
+    QCOMPARE(ids(SummaryPage::Customer, QStringLiteral("K3")), QStringLiteral("CK"));
+    QCOMPARE(ids(SummaryPage::Employee, QString()), QStringLiteral("CK"));
+    QCOMPARE(ids(SummaryPage::Employee, QStringLiteral("无经办人")), QStringLiteral("CK"));
+    // The kind, warehouse and employee filters do reach them.
+    f.kind = SummaryKind::Returns;
+    QCOMPARE(ids(SummaryPage::Part, QStringLiteral("P1")), QStringLiteral("XT"));
+    f.kind = SummaryKind::All;
+    f.handler = QStringLiteral("张三");
+    QCOMPARE(ids(SummaryPage::Part, QStringLiteral("P1")), QStringLiteral("CK"));
+    QCOMPARE(ids(SummaryPage::Employee, QStringLiteral("王芳")), QStringLiteral("CK CK WX XT XT"));
+    const QStringList amounts = column(db, summaryDetail(may(), SummaryPage::Customer, QStringLiteral("K2")), "zje");
+    QCOMPARE(amounts, QStringList{"32"});
+}
+
+void TestSalesAnalyses::rankings()
+{
+    testing::OpenSet set;
+    salesfixture::fill(set.db());
+    const QSqlDatabase db = set.db();
+    RankingFilter r;
+    r.from = QDate(2024, 5, 1);
+    r.to = QDate(2024, 5, 31);
+    QCOMPARE(rowText(customerRanking(db, r)),
+             QStringLiteral("散客: 6 2 4 145 88 57; 李记汽修: 2 0 2 32 20 12; 散客: 4 0 4 20 8 12"));
+    // Two type nodes named 普通 share a row.
+    QCOMPARE(rowText(customerTypeRanking(db, r)), QStringLiteral("普通: 10 2 8 165 96 69; 银卡: 2 0 2 32 20 12"));
+    QCOMPARE(column(db, customerLines(r), "id").size(), 8);
+    // A type node covers its sub-types.
+    r.types = QStringList{"T1a", "T1"};
+    QCOMPARE(rowText(customerRanking(db, r)), QStringLiteral("散客: 6 2 4 145 88 57; 李记汽修: 2 0 2 32 20 12"));
+    QCOMPARE(rowText(customerTypeRanking(db, r)), QStringLiteral("普通: 6 2 4 145 88 57; 银卡: 2 0 2 32 20 12"));
+    // The customer box compares whole names.
+    r.types.clear();
+    r.customer = QStringLiteral("李记");
+    QVERIFY(customerRanking(db, r).isEmpty());
+    r.customer = QStringLiteral("李记汽修");
+    QCOMPARE(customerRanking(db, r).size(), 1);
+    QCOMPARE(column(db, customerLines(r), "lr"), QStringList{"12"});
+    // A start after the end: nothing, on every query.
+    r.customer.clear();
+    r.from = QDate(2024, 6, 1);
+    QVERIFY(customerRanking(db, r).isEmpty());
+    QVERIFY(customerTypeRanking(db, r).isEmpty());
+    QVERIFY(column(db, customerLines(r), "id").isEmpty());
+
+    StaffFilter s;
+    s.from = QDate(2024, 5, 1);
+    s.to = QDate(2024, 5, 31);
+    // 老李 has left and still has his row.
+    QCOMPARE(rowText(staffSummary(db, s)),
+             QStringLiteral("王芳: 5 2 3 95 58 37; 老李: 1 0 1 50 30 20; 张三: 2 0 2 32 20 12; : 4 0 4 20 8 12"));
+    s.categories = QStringList{"J1", "J"};
+    QCOMPARE(rowText(staffSummary(db, s)),
+             QStringLiteral("王芳: 5 1 4 100 60 40; 老李: 1 0 1 50 30 20; 张三: 2 0 2 32 20 12"));
+    s.employee = QStringLiteral("王芳");
+    const QStringList lines = column(db, staffLines(s), "Date_Time");
+    QCOMPARE(lines.size(), 4);
+    QVERIFY(lines.first() > lines.last()); // newest first
+    s.from = QDate(2024, 6, 1);
+    QVERIFY(staffSummary(db, s).isEmpty());
+}
+
+void TestSalesAnalyses::dailyReport()
+{
+    testing::OpenSet set;
+    salesfixture::fill(set.db());
+    const QSqlDatabase db = set.db();
+    PeriodFilter f;
+    f.from = QDate(2024, 5, 1);
+    f.to = QDate(2024, 5, 31);
+    const QList<PeriodRow> rows = salesPeriods(db, f);
+    QCOMPARE(rows.size(), 31);
+    QCOMPARE(rows.first().rq, QStringLiteral("2024-05-01"));
+    QCOMPARE(rows.last().rq, QStringLiteral("2024-05-31"));
+    auto day = [&](int d) {
+        const PeriodRow& r = rows[d - 1];
+        QStringList v;
+        for (const Fixed4& x : {r.xssl, r.xsje, r.xscb, r.xslr, r.ysje, r.ssje, r.yhje, r.qkje})
+            v << QString::number(x.toDouble());
+        return v.join(u' ');
+    };
+    QCOMPARE(day(1), QStringLiteral("0 0 0 0 0 0 0 0"));
+    QCOMPARE(day(2), QStringLiteral("4 95 60 35 90.5 90 0.5 0"));
+    QCOMPARE(day(10), QStringLiteral("2 32 20 12 32 0 0 32"));
+    // A return lowers quantity, amount, cost and receivable.
+    QCOMPARE(day(12), QStringLiteral("-2 -20 -12 -8 -18.5 -18.5 0 0"));
+    // A repair order: its part line and its header; the labour line never.
+    QCOMPARE(day(15), QStringLiteral("1 20 10 10 80 80 0 0"));
+    QCOMPARE(day(20), QStringLiteral("5 70 38 32 70 70 0 0"));
+    // A day with only a receipt.
+    QCOMPARE(day(21), QStringLiteral("0 0 0 0 0 0 0 0"));
+
+    // The operator: their lines and the documents of those lines.
+    f.operatorName = QStringLiteral("小周");
+    const QList<PeriodRow> mine = salesPeriods(db, f);
+    QCOMPARE(mine[19].xsje, dec("20"));
+    QCOMPARE(mine[19].ysje, dec("20"));
+    QCOMPARE(mine[1].xsje, Fixed4());
+    QCOMPARE(mine[1].ysje, Fixed4());
+    QCOMPARE(column(db, periodLines(f, QStringLiteral("2024-05-20")), "P_ID"), QStringList{"P3"});
+    f.operatorName = QString();
+    QStringList parts = column(db, periodLines(f, QStringLiteral("2024-05-12")), "P_ID");
+    parts.sort();
+    QCOMPARE(parts, (QStringList{"P1", "P3"}));
+    QVERIFY(column(db, periodLines(f, QStringLiteral("2024-05-21")), "id").isEmpty());
+
+    // One day, one row; a range without sales, rows of zeros.
+    f.from = f.to = QDate(2024, 5, 2);
+    QCOMPARE(salesPeriods(db, f).size(), 1);
+    f.from = QDate(2023, 1, 1);
+    f.to = QDate(2023, 1, 3);
+    const QList<PeriodRow> quiet = salesPeriods(db, f);
+    QCOMPARE(quiet.size(), 3);
+    for (const PeriodRow& r : quiet)
+        QVERIFY((r == PeriodRow{r.rq, {}, {}, {}, {}, {}, {}, {}, {}}));
+    // "所有": every day since 2000-01-01.
+    f.from = QDate(2000, 1, 1);
+    f.to = QDate(2024, 12, 31);
+    const QList<PeriodRow> all = salesPeriods(db, f);
+    QCOMPARE(all.size(), int(QDate(2000, 1, 1).daysTo(QDate(2024, 12, 31)) + 1));
+    QCOMPARE(all.first().rq, QStringLiteral("2000-01-01"));
+    // An end before the start is refused.
+    f.from = QDate(2024, 5, 2);
+    f.to = QDate(2024, 5, 1);
+    QCOMPARE(periodProblem(f).value_or(QString()), QStringLiteral("开始日期不能大于截止日期！"));
+    QVERIFY(salesPeriods(db, f).isEmpty());
+}
+
+void TestSalesAnalyses::monthlyReport()
+{
+    testing::OpenSet set;
+    salesfixture::fill(set.db());
+    PeriodFilter f;
+    f.monthly = true;
+    f.from = QDate(2024, 4, 30);
+    f.to = QDate(2024, 6, 1);
+    const QList<PeriodRow> rows = salesPeriods(set.db(), f);
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows[0].rq, QStringLiteral("2024-04"));
+    QCOMPARE(rows[0].xsje, dec("50"));
+    QCOMPARE(rows[1].xssl, dec("10"));
+    QCOMPARE(rows[1].xsje, dec("197"));
+    QCOMPARE(rows[1].xscb, dec("116"));
+    QCOMPARE(rows[1].ysje, dec("254"));
+    QCOMPARE(rows[1].qkje, dec("32"));
+    QCOMPARE(rows[2].xsje, dec("50"));
+    QStringList ids = column(set.db(), periodLines(f, QStringLiteral("2024-05")), "id");
+    QCOMPARE(ids.size(), 8);
+    // The 31st of one month to the 1st of the next: two months.
+    f.from = QDate(2024, 3, 31);
+    f.to = QDate(2024, 4, 1);
+    QCOMPARE(periodKeys(f), (QStringList{"2024-03", "2024-04"}));
+    QCOMPARE(salesPeriods(set.db(), f)[1].xsje, dec("50"));
+    // Later in the same month than the end: refused.
+    f.from = QDate(2024, 5, 20);
+    f.to = QDate(2024, 5, 3);
+    QVERIFY(periodProblem(f).has_value());
+    QVERIFY(periodKeys(f).isEmpty());
+}
+
+void TestSalesAnalyses::monthlyByPart()
+{
+    testing::OpenSet set;
+    salesfixture::fill(set.db());
+    MonthlySalesFilter f;
+    f.year = 2024;
+    QList<purchasing::MonthlyRow> rows = monthlySales(set.db(), f);
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.spid < b.spid; });
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows[0].spid, QStringLiteral("P1"));
+    QCOMPARE(rows[0].sl[4], dec("5"));
+    QCOMPARE(rows[0].je[4], dec("82"));
+    QCOMPARE(rows[1].gg, QStringLiteral("4L"));
+    QCOMPARE(rows[1].sl[3], dec("1"));
+    QCOMPARE(rows[1].je[4], dec("100"));
+    QCOMPARE(rows[1].zsl, dec("4"));
+    QCOMPARE(rows[1].zje, dec("200"));
+    // Filters: warehouse, customer name, part text, category.
+    f.warehouse = QStringLiteral("一号库");
+    QCOMPARE(monthlySales(set.db(), f).size(), 1);
+    f.warehouse.clear();
+    f.customer = QStringLiteral("李记汽修");
+    QCOMPARE(monthlySales(set.db(), f).first().zje, dec("32"));
+    f.customer.clear();
+    f.text = QStringLiteral("dp");
+    QCOMPARE(monthlySales(set.db(), f).first().spid, QStringLiteral("P3"));
+    f.text.clear();
+    f.categories = QStringList{"J"};
+    QCOMPARE(monthlySales(set.db(), f).first().spid, QStringLiteral("P2"));
+    // Another year: nothing.
+    f.categories.clear();
+    f.year = 2023;
+    QVERIFY(monthlySales(set.db(), f).isEmpty());
+}
+
+QTEST_MAIN(TestSalesAnalyses)
+#include "tst_sales_analyses.moc"
