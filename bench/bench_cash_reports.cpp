@@ -2,13 +2,18 @@
 // summary and statement for a month and for "所有", the business statement's all-time column and
 // one month, the business report for a day and for a month. Each BM_X runs the service's
 // statement through the project's query layer and reads every row; its BM_X_bare twin runs the
-// best hand-written statement through the sqlite3 C API and reads the same rows.
+// best hand-written statement through the sqlite3 C API and reads the same rows. The set first
+// takes the program's road at login (the indexes and statistics a set gains there); the windows'
+// lists are read into the grid's rows afresh each iteration (no kept result).
 #include "BenchSet.h"
 #include "cashflow/BusinessReport.h"
 #include "cashflow/BusinessStatement.h"
 #include "cashflow/CashAccounts.h"
+#include "core/Upgrade.h"
 #include "platform/DateText.h"
 #include "platform/Db.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/KeptRows.h"
 
 #include <QCoreApplication>
 #include <QSqlRecord>
@@ -31,16 +36,15 @@ void pickPeriods()
     gMonthTo = gMonthFrom.addMonths(1).addDays(-1);
 }
 
-std::size_t readProject(const masterdata::SearchQuery& q)
+// The rows as a window's grid takes them.
+std::size_t readProject(benchmark::State& state, const masterdata::SearchQuery& q)
 {
-    QSqlQuery s = db::exec(benchset::projectDb(), q.sql, q.args);
-    std::size_t n = 0;
-    while (s.next()) {
-        for (int c = 0; c < s.record().count(); ++c)
-            benchmark::DoNotOptimize(s.value(c));
-        ++n;
-    }
-    return n;
+    state.PauseTiming();
+    grid::forgetKeptRows();
+    state.ResumeTiming();
+    grid::RowsModel rows;
+    rows.load(benchset::projectDb(), q.sql, q.args);
+    return std::size_t(rows.rowCount());
 }
 
 std::size_t readBare(const std::string& sql, const std::vector<std::string>& args)
@@ -62,7 +66,7 @@ std::string end(const QDate& d) { return text(d) + "~"; }
 void BM_AccountSummaryMonth(benchmark::State& state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(readProject(cashflow::accountSummaryQuery(gMonthFrom, gMonthTo, QStringLiteral("所有"))));
+        benchmark::DoNotOptimize(readProject(state, cashflow::accountSummaryQuery(gMonthFrom, gMonthTo, QStringLiteral("所有"))));
 }
 
 const char* kSummaryBare =
@@ -72,7 +76,7 @@ const char* kSummaryBare =
     "union all select Settlement,cast(round(S_Money*10000) as integer) from Settlement "
     "union all select mc,cast(round(je*10000) as integer) from Xj_Yh_jl where rq>=?1 and rq<?2 "
     "union all select Settlement,cast(round(case zt when 0 then -je else je end*10000) as integer) from Fy_Sr_jl "
-    "where rq>=?1 and rq<?2) group by Settlement";
+    "where zt in (0,1) and rq>=?1 and rq<?2) group by Settlement";
 
 void BM_AccountSummaryMonth_bare(benchmark::State& state)
 {
@@ -83,7 +87,7 @@ void BM_AccountSummaryMonth_bare(benchmark::State& state)
 void BM_AccountSummaryAll(benchmark::State& state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(readProject(cashflow::accountSummaryQuery(kAllFrom, gDay, QStringLiteral("所有"))));
+        benchmark::DoNotOptimize(readProject(state, cashflow::accountSummaryQuery(kAllFrom, gDay, QStringLiteral("所有"))));
 }
 
 void BM_AccountSummaryAll_bare(benchmark::State& state)
@@ -102,13 +106,13 @@ const char* kStatementBare =
     "union all select Settlement,Date_Time,-SF,Personnel_Name,Sm,bz,'' from PJ_RK where Date_Time>=?1 and Date_Time<?2 and Settlement=?3 "
     "union all select Settlement,Date_Time,SS,Personnel_Name,sm,bz,'' from PJ_CK where Date_Time>=?1 and Date_Time<?2 and Settlement=?3 "
     "union all select Settlement,rq,case zt when 0 then -je else je end,Personnel_Name,case zt when 0 then '费用支出' else '其它收入' end,"
-    "bz,'' from Fy_Sr_jl where rq>=?1 and rq<?2 and Settlement=?3";
+    "bz,'' from Fy_Sr_jl where zt in (0,1) and rq>=?1 and rq<?2 and Settlement=?3";
 
 void BM_AccountStatementMonth(benchmark::State& state)
 {
     const QString a = firstAccount();
     for (auto _ : state)
-        benchmark::DoNotOptimize(readProject(cashflow::accountStatementQuery(gMonthFrom, gMonthTo, a)));
+        benchmark::DoNotOptimize(readProject(state, cashflow::accountStatementQuery(gMonthFrom, gMonthTo, a)));
 }
 
 void BM_AccountStatementMonth_bare(benchmark::State& state)
@@ -122,7 +126,7 @@ void BM_AccountStatementAll(benchmark::State& state)
 {
     const QString a = firstAccount();
     for (auto _ : state)
-        benchmark::DoNotOptimize(readProject(cashflow::accountStatementQuery(kAllFrom, gDay, a)));
+        benchmark::DoNotOptimize(readProject(state, cashflow::accountStatementQuery(kAllFrom, gDay, a)));
 }
 
 void BM_AccountStatementAll_bare(benchmark::State& state)
@@ -188,7 +192,7 @@ void BM_ReportDay(benchmark::State& state)
 {
     cashflow::ReportFilter f{false, gDay, gDay, {}};
     for (auto _ : state)
-        benchmark::DoNotOptimize(readProject(cashflow::businessReportQuery(f)));
+        benchmark::DoNotOptimize(readProject(state, cashflow::businessReportQuery(f)));
 }
 
 void BM_ReportDay_bare(benchmark::State& state)
@@ -201,7 +205,7 @@ void BM_ReportMonth(benchmark::State& state)
 {
     cashflow::ReportFilter f{true, gMonthFrom, gMonthFrom, {}};
     for (auto _ : state)
-        benchmark::DoNotOptimize(readProject(cashflow::businessReportQuery(f)));
+        benchmark::DoNotOptimize(readProject(state, cashflow::businessReportQuery(f)));
 }
 
 void BM_ReportMonth_bare(benchmark::State& state)
@@ -237,6 +241,7 @@ int main(int argc, char** argv)
         std::fputs("set DREVOLA_BENCH_SET to an account set made by drevola-sample\n", stderr);
         return 2;
     }
+    upgrade::runPending(benchset::projectDb(), [](const QString&, const QString&) {});
     pickPeriods();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -7,12 +7,15 @@
 // movement rows (default 1,000,000) with plain SQL: five-line documents over two years, a tenth
 // of them transfers (both halves), a twentieth losses and a twentieth overflows, the rest
 // receipts and sales; and to 100,000 parts, each with stock in one or two warehouses and a fifth
-// of them with limits.
+// of them with limits. The copy then takes the program's road at login (the indexes and statistics
+// a set gains there), and every iteration reads its rows afresh (no kept result).
 #include "BenchSet.h"
+#include "core/Upgrade.h"
 #include "inventory/StockAlarm.h"
 #include "inventory/StockLists.h"
 #include "platform/Db.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/KeptRows.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -205,6 +208,7 @@ bool prepareCopy(QTemporaryDir& dir)
                  scalar(db, "select count(*) from PartBasic"), gMonthFrom.toString(Qt::ISODate).toUtf8().constData());
     sqlite3_close(db);
     qputenv("DREVOLA_BENCH_SET", copy.toUtf8());
+    upgrade::runPending(benchset::projectDb(), [](const QString&, const QString&) {});
     return true;
 }
 
@@ -224,8 +228,11 @@ grid::RowsModel& rowsModel()
     return m;
 }
 
-std::size_t fill(const reports::SearchQuery& q)
+std::size_t fill(benchmark::State& state, const reports::SearchQuery& q)
 {
+    state.PauseTiming();
+    grid::forgetKeptRows();
+    state.ResumeTiming();
     rowsModel().load(benchset::projectDb(), q.sql, q.args);
     return std::size_t(rowsModel().rowCount());
 }
@@ -238,7 +245,7 @@ void BM_TransferListMonth(benchmark::State& state)
         return;
     std::size_t n = 0;
     for (auto _ : state)
-        n = fill(inventory::transferList(month()));
+        n = fill(state, inventory::transferList(month()));
     state.counters["rows"] = double(n);
 }
 
@@ -248,7 +255,7 @@ void BM_LossOverflowListMonth(benchmark::State& state)
         return;
     std::size_t n = 0;
     for (auto _ : state)
-        n = fill(inventory::lossOverflowList(month()));
+        n = fill(state, inventory::lossOverflowList(month()));
     state.counters["rows"] = double(n);
 }
 
@@ -258,7 +265,7 @@ void BM_StockAlarm(benchmark::State& state)
         return;
     std::size_t n = 0;
     for (auto _ : state)
-        n = fill(inventory::alarmRows(inventory::AlarmType::All, {}));
+        n = fill(state, inventory::alarmRows(inventory::AlarmType::All, {}));
     state.counters["rows"] = double(n);
 }
 
@@ -303,11 +310,14 @@ void BM_StockAlarm_bare(benchmark::State& state)
     if (skipped(state))
         return;
     const char* sql =
-        "with s as (select P_ID,round(sum(Part_SL),4) as sl from Stock group by P_ID) "
-        "select p.P_ID,p.P_Name,p.P_Unit,p.P_Type,s.sl,p.P_StockUp,p.P_StockDown,'超出上限',p.Lately_PurchasePrice "
-        "from s join PartBasic p on p.P_ID=s.P_ID where s.sl>p.P_StockUp and p.P_StockUp<>0 union all "
-        "select p.P_ID,p.P_Name,p.P_Unit,p.P_Type,s.sl,p.P_StockUp,p.P_StockDown,'超出下限',p.Lately_PurchasePrice "
-        "from s join PartBasic p on p.P_ID=s.P_ID where s.sl<p.P_StockDown and p.P_StockDown<>0";
+        "with s as (select P_ID,round(sum(Part_SL),4) as sl from Stock group by P_ID), "
+        "a as materialized (select p.P_ID,p.P_Name,p.P_Unit,p.P_Type,s.sl,p.P_StockUp,p.P_StockDown,p.Lately_PurchasePrice "
+        "from s join PartBasic p on p.P_ID=s.P_ID where (s.sl>p.P_StockUp and p.P_StockUp<>0) or "
+        "(s.sl<p.P_StockDown and p.P_StockDown<>0)) "
+        "select P_ID,P_Name,P_Unit,P_Type,sl,P_StockUp,P_StockDown,'超出上限',Lately_PurchasePrice from a "
+        "where sl>P_StockUp and P_StockUp<>0 union all "
+        "select P_ID,P_Name,P_Unit,P_Type,sl,P_StockUp,P_StockDown,'超出下限',Lately_PurchasePrice from a "
+        "where sl<P_StockDown and P_StockDown<>0";
     std::size_t n = 0;
     for (auto _ : state)
         n = bare(sql, false);

@@ -7,16 +7,25 @@ namespace inventory {
 
 SearchQuery alarmRows(AlarmType type, const QString& text)
 {
+    // The stock sums and their parts are joined once into the rows that cross either limit; the
+    // two sides then read those few rows (joining per side doubled the work over every part).
     SearchQuery q{QString(), {}};
-    const auto side = [&](bool upper) {
-        reports::Where w(q);
-        w.add(upper ? QStringLiteral("s.sl>p.P_StockUp and p.P_StockUp<>0") : QStringLiteral("s.sl<p.P_StockDown and p.P_StockDown<>0"));
-        w.contains({QStringLiteral("p.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort")}, text);
-        return QStringLiteral("select p.P_ID as p_id,p.P_Name as p_name,p.P_Unit,p.P_Type,s.sl,p.P_StockUp,p.P_StockDown,'")
-               + (upper ? kAboveUpper : kBelowLower)
-               + QStringLiteral("' as lx,p.Lately_PurchasePrice from s join PartBasic p on p.P_ID=s.P_ID") + w.whereClause();
+    const QString upper = QStringLiteral("s.sl>p.P_StockUp and p.P_StockUp<>0");
+    const QString lower = QStringLiteral("s.sl<p.P_StockDown and p.P_StockDown<>0");
+    reports::Where w(q);
+    w.add(type == AlarmType::Upper   ? upper
+          : type == AlarmType::Lower ? lower
+                                     : QStringLiteral("((") + upper + QStringLiteral(") or (") + lower + QStringLiteral("))"));
+    w.contains({QStringLiteral("p.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort")}, text);
+    QString sql = QStringLiteral("with s as (select P_ID,round(sum(Part_SL),4) as sl from Stock group by P_ID), "
+                                 "a as materialized (select p.P_ID as p_id,p.P_Name as p_name,p.P_Unit,p.P_Type,s.sl,"
+                                 "p.P_StockUp,p.P_StockDown,p.Lately_PurchasePrice from s join PartBasic p on p.P_ID=s.P_ID")
+                  + w.whereClause() + QStringLiteral(") ");
+    const auto side = [](bool above) {
+        return QStringLiteral("select p_id,p_name,P_Unit,P_Type,sl,P_StockUp,P_StockDown,'") + (above ? kAboveUpper : kBelowLower)
+               + QStringLiteral("' as lx,Lately_PurchasePrice from a where ")
+               + (above ? QStringLiteral("sl>P_StockUp and P_StockUp<>0") : QStringLiteral("sl<P_StockDown and P_StockDown<>0"));
     };
-    QString sql = QStringLiteral("with s as (select P_ID,round(sum(Part_SL),4) as sl from Stock group by P_ID) ");
     if (type == AlarmType::All)
         sql += side(true) + QStringLiteral(" union all ") + side(false);
     else

@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -129,7 +130,8 @@ void StockEntry::build()
 {
     const Words& w = words(m_kind);
     const bool transfer = m_kind == StockKind::Transfer;
-    auto* root = new QVBoxLayout(this);
+    m_body = new QWidget(this);
+    auto* root = new QVBoxLayout(m_body);
     auto* title = formkit::label(this, QStringLiteral("Label1"), w.title);
     QFont f = title->font();
     f.setPointSize(f.pointSize() + 6);
@@ -546,6 +548,13 @@ void StockEntry::closeEvent(QCloseEvent* e)
     }
     DBGridEh1->saveLayout(objectName());
     e->accept();
+}
+
+void StockEntry::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    const QSize size = designSize().boundedTo(this->size());
+    m_body->setGeometry((width() - size.width()) / 2, (height() - size.height()) / 2, size.width(), size.height());
 }
 
 void StockEntry::keyPressEvent(QKeyEvent* e)

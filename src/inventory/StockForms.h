@@ -53,6 +53,10 @@ public:
     QPushButton* Button1;       // "保存(F5)"
     QPushButton* Button2;       // "退出(Esc)"
 
+    // The form at its designed size, centred in its tab (shrunk to the tab when that is smaller).
+    QWidget* body() const { return m_body; }
+    static QSize designSize() { return {820, 560}; }
+
     QString number() const { return m_number; }
     int lineCount() const;
     // The document as the form holds it (lines from the work rows, in the order added).
@@ -88,6 +92,7 @@ protected:
 
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void build();
@@ -96,6 +101,7 @@ private:
     QWidget* focusOf(docentry::Field f) const;
 
     StockKind m_kind;
+    QWidget* m_body = nullptr;
     QString m_number;
     QDate m_date;
     bool m_filling = false;

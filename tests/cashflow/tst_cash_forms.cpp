@@ -1,6 +1,7 @@
 // The cash-flow windows on a real account set: the panel's stored shortcut and its right, the
 // expense list with its entry dialog (a refused amount, a save), the cash and bank window (a
-// document's line refused, a transfer's line deleted with its pair), the amount box's keys.
+// document's line refused, a transfer's line deleted with its pair), the amount box's keys, the
+// category list and its editor, the income list.
 #include "cashflow/CashAccounts.h"
 #include "cashflow/CashFlowForms.h"
 #include "cashflow/CashflowRegistration.h"
@@ -12,6 +13,7 @@
 #include "support/TestSupport.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -48,6 +50,8 @@ private slots:
     void panelShortcutAndRight();
     void expenseDialog();
     void accountsWindow();
+    void categoryListAndEditor();
+    void incomeList();
 };
 
 void TestCashForms::panelShortcutAndRight()
@@ -181,6 +185,138 @@ void TestCashForms::accountsWindow()
 
     if (!qEnvironmentVariableIsEmpty("DREVOLA_SHOTS"))
         w.grab().save(qEnvironmentVariable("DREVOLA_SHOTS") + QStringLiteral("/money_yh.png"));
+    w.close();
+}
+
+// The expense categories: a blank name refused with the focus on it, a name saved trimmed (the
+// remark as typed), a rename carried into the old records, a used category kept, an unused one
+// deleted after Yes; the income list holds its own rows and may reuse an expense name.
+void TestCashForms::categoryListAndEditor()
+{
+    testing::OpenSet s;
+    testing::asAdmin();
+    seed(s.db());
+    db::exec(s.db(), QStringLiteral("insert into Fy_Sr_jl(mc,je,rq,Settlement,zt) values('房租',1500,'2026-12-01 09:00:00','现金',0)"));
+    TF_Set_Fy_Sr list(QStringLiteral("费用"));
+    QCOMPARE(list.windowTitle(), QStringLiteral("费用设置"));
+    QCOMPARE(list.DBGridEh1->rowCount(), 1);
+
+    QString refusal, caption, label;
+    bool focused = false;
+    testing::onNextModal([&](QWidget* m) {
+        auto* e = qobject_cast<TF_Fy_Sr*>(m);
+        QVERIFY(e);
+        caption = e->windowTitle();
+        label = e->Label1->text();
+        e->AdvEdit2->setText(QStringLiteral("  "));
+        e->Button1->click();
+        refusal = s.messages.last();
+        focused = e->focusWidget() == e->AdvEdit2;
+        e->AdvEdit2->setText(QStringLiteral(" 水电 "));
+        e->AdvEdit1->setText(QStringLiteral(" 每月 "));
+        e->Button1->click();
+    });
+    list.SpeedButton5->click();
+    QCOMPARE(caption, QStringLiteral("费用设置"));
+    QCOMPARE(label, QStringLiteral("费用名称："));
+    QCOMPARE(refusal, QStringLiteral("费用名称不能为空！"));
+    QVERIFY(focused);
+    QCOMPARE(count(QStringLiteral("select count(*) from Fy_Sr where mc='水电' and bz=' 每月 ' and zt='费用'")), 1);
+    QCOMPARE(list.DBGridEh1->rowCount(), 2);
+
+    // Modify: the editor comes filled from the row; the rename reaches the old record.
+    list.DBGridEh1->setCurrentRow(rowOf(list.DBGridEh1, QStringLiteral("mc"), QStringLiteral("房租")));
+    QString shown;
+    testing::onNextModal([&](QWidget* m) {
+        auto* e = qobject_cast<TF_Fy_Sr*>(m);
+        QVERIFY(e);
+        shown = e->AdvEdit2->text();
+        e->AdvEdit2->setText(QStringLiteral("租金"));
+        e->Button1->click();
+    });
+    list.SpeedButton7->click();
+    QCOMPARE(shown, QStringLiteral("房租"));
+    QVERIFY(rowOf(list.DBGridEh1, QStringLiteral("mc"), QStringLiteral("租金")) >= 0);
+    QCOMPARE(count(QStringLiteral("select count(*) from Fy_Sr_jl where mc='租金' and zt=0")), 1);
+
+    // Delete: the used one is refused, the unused one goes after Yes.
+    list.DBGridEh1->setCurrentRow(rowOf(list.DBGridEh1, QStringLiteral("mc"), QStringLiteral("租金")));
+    list.SpeedButton8->click();
+    QCOMPARE(s.messages.last(), QStringLiteral("费用已经在使用，不能删除！"));
+    QCOMPARE(list.DBGridEh1->rowCount(), 2);
+    list.DBGridEh1->setCurrentRow(rowOf(list.DBGridEh1, QStringLiteral("mc"), QStringLiteral("水电")));
+    s.messages.answerNext(QMessageBox::Yes);
+    list.SpeedButton8->click();
+    QCOMPARE(list.DBGridEh1->rowCount(), 1);
+    QCOMPARE(count(QStringLiteral("select count(*) from Fy_Sr where mc='水电'")), 0);
+
+    TF_Set_Fy_Sr incomes(QStringLiteral("收入"));
+    QCOMPARE(incomes.windowTitle(), QStringLiteral("收入设置"));
+    QCOMPARE(incomes.DBGridEh1->rowCount(), 0);
+    testing::onNextModal([&](QWidget* m) {
+        auto* e = qobject_cast<TF_Fy_Sr*>(m);
+        QVERIFY(e);
+        e->AdvEdit2->setText(QStringLiteral("租金"));
+        e->Button1->click();
+    });
+    incomes.SpeedButton5->click();
+    QCOMPARE(incomes.DBGridEh1->rowCount(), 1);
+    QCOMPARE(count(QStringLiteral("select count(*) from Fy_Sr where mc='租金'")), 2);
+}
+
+// The income list: an income of −20 added (a sign is allowed), modified to 200 from the detail
+// page, deleted with its log line.
+void TestCashForms::incomeList()
+{
+    testing::OpenSet s;
+    testing::asAdmin();
+    seed(s.db());
+    db::exec(s.db(), QStringLiteral("insert into Fy_Sr(mc,zt) values('利息','收入')"));
+    TF_Money_In w;
+    w.show();
+    QCOMPARE(w.objectName(), QStringLiteral("F_Money_In"));
+    QCOMPARE(w.body->AdvComboBox4->count(), 2); // 所有, 利息
+    QString title;
+    testing::onNextModal([&](QWidget* m) {
+        auto* d = qobject_cast<TF_Money_OutAdd*>(m);
+        QVERIFY(d);
+        QCOMPARE(d->objectName(), QStringLiteral("F_Money_InAdd"));
+        title = d->windowTitle();
+        d->AdvComboBox1->setCurrentIndex(0);
+        d->AdvComboBox2->setCurrentIndex(0);
+        d->AdvComboBox3->setCurrentIndex(0);
+        d->AdvEdit1->setText(QStringLiteral("-20"));
+        d->Button1->click();
+    });
+    w.body->SpeedButton10->click();
+    QCOMPARE(title, QStringLiteral("添加其它收入"));
+    QCOMPARE(count(QStringLiteral("select count(*) from Fy_Sr_jl where mc='利息' and je=-20 and Settlement='现金' and zt=1")), 1);
+    QCOMPARE(w.body->DBGridEh1->footerSum(QStringLiteral("zje")).toString(2), QStringLiteral("-20.00"));
+
+    w.body->PageControl1->setCurrentIndex(1);
+    QCOMPARE(w.body->DBGridEh2->rowCount(), 1);
+    w.body->DBGridEh2->setCurrentRow(0);
+    QString shown;
+    testing::onNextModal([&](QWidget* m) {
+        auto* d = qobject_cast<TF_Money_OutAdd*>(m);
+        QVERIFY(d);
+        QCOMPARE(d->objectName(), QStringLiteral("F_Money_InAdd"));
+        title = d->windowTitle();
+        shown = d->AdvEdit1->text();
+        d->AdvEdit1->setText(QStringLiteral("200"));
+        d->Button1->click();
+    });
+    w.body->modify();
+    QCOMPARE(title, QStringLiteral("修改其它收入"));
+    QCOMPARE(shown, QStringLiteral("-20.00"));
+    QCOMPARE(count(QStringLiteral("select count(*) from Fy_Sr_jl where je=200 and zt=1")), 1);
+    QCOMPARE(count(QStringLiteral("select count(*) from Fy_Sr_jl")), 1);
+
+    w.body->DBGridEh2->setCurrentRow(0);
+    s.messages.answerNext(QMessageBox::Yes);
+    w.body->remove();
+    QCOMPARE(count(QStringLiteral("select count(*) from Fy_Sr_jl")), 0);
+    QCOMPARE(count(QStringLiteral("select count(*) from UseLog where Content='删除其它收入:[收入名称利息];[收款金额200元]'")), 1);
     w.close();
 }
 

@@ -209,6 +209,14 @@ void TestCashServices::accountsOverEveryKind()
     QSqlQuery st = db::exec(db, QStringLiteral("select sum(cast(round(zje*10000) as integer)) from (%1)").arg(q.sql), q.args);
     QVERIFY(st.next());
     QCOMPARE(Fixed4::fromUnits(st.value(0).toLongLong()).toString(2), QStringLiteral("112.00"));
+    // A month's statement reaches the movements and records of its days through their indexes.
+    const masterdata::SearchQuery month = accountStatementQuery(kFirst, kLast, QStringLiteral("现金"));
+    QSqlQuery p = db::exec(db, QStringLiteral("explain query plan ") + month.sql, month.args);
+    QString plan;
+    while (p.next())
+        plan += p.value(3).toString() + u'\n';
+    QVERIFY2(plan.contains(QStringLiteral("ix_Xj_Yh_jl_date")) && plan.count(QStringLiteral("ix_Fy_Sr_jl_kind_date")) == 2,
+             qPrintable(plan));
     // A document's line, an expense's or an opening's cannot be modified or deleted here.
     QCOMPARE(movementEditable({}).text, QStringLiteral("只能修改出款、入款、转账的记录，其它记录不能修改！"));
     QCOMPARE(deleteMovement(at(db), {}, QStringLiteral("现金")).text, QStringLiteral("只能修改出款、入款、转账的记录，其它记录不能修改！"));

@@ -85,6 +85,7 @@ private Q_SLOTS:
     void closingWithLines();
     void lossAndOverflowRemember();
     void panelAndRights();
+    void entryFormsCentred();
 };
 
 void TestStockForms::transferKeyedInAndPosted()
@@ -330,6 +331,31 @@ void TestStockForms::panelAndRights()
     QCOMPARE(refusals, 2);
     QCOMPARE(docked.forms.size(), 0);
     QCOMPARE(count(QStringLiteral("select count(*) from Often")), recorded);
+}
+
+// The three entry forms sit at their designed size in the middle of their tab, and take the
+// whole tab when it is smaller.
+void TestStockForms::entryFormsCentred()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    const QSize design = inventory::StockEntry::designSize();
+    const std::vector<std::function<inventory::StockEntry*()>> makers{[] { return new TF_KC_Change; },
+                                                                      [] { return new TF_Bsd; }, [] { return new TF_Byd; }};
+    for (const auto& make : makers) {
+        QTabWidget tabs;
+        inventory::StockEntry* f = make();
+        tabs.addTab(f, f->windowTitle());
+        tabs.resize(design.width() + 301, design.height() + 203);
+        tabs.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tabs));
+        QVERIFY(f->width() > design.width() && f->height() > design.height());
+        QCOMPARE(f->body()->geometry(), QRect(QPoint((f->width() - design.width()) / 2, (f->height() - design.height()) / 2), design));
+        tabs.resize(design.width() - 200, design.height() - 150);
+        QTRY_COMPARE(f->body()->geometry(), f->rect());
+        QVERIFY(f->body()->isAncestorOf(f->DBGridEh1));
+    }
 }
 
 QTEST_MAIN(TestStockForms)

@@ -6,6 +6,7 @@
 #include "inventory/StockListForms.h"
 #include "inventory/StockLists.h"
 #include "inventory/StockPosting.h"
+#include "inventory/Stocktake.h"
 #include "platform/Db.h"
 #include "platform/grid/DataGrid.h"
 #include "support/Books.h"
@@ -95,6 +96,7 @@ private Q_SLOTS:
     void transferList();
     void lossOverflowList();
     void listWindows();
+    void stocktakeLossListed();
 };
 
 // A transfer A→B of 3 at 2: two rows of 3 and 6.00; a warehouse keeps its own side.
@@ -177,6 +179,52 @@ void TestStockLists::listWindows()
     losses.SpeedButton11->click();
     QCOMPARE(printed, QStringList({QStringLiteral("PrintDBD ") + transfer, QStringLiteral("PrintBSD ") + loss}));
     reports::setDocumentPrinter({});
+}
+
+// A stocktake that finds P1 short by 2 (at cost 8) and P2 over by 1: the loss window lists its
+// "BS" row beside a loss document, the overflow page its "BY" row, and the loss row reprints with
+// the loss template.
+void TestStockLists::stocktakeLossListed()
+{
+    testing::OpenSet s;
+    testing::asAdmin();
+    const QSqlDatabase db = s.db();
+    seedParts(db);
+    db::exec(db, QStringLiteral("insert or ignore into WareBasic(id,W_Name) values('W1','A库')"));
+    seedStock(db, QStringLiteral("P1"), QStringLiteral("A库"), "5", "8");
+    seedStock(db, QStringLiteral("P2"), QStringLiteral("A库"), "1", "3");
+    const ledger::Context ctx = contextAt(db, QDateTime::currentDateTime());
+    const QString loss = postOne(ctx, StockKind::Loss, "1");
+    namespace st = inventory::stocktake;
+    const st::Sheet sheet = st::startEmpty(ctx, QStringLiteral("A库"));
+    QCOMPARE(st::addLines(ctx, sheet,
+                          {{QStringLiteral("P1"), Fixed4::fromInt(4), Fixed4::fromInt(8), Fixed4::fromInt(2)},
+                           {QStringLiteral("P2"), Fixed4::fromInt(1), Fixed4::fromInt(3), Fixed4::fromInt(2)}}),
+             QString());
+    const st::Posted taken = st::post(ctx, sheet, QStringLiteral("王芳"), {}, {});
+    QVERIFY(taken.lossNumber.startsWith(QStringLiteral("BS")));
+    QVERIFY(taken.overflowNumber.startsWith(QStringLiteral("BY")));
+
+    QStringList printed;
+    reports::setDocumentPrinter([&](const QString& method, const QString& id, QWidget*) { printed << method + u' ' + id; });
+    const auto unhook = qScopeGuard([] { reports::setDocumentPrinter({}); });
+    TF_BsByCX losses;
+    choose(losses.AdvComboBox3, 1); // "报损单"
+    QCOMPARE(losses.DBGridEh1->rowCount(), 2);
+    int row = -1;
+    for (int i = 0; i < losses.DBGridEh1->rowCount(); ++i)
+        if (losses.DBGridEh1->value(i, QStringLiteral("id")).toString() == taken.lossNumber)
+            row = i;
+    QVERIFY(row >= 0);
+    QCOMPARE(losses.DBGridEh1->value(row, QStringLiteral("zsl")).toDouble(), 2.0);
+    QCOMPARE(losses.DBGridEh1->value(row, QStringLiteral("zje")).toDouble(), 16.0);
+    losses.DBGridEh1->setCurrentRow(row);
+    losses.SpeedButton11->click();
+    choose(losses.AdvComboBox3, 2); // "报溢单"
+    QCOMPARE(losses.DBGridEh1->rowCount(), 1);
+    QCOMPARE(losses.DBGridEh1->value(0, QStringLiteral("id")).toString(), taken.overflowNumber);
+    QCOMPARE(printed, QStringList({QStringLiteral("PrintBSD ") + taken.lossNumber}));
+    QVERIFY(loss != taken.lossNumber);
 }
 
 QTEST_MAIN(TestStockLists)

@@ -840,6 +840,11 @@ CREATE INDEX ix_PJ_CK_service ON PJ_CK(substr(ifnull(Next_by,''),1,10)) WHERE Dj
 CREATE INDEX ix_PJ_CK_account ON PJ_CK(C_id, C_Name, Date_Time, YS_je, SS_je, YH_je, YFK_JE);
 CREATE INDEX ix_C_CarBasic_insurance ON C_CarBasic(substr(ifnull(InsuranceDate,''),1,10)) WHERE ifnull(InsuranceDate,'')<>'';
 CREATE INDEX ix_C_CarBasic_censor ON C_CarBasic(substr(ifnull(CensorDate,''),1,10)) WHERE ifnull(CensorDate,'')<>'';
+-- Cash and bank movements by day and expense and income records by kind and day (the account
+-- statements and sums, the lists, the business reports), and a movement's rows by its id.
+CREATE INDEX ix_Xj_Yh_jl_date ON Xj_Yh_jl(rq);
+CREATE INDEX ix_Xj_Yh_jl_id ON Xj_Yh_jl(T_ID);
+CREATE INDEX ix_Fy_Sr_jl_kind_date ON Fy_Sr_jl(zt, rq);
 
 -- The administrator, with every right and no password until one is set.
 INSERT INTO Users(id, U_Name, U_Pass, U_Setup, U_Purchase, U_Sale, U_Wx, U_Kc, U_Money, U_Other)
