@@ -498,9 +498,11 @@ void RepairEntryForm::build()
         if (c == LMechanic)
             chooseMechanic(r);
     });
-    connect(DBGridEh2, &QTableWidget::cellDoubleClicked, this, [this](int r, int c) {
-        if (c == PPrice && !m_priceLockParts)
-            choosePrice(r);
+    // A double-click on the parts grid opens the editor (the "免费" tick excepted).
+    DBGridEh2->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    connect(DBGridEh2, &QTableWidget::cellDoubleClicked, this, [this](int, int c) {
+        if (c != PFree)
+            modifyPart();
     });
     // The grids' popup menus: the list's commands and the whole-list discount.
     const auto menu = [this](QTableWidget* grid, const QStringList& captions, const QList<std::function<void()>>& commands) {
@@ -513,8 +515,13 @@ void RepairEntryForm::build()
     };
     menu(DBGridEh1, {QStringLiteral("添加维修"), QStringLiteral("修改维修"), QStringLiteral("删除维修"), QStringLiteral("本单折扣")},
          {[this] { addLabour(); }, [this] { modifyLabour(); }, [this] { deleteLabour(); }, [this] { pageDiscount(false); }});
-    menu(DBGridEh2, {QStringLiteral("添加配件"), QStringLiteral("修改配件"), QStringLiteral("删除配件"), QStringLiteral("本单折扣")},
-         {[this] { addParts(); }, [this] { modifyPart(); }, [this] { deletePart(); }, [this] { pageDiscount(true); }});
+    menu(DBGridEh2, {QStringLiteral("添加配件"), QStringLiteral("修改配件"), QStringLiteral("删除配件"), QStringLiteral("本单折扣"),
+                     QStringLiteral("选择其它价格")},
+         {[this] { addParts(); }, [this] { modifyPart(); }, [this] { deletePart(); }, [this] { pageDiscount(true); },
+          [this] {
+              if (!m_priceLockParts)
+                  choosePrice(DBGridEh2->currentRow());
+          }});
     for (QWidget* w : {static_cast<QWidget*>(AdvEdit1), static_cast<QWidget*>(AdvComboBox1->lineEdit()),
                        static_cast<QWidget*>(AdvEdit13), static_cast<QWidget*>(AdvEdit14)})
         w->installEventFilter(this);

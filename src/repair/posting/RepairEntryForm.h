@@ -12,10 +12,11 @@
 //
 // The settlement stands on it as follows: EntrySetup{"F_wx_fyjs", "费用结算单", the settlement's
 // close question, "结账(F5)", "每工时收费", partsFree = true} gives the "免费" column of the parts
-// grid (freeChanged), Prompt::None posts straight after the check, plateLeft() runs its
-// estimate, vehicle, reverse-settled record and open-lines steps (setParts/setLabour keep each
-// line's source row in OrderPart::line / sourceId), and its sheet hands the settlement service
-// the lines with their dispatch and issue rows. No draft is offered (prompt() returns None).
+// grid (freeChanged sets the line's price and amount), plateLeft() runs its estimate, vehicle,
+// reverse-settled record and open-lines steps (setParts/setLabour with each line's Lld or Pgd row
+// in OrderPart::sourceRow / OrderLabour::sourceRow), its sheet hands the settlement service the
+// lines with those rows, and prompt() returns Prompt::None: no draft, the posting straight after
+// the check. Its nextSheet() is ResetSettlement on top of clearSheet().
 #include "docservices/entry/SaveFlow.h"
 #include "platform/Money.h"
 #include "platform/forms/UnsavedWork.h"

@@ -14,12 +14,14 @@ struct OrderPart {
     PartLine line;
     QString name, unit, type;
     bool imported = false;
+    qint64 sourceRow = 0; // the Lld row a settlement line came from (Auto_ID); 0 otherwise
 };
 
 // A labour line as the form shows it.
 struct OrderLabour {
     LabourLine line;
     QString name;
+    qint64 sourceRow = 0; // the Pgd row a settlement line came from (Auto_ID); 0 otherwise
 };
 
 struct OrderLines {

@@ -374,7 +374,7 @@ void TestRepairOrderForm::partsEditor()
     customer(f, QStringLiteral("K1"));
     partCode(f, "P1");
     f.DBGridEh2->setCurrentCell(0, 0);
-    f.modifyPart();
+    Q_EMIT f.DBGridEh2->cellDoubleClicked(0, 1); // a double-click on the line opens the editor
     QVERIFY(f.Panel3->isVisibleTo(&f));
     QCOMPARE(f.AdvEdit15->text(), QStringLiteral("30.00"));
     f.AdvEdit16->setText(QStringLiteral("0.9"));
