@@ -737,6 +737,8 @@ bool settleAgain(Poster& p)
     if (record.isEmpty())
         return false;
     return settlePlate(p, {record.at(1), record.at(2)}, record.at(0).toString(), record.at(3).toString());
+}
+
 // A random row's key in [1, last].
 int somewhere(Poster& p, const QString& sql)
 {
