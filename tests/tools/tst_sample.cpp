@@ -380,8 +380,11 @@ void TestSample::killedPost_data()
     QTest::newRow("card use, count") << "jcxm" << "UPDATE" << 4 << "jcxf";
     QTest::newRow("card use, use row") << "jcxf" << "INSERT" << 5 << "jcxf";
     QTest::newRow("top-up, card") << "jcxm" << "INSERT" << 2 << "jcxm";
-    // Top-ups, customer receipts and sales each write one header.
-    QTest::newRow("top-up, receipt or sale, header") << "PJ_CK" << "INSERT" << 3 << "PJ_CK";
+    // Top-ups, customer receipts, sales and repair orders each write one header; a sale or repair
+    // order reversed meanwhile has moved its header to the archive.
+    QTest::newRow("top-up, receipt or sale, header")
+        << "PJ_CK" << "INSERT" << 3
+        << "(select id from PJ_CK union all select id from Del_pj where id like 'CK%' or id like 'WX%')";
     // A receipt reversed meanwhile has moved its header to the archive.
     QTest::newRow("purchase, header") << "PJ_RK" << "INSERT" << 3
                                       << "(select id from PJ_RK union all select id from Del_pj where id like 'RK%')";
