@@ -8,6 +8,7 @@
 // headers).
 #include "BenchSet.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/KeptRows.h"
 #include "repair/posting/RepairQueries.h"
 
 #include <QCoreApplication>
@@ -206,8 +207,10 @@ grid::RowsModel& rowsModel()
     return m;
 }
 
+// Read afresh each time, as the twin does: no result kept from the run before.
 std::size_t fill(const repair::SearchQuery& q)
 {
+    grid::forgetKeptRows();
     rowsModel().load(benchset::projectDb(), q.sql, q.args);
     return std::size_t(rowsModel().rowCount());
 }

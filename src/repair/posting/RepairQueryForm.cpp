@@ -35,7 +35,7 @@ namespace {
 QList<Column> orderColumns()
 {
     return {Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(140).footerLabel(QStringLiteral("记录数：")),
-            Column(QStringLiteral("Date_Time"), QStringLiteral("维修日期")).withWidth(130).footerCount(),
+            Column(QStringLiteral("Date_Time"), QStringLiteral("维修日期")).withWidth(145).footerCount(),
             Column(QStringLiteral("C_Name"), QStringLiteral("客户名称")).withWidth(120),
             Column(QStringLiteral("W_Name"), QStringLiteral("仓库名称")).hidden(),
             Column(QStringLiteral("Personnel_Name"), QStringLiteral("经办人")),
@@ -60,7 +60,7 @@ QList<Column> orderColumns()
 QList<Column> lineColumns()
 {
     return {Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(140).footerLabel(QStringLiteral("记录数：")),
-            Column(QStringLiteral("Date_Time"), QStringLiteral("日期")).withWidth(130).footerCount(),
+            Column(QStringLiteral("Date_Time"), QStringLiteral("日期")).withWidth(145).footerCount(),
             Column(QStringLiteral("DW_Name"), QStringLiteral("客户名称")).withWidth(120),
             Column(QStringLiteral("W_Name"), QStringLiteral("仓库名称")),
             Column(QStringLiteral("P_ID"), QStringLiteral("配件编码")),
@@ -76,7 +76,7 @@ QList<Column> lineColumns()
 QList<Column> labourColumns()
 {
     return {Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(140).footerLabel(QStringLiteral("记录数：")),
-            Column(QStringLiteral("Date_Time"), QStringLiteral("维修日期")).withWidth(130).footerCount(),
+            Column(QStringLiteral("Date_Time"), QStringLiteral("维修日期")).withWidth(145).footerCount(),
             Column(QStringLiteral("DW_Name"), QStringLiteral("客户名称")).withWidth(120),
             Column(QStringLiteral("P_ID"), QStringLiteral("项目编码")).hidden(),
             Column(QStringLiteral("R_Name"), QStringLiteral("维修项目名称")).withWidth(120),
@@ -92,7 +92,7 @@ QList<Column> labourColumns()
 QList<Column> partsColumns()
 {
     return {Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(140).footerLabel(QStringLiteral("记录数：")),
-            Column(QStringLiteral("Date_Time"), QStringLiteral("维修日期")).withWidth(130).footerCount(),
+            Column(QStringLiteral("Date_Time"), QStringLiteral("维修日期")).withWidth(145).footerCount(),
             Column(QStringLiteral("DW_Name"), QStringLiteral("客户名称")).withWidth(120),
             Column(QStringLiteral("W_Name"), QStringLiteral("仓库名称")).hidden(),
             Column(QStringLiteral("P_ID"), QStringLiteral("配件编码")),
