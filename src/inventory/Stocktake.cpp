@@ -346,10 +346,10 @@ Posted post(const ledger::Context& ctx, const Sheet& sheet, const QString& handl
             (r.moved < Qty() ? anyLoss : anyOverflow) = true;
         }
     }
-    for (const Line& l : ls)
-        db::writeCached(ctx.db, QStringLiteral("update StockPD set PDZT=1,U_Name=:v0,Personnel_Name=:v1,PD_FW=:v2,PD_BZ=:v3 "
-                                               "where id=:v4 and PDZT=0"),
-                        {ctx.operatorName, handler, range, remark, l.id});
+    // The open lines read above, all of them: nothing else writes while the transaction holds the lock.
+    db::writeCached(ctx.db, QStringLiteral("update StockPD set PDZT=1,U_Name=:v0,Personnel_Name=:v1,PD_FW=:v2,PD_BZ=:v3 "
+                                           "where W_Name=:v4 and pd_id=:v5 and PDZT=0"),
+                    {ctx.operatorName, handler, range, remark, sheet.warehouse, sheet.number});
     frame.commit();
     if (!anyLoss)
         out.lossNumber.clear();
