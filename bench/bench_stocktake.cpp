@@ -1,9 +1,11 @@
 // Stocktakes on a large set (DREVOLA_BENCH_SET), each against its bare twin through the sqlite3
 // C API on a copy of its own: a sheet from the stock of the set's fullest warehouse (brought to
 // 20,000 stocked parts), and posting a 5,000-line sheet durably (WAL, synchronous=FULL), counts a third
-// below, a third equal and a third above the book figure.
+// below, a third equal and a third above the book figure; importing 5,000 counted rows of a
+// workbook onto a sheet (cells given in memory, one transaction a row as the import runs them).
 #include "BenchSet.h"
 #include "inventory/Stocktake.h"
+#include "inventory/StocktakeImport.h"
 #include "platform/Db.h"
 
 #include <QCoreApplication>
@@ -238,12 +240,92 @@ void BM_SheetFromStock_bare(benchmark::State& state)
     }
 }
 
+// The codes of kSheetLines parts the warehouse stocks, as a workbook's rows would name them.
+std::vector<std::string> stockedCodes(sqlite3* h, const std::string& warehouse)
+{
+    std::vector<std::string> out;
+    Stmt q(h, "select P_ID from Stock where W_Name=?1 order by rowid limit ?2");
+    q.text(1, warehouse).integer(2, kSheetLines);
+    while (q.step() == SQLITE_ROW)
+        out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(q.s, 0)));
+    return out;
+}
+
+std::string countOf(size_t row) { return std::to_string(row % 13) + ".5"; }
+
+void BM_ImportCounts5000(benchmark::State& state)
+{
+    if (benchset::setPath().isEmpty())
+        return state.SkipWithError("DREVOLA_BENCH_SET is not set");
+    static const QString path = copyOfSet("import.db");
+    static const QSqlDatabase db = db::openSqlite(QStringLiteral("import"), path);
+    static sqlite3* side = openBare(path);
+    static const std::string warehouse = firstWarehouse(side);
+    static const std::vector<std::string> codes = stockedCodes(side, warehouse);
+    QStringList titles = st::countImportFieldTitles();
+    QList<QStringList> rows;
+    for (size_t i = 0; i < codes.size(); ++i)
+        rows << QStringList{QString::fromStdString(codes[i]), QString::fromStdString(countOf(i))};
+    const imports::Cells cells = [&](int row, int col) -> QString {
+        if (row == 1)
+            return col <= titles.size() ? titles[col - 1] : QString();
+        return row - 2 < rows.size() && col <= 2 ? rows[row - 2][col - 1] : QString();
+    };
+    imports::ColumnMap map(st::countImportFieldTitles());
+    map.setTitles(imports::readTitles(cells));
+    static int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const ledger::Context ctx = contextOn(db, round++);
+        const st::Sheet sheet{QString::fromStdString(warehouse), QDate(2031, 4, 1), QString::fromStdString(nextNumber())};
+        state.ResumeTiming();
+        const imports::Summary done = imports::runImport(cells, map, st::CCode, [&](const imports::Row& r) {
+            return st::importCountRow(ctx, sheet, r);
+        });
+        state.PauseTiming();
+        state.counters["imported"] = done.imported;
+        exec(side, "delete from StockPD");
+        state.ResumeTiming();
+    }
+}
+
+void BM_ImportCounts5000_bare(benchmark::State& state)
+{
+    if (benchset::setPath().isEmpty())
+        return state.SkipWithError("DREVOLA_BENCH_SET is not set");
+    static sqlite3* h = openBare(copyOfSet("import-bare.db"));
+    static const std::string warehouse = firstWarehouse(h);
+    static const std::vector<std::string> codes = stockedCodes(h, warehouse);
+    {
+        Stmt ins(h, "insert into StockPD(W_Name,P_ID,P_Name,Part_SL,Part_CB,PD_SL,PDZT,P_Unit,P_Type,Date_Time,pd_id,Personnel_Name) "
+                    "select s.W_Name,s.P_ID,p.P_Name,s.Part_SL,s.Part_CB,?1,0,p.P_Unit,p.P_Type,'2031-04-01',?2,'' "
+                    "from Stock s join PartBasic p on p.P_ID=s.P_ID where s.W_Name=?3 and s.P_ID=?4");
+        for (auto _ : state) {
+            const std::string number = nextNumber();
+            int imported = 0;
+            for (size_t i = 0; i < codes.size(); ++i) {
+                exec(h, "begin immediate");
+                ins.real(1, std::stod(countOf(i))).text(2, number).text(3, warehouse).text(4, codes[i]).step();
+                ins.reset();
+                imported += sqlite3_changes(h) > 0;
+                exec(h, "commit");
+            }
+            state.PauseTiming();
+            state.counters["imported"] = imported;
+            exec(h, "delete from StockPD");
+            state.ResumeTiming();
+        }
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_SheetFromStock)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SheetFromStock_bare)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PostStocktake5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PostStocktake5000_bare)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ImportCounts5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ImportCounts5000_bare)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {

@@ -491,7 +491,7 @@ void GoodsPicker::pick()
         price = AdvEdit2->isEnabled() ? v("P_PurchasePrice1") : v("Part_CB");
     AdvEdit2->setValue(price);
     AdvEdit5->setValue(DiscountRate);
-    AdvEdit3->setValue(stocktake() ? Fixed4::fromInt(v("Part_SL").truncated()) : Fixed4::fromInt(1));
+    AdvEdit3->setValue(stocktake() ? v("Part_SL") : Fixed4::fromInt(1)); // a count starts at the exact stock
     recomputeTotal();
     Panel3->show();
     if (AdvEdit2->isEnabled()) {

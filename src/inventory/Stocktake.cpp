@@ -2,6 +2,7 @@
 
 #include "core/ledger/Numbering.h"
 #include "core/ledger/CountedStock.h"
+#include "docservices/WorkLines.h"
 #include "platform/Db.h"
 #include "posting/Frame.h"
 
@@ -160,6 +161,20 @@ QString addLines(const ledger::Context& ctx, const Sheet& sheet, const QList<Cou
     return {};
 }
 
+QString addPicked(const ledger::Context& ctx, const Sheet& sheet)
+{
+    if (const QString refusal = sheetRefusal(sheet); !refusal.isEmpty())
+        return refusal;
+    db::Transaction tx(ctx.db);
+    QList<Counted> picked;
+    for (const docservices::WorkLine& w : docservices::workLines(ctx.db, sheet.number))
+        picked << Counted{w.partId, w.partStock, w.price, w.qty};
+    addLines(ctx, sheet, picked);
+    docservices::clearWorkLines(ctx.db, sheet.number);
+    tx.commit();
+    return {};
+}
+
 void setCount(const QSqlDatabase& db, qint64 lineId, Qty count)
 {
     db::exec(db, QStringLiteral("update StockPD set PD_SL=:v0 where id=:v1 and PDZT=0"), {count.toDb(), lineId});
@@ -171,7 +186,7 @@ QList<Line> lines(const QSqlDatabase& db, const Sheet& sheet)
 }
 
 QString save(const ledger::Context& ctx, const Sheet& sheet, const QString& handler, const QString& range,
-             const QString& remark)
+             const QString& remark, bool stampOperator)
 {
     QString refusal = sheetRefusal(sheet);
     if (refusal.isEmpty() && handler.trimmed().isEmpty())
@@ -180,8 +195,12 @@ QString save(const ledger::Context& ctx, const Sheet& sheet, const QString& hand
         refusal = kNoLines;
     if (!refusal.isEmpty())
         return refusal;
-    db::exec(ctx.db, QStringLiteral("update StockPD set Personnel_Name=:v0,PD_FW=:v1,PD_BZ=:v2,U_Name=:v3 where pd_id=:v4 and PDZT=0"),
-             {handler, range, remark, ctx.operatorName, sheet.number});
+    if (stampOperator)
+        db::exec(ctx.db, QStringLiteral("update StockPD set Personnel_Name=:v0,PD_FW=:v1,PD_BZ=:v2,U_Name=:v3 where pd_id=:v4 and PDZT=0"),
+                 {handler, range, remark, ctx.operatorName, sheet.number});
+    else
+        db::exec(ctx.db, QStringLiteral("update StockPD set Personnel_Name=:v0,PD_FW=:v1,PD_BZ=:v2 where pd_id=:v3 and PDZT=0"),
+                 {handler, range, remark, sheet.number});
     return {};
 }
 
@@ -327,10 +346,10 @@ Posted post(const ledger::Context& ctx, const Sheet& sheet, const QString& handl
             (r.moved < Qty() ? anyLoss : anyOverflow) = true;
         }
     }
-    for (const Line& l : ls)
-        db::writeCached(ctx.db, QStringLiteral("update StockPD set PDZT=1,U_Name=:v0,Personnel_Name=:v1,PD_FW=:v2,PD_BZ=:v3 "
-                                               "where id=:v4 and PDZT=0"),
-                        {ctx.operatorName, handler, range, remark, l.id});
+    // The open lines read above, all of them: nothing else writes while the transaction holds the lock.
+    db::writeCached(ctx.db, QStringLiteral("update StockPD set PDZT=1,U_Name=:v0,Personnel_Name=:v1,PD_FW=:v2,PD_BZ=:v3 "
+                                           "where W_Name=:v4 and pd_id=:v5 and PDZT=0"),
+                    {ctx.operatorName, handler, range, remark, sheet.warehouse, sheet.number});
     frame.commit();
     if (!anyLoss)
         out.lossNumber.clear();

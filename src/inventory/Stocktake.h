@@ -75,16 +75,20 @@ struct Counted {
 };
 // Adds lines to the sheet (a part already there gets a further line). Returns the refusal.
 QString addLines(const ledger::Context& ctx, const Sheet& sheet, const QList<Counted>& lines);
+// Moves the goods picker's lines of the sheet (the work rows under its number) onto it in one
+// transaction: each row's stock, price and quantity become book, cost and count. Returns the
+// refusal; moves nothing then.
+QString addPicked(const ledger::Context& ctx, const Sheet& sheet);
 // The count of one line.
 void setCount(const QSqlDatabase& db, qint64 lineId, Qty count);
 
 // The sheet's lines in the order they were added (posted or not).
 QList<Line> lines(const QSqlDatabase& db, const Sheet& sheet);
 
-// Writes handler, range, remark and the operator onto every line of the sheet. Returns the
-// refusal; writes nothing then.
+// Writes handler, range, remark and (unless stampOperator is false: the save on closing the
+// window) the operator onto every open line of the sheet. Returns the refusal; writes nothing then.
 QString save(const ledger::Context& ctx, const Sheet& sheet, const QString& handler, const QString& range,
-             const QString& remark);
+             const QString& remark, bool stampOperator = true);
 // Deletes every line of the sheet's number.
 void voidSheet(const QSqlDatabase& db, const QString& number);
 

@@ -8,6 +8,7 @@
 #include "customers/CountCardService.h"
 #include "customers/PointsService.h"
 #include "inventory/StockPosting.h"
+#include "inventory/Stocktake.h"
 #include "platform/DateText.h"
 #include "purchasing/payment/PaymentPosting.h"
 #include "platform/Db.h"
@@ -850,6 +851,33 @@ bool issueParts(Poster& p)
     return true;
 }
 
+// A stocktake: a sheet from a warehouse's stock under the code of a part it holds, each line
+// counted near its book figure (never below zero), posted through the stocktake service.
+bool countStock(Poster& p)
+{
+    namespace st = inventory::stocktake;
+    if (p.warehouses.isEmpty())
+        return false;
+    st::StockFilter f;
+    f.warehouse = p.rng.pick(p.warehouses);
+    const QList<QVariantList> part = partsOnHand(p, f.warehouse, 1);
+    if (part.isEmpty())
+        return false;
+    f.search = part.first().at(0).toString();
+    const st::Sheet sheet = st::startFromStock(p.ctx, f);
+    for (const st::Line& l : st::lines(p.ctx.db, sheet)) {
+        const money::Qty count = l.book + money::Qty::fromInt(p.rng.between(-2, 2));
+        st::setCount(p.ctx.db, l.id, count.isNegative() ? money::Qty() : count);
+    }
+    const QString handler = p.handlers.isEmpty() ? QStringLiteral("王芳") : p.rng.pick(p.handlers);
+    if (!st::check(p.ctx, sheet, handler).ok()) {
+        st::voidSheet(p.ctx.db, sheet.number);
+        return false;
+    }
+    st::post(p.ctx, sheet, handler, st::rangeText(f), QString());
+    return true;
+}
+
 // The document kinds and how often each comes. A kind whose maker finds nothing to post on
 // (no points, no card with uses left) gives way to another.
 struct Kind {
@@ -879,6 +907,7 @@ const Kind kKinds[] = {
     {"stock transfer", 1, transferGoods},
     {"loss", 1, writeOffGoods},
     {"overflow", 1, bookFoundGoods},
+    {"stocktake", 1, countStock},
     {"repair order", 3, repairOrder},
     {"settlement", 2, settleJob},
     {"reverse settlement", 1, reverseSettle},

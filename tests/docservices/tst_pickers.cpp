@@ -294,7 +294,7 @@ void TestPickers::stocktakeProposesStockAndTakesZero()
     p.AdvEdit1->setText(QStringLiteral("刹车"));
     p.SpeedButton6Click();
     p.pick();
-    QCOMPARE(p.AdvEdit3->value(), dec("5"));
+    QCOMPARE(p.AdvEdit3->value(), dec("5.75"));
     QCOMPARE(p.AdvEdit2->text(), QStringLiteral("9.46"));
     replaceText(p.AdvEdit3, QStringLiteral("0"));
     p.confirmPanel();

@@ -2,6 +2,9 @@
 // stock, the posting measured from the stock read inside it (cases), numbering, the login's
 // clean-up, a failure at each step, a killed process and the invariants over a sequence.
 #include "core/SessionRows.h"
+#include "docservices/history/HistoryQueries.h"
+#include "inventory/StockLists.h"
+#include "posting/Reversal.h"
 #include "inventory/StockPosting.h"
 #include "inventory/Stocktake.h"
 #include "platform/Db.h"
@@ -9,6 +12,7 @@
 #include "support/PostingHarness.h"
 #include "support/TestSupport.h"
 
+#include <QSqlRecord>
 #include <QtTest>
 
 namespace st = inventory::stocktake;
@@ -108,6 +112,7 @@ private Q_SLOTS:
     void postedSheetSurvivesLogin();
     void postedTwiceRefused();
     void sequence();
+    void resultsListedAndReversed();
     void failureAtEachStep_data() { testing::addFailureRows(kinds()); }
     void failureAtEachStep() { testing::failureAtStep(kinds()); }
     void killedMidPosting_data() { testing::addKindRows(kinds()); }
@@ -415,6 +420,64 @@ void TestStocktake::sequence()
     }
     QCOMPARE(stockOf(db, QStringLiteral("P1")), QStringLiteral("3.0000@8.0000"));
     QCOMPARE(stockOf(db, QStringLiteral("P2")), QStringLiteral("12.0000@5.0000"));
+}
+
+// A posted stocktake's results are loss and overflow documents: the loss and overflow list and the
+// business history show them, and each reverses as a loss or an overflow, the stock going back
+// by its movements.
+void TestStocktake::resultsListedAndReversed()
+{
+    testing::OpenSet s;
+    const QSqlDatabase db = s.db();
+    seedParts(db);
+    seedStock(db, QStringLiteral("P1"), QStringLiteral("5@8"));
+    seedStock(db, QStringLiteral("P2"), QStringLiteral("10@5"));
+    seedStock(db, QStringLiteral("P3"), QStringLiteral("4@2"));
+    const st::Sheet sheet = sheetWith(db, {counted("P1", "5", "8", "3"), counted("P2", "10", "5", "9.5"), counted("P3", "4", "2", "6")});
+    const st::Posted p = st::post(contextFor(db), sheet, kHandler, {}, QStringLiteral("年终"));
+    QCOMPARE(p.lossNumber, QStringLiteral("BS20261214091500"));
+    QCOMPARE(p.overflowNumber, QStringLiteral("BY20261214091500"));
+
+    const auto listed = [&db](const reports::SearchQuery& q, const QString& columns) {
+        const QString order = columns.contains(u',') ? QStringLiteral(") order by 1,2") : QStringLiteral(") order by 1");
+        QSqlQuery r = db::exec(db, QStringLiteral("select ") + columns + QStringLiteral(" from (") + q.sql + order, q.args);
+        QStringList out;
+        while (r.next()) {
+            QStringList cells;
+            for (int i = 0; i < r.record().count(); ++i)
+                cells << (r.value(i).typeId() == QMetaType::Double ? Fixed4::fromVariant(r.value(i)).toString(2) : r.value(i).toString());
+            out << cells.join(u'|');
+        }
+        return out;
+    };
+    // The loss and overflow list: one row per result, its quantity and value at the lines' cost.
+    QCOMPARE(listed(inventory::lossOverflowList({kDay, kDay, {}, {}, 0}), QStringLiteral("id,zt,ztsm,zsl,zje,Personnel_Name")),
+             QStringList({QStringLiteral("BS20261214091500|9|盘点报损|2.50|18.50|王芳"),
+                          QStringLiteral("BY20261214091500|10|盘点报溢|2.00|4.00|王芳")}));
+    QCOMPARE(listed(inventory::lossOverflowList({kDay, kDay, {}, kHandler, 9}), QStringLiteral("id")),
+             QStringList({QStringLiteral("BS20261214091500")}));
+    // The business history: the same two documents, with the remark, under the loss and overflow types.
+    history::Filter f;
+    f.from = f.to = kDay;
+    QCOMPARE(listed(history::allDocuments(f), QStringLiteral("id,zt,W_Name,BZ,ys")),
+             QStringList({QStringLiteral("BS20261214091500|9|总库|年终|18.50"), QStringLiteral("BY20261214091500|10|总库|年终|4.00")}));
+    QCOMPARE(history::typeOfKind(9), QStringLiteral("报损单"));
+
+    // Reversing the loss puts the shortfall back; reversing the overflow takes the surplus out.
+    const ledger::Context ctx = contextFor(db, QTime(10, 0, 0));
+    QCOMPARE(reversal::check(ctx, p.lossNumber, 9).policy, reversal::Policy::Pass);
+    QCOMPARE(reversal::post(ctx, p.lossNumber, 9).lines, 2);
+    QCOMPARE(stockOf(db, QStringLiteral("P1")), QStringLiteral("5.0000@8.0000"));
+    QCOMPARE(stockOf(db, QStringLiteral("P2")), QStringLiteral("10.0000@5.0000"));
+    QCOMPARE(testing::checkInvariants(db), QStringList());
+    QCOMPARE(reversal::post(ctx, p.overflowNumber, 10).lines, 1);
+    QCOMPARE(stockOf(db, QStringLiteral("P3")), QStringLiteral("4.0000@2.0000"));
+    QCOMPARE(testing::checkInvariants(db), QStringList());
+    QCOMPARE(listed(history::allDocuments(f), QStringLiteral("id")), QStringList());
+    QCOMPARE(listed(history::reversedDocuments(f), QStringLiteral("id,zt,ztsm")),
+             QStringList({QStringLiteral("BS20261214091500|9|盘点报损"), QStringLiteral("BY20261214091500|10|盘点报溢")}));
+    // The sheet's lines stay posted: the history of stocktakes still lists them.
+    QCOMPARE(st::history(db, kDay, kDay).size(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestStocktake)

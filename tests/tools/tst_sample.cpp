@@ -299,14 +299,20 @@ void TestSample::post()
         QCOMPARE(count(db, QStringLiteral("select count(*) from Xj_Yh_jl where T_ID like 'ZZ%'")), 2 * transfers);
         QVERIFY(r.err.contains(QStringLiteral("expense %1, other income %2, deposit %3, withdrawal %4, transfer %5")
                                    .arg(expenses).arg(incomes).arg(deposits).arg(withdrawals).arg(transfers)));
-        // Transfers, losses and overflows: one number each, every transfer with both halves.
+        // Transfers, losses and overflows: one number each, every transfer with both halves; the
+        // stocktakes' results apart.
         const auto stockDocs = [&](int zt) {
-            return count(db, QStringLiteral("select count(distinct id) from StockChange where Zt=%1").arg(zt));
+            return count(db, QStringLiteral("select count(distinct id) from StockChange where Zt=%1 and Ztsm not like '盘点%'").arg(zt));
         };
+        const int stocktakes = count(db, QStringLiteral("select count(distinct pd_id) from StockPD where PDZT=1"));
+        QVERIFY(stocktakes > 0);
+        QCOMPARE(count(db, QStringLiteral("select count(*) from StockPD where PDZT=0")), 0);
+        QVERIFY(count(db, QStringLiteral("select count(*) from StockChange where Ztsm like '盘点%'")) > 0);
         const int stockTransfers = stockDocs(7);
         QVERIFY(stockTransfers > 0 && stockDocs(9) > 0 && stockDocs(10) > 0);
         QCOMPARE(stockDocs(8), stockTransfers);
-        QVERIFY(r.err.contains(QStringLiteral("stock transfer %1, loss %2, overflow %3").arg(stockTransfers).arg(stockDocs(9)).arg(stockDocs(10))));
+        QVERIFY(r.err.contains(QStringLiteral("stock transfer %1, loss %2, overflow %3, stocktake %4")
+                                   .arg(stockTransfers).arg(stockDocs(9)).arg(stockDocs(10)).arg(stocktakes)));
         // Repair orders and settlements are kind-4 documents; a reverse settlement archives one and
         // leaves a reverse-settled record until it is settled again.
         const int repairs = count(db, QStringLiteral("select count(*) from PJ_CK where Dj_zt=4"));
@@ -332,7 +338,7 @@ void TestSample::post()
         QVERIFY(count(db, QStringLiteral("select count(*) from Pgd where WX_ZT=0")) > 0);
         QCOMPARE(credits + debits + topUps + uses + receipts + returns + payments + customerReceipts + sales + salesReturns
                      + 2 * reversals + expenses + incomes + deposits + withdrawals + transfers + stockTransfers + stockDocs(9)
-                     + stockDocs(10) + repairs + 2 * reverseSettled + estimates + dispatches + issues,
+                     + stockDocs(10) + stocktakes + repairs + 2 * reverseSettled + estimates + dispatches + issues,
                  400);
         QVERIFY(r.err.contains(QStringLiteral("customer receipt %1").arg(customerReceipts)));
         const QRegularExpressionMatch m =

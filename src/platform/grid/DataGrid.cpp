@@ -792,6 +792,10 @@ DataGrid::DataGrid(const QString& name, QWidget* parent) : QWidget(parent)
         }
     });
     connect(m_proxy, &QAbstractItemModel::modelReset, this, &DataGrid::markFooterDirty);
+    connect(m_proxy, &GridProxy::cellEdited, this, [this](int row, int sourceColumn, const QVariant& value) {
+        const QString field = m_source ? m_source->headerData(sourceColumn, Qt::Horizontal).toString() : QString();
+        emit cellEdited(row, field, value);
+    });
     connect(m_proxy, &QAbstractItemModel::layoutChanged, this, &DataGrid::markFooterDirty);
     connect(m_proxy, &QAbstractItemModel::rowsInserted, this, &DataGrid::markFooterDirty);
     connect(m_proxy, &QAbstractItemModel::rowsRemoved, this, &DataGrid::markFooterDirty);
@@ -914,9 +918,13 @@ void DataGrid::resolveColumns()
         }
         m_sourceColumns << src;
         if (src >= 0 && !info.contains(src))
-            info.insert(src, {c.title, c.decimals, c.checkBox, c.alignment});
+            info.insert(src, {c.title, c.decimals, c.checkBox, c.alignment, c.editable});
     }
     m_proxy->setColumnInfo(info);
+    const bool editing = std::any_of(m_columns.cbegin(), m_columns.cend(), [](const Column& c) { return c.editable; });
+    m_view->setEditTriggers(editing ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                          QAbstractItemView::AnyKeyPressed
+                                    : QAbstractItemView::NoEditTriggers);
     m_header->rebuildEditors();
     applyFilters();
     m_footer->setVisible(hasFooter());

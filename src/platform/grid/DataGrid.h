@@ -1,5 +1,5 @@
 #pragma once
-// The data grid of the list windows: a read-only table over a model (a query's rows or a
+// The data grid of the list windows: a table (read-only unless a column is made editable) over a model (a query's rows or a
 // model of the window's own) with a footer row of counts and sums kept in step with the rows
 // shown, a filter row under the titles, title-click sorting (Ctrl+click adds a column to the
 // sort), a find dialog (Ctrl+F), the column chooser "设置显示列", layouts kept in "Grid.ini",
@@ -46,6 +46,7 @@ struct Column {
     int width = 80;           // pixels
     int decimals = -1;        // >= 0: numbers shown with that many decimals ("0.00")
     bool checkBox = false;    // a tick box for yes/no values
+    bool editable = false;    // typed over in place; the grid reports the edit (cellEdited)
     bool visible = true;
     Qt::Alignment alignment;  // empty: numbers right, everything else left
     Footer footer = Footer::None;
@@ -57,6 +58,7 @@ struct Column {
     Column& under(const QString& upperTitle) { group = upperTitle; return *this; }
     Column& hidden() { visible = false; return *this; }
     Column& asCheckBox() { checkBox = true; return *this; }
+    Column& asEditable() { editable = true; return *this; }
     Column& aligned(Qt::Alignment a) { alignment = a; return *this; }
     Column& footerLabel(const QString& text) { footer = Footer::Text; footerText = text; return *this; }
     Column& footerCount() { footer = Footer::Count; return *this; }
@@ -195,6 +197,9 @@ public:
 
 Q_SIGNALS:
     void footerChanged();
+    // An editable column's cell typed over: the shown row, the field and the text as typed. The
+    // grid keeps its value; the owner stores the edit and reloads.
+    void cellEdited(int row, const QString& field, const QVariant& value);
     void sortChanged();
 
 protected:

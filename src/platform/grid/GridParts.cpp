@@ -654,7 +654,16 @@ QVariant GridProxy::headerData(int section, Qt::Orientation orientation, int rol
 
 Qt::ItemFlags GridProxy::flags(const QModelIndex& index) const
 {
-    return QAbstractProxyModel::flags(index) & ~Qt::ItemIsEditable;
+    const Qt::ItemFlags f = QAbstractProxyModel::flags(index) & ~Qt::ItemIsEditable;
+    return index.isValid() && m_info.value(index.column()).editable ? f | Qt::ItemIsEditable : f;
+}
+
+bool GridProxy::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid() || !m_info.value(index.column()).editable)
+        return false;
+    emit cellEdited(index.row(), index.column(), value);
+    return true;
 }
 
 // ------------------------------------------------------------------------------ GridHeader

@@ -33,6 +33,7 @@ public:
         int decimals = -1;
         bool checkBox = false;
         Qt::Alignment alignment;
+        bool editable = false;
         bool operator==(const ColumnInfo&) const = default;
     };
     struct Key {
@@ -68,6 +69,11 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // An edit of an editable column is reported, not written: the owner stores it and reloads.
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+Q_SIGNALS:
+    void cellEdited(int row, int sourceColumn, const QVariant& value);
 
 private:
     struct TextColumn;

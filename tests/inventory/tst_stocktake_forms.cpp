@@ -1,0 +1,477 @@
+// The stocktake window and its dialogs on a real account set: a sheet from stock counted in the
+// grid and posted, the refusals without a sheet, the empty sheet's question, reopening with the
+// handler, void and close questions, parts from the picker, and counts imported from workbooks.
+#include "core/DataModule.h"
+#include "core/LoginState.h"
+#include "docservices/GoodsPickers.h"
+#include "inventory/InventoryRegistration.h"
+#include "inventory/StocktakeForms.h"
+#include "inventory/StocktakeImport.h"
+#include "inventory/StocktakeImportForm.h"
+#include "platform/Db.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/reportkit/DateRangeBar.h"
+#include "platform/widgets/FixedEdit.h"
+#include "support/Books.h"
+#include "support/FormTests.h"
+#include "support/PostingHarness.h"
+#include "support/TestSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QtTest>
+
+namespace st = inventory::stocktake;
+using money::Fixed4;
+using testing::count;
+using testing::row;
+using testing::stockOf;
+
+namespace {
+
+const QString kStore = QStringLiteral("总库");
+
+void session()
+{
+    testing::asAdmin();
+    loginState().UserId = QStringLiteral("01");
+    loginState().UserWarehouses = {kStore, QStringLiteral("分库")};
+}
+
+// P1 20@8, P2 0@5 and P3 2.5@4 in 总库, P4 3@2 in 分库; parts filed under a vehicle-model node.
+void seed(const QSqlDatabase& db)
+{
+    db::exec(db, QStringLiteral("insert or ignore into WareBasic(id,W_Name) values('W1','总库'),('W2','分库')"));
+    db::exec(db, QStringLiteral("insert into PartBasic(P_ID,P_Name,P_Unit,P_Type,P_Specifications) select 'P1','刹车片','套','A1',"
+                                "min(Child_Num) from Part_Class union all select 'P2','机油滤清器','个','B2',min(Child_Num) from "
+                                "Part_Class union all select 'P3','火花塞','个','C3',min(Child_Num) from Part_Class union all "
+                                "select 'P4','雨刮','副','D4',min(Child_Num) from Part_Class"));
+    db::exec(db, QStringLiteral("insert into PersonnelBasic(Personnel_id,Personnel_Name,Personnel_Stop) values('E1','张伟',0),"
+                                "('E2','李娜',0)"));
+    for (const auto& [part, wh, qty, cost] : {std::tuple{"P1", "总库", "20", "8"}, std::tuple{"P2", "总库", "0", "5"},
+                                              std::tuple{"P3", "总库", "2.5", "4"}, std::tuple{"P4", "分库", "3", "2"}}) {
+        db::exec(db, QStringLiteral("insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values(:v0,:v1,:v2,:v3)"),
+                 {QString::fromUtf8(wh), QString::fromLatin1(part), QString::fromLatin1(qty).toDouble(),
+                  QString::fromLatin1(cost).toDouble()});
+        db::exec(db, QStringLiteral("insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,KC_sl,W_Name,Date_Time) "
+                                    "values('QC1',1,'期初建账',:v0,:v1,:v2,:v1,:v2,:v3,'2026-01-01 08:00:00')"),
+                 {QString::fromLatin1(part), QString::fromLatin1(cost).toDouble(), QString::fromLatin1(qty).toDouble(),
+                  QString::fromUtf8(wh)});
+    }
+}
+
+// The sheet's lines as "part=count" in the grid's order.
+QString shownCounts(const TF_KcPd& f)
+{
+    QStringList out;
+    for (int r = 0; r < f.DBGridEh1->rowCount(); ++r)
+        out << f.DBGridEh1->value(r, QStringLiteral("P_ID")).toString() + u'='
+                   + Fixed4::fromVariant(f.DBGridEh1->value(r, QStringLiteral("PD_SL"))).toString(2);
+    return out.join(u';');
+}
+
+// Types text over the "盘点数量" cell of row r, as the grid's editor hands it over.
+void typeCount(TF_KcPd& f, int r, const QString& text)
+{
+    QAbstractItemModel* m = f.DBGridEh1->view()->model();
+    const auto titled = [m](const QString& title) {
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->headerData(c, Qt::Horizontal).toString() == title)
+                return c;
+        return -1;
+    };
+    const QModelIndex at = m->index(r, titled(QStringLiteral("盘点数量")));
+    QVERIFY(m->flags(at) & Qt::ItemIsEditable);
+    QVERIFY(!(m->flags(m->index(r, titled(QStringLiteral("库存数量")))) & Qt::ItemIsEditable));
+    QVERIFY(m->setData(at, text));
+}
+
+// A sheet from stock of 总库 with positive stock, through the dialog.
+void startFromPositiveStock(TF_KcPd& f)
+{
+    testing::onNextModal([](QWidget* w) {
+        auto* d = qobject_cast<TF_PdNew*>(w);
+        QVERIFY(d);
+        QVERIFY(!d->AdvComboBox3->isEnabled());
+        d->CheckBox1->setChecked(true);
+        QVERIFY(d->AdvComboBox3->isEnabled());
+        QCOMPARE(d->AdvEdit2->text(), QStringLiteral("0.00"));
+        d->AdvComboBox3->setCurrentText(QStringLiteral(">"));
+        d->BitBtn1->click();
+    });
+    f.newFromStock();
+}
+
+} // namespace
+
+class TestStocktakeForms : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void sheetFromStockCountedAndPosted();
+    void refusalsWithoutSheet();
+    void emptySheetAndReopen();
+    void voidAndClose();
+    void partsFromThePicker();
+    void importCounts_data();
+    void importCounts();
+    void importEmptyFirstCode();
+    void openedFromThePanel();
+};
+
+void TestStocktakeForms::sheetFromStockCountedAndPosted()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    TF_KcPd f;
+    QCOMPARE(f.objectName(), QStringLiteral("F_KcPd"));
+    QCOMPARE(f.PageControl1->tabText(1), QStringLiteral("历史盘点单"));
+    startFromPositiveStock(f);
+    QCOMPARE(f.Label2->text(), kStore);
+    QVERIFY(f.Label6->text().startsWith(QStringLiteral("PD")));
+    QCOMPARE(f.AdvEdit1->text(), QStringLiteral("适用车型：") + row(s.db(), QStringLiteral("select NoteName from Part_Class order by rowid limit 1"))
+                                     + QStringLiteral("库存数量>0.00"));
+    // Only the parts with stock above zero, each counted at its book figure.
+    QCOMPARE(shownCounts(f), QStringLiteral("P1=20.00;P3=2.50"));
+    QCOMPARE(f.DBGridEh1->footerText(QStringLiteral("yk_sl")), QStringLiteral("0.000"));
+
+    // The count typed over in the grid is stored once the editor has closed.
+    typeCount(f, 0, QStringLiteral("17"));
+    QTRY_COMPARE(shownCounts(f), QStringLiteral("P1=17.00;P3=2.50"));
+    QCOMPARE(f.DBGridEh1->currentRow(), 0);
+    QCOMPARE(f.DBGridEh1->footerText(QStringLiteral("yk_je")), QStringLiteral("-24.00"));
+    typeCount(f, 1, QStringLiteral("abc"));
+    QTRY_COMPARE(s.messages.last(), QStringLiteral("盘点数量不是数字：abc"));
+    typeCount(f, 1, QStringLiteral("-1"));
+    QTRY_COMPARE(s.messages.last(), QStringLiteral("数量不能小于0！"));
+    QCOMPARE(shownCounts(f), QStringLiteral("P1=17.00;P3=2.50"));
+    typeCount(f, 1, QStringLiteral("3.5"));
+    QTRY_COMPARE(shownCounts(f), QStringLiteral("P1=17.00;P3=3.50"));
+
+    // Posting: the handler first, then the question (No stops), then the stock becomes the count.
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    f.post();
+    QCOMPARE(s.messages.last(), QStringLiteral("请选择经办人！"));
+    QCOMPARE(QApplication::focusWidget(), f.AdvComboBox1);
+    f.AdvComboBox1->setCurrentText(QStringLiteral("张伟"));
+    f.AdvEdit2->setText(QStringLiteral("年终盘点"));
+    s.messages.clear();
+    f.post();
+    QCOMPARE(s.messages.shown().size(), 1);
+    QVERIFY(s.messages.last().startsWith(QStringLiteral("是否确认要修正库存?")));
+    QCOMPARE(s.messages.shown().last().defaultButton, QMessageBox::No);
+    QCOMPARE(count(s.db(), QStringLiteral("select count(*) from StockChange where Zt in (9,10)")), 0);
+    const QString number = f.sheet().number;
+    s.messages.answerNext(QMessageBox::Yes);
+    f.post();
+    QCOMPARE(s.messages.last(), QStringLiteral("修正库存完成！"));
+    QCOMPARE(stockOf(s.db(), QStringLiteral("P1")), QStringLiteral("17.0000@8.0000"));
+    QCOMPARE(stockOf(s.db(), QStringLiteral("P3")), QStringLiteral("3.5000@4.0000"));
+    QCOMPARE(row(s.db(), QStringLiteral("select group_concat(P_ID||':'||Zt||':'||Sl||':'||Personnel_Name||':'||bz,';') from "
+                                        "(select * from StockChange where Zt in (9,10) order by P_ID)")),
+             QStringLiteral("P1:9:-3.0:张伟:年终盘点;P3:10:1.0:张伟:年终盘点"));
+    QCOMPARE(count(s.db(), QStringLiteral("select count(*) from StockPD where pd_id=:v0 and PDZT=1 and U_Name='admin'"), {number}), 2);
+    QVERIFY(testing::checkInvariants(s.db()).isEmpty());
+    // The window is left without a sheet; the history lists the posted lines when asked.
+    QCOMPARE(f.Label6->text(), QString());
+    QCOMPARE(f.lineCount(), 0);
+    QCOMPARE(f.AdvEdit2->text(), QString());
+    f.PageControl1->setCurrentIndex(1);
+    QCOMPARE(f.DBGridEh2->rowCount(), 0); // not queried until asked
+    f.BitBtn1->click();
+    QCOMPARE(f.DBGridEh2->rowCount(), 2);
+    QCOMPARE(f.DBGridEh2->value(0, QStringLiteral("pd_id")).toString(), number);
+    QCOMPARE(f.DBGridEh2->value(0, QStringLiteral("U_Name")).toString(), QStringLiteral("admin"));
+    f.AdvComboBox2->setCurrentText(QStringLiteral("分库"));
+    emit f.AdvComboBox2->activated(f.AdvComboBox2->currentIndex()); // as the operator's choice
+    QCOMPARE(f.DBGridEh2->rowCount(), 0);
+}
+
+void TestStocktakeForms::refusalsWithoutSheet()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    TF_KcPd f;
+    f.AdvComboBox1->setCurrentText(QStringLiteral("张伟"));
+    f.addParts();
+    f.save();
+    f.post();
+    QCOMPARE(s.messages.texts(), QStringList(3, st::kNoWarehouse));
+    // A sheet without lines: saving and posting want lines.
+    f.setSheet(st::startEmpty(DM()->ledgerContext(), kStore));
+    s.messages.clear();
+    f.save();
+    f.post();
+    QCOMPARE(s.messages.texts(), QStringList(2, st::kNoLines));
+    // The post right refused: the refusal dialog and nothing else.
+    loginState().UserRights[rights::U_Kc - 1][4] = u'0';
+    int refusals = 0;
+    testing::onNextModal([&](QWidget* w) {
+        refusals += qobject_cast<TF_Popedom*>(w) != nullptr;
+        static_cast<QDialog*>(w)->reject();
+    });
+    s.messages.clear();
+    f.post();
+    QCOMPARE(refusals, 1);
+    QCOMPARE(s.messages.texts(), QStringList());
+}
+
+void TestStocktakeForms::emptySheetAndReopen()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    TF_KcPd f;
+    // The empty-sheet dialog: nothing chosen is refused; the warehouse chosen starts the sheet.
+    testing::onNextModal([&](QWidget* w) {
+        auto* d = qobject_cast<TF_kcpd_kpdd*>(w);
+        QVERIFY(d);
+        QCOMPARE(d->ListBox1->count(), 2);
+        d->ListBox1->clearSelection();
+        d->Button1->click();
+        QCOMPARE(s.messages.last(), QStringLiteral("请先选择盘点仓库！"));
+        QVERIFY(d->isVisible());
+        d->ListBox1->setCurrentRow(1);
+        QTest::keyClick(d->ListBox1, Qt::Key_Return);
+    });
+    f.newEmpty();
+    QCOMPARE(f.Label2->text(), QStringLiteral("分库"));
+    QCOMPARE(f.AdvEdit1->text(), QStringLiteral("所有类型"));
+    QCOMPARE(f.lineCount(), 0);
+    const st::Sheet first = f.sheet();
+    QCOMPARE(st::addLines(DM()->ledgerContext(), first, {st::Counted{QStringLiteral("P4"), Fixed4::fromInt(3), Fixed4::fromInt(2), Fixed4::fromInt(1)}}),
+             QString());
+    f.reloadLines();
+
+    // A sheet with lines: a new empty one asks first; No keeps the sheet.
+    s.messages.clear();
+    f.newEmpty();
+    QCOMPARE(s.messages.texts(), QStringList{QStringLiteral("有商品正在盘点是否要生成新的盘点单吗？")});
+    QCOMPARE(f.sheet().number, first.number);
+
+    // Saved with a handler, range and remark, then reopened: the handler is selected, the range
+    // and remark fields stay as they stand.
+    f.AdvComboBox1->setCurrentText(QStringLiteral("李娜"));
+    f.AdvEdit1->setText(QStringLiteral("全部"));
+    f.AdvEdit2->setText(QStringLiteral("月末"));
+    f.save();
+    QCOMPARE(f.Label6->text(), QString());
+    QCOMPARE(row(s.db(), QStringLiteral("select Personnel_Name||'|'||PD_FW||'|'||PD_BZ||'|'||U_Name||'|'||PDZT from StockPD")),
+             QStringLiteral("李娜|全部|月末|admin|0"));
+    f.AdvComboBox1->setCurrentIndex(0);
+    f.AdvEdit2->setText(QStringLiteral("手写"));
+    testing::onNextModal([&](QWidget* w) {
+        auto* d = qobject_cast<TF_OpenPD*>(w);
+        QVERIFY(d);
+        QCOMPARE(d->DBGridEh1->rowCount(), 1);
+        QVERIFY(!d->dates->isEnabled());
+        d->AdvComboBox1->setCurrentText(kStore);
+        QCOMPARE(d->DBGridEh1->rowCount(), 0);
+        d->AdvComboBox1->setCurrentIndex(0);
+        QCOMPARE(d->DBGridEh1->value(0, QStringLiteral("Personnel_Name")).toString(), QStringLiteral("李娜"));
+        d->SpeedButton1->click();
+    });
+    f.openSheet();
+    QCOMPARE(f.sheet().number, first.number);
+    QCOMPARE(f.Label2->text(), QStringLiteral("分库"));
+    QCOMPARE(f.AdvComboBox1->currentText(), QStringLiteral("李娜"));
+    QCOMPARE(f.AdvEdit2->text(), QStringLiteral("手写"));
+    QCOMPARE(shownCounts(f), QStringLiteral("P4=1.00"));
+
+    // Deleting from the open dialog asks first (No by default).
+    f.setSheet({});
+    testing::onNextModal([&](QWidget* w) {
+        auto* d = qobject_cast<TF_OpenPD*>(w);
+        QVERIFY(d);
+        d->SpeedButton2->click();
+        QCOMPARE(d->DBGridEh1->rowCount(), 1);
+        s.messages.answerNext(QMessageBox::Yes);
+        d->SpeedButton2->click();
+        QCOMPARE(d->DBGridEh1->rowCount(), 0);
+        d->reject();
+    });
+    f.openSheet();
+    QCOMPARE(count(s.db(), QStringLiteral("select count(*) from StockPD")), 0);
+}
+
+void TestStocktakeForms::voidAndClose()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    TF_KcPd f;
+    startFromPositiveStock(f);
+    QCOMPARE(f.lineCount(), 2);
+    // "作废" asks, No by default.
+    f.voidSheet();
+    QCOMPARE(s.messages.last(), QStringLiteral("是否要作废该盘点单?"));
+    QCOMPARE(s.messages.shown().last().defaultButton, QMessageBox::No);
+    QCOMPARE(count(s.db(), QStringLiteral("select count(*) from StockPD")), 2);
+
+    // Closing with lines: Cancel keeps the window; Yes without a handler is refused and keeps it;
+    // Yes with one writes the handler, not the operator.
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    s.messages.answerNext(QMessageBox::Cancel);
+    QVERIFY(!f.close());
+    s.messages.answerNext(QMessageBox::Yes);
+    QVERIFY(!f.close());
+    QCOMPARE(s.messages.last(), QStringLiteral("请选择经办人！"));
+    f.AdvComboBox1->setCurrentText(QStringLiteral("张伟"));
+    s.messages.answerNext(QMessageBox::Yes);
+    QVERIFY(f.close());
+    QCOMPARE(row(s.db(), QStringLiteral("select distinct Personnel_Name||'|'||coalesce(U_Name,'-') from StockPD")),
+             QStringLiteral("张伟|-"));
+
+    TF_KcPd g;
+    startFromPositiveStock(g);
+    s.messages.answerNext(QMessageBox::Yes);
+    g.voidSheet();
+    QCOMPARE(g.lineCount(), 0);
+    QCOMPARE(g.Label6->text(), QString());
+    QCOMPARE(count(s.db(), QStringLiteral("select count(*) from StockPD")), 2); // the first sheet's
+}
+
+void TestStocktakeForms::partsFromThePicker()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    TF_KcPd f;
+    f.setSheet(st::startEmpty(DM()->ledgerContext(), kStore));
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QString seen;
+    testing::onNextModal([&](QWidget* w) {
+        auto* p = qobject_cast<TF_SelectSP1*>(w);
+        QVERIFY(p);
+        seen = p->windowTitle() + u'|' + p->Label3->text() + u'|' + p->Label2->text();
+        grid::DataGrid* list = p->activeList();
+        QTRY_VERIFY(list->rowCount() >= 3);
+        for (int r = 0; r < list->rowCount(); ++r) {
+            if (list->value(r, QStringLiteral("P_ID")).toString() != QStringLiteral("P3"))
+                continue;
+            list->setCurrentRow(r);
+            // The count starts at the exact stock; the same part picked twice gives two lines.
+            p->pick();
+            seen += u'|' + p->AdvEdit3->text();
+            p->confirmPanel();
+            p->pick();
+            p->AdvEdit3->setValue(Fixed4::fromInt(1));
+            p->confirmPanel();
+        }
+        p->save();
+    });
+    QTest::keyClick(&f, Qt::Key_F5);
+    QCOMPARE(seen, QStringLiteral("选择配件 当前仓库(总库)|盘点数量：|成本价：|2.500"));
+    QCOMPARE(shownCounts(f), QStringLiteral("P3=2.50;P3=1.00"));
+    QCOMPARE(row(s.db(), QStringLiteral("select group_concat(Part_SL||'@'||Part_CB,';') from StockPD")),
+             QStringLiteral("2.5@4.0;2.5@4.0"));
+    QCOMPARE(count(s.db(), QStringLiteral("select count(*) from T_Table")), 0);
+    // Both lines count as one: 3.5 against 2.5.
+    f.AdvComboBox1->setCurrentText(QStringLiteral("张伟"));
+    s.messages.answerNext(QMessageBox::Yes);
+    f.post();
+    QCOMPARE(stockOf(s.db(), QStringLiteral("P3")), QStringLiteral("3.5000@4.0000"));
+    s.messages.clear();
+}
+
+void TestStocktakeForms::importCounts_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("xlsx") << QFINDTESTDATA("data/counts.xlsx");
+    QTest::newRow("xls") << QFINDTESTDATA("data/counts.xls");
+}
+
+// Rows: P1 3, " P2 " 2.5, P3 "三个", P9 (no stock), P4 empty (no stock in 总库), P1 −1, then an
+// empty code: the rows after it are not read.
+void TestStocktakeForms::importCounts()
+{
+    QFETCH(QString, file);
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    // Without a sheet the import starts one in the chosen warehouse.
+    TF_KcPd_in d({}, nullptr);
+    QCOMPARE(d.windowTitle(), QStringLiteral("导入配件"));
+    QVERIFY(d.AdvComboBox1->isEnabled());
+    QVERIFY2(d.openFile(file), qPrintable(s.messages.texts().join(u'|')));
+    QCOMPARE(d.AdvStringGrid2->choice(st::CCode), 2);
+    QCOMPARE(d.AdvStringGrid2->choice(st::CCount), 3);
+    d.startImport();
+    QCOMPARE(s.messages.last(), QStringLiteral("请选择盘点仓库！"));
+    d.AdvComboBox1->setCurrentText(kStore);
+    d.AdvStringGrid2->choose(st::CCount, 0);
+    d.startImport();
+    QCOMPARE(s.messages.last(), QStringLiteral("请选择盘点数量对应字段！"));
+    QCOMPARE(count(s.db(), QStringLiteral("select count(*) from StockPD")), 0);
+    d.AdvStringGrid2->choose(st::CCount, 3);
+    d.startImport();
+    const QString log = d.Memo1->toPlainText();
+    QVERIFY2(log.contains(QStringLiteral("导入配件：P1成功")), qPrintable(log));
+    QVERIFY2(log.contains(QStringLiteral("导入配件：P3失败，失败原因：盘点数量不是数字：三个")), qPrintable(log));
+    QVERIFY2(log.contains(QStringLiteral("导入配件：P9失败，失败原因：仓库“总库”中没有该配件的库存")), qPrintable(log));
+    QVERIFY2(log.contains(QStringLiteral("导入配件：P1失败，失败原因：数量不能小于0！")), qPrintable(log));
+    QVERIFY2(log.contains(QStringLiteral("导入配件完成；导入成功2个，导入失败4个")), qPrintable(log));
+    QCOMPARE(d.sheet().warehouse, kStore);
+    QCOMPARE(row(s.db(), QStringLiteral("select group_concat(P_ID||'='||PD_SL||'/'||Part_SL||'@'||Part_CB||'/'||pd_id,';') from "
+                                        "(select * from StockPD order by id)")),
+             QStringLiteral("P1=3.0/20.0@8.0/%1;P2=2.5/0.0@5.0/%1").arg(d.sheet().number));
+
+    // With a sheet current the warehouse is the sheet's and the lines go to it.
+    TF_KcPd_in again(d.sheet(), nullptr);
+    QVERIFY(!again.AdvComboBox1->isEnabled());
+    QCOMPARE(again.AdvComboBox1->currentText(), kStore);
+    QVERIFY(again.openFile(file));
+    again.startImport();
+    QCOMPARE(again.sheet().number, d.sheet().number);
+    QCOMPARE(count(s.db(), QStringLiteral("select count(*) from StockPD where pd_id=:v0"), {d.sheet().number}), 4);
+}
+
+void TestStocktakeForms::importEmptyFirstCode()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    TF_KcPd f;
+    f.setSheet(st::startEmpty(DM()->ledgerContext(), kStore));
+    bool ran = false;
+    testing::onNextModal([&ran](QWidget* w) {
+        auto* d = qobject_cast<TF_KcPd_in*>(w);
+        QVERIFY(d);
+        ran = true;
+        QVERIFY(d->openFile(QFINDTESTDATA("data/counts_empty_first.xlsx")));
+        d->startImport();
+        QVERIFY(d->Memo1->toPlainText().contains(QStringLiteral("导入配件完成；导入成功0个，导入失败0个")));
+        d->reject();
+    });
+    f.importCounts();
+    QVERIFY(ran);
+    QCOMPARE(f.lineCount(), 0);
+    QCOMPARE(count(s.db(), QStringLiteral("select count(*) from StockPD")), 0);
+}
+
+void TestStocktakeForms::openedFromThePanel()
+{
+    testing::OpenSet s;
+    session();
+    functions::Registry& r = functions::Registry::instance();
+    if (!r.form(QStringLiteral("TF_KcPd")))
+        inventory::registerInventory(r);
+    testing::DockedForms docked;
+    QVERIFY(docked.run(QStringLiteral("KC"), QStringLiteral("AdvShapeButton4")));
+    QCOMPARE(docked.forms.size(), 1);
+    QVERIFY(qobject_cast<TF_KcPd*>(docked.forms.first()));
+}
+
+QTEST_MAIN(TestStocktakeForms)
+#include "tst_stocktake_forms.moc"
