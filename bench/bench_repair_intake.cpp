@@ -5,6 +5,7 @@
 // synchronous=FULL). Each against its _bare twin: the same statements through the sqlite3 C API
 // on the same copy.
 #include "BenchSet.h"
+#include "core/Upgrade.h"
 #include "core/ledger/Context.h"
 #include "repair/intake/RepairSheetData.h"
 #include "repair/intake/RepairSheets.h"
@@ -115,6 +116,9 @@ World& world()
         exec(dst, "analyze");
         sqlite3_close(dst);
         w->db = db::openSqlite(QStringLiteral("bench-repair"), QString::fromStdString(w->path));
+        // The indexes the program makes sure of when it opens a set.
+        upgrade::ensureIndexes(w->db);
+        db::keepStatistics(w->db);
         sqlite3_open(w->path.c_str(), &w->bare);
         exec(w->bare, "pragma journal_mode=WAL");
         exec(w->bare, "pragma synchronous=FULL");
