@@ -1,12 +1,14 @@
 // The repair intake's hot paths on a copy of the set named by DREVOLA_BENCH_SET, topped up outside
 // the timing to 50,000 vehicles and 200,000 estimate rows (five-line estimates over 2025-2026):
-// the plate-suffix lookup (newest estimate, then the vehicle), the estimate list of a month, and
+// the plate-suffix lookup (newest estimate, then the vehicle), the estimate list of a month as the
+// window's grid reads it, and
 // a 20-line estimate and a 20-line parts issue saved with a durable commit (WAL,
 // synchronous=FULL). Each against its _bare twin: the same statements through the sqlite3 C API
 // on the same copy.
 #include "BenchSet.h"
 #include "core/Upgrade.h"
 #include "core/ledger/Context.h"
+#include "platform/grid/DataGrid.h"
 #include "repair/intake/RepairSheetData.h"
 #include "repair/intake/RepairSheets.h"
 
@@ -216,16 +218,15 @@ void BM_EstimateMonth(benchmark::State& state)
     const QSqlDatabase db = world().db;
     const repairintake::EstimateFilter f{QDate(2026, 6, 1), QDate(2026, 6, 30), {}, {}};
     std::size_t rows = 0;
+    grid::RowsModel model;
     for (auto _ : state) {
+        // As the window fills its grid: the rows read through the connection's SQLite handle.
         const masterdata::SearchQuery q = repairintake::estimateListQuery(f);
-        QSqlQuery r = db::exec(db, q.sql, q.args);
-        rows = 0;
-        const int cols = r.record().count();
-        while (r.next()) {
-            for (int c = 0; c < cols; ++c)
-                benchmark::DoNotOptimize(r.value(c));
-            ++rows;
-        }
+        model.load(db, q.sql, q.args);
+        rows = std::size_t(model.rowCount());
+        for (int r = 0; r < model.rowCount(); ++r)
+            for (int c = 0; c < model.columnCount(); ++c)
+                benchmark::DoNotOptimize(model.data(model.index(r, c)));
     }
     state.counters["rows"] = double(rows);
 }
