@@ -808,6 +808,8 @@ CREATE INDEX ix_T_Table_user ON T_Table(U_Name, id);
 CREATE INDEX ix_Quotations_id ON Quotations(id);
 CREATE INDEX ix_Pgd_id ON Pgd(id);
 CREATE INDEX ix_Lld_id ON Lld(id);
+CREATE INDEX ix_Lld_open ON Lld(wx_zt, W_Name, P_ID);
+CREATE INDEX ix_Quotations_date ON Quotations(Date_Time);
 CREATE INDEX ix_UseLog_date ON UseLog(Date_Time);
 -- Reversals: a document's points, and the numbering's look-up of archived numbers (document
 -- numbers are checked against deleted documents too).

@@ -436,7 +436,7 @@ void TF_wx_Quotations::customerTaken(const RepairCustomer& c)
         customer->fillPlates(plates);
         if (plates.size() == 1) {
             customer->AdvComboBox1->setCurrentIndex(0);
-            if (const auto v = vehicleRowByPlateEnd(conn(), plates.first()); v && v->plate.compare(plates.first(), Qt::CaseInsensitive) == 0)
+            if (const auto v = vehicleRow(conn(), plates.first()))
                 FillVehicle(*v);
         }
         customer->AdvComboBox1->setFocus(Qt::OtherFocusReason);

@@ -103,6 +103,15 @@ std::optional<VehicleRow> vehicleRowByPlateEnd(const QSqlDatabase& db, const QSt
     return VehicleRow{str(q.value(0)), str(q.value(1)), str(q.value(2)), str(q.value(3)), str(q.value(4))};
 }
 
+std::optional<VehicleRow> vehicleRow(const QSqlDatabase& db, const QString& plate)
+{
+    QSqlQuery q = db::exec(db, QStringLiteral("select C_CarNO,C_ID,CarType,EngineNO,ShelfNO from C_CarBasic where C_CarNO=:v0 limit 1"),
+                           {plate.trimmed()});
+    if (!q.next())
+        return std::nullopt;
+    return VehicleRow{str(q.value(0)), str(q.value(1)), str(q.value(2)), str(q.value(3)), str(q.value(4))};
+}
+
 // ---- What a plate or a reopened sheet brings back ----------------------------------------------
 
 std::optional<EstimateHead> estimateHead(const QSqlDatabase& db, const QString& id)

@@ -40,6 +40,8 @@ struct VehicleRow {
 };
 // The vehicle whose plate ends with text (the literal lookup of vehicleByPlateEnd).
 std::optional<VehicleRow> vehicleRowByPlateEnd(const QSqlDatabase& db, const QString& text);
+// The vehicle of exactly that plate.
+std::optional<VehicleRow> vehicleRow(const QSqlDatabase& db, const QString& plate);
 
 // ---- What a plate or a reopened sheet brings back ----------------------------------------------
 

@@ -12,14 +12,15 @@ namespace {
 
 const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 
-// The table each prefix counts its day's sequence in (fixed names, never input).
+// The table each prefix counts its day's sequence in (fixed names, never input). The day's
+// numbers are a range of id ("GJ20261215" up to "GJ20261215~"), which the index on id serves.
 QString sequenceSql(const QString& prefix)
 {
     if (prefix == kDispatchPrefix)
-        return QStringLiteral("select max(cast(substr(id,-4) as integer)) from Pgd where substr(id,1,10)=:v0");
+        return QStringLiteral("select max(cast(substr(id,-4) as integer)) from Pgd where id>=:v0 and id<:v0||'~'");
     if (prefix == kIssuePrefix)
-        return QStringLiteral("select max(cast(substr(id,-4) as integer)) from Lld where Zt=11 and substr(id,1,10)=:v0");
-    return QStringLiteral("select max(cast(substr(id,-4) as integer)) from Quotations where substr(id,1,10)=:v0");
+        return QStringLiteral("select max(cast(substr(id,-4) as integer)) from Lld where Zt=11 and id>=:v0 and id<:v0||'~'");
+    return QStringLiteral("select max(cast(substr(id,-4) as integer)) from Quotations where id>=:v0 and id<:v0||'~'");
 }
 
 bool repairNumberTaken(const QSqlDatabase& db, const QString& number)
@@ -102,15 +103,19 @@ QList<PartNeed> partNeeds(const QSqlDatabase& db, const IssueDoc& doc)
         }
         needs[*it].wanted += l.sl;
     }
+    // What the other open sheets of the warehouse hold, per part, in one pass over the open rows.
+    QHash<QString, Qty> held;
+    QSqlQuery& open = db::execCached(db,
+                                     QStringLiteral("select P_ID,sum(sl) from Lld where Zt=11 and wx_zt=0 and W_Name=:v0 and id<>:v1 "
+                                                    "group by P_ID"),
+                                     {doc.warehouse, doc.issueId});
+    while (open.next())
+        held.insert(open.value(0).toString().toCaseFolded(), Qty::fromVariant(open.value(1)));
+    open.finish();
     for (PartNeed& n : needs) {
         const Qty stock = Qty::fromVariant(db::scalarCached(
             db, QStringLiteral("select coalesce(sum(Part_SL),0) from Stock where W_Name=:v0 and P_ID=:v1"), {doc.warehouse, n.id}));
-        const Qty held = Qty::fromVariant(
-            db::scalarCached(db,
-                             QStringLiteral("select coalesce(sum(sl),0) from Lld where Zt=11 and wx_zt=0 and W_Name=:v0 and P_ID=:v1 "
-                                            "and id<>:v2"),
-                             {doc.warehouse, n.id, doc.issueId}));
-        n.left = stock - held;
+        n.left = stock - held.value(n.id.toCaseFolded());
     }
     return needs;
 }
