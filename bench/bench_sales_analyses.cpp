@@ -1,0 +1,433 @@
+// The sales analyses on a large set (DREVOLA_BENCH_SET): the summary's four pages, the customer
+// and customer-type rankings and the staff summary for a month, the daily report for a month and
+// for "所有", the monthly report for a year and the per-part months of the latest year; the
+// project's query and fold against the best hand-written statement through the sqlite3 C API
+// giving the same rows.
+//
+// The benchmark works on its own copy of the set, topped up with plain SQL to 1,000,000 movement
+// rows of sales, sales returns and repair orders (five part lines a document, with headers) over
+// the two years before its latest movement.
+#include "BenchSet.h"
+#include "platform/Db.h"
+#include "salesreports/SalesAnalyses.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+using namespace salesreports;
+
+constexpr int kMovementRows = 1000000;
+constexpr int kLinesPerDocument = 5;
+
+// The latest month, year and day with sales, set from the copy.
+QDate kMonthFrom(2024, 12, 1), kMonthTo(2024, 12, 31), kLast(2024, 12, 31);
+
+void exec(sqlite3* db, const char* sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "%s: %s\n", sql, error ? error : "?");
+        std::exit(1);
+    }
+}
+
+std::vector<std::string> column(sqlite3* db, const char* sql)
+{
+    std::vector<std::string> out;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return out;
+}
+
+long long count(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    sqlite3_step(st);
+    const long long n = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return n;
+}
+
+// Sales (75 %), returns (10 %) and repair orders (15 %) over the two years before end, as the
+// postings write them, until the set holds kMovementRows movement rows.
+void seedSales(sqlite3* db, long long rows, const QDate& end)
+{
+    const std::vector<std::string> parts = column(db, "select P_ID from PartBasic");
+    const std::vector<std::string> customers = column(db, "select C_ID||char(9)||C_Name from CustomerBasic");
+    const std::vector<std::string> wares = column(db, "select distinct W_Name from Stock");
+    const std::vector<std::string> handlers = column(db, "select Personnel_Name from PersonnelBasic");
+    const std::vector<std::string> users = column(db, "select U_Name from Users");
+    if (parts.empty() || customers.empty() || wares.empty()) {
+        std::fprintf(stderr, "the set has no parts, customers or stock to sell\n");
+        std::exit(1);
+    }
+    std::mt19937 rng(23);
+    auto pick = [&](const std::vector<std::string>& v) -> const std::string& { return v[rng() % v.size()]; };
+    exec(db, "begin");
+    sqlite3_stmt* line = nullptr;
+    sqlite3_stmt* head = nullptr;
+    sqlite3_prepare_v2(db,
+                       "insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,KC_sl,dzl,wx_zt,Date_Time,U_Name,W_Name,DW_ID,"
+                       "DW_Name,Personnel_Name,Settlement) values(?1,?2,?3,?4,?5,?6,?7,0,1,0,?8,?9,?10,?11,?12,?13,'现金')",
+                       -1, &line, nullptr);
+    sqlite3_prepare_v2(db,
+                       "insert into PJ_CK(id,Dj_zt,Date_Time,C_id,C_Name,W_Name,Personnel_Name,Settlement,YS_je,SS_je,"
+                       "YH_je,XS_CB) values(?1,?2,?3,?4,?5,?6,?7,'现金',?8,?9,0,?10)",
+                       -1, &head, nullptr);
+    const QDateTime start(end.addDays(-730), QTime(8, 0));
+    const long long documents = rows / kLinesPerDocument;
+    for (long long d = 0; d < documents; ++d) {
+        const unsigned roll = rng() % 100;
+        const int zt = roll < 75 ? 4 : roll < 85 ? 5 : 6;
+        const char* prefix = zt == 4 ? "CK" : zt == 5 ? "XT" : "WX";
+        const char* note = zt == 4 ? "配件销售" : zt == 5 ? "销售退货" : "维修出库";
+        const std::string id = prefix + std::to_string(800000000 + d);
+        const QDateTime when = start.addSecs(d * (730LL * 86400 / documents));
+        const std::string at = when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toStdString();
+        const std::string& customer = pick(customers);
+        const auto tab = customer.find('\t');
+        const std::string cid = customer.substr(0, tab), cname = customer.substr(tab + 1);
+        const std::string& ware = pick(wares);
+        const std::string handler = handlers.empty() ? std::string() : pick(handlers);
+        const std::string user = users.empty() ? std::string("admin") : pick(users);
+        double due = 0, cost = 0;
+        for (int l = 0; l < kLinesPerDocument; ++l) {
+            const double price = double(100 + rng() % 20000) / 100.0;
+            const double unitCost = std::round(price * 0.7 * 100) / 100;
+            const double qty = double(1 + rng() % 10) * (zt == 5 ? -1 : 1);
+            due += price * qty;
+            cost += unitCost * qty;
+            sqlite3_bind_text(line, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int(line, 2, zt);
+            sqlite3_bind_text(line, 3, note, -1, SQLITE_STATIC);
+            sqlite3_bind_text(line, 4, pick(parts).c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_double(line, 5, price);
+            sqlite3_bind_double(line, 6, qty);
+            sqlite3_bind_double(line, 7, unitCost);
+            sqlite3_bind_text(line, 8, at.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(line, 9, user.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(line, 10, ware.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(line, 11, cid.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(line, 12, cname.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(line, 13, handler.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_step(line);
+            sqlite3_reset(line);
+        }
+        due = std::round(due * 100) / 100;
+        sqlite3_bind_text(head, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(head, 2, zt == 4 ? 1 : zt == 5 ? 2 : 4);
+        sqlite3_bind_text(head, 3, at.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(head, 4, cid.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(head, 5, cname.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(head, 6, ware.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(head, 7, handler.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(head, 8, due);
+        sqlite3_bind_double(head, 9, rng() % 4 == 0 ? 0 : due);
+        sqlite3_bind_double(head, 10, std::round(cost * 100) / 100);
+        sqlite3_step(head);
+        sqlite3_reset(head);
+    }
+    sqlite3_finalize(line);
+    sqlite3_finalize(head);
+    exec(db, "commit");
+    exec(db, "analyze");
+}
+
+// The bench's own copy of the set, topped up; DREVOLA_BENCH_SET then names the copy.
+bool prepareCopy(QTemporaryDir& dir)
+{
+    const QString source = benchset::setPath();
+    if (!QFileInfo::exists(source))
+        return false;
+    const QString copy = dir.filePath(QStringLiteral("sales.db"));
+    sqlite3* src = nullptr;
+    sqlite3_open_v2(source.toUtf8().constData(), &src, SQLITE_OPEN_READONLY, nullptr);
+    exec(src, ("vacuum into '" + copy.toStdString() + "'").c_str());
+    sqlite3_close(src);
+    sqlite3* db = nullptr;
+    sqlite3_open(copy.toUtf8().constData(), &db);
+    const long long have = count(db, "select count(*) from StockChange");
+    if (have < kMovementRows) {
+        const std::vector<std::string> latest = column(db, "select coalesce(max(Date_Time),'2024-12-31') from StockChange");
+        const QDate end = QDate::fromString(QString::fromStdString(latest.front()).left(10), Qt::ISODate);
+        seedSales(db, kMovementRows - have, end.isValid() ? end : QDate(2024, 12, 31));
+    }
+    const std::vector<std::string> last = column(db, "select max(Date_Time) from StockChange where Zt in (4,5,6)");
+    if (!last.empty()) {
+        const QDate day = QDate::fromString(QString::fromStdString(last.front()).left(10), Qt::ISODate);
+        if (day.isValid()) {
+            kLast = day;
+            kMonthFrom = QDate(day.year(), day.month(), 1);
+            kMonthTo = kMonthFrom.addMonths(1).addDays(-1);
+        }
+    }
+    std::fprintf(stderr, "movement rows: %lld; sales lines of %s: %lld\n", count(db, "select count(*) from StockChange"),
+                 kMonthFrom.toString(QStringLiteral("yyyy-MM")).toUtf8().constData(),
+                 count(db, ("select count(*) from StockChange where Zt in (4,5,6) and Date_Time>='"
+                            + kMonthFrom.toString(Qt::ISODate).toStdString() + "' and Date_Time<'"
+                            + kMonthTo.toString(Qt::ISODate).toStdString() + "~'")
+                               .c_str()));
+    sqlite3_close(db);
+    qputenv("DREVOLA_BENCH_SET", copy.toUtf8());
+    return true;
+}
+
+// ------------------------------------------------------------------------------ ours
+
+SummaryFilter summaryMonth()
+{
+    SummaryFilter f;
+    f.from = kMonthFrom;
+    f.to = kMonthTo;
+    return f;
+}
+
+std::size_t summary(SummaryPage page) { return std::size_t(salesSummary(benchset::projectDb(), summaryMonth(), page).size()); }
+std::size_t summaryPart() { return summary(SummaryPage::Part); }
+std::size_t summaryCategory() { return summary(SummaryPage::Category); }
+std::size_t summaryCustomer() { return summary(SummaryPage::Customer); }
+std::size_t summaryEmployee() { return summary(SummaryPage::Employee); }
+
+RankingFilter rankingMonth()
+{
+    RankingFilter f;
+    f.from = kMonthFrom;
+    f.to = kMonthTo;
+    return f;
+}
+std::size_t customers() { return std::size_t(customerRanking(benchset::projectDb(), rankingMonth()).size()); }
+std::size_t customerTypes() { return std::size_t(customerTypeRanking(benchset::projectDb(), rankingMonth()).size()); }
+std::size_t staff()
+{
+    StaffFilter f;
+    f.from = kMonthFrom;
+    f.to = kMonthTo;
+    return std::size_t(staffSummary(benchset::projectDb(), f).size());
+}
+
+PeriodFilter periods(bool monthly, const QDate& from)
+{
+    PeriodFilter f;
+    f.monthly = monthly;
+    f.from = from;
+    f.to = monthly ? kLast : (from == kMonthFrom ? kMonthTo : kLast);
+    return f;
+}
+std::size_t dailyMonth() { return std::size_t(salesPeriods(benchset::projectDb(), periods(false, kMonthFrom)).size()); }
+std::size_t dailyAll() { return std::size_t(salesPeriods(benchset::projectDb(), periods(false, QDate(2000, 1, 1))).size()); }
+std::size_t monthlyYear()
+{
+    return std::size_t(salesPeriods(benchset::projectDb(), periods(true, QDate(kLast.year(), 1, 1))).size());
+}
+std::size_t perPart()
+{
+    MonthlySalesFilter f;
+    f.year = kLast.year();
+    return std::size_t(monthlySales(benchset::projectDb(), f).size());
+}
+
+// ------------------------------------------------------------------------------ bare
+
+sqlite3_stmt* prepared(const std::string& sql)
+{
+    static std::map<std::string, sqlite3_stmt*> kept;
+    sqlite3_stmt*& st = kept[sql];
+    if (!st && sqlite3_prepare_v2(benchset::bareDb(), sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "%s\n%s\n", sql.c_str(), sqlite3_errmsg(benchset::bareDb()));
+        std::exit(1);
+    }
+    return st;
+}
+
+void bindRange(sqlite3_stmt* st, const QDate& from, const QDate& to)
+{
+    const QByteArray a = from.toString(Qt::ISODate).toUtf8();
+    const QByteArray b = to.toString(Qt::ISODate).toUtf8() + '~';
+    sqlite3_bind_text(st, 1, a.constData(), int(a.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+}
+
+std::size_t bare(const std::string& sql, const QDate& from, const QDate& to)
+{
+    sqlite3_stmt* st = prepared(sql);
+    bindRange(st, from, to);
+    const std::size_t n = benchset::readAll(st);
+    sqlite3_reset(st);
+    return n;
+}
+
+// Sold, returned and net figures per key in one grouped statement, largest net amount first.
+const std::string kTotals =
+    "round(sum(case when s.Zt<>5 then s.Sl else 0 end),4),round(sum(case when s.Zt<>5 then s.Sl*s.Dj else 0 end),4),"
+    "round(-sum(case when s.Zt=5 then s.Sl else 0 end),4),round(-sum(case when s.Zt=5 then s.Sl*s.Dj else 0 end),4),"
+    "round(sum(s.Sl),4),round(sum(s.Sl*s.Dj),4) as zje,round(sum(s.Sl*s.Cb),4),round(sum(s.Sl*s.Dj)-sum(s.Sl*s.Cb),4)";
+const std::string kLines = " from StockChange s join PartBasic p on p.P_ID=s.P_ID";
+const std::string kWhere = " where s.Date_Time>=?1 and s.Date_Time<?2 and s.Zt in (4,5,6) and s.wx_zt=0";
+
+std::size_t bareMonth(const std::string& sql) { return bare(sql, kMonthFrom, kMonthTo); }
+
+std::size_t summaryPartBare()
+{
+    // The price of the part's sales, else of its returns, else of its repair sales.
+    static const std::string sql =
+        "select s.P_ID,p.P_Name,p.P_Unit,p.P_Type,coalesce(c.NoteName,''),"
+        "coalesce(round(sum(case when s.Zt=4 then s.Dj*s.Sl end)/sum(case when s.Zt=4 then s.Sl end),4),"
+        "round(sum(case when s.Zt=5 then s.Dj*s.Sl end)/sum(case when s.Zt=5 then s.Sl end),4),"
+        "round(sum(case when s.Zt=6 then s.Dj*s.Sl end)/sum(case when s.Zt=6 then s.Sl end),4),0)," + kTotals + kLines
+        + " left join Part_Class c on c.Child_Num=p.P_Specifications" + kWhere + " group by s.P_ID order by zje desc";
+    return bareMonth(sql);
+}
+std::size_t summaryCategoryBare()
+{
+    static const std::string sql = "select coalesce(c.Child_Num,''),coalesce(c.NoteName,''),"
+        + kTotals + kLines + " left join Part_Class c on c.Child_Num=p.P_Specifications" + kWhere
+        + " group by coalesce(c.Child_Num,'') order by zje desc";
+    return bareMonth(sql);
+}
+std::size_t summaryCustomerBare()
+{
+    static const std::string sql = "select s.DW_ID,min(s.DW_Name)," + kTotals + kLines + kWhere + " group by s.DW_ID order by zje desc";
+    return bareMonth(sql);
+}
+std::size_t summaryEmployeeBare()
+{
+    static const std::string sql = "select coalesce(s.Personnel_Name,'') as n," + kTotals + kLines + kWhere
+                                   + " group by n order by zje desc";
+    return bareMonth(sql);
+}
+std::size_t customersBare()
+{
+    static const std::string sql = "select s.DW_ID,min(s.DW_Name)," + kTotals + kLines
+                                   + " join CustomerBasic k on k.C_ID=s.DW_ID" + kWhere + " group by s.DW_ID order by zje desc";
+    return bareMonth(sql);
+}
+std::size_t customerTypesBare()
+{
+    static const std::string sql = "select t.NoteName," + kTotals
+                                   + " from StockChange s join CustomerBasic k on k.C_ID=s.DW_ID"
+                                     " join Customer_Type t on t.Child_Num=k.C_Type"
+                                   + kWhere + " group by t.NoteName order by zje desc";
+    return bareMonth(sql);
+}
+std::size_t staffBare() { return summaryEmployeeBare(); }
+
+// The periods by hand: every day or month of the range, filled from two grouped statements.
+std::size_t periodsBare(bool monthly, const QDate& from, const QDate& to)
+{
+    const int width = monthly ? 7 : 10;
+    const std::string sold = "select substr(Date_Time,1," + std::to_string(width)
+                             + "),sum(Sl),sum(Dj*Sl),sum(Cb*Sl) from StockChange where Zt in (4,5,6) and wx_zt=0"
+                               " and Date_Time>=?1 and Date_Time<?2 group by 1";
+    const std::string money = "select substr(Date_Time,1," + std::to_string(width)
+                              + "),sum(YS_je),sum(SS_je),sum(YH_je),sum(YS_je-SS_je-YH_je) from PJ_CK"
+                                " where Dj_zt in (1,2,4) and Date_Time>=?1 and Date_Time<?2 group by 1";
+    const QDate first = monthly ? QDate(from.year(), from.month(), 1) : from;
+    const QDate last = monthly ? QDate(to.year(), to.month(), 1).addMonths(1).addDays(-1) : to;
+    std::vector<std::pair<std::string, std::array<double, 8>>> rows;
+    std::unordered_map<std::string, std::size_t> at;
+    for (QDate d = first; d <= last; d = monthly ? d.addMonths(1) : d.addDays(1)) {
+        std::string key = d.toString(monthly ? QStringLiteral("yyyy-MM") : QStringLiteral("yyyy-MM-dd")).toStdString();
+        at.emplace(key, rows.size());
+        rows.push_back({std::move(key), {}});
+    }
+    for (const std::string* sql : {&sold, &money}) {
+        sqlite3_stmt* st = prepared(*sql);
+        bindRange(st, first, last);
+        const int offset = sql == &sold ? 0 : 4;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const auto it = at.find(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            if (it == at.end())
+                continue;
+            auto& v = rows[it->second].second;
+            for (int c = 0; c < (offset == 0 ? 3 : 4); ++c)
+                v[std::size_t(offset + c)] = std::round(sqlite3_column_double(st, c + 1) * 10000) / 10000;
+            if (offset == 0)
+                v[3] = v[1] - v[2];
+        }
+        sqlite3_reset(st);
+    }
+    return rows.size();
+}
+std::size_t dailyMonthBare() { return periodsBare(false, kMonthFrom, kMonthTo); }
+std::size_t dailyAllBare() { return periodsBare(false, QDate(2000, 1, 1), kLast); }
+std::size_t monthlyYearBare() { return periodsBare(true, QDate(kLast.year(), 1, 1), kLast); }
+
+std::size_t perPartBare()
+{
+    static const std::string sql = [] {
+        std::string s = "select s.P_ID,p.P_Name,p.P_Unit,p.P_Type,sum(s.Sl),sum(s.Sl*s.Dj)";
+        for (int m = 1; m <= 12; ++m) {
+            char mm[4];
+            std::snprintf(mm, sizeof mm, "%02d", m);
+            s += ",sum(case when substr(s.Date_Time,6,2)='" + std::string(mm) + "' then s.Sl else 0 end)";
+            s += ",sum(case when substr(s.Date_Time,6,2)='" + std::string(mm) + "' then s.Sl*s.Dj else 0 end)";
+        }
+        return s + kLines + kWhere + " group by s.P_ID";
+    }();
+    return bare(sql, QDate(kLast.year(), 1, 1), QDate(kLast.year(), 12, 31));
+}
+
+// ------------------------------------------------------------------------------ cases
+
+template <std::size_t (*Work)()>
+void run(benchmark::State& state)
+{
+    if (!QFileInfo::exists(benchset::setPath())) {
+        state.SkipWithError("DREVOLA_BENCH_SET names no account set");
+        return;
+    }
+    std::size_t rows = 0;
+    for (auto _ : state)
+        rows = Work();
+    state.counters["rows"] = double(rows);
+}
+
+#define CASE(Name, Ours, Bare)                                                    \
+    void BM_##Name(benchmark::State& s) { run<Ours>(s); }                       \
+    void BM_##Name##_bare(benchmark::State& s) { run<Bare>(s); }                \
+    BENCHMARK(BM_##Name)->Unit(benchmark::kMillisecond);                        \
+    BENCHMARK(BM_##Name##_bare)->Unit(benchmark::kMillisecond);
+
+CASE(SummaryPartMonth, summaryPart, summaryPartBare)
+CASE(SummaryCategoryMonth, summaryCategory, summaryCategoryBare)
+CASE(SummaryCustomerMonth, summaryCustomer, summaryCustomerBare)
+CASE(SummaryEmployeeMonth, summaryEmployee, summaryEmployeeBare)
+CASE(CustomerRankingMonth, customers, customersBare)
+CASE(CustomerTypeRankingMonth, customerTypes, customerTypesBare)
+CASE(StaffSummaryMonth, staff, staffBare)
+CASE(DailyReportMonth, dailyMonth, dailyMonthBare)
+CASE(DailyReportAll, dailyAll, dailyAllBare)
+CASE(MonthlyReportYear, monthlyYear, monthlyYearBare)
+CASE(PerPartMonthsYear, perPart, perPartBare)
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    if (!prepareCopy(dir))
+        std::fprintf(stderr, "DREVOLA_BENCH_SET names no account set: every case is skipped\n");
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
