@@ -133,6 +133,7 @@ private Q_SLOTS:
     void historyPrintsByKind_data();
     void historyPrintsByKind();
     void supplierAccountsWindow();
+    void supplierBoxDropDown();
     void customerAccountsWindow();
     void rightAndPreset_data();
     void rightAndPreset();
@@ -498,6 +499,45 @@ void TstSettleForms::supplierAccountsWindow()
     PrintLog prints;
     w.SpeedButton3->click();
     QCOMPARE(prints.lines, QStringList({printed(QStringLiteral("1"), QStringLiteral("RK2026010501-0001"))}));
+}
+
+// The supplier box's drop-down: ">" lists every supplier; Enter with the panel shown and several
+// hits moves to the list, where Enter takes the row and reads the pages; "取消" hides the panel;
+// Enter in the emptied box with the panel hidden reads every supplier again.
+void TstSettleForms::supplierBoxDropDown()
+{
+    testing::OpenSet s;
+    paytest::seed(s.db());
+    TF_FK w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.DateTimePicker1->setDate(QDate(2025, 1, 1));
+    w.DateTimePicker2->setDate(QDate(2026, 1, 31));
+    w.BitBtn1->click();
+    QCOMPARE(w.DBGridEh1->rowCount(), 2);
+
+    w.AdvEditBtn2Button->click();
+    QVERIFY(w.Panel8->isVisible());
+    QCOMPARE(listed(w.DBGridEh7, QStringLiteral("Provide_id")), QStringList({QStringLiteral("G1"), QStringLiteral("G2")}));
+    w.AdvEditBtn2->setText(QStringLiteral("配件行"));
+    w.AdvEditBtn2->setFocus();
+    QTest::keyClick(w.AdvEditBtn2, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), w.DBGridEh7->view());
+    QTest::keyClick(w.DBGridEh7->view(), Qt::Key_Down);
+    QTest::keyClick(w.DBGridEh7->view(), Qt::Key_Return);
+    QVERIFY(!w.Panel8->isVisible());
+    QCOMPARE(w.AdvEditBtn2->text(), QStringLiteral("乙配件行"));
+    QCOMPARE(QApplication::focusWidget(), w.AdvEditBtn2);
+    QCOMPARE(listed(w.DBGridEh1, QStringLiteral("Provide_id")), QStringList({QStringLiteral("G2")}));
+
+    w.AdvEditBtn2Button->click();
+    QVERIFY(w.Panel8->isVisible());
+    w.Button2->click();
+    QVERIFY(!w.Panel8->isVisible());
+    w.AdvEditBtn2->clear();
+    QTest::keyClick(w.AdvEditBtn2, Qt::Key_Return);
+    QVERIFY(!w.Panel8->isVisible());
+    QCOMPARE(w.DBGridEh1->rowCount(), 2);
 }
 
 void TstSettleForms::customerAccountsWindow()

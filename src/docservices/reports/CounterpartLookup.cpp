@@ -64,8 +64,10 @@ CounterpartLookup::CounterpartLookup(QWidget* host, LookupSide side, const Names
     m_panel = dropPanel(host, names.panel);
     m_grid = new grid::DataGrid(names.grid, m_panel);
     m_grid->setColumns(m_side.columns);
-    m_choose = formkit::button(m_panel, names.panel + QStringLiteral("Choose"), QStringLiteral("选中"));
-    m_cancel = formkit::button(m_panel, names.panel + QStringLiteral("Cancel"), QStringLiteral("取消"));
+    m_choose = formkit::button(m_panel, names.choose.isEmpty() ? names.panel + QStringLiteral("Choose") : names.choose,
+                               QStringLiteral("选中"));
+    m_cancel = formkit::button(m_panel, names.cancel.isEmpty() ? names.panel + QStringLiteral("Cancel") : names.cancel,
+                               QStringLiteral("取消"));
     finishPanel(m_panel, m_grid, m_choose, m_cancel);
 
     connect(m_button, &QToolButton::clicked, this, &CounterpartLookup::listAll);
@@ -84,9 +86,13 @@ QString CounterpartLookup::filterValue() const
 int CounterpartLookup::search(const QString& text)
 {
     SearchQuery q{m_side.list, {}};
-    Where w(q);
-    w.contains(m_side.searchColumns, text.trimmed());
-    q.sql += w.andClause() + m_side.order;
+    if (m_side.search) {
+        q = m_side.search(text.trimmed());
+    } else {
+        Where w(q);
+        w.contains(m_side.searchColumns, text.trimmed());
+        q.sql += w.andClause() + m_side.order;
+    }
     m_grid->setQuery(DM()->ADOConnection1(), q.sql, q.args);
     if (m_grid->rowCount() > 0)
         m_grid->setCurrentRow(0);

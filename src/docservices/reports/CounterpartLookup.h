@@ -5,6 +5,7 @@
 // telephone or plate); one hit is taken at once. Taking a row puts its name in the box, hides
 // the panel and sends queryRequested; so does Enter in an empty box while the panel is hidden.
 // The report compares the box's whole text with the name its rows store (filterValue()).
+#include "docservices/reports/ReportSql.h"
 #include "platform/grid/DataGrid.h"
 
 #include <QList>
@@ -27,6 +28,9 @@ struct LookupSide {
     QString order;               // " order by ..." or empty
     QString nameField;           // the field whose value goes into the box
     QList<grid::Column> columns; // the panel's grid
+    // A window's own search statement for the trimmed text (blank: every row), used in place of
+    // list, searchColumns and order when set.
+    SearchQuery (*search)(const QString& text) = nullptr;
 
     static LookupSide supplier();
     // Customers not stopped; the search looks at the telephone, or at the plate (CarNO) where
@@ -42,6 +46,8 @@ public:
         QString box = QStringLiteral("AdvEditBtn2");
         QString panel = QStringLiteral("Panel8");
         QString grid = QStringLiteral("DBGridEh6");
+        QString choose{}; // empty: panel + "Choose"
+        QString cancel{}; // empty: panel + "Cancel"
     };
     // The panel floats over host (the window), under the box.
     CounterpartLookup(QWidget* host, LookupSide side, const Names& names);

@@ -3,6 +3,7 @@
 #include "core/DataModule.h"
 #include "core/Rights.h"
 #include "customers/SmsService.h"
+#include "docservices/reports/CounterpartLookup.h"
 #include "masterdata/EmployeeService.h"
 #include "platform/DateText.h"
 #include "platform/Db.h"
@@ -103,24 +104,26 @@ AccountsWindow::AccountsWindow(WindowSide side, QWidget* parent) : QWidget(paren
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-
-    // The counterpart drop-down under the name box; the window gives its columns and size.
-    Panel8 = new QFrame(this);
-    Panel8->setObjectName(QStringLiteral("Panel8"));
-    Panel8->setFrameShape(QFrame::Box);
-    DBGridEh7 = new grid::DataGrid(QStringLiteral("DBGridEh7"), Panel8);
-    Button1 = button(Panel8, QStringLiteral("Button1"), QStringLiteral("选中"));
-    Button2 = button(Panel8, QStringLiteral("Button2"), QStringLiteral("取消"));
-    auto* pv = new QVBoxLayout(Panel8);
-    pv->addWidget(DBGridEh7, 1);
-    pv->addLayout(buttonRow({Button1, Button2}));
-    Panel8->hide();
 }
 
-void AccountsWindow::finish(QLineEdit* nameBox, QToolButton* nameButton)
+reports::CounterpartLookup* AccountsWindow::counterpartBox(reports::LookupSide side, const QString& boxName)
 {
-    m_nameBox = nameBox;
-    m_nameButton = nameButton;
+    side.search = m_side.queries.search;
+    side.nameField = m_side.pickNameField;
+    m_lookup = new reports::CounterpartLookup(this, std::move(side),
+                                              {boxName, QStringLiteral("Panel8"), QStringLiteral("DBGridEh7"),
+                                               QStringLiteral("Button1"), QStringLiteral("Button2")});
+    Panel8 = m_lookup->panel();
+    DBGridEh7 = m_lookup->list();
+    Button1 = m_lookup->chooseButton();
+    Button2 = m_lookup->cancelButton();
+    connect(m_lookup, &reports::CounterpartLookup::queryRequested, this, &AccountsWindow::BitBtn1Click);
+    return m_lookup;
+}
+
+void AccountsWindow::finish()
+{
+    m_nameBox = m_lookup->box();
     for (grid::DataGrid* g : {DBGridEh1, DBGridEh2, DBGridEh4, DBGridEh3})
         g->setFilterRowVisible(true);
 
@@ -157,10 +160,6 @@ void AccountsWindow::finish(QLineEdit* nameBox, QToolButton* nameButton)
     connect(SpeedButton13, &QToolButton::clicked, this, &QWidget::close);
     connect(SpeedButton3, &QToolButton::clicked, this, &AccountsWindow::SpeedButton3Click);
     connect(SpeedButton2, &QToolButton::clicked, this, &AccountsWindow::SpeedButton2Click);
-    connect(m_nameButton, &QToolButton::clicked, this, [this] { listCounterparts({}); });
-    connect(Button1, &QPushButton::clicked, this, &AccountsWindow::chooseCounterpart);
-    connect(Button2, &QPushButton::clicked, Panel8, &QWidget::hide);
-    connect(DBGridEh7->view(), &QTableView::doubleClicked, this, &AccountsWindow::chooseCounterpart);
     connect(DBGridEh1->view(), &QTableView::doubleClicked, this, [this] { jumpToPage(1); });
     for (grid::DataGrid* g : {DBGridEh2, DBGridEh4})
         connect(g->view(), &QTableView::doubleClicked, this, &AccountsWindow::SpeedButton3Click);
@@ -176,8 +175,6 @@ void AccountsWindow::finish(QLineEdit* nameBox, QToolButton* nameButton)
             &AccountsWindow::showCounterpartDetail);
     connect(DBGridEh2->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &AccountsWindow::showDocumentDetail);
-    m_nameBox->installEventFilter(this);
-    DBGridEh7->view()->installEventFilter(this);
 
     for (grid::DataGrid* g : layoutGrids())
         g->restoreLayout(m_side.section);
@@ -364,73 +361,6 @@ void AccountsWindow::toggleReconciled()
 void AccountsWindow::exportPage() { activeGrid()->exportInteractive(); }
 
 void AccountsWindow::printPage() { activeGrid()->printPreview({m_side.printTitles.value(PageControl1->currentIndex())}); }
-
-void AccountsWindow::listCounterparts(const QString& text)
-{
-    const SearchQuery q = m_side.queries.search(text);
-    DBGridEh7->setQuery(DM()->ADOConnection1(), q.sql, q.args);
-    if (DBGridEh7->rowCount() > 0)
-        DBGridEh7->setCurrentRow(0);
-    Panel8->move(m_nameBox->mapTo(this, QPoint(0, m_nameBox->height())));
-    Panel8->raise();
-    Panel8->show();
-}
-
-void AccountsWindow::counterpartEnter()
-{
-    const QString text = m_nameBox->text().trimmed();
-    if (!Panel8->isVisible() && text.isEmpty()) {
-        BitBtn1Click();
-        return;
-    }
-    const SearchQuery q = m_side.queries.search(text);
-    DBGridEh7->setQuery(DM()->ADOConnection1(), q.sql, q.args);
-    if (DBGridEh7->rowCount() > 0)
-        DBGridEh7->setCurrentRow(0);
-    if (DBGridEh7->rowCount() == 1) {
-        chooseCounterpart();
-        return;
-    }
-    if (Panel8->isVisible()) {
-        if (DBGridEh7->rowCount() > 1)
-            DBGridEh7->view()->setFocus();
-        return;
-    }
-    listCounterparts(text);
-}
-
-void AccountsWindow::chooseCounterpart()
-{
-    if (!hasCurrent(DBGridEh7))
-        return;
-    m_nameBox->setText(DBGridEh7->currentValue(m_side.pickNameField).toString());
-    Panel8->hide();
-    BitBtn1Click();
-    m_nameBox->setFocus();
-}
-
-bool AccountsWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() != QEvent::KeyPress)
-        return QWidget::eventFilter(watched, event);
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-    if (watched == m_nameBox) {
-        if (enter) {
-            counterpartEnter();
-            return true;
-        }
-        if ((key == Qt::Key_Up || key == Qt::Key_Down) && Panel8->isVisible() && DBGridEh7->rowCount() > 0) {
-            const int r = std::clamp(DBGridEh7->currentRow() + (key == Qt::Key_Up ? -1 : 1), 0, DBGridEh7->rowCount() - 1);
-            DBGridEh7->setCurrentRow(r);
-            return true;
-        }
-    } else if (watched == DBGridEh7->view() && enter) {
-        chooseCounterpart();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
-}
 
 void AccountsWindow::keyPressEvent(QKeyEvent* event)
 {

@@ -23,6 +23,10 @@ namespace grid {
 struct Column;
 class DataGrid;
 }
+namespace reports {
+class CounterpartLookup;
+struct LookupSide;
+}
 
 namespace settle {
 
@@ -34,7 +38,7 @@ struct AccountsQueries {
     SearchQuery (*list)(const AccountsFilter& f) = nullptr;
     SearchQuery (*reconciliation)(const AccountsFilter& f) = nullptr;
     SearchQuery (*lines)(const QString& docNo) = nullptr;
-    SearchQuery (*search)(const QString& text) = nullptr;
+    SearchQuery (*search)(const QString& text) = nullptr; // the counterpart drop-down
 };
 
 struct WindowSide {
@@ -86,10 +90,11 @@ public:
     grid::DataGrid* DBGridEh6 = nullptr; // its lines
     grid::DataGrid* DBGridEh4 = nullptr; // page 3
     grid::DataGrid* DBGridEh3 = nullptr; // reconciliation
-    QFrame* Panel8;             // counterpart drop-down
-    grid::DataGrid* DBGridEh7;
-    QPushButton* Button1;       // "选中"
-    QPushButton* Button2;       // "取消"
+    // The counterpart drop-down of the name box (the shared counterpart lookup's).
+    QFrame* Panel8 = nullptr;
+    grid::DataGrid* DBGridEh7 = nullptr;
+    QPushButton* Button1 = nullptr; // "选中"
+    QPushButton* Button2 = nullptr; // "取消"
 
     // Re-reads the four pages.
     void BitBtn1Click();
@@ -105,18 +110,19 @@ public:
     void toggleReconciled();
     void exportPage();
     void printPage();
-    // The name box's Enter and the drop-down's "选中".
-    void counterpartEnter();
-    void chooseCounterpart();
 
     virtual AccountsFilter filter() const = 0;
 
 protected:
     // The common widgets; the window then builds its pages, the grids and the name box.
     AccountsWindow(WindowSide side, QWidget* parent);
+    // The counterpart name box ("caption [box] [>]") on the shared lookup: side gives the
+    // caption, hint and the drop-down's columns; the search and the name taken are the window's.
+    // Enter in the empty box and a chosen row read the pages.
+    reports::CounterpartLookup* counterpartBox(reports::LookupSide side, const QString& boxName);
     // Wires what the windows share, restores the layouts and reads the pages: the last step of
-    // the window's constructor. nameBox and its button are the window's counterpart name box.
-    void finish(QLineEdit* nameBox, QToolButton* nameButton);
+    // the window's constructor, after counterpartBox.
+    void finish();
     // The handler box's text as a filter value.
     QString handler() const;
     // Page number n ("TabSheet<n>") holding only the named grid.
@@ -130,18 +136,16 @@ protected:
 
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     grid::DataGrid* activeGrid() const;
     void showCounterpartDetail();
     void showDocumentDetail();
-    void listCounterparts(const QString& text);
     void readReconciliation(qint64 keepId = -1);
     QList<grid::DataGrid*> layoutGrids() const;
     WindowSide m_side;
+    reports::CounterpartLookup* m_lookup = nullptr;
     QLineEdit* m_nameBox = nullptr;
-    QToolButton* m_nameButton = nullptr;
 };
 
 // A grid's current row exists.

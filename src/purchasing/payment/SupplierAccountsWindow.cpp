@@ -1,6 +1,7 @@
 #include "purchasing/payment/SupplierAccountsWindow.h"
 
 #include "core/RightSlots.h"
+#include "docservices/reports/CounterpartLookup.h"
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
 #include "purchasing/payment/DocumentPrint.h"
@@ -47,9 +48,19 @@ settle::WindowSide windowSide()
 TF_FK::TF_FK(QWidget* parent) : settle::AccountsWindow(windowSide(), parent)
 {
 
-    AdvEditBtn2 = edit(this, QStringLiteral("AdvEditBtn2"));
-    AdvEditBtn2->setToolTip(QStringLiteral("可以输入供货商编号、名称、简码查询"));
-    AdvEditBtn2Button = toolButton(this, QStringLiteral("AdvEditBtn2Button"), QStringLiteral(">"));
+    // The supplier box and its drop-down.
+    reports::LookupSide suppliers = reports::LookupSide::supplier();
+    suppliers.columns = {Column(QStringLiteral("Provide_id"), QStringLiteral("供货商编号")).withWidth(80),
+                         Column(QStringLiteral("Provide_Name"), QStringLiteral("供货商名称")).withWidth(160),
+                         Column(QStringLiteral("Provide_Linkman"), QStringLiteral("联系人")).withWidth(70),
+                         Column(QStringLiteral("Provide_Tel"), QStringLiteral("联系电话")).withWidth(100),
+                         Column(QStringLiteral("Provide_Address"), QStringLiteral("联系地址")).withWidth(150),
+                         Column(QStringLiteral("mr"), QStringLiteral("默认供货商")).withWidth(70).asCheckBox(),
+                         Column(QStringLiteral("Provide_Stop"), QStringLiteral("是否禁用")).withWidth(60).asCheckBox(),
+                         Column(QStringLiteral("Provide_BZ"), QStringLiteral("备注")).withWidth(120)};
+    reports::CounterpartLookup* supplierBox = counterpartBox(suppliers, QStringLiteral("AdvEditBtn2"));
+    AdvEditBtn2 = supplierBox->box();
+    AdvEditBtn2Button = supplierBox->button();
     // 1 "应付款统计"
     auto* page1 = new QWidget(PageControl1);
     page1->setObjectName(QStringLiteral("TabSheet1"));
@@ -91,26 +102,15 @@ TF_FK::TF_FK(QWidget* parent) : settle::AccountsWindow(windowSide(), parent)
     DBGridEh3 = gridPage(4, QStringLiteral("应付款对账"), QStringLiteral("DBGridEh3"),
                          settle::reconciliationColumns(QStringLiteral("供货商名称"), QStringLiteral("进价"), QStringLiteral("进货数量")));
 
-    // The supplier drop-down under the box.
-    DBGridEh7->setColumns({Column(QStringLiteral("Provide_id"), QStringLiteral("供货商编号")).withWidth(80),
-                           Column(QStringLiteral("Provide_Name"), QStringLiteral("供货商名称")).withWidth(160),
-                           Column(QStringLiteral("Provide_Linkman"), QStringLiteral("联系人")).withWidth(70),
-                           Column(QStringLiteral("Provide_Tel"), QStringLiteral("联系电话")).withWidth(100),
-                           Column(QStringLiteral("Provide_Address"), QStringLiteral("联系地址")).withWidth(150),
-                           Column(QStringLiteral("mr"), QStringLiteral("默认供货商")).withWidth(70).asCheckBox(),
-                           Column(QStringLiteral("Provide_Stop"), QStringLiteral("是否禁用")).withWidth(60).asCheckBox(),
-                           Column(QStringLiteral("Provide_BZ"), QStringLiteral("备注")).withWidth(120)});
-    Panel8->resize(640, 260);
-
     auto* v = new QVBoxLayout(this);
     v->addLayout(row({label(this, QStringLiteral("Label1"), QStringLiteral("查询日期：")), DateTimePicker1,
                       label(this, QStringLiteral("Label2"), QStringLiteral("至")), DateTimePicker2, SpeedButton1,
                       label(this, QStringLiteral("Label8"), QStringLiteral("经办人：")), AdvComboBox4,
-                      label(this, QStringLiteral("Label9"), QStringLiteral("供货商名称：")), AdvEditBtn2, AdvEditBtn2Button, BitBtn1},
+                      supplierBox, BitBtn1},
                      {SpeedButton10, SpeedButton12, SpeedButton3, SpeedButton2, SpeedButton13}));
     v->addWidget(PageControl1, 1);
 
-    finish(AdvEditBtn2, AdvEditBtn2Button);
+    finish();
 }
 
 payment::AccountsFilter TF_FK::filter() const

@@ -4,6 +4,7 @@
 #include "core/TreeList.h"
 #include "core/DataModule.h"
 #include "core/RightSlots.h"
+#include "docservices/reports/CounterpartLookup.h"
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
 #include "sales/receipt/ReceiptForms.h"
@@ -63,9 +64,16 @@ TF_SK::TF_SK(QWidget* parent) : settle::AccountsWindow(windowSide(), parent)
     AdvEditBtn2->setText(kAllCustomers);
     AdvEditBtn2->setReadOnly(true);
     AdvEditBtn2Button = toolButton(this, QStringLiteral("AdvEditBtn2Button"), QStringLiteral("…"));
-    AdvEditBtn1 = edit(this, QStringLiteral("AdvEditBtn1"));
-    AdvEditBtn1->setToolTip(QStringLiteral("可以输入客户编号、名称、简码或车牌号查询"));
-    AdvEditBtn1Button = toolButton(this, QStringLiteral("AdvEditBtn1Button"), QStringLiteral(">"));
+    // The customer box and its drop-down.
+    reports::LookupSide customers = reports::LookupSide::customer(reports::LookupSide::CustomerSearch::Plate);
+    customers.hint = QStringLiteral("可以输入客户编号、名称、简码或车牌号查询");
+    customers.columns = {Column(QStringLiteral("id"), QStringLiteral("编号")).withWidth(80),
+                         Column(QStringLiteral("mc"), QStringLiteral("名称")).withWidth(160),
+                         Column(QStringLiteral("dh"), QStringLiteral("联系电话")).withWidth(100),
+                         Column(QStringLiteral("dz"), QStringLiteral("联系地址")).withWidth(180)};
+    reports::CounterpartLookup* customerBox = counterpartBox(customers, QStringLiteral("AdvEditBtn1"));
+    AdvEditBtn1 = customerBox->box();
+    AdvEditBtn1Button = customerBox->button();
     AdvEditBtn2->setMinimumWidth(100);
     AdvEditBtn1->setMinimumWidth(150);
     // 1 "应收款统计"
@@ -129,13 +137,6 @@ TF_SK::TF_SK(QWidget* parent) : settle::AccountsWindow(windowSide(), parent)
     DBGridEh3 = gridPage(4, QStringLiteral("应收款对账"), QStringLiteral("DBGridEh3"),
                          settle::reconciliationColumns(QStringLiteral("客户名称"), QStringLiteral("售价"), QStringLiteral("销售数量")));
 
-    // The customer drop-down under the box.
-    DBGridEh7->setColumns({Column(QStringLiteral("id"), QStringLiteral("编号")).withWidth(80),
-                           Column(QStringLiteral("mc"), QStringLiteral("名称")).withWidth(160),
-                           Column(QStringLiteral("dh"), QStringLiteral("联系电话")).withWidth(100),
-                           Column(QStringLiteral("dz"), QStringLiteral("联系地址")).withWidth(180)});
-    Panel8->resize(560, 260);
-
     // The customer-type drop-down: a copy of the customer-type tree.
     Panel9 = new QFrame(this);
     Panel9->setObjectName(QStringLiteral("Panel9"));
@@ -157,7 +158,7 @@ TF_SK::TF_SK(QWidget* parent) : settle::AccountsWindow(windowSide(), parent)
                       label(this, QStringLiteral("Label2"), QStringLiteral("至")), DateTimePicker2, SpeedButton1,
                       label(this, QStringLiteral("Label8"), QStringLiteral("经办人：")), AdvComboBox4,
                       BitBtn1, label(this, QStringLiteral("Label13"), QStringLiteral("客户类型：")), AdvEditBtn2, AdvEditBtn2Button,
-                      label(this, QStringLiteral("Label9"), QStringLiteral("客户名称：")), AdvEditBtn1, AdvEditBtn1Button},
+                      customerBox},
                      {SpeedButton10, SpeedButton12, SpeedButton3, SpeedButton2, SpeedButton13}));
     v->addWidget(PageControl1, 1);
 
@@ -174,7 +175,7 @@ TF_SK::TF_SK(QWidget* parent) : settle::AccountsWindow(windowSide(), parent)
     connect(Button4, &QPushButton::clicked, Panel9, &QWidget::hide);
     connect(RzTreeView1, &QTreeWidget::itemDoubleClicked, this, &TF_SK::chooseType);
     connect(DBGridEh6->view(), &QTableView::doubleClicked, this, &TF_SK::SpeedButton3Click);
-    finish(AdvEditBtn1, AdvEditBtn1Button);
+    finish();
 }
 
 receipt::AccountsFilter TF_SK::filter() const
