@@ -1,9 +1,6 @@
 #include "inventory/StockQuery.h"
 
-#include "core/ledger/Accounts.h"
-#include "core/ledger/StockLedger.h"
 #include "platform/Db.h"
-#include "platform/NumberText.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -129,30 +126,6 @@ StockPivot stockPivot(const QSqlDatabase& db, const QString& warehouse, const QS
         row.sl = sl, row.cbzj = cbzj, row.xszj = xszj;
     }
     return p;
-}
-
-QString costText(Fixed4 cost)
-{
-    QString t = cost.toString(4);
-    if (t.contains(u'.')) {
-        while (t.endsWith(u'0'))
-            t.chop(1);
-        if (t.endsWith(u'.'))
-            t.chop(1);
-    }
-    return t + QStringLiteral("元");
-}
-
-void adjustCost(const ledger::Context& ctx, const CostAdjustment& a)
-{
-    const money::NumberReading typed = money::readNumber(a.typed);
-    if (!typed.ok())
-        throw db::DbError(money::numberProblemText(typed.problem, QStringLiteral("成本均价"), a.typed));
-    db::Transaction t(ctx.db);
-    ledger::setAverageCost(ctx, a.warehouse, a.partId, typed.value);
-    ledger::writeLog(ctx, QStringLiteral("[调整均价]配件编码：") + a.partId + QStringLiteral(" 由") + costText(a.shownCost)
-                              + QStringLiteral("调整至") + a.typed + QStringLiteral("元"));
-    t.commit();
 }
 
 } // namespace inventory

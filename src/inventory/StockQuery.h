@@ -1,8 +1,7 @@
 #pragma once
 // The comprehensive stock query without its window: stock per part (tab 1), the per-warehouse
-// pivot built in memory (tab 2) and the average-cost adjustment through the ledger. The period
-// movement of the third tab is PeriodMovement. No widgets.
-#include "core/ledger/Context.h"
+// pivot built in memory (tab 2). The period movement of the third tab is PeriodMovement; the
+// average-cost adjustment is docservices' AverageCost. No widgets.
 #include "platform/Money.h"
 
 #include <QList>
@@ -48,19 +47,5 @@ struct StockPivot {
 // Tab 2: every part of the catalogue (search on code, name or short name), one column group
 // per warehouse: the chosen one, or every WareBasic warehouse in table order when empty.
 StockPivot stockPivot(const QSqlDatabase& db, const QString& warehouse, const QString& search);
-
-// The cost as the adjustment dialog shows it: the shortest decimal form and "元".
-QString costText(money::Fixed4 cost);
-
-struct CostAdjustment {
-    QString warehouse, partId;
-    money::Fixed4 shownCost; // the row's cb, as shown in the dialog
-    QString typed;           // the new cost as typed
-};
-
-// Sets the part's average cost in the warehouse, writes its CB_Change row (the stored cost and
-// quantity) and the log line, in one write transaction. Throws db::DbError (nothing written) on
-// a typed text that is not a number, a missing stock row or a database error.
-void adjustCost(const ledger::Context& ctx, const CostAdjustment& a);
 
 } // namespace inventory

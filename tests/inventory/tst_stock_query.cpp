@@ -1,5 +1,6 @@
 // The stock query's services: stock per part with open issue lines and the filters, the
 // in-memory pivot, and the average-cost adjustment.
+#include "docservices/AverageCost.h"
 #include "inventory/StockQuery.h"
 #include "platform/Db.h"
 #include "support/Books.h"
@@ -90,7 +91,7 @@ void TestStockQuery::pivot()
 }
 
 // A part with stock 0 shows cost 0; the adjustment records the stored cost and quantity, and the
-// log line carries the shown and the typed cost. Bad input writes nothing.
+// log line carries the shown and the typed cost. A missing stock row writes nothing.
 void TestStockQuery::adjustCost()
 {
     testing::OpenSet s;
@@ -99,15 +100,18 @@ void TestStockQuery::adjustCost()
     const ledger::Context ctx = testing::fixedContext(db, QDateTime(QDate(2026, 12, 15), QTime(9, 30, 0)));
     const auto zero = inventory::stockRows(db, {kA, QStringLiteral("P2"), {}, false, false});
     QCOMPARE(zero[0].cb.toString(4), QStringLiteral("0.0000"));
-    inventory::adjustCost(ctx, {kA, QStringLiteral("P2"), zero[0].cb, QStringLiteral("9.5")});
+    const auto adjust = [&](const QString& part, Fixed4 shown, const QString& typed) {
+        return docservices::adjustAverageCost(
+            ctx, {part, kA, Fixed4::fromString(typed), docservices::costText(shown) + QStringLiteral("元"), typed});
+    };
+    adjust(QStringLiteral("P2"), zero[0].cb, QStringLiteral("9.5"));
     QCOMPARE(testing::row(db, QStringLiteral("select Y_CB||'|'||H_CB||'|'||SL||'|'||W_Name from CB_Change where P_ID='P2'")),
              QStringLiteral("9.0|9.5|0.0|") + kA);
-    inventory::adjustCost(ctx, {kA, QStringLiteral("P1"), Fixed4::fromString(QStringLiteral("10.5")), QStringLiteral("11")});
+    adjust(QStringLiteral("P1"), Fixed4::fromString(QStringLiteral("10.5")), QStringLiteral("11"));
     QCOMPARE(testing::count(db, QStringLiteral("select count(*) from UseLog where instr(Content,'[调整均价]配件编码：P1 由10.5元调整至11元')>0")), 1);
     QCOMPARE(testing::count(db, QStringLiteral("select count(*) from Stock where P_ID='P1' and W_Name=:v0 and Part_CB=11"), {kA}), 1);
     const QStringList before = testing::dumpTables(db);
-    QVERIFY_THROWS_EXCEPTION(db::DbError, inventory::adjustCost(ctx, {kA, QStringLiteral("P1"), Fixed4(), QStringLiteral("abc")}));
-    QVERIFY_THROWS_EXCEPTION(db::DbError, inventory::adjustCost(ctx, {kA, QStringLiteral("P9"), Fixed4(), QStringLiteral("1")}));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, adjust(QStringLiteral("P9"), Fixed4(), QStringLiteral("1")));
     QCOMPARE(testing::dumpTables(db), before);
 }
 

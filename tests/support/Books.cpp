@@ -1,8 +1,10 @@
 #include "support/Books.h"
 
+#include "core/ledger/MovementTotals.h"
 #include "platform/Db.h"
 #include "platform/Money.h"
 
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlRecord>
 #include <QUrl>
@@ -20,12 +22,16 @@ QStringList dumpTables(const QSqlDatabase& db)
 {
     QStringList out;
     QStringList tables;
-    QSqlQuery t = db::exec(db, QStringLiteral("select name from sqlite_master where type='table' order by name"));
-    while (t.next())
+    QSet<QString> keyed; // WITHOUT ROWID tables: read in key order
+    QSqlQuery t = db::exec(db, QStringLiteral("select name,sql like '%WITHOUT ROWID%' from sqlite_master where type='table' order by name"));
+    while (t.next()) {
         tables << t.value(0).toString();
+        if (t.value(1).toBool())
+            keyed.insert(t.value(0).toString());
+    }
     t.finish();
     for (const QString& table : tables) {
-        QSqlQuery q = db::exec(db, QStringLiteral("select * from \"%1\" order by rowid").arg(table));
+        QSqlQuery q = db::exec(db, QStringLiteral("select * from \"%1\"%2").arg(table, keyed.contains(table) ? QString() : QStringLiteral(" order by rowid")));
         while (q.next()) {
             QStringList cells;
             for (int i = 0; i < q.record().count(); ++i)
@@ -224,6 +230,9 @@ QStringList checkInvariants(const QSqlDatabase& db, const Carried& carried)
     };
     balances(supplierSql(), carried.suppliers);
     balances(customerSql(), carried.customers);
+    // The monthly movement totals against a recount of the movements.
+    for (const QString& t : ledger::checkMovementTotals(db))
+        breaches << QStringLiteral("movement totals ") + t;
     return breaches;
 }
 
