@@ -275,11 +275,15 @@ int main(int argc, char** argv)
     QTemporaryDir dir(qEnvironmentVariable("DREVOLA_BENCH_TMP", QDir::tempPath()) + QStringLiteral("/stock-reports-XXXXXX"));
     gCopy = dir.filePath(QStringLiteral("set.db"));
     {
-        // A consistent snapshot, never a raw copy of a live file.
-        const QSqlDatabase src = db::openSqlite(QStringLiteral("bench-src"), benchset::setPath());
-        db::exec(src, QStringLiteral("vacuum into :v0"), {gCopy});
+        // A consistent snapshot through a read-only handle, never a raw copy of a live file.
+        char* sql = sqlite3_mprintf("vacuum into %Q", gCopy.toUtf8().constData());
+        const int rc = sqlite3_exec(benchset::bareDb(), sql, nullptr, nullptr, nullptr);
+        sqlite3_free(sql);
+        if (rc != SQLITE_OK) {
+            std::fprintf(stderr, "cannot copy the set: %s\n", sqlite3_errmsg(benchset::bareDb()));
+            return 1;
+        }
     }
-    db::closeConnection(QStringLiteral("bench-src"));
     QElapsedTimer t;
     t.start();
     const int steps = upgrade::runPending(copyDb());

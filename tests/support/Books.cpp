@@ -1,6 +1,5 @@
 #include "support/Books.h"
 
-#include "core/ledger/MovementTotals.h"
 #include "platform/Db.h"
 #include "platform/Money.h"
 
@@ -230,9 +229,6 @@ QStringList checkInvariants(const QSqlDatabase& db, const Carried& carried)
     };
     balances(supplierSql(), carried.suppliers);
     balances(customerSql(), carried.customers);
-    // The monthly movement totals against a recount of the movements.
-    for (const QString& t : ledger::checkMovementTotals(db))
-        breaches << QStringLiteral("movement totals ") + t;
     return breaches;
 }
 

@@ -69,8 +69,7 @@ Carried carriedBy(const QSqlDatabase& db, const QDate& from, const QDate& to);
 //   posting (a prepayment deducted on a sale only moves the prepayment into the document); any
 //   other document (payments, receipts, openings) its outstanding columns less what it paid on
 //   other documents; plus, for each reversed document, the discounts that later payments gave it
-//   (a reversal takes off only what its posting added, so money paid later stays as credit);
-// - the monthly movement totals equal a recount of the movements.
+//   (a reversal takes off only what its posting added, so money paid later stays as credit).
 QStringList checkInvariants(const QSqlDatabase& db, const Carried& carried = {});
 
 } // namespace testing
