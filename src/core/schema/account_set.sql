@@ -253,10 +253,10 @@ CREATE TABLE StockChange (
 -- kind, kept by the ledger in every writer's transaction: the row count and the sums the period
 -- movement prices with (Sl, |Sl|, each times Dj, Dj*dzl and Cb).
 CREATE TABLE StockMonth (
-    Ym TEXT NOT NULL,
-    W_Name TEXT COLLATE NOCASE NOT NULL,
-    P_ID TEXT COLLATE NOCASE NOT NULL,
-    Zt INTEGER NOT NULL,
+    Ym TEXT NOT NULL DEFAULT '',
+    W_Name TEXT COLLATE NOCASE NOT NULL DEFAULT '',
+    P_ID TEXT COLLATE NOCASE NOT NULL DEFAULT '',
+    Zt INTEGER NOT NULL DEFAULT 0,
     n INTEGER NOT NULL DEFAULT 0,
     sl REAL NOT NULL DEFAULT 0,
     asl REAL NOT NULL DEFAULT 0,
