@@ -35,7 +35,7 @@ const TableIndex& tableIndex()
     static const TableIndex index = [] {
         TableIndex idx;
         static const QRegularExpression re(
-            QStringLiteral(R"(CREATE TABLE\s+(\w+)\s*\((?:.|\n)*?\)\s*STRICT\s*;)"),
+            QStringLiteral(R"(CREATE TABLE\s+(\w+)\s*\((?:.|\n)*?\)\s*(?:WITHOUT ROWID\s*,\s*)?STRICT\s*;)"),
             QRegularExpression::CaseInsensitiveOption);
         auto it = re.globalMatch(accountSetScript());
         while (it.hasNext()) {

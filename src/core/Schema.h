@@ -6,7 +6,7 @@
 
 namespace schema {
 
-inline constexpr int kCurrentVersion = 27;
+inline constexpr int kCurrentVersion = 28;
 
 inline const QString kRegistryFile = QStringLiteral("data/basicDB.db");
 inline const QString kTemplateFile = QStringLiteral("data/Car_DB.db");

@@ -2,6 +2,7 @@
 
 #include "core/LoginState.h"
 #include "core/Schema.h"
+#include "core/ledger/MovementTotals.h"
 #include "platform/AppHome.h"
 #include "platform/DateText.h"
 #include "platform/Db.h"
@@ -302,6 +303,21 @@ int databaseVersion(const QSqlDatabase& db)
     return db::scalar(db, QStringLiteral("select max(D_VER) from Data_ver")).toInt();
 }
 
+// The monthly movement totals: the table where it is missing, then every total recounted (a
+// rerun recounts too; the totals are derived data).
+static void movementTotals(const QSqlDatabase& db, const FailureLog& log)
+{
+    const QString ddl = schema::tableDdl(QStringLiteral("StockMonth")).replace(QStringLiteral("CREATE TABLE"),
+                                                                               QStringLiteral("CREATE TABLE IF NOT EXISTS"));
+    try {
+        db::exec(db, ddl);
+        ledger::rebuildMovementTotals(db);
+    } catch (const db::DbError& e) {
+        if (log)
+            log(ddl, e.text());
+    }
+}
+
 void UpgradeDatabase(const QSqlDatabase& db, int step, Mode mode, const FailureLog& log)
 {
     Steps s(db, mode, log);
@@ -404,6 +420,9 @@ void UpgradeDatabase(const QSqlDatabase& db, int step, Mode mode, const FailureL
         s.addColumn(QStringLiteral("C_CarBasic"), QStringLiteral("c_yl"), QStringLiteral("varchar(50)"));
         s.addColumn(QStringLiteral("C_CarBasic"), QStringLiteral("c_lcs"), QStringLiteral("varchar(50)"));
         break;
+    case 28:
+        movementTotals(db, log);
+        break;
     default: // 0, 9, 10 and 14 have nothing to do
         break;
     }
@@ -427,7 +446,8 @@ void ensureIndexes(const QSqlDatabase& db, const FailureLog& log)
 {
     // Indexes an index of the template now covers.
     static const QStringList superseded{QStringLiteral("DROP INDEX IF EXISTS ix_PJ_CK_totals"),
-                                        QStringLiteral("DROP INDEX IF EXISTS ix_Part_Class_child")};
+                                        QStringLiteral("DROP INDEX IF EXISTS ix_Part_Class_child"),
+                                        QStringLiteral("DROP INDEX IF EXISTS ix_StockChange_part")};
     for (const QString& statement : superseded + lookupIndexes()) {
         try {
             db::exec(db, statement);

@@ -18,7 +18,7 @@ enum class Mode {
 // Largest D_VER of Data_ver; 0 when the table is empty.
 int databaseVersion(const QSqlDatabase& db);
 
-// Runs one step (0..27). Failing statements end their group and are passed to log; only the
+// Runs one step (0..28). Failing statements end their group and are passed to log; only the
 // settings-file changes of step 15 and the reading of Users in step 24 throw.
 void UpgradeDatabase(const QSqlDatabase& db, int step, Mode mode, const FailureLog& log);
 
@@ -26,7 +26,7 @@ void UpgradeDatabase(const QSqlDatabase& db, int step, Mode mode, const FailureL
 // ensureIndexes and db::keepStatistics. Returns the number of steps run.
 int runPending(const QSqlDatabase& db, const FailureLog& log = {});
 
-// Runs steps 0..27 again without touching Data_ver, then ensureIndexes and db::keepStatistics.
+// Runs steps 0..28 again without touching Data_ver, then ensureIndexes and db::keepStatistics.
 void rerunAll(const QSqlDatabase& db, const FailureLog& log = {});
 
 // The lookup indexes of the account-set script (the plain ones, never a unique one, so that no

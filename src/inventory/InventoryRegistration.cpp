@@ -6,6 +6,7 @@
 #include "inventory/StockForms.h"
 #include "inventory/StockListForms.h"
 #include "inventory/StocktakeForms.h"
+#include "inventory/StockQueryForms.h"
 
 namespace inventory {
 
@@ -19,6 +20,9 @@ void registerInventory(functions::Registry& r)
     r.registerForm(QStringLiteral("TF_BsByCX"), [](QWidget* p) { return new TF_BsByCX(p); });
     r.registerForm(QStringLiteral("TF_KC_BJ"), [](QWidget* p) { return new TF_KC_BJ(p); });
     r.registerForm(QStringLiteral("TF_KcPd"), [](QWidget* p) { return new TF_KcPd(p); });
+    r.registerForm(QStringLiteral("TF_KC_Stock"), [](QWidget* p) { return new TF_KC_Stock(p); });
+    r.registerForm(QStringLiteral("TF_kc_jxcbdqk"), [](QWidget* p) { return new TF_kc_jxcbdqk(p); });
+    r.registerForm(QStringLiteral("TF_kc_kcfbqk"), [](QWidget* p) { return new TF_kc_kcfbqk(p); });
 }
 
 } // namespace inventory

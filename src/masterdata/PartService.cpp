@@ -1,5 +1,6 @@
 #include "masterdata/PartService.h"
 
+#include "core/ledger/MovementTotals.h"
 #include "core/ledger/StockLedger.h"
 #include "masterdata/LookupLists.h"
 #include "masterdata/Pinyin.h"
@@ -134,6 +135,7 @@ Outcome deletePart(const QSqlDatabase& db, const QString& id)
     if (Outcome o = partDeletable(db, id); !o.ok())
         return o;
     db::exec(db, QStringLiteral("delete from PartBasic where P_ID=:v0"), {id});
+    ledger::removeMovementTotals(db, QStringLiteral("P_ID=:v0"), {id});
     db::exec(db, QStringLiteral("delete from StockChange where P_ID=:v0"), {id});
     db::exec(db, QStringLiteral("delete from Stock where P_ID=:v0"), {id});
     tx.commit();

@@ -15,7 +15,7 @@ const QString kDuplicate = QStringLiteral("该仓库名称已经存在，请重�
 const QList<Use>& renamed()
 {
     static const QList<Use> cols{
-        {"StockChange", "W_Name"}, {"Stock", "W_Name"},   {"CB_Change", "W_Name"},     {"Del_pj", "W_Name"},
+        {"StockChange", "W_Name"}, {"StockMonth", "W_Name"}, {"Stock", "W_Name"}, {"CB_Change", "W_Name"},     {"Del_pj", "W_Name"},
         {"Del_StockChange", "W_Name"}, {"PJ_CK", "W_Name"}, {"PJ_RK", "W_Name"},   {"StockPD", "W_Name"},
         {"TempSheet", "W_Name"},   {"U_Ware", "w_name"},  {"Lld", "W_Name"},       {"wx_fjz", "W_Name"},
         {"T_OpenTempSP", "W_Name"},

@@ -1,5 +1,6 @@
 // drevola-sample new FILE [--parts N] [--customers N] [--suppliers N] [--seed S]
 // drevola-sample post FILE --documents N [--seed S] [--durable]
+// drevola-sample totals FILE [--rebuild]
 #include "tools/SampleSet.h"
 
 #include "platform/Db.h"
@@ -14,7 +15,8 @@ namespace {
 int usage()
 {
     std::fputs("usage: drevola-sample new FILE [--parts N] [--customers N] [--suppliers N] [--seed S]\n"
-               "       drevola-sample post FILE --documents N [--seed S] [--durable]\n",
+               "       drevola-sample post FILE --documents N [--seed S] [--durable]\n"
+               "       drevola-sample totals FILE [--rebuild]\n",
                stderr);
     return 2;
 }
@@ -73,6 +75,9 @@ int main(int argc, char** argv)
         postOptions.documents = int(v.value(QStringLiteral("--documents")));
         postOptions.seed = v.value(QStringLiteral("--seed"), postOptions.seed);
         postOptions.durable = v.contains(QStringLiteral("--durable"));
+    } else if (command == QStringLiteral("totals")) {
+        if (!readOptions(args, {}, {QStringLiteral("--rebuild")}, &v))
+            return usage();
     } else {
         return usage();
     }
@@ -85,6 +90,8 @@ int main(int argc, char** argv)
     try {
         if (command == QStringLiteral("new"))
             sample::createSampleSet(args.at(1), newOptions, progress);
+        else if (command == QStringLiteral("totals"))
+            return sample::movementTotals(args.at(1), v.contains(QStringLiteral("--rebuild")), progress) ? 0 : 1;
         else
             sample::postSampleDocuments(args.at(1), postOptions, progress);
     } catch (const db::DbError& e) {

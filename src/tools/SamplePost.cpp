@@ -2,6 +2,8 @@
 // hands it to the kind's posting service, which runs a transaction of its own.
 #include "tools/SampleSet.h"
 
+#include "core/ledger/MovementTotals.h"
+
 #include "cashflow/CashAccounts.h"
 #include "cashflow/Categories.h"
 #include "cashflow/MoneyRecords.h"
@@ -1034,6 +1036,33 @@ void postSampleDocuments(const QString& path, const PostOptions& options, const 
         throw;
     }
     db::closeConnection(conn);
+}
+
+bool movementTotals(const QString& path, bool rebuild, const Progress& progress)
+{
+    if (!QFileInfo(path).isFile())
+        throw std::runtime_error(QStringLiteral("%1 does not exist").arg(path).toStdString());
+    const QString conn = QStringLiteral("drevola-sample-totals");
+    QStringList differences;
+    try {
+        const QSqlDatabase db = db::openSqlite(conn, path);
+        if (rebuild) {
+            ledger::rebuildMovementTotals(db);
+            if (progress)
+                progress(QStringLiteral("totals rebuilt"));
+        }
+        differences = ledger::checkMovementTotals(db);
+    } catch (...) {
+        db::closeConnection(conn);
+        throw;
+    }
+    db::closeConnection(conn);
+    if (progress) {
+        for (const QString& d : differences)
+            progress(d);
+        progress(differences.isEmpty() ? QStringLiteral("totals agree with the movements") : QStringLiteral("totals differ"));
+    }
+    return differences.isEmpty();
 }
 
 } // namespace sample

@@ -43,4 +43,8 @@ void postSampleDocuments(const QString& path, const PostOptions& options, const 
 // as it is.
 void postDocuments(const QSqlDatabase& db, const PostOptions& options, const Progress& progress = {});
 
+// The monthly movement totals of the set at path: recounted first when rebuild, then checked
+// against the movements; each difference goes to progress. True when they agree.
+bool movementTotals(const QString& path, bool rebuild, const Progress& progress = {});
+
 } // namespace sample

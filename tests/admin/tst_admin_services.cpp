@@ -485,6 +485,7 @@ void TestAdminServices::clearingModes()
     for (const QString& sql : clearing::statements(m))
         if (sql.startsWith(QStringLiteral("delete from ")) && !sql.contains(QStringLiteral(" where ")))
             emptied.insert(sql.mid(12).toLower());
+    emptied.insert(QStringLiteral("stockmonth")); // the movements' monthly totals go with them
     // The tables no mode touches keep every row as it was; modes 1 and 3 keep the master data's
     // rows (mode 1 zeroes the balances in them). Both lists as given for data clearing
     // ("Member" has no table in this schema).

@@ -1,5 +1,6 @@
 // Restores of hostile or damaged files never touch the open set, and leave no files behind.
 #include "core/DataModule.h"
+#include "core/Schema.h"
 #include "core/LoginState.h"
 #include "core/backup/Archive.h"
 #include "core/backup/BackupError.h"
@@ -101,7 +102,7 @@ void TestRestoreHostile::refusedRestoreLeavesEverythingAsItWas()
         for (const char* t : {"Users", "UseLog", "Sys_Setup", "Company", "PartBasic", "Stock", "StockChange", "PJ_RK", "PJ_CK",
                               "CustomerBasic", "ProvideBasic", "WareBasic"})
             ddl << QStringLiteral("create table %1(x)").arg(QLatin1String(t));
-        ddl << QStringLiteral("create table Data_ver(D_VER)") << QStringLiteral("insert into Data_ver values(27)");
+        ddl << QStringLiteral("create table Data_ver(D_VER)") << QStringLiteral("insert into Data_ver values(%1)").arg(schema::kCurrentVersion);
         onFile(chosen, ddl, true);
     } else if (kind == QLatin1String("empty file")) {
         writeFile(chosen, {});

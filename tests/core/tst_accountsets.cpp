@@ -66,7 +66,7 @@ void TestAccountSets::wizardServiceMakesASetFromTheTemplate()
     QCOMPARE(db::scalar(s.registry(), QStringLiteral("select DB_Name from DB where zt=1")).toString(), QStringLiteral("分店'二"));
 
     QSqlDatabase set = db::openSqlite(QStringLiteral("check"), path);
-    QCOMPARE(upgrade::databaseVersion(set), 27);
+    QCOMPARE(upgrade::databaseVersion(set), schema::kCurrentVersion);
     QSqlQuery q = db::exec(set, QStringLiteral("select CarID,PurchasePrice_TS,P_MinimumPrice_TS,Fkc,CK_TS from Sys_Setup"));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("京A"));
@@ -188,7 +188,7 @@ void TestAccountSets::switchUpgradesAndReloads()
     QCOMPARE(loginState().AccountDbPath, path);
     QCOMPARE(loginState().AccountName, QStringLiteral("旧账套"));
     QVERIFY(db::columnExists(s.db(), QStringLiteral("C_CarBasic"), QStringLiteral("c_yl")));
-    QCOMPARE(upgrade::databaseVersion(s.db()), 27);
+    QCOMPARE(upgrade::databaseVersion(s.db()), schema::kCurrentVersion);
     QCOMPARE(loginState().SysCarID, QStringLiteral("沪B"));
 
     // A file that is gone cannot be switched to.

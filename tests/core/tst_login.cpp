@@ -1,4 +1,5 @@
 #include "core/DataModule.h"
+#include "core/Schema.h"
 #include "core/Login.h"
 #include "core/LoginState.h"
 #include "core/Upgrade.h"
@@ -65,7 +66,7 @@ void TestLogin::adminWithTheEmptyPasswordLogsIn()
     for (const QString& r : ls.UserRights)
         QCOMPARE(r, QString(67, u'1'));
     QCOMPARE(count(s.db(), QStringLiteral("select count(*) from UseLog where Content='登录程序' and U_Name='admin'")), 1);
-    QCOMPARE(upgrade::databaseVersion(s.db()), 27);
+    QCOMPARE(upgrade::databaseVersion(s.db()), schema::kCurrentVersion);
     QCOMPARE(models.topLevelItem(0)->text(0), QStringLiteral("所有车型"));
     QCOMPARE(types.topLevelItem(0)->text(0), QStringLiteral("所有客户"));
     QCOMPARE(ls.LoginTime.size(), 19);

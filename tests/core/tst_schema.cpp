@@ -53,8 +53,9 @@ void TestSchema::freshHomeGetsRegistryTemplateAndDefaultSet()
     db::closeConnection(QStringLiteral("reg"));
 
     QSqlDatabase set = db::openSqlite(QStringLiteral("set"), home.path(schema::kDefaultSetFile));
-    QCOMPARE(upgrade::databaseVersion(set), 27);
-    QCOMPARE(db::scalar(set, QStringLiteral("select count(distinct D_VER) from Data_ver where D_VER between 1 and 27")).toInt(), 27);
+    QCOMPARE(upgrade::databaseVersion(set), schema::kCurrentVersion);
+    QCOMPARE(db::scalar(set, QStringLiteral("select count(distinct D_VER) from Data_ver where D_VER between 1 and :v0"), {schema::kCurrentVersion}).toInt(),
+             schema::kCurrentVersion);
     set = QSqlDatabase();
     db::closeConnection(QStringLiteral("set"));
 }

@@ -281,7 +281,7 @@ void TestStartup::unusableSetOffersTheChooser()
         for (const char* t : {"Users", "UseLog", "Sys_Setup", "Company", "PartBasic", "Stock", "StockChange", "PJ_RK", "PJ_CK",
                               "CustomerBasic", "ProvideBasic", "WareBasic"})
             ddl << QStringLiteral("create table %1(x)").arg(QLatin1String(t));
-        ddl << QStringLiteral("create table Data_ver(D_VER)") << QStringLiteral("insert into Data_ver values(27)");
+        ddl << QStringLiteral("create table Data_ver(D_VER)") << QStringLiteral("insert into Data_ver values(%1)").arg(schema::kCurrentVersion);
         {
             QSqlDatabase db = db::openSqlite(QStringLiteral("prep"), setPath, true);
             for (const QString& st : ddl)

@@ -1,5 +1,6 @@
 #include "core/AccountSetForms.h"
 #include "core/LoginState.h"
+#include "core/Schema.h"
 #include "core/Upgrade.h"
 #include "platform/AppHome.h"
 #include "platform/Db.h"
@@ -53,9 +54,9 @@ void TestUpgrade::version24GainsSteps25To27()
     db::exec(db, QStringLiteral("insert into C_CarBasic(C_ID,C_CarNO) values('00001','京A12345')"));
     QCOMPARE(upgrade::databaseVersion(db), 24);
 
-    QCOMPARE(upgrade::runPending(db), 3);
+    QCOMPARE(upgrade::runPending(db), schema::kCurrentVersion - 24);
 
-    QCOMPARE(upgrade::databaseVersion(db), 27);
+    QCOMPARE(upgrade::databaseVersion(db), schema::kCurrentVersion);
     QCOMPARE(count(db, QStringLiteral("select count(*) from Data_ver where D_VER in (25,26,27)")), 3);
     QVERIFY(db::columnExists(db, QStringLiteral("C_CarBasic"), QStringLiteral("c_yl")));
     QVERIFY(db::columnExists(db, QStringLiteral("C_CarBasic"), QStringLiteral("c_lcs")));
@@ -77,8 +78,8 @@ void TestUpgrade::versionZeroGetsEveryStepRecorded()
     testing::OpenSet s;
     db::exec(s.db(), QStringLiteral("delete from Data_ver"));
     QCOMPARE(upgrade::databaseVersion(s.db()), 0);
-    QCOMPARE(upgrade::runPending(s.db()), 27);
-    QCOMPARE(count(s.db(), QStringLiteral("select count(*) from Data_ver")), 27);
+    QCOMPARE(upgrade::runPending(s.db()), schema::kCurrentVersion);
+    QCOMPARE(count(s.db(), QStringLiteral("select count(*) from Data_ver")), schema::kCurrentVersion);
     QCOMPARE(count(s.db(), QStringLiteral("select count(*) from Data_ver where D_VER in (9,10,14)")), 3);
 }
 
@@ -257,7 +258,7 @@ void TestUpgrade::dialogRerunsEveryStep()
     dlg.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
     QCOMPARE(s.messages.last(), QStringLiteral("升级数据库完成！"));
     QVERIFY(db::columnExists(s.db(), QStringLiteral("C_CarBasic"), QStringLiteral("c_yl")));
-    QCOMPARE(upgrade::databaseVersion(s.db()), 27);
+    QCOMPARE(upgrade::databaseVersion(s.db()), schema::kCurrentVersion);
     QVERIFY(!IniFile(apphome::sysSetupIni()).valueExists(QStringLiteral("F_wx_wxd"), QStringLiteral("DBGridEh2")));
 }
 

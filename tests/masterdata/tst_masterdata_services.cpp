@@ -43,13 +43,15 @@ QStringList userTables(const QSqlDatabase& db)
     return out;
 }
 
-// Every row of every table, by rowid.
+// Every row of every table, by rowid (by key order where a table has none).
 using Dump = QMap<QString, QMap<qint64, QVariantList>>;
 Dump dump(const QSqlDatabase& db)
 {
     Dump d;
     for (const QString& t : userTables(db)) {
-        QSqlQuery q = db::exec(db, QStringLiteral("select rowid,* from %1").arg(t));
+        // A table without rowid: rows by their place in key order.
+        const bool keyed = db::scalar(db, QStringLiteral("select sql like '%WITHOUT ROWID%' from sqlite_master where name=:v0"), {t}).toBool();
+        QSqlQuery q = db::exec(db, QStringLiteral("select %1,* from %2").arg(keyed ? QStringLiteral("row_number() over ()") : QStringLiteral("rowid"), t));
         auto& rows = d[t];
         while (q.next()) {
             QVariantList row;

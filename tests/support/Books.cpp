@@ -3,6 +3,7 @@
 #include "platform/Db.h"
 #include "platform/Money.h"
 
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlRecord>
 #include <QUrl>
@@ -20,12 +21,16 @@ QStringList dumpTables(const QSqlDatabase& db)
 {
     QStringList out;
     QStringList tables;
-    QSqlQuery t = db::exec(db, QStringLiteral("select name from sqlite_master where type='table' order by name"));
-    while (t.next())
+    QSet<QString> keyed; // WITHOUT ROWID tables: read in key order
+    QSqlQuery t = db::exec(db, QStringLiteral("select name,sql like '%WITHOUT ROWID%' from sqlite_master where type='table' order by name"));
+    while (t.next()) {
         tables << t.value(0).toString();
+        if (t.value(1).toBool())
+            keyed.insert(t.value(0).toString());
+    }
     t.finish();
     for (const QString& table : tables) {
-        QSqlQuery q = db::exec(db, QStringLiteral("select * from \"%1\" order by rowid").arg(table));
+        QSqlQuery q = db::exec(db, QStringLiteral("select * from \"%1\"%2").arg(table, keyed.contains(table) ? QString() : QStringLiteral(" order by rowid")));
         while (q.next()) {
             QStringList cells;
             for (int i = 0; i < q.record().count(); ++i)

@@ -1,5 +1,6 @@
 // drevola-sample: a new set is complete, consistent and the same for the same seed; posting
 // documents into it keeps the books consistent, also when the run is killed part-way.
+#include "core/ledger/MovementTotals.h"
 #include "platform/Db.h"
 #include "platform/Money.h"
 #include "support/Books.h"
@@ -72,7 +73,7 @@ QStringList allBreaches(const QString& path)
     QStringList out;
     {
         const QSqlDatabase db = db::openSqlite(QStringLiteral("check"), path);
-        out = testing::checkInvariants(db) + loyaltyBreaches(db);
+        out = testing::checkInvariants(db) + loyaltyBreaches(db) + ledger::checkMovementTotals(db);
     }
     db::closeConnection(QStringLiteral("check"));
     return out;

@@ -1,6 +1,7 @@
 #include "core/admin/DataClearing.h"
 
 #include "core/DataModule.h"
+#include "core/ledger/MovementTotals.h"
 #include "platform/DateText.h"
 #include "platform/Db.h"
 
@@ -85,6 +86,7 @@ void clearData(TDM& dm, Mode mode, const QDate& from, const QDate& to)
         const QString a = datetext::toText(from);
         const QString b = datetext::toText(to);
         // The whole day of the end date is included.
+        ledger::removeMovementTotals(db, QStringLiteral("Date_Time>=:v0 and Date_Time<:v1"), {a, datetext::rangeEnd(b)});
         for (const auto& [table, column] : rangeTables())
             db::exec(db, QStringLiteral("delete from %1 where %2>=:v0 and %2<:v1").arg(table, column),
                      {a, datetext::rangeEnd(b)});
@@ -92,6 +94,8 @@ void clearData(TDM& dm, Mode mode, const QDate& from, const QDate& to)
     } else {
         for (const QString& sql : statements(mode))
             db::exec(db, sql);
+        // Every mode empties StockChange, and its totals with it.
+        db::exec(db, QStringLiteral("delete from StockMonth"));
     }
     if (mode == Mode::KeepAdmin) {
         // Only a committed clearing shows: a rolled-back one leaves trees and warehouses as they were.

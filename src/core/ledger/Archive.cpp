@@ -1,4 +1,5 @@
 #include "core/ledger/Archive.h"
+#include "core/ledger/MovementTotals.h"
 
 #include "platform/Db.h"
 
@@ -110,6 +111,7 @@ int archiveLines(const Context& ctx, const QString& id, const QList<MoveKind>& k
     const db::WriteResult copied = db::writeCached(
         ctx.db, QStringLiteral("insert into Del_StockChange(%1) select %1 from StockChange %2 order by Auto_ID").arg(columns, where),
         {id});
+    removeMovementTotals(ctx.db, where.mid(6), {id});
     db::writeCached(ctx.db, QStringLiteral("delete from StockChange ") + where, {id});
     return copied.rowsAffected;
 }

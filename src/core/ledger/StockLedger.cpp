@@ -1,5 +1,6 @@
 #include "core/ledger/StockLedger.h"
 #include "core/ledger/CountedStock.h"
+#include "core/ledger/MovementTotals.h"
 
 #include "platform/Db.h"
 
@@ -131,6 +132,7 @@ StockResult postStockLine(const Context& ctx, const StockLine& line)
          line.warehouse, line.counterpartId, line.counterpartName, line.handler, line.settlement, line.remark,
          line.invoiceNo, textOrNull(line.mechanic), line.commission.toDb(), line.lineTotal.toDb(), textOrNull(line.carNo)});
     out.movementId = ins.insertId;
+    addMovementTotals(ctx.db, QStringLiteral("Auto_ID=:v0"), {out.movementId});
     return out;
 }
 
@@ -173,9 +175,12 @@ StockResult setOpeningStock(const Context& ctx, const StockLine& line)
     if (stockId.isValid()) {
         db::exec(ctx.db, QStringLiteral("update Stock set Part_SL=:v0,Part_CB=:v1,Begin_SL=:v0 where id=:v2"),
                  {line.qty.toDb(), line.price.toDb(), stockId});
+        const QString openingRows = QStringLiteral("P_ID=:v0 and W_Name=:v1 and Zt=1");
+        removeMovementTotals(ctx.db, openingRows, {line.partId, line.warehouse});
         const QSqlQuery upd = db::exec(
             ctx.db, QStringLiteral("update StockChange set Dj=:v0,Sl=:v1,Cb=:v0,KC_sl=:v1 where P_ID=:v2 and W_Name=:v3 and Zt=1"),
             {line.price.toDb(), line.qty.toDb(), line.partId, line.warehouse});
+        addMovementTotals(ctx.db, openingRows, {line.partId, line.warehouse});
         out.cost = line.price;
         out.stockAfter = line.qty;
         if (upd.numRowsAffected() > 0)
@@ -188,7 +193,9 @@ StockResult setOpeningStock(const Context& ctx, const StockLine& line)
     // opening cost is the one given.
     db::exec(ctx.db, QStringLiteral("update Stock set Part_CB=:v0,Begin_SL=:v1 where W_Name=:v2 and P_ID=:v3"),
              {line.price.toDb(), line.qty.toDb(), line.warehouse, line.partId});
+    removeMovementTotals(ctx.db, QStringLiteral("Auto_ID=:v0"), {out.movementId});
     db::exec(ctx.db, QStringLiteral("update StockChange set Cb=:v0 where Auto_ID=:v1"), {line.price.toDb(), out.movementId});
+    addMovementTotals(ctx.db, QStringLiteral("Auto_ID=:v0"), {out.movementId});
     out.cost = line.price;
     return out;
 }
@@ -304,6 +311,7 @@ CountResult postCountedStock(const Context& ctx, const StockLine& line, Qty coun
          line.partId, line.price.toDb(), out.moved.toDb(), count.toDb(), line.dateTime, ctx.operatorName, line.warehouse,
          line.handler, line.remark});
     out.movementId = ins.insertId;
+    addMovementTotals(ctx.db, QStringLiteral("Auto_ID=:v0"), {out.movementId});
     return out;
 }
 

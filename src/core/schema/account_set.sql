@@ -249,6 +249,26 @@ CREATE TABLE StockChange (
     tcje REAL DEFAULT 0
 ) STRICT;
 
+-- Monthly movement totals of StockChange (labour lines left out) per month, warehouse, part and
+-- kind, kept by the ledger in every writer's transaction: the row count and the sums the period
+-- movement prices with (Sl, |Sl|, each times Dj, Dj*dzl and Cb).
+CREATE TABLE StockMonth (
+    Ym TEXT NOT NULL DEFAULT '',
+    W_Name TEXT COLLATE NOCASE NOT NULL DEFAULT '',
+    P_ID TEXT COLLATE NOCASE NOT NULL DEFAULT '',
+    Zt INTEGER NOT NULL DEFAULT 0,
+    n INTEGER NOT NULL DEFAULT 0,
+    sl REAL NOT NULL DEFAULT 0,
+    asl REAL NOT NULL DEFAULT 0,
+    djsl REAL NOT NULL DEFAULT 0,
+    djasl REAL NOT NULL DEFAULT 0,
+    dzlsl REAL NOT NULL DEFAULT 0,
+    dzlasl REAL NOT NULL DEFAULT 0,
+    cbsl REAL NOT NULL DEFAULT 0,
+    cbasl REAL NOT NULL DEFAULT 0,
+    PRIMARY KEY (Ym, W_Name, P_ID, Zt)
+) WITHOUT ROWID, STRICT;
+
 CREATE TABLE PJ_RK (
     id TEXT COLLATE NOCASE UNIQUE,
     dj_zt INTEGER DEFAULT 0,
@@ -794,7 +814,8 @@ CREATE UNIQUE INDEX ix_Stock_ware_part ON Stock(W_Name, P_ID);
 CREATE INDEX ix_Stock_part ON Stock(P_ID, Part_SL);
 CREATE INDEX ix_StockChange_id ON StockChange(id);
 CREATE INDEX ix_StockChange_date ON StockChange(Date_Time);
-CREATE INDEX ix_StockChange_part ON StockChange(P_ID);
+-- One part's movements in date order (its history, a part's period).
+CREATE INDEX ix_StockChange_part_date ON StockChange(P_ID, Date_Time);
 CREATE INDEX ix_PJ_RK_date ON PJ_RK(Date_Time);
 CREATE INDEX ix_PJ_CK_date ON PJ_CK(Date_Time);
 CREATE INDEX ix_PJ_CK_customer ON PJ_CK(C_id);
@@ -872,4 +893,4 @@ INSERT INTO Sys_Setup(CarID, PurchasePrice_TS, P_MinimumPrice_TS, Fkc, CK_TS, SP
 VALUES ('', 0, 0, 1, 1, 0, 1, 10, 1, '', '');
 INSERT INTO SMS_SYS(hysr, hyjf, hyxf, Net, dhjf, Auto_dl, khxf) VALUES (0, 0, 0, 0, 0, 0, 0);
 INSERT INTO Company(C_Name, C_Address, C_PostalCode, C_Fax, C_Tel, C_Net) VALUES ('', '', '', '', '', '');
-INSERT INTO Data_ver(D_VER) VALUES (1),(2),(3),(4),(5),(6),(7),(8),(9),(10),(11),(12),(13),(14),(15),(16),(17),(18),(19),(20),(21),(22),(23),(24),(25),(26),(27);
+INSERT INTO Data_ver(D_VER) VALUES (1),(2),(3),(4),(5),(6),(7),(8),(9),(10),(11),(12),(13),(14),(15),(16),(17),(18),(19),(20),(21),(22),(23),(24),(25),(26),(27),(28);

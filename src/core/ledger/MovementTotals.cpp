@@ -1,0 +1,108 @@
+#include "core/ledger/MovementTotals.h"
+
+#include "platform/Db.h"
+
+#include <QHash>
+#include <QSqlQuery>
+
+#include <array>
+#include <optional>
+#include <cmath>
+
+namespace ledger {
+
+namespace {
+
+// The key and sums of StockChange rows, grouped by key. %1 is the sign, %2 the condition.
+const QString kAggregate = QStringLiteral(
+    "select ifnull(P_ID,'') collate nocase,ifnull(W_Name,'') collate nocase,ifnull(substr(Date_Time,1,7),''),ifnull(Zt,0),"
+    "%1*count(*),%1*total(Sl),%1*total(abs(Sl)),%1*total(Dj*Sl),%1*total(Dj*abs(Sl)),%1*total(Dj*Sl*dzl),"
+    "%1*total(Dj*abs(Sl)*dzl),%1*total(Cb*Sl),%1*total(Cb*abs(Sl)) from StockChange where ifnull(wx_zt,0)<>1 and (%2) "
+    "group by 1,2,3,4");
+
+const QString kUpsert = QStringLiteral(
+    "insert into StockMonth(P_ID,W_Name,Ym,Zt,n,sl,asl,djsl,djasl,dzlsl,dzlasl,cbsl,cbasl) %1 "
+    "on conflict(Ym,W_Name,P_ID,Zt) do update set n=n+excluded.n,sl=sl+excluded.sl,asl=asl+excluded.asl,"
+    "djsl=djsl+excluded.djsl,djasl=djasl+excluded.djasl,dzlsl=dzlsl+excluded.dzlsl,dzlasl=dzlasl+excluded.dzlasl,"
+    "cbsl=cbsl+excluded.cbsl,cbasl=cbasl+excluded.cbasl");
+
+constexpr int kSums = 8;
+struct Totals {
+    qint64 n = 0;
+    std::array<double, kSums> sums{};
+};
+
+QString keyOf(const QSqlQuery& q)
+{
+    return QStringList{q.value(0).toString().toLower(), q.value(1).toString().toLower(), q.value(2).toString(),
+                       q.value(3).toString()}
+        .join(u'/');
+}
+
+QHash<QString, Totals> read(const QSqlDatabase& db, const QString& sql)
+{
+    QHash<QString, Totals> out;
+    QSqlQuery q = db::exec(db, sql);
+    while (q.next()) {
+        Totals& t = out[keyOf(q)];
+        t.n += q.value(4).toLongLong();
+        for (int i = 0; i < kSums; ++i)
+            t.sums[i] += q.value(5 + i).toDouble();
+    }
+    return out;
+}
+
+} // namespace
+
+void addMovementTotals(const QSqlDatabase& db, const QString& where, const QVariantList& args, int sign)
+{
+    db::requireTransaction(db, "addMovementTotals");
+    db::writeCached(db, kUpsert.arg(kAggregate.arg(sign < 0 ? -1 : 1).arg(where)), args);
+    if (sign < 0)
+        db::writeCached(db,
+                        QStringLiteral("delete from StockMonth where n<=0 and (Ym,W_Name,P_ID,Zt) in (select "
+                                       "ifnull(substr(Date_Time,1,7),''),ifnull(W_Name,''),ifnull(P_ID,''),ifnull(Zt,0) "
+                                       "from StockChange where ")
+                            + where + u')',
+                        args);
+}
+
+void rebuildMovementTotals(const QSqlDatabase& db)
+{
+    const bool own = !db::inTransaction(db);
+    std::optional<db::Transaction> t;
+    if (own)
+        t.emplace(db);
+    db::exec(db, QStringLiteral("delete from StockMonth"));
+    db::exec(db, kUpsert.arg(kAggregate.arg(1).arg(QStringLiteral("1"))));
+    if (t)
+        t->commit();
+}
+
+QStringList checkMovementTotals(const QSqlDatabase& db, int limit)
+{
+    const QHash<QString, Totals> counted = read(db, kAggregate.arg(1).arg(QStringLiteral("1")));
+    const QHash<QString, Totals> stored =
+        read(db, QStringLiteral("select P_ID,W_Name,Ym,Zt,n,sl,asl,djsl,djasl,dzlsl,dzlasl,cbsl,cbasl from StockMonth"));
+    static const char* names[kSums] = {"sl", "asl", "djsl", "djasl", "dzlsl", "dzlasl", "cbsl", "cbasl"};
+    QStringList out;
+    const auto differ = [&](const QString& key, const Totals& a, const Totals& b) {
+        if (a.n != b.n) {
+            out << QStringLiteral("%1: n %2/%3").arg(key).arg(a.n).arg(b.n);
+            return;
+        }
+        for (int i = 0; i < kSums; ++i)
+            if (std::abs(a.sums[i] - b.sums[i]) >= 0.00005) {
+                out << QStringLiteral("%1: %2 %3/%4").arg(key, QLatin1String(names[i])).arg(a.sums[i], 0, 'f', 6).arg(b.sums[i], 0, 'f', 6);
+                return;
+            }
+    };
+    for (auto it = counted.cbegin(); it != counted.cend() && out.size() < limit; ++it)
+        differ(it.key(), stored.value(it.key()), it.value());
+    for (auto it = stored.cbegin(); it != stored.cend() && out.size() < limit; ++it)
+        if (!counted.contains(it.key()))
+            differ(it.key(), it.value(), Totals{});
+    return out;
+}
+
+} // namespace ledger

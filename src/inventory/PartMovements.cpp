@@ -1,0 +1,105 @@
+#include "inventory/PartMovements.h"
+
+#include "platform/Db.h"
+
+#include <QSqlQuery>
+
+namespace inventory {
+
+using money::Fixed4;
+
+const QStringList& movementDocTypes()
+{
+    static const QStringList types{QStringLiteral("所有单据"), QStringLiteral("期初建账"), QStringLiteral("进货单"),
+                                   QStringLiteral("进货退货单"), QStringLiteral("销售单"), QStringLiteral("销售退货单"),
+                                   QStringLiteral("调拔单"), QStringLiteral("报损单"), QStringLiteral("报溢单"),
+                                   QStringLiteral("领料单")};
+    return types;
+}
+
+QList<int> movementKinds(int docType)
+{
+    static const QList<QList<int>> kinds{{}, {1}, {2}, {3}, {4, 6}, {5}, {7, 8}, {9}, {10}, {11}};
+    return kinds.value(docType);
+}
+
+SearchQuery partMovements(const PartMovementFilter& f)
+{
+    SearchQuery q;
+    q.sql = QStringLiteral(
+        "select s.id,s.Zt zt,s.Ztsm ztsm,s.P_ID,p.P_Name,s.Dj dj,s.KC_sl kc_sl,s.Cb,s.Date_Time,s.U_Name,s.W_Name,s.DW_Name,"
+        "s.Personnel_Name,s.Settlement,s.bz,s.dzl,round(s.Dj*abs(s.Sl)*s.dzl,4) zje,"
+        "case when s.Zt in (1,2,5,8,10) then abs(s.Sl) else 0 end rsl,"
+        "case when s.Zt in (3,4,6,7,9,11) then abs(s.Sl) else 0 end csl "
+        "from StockChange s join PartBasic p on p.P_ID=s.P_ID");
+    reports::Where w(q);
+    w.equals(QStringLiteral("s.P_ID"), f.partId).dateRange(QStringLiteral("s.Date_Time"), f.from, f.to);
+    w.add(QStringLiteral("ifnull(s.wx_zt,0)<>1"));
+    if (!f.warehouse.isEmpty())
+        w.equals(QStringLiteral("s.W_Name"), f.warehouse);
+    const QList<int> kinds = movementKinds(f.docType);
+    if (!kinds.isEmpty()) {
+        QStringList k;
+        for (int kind : kinds)
+            k << QString::number(kind);
+        w.add(QStringLiteral("s.Zt in (%1)").arg(k.join(u',')));
+    }
+    q.sql += w.whereClause() + QStringLiteral(" order by s.Auto_ID");
+    return q;
+}
+
+Fixed4 partStock(const QSqlDatabase& db, const QString& partId, const QString& warehouse)
+{
+    const QVariant v = warehouse.isEmpty()
+        ? db::scalar(db, QStringLiteral("select total(Part_SL) from Stock where P_ID=:v0"), {partId})
+        : db::scalar(db, QStringLiteral("select total(Part_SL) from Stock where P_ID=:v0 and W_Name=:v1"), {partId, warehouse});
+    return Fixed4::fromVariant(v);
+}
+
+QList<PartWarehouseRow> partWarehouses(const QSqlDatabase& db, const QString& partId)
+{
+    QList<PartWarehouseRow> out;
+    QSqlQuery q = db::exec(db, QStringLiteral("select W_Name,Part_SL,Part_CB from Stock where P_ID=:v0 order by rowid"), {partId});
+    while (q.next()) {
+        PartWarehouseRow r{q.value(0).toString(), Fixed4::fromVariant(q.value(1)), Fixed4::fromVariant(q.value(2)), {}};
+        r.zje = (r.Part_CB * r.Part_SL).rounded(4);
+        out << r;
+    }
+    return out;
+}
+
+PartSales partSales(const QSqlDatabase& db, const QString& partId, const QDate& today)
+{
+    const auto figures = [&](const QDate& from) {
+        QSqlQuery q = db::exec(db,
+                               QStringLiteral("select total(Sl),total(Dj*Sl),total((Dj-Cb)*Sl) from StockChange where P_ID=:v0 "
+                                              "and Zt in (4,5,6) and ifnull(wx_zt,0)<>1 and Date_Time>=:v1 and Date_Time<:v2"),
+                               {partId, from.toString(Qt::ISODate), today.toString(Qt::ISODate) + u'~'});
+        q.next();
+        return SalesFigures{Fixed4::fromVariant(q.value(0)), Fixed4::fromVariant(q.value(1)), Fixed4::fromVariant(q.value(2))};
+    };
+    return {figures(today), figures(QDate(today.year(), today.month(), 1)), figures(QDate(today.year(), 1, 1))};
+}
+
+QList<WarehouseTotal> warehouseTotals(const QSqlDatabase& db, const QString& warehouse, const QStringList& warehouses)
+{
+    SearchQuery q;
+    q.sql = QStringLiteral("select s.W_Name,total(s.Part_SL),total(s.Part_SL*s.Part_CB),total(s.Part_SL*p.P_RetailPrice) "
+                           "from Stock s join PartBasic p on p.P_ID=s.P_ID");
+    reports::Where w(q);
+    if (!warehouse.isEmpty())
+        w.equals(QStringLiteral("s.W_Name"), warehouse);
+    else if (warehouses.isEmpty())
+        return {};
+    else
+        w.in(QStringLiteral("s.W_Name"), warehouses);
+    q.sql += w.whereClause() + QStringLiteral(" group by s.W_Name order by min(s.rowid)");
+    QList<WarehouseTotal> out;
+    QSqlQuery r = db::exec(db, q.sql, q.args);
+    while (r.next())
+        out << WarehouseTotal{r.value(0).toString(), Fixed4::fromVariant(r.value(1)), Fixed4::fromVariant(r.value(2)),
+                              Fixed4::fromVariant(r.value(3))};
+    return out;
+}
+
+} // namespace inventory

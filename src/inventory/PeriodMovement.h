@@ -1,0 +1,41 @@
+#pragma once
+// The period movement: per part, the stock at the start of a period, its receipts and issues
+// of each kind inside it and the stock at its end, worked back from the current stock. Two
+// computations with their own pricing: the stock query's summary (FillStockBD) and the report
+// window's. Both read the monthly totals (StockMonth) for whole months and StockChange by date
+// only for the part-months at the period's edges and the rest of the end month, never every
+// later movement. No widgets.
+#include "platform/Money.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+namespace inventory {
+
+// TStockBD: start and end "yyyy-mm-dd", warehouse (empty: every warehouse), search text
+// (empty: every part).
+struct TStockBD {
+    QString start, end, warehouse, search;
+};
+
+// One part's row. The summary's names; the report's columns are cg_sl, cg_je, ..., rksl, rkje,
+// cksl, ckje for the same figures. pType is the report's specification column.
+struct StockBDRow {
+    QString spid, spmc, dw, pType;
+    money::Fixed4 qcsl, qcje;
+    money::Fixed4 cgsl, cgje, xtsl, xtje, bysl, byje, drsl, drje, rkzsl, rkzje;
+    money::Fixed4 xssl, xsje, ctsl, ctje, bssl, bsje, dcsl, dcje, ckzsl, ckzje;
+    money::Fixed4 qmsl, qmje;
+};
+
+// The stock query's summary: every part of the catalogue (the search text in code, name,
+// short name, specification or brand), in catalogue order. Later receipts are priced at Dj,
+// issues inside the period at Dj × dzl.
+QList<StockBDRow> FillStockBD(const QSqlDatabase& db, const TStockBD& p);
+
+// The report window's table: the parts with a stock row (the search text in code, name or short
+// name), by code. Later movements are priced at Cb, sales inside the period at Dj and at cost.
+QList<StockBDRow> movementReport(const QSqlDatabase& db, const TStockBD& p);
+
+} // namespace inventory

@@ -1,0 +1,51 @@
+#pragma once
+// The comprehensive stock query without its window: stock per part (tab 1), the per-warehouse
+// pivot built in memory (tab 2). The period movement of the third tab is PeriodMovement; the
+// average-cost adjustment is docservices' AverageCost. No widgets.
+#include "platform/Money.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace inventory {
+
+struct StockQueryFilter {
+    QString warehouse;           // empty: every warehouse
+    QString search;              // trimmed; substring of code, name or short name
+    QStringList categoryCodes;   // empty: every vehicle model
+    bool hideZero = false;       // "隐藏0库存商品"
+    bool lessOpenIssues = false; // "显示领料未结算库存"
+};
+
+struct StockQueryRow {
+    QString P_ID, P_Name, P_Unit, P_Type, NoteName, hjwz;
+    money::Fixed4 zsl, cb, zje, P_RetailPrice, xsze;
+};
+
+// Tab 1: per part, stock over the chosen warehouse(s); parts whose category has no node keep an
+// empty model.
+QList<StockQueryRow> stockRows(const QSqlDatabase& db, const StockQueryFilter& f);
+
+struct PivotCell {
+    money::Fixed4 sl, cb, cbzj, xsj, xszj;
+};
+struct PivotRow {
+    QString P_ID, P_Name, P_Unit, P_Type, NoteName, P_NameShort;
+    money::Fixed4 P_RetailPrice;
+    QList<std::optional<PivotCell>> cells; // one per warehouse of StockPivot::warehouses
+    std::optional<money::Fixed4> sl, cbzj, xszj; // empty: one warehouse and no stock row there
+};
+struct StockPivot {
+    QStringList warehouses; // column groups in list order
+    QList<PivotRow> rows;
+};
+
+// Tab 2: every part of the catalogue (search on code, name or short name), one column group
+// per warehouse: the chosen one, or every WareBasic warehouse in table order when empty.
+StockPivot stockPivot(const QSqlDatabase& db, const QString& warehouse, const QString& search);
+
+} // namespace inventory

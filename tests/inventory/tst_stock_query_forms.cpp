@@ -1,0 +1,263 @@
+// The stock query windows over a small set: the stock tab with and without the cost right, the
+// pivot's columns, the period movement tab, the movement report, the drill-downs of one part and
+// the distribution report's pie; the main menu opens the three docked windows.
+#include "core/Functions.h"
+#include "core/LoginState.h"
+#include "core/ledger/StockLedger.h"
+#include "docservices/reports/ReportGrids.h"
+#include "inventory/InventoryRegistration.h"
+#include "inventory/StockQueryForms.h"
+#include "platform/Db.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/reportkit/DateRangeBar.h"
+#include "platform/reportkit/QuickRange.h"
+#include "support/Books.h"
+#include "support/FormTests.h"
+#include "support/PostingHarness.h"
+#include "support/TestSupport.h"
+#include "tools/SampleSet.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QLabel>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+using money::Fixed4;
+using ledger::MoveKind;
+
+namespace {
+
+const QString kA = QStringLiteral("A库"), kB = QStringLiteral("B库");
+const QDate kToday(2026, 12, 15);
+
+void book(const QSqlDatabase& db, MoveKind kind, const QString& part, const QString& warehouse, int qty, int price, const QDate& day,
+          const QString& no)
+{
+    db::Transaction t(db);
+    ledger::StockLine l;
+    l.docNo = no, l.kind = kind, l.partId = part, l.warehouse = warehouse;
+    l.qty = Fixed4::fromInt(qty), l.price = Fixed4::fromInt(price);
+    l.dateTime = day.toString(Qt::ISODate) + QStringLiteral(" 10:00:00");
+    ledger::postStockLine(testing::fixedContext(db, QDateTime(day, QTime(10, 0))), l);
+    t.commit();
+}
+
+void seed(const QSqlDatabase& db)
+{
+    db::exec(db, QStringLiteral("insert into PartBasic(P_ID,P_Name,P_Unit,P_NameShort,P_RetailPrice) values"
+                                "('P1','刹车片','套','scp',20),('P2','机油滤清器','个','jylqq',15)"));
+    db::exec(db, QStringLiteral("insert or ignore into WareBasic(id,W_Name) values('W1',:v0),('W2',:v1),('W3','C库')"), {kA, kB});
+    book(db, MoveKind::Purchase, "P1", kA, 10, 10, kToday.addMonths(-2), "RK1");
+    book(db, MoveKind::Purchase, "P1", kB, 4, 12, kToday.addMonths(-2), "RK2");
+    book(db, MoveKind::Sale, "P1", kA, 5, 20, kToday, "XS1");
+    book(db, MoveKind::SaleReturn, "P1", kA, 2, 20, kToday, "XT1");
+    book(db, MoveKind::Repair, "P1", kA, 1, 25, kToday, "WX1");
+    book(db, MoveKind::Purchase, "P2", kB, 3, 5, kToday.addDays(-1), "RK3");
+}
+
+void choose(QComboBox* box, const QString& text)
+{
+    const int i = box->findText(text);
+    box->setCurrentIndex(i);
+    Q_EMIT box->activated(i);
+}
+
+} // namespace
+
+class TestStockQueryForms : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void stockWindow();
+    void drillDowns();
+    void distribution();
+    void openedFromTheMenu();
+    void screenshots();
+};
+
+void TestStockQueryForms::stockWindow()
+{
+    testing::OpenSet s;
+    testing::asAdmin();
+    reportkit::TodayOverride today(kToday);
+    seed(s.db());
+    {
+        TF_KC_Stock w;
+        QCOMPARE(w.DBGridEh1->rowCount(), 2);
+        QVERIFY(w.DBGridEh1->view()->isColumnHidden(w.DBGridEh1->columnIndex(QStringLiteral("cb"))) == false);
+        // The pivot over every warehouse: four part columns, five per warehouse, three totals; a
+        // missing cell counts as 0 in the totals.
+        w.PageControl1->setCurrentIndex(1);
+        w.BitBtn2->click();
+        QCOMPARE(w.DBGridEh2->columnCount(), 4 + 5 * 3 + 3);
+        QCOMPARE(w.DBGridEh2->columns().at(4).group, kA);
+        QCOMPARE(w.DBGridEh2->columns().at(4).field, QStringLiteral("F_W1_sl"));
+        QCOMPARE(w.DBGridEh2->value(1, QStringLiteral("sl")).toDouble(), 3.0);
+        QCOMPARE(w.DBGridEh2->footerSum(QStringLiteral("sl")).toString(0), QStringLiteral("13")); // 6 + 4 + 3
+        // One warehouse: parts without stock there have empty totals.
+        choose(w.AdvComboBox2, kA);
+        QCOMPARE(w.DBGridEh2->columnCount(), 4 + 5 + 3);
+        QVERIFY(w.DBGridEh2->value(1, QStringLiteral("sl")).isNull());
+        // The period movement of this month.
+        w.PageControl1->setCurrentIndex(2);
+        w.dates->setRange(QDate(2026, 12, 1), kToday);
+        w.BitBtn3->click();
+        QCOMPARE(w.DBGridEh3->rowCount(), 2);
+        QCOMPARE(w.DBGridEh3->value(0, QStringLiteral("xssl")).toDouble(), 6.0); // 5 sold, 1 in a repair
+        QCOMPARE(w.DBGridEh3->value(0, QStringLiteral("qcsl")).toDouble(), 14.0);
+    }
+    // Without U_Kc 12 the cost columns are hidden.
+    loginState().UserRights[rights::U_Kc - 1][11] = u'0';
+    TF_KC_Stock w;
+    QVERIFY(!w.DBGridEh1->visibleColumns().contains(w.DBGridEh1->columnIndex(QStringLiteral("cb"))));
+    QVERIFY(!w.DBGridEh1->visibleColumns().contains(w.DBGridEh1->columnIndex(QStringLiteral("zje"))));
+    QVERIFY(w.DBGridEh1->visibleColumns().contains(w.DBGridEh1->columnIndex(QStringLiteral("zsl"))));
+}
+
+void TestStockQueryForms::drillDowns()
+{
+    testing::OpenSet s;
+    testing::asAdmin();
+    reportkit::TodayOverride today(kToday);
+    seed(s.db());
+    QStringList printed;
+    reports::setDocumentPrinter([&](const QString& method, const QString& id, QWidget*) { printed << method + u' ' + id; });
+    loginState().UserWarehouses = QStringList{kA, kB};
+    TF_KC_MX mx;
+    mx.setPart(QStringLiteral("P1"), QStringLiteral("刹车片"), QStringLiteral("8"));
+    mx.dates->setRange(kToday.addYears(-1), kToday);
+    mx.query();
+    QCOMPARE(mx.DBGridEh1->rowCount(), 5);
+    choose(mx.AdvComboBox2, QStringLiteral("销售单")); // kinds 4 and 6
+    QCOMPARE(mx.DBGridEh1->rowCount(), 2);
+    QCOMPARE(mx.DBGridEh1->value(1, QStringLiteral("id")).toString(), QStringLiteral("WX1"));
+    mx.DBGridEh1->setCurrentRow(1);
+    mx.SpeedButton11->click();
+    mx.DBGridEh1->setCurrentRow(0);
+    mx.SpeedButton11->click();
+    QCOMPARE(printed, QStringList({QStringLiteral("PrintWXD WX1"), QStringLiteral("PrintXS XS1")}));
+    // A warehouse chosen by hand shows that warehouse's stock.
+    choose(mx.AdvComboBox1, kB);
+    QCOMPARE(mx.Label8->text(), QStringLiteral("4"));
+    QCOMPARE(mx.DBGridEh1->rowCount(), 0);
+    reports::setDocumentPrinter({});
+
+    // 5 sold, 2 returned, 1 in a repair today: 4 sold today.
+    TF_KC_FB fb;
+    fb.setPart(QStringLiteral("P1"), QStringLiteral("刹车片"));
+    fb.fill();
+    QCOMPARE(fb.DBGridEh1->rowCount(), 2);
+    QCOMPARE(fb.StringGrid1->item(0, 0)->text(), QStringLiteral("本日销售数量："));
+    QCOMPARE(fb.StringGrid1->item(0, 1)->text(), QStringLiteral("4"));
+    QCOMPARE(fb.StringGrid1->item(1, 1)->text(), QStringLiteral("￥85.00")); // 100 - 40 + 25
+    QCOMPARE(fb.StringGrid1->item(9, 1)->text(), QStringLiteral("10")); // A 6, B 4
+}
+
+void TestStockQueryForms::distribution()
+{
+    testing::OpenSet s;
+    testing::asAdmin();
+    seed(s.db());
+    // Ten warehouses with stock, one (C库) without.
+    for (int i = 4; i <= 11; ++i) {
+        const QString w = QStringLiteral("W%1库").arg(i);
+        db::exec(s.db(), QStringLiteral("insert into WareBasic(id,W_Name) values(:v0,:v1)"), {QStringLiteral("W%1").arg(i), w});
+        book(s.db(), MoveKind::Purchase, "P2", w, i, 1, kToday, QStringLiteral("R%1").arg(i));
+    }
+    loginState().UserWarehouses.clear();
+    QSqlQuery q = db::exec(s.db(), QStringLiteral("select W_Name from WareBasic order by rowid"));
+    while (q.next())
+        loginState().UserWarehouses << q.value(0).toString();
+    TF_kc_kcfbqk w;
+    w.BitBtn1->click();
+    QCOMPARE(w.DBGridEh1->rowCount(), 10);
+    w.RadioButton2->setChecked(true);
+    const auto* pie = qobject_cast<QPieSeries*>(w.Chart1->chart()->series().value(0));
+    QVERIFY(pie);
+    QCOMPARE(pie->count(), 10);
+    QStringList names;
+    for (QPieSlice* slice : pie->slices())
+        names << slice->label().section(u' ', 0, 0);
+    QVERIFY(!names.contains(QStringLiteral("C库")));
+    QCOMPARE(pie->slices().at(9)->color(), pie->slices().at(0)->color());
+    QVERIFY(pie->slices().at(1)->color() != pie->slices().at(0)->color());
+    // By cost: the values follow the radio button.
+    w.RadioButton4->click();
+    pie = qobject_cast<QPieSeries*>(w.Chart1->chart()->series().value(0));
+    QCOMPARE(pie->slices().at(0)->value(), 60.0); // A: 6 at 10
+    // The per-part tab covers every warehouse.
+    w.PageControl1->setCurrentIndex(1);
+    w.BitBtn2->click();
+    QCOMPARE(w.DBGridEh2->columnCount(), 4 + 5 * 11 + 3);
+}
+
+void TestStockQueryForms::openedFromTheMenu()
+{
+    testing::OpenSet s;
+    testing::asAdmin();
+    static bool registered = false;
+    if (!registered)
+        inventory::registerInventory(functions::Registry::instance());
+    registered = true;
+    testing::DockedForms docked;
+    QVERIFY(docked.run(QStringLiteral("Form1"), QStringLiteral("AdvShapeButton3")));
+    QVERIFY(docked.run(QStringLiteral("Menu"), QStringLiteral("kc_jxcbdqk")));
+    QVERIFY(docked.run(QStringLiteral("Menu"), QStringLiteral("kc_kcfbqk")));
+    QCOMPARE(docked.forms.size(), 3);
+    QVERIFY(qobject_cast<TF_KC_Stock*>(docked.forms[0]));
+    QVERIFY(qobject_cast<TF_kc_jxcbdqk*>(docked.forms[1]));
+    QVERIFY(qobject_cast<TF_kc_kcfbqk*>(docked.forms[2]));
+}
+
+// With DREVOLA_SCREENSHOTS naming a folder: the pivot and the movement report on a generated set.
+void TestStockQueryForms::screenshots()
+{
+    const QString keep = qEnvironmentVariable("DREVOLA_SCREENSHOTS");
+    if (keep.isEmpty())
+        QSKIP("DREVOLA_SCREENSHOTS is not set");
+    testing::OpenSet s;
+    testing::asAdmin();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("gen.db"));
+    sample::createSampleSet(path, {.parts = 60, .suppliers = 3, .customers = 30, .seed = 5});
+    sample::postSampleDocuments(path, {.documents = 800, .seed = 2});
+    db::exec(s.db(), QStringLiteral("attach :v0 as gen"), {path});
+    for (const char* table : {"PartBasic", "WareBasic", "Stock", "StockChange", "StockMonth", "Part_Class"}) {
+        db::exec(s.db(), QStringLiteral("delete from main.%1").arg(QLatin1String(table)));
+        db::exec(s.db(), QStringLiteral("insert into main.%1 select * from gen.%1").arg(QLatin1String(table)));
+    }
+    db::exec(s.db(), QStringLiteral("detach gen"));
+    loginState().UserWarehouses.clear();
+    for (QSqlQuery q = db::exec(s.db(), QStringLiteral("select W_Name from WareBasic order by rowid")); q.next();)
+        loginState().UserWarehouses << q.value(0).toString();
+    const QString last = db::scalar(s.db(), QStringLiteral("select max(substr(Date_Time,1,10)) from StockChange")).toString();
+    const QDate end = QDate::fromString(last, Qt::ISODate);
+    TF_KC_Stock w;
+    w.resize(1200, 600);
+    w.show();
+    w.PageControl1->setCurrentIndex(1);
+    w.BitBtn2->click();
+    w.grab().save(keep + QStringLiteral("/stock_pivot.png"));
+    TF_kc_jxcbdqk r;
+    r.resize(1200, 600);
+    r.show();
+    r.dates->setRange(QDate(end.year(), end.month(), 1), end);
+    r.BitBtn1->click();
+    QVERIFY(r.DBGridEh1->rowCount() > 0);
+    r.grab().save(keep + QStringLiteral("/movement_report.png"));
+    TF_kc_kcfbqk d;
+    d.resize(900, 600);
+    d.show();
+    d.BitBtn1->click();
+    d.RadioButton2->setChecked(true);
+    d.grab().save(keep + QStringLiteral("/distribution_pie.png"));
+}
+
+QTEST_MAIN(TestStockQueryForms)
+#include "tst_stock_query_forms.moc"
