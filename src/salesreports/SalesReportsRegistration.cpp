@@ -1,13 +1,17 @@
 #include "salesreports/SalesReportsRegistration.h"
 
 #include "core/Functions.h"
+#include "salesreports/CustomerTrackingForm.h"
 #include "salesreports/SalesQueryForm.h"
+#include "salesreports/SalesRankingForm.h"
 
 namespace salesreports {
 
 void registerSalesReports(functions::Registry& r)
 {
     r.registerForm(QStringLiteral("TF_S_XS_TH"), [](QWidget* p) { return new TF_S_XS_TH(p); });
+    r.registerForm(QStringLiteral("TF_S_XSPH"), [](QWidget* p) { return new TF_S_XSPH(p); });
+    r.registerForm(QStringLiteral("TF_s_khxsfx"), [](QWidget* p) { return new TF_s_khxsfx(p); });
 }
 
 } // namespace salesreports

@@ -8,7 +8,9 @@
 #include "platform/reportkit/DateRangeBar.h"
 
 #include <QAbstractButton>
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -152,6 +154,24 @@ void QueryWindow::viewDocument()
     const QString method = r.methodFor(kind, id);
     if (!method.isEmpty())
         reports::viewDocument(method, id, this);
+}
+
+void QueryWindow::execModal(QWidget* opener)
+{
+    setParent(opener ? opener->window() : nullptr, Qt::Dialog);
+    setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    m_modalLoop = &loop;
+    show();
+    loop.exec(QEventLoop::DialogExec);
+    m_modalLoop = nullptr;
+}
+
+void QueryWindow::closeEvent(QCloseEvent* event)
+{
+    ReportWindow::closeEvent(event);
+    if (event->isAccepted() && m_modalLoop)
+        m_modalLoop->quit();
 }
 
 void QueryWindow::keyPressEvent(QKeyEvent* event)

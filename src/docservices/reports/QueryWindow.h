@@ -14,6 +14,7 @@
 
 class QAbstractButton;
 class QComboBox;
+class QEventLoop;
 class QLineEdit;
 class QTabWidget;
 namespace reportkit {
@@ -101,8 +102,12 @@ public:
     // "查看单据": the shown page's current document, by its reprint rule.
     void viewDocument();
 
+    // A drill-down: the window shown modal over opener's window until it closes.
+    void execModal(QWidget* opener);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void queryPage(int page);
@@ -110,6 +115,7 @@ private:
 
     QueryFrame m_frame;
     QList<bool> m_stale; // nothing is stale before the first query
+    QEventLoop* m_modalLoop = nullptr;
 };
 
 } // namespace reports
