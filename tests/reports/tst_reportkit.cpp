@@ -7,6 +7,7 @@
 #include "docservices/reports/CounterpartLookup.h"
 #include "docservices/reports/QueryWindow.h"
 #include "docservices/reports/ReportGrids.h"
+#include "platform/charts/BarChart.h"
 #include "platform/Db.h"
 #include "platform/excel/ExcelReader.h"
 #include "platform/grid/DataGrid.h"
@@ -23,6 +24,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QComboBox>
+#include <QRadioButton>
+#include <QStackedWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -84,6 +88,8 @@ private slots:
     void twoLevelTitles();
     void windowFrame();
     void queryFrame();
+    void functionKeysFirst();
+    void chartSwitch();
     void supplierLookup();
     void customerLookup();
     void partTypeFilter();
@@ -359,6 +365,102 @@ void TestReportKit::queryFrame()
     }
     QCOMPARE(printed, (QStringList{"PrintRK:RK1", "PrintXSTH:XT2"}));
     reports::setDocumentPrinter({});
+}
+
+// With F-keys, the window takes F4 before a focused list that would open on it; without, the
+// list keeps it.
+void TestReportKit::functionKeysFirst()
+{
+    testing::OpenSet set;
+    QStringList printed;
+    reports::setDocumentPrinter([&](const QString& method, const QString& id, QWidget*) { printed << method + ':' + id; });
+    for (const bool keys : {true, false}) {
+        reports::QueryWindow w(QStringLiteral("F_test"), QStringLiteral("测试"));
+        auto* list = new QComboBox(&w);
+        list->addItems({QStringLiteral("甲"), QStringLiteral("乙")});
+        auto* docs = new DataGrid(QStringLiteral("DBGridEh1"), &w);
+        auto* v = new QVBoxLayout(&w);
+        v->addWidget(list);
+        v->addWidget(docs);
+        reports::QueryFrame f;
+        f.pages = {{docs, QStringLiteral("单据表"), [&] { docs->setQuery(set.db(), "select 'CK1' as id", {}); },
+                    reports::FramePage::Refresh::WhenShown, reports::Reprint::byNumberPrefix()}};
+        f.runAtOpen = true;
+        f.functionKeys = keys;
+        w.setFrame(std::move(f));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        docs->setCurrentRow(0);
+        list->setFocus();
+        const qsizetype before = printed.size();
+        QTest::keyClick(list, Qt::Key_F4);
+        QCOMPARE(printed.size() - before, keys ? 1 : 0);
+        list->hidePopup();
+    }
+    QCOMPARE(printed, QStringList{"PrintXS:CK1"});
+    reports::setDocumentPrinter({});
+}
+
+// "表格显示" / "图表显示" switches every page at once; a chart draws its grid's rows in their
+// shown order by the value chosen, and follows a new sort.
+void TestReportKit::chartSwitch()
+{
+    reports::QueryWindow w(QStringLiteral("F_test"), QStringLiteral("测试"));
+    auto* table = new QRadioButton(QStringLiteral("表格显示"), &w);
+    auto* chart = new QRadioButton(QStringLiteral("图表显示"), &w);
+    auto* tabs = new QTabWidget(&w);
+    reports::QueryFrame f;
+    f.tabs = tabs;
+    f.charts.table = table;
+    f.charts.chart = chart;
+    QList<QRadioButton*> byQty;
+    for (int page = 0; page < 2; ++page) {
+        auto* stack = new QStackedWidget(tabs);
+        tabs->addTab(stack, QString::number(page));
+        auto* g = new DataGrid(QStringLiteral("DBGridEh%1").arg(page + 1), stack);
+        auto* rows = new grid::RowsModel(g);
+        rows->setFields({QStringLiteral("mc"), QStringLiteral("je"), QStringLiteral("sl")});
+        rows->setRows({{"甲", 30.5, 1}, {"乙", 10.0, 5}, {"丙", 20.0, 3}});
+        g->setModel(rows);
+        stack->addWidget(g);
+        auto* chartPage = new QWidget(stack);
+        auto* amount = new QRadioButton(QStringLiteral("按总金额显示"), chartPage);
+        amount->setChecked(true);
+        auto* qty = new QRadioButton(QStringLiteral("按总数量显示"), chartPage);
+        byQty << qty;
+        auto* c = new charts::BarChart(QStringLiteral("Chart%1").arg(page + 1), chartPage);
+        stack->addWidget(chartPage);
+        f.charts.pages << reports::ChartPage{stack, c, g, QStringLiteral("mc"),
+                                             {{amount, QStringLiteral("je"), 2}, {qty, QStringLiteral("sl"), 3}}};
+        f.pages << reports::FramePage{g, QString(), {}};
+    }
+    w.setFrame(f);
+    auto bars = [&](int page) {
+        const charts::BarChart* c = f.charts.pages[page].chart;
+        QStringList out;
+        for (int i = 0; i < c->barCount(); ++i)
+            out << c->label(i) + u' ' + c->markText(i);
+        return out;
+    };
+    QVERIFY(table->isChecked());
+    QCOMPARE(f.charts.pages[0].stack->currentIndex(), 0);
+    QCOMPARE(f.charts.pages[0].chart->barCount(), 0);
+
+    chart->setChecked(true);
+    for (const reports::ChartPage& p : f.charts.pages)
+        QCOMPARE(p.stack->currentIndex(), 1);
+    QCOMPARE(bars(1), (QStringList{"甲 30.50", "乙 10.00", "丙 20.00"}));
+    byQty[1]->setChecked(true);
+    QCOMPARE(bars(1), (QStringList{"甲 1.000", "乙 5.000", "丙 3.000"}));
+    QCOMPARE(bars(0), (QStringList{"甲 30.50", "乙 10.00", "丙 20.00"})); // its own choice
+    f.charts.pages[0].grid->titleClick(1);
+    if (f.charts.pages[0].grid->value(0, "mc").toString() != QStringLiteral("乙"))
+        f.charts.pages[0].grid->titleClick(1);
+    QCOMPARE(bars(0), (QStringList{"乙 10.00", "丙 20.00", "甲 30.50"}));
+
+    table->setChecked(true);
+    for (const reports::ChartPage& p : f.charts.pages)
+        QCOMPARE(p.stack->currentIndex(), 0);
 }
 
 // Suppliers: S1 华达 and S2 华通 (short names hd, ht), S3 远华 stopped.

@@ -3,14 +3,19 @@
 #include "docservices/reports/CounterpartLookup.h"
 #include "docservices/reports/PartTypeFilter.h"
 #include "docservices/reports/ReportGrids.h"
+#include "platform/charts/BarChart.h"
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/reportkit/DateRangeBar.h"
 
 #include <QAbstractButton>
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRadioButton>
+#include <QStackedWidget>
 #include <QTabWidget>
 
 namespace reports {
@@ -66,9 +71,76 @@ void QueryWindow::setFrame(QueryFrame frame)
         connect(f.viewButton, &QAbstractButton::clicked, this, &QueryWindow::viewDocument);
     if (f.tabs)
         connect(f.tabs, &QTabWidget::currentChanged, this, &QueryWindow::pageShown);
+    connectCharts();
+    if (f.functionKeys) {
+        for (QWidget* w : findChildren<QWidget*>())
+            w->installEventFilter(this);
+    }
     if (f.runAtOpen)
         runQuery();
     keepLayouts(f.layouts);
+}
+
+void QueryWindow::connectCharts()
+{
+    const ChartSwitch& c = m_frame.charts;
+    if (!c.table || !c.chart)
+        return;
+    c.table->setChecked(true);
+    connect(c.chart, &QRadioButton::toggled, this, [this](bool charts) {
+        for (int i = 0; i < m_frame.charts.pages.size(); ++i) {
+            const ChartPage& p = m_frame.charts.pages[i];
+            if (p.stack)
+                p.stack->setCurrentIndex(charts ? 1 : 0);
+            if (charts)
+                drawChart(i);
+        }
+    });
+    for (int i = 0; i < c.pages.size(); ++i) {
+        const ChartPage& p = c.pages[i];
+        for (const ChartPage::Value& v : p.values)
+            connect(v.radio, &QRadioButton::toggled, this, [this, i](bool on) {
+                if (on)
+                    drawChart(i);
+            });
+        // New rows, a filter or a sort redraw the chart shown.
+        if (p.grid)
+            connect(p.grid, &grid::DataGrid::footerChanged, this, [this, i] {
+                if (showsCharts())
+                    drawChart(i);
+            });
+    }
+}
+
+bool QueryWindow::showsCharts() const
+{
+    return m_frame.charts.chart && m_frame.charts.chart->isChecked();
+}
+
+void QueryWindow::drawChart(int i)
+{
+    if (i < 0 || i >= m_frame.charts.pages.size())
+        return;
+    const ChartPage& p = m_frame.charts.pages[i];
+    if (!p.chart || !p.grid || p.values.isEmpty())
+        return;
+    const ChartPage::Value* value = &p.values.first();
+    for (const ChartPage::Value& v : p.values)
+        if (v.radio && v.radio->isChecked())
+            value = &v;
+    drawRows(p.chart, p.grid, p.labelField, value->field, value->decimals);
+}
+
+void QueryWindow::drawRows(charts::BarChart* chart, const grid::DataGrid* grid, const QString& labelField,
+                           const QString& valueField, int decimals)
+{
+    QList<charts::BarChart::Bar> bars;
+    const int rows = grid->rowCount();
+    bars.reserve(rows);
+    for (int r = 0; r < rows; ++r)
+        bars << charts::BarChart::Bar{grid->value(r, labelField).toString(), grid->value(r, valueField).toDouble()};
+    chart->setMarkDecimals(decimals);
+    chart->setBars(bars);
 }
 
 int QueryWindow::currentPage() const
@@ -134,7 +206,8 @@ void QueryWindow::exportActive()
 
 void QueryWindow::printActive()
 {
-    if (grid::DataGrid* g = activeGrid())
+    grid::DataGrid* g = activeGrid();
+    if (g && (m_frame.printsEmpty || g->rowCount() > 0))
         printGrid(g, activeTitle());
 }
 
@@ -154,24 +227,54 @@ void QueryWindow::viewDocument()
         reports::viewDocument(method, id, this);
 }
 
+void QueryWindow::execModal(QWidget* opener)
+{
+    setParent(opener ? opener->window() : nullptr, Qt::Dialog);
+    setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    m_modalLoop = &loop;
+    show();
+    loop.exec(QEventLoop::DialogExec);
+    m_modalLoop = nullptr;
+}
+
+void QueryWindow::closeEvent(QCloseEvent* event)
+{
+    ReportWindow::closeEvent(event);
+    if (event->isAccepted() && m_modalLoop)
+        m_modalLoop->quit();
+}
+
+bool QueryWindow::functionKey(const QKeyEvent* event)
+{
+    if (!m_frame.functionKeys || event->modifiers() != Qt::NoModifier)
+        return false;
+    switch (event->key()) {
+    case Qt::Key_F2:
+        exportActive();
+        return true;
+    case Qt::Key_F3:
+        printActive();
+        return true;
+    case Qt::Key_F4:
+        viewDocument();
+        return true;
+    default:
+        return false;
+    }
+}
+
 void QueryWindow::keyPressEvent(QKeyEvent* event)
 {
-    if (m_frame.functionKeys && event->modifiers() == Qt::NoModifier) {
-        switch (event->key()) {
-        case Qt::Key_F2:
-            exportActive();
-            return;
-        case Qt::Key_F3:
-            printActive();
-            return;
-        case Qt::Key_F4:
-            viewDocument();
-            return;
-        default:
-            break;
-        }
-    }
-    ReportWindow::keyPressEvent(event);
+    if (!functionKey(event))
+        ReportWindow::keyPressEvent(event);
+}
+
+bool QueryWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && functionKey(static_cast<QKeyEvent*>(event)))
+        return true;
+    return ReportWindow::eventFilter(watched, event);
 }
 
 } // namespace reports

@@ -14,8 +14,14 @@
 
 class QAbstractButton;
 class QComboBox;
+class QEventLoop;
 class QLineEdit;
+class QRadioButton;
+class QStackedWidget;
 class QTabWidget;
+namespace charts {
+class BarChart;
+}
 namespace reportkit {
 class DateRangeBar;
 }
@@ -56,6 +62,28 @@ struct FramePage {
     Reprint reprint;
 };
 
+// A page's chart under the table and chart switch: its stack shows the grid's page (first) or
+// the chart's (second); the chart draws the grid's rows as they are shown, one bar a row.
+struct ChartPage {
+    struct Value {
+        QRadioButton* radio; // "按总金额显示" ...: the checked one is drawn
+        QString field;
+        int decimals = 2;    // of the bars' value marks
+    };
+    QStackedWidget* stack = nullptr;
+    charts::BarChart* chart = nullptr;
+    grid::DataGrid* grid = nullptr;
+    QString labelField;
+    QList<Value> values;
+};
+
+// "表格显示" (selected at open) / "图表显示": the grid or the chart on every page at once.
+struct ChartSwitch {
+    QRadioButton* table = nullptr;
+    QRadioButton* chart = nullptr;
+    QList<ChartPage> pages;
+};
+
 struct QueryFrame {
     // Filters, each optional: their signals run the query.
     reportkit::DateRangeBar* dates = nullptr;     // a quick-menu item
@@ -74,8 +102,11 @@ struct QueryFrame {
     bool runAtOpen = false;
     // F2 export, F3 print, F4 view; without, the window's keys are Esc alone.
     bool functionKeys = false;
+    // Whether "打印" previews a page that shows no row.
+    bool printsEmpty = true;
     // The grids whose layouts "Grid.ini" keeps.
     QList<grid::DataGrid*> layouts;
+    ChartSwitch charts;
 };
 
 class QueryWindow : public reportkit::ReportWindow {
@@ -101,15 +132,32 @@ public:
     // "查看单据": the shown page's current document, by its reprint rule.
     void viewDocument();
 
+    // A drill-down: the window shown modal over opener's window until it closes.
+    void execModal(QWidget* opener);
+
+    // Whether the switch shows the charts.
+    bool showsCharts() const;
+    // Draws chart page i from its grid's rows in their current order, by the checked value.
+    void drawChart(int i);
+    // The rows of grid as bars: labelled by labelField, valued by valueField.
+    static void drawRows(charts::BarChart* chart, const grid::DataGrid* grid, const QString& labelField,
+                         const QString& valueField, int decimals);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    // The window sees F2, F3 and F4 before its controls (a combo's F4 included).
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void queryPage(int page);
     void pageShown(int page);
+    bool functionKey(const QKeyEvent* event);
+    void connectCharts();
 
     QueryFrame m_frame;
     QList<bool> m_stale; // nothing is stale before the first query
+    QEventLoop* m_modalLoop = nullptr;
 };
 
 } // namespace reports

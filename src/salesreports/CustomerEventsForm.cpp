@@ -1,0 +1,85 @@
+#include "salesreports/CustomerEventsForm.h"
+
+#include "core/DataModule.h"
+#include "docservices/reports/CounterpartLookup.h"
+#include "docservices/reports/ReportGrids.h"
+#include "platform/forms/FormKit.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/reportkit/DateRangeBar.h"
+
+#include <QComboBox>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using grid::Column;
+using namespace formkit;
+using namespace salesreports;
+
+TF_s_khsjgz::TF_s_khsjgz(QWidget* parent) : QueryWindow(QStringLiteral("F_s_khsjgz"), QStringLiteral("客户事件跟踪"), parent)
+{
+    dates = new reportkit::DateRangeBar(this);
+    reports::LookupSide side = reports::LookupSide::customer();
+    side.columns.insert(2, Column(QStringLiteral("lx"), QStringLiteral("类型")).withWidth(60));
+    customers = new reports::CounterpartLookup(this, side, reports::CounterpartLookup::Names{});
+    ComboBox1 = combo(this, QStringLiteral("ComboBox1"));
+    ComboBox1->addItems({QStringLiteral("所有事件"), QStringLiteral("销售事件"), QStringLiteral("退货事件"),
+                         QStringLiteral("收款事件"), QStringLiteral("维修事件")});
+    BitBtn1 = button(this, QStringLiteral("BitBtn1"), QStringLiteral("查询"));
+    standardTools(this, SpeedButton10, SpeedButton12, SpeedButton13);
+    SpeedButton3 = tool(this, QStringLiteral("SpeedButton3"), QStringLiteral("查看单据"), QStringLiteral("快捷键是：F4"));
+
+    DBGridEh1 = new grid::DataGrid(QStringLiteral("DBGridEh1"), this);
+    DBGridEh1->setColumns({Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(130).footerLabel(QStringLiteral("记录数：")),
+                           Column(QStringLiteral("sjlx"), QStringLiteral("事件类型")),
+                           Column(QStringLiteral("Date_Time"), QStringLiteral("发生日期")).withWidth(130).footerCount(),
+                           Column(QStringLiteral("C_Name"), QStringLiteral("客户名称")).withWidth(140),
+                           Column(QStringLiteral("Personnel_Name"), QStringLiteral("经办人")),
+                           Column(QStringLiteral("YS_je"), QStringLiteral("应收金额"), 2).footerSum(),
+                           Column(QStringLiteral("SS_je"), QStringLiteral("实收金额"), 2).footerSum(),
+                           Column(QStringLiteral("YH_je"), QStringLiteral("优惠金额"), 2).footerSum(),
+                           Column(QStringLiteral("YFK_JE"), QStringLiteral("预付款扣除"), 2).footerSum(),
+                           Column(QStringLiteral("qk"), QStringLiteral("欠款金额"), 2).footerSum(),
+                           Column(QStringLiteral("Settlement"), QStringLiteral("付款方式")),
+                           Column(QStringLiteral("sm"), QStringLiteral("备注")).withWidth(160)});
+    DBGridEh1->setFilterRowVisible(true);
+    addExportPrint(DBGridEh1, SpeedButton10, SpeedButton12);
+    DBGridEh1->popupMenu()->addAction(QStringLiteral("查看单据"), this, &QueryWindow::viewDocument);
+    connect(DBGridEh1->view(), &QTableView::doubleClicked, this, &QueryWindow::viewDocument);
+
+    auto* v = new QVBoxLayout(this);
+    v->addLayout(row({dates, customers, label(this, QStringLiteral("Label3"), QStringLiteral("事件类型：")), ComboBox1, BitBtn1},
+                     {SpeedButton10, SpeedButton12, SpeedButton3, SpeedButton13}));
+    v->addWidget(DBGridEh1, 1);
+
+    reports::Reprint byKind;
+    byKind.kindField = QStringLiteral("Dj_zt");
+    byKind.byKind = {{1, QStringLiteral("PrintXS")}, {2, QStringLiteral("PrintXSTH")}, {3, QStringLiteral("PrintSKD")},
+                     {4, QStringLiteral("PrintWXD")}};
+    reports::QueryFrame frame;
+    frame.dates = dates;
+    frame.lookups = {customers};
+    frame.requery = {ComboBox1};
+    frame.queryButton = BitBtn1;
+    frame.exportButton = SpeedButton10;
+    frame.printButton = SpeedButton12;
+    frame.viewButton = SpeedButton3;
+    frame.pages = {{DBGridEh1, windowTitle(),
+                    [this] { reports::showRows(DBGridEh1, DM()->ADOConnection1(), customerEvents(filter())); },
+                    reports::FramePage::Refresh::WhenShown, byKind}};
+    frame.functionKeys = true;
+    frame.layouts = {DBGridEh1};
+    setFrame(std::move(frame));
+}
+
+EventFilter TF_s_khsjgz::filter() const
+{
+    EventFilter f;
+    f.from = dates->from();
+    f.to = dates->to();
+    f.kind = EventKind(std::max(0, ComboBox1->currentIndex()));
+    f.customer = customers->filterValue();
+    return f;
+}

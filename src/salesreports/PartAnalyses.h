@@ -1,0 +1,50 @@
+#pragma once
+// The part analyses over all history: parts bought and then not sold (unsold parts), and each
+// part's net quantity in against its net quantity sold and its stock (slow-moving parts). No
+// widgets.
+#include "docservices/reports/ReportSql.h"
+#include "platform/Money.h"
+
+#include <QList>
+#include <QSqlDatabase>
+
+namespace salesreports {
+
+using money::Fixed4;
+using reports::SearchQuery;
+
+// "显示最后一次进货后 N 天内未销售的商品" / "进货后一直未销售的商品".
+enum class UnsoldRule { NotSoldWithinDays, NeverSold };
+
+struct UnsoldRow {
+    QString p_id, p_name, dw, gg;
+    Fixed4 kcsl;        // the part's stock over every warehouse
+    QString jhrq;       // the newest purchase from that supplier, as stored
+    QString xsrq;       // the part's last sale as stored, empty when none
+    QString dwname, bz; // the supplier; the part's remark
+};
+
+// One row per part and supplier it was bought from (purchase receipts; opening stock is no
+// purchase), for parts with a stock row. NotSoldWithinDays lists a row when no sale or repair
+// sale of the part falls from its last purchase to that moment plus days; NeverSold lists the
+// parts without any sale (repair sales do not count). Rows by part code and supplier. Throws
+// db::DbError.
+QList<UnsoldRow> unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days);
+
+struct SlowRow {
+    QString p_id, p_name, P_Unit;
+    Fixed4 jhsl; // opening stock, purchases and purchase returns
+    Fixed4 xssl; // sales, sales returns and repair part lines
+    Fixed4 kcsl; // stock on hand
+    Fixed4 bl;   // xssl ÷ jhsl × 100, 0 when jhsl is 0
+};
+
+// The grouped read: p_id, p_name, P_Unit, jhsl, xssl, kcsl per part with movements or a stock
+// row. warehouse null: every warehouse; text blanks: every part, else contained in the code,
+// name or short name.
+SearchQuery slowMovingQuery(const QString& warehouse, const QString& text);
+Fixed4 turnoverRatio(const Fixed4& sold, const Fixed4& in);
+// The query with the ratio. Throws db::DbError.
+QList<SlowRow> slowMovingParts(const QSqlDatabase& db, const QString& warehouse, const QString& text);
+
+} // namespace salesreports

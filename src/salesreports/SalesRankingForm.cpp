@@ -1,0 +1,211 @@
+#include "salesreports/SalesRankingForm.h"
+
+#include "core/DataModule.h"
+#include "docservices/reports/CounterpartLookup.h"
+#include "docservices/reports/FilterLists.h"
+#include "docservices/reports/PartTypeFilter.h"
+#include "docservices/reports/ReportGrids.h"
+#include "platform/forms/FormKit.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/reportkit/DateRangeBar.h"
+#include "salesreports/SalesQueryForm.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using grid::Column;
+using namespace formkit;
+using namespace salesreports;
+
+namespace {
+
+QList<Column> totalColumns()
+{
+    return {Column(QStringLiteral("xssl"), QStringLiteral("销售数量"), 3).footerSum(),
+            Column(QStringLiteral("xsje"), QStringLiteral("销售总额"), 2).footerSum(),
+            Column(QStringLiteral("xscb"), QStringLiteral("销售成本"), 2).footerSum(),
+            Column(QStringLiteral("lr"), QStringLiteral("利润"), 2).footerSum()};
+}
+
+QVariantList totals(const RankTotals& t)
+{
+    return {t.xssl.toDouble(), t.xsje.toDouble(), t.xscb.toDouble(), t.lr.toDouble()};
+}
+
+const QStringList kTotalFields{QStringLiteral("xssl"), QStringLiteral("xsje"), QStringLiteral("xscb"), QStringLiteral("lr")};
+
+grid::DataGrid* pageGrid(QTabWidget* tabs, const QString& page, const QString& caption, const QString& name,
+                         const QList<Column>& columns, grid::RowsModel* rows)
+{
+    auto* w = new QWidget(tabs);
+    w->setObjectName(page);
+    tabs->addTab(w, caption);
+    auto* g = new grid::DataGrid(name, w);
+    g->setColumns(columns);
+    g->setModel(rows);
+    g->setFilterRowVisible(true);
+    (new QVBoxLayout(w))->addWidget(g);
+    return g;
+}
+
+grid::RowsModel* rowsModel(QObject* owner, QStringList fields)
+{
+    auto* m = new grid::RowsModel(owner);
+    m->setFields(fields + kTotalFields);
+    return m;
+}
+
+} // namespace
+
+TF_S_XSPH::TF_S_XSPH(QWidget* parent) : QueryWindow(QStringLiteral("F_S_XSPH"), QStringLiteral("销售排行"), parent)
+{
+    dates = new reportkit::DateRangeBar(this);
+    AdvEdit1 = edit(this, QStringLiteral("AdvEdit1"));
+    AdvComboBox1 = combo(this, QStringLiteral("AdvComboBox1"));
+    AdvComboBox1->addItems({QStringLiteral("所有单据"), QStringLiteral("销售单据"), QStringLiteral("退货单据"),
+                            QStringLiteral("维修销售")});
+    AdvComboBox2 = combo(this, QStringLiteral("AdvComboBox2"));
+    reports::fillWarehouses(AdvComboBox2);
+    AdvComboBox4 = combo(this, QStringLiteral("AdvComboBox4"));
+    reports::fillHandlers(AdvComboBox4);
+    types = new reports::PartTypeFilter(this, {.caption = QStringLiteral("适用车型："), .allText = QStringLiteral("所有车型")});
+    reports::LookupSide side = reports::LookupSide::customer(reports::LookupSide::CustomerSearch::Plate);
+    side.columns = {Column(QStringLiteral("id"), QStringLiteral("编号")).footerLabel(QStringLiteral("记录数：")),
+                    Column(QStringLiteral("mc"), QStringLiteral("名称")).withWidth(160).footerCount(),
+                    Column(QStringLiteral("lx"), QStringLiteral("类型")).withWidth(60)};
+    customers = new reports::CounterpartLookup(this, side, reports::CounterpartLookup::Names{});
+    BitBtn1 = button(this, QStringLiteral("BitBtn1"), QStringLiteral("查询"));
+    standardTools(this, SpeedButton10, SpeedButton12, SpeedButton13);
+    SpeedButton3 = tool(this, QStringLiteral("SpeedButton3"), QStringLiteral("查看明细"));
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    m_parts = rowsModel(this, {QStringLiteral("P_ID"), QStringLiteral("P_Name"), QStringLiteral("P_Unit"),
+                               QStringLiteral("P_Type"), QStringLiteral("NoteName"), QStringLiteral("ll")});
+    m_customers = rowsModel(this, {QStringLiteral("DW_ID"), QStringLiteral("DW_Name")});
+    m_handlers = rowsModel(this, {QStringLiteral("Personnel_Name")});
+    DBGridEh1 = pageGrid(PageControl1, QStringLiteral("TabSheet1"), QStringLiteral("配件销售排行"), QStringLiteral("DBGridEh1"),
+                         QList<Column>{Column(QStringLiteral("P_ID"), QStringLiteral("配件编码")).footerLabel(QStringLiteral("记录数：")),
+                                       Column(QStringLiteral("P_Name"), QStringLiteral("配件名称")).withWidth(120).footerCount(),
+                                       Column(QStringLiteral("P_Unit"), QStringLiteral("单位")).withWidth(50),
+                                       Column(QStringLiteral("P_Type"), QStringLiteral("规格")),
+                                       Column(QStringLiteral("NoteName"), QStringLiteral("适用车型")).withWidth(100)}
+                             + totalColumns() + QList<Column>{Column(QStringLiteral("ll"), QStringLiteral("毛利率(%)"), 2)},
+                         m_parts);
+    DBGridEh2 = pageGrid(PageControl1, QStringLiteral("TabSheet2"), QStringLiteral("客户销售排行"), QStringLiteral("DBGridEh2"),
+                         QList<Column>{Column(QStringLiteral("DW_ID"), QStringLiteral("客户编号")).footerLabel(QStringLiteral("记录数：")),
+                                       Column(QStringLiteral("DW_Name"), QStringLiteral("客户名称")).withWidth(140).footerCount()}
+                             + totalColumns(),
+                         m_customers);
+    DBGridEh3 = pageGrid(PageControl1, QStringLiteral("TabSheet3"), QStringLiteral("员工销售排行"), QStringLiteral("DBGridEh3"),
+                         QList<Column>{Column(QStringLiteral("Personnel_Name"), QStringLiteral("员工姓名"))} + totalColumns(),
+                         m_handlers);
+
+    for (grid::DataGrid* g : {DBGridEh1, DBGridEh2, DBGridEh3}) {
+        addExportPrint(g, SpeedButton10, SpeedButton12, QStringLiteral("导    出"), QStringLiteral("打    印"));
+        g->popupMenu()->addAction(QStringLiteral("查看明细"), this, &TF_S_XSPH::showDetail);
+        connect(g->view(), &QTableView::doubleClicked, this, &TF_S_XSPH::showDetail);
+    }
+    connect(SpeedButton3, &QToolButton::clicked, this, &TF_S_XSPH::showDetail);
+
+    auto* v = new QVBoxLayout(this);
+    v->addLayout(row({dates, label(this, QStringLiteral("Label3"), QStringLiteral("配件编码：")), AdvEdit1,
+                      label(this, QStringLiteral("Label4"), QStringLiteral("单据类型：")), AdvComboBox1,
+                      label(this, QStringLiteral("Label5"), QStringLiteral("仓库名称：")), AdvComboBox2},
+                     {SpeedButton10, SpeedButton12, SpeedButton3, SpeedButton13}));
+    v->addLayout(row({label(this, QStringLiteral("Label6"), QStringLiteral("经办人：")), AdvComboBox4, types, customers,
+                      BitBtn1},
+                     {}));
+    v->addWidget(PageControl1, 1);
+
+    // One query fills the three pages; a page shows what the last query left.
+    using reports::FramePage;
+    reports::QueryFrame frame;
+    frame.dates = dates;
+    frame.text = AdvEdit1;
+    frame.types = types;
+    frame.lookups = {customers};
+    frame.queryButton = BitBtn1;
+    frame.exportButton = SpeedButton10;
+    frame.printButton = SpeedButton12;
+    frame.tabs = PageControl1;
+    frame.pages = {{DBGridEh1, QStringLiteral("配件销售排行"), [this] { fill(); }, FramePage::Refresh::KeepUntilQuery},
+                   {DBGridEh2, QStringLiteral("客户销售排行"), [this] { fill(); }, FramePage::Refresh::KeepUntilQuery},
+                   {DBGridEh3, QStringLiteral("员工销售排行"), [this] { fill(); }, FramePage::Refresh::KeepUntilQuery}};
+    frame.runAtOpen = true;
+    frame.layouts = {DBGridEh1, DBGridEh2, DBGridEh3};
+    setFrame(std::move(frame));
+}
+
+RankingFilter TF_S_XSPH::filter() const
+{
+    RankingFilter f;
+    f.from = dates->from();
+    f.to = dates->to();
+    f.kind = RankKind(std::max(0, AdvComboBox1->currentIndex()));
+    f.customer = customers->filterValue();
+    f.text = AdvEdit1->text();
+    f.categories = types->codes();
+    f.warehouse = reports::listFilter(AdvComboBox2);
+    f.handler = reports::listFilter(AdvComboBox4);
+    return f;
+}
+
+void TF_S_XSPH::fill()
+{
+    const Ranking r = salesRanking(DM()->ADOConnection1(), filter());
+    QList<QVariantList> parts, customerRows, handlerRows;
+    for (const PartRank& p : r.parts)
+        parts << QVariantList{p.P_ID, p.P_Name, p.P_Unit, p.P_Type, p.NoteName, p.ll.toDouble()} + totals(p.t);
+    for (const CustomerRank& c : r.customers)
+        customerRows << QVariantList{c.DW_ID, c.DW_Name} + totals(c.t);
+    for (const HandlerRank& h : r.handlers)
+        handlerRows << QVariantList{h.Personnel_Name} + totals(h.t);
+    for (grid::DataGrid* g : {DBGridEh1, DBGridEh2, DBGridEh3})
+        g->clearFilters();
+    m_parts->setRows(parts);
+    m_customers->setRows(customerRows);
+    m_handlers->setRows(handlerRows);
+}
+
+std::unique_ptr<TF_S_XS_TH> TF_S_XSPH::detailWindow()
+{
+    grid::DataGrid* g = activeGrid();
+    if (!reports::hasCurrentRow(g))
+        return nullptr;
+    auto w = std::make_unique<TF_S_XS_TH>(); // queries today once, as it does when opened
+    if (g == DBGridEh1) {
+        w->AdvEdit1->setText(g->currentValue(QStringLiteral("P_Name")).toString());
+    } else if (g == DBGridEh2) {
+        w->customers->box()->setText(g->currentValue(QStringLiteral("DW_Name")).toString());
+    } else {
+        // A stopped employee is not in the list; the name is taken all the same.
+        const QString name = g->currentValue(QStringLiteral("Personnel_Name")).toString();
+        int at = w->AdvComboBox4->findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+        if (at <= 0) {
+            w->AdvComboBox4->addItem(name);
+            at = w->AdvComboBox4->count() - 1;
+        }
+        w->AdvComboBox4->setCurrentIndex(at);
+    }
+    w->dates->setRange(dates->from(), dates->to());
+    w->showQueried(2);
+    return w;
+}
+
+void TF_S_XSPH::showDetail()
+{
+    std::unique_ptr<TF_S_XS_TH> w;
+    {
+        formkit::WaitCursor wait;
+        w = detailWindow();
+    }
+    if (w)
+        w->execModal(this);
+}

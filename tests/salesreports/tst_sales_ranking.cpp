@@ -1,0 +1,280 @@
+// The sales ranking on sales, returns, a repair order and purchases posted by the services: the
+// three pages' figures with the margin, the filters, and the window with its drill-down into the
+// sales and returns query.
+#include "SalesBooks.h"
+#include "core/DataModule.h"
+#include "core/Functions.h"
+#include "core/LoginState.h"
+#include "docservices/reports/CounterpartLookup.h"
+#include "docservices/reports/ReportGrids.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/reportkit/DateRangeBar.h"
+#include "salesreports/SalesQueryForm.h"
+#include "salesreports/SalesRanking.h"
+#include "salesreports/SalesRankingForm.h"
+#include "salesreports/SalesReportsRegistration.h"
+#include "support/FormTests.h"
+#include "support/TestSupport.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace salesbooks;
+using salesreports::RankingFilter;
+using salesreports::RankKind;
+
+namespace {
+
+QDateTime at(int month, int day, int hour = 10) { return QDateTime(QDate(2024, month, day), QTime(hour, 0)); }
+
+// Bought in April from G1: P1 10 at 10, P2 10 at 30, P3 10 at 2, P4 10 at 12. May: CK1 (K1,
+// 王芳) P1 3 at 15 less 10 % and P2 1 at 50; CK2 (K2, 张三) P1 2 at 16; XT1 (K1, 王芳) returns
+// P1 1 at 15 less 10 %; a repair order (K2, 王芳) of P3 2 at 5 and 40 of labour; CK3 (K1, 老李,
+// stopped) P4 1 at 20, returned in full by XT2. June: CK9 outside the range.
+void fill(const QSqlDatabase& db)
+{
+    masters(db);
+    db::exec(db, "insert into PartBasic(P_ID,P_Name,P_NameShort,P_Specifications,P_Unit,P_Type) values"
+                 "('P1','刹车片','scp','J1','盒','标准'),('P2','机油','jy','J','桶','4L'),"
+                 "('P3','灯泡','dp','ZZ','个',''),('P4','雨刮','yg','J1','副','')");
+    purchase(db, purchasing::DocKind::Receipt, at(4, 1), "G1",
+             {{"P1", "10", "10"}, {"P2", "10", "30"}, {"P3", "10", "2"}, {"P4", "10", "12"}});
+    sale(db, sales::DocKind::Sale, at(5, 2), "K1", {{"P1", "3", "15", "0.9"}, {"P2", "1", "50"}});
+    sale(db, sales::DocKind::Sale, at(5, 10), "K2", {{"P1", "2", "16"}}, "0", "总库", "张三");
+    sale(db, sales::DocKind::Return, at(5, 12), "K1", {{"P1", "1", "15", "0.9"}});
+    repairOrder(db, at(5, 15), "K2", {{"P3", "2", "5"}}, "40");
+    sale(db, sales::DocKind::Sale, at(5, 20), "K1", {{"P4", "1", "20"}}, nullptr, "总库", "老李");
+    sale(db, sales::DocKind::Return, at(5, 21), "K1", {{"P4", "1", "20"}}, nullptr, "总库", "老李");
+    sale(db, sales::DocKind::Sale, at(6, 1), "K1", {{"P2", "1", "50"}});
+}
+
+RankingFilter may()
+{
+    RankingFilter f;
+    f.from = QDate(2024, 5, 1);
+    f.to = QDate(2024, 5, 31);
+    return f;
+}
+
+QString t(const salesreports::RankTotals& r)
+{
+    return QStringList{r.xssl.toString(3), r.xsje.toString(2), r.xscb.toString(2), r.lr.toString(2)}.join(u' ');
+}
+
+// "P1 4.000 59.00 40.00 19.00", page by page, sorted.
+QStringList parts(const salesreports::Ranking& r)
+{
+    QStringList out;
+    for (const auto& p : r.parts)
+        out << p.P_ID + u' ' + t(p.t);
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+class TestSalesRanking : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { testing::asAdmin(); }
+    void threePages();
+    void filters_data();
+    void filters();
+    void window();
+    void drillDownModal();
+};
+
+void TestSalesRanking::threePages()
+{
+    testing::OpenSet set;
+    fill(set.db());
+    const salesreports::Ranking r = salesreports::salesRanking(set.db(), may());
+    // Net of returns, discounted, repair parts counted and labour left out; P3 of no known
+    // model kept with an empty category.
+    QCOMPARE(parts(r), (QStringList{"P1 4.000 59.00 40.00 19.00", "P2 1.000 50.00 30.00 20.00", "P3 2.000 10.00 4.00 6.00",
+                                   "P4 0.000 0.00 0.00 0.00"}));
+    QHash<QString, QString> margin, category;
+    for (const auto& p : r.parts) {
+        margin.insert(p.P_ID, p.ll.toString(2));
+        category.insert(p.P_ID, p.NoteName);
+    }
+    // The margin on the discounted amount (at list price it would be 35.48); a part sold and
+    // fully returned has 0.
+    QCOMPARE(margin.value("P1"), QStringLiteral("32.20"));
+    QCOMPARE(margin.value("P3"), QStringLiteral("60.00"));
+    QCOMPARE(margin.value("P4"), QStringLiteral("0.00"));
+    QCOMPARE(category.value("P1"), QStringLiteral("捷达王"));
+    QCOMPARE(category.value("P3"), QString());
+
+    QStringList customers, handlers;
+    for (const auto& c : r.customers)
+        customers << c.DW_ID + u' ' + c.DW_Name + u' ' + t(c.t);
+    for (const auto& h : r.handlers)
+        handlers << h.Personnel_Name + u' ' + t(h.t);
+    customers.sort();
+    handlers.sort();
+    QCOMPARE(customers, (QStringList{"K1 散客 3.000 77.00 50.00 27.00", "K2 李记汽修 4.000 42.00 24.00 18.00"}));
+    QCOMPARE(handlers, (QStringList{"张三 2.000 32.00 20.00 12.00", "王芳 5.000 87.00 54.00 33.00", "老李 0.000 0.00 0.00 0.00"}));
+}
+
+void TestSalesRanking::filters_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("customer");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("categories");
+    QTest::addColumn<QString>("handler");
+    QTest::addColumn<QStringList>("expected");
+    const QString none;
+    QTest::newRow("repair sales") << int(RankKind::Repair) << none << none << QStringList() << none
+                                  << QStringList{"P3 2.000 10.00 4.00 6.00"};
+    QTest::newRow("returns") << int(RankKind::Returns) << none << none << QStringList() << none
+                             << QStringList{"P1 -1.000 -13.50 -10.00 -3.50", "P4 -1.000 -20.00 -12.00 -8.00"};
+    QTest::newRow("customer") << int(RankKind::All) << "李记汽修" << none << QStringList() << none
+                              << QStringList{"P1 2.000 32.00 20.00 12.00", "P3 2.000 10.00 4.00 6.00"};
+    QTest::newRow("customer typed in part") << int(RankKind::All) << "李记" << none << QStringList() << none << QStringList();
+    QTest::newRow("short name") << int(RankKind::Sales) << none << "SCP" << QStringList() << none
+                                << QStringList{"P1 5.000 72.50 50.00 22.50"};
+    QTest::newRow("wildcard taken literally") << int(RankKind::All) << none << "_" << QStringList() << none << QStringList();
+    QTest::newRow("model subtree") << int(RankKind::Sales) << none << none << QStringList{"J1", "J"} << none
+                                   << QStringList{"P1 5.000 72.50 50.00 22.50", "P2 1.000 50.00 30.00 20.00",
+                                                  "P4 1.000 20.00 12.00 8.00"};
+    QTest::newRow("stopped employee") << int(RankKind::All) << none << none << QStringList() << "老李"
+                                      << QStringList{"P4 0.000 0.00 0.00 0.00"};
+}
+
+void TestSalesRanking::filters()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, customer);
+    QFETCH(QString, text);
+    QFETCH(QStringList, categories);
+    QFETCH(QString, handler);
+    QFETCH(QStringList, expected);
+    testing::OpenSet set;
+    fill(set.db());
+    RankingFilter f = may();
+    f.kind = RankKind(kind);
+    f.customer = customer;
+    f.text = text;
+    f.categories = categories;
+    f.handler = handler;
+    QCOMPARE(parts(salesreports::salesRanking(set.db(), f)), expected);
+}
+
+void TestSalesRanking::window()
+{
+    testing::OpenSet set;
+    fill(set.db());
+    loginState().UserWarehouses = {QStringLiteral("总库")};
+    TF_S_XSPH w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.objectName(), QStringLiteral("F_S_XSPH"));
+    QCOMPARE(w.AdvComboBox1->count(), 4);
+    QCOMPARE(w.DBGridEh1->rowCount(), 0); // today: nothing
+
+    w.dates->setRange(QDate(2024, 5, 1), QDate(2024, 5, 31));
+    w.BitBtn1->click();
+    QCOMPARE(w.DBGridEh1->rowCount(), 4);
+    QCOMPARE(w.DBGridEh1->footerText("P_Name"), QStringLiteral("4"));
+    QCOMPARE(w.DBGridEh1->footerText("xsje"), QStringLiteral("119.00"));
+    QCOMPARE(w.DBGridEh1->footerText("lr"), QStringLiteral("45.00"));
+    QCOMPARE(w.DBGridEh1->footerText("ll"), QString());
+    // The other pages were filled by the same query.
+    QCOMPARE(w.DBGridEh2->rowCount(), 2);
+    QCOMPARE(w.DBGridEh3->rowCount(), 3);
+    // A title click ranks the rows in memory: by margin, highest first.
+    const int ll = w.DBGridEh1->columnIndex("ll");
+    w.DBGridEh1->titleClick(ll);
+    if (w.DBGridEh1->value(0, "P_ID").toString() != QStringLiteral("P3"))
+        w.DBGridEh1->titleClick(ll);
+    QCOMPARE(w.DBGridEh1->value(0, "P_ID").toString(), QStringLiteral("P3"));
+    QCOMPARE(w.DBGridEh1->displayText(0, ll), QStringLiteral("60.00"));
+
+    // The lists wait for "查询".
+    w.AdvComboBox1->setCurrentIndex(3);
+    emit w.AdvComboBox1->activated(3);
+    QCOMPARE(w.DBGridEh1->rowCount(), 4);
+    w.BitBtn1->click();
+    QCOMPARE(w.DBGridEh1->rowCount(), 1);
+    w.AdvComboBox1->setCurrentIndex(0);
+    w.BitBtn1->click();
+
+    // Drill-down from a part: its name as the text, the journal of sales and returns only.
+    w.PageControl1->setCurrentIndex(0);
+    for (int i = 0; i < w.DBGridEh1->rowCount(); ++i)
+        if (w.DBGridEh1->value(i, "P_ID").toString() == QStringLiteral("P1"))
+            w.DBGridEh1->setCurrentRow(i);
+    std::unique_ptr<TF_S_XS_TH> d = w.detailWindow();
+    QVERIFY(d);
+    QCOMPARE(d->AdvEdit1->text(), QStringLiteral("刹车片"));
+    QCOMPARE(d->PageControl1->currentIndex(), 2);
+    QCOMPARE(d->dates->from(), QDate(2024, 5, 1));
+    QCOMPARE(d->DBGridEh3->rowCount(), 3);
+    QCOMPARE(d->DBGridEh3->footerText("sl"), QStringLiteral("4.000"));
+    // From a customer: only its sale; the repair order is not in that window.
+    w.PageControl1->setCurrentIndex(1);
+    for (int i = 0; i < w.DBGridEh2->rowCount(); ++i)
+        if (w.DBGridEh2->value(i, "DW_ID").toString() == QStringLiteral("K2"))
+            w.DBGridEh2->setCurrentRow(i);
+    d = w.detailWindow();
+    QCOMPARE(d->customers->box()->text(), QStringLiteral("李记汽修"));
+    QCOMPARE(d->DBGridEh3->rowCount(), 1);
+    // From a stopped employee: the name is passed all the same.
+    w.PageControl1->setCurrentIndex(2);
+    for (int i = 0; i < w.DBGridEh3->rowCount(); ++i)
+        if (w.DBGridEh3->value(i, "Personnel_Name").toString() == QStringLiteral("老李"))
+            w.DBGridEh3->setCurrentRow(i);
+    d = w.detailWindow();
+    QCOMPARE(d->AdvComboBox4->currentText(), QStringLiteral("老李"));
+    QCOMPARE(d->DBGridEh3->rowCount(), 2);
+    QCOMPARE(d->DBGridEh3->footerText("sl"), QStringLiteral("0.000"));
+    // No row, no window.
+    w.dates->setRange(QDate(2024, 7, 1), QDate(2024, 7, 1));
+    w.BitBtn1->click();
+    QVERIFY(!w.detailWindow());
+}
+
+// "查看明细" shows the query modal; Esc closes it and hands back to the ranking. The function
+// registry opens the ranking docked.
+void TestSalesRanking::drillDownModal()
+{
+    testing::OpenSet set;
+    fill(set.db());
+    testing::asAdmin();
+    testing::DockedForms dock;
+    salesreports::registerSalesReports(functions::Registry::instance());
+    QVERIFY(dock.run(QStringLiteral("Form1"), QStringLiteral("AdvShapeButton5")));
+    auto* w = qobject_cast<TF_S_XSPH*>(dock.forms.value(0));
+    QVERIFY(w);
+    w->dates->setRange(QDate(2024, 5, 1), QDate(2024, 5, 31));
+    w->BitBtn1->click();
+    w->DBGridEh1->setCurrentRow(0);
+    QString seen;
+    int shownRows = -1;
+    QTimer::singleShot(0, [&] {
+        auto* modal = qobject_cast<TF_S_XS_TH*>(QApplication::activeModalWidget());
+        if (!modal) { // not modal: close whatever opened so that the test ends
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (qobject_cast<TF_S_XS_TH*>(t))
+                    t->close();
+            return;
+        }
+        seen = modal->objectName();
+        shownRows = modal->DBGridEh3->rowCount();
+        QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    w->SpeedButton3->click();
+    QCOMPARE(seen, QStringLiteral("F_S_XS_TH"));
+    QVERIFY(shownRows > 0);
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+QTEST_MAIN(TestSalesRanking)
+#include "tst_sales_ranking.moc"
