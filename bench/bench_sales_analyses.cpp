@@ -206,9 +206,9 @@ std::size_t summaryCategory() { return summary(SummaryPage::Category); }
 std::size_t summaryCustomer() { return summary(SummaryPage::Customer); }
 std::size_t summaryEmployee() { return summary(SummaryPage::Employee); }
 
-RankingFilter rankingMonth()
+SpendingFilter rankingMonth()
 {
-    RankingFilter f;
+    SpendingFilter f;
     f.from = kMonthFrom;
     f.to = kMonthTo;
     return f;

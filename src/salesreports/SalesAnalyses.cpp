@@ -161,7 +161,7 @@ SearchQuery summaryDetail(const SummaryFilter& f, SummaryPage page, const QStrin
 
 namespace {
 
-void rankingConditions(Where& w, const RankingFilter& f)
+void rankingConditions(Where& w, const SpendingFilter& f)
 {
     w.dateRange(QStringLiteral("StockChange.Date_Time"), f.from, f.to);
     w.add(kPartLines);
@@ -171,7 +171,7 @@ void rankingConditions(Where& w, const RankingFilter& f)
 
 } // namespace
 
-SearchQuery customerRankingGroups(const RankingFilter& f)
+SearchQuery customerRankingGroups(const SpendingFilter& f)
 {
     SearchQuery q{QStringLiteral("select StockChange.DW_ID,StockChange.DW_Name,StockChange.Zt,") + kFigures + kLines
                       + QStringLiteral(" join CustomerBasic on CustomerBasic.C_ID=StockChange.DW_ID"),
@@ -182,7 +182,7 @@ SearchQuery customerRankingGroups(const RankingFilter& f)
     return q;
 }
 
-SearchQuery customerTypeGroups(const RankingFilter& f)
+SearchQuery customerTypeGroups(const SpendingFilter& f)
 {
     SearchQuery q{QStringLiteral("select Customer_Type.NoteName,Customer_Type.NoteName,StockChange.Zt,") + kFigures
                       + QStringLiteral(" from StockChange join CustomerBasic on CustomerBasic.C_ID=StockChange.DW_ID"
@@ -194,7 +194,7 @@ SearchQuery customerTypeGroups(const RankingFilter& f)
     return q;
 }
 
-SearchQuery customerLines(const RankingFilter& f)
+SearchQuery customerLines(const SpendingFilter& f)
 {
     SearchQuery q{QStringLiteral("select StockChange.id,StockChange.Zt,StockChange.Ztsm,StockChange.P_ID,PartBasic.P_Name,"
                                  "PartBasic.P_Unit,StockChange.Dj as dj,StockChange.dzl,StockChange.Sl as sl,"
@@ -210,12 +210,12 @@ SearchQuery customerLines(const RankingFilter& f)
     return q;
 }
 
-QList<FoldRow> customerRanking(const QSqlDatabase& db, const RankingFilter& f)
+QList<FoldRow> customerRanking(const QSqlDatabase& db, const SpendingFilter& f)
 {
     return foldSales(readGroups(db, customerRankingGroups(f)));
 }
 
-QList<FoldRow> customerTypeRanking(const QSqlDatabase& db, const RankingFilter& f)
+QList<FoldRow> customerTypeRanking(const QSqlDatabase& db, const SpendingFilter& f)
 {
     return foldSales(readGroups(db, customerTypeGroups(f)));
 }

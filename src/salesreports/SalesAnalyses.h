@@ -49,7 +49,7 @@ SearchQuery summaryDetail(const SummaryFilter& f, SummaryPage page, const QStrin
 
 // ---------------------------------------------------------------- customer spending ranking
 
-struct RankingFilter {
+struct SpendingFilter {
     QDate from;
     QDate to;
     QString customer;  // null: any; else DW_Name must equal it
@@ -57,12 +57,12 @@ struct RankingFilter {
 };
 // Per customer code (lines of customers on file); per customer type name (customers of an
 // existing type node; two nodes of one name share a row).
-SearchQuery customerRankingGroups(const RankingFilter& f);
-SearchQuery customerTypeGroups(const RankingFilter& f);
+SearchQuery customerRankingGroups(const SpendingFilter& f);
+SearchQuery customerTypeGroups(const SpendingFilter& f);
 // Lines with zje = dj × sl and lr = (dj − cb) × sl, newest first.
-SearchQuery customerLines(const RankingFilter& f);
-QList<FoldRow> customerRanking(const QSqlDatabase& db, const RankingFilter& f);
-QList<FoldRow> customerTypeRanking(const QSqlDatabase& db, const RankingFilter& f);
+SearchQuery customerLines(const SpendingFilter& f);
+QList<FoldRow> customerRanking(const QSqlDatabase& db, const SpendingFilter& f);
+QList<FoldRow> customerTypeRanking(const QSqlDatabase& db, const SpendingFilter& f);
 
 // ---------------------------------------------------------------- staff sales analysis
 

@@ -186,9 +186,9 @@ void TF_s_khxfnl::buildRanking(Ranking& r, const QString& sheet, const QString& 
     r.nameField = nameField;
 }
 
-RankingFilter TF_s_khxfnl::filter() const
+SpendingFilter TF_s_khxfnl::filter() const
 {
-    RankingFilter f;
+    SpendingFilter f;
     f.from = dates->from();
     f.to = dates->to();
     f.customer = customers->filterValue();

@@ -53,7 +53,7 @@ public:
     Ranking byType;     // DBGridEh2, Chart2
     grid::DataGrid* DBGridEh3; // lines
 
-    salesreports::RankingFilter filter() const;
+    salesreports::SpendingFilter filter() const;
     void rebuildChart(Ranking& ranking);
 
 private:

@@ -182,7 +182,7 @@ void TestSalesAnalyses::rankings()
     testing::OpenSet set;
     salesfixture::fill(set.db());
     const QSqlDatabase db = set.db();
-    RankingFilter r;
+    SpendingFilter r;
     r.from = QDate(2024, 5, 1);
     r.to = QDate(2024, 5, 31);
     QCOMPARE(rowText(customerRanking(db, r)),
