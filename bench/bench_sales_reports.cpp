@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -188,15 +189,70 @@ const char* kEventsBare =
     "else '' end,Date_Time,C_id,C_Name,W_Name,InvoiceNO,YS_je,SS_je,YH_je,YFK_JE,round(YS_je-SS_je-YH_je-YFK_JE,4),"
     "Personnel_Name,Settlement,bz,Dj_zt,sm from PJ_CK where Date_Time>=?1 and Date_Time<?2 order by Date_Time desc";
 
-// Unsold parts, first rule with 30 days, in one statement.
-const char* kUnsoldBare =
-    "with p as (select P_ID,DW_Name,max(Date_Time) as rq from StockChange where Zt=2 group by P_ID,DW_Name), "
-    "k as (select Stock.P_ID,sum(Part_SL) as sl from Stock group by Stock.P_ID), "
-    "l as (select P_ID,max(Date_Time) as rq from StockChange where Zt in (4,6) group by P_ID) "
-    "select p.P_ID,b.P_Name,b.P_Unit,b.P_Type,k.sl,p.rq,l.rq,p.DW_Name,b.P_BZ from p join k on k.P_ID=p.P_ID "
-    "join PartBasic b on b.P_ID=p.P_ID left join l on l.P_ID=p.P_ID "
-    "where not exists(select 1 from StockChange s where s.P_ID=p.P_ID and s.Zt in (4,6) and s.Date_Time>=p.rq "
-    "and s.Date_Time<=datetime(p.rq,'+30 days')) order by p.P_ID,p.DW_Name";
+// Unsold parts, first rule with 30 days, by hand: the stock per part, one pass over the sales
+// lines into sorted stamps per part, then the newest purchase per part and supplier searched in
+// them.
+long long stampKey(const unsigned char* t)
+{
+    long long key = 0;
+    for (; t && *t; ++t)
+        if (*t >= '0' && *t <= '9')
+            key = key * 10 + (*t - '0');
+    return key;
+}
+
+std::size_t unsoldBare()
+{
+    struct Stocked {
+        std::string name, unit, spec, remark;
+        long long qty;
+    };
+    struct Sales {
+        std::vector<long long> stamps;
+        std::string last;
+    };
+    std::unordered_map<std::string, Stocked> stock;
+    sqlite3_stmt* st = prepared("select Stock.P_ID,b.P_Name,b.P_Unit,b.P_Type,b.P_BZ,round(sum(Part_SL),4) from Stock "
+                                "join PartBasic b on b.P_ID=Stock.P_ID group by Stock.P_ID");
+    while (sqlite3_step(st) == SQLITE_ROW)
+        stock.emplace(text(st, 0), Stocked{text(st, 1), text(st, 2), text(st, 3), text(st, 4), units(st, 5)});
+    sqlite3_reset(st);
+    std::unordered_map<std::string, Sales> sales;
+    st = prepared("select P_ID,Date_Time from StockChange where Zt in (4,6)");
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        std::string id = text(st, 0);
+        if (!stock.count(id))
+            continue;
+        Sales& s = sales[id];
+        std::string at = text(st, 1);
+        s.stamps.push_back(stampKey(sqlite3_column_text(st, 1)));
+        if (at > s.last)
+            s.last = std::move(at);
+    }
+    sqlite3_reset(st);
+    for (auto& [id, s] : sales)
+        std::sort(s.stamps.begin(), s.stamps.end());
+    st = prepared("select P_ID,DW_Name,max(Date_Time),datetime(max(Date_Time),'+30 days') from StockChange where Zt=2 "
+                  "group by P_ID,DW_Name order by P_ID,DW_Name");
+    std::size_t n = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const auto part = stock.find(text(st, 0));
+        if (part == stock.end())
+            continue;
+        const long long from = stampKey(sqlite3_column_text(st, 2));
+        const long long until = stampKey(sqlite3_column_text(st, 3));
+        const auto s = sales.find(part->first);
+        if (s != sales.end()) {
+            const auto first = std::lower_bound(s->second.stamps.begin(), s->second.stamps.end(), from);
+            if (first != s->second.stamps.end() && *first <= until)
+                continue;
+        }
+        benchmark::DoNotOptimize(text(st, 1));
+        ++n;
+    }
+    sqlite3_reset(st);
+    return n;
+}
 
 const char* kTrackingBare =
     "select c.C_ID,c.C_Name,t.NoteName,c.C_Linkman,c.C_Tel,c.C_Personnel_Name,coalesce(l.rq,''),coalesce(m.je,0),"
@@ -261,7 +317,7 @@ void BM_UnsoldParts(benchmark::State& s)
             salesreports::unsoldParts(benchset::projectDb(), salesreports::UnsoldRule::NotSoldWithinDays, 30).size());
     });
 }
-void BM_UnsoldParts_bare(benchmark::State& s) { run(s, [] { return readAllHistory(kUnsoldBare); }); }
+void BM_UnsoldParts_bare(benchmark::State& s) { run(s, [] { return unsoldBare(); }); }
 void BM_CustomerTracking(benchmark::State& s)
 {
     run(s, [] { return std::size_t(salesreports::loadCustomerTracking(benchset::projectDb()).size()); });
@@ -301,6 +357,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "DREVOLA_BENCH_SET names no set\n");
         return 1;
     }
+    // The twins read with the caches the project's connection gives a large set.
+    sqlite3_exec(benchset::bareDb(), "pragma cache_size=-65536; pragma mmap_size=1073741824", nullptr, nullptr, nullptr);
     pickMonth();
     std::printf("month %s to %s\n", qPrintable(kFrom.toString(Qt::ISODate)), qPrintable(kTo.toString(Qt::ISODate)));
     benchmark::Initialize(&argc, argv);
