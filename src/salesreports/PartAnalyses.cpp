@@ -2,7 +2,11 @@
 
 #include "platform/Db.h"
 
+#include <QDateTime>
 #include <QHash>
+
+#include <algorithm>
+#include <vector>
 
 namespace salesreports {
 
@@ -13,6 +17,26 @@ namespace {
 struct StockedPart {
     QString name, spec, unit, remark;
     Fixed4 qty;
+};
+
+} // namespace
+
+namespace {
+
+// A stored stamp "yyyy-mm-dd hh:mm:ss" as the number yyyymmddhhmmss (digits only), for ordering.
+qint64 stampKey(const QString& stamp)
+{
+    qint64 key = 0;
+    for (const QChar c : stamp)
+        if (c.isDigit())
+            key = key * 10 + c.digitValue();
+    return key;
+}
+
+// A part's sales and repair sales: their stamps in order, and the newest of each kind.
+struct PartSales {
+    std::vector<qint64> stamps;
+    QString lastSale, lastRepairOrSale;
 };
 
 } // namespace
@@ -29,22 +53,29 @@ QList<UnsoldRow> unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days)
                          StockedPart{r.value(1).toString(), r.value(2).toString(), r.value(3).toString(),
                                      r.value(4).toString(), Fixed4::fromVariant(r.value(5))});
     }
-    QHash<QString, QString> lastSale;
+    // One pass over the sales lines of stocked parts; a probe per purchase would read a part's
+    // whole history again for each supplier.
+    QHash<QString, PartSales> sales;
     {
-        const QString kinds = rule == UnsoldRule::NeverSold ? QStringLiteral("Zt=4") : QStringLiteral("Zt in (4,6)");
-        QSqlQuery r = db::exec(db, QStringLiteral("select P_ID,max(Date_Time) from StockChange where %1 group by P_ID").arg(kinds));
-        while (r.next())
-            lastSale.insert(r.value(0).toString().toCaseFolded(), r.value(1).toString());
+        QSqlQuery r = db::exec(db, QStringLiteral("select P_ID,Zt,Date_Time from StockChange where Zt in (4,6)"));
+        while (r.next()) {
+            const QString key = r.value(0).toString().toCaseFolded();
+            if (!stock.contains(key))
+                continue;
+            PartSales& p = sales[key];
+            const QString at = r.value(2).toString();
+            if (at > p.lastRepairOrSale)
+                p.lastRepairOrSale = at;
+            if (r.value(1).toInt() == 4 && at > p.lastSale)
+                p.lastSale = at;
+            p.stamps.push_back(stampKey(at));
+        }
+        for (PartSales& p : sales)
+            std::sort(p.stamps.begin(), p.stamps.end());
     }
-    // Per part and supplier the newest purchase, and whether a sale or repair sale of the part
-    // falls from then to days later.
-    QSqlQuery r = db::exec(
-        db,
-        QStringLiteral("select p.P_ID,p.DW_Name,p.rq,exists(select 1 from StockChange s where s.P_ID=p.P_ID and s.Zt in (4,6) "
-                       "and s.Date_Time>=p.rq and s.Date_Time<=datetime(p.rq,:v0)) as sold "
-                       "from (select P_ID,DW_Name,max(Date_Time) as rq from StockChange where Zt=2 group by P_ID,DW_Name) p "
-                       "order by p.P_ID,p.DW_Name"),
-        {QStringLiteral("+%1 days").arg(days)});
+    // Per part and supplier the newest purchase.
+    QSqlQuery r = db::exec(db, QStringLiteral("select P_ID,DW_Name,max(Date_Time) from StockChange where Zt=2 "
+                                              "group by P_ID,DW_Name order by P_ID,DW_Name"));
     QList<UnsoldRow> rows;
     while (r.next()) {
         const QString id = r.value(0).toString();
@@ -52,11 +83,27 @@ QList<UnsoldRow> unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days)
         const auto part = stock.constFind(key);
         if (part == stock.constEnd())
             continue; // not stocked anywhere
-        const QString sale = lastSale.value(key);
-        if (rule == UnsoldRule::NeverSold ? !sale.isEmpty() : r.value(3).toInt() != 0)
-            continue;
-        rows << UnsoldRow{id, part->name, part->unit, part->spec, part->qty, r.value(2).toString(), sale,
-                          r.value(1).toString(), part->remark};
+        const QString bought = r.value(2).toString();
+        static const PartSales none;
+        const auto found = sales.constFind(key);
+        const PartSales& s = found == sales.constEnd() ? none : *found;
+        QString shown;
+        if (rule == UnsoldRule::NeverSold) {
+            if (!s.lastSale.isEmpty())
+                continue;
+        } else {
+            // Listed unless a sale or repair sale falls from the purchase to days later.
+            const qint64 from = stampKey(bought);
+            const QDateTime at = QDateTime::fromString(bought, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            const qint64 until = at.isValid() ? stampKey(at.addDays(days).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                                              : from;
+            const auto first = std::lower_bound(s.stamps.begin(), s.stamps.end(), from);
+            if (first != s.stamps.end() && *first <= until)
+                continue;
+            shown = s.lastRepairOrSale;
+        }
+        rows << UnsoldRow{id, part->name, part->unit, part->spec, part->qty, bought, shown, r.value(1).toString(),
+                          part->remark};
     }
     return rows;
 }
