@@ -89,10 +89,10 @@ void BM_Pivot_bare(benchmark::State& state)
 {
     for (auto _ : state) {
         std::size_t n = run("SELECT W_Name FROM WareBasic ORDER BY rowid");
-        n += run("SELECT b.P_ID, b.P_Name, b.P_Unit, b.P_Type, c.NoteName, b.P_NameShort, b.P_RetailPrice FROM PartBasic b "
+        n += run("SELECT b.P_ID, b.P_Name, b.P_Unit, b.P_Type, c.NoteName, b.P_NameShort, b.P_RetailPrice, b.rowid FROM PartBasic b "
                  "LEFT JOIN (select Child_Num, min(NoteName) NoteName from Part_Class group by Child_Num) c "
                  "ON c.Child_Num=b.P_Specifications ORDER BY b.rowid");
-        n += run("SELECT W_Name, P_ID, Part_SL, Part_CB FROM Stock");
+        n += run("SELECT b.rowid, s.W_Name, s.Part_SL, s.Part_CB FROM Stock s JOIN PartBasic b ON b.P_ID=s.P_ID");
         benchmark::DoNotOptimize(n);
     }
 }
@@ -101,7 +101,16 @@ void BM_Pivot_bare(benchmark::State& state)
 
 // The service's statements: parts, stock, later from the totals and the rest of the end month,
 // the period from the totals and its edge months' rows.
+std::size_t bareMovements(const std::string& s, const std::string& e);
 std::size_t bareSummary(const std::string& s, const std::string& e)
+{
+    std::size_t n = run("select P_ID,P_Name,P_Unit from PartBasic where 1=1 order by rowid");
+    n += run("select P_ID,total(Part_SL),total(Part_SL*Part_CB) from Stock where ifnull(P_ID,'')<>'' group by P_ID");
+    return n + bareMovements(s, e);
+}
+
+// Later and period figures: the totals for whole months, the rows of the edge months.
+std::size_t bareMovements(const std::string& s, const std::string& e)
 {
     const std::string sm = s.substr(0, 7), em = e.substr(0, 7);
     const std::string totals = "select P_ID,Zt,total(sl),total(asl),total(djsl),total(djasl),total(dzlsl),total(dzlasl),"
@@ -109,9 +118,7 @@ std::size_t bareSummary(const std::string& s, const std::string& e)
     const std::string rows = "select P_ID,Zt,total(Sl),total(abs(Sl)),total(Dj*Sl),total(Dj*abs(Sl)),total(Dj*Sl*dzl),"
                              "total(Dj*abs(Sl)*dzl),total(Cb*Sl),total(Cb*abs(Sl)) from StockChange where Date_Time>=?1 "
                              "and Date_Time<?2 and ifnull(wx_zt,0)<>1 group by P_ID,Zt";
-    std::size_t n = run("select P_ID,P_Name,P_Unit from PartBasic where 1=1 order by rowid");
-    n += run("select P_ID,total(Part_SL),total(Part_SL*Part_CB) from Stock where ifnull(P_ID,'')<>'' group by P_ID");
-    n += run(totals + "Ym>?1 group by P_ID,Zt", {em});
+    std::size_t n = run(totals + "Ym>?1 group by P_ID,Zt", {em});
     n += run(rows, {e + "~", em + "~"});
     if (sm == em) {
         n += run(rows, {s, e + "~"});
@@ -181,7 +188,7 @@ void BM_ReportMonth(benchmark::State& state)
 void BM_ReportMonth_bare(benchmark::State& state)
 {
     for (auto _ : state) {
-        std::size_t n = bareSummary(gMonthFrom, gMonthTo);
+        std::size_t n = bareMovements(gMonthFrom, gMonthTo);
         n += run("select s.P_ID,b.P_Name,b.P_Unit,b.P_Type,total(s.Part_SL),total(s.Part_SL*s.Part_CB) from Stock s join PartBasic b "
                  "on b.P_ID=s.P_ID where 1=1 group by s.P_ID order by s.P_ID");
         benchmark::DoNotOptimize(n);

@@ -79,39 +79,51 @@ StockPivot stockPivot(const QSqlDatabase& db, const QString& warehouse, const QS
             p.warehouses << w.value(0).toString();
     }
     const QString s = search.trimmed();
+    static const QString parts = QStringLiteral(
+        "SELECT b.P_ID, b.P_Name, b.P_Unit, b.P_Type, c.NoteName, b.P_NameShort, b.P_RetailPrice, b.rowid FROM PartBasic b"
+        " LEFT JOIN (select Child_Num, min(NoteName) NoteName from Part_Class group by Child_Num) c ON c.Child_Num=b.P_Specifications");
     QSqlQuery q = s.isEmpty()
-        ? db::exec(db, QStringLiteral("SELECT b.P_ID, b.P_Name, b.P_Unit, b.P_Type, c.NoteName, b.P_NameShort, b.P_RetailPrice FROM PartBasic b"
-                                      " LEFT JOIN (select Child_Num, min(NoteName) NoteName from Part_Class group by Child_Num) c"
-                                      " ON c.Child_Num=b.P_Specifications ORDER BY b.rowid"))
-        : db::exec(db, QStringLiteral("SELECT b.P_ID, b.P_Name, b.P_Unit, b.P_Type, c.NoteName, b.P_NameShort, b.P_RetailPrice FROM PartBasic b"
-                                      " LEFT JOIN (select Child_Num, min(NoteName) NoteName from Part_Class group by Child_Num) c"
-                                      " ON c.Child_Num=b.P_Specifications WHERE b.P_ID LIKE :v0 ESCAPE '\\' OR b.P_Name LIKE :v0 ESCAPE '\\'"
-                                      " OR b.P_NameShort LIKE :v0 ESCAPE '\\' ORDER BY b.rowid"),
+        ? db::exec(db, parts + QStringLiteral(" ORDER BY b.rowid"))
+        : db::exec(db, parts + QStringLiteral(" WHERE b.P_ID LIKE :v0 ESCAPE '\\' OR b.P_Name LIKE :v0 ESCAPE '\\'"
+                                               " OR b.P_NameShort LIKE :v0 ESCAPE '\\' ORDER BY b.rowid"),
                    {containsPattern(s)});
-    QHash<QString, int> at;
+    // Stock rows find their part by its rowid (the join compares codes as the catalogue does).
+    QHash<qint64, int> at;
     while (q.next()) {
         PivotRow r;
         r.P_ID = q.value(0).toString(), r.P_Name = q.value(1).toString(), r.P_Unit = q.value(2).toString();
         r.P_Type = q.value(3).toString(), r.NoteName = q.value(4).toString(), r.P_NameShort = q.value(5).toString();
         r.P_RetailPrice = f4(q.value(6));
         r.cells.resize(p.warehouses.size());
-        at.insert(r.P_ID.toLower(), int(p.rows.size()));
+        at.insert(q.value(7).toLongLong(), int(p.rows.size()));
         p.rows << r;
     }
-    QHash<QString, int> column;
-    for (int i = 0; i < p.warehouses.size(); ++i)
-        column.insert(p.warehouses[i].toLower(), i);
-    QSqlQuery st = warehouse.isEmpty()
-        ? db::exec(db, QStringLiteral("SELECT W_Name, P_ID, Part_SL, Part_CB FROM Stock"))
-        : db::exec(db, QStringLiteral("SELECT W_Name, P_ID, Part_SL, Part_CB FROM Stock WHERE W_Name=:v0"), {warehouse});
+    const auto columnOf = [&p](const QString& name) {
+        for (int i = 0; i < p.warehouses.size(); ++i)
+            if (p.warehouses[i] == name)
+                return i;
+        for (int i = 0; i < p.warehouses.size(); ++i)
+            if (p.warehouses[i].compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    };
+    static const QString stock = QStringLiteral("SELECT b.rowid, s.W_Name, s.Part_SL, s.Part_CB FROM Stock s JOIN PartBasic b ON b.P_ID=s.P_ID");
+    QSqlQuery st = warehouse.isEmpty() ? db::exec(db, stock)
+                                       : db::exec(db, stock + QStringLiteral(" WHERE s.W_Name=:v0"), {warehouse});
+    QString lastName;
+    int lastColumn = -1;
     while (st.next()) {
-        const auto r = at.constFind(st.value(1).toString().toLower());
-        const auto c = column.constFind(st.value(0).toString().toLower());
-        if (r == at.constEnd() || c == column.constEnd())
+        const auto r = at.constFind(st.value(0).toLongLong());
+        if (r == at.constEnd())
+            continue;
+        const QString name = st.value(1).toString();
+        if (name != lastName || lastColumn < 0)
+            lastName = name, lastColumn = columnOf(name);
+        if (lastColumn < 0)
             continue;
         PivotRow& row = p.rows[*r];
         const Fixed4 sl = f4(st.value(2)), cb = f4(st.value(3));
-        row.cells[*c] = PivotCell{sl, cb, (sl * cb).rounded(4), row.P_RetailPrice, (sl * row.P_RetailPrice).rounded(4)};
+        row.cells[lastColumn] = PivotCell{sl, cb, (sl * cb).rounded(4), row.P_RetailPrice, (sl * row.P_RetailPrice).rounded(4)};
     }
     for (PivotRow& row : p.rows) {
         if (!warehouse.isEmpty()) {

@@ -564,7 +564,7 @@ void TstMasterdataServices::warehouseRenameReachesItsColumns()
     QMap<QString, int> expected{{QStringLiteral("WareBasic.W_Name"), 1}};
     // The seeded U_Ware row and admin's grant.
     expected.insert(QStringLiteral("U_Ware.w_name"), 2);
-    for (const char* c : {"StockChange.W_Name", "Stock.W_Name", "CB_Change.W_Name", "Del_pj.W_Name", "Del_StockChange.W_Name",
+    for (const char* c : {"StockChange.W_Name", "StockMonth.W_Name", "Stock.W_Name", "CB_Change.W_Name", "Del_pj.W_Name", "Del_StockChange.W_Name",
                           "PJ_CK.W_Name", "PJ_RK.W_Name", "StockPD.W_Name", "TempSheet.W_Name", "Lld.W_Name",
                           "wx_fjz.W_Name", "T_OpenTempSP.W_Name"})
         expected.insert(QString::fromLatin1(c), 1);
