@@ -4,7 +4,7 @@
 // window's grid reads it, and
 // a 20-line estimate and a 20-line parts issue saved with a durable commit (WAL,
 // synchronous=FULL). Each against its _bare twin: the same statements through the sqlite3 C API
-// on the same copy.
+// on a second copy.
 #include "BenchSet.h"
 #include "core/Upgrade.h"
 #include "core/ledger/Context.h"
@@ -121,9 +121,21 @@ World& world()
         // The indexes the program makes sure of when it opens a set.
         upgrade::ensureIndexes(w->db);
         db::keepStatistics(w->db);
-        sqlite3_open(w->path.c_str(), &w->bare);
+        // The twins work on a second copy, so that neither connection's reads hold back the
+        // other's checkpoints.
+        const std::string twin = (w->dir.path() + QStringLiteral("/repair-bare.db")).toStdString();
+        sqlite3* from = nullptr;
+        sqlite3_open_v2(w->path.c_str(), &from, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_open(twin.c_str(), &w->bare);
+        sqlite3_backup* copy = sqlite3_backup_init(w->bare, "main", from, "main");
+        sqlite3_backup_step(copy, -1);
+        sqlite3_backup_finish(copy);
+        sqlite3_close(from);
         exec(w->bare, "pragma journal_mode=WAL");
         exec(w->bare, "pragma synchronous=FULL");
+        // The caches the program's connection sizes for a set this large.
+        exec(w->bare, "pragma cache_size=-65536");
+        exec(w->bare, "pragma mmap_size=1073741824");
         w->customer = QStringLiteral("BENCHK");
         w->warehouse = QStringLiteral("压测仓库");
         QSqlQuery q = db::exec(w->db, QStringLiteral("select P_ID from Stock where W_Name='压测仓库' order by rowid limit %1").arg(kLines));
