@@ -840,13 +840,13 @@ void TestSettleServices::sampleMakerSettlesInPart_data()
     row(0, "") << "select Provide_id,Provide_Name from ProvideBasic order by Provide_id"
                << "insert into PJ_RK(id,Date_Time,Provide_id,Provide_Name,W_Name,YF_je,SF_je,YH_je,SF,YH,dj_zt,Sm) "
                   "values(:v0,:v1,:v2,:v3,'总库',:v4,0,0,0,0,1,'进货')"
-               << "update ProvideBasic set Provide_Money=Provide_Money+:v0 where Provide_id=:v1" << "RK" << 40
+               << "update ProvideBasic set Provide_Money=Provide_Money+:v0 where Provide_id=:v1" << "RK" << 120
                << "select count(*) from PJ_RK where dj_zt=3 and Sm like '付款:%'" << "supplier payment %1"
                << QStringLiteral("select count(*) from PJ_RK where dj_zt=1 and SF_je>0 and round(%1,4)>0").arg(ledger::outstandingSql(ledger::DocSide::Supplier));
     row(1, "") << "select C_ID,C_Name from CustomerBasic where coalesce(C_Stop,0)=0 order by C_ID"
                << "insert into PJ_CK(id,Date_Time,C_id,C_Name,W_Name,YS_je,SS_je,YH_je,SS,YH,YFK_JE,Dj_zt,sm) "
                   "values(:v0,:v1,:v2,:v3,'总库',:v4,0,0,0,0,0,:v5,'销售')"
-               << "update CustomerBasic set C_Money=C_Money+:v0 where C_ID=:v1" << "XS" << 400
+               << "update CustomerBasic set C_Money=C_Money+:v0 where C_ID=:v1" << "XS" << 800
                << "select count(*) from PJ_CK where Dj_zt=3 and sm like '收款:%'" << "customer receipt %1"
                << QStringLiteral("select count(*) from PJ_CK where Dj_zt in (1,4) and SS_je>0 and round(%1,4)>0")
                       .arg(ledger::outstandingSql(ledger::DocSide::Customer));
