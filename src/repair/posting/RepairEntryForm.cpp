@@ -819,7 +819,7 @@ void RepairEntryForm::refreshParts()
         if (m_setup.partsFree) {
             auto* free = cell(QString(), false);
             free->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-            free->setCheckState(Qt::Unchecked);
+            free->setCheckState(p.free ? Qt::Checked : Qt::Unchecked);
             DBGridEh2->setItem(r, PFree, free);
         }
     }

@@ -15,6 +15,7 @@ struct OrderPart {
     QString name, unit, type;
     bool imported = false;
     qint64 sourceRow = 0; // the Lld row a settlement line came from (Auto_ID); 0 otherwise
+    bool free = false;    // the settlement's "免费" mark (shown, not posted)
 };
 
 // A labour line as the form shows it.

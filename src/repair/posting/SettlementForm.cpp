@@ -1,0 +1,498 @@
+#include "repair/posting/SettlementForm.h"
+
+#include "core/DataModule.h"
+#include "customers/EventSmsForms.h"
+#include "docservices/SheetOpener.h"
+#include "docservices/print/DocumentPrint.h"
+#include "platform/Db.h"
+#include "platform/MessageBox.h"
+#include "platform/forms/FormKit.h"
+#include "platform/report/MoneyWords.h"
+#include "platform/widgets/FixedEdit.h"
+#include "repair/posting/SettlementPosting.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTimeEdit>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTabWidget>
+
+using namespace repair;
+
+namespace {
+
+QSqlDatabase conn() { return DM()->ADOConnection1(); }
+ledger::Context context() { return DM()->ledgerContext(); }
+
+EntrySetup settlementSetup()
+{
+    return {QStringLiteral("F_wx_fyjs"), QStringLiteral("费用结算单"), QStringLiteral("是否确认要退出结算单?"), QStringLiteral("结账(F5)"),
+            QStringLiteral("每工时收费"), true};
+}
+
+std::optional<QDateTime> dateTimeOf(const QString& text)
+{
+    const QString t = text.trimmed();
+    for (const QString& f : {QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-dd H:mm:ss"), QStringLiteral("yyyy-MM-dd HH:mm"),
+                             QStringLiteral("yyyy-MM-dd")}) {
+        const QDateTime d = QDateTime::fromString(t, f);
+        if (d.isValid())
+            return d;
+    }
+    return std::nullopt;
+}
+
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+namespace repair {
+
+struct PostedSms {
+    std::optional<customers::EventSms> sms;
+};
+
+namespace {
+
+// The settlement of one save: checked and posted with no prompt and no draft.
+class SettlementSheet : public docentry::Sheet {
+public:
+    SettlementSheet(RepairOrder order, customers::EventSms sms, std::shared_ptr<PostedSms> posted)
+        : m_order(std::move(order)), m_sms(std::move(sms)), m_posted(std::move(posted))
+    {
+    }
+    docentry::Verdict check(bool) const override
+    {
+        using F = docentry::Field;
+        const Check c = checkSettlement(context(), m_order);
+        docentry::Verdict v;
+        v.counterpartName = c.customerName;
+        if (!c.ok()) {
+            v.refusal = c.text;
+            switch (c.problem) {
+            case Problem::NoLines:
+            case Problem::BadQty:
+            case Problem::NegativePrice:
+            case Problem::Shortfall: v.focus = F::Lines; break;
+            case Problem::NoCustomer: v.focus = F::Counterpart; break;
+            case Problem::NoWarehouse: v.focus = F::Warehouse; break;
+            case Problem::PrepaidDebt:
+            case Problem::NegativeDebt: v.focus = F::Paid; break;
+            default: break;
+            }
+            return v;
+        }
+        if (!c.questions.isEmpty()) {
+            v.question = c.questions.first();
+            v.questions = c.questions.mid(1);
+        }
+        return v;
+    }
+    docentry::Amounts amounts() const override
+    {
+        return {m_order.total(), m_order.received, m_order.discount, m_order.debt(), m_order.usedTaken()};
+    }
+    void saveDraft() const override {} // never kept as a draft
+    QString post() const override
+    {
+        const PostResult r = postSettlement(context(), m_order);
+        if (!m_sms.phone.isEmpty())
+            m_posted->sms = m_sms;
+        return r.number;
+    }
+
+private:
+    RepairOrder m_order;
+    customers::EventSms m_sms;
+    std::shared_ptr<PostedSms> m_posted;
+};
+
+} // namespace
+
+} // namespace repair
+
+TF_wx_fyjs::TF_wx_fyjs(QWidget* parent) : RepairEntryForm(settlementSetup(), parent), m_posted(std::make_shared<PostedSms>())
+{
+    // No code fields: lines come from the plate's open rows and the pickers.
+    AdvEdit13->setVisible(false);
+    AdvEdit14->setVisible(false);
+    AdvEdit17->setReadOnly(true); // an issued quantity is never changed here
+    Button4->setToolTip(QStringLiteral("打开临时保存的估价单、派工单、领料单。"));
+    openForm();
+    LoadOpenLines();
+}
+
+QString TF_wx_fyjs::nextNumber(const QDate& date) const { return repair::nextNumber(context(), date); }
+
+QString TF_wx_fyjs::NextSettlementNumber() const { return nextNumber(DateTimePicker3->date()); }
+
+void TF_wx_fyjs::dateChanged()
+{
+    const QString old = number();
+    RepairEntryForm::dateChanged();
+    try {
+        db::exec(conn(), QStringLiteral("update T_Table set id=:v0 where id=:v1"), {number(), old});
+    } catch (...) {
+        // The renumbering of leftovers is best effort.
+    }
+    LoadOpenLines();
+}
+
+void TF_wx_fyjs::LoadOpenLines()
+{
+    const OpenLines open = loadOpenLines(conn(), AdvComboBox1->currentText());
+    QList<OrderPart> parts;
+    for (const OpenPart& p : open.parts) {
+        OrderPart o;
+        o.line = p.line;
+        o.name = p.name;
+        o.unit = p.unit;
+        o.type = p.spec;
+        o.imported = p.imported;
+        o.sourceRow = p.line.sourceRow;
+        parts << o;
+    }
+    QList<OrderLabour> labour;
+    for (const OpenLabour& l : open.labour) {
+        OrderLabour o;
+        o.line = l.line;
+        o.name = l.name;
+        o.sourceRow = l.line.sourceRow;
+        labour << o;
+    }
+    setParts(parts);
+    setLabour(labour);
+}
+
+void TF_wx_fyjs::takeCustomerById(const QString& id)
+{
+    if (id == CustomerId)
+        return;
+    if (const auto c = repairCustomer(conn(), id))
+        takeCustomer(*c, false);
+    else
+        CustomerId = id;
+}
+
+void TF_wx_fyjs::plateLeft()
+{
+    const QString text = AdvComboBox1->currentText().trimmed();
+    if (text.isEmpty())
+        return;
+    WaitCursor wait;
+    const QSqlDatabase db = conn();
+    QString candidate;
+    if (const auto e = openEstimateByPlateEnd(db, text)) {
+        candidate = e->customerId;
+        if (candidate != CustomerId)
+            AdvComboBox1->clear();
+        AdvComboBox1->setEditText(e->carNo);
+        selectText(AdvComboBox5, e->category);
+        AdvEdit5->setText(e->carType);
+        const auto begin = dateTimeOf(e->begin), end = dateTimeOf(e->end);
+        if (begin) {
+            AdvDateTimePicker1->setDateTime(*begin);
+            if (end)
+                AdvDateTimePicker2->setDateTime(*end);
+        }
+        AdvEdit6->setText(e->fuel);
+        AdvEdit21->setValue(Money::fromInt(e->mileage));
+        AdvEdit22->setText(e->engineNo);
+        AdvEdit23->setText(e->frameNo);
+        AdvEdit24->setText(e->senderTel);
+        AdvEditBtn1->setText(e->fault);
+        AdvEdit9->setValue(e->other);
+        otherTyped();
+        EstimateId = e->id;
+        untickFaults();
+    } else if (const auto v = vehicleByPlateEnd(db, text)) {
+        AdvComboBox1->setEditText(v->plate);
+        AdvEdit5->setText(v->type);
+        AdvDateTimePicker1->setDateTime(QDateTime::currentDateTime());
+        AdvDateTimePicker2->setDateTime(QDateTime::currentDateTime());
+        AdvEdit6->clear();
+        AdvEdit21->setValue(Money());
+        AdvEdit22->setText(v->engineNo);
+        AdvEdit23->setText(v->frameNo);
+        AdvEdit24->setText(AdvEdit3->text());
+        AdvEditBtn1->clear();
+        candidate = v->customerId;
+    } else {
+        return;
+    }
+    ReverseEntryId = db::scalar(db, QStringLiteral("select id from wx_fjz where CarNO=:v0 order by Auto_ID limit 1"),
+                                {AdvComboBox1->currentText().trimmed()})
+                         .toString();
+    LoadOpenLines();
+    takeCustomerById(candidate);
+}
+
+void TF_wx_fyjs::LoadVehicle(const QString& plate, const QString& sheetCustomerId)
+{
+    const auto v = vehicleByPlate(conn(), plate);
+    AdvComboBox1->setEditText(v ? v->plate : QString());
+    AdvEdit5->setText(v ? v->type : QString());
+    AdvEdit6->setText(v ? v->fuel : QString());
+    AdvEdit21->setValue(Money::fromInt(v ? v->mileage : 0));
+    AdvEdit22->setText(v ? v->engineNo : QString());
+    AdvEdit23->setText(v ? v->frameNo : QString());
+    AdvDateTimePicker1->setDateTime(QDateTime::currentDateTime());
+    AdvDateTimePicker2->setDateTime(QDateTime::currentDateTime());
+    AdvEdit24->setText(AdvEdit3->text());
+    AdvEditBtn1->clear();
+    untickFaults();
+    AdvComboBox5->setCurrentIndex(0);
+    const QString owner = v ? v->customerId : QString();
+    if (v && owner == CustomerId)
+        return;
+    takeCustomerById(owner.isEmpty() ? sheetCustomerId : owner);
+}
+
+void TF_wx_fyjs::freeChanged(int row, bool on)
+{
+    QList<OrderPart> lines = parts();
+    if (row < 0 || row >= lines.size())
+        return;
+    OrderPart& p = lines[row];
+    p.free = on;
+    if (on) {
+        p.line.price = Money();
+    } else {
+        p.line.price = Money::fromVariant(
+            db::scalar(conn(), QStringLiteral("select P_RetailPrice from PartBasic where P_ID=:v0"), {p.line.partId}));
+    }
+    p.line.amount = p.line.price * p.line.qty * p.line.rate;
+    setParts(lines);
+}
+
+std::unique_ptr<docentry::Sheet> TF_wx_fyjs::sheet()
+{
+    customers::EventSms sms;
+    sms.customerCode = CustomerId;
+    sms.customerName = AdvEdit1->text().trimmed();
+    sms.phone = AdvEdit24->text().trimmed(); // the sender's phone
+    sms.plate = AdvComboBox1->currentText().trimmed();
+    sms.receivable = fees().total;
+    sms.received = fees().received;
+    sms.discount = fees().discount;
+    sms.debt = fees().debt;
+    return std::make_unique<SettlementSheet>(order(), sms, m_posted);
+}
+
+void TF_wx_fyjs::printPosted(const QString& number)
+{
+    ModalScope modal(this);
+    docprint::print(docprint::Method::WXD, number, docprint::Output::PrintDialog, this);
+}
+
+void TF_wx_fyjs::nextSheet()
+{
+    if (m_posted->sms) {
+        const customers::EventSms sms = *m_posted->sms;
+        m_posted->sms.reset();
+        try {
+            customers::sendRepairSms(sms, this);
+        } catch (...) {
+            // The posting stands whatever the message does.
+        }
+    }
+    ResetSettlement();
+}
+
+void TF_wx_fyjs::ResetSettlement()
+{
+    const QString address = CustomerAddress;
+    clearSheet();
+    CustomerAddress = address; // kept until the next customer replaces it
+}
+
+bool TF_wx_fyjs::eventFilter(QObject* watched, QEvent* event)
+{
+    // Typing in the customer's name searches nothing here, and Space is an ordinary key.
+    if (watched == AdvEdit1 && event->type() == QEvent::KeyPress) {
+        const int k = static_cast<QKeyEvent*>(event)->key();
+        if (k == Qt::Key_Return || k == Qt::Key_Enter)
+            return true;
+        if (k == Qt::Key_Space)
+            return false;
+    }
+    return RepairEntryForm::eventFilter(watched, event);
+}
+
+// ---- open
+
+void TF_wx_fyjs::openSheet()
+{
+    using docservices::SheetTab;
+    AdvEdit9->setFocus(Qt::OtherFocusReason);
+    docservices::TF_OpenTempSheet dialog(this);
+    dialog.SheetKind = 6;
+    dialog.setTabShown(SheetTab::Drafts, false);
+    dialog.setTabShown(SheetTab::Receipts, false);
+    dialog.setTabShown(SheetTab::Sales, false);
+    dialog.setTabShown(SheetTab::Estimates, false);
+    dialog.setTabShown(SheetTab::Dispatch, true);
+    dialog.setTabShown(SheetTab::Issue, true);
+    dialog.setTabShown(SheetTab::ReverseSettled, true);
+    dialog.customerSide();
+    dialog.SpeedButton6Click();
+    for (int i = 0; i < AdvComboBox2->count(); ++i)
+        dialog.AdvComboBox2->addItem(AdvComboBox2->itemText(i));
+    QSqlQuery q = db::exec(conn(), QStringLiteral("select C_Name from CustomerBasic where coalesce(C_Stop,0)=0 order by C_ID"));
+    while (q.next())
+        dialog.AdvComboBox1->addItem(q.value(0).toString());
+    if (runModal(dialog) != QDialog::Accepted)
+        return;
+    const QString id = dialog.value(QStringLiteral("id")).toString();
+    EstimateId.clear();
+    ReverseEntryId.clear();
+    try {
+        WaitCursor wait;
+        switch (dialog.activeTab()) {
+        case SheetTab::Dispatch: loadDispatchSheet(id); break;
+        case SheetTab::Issue: loadIssueSheet(id); break;
+        case SheetTab::ReverseSettled: loadReverseEntry(id); break;
+        default: break;
+        }
+    } catch (const std::exception& e) {
+        msg::show({QStringLiteral("打开单据失败"), formkit::errorText(e)}, this);
+    }
+    AdvComboBox5->setFocus(Qt::OtherFocusReason);
+}
+
+void TF_wx_fyjs::loadDispatchSheet(const QString& id)
+{
+    QSqlQuery q = db::exec(conn(), QStringLiteral("select CarNO,C_ID from Pgd where id=:v0 order by Auto_ID limit 1"), {id});
+    if (!q.next())
+        return;
+    const QString plate = q.value(0).toString(), customer = q.value(1).toString();
+    q.finish();
+    setDateQuietly(QDate::currentDate());
+    AdvComboBox1->setEditText(plate);
+    PageControl1->setCurrentIndex(0);
+    LoadVehicle(plate, customer);
+    LoadOpenLines();
+}
+
+void TF_wx_fyjs::loadIssueSheet(const QString& id)
+{
+    QSqlQuery q = db::exec(conn(), QStringLiteral("select Car_NO,DW_ID from Lld where id=:v0 order by Auto_ID limit 1"), {id});
+    if (!q.next())
+        return;
+    const QString plate = q.value(0).toString(), customer = q.value(1).toString();
+    q.finish();
+    setDateQuietly(QDate::currentDate());
+    AdvComboBox1->setEditText(plate);
+    PageControl1->setCurrentIndex(1);
+    LoadVehicle(plate, customer);
+    LoadOpenLines();
+}
+
+void TF_wx_fyjs::loadReverseEntry(const QString& id)
+{
+    const auto e = reverseEntry(conn(), id);
+    if (!e)
+        return;
+    CustomerId = e->customerId;
+    AdvEdit1->setText(e->name);
+    AdvEdit2->setText(e->linkman);
+    AdvEdit3->setText(e->tel);
+    AdvEdit4->setText(money::moneyText(Money()));
+    AdvComboBox1->clear();
+    AdvComboBox1->setEditText(e->carNo);
+    selectText(AdvComboBox5, e->category);
+    AdvEdit5->setText(e->carType);
+    PartsDiscountRate = Money::fromInt(1);
+    LabourDiscountRate = Money::fromInt(1);
+    AdvEdit6->clear();
+    AdvEdit21->setValue(Money());
+    AdvEdit22->setText(e->engineNo);
+    AdvEdit23->setText(e->frameNo);
+    AdvEdit24->clear();
+    AdvEditBtn1->setText(e->fault);
+    AdvEdit9->setValue(e->other);
+    otherTyped();
+    ReverseEntryId = e->id;
+    selectText(AdvComboBox3, e->warehouse);
+    LoadOpenLines();
+}
+
+// ---- preview
+
+docprint::PrintData TF_wx_fyjs::previewData() const
+{
+    docprint::PrintData d;
+    d.kind = QStringLiteral("wxjsd");
+    report::DataSet partsSet({QStringLiteral("P_ID"), QStringLiteral("P_Name"), QStringLiteral("dj"), QStringLiteral("sl"),
+                              QStringLiteral("zje"), QStringLiteral("P_Unit"), QStringLiteral("P_Import"), QStringLiteral("dzl"),
+                              QStringLiteral("bz"), QStringLiteral("Auto_ID"), QStringLiteral("P_Type"), QStringLiteral("Compare_ZW")});
+    for (const OrderPart& p : parts())
+        partsSet.appendRow({p.line.partId, p.name, p.line.price.toDouble(), p.line.qty.toDouble(), p.line.amount.toDouble(), p.unit,
+                            p.imported, p.line.rate.toDouble(), p.line.remark, p.sourceRow, p.type, p.free});
+    report::DataSet labourSet({QStringLiteral("P_ID"), QStringLiteral("R_Name"), QStringLiteral("dj"), QStringLiteral("sl"),
+                               QStringLiteral("ze"), QStringLiteral("Personnel_Name"), QStringLiteral("dzl"), QStringLiteral("bz")});
+    for (const OrderLabour& l : labour())
+        labourSet.appendRow({l.line.itemId, l.name, l.line.price.toDouble(), l.line.hours.toDouble(), l.line.amount.toDouble(),
+                             l.line.mechanic, l.line.rate.toDouble(), l.line.remark});
+    d.lines1 = partsSet;
+    d.lines2 = labourSet;
+    const FeeBlock& f = fees();
+    const QString dateTimeFormat = QLocale().dateTimeFormat(QLocale::ShortFormat);
+    auto set = [&d](const char* name, const QString& value) { d.variables.set(QString::fromUtf8(name), value); };
+    set("客户", AdvEdit1->text());
+    set("联系人", AdvEdit2->text());
+    set("联系电话", AdvEdit3->text());
+    set("日期", DateTimePicker3->date().toString(QStringLiteral("yyyy-MM-dd")));
+    set("单号", number());
+    set("车牌号码", AdvComboBox1->currentText());
+    set("品牌车型", AdvEdit5->text());
+    set("联系地址", CustomerAddress);
+    set("经办人", AdvComboBox2->currentText());
+    set("其它费用", AdvEdit9->text());
+    set("费用大写", report::DXRmb(f.total));
+    set("费用小写", AdvEdit10->text());
+    set("实收大写", report::DXRmb(f.received));
+    set("实收小写", AdvEdit18->text());
+    set("优惠金额", AdvEdit19->text());
+    set("欠款金额", AdvEdit20->text());
+    set("结算方式", AdvComboBox4->currentText());
+    set("备注", AdvEdit25->text());
+    set("故障描述", AdvEditBtn1->text());
+    set("维修类别", AdvComboBox5->currentText());
+    set("进厂时间", QLocale().toString(AdvDateTimePicker1->dateTime(), dateTimeFormat));
+    set("预交车时", QLocale().toString(AdvDateTimePicker2->dateTime(), dateTimeFormat));
+    set("现存油量", AdvEdit6->text());
+    set("进厂里程", AdvEdit21->text());
+    set("发动机号", AdvEdit22->text());
+    set("车架号", AdvEdit23->text());
+    set("送修人电话", AdvEdit24->text());
+    const Money used = f.ticked() ? f.used : Money();
+    set("预付款扣除", used.isZero() ? QString() : QStringLiteral("预付款扣除：") + money::moneyText(used));
+    set("下次保养", CheckBox4->isChecked() ? QLocale().toString(DateTimePicker1->date(), QLocale::ShortFormat) : QString());
+    // The balance before posting.
+    Money before = Money::fromString(AdvEdit4->text());
+    if (AdvEdit4Label->text() == QStringLiteral("客户预付："))
+        before = -before;
+    set("客户欠款", before > Money() ? QStringLiteral("客户欠款：") + money::moneyText(before)
+                                     : QStringLiteral("客户预付：") + money::moneyText(-before));
+    return d;
+}
+
+void TF_wx_fyjs::preview()
+{
+    try {
+        ModalScope modal(this);
+        docprint::output(previewData(), docprint::Output::Preview, this);
+    } catch (...) {
+        // A failing report leaves the settlement as it is.
+    }
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The settlement "费用结算单" (TF_wx_fyjs, F_wx_fyjs) on the repair entry body: a plate's open
+// dispatch and parts-issue rows loaded as lines that remember their rows, the plate lookup (the
+// newest open estimate, else the vehicle, the pending reverse-settled record), the "免费" mark,
+// the open command (dispatch sheet, parts-issue sheet, reverse-settled record), the save straight
+// into SettlementPosting, the preview, and after a posting the print and the repair-finished SMS.
+#include "docservices/print/PrintData.h"
+#include "repair/posting/RepairEntryForm.h"
+
+namespace repair {
+struct PostedSms;
+}
+
+class TF_wx_fyjs : public repair::RepairEntryForm {
+    Q_OBJECT
+public:
+    explicit TF_wx_fyjs(QWidget* parent = nullptr);
+
+    QString NextSettlementNumber() const;
+    void openSheet() override;
+    void preview() override;
+    // Both lists refilled from the plate's open rows.
+    void LoadOpenLines();
+    // The vehicle of a reopened sheet and its customer (the sheet's when the vehicle has none).
+    void LoadVehicle(const QString& plate, const QString& sheetCustomerId);
+    // The form ready for the next settlement.
+    void ResetSettlement();
+
+    // What the open command loads by the opener's page.
+    void loadDispatchSheet(const QString& id);
+    void loadIssueSheet(const QString& id);
+    void loadReverseEntry(const QString& id);
+
+    docprint::PrintData previewData() const;
+
+protected:
+    QString nextNumber(const QDate& date) const override;
+    void plateLeft() override;
+    void dateChanged() override;
+    void freeChanged(int row, bool on) override;
+    std::unique_ptr<docentry::Sheet> sheet() override;
+    docentry::Prompt prompt() const override { return docentry::Prompt::None; }
+    QString postedKind() const override { return QStringLiteral("WX"); }
+    void printPosted(const QString& number) override;
+    void nextSheet() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void takeCustomerById(const QString& id);
+    std::shared_ptr<repair::PostedSms> m_posted;
+};

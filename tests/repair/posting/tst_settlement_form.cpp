@@ -1,0 +1,188 @@
+// The settlement window under offscreen on a real account set: a plate's open dispatch and
+// issue rows loaded, a line removed, posted (the removed line's row stays open), a refusal
+// keeping the entry, the "免费" mark and the repair panel's button.
+#include "core/DataModule.h"
+#include "core/LoginState.h"
+#include "platform/Db.h"
+#include "repair/posting/RepairPostingRegistration.h"
+#include "repair/posting/SettlementForm.h"
+#include "platform/widgets/FixedEdit.h"
+#include "support/Books.h"
+#include "support/FormTests.h"
+#include "support/TestSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QtTest>
+
+using money::Money;
+
+namespace {
+
+void session()
+{
+    testing::asAdmin();
+    loginState().UserId = QStringLiteral("01");
+    loginState().UserWarehouses = {QStringLiteral("总库")};
+    loginState().SysFkc = true;
+    loginState().SysCKTS = false;
+    loginState().SysJfje = 10;
+    loginState().SysJfjf = 1;
+    loginState().SmsHyxf = false;
+}
+
+// K1 owes 100 and has the vehicle 浙A12345; on it two open dispatch rows (R1 carrying a
+// commission of 30, R2) and two open issue rows (P1 0.5 at 20, P3 1 at 12 × 0.9); a dispatch
+// row of another plate that no settlement of this one may touch.
+void seed(const QSqlDatabase& db)
+{
+    db::execScript(db, QStringLiteral(
+        "insert into CustomerBasic(C_ID,C_Name,C_Linkman,C_Tel,C_Address,C_Money,C_Jf,PJ_zk,WX_zk,C_ZT) values"
+        "('K1','周记车行','周先生','13905710001','杭州',100,0,1,1,'维修客户');\n"
+        "insert into C_CarBasic(C_ID,C_CarNO,CarType,EngineNO,ShelfNO) values('K1','浙A12345','丰田卡罗拉','E1','F1');\n"
+        "insert into PartBasic(P_ID,P_Name,P_Unit,P_RetailPrice) values('P1','刹车片','套',30),('P3','火花塞','个',8);\n"
+        "insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values('总库','P1',5,10),('总库','P3',5,4);\n"
+        "insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,KC_sl,W_Name,Date_Time) values"
+        "('QC1',1,'期初建账','P1',10,5,10,5,'总库','2026-12-01 08:00:00'),"
+        "('QC1',1,'期初建账','P3',4,5,4,5,'总库','2026-12-01 08:00:00');\n"
+        "insert into RepairBasic(R_ID,R_Name,Man_Haur,R_Expense,R_FetchMoney) values('R1','更换刹车片',2,40,30),"
+        "('R2','四轮定位',1,80,0);\n"
+        "insert into PersonnelBasic(Personnel_id,Personnel_Name,Personnel_Stop) values('E1','张明',0);\n"
+        "insert or ignore into Settlement(Settlement) values('现金');\n"
+        "insert into wxlb(wxlb) values('保养');\n"
+        "insert into Pgd(id,Date_Time,C_ID,C_Name,CarNO,P_ID,P_Name,dj,sl,zje,dzl,Personnel_Name_wx,bz,WX_ZT) values"
+        "('PG1','2026-12-14 08:00:00','K1','周记车行','浙A12345','R1','更换刹车片',40,2,80,1,'张明','前轮',0),"
+        "('PG1','2026-12-14 08:00:00','K1','周记车行','浙A12345','R2','四轮定位',60,1,60,1,'张明','',0),"
+        "('PG2','2026-12-14 08:00:00','K1','周记车行','浙A99999','R2','四轮定位',60,1,60,1,'张明','',0);\n"
+        "insert into Lld(id,Zt,Ztsm,P_ID,dj,sl,dzl,Date_Time,U_Name,W_Name,DW_ID,DW_Name,Car_NO,cb,wx_zt) values"
+        "('LL1',11,'维修领料','P1',20,0.5,1,'2026-12-14 08:20:00','admin','总库','K1','周记车行','浙A12345',10,0),"
+        "('LL1',11,'维修领料','P3',12,1,0.9,'2026-12-14 08:20:00','admin','总库','K1','周记车行','浙A12345',4,0)"));
+}
+
+QString row(const QSqlDatabase& db, const QString& sql) { return db::scalar(db, sql).toString(); }
+
+void ready(TF_wx_fyjs& f)
+{
+    f.CheckBox2->setChecked(false);
+    f.AdvComboBox2->setCurrentIndex(f.AdvComboBox2->findText(QStringLiteral("张明")));
+    f.AdvComboBox4->setCurrentIndex(f.AdvComboBox4->findText(QStringLiteral("现金")));
+    f.AdvComboBox3->setCurrentIndex(f.AdvComboBox3->findText(QStringLiteral("总库")));
+    f.AdvComboBox5->setCurrentIndex(f.AdvComboBox5->findText(QStringLiteral("保养")));
+}
+
+// Types the plate's last characters and leaves the field.
+void leavePlate(TF_wx_fyjs& f, const QString& text)
+{
+    f.AdvComboBox1->setFocus();
+    f.AdvComboBox1->setEditText(text);
+    f.AdvEdit5->setFocus();
+}
+
+} // namespace
+
+class TestSettlementForm : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void plateLoadsRemovePostRefuse();
+    void freeMark();
+    void panelButtonOpensIt();
+};
+
+void TestSettlementForm::plateLoadsRemovePostRefuse()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    const QSqlDatabase db = s.db();
+    TF_wx_fyjs f;
+    ready(f);
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QVERIFY(f.parts().isEmpty() && f.labour().isEmpty());
+
+    leavePlate(f, QStringLiteral("12345"));
+    QTRY_COMPARE(f.CustomerId, QStringLiteral("K1"));
+    QCOMPARE(f.AdvComboBox1->currentText(), QStringLiteral("浙A12345"));
+    QCOMPARE(f.labour().size(), 2);
+    QCOMPARE(f.parts().size(), 2);
+    QVERIFY(f.labour()[0].sourceRow > 0 && f.parts()[1].sourceRow > 0);
+    QCOMPARE(f.AdvEdit7->text(), QStringLiteral("20.80")); // 0.5 × 20 + 12 × 0.9
+    QCOMPARE(f.AdvEdit8->text(), QStringLiteral("140.00"));
+    QCOMPARE(f.AdvEdit4->text(), QStringLiteral("100.00"));
+
+    // A refusal shows its message and keeps the entry; nothing is written.
+    const QStringList before = testing::dumpTables(db);
+    f.AdvComboBox2->setCurrentIndex(-1);
+    QTest::keyClick(&f, Qt::Key_F5);
+    QCOMPARE(s.messages.last(), QStringLiteral("请选择经办人！"));
+    QCOMPARE(testing::dumpTables(db), before);
+    QCOMPARE(f.labour().size(), 2);
+    QCOMPARE(f.CustomerId, QStringLiteral("K1"));
+    ready(f);
+    s.messages.clear();
+
+    // The second labour line (R2) removed, 100 received: 100.80 due, 0.80 owed.
+    f.DBGridEh1->setCurrentCell(1, 0);
+    s.messages.answerNext(QMessageBox::Yes);
+    f.deleteLabour();
+    QCOMPARE(f.labour().size(), 1);
+    s.messages.clear();
+    f.AdvEdit18->setValue(Money::fromInt(100));
+    f.receivedTyped();
+    const QString number = f.number();
+    QTest::keyClick(&f, Qt::Key_F5);
+    QCOMPARE(s.messages.texts(), QStringList());
+
+    QCOMPARE(row(db, QStringLiteral("select printf('%.2f/%.2f/%d',YS_je,SS_je,Dj_zt) from PJ_CK where id='%1'").arg(number)),
+             QStringLiteral("100.80/100.00/4"));
+    // The removed line's dispatch row stays open; the loaded others are closed; another plate untouched.
+    QCOMPARE(row(db, QStringLiteral("select group_concat(CarNO||':'||P_ID||':'||WX_ZT) from (select * from Pgd order by Auto_ID)")),
+             QStringLiteral("浙A12345:R1:1,浙A12345:R2:0,浙A99999:R2:0"));
+    QCOMPARE(row(db, QStringLiteral("select group_concat(P_ID||':'||wx_zt) from (select * from Lld order by Auto_ID)")),
+             QStringLiteral("P1:1,P3:1"));
+    QCOMPARE(row(db, QStringLiteral("select group_concat(P_ID||':'||Sl||':'||coalesce(tc,0)) from (select * from StockChange "
+                                    "where id='%1' order by Auto_ID)").arg(number)),
+             QStringLiteral("P1:0.5:0.0,P3:1.0:0.0,R1:2.0:30.0"));
+    QCOMPARE(db::scalar(db, QStringLiteral("select Part_SL from Stock where P_ID='P1'")).toDouble(), 4.5);
+    QCOMPARE(db::scalar(db, QStringLiteral("select Part_SL from Stock where P_ID='P3'")).toDouble(), 4.0);
+    QCOMPARE(row(db, QStringLiteral("select printf('%.2f',C_Money) from CustomerBasic where C_ID='K1'")), QStringLiteral("100.80"));
+    // The sheet is cleared for the next vehicle.
+    QVERIFY(f.parts().isEmpty() && f.labour().isEmpty() && f.CustomerId.isEmpty());
+    QVERIFY(f.number() != number);
+}
+
+void TestSettlementForm::freeMark()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    TF_wx_fyjs f;
+    f.AdvComboBox1->setEditText(QStringLiteral("浙A12345"));
+    f.LoadOpenLines();
+    QCOMPARE(f.parts().size(), 2);
+    // Ticked: price and amount 0; unticked: the part's current retail price, not the issued one.
+    f.DBGridEh2->item(0, repair::RepairEntryForm::PFree)->setCheckState(Qt::Checked);
+    QCOMPARE(f.parts()[0].line.amount, Money());
+    QCOMPARE(f.DBGridEh2->item(0, repair::RepairEntryForm::PFree)->checkState(), Qt::Checked);
+    QCOMPARE(f.AdvEdit7->text(), QStringLiteral("10.80"));
+    f.DBGridEh2->item(0, repair::RepairEntryForm::PFree)->setCheckState(Qt::Unchecked);
+    QCOMPARE(f.parts()[0].line.price, Money::fromInt(30));
+    QCOMPARE(f.AdvEdit7->text(), QStringLiteral("25.80"));
+}
+
+void TestSettlementForm::panelButtonOpensIt()
+{
+    testing::OpenSet s;
+    session();
+    repair::registerRepairPosting(functions::Registry::instance());
+    testing::DockedForms docked;
+    QVERIFY(docked.run(QStringLiteral("WX"), QStringLiteral("AdvShapeButton12")));
+    QCOMPARE(docked.forms.size(), 1);
+    QVERIFY(qobject_cast<TF_wx_fyjs*>(docked.forms.first()));
+    QCOMPARE(docked.forms.first()->objectName(), QStringLiteral("F_wx_fyjs"));
+}
+
+QTEST_MAIN(TestSettlementForm)
+#include "tst_settlement_form.moc"
