@@ -87,6 +87,7 @@ class TestSettlementForm : public QObject {
 private Q_SLOTS:
     void plateLoadsRemovePostRefuse();
     void freeMark();
+    void reopenedSheets();
     void panelButtonOpensIt();
 };
 
@@ -170,6 +171,34 @@ void TestSettlementForm::freeMark()
     f.DBGridEh2->item(0, repair::RepairEntryForm::PFree)->setCheckState(Qt::Unchecked);
     QCOMPARE(f.parts()[0].line.price, Money::fromInt(30));
     QCOMPARE(f.AdvEdit7->text(), QStringLiteral("25.80"));
+}
+
+void TestSettlementForm::reopenedSheets()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    db::execScript(s.db(), QStringLiteral(
+        "insert into wx_fjz(id,Date_Time,C_ID,C_Name,C_Linkman,C_Tel,CarNO,C_Type,wxlb,W_Name,Other_je) values"
+        "('FJ1','2026-12-10 09:00:00','K1','周记车行','周先生','139','浙A12345','丰田卡罗拉','保养','总库',15)"));
+    TF_wx_fyjs f;
+    // A dispatch sheet: its plate's vehicle and customer, every open row of the plate, no estimate.
+    f.loadDispatchSheet(QStringLiteral("PG1"));
+    QCOMPARE(f.AdvComboBox1->currentText(), QStringLiteral("浙A12345"));
+    QCOMPARE(f.CustomerId, QStringLiteral("K1"));
+    QCOMPARE(f.AdvEdit5->text(), QStringLiteral("丰田卡罗拉"));
+    QCOMPARE(f.labour().size(), 2);
+    QCOMPARE(f.parts().size(), 2);
+    // A reverse-settled record: its customer with the balance shown as 0 and the date kept.
+    TF_wx_fyjs g;
+    const QString number = g.number();
+    g.loadReverseEntry(QStringLiteral("FJ1"));
+    QCOMPARE(g.ReverseEntryId, QStringLiteral("FJ1"));
+    QCOMPARE(g.CustomerId, QStringLiteral("K1"));
+    QCOMPARE(g.AdvEdit4->text(), QStringLiteral("0.00"));
+    QCOMPARE(g.number(), number);
+    QCOMPARE(g.AdvEdit9->text(), QStringLiteral("15.00"));
+    QCOMPARE(g.labour().size(), 2);
 }
 
 void TestSettlementForm::panelButtonOpensIt()
