@@ -202,10 +202,10 @@ bool prepareCopy(QTemporaryDir& dir)
     const int have = scalar(db, "select count(*) from StockChange");
     if (have < kTargetRows)
         seedDocuments(db, kTargetRows - have);
-    // The month with the most movements, and everything up to the last movement.
+    // The month with the most listed movements (opening stock is not listed), and everything up to the last movement.
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db,
-                       "select (select substr(Date_Time,1,7) from StockChange group by substr(Date_Time,1,7) "
+                       "select (select substr(Date_Time,1,7) from StockChange where Zt between 2 and 10 group by substr(Date_Time,1,7) "
                        "order by count(*) desc limit 1),(select max(Date_Time) from StockChange)",
                        -1, &st, nullptr);
     if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL) {

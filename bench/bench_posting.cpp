@@ -4,6 +4,7 @@
 // (WAL, synchronous=FULL), against the same rows written by hand through the sqlite3 C API in one
 // transaction. Runs on copies of the set in DREVOLA_BENCH_SET, one for each side:
 // ninja bench_posting && DREVOLA_BENCH_SET=FILE ./bench/bench_posting
+#include "core/Upgrade.h"
 #include "inventory/StockPosting.h"
 #include "platform/Db.h"
 #include "posting/StockDocuments.h"
@@ -32,11 +33,29 @@ QTemporaryDir& scratch()
     return dir;
 }
 
+// The set brought to the current schema once (a set from before a schema step lacks its tables);
+// every copy is taken from it.
+const QString& currentSet()
+{
+    static const QString path = [] {
+        const QString p = scratch().filePath(QStringLiteral("current.db"));
+        QFile::copy(benchSet(), p);
+        QFile(p).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        {
+            const QString conn = QStringLiteral("bench-upgrade");
+            upgrade::runPending(db::openSqlite(conn, p), [](const QString&, const QString&) {});
+            db::closeConnection(conn);
+        }
+        return p;
+    }();
+    return path;
+}
+
 QString copyOfSet(const char* name)
 {
     const QString path = scratch().filePath(QString::fromLatin1(name));
     QFile::remove(path);
-    QFile::copy(benchSet(), path);
+    QFile::copy(currentSet(), path);
     QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     return path;
 }
@@ -989,3 +1008,236 @@ void BM_PostRepair10x5_bare(benchmark::State& state)
 
 BENCHMARK(BM_PostRepair10x5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PostRepair10x5_bare)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// --- A 20-line settlement (10 issued parts, 10 dispatched labour lines of one plate) through the
+// settlement service, half paid, against the same rows written by hand: the open issue and
+// dispatch rows are written and loaded outside the timing each round (as the sheet is opened),
+// then the kind-4 header, balance, points, payment row, per part line the Stock row at its cost
+// and its kind-6 row, per labour line its kind-6 row with the warehouse and the carried
+// commission, the cost with the empty dispatch reference, and exactly the loaded rows closed.
+#include "repair/posting/SettlementPosting.h"
+
+namespace {
+
+const QString kSettlePlate = QStringLiteral("浙A00020");
+
+// Ten open parts-issue rows and ten open dispatch rows (each item twice) for the plate.
+void seedOpenWork(sqlite3* h, const Fixture& f, const std::vector<Item>& items, const QDate& date, std::size_t& next)
+{
+    const std::string day = date.toString(QStringLiteral("yyyyMMdd")).toStdString();
+    const std::string stamp = date.toString(QStringLiteral("yyyy-MM-dd")).toStdString() + " 09:00:00";
+    const std::string plate = kSettlePlate.toStdString(), ware = f.warehouse.toStdString(), handler = f.handler.toStdString(),
+                      customer = f.customerId.toStdString();
+    sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+    {
+        Stmt issue(h, "insert into Lld(id,Zt,Ztsm,P_ID,dj,sl,dzl,Date_Time,U_Name,W_Name,DW_ID,Personnel_Name,bz,Car_NO,cb,wx_zt) "
+                      "values(?1,11,'领料',?2,?3,?4,1,?5,'admin',?6,?7,?8,'',?9,0,0)");
+        Stmt dispatch(h, "insert into Pgd(id,Date_Time,C_ID,CarNO,Personnel_Name,Personnel_Name_wx,P_ID,P_Name,dj,sl,zje,WX_ZT,dzl) "
+                         "values(?1,?2,?3,?4,?5,?5,?6,'',?7,?8,?9,0,1)");
+        for (int i = 0; i < 10; ++i) {
+            const Part& p = f.parts[next++ % f.parts.size()];
+            issue.text(1, "LL" + day + "-0001").text(2, p.id.toStdString()).num(3, toDb(p.price.units())).num(4, double(1 + i % 5))
+                .text(5, stamp).text(6, ware).text(7, customer).text(8, handler).text(9, plate).run();
+        }
+        for (int i = 0; i < 10; ++i) {
+            const Item& it = items[std::size_t(i) % items.size()];
+            dispatch.text(1, "PG" + day + "-0001").text(2, stamp).text(3, customer).text(4, plate).text(5, handler)
+                .text(6, it.id.toStdString()).num(7, toDb(it.fee.units())).num(8, 2.0).num(9, toDb(it.fee.units() * 2)).run();
+        }
+    }
+    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+void BM_PostSettlement20(benchmark::State& state)
+{
+    if (benchSet().isEmpty()) {
+        state.SkipWithError("DREVOLA_BENCH_SET is not set");
+        return;
+    }
+    Copy& c = copyOf("settle-20.db", true);
+    const Fixture& f = c.fixture;
+    const std::vector<Item> items = repairItems(c.db);
+    ledger::Context ctx = reversalContext(c.db);
+    ctx.clock = [] { return QDateTime(kDay, QTime(13, 0, 0)); };
+    sqlite3* seed = nullptr;
+    sqlite3_open(c.path.toUtf8().constData(), &seed);
+    sqlite3_busy_timeout(seed, 5000);
+    std::size_t next = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QDate date = kDay.addDays(c.day++);
+        seedOpenWork(seed, f, items, date, next);
+        const repair::OpenLines open = repair::loadOpenLines(c.db, kSettlePlate);
+        repair::RepairOrder o;
+        o.date = date;
+        o.customerId = f.customerId;
+        o.carNo = kSettlePlate;
+        o.category = QStringLiteral("保养");
+        o.handler = f.handler;
+        o.warehouse = f.warehouse;
+        o.settlement = QStringLiteral("现金");
+        for (const repair::OpenPart& p : open.parts)
+            o.parts << p.line;
+        for (const repair::OpenLabour& l : open.labour)
+            o.labour << l.line;
+        o.received = o.total().mul(money::Money::fromUnits(5000), money::Rounding::HalfAwayFromZero);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(repair::postSettlement(ctx, o));
+    }
+    sqlite3_close(seed);
+    state.counters["lines"] = 20;
+}
+
+void BM_PostSettlement20_bare(benchmark::State& state)
+{
+    if (benchSet().isEmpty()) {
+        state.SkipWithError("DREVOLA_BENCH_SET is not set");
+        return;
+    }
+    Copy& c = copyOf("bare-settle-20.db", false);
+    const Fixture& f = c.fixture;
+    std::vector<Item> items;
+    {
+        const QString conn = QStringLiteral("bare-settle-items");
+        items = repairItems(db::openSqlite(conn, c.path));
+        db::closeConnection(conn);
+    }
+    sqlite3* h = nullptr;
+    sqlite3_open(c.path.toUtf8().constData(), &h);
+    sqlite3_exec(h, "pragma journal_mode=WAL; pragma synchronous=FULL;", nullptr, nullptr, nullptr);
+    {
+        const std::string customerId = f.customerId.toStdString(), ware = f.warehouse.toStdString(),
+                          handler = f.handler.toStdString(), plate = kSettlePlate.toStdString();
+        // The sheet as opened: the open rows with their ids, the labour's carried commission.
+        Stmt openParts(h, "select Auto_ID,P_ID,dj,sl from Lld where Car_NO=?1 and wx_zt=0 order by Auto_ID");
+        Stmt openLabour(h, "select g.Auto_ID,g.P_ID,g.dj,g.sl,coalesce(r.R_FetchMoney,0) from Pgd g left join RepairBasic r "
+                           "on r.R_ID=g.P_ID where g.CarNO=?1 and g.WX_ZT=0 order by g.Auto_ID");
+        Stmt seq(h, "select max(substr(id,-4)) from StockChange where Date_Time>=?1 and Date_Time<?2 and Zt=6 and U_Name='admin'");
+        Stmt name(h, "select C_Name from CustomerBasic where C_ID=?1");
+        Stmt header(h, "insert into PJ_CK(id,Date_Time,C_id,C_Name,W_Name,InvoiceNO,YS_je,SS_je,YH_je,Personnel_Name,bz,Dj_zt,"
+                       "Settlement,SS,sm,HK_Date_Time,YH,CarNO,Other_je,Linkman,Tel,CType,JC_Date_Time,pj_je,wx_je,YFK_JE,wxlb,"
+                       "Begin_Date_Time,End_Date_Time,yl,lcs,sxr_Tel,gzms,fdjh,cjh,Next_by,XS_CB) values(?1,?2,?3,?4,?5,'',?6,?7,0,"
+                       "?8,'',4,'现金',?7,?9,'',0,?10,0,'','','','',?11,?12,0,'保养','','','',0,'','','','','',0)");
+        Stmt balance(h, "update CustomerBasic set C_Money=C_Money+?2 where C_ID=?1");
+        Stmt points(h, "update CustomerBasic set C_jf=C_jf+?2 where C_ID=?1");
+        Stmt pointsRow(h, "insert into jfjl(rq,C_ID,jf_zj,jf_js,dqjf,bz,u_name) "
+                          "values(?1,?2,?3,0,(select C_jf from CustomerBasic where C_ID=?2),?4,'admin')");
+        Stmt paid(h, "insert into KhFk(Fk_ID,FkTo_ID,zt,Date_Time,Personnel_Name,Settlement,C_id,C_Name,Fk_je,Yh_je) "
+                     "values(?1,?1,1,?2,?3,'现金',?4,?5,?6,0)");
+        Stmt stock(h, "select Part_SL,Part_CB from Stock where W_Name=?1 and P_ID=?2");
+        Stmt setStock(h, "update Stock set Part_SL=?3 where W_Name=?1 and P_ID=?2");
+        Stmt newStock(h, "insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values(?1,?2,?3,?4)");
+        Stmt partMove(h, "insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,KC_sl,dzl,wx_zt,Date_Time,U_Name,W_Name,DW_ID,DW_Name,"
+                         "Personnel_Name,Settlement,bz,InvoiceNO,Car_NO) values(?1,6,'维修销售',?2,?3,?4,?5,?6,1,0,?7,'admin',?8,?9,"
+                         "?10,?11,'现金','','',?12)");
+        Stmt labourMove(h, "insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,KC_sl,dzl,wx_zt,Date_Time,U_Name,W_Name,DW_ID,"
+                           "DW_Name,Personnel_Name,Settlement,bz,InvoiceNO,Car_NO,ze,Personnel_Name_wx,tc) values(?1,6,'维修项目',"
+                           "?2,?3,?11,0,0,1,1,?4,'admin',?12,?5,?6,?7,'现金','','',?8,?9,?7,?10)");
+        Stmt cost(h, "update PJ_CK set XS_CB=?2,pgd_id='' where id=?1");
+        Stmt closeLabour(h, "update Pgd set WX_ZT=1 where Auto_ID=?1 and WX_ZT=0");
+        Stmt closePart(h, "update Lld set wx_zt=1 where Auto_ID=?1 and wx_zt=0");
+        Stmt drafts(h, "update TempSheet set SaveZT=1 where id=?1");
+        struct Open {
+            sqlite3_int64 row;
+            std::string id;
+            std::int64_t price, qty;
+            double tc;
+        };
+        std::size_t next = 0;
+        for (auto _ : state) {
+            state.PauseTiming();
+            const QDate date = kDay.addDays(c.day++);
+            seedOpenWork(h, f, items, date, next);
+            std::vector<Open> parts, labour;
+            openParts.text(1, plate);
+            while (openParts.step())
+                parts.push_back({sqlite3_column_int64(openParts.s, 0), reinterpret_cast<const char*>(sqlite3_column_text(openParts.s, 1)),
+                                 units(sqlite3_column_double(openParts.s, 2)), units(sqlite3_column_double(openParts.s, 3)), 0.0});
+            openParts.done();
+            openLabour.text(1, plate);
+            while (openLabour.step())
+                labour.push_back({sqlite3_column_int64(openLabour.s, 0), reinterpret_cast<const char*>(sqlite3_column_text(openLabour.s, 1)),
+                                  units(sqlite3_column_double(openLabour.s, 2)), units(sqlite3_column_double(openLabour.s, 3)),
+                                  sqlite3_column_double(openLabour.s, 4)});
+            openLabour.done();
+            state.ResumeTiming();
+            const std::string day = date.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+            const std::string stamp = day + " 13:00:00";
+            sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            seq.text(1, day).text(2, day + "~");
+            int n = 1;
+            if (seq.step() && sqlite3_column_type(seq.s, 0) != SQLITE_NULL)
+                n = std::atoi(reinterpret_cast<const char*>(sqlite3_column_text(seq.s, 0))) + 1;
+            seq.done();
+            char no[32];
+            std::snprintf(no, sizeof no, "WX%s01-%04d", date.toString(QStringLiteral("yyyyMMdd")).toLatin1().constData(), n);
+            name.text(1, customerId);
+            name.step();
+            const std::string customer = reinterpret_cast<const char*>(sqlite3_column_text(name.s, 0));
+            name.done();
+            std::int64_t partsFee = 0, labourFee = 0;
+            for (const Open& l : parts)
+                partsFee += std::int64_t((__int128(l.price) * l.qty + 5000) / 10000);
+            for (const Open& l : labour)
+                labourFee += std::int64_t((__int128(l.price) * l.qty + 5000) / 10000);
+            const std::int64_t due = partsFee + labourFee;
+            const std::int64_t paidNow = std::int64_t((__int128(due) * 5000 + 5000) / 10000);
+            char sm[200];
+            std::snprintf(sm, sizeof sm, "维修销售:[现金]收款于[%s]%.2f元", customer.c_str(), toDb(paidNow));
+            header.text(1, no).text(2, stamp).text(3, customerId).text(4, customer).text(5, ware).num(6, toDb(due))
+                .num(7, toDb(paidNow)).text(8, handler).text(9, sm).text(10, plate).num(11, toDb(partsFee)).num(12, toDb(labourFee))
+                .run();
+            balance.text(1, customerId).num(2, toDb(due - paidNow)).run();
+            const std::int64_t whole = divEven(due, 10000) / 100;
+            if (whole != 0) {
+                points.text(1, customerId).num(2, double(whole)).run();
+                pointsRow.text(1, day + " 13:00").text(2, customerId).num(3, double(whole)).text(4, no).run();
+            }
+            paid.text(1, no).text(2, stamp).text(3, handler).text(4, customerId).text(5, customer).num(6, toDb(paidNow)).run();
+            std::int64_t total = 0;
+            for (const Open& l : parts) {
+                std::int64_t unit = l.price, after = -l.qty;
+                stock.text(1, ware).text(2, l.id);
+                if (stock.step()) {
+                    const std::int64_t q = units(sqlite3_column_double(stock.s, 0));
+                    unit = units(sqlite3_column_double(stock.s, 1));
+                    stock.done();
+                    after = q - l.qty;
+                    setStock.text(1, ware).text(2, l.id).num(3, toDb(after)).run();
+                } else {
+                    stock.done();
+                    newStock.text(1, ware).text(2, l.id).num(3, toDb(after)).num(4, toDb(unit)).run();
+                }
+                partMove.text(1, no).text(2, l.id).num(3, toDb(l.price)).num(4, toDb(l.qty)).num(5, toDb(unit)).num(6, toDb(after))
+                    .text(7, stamp).text(8, ware).text(9, customerId).text(10, customer).text(11, handler).text(12, plate).run();
+                total += std::int64_t((__int128(unit) * l.qty + 5000) / 10000);
+            }
+            for (const Open& l : labour)
+                labourMove.text(1, no).text(2, l.id).num(3, toDb(l.price)).text(4, stamp).text(5, customerId).text(6, customer)
+                    .text(7, handler).text(8, plate).num(9, toDb(std::int64_t((__int128(l.price) * l.qty + 5000) / 10000)))
+                    .num(10, l.tc).num(11, toDb(l.qty)).text(12, ware).run();
+            cost.text(1, no).num(2, toDb(total)).run();
+            for (const Open& l : labour) {
+                sqlite3_bind_int64(closeLabour.s, 1, l.row);
+                closeLabour.run();
+                if (sqlite3_changes(h) == 0)
+                    std::abort();
+            }
+            for (const Open& l : parts) {
+                sqlite3_bind_int64(closePart.s, 1, l.row);
+                closePart.run();
+                if (sqlite3_changes(h) == 0)
+                    std::abort();
+            }
+            drafts.text(1, no).run();
+            sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        }
+    }
+    sqlite3_close(h);
+    state.counters["lines"] = 20;
+}
+
+} // namespace
+
+BENCHMARK(BM_PostSettlement20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PostSettlement20_bare)->Unit(benchmark::kMillisecond)->UseRealTime();
