@@ -30,6 +30,7 @@ QString benchSet() { return qEnvironmentVariable("DREVOLA_BENCH_SET"); }
 QTemporaryDir& scratch()
 {
     static QTemporaryDir dir;
+    dir.setAutoRemove(qEnvironmentVariableIsEmpty("DREVOLA_BENCH_KEEP")); // keep the copies to compare their rows
     return dir;
 }
 
@@ -1241,3 +1242,192 @@ void BM_PostSettlement20_bare(benchmark::State& state)
 
 BENCHMARK(BM_PostSettlement20)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PostSettlement20_bare)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// --- Reverse settlement of a repair order (10 parts lines, 5 labour lines, half paid, posted
+// through the repair posting service outside the timing) through the reverse-settlement service,
+// against the same rows written by hand on the handle of the connection that posted it: the
+// labour as a new open "PG" dispatch, the parts as a new open "LL" issue, the reverse-settled
+// record, the header and lines archived and removed, the balance, payment row, points and stock
+// taken back, durably in one transaction.
+#include "repair/posting/ReverseSettlement.h"
+
+namespace {
+
+QString postRepairOrder(Copy& c, const ledger::Context& ctx, const std::vector<Item>& items, std::size_t& next)
+{
+    const Fixture& f = c.fixture;
+    repair::RepairOrder o;
+    o.date = kDay.addDays(c.day++);
+    o.customerId = f.customerId;
+    o.carNo = kPlate;
+    o.category = QStringLiteral("保养");
+    o.handler = f.handler;
+    o.warehouse = f.warehouse;
+    o.settlement = QStringLiteral("现金");
+    for (int i = 0; i < 10; ++i) {
+        const Part& p = f.parts[next++ % f.parts.size()];
+        repair::PartLine l;
+        l.partId = p.id;
+        l.price = p.price;
+        l.qty = money::Qty::fromInt(1 + i % 5);
+        l.amount = p.price.mul(l.qty, money::Rounding::HalfAwayFromZero);
+        o.parts << l;
+    }
+    for (const Item& it : items) {
+        repair::LabourLine l;
+        l.itemId = it.id;
+        l.price = it.fee;
+        l.hours = money::Qty::fromInt(2);
+        l.amount = it.fee.mul(l.hours, money::Rounding::HalfAwayFromZero);
+        l.mechanic = f.handler;
+        o.labour << l;
+    }
+    o.received = o.total().mul(money::Money::fromUnits(5000), money::Rounding::HalfAwayFromZero);
+    return repair::post(ctx, o).number;
+}
+
+template <class Reverse>
+void reverseRepairRounds(benchmark::State& state, const char* copyName, Reverse reverse)
+{
+    if (benchSet().isEmpty()) {
+        state.SkipWithError("DREVOLA_BENCH_SET is not set");
+        return;
+    }
+    Copy& c = copyOf(copyName, true);
+    const ledger::Context ctx = reversalContext(c.db);
+    const std::vector<Item> items = repairItems(c.db);
+    std::size_t next = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString number = postRepairOrder(c, ctx, items, next);
+        state.ResumeTiming();
+        reverse(ctx, number);
+    }
+    state.counters["lines"] = 15;
+}
+
+void BM_ReverseSettlement15(benchmark::State& state)
+{
+    reverseRepairRounds(state, "reverse-settle.db", [](const ledger::Context& ctx, const QString& number) {
+        benchmark::DoNotOptimize(repair::reverseSettle(ctx, number));
+    });
+}
+
+void BM_ReverseSettlement15_bare(benchmark::State& state)
+{
+    if (benchSet().isEmpty()) {
+        state.SkipWithError("DREVOLA_BENCH_SET is not set");
+        return;
+    }
+    sqlite3* h = *static_cast<sqlite3**>(copyOf("bare-reverse-settle.db", true).db.driver()->handle().data());
+    {
+        Stmt header(h, "select C_id,YS_je,coalesce(SS,0),coalesce(YH_je,0),coalesce(pgd_id,'') from PJ_CK where id=?1 and Dj_zt=4");
+        Stmt lines(h, "select P_ID,W_Name,Sl,wx_zt from StockChange where id=?1 and Zt=6 order by Auto_ID");
+        Stmt reopen(h, "update Pgd set WX_ZT=0,bz='反结账;'||coalesce(bz,'') where id=?1");
+        Stmt seqPg(h, "select max(cast(substr(id,-4) as integer)) from Pgd where id>=?1 and id<?1||'~'");
+        Stmt seqLl(h, "select max(cast(substr(id,-4) as integer)) from Lld where Zt=11 and id>=?1 and id<?1||'~'");
+        Stmt taken(h, "select exists(select 1 from Quotations where id=?1) or exists(select 1 from Pgd where id=?1) "
+                      "or exists(select 1 from Lld where id=?1) or exists(select 1 from wx_fjz where id=?1 or pgd_id=?1 or lld_id=?1)");
+        Stmt dispatch(h, "insert into Pgd(id,Date_Time,C_ID,C_Name,C_Linkman,C_Tel,CarNO,C_Type,WG_Date_Time,Other_je,bz,Personnel_Name,"
+                         "P_ID,P_Name,P_Unit,dj,sl,zje,Replace_ZT,P_bz,WX_ZT,Personnel_Name_wx,WX_je,wxbz,dzl,yl,lcs) "
+                         "select ?2,?3,h.C_id,h.C_Name,h.Linkman,h.Tel,h.CarNO,h.CType,h.End_Date_Time,0,'反结账;'||coalesce(h.bz,''),"
+                         "h.Personnel_Name,s.P_ID,coalesce(r.R_Name,''),'',s.Dj,s.Sl,s.ze,0,coalesce(s.bz,''),0,s.Personnel_Name_wx,"
+                         "h.wx_je,coalesce(s.bz,''),s.dzl,h.yl,h.lcs from StockChange s join PJ_CK h on h.id=s.id left join "
+                         "RepairBasic r on r.R_ID=s.P_ID where s.id=?1 and s.Zt=6 and s.wx_zt=1 order by s.Auto_ID");
+        Stmt issue(h, "insert into Lld(id,Zt,Ztsm,P_ID,dj,sl,Date_Time,U_Name,W_Name,DW_Name,bz,DW_ID,Personnel_Name,InvoiceNO,"
+                      "Car_NO,dzl,cb,CType,wx_zt) select ?2,11,'维修领料',P_ID,Dj,Sl,Date_Time,U_Name,W_Name,DW_Name,bz,DW_ID,"
+                      "Personnel_Name,'反结账;'||coalesce(InvoiceNO,''),Car_NO,dzl,Cb,'',0 from StockChange "
+                      "where id=?1 and Zt=6 and wx_zt=0 order by Auto_ID");
+        Stmt record(h, "insert into wx_fjz(id,Date_Time,C_ID,C_Name,C_Linkman,C_Tel,CarNO,C_Type,PJ_je,WX_je,Other_je,bz,"
+                       "Personnel_Name,pgd_id,lld_id,wxlb,gzms,fdjh,cjh,W_Name) select id,Date_Time,C_id,C_Name,Linkman,Tel,CarNO,"
+                       "CType,pj_je,wx_je,Other_je,bz,Personnel_Name,?2,?3,wxlb,gzms,fdjh,cjh,W_Name from PJ_CK where id=?1");
+        Stmt archive(h, "insert into Del_pj(id,Date_Time,dw_id,dw_Name,W_Name,InvoiceNO,YS_je,SS_je,YH_je,Personnel_Name,bz,dj_zt,"
+                        "Settlement,SS,sm,HK_Date_Time,YH,CarNO,Other_je,Linkman,Tel,CType,JC_Date_Time,pj_je,wx_je) select id,"
+                        "Date_Time,C_id,C_Name,W_Name,InvoiceNO,YS_je,SS_je,YH_je,Personnel_Name,bz,Dj_zt,Settlement,SS,sm,"
+                        "HK_Date_Time,YH,CarNO,Other_je,Linkman,Tel,CType,JC_Date_Time,pj_je,wx_je from PJ_CK where id=?1");
+        Stmt dropHeader(h, "delete from PJ_CK where id=?1");
+        Stmt balance(h, "select C_Money from CustomerBasic where C_ID=?1");
+        Stmt setBalance(h, "update CustomerBasic set C_Money=?2 where C_ID=?1");
+        Stmt journal(h, "delete from KhFk where Fk_ID=?1");
+        Stmt booked(h, "select total(jf_zj)-total(jf_js) from jfjl where bz=?1 and C_ID=?2");
+        Stmt points(h, "update CustomerBasic set C_jf=C_jf-?2 where C_ID=?1");
+        Stmt pointsRow(h, "insert into jfjl(rq,C_ID,jf_zj,jf_js,dqjf,bz,u_name) "
+                          "values('2031-03-03 12:00',?1,0,?2,(select C_jf from CustomerBasic where C_ID=?1),?3,'admin')");
+        Stmt stock(h, "update Stock set Part_SL=round(Part_SL+?3,4) where W_Name=?1 and P_ID=?2");
+        Stmt archiveLines(h, "insert into Del_StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,Date_Time,U_Name,W_Name,DW_Name,bz,Settlement,"
+                             "DW_ID,Personnel_Name,KC_sl,InvoiceNO,dzl,wx_zt,Personnel_Name_wx,tc,ze,Car_NO) select id,Zt,Ztsm,P_ID,"
+                             "Dj,Sl,Cb,Date_Time,U_Name,W_Name,DW_Name,bz,Settlement,DW_ID,Personnel_Name,KC_sl,InvoiceNO,dzl,wx_zt,"
+                             "Personnel_Name_wx,tc,ze,Car_NO from StockChange where id=?1 and Zt=6 order by Auto_ID");
+        Stmt dropLines(h, "delete from StockChange where id=?1 and Zt=6");
+        // "PG"/"LL" + the day + the clock's second + "-" + the day's next free sequence.
+        const auto sheetNumber = [&](Stmt& seq, const std::string& prefix) {
+            const std::string head = prefix + "20310303";
+            seq.text(1, head);
+            int n = (seq.step() ? sqlite3_column_int(seq.s, 0) : 0) + 1;
+            seq.done();
+            for (;; ++n) {
+                char no[32];
+                std::snprintf(no, sizeof no, "%s00-%04d", head.c_str(), n);
+                taken.text(1, no);
+                const bool used = taken.step() && sqlite3_column_int(taken.s, 0) != 0;
+                taken.done();
+                if (!used)
+                    return std::string(no);
+            }
+        };
+        reverseRepairRounds(state, "bare-reverse-settle.db", [&](const ledger::Context&, const QString& number) {
+            const std::string no = number.toStdString();
+            sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            lines.text(1, no);
+            std::vector<std::tuple<std::string, std::string, double>> back;
+            while (lines.step())
+                if (sqlite3_column_int(lines.s, 3) == 0)
+                    back.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(lines.s, 0)),
+                                      reinterpret_cast<const char*>(sqlite3_column_text(lines.s, 1)), sqlite3_column_double(lines.s, 2));
+            lines.done();
+            header.text(1, no);
+            header.step();
+            const std::string customer = reinterpret_cast<const char*>(sqlite3_column_text(header.s, 0));
+            const std::int64_t added = units(sqlite3_column_double(header.s, 1)) - units(sqlite3_column_double(header.s, 2))
+                                       - units(sqlite3_column_double(header.s, 3));
+            const std::string dispatchOf = reinterpret_cast<const char*>(sqlite3_column_text(header.s, 4));
+            header.done();
+            std::string dispatchId = dispatchOf;
+            if (!dispatchOf.empty())
+                reopen.text(1, dispatchOf).run();
+            if (dispatchOf.empty() || sqlite3_changes(h) == 0) {
+                dispatchId = sheetNumber(seqPg, "PG");
+                dispatch.text(1, no).text(2, dispatchId).text(3, "2031-03-03 12:00:00").run();
+            }
+            const std::string issueId = sheetNumber(seqLl, "LL");
+            issue.text(1, no).text(2, issueId).run();
+            record.text(1, no).text(2, dispatchId).text(3, issueId).run();
+            archive.text(1, no).run();
+            balance.text(1, customer);
+            balance.step();
+            const std::int64_t before = units(sqlite3_column_double(balance.s, 0));
+            balance.done();
+            setBalance.text(1, customer).num(2, toDb(before - added)).run();
+            journal.text(1, no).run();
+            booked.text(1, no).text(2, customer);
+            booked.step();
+            const double pts = sqlite3_column_double(booked.s, 0);
+            booked.done();
+            if (pts != 0) {
+                points.text(1, customer).num(2, pts).run();
+                pointsRow.text(1, customer).num(2, pts).text(3, no).run();
+            }
+            for (const auto& [part, ware, sl] : back)
+                stock.text(1, ware).text(2, part).num(3, sl).run();
+            archiveLines.text(1, no).run();
+            dropLines.text(1, no).run();
+            dropHeader.text(1, no).run();
+            sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        });
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_ReverseSettlement15)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReverseSettlement15_bare)->Unit(benchmark::kMillisecond)->UseRealTime();
