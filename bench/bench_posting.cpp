@@ -1060,9 +1060,9 @@ void BM_PostSettlement20(benchmark::State& state)
     const std::vector<Item> items = repairItems(c.db);
     ledger::Context ctx = reversalContext(c.db);
     ctx.clock = [] { return QDateTime(kDay, QTime(13, 0, 0)); };
-    sqlite3* seed = nullptr;
-    sqlite3_open(c.path.toUtf8().constData(), &seed);
-    sqlite3_busy_timeout(seed, 5000);
+    // Seeded on the service connection's own handle, as the twin seeds on its own: a write from a
+    // second connection would let go of this one's page cache every round.
+    sqlite3* seed = *static_cast<sqlite3**>(c.db.driver()->handle().data());
     std::size_t next = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -1085,7 +1085,6 @@ void BM_PostSettlement20(benchmark::State& state)
         state.ResumeTiming();
         benchmark::DoNotOptimize(repair::postSettlement(ctx, o));
     }
-    sqlite3_close(seed);
     state.counters["lines"] = 20;
 }
 
