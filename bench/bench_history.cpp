@@ -9,6 +9,7 @@
 #include "BenchSet.h"
 #include "docservices/history/HistoryQueries.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/KeptRows.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -201,10 +202,10 @@ bool prepareCopy(QTemporaryDir& dir)
     const int have = scalar(db, "select count(*) from StockChange");
     if (have < kTargetRows)
         seedDocuments(db, kTargetRows - have);
-    // The month with the most movements, and everything up to the last movement.
+    // The month with the most listed movements (opening stock is not listed), and everything up to the last movement.
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db,
-                       "select (select substr(Date_Time,1,7) from StockChange group by substr(Date_Time,1,7) "
+                       "select (select substr(Date_Time,1,7) from StockChange where Zt between 2 and 10 group by substr(Date_Time,1,7) "
                        "order by count(*) desc limit 1),(select max(Date_Time) from StockChange)",
                        -1, &st, nullptr);
     if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL) {
@@ -241,8 +242,13 @@ grid::RowsModel& rowsModel()
     return m;
 }
 
-std::size_t fill(const history::SearchQuery& q)
+// Read afresh each time, as the twin does: the grid's kept result of the run before is let go
+// with the timer paused.
+std::size_t fill(benchmark::State& s, const history::SearchQuery& q)
 {
+    s.PauseTiming();
+    grid::forgetKeptRows();
+    s.ResumeTiming();
     rowsModel().load(benchset::projectDb(), q.sql, q.args);
     return std::size_t(rowsModel().rowCount());
 }
@@ -301,7 +307,7 @@ const char* kReversedBare =
 void BM_HistoryMonth(benchmark::State& s)
 {
     for (auto _ : s)
-        s.counters["rows"] = double(fill(history::allDocuments(range(true))));
+        s.counters["rows"] = double(fill(s, history::allDocuments(range(true))));
 }
 void BM_HistoryMonth_bare(benchmark::State& s)
 {
@@ -311,7 +317,7 @@ void BM_HistoryMonth_bare(benchmark::State& s)
 void BM_HistoryAllTime(benchmark::State& s)
 {
     for (auto _ : s)
-        s.counters["rows"] = double(fill(history::allDocuments(range(false))));
+        s.counters["rows"] = double(fill(s, history::allDocuments(range(false))));
 }
 void BM_HistoryAllTime_bare(benchmark::State& s)
 {
@@ -321,7 +327,7 @@ void BM_HistoryAllTime_bare(benchmark::State& s)
 void BM_HistoryReversed(benchmark::State& s)
 {
     for (auto _ : s)
-        s.counters["rows"] = double(fill(history::reversedDocuments(range(false))));
+        s.counters["rows"] = double(fill(s, history::reversedDocuments(range(false))));
 }
 void BM_HistoryReversed_bare(benchmark::State& s)
 {

@@ -4,6 +4,7 @@
 // (WAL, synchronous=FULL), against the same rows written by hand through the sqlite3 C API in one
 // transaction. Runs on copies of the set in DREVOLA_BENCH_SET, one for each side:
 // ninja bench_posting && DREVOLA_BENCH_SET=FILE ./bench/bench_posting
+#include "core/Upgrade.h"
 #include "inventory/StockPosting.h"
 #include "platform/Db.h"
 #include "posting/StockDocuments.h"
@@ -29,14 +30,33 @@ QString benchSet() { return qEnvironmentVariable("DREVOLA_BENCH_SET"); }
 QTemporaryDir& scratch()
 {
     static QTemporaryDir dir;
+    dir.setAutoRemove(qEnvironmentVariableIsEmpty("DREVOLA_BENCH_KEEP")); // keep the copies to compare their rows
     return dir;
+}
+
+// The set brought to the current schema once (a set from before a schema step lacks its tables);
+// every copy is taken from it.
+const QString& currentSet()
+{
+    static const QString path = [] {
+        const QString p = scratch().filePath(QStringLiteral("current.db"));
+        QFile::copy(benchSet(), p);
+        QFile(p).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        {
+            const QString conn = QStringLiteral("bench-upgrade");
+            upgrade::runPending(db::openSqlite(conn, p), [](const QString&, const QString&) {});
+            db::closeConnection(conn);
+        }
+        return p;
+    }();
+    return path;
 }
 
 QString copyOfSet(const char* name)
 {
     const QString path = scratch().filePath(QString::fromLatin1(name));
     QFile::remove(path);
-    QFile::copy(benchSet(), path);
+    QFile::copy(currentSet(), path);
     QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     return path;
 }
@@ -989,3 +1009,424 @@ void BM_PostRepair10x5_bare(benchmark::State& state)
 
 BENCHMARK(BM_PostRepair10x5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PostRepair10x5_bare)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// --- A 20-line settlement (10 issued parts, 10 dispatched labour lines of one plate) through the
+// settlement service, half paid, against the same rows written by hand: the open issue and
+// dispatch rows are written and loaded outside the timing each round (as the sheet is opened),
+// then the kind-4 header, balance, points, payment row, per part line the Stock row at its cost
+// and its kind-6 row, per labour line its kind-6 row with the warehouse and the carried
+// commission, the cost with the empty dispatch reference, and exactly the loaded rows closed.
+#include "repair/posting/SettlementPosting.h"
+
+namespace {
+
+const QString kSettlePlate = QStringLiteral("浙A00020");
+
+// Ten open parts-issue rows and ten open dispatch rows (each item twice) for the plate.
+void seedOpenWork(sqlite3* h, const Fixture& f, const std::vector<Item>& items, const QDate& date, std::size_t& next)
+{
+    const std::string day = date.toString(QStringLiteral("yyyyMMdd")).toStdString();
+    const std::string stamp = date.toString(QStringLiteral("yyyy-MM-dd")).toStdString() + " 09:00:00";
+    const std::string plate = kSettlePlate.toStdString(), ware = f.warehouse.toStdString(), handler = f.handler.toStdString(),
+                      customer = f.customerId.toStdString();
+    sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+    {
+        Stmt issue(h, "insert into Lld(id,Zt,Ztsm,P_ID,dj,sl,dzl,Date_Time,U_Name,W_Name,DW_ID,Personnel_Name,bz,Car_NO,cb,wx_zt) "
+                      "values(?1,11,'领料',?2,?3,?4,1,?5,'admin',?6,?7,?8,'',?9,0,0)");
+        Stmt dispatch(h, "insert into Pgd(id,Date_Time,C_ID,CarNO,Personnel_Name,Personnel_Name_wx,P_ID,P_Name,dj,sl,zje,WX_ZT,dzl) "
+                         "values(?1,?2,?3,?4,?5,?5,?6,'',?7,?8,?9,0,1)");
+        for (int i = 0; i < 10; ++i) {
+            const Part& p = f.parts[next++ % f.parts.size()];
+            issue.text(1, "LL" + day + "-0001").text(2, p.id.toStdString()).num(3, toDb(p.price.units())).num(4, double(1 + i % 5))
+                .text(5, stamp).text(6, ware).text(7, customer).text(8, handler).text(9, plate).run();
+        }
+        for (int i = 0; i < 10; ++i) {
+            const Item& it = items[std::size_t(i) % items.size()];
+            dispatch.text(1, "PG" + day + "-0001").text(2, stamp).text(3, customer).text(4, plate).text(5, handler)
+                .text(6, it.id.toStdString()).num(7, toDb(it.fee.units())).num(8, 2.0).num(9, toDb(it.fee.units() * 2)).run();
+        }
+    }
+    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+void BM_PostSettlement20(benchmark::State& state)
+{
+    if (benchSet().isEmpty()) {
+        state.SkipWithError("DREVOLA_BENCH_SET is not set");
+        return;
+    }
+    Copy& c = copyOf("settle-20.db", true);
+    const Fixture& f = c.fixture;
+    const std::vector<Item> items = repairItems(c.db);
+    ledger::Context ctx = reversalContext(c.db);
+    ctx.clock = [] { return QDateTime(kDay, QTime(13, 0, 0)); };
+    // Seeded on the service connection's own handle, as the twin seeds on its own: a write from a
+    // second connection would let go of this one's page cache every round.
+    sqlite3* seed = *static_cast<sqlite3**>(c.db.driver()->handle().data());
+    std::size_t next = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QDate date = kDay.addDays(c.day++);
+        seedOpenWork(seed, f, items, date, next);
+        const repair::OpenLines open = repair::loadOpenLines(c.db, kSettlePlate);
+        repair::RepairOrder o;
+        o.date = date;
+        o.customerId = f.customerId;
+        o.carNo = kSettlePlate;
+        o.category = QStringLiteral("保养");
+        o.handler = f.handler;
+        o.warehouse = f.warehouse;
+        o.settlement = QStringLiteral("现金");
+        for (const repair::OpenPart& p : open.parts)
+            o.parts << p.line;
+        for (const repair::OpenLabour& l : open.labour)
+            o.labour << l.line;
+        o.received = o.total().mul(money::Money::fromUnits(5000), money::Rounding::HalfAwayFromZero);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(repair::postSettlement(ctx, o));
+    }
+    state.counters["lines"] = 20;
+}
+
+void BM_PostSettlement20_bare(benchmark::State& state)
+{
+    if (benchSet().isEmpty()) {
+        state.SkipWithError("DREVOLA_BENCH_SET is not set");
+        return;
+    }
+    Copy& c = copyOf("bare-settle-20.db", false);
+    const Fixture& f = c.fixture;
+    std::vector<Item> items;
+    {
+        const QString conn = QStringLiteral("bare-settle-items");
+        items = repairItems(db::openSqlite(conn, c.path));
+        db::closeConnection(conn);
+    }
+    sqlite3* h = nullptr;
+    sqlite3_open(c.path.toUtf8().constData(), &h);
+    sqlite3_exec(h, "pragma journal_mode=WAL; pragma synchronous=FULL;", nullptr, nullptr, nullptr);
+    {
+        const std::string customerId = f.customerId.toStdString(), ware = f.warehouse.toStdString(),
+                          handler = f.handler.toStdString(), plate = kSettlePlate.toStdString();
+        // The sheet as opened: the open rows with their ids, the labour's carried commission.
+        Stmt openParts(h, "select Auto_ID,P_ID,dj,sl from Lld where Car_NO=?1 and wx_zt=0 order by Auto_ID");
+        Stmt openLabour(h, "select g.Auto_ID,g.P_ID,g.dj,g.sl,coalesce(r.R_FetchMoney,0) from Pgd g left join RepairBasic r "
+                           "on r.R_ID=g.P_ID where g.CarNO=?1 and g.WX_ZT=0 order by g.Auto_ID");
+        Stmt seq(h, "select max(substr(id,-4)) from StockChange where Date_Time>=?1 and Date_Time<?2 and Zt=6 and U_Name='admin'");
+        Stmt name(h, "select C_Name from CustomerBasic where C_ID=?1");
+        Stmt header(h, "insert into PJ_CK(id,Date_Time,C_id,C_Name,W_Name,InvoiceNO,YS_je,SS_je,YH_je,Personnel_Name,bz,Dj_zt,"
+                       "Settlement,SS,sm,HK_Date_Time,YH,CarNO,Other_je,Linkman,Tel,CType,JC_Date_Time,pj_je,wx_je,YFK_JE,wxlb,"
+                       "Begin_Date_Time,End_Date_Time,yl,lcs,sxr_Tel,gzms,fdjh,cjh,Next_by,XS_CB) values(?1,?2,?3,?4,?5,'',?6,?7,0,"
+                       "?8,'',4,'现金',?7,?9,'',0,?10,0,'','','','',?11,?12,0,'保养','','','',0,'','','','','',0)");
+        Stmt balance(h, "update CustomerBasic set C_Money=C_Money+?2 where C_ID=?1");
+        Stmt points(h, "update CustomerBasic set C_jf=C_jf+?2 where C_ID=?1");
+        Stmt pointsRow(h, "insert into jfjl(rq,C_ID,jf_zj,jf_js,dqjf,bz,u_name) "
+                          "values(?1,?2,?3,0,(select C_jf from CustomerBasic where C_ID=?2),?4,'admin')");
+        Stmt paid(h, "insert into KhFk(Fk_ID,FkTo_ID,zt,Date_Time,Personnel_Name,Settlement,C_id,C_Name,Fk_je,Yh_je) "
+                     "values(?1,?1,1,?2,?3,'现金',?4,?5,?6,0)");
+        Stmt stock(h, "select Part_SL,Part_CB from Stock where W_Name=?1 and P_ID=?2");
+        Stmt setStock(h, "update Stock set Part_SL=?3 where W_Name=?1 and P_ID=?2");
+        Stmt newStock(h, "insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values(?1,?2,?3,?4)");
+        Stmt partMove(h, "insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,KC_sl,dzl,wx_zt,Date_Time,U_Name,W_Name,DW_ID,DW_Name,"
+                         "Personnel_Name,Settlement,bz,InvoiceNO,Car_NO) values(?1,6,'维修销售',?2,?3,?4,?5,?6,1,0,?7,'admin',?8,?9,"
+                         "?10,?11,'现金','','',?12)");
+        Stmt labourMove(h, "insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,KC_sl,dzl,wx_zt,Date_Time,U_Name,W_Name,DW_ID,"
+                           "DW_Name,Personnel_Name,Settlement,bz,InvoiceNO,Car_NO,ze,Personnel_Name_wx,tc) values(?1,6,'维修项目',"
+                           "?2,?3,?11,0,0,1,1,?4,'admin',?12,?5,?6,?7,'现金','','',?8,?9,?7,?10)");
+        Stmt cost(h, "update PJ_CK set XS_CB=?2,pgd_id='' where id=?1");
+        Stmt closeLabour(h, "update Pgd set WX_ZT=1 where Auto_ID=?1 and WX_ZT=0");
+        Stmt closePart(h, "update Lld set wx_zt=1 where Auto_ID=?1 and wx_zt=0");
+        Stmt drafts(h, "update TempSheet set SaveZT=1 where id=?1");
+        struct Open {
+            sqlite3_int64 row;
+            std::string id;
+            std::int64_t price, qty;
+            double tc;
+        };
+        std::size_t next = 0;
+        for (auto _ : state) {
+            state.PauseTiming();
+            const QDate date = kDay.addDays(c.day++);
+            seedOpenWork(h, f, items, date, next);
+            std::vector<Open> parts, labour;
+            openParts.text(1, plate);
+            while (openParts.step())
+                parts.push_back({sqlite3_column_int64(openParts.s, 0), reinterpret_cast<const char*>(sqlite3_column_text(openParts.s, 1)),
+                                 units(sqlite3_column_double(openParts.s, 2)), units(sqlite3_column_double(openParts.s, 3)), 0.0});
+            openParts.done();
+            openLabour.text(1, plate);
+            while (openLabour.step())
+                labour.push_back({sqlite3_column_int64(openLabour.s, 0), reinterpret_cast<const char*>(sqlite3_column_text(openLabour.s, 1)),
+                                  units(sqlite3_column_double(openLabour.s, 2)), units(sqlite3_column_double(openLabour.s, 3)),
+                                  sqlite3_column_double(openLabour.s, 4)});
+            openLabour.done();
+            state.ResumeTiming();
+            const std::string day = date.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+            const std::string stamp = day + " 13:00:00";
+            sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            seq.text(1, day).text(2, day + "~");
+            int n = 1;
+            if (seq.step() && sqlite3_column_type(seq.s, 0) != SQLITE_NULL)
+                n = std::atoi(reinterpret_cast<const char*>(sqlite3_column_text(seq.s, 0))) + 1;
+            seq.done();
+            char no[32];
+            std::snprintf(no, sizeof no, "WX%s01-%04d", date.toString(QStringLiteral("yyyyMMdd")).toLatin1().constData(), n);
+            name.text(1, customerId);
+            name.step();
+            const std::string customer = reinterpret_cast<const char*>(sqlite3_column_text(name.s, 0));
+            name.done();
+            std::int64_t partsFee = 0, labourFee = 0;
+            for (const Open& l : parts)
+                partsFee += std::int64_t((__int128(l.price) * l.qty + 5000) / 10000);
+            for (const Open& l : labour)
+                labourFee += std::int64_t((__int128(l.price) * l.qty + 5000) / 10000);
+            const std::int64_t due = partsFee + labourFee;
+            const std::int64_t paidNow = std::int64_t((__int128(due) * 5000 + 5000) / 10000);
+            char sm[200];
+            std::snprintf(sm, sizeof sm, "维修销售:[现金]收款于[%s]%.2f元", customer.c_str(), toDb(paidNow));
+            header.text(1, no).text(2, stamp).text(3, customerId).text(4, customer).text(5, ware).num(6, toDb(due))
+                .num(7, toDb(paidNow)).text(8, handler).text(9, sm).text(10, plate).num(11, toDb(partsFee)).num(12, toDb(labourFee))
+                .run();
+            balance.text(1, customerId).num(2, toDb(due - paidNow)).run();
+            const std::int64_t whole = divEven(due, 10000) / 100;
+            if (whole != 0) {
+                points.text(1, customerId).num(2, double(whole)).run();
+                pointsRow.text(1, day + " 13:00").text(2, customerId).num(3, double(whole)).text(4, no).run();
+            }
+            paid.text(1, no).text(2, stamp).text(3, handler).text(4, customerId).text(5, customer).num(6, toDb(paidNow)).run();
+            std::int64_t total = 0;
+            for (const Open& l : parts) {
+                std::int64_t unit = l.price, after = -l.qty;
+                stock.text(1, ware).text(2, l.id);
+                if (stock.step()) {
+                    const std::int64_t q = units(sqlite3_column_double(stock.s, 0));
+                    unit = units(sqlite3_column_double(stock.s, 1));
+                    stock.done();
+                    after = q - l.qty;
+                    setStock.text(1, ware).text(2, l.id).num(3, toDb(after)).run();
+                } else {
+                    stock.done();
+                    newStock.text(1, ware).text(2, l.id).num(3, toDb(after)).num(4, toDb(unit)).run();
+                }
+                partMove.text(1, no).text(2, l.id).num(3, toDb(l.price)).num(4, toDb(l.qty)).num(5, toDb(unit)).num(6, toDb(after))
+                    .text(7, stamp).text(8, ware).text(9, customerId).text(10, customer).text(11, handler).text(12, plate).run();
+                total += std::int64_t((__int128(unit) * l.qty + 5000) / 10000);
+            }
+            for (const Open& l : labour)
+                labourMove.text(1, no).text(2, l.id).num(3, toDb(l.price)).text(4, stamp).text(5, customerId).text(6, customer)
+                    .text(7, handler).text(8, plate).num(9, toDb(std::int64_t((__int128(l.price) * l.qty + 5000) / 10000)))
+                    .num(10, l.tc).num(11, toDb(l.qty)).text(12, ware).run();
+            cost.text(1, no).num(2, toDb(total)).run();
+            for (const Open& l : labour) {
+                sqlite3_bind_int64(closeLabour.s, 1, l.row);
+                closeLabour.run();
+                if (sqlite3_changes(h) == 0)
+                    std::abort();
+            }
+            for (const Open& l : parts) {
+                sqlite3_bind_int64(closePart.s, 1, l.row);
+                closePart.run();
+                if (sqlite3_changes(h) == 0)
+                    std::abort();
+            }
+            drafts.text(1, no).run();
+            sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        }
+    }
+    sqlite3_close(h);
+    state.counters["lines"] = 20;
+}
+
+} // namespace
+
+BENCHMARK(BM_PostSettlement20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PostSettlement20_bare)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// --- Reverse settlement of a repair order (10 parts lines, 5 labour lines, half paid, posted
+// through the repair posting service outside the timing) through the reverse-settlement service,
+// against the same rows written by hand on the handle of the connection that posted it: the
+// labour as a new open "PG" dispatch, the parts as a new open "LL" issue, the reverse-settled
+// record, the header and lines archived and removed, the balance, payment row, points and stock
+// taken back, durably in one transaction.
+#include "repair/posting/ReverseSettlement.h"
+
+namespace {
+
+QString postRepairOrder(Copy& c, const ledger::Context& ctx, const std::vector<Item>& items, std::size_t& next)
+{
+    const Fixture& f = c.fixture;
+    repair::RepairOrder o;
+    o.date = kDay.addDays(c.day++);
+    o.customerId = f.customerId;
+    o.carNo = kPlate;
+    o.category = QStringLiteral("保养");
+    o.handler = f.handler;
+    o.warehouse = f.warehouse;
+    o.settlement = QStringLiteral("现金");
+    for (int i = 0; i < 10; ++i) {
+        const Part& p = f.parts[next++ % f.parts.size()];
+        repair::PartLine l;
+        l.partId = p.id;
+        l.price = p.price;
+        l.qty = money::Qty::fromInt(1 + i % 5);
+        l.amount = p.price.mul(l.qty, money::Rounding::HalfAwayFromZero);
+        o.parts << l;
+    }
+    for (const Item& it : items) {
+        repair::LabourLine l;
+        l.itemId = it.id;
+        l.price = it.fee;
+        l.hours = money::Qty::fromInt(2);
+        l.amount = it.fee.mul(l.hours, money::Rounding::HalfAwayFromZero);
+        l.mechanic = f.handler;
+        o.labour << l;
+    }
+    o.received = o.total().mul(money::Money::fromUnits(5000), money::Rounding::HalfAwayFromZero);
+    return repair::post(ctx, o).number;
+}
+
+template <class Reverse>
+void reverseRepairRounds(benchmark::State& state, const char* copyName, Reverse reverse)
+{
+    if (benchSet().isEmpty()) {
+        state.SkipWithError("DREVOLA_BENCH_SET is not set");
+        return;
+    }
+    Copy& c = copyOf(copyName, true);
+    const ledger::Context ctx = reversalContext(c.db);
+    const std::vector<Item> items = repairItems(c.db);
+    std::size_t next = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString number = postRepairOrder(c, ctx, items, next);
+        state.ResumeTiming();
+        reverse(ctx, number);
+    }
+    state.counters["lines"] = 15;
+}
+
+void BM_ReverseSettlement15(benchmark::State& state)
+{
+    reverseRepairRounds(state, "reverse-settle.db", [](const ledger::Context& ctx, const QString& number) {
+        benchmark::DoNotOptimize(repair::reverseSettle(ctx, number));
+    });
+}
+
+void BM_ReverseSettlement15_bare(benchmark::State& state)
+{
+    if (benchSet().isEmpty()) {
+        state.SkipWithError("DREVOLA_BENCH_SET is not set");
+        return;
+    }
+    sqlite3* h = *static_cast<sqlite3**>(copyOf("bare-reverse-settle.db", true).db.driver()->handle().data());
+    {
+        Stmt header(h, "select C_id,YS_je,coalesce(SS,0),coalesce(YH_je,0),coalesce(pgd_id,'') from PJ_CK where id=?1 and Dj_zt=4");
+        Stmt lines(h, "select P_ID,W_Name,Sl,wx_zt from StockChange where id=?1 and Zt=6 order by Auto_ID");
+        Stmt reopen(h, "update Pgd set WX_ZT=0,bz='反结账;'||coalesce(bz,'') where id=?1");
+        Stmt seqPg(h, "select max(cast(substr(id,-4) as integer)) from Pgd where id>=?1 and id<?1||'~'");
+        Stmt seqLl(h, "select max(cast(substr(id,-4) as integer)) from Lld where Zt=11 and id>=?1 and id<?1||'~'");
+        Stmt taken(h, "select exists(select 1 from Quotations where id=?1) or exists(select 1 from Pgd where id=?1) "
+                      "or exists(select 1 from Lld where id=?1) or exists(select 1 from wx_fjz where id=?1 or pgd_id=?1 or lld_id=?1)");
+        Stmt dispatch(h, "insert into Pgd(id,Date_Time,C_ID,C_Name,C_Linkman,C_Tel,CarNO,C_Type,WG_Date_Time,Other_je,bz,Personnel_Name,"
+                         "P_ID,P_Name,P_Unit,dj,sl,zje,Replace_ZT,P_bz,WX_ZT,Personnel_Name_wx,WX_je,wxbz,dzl,yl,lcs) "
+                         "select ?2,?3,h.C_id,h.C_Name,h.Linkman,h.Tel,h.CarNO,h.CType,h.End_Date_Time,0,'反结账;'||coalesce(h.bz,''),"
+                         "h.Personnel_Name,s.P_ID,coalesce(r.R_Name,''),'',s.Dj,s.Sl,s.ze,0,coalesce(s.bz,''),0,s.Personnel_Name_wx,"
+                         "h.wx_je,coalesce(s.bz,''),s.dzl,h.yl,h.lcs from StockChange s join PJ_CK h on h.id=s.id left join "
+                         "RepairBasic r on r.R_ID=s.P_ID where s.id=?1 and s.Zt=6 and s.wx_zt=1 order by s.Auto_ID");
+        Stmt issue(h, "insert into Lld(id,Zt,Ztsm,P_ID,dj,sl,Date_Time,U_Name,W_Name,DW_Name,bz,DW_ID,Personnel_Name,InvoiceNO,"
+                      "Car_NO,dzl,cb,CType,wx_zt) select ?2,11,'维修领料',P_ID,Dj,Sl,Date_Time,U_Name,W_Name,DW_Name,bz,DW_ID,"
+                      "Personnel_Name,'反结账;'||coalesce(InvoiceNO,''),Car_NO,dzl,Cb,'',0 from StockChange "
+                      "where id=?1 and Zt=6 and wx_zt=0 order by Auto_ID");
+        Stmt record(h, "insert into wx_fjz(id,Date_Time,C_ID,C_Name,C_Linkman,C_Tel,CarNO,C_Type,PJ_je,WX_je,Other_je,bz,"
+                       "Personnel_Name,pgd_id,lld_id,wxlb,gzms,fdjh,cjh,W_Name) select id,Date_Time,C_id,C_Name,Linkman,Tel,CarNO,"
+                       "CType,pj_je,wx_je,Other_je,bz,Personnel_Name,?2,?3,wxlb,gzms,fdjh,cjh,W_Name from PJ_CK where id=?1");
+        Stmt archive(h, "insert into Del_pj(id,Date_Time,dw_id,dw_Name,W_Name,InvoiceNO,YS_je,SS_je,YH_je,Personnel_Name,bz,dj_zt,"
+                        "Settlement,SS,sm,HK_Date_Time,YH,CarNO,Other_je,Linkman,Tel,CType,JC_Date_Time,pj_je,wx_je) select id,"
+                        "Date_Time,C_id,C_Name,W_Name,InvoiceNO,YS_je,SS_je,YH_je,Personnel_Name,bz,Dj_zt,Settlement,SS,sm,"
+                        "HK_Date_Time,YH,CarNO,Other_je,Linkman,Tel,CType,JC_Date_Time,pj_je,wx_je from PJ_CK where id=?1");
+        Stmt dropHeader(h, "delete from PJ_CK where id=?1");
+        Stmt balance(h, "select C_Money from CustomerBasic where C_ID=?1");
+        Stmt setBalance(h, "update CustomerBasic set C_Money=?2 where C_ID=?1");
+        Stmt journal(h, "delete from KhFk where Fk_ID=?1");
+        Stmt booked(h, "select total(jf_zj)-total(jf_js) from jfjl where bz=?1 and C_ID=?2");
+        Stmt points(h, "update CustomerBasic set C_jf=C_jf-?2 where C_ID=?1");
+        Stmt pointsRow(h, "insert into jfjl(rq,C_ID,jf_zj,jf_js,dqjf,bz,u_name) "
+                          "values('2031-03-03 12:00',?1,0,?2,(select C_jf from CustomerBasic where C_ID=?1),?3,'admin')");
+        Stmt stock(h, "update Stock set Part_SL=round(Part_SL+?3,4) where W_Name=?1 and P_ID=?2");
+        Stmt archiveLines(h, "insert into Del_StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,Date_Time,U_Name,W_Name,DW_Name,bz,Settlement,"
+                             "DW_ID,Personnel_Name,KC_sl,InvoiceNO,dzl,wx_zt,Personnel_Name_wx,tc,ze,Car_NO) select id,Zt,Ztsm,P_ID,"
+                             "Dj,Sl,Cb,Date_Time,U_Name,W_Name,DW_Name,bz,Settlement,DW_ID,Personnel_Name,KC_sl,InvoiceNO,dzl,wx_zt,"
+                             "Personnel_Name_wx,tc,ze,Car_NO from StockChange where id=?1 and Zt=6 order by Auto_ID");
+        Stmt dropLines(h, "delete from StockChange where id=?1 and Zt=6");
+        // "PG"/"LL" + the day + the clock's second + "-" + the day's next free sequence.
+        const auto sheetNumber = [&](Stmt& seq, const std::string& prefix) {
+            const std::string head = prefix + "20310303";
+            seq.text(1, head);
+            int n = (seq.step() ? sqlite3_column_int(seq.s, 0) : 0) + 1;
+            seq.done();
+            for (;; ++n) {
+                char no[32];
+                std::snprintf(no, sizeof no, "%s00-%04d", head.c_str(), n);
+                taken.text(1, no);
+                const bool used = taken.step() && sqlite3_column_int(taken.s, 0) != 0;
+                taken.done();
+                if (!used)
+                    return std::string(no);
+            }
+        };
+        reverseRepairRounds(state, "bare-reverse-settle.db", [&](const ledger::Context&, const QString& number) {
+            const std::string no = number.toStdString();
+            sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            lines.text(1, no);
+            std::vector<std::tuple<std::string, std::string, double>> back;
+            while (lines.step())
+                if (sqlite3_column_int(lines.s, 3) == 0)
+                    back.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(lines.s, 0)),
+                                      reinterpret_cast<const char*>(sqlite3_column_text(lines.s, 1)), sqlite3_column_double(lines.s, 2));
+            lines.done();
+            header.text(1, no);
+            header.step();
+            const std::string customer = reinterpret_cast<const char*>(sqlite3_column_text(header.s, 0));
+            const std::int64_t added = units(sqlite3_column_double(header.s, 1)) - units(sqlite3_column_double(header.s, 2))
+                                       - units(sqlite3_column_double(header.s, 3));
+            const std::string dispatchOf = reinterpret_cast<const char*>(sqlite3_column_text(header.s, 4));
+            header.done();
+            std::string dispatchId = dispatchOf;
+            if (!dispatchOf.empty())
+                reopen.text(1, dispatchOf).run();
+            if (dispatchOf.empty() || sqlite3_changes(h) == 0) {
+                dispatchId = sheetNumber(seqPg, "PG");
+                dispatch.text(1, no).text(2, dispatchId).text(3, "2031-03-03 12:00:00").run();
+            }
+            const std::string issueId = sheetNumber(seqLl, "LL");
+            issue.text(1, no).text(2, issueId).run();
+            record.text(1, no).text(2, dispatchId).text(3, issueId).run();
+            archive.text(1, no).run();
+            balance.text(1, customer);
+            balance.step();
+            const std::int64_t before = units(sqlite3_column_double(balance.s, 0));
+            balance.done();
+            setBalance.text(1, customer).num(2, toDb(before - added)).run();
+            journal.text(1, no).run();
+            booked.text(1, no).text(2, customer);
+            booked.step();
+            const double pts = sqlite3_column_double(booked.s, 0);
+            booked.done();
+            if (pts != 0) {
+                points.text(1, customer).num(2, pts).run();
+                pointsRow.text(1, customer).num(2, pts).text(3, no).run();
+            }
+            for (const auto& [part, ware, sl] : back)
+                stock.text(1, ware).text(2, part).num(3, sl).run();
+            archiveLines.text(1, no).run();
+            dropLines.text(1, no).run();
+            dropHeader.text(1, no).run();
+            sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        });
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_ReverseSettlement15)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReverseSettlement15_bare)->Unit(benchmark::kMillisecond)->UseRealTime();
