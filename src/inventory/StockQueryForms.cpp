@@ -124,9 +124,12 @@ void setPeriodColumns(grid::DataGrid* grid, grid::RowsModel* rows, bool report)
         int decimals = 2;
         if (report && field == QStringLiteral("qcje"))
             decimals = 4;
+        // Amounts get room for a year's total of every part in the footer; the four-place
+        // opening amount two places more.
+        const bool amount = f.value == &StockBDRow::qcje || QString::fromUtf8(f.title).endsWith(QStringLiteral("总额"));
         cols << Column(field, QString::fromUtf8(f.title), decimals)
                     .under(QString::fromUtf8(f.group))
-                    .withWidth(70)
+                    .withWidth(amount ? (decimals == 4 ? 100 : 86) : 70)
                     .footerSum(2);
         fields << field;
     }

@@ -21,9 +21,11 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QLabel>
+#include <QHeaderView>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -77,6 +79,7 @@ private Q_SLOTS:
     void stockWindow();
     void drillDowns();
     void distribution();
+    void periodAmountsShowWhole();
     void openedFromTheMenu();
     void screenshots();
 };
@@ -195,6 +198,42 @@ void TestStockQueryForms::distribution()
     w.PageControl1->setCurrentIndex(1);
     w.BitBtn2->click();
     QCOMPARE(w.DBGridEh2->columnCount(), 4 + 5 * 11 + 3);
+}
+
+// The movement columns show a large total and the four-place opening amount whole, in the
+// cells and the footer, on both the stock query's page and the report window.
+void TestStockQueryForms::periodAmountsShowWhole()
+{
+    using inventory::StockBDRow;
+    testing::OpenSet s;
+    StockBDRow row;
+    row.spid = QStringLiteral("P1");
+    row.spmc = QStringLiteral("机油");
+    row.dw = QStringLiteral("件");
+    row.pType = QStringLiteral("5W");
+    for (money::Fixed4 StockBDRow::*v : {&StockBDRow::qcje, &StockBDRow::cgje, &StockBDRow::rkzje, &StockBDRow::xsje, &StockBDRow::ckzje,
+                                         &StockBDRow::qmje})
+        row.*v = money::Fixed4::fromString(QStringLiteral("1538481.9012"));
+    row.qcsl = row.xssl = money::Fixed4::fromInt(67208);
+    for (bool report : {false, true}) {
+        grid::DataGrid g(QStringLiteral("DBGridEh1"));
+        grid::RowsModel rows;
+        inventory::setPeriodColumns(&g, &rows, report);
+        inventory::showPeriodRows(&rows, {row}, report);
+        g.resize(1300, 300);
+        g.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        const QTableView* v = g.view();
+        QStringList clipped;
+        const QAbstractItemModel* m = v->model();
+        for (int c = 0; c < m->columnCount(); ++c) {
+            const int room = v->horizontalHeader()->sectionSize(c) - 8;
+            for (const QString& text : {m->index(0, c).data().toString(), g.footerText(c)})
+                if (v->fontMetrics().horizontalAdvance(text) > room)
+                    clipped << m->headerData(c, Qt::Horizontal).toString() + QStringLiteral(": ") + text;
+        }
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral(" | "))));
+    }
 }
 
 void TestStockQueryForms::openedFromTheMenu()
