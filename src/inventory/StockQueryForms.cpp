@@ -166,7 +166,9 @@ void showPivot(grid::DataGrid* grid, grid::RowsModel* rows, const StockPivot& pi
     for (int w = 0; w < pivot.warehouses.size(); ++w) {
         const QString id = warehouseIds.value(w, QString::number(w));
         for (int i = 0; i < parts.size(); ++i)
-            cols << Column(QStringLiteral("F_%1_%2").arg(id, parts[i]), titles[i], 2).under(pivot.warehouses[w]).withWidth(51);
+            cols << Column(QStringLiteral("F_%1_%2").arg(id, parts[i]), titles[i], 2)
+                        .under(pivot.warehouses[w])
+                        .withWidth(i == 2 || i == 4 ? 74 : 58); // amounts of five digits, quantities and prices of four
     }
     cols << Column(QStringLiteral("sl"), QStringLiteral("总数量"), 2).under(QStringLiteral("合计")).footerSum(2)
          << Column(QStringLiteral("cbzj"), QStringLiteral("成本总额"), 2).under(QStringLiteral("合计")).footerSum(2)

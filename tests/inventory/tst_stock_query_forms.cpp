@@ -64,6 +64,24 @@ void seed(const QSqlDatabase& db)
     book(db, MoveKind::Purchase, "P2", kB, 3, 5, kToday.addDays(-1), "RK3");
 }
 
+// The cells and footers of a shown grid whose text is wider than their column.
+QStringList clippedCells(const grid::DataGrid& g)
+{
+    QStringList out;
+    const QTableView* v = g.view();
+    const QAbstractItemModel* m = v->model();
+    for (int c = 0; c < m->columnCount(); ++c) {
+        const int room = v->horizontalHeader()->sectionSize(c) - 8;
+        QStringList texts{g.footerText(c)};
+        for (int r = 0; r < m->rowCount(); ++r)
+            texts << m->index(r, c).data().toString();
+        for (const QString& text : texts)
+            if (v->fontMetrics().horizontalAdvance(text) > room)
+                out << m->headerData(c, Qt::Horizontal).toString() + QStringLiteral(": ") + text;
+    }
+    return out;
+}
+
 void choose(QComboBox* box, const QString& text)
 {
     const int i = box->findText(text);
@@ -79,7 +97,7 @@ private Q_SLOTS:
     void stockWindow();
     void drillDowns();
     void distribution();
-    void periodAmountsShowWhole();
+    void amountsShowWhole();
     void openedFromTheMenu();
     void screenshots();
 };
@@ -201,8 +219,9 @@ void TestStockQueryForms::distribution()
 }
 
 // The movement columns show a large total and the four-place opening amount whole, in the
-// cells and the footer, on both the stock query's page and the report window.
-void TestStockQueryForms::periodAmountsShowWhole()
+// cells and the footer, on both the stock query's page and the report window; the
+// distribution pivot shows a warehouse's amounts whole.
+void TestStockQueryForms::amountsShowWhole()
 {
     using inventory::StockBDRow;
     testing::OpenSet s;
@@ -223,17 +242,31 @@ void TestStockQueryForms::periodAmountsShowWhole()
         g.resize(1300, 300);
         g.show();
         QVERIFY(QTest::qWaitForWindowExposed(&g));
-        const QTableView* v = g.view();
-        QStringList clipped;
-        const QAbstractItemModel* m = v->model();
-        for (int c = 0; c < m->columnCount(); ++c) {
-            const int room = v->horizontalHeader()->sectionSize(c) - 8;
-            for (const QString& text : {m->index(0, c).data().toString(), g.footerText(c)})
-                if (v->fontMetrics().horizontalAdvance(text) > room)
-                    clipped << m->headerData(c, Qt::Horizontal).toString() + QStringLiteral(": ") + text;
-        }
+        const QStringList clipped = clippedCells(g);
         QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral(" | "))));
     }
+    // The distribution pivot: a warehouse's stock of a part worth five digits, its price of four.
+    inventory::StockPivot pivot;
+    pivot.warehouses = {QStringLiteral("总库"), QStringLiteral("一号库")};
+    inventory::PivotRow p;
+    p.P_ID = QStringLiteral("P1");
+    p.P_Name = QStringLiteral("机油");
+    const inventory::PivotCell cell{Fixed4::fromInt(1000), Fixed4::fromString(QStringLiteral("1253.75")),
+                                    Fixed4::fromString(QStringLiteral("12537.50")), Fixed4::fromString(QStringLiteral("1911.00")),
+                                    Fixed4::fromString(QStringLiteral("19110.00"))};
+    p.cells = {cell, cell};
+    p.sl = Fixed4::fromInt(2000);
+    p.cbzj = Fixed4::fromString(QStringLiteral("25075.00"));
+    p.xszj = Fixed4::fromString(QStringLiteral("38220.00"));
+    pivot.rows = {p};
+    grid::DataGrid g(QStringLiteral("DBGridEh2"));
+    grid::RowsModel rows;
+    inventory::showPivot(&g, &rows, pivot, {QStringLiteral("1"), QStringLiteral("2")});
+    g.resize(1300, 300);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    const QStringList clipped = clippedCells(g);
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral(" | "))));
 }
 
 void TestStockQueryForms::openedFromTheMenu()
