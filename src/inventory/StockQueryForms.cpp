@@ -124,9 +124,12 @@ void setPeriodColumns(grid::DataGrid* grid, grid::RowsModel* rows, bool report)
         int decimals = 2;
         if (report && field == QStringLiteral("qcje"))
             decimals = 4;
+        // Amounts get room for a year's total of every part in the footer; the four-place
+        // opening amount two places more.
+        const bool amount = f.value == &StockBDRow::qcje || QString::fromUtf8(f.title).endsWith(QStringLiteral("总额"));
         cols << Column(field, QString::fromUtf8(f.title), decimals)
                     .under(QString::fromUtf8(f.group))
-                    .withWidth(70)
+                    .withWidth(amount ? (decimals == 4 ? 100 : 86) : 70)
                     .footerSum(2);
         fields << field;
     }
@@ -163,7 +166,9 @@ void showPivot(grid::DataGrid* grid, grid::RowsModel* rows, const StockPivot& pi
     for (int w = 0; w < pivot.warehouses.size(); ++w) {
         const QString id = warehouseIds.value(w, QString::number(w));
         for (int i = 0; i < parts.size(); ++i)
-            cols << Column(QStringLiteral("F_%1_%2").arg(id, parts[i]), titles[i], 2).under(pivot.warehouses[w]).withWidth(51);
+            cols << Column(QStringLiteral("F_%1_%2").arg(id, parts[i]), titles[i], 2)
+                        .under(pivot.warehouses[w])
+                        .withWidth(i == 2 || i == 4 ? 74 : 58); // amounts of five digits, quantities and prices of four
     }
     cols << Column(QStringLiteral("sl"), QStringLiteral("总数量"), 2).under(QStringLiteral("合计")).footerSum(2)
          << Column(QStringLiteral("cbzj"), QStringLiteral("成本总额"), 2).under(QStringLiteral("合计")).footerSum(2)

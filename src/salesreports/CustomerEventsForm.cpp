@@ -34,7 +34,7 @@ TF_s_khsjgz::TF_s_khsjgz(QWidget* parent) : QueryWindow(QStringLiteral("F_s_khsj
     DBGridEh1 = new grid::DataGrid(QStringLiteral("DBGridEh1"), this);
     DBGridEh1->setColumns({Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(130).footerLabel(QStringLiteral("记录数：")),
                            Column(QStringLiteral("sjlx"), QStringLiteral("事件类型")),
-                           Column(QStringLiteral("Date_Time"), QStringLiteral("发生日期")).withWidth(130).footerCount(),
+                           Column(QStringLiteral("Date_Time"), QStringLiteral("发生日期")).withWidth(145).footerCount(),
                            Column(QStringLiteral("C_Name"), QStringLiteral("客户名称")).withWidth(140),
                            Column(QStringLiteral("Personnel_Name"), QStringLiteral("经办人")),
                            Column(QStringLiteral("YS_je"), QStringLiteral("应收金额"), 2).footerSum(),

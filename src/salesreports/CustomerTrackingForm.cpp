@@ -114,7 +114,7 @@ TF_s_khxsfx::TF_s_khxsfx(QWidget* parent)
                            Column(QStringLiteral("lxr"), QStringLiteral("联系人")),
                            Column(QStringLiteral("lxdh"), QStringLiteral("联系电话")).withWidth(100),
                            Column(QStringLiteral("ywy"), QStringLiteral("业务员")),
-                           Column(QStringLiteral("xsrq"), QStringLiteral("最后消费日期")).withWidth(130),
+                           Column(QStringLiteral("xsrq"), QStringLiteral("最后消费日期")).withWidth(145),
                            Column(QStringLiteral("xsje"), QStringLiteral("累计消费"), 2).footerSum(),
                            Column(QStringLiteral("qkje"), QStringLiteral("欠款金额"), 2).footerSum(),
                            Column(QStringLiteral("lxdz"), QStringLiteral("联系地址")).withWidth(160)});

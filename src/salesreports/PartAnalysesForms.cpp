@@ -70,8 +70,8 @@ TF_spxsfx::TF_spxsfx(QWidget* parent) : QueryWindow(QStringLiteral("F_spxsfx"), 
                            Column(QStringLiteral("dw"), QStringLiteral("单位")).withWidth(50),
                            Column(QStringLiteral("gg"), QStringLiteral("规格")),
                            Column(QStringLiteral("kcsl"), QStringLiteral("库存数量"), 3).footerSum(),
-                           Column(QStringLiteral("jhrq"), QStringLiteral("最后进货日期")).withWidth(130),
-                           Column(QStringLiteral("xsrq"), QStringLiteral("最后销售日期")).withWidth(130),
+                           Column(QStringLiteral("jhrq"), QStringLiteral("最后进货日期")).withWidth(145),
+                           Column(QStringLiteral("xsrq"), QStringLiteral("最后销售日期")).withWidth(145),
                            Column(QStringLiteral("dwname"), QStringLiteral("最后进货单位")).withWidth(140),
                            Column(QStringLiteral("bz"), QStringLiteral("备注")).withWidth(120)});
     m_rows = rowsOf(DBGridEh1, this);

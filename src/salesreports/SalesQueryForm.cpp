@@ -34,7 +34,7 @@ const QString kPageTitles[] = {QStringLiteral("销售单据表"), QStringLiteral
 QList<Column> documentColumns()
 {
     return {Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(130).footerLabel(QStringLiteral("记录数：")),
-            Column(QStringLiteral("Date_Time"), QStringLiteral("销售日期")).withWidth(130).footerCount(),
+            Column(QStringLiteral("Date_Time"), QStringLiteral("销售日期")).withWidth(145).footerCount(),
             Column(QStringLiteral("C_Name"), QStringLiteral("客户名称")).withWidth(140),
             Column(QStringLiteral("W_Name"), QStringLiteral("仓库名称")),
             Column(QStringLiteral("Personnel_Name"), QStringLiteral("经办人")),
@@ -53,7 +53,7 @@ QList<Column> documentColumns()
 QList<Column> detailColumns()
 {
     return {Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(130).footerLabel(QStringLiteral("记录数：")),
-            Column(QStringLiteral("Date_Time"), QStringLiteral("日期")).withWidth(130).footerCount(),
+            Column(QStringLiteral("Date_Time"), QStringLiteral("日期")).withWidth(145).footerCount(),
             Column(QStringLiteral("DW_Name"), QStringLiteral("客户名称")).withWidth(140),
             Column(QStringLiteral("W_Name"), QStringLiteral("仓库名称")),
             Column(QStringLiteral("P_ID"), QStringLiteral("配件编码")),
@@ -82,7 +82,7 @@ QList<Column> summaryColumns()
 QList<Column> journalColumns()
 {
     return {Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(130).footerLabel(QStringLiteral("记录数：")),
-            Column(QStringLiteral("Date_Time"), QStringLiteral("日期")).withWidth(130).footerCount(),
+            Column(QStringLiteral("Date_Time"), QStringLiteral("日期")).withWidth(145).footerCount(),
             Column(QStringLiteral("DW_Name"), QStringLiteral("客户名称")).withWidth(140),
             Column(QStringLiteral("W_Name"), QStringLiteral("仓库名称")),
             Column(QStringLiteral("P_ID"), QStringLiteral("配件编码")),

@@ -46,7 +46,7 @@ QList<Column> rankingColumns(const QString& field, const QString& title)
 QList<Column> lineColumns(bool staff)
 {
     QList<Column> c{Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(130).footerLabel(QStringLiteral("记录数：")),
-                    Column(QStringLiteral("Date_Time"), QStringLiteral("日期")).withWidth(130).footerCount(),
+                    Column(QStringLiteral("Date_Time"), QStringLiteral("日期")).withWidth(145).footerCount(),
                     Column(QStringLiteral("DW_Name"), QStringLiteral("客户名称")).withWidth(140)};
     if (staff)
         c << Column(QStringLiteral("Personnel_Name"), QStringLiteral("员工名称"));

@@ -73,7 +73,7 @@ QList<Column> totalColumns(const QString& field, const QString& title, bool sumC
 QList<Column> detailColumns(const QString& priceTitle)
 {
     return {Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(130).footerLabel(QStringLiteral("记录数：")),
-            Column(QStringLiteral("Date_Time"), QStringLiteral("日期")).withWidth(130).footerCount(),
+            Column(QStringLiteral("Date_Time"), QStringLiteral("日期")).withWidth(145).footerCount(),
             Column(QStringLiteral("DW_Name"), QStringLiteral("客户/会员")).withWidth(140),
             Column(QStringLiteral("W_Name"), QStringLiteral("仓库名称")),
             Column(QStringLiteral("P_ID"), QStringLiteral("商品编码")),

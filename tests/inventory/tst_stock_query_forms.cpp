@@ -21,9 +21,11 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QLabel>
+#include <QHeaderView>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -62,6 +64,24 @@ void seed(const QSqlDatabase& db)
     book(db, MoveKind::Purchase, "P2", kB, 3, 5, kToday.addDays(-1), "RK3");
 }
 
+// The cells and footers of a shown grid whose text is wider than their column.
+QStringList clippedCells(const grid::DataGrid& g)
+{
+    QStringList out;
+    const QTableView* v = g.view();
+    const QAbstractItemModel* m = v->model();
+    for (int c = 0; c < m->columnCount(); ++c) {
+        const int room = v->horizontalHeader()->sectionSize(c) - 8;
+        QStringList texts{g.footerText(c)};
+        for (int r = 0; r < m->rowCount(); ++r)
+            texts << m->index(r, c).data().toString();
+        for (const QString& text : texts)
+            if (v->fontMetrics().horizontalAdvance(text) > room)
+                out << m->headerData(c, Qt::Horizontal).toString() + QStringLiteral(": ") + text;
+    }
+    return out;
+}
+
 void choose(QComboBox* box, const QString& text)
 {
     const int i = box->findText(text);
@@ -77,6 +97,7 @@ private Q_SLOTS:
     void stockWindow();
     void drillDowns();
     void distribution();
+    void amountsShowWhole();
     void openedFromTheMenu();
     void screenshots();
 };
@@ -195,6 +216,57 @@ void TestStockQueryForms::distribution()
     w.PageControl1->setCurrentIndex(1);
     w.BitBtn2->click();
     QCOMPARE(w.DBGridEh2->columnCount(), 4 + 5 * 11 + 3);
+}
+
+// The movement columns show a large total and the four-place opening amount whole, in the
+// cells and the footer, on both the stock query's page and the report window; the
+// distribution pivot shows a warehouse's amounts whole.
+void TestStockQueryForms::amountsShowWhole()
+{
+    using inventory::StockBDRow;
+    testing::OpenSet s;
+    StockBDRow row;
+    row.spid = QStringLiteral("P1");
+    row.spmc = QStringLiteral("机油");
+    row.dw = QStringLiteral("件");
+    row.pType = QStringLiteral("5W");
+    for (money::Fixed4 StockBDRow::*v : {&StockBDRow::qcje, &StockBDRow::cgje, &StockBDRow::rkzje, &StockBDRow::xsje, &StockBDRow::ckzje,
+                                         &StockBDRow::qmje})
+        row.*v = money::Fixed4::fromString(QStringLiteral("1538481.9012"));
+    row.qcsl = row.xssl = money::Fixed4::fromInt(67208);
+    for (bool report : {false, true}) {
+        grid::DataGrid g(QStringLiteral("DBGridEh1"));
+        grid::RowsModel rows;
+        inventory::setPeriodColumns(&g, &rows, report);
+        inventory::showPeriodRows(&rows, {row}, report);
+        g.resize(1300, 300);
+        g.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        const QStringList clipped = clippedCells(g);
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral(" | "))));
+    }
+    // The distribution pivot: a warehouse's stock of a part worth five digits, its price of four.
+    inventory::StockPivot pivot;
+    pivot.warehouses = {QStringLiteral("总库"), QStringLiteral("一号库")};
+    inventory::PivotRow p;
+    p.P_ID = QStringLiteral("P1");
+    p.P_Name = QStringLiteral("机油");
+    const inventory::PivotCell cell{Fixed4::fromInt(1000), Fixed4::fromString(QStringLiteral("1253.75")),
+                                    Fixed4::fromString(QStringLiteral("12537.50")), Fixed4::fromString(QStringLiteral("1911.00")),
+                                    Fixed4::fromString(QStringLiteral("19110.00"))};
+    p.cells = {cell, cell};
+    p.sl = Fixed4::fromInt(2000);
+    p.cbzj = Fixed4::fromString(QStringLiteral("25075.00"));
+    p.xszj = Fixed4::fromString(QStringLiteral("38220.00"));
+    pivot.rows = {p};
+    grid::DataGrid g(QStringLiteral("DBGridEh2"));
+    grid::RowsModel rows;
+    inventory::showPivot(&g, &rows, pivot, {QStringLiteral("1"), QStringLiteral("2")});
+    g.resize(1300, 300);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    const QStringList clipped = clippedCells(g);
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral(" | "))));
 }
 
 void TestStockQueryForms::openedFromTheMenu()

@@ -17,6 +17,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
+#include <QHeaderView>
 #include <QtTest>
 
 using namespace salesbooks;
@@ -207,6 +208,18 @@ void TestPartAnalyses::unsoldWindow()
     u.BitBtn1->click();
     QCOMPARE(u.DBGridEh1->rowCount(), 3);
     QCOMPARE(u.DBGridEh1->value(2, "p_id").toString(), QStringLiteral("U4"));
+    // The last purchase and sale stamps show whole.
+    const QTableView* v = u.DBGridEh1->view();
+    int stamps = 0;
+    for (int c = 0; c < v->model()->columnCount(); ++c)
+        for (int r = 0; r < v->model()->rowCount(); ++r) {
+            const QString text = v->model()->index(r, c).data().toString();
+            if (QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid()) {
+                ++stamps;
+                QVERIFY2(v->fontMetrics().horizontalAdvance(text) + 8 <= v->horizontalHeader()->sectionSize(c), qPrintable(text));
+            }
+        }
+    QVERIFY(stamps > 0);
 }
 
 void TestPartAnalyses::slowWindow()

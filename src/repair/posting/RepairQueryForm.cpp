@@ -123,9 +123,9 @@ QList<Column> vehicleColumns()
     return {Column(QStringLiteral("CarNO"), QStringLiteral("车牌号码")).footerLabel(QStringLiteral("记录数：")),
             Column(QStringLiteral("C_Name"), QStringLiteral("客户名称")).withWidth(120),
             Column(QStringLiteral("C_Linkman"), QStringLiteral("联系人")).footerCount(),
-            Column(QStringLiteral("C_Tel"), QStringLiteral("联系电话")),
-            Column(QStringLiteral("Begin_Date_Time"), QStringLiteral("开始维修时间")).withWidth(130),
-            Column(QStringLiteral("End_Date_Time"), QStringLiteral("预计交车时间")).withWidth(130),
+            Column(QStringLiteral("C_Tel"), QStringLiteral("联系电话")).withWidth(110),
+            Column(QStringLiteral("Begin_Date_Time"), QStringLiteral("开始维修时间")).withWidth(145),
+            Column(QStringLiteral("End_Date_Time"), QStringLiteral("预计交车时间")).withWidth(145),
             Column(QStringLiteral("wxzt"), QStringLiteral("维修车辆状态")),
             Column(QStringLiteral("Personnel_Name"), QStringLiteral("经办人"))};
 }

@@ -17,12 +17,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QtTest>
 
@@ -75,6 +77,24 @@ void showDay(TF_wx_cx& w)
     w.runQuery();
 }
 
+// The cells of a shown grid whose text is wider than their column ("row,title: text").
+QStringList clipped(grid::DataGrid* g)
+{
+    QStringList out;
+    const QTableView* v = g->view();
+    const QAbstractItemModel* m = v->model();
+    for (int c = 0; c < m->columnCount(); ++c) {
+        if (v->isColumnHidden(c))
+            continue;
+        for (int r = 0; r < m->rowCount(); ++r) {
+            const QString text = m->index(r, c).data().toString();
+            if (v->fontMetrics().horizontalAdvance(text) + 8 > v->horizontalHeader()->sectionSize(c))
+                out << QStringLiteral("%1,%2: %3").arg(r).arg(m->headerData(c, Qt::Horizontal).toString(), text);
+        }
+    }
+    return out;
+}
+
 QStringList column(grid::DataGrid* g, const QString& field)
 {
     QStringList out;
@@ -89,6 +109,7 @@ class TestRepairQueryForm : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void tabsAndTools();
+    void cellsShowWhole();
     void jumpToMechanic();
     void reverseThroughTheWindow();
     void guidePages();
@@ -136,6 +157,28 @@ void TestRepairQueryForm::tabsAndTools()
     w.Edit9->setText(QStringLiteral("x"));
     QTest::keyClick(w.Edit9, Qt::Key_Return);
     QCOMPARE(w.DBGridEh5->rowCount(), 0);
+}
+
+// Every tab's grid shows its stamps, numbers and a mobile number whole at its given widths.
+void TestRepairQueryForm::cellsShowWhole()
+{
+    testing::OpenSet s;
+    seedOrders(s.db());
+    db::exec(s.db(), QStringLiteral("insert into Quotations(id,CarNO,C_Name,C_Tel,XS_ZT,Begin_Date_Time,End_Date_Time) values"
+                                    "('GJ1','浙A12345','散客','13912345678',1,'2026-12-14 09:00:00','2026-12-15 18:30:00')"));
+    TF_wx_cx w;
+    w.resize(1366, 600);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QList<grid::DataGrid*> grids{w.DBGridEh1, w.DBGridEh2, w.DBGridEh3, w.DBGridEh4, w.DBGridEh5};
+    for (int tab = 0; tab < grids.size(); ++tab) {
+        w.PageControl1->setCurrentIndex(tab);
+        for (reportkit::DateRangeBar* d : {w.dates1, w.dates2, w.dates3, w.dates4, w.dates5})
+            d->setRange(QDate(2026, 12, 1), kDay);
+        w.runQuery();
+        QVERIFY2(grids[tab]->rowCount() > 0, qPrintable(QString::number(tab)));
+        QCOMPARE(clipped(grids[tab]), QStringList());
+    }
 }
 
 void TestRepairQueryForm::jumpToMechanic()
