@@ -256,7 +256,8 @@ void TestPeriodMovement::warehouseAndFuture()
              });
     const auto qm = [&](const QString& w, const QString& end, bool report) {
         const TStockBD p{QStringLiteral("2024-06-01"), end, w, QString()};
-        const StockBDRow* r = find(report ? inventory::movementReport(db, p) : inventory::FillStockBD(db, p), "P1");
+        const QList<StockBDRow> rows = report ? inventory::movementReport(db, p) : inventory::FillStockBD(db, p);
+        const StockBDRow* r = find(rows, "P1");
         return r ? r->qmsl.toString(0) + u'/' + r->qcsl.toString(0) : QStringLiteral("absent");
     };
     for (bool report : {false, true}) {
