@@ -20,7 +20,7 @@ struct TStockBD {
 };
 
 // One part's row. The summary's names; the report's columns are cg_sl, cg_je, ..., rksl, rkje,
-// cksl, ckje for the same figures. pType is the report's specification column.
+// cksl, ckje for the same figures. pType is the report's 规格 (type) column.
 struct StockBDRow {
     QString spid, spmc, dw, pType;
     money::Fixed4 qcsl, qcje;
@@ -30,7 +30,7 @@ struct StockBDRow {
 };
 
 // The stock query's summary: every part of the catalogue (the search text in code, name,
-// short name, specification or brand), in catalogue order. Later receipts are priced at Dj,
+// short name, 规格 or brand), in catalogue order. Later receipts are priced at Dj,
 // issues inside the period at Dj × dzl.
 QList<StockBDRow> FillStockBD(const QSqlDatabase& db, const TStockBD& p);
 

@@ -35,7 +35,7 @@ struct SummaryFilter {
 };
 
 // The page's groups, one per key and kind, in the fold's column order (key, name, Zt, sl, je,
-// cb, price, then the part's unit, specification and category name on the part page). The part
+// cb, price, then the part's unit, 规格 and category name on the part page). The part
 // page orders each part's groups by kind, so that its sales come first. Parts of no known
 // category are kept under the key ''.
 SearchQuery summaryGroups(const SummaryFilter& f, SummaryPage page);

@@ -16,7 +16,7 @@ using money::Fixed4;
 struct FoldGroup {
     QString key;      // what rows are found by (a code or a name); compared ignoring case
     QString name;     // what the row shows
-    QStringList info; // further texts of the row (unit, specification, ...), from its first group
+    QStringList info; // further texts of the row (unit, 规格, ...), from its first group
     int zt = 0;
     Fixed4 qty;       // Σ sl, signed
     Fixed4 amount;    // Σ sl × dj

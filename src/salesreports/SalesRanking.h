@@ -30,7 +30,7 @@ struct RankingFilter {
 };
 
 // Per part, customer (code and name) and employee: qty = Σ sl, cost = Σ sl × cb,
-// amount = Σ dj × sl × dzl, with the part's name, unit, specification and category name.
+// amount = Σ dj × sl × dzl, with the part's name, unit, 规格 and category name.
 SearchQuery rankingGroups(const RankingFilter& f);
 
 struct RankingGroup {

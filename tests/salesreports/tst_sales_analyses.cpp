@@ -69,7 +69,7 @@ void TestSalesAnalyses::summaryPages()
     // Repair sales count as sold; amounts at list price; the labour line never counts.
     const QList<FoldRow> parts = salesSummary(set.db(), may(), SummaryPage::Part);
     QCOMPARE(rowText(parts), QStringLiteral("机油: 2 0 2 100 60 40; 刹车片: 6 1 5 82 50 32; 灯泡: 4 1 3 15 6 9"));
-    // Unit, specification and category; the average price of the part's first group (its sales).
+    // Unit, 规格 and category; the average price of the part's first group (its sales).
     QCOMPARE(parts[1].info, (QStringList{"盒", "标准", "捷达王"}));
     QCOMPARE(parts[1].price, dec("15.4"));
     QCOMPARE(parts[2].info, (QStringList{"个", "H4", ""}));

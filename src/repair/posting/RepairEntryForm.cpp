@@ -881,7 +881,7 @@ void RepairEntryForm::cellTyped(bool partsGrid, int row, int column, const QStri
             return;
         OrderPart& p = m_parts[row];
         switch (column) {
-        case PType: p.type = text; break; // the specification only
+        case PType: p.type = text; break; // the 规格 text only
         case PPrice: p.line.price = number(p.line.price).rounded(2); break;
         case PQty: p.line.qty = number(p.line.qty); break;
         case PRemark: p.line.remark = text; break;

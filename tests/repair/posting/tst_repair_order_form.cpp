@@ -359,7 +359,7 @@ void TestRepairOrderForm::locksSettingsAndListDiscount()
     QCOMPARE(f.parts().at(1).line.amount, Fixed4::fromString(QStringLiteral("6.4")));
     QCOMPARE(f.AdvEdit7->text(), QStringLiteral("30.40"));
     QCOMPARE(f.AdvEdit8->text(), QStringLiteral("80.00"));
-    // "规格" changes the specification only.
+    // "规格" changes only the 规格 text.
     f.cellTyped(true, 0, F::PType, QStringLiteral("0.5"));
     QCOMPARE(f.parts().at(0).type, QStringLiteral("0.5"));
     QCOMPARE(f.parts().at(0).line.amount, Fixed4::fromInt(24));
