@@ -1,8 +1,12 @@
 #include "inventory/PartMovements.h"
 
+#include "inventory/PartIndex.h"
 #include "platform/Db.h"
 
 #include <QSqlQuery>
+
+#include <algorithm>
+#include <vector>
 
 namespace inventory {
 
@@ -84,8 +88,7 @@ PartSales partSales(const QSqlDatabase& db, const QString& partId, const QDate& 
 QList<WarehouseTotal> warehouseTotals(const QSqlDatabase& db, const QString& warehouse, const QStringList& warehouses)
 {
     SearchQuery q;
-    q.sql = QStringLiteral("select s.W_Name,total(s.Part_SL),total(s.Part_SL*s.Part_CB),total(s.Part_SL*p.P_RetailPrice) "
-                           "from Stock s join PartBasic p on p.P_ID=s.P_ID");
+    q.sql = QStringLiteral("select s.P_ID,s.W_Name,s.Part_SL,s.Part_CB,s.rowid from Stock s");
     reports::Where w(q);
     if (!warehouse.isEmpty())
         w.equals(QStringLiteral("s.W_Name"), warehouse);
@@ -93,12 +96,44 @@ QList<WarehouseTotal> warehouseTotals(const QSqlDatabase& db, const QString& war
         return {};
     else
         w.in(QStringLiteral("s.W_Name"), warehouses);
-    q.sql += w.whereClause() + QStringLiteral(" group by s.W_Name order by min(s.rowid)");
-    QList<WarehouseTotal> out;
+    q.sql += w.whereClause() + QStringLiteral(" order by s.P_ID");
+    // Retail prices by part; stock rows of a part not in the catalogue do not count.
+    detail::PartIndex parts;
+    std::vector<double> prices;
+    {
+        QSqlQuery p = db::exec(db, QStringLiteral("select P_ID,P_RetailPrice from PartBasic"));
+        while (p.next())
+            if (parts.add(p.value(0).toString(), int(prices.size())) == int(prices.size()))
+                prices.push_back(p.value(1).toDouble());
+    }
+    struct Sum {
+        QString name, key;
+        double zsl = 0, zcb = 0, zje = 0;
+        qint64 first = 0;
+    };
+    std::vector<Sum> sums; // a handful of warehouses
     QSqlQuery r = db::exec(db, q.sql, q.args);
-    while (r.next())
-        out << WarehouseTotal{r.value(0).toString(), Fixed4::fromVariant(r.value(1)), Fixed4::fromVariant(r.value(2)),
-                              Fixed4::fromVariant(r.value(3))};
+    while (r.next()) {
+        const int at = parts.find(r.value(0).toString());
+        if (at < 0)
+            continue;
+        const QString name = r.value(1).toString();
+        auto it = std::find_if(sums.begin(), sums.end(), [&](const Sum& x) { return x.name == name; });
+        if (it == sums.end()) {
+            const QString key = detail::foldCode(name);
+            it = std::find_if(sums.begin(), sums.end(), [&](const Sum& x) { return x.key == key; });
+            if (it == sums.end())
+                it = sums.insert(sums.end(), Sum{name, key, 0, 0, 0, r.value(4).toLongLong()});
+        }
+        const double sl = r.value(2).toDouble();
+        it->zsl += sl, it->zcb += sl * r.value(3).toDouble(), it->zje += sl * prices[std::size_t(at)];
+        it->first = std::min(it->first, r.value(4).toLongLong());
+    }
+    // In the order the warehouses first appear in the stock table.
+    std::sort(sums.begin(), sums.end(), [](const Sum& a, const Sum& b) { return a.first < b.first; });
+    QList<WarehouseTotal> out;
+    for (const Sum& x : sums)
+        out << WarehouseTotal{x.name, Fixed4::fromDouble(x.zsl), Fixed4::fromDouble(x.zcb), Fixed4::fromDouble(x.zje)};
     return out;
 }
 

@@ -1,30 +1,91 @@
 #include "inventory/PeriodMovement.h"
 
+#include "inventory/PartIndex.h"
 #include "platform/Db.h"
 
 #include <QHash>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <array>
-#include <cmath>
+#include <limits>
+#include <vector>
 
 namespace inventory {
 
 using money::Fixed4;
+using detail::PartIndex;
 
 namespace {
 
-// The sums a movement group carries: Sl, |Sl|, each times Dj, Dj × dzl and Cb.
-struct Sums {
-    double sl = 0, asl = 0, djsl = 0, djasl = 0, dzlsl = 0, dzlasl = 0, cbsl = 0, cbasl = 0;
-};
-using KindSums = std::array<Sums, 16>; // by kind; kinds beyond 14 are not read
+// The sums a movement group carries, in column order: Sl, |Sl|, each times Dj, Dj × dzl and Cb.
+enum { Sl, Asl, Djsl, Djasl, Dzlsl, Dzlasl, Cbsl, Cbasl, SumCount };
+using Sums = std::array<double, SumCount>;
 
-struct Figures {
-    QHash<QString, KindSums> later, period;
+// One listed part's figures as they are summed.
+struct Acc {
+    double qty = 0, amount = 0; // current stock: Σ Part_SL, Σ Part_SL × Part_CB
+    bool hasStock = false;
+    double rsl = 0, rje = 0, csl = 0, cje = 0; // later receipts and issues
+    double cgsl = 0, cgje = 0, xtsl = 0, xtje = 0, bysl = 0, byje = 0, drsl = 0, drje = 0;
+    double xssl = 0, xsje = 0, ctsl = 0, ctje = 0, bssl = 0, bsje = 0, dcsl = 0, dcje = 0;
+    double xscb = 0, xtcb = 0; // the report's sales and sales returns at cost
 };
 
-QString partKey(const QString& id) { return id.toLower(); }
+enum class Search { Summary, Report };
+
+// A later movement group: the summary prices receipts at Dj, the report at Cb; issues at Cb.
+void addLater(Search pricing, int kind, const Sums& s, Acc& a)
+{
+    const bool summary = pricing == Search::Summary;
+    switch (kind) {
+    case 1: case 2: case 5: case 8: case 10:
+        a.rsl += s[Asl], a.rje += summary ? s[Djasl] : s[Cbasl];
+        break;
+    case 12: case 13:
+        if (summary)
+            a.rsl += s[Asl], a.rje += s[Djasl];
+        break;
+    case 3: case 4: case 6: case 7: case 9: case 11:
+        a.csl += s[Asl], a.cje += s[Cbasl];
+        break;
+    case 14:
+        if (summary)
+            a.csl += s[Asl], a.cje += s[Cbasl];
+        break;
+    default:
+        break;
+    }
+}
+
+// A movement group inside the period: the summary applies dzl to issues, the report does not.
+void addPeriod(Search pricing, int kind, const Sums& s, Acc& a)
+{
+    const bool summary = pricing == Search::Summary;
+    switch (kind) {
+    case 2: a.cgsl += s[Sl], a.cgje += s[Djsl]; break;
+    case 5:
+        a.xtsl += s[Asl], a.xtje += s[Djasl];
+        if (!summary)
+            a.xtcb += s[Cbasl];
+        break;
+    case 10: a.bysl += s[Sl], a.byje += s[Djsl]; break;
+    case 8: a.drsl += s[Sl], a.drje += s[Djsl]; break;
+    case 4: case 6:
+        a.xssl += s[Sl], a.xsje += summary ? s[Dzlsl] : s[Djsl];
+        if (!summary)
+            a.xscb += s[Cbsl];
+        break;
+    case 11:
+        if (!summary)
+            a.xssl += s[Sl];
+        break;
+    case 3: a.ctsl += s[Asl], a.ctje += summary ? s[Dzlasl] : s[Djasl]; break;
+    case 9: a.bssl += s[Asl], a.bsje += summary ? s[Dzlasl] : s[Djasl]; break;
+    case 7: a.dcsl += s[Asl], a.dcje += summary ? s[Dzlasl] : s[Djasl]; break;
+    default: break;
+    }
+}
 
 QString containsPattern(const QString& text)
 {
@@ -47,10 +108,8 @@ private:
     QVariantList m_values;
 };
 
-enum class Search { Summary, Report };
-
-// " and P_ID in (...)" for the search text, "" without one.
-QString partFilter(Args& a, const QString& column, const QString& search, Search kind)
+// The search text's condition on PartBasic, "" without one.
+QString partCondition(Args& a, const QString& search, Search kind)
 {
     const QString s = search.trimmed();
     if (s.isEmpty())
@@ -62,42 +121,83 @@ QString partFilter(Args& a, const QString& column, const QString& search, Search
     QStringList likes;
     for (const QString& c : cols)
         likes << c + QStringLiteral(" like ") + v + QStringLiteral(" escape '\\'");
-    return QStringLiteral(" and %1 in (select P_ID from PartBasic where %2)").arg(column, likes.join(QStringLiteral(" or ")));
+    return likes.join(QStringLiteral(" or "));
 }
 
-void gather(const QSqlDatabase& db, const QString& sql, const QVariantList& args, QHash<QString, KindSums>& into)
+// " and P_ID in (...)" for the search text, "" without one.
+QString partFilter(Args& a, const QString& column, const QString& search, Search kind)
+{
+    const QString cond = partCondition(a, search, kind);
+    return cond.isEmpty() ? QString() : QStringLiteral(" and %1 in (select P_ID from PartBasic where %2)").arg(column, cond);
+}
+
+// The listed parts and their figures.
+struct Book {
+    PartIndex index;
+    std::vector<Acc> acc;
+};
+
+// Rows of (P_ID, Zt, the eight sums) added to the listed parts; other parts are not read.
+void gather(const QSqlDatabase& db, const QString& sql, const QVariantList& args, Search pricing, bool later, Book& book)
 {
     QSqlQuery q = db::exec(db, sql, args);
+    Sums s;
     while (q.next()) {
-        const int kind = q.value(1).toInt();
-        if (kind < 0 || kind >= 16)
+        const int at = book.index.find(q.value(0).toString());
+        if (at < 0)
             continue;
-        Sums& s = into[partKey(q.value(0).toString())][kind];
-        s.sl += q.value(2).toDouble(), s.asl += q.value(3).toDouble(), s.djsl += q.value(4).toDouble();
-        s.djasl += q.value(5).toDouble(), s.dzlsl += q.value(6).toDouble(), s.dzlasl += q.value(7).toDouble();
-        s.cbsl += q.value(8).toDouble(), s.cbasl += q.value(9).toDouble();
+        const int kind = q.value(1).toInt();
+        for (int i = 0; i < SumCount; ++i)
+            s[i] = q.value(2 + i).toDouble();
+        if (later)
+            addLater(pricing, kind, s, book.acc[at]);
+        else
+            addPeriod(pricing, kind, s, book.acc[at]);
     }
 }
 
-// Whole months from the totals, where holds the month condition on Ym.
-void fromTotals(const QSqlDatabase& db, const TStockBD& p, Search kind, const QString& where, const QVariantList& monthArgs,
-                QHash<QString, KindSums>& into)
+// "yyyy-mm" as a month number.
+int monthNo(const QString& ym) { return ym.left(4).toInt() * 12 + ym.mid(5, 2).toInt() - 1; }
+
+// The months the totals hold, first to last (none: first > last).
+struct Span {
+    int first = 0, last = -1;
+};
+
+Span monthSpan(const QSqlDatabase& db)
 {
+    QSqlQuery q = db::exec(db, QStringLiteral("select (select min(Ym) from StockMonth where Ym<>''),(select max(Ym) from StockMonth)"));
+    if (!q.next() || q.value(0).isNull())
+        return {};
+    return Span{monthNo(q.value(0).toString()), monthNo(q.value(1).toString())};
+}
+
+// Whole months from the totals, lo..hi (month numbers, inclusive) being the months cond selects.
+// A range over a good part of the span is read in part order from the part index, which needs
+// no sorting; a short one by month from the key.
+void fromTotals(const QSqlDatabase& db, const TStockBD& p, Search kind, const Span& span, QString cond,
+                const QVariantList& monthArgs, int lo, int hi, bool later, Book& book)
+{
+    lo = std::max(lo, span.first), hi = std::min(hi, span.last);
+    if (lo > hi)
+        return;
+    if ((hi - lo + 1) * 4 > span.last - span.first + 1)
+        cond.replace(QStringLiteral("Ym"), QStringLiteral("+Ym")); // keeps the planner off the month key
     Args a;
     for (const QVariant& v : monthArgs)
         a.bind(v);
     QString sql = QStringLiteral("select P_ID,Zt,total(sl),total(asl),total(djsl),total(djasl),total(dzlsl),total(dzlasl),"
                                  "total(cbsl),total(cbasl) from StockMonth where ")
-        + where;
+        + cond;
     if (!p.warehouse.isEmpty())
         sql += QStringLiteral(" and W_Name=") + a.bind(p.warehouse);
     sql += partFilter(a, QStringLiteral("P_ID"), p.search, kind) + QStringLiteral(" group by P_ID,Zt");
-    gather(db, sql, a.values(), into);
+    gather(db, sql, a.values(), kind, later, book);
 }
 
 // Movement rows of a date range (from <= Date_Time < to), labour lines left out.
-void fromRows(const QSqlDatabase& db, const TStockBD& p, Search kind, const QString& from, const QString& to,
-              QHash<QString, KindSums>& into)
+void fromRows(const QSqlDatabase& db, const TStockBD& p, Search kind, const QString& from, const QString& to, bool later,
+              Book& book)
 {
     if (!(from < to))
         return;
@@ -109,113 +209,105 @@ void fromRows(const QSqlDatabase& db, const TStockBD& p, Search kind, const QStr
     if (!p.warehouse.isEmpty())
         sql += QStringLiteral(" and W_Name=") + a.bind(p.warehouse);
     sql += partFilter(a, QStringLiteral("P_ID"), p.search, kind) + QStringLiteral(" group by P_ID,Zt");
-    gather(db, sql, a.values(), into);
+    gather(db, sql, a.values(), kind, later, book);
 }
 
 // A day's rows are those whose Date_Time starts with it; "~" sorts after every character of a
 // time stamp, so day + "~" bounds the day from above.
 QString after(const QString& dayOrMonth) { return dayOrMonth + u'~'; }
 
-Figures figures(const QSqlDatabase& db, const TStockBD& p, Search kind)
+void addMovements(const QSqlDatabase& db, const TStockBD& p, Search kind, Book& book)
 {
-    Figures f;
     const QString s = p.start, e = p.end;
     const QString sm = s.left(7), em = e.left(7);
+    const int smNo = monthNo(sm), emNo = monthNo(em);
+    const Span span = monthSpan(db);
+    constexpr int kAll = std::numeric_limits<int>::max();
     // Later: the months after the end month, and the rest of the end month.
-    fromTotals(db, p, kind, QStringLiteral("Ym>:v0"), {em}, f.later);
-    fromRows(db, p, kind, after(e), after(em), f.later);
+    fromTotals(db, p, kind, span, QStringLiteral("Ym>:v0"), {em}, emNo + 1, kAll, true, book);
+    fromRows(db, p, kind, after(e), after(em), true, book);
     // The period: whole months between its edges, and the edge months' days inside it.
     if (s <= e) {
         if (sm == em) {
-            fromRows(db, p, kind, s, after(e), f.period);
+            fromRows(db, p, kind, s, after(e), false, book);
         } else {
             const bool startWhole = s.size() == 10 && s.endsWith(QStringLiteral("-01"));
-            fromTotals(db, p, kind, startWhole ? QStringLiteral("Ym>=:v0 and Ym<:v1") : QStringLiteral("Ym>:v0 and Ym<:v1"),
-                       {sm, em}, f.period);
+            fromTotals(db, p, kind, span, startWhole ? QStringLiteral("Ym>=:v0 and Ym<:v1") : QStringLiteral("Ym>:v0 and Ym<:v1"),
+                       {sm, em}, startWhole ? smNo : smNo + 1, emNo - 1, false, book);
             if (!startWhole)
-                fromRows(db, p, kind, s, after(sm), f.period);
-            fromRows(db, p, kind, em, after(e), f.period);
+                fromRows(db, p, kind, s, after(sm), false, book);
+            fromRows(db, p, kind, em, after(e), false, book);
         }
     }
-    return f;
+}
+
+// Current stock per listed part: Σ Part_SL and Σ Part_SL × Part_CB over its rows, summed in
+// part order from the part index.
+void addStock(const QSqlDatabase& db, const TStockBD& p, Search kind, Book& book)
+{
+    Args a;
+    QString sql = QStringLiteral("select P_ID,total(Part_SL),total(Part_SL*Part_CB) from Stock where ifnull(P_ID,'')<>''");
+    if (!p.warehouse.isEmpty())
+        sql += QStringLiteral(" and W_Name=") + a.bind(p.warehouse);
+    sql += partFilter(a, QStringLiteral("P_ID"), p.search, kind) + QStringLiteral(" group by P_ID");
+    QSqlQuery q = db::exec(db, sql, a.values());
+    while (q.next()) {
+        const int at = book.index.find(q.value(0).toString());
+        if (at < 0)
+            continue;
+        Acc& acc = book.acc[at];
+        acc.hasStock = true, acc.qty += q.value(1).toDouble(), acc.amount += q.value(2).toDouble();
+    }
 }
 
 Fixed4 f4(double v) { return Fixed4::fromDouble(v); }
 
-const Sums& kindOf(const KindSums* k, int kind)
+// The period's receipt and issue columns of a row.
+void putPeriod(const Acc& a, StockBDRow& r)
 {
-    static const Sums none;
-    return k ? (*k)[kind] : none;
+    r.cgsl = f4(a.cgsl), r.cgje = f4(a.cgje), r.xtsl = f4(a.xtsl), r.xtje = f4(a.xtje), r.bysl = f4(a.bysl), r.byje = f4(a.byje);
+    r.drsl = f4(a.drsl), r.drje = f4(a.drje);
+    r.rkzsl = f4(a.cgsl + a.xtsl + a.bysl + a.drsl), r.rkzje = f4(a.cgje + a.xtje + a.byje + a.drje);
+    r.xssl = f4(a.xssl), r.xsje = f4(a.xsje), r.ctsl = f4(a.ctsl), r.ctje = f4(a.ctje), r.bssl = f4(a.bssl), r.bsje = f4(a.bsje);
+    r.dcsl = f4(a.dcsl), r.dcje = f4(a.dcje);
+    r.ckzsl = f4(a.xssl + a.ctsl + a.bssl + a.dcsl), r.ckzje = f4(a.xsje + a.ctje + a.bsje + a.dcje);
 }
-
-struct Stock {
-    double qty = 0, amount = 0; // Σ Part_SL, Σ Part_SL × Part_CB
-};
 
 } // namespace
 
 QList<StockBDRow> FillStockBD(const QSqlDatabase& db, const TStockBD& p)
 {
     QList<StockBDRow> rows;
+    Book book;
     {
         Args a;
-        QString sql = QStringLiteral("select P_ID,P_Name,P_Unit from PartBasic where 1=1");
-        const QString s = p.search.trimmed();
-        if (!s.isEmpty()) {
-            const QString v = a.bind(containsPattern(s));
-            sql += QStringLiteral(" and (P_ID like %1 escape '\\' or P_Name like %1 escape '\\' or P_NameShort like %1 escape '\\'"
-                                  " or P_Type like %1 escape '\\' or P_Brand like %1 escape '\\')")
-                       .arg(v);
-        }
+        QString sql = QStringLiteral("select P_ID,P_Name,P_Unit from PartBasic");
+        const QString cond = partCondition(a, p.search, Search::Summary);
+        if (!cond.isEmpty())
+            sql += QStringLiteral(" where ") + cond;
         QSqlQuery q = db::exec(db, sql + QStringLiteral(" order by rowid"), a.values());
         while (q.next()) {
             StockBDRow r;
             r.spid = q.value(0).toString(), r.spmc = q.value(1).toString(), r.dw = q.value(2).toString();
+            book.index.add(r.spid, int(rows.size()));
             rows << r;
         }
     }
-    QHash<QString, Stock> stock;
-    {
-        Args a;
-        QString sql = QStringLiteral("select P_ID,total(Part_SL),total(Part_SL*Part_CB) from Stock where ifnull(P_ID,'')<>''");
-        if (!p.warehouse.isEmpty())
-            sql += QStringLiteral(" and W_Name=") + a.bind(p.warehouse);
-        sql += partFilter(a, QStringLiteral("P_ID"), p.search, Search::Summary) + QStringLiteral(" group by P_ID");
-        QSqlQuery q = db::exec(db, sql, a.values());
-        while (q.next())
-            stock.insert(partKey(q.value(0).toString()), Stock{q.value(1).toDouble(), q.value(2).toDouble()});
-    }
-    const Figures f = figures(db, p, Search::Summary);
-    for (StockBDRow& r : rows) {
-        const QString key = partKey(r.spid);
+    book.acc.resize(rows.size());
+    addStock(db, p, Search::Summary, book);
+    addMovements(db, p, Search::Summary, book);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const Acc& a = book.acc[i];
+        StockBDRow& r = rows[i];
         double qmsl = 0, qmje = 0;
-        if (const auto st = stock.constFind(key); st != stock.constEnd()) {
+        if (a.hasStock) {
             // kccb × kcsl, kccb being 0 when the quantity is 0
-            const double held = f4(st->qty).isZero() ? 0 : st->amount;
-            qmsl = st->qty, qmje = held;
-            if (const auto l = f.later.constFind(key); l != f.later.constEnd()) {
-                for (int k : {1, 2, 5, 8, 10, 12, 13})
-                    qmsl -= (*l)[k].asl, qmje -= (*l)[k].djasl;
-                for (int k : {3, 4, 6, 7, 9, 11, 14})
-                    qmsl += (*l)[k].asl, qmje += (*l)[k].cbasl;
-            }
+            qmsl = a.qty - a.rsl + a.csl;
+            qmje = (f4(a.qty).isZero() ? 0 : a.amount) - a.rje + a.cje;
         }
-        const auto pit = f.period.constFind(key);
-        const KindSums* in = pit == f.period.constEnd() ? nullptr : &*pit;
-        const double cgsl = kindOf(in, 2).sl, cgje = kindOf(in, 2).djsl;
-        const double xtsl = kindOf(in, 5).asl, xtje = kindOf(in, 5).djasl;
-        const double bysl = kindOf(in, 10).sl, byje = kindOf(in, 10).djsl;
-        const double drsl = kindOf(in, 8).sl, drje = kindOf(in, 8).djsl;
-        const double xssl = kindOf(in, 4).sl + kindOf(in, 6).sl, xsje = kindOf(in, 4).dzlsl + kindOf(in, 6).dzlsl;
-        const double ctsl = kindOf(in, 3).asl, ctje = kindOf(in, 3).dzlasl;
-        const double bssl = kindOf(in, 9).asl, bsje = kindOf(in, 9).dzlasl;
-        const double dcsl = kindOf(in, 7).asl, dcje = kindOf(in, 7).dzlasl;
-        const double rkzsl = cgsl + xtsl + bysl + drsl, rkzje = cgje + xtje + byje + drje;
-        const double ckzsl = xssl + ctsl + bssl + dcsl, ckzje = xsje + ctje + bsje + dcje;
-        r.cgsl = f4(cgsl), r.cgje = f4(cgje), r.xtsl = f4(xtsl), r.xtje = f4(xtje), r.bysl = f4(bysl), r.byje = f4(byje);
-        r.drsl = f4(drsl), r.drje = f4(drje), r.rkzsl = f4(rkzsl), r.rkzje = f4(rkzje);
-        r.xssl = f4(xssl), r.xsje = f4(xsje), r.ctsl = f4(ctsl), r.ctje = f4(ctje), r.bssl = f4(bssl), r.bsje = f4(bsje);
-        r.dcsl = f4(dcsl), r.dcje = f4(dcje), r.ckzsl = f4(ckzsl), r.ckzje = f4(ckzje);
+        putPeriod(a, r);
+        const double rkzsl = a.cgsl + a.xtsl + a.bysl + a.drsl, rkzje = a.cgje + a.xtje + a.byje + a.drje;
+        const double ckzsl = a.xssl + a.ctsl + a.bssl + a.dcsl, ckzje = a.xsje + a.ctje + a.bsje + a.dcje;
         r.qmsl = f4(qmsl), r.qmje = f4(qmje);
         r.qcsl = f4(qmsl + ckzsl - rkzsl), r.qcje = f4(qmje + ckzje - rkzje);
     }
@@ -224,54 +316,44 @@ QList<StockBDRow> FillStockBD(const QSqlDatabase& db, const TStockBD& p)
 
 QList<StockBDRow> movementReport(const QSqlDatabase& db, const TStockBD& p)
 {
-    QList<StockBDRow> rows;
-    QList<Stock> stock;
+    // The catalogue's parts (search on code, name or short name), then those with a stock row.
+    QList<StockBDRow> parts;
+    Book book;
     {
         Args a;
-        QString sql = QStringLiteral("select s.P_ID,b.P_Name,b.P_Unit,b.P_Type,total(s.Part_SL),total(s.Part_SL*s.Part_CB) "
-                                     "from Stock s join PartBasic b on b.P_ID=s.P_ID where 1=1");
-        if (!p.warehouse.isEmpty())
-            sql += QStringLiteral(" and s.W_Name=") + a.bind(p.warehouse);
-        sql += partFilter(a, QStringLiteral("s.P_ID"), p.search, Search::Report) + QStringLiteral(" group by s.P_ID order by s.P_ID");
+        QString sql = QStringLiteral("select P_ID,P_Name,P_Unit,P_Type from PartBasic");
+        const QString cond = partCondition(a, p.search, Search::Report);
+        if (!cond.isEmpty())
+            sql += QStringLiteral(" where ") + cond;
         QSqlQuery q = db::exec(db, sql, a.values());
         while (q.next()) {
             StockBDRow r;
             r.spid = q.value(0).toString(), r.spmc = q.value(1).toString(), r.dw = q.value(2).toString();
             r.pType = q.value(3).toString();
-            rows << r;
-            stock << Stock{q.value(4).toDouble(), q.value(5).toDouble()};
+            book.index.add(r.spid, int(parts.size()));
+            parts << r;
         }
     }
-    const Figures f = figures(db, p, Search::Report);
-    for (int i = 0; i < rows.size(); ++i) {
-        StockBDRow& r = rows[i];
-        const QString key = partKey(r.spid);
-        double qmsl = stock[i].qty, qmje = stock[i].amount;
-        if (const auto l = f.later.constFind(key); l != f.later.constEnd()) {
-            for (int k : {1, 2, 5, 8, 10})
-                qmsl -= (*l)[k].asl, qmje -= (*l)[k].cbasl;
-            for (int k : {3, 4, 6, 7, 9, 11})
-                qmsl += (*l)[k].asl, qmje += (*l)[k].cbasl;
-        }
-        const auto pit = f.period.constFind(key);
-        const KindSums* in = pit == f.period.constEnd() ? nullptr : &*pit;
-        const double cgsl = kindOf(in, 2).sl, cgje = kindOf(in, 2).djsl;
-        const double ctsl = kindOf(in, 3).asl, ctje = kindOf(in, 3).djasl;
-        const double xssl = kindOf(in, 4).sl + kindOf(in, 6).sl + kindOf(in, 11).sl;
-        const double xsje = kindOf(in, 4).djsl + kindOf(in, 6).djsl;
-        const double xtsl = kindOf(in, 5).asl, xtje = kindOf(in, 5).djasl;
-        const double dcsl = kindOf(in, 7).asl, dcje = kindOf(in, 7).djasl;
-        const double drsl = kindOf(in, 8).sl, drje = kindOf(in, 8).djsl;
-        const double bssl = kindOf(in, 9).asl, bsje = kindOf(in, 9).djasl;
-        const double bysl = kindOf(in, 10).sl, byje = kindOf(in, 10).djsl;
-        const double xscb = kindOf(in, 4).cbsl + kindOf(in, 6).cbsl, xtcb = kindOf(in, 5).cbasl;
-        r.cgsl = f4(cgsl), r.cgje = f4(cgje), r.xtsl = f4(xtsl), r.xtje = f4(xtje), r.bysl = f4(bysl), r.byje = f4(byje);
-        r.drsl = f4(drsl), r.drje = f4(drje), r.rkzsl = f4(cgsl + xtsl + drsl + bysl), r.rkzje = f4(cgje + xtje + drje + byje);
-        r.xssl = f4(xssl), r.xsje = f4(xsje), r.ctsl = f4(ctsl), r.ctje = f4(ctje), r.bssl = f4(bssl), r.bsje = f4(bsje);
-        r.dcsl = f4(dcsl), r.dcje = f4(dcje), r.ckzsl = f4(ctsl + xssl + dcsl + bssl), r.ckzje = f4(ctje + xsje + dcje + bsje);
+    book.acc.resize(parts.size());
+    addStock(db, p, Search::Report, book);
+    // By code, as the database orders codes.
+    std::vector<std::pair<QByteArray, int>> order;
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        if (book.acc[i].hasStock)
+            order.emplace_back(detail::foldCode(parts[i].spid).toUtf8(), int(i));
+    std::sort(order.begin(), order.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    addMovements(db, p, Search::Report, book);
+    QList<StockBDRow> rows;
+    rows.reserve(qsizetype(order.size()));
+    for (const auto& [key, i] : order) {
+        const Acc& a = book.acc[i];
+        StockBDRow r = std::move(parts[i]);
+        const double qmsl = a.qty - a.rsl + a.csl, qmje = a.amount - a.rje + a.cje;
+        putPeriod(a, r);
         r.qmsl = f4(qmsl), r.qmje = f4(qmje);
-        r.qcsl = f4(qmsl - cgsl + ctsl + xssl - xtsl + dcsl - drsl + bssl - bysl);
-        r.qcje = f4(qmje - cgje + ctje + xscb - xtcb + dcje - drje + bsje - byje);
+        r.qcsl = f4(qmsl - a.cgsl + a.ctsl + a.xssl - a.xtsl + a.dcsl - a.drsl + a.bssl - a.bysl);
+        r.qcje = f4(qmje - a.cgje + a.ctje + a.xscb - a.xtcb + a.dcje - a.drje + a.bsje - a.byje);
+        rows << std::move(r);
     }
     return rows;
 }

@@ -29,6 +29,12 @@ struct StockBDRow {
     money::Fixed4 qmsl, qmje;
 };
 
+} // namespace inventory
+
+Q_DECLARE_TYPEINFO(inventory::StockBDRow, Q_RELOCATABLE_TYPE);
+
+namespace inventory {
+
 // The stock query's summary: every part of the catalogue (the search text in code, name,
 // short name, 规格 or brand), in catalogue order. Later receipts are priced at Dj,
 // issues inside the period at Dj × dzl.

@@ -509,17 +509,45 @@ TF_KC_Stock::TF_KC_Stock(QWidget* parent) : QueryWindow(QStringLiteral("F_KC_Sto
     v->addLayout(row({}, {SpeedButton10, SpeedButton12, SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton13}));
     v->addWidget(PageControl1, 1);
 
+    connect(SpeedButton10, &QToolButton::clicked, this, [this] { exportChecked(); });
+    connect(SpeedButton12, &QToolButton::clicked, this, [this] { printChecked(); });
+
     reports::QueryFrame frame;
-    frame.exportButton = SpeedButton10;
-    frame.printButton = SpeedButton12;
     frame.tabs = PageControl1;
     frame.pages = {{DBGridEh1, QStringLiteral("库存情况表"), [this] { queryStock(); }, reports::FramePage::Refresh::KeepUntilQuery},
                    {DBGridEh2, QStringLiteral("库存分布情况"), [this] { queryPivot(); }, reports::FramePage::Refresh::KeepUntilQuery},
                    {DBGridEh3, QStringLiteral("进销存变动情况"), [this] { queryMovement(); },
                     reports::FramePage::Refresh::KeepUntilQuery}};
-    frame.layouts = {DBGridEh1, DBGridEh3};
+    frame.layouts = {DBGridEh3};
     setFrame(std::move(frame));
+    DBGridEh1->restoreLayout(stockLayoutSection());
     queryStock();
+}
+
+QString TF_KC_Stock::stockLayoutSection() const { return objectName() + loginState().UserName; }
+
+void TF_KC_Stock::closeEvent(QCloseEvent* event)
+{
+    try {
+        DBGridEh1->saveLayout(stockLayoutSection());
+    } catch (const std::exception&) {
+        // a layout that cannot be written does not keep the window open
+    }
+    QueryWindow::closeEvent(event);
+}
+
+void TF_KC_Stock::exportChecked()
+{
+    if (rights::check(rights::U_Other, 4, this))
+        exportActive();
+}
+
+void TF_KC_Stock::printChecked()
+{
+    if (!rights::check(rights::U_Other, 4, this))
+        return;
+    const int tab = currentPage();
+    activeGrid()->printPreview({activeTitle(), QStringLiteral("仓库名称：") + (tab == 0 ? AdvComboBox1 : tab == 1 ? AdvComboBox2 : AdvComboBox3)->currentText()});
 }
 
 QString TF_KC_Stock::warehouseOf(int tab) const { return chosen(tab == 0 ? AdvComboBox1 : tab == 1 ? AdvComboBox2 : AdvComboBox3); }

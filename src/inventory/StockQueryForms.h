@@ -119,6 +119,14 @@ public:
     void adjustCost();
     void showDetail();
     void showDistribution();
+    // "导出" and "打印" of the shown tab, each after the right U_Other 4.
+    void exportChecked();
+    void printChecked();
+    // The first grid's "Grid.ini" section: the window's name followed by the operator's.
+    QString stockLayoutSection() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     QString warehouseOf(int tab) const;

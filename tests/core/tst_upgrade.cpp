@@ -177,9 +177,10 @@ void TestUpgrade::missingLookupIndexesAreMade()
     db::exec(db, QStringLiteral("insert into PartBasic(P_ID,P_Name,P_Specifications) values('P1','机油','00000002')"));
     db::exec(db, QStringLiteral("drop index ix_PartBasic_model"));
     db::exec(db, QStringLiteral("drop index ix_Part_Class_node"));
-    db::exec(db, QStringLiteral("drop index ix_Stock_part"));
+    db::exec(db, QStringLiteral("drop index ix_Stock_part_cost"));
     // An index a wider one now covers is dropped.
     db::exec(db, QStringLiteral("create index ix_Part_Class_child on Part_Class(Child_Num)"));
+    db::exec(db, QStringLiteral("create index ix_Stock_part on Stock(P_ID, Part_SL)"));
     db::exec(db, QStringLiteral("drop table Pgd"));
     QStringList failed;
     QCOMPARE(upgrade::runPending(db, [&](const QString& statement, const QString&) { failed << statement; }), 0);
@@ -187,7 +188,8 @@ void TestUpgrade::missingLookupIndexesAreMade()
     QCOMPARE(indexed("ix_PartBasic_model"), 1);
     QCOMPARE(indexed("ix_Part_Class_node"), 1);
     QCOMPARE(indexed("ix_Part_Class_child"), 0);
-    QCOMPARE(indexed("ix_Stock_part"), 1);
+    QCOMPARE(indexed("ix_Stock_part_cost"), 1);
+    QCOMPARE(indexed("ix_Stock_part"), 0);
     QCOMPARE(count(db, QStringLiteral("select count(*) from PartBasic where P_Specifications='00000002'")), 1);
     QString plan;
     QSqlQuery q = db::exec(db, QStringLiteral("explain query plan select P_ID from PartBasic where P_Specifications=:v0"),

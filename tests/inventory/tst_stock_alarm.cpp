@@ -99,7 +99,7 @@ void TestStockAlarm::alarmRows()
     QStringList steps;
     while (plan.next())
         steps << plan.value(3).toString();
-    QVERIFY2(steps.contains(QStringLiteral("SCAN Stock USING COVERING INDEX ix_Stock_part")), qPrintable(steps.join(u'\n')));
+    QVERIFY2(steps.contains(QStringLiteral("SCAN Stock USING COVERING INDEX ix_Stock_part_cost")), qPrintable(steps.join(u'\n')));
 }
 
 // The drafts: the missing quantity at the last purchase price into the purchase draft, the

@@ -95,6 +95,7 @@ class TestStockQueryForms : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void stockWindow();
+    void rightsAndLayouts();
     void drillDowns();
     void distribution();
     void amountsShowWhole();
@@ -139,6 +140,49 @@ void TestStockQueryForms::stockWindow()
     QVERIFY(!w.DBGridEh1->visibleColumns().contains(w.DBGridEh1->columnIndex(QStringLiteral("cb"))));
     QVERIFY(!w.DBGridEh1->visibleColumns().contains(w.DBGridEh1->columnIndex(QStringLiteral("zje"))));
     QVERIFY(w.DBGridEh1->visibleColumns().contains(w.DBGridEh1->columnIndex(QStringLiteral("zsl"))));
+}
+
+void TestStockQueryForms::rightsAndLayouts()
+{
+    testing::OpenSet s;
+    testing::asAdmin();
+    reportkit::TodayOverride today(kToday);
+    seed(s.db());
+    const auto width = [](grid::DataGrid* g) {
+        return g->view()->horizontalHeader()->sectionSize(g->columnIndex(QStringLiteral("P_Name")));
+    };
+    {
+        TF_KC_Stock w;
+        w.DBGridEh1->view()->horizontalHeader()->resizeSection(w.DBGridEh1->columnIndex(QStringLiteral("P_Name")), 133);
+        w.DBGridEh3->view()->horizontalHeader()->resizeSection(w.DBGridEh3->columnIndex(QStringLiteral("spmc")), 177);
+        QVERIFY(w.close());
+    }
+    const int defaultWidth = [&] {
+        loginState().UserName = QStringLiteral("clerk");
+        TF_KC_Stock w;
+        // The stock grid's layout is the operator's own; the movement grid's is shared.
+        const int shared = w.DBGridEh3->view()->horizontalHeader()->sectionSize(w.DBGridEh3->columnIndex(QStringLiteral("spmc")));
+        return shared == 177 ? width(w.DBGridEh1) : -1;
+    }();
+    QVERIFY(defaultWidth != 133 && defaultWidth > 0);
+    loginState().UserName = QStringLiteral("admin");
+    {
+        TF_KC_Stock w;
+        QCOMPARE(width(w.DBGridEh1), 133);
+    }
+
+    // Export and print of every tab need U_Other position 4.
+    loginState().UserRights[rights::U_Other - 1] = QStringLiteral("1110111111");
+    TF_KC_Stock w;
+    QStringList shown;
+    for (QToolButton* b : {w.SpeedButton10, w.SpeedButton12}) {
+        testing::ModalWatch watch([&](QWidget* m) {
+            shown << QString::fromLatin1(m->metaObject()->className());
+            m->close();
+        });
+        b->click();
+    }
+    QCOMPARE(shown, QStringList({QStringLiteral("TF_Popedom"), QStringLiteral("TF_Popedom")}));
 }
 
 void TestStockQueryForms::drillDowns()

@@ -810,12 +810,15 @@ CREATE TABLE Fy_Sr (
 ) STRICT;
 -- Lookups that postings, numbering and reports run on every document.
 CREATE UNIQUE INDEX ix_Stock_ware_part ON Stock(W_Name, P_ID);
--- A part's stock over every warehouse (the stock alarm), summed from the index alone.
-CREATE INDEX ix_Stock_part ON Stock(P_ID, Part_SL);
+-- A part's stock and cost over every warehouse (the stock alarm, the stock reports), summed from
+-- the index alone.
+CREATE INDEX ix_Stock_part_cost ON Stock(P_ID, Part_SL, Part_CB, W_Name);
 CREATE INDEX ix_StockChange_id ON StockChange(id);
 CREATE INDEX ix_StockChange_date ON StockChange(Date_Time);
 -- One part's movements in date order (its history, a part's period).
 CREATE INDEX ix_StockChange_part_date ON StockChange(P_ID, Date_Time);
+-- The monthly totals in part order, read from the index alone (a long period needs no sorting).
+CREATE INDEX ix_StockMonth_part ON StockMonth(P_ID, Zt, Ym, W_Name, sl, asl, djsl, djasl, dzlsl, dzlasl, cbsl, cbasl);
 CREATE INDEX ix_PJ_RK_date ON PJ_RK(Date_Time);
 CREATE INDEX ix_PJ_CK_date ON PJ_CK(Date_Time);
 CREATE INDEX ix_PJ_CK_customer ON PJ_CK(C_id);
