@@ -1,8 +1,9 @@
 // The stock query windows' work on a large set (DREVOLA_BENCH_SET): stock per part, the pivot,
 // the period movement (summary and report) for a recent month and from the set's second month,
 // one part's history and the distribution summary. Each BM_X has a BM_X_bare twin running the
-// same statements through the sqlite3 C API; the period movement also runs against the raw
-// query that sums every later movement.
+// same statements through the sqlite3 C API (with the same page cache and memory map as the
+// program's connection) and merging their rows the same way in plain C++; the period movement
+// also runs against the raw query that sums every later movement.
 //
 // It works on its own copy of the set, brought to the current schema first (a set from before
 // the monthly totals gets them built; the time is printed).
@@ -16,13 +17,21 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
+#include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -41,9 +50,86 @@ sqlite3* bare()
     static sqlite3* h = [] {
         sqlite3* d = nullptr;
         sqlite3_open_v2(gCopy.toUtf8().constData(), &d, SQLITE_OPEN_READONLY, nullptr);
+        // The caches the program's connection sizes for a file this large.
+        const long long kib = std::clamp<long long>(QFileInfo(gCopy).size() / 8, 2LL << 20, 64LL << 20) / 1024;
+        sqlite3_exec(d, ("pragma cache_size=-" + std::to_string(kib) + ";pragma mmap_size=1073741824").c_str(), nullptr, nullptr,
+                     nullptr);
         return d;
     }();
     return h;
+}
+
+// A prepared statement with text parameters ?1, ?2, ...
+class Stmt {
+public:
+    explicit Stmt(const std::string& sql, const std::vector<std::string>& args = {})
+    {
+        if (sqlite3_prepare_v2(bare(), sql.c_str(), -1, &m_st, nullptr) != SQLITE_OK)
+            std::fprintf(stderr, "%s: %s\n", sql.c_str(), sqlite3_errmsg(bare()));
+        int i = 1;
+        for (const std::string& a : args)
+            sqlite3_bind_text(m_st, i++, a.c_str(), int(a.size()), SQLITE_TRANSIENT);
+    }
+    ~Stmt() { sqlite3_finalize(m_st); }
+    bool next() { return m_st && sqlite3_step(m_st) == SQLITE_ROW; }
+    std::string_view view(int c) const
+    {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_st, c));
+        return p ? std::string_view(p, std::size_t(sqlite3_column_bytes(m_st, c))) : std::string_view();
+    }
+    std::string text(int c) const { return std::string(view(c)); }
+    double real(int c) const { return sqlite3_column_double(m_st, c); }
+    long long integer(int c) const { return sqlite3_column_int64(m_st, c); }
+    bool isNull(int c) const { return sqlite3_column_type(m_st, c) == SQLITE_NULL; }
+
+private:
+    sqlite3_stmt* m_st = nullptr;
+};
+
+// Codes as the database compares them: ASCII letters folded.
+std::string fold(std::string_view code)
+{
+    std::string s(code);
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + ('a' - 'A'));
+    return s;
+}
+
+// Folded code to position, the last answer remembered.
+struct CodeIndex {
+    std::unordered_map<std::string, int> at;
+    std::string last;
+    int lastAt = -1;
+    bool any = false;
+    int add(std::string_view code, int i) { return at.try_emplace(fold(code), i).first->second; }
+    int find(std::string_view code)
+    {
+        if (any && code == last)
+            return lastAt;
+        any = true, last = code;
+        const auto it = at.find(fold(code));
+        return lastAt = it == at.end() ? -1 : it->second;
+    }
+};
+
+long long units(double v) { return std::llround(v * 10000); }
+
+// Vehicle-model names by folded category code.
+std::unordered_map<std::string, std::string> bareModels()
+{
+    std::unordered_map<std::string, std::string> out;
+    Stmt q("select Child_Num, min(NoteName) from Part_Class group by Child_Num");
+    while (q.next())
+        out.try_emplace(fold(q.view(0)), q.text(1));
+    return out;
+}
+std::string modelOf(const std::unordered_map<std::string, std::string>& models, const Stmt& q, int c)
+{
+    if (q.isNull(c))
+        return {};
+    const auto it = models.find(fold(q.view(c)));
+    return it == models.end() ? std::string() : it->second;
 }
 
 std::size_t run(const std::string& sql, const std::vector<std::string>& args = {})
@@ -70,12 +156,37 @@ void BM_StockTab(benchmark::State& state)
 }
 void BM_StockTab_bare(benchmark::State& state)
 {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(run(
-            "SELECT s.P_ID, b.P_Name, b.P_Unit, b.P_Type, c.NoteName, b.P_RetailPrice, b.hjwz, total(s.Part_SL), "
-            "total(s.Part_SL*s.Part_CB), total(b.P_RetailPrice*s.Part_SL) FROM Stock s JOIN PartBasic b ON b.P_ID=s.P_ID "
-            "LEFT JOIN (select Child_Num, min(NoteName) NoteName from Part_Class group by Child_Num) c ON c.Child_Num=b.P_Specifications "
-            "WHERE 1=1 GROUP BY s.P_ID, b.P_Name, b.P_Unit, c.NoteName, b.P_Type, b.P_RetailPrice, b.hjwz ORDER BY s.P_ID"));
+    struct Part {
+        std::string id, name, unit, type, model, hjwz;
+        double price = 0;
+    };
+    struct Row {
+        std::string id, name, unit, type, model, hjwz;
+        long long price, zsl, cb, zje, xsze;
+    };
+    for (auto _ : state) {
+        const auto models = bareModels();
+        std::vector<Part> parts;
+        CodeIndex index;
+        {
+            Stmt q("SELECT P_ID, P_Name, P_Unit, P_Type, P_Specifications, P_RetailPrice, hjwz FROM PartBasic WHERE 1=1");
+            while (q.next())
+                if (index.add(q.view(0), int(parts.size())) == int(parts.size()))
+                    parts.push_back({q.text(0), q.text(1), q.text(2), q.text(3), modelOf(models, q, 4), q.text(6), q.real(5)});
+        }
+        std::vector<Row> rows;
+        Stmt q("SELECT s.P_ID, total(s.Part_SL), total(s.Part_SL*s.Part_CB) FROM Stock s WHERE 1=1 GROUP BY s.P_ID ORDER BY s.P_ID");
+        while (q.next()) {
+            const int at = index.find(q.view(0));
+            if (at < 0)
+                continue;
+            const Part& p = parts[std::size_t(at)];
+            const double zsl = q.real(1), zje = q.real(2);
+            rows.push_back({p.id, p.name, p.unit, p.type, p.model, p.hjwz, units(p.price), units(zsl),
+                            units(zsl) == 0 ? 0 : units(zje / zsl), units(zje), units(p.price * zsl)});
+        }
+        benchmark::DoNotOptimize(rows.size());
+    }
 }
 
 // ---- the pivot over every warehouse
@@ -87,49 +198,268 @@ void BM_Pivot(benchmark::State& state)
 }
 void BM_Pivot_bare(benchmark::State& state)
 {
+    struct Cell {
+        long long sl, cb, cbzj, xsj, xszj;
+    };
+    struct Row {
+        std::string id, name, unit, type, model, nameShort;
+        long long price;
+        std::vector<std::optional<Cell>> cells;
+        long long sl = 0, cbzj = 0, xszj = 0;
+    };
     for (auto _ : state) {
-        std::size_t n = run("SELECT W_Name FROM WareBasic ORDER BY rowid");
-        n += run("SELECT b.P_ID, b.P_Name, b.P_Unit, b.P_Type, c.NoteName, b.P_NameShort, b.P_RetailPrice, b.rowid FROM PartBasic b "
-                 "LEFT JOIN (select Child_Num, min(NoteName) NoteName from Part_Class group by Child_Num) c "
-                 "ON c.Child_Num=b.P_Specifications ORDER BY b.rowid");
-        n += run("SELECT b.rowid, s.W_Name, s.Part_SL, s.Part_CB FROM Stock s JOIN PartBasic b ON b.P_ID=s.P_ID");
-        benchmark::DoNotOptimize(n);
+        std::vector<std::string> warehouses;
+        {
+            Stmt w("SELECT W_Name FROM WareBasic ORDER BY rowid");
+            while (w.next())
+                warehouses.push_back(w.text(0));
+        }
+        const auto models = bareModels();
+        std::vector<Row> rows;
+        CodeIndex index;
+        {
+            Stmt q("SELECT P_ID, P_Name, P_Unit, P_Type, P_Specifications, P_NameShort, P_RetailPrice FROM PartBasic ORDER BY rowid");
+            while (q.next()) {
+                index.add(q.view(0), int(rows.size()));
+                rows.push_back({q.text(0), q.text(1), q.text(2), q.text(3), modelOf(models, q, 4), q.text(5), units(q.real(6)),
+                                std::vector<std::optional<Cell>>(warehouses.size())});
+            }
+        }
+        std::vector<std::pair<std::string, int>> columns;
+        Stmt st("SELECT P_ID, W_Name, Part_SL, Part_CB FROM Stock ORDER BY P_ID");
+        while (st.next()) {
+            const int r = index.find(st.view(0));
+            if (r < 0)
+                continue;
+            const std::string_view name = st.view(1);
+            auto c = std::find_if(columns.begin(), columns.end(), [&](const auto& x) { return x.first == name; });
+            if (c == columns.end()) {
+                int at = -1;
+                for (std::size_t i = 0; i < warehouses.size() && at < 0; ++i)
+                    if (fold(warehouses[i]) == fold(name))
+                        at = int(i);
+                c = columns.insert(columns.end(), {std::string(name), at});
+            }
+            if (c->second < 0)
+                continue;
+            Row& row = rows[std::size_t(r)];
+            const long long sl = units(st.real(2)), cb = units(st.real(3));
+            row.cells[std::size_t(c->second)] =
+                Cell{sl, cb, std::llround(double(sl) * double(cb) / 10000), row.price, std::llround(double(sl) * double(row.price) / 10000)};
+        }
+        for (Row& row : rows)
+            for (const auto& cell : row.cells)
+                if (cell)
+                    row.sl += cell->sl, row.cbzj += cell->cbzj, row.xszj += cell->xszj;
+        benchmark::DoNotOptimize(rows.size());
     }
 }
 
 // ---- the period movement
 
-// The service's statements: parts, stock, later from the totals and the rest of the end month,
-// the period from the totals and its edge months' rows.
-std::size_t bareMovements(const std::string& s, const std::string& e);
-std::size_t bareSummary(const std::string& s, const std::string& e)
+// The sums per listed part as the service keeps them, and where each movement group's sums go:
+// routes[report][later][kind].
+enum Field { Rsl, Rje, Csl, Cje, Cgsl, Cgje, Xtsl, Xtje, Bysl, Byje, Drsl, Drje, Xssl, Xsje, Ctsl, Ctje, Bssl, Bsje, Dcsl, Dcje,
+             Xscb, Xtcb, FieldCount };
+enum SumColumn { Sl, Asl, Djsl, Djasl, Dzlsl, Dzlasl, Cbsl, Cbasl };
+struct Route {
+    int field, sum;
+};
+using Routes = std::vector<Route>[2][2][16];
+
+const Routes& routes()
 {
-    std::size_t n = run("select P_ID,P_Name,P_Unit from PartBasic where 1=1 order by rowid");
-    n += run("select P_ID,total(Part_SL),total(Part_SL*Part_CB) from Stock where ifnull(P_ID,'')<>'' group by P_ID");
-    return n + bareMovements(s, e);
+    static Routes x;
+    static const bool filled = [] {
+        for (int k : {1, 2, 5, 8, 10, 12, 13})
+            x[0][1][k] = {{Rsl, Asl}, {Rje, Djasl}};
+        for (int k : {3, 4, 6, 7, 9, 11, 14})
+            x[0][1][k] = {{Csl, Asl}, {Cje, Cbasl}};
+        for (int k : {1, 2, 5, 8, 10})
+            x[1][1][k] = {{Rsl, Asl}, {Rje, Cbasl}};
+        for (int k : {3, 4, 6, 7, 9, 11})
+            x[1][1][k] = {{Csl, Asl}, {Cje, Cbasl}};
+        x[0][0][2] = x[1][0][2] = {{Cgsl, Sl}, {Cgje, Djsl}};
+        x[0][0][10] = x[1][0][10] = {{Bysl, Sl}, {Byje, Djsl}};
+        x[0][0][8] = x[1][0][8] = {{Drsl, Sl}, {Drje, Djsl}};
+        x[0][0][5] = {{Xtsl, Asl}, {Xtje, Djasl}};
+        x[1][0][5] = {{Xtsl, Asl}, {Xtje, Djasl}, {Xtcb, Cbasl}};
+        x[0][0][4] = x[0][0][6] = {{Xssl, Sl}, {Xsje, Dzlsl}};
+        x[1][0][4] = x[1][0][6] = {{Xssl, Sl}, {Xsje, Djsl}, {Xscb, Cbsl}};
+        x[1][0][11] = {{Xssl, Sl}};
+        x[0][0][3] = {{Ctsl, Asl}, {Ctje, Dzlasl}};
+        x[0][0][9] = {{Bssl, Asl}, {Bsje, Dzlasl}};
+        x[0][0][7] = {{Dcsl, Asl}, {Dcje, Dzlasl}};
+        x[1][0][3] = {{Ctsl, Asl}, {Ctje, Djasl}};
+        x[1][0][9] = {{Bssl, Asl}, {Bsje, Djasl}};
+        x[1][0][7] = {{Dcsl, Asl}, {Dcje, Djasl}};
+        return true;
+    }();
+    (void)filled;
+    return x;
 }
 
-// Later and period figures: the totals for whole months, the rows of the edge months.
-std::size_t bareMovements(const std::string& s, const std::string& e)
+struct PartSums {
+    bool hasStock = false;
+    double qty = 0, amount = 0;
+    std::array<double, FieldCount> f{};
+};
+
+void gatherBare(Stmt& q, bool report, bool later, CodeIndex& index, std::vector<PartSums>& acc)
 {
+    const auto& table = routes()[report ? 1 : 0][later ? 1 : 0];
+    while (q.next()) {
+        const int at = index.find(q.view(0));
+        const long long kind = q.integer(1);
+        if (at < 0 || kind < 0 || kind >= 16)
+            continue;
+        for (const Route& r : table[kind])
+            acc[std::size_t(at)].f[std::size_t(r.field)] += q.real(2 + r.sum);
+    }
+}
+
+int monthNumber(const std::string& ym) { return std::stoi(ym.substr(0, 4)) * 12 + std::stoi(ym.substr(5, 2)) - 1; }
+
+// Later and period sums: the totals for whole months (a long range in part order), the rows of
+// the edge months.
+void bareMovements(const std::string& s, const std::string& e, bool report, CodeIndex& index, std::vector<PartSums>& acc)
+{
+    int first = 0, last = -1;
+    {
+        Stmt q("select (select min(Ym) from StockMonth where Ym<>''),(select max(Ym) from StockMonth)");
+        if (q.next() && !q.isNull(0))
+            first = monthNumber(q.text(0)), last = monthNumber(q.text(1));
+    }
     const std::string sm = s.substr(0, 7), em = e.substr(0, 7);
-    const std::string totals = "select P_ID,Zt,total(sl),total(asl),total(djsl),total(djasl),total(dzlsl),total(dzlasl),"
-                               "total(cbsl),total(cbasl) from StockMonth where ";
-    const std::string rows = "select P_ID,Zt,total(Sl),total(abs(Sl)),total(Dj*Sl),total(Dj*abs(Sl)),total(Dj*Sl*dzl),"
-                             "total(Dj*abs(Sl)*dzl),total(Cb*Sl),total(Cb*abs(Sl)) from StockChange where Date_Time>=?1 "
-                             "and Date_Time<?2 and ifnull(wx_zt,0)<>1 group by P_ID,Zt";
-    std::size_t n = run(totals + "Ym>?1 group by P_ID,Zt", {em});
-    n += run(rows, {e + "~", em + "~"});
+    const int smNo = monthNumber(sm), emNo = monthNumber(em);
+    const auto totals = [&](std::string cond, const std::vector<std::string>& args, int lo, int hi, bool later) {
+        lo = std::max(lo, first), hi = std::min(hi, last);
+        if (lo > hi)
+            return;
+        if ((hi - lo + 1) * 4 > last - first + 1)
+            for (std::size_t at = cond.find("Ym"); at != std::string::npos; at = cond.find("Ym", at + 3))
+                cond.insert(at, "+");
+        Stmt q("select P_ID,Zt,total(sl),total(asl),total(djsl),total(djasl),total(dzlsl),total(dzlasl),total(cbsl),total(cbasl) "
+               "from StockMonth where " + cond + " group by P_ID,Zt",
+               args);
+        gatherBare(q, report, later, index, acc);
+    };
+    const auto rows = [&](const std::string& from, const std::string& to, bool later) {
+        if (!(from < to))
+            return;
+        Stmt q("select P_ID,Zt,total(Sl),total(abs(Sl)),total(Dj*Sl),total(Dj*abs(Sl)),total(Dj*Sl*dzl),total(Dj*abs(Sl)*dzl),"
+               "total(Cb*Sl),total(Cb*abs(Sl)) from StockChange where Date_Time>=?1 and Date_Time<?2 and ifnull(wx_zt,0)<>1 "
+               "group by P_ID,Zt",
+               {from, to});
+        gatherBare(q, report, later, index, acc);
+    };
+    totals("Ym>?1", {em}, emNo + 1, std::numeric_limits<int>::max(), true);
+    rows(e + "~", em + "~", true);
     if (sm == em) {
-        n += run(rows, {s, e + "~"});
+        rows(s, e + "~", false);
     } else {
         const bool whole = s.size() == 10 && s.substr(7) == "-01";
-        n += run(totals + (whole ? "Ym>=?1" : "Ym>?1") + " and Ym<?2 group by P_ID,Zt", {sm, em});
+        totals(whole ? "Ym>=?1 and Ym<?2" : "Ym>?1 and Ym<?2", {sm, em}, whole ? smNo : smNo + 1, emNo - 1, false);
         if (!whole)
-            n += run(rows, {s, sm + "~"});
-        n += run(rows, {em, e + "~"});
+            rows(s, sm + "~", false);
+        rows(em, e + "~", false);
     }
-    return n;
+}
+
+void bareStock(CodeIndex& index, std::vector<PartSums>& acc)
+{
+    Stmt q("select P_ID,total(Part_SL),total(Part_SL*Part_CB) from Stock where ifnull(P_ID,'')<>'' group by P_ID");
+    while (q.next()) {
+        const int at = index.find(q.view(0));
+        if (at < 0)
+            continue;
+        PartSums& a = acc[std::size_t(at)];
+        a.hasStock = true, a.qty += q.real(1), a.amount += q.real(2);
+    }
+}
+
+struct MovementRow {
+    std::string id, name, unit, type;
+    std::array<long long, 26> figures;
+};
+
+// The period figures of a row: receipts and issues, then their totals.
+void periodFigures(const std::array<double, FieldCount>& f, std::array<long long, 26>& out)
+{
+    int i = 2;
+    for (int k : {Cgsl, Cgje, Xtsl, Xtje, Bysl, Byje, Drsl, Drje})
+        out[std::size_t(i++)] = units(f[std::size_t(k)]);
+    out[10] = units(f[Cgsl] + f[Xtsl] + f[Bysl] + f[Drsl]), out[11] = units(f[Cgje] + f[Xtje] + f[Byje] + f[Drje]);
+    i = 12;
+    for (int k : {Xssl, Xsje, Ctsl, Ctje, Bssl, Bsje, Dcsl, Dcje})
+        out[std::size_t(i++)] = units(f[std::size_t(k)]);
+    out[20] = units(f[Xssl] + f[Ctsl] + f[Bssl] + f[Dcsl]), out[21] = units(f[Xsje] + f[Ctje] + f[Bsje] + f[Dcje]);
+}
+
+std::size_t bareSummary(const std::string& s, const std::string& e)
+{
+    std::vector<MovementRow> rows;
+    CodeIndex index;
+    {
+        Stmt q("select P_ID,P_Name,P_Unit from PartBasic order by rowid");
+        while (q.next()) {
+            index.add(q.view(0), int(rows.size()));
+            rows.push_back({q.text(0), q.text(1), q.text(2), {}, {}});
+        }
+    }
+    std::vector<PartSums> acc(rows.size());
+    bareStock(index, acc);
+    bareMovements(s, e, false, index, acc);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const PartSums& a = acc[i];
+        const auto& f = a.f;
+        double qmsl = 0, qmje = 0;
+        if (a.hasStock)
+            qmsl = a.qty - f[Rsl] + f[Csl], qmje = (units(a.qty) == 0 ? 0 : a.amount) - f[Rje] + f[Cje];
+        auto& out = rows[i].figures;
+        periodFigures(f, out);
+        out[22] = units(qmsl), out[23] = units(qmje);
+        out[0] = units(qmsl + f[Xssl] + f[Ctsl] + f[Bssl] + f[Dcsl] - f[Cgsl] - f[Xtsl] - f[Bysl] - f[Drsl]);
+        out[1] = units(qmje + f[Xsje] + f[Ctje] + f[Bsje] + f[Dcje] - f[Cgje] - f[Xtje] - f[Byje] - f[Drje]);
+    }
+    return rows.size();
+}
+
+std::size_t bareReport(const std::string& s, const std::string& e)
+{
+    std::vector<MovementRow> parts;
+    std::vector<std::string> keys;
+    CodeIndex index;
+    {
+        Stmt q("select P_ID,P_Name,P_Unit,P_Type from PartBasic");
+        while (q.next())
+            if (index.add(q.view(0), int(parts.size())) == int(parts.size())) {
+                keys.push_back(fold(q.view(0)));
+                parts.push_back({q.text(0), q.text(1), q.text(2), q.text(3), {}});
+            }
+    }
+    std::vector<PartSums> acc(parts.size());
+    bareStock(index, acc);
+    std::vector<int> order;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        if (acc[i].hasStock)
+            order.push_back(int(i));
+    std::sort(order.begin(), order.end(), [&keys](int x, int y) { return keys[std::size_t(x)] < keys[std::size_t(y)]; });
+    bareMovements(s, e, true, index, acc);
+    std::vector<MovementRow> rows;
+    rows.reserve(order.size());
+    for (const int i : order) {
+        const PartSums& a = acc[std::size_t(i)];
+        const auto& f = a.f;
+        MovementRow r = std::move(parts[std::size_t(i)]);
+        const double qmsl = a.qty - f[Rsl] + f[Csl], qmje = a.amount - f[Rje] + f[Cje];
+        periodFigures(f, r.figures);
+        r.figures[22] = units(qmsl), r.figures[23] = units(qmje);
+        r.figures[0] = units(qmsl - f[Cgsl] + f[Ctsl] + f[Xssl] - f[Xtsl] + f[Dcsl] - f[Drsl] + f[Bssl] - f[Bysl]);
+        r.figures[1] = units(qmje - f[Cgje] + f[Ctje] + f[Xscb] - f[Xtcb] + f[Dcje] - f[Drje] + f[Bsje] - f[Byje]);
+        rows.push_back(std::move(r));
+    }
+    return rows.size();
 }
 
 // The plain computation: every later movement and every movement of the period summed.
@@ -187,12 +517,8 @@ void BM_ReportMonth(benchmark::State& state)
 }
 void BM_ReportMonth_bare(benchmark::State& state)
 {
-    for (auto _ : state) {
-        std::size_t n = bareMovements(gMonthFrom, gMonthTo);
-        n += run("select s.P_ID,b.P_Name,b.P_Unit,b.P_Type,total(s.Part_SL),total(s.Part_SL*s.Part_CB) from Stock s join PartBasic b "
-                 "on b.P_ID=s.P_ID where 1=1 group by s.P_ID order by s.P_ID");
-        benchmark::DoNotOptimize(n);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bareReport(gMonthFrom, gMonthTo));
 }
 
 // ---- one part's history, every date
@@ -246,11 +572,46 @@ void BM_Distribution_bare(benchmark::State& state)
     for (const QString& w : allWarehouses())
         list += (list.size() > 1 ? ",\"" : "\"") + w.toStdString() + "\"";
     list += "]";
-    for (auto _ : state)
-        benchmark::DoNotOptimize(run("select s.W_Name,total(s.Part_SL),total(s.Part_SL*s.Part_CB),total(s.Part_SL*p.P_RetailPrice) "
-                                     "from Stock s join PartBasic p on p.P_ID=s.P_ID where s.W_Name in (select value from json_each(?1)) "
-                                     "group by s.W_Name order by min(s.rowid)",
-                                     {list}));
+    struct Sum {
+        std::string name, key;
+        double zsl = 0, zcb = 0, zje = 0;
+        long long first = 0;
+    };
+    for (auto _ : state) {
+        CodeIndex parts;
+        std::vector<double> prices;
+        {
+            Stmt p("select P_ID,P_RetailPrice from PartBasic");
+            while (p.next())
+                if (parts.add(p.view(0), int(prices.size())) == int(prices.size()))
+                    prices.push_back(p.real(1));
+        }
+        std::vector<Sum> sums;
+        std::vector<std::pair<std::string, std::size_t>> seen;
+        Stmt r("select s.P_ID,s.W_Name,s.Part_SL,s.Part_CB,s.rowid from Stock s where s.W_Name in (select value from json_each(?1)) "
+               "order by s.P_ID",
+               {list});
+        while (r.next()) {
+            const int at = parts.find(r.view(0));
+            if (at < 0)
+                continue;
+            const std::string_view raw = r.view(1);
+            auto s = std::find_if(seen.begin(), seen.end(), [&](const auto& x) { return x.first == raw; });
+            if (s == seen.end()) {
+                const std::string key = fold(raw);
+                auto it = std::find_if(sums.begin(), sums.end(), [&](const Sum& x) { return x.key == key; });
+                if (it == sums.end())
+                    it = sums.insert(sums.end(), Sum{std::string(raw), key, 0, 0, 0, r.integer(4)});
+                s = seen.insert(seen.end(), {std::string(raw), std::size_t(it - sums.begin())});
+            }
+            Sum& sum = sums[s->second];
+            const double sl = r.real(2);
+            sum.zsl += sl, sum.zcb += sl * r.real(3), sum.zje += sl * prices[std::size_t(at)];
+            sum.first = std::min(sum.first, r.integer(4));
+        }
+        std::sort(sums.begin(), sums.end(), [](const Sum& a, const Sum& b) { return a.first < b.first; });
+        benchmark::DoNotOptimize(sums.size());
+    }
 }
 
 } // namespace

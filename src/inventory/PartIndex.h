@@ -1,8 +1,12 @@
 #pragma once
 // Rows found by part code as the database compares codes (NOCASE: ASCII letters folded), for
 // services that read a table in one pass and merge another into it in memory. No widgets.
-#include <QHash>
+#include <QByteArrayView>
 #include <QString>
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace inventory::detail {
 
@@ -14,34 +18,45 @@ inline QString foldCode(QString code)
     return code;
 }
 
+// A code's UTF-8 bytes folded into out; two codes the database takes as equal fold alike, and
+// folded codes compare bytewise in the database's order.
+inline void foldCode(QByteArrayView code, std::string& out)
+{
+    out.assign(code.data(), std::size_t(code.size()));
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + ('a' - 'A'));
+}
+
 // Code to row position; a code seen twice keeps its first row. find() remembers its last answer,
 // so grouped rows of one part cost one lookup.
 class PartIndex {
 public:
-    void reserve(qsizetype n) { m_at.reserve(n); }
+    void reserve(std::size_t n) { m_at.reserve(n); }
     // The position of code, added at `at` when new.
-    int add(const QString& code, int at)
+    int add(QByteArrayView code, int at)
     {
-        QString key = foldCode(code);
-        auto it = m_at.constFind(key);
-        if (it == m_at.constEnd())
-            it = m_at.insert(std::move(key), at);
-        return *it;
+        foldCode(code, m_key);
+        return m_at.try_emplace(m_key, at).first->second;
     }
-    int find(const QString& code)
+    int find(QByteArrayView code)
     {
-        if (m_hasLast && code == m_lastCode)
+        const std::string_view raw(code.data(), std::size_t(code.size()));
+        if (m_hasLast && raw == m_lastCode)
             return m_last;
         m_hasLast = true;
-        m_lastCode = code;
-        m_last = m_at.value(foldCode(code), -1);
+        m_lastCode.assign(raw);
+        foldCode(code, m_key);
+        const auto it = m_at.find(m_key);
+        m_last = it == m_at.end() ? -1 : it->second;
         return m_last;
     }
-    qsizetype size() const { return m_at.size(); }
+    // The folded form of the code last added or looked up.
+    const std::string& lastKey() const { return m_key; }
 
 private:
-    QHash<QString, int> m_at;
-    QString m_lastCode;
+    std::unordered_map<std::string, int> m_at;
+    std::string m_key, m_lastCode;
     int m_last = -1;
     bool m_hasLast = false;
 };

@@ -1,6 +1,7 @@
 #include "inventory/PartMovements.h"
 
 #include "inventory/PartIndex.h"
+#include "inventory/RawRows.h"
 #include "platform/Db.h"
 
 #include <QSqlQuery>
@@ -101,10 +102,10 @@ QList<WarehouseTotal> warehouseTotals(const QSqlDatabase& db, const QString& war
     detail::PartIndex parts;
     std::vector<double> prices;
     {
-        QSqlQuery p = db::exec(db, QStringLiteral("select P_ID,P_RetailPrice from PartBasic"));
+        detail::RawRows p(db, QStringLiteral("select P_ID,P_RetailPrice from PartBasic"));
         while (p.next())
-            if (parts.add(p.value(0).toString(), int(prices.size())) == int(prices.size()))
-                prices.push_back(p.value(1).toDouble());
+            if (parts.add(p.utf8(0), int(prices.size())) == int(prices.size()))
+                prices.push_back(p.real(1));
     }
     struct Sum {
         QString name, key;
@@ -112,22 +113,25 @@ QList<WarehouseTotal> warehouseTotals(const QSqlDatabase& db, const QString& war
         qint64 first = 0;
     };
     std::vector<Sum> sums; // a handful of warehouses
-    QSqlQuery r = db::exec(db, q.sql, q.args);
+    std::vector<std::pair<QByteArray, std::size_t>> seen; // names as read, and their sum
+    detail::RawRows r(db, q.sql, q.args);
     while (r.next()) {
-        const int at = parts.find(r.value(0).toString());
+        const int at = parts.find(r.utf8(0));
         if (at < 0)
             continue;
-        const QString name = r.value(1).toString();
-        auto it = std::find_if(sums.begin(), sums.end(), [&](const Sum& x) { return x.name == name; });
-        if (it == sums.end()) {
-            const QString key = detail::foldCode(name);
-            it = std::find_if(sums.begin(), sums.end(), [&](const Sum& x) { return x.key == key; });
+        const QByteArrayView raw = r.utf8(1);
+        auto s = std::find_if(seen.begin(), seen.end(), [&](const auto& x) { return x.first == raw; });
+        if (s == seen.end()) {
+            const QString name = QString::fromUtf8(raw), key = detail::foldCode(name);
+            auto it = std::find_if(sums.begin(), sums.end(), [&](const Sum& x) { return x.key == key; });
             if (it == sums.end())
-                it = sums.insert(sums.end(), Sum{name, key, 0, 0, 0, r.value(4).toLongLong()});
+                it = sums.insert(sums.end(), Sum{name, key, 0, 0, 0, r.integer(4)});
+            s = seen.insert(seen.end(), {raw.toByteArray(), std::size_t(it - sums.begin())});
         }
-        const double sl = r.value(2).toDouble();
-        it->zsl += sl, it->zcb += sl * r.value(3).toDouble(), it->zje += sl * prices[std::size_t(at)];
-        it->first = std::min(it->first, r.value(4).toLongLong());
+        Sum& sum = sums[s->second];
+        const double sl = r.real(2);
+        sum.zsl += sl, sum.zcb += sl * r.real(3), sum.zje += sl * prices[std::size_t(at)];
+        sum.first = std::min(sum.first, r.integer(4));
     }
     // In the order the warehouses first appear in the stock table.
     std::sort(sums.begin(), sums.end(), [](const Sum& a, const Sum& b) { return a.first < b.first; });

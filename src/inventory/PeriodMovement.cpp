@@ -1,6 +1,7 @@
 #include "inventory/PeriodMovement.h"
 
 #include "inventory/PartIndex.h"
+#include "inventory/RawRows.h"
 #include "platform/Db.h"
 
 #include <QHash>
@@ -9,12 +10,14 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace inventory {
 
 using money::Fixed4;
 using detail::PartIndex;
+using detail::RawRows;
 
 namespace {
 
@@ -140,15 +143,15 @@ struct Book {
 // Rows of (P_ID, Zt, the eight sums) added to the listed parts; other parts are not read.
 void gather(const QSqlDatabase& db, const QString& sql, const QVariantList& args, Search pricing, bool later, Book& book)
 {
-    QSqlQuery q = db::exec(db, sql, args);
+    RawRows q(db, sql, args);
     Sums s;
     while (q.next()) {
-        const int at = book.index.find(q.value(0).toString());
+        const int at = book.index.find(q.utf8(0));
         if (at < 0)
             continue;
-        const int kind = q.value(1).toInt();
+        const int kind = int(q.integer(1));
         for (int i = 0; i < SumCount; ++i)
-            s[i] = q.value(2 + i).toDouble();
+            s[i] = q.real(2 + i);
         if (later)
             addLater(pricing, kind, s, book.acc[at]);
         else
@@ -250,13 +253,13 @@ void addStock(const QSqlDatabase& db, const TStockBD& p, Search kind, Book& book
     if (!p.warehouse.isEmpty())
         sql += QStringLiteral(" and W_Name=") + a.bind(p.warehouse);
     sql += partFilter(a, QStringLiteral("P_ID"), p.search, kind) + QStringLiteral(" group by P_ID");
-    QSqlQuery q = db::exec(db, sql, a.values());
+    RawRows q(db, sql, a.values());
     while (q.next()) {
-        const int at = book.index.find(q.value(0).toString());
+        const int at = book.index.find(q.utf8(0));
         if (at < 0)
             continue;
         Acc& acc = book.acc[at];
-        acc.hasStock = true, acc.qty += q.value(1).toDouble(), acc.amount += q.value(2).toDouble();
+        acc.hasStock = true, acc.qty += q.real(1), acc.amount += q.real(2);
     }
 }
 
@@ -285,12 +288,12 @@ QList<StockBDRow> FillStockBD(const QSqlDatabase& db, const TStockBD& p)
         const QString cond = partCondition(a, p.search, Search::Summary);
         if (!cond.isEmpty())
             sql += QStringLiteral(" where ") + cond;
-        QSqlQuery q = db::exec(db, sql + QStringLiteral(" order by rowid"), a.values());
+        RawRows q(db, sql + QStringLiteral(" order by rowid"), a.values());
         while (q.next()) {
             StockBDRow r;
-            r.spid = q.value(0).toString(), r.spmc = q.value(1).toString(), r.dw = q.value(2).toString();
-            book.index.add(r.spid, int(rows.size()));
-            rows << r;
+            r.spid = q.text(0), r.spmc = q.text(1), r.dw = q.text(2);
+            book.index.add(q.utf8(0), int(rows.size()));
+            rows << std::move(r);
         }
     }
     book.acc.resize(rows.size());
@@ -318,6 +321,7 @@ QList<StockBDRow> movementReport(const QSqlDatabase& db, const TStockBD& p)
 {
     // The catalogue's parts (search on code, name or short name), then those with a stock row.
     QList<StockBDRow> parts;
+    std::vector<std::string> keys; // folded codes, for the order
     Book book;
     {
         Args a;
@@ -325,27 +329,28 @@ QList<StockBDRow> movementReport(const QSqlDatabase& db, const TStockBD& p)
         const QString cond = partCondition(a, p.search, Search::Report);
         if (!cond.isEmpty())
             sql += QStringLiteral(" where ") + cond;
-        QSqlQuery q = db::exec(db, sql, a.values());
+        RawRows q(db, sql, a.values());
         while (q.next()) {
             StockBDRow r;
-            r.spid = q.value(0).toString(), r.spmc = q.value(1).toString(), r.dw = q.value(2).toString();
-            r.pType = q.value(3).toString();
-            book.index.add(r.spid, int(parts.size()));
-            parts << r;
+            r.spid = q.text(0), r.spmc = q.text(1), r.dw = q.text(2), r.pType = q.text(3);
+            if (book.index.add(q.utf8(0), int(parts.size())) == int(parts.size())) {
+                keys.push_back(book.index.lastKey());
+                parts << std::move(r);
+            }
         }
     }
     book.acc.resize(parts.size());
     addStock(db, p, Search::Report, book);
     // By code, as the database orders codes.
-    std::vector<std::pair<QByteArray, int>> order;
+    std::vector<int> order;
     for (qsizetype i = 0; i < parts.size(); ++i)
         if (book.acc[i].hasStock)
-            order.emplace_back(detail::foldCode(parts[i].spid).toUtf8(), int(i));
-    std::sort(order.begin(), order.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+            order.push_back(int(i));
+    std::sort(order.begin(), order.end(), [&keys](int x, int y) { return keys[x] < keys[y]; });
     addMovements(db, p, Search::Report, book);
     QList<StockBDRow> rows;
     rows.reserve(qsizetype(order.size()));
-    for (const auto& [key, i] : order) {
+    for (const int i : order) {
         const Acc& a = book.acc[i];
         StockBDRow r = std::move(parts[i]);
         const double qmsl = a.qty - a.rsl + a.csl, qmje = a.amount - a.rje + a.cje;

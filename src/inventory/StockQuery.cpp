@@ -1,21 +1,21 @@
 #include "inventory/StockQuery.h"
 
 #include "inventory/PartIndex.h"
+#include "inventory/RawRows.h"
 #include "platform/Db.h"
 
-#include <QHash>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <vector>
 
 namespace inventory {
 
 using money::Fixed4;
 using detail::PartIndex;
+using detail::RawRows;
 
 namespace {
-
-Fixed4 f4(const QVariant& v) { return Fixed4::fromVariant(v); }
 
 QString containsPattern(const QString& text)
 {
@@ -24,15 +24,30 @@ QString containsPattern(const QString& text)
     return u'%' + t + u'%';
 }
 
-// The vehicle-model name of each category code (the least of its nodes' names), by folded code.
-QHash<QString, QString> modelNames(const QSqlDatabase& db)
-{
-    QHash<QString, QString> out;
-    QSqlQuery q = db::exec(db, QStringLiteral("select Child_Num, min(NoteName) from Part_Class group by Child_Num"));
-    while (q.next())
-        out.insert(detail::foldCode(q.value(0).toString()), q.value(1).toString());
-    return out;
-}
+// The vehicle-model name of each category code: the least of its nodes' names.
+class ModelNames {
+public:
+    explicit ModelNames(const QSqlDatabase& db)
+    {
+        RawRows q(db, QStringLiteral("select Child_Num, min(NoteName) from Part_Class group by Child_Num"));
+        while (q.next()) {
+            detail::foldCode(q.utf8(0), m_key);
+            m_names.try_emplace(m_key, q.text(1));
+        }
+    }
+    QString of(QByteArrayView code)
+    {
+        if (code.isNull()) // no category: no node
+            return {};
+        detail::foldCode(code, m_key);
+        const auto it = m_names.find(m_key);
+        return it == m_names.end() ? QString() : it->second;
+    }
+
+private:
+    std::unordered_map<std::string, QString> m_names;
+    std::string m_key;
+};
 
 } // namespace
 
@@ -63,15 +78,16 @@ QList<StockQueryRow> stockRows(const QSqlDatabase& db, const StockQueryFilter& f
                 vs << bind(c);
             sql += QStringLiteral(" AND P_Specifications IN (") + vs.join(u',') + u')';
         }
-        const QHash<QString, QString> models = modelNames(db);
-        QSqlQuery q = db::exec(db, sql, args);
+        ModelNames models(db);
+        RawRows q(db, sql, args);
         while (q.next()) {
+            if (index.add(q.utf8(0), int(parts.size())) != int(parts.size()))
+                continue;
             Part p;
-            p.P_ID = q.value(0).toString(), p.P_Name = q.value(1).toString(), p.P_Unit = q.value(2).toString();
-            p.P_Type = q.value(3).toString(), p.NoteName = models.value(detail::foldCode(q.value(4).toString()));
-            p.price = q.value(5).toDouble(), p.hjwz = q.value(6).toString();
-            if (index.add(p.P_ID, int(parts.size())) == int(parts.size()))
-                parts.push_back(std::move(p));
+            p.P_ID = q.text(0), p.P_Name = q.text(1), p.P_Unit = q.text(2), p.P_Type = q.text(3);
+            p.NoteName = models.of(q.utf8(4));
+            p.price = q.real(5), p.hjwz = q.text(6);
+            parts.push_back(std::move(p));
         }
     }
     // Stock per part in code order, summed from the part index.
@@ -88,20 +104,21 @@ QList<StockQueryRow> stockRows(const QSqlDatabase& db, const StockQueryFilter& f
         sql += QStringLiteral(" AND s.W_Name=") + bind(f.warehouse);
     if (f.hideZero)
         sql += QStringLiteral(" AND round(") + qty + QStringLiteral(",4)<>0");
-    QSqlQuery q = db::exec(db, sql + QStringLiteral(" GROUP BY s.P_ID ORDER BY s.P_ID"), args);
+    RawRows q(db, sql + QStringLiteral(" GROUP BY s.P_ID ORDER BY s.P_ID"), args);
     QList<StockQueryRow> rows;
+    rows.reserve(qsizetype(parts.size()));
     while (q.next()) {
-        const int at = index.find(q.value(0).toString());
+        const int at = index.find(q.utf8(0));
         if (at < 0)
             continue;
         const Part& p = parts[std::size_t(at)];
-        const double zsl = q.value(1).toDouble(), zje = q.value(2).toDouble();
+        const double zsl = q.real(1), zje = q.real(2);
         StockQueryRow r;
         r.P_ID = p.P_ID, r.P_Name = p.P_Name, r.P_Unit = p.P_Unit, r.P_Type = p.P_Type, r.NoteName = p.NoteName;
         r.P_RetailPrice = Fixed4::fromDouble(p.price), r.hjwz = p.hjwz;
         r.zsl = Fixed4::fromDouble(zsl), r.zje = Fixed4::fromDouble(zje), r.xsze = Fixed4::fromDouble(p.price * zsl);
         r.cb = r.zsl.isZero() ? Fixed4() : Fixed4::fromDouble(zje / zsl);
-        rows << r;
+        rows << std::move(r);
     }
     return rows;
 }
@@ -118,22 +135,22 @@ StockPivot stockPivot(const QSqlDatabase& db, const QString& warehouse, const QS
     }
     const QString s = search.trimmed();
     static const QString parts = QStringLiteral("SELECT P_ID, P_Name, P_Unit, P_Type, P_Specifications, P_NameShort, P_RetailPrice FROM PartBasic");
-    QSqlQuery q = s.isEmpty()
-        ? db::exec(db, parts + QStringLiteral(" ORDER BY rowid"))
-        : db::exec(db, parts + QStringLiteral(" WHERE P_ID LIKE :v0 ESCAPE '\\' OR P_Name LIKE :v0 ESCAPE '\\'"
+    RawRows q = s.isEmpty()
+        ? RawRows(db, parts + QStringLiteral(" ORDER BY rowid"))
+        : RawRows(db, parts + QStringLiteral(" WHERE P_ID LIKE :v0 ESCAPE '\\' OR P_Name LIKE :v0 ESCAPE '\\'"
                                                " OR P_NameShort LIKE :v0 ESCAPE '\\' ORDER BY rowid"),
                    {containsPattern(s)});
     // Stock rows find their part by its code as the catalogue compares codes.
-    const QHash<QString, QString> models = modelNames(db);
+    ModelNames models(db);
     PartIndex at;
     while (q.next()) {
         PivotRow r;
-        r.P_ID = q.value(0).toString(), r.P_Name = q.value(1).toString(), r.P_Unit = q.value(2).toString();
-        r.P_Type = q.value(3).toString(), r.NoteName = models.value(detail::foldCode(q.value(4).toString()));
-        r.P_NameShort = q.value(5).toString(), r.P_RetailPrice = f4(q.value(6));
+        r.P_ID = q.text(0), r.P_Name = q.text(1), r.P_Unit = q.text(2), r.P_Type = q.text(3);
+        r.NoteName = models.of(q.utf8(4));
+        r.P_NameShort = q.text(5), r.P_RetailPrice = Fixed4::fromDouble(q.real(6));
         r.cells.resize(p.warehouses.size());
-        at.add(r.P_ID, int(p.rows.size()));
-        p.rows << r;
+        at.add(q.utf8(0), int(p.rows.size()));
+        p.rows << std::move(r);
     }
     const auto columnOf = [&p](const QString& name) {
         for (int i = 0; i < p.warehouses.size(); ++i)
@@ -146,23 +163,22 @@ StockPivot stockPivot(const QSqlDatabase& db, const QString& warehouse, const QS
     };
     // In code order from the part index: one part's rows come together.
     static const QString stock = QStringLiteral("SELECT P_ID, W_Name, Part_SL, Part_CB FROM Stock");
-    QSqlQuery st = warehouse.isEmpty()
-        ? db::exec(db, stock + QStringLiteral(" ORDER BY P_ID"))
-        : db::exec(db, stock + QStringLiteral(" WHERE W_Name=:v0 ORDER BY P_ID"), {warehouse});
-    QHash<QString, int> columns;
+    RawRows st = warehouse.isEmpty() ? RawRows(db, stock + QStringLiteral(" ORDER BY P_ID"))
+                                     : RawRows(db, stock + QStringLiteral(" WHERE W_Name=:v0 ORDER BY P_ID"), {warehouse});
+    std::vector<std::pair<QByteArray, int>> columns; // warehouse names as read, and their column
     while (st.next()) {
-        const int r = at.find(st.value(0).toString());
+        const int r = at.find(st.utf8(0));
         if (r < 0)
             continue;
-        const QString name = st.value(1).toString();
-        auto c = columns.constFind(name);
-        if (c == columns.constEnd())
-            c = columns.insert(name, columnOf(name));
-        if (*c < 0)
+        const QByteArrayView name = st.utf8(1);
+        auto c = std::find_if(columns.begin(), columns.end(), [&](const auto& x) { return x.first == name; });
+        if (c == columns.end())
+            c = columns.insert(columns.end(), {name.toByteArray(), columnOf(QString::fromUtf8(name))});
+        if (c->second < 0)
             continue;
         PivotRow& row = p.rows[r];
-        const Fixed4 sl = f4(st.value(2)), cb = f4(st.value(3));
-        row.cells[*c] = PivotCell{sl, cb, (sl * cb).rounded(4), row.P_RetailPrice, (sl * row.P_RetailPrice).rounded(4)};
+        const Fixed4 sl = Fixed4::fromDouble(st.real(2)), cb = Fixed4::fromDouble(st.real(3));
+        row.cells[c->second] = PivotCell{sl, cb, (sl * cb).rounded(4), row.P_RetailPrice, (sl * row.P_RetailPrice).rounded(4)};
     }
     for (PivotRow& row : p.rows) {
         if (!warehouse.isEmpty()) {

@@ -26,6 +26,12 @@ struct StockQueryRow {
     money::Fixed4 zsl, cb, zje, P_RetailPrice, xsze;
 };
 
+} // namespace inventory
+
+Q_DECLARE_TYPEINFO(inventory::StockQueryRow, Q_RELOCATABLE_TYPE);
+
+namespace inventory {
+
 // Tab 1: per part, stock over the chosen warehouse(s); parts whose category has no node keep an
 // empty model.
 QList<StockQueryRow> stockRows(const QSqlDatabase& db, const StockQueryFilter& f);
@@ -39,6 +45,13 @@ struct PivotRow {
     QList<std::optional<PivotCell>> cells; // one per warehouse of StockPivot::warehouses
     std::optional<money::Fixed4> sl, cbzj, xszj; // empty: one warehouse and no stock row there
 };
+} // namespace inventory
+
+Q_DECLARE_TYPEINFO(inventory::PivotCell, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(inventory::PivotRow, Q_RELOCATABLE_TYPE);
+
+namespace inventory {
+
 struct StockPivot {
     QStringList warehouses; // column groups in list order
     QList<PivotRow> rows;
