@@ -67,6 +67,12 @@ void TestStockQuery::stockPerPart()
     QCOMPARE(rows(inventory::stockRows(db, F{{}, QStringLiteral(" jylq "), {}, false, false})).size(), 1);
     QCOMPARE(rows(inventory::stockRows(db, F{{}, QStringLiteral("%"), {}, false, false})).size(), 0);
     QCOMPARE(rows(inventory::stockRows(db, F{{}, {}, {QStringLiteral("00000002")}, false, false})).size(), 1);
+    // A stock row finds its part whatever the case of the code, in the pivot too.
+    db::exec(db, QStringLiteral("insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values(:v0,'p3',1,8)"), {kB});
+    QCOMPARE(rows(inventory::stockRows(db, F{kB, {}, {}, false, false})),
+             QStringList({QStringLiteral("P1|轿车|6.00|12.0000|72.00|120.00|A-1"), QStringLiteral("P2||2.00|3.0000|6.00|30.00|"),
+                          QStringLiteral("P3|轿车|1.00|8.0000|8.00|8.00|")}));
+    QCOMPARE(opt(inventory::stockPivot(db, kB, QStringLiteral("火花")).rows[0].sl), QStringLiteral("1.00"));
 }
 
 // Every warehouse: five cells each, totals with a missing cell as 0; one warehouse: no totals
