@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -533,7 +534,7 @@ void TestRepairSheetForms::queryListsDeletesAndHandsOver()
                                     "values('E1',:v0,'K1','张三','AB1234',100,50.5,5,0)"),
                  {day + QStringLiteral(" 09:00:00")});
     db::exec(db, QStringLiteral("insert into Quotations(id,Date_Time,C_ID,C_Name,CarNO,pj_je,XS_ZT) values"
-                                "('E2',:v0,'K2','王二','ZZ1234',10,3),('E3',:v1,'K2','王二','YY1234',20,1),"
+                                "('E2',:v0,'K2','王二','ZZ1234',10,3),('E3',:v1,'K2','王二汽车服务有限公司城东第一分公司','YY1234',20,1),"
                                 "('E0','2020-01-01 08:00:00','K1','张三','AB1234',1,0)"),
              {day + QStringLiteral(" 10:00:00"), day + QStringLiteral(" 23:59:59")});
     TF_wx_QuotationsCX dialog;
@@ -541,6 +542,16 @@ void TestRepairSheetForms::queryListsDeletesAndHandsOver()
     QCOMPARE(w->DBGridEh1->rowCount(), 3);
     QCOMPARE(w->DBGridEh1->value(0, QStringLiteral("id")).toString(), QStringLiteral("E3")); // newest first
     QCOMPARE(w->DBGridEh1->footerText(QStringLiteral("zje")), QStringLiteral("185.50")); // 155.5 + 10 + 20
+    // A double click on a title's right border fits the column to its longest text.
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QHeaderView* header = w->DBGridEh1->view()->horizontalHeader();
+    const int nameColumn = titled(w->DBGridEh1, QStringLiteral("客户名称"));
+    const int narrow = header->sectionSize(nameColumn);
+    QTest::mouseDClick(header->viewport(), Qt::LeftButton, {},
+                       QPoint(header->sectionViewportPosition(nameColumn) + narrow - 1, header->height() / 4));
+    QVERIFY2(header->sectionSize(nameColumn) > narrow, qPrintable(QString::number(header->sectionSize(nameColumn))));
+    dialog.hide();
 
     // The hand-over: a settled estimate is refused, a dispatched one opens the repair order.
     w->DBGridEh1->setCurrentRow(1);
