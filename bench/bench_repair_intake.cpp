@@ -3,8 +3,9 @@
 // the plate-suffix lookup (newest estimate, then the vehicle), the estimate list of a month as the
 // window's grid reads it, and
 // a 20-line estimate and a 20-line parts issue saved with a durable commit (WAL,
-// synchronous=FULL). Each against its _bare twin: the same statements through the sqlite3 C API
-// on a second copy.
+// synchronous=FULL), the issue with goods allowed out short and with the stock test inside the
+// transaction, among 2,000 open issue rows of the warehouse. Each against its _bare twin: the same
+// statements through the sqlite3 C API on a second copy.
 #include "BenchSet.h"
 #include "core/Upgrade.h"
 #include "core/ledger/Context.h"
@@ -18,6 +19,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -114,6 +116,15 @@ World& world()
                   "printf('B%06d',1+i%" + std::to_string(kVehicles) + "),8,1 from n");
         exec(dst, "insert into Stock(W_Name,P_ID,Part_SL,Part_CB) select '压测仓库',P_ID,1000,12.5 from PartBasic "
                   "where P_ID not in (select P_ID from Stock where W_Name='压测仓库') order by rowid limit " + std::to_string(kLines));
+        // Vehicles still in the workshop: 2,000 open issue rows of the warehouse over 500 parts,
+        // the sheet's own among them.
+        exec(dst, "with recursive n(i) as (select 1 union all select i+1 from n where i<2000), "
+                  "sheet(k,P_ID) as (select row_number() over (order by rowid)-1,P_ID from Stock where W_Name='压测仓库' "
+                  "order by rowid limit " + std::to_string(kLines) + ") "
+                  "insert into Lld(id,Zt,Ztsm,P_ID,dj,sl,dzl,Date_Time,W_Name,DW_ID,Car_NO,cb,wx_zt) "
+                  "select printf('LL2026120198-%04d',i/4),11,'维修领料',coalesce((select P_ID from sheet where k=i%100),"
+                  "(select P_ID from PartBasic where rowid=1+i%500)),10,1,1,'2026-12-01 10:00:00','压测仓库','BENCHK',"
+                  "printf('B%06d',1+i%" + std::to_string(kVehicles) + "),8,0 from n");
         exec(dst, "commit");
         exec(dst, "analyze");
         sqlite3_close(dst);
@@ -376,10 +387,14 @@ BENCHMARK(BM_SaveEstimate20_bare)->Unit(benchmark::kMillisecond);
 
 // ---- A 20-line parts issue ---------------------------------------------------------------------
 
-void BM_SaveIssue20(benchmark::State& state)
+// fkc: goods may go out short (no stock test inside the transaction); without it the save tests
+// the sheet's parts against the stock less the other open sheets. Each timed save meets the same
+// open rows: its own are settled outside the timing, as the settlement would.
+void saveIssue20(benchmark::State& state, bool fkc)
 {
-    const QDate day(2027, 3, 3);
-    const ledger::Context ctx = context(day);
+    const QDate day(2027, 3, fkc ? 3 : 5);
+    ledger::Context ctx = context(day);
+    ctx.params.fkc = fkc;
     repairintake::IssueDoc d;
     d.date = day;
     d.customerId = world().customer;
@@ -388,41 +403,67 @@ void BM_SaveIssue20(benchmark::State& state)
     d.plate = QStringLiteral("B000042");
     for (const QString& part : world().parts)
         d.lines.append({part, QStringLiteral("件"), Money::fromInt(30), Qty::fromInt(1), Money::fromInt(1), {}});
-    for (auto _ : state)
-        benchmark::DoNotOptimize(repairintake::saveIssue(ctx, d));
+    for (auto _ : state) {
+        const repairintake::SheetSaved saved = repairintake::saveIssue(ctx, d);
+        state.PauseTiming();
+        db::exec(world().db, QStringLiteral("update Lld set wx_zt=1 where id=:v0"), {saved.number});
+        state.ResumeTiming();
+    }
 }
+
+void BM_SaveIssue20(benchmark::State& state) { saveIssue20(state, true); }
 BENCHMARK(BM_SaveIssue20)->Unit(benchmark::kMillisecond);
 
-void BM_SaveIssue20_bare(benchmark::State& state)
+void BM_SaveIssue20StockTest(benchmark::State& state) { saveIssue20(state, false); }
+BENCHMARK(BM_SaveIssue20StockTest)->Unit(benchmark::kMillisecond);
+
+void saveIssue20Bare(benchmark::State& state, bool fkc)
 {
     sqlite3* db = world().bare;
     sqlite3_stmt* customer = prepare(db, "select C_Name from CustomerBasic where C_ID=?1");
-    sqlite3_stmt* stock = prepare(db, "select coalesce(sum(Part_SL),0) from Stock where W_Name=?1 and P_ID=?2");
-    sqlite3_stmt* held = prepare(db, "select P_ID,sum(sl) from Lld where Zt=11 and wx_zt=0 and W_Name=?1 and id<>'' group by P_ID");
+    // The sheet's parts as one JSON array, as the save binds them.
+    std::string codes = "[";
+    for (const QString& p : world().parts)
+        codes += (codes.size() > 1 ? ",\"" : "\"") + p.toStdString() + "\"";
+    codes += "]";
+    sqlite3_stmt* stock = prepare(db, "select P_ID,Part_SL,Part_CB from Stock where W_Name=?1 and P_ID in (select value from "
+                                      "json_each(?2)) order by id desc");
+    sqlite3_stmt* held = prepare(db, "select P_ID,sum(sl) from Lld where wx_zt=0 and W_Name=?1 and P_ID in (select value from "
+                                     "json_each(?2)) and Zt=11 and id<>'' group by P_ID");
     sqlite3_stmt* seq = prepare(db, "select max(cast(substr(id,-4) as integer)) from Lld where Zt=11 and id>=?1 and id<?1||'~'");
     sqlite3_stmt* taken = prepare(db, kTaken);
     sqlite3_stmt* takenLedger = prepare(db, kTakenLedger);
-    sqlite3_stmt* cost = prepare(db, "select Part_CB from Stock where W_Name=?1 and P_ID=?2 order by id");
     sqlite3_stmt* insert = prepare(db, "insert into Lld(id,Zt,Ztsm,P_ID,dj,sl,dzl,Date_Time,U_Name,W_Name,DW_ID,DW_Name,Personnel_Name,"
                                        "bz,Car_NO,InvoiceNO,cb,CType,wx_zt) values(?1,11,'维修领料',?2,30,1,1,?3,'admin',?4,'BENCHK',"
                                        "'压测维修客户','张三','','B000042','',?5,'',0)");
-    const std::string head = "LL20270304", warehouse = world().warehouse.toStdString();
+    sqlite3_stmt* settle = prepare(db, "update Lld set wx_zt=1 where id=?1");
+    const std::string head = fkc ? "LL20270304" : "LL20270306", warehouse = world().warehouse.toStdString();
     std::vector<std::string> parts;
     for (const QString& p : world().parts)
         parts.push_back(p.toStdString());
+    std::vector<double> costs(parts.size());
+    const auto costOf = [&](const char* code, double cb) {
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            if (sqlite3_stricmp(parts[i].c_str(), code) == 0)
+                costs[i] = cb;
+    };
     for (auto _ : state) {
         exec(db, "begin immediate");
         bindText(customer, 1, "BENCHK");
         benchset::readAll(customer);
         sqlite3_reset(customer);
-        bindText(held, 1, warehouse);
-        benchset::readAll(held);
-        sqlite3_reset(held);
-        for (const std::string& p : parts) {
-            bindText(stock, 1, warehouse);
-            bindText(stock, 2, p);
-            benchset::readAll(stock);
-            sqlite3_reset(stock);
+        // The line's price stands for the cost of a part without a row in the warehouse.
+        std::fill(costs.begin(), costs.end(), 30.0);
+        bindText(stock, 1, warehouse);
+        bindText(stock, 2, codes);
+        while (sqlite3_step(stock) == SQLITE_ROW)
+            costOf(reinterpret_cast<const char*>(sqlite3_column_text(stock, 0)), sqlite3_column_double(stock, 2));
+        sqlite3_reset(stock);
+        if (!fkc) {
+            bindText(held, 1, warehouse);
+            bindText(held, 2, codes);
+            benchset::readAll(held);
+            sqlite3_reset(held);
         }
         bindText(seq, 1, head);
         sqlite3_step(seq);
@@ -443,24 +484,29 @@ void BM_SaveIssue20_bare(benchmark::State& state)
             if (!used)
                 break;
         }
-        for (const std::string& p : parts) {
-            bindText(cost, 1, warehouse);
-            bindText(cost, 2, p);
-            const double cb = sqlite3_step(cost) == SQLITE_ROW ? sqlite3_column_double(cost, 0) : 30;
-            sqlite3_reset(cost);
+        for (std::size_t i = 0; i < parts.size(); ++i) {
             bindText(insert, 1, number);
-            bindText(insert, 2, p);
-            bindText(insert, 3, "2027-03-04 09:00:00");
+            bindText(insert, 2, parts[i]);
+            bindText(insert, 3, fkc ? "2027-03-04 09:00:00" : "2027-03-06 09:00:00");
             bindText(insert, 4, warehouse);
-            sqlite3_bind_double(insert, 5, cb);
+            sqlite3_bind_double(insert, 5, costs[i]);
             run(insert);
         }
         exec(db, "commit");
+        state.PauseTiming();
+        bindText(settle, 1, number);
+        run(settle);
+        state.ResumeTiming();
     }
-    for (sqlite3_stmt* st : {customer, stock, held, seq, taken, takenLedger, cost, insert})
+    for (sqlite3_stmt* st : {customer, stock, held, seq, taken, takenLedger, insert, settle})
         sqlite3_finalize(st);
 }
+
+void BM_SaveIssue20_bare(benchmark::State& state) { saveIssue20Bare(state, true); }
 BENCHMARK(BM_SaveIssue20_bare)->Unit(benchmark::kMillisecond);
+
+void BM_SaveIssue20StockTest_bare(benchmark::State& state) { saveIssue20Bare(state, false); }
+BENCHMARK(BM_SaveIssue20StockTest_bare)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -16,6 +16,7 @@
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/widgets/FixedEdit.h"
+#include "repair/intake/LineTyping.h"
 #include "repair/intake/RepairListForms.h"
 #include "repair/intake/RepairLists.h"
 #include "repair/intake/RepairPickers.h"
@@ -28,6 +29,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QKeyEvent>
@@ -236,11 +238,11 @@ void TF_wx_Quotations::build()
     DBGridEh2 = new grid::DataGrid(QStringLiteral("DBGridEh2"), labourPage);
     DBGridEh2->setColumns({grid::Column(QStringLiteral("p_id"), QStringLiteral("维修项目代码")).footerLabel(QStringLiteral("记录数：")),
                            grid::Column(QStringLiteral("r_name"), QStringLiteral("维修项目名称")).withWidth(160).footerCount(),
-                           grid::Column(QStringLiteral("dj"), QStringLiteral("每工时收费"), 2),
-                           grid::Column(QStringLiteral("dzl"), QStringLiteral("折扣率"), 3),
-                           grid::Column(QStringLiteral("sl"), QStringLiteral("标准工时"), 2).footerSum(),
+                           grid::Column(QStringLiteral("dj"), QStringLiteral("每工时收费"), 2).asEditable(),
+                           grid::Column(QStringLiteral("dzl"), QStringLiteral("折扣率"), 3).asEditable(),
+                           grid::Column(QStringLiteral("sl"), QStringLiteral("标准工时"), 2).asEditable().footerSum(),
                            grid::Column(QStringLiteral("ze"), QStringLiteral("工时费"), 2).footerSum(),
-                           grid::Column(QStringLiteral("bz"), QStringLiteral("备注")).withWidth(160)});
+                           grid::Column(QStringLiteral("bz"), QStringLiteral("备注")).withWidth(160).asEditable()});
     m_labourRows = new grid::RowsModel(this);
     auto* lv = new QVBoxLayout(labourPage);
     lv->addLayout(formkit::row({SpeedButton5, SpeedButton6, SpeedButton7, new QLabel(QStringLiteral("维修代码(F2)："), labourPage), AdvEdit24},
@@ -258,11 +260,11 @@ void TF_wx_Quotations::build()
     DBGridEh1->setColumns({grid::Column(QStringLiteral("p_id"), QStringLiteral("配件编码")).footerLabel(QStringLiteral("记录数：")),
                            grid::Column(QStringLiteral("p_name"), QStringLiteral("配件名称")).withWidth(160).footerCount(),
                            grid::Column(QStringLiteral("P_Unit"), QStringLiteral("单位")),
-                           grid::Column(QStringLiteral("dj"), QStringLiteral("单价"), 2),
-                           grid::Column(QStringLiteral("dzl"), QStringLiteral("折扣率"), 3),
-                           grid::Column(QStringLiteral("sl"), QStringLiteral("数量"), 3).footerSum(),
+                           grid::Column(QStringLiteral("dj"), QStringLiteral("单价"), 2).asEditable(),
+                           grid::Column(QStringLiteral("dzl"), QStringLiteral("折扣率"), 3).asEditable(),
+                           grid::Column(QStringLiteral("sl"), QStringLiteral("数量"), 3).asEditable().footerSum(),
                            grid::Column(QStringLiteral("zje"), QStringLiteral("总金额"), 2).footerSum(),
-                           grid::Column(QStringLiteral("bz"), QStringLiteral("备注")).withWidth(160)});
+                           grid::Column(QStringLiteral("bz"), QStringLiteral("备注")).withWidth(160).asEditable()});
     m_partRows = new grid::RowsModel(this);
     auto* pv = new QVBoxLayout(partsPage);
     pv->addLayout(formkit::row({SpeedButton2, SpeedButton3, SpeedButton4, new QLabel(QStringLiteral("配件编码(F2)："), partsPage), AdvEdit25},
@@ -361,6 +363,12 @@ void TF_wx_Quotations::build()
     AdvEdit25->installEventFilter(this);
     DBGridEh1->view()->viewport()->installEventFilter(this);
     DBGridEh2->view()->viewport()->installEventFilter(this);
+    DBGridEh1->view()->installEventFilter(this);
+    DBGridEh2->view()->installEventFilter(this);
+    typeOverLines(DBGridEh2, this, [this](int line, const QString& field, const QString& text) { labourTyped(line, field, text); });
+    typeOverLines(
+        DBGridEh1, this, [this](int line, const QString& field, const QString& text) { partTyped(line, field, text); },
+        {QStringLiteral("dj")}, [this](int line, const QString&) { gridPrice(line); });
 
     connect(Button1, &QPushButton::clicked, this, &TF_wx_Quotations::save);
     connect(Button2, &QPushButton::clicked, this, &QWidget::close);
@@ -576,6 +584,21 @@ void TF_wx_Quotations::confirmLabour()
     showLabour();
 }
 
+void TF_wx_Quotations::labourTyped(int line, const QString& field, const QString& text)
+{
+    if (line < 0 || line >= m_labour.size())
+        return;
+    const QString problem = typeIntoEstimateLabour(m_labour[line], field, text);
+    if (!problem.isEmpty())
+        msg::info(problem, msg::kInfoCaption, this);
+    showLabour();
+    // The charge leads to the rate, the rate to the hours, the hours to the fee.
+    static const QHash<QString, QString> next{{QStringLiteral("dj"), QStringLiteral("dzl")},
+                                              {QStringLiteral("dzl"), QStringLiteral("sl")},
+                                              {QStringLiteral("sl"), QStringLiteral("ze")}};
+    setCurrentCell(DBGridEh2, line, problem.isEmpty() ? next.value(field, field) : field);
+}
+
 void TF_wx_Quotations::deleteLabour()
 {
     const int i = currentLine(DBGridEh2);
@@ -670,6 +693,31 @@ void TF_wx_Quotations::otherPrice()
         AdvEdit13->setValue(*price);
         AdvEdit14->setFocus(Qt::OtherFocusReason);
     }
+}
+
+void TF_wx_Quotations::partTyped(int line, const QString& field, const QString& text)
+{
+    if (line < 0 || line >= m_parts.size())
+        return;
+    const QString problem = typeIntoEstimatePart(m_parts[line], field, text);
+    if (!problem.isEmpty())
+        msg::info(problem, msg::kInfoCaption, this);
+    showParts();
+    // The price leads to the rate.
+    setCurrentCell(DBGridEh1, line, problem.isEmpty() && field == QStringLiteral("dj") ? QStringLiteral("dzl") : field);
+}
+
+void TF_wx_Quotations::gridPrice(int line)
+{
+    if (line < 0 || line >= m_parts.size())
+        return;
+    const auto price = TF_SelectPrice::choose(this, docservices::salePriceOptions(conn(), m_parts.at(line).p_id));
+    if (!price)
+        return;
+    if (const QString problem = typeIntoEstimatePart(m_parts[line], QStringLiteral("dj"), price->toString(4)); !problem.isEmpty())
+        msg::info(problem, msg::kInfoCaption, this);
+    showParts();
+    setCurrentCell(DBGridEh1, line, QStringLiteral("dj"));
 }
 
 void TF_wx_Quotations::deletePart()
@@ -824,6 +872,12 @@ void TF_wx_Quotations::printEstimate()
 
 bool TF_wx_Quotations::eventFilter(QObject* watched, QEvent* event)
 {
+    // F2 goes to the code field even from a grid whose cells are typed over.
+    if ((watched == DBGridEh1->view() || watched == DBGridEh2->view()) && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2 && static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+        keyPressEvent(static_cast<QKeyEvent*>(event));
+        return true;
+    }
     if (watched == AdvEdit24 && enter(event)) {
         labourByCode();
         return true;

@@ -122,6 +122,11 @@ public:
     void confirmPart();
     void deletePart();
     void otherPrice();
+    // Typed over a grid cell (the line's index, the field, the text as typed).
+    void labourTyped(int line, const QString& field, const QString& text);
+    void partTyped(int line, const QString& field, const QString& text);
+    // The price column's "...": another stored price for the line.
+    void gridPrice(int line);
     void toggleFaults();
     void confirmFaults();
     void addCategory();

@@ -78,6 +78,18 @@ private:
 void showLines(grid::DataGrid* grid, grid::RowsModel* model, const QStringList& fields, const QList<QVariantList>& rows);
 // The index of the current line, -1 when none.
 int currentLine(const grid::DataGrid* grid);
+// Makes the current cell the one of line and field (after a reload the line may stand elsewhere).
+void setCurrentCell(grid::DataGrid* grid, int line, const QString& field);
+
+// Typing over a grid of the form's own lines (from showLines): every editable column gets a plain
+// text editor holding the cell as shown, so that a number reaches the form as the operator typed
+// it; the columns in ellipsisFields also get a "..." button in their editor. A changed text
+// reaches typed(line, field, text) and a "..." click ellipsis(line, field), each once the editor
+// has closed (the form may then reload the grid).
+using LineTyped = std::function<void(int line, const QString& field, const QString& text)>;
+using LineEllipsis = std::function<void(int line, const QString& field)>;
+void typeOverLines(grid::DataGrid* grid, QObject* owner, LineTyped typed, const QStringList& ellipsisFields = {},
+                   LineEllipsis ellipsis = {});
 
 // Prints a sheet of the form (preview or print dialog); errors of the report engine are ignored.
 // Tests put a printer of their own in place (nullptr restores the report engine).

@@ -5,6 +5,9 @@
 #include "platform/Db.h"
 
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
 
 namespace repairintake {
 
@@ -57,10 +60,14 @@ std::optional<QString> customerName(const QSqlDatabase& db, const QString& custo
 {
     if (customerId.trimmed().isEmpty())
         return std::nullopt;
-    QSqlQuery q = db::exec(db, QStringLiteral("select C_Name from CustomerBasic where C_ID=:v0"), {customerId});
-    if (!q.next())
+    QSqlQuery& q = db::execCached(db, QStringLiteral("select C_Name from CustomerBasic where C_ID=:v0"), {customerId});
+    if (!q.next()) {
+        q.finish();
         return std::nullopt;
-    return q.value(0).toString();
+    }
+    const QString name = q.value(0).toString();
+    q.finish();
+    return name;
 }
 
 bool vehicleKnown(const QSqlDatabase& db, const QString& plate)
@@ -81,6 +88,44 @@ QString partText(const QString& id, const QString& name)
     return QStringLiteral("配件编号：[") + id + QStringLiteral("]\n配件名称：[") + name + u']';
 }
 
+// The sheet's part codes as one JSON-array parameter (json_each), each once.
+QString partCodes(const IssueDoc& doc)
+{
+    QJsonArray codes;
+    QSet<QString> seen;
+    for (const IssueLine& l : doc.lines)
+        if (!seen.contains(l.p_id.toCaseFolded())) {
+            seen.insert(l.p_id.toCaseFolded());
+            codes.append(l.p_id);
+        }
+    return QString::fromUtf8(QJsonDocument(codes).toJson(QJsonDocument::Compact));
+}
+
+// The warehouse's stock row of each of the sheet's parts (one row per warehouse and part), by
+// case-folded code; a part without a row is missing.
+struct StockRow {
+    Qty quantity;
+    Money cost;
+};
+
+QHash<QString, StockRow> stockRows(const QSqlDatabase& db, const IssueDoc& doc)
+{
+    QHash<QString, StockRow> rows;
+    QSqlQuery& q = db::execCached(db,
+                                  QStringLiteral("select P_ID,Part_SL,Part_CB from Stock where W_Name=:v0 "
+                                                 "and P_ID in (select value from json_each(:v1)) order by id desc"),
+                                  {doc.warehouse, partCodes(doc)});
+    // Oldest last, so that it is the one kept should a part have two rows.
+    while (q.next())
+        rows.insert(q.value(0).toString().toCaseFolded(), {Qty::fromVariant(q.value(1)), Money::fromVariant(q.value(2))});
+    q.finish();
+    return rows;
+}
+
+// Whether the stock test can change the outcome: Fkc off refuses a shortfall; CK_TS on asks, and
+// only before saving.
+bool stockMatters(const ledger::Context& ctx, bool withQuestion) { return !ctx.params.fkc || (withQuestion && ctx.params.ckts); }
+
 // Per part of the sheet (first-appearance order): what the sheet takes and what the warehouse
 // still holds once the other open issue sheets are taken off.
 struct PartNeed {
@@ -90,7 +135,7 @@ struct PartNeed {
     Qty left;
 };
 
-QList<PartNeed> partNeeds(const QSqlDatabase& db, const IssueDoc& doc)
+QList<PartNeed> partNeeds(const QSqlDatabase& db, const IssueDoc& doc, const QHash<QString, StockRow>& stock)
 {
     QList<PartNeed> needs;
     QHash<QString, int> at;
@@ -103,24 +148,26 @@ QList<PartNeed> partNeeds(const QSqlDatabase& db, const IssueDoc& doc)
         }
         needs[*it].wanted += l.sl;
     }
-    // What the other open sheets of the warehouse hold, per part, in one pass over the open rows.
+    // What the other open sheets of the warehouse hold of these parts: the open rows of each part,
+    // found through the index on (wx_zt, W_Name, P_ID).
     QHash<QString, Qty> held;
     QSqlQuery& open = db::execCached(db,
-                                     QStringLiteral("select P_ID,sum(sl) from Lld where Zt=11 and wx_zt=0 and W_Name=:v0 and id<>:v1 "
-                                                    "group by P_ID"),
-                                     {doc.warehouse, doc.issueId});
+                                     QStringLiteral("select P_ID,sum(sl) from Lld where wx_zt=0 and W_Name=:v0 "
+                                                    "and P_ID in (select value from json_each(:v1)) and Zt=11 and id<>:v2 group by P_ID"),
+                                     {doc.warehouse, partCodes(doc), doc.issueId});
     while (open.next())
         held.insert(open.value(0).toString().toCaseFolded(), Qty::fromVariant(open.value(1)));
     open.finish();
     for (PartNeed& n : needs) {
-        const Qty stock = Qty::fromVariant(db::scalarCached(
-            db, QStringLiteral("select coalesce(sum(Part_SL),0) from Stock where W_Name=:v0 and P_ID=:v1"), {doc.warehouse, n.id}));
-        n.left = stock - held.value(n.id.toCaseFolded());
+        const QString key = n.id.toCaseFolded();
+        n.left = stock.value(key).quantity - held.value(key);
     }
     return needs;
 }
 
-SheetCheck issueRefusals(const ledger::Context& ctx, const IssueDoc& doc, bool withQuestion)
+// stock: the sheet's stock rows when the caller has read them already.
+SheetCheck issueRefusals(const ledger::Context& ctx, const IssueDoc& doc, bool withQuestion,
+                         const QHash<QString, StockRow>* stock = nullptr)
 {
     SheetCheck c;
     if (doc.lines.isEmpty())
@@ -131,9 +178,9 @@ SheetCheck issueRefusals(const ledger::Context& ctx, const IssueDoc& doc, bool w
         c.refusal = QStringLiteral("请选择领料仓库！");
     else if (doc.handler.trimmed().isEmpty())
         c.refusal = QStringLiteral("请选择经办人！");
-    if (!c.ok())
+    if (!c.ok() || !stockMatters(ctx, withQuestion))
         return c;
-    const QList<PartNeed> needs = partNeeds(ctx.db, doc);
+    const QList<PartNeed> needs = partNeeds(ctx.db, doc, stock ? *stock : stockRows(ctx.db, doc));
     QStringList asked;
     for (const PartNeed& n : needs) {
         if (!ctx.params.fkc && n.wanted > n.left) {
@@ -291,7 +338,9 @@ SheetSaved saveIssue(const ledger::Context& ctx, const IssueDoc& doc)
     db::Transaction tx(ctx.db);
     IssueDoc d = doc;
     d.plate = doc.plate.trimmed();
-    refuseUnless(issueRefusals(ctx, d, false));
+    // One read of the sheet's stock rows serves the stock test and the costs.
+    const QHash<QString, StockRow> stock = d.lines.isEmpty() ? QHash<QString, StockRow>() : stockRows(ctx.db, d);
+    refuseUnless(issueRefusals(ctx, d, false, &stock));
     const QString name = *customerName(ctx.db, d.customerId);
     SheetSaved saved;
     saved.number = drawNumber(ctx, kIssuePrefix, d.date, ctx.operatorCode);
@@ -303,10 +352,8 @@ SheetSaved saveIssue(const ledger::Context& ctx, const IssueDoc& doc)
         "insert into Lld(id,Zt,Ztsm,P_ID,dj,sl,dzl,Date_Time,U_Name,W_Name,DW_ID,DW_Name,Personnel_Name,bz,Car_NO,InvoiceNO,cb,"
         "CType,wx_zt) values(:v0,11,:v1,:v2,:v3,:v4,:v5,:v6,:v7,:v8,:v9,:v10,:v11,:v12,:v13,:v14,:v15,:v16,0)");
     for (const IssueLine& l : d.lines) {
-        QSqlQuery& cost = db::execCached(ctx.db, QStringLiteral("select Part_CB from Stock where W_Name=:v0 and P_ID=:v1 order by id"),
-                                         {d.warehouse, l.p_id});
-        const Money cb = cost.next() ? Money::fromVariant(cost.value(0)) : l.dj;
-        cost.finish();
+        const auto row = stock.constFind(l.p_id.toCaseFolded());
+        const Money cb = row != stock.constEnd() ? row->cost : l.dj;
         db::writeCached(ctx.db, sql,
                         {saved.number, QStringLiteral("维修领料"), l.p_id, l.dj.toDb(), l.sl.toDb(), l.dzl.toDb(), saved.timeStamp,
                          ctx.operatorName, d.warehouse, d.customerId, name, d.handler, l.bz, d.plate, d.remark, cb.toDb(), d.model});

@@ -136,7 +136,8 @@ struct IssueDoc {
 
 // Per part: the sheet's total against the warehouse's stock less what other open issue sheets
 // hold. Fkc off refuses a shortfall; CK_TS on asks once for the parts whose remainder is 0 or
-// less. The question is asked before save(), which re-tests only the refusal.
+// less. The question is asked before save(), which re-tests only the refusal. The stock is read
+// only where it can change the outcome (Fkc off, or CK_TS on before saving).
 SheetCheck checkIssue(const ledger::Context& ctx, const IssueDoc& doc);
 // Deletes the reopened sheet's own open rows, writes one Lld row per line at the warehouse's
 // current average cost (the line's price when the part has no stock row there), sets the linked

@@ -17,6 +17,7 @@
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/widgets/FixedEdit.h"
+#include "repair/intake/LineTyping.h"
 #include "repair/intake/RepairPickers.h"
 
 #include <QCheckBox>
@@ -202,6 +203,7 @@ void RepairSheetForm::layOut(const QList<QPair<QString, QWidget*>>& vehicleExtra
     AdvEdit11->installEventFilter(this);
     customer->AdvComboBox1->lineEdit()->installEventFilter(this);
     DBGridEh1->view()->viewport()->installEventFilter(this);
+    DBGridEh1->view()->installEventFilter(this);
 }
 
 void RepairSheetForm::open(const QString& handlerKey)
@@ -329,6 +331,12 @@ bool RepairSheetForm::eventFilter(QObject* watched, QEvent* event)
         modifyLine();
         return true;
     }
+    // F2 goes to the code box even from a grid whose cells are typed over.
+    if (watched == DBGridEh1->view() && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2
+        && static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+        keyPressEvent(static_cast<QKeyEvent*>(event));
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -426,14 +434,28 @@ TF_wx_pgd::TF_wx_pgd(QWidget* parent) : RepairSheetForm(dispatchNames(), parent)
     deleteButton->setToolTip(QStringLiteral("快捷键F10"));
     printButton = formkit::toolButton(this, QStringLiteral("SpeedButton2"), QStringLiteral("打印单据"));
     AdvEdit11->setToolTip(QStringLiteral("可以录入维修代码并回车"));
+    // Without the price right the fee and the rate stay as they come.
+    m_priceRight = rights::granted(rights::U_Wx, 4);
+    grid::Column fee(QStringLiteral("dj"), QStringLiteral("每工时收费"), 2);
+    grid::Column rate(QStringLiteral("dzl"), QStringLiteral("折扣率"), 3);
+    fee.editable = rate.editable = m_priceRight;
     DBGridEh1->setColumns({grid::Column(QStringLiteral("p_id"), QStringLiteral("维修项目代码")).footerLabel(QStringLiteral("记录数：")),
-                           grid::Column(QStringLiteral("r_name"), QStringLiteral("维修项目名称")).withWidth(160).footerCount(),
-                           grid::Column(QStringLiteral("dj"), QStringLiteral("每工时收费"), 2),
-                           grid::Column(QStringLiteral("sl"), QStringLiteral("标准工时"), 2).footerSum(),
-                           grid::Column(QStringLiteral("dzl"), QStringLiteral("折扣率"), 3),
+                           grid::Column(QStringLiteral("r_name"), QStringLiteral("维修项目名称")).withWidth(160).footerCount(), fee,
+                           grid::Column(QStringLiteral("sl"), QStringLiteral("标准工时"), 2).asEditable().footerSum(), rate,
                            grid::Column(QStringLiteral("ze"), QStringLiteral("工时费"), 2).footerSum(),
-                           grid::Column(QStringLiteral("Personnel_Name"), QStringLiteral("主修人")),
-                           grid::Column(QStringLiteral("bz"), QStringLiteral("备注")).withWidth(160)});
+                           grid::Column(QStringLiteral("Personnel_Name"), QStringLiteral("主修人")).asEditable(),
+                           grid::Column(QStringLiteral("bz"), QStringLiteral("备注")).withWidth(160).asEditable()});
+    typeOverLines(
+        DBGridEh1, this,
+        [this](int line, const QString& field, const QString& text) {
+            if (line < 0 || line >= m_lines.size())
+                return;
+            if (const QString problem = typeIntoDispatch(m_lines[line], field, text); !problem.isEmpty())
+                msg::info(problem, msg::kInfoCaption, this);
+            linesChanged();
+            setCurrentCell(DBGridEh1, line, field);
+        },
+        {QStringLiteral("Personnel_Name")}, [this](int line, const QString&) { chooseMechanic(line); });
 
     linePanel = panelFrame(this, QStringLiteral("Panel1"));
     AdvEdit16 = fixed(linePanel, QStringLiteral("AdvEdit16"), 2);
@@ -459,8 +481,6 @@ TF_wx_pgd::TF_wx_pgd(QWidget* parent) : RepairSheetForm(dispatchNames(), parent)
     AdvEdit27->installEventFilter(this);
     formkit::enterClicks(AdvEdit17, SpeedButton11);
 
-    // Without the price right the fee and the rate stay as they come.
-    m_priceRight = rights::granted(rights::U_Wx, 4);
     AdvEdit17->setEnabled(m_priceRight);
     AdvEdit27->setEnabled(m_priceRight);
     open(QStringLiteral("AdvComboBox2"));
@@ -635,10 +655,9 @@ void TF_wx_pgd::confirmPanel()
     linesChanged();
 }
 
-void TF_wx_pgd::chooseMechanic()
+void TF_wx_pgd::chooseMechanic(int i)
 {
-    const int i = currentLine(DBGridEh1);
-    if (i < 0)
+    if (i < 0 || i >= m_lines.size())
         return;
     TF_SelectYG picker(this);
     picker.Tag = 1;
@@ -674,7 +693,7 @@ bool TF_wx_pgd::eventFilter(QObject* watched, QEvent* event)
     if (watched == DBGridEh1->view()->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         const QModelIndex at = DBGridEh1->view()->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
         if (at.isValid() && DBGridEh1->view()->model()->headerData(at.column(), Qt::Horizontal).toString() == QStringLiteral("主修人")) {
-            chooseMechanic();
+            chooseMechanic(currentLine(DBGridEh1));
             return true;
         }
     }
@@ -816,11 +835,22 @@ TF_wx_wxll::TF_wx_wxll(QWidget* parent) : RepairSheetForm(issueNames(), parent)
                            grid::Column(QStringLiteral("p_name"), QStringLiteral("配件名称")).withWidth(160).footerCount(),
                            grid::Column(QStringLiteral("P_Import"), QStringLiteral("是否进口")).hidden(),
                            grid::Column(QStringLiteral("P_Unit"), QStringLiteral("单位")),
-                           grid::Column(QStringLiteral("dj"), QStringLiteral("单价"), 2),
-                           grid::Column(QStringLiteral("dzl"), QStringLiteral("折扣率"), 3),
-                           grid::Column(QStringLiteral("sl"), QStringLiteral("数量"), 3).footerSum(),
+                           grid::Column(QStringLiteral("dj"), QStringLiteral("单价"), 2).asEditable(),
+                           grid::Column(QStringLiteral("dzl"), QStringLiteral("折扣率"), 3).asEditable(),
+                           grid::Column(QStringLiteral("sl"), QStringLiteral("数量"), 3).asEditable().footerSum(),
                            grid::Column(QStringLiteral("zje"), QStringLiteral("总金额"), 2).footerSum(),
-                           grid::Column(QStringLiteral("bz"), QStringLiteral("备注")).withWidth(160)});
+                           grid::Column(QStringLiteral("bz"), QStringLiteral("备注")).withWidth(160).asEditable()});
+    typeOverLines(
+        DBGridEh1, this,
+        [this](int line, const QString& field, const QString& text) {
+            if (line < 0 || line >= m_lines.size())
+                return;
+            if (const QString problem = typeIntoIssue(m_lines[line], field, text); !problem.isEmpty())
+                msg::info(problem, msg::kInfoCaption, this);
+            linesChanged();
+            setCurrentCell(DBGridEh1, line, field);
+        },
+        {QStringLiteral("dj")}, [this](int line, const QString&) { gridPrice(line); });
 
     linePanel = panelFrame(this, QStringLiteral("Panel3"));
     AdvEdit13 = fixed(linePanel, QStringLiteral("AdvEdit13"), 2);
@@ -1033,6 +1063,19 @@ void TF_wx_wxll::otherPrice()
         AdvEdit13->setValue(*price);
         AdvEdit14->setFocus(Qt::OtherFocusReason);
     }
+}
+
+void TF_wx_wxll::gridPrice(int line)
+{
+    if (line < 0 || line >= m_lines.size())
+        return;
+    const auto price = TF_SelectPrice::choose(this, docservices::salePriceOptions(conn(), m_lines.at(line).p_id));
+    if (!price)
+        return;
+    if (const QString problem = typeIntoIssue(m_lines[line], QStringLiteral("dj"), price->toString(4)); !problem.isEmpty())
+        msg::info(problem, msg::kInfoCaption, this);
+    linesChanged();
+    setCurrentCell(DBGridEh1, line, QStringLiteral("dj"));
 }
 
 IssueDoc TF_wx_wxll::document() const

@@ -147,8 +147,8 @@ public:
     QString NextPgdNo() const;
     bool SavePgd();
     repairintake::DispatchDoc document() const;
-    // The mechanic picker for the current line.
-    void chooseMechanic();
+    // The mechanic picker for a line (the mechanic column's "..." and its double click).
+    void chooseMechanic(int line);
     void setMechanic(int line, const QString& name);
 
     void ClearSheet() override;
@@ -199,7 +199,10 @@ public:
     QString NextLldNo() const;
     bool SaveLld();
     repairintake::IssueDoc document() const;
+    // The line panel's "选择其它价格".
     void otherPrice();
+    // The price column's "...": another stored price for the line.
+    void gridPrice(int line);
 
     void ClearSheet() override;
     void plateLookup() override;

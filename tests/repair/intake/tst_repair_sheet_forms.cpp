@@ -18,12 +18,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTabWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace repairintake;
@@ -80,6 +83,57 @@ void fillEstimate(TF_wx_Quotations& f)
     enterCode(f.AdvEdit25, QStringLiteral("P1"));
 }
 
+// The shown column of a grid titled title.
+int titled(grid::DataGrid* g, const QString& title)
+{
+    const QAbstractItemModel* m = g->view()->model();
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->headerData(c, Qt::Horizontal).toString() == title)
+            return c;
+    return -1;
+}
+
+bool typable(grid::DataGrid* g, const QString& title)
+{
+    return g->view()->model()->flags(g->view()->model()->index(0, titled(g, title))) & Qt::ItemIsEditable;
+}
+
+// Opens the grid's own editor on row r of the column titled title; its text field.
+QLineEdit* openEditor(grid::DataGrid* g, int r, const QString& title)
+{
+    QTableView* v = g->view();
+    const QModelIndex at = v->model()->index(r, titled(g, title));
+    v->setCurrentIndex(at);
+    v->edit(at);
+    return v->viewport()->findChild<QLineEdit*>();
+}
+
+// Types text over the cell through the grid's editor and leaves it with Enter; the form takes
+// the edit once the editor has closed.
+void typeCell(grid::DataGrid* g, int r, const QString& title, const QString& text)
+{
+    QLineEdit* e = openEditor(g, r, title);
+    QVERIFY(e);
+    e->setText(text);
+    QTest::keyClick(e, Qt::Key_Return);
+    QCoreApplication::processEvents();
+}
+
+// The "..." of the cell's editor.
+void clickEllipsis(grid::DataGrid* g, int r, const QString& title)
+{
+    QVERIFY(openEditor(g, r, title));
+    auto* button = g->view()->viewport()->findChild<QToolButton*>(QStringLiteral("EllipsisButton"));
+    QVERIFY(button);
+    button->click();
+    QCoreApplication::processEvents();
+}
+
+QString currentTitle(grid::DataGrid* g)
+{
+    return g->view()->model()->headerData(g->view()->currentIndex().column(), Qt::Horizontal).toString();
+}
+
 } // namespace
 
 class TestRepairSheetForms : public QObject {
@@ -94,6 +148,7 @@ private Q_SLOTS:
     void dispatchRegistersUnknownPlate();
     void issueStockChecksAndReopen();
     void queryListsDeletesAndHandsOver();
+    void typingIntoLineGrids();
 };
 
 void TestRepairSheetForms::estimateEnteredAndSaved()
@@ -479,7 +534,7 @@ void TestRepairSheetForms::queryListsDeletesAndHandsOver()
                                     "values('E1',:v0,'K1','张三','AB1234',100,50.5,5,0)"),
                  {day + QStringLiteral(" 09:00:00")});
     db::exec(db, QStringLiteral("insert into Quotations(id,Date_Time,C_ID,C_Name,CarNO,pj_je,XS_ZT) values"
-                                "('E2',:v0,'K2','王二','ZZ1234',10,3),('E3',:v1,'K2','王二','YY1234',20,1),"
+                                "('E2',:v0,'K2','王二','ZZ1234',10,3),('E3',:v1,'K2','王二汽车服务有限公司城东第一分公司','YY1234',20,1),"
                                 "('E0','2020-01-01 08:00:00','K1','张三','AB1234',1,0)"),
              {day + QStringLiteral(" 10:00:00"), day + QStringLiteral(" 23:59:59")});
     TF_wx_QuotationsCX dialog;
@@ -487,6 +542,16 @@ void TestRepairSheetForms::queryListsDeletesAndHandsOver()
     QCOMPARE(w->DBGridEh1->rowCount(), 3);
     QCOMPARE(w->DBGridEh1->value(0, QStringLiteral("id")).toString(), QStringLiteral("E3")); // newest first
     QCOMPARE(w->DBGridEh1->footerText(QStringLiteral("zje")), QStringLiteral("185.50")); // 155.5 + 10 + 20
+    // A double click on a title's right border fits the column to its longest text.
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QHeaderView* header = w->DBGridEh1->view()->horizontalHeader();
+    const int nameColumn = titled(w->DBGridEh1, QStringLiteral("客户名称"));
+    const int narrow = header->sectionSize(nameColumn);
+    QTest::mouseDClick(header->viewport(), Qt::LeftButton, {},
+                       QPoint(header->sectionViewportPosition(nameColumn) + narrow - 1, header->height() / 4));
+    QVERIFY2(header->sectionSize(nameColumn) > narrow, qPrintable(QString::number(header->sectionSize(nameColumn))));
+    dialog.hide();
 
     // The hand-over: a settled estimate is refused, a dispatched one opens the repair order.
     w->DBGridEh1->setCurrentRow(1);
@@ -529,6 +594,117 @@ void TestRepairSheetForms::queryListsDeletesAndHandsOver()
     w->deleteAll();
     QCOMPARE(s.messages.last(), QStringLiteral("是否要删除所有的估价单?"));
     QCOMPARE(count(db, QStringLiteral("select count(*) from Quotations")), 0);
+}
+
+void TestRepairSheetForms::typingIntoLineGrids()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    const QSqlDatabase db = s.db();
+    db::exec(db, QStringLiteral("update PartBasic set P_TradePrice1=28 where P_ID='P1'"));
+    db::exec(db, QStringLiteral("update PersonnelBasic set Personnel_Repair=1 where Personnel_id='E1'"));
+    db::exec(db, QStringLiteral("insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values('总仓','P1',10,12.5)"));
+    // The trade price 1 is the picker's first row.
+    const auto firstPrice = [] {
+        testing::onNextModal([](QWidget* w) { w->findChild<QPushButton*>(QStringLiteral("SpeedButton1"))->click(); });
+    };
+
+    // Estimate: labour line 40.00 × 1.5 h × 0.8, part line 30.00 × 1 × 0.9.
+    TF_wx_Quotations e;
+    fillEstimate(e);
+    for (const char* title : {"每工时收费", "折扣率", "标准工时", "备注"})
+        QVERIFY(typable(e.DBGridEh2, QString::fromUtf8(title)));
+    for (const char* title : {"维修项目代码", "维修项目名称", "工时费"})
+        QVERIFY(!typable(e.DBGridEh2, QString::fromUtf8(title)));
+    QVERIFY(!typable(e.DBGridEh1, QStringLiteral("总金额")));
+    // A labour rate above 1 is held to 1 and the cursor moves on to the hours.
+    typeCell(e.DBGridEh2, 0, QStringLiteral("折扣率"), QStringLiteral("1.2"));
+    QTRY_COMPARE(e.labour().first().dzl, Fixed4::fromInt(1));
+    QCOMPARE(e.labour().first().ze, Fixed4::fromInt(60));
+    QCOMPARE(e.AdvEdit8->text(), QStringLiteral("60.00"));
+    QCOMPARE(currentTitle(e.DBGridEh2), QStringLiteral("标准工时"));
+    // A part's rate has none; the price leads to the rate; a decimal comma is refused.
+    e.PageControl1->setCurrentIndex(1);
+    typeCell(e.DBGridEh1, 0, QStringLiteral("折扣率"), QStringLiteral("1.2"));
+    QTRY_COMPARE(e.parts().first().zje, Fixed4::fromInt(36));
+    typeCell(e.DBGridEh1, 0, QStringLiteral("单价"), QStringLiteral("25.5"));
+    QTRY_COMPARE(e.parts().first().zje, Fixed4::fromString(QStringLiteral("30.6")));
+    QCOMPARE(currentTitle(e.DBGridEh1), QStringLiteral("折扣率"));
+    typeCell(e.DBGridEh1, 0, QStringLiteral("数量"), QStringLiteral("1,5"));
+    QTRY_COMPARE(s.messages.last(), QStringLiteral("数量不是数字：1,5"));
+    QCOMPARE(e.parts().first().sl, Fixed4::fromInt(1));
+    typeCell(e.DBGridEh1, 0, QStringLiteral("备注"), QStringLiteral("原厂"));
+    QTRY_COMPARE(e.parts().first().bz, QStringLiteral("原厂"));
+    // The price column's "..." takes another stored price and recomputes the amount.
+    firstPrice();
+    clickEllipsis(e.DBGridEh1, 0, QStringLiteral("单价"));
+    QTRY_COMPARE(e.parts().first().dj, Fixed4::fromInt(28));
+    QCOMPARE(e.parts().first().zje, Fixed4::fromString(QStringLiteral("33.6")));
+    QCOMPARE(e.AdvEdit7->text(), QStringLiteral("33.60"));
+    QCOMPARE(e.AdvEdit10->text(), QStringLiteral("93.60"));
+    // F2 in a grid goes to the code field instead of opening a cell.
+    e.show();
+    QVERIFY(QTest::qWaitForWindowActive(&e));
+    e.DBGridEh1->view()->setFocus();
+    QTest::keyClick(e.DBGridEh1->view(), Qt::Key_F2);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(e.AdvEdit25));
+    e.AdvComboBox3->setCurrentIndex(1);
+    e.save();
+    QCOMPARE(db::scalar(db, QStringLiteral("select group_concat(WX_ZT||':'||dj||'/'||dzl||'/'||sl||'/'||zje||'/'||P_bz,';') from "
+                                           "(select * from Quotations order by WX_ZT)"))
+                 .toString(),
+             QStringLiteral("0:28.0/1.2/1.0/33.6/原厂;1:40.0/1.0/1.5/60.0/"));
+    e.hide();
+
+    // Dispatch: the mechanic typed or chosen through "..."; without the price right the fee
+    // and the rate cannot be typed.
+    {
+        TF_wx_pgd f;
+        f.CheckBox2->setChecked(false);
+        enterCode(f.AdvEdit11, QStringLiteral("R1"));
+        QVERIFY(typable(f.DBGridEh1, QStringLiteral("每工时收费")));
+        typeCell(f.DBGridEh1, 0, QStringLiteral("主修人"), QStringLiteral(" 赵六 "));
+        QTRY_COMPARE(f.sheetLines().first().mechanic, QStringLiteral("赵六"));
+        testing::onNextModal([](QWidget* w) {
+            w->findChild<grid::DataGrid*>(QStringLiteral("DBGridEh1"))->setCurrentRow(0);
+            w->findChild<QPushButton*>(QStringLiteral("SpeedButton1"))->click();
+        });
+        clickEllipsis(f.DBGridEh1, 0, QStringLiteral("主修人"));
+        QTRY_COMPARE(f.sheetLines().first().mechanic, QStringLiteral("李四"));
+        typeCell(f.DBGridEh1, 0, QStringLiteral("标准工时"), QStringLiteral("2"));
+        QTRY_COMPARE(f.totalEdit->text(), QStringLiteral("80.00"));
+    }
+    loginState().UserName = QStringLiteral("修理工");
+    loginState().UserRights.fill(QString());
+    loginState().UserRights[rights::U_Wx - 1] = QStringLiteral("11101111111111");
+    {
+        TF_wx_pgd f;
+        enterCode(f.AdvEdit11, QStringLiteral("R1"));
+        QVERIFY(!typable(f.DBGridEh1, QStringLiteral("每工时收费")));
+        QVERIFY(!typable(f.DBGridEh1, QStringLiteral("折扣率")));
+        QVERIFY(typable(f.DBGridEh1, QStringLiteral("标准工时")));
+    }
+    session();
+
+    // Issue: quantity and price typed, the price's "..."; what is posted is what was typed.
+    db::exec(db, QStringLiteral("delete from Quotations"));
+    TF_wx_wxll f;
+    f.CheckBox2->setChecked(false);
+    f.AdvComboBox2->setCurrentIndex(0);
+    f.handlerCombo->setCurrentIndex(0);
+    f.customer->AdvEdit1->setText(QStringLiteral("张"));
+    QTest::keyClick(f.customer->AdvEdit1, Qt::Key_Return);
+    enterCode(f.AdvEdit11, QStringLiteral("P1"));
+    typeCell(f.DBGridEh1, 0, QStringLiteral("数量"), QStringLiteral("0"));
+    QTRY_COMPARE(s.messages.last(), QStringLiteral("数量必须大于0！"));
+    typeCell(f.DBGridEh1, 0, QStringLiteral("数量"), QStringLiteral("2.5"));
+    QTRY_COMPARE(f.totalEdit->text(), QStringLiteral("67.50")); // 30.00 × 2.5 × 0.9
+    firstPrice();
+    clickEllipsis(f.DBGridEh1, 0, QStringLiteral("单价"));
+    QTRY_COMPARE(f.totalEdit->text(), QStringLiteral("63.00"));
+    f.save();
+    QCOMPARE(db::scalar(db, QStringLiteral("select dj||'/'||sl||'/'||dzl from Lld")).toString(), QStringLiteral("28.0/2.5/0.9"));
 }
 
 QTEST_MAIN(TestRepairSheetForms)

@@ -3,6 +3,7 @@
 // issue's stock test against other open sheets, injected failures and a killed save leaving
 // nothing behind, and the literal "ends with" plate lookups.
 #include "platform/Db.h"
+#include "repair/intake/LineTyping.h"
 #include "repair/intake/RepairSheets.h"
 #include "support/Books.h"
 #include "support/TestSupport.h"
@@ -135,6 +136,8 @@ private slots:
     void issueRepostAndEstimateState();
     void issueKilledMidSave();
     void plateLookups();
+    void typedCells_data();
+    void typedCells();
 };
 
 void TestRepairSheets::numbersSharedByOperators()
@@ -523,6 +526,78 @@ void TestRepairSheets::plateLookups()
     QCOMPARE(estimateByPlateEnd(db, QStringLiteral("B1"), {0, 1})->id, QStringLiteral("E4"));
     QVERIFY(!estimateByPlateEnd(db, QStringLiteral("B1"), {0}));
     QVERIFY(!vehicleByPlateEnd(db, QStringLiteral("  ")));
+}
+
+void TestRepairSheets::typedCells_data()
+{
+    // A line of each grid (the estimate's parts "part" and labour "labour", the dispatch and
+    // issue sheets), a field typed over and the text; then the line as "dj/dzl/sl/amount", or
+    // the refusal with the line unchanged.
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("refusal");
+    const QString part = QStringLiteral("30.00/0.900/20.000/540.0000");
+    const QString labour = QStringLiteral("33.33/0.900/1.500/44.9955");
+    const auto row = [](const char* name, const char* grid, const char* field, const char* text, const QString& line,
+                        const char* refusal = "") {
+        QTest::newRow(name) << QString::fromUtf8(grid) << QString::fromUtf8(field) << QString::fromUtf8(text) << line
+                            << QString::fromUtf8(refusal);
+    };
+    // The price keeps two decimals, the amount four.
+    row("part price", "part", "dj", " 12.345 ", QStringLiteral("12.35/0.900/20.000/222.3000"));
+    row("labour hours", "labour", "sl", "2", QStringLiteral("33.33/0.900/2.000/59.9940"));
+    // A part's rate has no upper limit; a labour rate above 1 is held to 1, on both labour grids.
+    row("part rate above 1", "part", "dzl", "1.2", QStringLiteral("30.00/1.200/20.000/720.0000"));
+    row("labour rate above 1", "labour", "dzl", "1.2", QStringLiteral("33.33/1.000/1.500/49.9950"));
+    row("dispatch rate above 1", "dispatch", "dzl", "1.2", QStringLiteral("33.33/1.000/1.500/49.9950"));
+    row("issue quantity", "issue", "sl", "1,500", QStringLiteral("30.00/0.900/1500.000/40500.0000"));
+    row("full-width digits", "issue", "dj", "１２", QStringLiteral("12.00/0.900/20.000/216.0000"));
+    // Refusals leave the line as it was.
+    row("decimal comma", "part", "sl", "1,5", part, "数量不是数字：1,5");
+    row("empty price", "issue", "dj", "  ", part, "单价不能为空");
+    row("letters", "labour", "dj", "abc", labour, "每工时收费不是数字：abc");
+    row("zero quantity", "issue", "sl", "0", part, "数量必须大于0！");
+    row("negative hours", "dispatch", "sl", "-1", labour, "标准工时不能小于0！");
+    row("negative price", "part", "dj", "-5", part, "单价不能小于0！");
+    row("zero part rate", "part", "dzl", "0", part, "折扣率必须大于0，请重新输入！");
+    row("negative labour rate", "labour", "dzl", "-0.5", labour, "折扣率必须大于0，请重新输入！");
+    row("amount too large", "part", "dj", "9999999999", part, "金额超出范围，请重新输入！");
+    row("beyond entry limit", "issue", "sl", "1e12", part, "数量超出范围：1e12");
+}
+
+void TestRepairSheets::typedCells()
+{
+    QFETCH(QString, grid);
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, line);
+    QFETCH(QString, refusal);
+    const auto shown = [](Fixed4 dj, Fixed4 dzl, Fixed4 sl, Fixed4 amount) {
+        return dj.toString(2) + u'/' + dzl.toString(3) + u'/' + sl.toString(3) + u'/' + amount.toString(4);
+    };
+    QString got, state;
+    if (grid == QStringLiteral("part")) {
+        EstimatePartLine l{QStringLiteral("P1"), QStringLiteral("刹车片"), QStringLiteral("套"), num("30"), num("20"), num("0.9"),
+                           num("540"), {}};
+        got = typeIntoEstimatePart(l, field, text);
+        state = shown(l.dj, l.dzl, l.sl, l.zje);
+    } else if (grid == QStringLiteral("labour")) {
+        LabourLine l{QStringLiteral("R1"), QStringLiteral("换油"), num("33.33"), num("0.9"), num("1.5"), num("44.9955"), {}};
+        got = typeIntoEstimateLabour(l, field, text);
+        state = shown(l.dj, l.dzl, l.sl, l.ze);
+    } else if (grid == QStringLiteral("dispatch")) {
+        DispatchLine l{QStringLiteral("R1"), QStringLiteral("换油"), num("33.33"), num("1.5"), num("0.9"), {}, {}};
+        got = typeIntoDispatch(l, field, text);
+        state = shown(l.dj, l.dzl, l.sl, labourAmount(l.dj, l.sl, l.dzl));
+    } else {
+        IssueLine l{QStringLiteral("P1"), QStringLiteral("刹车片"), num("30"), num("20"), num("0.9"), {}};
+        got = typeIntoIssue(l, field, text);
+        state = shown(l.dj, l.dzl, l.sl, l.dj * l.sl * l.dzl);
+    }
+    QCOMPARE(got, refusal);
+    QCOMPARE(state, line);
 }
 
 QTEST_MAIN(TestRepairSheets)
