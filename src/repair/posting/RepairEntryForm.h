@@ -17,6 +17,7 @@
 // in OrderPart::sourceRow / OrderLabour::sourceRow), its sheet hands the settlement service the
 // lines with those rows, and prompt() returns Prompt::None: no draft, the posting straight after
 // the check. Its nextSheet() is ResetSettlement on top of clearSheet().
+#include "customers/SmsService.h"
 #include "docservices/entry/SaveFlow.h"
 #include "platform/Money.h"
 #include "platform/forms/UnsavedWork.h"
@@ -24,6 +25,9 @@
 #include "repair/posting/RepairOrderSources.h"
 
 #include <QDate>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <QWidget>
 
 class QCheckBox;
@@ -53,6 +57,8 @@ struct EntrySetup {
     QString saveCaption;    // "保存(F5)" / "结账(F5)"
     QString labourFeeTitle; // "每工时费用" / "每工时收费"
     bool partsFree = false; // the parts grid's "免费" column
+    bool enterConfirms = true; // Enter on a line editor's last field confirms it
+    bool labourDoubleClickModifies = false; // a double-click on the labour grid opens its editor
 };
 
 class RepairEntryForm : public QWidget, protected docentry::SaveBody, public formkit::UnsavedWork {
@@ -124,6 +130,14 @@ public:
     QPushButton* SpeedButton4;    // "删除维修"
     QTableWidget* DBGridEh1;      // labour
     QLabel* Footer1;
+    // The labour editor over the labour page.
+    QFrame* Panel2;
+    widgets::FixedEdit* AdvEdit27;  // 标准工时, 3 decimals
+    widgets::FixedEdit* AdvEdit28;  // 折扣率, 3 decimals
+    widgets::MoneyEdit* AdvEdit29;  // 每工时收费
+    QLineEdit* AdvEdit30;           // 工时费
+    QPushButton* SpeedButton13;     // "确定"
+    QPushButton* SpeedButton14;     // "取消"
     QComboBox* AdvComboBox3;      // warehouse
     QLineEdit* AdvEdit14;         // "配件编码(F2)："
     QPushButton* SpeedButton5;    // "添加配件"
@@ -160,7 +174,8 @@ public:
     void labourCodeEntered();
     void partCodeEntered();
     void addLabour();
-    void modifyLabour();          // the current line's hours cell in edit
+    void modifyLabour();          // the labour editor for the current line
+    void confirmLabour();         // the editor's "确定"
     void deleteLabour();
     void addParts();
     void modifyPart();           // the parts editor for the current line
@@ -223,6 +238,15 @@ protected:
     int runModal(QDialog& dialog) override;
     bool printAfterPost() const override;
 
+    // After a commit: the posted document printed (the save flow asks when), then nextSheet()
+    // sends the repair-finished SMS a posting kept and runs resetSheet().
+    void printPosted(const QString& number) override;
+    void nextSheet() override;
+    virtual void resetSheet() = 0;
+    // For the sheet of a save: run after its posting, it keeps the repair-finished SMS (to the
+    // sender's phone, as the form stands now) for nextSheet(); nothing when that phone is empty.
+    std::function<void()> keepFinishedSms() const;
+
     struct ModalScope {
         int& depth;
         explicit ModalScope(RepairEntryForm* f) : depth(f->m_modal) { ++depth; }
@@ -254,6 +278,10 @@ private:
     int m_modal = 0;
     QString m_lastPlate;
     int m_editedPart = -1;
+    int m_editedLabour = -1;
+    std::shared_ptr<std::optional<customers::EventSms>> m_postedSms;
+    void closeLabourEditor();
+    void labourEditorEnter(QWidget* from);
 };
 
 } // namespace repair

@@ -10,9 +10,6 @@
 namespace functions {
 class Registry;
 }
-namespace repair {
-struct PostedSms;
-}
 
 class TF_wx_wxd : public repair::RepairEntryForm {
     Q_OBJECT
@@ -43,15 +40,12 @@ protected:
     void dateChanged() override;
     std::unique_ptr<docentry::Sheet> sheet() override;
     QString postedKind() const override { return QStringLiteral("WX"); }
-    void printPosted(const QString& number) override;
-    void nextSheet() override;
+    void resetSheet() override { ResetOrder(); }
 
 private:
     // The vehicle question before the save: false when the save stops.
     bool vehicleRegistered();
     void fillFromEstimate(const repair::EstimateHead& e);
     void takeCustomerById(const QString& id);
-    // What a posting leaves for the steps after its commit (the SMS).
-    std::shared_ptr<repair::PostedSms> m_posted;
 };
 

@@ -7,9 +7,6 @@
 #include "docservices/print/PrintData.h"
 #include "repair/posting/RepairEntryForm.h"
 
-namespace repair {
-struct PostedSms;
-}
 
 class TF_wx_fyjs : public repair::RepairEntryForm {
     Q_OBJECT
@@ -41,11 +38,9 @@ protected:
     std::unique_ptr<docentry::Sheet> sheet() override;
     docentry::Prompt prompt() const override { return docentry::Prompt::None; }
     QString postedKind() const override { return QStringLiteral("WX"); }
-    void printPosted(const QString& number) override;
-    void nextSheet() override;
+    void resetSheet() override { ResetSettlement(); }
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void takeCustomerById(const QString& id);
-    std::shared_ptr<repair::PostedSms> m_posted;
 };
