@@ -3,20 +3,22 @@
 // settlement TF_wx_fyjs: the customer and vehicle group, the fee block, the pages of labour
 // lines ("维修项目") and parts lines ("配件项目") held in memory, the line commands and pickers,
 // the U_Wx locks (3 parts prices, 4 labour prices, 14 the date), the remembered settings in
-// "SysSetup.ini" under the window's name, the keys, the save flow's body and closing. It runs
-// docked in a tab or inside a modal dialog (execModal).
+// "SysSetup.ini" under the window's name, the keys, the save flow's body (with the print and the
+// repair-finished SMS after a commit) and closing. It runs docked in a tab or inside a modal
+// dialog (execModal).
 //
 // A window states what differs through EntrySetup and the hooks: its number (nextNumber), what
 // leaving the plate does (plateLeft), its sheet for the save flow (sheet(), postedKind()), the
 // open command and the preview, and what its reset clears besides the shared part.
 //
 // The settlement stands on it as follows: EntrySetup{"F_wx_fyjs", "费用结算单", the settlement's
-// close question, "结账(F5)", "每工时收费", partsFree = true} gives the "免费" column of the parts
+// close question, "结账(F5)", "每工时收费", partsFree, no Enter that confirms an editor, a
+// double-click that opens the labour editor} gives the "免费" column of the parts
 // grid (freeChanged sets the line's price and amount), plateLeft() runs its estimate, vehicle,
 // reverse-settled record and open-lines steps (setParts/setLabour with each line's Lld or Pgd row
 // in OrderPart::sourceRow / OrderLabour::sourceRow), its sheet hands the settlement service the
 // lines with those rows, and prompt() returns Prompt::None: no draft, the posting straight after
-// the check. Its nextSheet() is ResetSettlement on top of clearSheet().
+// the check. Its resetSheet() is ResetSettlement on top of clearSheet().
 #include "customers/SmsService.h"
 #include "docservices/entry/SaveFlow.h"
 #include "platform/Money.h"

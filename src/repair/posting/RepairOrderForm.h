@@ -2,8 +2,8 @@
 // The quick repair order "快修单" (TF_wx_wxd, F_wx_wxd) on the repair entry body: the plate
 // lookup (the newest open estimate, else the vehicle), the save through the save flow into
 // RepairPosting (its refusals, the vehicle question, the shortfall questions in turn), the
-// draft, the open command (draft, estimate, reverse-settled record), the preview, and after a
-// posting the print and the repair-finished SMS.
+// draft, the open command (draft, estimate, reverse-settled record) and the preview. The print and
+// the repair-finished SMS after a posting are the body's.
 #include "docservices/print/PrintData.h"
 #include "repair/posting/RepairEntryForm.h"
 

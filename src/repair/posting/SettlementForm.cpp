@@ -120,6 +120,8 @@ TF_wx_fyjs::TF_wx_fyjs(QWidget* parent) : RepairEntryForm(settlementSetup(), par
     AdvEdit14->setVisible(false);
     AdvEdit17->setReadOnly(true); // an issued quantity is never changed here
     Button4->setToolTip(QStringLiteral("打开临时保存的估价单、派工单、领料单。"));
+    // The fee block's Enter runs on to the debt and the posting button here.
+    formkit::enterMovesTo(AdvEdit19, AdvEdit20);
     openForm();
     LoadOpenLines();
 }

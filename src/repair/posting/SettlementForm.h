@@ -3,7 +3,8 @@
 // dispatch and parts-issue rows loaded as lines that remember their rows, the plate lookup (the
 // newest open estimate, else the vehicle, the pending reverse-settled record), the "免费" mark,
 // the open command (dispatch sheet, parts-issue sheet, reverse-settled record), the save straight
-// into SettlementPosting, the preview, and after a posting the print and the repair-finished SMS.
+// into SettlementPosting and the preview. The print and the repair-finished SMS after a posting
+// are the body's.
 #include "docservices/print/PrintData.h"
 #include "repair/posting/RepairEntryForm.h"
 

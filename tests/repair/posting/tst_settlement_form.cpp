@@ -95,7 +95,7 @@ private Q_SLOTS:
     void plateLoadsRemovePostRefuse();
     void freeMark();
     void reopenedSheets();
-    void labourEditor();
+    void labourEditorAndKeys();
     void openerLoadsThePlate_data();
     void openerLoadsThePlate();
     void panelButtonOpensIt();
@@ -213,8 +213,9 @@ void TestSettlementForm::reopenedSheets()
 
 // A double-click on a labour line opens its editor; Enter walks 标准工时 → 折扣率 → 每工时收费 and
 // never confirms; "确定" writes the line back; leaving the editor closes it and changes nothing.
-// Without position 4 of U_Wx the rate and fee are locked and Enter stays in 标准工时.
-void TestSettlementForm::labourEditor()
+// Without position 4 of U_Wx the rate and fee are locked and Enter stays in 标准工时. In the fee
+// block Enter runs 优惠金额 → 欠款金额 → "结账(F5)".
+void TestSettlementForm::labourEditorAndKeys()
 {
     using F = repair::RepairEntryForm;
     testing::OpenSet s;
@@ -266,6 +267,12 @@ void TestSettlementForm::labourEditor()
         QTRY_VERIFY(!f.Panel2->isVisible());
         QCOMPARE(f.labour()[1].line.hours, Money::fromInt(1));
         QCOMPARE(f.AdvEdit8->text(), QStringLiteral("195.00"));
+
+        f.AdvEdit19->setFocus();
+        enter();
+        QCOMPARE(QApplication::focusWidget(), f.AdvEdit20);
+        enter();
+        QCOMPARE(QApplication::focusWidget(), f.Button1);
     }
     loginState().UserName = QStringLiteral("clerk");
     loginState().UserRights[rights::U_Wx - 1][3] = u'0';
