@@ -1098,6 +1098,7 @@ void RepairEntryForm::addParts()
     picker.AdvEdit5->setEnabled(!m_priceLockParts);
     picker.SpeedButton6Click();
     picker.showCallerHistory(docservices::customerLines(AdvEdit1->text(), {4, 5}, true));
+    picker.AdvEdit1->setFocus(Qt::OtherFocusReason); // the keys start in the search box
     if (runModal(picker) != QDialog::Accepted)
         return;
     QList<OrderPart> picked;
@@ -1443,6 +1444,14 @@ void RepairEntryForm::keyPressEvent(QKeyEvent* e)
     }
 }
 
+// A window that opens (docked or modal) takes the keys in 客户名称, not in whatever had them before.
+void RepairEntryForm::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (!isAncestorOf(QApplication::focusWidget()))
+        AdvEdit1->setFocus(Qt::OtherFocusReason);
+}
+
 bool RepairEntryForm::eventFilter(QObject* watched, QEvent* event)
 {
     const bool key = event->type() == QEvent::KeyPress;
@@ -1463,7 +1472,7 @@ bool RepairEntryForm::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (key && enter) {
-            AdvEdit5->setFocus(Qt::OtherFocusReason);
+            (m_setup.plateEnterToCategory ? static_cast<QWidget*>(AdvComboBox5) : AdvEdit5)->setFocus(Qt::OtherFocusReason);
             return true;
         }
         if (event->type() == QEvent::FocusOut) {

@@ -61,6 +61,7 @@ struct EntrySetup {
     bool partsFree = false; // the parts grid's "免费" column
     bool enterConfirms = true; // Enter on a line editor's last field confirms it
     bool labourDoubleClickModifies = false; // a double-click on the labour grid opens its editor
+    bool plateEnterToCategory = true; // Enter in the plate moves to 维修类别, else to 品牌车型
 };
 
 class RepairEntryForm : public QWidget, protected docentry::SaveBody, public formkit::UnsavedWork {
@@ -256,6 +257,7 @@ protected:
     };
 
     void keyPressEvent(QKeyEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

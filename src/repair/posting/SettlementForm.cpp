@@ -32,7 +32,8 @@ ledger::Context context() { return DM()->ledgerContext(); }
 EntrySetup settlementSetup()
 {
     return {QStringLiteral("F_wx_fyjs"), QStringLiteral("费用结算单"), QStringLiteral("是否确认要退出结算单?"), QStringLiteral("结账(F5)"),
-            QStringLiteral("每工时收费"), /*partsFree*/ true, /*enterConfirms*/ false, /*labourDoubleClickModifies*/ true};
+            QStringLiteral("每工时收费"), /*partsFree*/ true, /*enterConfirms*/ false, /*labourDoubleClickModifies*/ true,
+            /*plateEnterToCategory*/ false};
 }
 
 std::optional<QDateTime> dateTimeOf(const QString& text)

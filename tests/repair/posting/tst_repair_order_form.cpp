@@ -133,6 +133,7 @@ private Q_SLOTS:
     void locksSettingsAndListDiscount();
     void partsEditor();
     void labourEditor();
+    void openingFocusAndPlateEnter();
     void registryAndModalDialog();
     void vehicleQuestion();
     void dateRenumbers();
@@ -453,6 +454,28 @@ void TestRepairOrderForm::labourEditor()
     enter(f.AdvEdit27);
     QVERIFY(!f.Panel2->isVisible());
     QCOMPARE(f.labour()[0].line.amount, Money::fromInt(120));
+}
+
+// The keys start in 客户名称; Enter in the plate runs the lookup and moves to 维修类别.
+void TestRepairOrderForm::openingFocusAndPlateEnter()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    QWidget host;
+    auto* before = new QLineEdit(&host);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowActive(&host));
+    before->setFocus();
+    auto* f = new TF_wx_wxd(&host);
+    f->show();
+    QTRY_COMPARE(QApplication::focusWidget(), f->AdvEdit1);
+    f->AdvComboBox1->setFocus();
+    f->AdvComboBox1->setEditText(QStringLiteral("12345"));
+    enter(f->AdvComboBox1->lineEdit());
+    QCOMPARE(QApplication::focusWidget(), f->AdvComboBox5);
+    QCOMPARE(f->AdvComboBox1->currentText(), QStringLiteral("浙A12345"));
+    QCOMPARE(f->CustomerId, QStringLiteral("K1"));
 }
 
 void TestRepairOrderForm::registryAndModalDialog()

@@ -213,8 +213,9 @@ void TestSettlementForm::reopenedSheets()
 
 // A double-click on a labour line opens its editor; Enter walks 标准工时 → 折扣率 → 每工时收费 and
 // never confirms; "确定" writes the line back; leaving the editor closes it and changes nothing.
-// Without position 4 of U_Wx the rate and fee are locked and Enter stays in 标准工时. In the fee
-// block Enter runs 优惠金额 → 欠款金额 → "结账(F5)".
+// Without position 4 of U_Wx the rate and fee are locked and Enter stays in 标准工时. The keys
+// start in 客户名称; Enter runs 车牌号码 → 品牌车型 and in the fee block 优惠金额 → 欠款金额 →
+// "结账(F5)".
 void TestSettlementForm::labourEditorAndKeys()
 {
     using F = repair::RepairEntryForm;
@@ -230,8 +231,14 @@ void TestSettlementForm::labourEditorAndKeys()
         TF_wx_fyjs f;
         f.show();
         QVERIFY(QTest::qWaitForWindowActive(&f));
-        f.AdvComboBox1->setEditText(QStringLiteral("浙A12345"));
-        f.LoadOpenLines();
+        QCOMPARE(QApplication::focusWidget(), f.AdvEdit1);
+        // Enter in the plate runs its lookup and moves to 品牌车型.
+        f.AdvComboBox1->setFocus();
+        f.AdvComboBox1->setEditText(QStringLiteral("12345"));
+        enter();
+        QCOMPARE(QApplication::focusWidget(), f.AdvEdit5);
+        QCOMPARE(f.AdvComboBox1->currentText(), QStringLiteral("浙A12345"));
+        QCOMPARE(f.labour().size(), 2);
         QTableWidget* g = f.DBGridEh1;
         const QPoint at = g->visualItemRect(g->item(0, F::LName)).center();
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, at);
