@@ -309,7 +309,8 @@ void RepairEntryForm::build()
     SpeedButton3->setToolTip(QStringLiteral("快捷键F9"));
     SpeedButton4->setToolTip(QStringLiteral("快捷键F10"));
     auto* lbuttons = new QHBoxLayout;
-    lbuttons->addWidget(new QLabel(QStringLiteral("维修代码(F2)：")));
+    Label13 = formkit::label(labourPage, QStringLiteral("Label13"), QStringLiteral("维修代码(F2)："));
+    lbuttons->addWidget(Label13);
     lbuttons->addWidget(AdvEdit13);
     lbuttons->addWidget(SpeedButton2);
     lbuttons->addWidget(SpeedButton3);
@@ -360,7 +361,8 @@ void RepairEntryForm::build()
     auto* pbuttons = new QHBoxLayout;
     pbuttons->addWidget(new QLabel(QStringLiteral("出货仓库：")));
     pbuttons->addWidget(AdvComboBox3);
-    pbuttons->addWidget(new QLabel(QStringLiteral("配件编码(F2)：")));
+    Label14 = formkit::label(partsPage, QStringLiteral("Label14"), QStringLiteral("配件编码(F2)："));
+    pbuttons->addWidget(Label14);
     pbuttons->addWidget(AdvEdit14);
     pbuttons->addWidget(SpeedButton5);
     pbuttons->addWidget(SpeedButton6);
@@ -1370,10 +1372,17 @@ int RepairEntryForm::runModal(QDialog& dialog)
 
 bool RepairEntryForm::printAfterPost() const { return CheckBox2->isChecked(); }
 
+docprint::PrintData RepairEntryForm::postedPrintData(const QString& number) const
+{
+    docprint::PrintData d = docprint::build(docprint::Method::WXD, conn(), number, loginState().CompanyName);
+    d.kind = m_setup.printKind;
+    return d;
+}
+
 void RepairEntryForm::printPosted(const QString& number)
 {
     ModalScope modal(this);
-    docprint::print(docprint::Method::WXD, number, docprint::Output::PrintDialog, this);
+    docprint::output(postedPrintData(number), docprint::Output::PrintDialog, this);
 }
 
 std::function<void()> RepairEntryForm::keepFinishedSms() const

@@ -21,6 +21,7 @@
 // the check. Its resetSheet() is ResetSettlement on top of clearSheet().
 #include "customers/SmsService.h"
 #include "docservices/entry/SaveFlow.h"
+#include "docservices/print/PrintData.h"
 #include "platform/Money.h"
 #include "platform/forms/UnsavedWork.h"
 #include "repair/posting/RepairFees.h"
@@ -62,6 +63,7 @@ struct EntrySetup {
     bool enterConfirms = true; // Enter on a line editor's last field confirms it
     bool labourDoubleClickModifies = false; // a double-click on the labour grid opens its editor
     bool plateEnterToCategory = true; // Enter in the plate moves to 维修类别, else to 品牌车型
+    QString printKind = QStringLiteral("wxd"); // the template a posted document prints on
 };
 
 class RepairEntryForm : public QWidget, protected docentry::SaveBody, public formkit::UnsavedWork {
@@ -127,7 +129,8 @@ public:
     QDateEdit* DateTimePicker2;
     // Pages.
     QTabWidget* PageControl1;
-    QLineEdit* AdvEdit13;         // "维修代码(F2)："
+    QLabel* Label13;              // "维修代码(F2)："
+    QLineEdit* AdvEdit13;
     QPushButton* SpeedButton2;    // "添加维修"
     QPushButton* SpeedButton3;    // "修改维修"
     QPushButton* SpeedButton4;    // "删除维修"
@@ -142,7 +145,8 @@ public:
     QPushButton* SpeedButton13;     // "确定"
     QPushButton* SpeedButton14;     // "取消"
     QComboBox* AdvComboBox3;      // warehouse
-    QLineEdit* AdvEdit14;         // "配件编码(F2)："
+    QLabel* Label14;              // "配件编码(F2)："
+    QLineEdit* AdvEdit14;
     QPushButton* SpeedButton5;    // "添加配件"
     QPushButton* SpeedButton6;    // "修改配件"
     QPushButton* SpeedButton7;    // "删除配件"
@@ -212,6 +216,9 @@ public:
     void showBalance(money::Money balance);
     // The order as the form holds it.
     RepairOrder order() const;
+    // What the print after a posting sends to the report engine: the posted order, on the
+    // window's own template.
+    docprint::PrintData postedPrintData(const QString& number) const;
     QString number() const { return AdvEdit12->text(); }
 
 protected:

@@ -33,7 +33,7 @@ EntrySetup settlementSetup()
 {
     return {QStringLiteral("F_wx_fyjs"), QStringLiteral("费用结算单"), QStringLiteral("是否确认要退出结算单?"), QStringLiteral("结账(F5)"),
             QStringLiteral("每工时收费"), /*partsFree*/ true, /*enterConfirms*/ false, /*labourDoubleClickModifies*/ true,
-            /*plateEnterToCategory*/ false};
+            /*plateEnterToCategory*/ false, QStringLiteral("wxjsd")};
 }
 
 std::optional<QDateTime> dateTimeOf(const QString& text)
@@ -117,8 +117,9 @@ private:
 TF_wx_fyjs::TF_wx_fyjs(QWidget* parent) : RepairEntryForm(settlementSetup(), parent)
 {
     // No code fields: lines come from the plate's open rows and the pickers.
-    AdvEdit13->setVisible(false);
-    AdvEdit14->setVisible(false);
+    for (QWidget* w : {static_cast<QWidget*>(Label13), static_cast<QWidget*>(AdvEdit13), static_cast<QWidget*>(Label14),
+                       static_cast<QWidget*>(AdvEdit14)})
+        w->setVisible(false);
     AdvEdit17->setReadOnly(true); // an issued quantity is never changed here
     Button4->setToolTip(QStringLiteral("打开临时保存的估价单、派工单、领料单。"));
     // The fee block's Enter runs on to the debt and the posting button here.

@@ -162,6 +162,11 @@ void TestSettlementForm::plateLoadsRemovePostRefuse()
     // The sheet is cleared for the next vehicle.
     QVERIFY(f.parts().isEmpty() && f.labour().isEmpty() && f.CustomerId.isEmpty());
     QVERIFY(f.number() != number);
+    // Its print is the posted settlement on the settlement's template.
+    const docprint::PrintData printed = f.postedPrintData(number);
+    QCOMPARE(printed.kind, QStringLiteral("wxjsd"));
+    QCOMPARE(printed.variables.value(QStringLiteral("单号")), number);
+    QCOMPARE(printed.variables.value(QStringLiteral("费用小写")), QStringLiteral("100.80"));
 }
 
 void TestSettlementForm::freeMark()
