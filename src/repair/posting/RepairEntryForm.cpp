@@ -40,6 +40,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -492,10 +493,11 @@ void RepairEntryForm::build()
     }
     connect(SpeedButton13, &QPushButton::clicked, this, [this] { confirmLabour(); });
     connect(SpeedButton14, &QPushButton::clicked, this, [this] { closeLabourEditor(); });
-    // The labour editor closes once the focus goes elsewhere in the window.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (Panel2->isVisible() && now && now->window() == window() && !Panel2->isAncestorOf(now))
-            closeLabourEditor();
+    // The labour editor closes once the focus goes elsewhere in the window. The watch reads no
+    // member: focus moves while the form is being destroyed.
+    connect(qApp, &QApplication::focusChanged, this, [panel = QPointer<QFrame>(Panel2)](QWidget*, QWidget* now) {
+        if (panel && panel->isVisible() && now && now->window() == panel->window() && !panel->isAncestorOf(now))
+            panel->hide();
     });
     connect(SpeedButton11, &QToolButton::clicked, this, [this] { editCategories(); });
     connect(faultButton, &QToolButton::clicked, this, [this] { editFaults(); });
@@ -1036,7 +1038,7 @@ void RepairEntryForm::modifyLabour()
 
 void RepairEntryForm::confirmLabour()
 {
-    if (m_editedLabour < 0 || m_editedLabour >= m_labour.size()) {
+    if (Panel2->isHidden() || m_editedLabour < 0 || m_editedLabour >= m_labour.size()) {
         closeLabourEditor();
         return;
     }

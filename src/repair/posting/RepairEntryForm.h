@@ -13,7 +13,8 @@
 //
 // The settlement stands on it as follows: EntrySetup{"F_wx_fyjs", "费用结算单", the settlement's
 // close question, "结账(F5)", "每工时收费", partsFree, no Enter that confirms an editor, a
-// double-click that opens the labour editor} gives the "免费" column of the parts
+// double-click that opens the labour editor, the plate's Enter to 品牌车型, the "wxjsd" print}
+// gives the "免费" column of the parts
 // grid (freeChanged sets the line's price and amount), plateLeft() runs its estimate, vehicle,
 // reverse-settled record and open-lines steps (setParts/setLabour with each line's Lld or Pgd row
 // in OrderPart::sourceRow / OrderLabour::sourceRow), its sheet hands the settlement service the
