@@ -184,7 +184,8 @@ void TestUpgrade::missingLookupIndexesAreMade()
     db::exec(db, QStringLiteral("drop table Pgd"));
     QStringList failed;
     QCOMPARE(upgrade::runPending(db, [&](const QString& statement, const QString&) { failed << statement; }), 0);
-    QCOMPARE(failed, QStringList{QStringLiteral("CREATE INDEX IF NOT EXISTS ix_Pgd_id ON Pgd(id)")});
+    QCOMPARE(failed, (QStringList{QStringLiteral("CREATE INDEX IF NOT EXISTS ix_Pgd_id ON Pgd(id)"),
+                                  QStringLiteral("CREATE INDEX IF NOT EXISTS ix_Pgd_plate ON Pgd(CarNO, WX_ZT)")}));
     QCOMPARE(indexed("ix_PartBasic_model"), 1);
     QCOMPARE(indexed("ix_Part_Class_node"), 1);
     QCOMPARE(indexed("ix_Part_Class_child"), 0);

@@ -831,6 +831,8 @@ CREATE INDEX ix_TempSheet_id ON TempSheet(id);
 CREATE INDEX ix_T_Table_user ON T_Table(U_Name, id);
 CREATE INDEX ix_Quotations_id ON Quotations(id);
 CREATE INDEX ix_Pgd_id ON Pgd(id);
+-- A plate's open dispatch rows (the settlement's lines, the dispatch sheet's reopening and save).
+CREATE INDEX ix_Pgd_plate ON Pgd(CarNO, WX_ZT);
 CREATE INDEX ix_Lld_id ON Lld(id);
 CREATE INDEX ix_Lld_open ON Lld(wx_zt, W_Name, P_ID);
 CREATE INDEX ix_Quotations_date ON Quotations(Date_Time);

@@ -3,12 +3,14 @@
 #include "core/DataModule.h"
 #include "core/LoginState.h"
 #include "core/RightSlots.h"
+#include "customers/EventSmsForms.h"
 #include "docservices/CustomerPicker.h"
 #include "docservices/DiscountDialog.h"
 #include "docservices/GoodsPickers.h"
 #include "docservices/PartSearch.h"
 #include "docservices/PriceOptions.h"
 #include "docservices/PricePicker.h"
+#include "docservices/print/DocumentPrint.h"
 #include "masterdata/EmployeeService.h"
 #include "masterdata/SettlementService.h"
 #include "platform/AppHome.h"
@@ -21,6 +23,7 @@
 #include "repair/intake/RepairPickers.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -37,6 +40,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -179,7 +183,8 @@ private:
 
 } // namespace
 
-RepairEntryForm::RepairEntryForm(EntrySetup setup, QWidget* parent) : QWidget(parent), m_setup(std::move(setup))
+RepairEntryForm::RepairEntryForm(EntrySetup setup, QWidget* parent)
+    : QWidget(parent), m_setup(std::move(setup)), m_postedSms(std::make_shared<std::optional<customers::EventSms>>())
 {
     setObjectName(m_setup.objectName);
     setWindowTitle(m_setup.title);
@@ -305,7 +310,8 @@ void RepairEntryForm::build()
     SpeedButton3->setToolTip(QStringLiteral("快捷键F9"));
     SpeedButton4->setToolTip(QStringLiteral("快捷键F10"));
     auto* lbuttons = new QHBoxLayout;
-    lbuttons->addWidget(new QLabel(QStringLiteral("维修代码(F2)：")));
+    Label13 = formkit::label(labourPage, QStringLiteral("Label13"), QStringLiteral("维修代码(F2)："));
+    lbuttons->addWidget(Label13);
     lbuttons->addWidget(AdvEdit13);
     lbuttons->addWidget(SpeedButton2);
     lbuttons->addWidget(SpeedButton3);
@@ -318,6 +324,27 @@ void RepairEntryForm::build()
     lv->addWidget(DBGridEh1);
     Footer1 = formkit::label(labourPage, QStringLiteral("Footer1"), QString());
     lv->addWidget(Footer1);
+    Panel2 = new QFrame(labourPage);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setFrameShape(QFrame::StyledPanel);
+    AdvEdit27 = new widgets::FixedEdit(3, Panel2);
+    AdvEdit27->setObjectName(QStringLiteral("AdvEdit27"));
+    AdvEdit28 = new widgets::FixedEdit(3, Panel2);
+    AdvEdit28->setObjectName(QStringLiteral("AdvEdit28"));
+    AdvEdit29 = named<widgets::MoneyEdit>(Panel2, "AdvEdit29");
+    AdvEdit30 = shown(Panel2, "AdvEdit30");
+    SpeedButton13 = formkit::button(Panel2, QStringLiteral("SpeedButton13"), formkit::kConfirm);
+    SpeedButton14 = formkit::button(Panel2, QStringLiteral("SpeedButton14"), QStringLiteral("取消"));
+    auto* labourPanel = new QHBoxLayout(Panel2);
+    for (const auto& [caption, box] : {std::pair<const char*, QWidget*>{"标准工时：", AdvEdit27}, {"折扣率：", AdvEdit28},
+                                       {"每工时收费：", AdvEdit29}, {"工时费：", AdvEdit30}}) {
+        labourPanel->addWidget(new QLabel(QString::fromUtf8(caption), Panel2));
+        labourPanel->addWidget(box);
+    }
+    labourPanel->addWidget(SpeedButton13);
+    labourPanel->addWidget(SpeedButton14);
+    Panel2->setVisible(false);
+    lv->addWidget(Panel2);
     PageControl1->addTab(labourPage, QStringLiteral("维修项目"));
 
     auto* partsPage = new QWidget;
@@ -335,7 +362,8 @@ void RepairEntryForm::build()
     auto* pbuttons = new QHBoxLayout;
     pbuttons->addWidget(new QLabel(QStringLiteral("出货仓库：")));
     pbuttons->addWidget(AdvComboBox3);
-    pbuttons->addWidget(new QLabel(QStringLiteral("配件编码(F2)：")));
+    Label14 = formkit::label(partsPage, QStringLiteral("Label14"), QStringLiteral("配件编码(F2)："));
+    pbuttons->addWidget(Label14);
     pbuttons->addWidget(AdvEdit14);
     pbuttons->addWidget(SpeedButton5);
     pbuttons->addWidget(SpeedButton6);
@@ -454,7 +482,23 @@ void RepairEntryForm::build()
     });
     formkit::enterMovesTo(AdvEdit15, AdvEdit16);
     formkit::enterMovesTo(AdvEdit16, AdvEdit17);
-    formkit::enterClicks(AdvEdit17, SpeedButton9);
+    if (m_setup.enterConfirms)
+        formkit::enterClicks(AdvEdit17, SpeedButton9);
+    const auto labourTotal = [this] {
+        AdvEdit30->setText(money::moneyText(lineAmount(AdvEdit29->value(), AdvEdit27->value(), AdvEdit28->value())));
+    };
+    for (widgets::FixedEdit* e : {AdvEdit27, AdvEdit28, static_cast<widgets::FixedEdit*>(AdvEdit29)}) {
+        connect(e, &QLineEdit::textChanged, this, labourTotal);
+        e->installEventFilter(this);
+    }
+    connect(SpeedButton13, &QPushButton::clicked, this, [this] { confirmLabour(); });
+    connect(SpeedButton14, &QPushButton::clicked, this, [this] { closeLabourEditor(); });
+    // The labour editor closes once the focus goes elsewhere in the window. The watch reads no
+    // member: focus moves while the form is being destroyed.
+    connect(qApp, &QApplication::focusChanged, this, [panel = QPointer<QFrame>(Panel2)](QWidget*, QWidget* now) {
+        if (panel && panel->isVisible() && now && now->window() == panel->window() && !panel->isAncestorOf(now))
+            panel->hide();
+    });
     connect(SpeedButton11, &QToolButton::clicked, this, [this] { editCategories(); });
     connect(faultButton, &QToolButton::clicked, this, [this] { editFaults(); });
     connect(AdvEditBtn1Button, &QToolButton::clicked, this, [this] {
@@ -494,9 +538,13 @@ void RepairEntryForm::build()
         else
             cellTyped(true, r, c, DBGridEh2->item(r, c)->text());
     });
+    if (m_setup.labourDoubleClickModifies)
+        DBGridEh1->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     connect(DBGridEh1, &QTableWidget::cellDoubleClicked, this, [this](int r, int c) {
         if (c == LMechanic)
             chooseMechanic(r);
+        else if (m_setup.labourDoubleClickModifies)
+            modifyLabour();
     });
     // A double-click on the parts grid opens the editor (the "免费" tick excepted).
     DBGridEh2->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
@@ -662,6 +710,7 @@ void RepairEntryForm::clearSheet()
     DateTimePicker1->setEnabled(false);
     m_parts.clear();
     m_labour.clear();
+    closeLabourEditor();
     Panel3->setVisible(false);
     m_editedPart = -1;
     m_fees = FeeBlock{};
@@ -853,20 +902,26 @@ void RepairEntryForm::setParts(const QList<OrderPart>& parts)
 
 void RepairEntryForm::setLabour(const QList<OrderLabour>& labour)
 {
+    closeLabourEditor();
     m_labour = labour;
     linesChanged();
 }
 
+// An added line becomes the current one, so that modify and delete act on it.
 void RepairEntryForm::appendParts(const QList<OrderPart>& parts)
 {
     m_parts += parts;
     linesChanged();
+    if (!parts.isEmpty())
+        DBGridEh2->setCurrentCell(int(m_parts.size()) - 1, PName);
 }
 
 void RepairEntryForm::appendLabour(const QList<OrderLabour>& labour)
 {
     m_labour += labour;
     linesChanged();
+    if (!labour.isEmpty())
+        DBGridEh1->setCurrentCell(int(m_labour.size()) - 1, LName);
 }
 
 void RepairEntryForm::cellTyped(bool partsGrid, int row, int column, const QString& text)
@@ -969,8 +1024,55 @@ void RepairEntryForm::modifyLabour()
     if (r < 0 || r >= m_labour.size())
         return;
     PageControl1->setCurrentIndex(0);
-    DBGridEh1->setCurrentCell(r, LHours);
-    DBGridEh1->editItem(DBGridEh1->item(r, LHours));
+    m_editedLabour = r;
+    const LabourLine& l = m_labour[r].line;
+    AdvEdit27->setValue(l.hours);
+    AdvEdit28->setValue(l.rate);
+    AdvEdit29->setValue(l.price);
+    AdvEdit28->setEnabled(!m_priceLockLabour);
+    AdvEdit29->setEnabled(!m_priceLockLabour);
+    Panel2->setVisible(true);
+    AdvEdit27->setFocus(Qt::OtherFocusReason);
+    AdvEdit27->selectAll();
+}
+
+void RepairEntryForm::confirmLabour()
+{
+    if (Panel2->isHidden() || m_editedLabour < 0 || m_editedLabour >= m_labour.size()) {
+        closeLabourEditor();
+        return;
+    }
+    LabourLine& l = m_labour[m_editedLabour].line;
+    l.hours = AdvEdit27->value();
+    l.rate = AdvEdit28->value();
+    l.price = AdvEdit29->value();
+    l.amount = lineAmount(l.price, l.hours, l.rate);
+    closeLabourEditor();
+    linesChanged();
+    DBGridEh1->setFocus(Qt::OtherFocusReason);
+}
+
+void RepairEntryForm::closeLabourEditor()
+{
+    Panel2->setVisible(false);
+    m_editedLabour = -1;
+}
+
+// Enter in the labour editor: 标准工时 → 折扣率 (when it may be changed) → 每工时收费; the order's
+// editor then confirms (also straight from 标准工时 when the rate is locked), the settlement's never.
+void RepairEntryForm::labourEditorEnter(QWidget* from)
+{
+    QWidget* next = nullptr;
+    if (from == AdvEdit27)
+        next = AdvEdit28->isEnabled() ? static_cast<QWidget*>(AdvEdit28) : nullptr;
+    else if (from == AdvEdit28)
+        next = AdvEdit29->isEnabled() ? AdvEdit29 : nullptr;
+    if (next) {
+        next->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    if (m_setup.enterConfirms)
+        confirmLabour();
 }
 
 void RepairEntryForm::deleteLabour()
@@ -980,6 +1082,7 @@ void RepairEntryForm::deleteLabour()
         return;
     if (!msg::ask(QStringLiteral("是否要删除该维修项目?"), msg::kQuestionCaption, this))
         return;
+    closeLabourEditor();
     m_labour.removeAt(r);
     linesChanged();
 }
@@ -999,6 +1102,7 @@ void RepairEntryForm::addParts()
     picker.AdvEdit5->setEnabled(!m_priceLockParts);
     picker.SpeedButton6Click();
     picker.showCallerHistory(docservices::customerLines(AdvEdit1->text(), {4, 5}, true));
+    picker.AdvEdit1->setFocus(Qt::OtherFocusReason); // the keys start in the search box
     if (runModal(picker) != QDialog::Accepted)
         return;
     QList<OrderPart> picked;
@@ -1270,6 +1374,50 @@ int RepairEntryForm::runModal(QDialog& dialog)
 
 bool RepairEntryForm::printAfterPost() const { return CheckBox2->isChecked(); }
 
+docprint::PrintData RepairEntryForm::postedPrintData(const QString& number) const
+{
+    docprint::PrintData d = docprint::build(docprint::Method::WXD, conn(), number, loginState().CompanyName);
+    d.kind = m_setup.printKind;
+    return d;
+}
+
+void RepairEntryForm::printPosted(const QString& number)
+{
+    ModalScope modal(this);
+    docprint::output(postedPrintData(number), docprint::Output::PrintDialog, this);
+}
+
+std::function<void()> RepairEntryForm::keepFinishedSms() const
+{
+    customers::EventSms sms;
+    sms.customerCode = CustomerId;
+    sms.customerName = AdvEdit1->text().trimmed();
+    sms.phone = AdvEdit24->text().trimmed(); // the sender's phone
+    sms.plate = AdvComboBox1->currentText().trimmed();
+    sms.receivable = m_fees.total;
+    sms.received = m_fees.received;
+    sms.discount = m_fees.discount;
+    sms.debt = m_fees.debt;
+    return [sms, kept = m_postedSms] {
+        if (!sms.phone.isEmpty())
+            *kept = sms;
+    };
+}
+
+void RepairEntryForm::nextSheet()
+{
+    if (m_postedSms->has_value()) {
+        const customers::EventSms sms = **m_postedSms;
+        m_postedSms->reset();
+        try {
+            customers::sendRepairSms(sms, this);
+        } catch (...) {
+            // The posting stands whatever the message does.
+        }
+    }
+    resetSheet();
+}
+
 // ---- keys and closing
 
 void RepairEntryForm::keyPressEvent(QKeyEvent* e)
@@ -1284,7 +1432,9 @@ void RepairEntryForm::keyPressEvent(QKeyEvent* e)
     }
     switch (e->key()) {
     case Qt::Key_Escape:
-        if (Panel3->isVisible()) {
+        if (Panel2->isVisible()) {
+            closeLabourEditor();
+        } else if (Panel3->isVisible()) {
             Panel3->setVisible(false);
             m_editedPart = -1;
         } else {
@@ -1303,6 +1453,14 @@ void RepairEntryForm::keyPressEvent(QKeyEvent* e)
     default:
         QWidget::keyPressEvent(e);
     }
+}
+
+// A window that opens (docked or modal) takes the keys in 客户名称, not in whatever had them before.
+void RepairEntryForm::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (!isAncestorOf(QApplication::focusWidget()))
+        AdvEdit1->setFocus(Qt::OtherFocusReason);
 }
 
 bool RepairEntryForm::eventFilter(QObject* watched, QEvent* event)
@@ -1325,7 +1483,7 @@ bool RepairEntryForm::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (key && enter) {
-            AdvEdit5->setFocus(Qt::OtherFocusReason);
+            (m_setup.plateEnterToCategory ? static_cast<QWidget*>(AdvComboBox5) : AdvEdit5)->setFocus(Qt::OtherFocusReason);
             return true;
         }
         if (event->type() == QEvent::FocusOut) {
@@ -1336,6 +1494,9 @@ bool RepairEntryForm::eventFilter(QObject* watched, QEvent* event)
                 m_lastPlate = AdvComboBox1->currentText();
             }
         }
+    } else if ((watched == AdvEdit27 || watched == AdvEdit28 || watched == AdvEdit29) && key && enter) {
+        labourEditorEnter(static_cast<QWidget*>(watched));
+        return true;
     } else if (watched == AdvEdit13 && key && enter) {
         labourCodeEntered();
         return true;

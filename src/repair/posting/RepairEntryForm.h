@@ -3,27 +3,35 @@
 // settlement TF_wx_fyjs: the customer and vehicle group, the fee block, the pages of labour
 // lines ("维修项目") and parts lines ("配件项目") held in memory, the line commands and pickers,
 // the U_Wx locks (3 parts prices, 4 labour prices, 14 the date), the remembered settings in
-// "SysSetup.ini" under the window's name, the keys, the save flow's body and closing. It runs
-// docked in a tab or inside a modal dialog (execModal).
+// "SysSetup.ini" under the window's name, the keys, the save flow's body (with the print and the
+// repair-finished SMS after a commit) and closing. It runs docked in a tab or inside a modal
+// dialog (execModal).
 //
 // A window states what differs through EntrySetup and the hooks: its number (nextNumber), what
 // leaving the plate does (plateLeft), its sheet for the save flow (sheet(), postedKind()), the
 // open command and the preview, and what its reset clears besides the shared part.
 //
 // The settlement stands on it as follows: EntrySetup{"F_wx_fyjs", "费用结算单", the settlement's
-// close question, "结账(F5)", "每工时收费", partsFree = true} gives the "免费" column of the parts
+// close question, "结账(F5)", "每工时收费", partsFree, no Enter that confirms an editor, a
+// double-click that opens the labour editor, the plate's Enter to 品牌车型, the "wxjsd" print}
+// gives the "免费" column of the parts
 // grid (freeChanged sets the line's price and amount), plateLeft() runs its estimate, vehicle,
 // reverse-settled record and open-lines steps (setParts/setLabour with each line's Lld or Pgd row
 // in OrderPart::sourceRow / OrderLabour::sourceRow), its sheet hands the settlement service the
 // lines with those rows, and prompt() returns Prompt::None: no draft, the posting straight after
-// the check. Its nextSheet() is ResetSettlement on top of clearSheet().
+// the check. Its resetSheet() is ResetSettlement on top of clearSheet().
+#include "customers/SmsService.h"
 #include "docservices/entry/SaveFlow.h"
+#include "docservices/print/PrintData.h"
 #include "platform/Money.h"
 #include "platform/forms/UnsavedWork.h"
 #include "repair/posting/RepairFees.h"
 #include "repair/posting/RepairOrderSources.h"
 
 #include <QDate>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <QWidget>
 
 class QCheckBox;
@@ -53,6 +61,10 @@ struct EntrySetup {
     QString saveCaption;    // "保存(F5)" / "结账(F5)"
     QString labourFeeTitle; // "每工时费用" / "每工时收费"
     bool partsFree = false; // the parts grid's "免费" column
+    bool enterConfirms = true; // Enter on a line editor's last field confirms it
+    bool labourDoubleClickModifies = false; // a double-click on the labour grid opens its editor
+    bool plateEnterToCategory = true; // Enter in the plate moves to 维修类别, else to 品牌车型
+    QString printKind = QStringLiteral("wxd"); // the template a posted document prints on
 };
 
 class RepairEntryForm : public QWidget, protected docentry::SaveBody, public formkit::UnsavedWork {
@@ -118,14 +130,24 @@ public:
     QDateEdit* DateTimePicker2;
     // Pages.
     QTabWidget* PageControl1;
-    QLineEdit* AdvEdit13;         // "维修代码(F2)："
+    QLabel* Label13;              // "维修代码(F2)："
+    QLineEdit* AdvEdit13;
     QPushButton* SpeedButton2;    // "添加维修"
     QPushButton* SpeedButton3;    // "修改维修"
     QPushButton* SpeedButton4;    // "删除维修"
     QTableWidget* DBGridEh1;      // labour
     QLabel* Footer1;
+    // The labour editor over the labour page.
+    QFrame* Panel2;
+    widgets::FixedEdit* AdvEdit27;  // 标准工时, 3 decimals
+    widgets::FixedEdit* AdvEdit28;  // 折扣率, 3 decimals
+    widgets::MoneyEdit* AdvEdit29;  // 每工时收费
+    QLineEdit* AdvEdit30;           // 工时费
+    QPushButton* SpeedButton13;     // "确定"
+    QPushButton* SpeedButton14;     // "取消"
     QComboBox* AdvComboBox3;      // warehouse
-    QLineEdit* AdvEdit14;         // "配件编码(F2)："
+    QLabel* Label14;              // "配件编码(F2)："
+    QLineEdit* AdvEdit14;
     QPushButton* SpeedButton5;    // "添加配件"
     QPushButton* SpeedButton6;    // "修改配件"
     QPushButton* SpeedButton7;    // "删除配件"
@@ -160,7 +182,8 @@ public:
     void labourCodeEntered();
     void partCodeEntered();
     void addLabour();
-    void modifyLabour();          // the current line's hours cell in edit
+    void modifyLabour();          // the labour editor for the current line
+    void confirmLabour();         // the editor's "确定"
     void deleteLabour();
     void addParts();
     void modifyPart();           // the parts editor for the current line
@@ -194,6 +217,9 @@ public:
     void showBalance(money::Money balance);
     // The order as the form holds it.
     RepairOrder order() const;
+    // What the print after a posting sends to the report engine: the posted order, on the
+    // window's own template.
+    docprint::PrintData postedPrintData(const QString& number) const;
     QString number() const { return AdvEdit12->text(); }
 
 protected:
@@ -223,6 +249,15 @@ protected:
     int runModal(QDialog& dialog) override;
     bool printAfterPost() const override;
 
+    // After a commit: the posted document printed (the save flow asks when), then nextSheet()
+    // sends the repair-finished SMS a posting kept and runs resetSheet().
+    void printPosted(const QString& number) override;
+    void nextSheet() override;
+    virtual void resetSheet() = 0;
+    // For the sheet of a save: run after its posting, it keeps the repair-finished SMS (to the
+    // sender's phone, as the form stands now) for nextSheet(); nothing when that phone is empty.
+    std::function<void()> keepFinishedSms() const;
+
     struct ModalScope {
         int& depth;
         explicit ModalScope(RepairEntryForm* f) : depth(f->m_modal) { ++depth; }
@@ -230,6 +265,7 @@ protected:
     };
 
     void keyPressEvent(QKeyEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -254,6 +290,10 @@ private:
     int m_modal = 0;
     QString m_lastPlate;
     int m_editedPart = -1;
+    int m_editedLabour = -1;
+    std::shared_ptr<std::optional<customers::EventSms>> m_postedSms;
+    void closeLabourEditor();
+    void labourEditorEnter(QWidget* from);
 };
 
 } // namespace repair

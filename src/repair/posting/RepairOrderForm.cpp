@@ -4,7 +4,6 @@
 #include "core/Functions.h"
 #include "core/LoginState.h"
 #include "customers/CustomerForms.h"
-#include "customers/EventSmsForms.h"
 #include "docservices/CustomerPicker.h"
 #include "docservices/SheetOpener.h"
 #include "docservices/print/DocumentPrint.h"
@@ -54,18 +53,13 @@ std::optional<QDateTime> dateTimeOf(const QString& text)
 
 namespace repair {
 
-// What a posting leaves for the steps after its commit.
-struct PostedSms {
-    std::optional<customers::EventSms> sms;
-};
-
 namespace {
 
 // The order of one save.
 class OrderSheet : public docentry::Sheet {
 public:
-    OrderSheet(RepairOrder order, QString shownName, customers::EventSms sms, std::shared_ptr<PostedSms> posted)
-        : m_order(std::move(order)), m_name(std::move(shownName)), m_sms(std::move(sms)), m_posted(std::move(posted))
+    OrderSheet(RepairOrder order, QString shownName, std::function<void()> posted)
+        : m_order(std::move(order)), m_name(std::move(shownName)), m_posted(std::move(posted))
     {
     }
     docentry::Verdict check(bool posting) const override
@@ -104,23 +98,21 @@ public:
     QString post() const override
     {
         const PostResult r = repair::post(context(), m_order);
-        if (!m_sms.phone.isEmpty())
-            m_posted->sms = m_sms;
+        m_posted();
         return r.number;
     }
 
 private:
     RepairOrder m_order;
     QString m_name;
-    customers::EventSms m_sms;
-    std::shared_ptr<PostedSms> m_posted;
+    std::function<void()> m_posted; // keeps the repair-finished SMS
 };
 
 } // namespace
 
 } // namespace repair
 
-TF_wx_wxd::TF_wx_wxd(QWidget* parent) : RepairEntryForm(orderSetup(), parent), m_posted(std::make_shared<PostedSms>())
+TF_wx_wxd::TF_wx_wxd(QWidget* parent) : RepairEntryForm(orderSetup(), parent)
 {
     openForm();
     EmptyHook();
@@ -233,36 +225,7 @@ void TF_wx_wxd::save()
 
 std::unique_ptr<docentry::Sheet> TF_wx_wxd::sheet()
 {
-    customers::EventSms sms;
-    sms.customerCode = CustomerId;
-    sms.customerName = AdvEdit1->text().trimmed();
-    sms.phone = AdvEdit24->text().trimmed(); // the sender's phone
-    sms.plate = AdvComboBox1->currentText().trimmed();
-    sms.receivable = fees().total;
-    sms.received = fees().received;
-    sms.discount = fees().discount;
-    sms.debt = fees().debt;
-    return std::make_unique<OrderSheet>(order(), AdvEdit1->text(), sms, m_posted);
-}
-
-void TF_wx_wxd::printPosted(const QString& number)
-{
-    ModalScope modal(this);
-    docprint::print(docprint::Method::WXD, number, docprint::Output::PrintDialog, this);
-}
-
-void TF_wx_wxd::nextSheet()
-{
-    if (m_posted->sms) {
-        const customers::EventSms sms = *m_posted->sms;
-        m_posted->sms.reset();
-        try {
-            customers::sendRepairSms(sms, this);
-        } catch (...) {
-            // The posting stands whatever the message does.
-        }
-    }
-    ResetOrder();
+    return std::make_unique<OrderSheet>(order(), AdvEdit1->text(), keepFinishedSms());
 }
 
 void TF_wx_wxd::ResetOrder()

@@ -2,16 +2,13 @@
 // The quick repair order "快修单" (TF_wx_wxd, F_wx_wxd) on the repair entry body: the plate
 // lookup (the newest open estimate, else the vehicle), the save through the save flow into
 // RepairPosting (its refusals, the vehicle question, the shortfall questions in turn), the
-// draft, the open command (draft, estimate, reverse-settled record), the preview, and after a
-// posting the print and the repair-finished SMS.
+// draft, the open command (draft, estimate, reverse-settled record) and the preview. The print and
+// the repair-finished SMS after a posting are the body's.
 #include "docservices/print/PrintData.h"
 #include "repair/posting/RepairEntryForm.h"
 
 namespace functions {
 class Registry;
-}
-namespace repair {
-struct PostedSms;
 }
 
 class TF_wx_wxd : public repair::RepairEntryForm {
@@ -43,15 +40,12 @@ protected:
     void dateChanged() override;
     std::unique_ptr<docentry::Sheet> sheet() override;
     QString postedKind() const override { return QStringLiteral("WX"); }
-    void printPosted(const QString& number) override;
-    void nextSheet() override;
+    void resetSheet() override { ResetOrder(); }
 
 private:
     // The vehicle question before the save: false when the save stops.
     bool vehicleRegistered();
     void fillFromEstimate(const repair::EstimateHead& e);
     void takeCustomerById(const QString& id);
-    // What a posting leaves for the steps after its commit (the SMS).
-    std::shared_ptr<repair::PostedSms> m_posted;
 };
 

@@ -1,7 +1,6 @@
 #include "repair/posting/SettlementForm.h"
 
 #include "core/DataModule.h"
-#include "customers/EventSmsForms.h"
 #include "docservices/SheetOpener.h"
 #include "docservices/print/DocumentPrint.h"
 #include "platform/Db.h"
@@ -33,7 +32,8 @@ ledger::Context context() { return DM()->ledgerContext(); }
 EntrySetup settlementSetup()
 {
     return {QStringLiteral("F_wx_fyjs"), QStringLiteral("费用结算单"), QStringLiteral("是否确认要退出结算单?"), QStringLiteral("结账(F5)"),
-            QStringLiteral("每工时收费"), true};
+            QStringLiteral("每工时收费"), /*partsFree*/ true, /*enterConfirms*/ false, /*labourDoubleClickModifies*/ true,
+            /*plateEnterToCategory*/ false, QStringLiteral("wxjsd")};
 }
 
 std::optional<QDateTime> dateTimeOf(const QString& text)
@@ -57,17 +57,13 @@ struct WaitCursor {
 
 namespace repair {
 
-struct PostedSms {
-    std::optional<customers::EventSms> sms;
-};
-
 namespace {
 
 // The settlement of one save: checked and posted with no prompt and no draft.
 class SettlementSheet : public docentry::Sheet {
 public:
-    SettlementSheet(RepairOrder order, customers::EventSms sms, std::shared_ptr<PostedSms> posted)
-        : m_order(std::move(order)), m_sms(std::move(sms)), m_posted(std::move(posted))
+    SettlementSheet(RepairOrder order, std::function<void()> posted)
+        : m_order(std::move(order)), m_posted(std::move(posted))
     {
     }
     docentry::Verdict check(bool) const override
@@ -105,28 +101,29 @@ public:
     QString post() const override
     {
         const PostResult r = postSettlement(context(), m_order);
-        if (!m_sms.phone.isEmpty())
-            m_posted->sms = m_sms;
+        m_posted();
         return r.number;
     }
 
 private:
     RepairOrder m_order;
-    customers::EventSms m_sms;
-    std::shared_ptr<PostedSms> m_posted;
+    std::function<void()> m_posted; // keeps the repair-finished SMS
 };
 
 } // namespace
 
 } // namespace repair
 
-TF_wx_fyjs::TF_wx_fyjs(QWidget* parent) : RepairEntryForm(settlementSetup(), parent), m_posted(std::make_shared<PostedSms>())
+TF_wx_fyjs::TF_wx_fyjs(QWidget* parent) : RepairEntryForm(settlementSetup(), parent)
 {
     // No code fields: lines come from the plate's open rows and the pickers.
-    AdvEdit13->setVisible(false);
-    AdvEdit14->setVisible(false);
+    for (QWidget* w : {static_cast<QWidget*>(Label13), static_cast<QWidget*>(AdvEdit13), static_cast<QWidget*>(Label14),
+                       static_cast<QWidget*>(AdvEdit14)})
+        w->setVisible(false);
     AdvEdit17->setReadOnly(true); // an issued quantity is never changed here
     Button4->setToolTip(QStringLiteral("打开临时保存的估价单、派工单、领料单。"));
+    // The fee block's Enter runs on to the debt and the posting button here.
+    formkit::enterMovesTo(AdvEdit19, AdvEdit20);
     openForm();
     LoadOpenLines();
 }
@@ -276,36 +273,7 @@ void TF_wx_fyjs::freeChanged(int row, bool on)
 
 std::unique_ptr<docentry::Sheet> TF_wx_fyjs::sheet()
 {
-    customers::EventSms sms;
-    sms.customerCode = CustomerId;
-    sms.customerName = AdvEdit1->text().trimmed();
-    sms.phone = AdvEdit24->text().trimmed(); // the sender's phone
-    sms.plate = AdvComboBox1->currentText().trimmed();
-    sms.receivable = fees().total;
-    sms.received = fees().received;
-    sms.discount = fees().discount;
-    sms.debt = fees().debt;
-    return std::make_unique<SettlementSheet>(order(), sms, m_posted);
-}
-
-void TF_wx_fyjs::printPosted(const QString& number)
-{
-    ModalScope modal(this);
-    docprint::print(docprint::Method::WXD, number, docprint::Output::PrintDialog, this);
-}
-
-void TF_wx_fyjs::nextSheet()
-{
-    if (m_posted->sms) {
-        const customers::EventSms sms = *m_posted->sms;
-        m_posted->sms.reset();
-        try {
-            customers::sendRepairSms(sms, this);
-        } catch (...) {
-            // The posting stands whatever the message does.
-        }
-    }
-    ResetSettlement();
+    return std::make_unique<SettlementSheet>(order(), keepFinishedSms());
 }
 
 void TF_wx_fyjs::ResetSettlement()

@@ -3,13 +3,11 @@
 // dispatch and parts-issue rows loaded as lines that remember their rows, the plate lookup (the
 // newest open estimate, else the vehicle, the pending reverse-settled record), the "免费" mark,
 // the open command (dispatch sheet, parts-issue sheet, reverse-settled record), the save straight
-// into SettlementPosting, the preview, and after a posting the print and the repair-finished SMS.
+// into SettlementPosting and the preview. The print and the repair-finished SMS after a posting
+// are the body's.
 #include "docservices/print/PrintData.h"
 #include "repair/posting/RepairEntryForm.h"
 
-namespace repair {
-struct PostedSms;
-}
 
 class TF_wx_fyjs : public repair::RepairEntryForm {
     Q_OBJECT
@@ -41,11 +39,9 @@ protected:
     std::unique_ptr<docentry::Sheet> sheet() override;
     docentry::Prompt prompt() const override { return docentry::Prompt::None; }
     QString postedKind() const override { return QStringLiteral("WX"); }
-    void printPosted(const QString& number) override;
-    void nextSheet() override;
+    void resetSheet() override { ResetSettlement(); }
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void takeCustomerById(const QString& id);
-    std::shared_ptr<repair::PostedSms> m_posted;
 };

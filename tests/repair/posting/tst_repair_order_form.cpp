@@ -132,6 +132,8 @@ private Q_SLOTS:
     void prepaymentBox();
     void locksSettingsAndListDiscount();
     void partsEditor();
+    void labourEditor();
+    void openingFocusAndPlateEnter();
     void registryAndModalDialog();
     void vehicleQuestion();
     void dateRenumbers();
@@ -400,6 +402,80 @@ void TestRepairOrderForm::partsEditor()
     g.DBGridEh2->setCurrentCell(0, 0);
     g.modifyPart();
     QVERIFY(!g.AdvEdit15->isEnabled() && !g.AdvEdit16->isEnabled() && g.AdvEdit17->isEnabled());
+}
+
+// "修改维修" opens the labour editor; Enter walks 标准工时 → 折扣率 → 每工时收费 → confirmed. With
+// labour prices locked, Enter in 标准工时 confirms at once. A double-click on a labour line opens
+// nothing here.
+void TestRepairOrderForm::labourEditor()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    const auto retype = [](QLineEdit* e, const char* text) {
+        e->selectAll();
+        QTest::keyClicks(e, QString::fromLatin1(text));
+    };
+    {
+        TF_wx_wxd f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        customer(f, QStringLiteral("K1"));
+        labourCode(f, "R1"); // 2 h at 40
+        QTableWidget* g = f.DBGridEh1;
+        const QPoint at = g->visualItemRect(g->item(0, repair::RepairEntryForm::LName)).center();
+        QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, at);
+        QVERIFY(!f.Panel2->isVisible());
+        f.SpeedButton3->click();
+        QVERIFY(f.Panel2->isVisible());
+        QCOMPARE(QApplication::focusWidget(), f.AdvEdit27);
+        retype(f.AdvEdit27, "3");
+        enter(f.AdvEdit27);
+        QCOMPARE(QApplication::focusWidget(), f.AdvEdit28);
+        enter(f.AdvEdit28);
+        QCOMPARE(QApplication::focusWidget(), f.AdvEdit29);
+        retype(f.AdvEdit29, "50");
+        enter(f.AdvEdit29);
+        QVERIFY(!f.Panel2->isVisible());
+        QCOMPARE(f.labour()[0].line.amount, Money::fromInt(150));
+        QCOMPARE(f.AdvEdit8->text(), QStringLiteral("150.00"));
+        QCOMPARE(f.AdvEdit18->text(), QStringLiteral("150.00"));
+    }
+    loginState().UserName = QStringLiteral("clerk");
+    loginState().UserRights[rights::U_Wx - 1][3] = u'0';
+    TF_wx_wxd f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    customer(f, QStringLiteral("K1"));
+    labourCode(f, "R1");
+    f.SpeedButton3->click();
+    QVERIFY(!f.AdvEdit28->isEnabled() && !f.AdvEdit29->isEnabled());
+    retype(f.AdvEdit27, "3");
+    enter(f.AdvEdit27);
+    QVERIFY(!f.Panel2->isVisible());
+    QCOMPARE(f.labour()[0].line.amount, Money::fromInt(120));
+}
+
+// The keys start in 客户名称; Enter in the plate runs the lookup and moves to 维修类别.
+void TestRepairOrderForm::openingFocusAndPlateEnter()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    QWidget host;
+    auto* before = new QLineEdit(&host);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowActive(&host));
+    before->setFocus();
+    auto* f = new TF_wx_wxd(&host);
+    f->show();
+    QTRY_COMPARE(QApplication::focusWidget(), f->AdvEdit1);
+    f->AdvComboBox1->setFocus();
+    f->AdvComboBox1->setEditText(QStringLiteral("12345"));
+    enter(f->AdvComboBox1->lineEdit());
+    QCOMPARE(QApplication::focusWidget(), f->AdvComboBox5);
+    QCOMPARE(f->AdvComboBox1->currentText(), QStringLiteral("浙A12345"));
+    QCOMPARE(f->CustomerId, QStringLiteral("K1"));
 }
 
 void TestRepairOrderForm::registryAndModalDialog()

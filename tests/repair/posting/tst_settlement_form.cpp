@@ -1,8 +1,12 @@
 // The settlement window under offscreen on a real account set: a plate's open dispatch and
 // issue rows loaded, a line removed, posted (the removed line's row stays open), a refusal
-// keeping the entry, the "免费" mark and the repair panel's button.
+// keeping the entry, the "免费" mark, the labour editor's keys, the sheet opener's pages and the
+// repair panel's button.
 #include "core/DataModule.h"
 #include "core/LoginState.h"
+#include "core/RightSlots.h"
+#include "docservices/SheetOpener.h"
+#include "platform/grid/DataGrid.h"
 #include "platform/Db.h"
 #include "repair/posting/RepairPostingRegistration.h"
 #include "repair/posting/SettlementForm.h"
@@ -13,7 +17,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -88,6 +95,9 @@ private Q_SLOTS:
     void plateLoadsRemovePostRefuse();
     void freeMark();
     void reopenedSheets();
+    void labourEditorAndKeys();
+    void openerLoadsThePlate_data();
+    void openerLoadsThePlate();
     void panelButtonOpensIt();
 };
 
@@ -152,6 +162,11 @@ void TestSettlementForm::plateLoadsRemovePostRefuse()
     // The sheet is cleared for the next vehicle.
     QVERIFY(f.parts().isEmpty() && f.labour().isEmpty() && f.CustomerId.isEmpty());
     QVERIFY(f.number() != number);
+    // Its print is the posted settlement on the settlement's template.
+    const docprint::PrintData printed = f.postedPrintData(number);
+    QCOMPARE(printed.kind, QStringLiteral("wxjsd"));
+    QCOMPARE(printed.variables.value(QStringLiteral("单号")), number);
+    QCOMPARE(printed.variables.value(QStringLiteral("费用小写")), QStringLiteral("100.80"));
 }
 
 void TestSettlementForm::freeMark()
@@ -199,6 +214,165 @@ void TestSettlementForm::reopenedSheets()
     QCOMPARE(g.number(), number);
     QCOMPARE(g.AdvEdit9->text(), QStringLiteral("15.00"));
     QCOMPARE(g.labour().size(), 2);
+}
+
+// A double-click on a labour line opens its editor; Enter walks 标准工时 → 折扣率 → 每工时收费 and
+// never confirms; "确定" writes the line back; leaving the editor closes it and changes nothing.
+// Without position 4 of U_Wx the rate and fee are locked and Enter stays in 标准工时. The keys
+// start in 客户名称; Enter runs 车牌号码 → 品牌车型 and in the fee block 优惠金额 → 欠款金额 →
+// "结账(F5)".
+void TestSettlementForm::labourEditorAndKeys()
+{
+    using F = repair::RepairEntryForm;
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    const auto enter = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); };
+    const auto retype = [](QLineEdit* e, const char* text) {
+        e->selectAll();
+        QTest::keyClicks(e, QString::fromLatin1(text));
+    };
+    {
+        TF_wx_fyjs f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        QCOMPARE(QApplication::focusWidget(), f.AdvEdit1);
+        // Enter in the plate runs its lookup and moves to 品牌车型.
+        f.AdvComboBox1->setFocus();
+        f.AdvComboBox1->setEditText(QStringLiteral("12345"));
+        enter();
+        QCOMPARE(QApplication::focusWidget(), f.AdvEdit5);
+        QCOMPARE(f.AdvComboBox1->currentText(), QStringLiteral("浙A12345"));
+        QCOMPARE(f.labour().size(), 2);
+        QTableWidget* g = f.DBGridEh1;
+        const QPoint at = g->visualItemRect(g->item(0, F::LName)).center();
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, at);
+        QVERIFY(f.Panel2->isVisible());
+        QCOMPARE(QApplication::focusWidget(), f.AdvEdit27);
+        QCOMPARE(f.AdvEdit27->value(), Money::fromInt(2));
+        QCOMPARE(f.AdvEdit29->value(), Money::fromInt(40));
+        retype(f.AdvEdit27, "3");
+        enter();
+        QCOMPARE(QApplication::focusWidget(), f.AdvEdit28);
+        retype(f.AdvEdit28, "0.9");
+        enter();
+        QCOMPARE(QApplication::focusWidget(), f.AdvEdit29);
+        retype(f.AdvEdit29, "50");
+        enter();
+        QCOMPARE(QApplication::focusWidget(), f.AdvEdit29);
+        QVERIFY(f.Panel2->isVisible());
+        QCOMPARE(f.AdvEdit30->text(), QStringLiteral("135.00")); // 3 × 50 × 0.9
+        QCOMPARE(f.labour()[0].line.amount, Money::fromInt(80));
+        f.SpeedButton13->click();
+        QVERIFY(!f.Panel2->isVisible());
+        QCOMPARE(f.labour()[0].line.hours, Money::fromInt(3));
+        QCOMPARE(f.labour()[0].line.amount, Money::fromInt(135));
+        QVERIFY(f.labour()[0].sourceRow > 0);
+        QCOMPARE(f.AdvEdit8->text(), QStringLiteral("195.00"));
+
+        // Leaving the editor closes it; the line stays as it was.
+        g->setCurrentCell(1, F::LName);
+        f.modifyLabour();
+        retype(f.AdvEdit27, "9");
+        f.AdvEdit25->setFocus();
+        QTRY_VERIFY(!f.Panel2->isVisible());
+        QCOMPARE(f.labour()[1].line.hours, Money::fromInt(1));
+        QCOMPARE(f.AdvEdit8->text(), QStringLiteral("195.00"));
+
+        f.AdvEdit19->setFocus();
+        enter();
+        QCOMPARE(QApplication::focusWidget(), f.AdvEdit20);
+        enter();
+        QCOMPARE(QApplication::focusWidget(), f.Button1);
+    }
+    loginState().UserName = QStringLiteral("clerk");
+    loginState().UserRights[rights::U_Wx - 1][3] = u'0';
+    TF_wx_fyjs f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    f.AdvComboBox1->setEditText(QStringLiteral("浙A12345"));
+    f.LoadOpenLines();
+    f.DBGridEh1->setCurrentCell(0, F::LName);
+    f.modifyLabour();
+    QVERIFY(!f.AdvEdit28->isEnabled() && !f.AdvEdit29->isEnabled());
+    retype(f.AdvEdit27, "3");
+    enter();
+    QCOMPARE(QApplication::focusWidget(), f.AdvEdit27);
+    QVERIFY(f.Panel2->isVisible());
+    f.SpeedButton13->click();
+    QCOMPARE(f.labour()[0].line.amount, Money::fromInt(120));
+}
+
+void TestSettlementForm::openerLoadsThePlate_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("plate");
+    QTest::addColumn<int>("labour");
+    QTest::addColumn<int>("parts");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("reverseEntry");
+    using T = docservices::SheetTab;
+    QTest::newRow("dispatch") << int(T::Dispatch) << "PG2" << "浙A99999" << 1 << 0 << 0 << "";
+    QTest::newRow("issue") << int(T::Issue) << "LL1" << "浙A12345" << 2 << 2 << 1 << "";
+    QTest::newRow("reverse-settled") << int(T::ReverseSettled) << "FJ1" << "浙A12345" << 2 << 2 << 0 << "FJ1";
+}
+
+// F4: the opener shows the dispatch, issue and reverse-settled pages with dispatch in front; the
+// sheet chosen on a page brings its plate's open rows (not only the sheet's own) and no estimate.
+void TestSettlementForm::openerLoadsThePlate()
+{
+    QFETCH(int, tab);
+    QFETCH(QString, id);
+    QFETCH(QString, plate);
+    QFETCH(int, labour);
+    QFETCH(int, parts);
+    QFETCH(int, page);
+    QFETCH(QString, reverseEntry);
+    using T = docservices::SheetTab;
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    db::execScript(s.db(), QStringLiteral(
+        "insert into C_CarBasic(C_ID,C_CarNO,CarType) values('K1','浙A99999','别克');\n"
+        "insert into wx_fjz(id,Date_Time,C_ID,C_Name,C_Linkman,C_Tel,CarNO,C_Type,wxlb,W_Name,Other_je) values"
+        "('FJ1','2026-12-10 09:00:00','K1','周记车行','周先生','139','浙A12345','丰田卡罗拉','保养','总库',15)"));
+    TF_wx_fyjs f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    f.EstimateId = QStringLiteral("GJ-old");
+    QList<T> shown;
+    T front = T::Drafts;
+    bool found = false;
+    testing::onNextModal([&](QWidget* w) {
+        auto* d = qobject_cast<docservices::TF_OpenTempSheet*>(w);
+        QVERIFY(d);
+        for (int t = 0; t < docservices::kSheetTabCount; ++t)
+            if (d->tabShown(T(t)))
+                shown << T(t);
+        front = d->activeTab();
+        d->PageControl1->setCurrentIndex(tab);
+        grid::DataGrid* list = d->list(T(tab));
+        for (int r = 0; r < list->rowCount() && !found; ++r) {
+            list->setCurrentRow(r);
+            found = d->value(QStringLiteral("id")).toString() == id;
+        }
+        d->SpeedButton2Click();
+        if (d->isVisible())
+            d->reject();
+    });
+    QTest::keyClick(&f, Qt::Key_F4);
+    QCOMPARE(shown, (QList<T>{T::Dispatch, T::Issue, T::ReverseSettled}));
+    QCOMPARE(front, T::Dispatch);
+    QVERIFY(found);
+    QCOMPARE(f.AdvComboBox1->currentText(), plate);
+    QCOMPARE(f.CustomerId, QStringLiteral("K1"));
+    QCOMPARE(f.labour().size(), labour);
+    QCOMPARE(f.parts().size(), parts);
+    QCOMPARE(f.PageControl1->currentIndex(), page);
+    QCOMPARE(f.EstimateId, QString());
+    QCOMPARE(f.ReverseEntryId, reverseEntry);
 }
 
 void TestSettlementForm::panelButtonOpensIt()
