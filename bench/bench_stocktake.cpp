@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSqlDriver>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -52,6 +53,11 @@ struct Stmt {
 };
 
 void exec(sqlite3* h, const char* sql) { sqlite3_exec(h, sql, nullptr, nullptr, nullptr); }
+
+// The handle under the project's connection. The setup between rounds writes through it, as the
+// program's one connection would: a commit on another connection makes SQLite drop this one's
+// memory map, and every page read after it faults in again.
+sqlite3* handleOf(const QSqlDatabase& db) { return *static_cast<sqlite3* const*>(db.driver()->handle().constData()); }
 
 sqlite3* openBare(const QString& path)
 {
@@ -110,13 +116,13 @@ void BM_PostStocktake5000(benchmark::State& state)
         return state.SkipWithError("DREVOLA_BENCH_SET is not set");
     static const QString path = copyOfSet("post.db");
     static const QSqlDatabase db = db::openSqlite(QStringLiteral("post"), path);
-    static sqlite3* side = openBare(path);
-    static const std::string warehouse = firstWarehouse(side);
+    static sqlite3* own = handleOf(db);
+    static const std::string warehouse = firstWarehouse(own);
     static int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const std::string number = nextNumber();
-        writeSheet(side, warehouse, number);
+        writeSheet(own, warehouse, number);
         const st::Sheet sheet{QString::fromStdString(warehouse), QDate(2031, 4, 1), QString::fromStdString(number)};
         state.ResumeTiming();
         try {
@@ -199,16 +205,16 @@ void BM_SheetFromStock(benchmark::State& state)
         return state.SkipWithError("DREVOLA_BENCH_SET is not set");
     static const QString path = copyOfSet("sheet.db");
     static const QSqlDatabase db = db::openSqlite(QStringLiteral("sheet"), path);
-    static sqlite3* side = openBare(path);
+    static sqlite3* own = handleOf(db);
     st::StockFilter f;
-    static const std::string warehouse = firstWarehouse(side);
+    static const std::string warehouse = firstWarehouse(own);
     f.warehouse = QString::fromStdString(warehouse);
     static int round = 0;
     for (auto _ : state) {
         const st::Sheet s = st::startFromStock(contextOn(db, round++), f);
         state.PauseTiming();
         state.counters["lines"] = double(db::scalar(db, QStringLiteral("select count(*) from StockPD where pd_id=:v0"), {s.number}).toInt());
-        exec(side, "delete from StockPD");
+        exec(own, "delete from StockPD");
         state.ResumeTiming();
     }
 }
@@ -259,9 +265,9 @@ void BM_ImportCounts5000(benchmark::State& state)
         return state.SkipWithError("DREVOLA_BENCH_SET is not set");
     static const QString path = copyOfSet("import.db");
     static const QSqlDatabase db = db::openSqlite(QStringLiteral("import"), path);
-    static sqlite3* side = openBare(path);
-    static const std::string warehouse = firstWarehouse(side);
-    static const std::vector<std::string> codes = stockedCodes(side, warehouse);
+    static sqlite3* own = handleOf(db);
+    static const std::string warehouse = firstWarehouse(own);
+    static const std::vector<std::string> codes = stockedCodes(own, warehouse);
     QStringList titles = st::countImportFieldTitles();
     QList<QStringList> rows;
     for (size_t i = 0; i < codes.size(); ++i)
@@ -284,7 +290,7 @@ void BM_ImportCounts5000(benchmark::State& state)
         });
         state.PauseTiming();
         state.counters["imported"] = done.imported;
-        exec(side, "delete from StockPD");
+        exec(own, "delete from StockPD");
         state.ResumeTiming();
     }
 }

@@ -4,6 +4,7 @@
 #include "core/ledger/CountedStock.h"
 #include "docservices/WorkLines.h"
 #include "platform/Db.h"
+#include "platform/DbStatement.h"
 #include "posting/Frame.h"
 
 #include <QHash>
@@ -255,45 +256,48 @@ QList<Line> history(const QSqlDatabase& db, const QDate& from, const QDate& to, 
 namespace {
 
 // The sheet's open lines per part, in the order each part first appears: counts summed, the
-// first line's book and cost.
+// first line's book and cost. Codes compare as P_ID does (ASCII case ignored).
 struct PartCount {
     QString partId;
     Qty book;
     Money cost;
     Qty count;
 };
+struct OpenCounts {
+    QList<PartCount> parts;
+    QString firstDate; // Date_Time of the first line
+};
 
-QList<PartCount> byPart(const QList<Line>& ls)
+OpenCounts openCounts(const QSqlDatabase& db, const Sheet& sheet)
 {
-    QList<PartCount> out;
-    QHash<QString, qsizetype> at;
-    for (const Line& l : ls) {
-        const QString key = l.partId.toUpper(); // P_ID compares without case
-        auto it = at.constFind(key);
-        if (it == at.constEnd()) {
-            at.insert(key, out.size());
-            out << PartCount{l.partId, l.book, l.cost, l.count};
-        } else {
-            out[*it].count += l.count;
+    db::Statement q(db, "select P_ID,Part_SL,Part_CB,PD_SL,Date_Time from StockPD "
+                        "where W_Name=?1 and pd_id=?2 and PDZT=0 order by id");
+    q.bind(1, sheet.warehouse).bind(2, sheet.number);
+    OpenCounts out;
+    QHash<QByteArray, qsizetype> at;
+    while (q.next()) {
+        const Qty count = Qty::fromDouble(q.real(3));
+        const QByteArray key = q.utf8(0).toLower();
+        if (const auto it = at.constFind(key); it != at.constEnd()) {
+            out.parts[*it].count += count;
+            continue;
         }
+        at.insert(key, out.parts.size());
+        if (out.parts.isEmpty())
+            out.firstDate = q.text(4);
+        out.parts << PartCount{q.text(0), Qty::fromDouble(q.real(1)), Money::fromDouble(q.real(2)), count};
     }
     return out;
 }
 
-QString refusalFor(const ledger::Context& ctx, const Sheet& sheet, const QString& handler, const QList<Line>& ls)
+QString refusalFor(const Sheet& sheet, const QString& handler, const OpenCounts& open)
 {
     QString refusal = sheetRefusal(sheet);
     if (refusal.isEmpty() && handler.trimmed().isEmpty())
         refusal = kNoHandler;
-    if (refusal.isEmpty() && ls.isEmpty())
+    if (refusal.isEmpty() && open.parts.isEmpty())
         refusal = kNoLines;
-    Q_UNUSED(ctx);
     return refusal;
-}
-
-QList<Line> openLines(const QSqlDatabase& db, const Sheet& sheet)
-{
-    return readLines(db, QStringLiteral("W_Name=:v0 and pd_id=:v1 and PDZT=0"), {sheet.warehouse, sheet.number});
 }
 
 } // namespace
@@ -301,13 +305,16 @@ QList<Line> openLines(const QSqlDatabase& db, const Sheet& sheet)
 PostCheck check(const ledger::Context& ctx, const Sheet& sheet, const QString& handler)
 {
     PostCheck c;
-    const QList<Line> ls = sheetRefusal(sheet).isEmpty() ? openLines(ctx.db, sheet) : QList<Line>();
-    c.refusal = refusalFor(ctx, sheet, handler, ls);
+    const OpenCounts open = sheetRefusal(sheet).isEmpty() ? openCounts(ctx.db, sheet) : OpenCounts();
+    c.refusal = refusalFor(sheet, handler, open);
     if (!c.ok())
         return c;
-    for (const PartCount& p : byPart(ls)) {
-        const auto row = ledger::stockRow(ctx.db, sheet.warehouse, p.partId);
-        const Qty now = row ? row->onHand : Qty();
+    db::Statement stock(ctx.db, "select Part_SL from Stock where W_Name=?1 and P_ID=?2");
+    stock.bind(1, sheet.warehouse);
+    for (const PartCount& p : open.parts) {
+        stock.bind(2, p.partId);
+        const Qty now = stock.next() ? Qty::fromDouble(stock.real(0)) : Qty();
+        stock.reset();
         if (now != p.book)
             c.moved << QStringLiteral("配件编码：%1  盘点时库存：%2  当前库存：%3").arg(p.partId, plain(p.book), plain(now));
     }
@@ -322,38 +329,33 @@ Posted post(const ledger::Context& ctx, const Sheet& sheet, const QString& handl
             const QString& remark)
 {
     posting::Frame frame(ctx);
-    const QList<Line> ls = sheetRefusal(sheet).isEmpty() ? openLines(ctx.db, sheet) : QList<Line>();
-    const QString refusal = refusalFor(ctx, sheet, handler, ls);
+    const OpenCounts open = sheetRefusal(sheet).isEmpty() ? openCounts(ctx.db, sheet) : OpenCounts();
+    const QString refusal = refusalFor(sheet, handler, open);
     if (!refusal.isEmpty())
         throw db::DbError(refusal);
-    const QDate day = QDate::fromString(ls.first().date.left(10), kDay);
-    const QString stamp = frame.timeStamp(day.isValid() ? day : sheet.date);
+    const QDate day = QDate::fromString(open.firstDate.left(10), kDay);
     Posted out;
     out.lossNumber = frame.claimNumber(posting::Numbering{QStringLiteral("BS"), std::nullopt}, {});
     out.overflowNumber = frame.claimNumber(posting::Numbering{QStringLiteral("BY"), std::nullopt}, {});
-    bool anyLoss = false, anyOverflow = false;
-    for (const PartCount& p : byPart(ls)) {
-        ledger::StockLine sl;
-        sl.partId = p.partId;
-        sl.warehouse = sheet.warehouse;
-        sl.price = p.cost;
-        sl.dateTime = stamp;
-        sl.handler = handler;
-        sl.remark = remark;
-        const ledger::CountResult r = ledger::postCountedStock(ctx, sl, p.count, out.lossNumber, out.overflowNumber);
-        if (r.movementId) {
-            ++out.movements;
-            (r.moved < Qty() ? anyLoss : anyOverflow) = true;
-        }
-    }
+    ledger::StockLine common;
+    common.warehouse = sheet.warehouse;
+    common.dateTime = frame.timeStamp(day.isValid() ? day : sheet.date);
+    common.handler = handler;
+    common.remark = remark;
+    QList<ledger::CountedPart> parts;
+    parts.reserve(open.parts.size());
+    for (const PartCount& p : open.parts)
+        parts << ledger::CountedPart{p.partId, p.count, p.cost};
+    const ledger::CountTotals t = ledger::postCountedParts(ctx, common, parts, out.lossNumber, out.overflowNumber);
+    out.movements = t.movements;
     // The open lines read above, all of them: nothing else writes while the transaction holds the lock.
     db::writeCached(ctx.db, QStringLiteral("update StockPD set PDZT=1,U_Name=:v0,Personnel_Name=:v1,PD_FW=:v2,PD_BZ=:v3 "
                                            "where W_Name=:v4 and pd_id=:v5 and PDZT=0"),
                     {ctx.operatorName, handler, range, remark, sheet.warehouse, sheet.number});
     frame.commit();
-    if (!anyLoss)
+    if (!t.anyLoss)
         out.lossNumber.clear();
-    if (!anyOverflow)
+    if (!t.anyOverflow)
         out.overflowNumber.clear();
     return out;
 }

@@ -30,13 +30,13 @@ imports::RowResult importCountRow(const ledger::Context& ctx, const Sheet& sheet
     }
     try {
         db::Transaction tx(ctx.db);
-        QSqlQuery q = db::exec(
+        const db::WriteResult w = db::writeCached(
             ctx.db,
             QStringLiteral("insert into StockPD(W_Name,P_ID,P_Name,Part_SL,Part_CB,PD_SL,PDZT,P_Unit,P_Type,Date_Time,pd_id,"
                            "Personnel_Name) select s.W_Name,s.P_ID,p.P_Name,s.Part_SL,s.Part_CB,:v0,0,p.P_Unit,p.P_Type,:v1,:v2,'' "
                            "from Stock s join PartBasic p on p.P_ID=s.P_ID where s.W_Name=:v3 and s.P_ID=:v4"),
             {count.toDb(), sheet.date.toString(QStringLiteral("yyyy-MM-dd")), sheet.number, sheet.warehouse, code});
-        if (q.numRowsAffected() < 1) {
+        if (w.rowsAffected < 1) {
             r.failure = QStringLiteral("仓库“%1”中没有该配件的库存").arg(sheet.warehouse);
             return r;
         }

@@ -178,6 +178,7 @@ void TestUpgrade::missingLookupIndexesAreMade()
     db::exec(db, QStringLiteral("drop index ix_PartBasic_model"));
     db::exec(db, QStringLiteral("drop index ix_Part_Class_node"));
     db::exec(db, QStringLiteral("drop index ix_Stock_part_cost"));
+    db::exec(db, QStringLiteral("drop index ix_StockPD_pd_id"));
     // An index a wider one now covers is dropped.
     db::exec(db, QStringLiteral("create index ix_Part_Class_child on Part_Class(Child_Num)"));
     db::exec(db, QStringLiteral("create index ix_Stock_part on Stock(P_ID, Part_SL)"));
@@ -198,6 +199,13 @@ void TestUpgrade::missingLookupIndexesAreMade()
     while (q.next())
         plan += q.value(3).toString();
     QVERIFY2(plan.contains(QStringLiteral("ix_PartBasic_model")), qPrintable(plan));
+    QCOMPARE(indexed("ix_StockPD_pd_id"), 1);
+    plan.clear();
+    q = db::exec(db, QStringLiteral("explain query plan select id from StockPD where W_Name=:v0 and pd_id=:v1 and PDZT=0"),
+                 {QStringLiteral("总库"), QStringLiteral("PD20310401080000")});
+    while (q.next())
+        plan += q.value(3).toString();
+    QVERIFY2(plan.contains(QStringLiteral("ix_StockPD_pd_id")), qPrintable(plan));
     // A partial index on an expression is made on an old set too.
     db::exec(db, QStringLiteral("drop index ix_PJ_CK_owing"));
     upgrade::runPending(db, {});

@@ -105,6 +105,7 @@ private Q_SLOTS:
     void posting();
     void refusals();
     void sharedIdsAndDate();
+    void codesCompareAsStored();
     void stampsMoveOn();
     void lossNumberingContinues();
     void sheetFromStock();
@@ -225,6 +226,26 @@ void TestStocktake::sharedIdsAndDate()
                                       "and Personnel_Name=:v0 and bz='年终' and U_Name='admin' and W_Name=:v1"),
                    {kHandler, kStore}),
              4);
+}
+
+// Lines whose codes differ only in ASCII case are one part, as the stock rows are; codes
+// differing in other letters ("Ä1", "ä1") are two parts with stock rows of their own.
+void TestStocktake::codesCompareAsStored()
+{
+    testing::OpenSet s;
+    const QSqlDatabase db = s.db();
+    seedParts(db);
+    db::exec(db, QStringLiteral("insert into PartBasic(P_ID,P_Name) values('Ä1','滤芯甲'),('ä1','滤芯乙')"));
+    for (const char* p : {"P1", "Ä1", "ä1"})
+        seedStock(db, QString::fromUtf8(p), QStringLiteral("5@2"));
+    const st::Sheet sheet = sheetWith(db, {counted("p1", "5", "2", "2"), counted("P1", "5", "2", "3"),
+                                           counted("Ä1", "5", "2", "1"), counted("ä1", "5", "2", "4")});
+    QCOMPARE(st::check(contextFor(db), sheet, kHandler).moved, QStringList());
+    QCOMPARE(st::post(contextFor(db), sheet, kHandler, {}, {}).movements, 2);
+    QCOMPARE(stockOf(db, QStringLiteral("P1")), QStringLiteral("5.0000@2.0000"));
+    QCOMPARE(stockOf(db, QStringLiteral("Ä1")), QStringLiteral("1.0000@2.0000"));
+    QCOMPARE(stockOf(db, QStringLiteral("ä1")), QStringLiteral("4.0000@2.0000"));
+    QCOMPARE(testing::checkInvariants(db), QStringList());
 }
 
 // Two stocktakes (and two sheets) in one second never share a number.

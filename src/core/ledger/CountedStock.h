@@ -18,4 +18,21 @@ struct CountResult {
 CountResult postCountedStock(const Context& ctx, const StockLine& line, Qty count, const QString& lossNo,
                              const QString& overflowNo);
 
+// The counted parts of one stocktake, each booked as postCountedStock books it (price: the new
+// row's cost and the movement's Dj and Cb) with the statements prepared once; the monthly
+// totals of the movements are added once, after the last. common gives the warehouse, time
+// stamp, handler, remark and kind text every row shares; its partId, price and quantities are
+// not read.
+struct CountedPart {
+    QString partId;
+    Qty count;
+    Money price;
+};
+struct CountTotals {
+    int movements = 0;
+    bool anyLoss = false, anyOverflow = false;
+};
+CountTotals postCountedParts(const Context& ctx, const StockLine& common, const QList<CountedPart>& parts,
+                             const QString& lossNo, const QString& overflowNo);
+
 } // namespace ledger

@@ -3,6 +3,7 @@
 #include "core/ledger/MovementTotals.h"
 
 #include "platform/Db.h"
+#include "platform/DbStatement.h"
 
 #include <algorithm>
 
@@ -281,37 +282,97 @@ StockRow restoreStock(const Context& ctx, const QString& warehouse, const QStrin
 
 namespace ledger {
 
+namespace {
+
+// The statements of a count, prepared once and bound with what every part shares: per part the
+// Stock row is read, set to the count (made at the part's price when missing) and the difference
+// written as one movement row.
+class CountWriter {
+public:
+    CountWriter(const Context& ctx, const StockLine& common, const QString& lossNo, const QString& overflowNo)
+        : m_read(ctx.db, "select Part_SL from Stock where W_Name=?1 and P_ID=?2"),
+          m_add(ctx.db, "insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values(?1,?2,?3,?4)"),
+          m_set(ctx.db, "update Stock set Part_SL=?3 where W_Name=?1 and P_ID=?2"),
+          m_move(ctx.db, "insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,KC_sl,Date_Time,U_Name,W_Name,DW_ID,DW_Name,"
+                         "Personnel_Name,Settlement,bz) values(?1,?2,?3,?4,?5,?6,?5,?7,?8,?9,?10,'','',?11,'',?12)"),
+          m_lossNo(lossNo), m_overflowNo(overflowNo),
+          m_lossText(common.kindText.isEmpty() ? QStringLiteral("盘点报损") : common.kindText),
+          m_overflowText(common.kindText.isEmpty() ? QStringLiteral("盘点报溢") : common.kindText)
+    {
+        m_read.bind(1, common.warehouse);
+        m_add.bind(1, common.warehouse);
+        m_set.bind(1, common.warehouse);
+        m_move.bind(8, common.dateTime).bind(9, ctx.operatorName).bind(10, common.warehouse).bind(11, common.handler)
+            .bind(12, common.remark);
+    }
+
+    CountResult post(const QString& partId, Qty count, Money price)
+    {
+        CountResult out;
+        m_read.bind(2, partId);
+        const bool exists = m_read.next();
+        if (exists)
+            out.before = Qty::fromDouble(m_read.real(0));
+        m_read.reset();
+        out.moved = count - out.before;
+        if (!exists)
+            m_add.bind(2, partId).bind(3, count.toDouble()).bind(4, price.toDouble()).run();
+        else if (!out.moved.isZero())
+            m_set.bind(2, partId).bind(3, count.toDouble()).run();
+        if (out.moved.isZero())
+            return out;
+        const bool loss = out.moved < Qty();
+        m_move.bind(1, loss ? m_lossNo : m_overflowNo)
+            .bind(2, qint64(loss ? MoveKind::Loss : MoveKind::Overflow))
+            .bind(3, loss ? m_lossText : m_overflowText)
+            .bind(4, partId)
+            .bind(5, price.toDouble())
+            .bind(6, out.moved.toDouble())
+            .bind(7, count.toDouble())
+            .run();
+        out.movementId = m_move.lastInsertId();
+        return out;
+    }
+
+private:
+    db::Statement m_read, m_add, m_set, m_move;
+    const QString m_lossNo, m_overflowNo, m_lossText, m_overflowText;
+};
+
+} // namespace
+
 CountResult postCountedStock(const Context& ctx, const StockLine& line, Qty count, const QString& lossNo,
                              const QString& overflowNo)
 {
     db::requireTransaction(ctx.db, "postCountedStock");
-    CountResult out;
-    QSqlQuery& row = db::execCached(ctx.db, QStringLiteral("select Part_SL from Stock where W_Name=:v0 and P_ID=:v1"),
-                                    {line.warehouse, line.partId});
-    const bool exists = row.next();
-    if (exists)
-        out.before = Qty::fromVariant(row.value(0));
-    row.finish();
-    out.moved = count - out.before;
-    if (!exists)
-        db::writeCached(ctx.db, QStringLiteral("insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values(:v0,:v1,:v2,:v3)"),
-                        {line.warehouse, line.partId, count.toDb(), line.price.toDb()});
-    else if (!out.moved.isZero())
-        db::writeCached(ctx.db, QStringLiteral("update Stock set Part_SL=:v0 where W_Name=:v1 and P_ID=:v2"),
-                        {count.toDb(), line.warehouse, line.partId});
-    if (out.moved.isZero())
-        return out;
-    const bool loss = out.moved < Qty();
-    const db::WriteResult ins = db::writeCached(
-        ctx.db,
-        QStringLiteral("insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,KC_sl,Date_Time,U_Name,W_Name,DW_ID,DW_Name,"
-                       "Personnel_Name,Settlement,bz) values(:v0,:v1,:v2,:v3,:v4,:v5,:v4,:v6,:v7,:v8,:v9,'','',:v10,'',:v11)"),
-        {loss ? lossNo : overflowNo, int(loss ? MoveKind::Loss : MoveKind::Overflow),
-         line.kindText.isEmpty() ? (loss ? QStringLiteral("盘点报损") : QStringLiteral("盘点报溢")) : line.kindText,
-         line.partId, line.price.toDb(), out.moved.toDb(), count.toDb(), line.dateTime, ctx.operatorName, line.warehouse,
-         line.handler, line.remark});
-    out.movementId = ins.insertId;
-    addMovementTotals(ctx.db, QStringLiteral("Auto_ID=:v0"), {out.movementId});
+    const CountResult out = CountWriter(ctx, line, lossNo, overflowNo).post(line.partId, count, line.price);
+    if (out.movementId)
+        addMovementTotals(ctx.db, QStringLiteral("Auto_ID=:v0"), {out.movementId});
+    return out;
+}
+
+CountTotals postCountedParts(const Context& ctx, const StockLine& common, const QList<CountedPart>& parts,
+                             const QString& lossNo, const QString& overflowNo)
+{
+    db::requireTransaction(ctx.db, "postCountedParts");
+    CountTotals out;
+    qint64 first = 0, last = 0;
+    {
+        CountWriter writer(ctx, common, lossNo, overflowNo);
+        for (const CountedPart& p : parts) {
+            const CountResult r = writer.post(p.partId, p.count, p.price);
+            if (!r.movementId)
+                continue;
+            ++out.movements;
+            (r.moved < Qty() ? out.anyLoss : out.anyOverflow) = true;
+            if (!first)
+                first = r.movementId;
+            last = r.movementId;
+        }
+    }
+    // The movement rows just written are the only ones in that range of row ids.
+    if (first)
+        addMovementTotals(ctx.db, QStringLiteral("Auto_ID between :v0 and :v1"), {first, last});
     return out;
 }
 

@@ -835,6 +835,8 @@ CREATE INDEX ix_Pgd_id ON Pgd(id);
 CREATE INDEX ix_Pgd_plate ON Pgd(CarNO, WX_ZT);
 CREATE INDEX ix_Lld_id ON Lld(id);
 CREATE INDEX ix_Lld_open ON Lld(wx_zt, W_Name, P_ID);
+-- A stocktake sheet's lines by its number (the sheet, its save, void and posting).
+CREATE INDEX ix_StockPD_pd_id ON StockPD(pd_id);
 CREATE INDEX ix_Quotations_date ON Quotations(Date_Time);
 CREATE INDEX ix_UseLog_date ON UseLog(Date_Time);
 -- Reversals: a document's points, and the numbering's look-up of archived numbers (document
