@@ -64,7 +64,7 @@ RankingQueries rankingQueries(const RankingFilter& f)
                              "coalesce(Part_Class.NoteName,''),")
               + kSums + kLines
               + QStringLiteral(" left join Part_Class on Part_Class.Child_Num=PartBasic.P_Specifications") + where
-              + QStringLiteral(" group by StockChange.P_ID,PartBasic.P_Name,PartBasic.P_Type,Part_Class.NoteName,PartBasic.P_Unit");
+              + QStringLiteral(" group by StockChange.P_ID"); // the code names one part, its name and category
     // A code and a name make a customer: the same code under two names is two rows. Keys compare
     // ignoring case, as the columns do; a missing code, name or employee is an empty one.
     q.customers = QStringLiteral("select coalesce(StockChange.DW_ID,'') collate nocase,"
