@@ -2,6 +2,7 @@
 
 #include "platform/Db.h"
 
+#include <QDate>
 #include <QHash>
 
 #include <algorithm>
@@ -23,6 +24,26 @@ qint64 stampKey(QStringView stamp)
             key = key * 10 + (u - u'0');
     }
     return key;
+}
+
+// The stamp key days later (the time of day kept); from itself when it holds no valid date.
+qint64 daysLater(qint64 key, int days)
+{
+    const qint64 day = key / 1000000;
+    const QDate d(int(day / 10000), int(day / 100 % 100), int(day % 100));
+    if (!d.isValid())
+        return key;
+    const QDate later = d.addDays(days);
+    return (qint64(later.year()) * 10000 + later.month() * 100 + later.day()) * 1000000 + key % 1000000;
+}
+
+// A part code as the database compares it: ASCII letters ignoring case.
+QString codeKey(QString code)
+{
+    for (QChar& c : code)
+        if (c.unicode() >= u'A' && c.unicode() <= u'Z')
+            c = QChar(char16_t(c.unicode() + (u'a' - u'A')));
+    return code;
 }
 
 // A stocked part: its figures, the stamps of its sales and repair sales in order, and the newest
@@ -70,18 +91,18 @@ QList<UnsoldRow> unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days)
         for (StockedPart& p : parts)
             std::sort(p.stamps.begin(), p.stamps.end());
     }
-    // Per part and supplier the newest purchase, and the same moment the given days later.
-    QSqlQuery r = db::exec(db,
-                           QStringLiteral("select lower(P_ID),P_ID,DW_Name,max(Date_Time),datetime(max(Date_Time),:v0) "
-                                          "from StockChange where Zt=2 group by P_ID,DW_Name order by P_ID,DW_Name"),
-                           {(days < 0 ? QStringLiteral("%1 days") : QStringLiteral("+%1 days")).arg(days)});
+    // Per part and supplier the newest purchase.
+    QSqlQuery r = db::exec(db, QStringLiteral("select P_ID,DW_Name,max(Date_Time) from StockChange where Zt=2 "
+                                              "group by P_ID,DW_Name order by P_ID,DW_Name"));
     QList<UnsoldRow> rows;
+    rows.reserve(qsizetype(parts.size()));
     while (r.next()) {
-        const auto found = at.constFind(r.value(0).toString());
+        const QString id = r.value(0).toString();
+        const auto found = at.constFind(codeKey(id));
         if (found == at.constEnd())
             continue; // not stocked anywhere
         const StockedPart& p = parts[std::size_t(*found)];
-        const QString bought = r.value(3).toString();
+        const QString bought = r.value(2).toString();
         QString shown;
         if (rule == UnsoldRule::NeverSold) {
             if (!p.lastSale.isEmpty())
@@ -89,14 +110,13 @@ QList<UnsoldRow> unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days)
         } else {
             // Listed unless a sale or repair sale falls from the purchase to days later.
             const qint64 from = stampKey(bought);
-            const QVariant later = r.value(4);
-            const qint64 until = later.isNull() ? from : stampKey(later.toString());
+            const qint64 until = daysLater(from, days);
             const auto first = std::lower_bound(p.stamps.begin(), p.stamps.end(), from);
             if (first != p.stamps.end() && *first <= until)
                 continue;
             shown = p.lastRepairOrSale;
         }
-        rows << UnsoldRow{r.value(1).toString(), p.name, p.unit, p.spec, p.qty, bought, shown, r.value(2).toString(), p.remark};
+        rows << UnsoldRow{id, p.name, p.unit, p.spec, p.qty, bought, shown, r.value(1).toString(), p.remark};
     }
     return rows;
 }

@@ -79,8 +79,8 @@ SearchQuery summaryGroups(const SummaryFilter& f, SummaryPage page)
                 + QStringLiteral(",case when sum(abs(StockChange.Sl))=0 then 0 else "
                                  "round(sum(StockChange.Dj*abs(StockChange.Sl))/sum(abs(StockChange.Sl)),4) end,"
                                  "PartBasic.P_Unit,PartBasic.P_Type,coalesce(Part_Class.NoteName,'')");
-        group = QStringLiteral(" group by StockChange.P_ID,PartBasic.P_Name,PartBasic.P_Type,Part_Class.NoteName,"
-                               "PartBasic.P_Unit,StockChange.Zt order by StockChange.P_ID,StockChange.Zt");
+        // The code names one part with its name, unit and category; grouped in the order asked for.
+        group = QStringLiteral(" group by StockChange.P_ID,StockChange.Zt order by StockChange.P_ID,StockChange.Zt");
         break;
     case SummaryPage::Category:
         q.sql = QStringLiteral("select coalesce(Part_Class.Child_Num,''),coalesce(Part_Class.NoteName,''),StockChange.Zt,")
