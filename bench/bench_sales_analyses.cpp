@@ -8,6 +8,7 @@
 // rows of sales, sales returns and repair orders (five part lines a document, with headers) over
 // the two years before its latest movement.
 #include "BenchSet.h"
+#include "core/Upgrade.h"
 #include "platform/Db.h"
 #include "salesreports/SalesAnalyses.h"
 
@@ -18,7 +19,9 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -170,6 +173,10 @@ bool prepareCopy(QTemporaryDir& dir)
         const QDate end = QDate::fromString(QString::fromStdString(latest.front()).left(10), Qt::ISODate);
         seedSales(db, kMovementRows - have, end.isValid() ? end : QDate(2024, 12, 31));
     }
+    // The template's indexes, as the program makes them on a set it opens.
+    for (const QString& statement : upgrade::lookupIndexes())
+        exec(db, statement.toUtf8().constData());
+    exec(db, "analyze");
     const std::vector<std::string> last = column(db, "select max(Date_Time) from StockChange where Zt in (4,5,6)");
     if (!last.empty()) {
         const QDate day = QDate::fromString(QString::fromStdString(last.front()).left(10), Qt::ISODate);
@@ -329,16 +336,17 @@ std::size_t customerTypesBare()
 }
 std::size_t staffBare() { return summaryEmployeeBare(); }
 
-// The periods by hand: every day or month of the range, filled from two grouped statements.
+// The periods by hand: every day or month of the range, filled from two statements grouped by
+// kind and day (served in order by the kind-and-day indexes) and added up per period.
 std::size_t periodsBare(bool monthly, const QDate& from, const QDate& to)
 {
-    const int width = monthly ? 7 : 10;
-    const std::string sold = "select substr(Date_Time,1," + std::to_string(width)
-                             + "),sum(Sl),sum(Dj*Sl),sum(Cb*Sl) from StockChange where Zt in (4,5,6) and wx_zt=0"
-                               " and Date_Time>=?1 and Date_Time<?2 group by 1";
-    const std::string money = "select substr(Date_Time,1," + std::to_string(width)
-                              + "),sum(YS_je),sum(SS_je),sum(YH_je),sum(YS_je-SS_je-YH_je) from PJ_CK"
-                                " where Dj_zt in (1,2,4) and Date_Time>=?1 and Date_Time<?2 group by 1";
+    const std::size_t width = monthly ? 7 : 10;
+    static const std::string sold = "select substr(Date_Time,1,10),sum(Sl),sum(Dj*Sl),sum(Cb*Sl) from StockChange"
+                                    " where Zt in (4,5,6) and substr(Date_Time,1,10) between ?1 and ?2 and wx_zt=0"
+                                    " group by Zt,substr(Date_Time,1,10)";
+    static const std::string money = "select substr(Date_Time,1,10),sum(YS_je),sum(SS_je),sum(YH_je) from PJ_CK"
+                                     " where Dj_zt in (1,2,4) and substr(Date_Time,1,10) between ?1 and ?2"
+                                     " group by Dj_zt,substr(Date_Time,1,10)";
     const QDate first = monthly ? QDate(from.year(), from.month(), 1) : from;
     const QDate last = monthly ? QDate(to.year(), to.month(), 1).addMonths(1).addDays(-1) : to;
     std::vector<std::pair<std::string, std::array<double, 8>>> rows;
@@ -348,21 +356,31 @@ std::size_t periodsBare(bool monthly, const QDate& from, const QDate& to)
         at.emplace(key, rows.size());
         rows.push_back({std::move(key), {}});
     }
+    const QByteArray a = first.toString(Qt::ISODate).toUtf8();
+    const QByteArray b = last.toString(Qt::ISODate).toUtf8();
+    std::string key;
     for (const std::string* sql : {&sold, &money}) {
         sqlite3_stmt* st = prepared(*sql);
-        bindRange(st, first, last);
-        const int offset = sql == &sold ? 0 : 4;
+        sqlite3_bind_text(st, 1, a.constData(), int(a.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        const std::size_t offset = sql == &sold ? 0 : 4;
         while (sqlite3_step(st) == SQLITE_ROW) {
-            const auto it = at.find(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            const char* day = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            key.assign(day, std::min(width, std::strlen(day)));
+            const auto it = at.find(key);
             if (it == at.end())
                 continue;
             auto& v = rows[it->second].second;
-            for (int c = 0; c < (offset == 0 ? 3 : 4); ++c)
-                v[std::size_t(offset + c)] = std::round(sqlite3_column_double(st, c + 1) * 10000) / 10000;
-            if (offset == 0)
-                v[3] = v[1] - v[2];
+            for (std::size_t c = 0; c < 3; ++c)
+                v[offset + c] += sqlite3_column_double(st, int(c) + 1);
         }
         sqlite3_reset(st);
+    }
+    for (auto& [k, v] : rows) {
+        v[7] = v[4] - v[5] - v[6];
+        for (double& x : v)
+            x = std::round(x * 10000) / 10000;
+        v[3] = v[1] - v[2];
     }
     return rows.size();
 }

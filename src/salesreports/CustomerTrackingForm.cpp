@@ -112,7 +112,7 @@ TF_s_khxsfx::TF_s_khxsfx(QWidget* parent)
                            Column(QStringLiteral("c_name"), QStringLiteral("客户名称")).withWidth(140).footerCount(),
                            Column(QStringLiteral("khlx"), QStringLiteral("客户类型")),
                            Column(QStringLiteral("lxr"), QStringLiteral("联系人")),
-                           Column(QStringLiteral("lxdh"), QStringLiteral("联系电话")).withWidth(100),
+                           Column(QStringLiteral("lxdh"), QStringLiteral("联系电话")).withWidth(120),
                            Column(QStringLiteral("ywy"), QStringLiteral("业务员")),
                            Column(QStringLiteral("xsrq"), QStringLiteral("最后消费日期")).withWidth(145),
                            Column(QStringLiteral("xsje"), QStringLiteral("累计消费"), 2).footerSum(),

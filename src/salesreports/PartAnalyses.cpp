@@ -2,7 +2,7 @@
 
 #include "platform/Db.h"
 
-#include <QDateTime>
+#include <QDate>
 #include <QHash>
 
 #include <algorithm>
@@ -14,27 +14,43 @@ using reports::Where;
 
 namespace {
 
-struct StockedPart {
-    QString name, spec, unit, remark;
-    Fixed4 qty;
-};
-
-} // namespace
-
-namespace {
-
 // A stored stamp "yyyy-mm-dd hh:mm:ss" as the number yyyymmddhhmmss (digits only), for ordering.
-qint64 stampKey(const QString& stamp)
+qint64 stampKey(QStringView stamp)
 {
     qint64 key = 0;
-    for (const QChar c : stamp)
-        if (c.isDigit())
-            key = key * 10 + c.digitValue();
+    for (const QChar c : stamp) {
+        const char16_t u = c.unicode();
+        if (u >= u'0' && u <= u'9')
+            key = key * 10 + (u - u'0');
+    }
     return key;
 }
 
-// A part's sales and repair sales: their stamps in order, and the newest of each kind.
-struct PartSales {
+// The stamp key days later (the time of day kept); from itself when it holds no valid date.
+qint64 daysLater(qint64 key, int days)
+{
+    const qint64 day = key / 1000000;
+    const QDate d(int(day / 10000), int(day / 100 % 100), int(day % 100));
+    if (!d.isValid())
+        return key;
+    const QDate later = d.addDays(days);
+    return (qint64(later.year()) * 10000 + later.month() * 100 + later.day()) * 1000000 + key % 1000000;
+}
+
+// A part code as the database compares it: ASCII letters ignoring case.
+QString codeKey(QString code)
+{
+    for (QChar& c : code)
+        if (c.unicode() >= u'A' && c.unicode() <= u'Z')
+            c = QChar(char16_t(c.unicode() + (u'a' - u'A')));
+    return code;
+}
+
+// A stocked part: its figures, the stamps of its sales and repair sales in order, and the newest
+// of each kind.
+struct StockedPart {
+    QString name, spec, unit, remark;
+    Fixed4 qty;
     std::vector<qint64> stamps;
     QString lastSale, lastRepairOrSale;
 };
@@ -43,67 +59,64 @@ struct PartSales {
 
 QList<UnsoldRow> unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days)
 {
-    QHash<QString, StockedPart> stock; // part code, case folded
+    // Part codes compare as the database does: ASCII letters ignoring case.
+    std::vector<StockedPart> parts;
+    QHash<QString, qsizetype> at;
     {
-        QSqlQuery r = db::exec(db, QStringLiteral("select Stock.P_ID,PartBasic.P_Name,PartBasic.P_Type,PartBasic.P_Unit,"
+        QSqlQuery r = db::exec(db, QStringLiteral("select lower(Stock.P_ID),PartBasic.P_Name,PartBasic.P_Type,PartBasic.P_Unit,"
                                                   "PartBasic.P_BZ,round(sum(Stock.Part_SL),4) from Stock "
                                                   "join PartBasic on PartBasic.P_ID=Stock.P_ID group by Stock.P_ID"));
-        while (r.next())
-            stock.insert(r.value(0).toString().toCaseFolded(),
-                         StockedPart{r.value(1).toString(), r.value(2).toString(), r.value(3).toString(),
-                                     r.value(4).toString(), Fixed4::fromVariant(r.value(5))});
+        while (r.next()) {
+            at.insert(r.value(0).toString(), qsizetype(parts.size()));
+            parts.push_back(StockedPart{r.value(1).toString(), r.value(2).toString(), r.value(3).toString(),
+                                        r.value(4).toString(), Fixed4::fromVariant(r.value(5)), {}, {}, {}});
+        }
     }
     // One pass over the sales lines of stocked parts; a probe per purchase would read a part's
-    // whole history again for each supplier.
-    QHash<QString, PartSales> sales;
+    // history again for each supplier.
     {
-        QSqlQuery r = db::exec(db, QStringLiteral("select P_ID,Zt,Date_Time from StockChange where Zt in (4,6)"));
+        QSqlQuery r = db::exec(db, QStringLiteral("select lower(P_ID),Zt,Date_Time from StockChange where Zt in (4,6)"));
         while (r.next()) {
-            const QString key = r.value(0).toString().toCaseFolded();
-            if (!stock.contains(key))
+            const auto found = at.constFind(r.value(0).toString());
+            if (found == at.constEnd())
                 continue;
-            PartSales& p = sales[key];
-            const QString at = r.value(2).toString();
-            if (at > p.lastRepairOrSale)
-                p.lastRepairOrSale = at;
-            if (r.value(1).toInt() == 4 && at > p.lastSale)
-                p.lastSale = at;
-            p.stamps.push_back(stampKey(at));
+            StockedPart& p = parts[std::size_t(*found)];
+            const QString stamp = r.value(2).toString();
+            p.stamps.push_back(stampKey(stamp));
+            if (stamp > p.lastRepairOrSale)
+                p.lastRepairOrSale = stamp;
+            if (r.value(1).toInt() == 4 && stamp > p.lastSale)
+                p.lastSale = stamp;
         }
-        for (PartSales& p : sales)
+        for (StockedPart& p : parts)
             std::sort(p.stamps.begin(), p.stamps.end());
     }
     // Per part and supplier the newest purchase.
     QSqlQuery r = db::exec(db, QStringLiteral("select P_ID,DW_Name,max(Date_Time) from StockChange where Zt=2 "
                                               "group by P_ID,DW_Name order by P_ID,DW_Name"));
     QList<UnsoldRow> rows;
+    rows.reserve(qsizetype(parts.size()));
     while (r.next()) {
         const QString id = r.value(0).toString();
-        const QString key = id.toCaseFolded();
-        const auto part = stock.constFind(key);
-        if (part == stock.constEnd())
+        const auto found = at.constFind(codeKey(id));
+        if (found == at.constEnd())
             continue; // not stocked anywhere
+        const StockedPart& p = parts[std::size_t(*found)];
         const QString bought = r.value(2).toString();
-        static const PartSales none;
-        const auto found = sales.constFind(key);
-        const PartSales& s = found == sales.constEnd() ? none : *found;
         QString shown;
         if (rule == UnsoldRule::NeverSold) {
-            if (!s.lastSale.isEmpty())
+            if (!p.lastSale.isEmpty())
                 continue;
         } else {
             // Listed unless a sale or repair sale falls from the purchase to days later.
             const qint64 from = stampKey(bought);
-            const QDateTime at = QDateTime::fromString(bought, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-            const qint64 until = at.isValid() ? stampKey(at.addDays(days).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
-                                              : from;
-            const auto first = std::lower_bound(s.stamps.begin(), s.stamps.end(), from);
-            if (first != s.stamps.end() && *first <= until)
+            const qint64 until = daysLater(from, days);
+            const auto first = std::lower_bound(p.stamps.begin(), p.stamps.end(), from);
+            if (first != p.stamps.end() && *first <= until)
                 continue;
-            shown = s.lastRepairOrSale;
+            shown = p.lastRepairOrSale;
         }
-        rows << UnsoldRow{id, part->name, part->unit, part->spec, part->qty, bought, shown, r.value(1).toString(),
-                          part->remark};
+        rows << UnsoldRow{id, p.name, p.unit, p.spec, p.qty, bought, shown, r.value(1).toString(), p.remark};
     }
     return rows;
 }

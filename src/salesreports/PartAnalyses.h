@@ -24,6 +24,10 @@ struct UnsoldRow {
     QString dwname, bz; // the supplier; the part's remark
 };
 
+} // namespace salesreports
+Q_DECLARE_TYPEINFO(salesreports::UnsoldRow, Q_RELOCATABLE_TYPE);
+namespace salesreports {
+
 // One row per part and supplier it was bought from (purchase receipts; opening stock is no
 // purchase), for parts with a stock row. NotSoldWithinDays lists a row when no sale or repair
 // sale of the part falls from its last purchase to that moment plus days; NeverSold lists the

@@ -4,6 +4,9 @@
 
 #include <QHash>
 
+#include <array>
+#include <vector>
+
 namespace salesreports {
 
 using reports::Where;
@@ -76,8 +79,8 @@ SearchQuery summaryGroups(const SummaryFilter& f, SummaryPage page)
                 + QStringLiteral(",case when sum(abs(StockChange.Sl))=0 then 0 else "
                                  "round(sum(StockChange.Dj*abs(StockChange.Sl))/sum(abs(StockChange.Sl)),4) end,"
                                  "PartBasic.P_Unit,PartBasic.P_Type,coalesce(Part_Class.NoteName,'')");
-        group = QStringLiteral(" group by StockChange.P_ID,PartBasic.P_Name,PartBasic.P_Type,Part_Class.NoteName,"
-                               "PartBasic.P_Unit,StockChange.Zt order by StockChange.P_ID,StockChange.Zt");
+        // The code names one part with its name, unit and category; grouped in the order asked for.
+        group = QStringLiteral(" group by StockChange.P_ID,StockChange.Zt order by StockChange.P_ID,StockChange.Zt");
         break;
     case SummaryPage::Category:
         q.sql = QStringLiteral("select coalesce(Part_Class.Child_Num,''),coalesce(Part_Class.NoteName,''),StockChange.Zt,")
@@ -284,9 +287,13 @@ QString keyOf(const PeriodFilter& f, const QDate& d)
     return d.toString(f.monthly ? QStringLiteral("yyyy-MM") : QStringLiteral("yyyy-MM-dd"));
 }
 
-QString periodKeyColumn(const PeriodFilter& f, const QString& table)
+// The days of the range as a condition on the stamp's day, the expression the kind-and-day
+// indexes hold: both reads are served from those indexes alone.
+void dayRange(Where& w, SearchQuery& q, const QString& table, const QDate& first, const QDate& last)
 {
-    return QStringLiteral("substr(%1.Date_Time,1,%2)").arg(table).arg(f.monthly ? 7 : 10);
+    const qsizetype n = q.args.size();
+    w.add(QStringLiteral("substr(%1.Date_Time,1,10) between :v%2 and :v%3").arg(table).arg(n).arg(n + 1));
+    q.args << first.toString(QStringLiteral("yyyy-MM-dd")) << last.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 } // namespace
@@ -317,40 +324,47 @@ QStringList periodKeys(const PeriodFilter& f)
 
 SearchQuery periodSales(const PeriodFilter& f)
 {
-    const QString key = periodKeyColumn(f, QStringLiteral("StockChange"));
-    SearchQuery q{QStringLiteral("select %1,round(sum(StockChange.Sl),4),round(sum(StockChange.Dj*StockChange.Sl),4),"
-                                 "round(sum(StockChange.Cb*StockChange.Sl),4) from StockChange")
-                      .arg(key),
+    SearchQuery q{QStringLiteral("select StockChange.Zt,substr(StockChange.Date_Time,1,10),sum(StockChange.Sl),"
+                                 "sum(StockChange.Dj*StockChange.Sl),sum(StockChange.Cb*StockChange.Sl) from StockChange"),
                   {}};
     const auto [first, last] = periodSpan(f);
     Where w(q);
-    w.add(kPartLines);
-    w.dateRange(QStringLiteral("StockChange.Date_Time"), first, last);
+    w.add(QStringLiteral("StockChange.Zt in (4,5,6)"));
+    dayRange(w, q, QStringLiteral("StockChange"), first, last);
+    w.add(QStringLiteral("StockChange.wx_zt=0"));
     optionalEquals(w, QStringLiteral("StockChange.U_Name"), f.operatorName);
-    q.sql += w.whereClause() + QStringLiteral(" group by ") + key;
+    q.sql += w.whereClause() + QStringLiteral(" group by 1,2");
     return q;
 }
 
 SearchQuery periodMoney(const PeriodFilter& f)
 {
-    const QString key = periodKeyColumn(f, QStringLiteral("PJ_CK"));
-    SearchQuery q{QStringLiteral("select %1,round(sum(YS_je),4),round(sum(SS_je),4),round(sum(YH_je),4),"
-                                 "round(sum(YS_je-SS_je-YH_je),4) from PJ_CK")
-                      .arg(key),
+    SearchQuery q{QStringLiteral("select PJ_CK.Dj_zt,substr(PJ_CK.Date_Time,1,10),sum(YS_je),sum(SS_je),sum(YH_je) from PJ_CK"),
                   {}};
     const auto [first, last] = periodSpan(f);
     Where w(q);
     w.add(QStringLiteral("PJ_CK.Dj_zt in (1,2,4)"));
-    w.dateRange(QStringLiteral("PJ_CK.Date_Time"), first, last);
+    dayRange(w, q, QStringLiteral("PJ_CK"), first, last);
     if (!f.operatorName.isNull()) {
         // The header keeps no operator: a document is the operator's whose lines they wrote.
         w.add(QStringLiteral("exists(select 1 from StockChange where StockChange.id=PJ_CK.id and StockChange.U_Name=:v%1)")
                   .arg(q.args.size()));
         q.args << f.operatorName;
     }
-    q.sql += w.whereClause() + QStringLiteral(" group by ") + key;
+    q.sql += w.whereClause() + QStringLiteral(" group by 1,2");
     return q;
 }
+
+namespace {
+
+// Sums of a period gathered from its days and kinds; rounded to four decimals once, at the end.
+struct PeriodSums {
+    std::array<double, 6> v{};
+};
+
+Fixed4 rounded(double v) { return Fixed4::fromVariant(QVariant(v)); }
+
+} // namespace
 
 QList<PeriodRow> salesPeriods(const QSqlDatabase& db, const PeriodFilter& f)
 {
@@ -360,36 +374,37 @@ QList<PeriodRow> salesPeriods(const QSqlDatabase& db, const PeriodFilter& f)
         return rows;
     QHash<QString, qsizetype> at;
     at.reserve(keys.size());
+    for (const QString& k : keys)
+        at.insert(k, at.size());
+    std::vector<PeriodSums> sums(std::size_t(keys.size()));
+    const qsizetype width = f.monthly ? 7 : 10;
+    auto gather = [&](const SearchQuery& q, std::size_t offset, int count) {
+        QSqlQuery r = db::exec(db, q.sql, q.args);
+        while (r.next()) {
+            const auto it = at.constFind(r.value(1).toString().left(width));
+            if (it == at.constEnd())
+                continue;
+            PeriodSums& s = sums[std::size_t(*it)];
+            for (int c = 0; c < count; ++c)
+                s.v[offset + std::size_t(c)] += r.value(2 + c).toDouble();
+        }
+    };
+    gather(periodSales(f), 0, 3);
+    gather(periodMoney(f), 3, 3);
     rows.reserve(keys.size());
-    for (const QString& k : keys) {
-        at.insert(k, rows.size());
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const auto& v = sums[std::size_t(i)].v;
         PeriodRow r;
-        r.rq = k;
-        rows << r;
-    }
-    const SearchQuery sold = periodSales(f);
-    QSqlQuery s = db::exec(db, sold.sql, sold.args);
-    while (s.next()) {
-        const auto it = at.constFind(s.value(0).toString());
-        if (it == at.constEnd())
-            continue;
-        PeriodRow& r = rows[*it];
-        r.xssl = Fixed4::fromVariant(s.value(1));
-        r.xsje = Fixed4::fromVariant(s.value(2));
-        r.xscb = Fixed4::fromVariant(s.value(3));
+        r.rq = keys[i];
+        r.xssl = rounded(v[0]);
+        r.xsje = rounded(v[1]);
+        r.xscb = rounded(v[2]);
         r.xslr = r.xsje - r.xscb;
-    }
-    const SearchQuery money = periodMoney(f);
-    QSqlQuery m = db::exec(db, money.sql, money.args);
-    while (m.next()) {
-        const auto it = at.constFind(m.value(0).toString());
-        if (it == at.constEnd())
-            continue;
-        PeriodRow& r = rows[*it];
-        r.ysje = Fixed4::fromVariant(m.value(1));
-        r.ssje = Fixed4::fromVariant(m.value(2));
-        r.yhje = Fixed4::fromVariant(m.value(3));
-        r.qkje = Fixed4::fromVariant(m.value(4));
+        r.ysje = rounded(v[3]);
+        r.ssje = rounded(v[4]);
+        r.yhje = rounded(v[5]);
+        r.qkje = rounded(v[3] - v[4] - v[5]);
+        rows << r;
     }
     return rows;
 }

@@ -95,9 +95,10 @@ struct PeriodRow {
 std::optional<QString> periodProblem(const PeriodFilter& f);
 // Every period of the range, oldest first (the months of the two dates in the monthly report).
 QStringList periodKeys(const PeriodFilter& f);
-// Parts sold per period: rq, xssl, xsje, xscb.
+// Part lines sold per kind and day of the range: Zt, day, sl, je, cb (unrounded sums).
 SearchQuery periodSales(const PeriodFilter& f);
-// Money of the sales, returns and repair orders per period: rq, ysje, ssje, yhje, qkje.
+// Money of the sales, returns and repair orders per kind and day: Dj_zt, day, ysje, ssje, yhje
+// (unrounded sums).
 SearchQuery periodMoney(const PeriodFilter& f);
 // One row per period of the range, also periods without documents; empty when the range is
 // refused. Throws db::DbError.

@@ -122,6 +122,7 @@ TF_S_XS_TH::TF_S_XS_TH(QWidget* parent) : QueryWindow(QStringLiteral("F_S_XS_TH"
     dates = new reportkit::DateRangeBar(this);
     AdvEdit1 = edit(this, QStringLiteral("AdvEdit1"));
     AdvEdit1->setToolTip(QStringLiteral("也可以输入其它的相关信息进行查询"));
+    AdvEdit1->setMinimumWidth(120);
     AdvComboBox1 = combo(this, QStringLiteral("AdvComboBox1"));
     AdvComboBox1->addItems({QStringLiteral("所有单据"), QStringLiteral("销售单据"), QStringLiteral("退货单据")});
     AdvComboBox2 = combo(this, QStringLiteral("AdvComboBox2"));

@@ -2,23 +2,18 @@
 
 #include "platform/Db.h"
 
-#include <QHash>
+#include <QSqlQuery>
 
 namespace salesreports {
 
 using reports::Where;
 
-SearchQuery rankingGroups(const RankingFilter& f)
+namespace {
+
+// The conditions every page shares, after the query's own text; their values in args.
+QString rankingConditions(const RankingFilter& f, QVariantList& args)
 {
-    SearchQuery q{QStringLiteral("select StockChange.P_ID,PartBasic.P_Name,PartBasic.P_Unit,PartBasic.P_Type,"
-                                 "coalesce(Part_Class.NoteName,'') as NoteName,StockChange.DW_ID,StockChange.DW_Name,"
-                                 "StockChange.Personnel_Name,round(sum(StockChange.Sl),4) as sl,"
-                                 "round(sum(StockChange.Sl*StockChange.Cb),4) as cb,"
-                                 "round(sum(StockChange.Dj*StockChange.Sl*StockChange.dzl),4) as je"
-                                 " from StockChange join PartBasic on PartBasic.P_ID=StockChange.P_ID"
-                                 " left join Part_Class on Part_Class.Child_Num=PartBasic.P_Specifications"),
-                  {}};
-    Where w(q);
+    Where w(args);
     w.dateRange(QStringLiteral("StockChange.Date_Time"), f.from, f.to);
     w.add(QStringLiteral("StockChange.wx_zt=0"));
     if (!f.customer.isNull())
@@ -44,68 +39,60 @@ SearchQuery rankingGroups(const RankingFilter& f)
         w.equals(QStringLiteral("StockChange.W_Name"), f.warehouse);
     if (!f.handler.isNull())
         w.equals(QStringLiteral("StockChange.Personnel_Name"), f.handler);
-    q.sql += w.whereClause()
-             + QStringLiteral(" group by StockChange.P_ID,StockChange.DW_ID,StockChange.DW_Name,StockChange.Personnel_Name");
-    return q;
+    return w.whereClause();
 }
 
-namespace {
+const QString kSums = QStringLiteral("round(sum(StockChange.Sl),4),round(sum(StockChange.Dj*StockChange.Sl*StockChange.dzl),4),"
+                                     "round(sum(StockChange.Sl*StockChange.Cb),4)");
+const QString kLines = QStringLiteral(" from StockChange join PartBasic on PartBasic.P_ID=StockChange.P_ID");
 
-void add(RankTotals& t, const RankingGroup& g)
+RankTotals totals(const QSqlQuery& r, int at)
 {
-    t.xssl += g.qty;
-    t.xsje += g.amount;
-    t.xscb += g.cost;
+    RankTotals t{Fixed4::fromVariant(r.value(at)), Fixed4::fromVariant(r.value(at + 1)), Fixed4::fromVariant(r.value(at + 2)),
+                 {}};
     t.lr = t.xsje - t.xscb;
-}
-
-// The row of key in rows, appended by make when the key is new.
-template <class Row, class Make>
-Row& rowFor(QList<Row>& rows, QHash<QString, int>& at, const QString& key, Make make)
-{
-    const QString folded = key.toCaseFolded();
-    auto it = at.constFind(folded);
-    if (it == at.constEnd()) {
-        it = at.insert(folded, int(rows.size()));
-        rows.append(make());
-    }
-    return rows[*it];
+    return t;
 }
 
 } // namespace
 
-Ranking foldRanking(const QList<RankingGroup>& groups)
+RankingQueries rankingQueries(const RankingFilter& f)
 {
-    Ranking r;
-    QHash<QString, int> parts, customers, handlers;
-    for (const RankingGroup& g : groups) {
-        add(rowFor(r.parts, parts, g.partId,
-                   [&] { return PartRank{g.partId, g.partName, g.unit, g.spec, g.category, {}, {}}; })
-                .t,
-            g);
-        // A code and a name make a customer: the same code under two names is two rows.
-        add(rowFor(r.customers, customers, g.customerId + QChar(0) + g.customerName,
-                   [&] { return CustomerRank{g.customerId, g.customerName, {}}; })
-                .t,
-            g);
-        add(rowFor(r.handlers, handlers, g.handler, [&] { return HandlerRank{g.handler, {}}; }).t, g);
-    }
-    for (PartRank& p : r.parts)
-        p.ll = p.t.xsje.isZero() ? Fixed4() : (p.t.lr * Fixed4::fromInt(100)) / p.t.xsje;
-    return r;
+    RankingQueries q;
+    const QString where = rankingConditions(f, q.args);
+    q.parts = QStringLiteral("select StockChange.P_ID,PartBasic.P_Name,PartBasic.P_Unit,PartBasic.P_Type,"
+                             "coalesce(Part_Class.NoteName,''),")
+              + kSums + kLines
+              + QStringLiteral(" left join Part_Class on Part_Class.Child_Num=PartBasic.P_Specifications") + where
+              + QStringLiteral(" group by StockChange.P_ID"); // the code names one part, its name and category
+    // A code and a name make a customer: the same code under two names is two rows. Keys compare
+    // ignoring case, as the columns do; a missing code, name or employee is an empty one.
+    q.customers = QStringLiteral("select coalesce(StockChange.DW_ID,'') collate nocase,"
+                                 "coalesce(StockChange.DW_Name,'') collate nocase,") + kSums + kLines
+                  + where + QStringLiteral(" group by 1,2");
+    q.handlers = QStringLiteral("select coalesce(StockChange.Personnel_Name,'') collate nocase,") + kSums + kLines + where
+                 + QStringLiteral(" group by 1");
+    return q;
 }
 
 Ranking salesRanking(const QSqlDatabase& db, const RankingFilter& f)
 {
-    const SearchQuery q = rankingGroups(f);
-    QSqlQuery r = db::exec(db, q.sql, q.args);
-    QList<RankingGroup> groups;
+    const RankingQueries q = rankingQueries(f);
+    Ranking out;
+    QSqlQuery r = db::exec(db, q.parts, q.args);
+    while (r.next()) {
+        PartRank p{r.value(0).toString(), r.value(1).toString(), r.value(2).toString(), r.value(3).toString(),
+                   r.value(4).toString(), totals(r, 5), {}};
+        p.ll = p.t.xsje.isZero() ? Fixed4() : (p.t.lr * Fixed4::fromInt(100)) / p.t.xsje;
+        out.parts << p;
+    }
+    r = db::exec(db, q.customers, q.args);
     while (r.next())
-        groups << RankingGroup{r.value(0).toString(),        r.value(1).toString(),        r.value(2).toString(),
-                               r.value(3).toString(),        r.value(4).toString(),        r.value(5).toString(),
-                               r.value(6).toString(),        r.value(7).toString(),        Fixed4::fromVariant(r.value(8)),
-                               Fixed4::fromVariant(r.value(9)), Fixed4::fromVariant(r.value(10))};
-    return foldRanking(groups);
+        out.customers << CustomerRank{r.value(0).toString(), r.value(1).toString(), totals(r, 2)};
+    r = db::exec(db, q.handlers, q.args);
+    while (r.next())
+        out.handlers << HandlerRank{r.value(0).toString(), totals(r, 1)};
+    return out;
 }
 
 } // namespace salesreports

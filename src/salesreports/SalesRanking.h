@@ -1,7 +1,7 @@
 #pragma once
 // The sales ranking: part lines (wx_zt 0) of sales (Zt 4), sales returns (Zt 5, stored
 // negative) and repair sales (Zt 6) of a date range, net of returns, totalled per part (with the
-// gross margin), per customer and per employee. One grouped read, folded into the three pages.
+// gross margin), per customer and per employee, one grouped read per page.
 // Parts of no known category are kept under an empty category. No widgets.
 #include "docservices/reports/ReportSql.h"
 #include "platform/Money.h"
@@ -29,16 +29,14 @@ struct RankingFilter {
     QString handler;        // null: any
 };
 
-// Per part, customer (code and name) and employee: qty = Σ sl, cost = Σ sl × cb,
-// amount = Σ dj × sl × dzl, with the part's name, unit, 规格 and category name.
-SearchQuery rankingGroups(const RankingFilter& f);
-
-struct RankingGroup {
-    QString partId, partName, unit, spec, category;
-    QString customerId, customerName;
-    QString handler;
-    Fixed4 qty, cost, amount;
+// The three pages' statements, sharing their conditions and values: per part (P_ID, P_Name,
+// P_Unit, P_Type, category name), per customer (code and name) and per employee, each followed by
+// Σ sl, Σ dj × sl × dzl and Σ sl × cb.
+struct RankingQueries {
+    QString parts, customers, handlers;
+    QVariantList args;
 };
+RankingQueries rankingQueries(const RankingFilter& f);
 
 // One row of a page: xssl, xsje, xscb, lr = xsje − xscb.
 struct RankTotals {
@@ -64,10 +62,7 @@ struct Ranking {
     QList<HandlerRank> handlers;
 };
 
-// Folds the groups into the three pages, each in the order its keys are first met. Keys compare
-// ignoring case, as the database's grouping does.
-Ranking foldRanking(const QList<RankingGroup>& groups);
-// Query and fold. Throws db::DbError.
+// The three pages, each in the database's order. Throws db::DbError.
 Ranking salesRanking(const QSqlDatabase& db, const RankingFilter& f);
 
 } // namespace salesreports

@@ -92,10 +92,10 @@ TF_S_XSPH::TF_S_XSPH(QWidget* parent) : QueryWindow(QStringLiteral("F_S_XSPH"), 
     m_handlers = rowsModel(this, {QStringLiteral("Personnel_Name")});
     DBGridEh1 = pageGrid(PageControl1, QStringLiteral("TabSheet1"), QStringLiteral("配件销售排行"), QStringLiteral("DBGridEh1"),
                          QList<Column>{Column(QStringLiteral("P_ID"), QStringLiteral("配件编码")).footerLabel(QStringLiteral("记录数：")),
-                                       Column(QStringLiteral("P_Name"), QStringLiteral("配件名称")).withWidth(120).footerCount(),
+                                       Column(QStringLiteral("P_Name"), QStringLiteral("配件名称")).withWidth(160).footerCount(),
                                        Column(QStringLiteral("P_Unit"), QStringLiteral("单位")).withWidth(50),
                                        Column(QStringLiteral("P_Type"), QStringLiteral("规格")),
-                                       Column(QStringLiteral("NoteName"), QStringLiteral("适用车型")).withWidth(100)}
+                                       Column(QStringLiteral("NoteName"), QStringLiteral("适用车型")).withWidth(140)}
                              + totalColumns() + QList<Column>{Column(QStringLiteral("ll"), QStringLiteral("毛利率(%)"), 2)},
                          m_parts);
     DBGridEh2 = pageGrid(PageControl1, QStringLiteral("TabSheet2"), QStringLiteral("客户销售排行"), QStringLiteral("DBGridEh2"),
@@ -206,6 +206,9 @@ void TF_S_XSPH::showDetail()
         formkit::WaitCursor wait;
         w = detailWindow();
     }
-    if (w)
+    if (w) {
+        // As large as this window: on its own the query's top rows squeeze its boxes.
+        w->resize(size());
         w->execModal(this);
+    }
 }

@@ -269,6 +269,15 @@ void TestSalesAnalyses::dailyReport()
     QCOMPARE(parts, (QStringList{"P1", "P3"}));
     QVERIFY(column(db, periodLines(f, QStringLiteral("2024-05-21")), "id").isEmpty());
 
+    // Both reads are served by the kind-and-day indexes, in their order (no sort).
+    for (const auto& [q, index] : {std::pair{periodSales(f), "ix_StockChange_kind_day"}, std::pair{periodMoney(f), "ix_PJ_CK_kind_day"}}) {
+        QSqlQuery p = db::exec(db, QStringLiteral("explain query plan ") + q.sql, q.args);
+        QString plan;
+        while (p.next())
+            plan += p.value(3).toString() + u'\n';
+        QVERIFY2(plan.contains(QLatin1String(index)) && !plan.contains(QStringLiteral("TEMP B-TREE")), qPrintable(plan));
+    }
+
     // One day, one row; a range without sales, rows of zeros.
     f.from = f.to = QDate(2024, 5, 2);
     QCOMPARE(salesPeriods(db, f).size(), 1);

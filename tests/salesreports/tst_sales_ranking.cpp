@@ -256,8 +256,11 @@ void TestSalesRanking::drillDownModal()
     w->dates->setRange(QDate(2024, 5, 1), QDate(2024, 5, 31));
     w->BitBtn1->click();
     w->DBGridEh1->setCurrentRow(0);
+    w->resize(1000, 600);
     QString seen;
     int shownRows = -1;
+    QSize shownSize;
+    int textWidth = 0;
     QTimer::singleShot(0, [&] {
         auto* modal = qobject_cast<TF_S_XS_TH*>(QApplication::activeModalWidget());
         if (!modal) { // not modal: close whatever opened so that the test ends
@@ -268,11 +271,17 @@ void TestSalesRanking::drillDownModal()
         }
         seen = modal->objectName();
         shownRows = modal->DBGridEh3->rowCount();
+        shownSize = modal->size();
+        textWidth = modal->AdvEdit1->width();
         QTest::keyClick(modal, Qt::Key_Escape);
     });
     w->SpeedButton3->click();
     QCOMPARE(seen, QStringLiteral("F_S_XS_TH"));
     QVERIFY(shownRows > 0);
+    // As large as the ranking, its text box not squeezed by the filter rows.
+    QVERIFY2(shownSize.width() >= w->width() && shownSize.height() >= w->height(),
+             qPrintable(QStringLiteral("%1x%2").arg(shownSize.width()).arg(shownSize.height())));
+    QVERIFY(textWidth >= 120);
     QVERIFY(!QApplication::activeModalWidget());
 }
 
