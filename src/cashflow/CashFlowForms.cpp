@@ -231,7 +231,7 @@ TF_Set_Fy_Sr::TF_Set_Fy_Sr(const QString& kind, QWidget* parent) : QDialog(paren
 
 void TF_Set_Fy_Sr::reload()
 {
-    DBGridEh1->setQuery(books(), QStringLiteral("select id,mc,zt,bz from Fy_Sr where zt=:v0 order by id"), {CategoryKind});
+    categoryList(*DBGridEh1, books(), CategoryKind);
 }
 
 void TF_Set_Fy_Sr::edit(bool modify)

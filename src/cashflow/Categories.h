@@ -2,6 +2,7 @@
 // Expense and income categories (Fy_Sr): the list of one kind, the editor's save with the rename
 // of the journal's rows of that kind, and the delete with its guard. No widgets.
 #include "cashflow/Outcome.h"
+#include "platform/RowSink.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -24,6 +25,8 @@ struct Category {
 // The kind's categories in the table's order.
 QList<Category> categories(const QSqlDatabase& db, const QString& kindWord);
 QStringList categoryNames(const QSqlDatabase& db, const QString& kindWord);
+// The kind's list window: id, mc, zt, bz in the table's order.
+void categoryList(db::RowSink& into, const QSqlDatabase& db, const QString& kindWord);
 
 // Adds (id 0) or modifies a category in one transaction. The name is trimmed, the remark kept as
 // typed. Adding refuses a name the kind has; modifying refuses a name another category of either

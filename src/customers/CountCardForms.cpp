@@ -170,8 +170,7 @@ TF_jcxf::TF_jcxf(QWidget* parent) : QDialog(parent)
 void TF_jcxf::searchCustomers(const QString& text)
 {
     WaitCursor wait;
-    const SearchQuery s = customerSearch(text, false);
-    DBGridEh3->setQuery(DM()->ADOConnection1(), s.sql, s.args);
+    customerList(*DBGridEh3, DM()->ADOConnection1(), text, false);
     if (DBGridEh3->rowCount() > 0)
         DBGridEh3->setCurrentRow(0);
     Panel1->show();
@@ -297,8 +296,7 @@ void TF_jcxf::Button1Click()
 void TF_jcxf::BitBtn1Click()
 {
     WaitCursor wait;
-    const SearchQuery uses = cardUsesQuery(DateTimePicker1->date(), DateTimePicker2->date(), AdvEdit3->text());
-    DBGridEh2->setQuery(DM()->ADOConnection1(), uses.sql, uses.args);
+    cardUses(*DBGridEh2, DM()->ADOConnection1(), DateTimePicker1->date(), DateTimePicker2->date(), AdvEdit3->text());
 }
 
 void TF_jcxf::quickPeriod(const QString& which)

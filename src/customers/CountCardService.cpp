@@ -98,4 +98,14 @@ SearchQuery cardUsesQuery(const QDate& from, const QDate& to, const QString& tex
     return q;
 }
 
+void customerCards(db::RowSink& into, const QSqlDatabase& db, const QString& customerId)
+{
+    masterdata::fillExecuted(into, db, customerCardsQuery(customerId));
+}
+
+void cardUses(db::RowSink& into, const QSqlDatabase& db, const QDate& from, const QDate& to, const QString& text)
+{
+    masterdata::fill(into, db, cardUsesQuery(from, to, text));
+}
+
 } // namespace customers

@@ -39,10 +39,12 @@ void saveCardNames(const QSqlDatabase& db, const QString& text);
 
 // A customer's count cards for the list: jcmc, rq, cs, je, sycs, bz, u_name (none for an empty code).
 SearchQuery customerCardsQuery(const QString& customerId);
+void customerCards(db::RowSink& into, const QSqlDatabase& db, const QString& customerId);
 // A customer's cards for booking uses: jcmc, rq, sycs, je, bz, id, in the order they were bought.
 SearchQuery cardsToUseQuery(const QString& customerId);
 // The uses between two days inclusive, in the order booked; a non-empty text must occur in the
 // customer's code, name, phone or the plate.
 SearchQuery cardUsesQuery(const QDate& from, const QDate& to, const QString& text);
+void cardUses(db::RowSink& into, const QSqlDatabase& db, const QDate& from, const QDate& to, const QString& text);
 
 } // namespace customers

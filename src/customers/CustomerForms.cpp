@@ -828,12 +828,11 @@ int TF_Set_Customer::rowOf(const QString& code) const
     return -1;
 }
 
-void TF_Set_Customer::openList(const QString& sql, const QVariantList& args, const QString& code)
+void TF_Set_Customer::openList(const std::function<void(db::RowSink&, const QSqlDatabase&)>& load, const QString& code)
 {
     WaitCursor wait;
     DBGridEh1->clearFilters();
-    QSqlQuery q = db::exec(DM()->ADOConnection1(), sql, args);
-    DBGridEh1->setQuery(q);
+    load(*DBGridEh1, DM()->ADOConnection1());
     const int r = code.isEmpty() ? -1 : rowOf(code);
     if (r >= 0 || DBGridEh1->rowCount() > 0)
         DBGridEh1->setCurrentRow(std::max(r, 0));
@@ -842,25 +841,25 @@ void TF_Set_Customer::openList(const QString& sql, const QVariantList& args, con
 
 void TF_Set_Customer::search(const QString& code)
 {
-    const SearchQuery s = customerSearch(AdvEdit1->text(), CheckBox1->isChecked());
-    openList(s.sql, s.args, code);
+    const QString text = AdvEdit1->text();
+    const bool stopped = CheckBox1->isChecked();
+    openList([&](db::RowSink& into, const QSqlDatabase& db) { customerList(into, db, text, stopped); }, code);
 }
 
 void TF_Set_Customer::filterByType(QTreeWidgetItem* node)
 {
     if (!node)
         return;
-    const SearchQuery s = customerTypeFilter(categorytree::nodeData(node).Child_Num, CheckBox1->isChecked());
-    openList(s.sql, s.args, {});
+    const QString type = categorytree::nodeData(node).Child_Num;
+    const bool stopped = CheckBox1->isChecked();
+    openList([&](db::RowSink& into, const QSqlDatabase& db) { customerTypeList(into, db, type, stopped); }, {});
 }
 
 void TF_Set_Customer::loadCards()
 {
     // With no customer the query is kept open on no rows, so the titles and footers stay.
     const QString code = currentCode();
-    const SearchQuery cards = customerCardsQuery(code);
-    QSqlQuery q = db::exec(DM()->ADOConnection1(), cards.sql, cards.args);
-    DBGridEh2->setQuery(q);
+    customerCards(*DBGridEh2, DM()->ADOConnection1(), code);
 }
 
 void TF_Set_Customer::add()

@@ -3,8 +3,10 @@
 // docked list "客户信息" with the customer-type tree and the count-card items.
 #include "customers/ChoiceListPanel.h"
 #include "masterdata/RegisterForms.h"
+#include "platform/RowSink.h"
 
 #include <QWidget>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -168,7 +170,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void openList(const QString& sql, const QVariantList& args, const QString& code);
+    // Lists the customers load puts into the grid and stands on code (else the first row).
+    void openList(const std::function<void(db::RowSink&, const QSqlDatabase&)>& load, const QString& code);
     void loadTree();
     QString currentCode() const;
 };

@@ -346,4 +346,14 @@ QSqlQuery customerRecord(const QSqlDatabase& db, const QString& code)
                                  "Customer_Type on CustomerBasic.C_Type=Customer_Type.Child_Num where C_ID=:v0"), {code});
 }
 
+void customerList(db::RowSink& into, const QSqlDatabase& db, const QString& text, bool showStopped)
+{
+    masterdata::fillExecuted(into, db, customerSearch(text, showStopped));
+}
+
+void customerTypeList(db::RowSink& into, const QSqlDatabase& db, const QString& typeCode, bool showStopped)
+{
+    masterdata::fillExecuted(into, db, customerTypeFilter(typeCode, showStopped));
+}
+
 } // namespace customers

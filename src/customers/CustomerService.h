@@ -123,6 +123,9 @@ SearchQuery customerSearch(const QString& text, bool showStopped);
 // The customers of a type and all its descendant types (every customer for the root
 // "00000001", also those whose type is unknown).
 SearchQuery customerTypeFilter(const QString& typeCode, bool showStopped);
+// The customer window's list: by the searched text, or by a type.
+void customerList(db::RowSink& into, const QSqlDatabase& db, const QString& text, bool showStopped);
+void customerTypeList(db::RowSink& into, const QSqlDatabase& db, const QString& typeCode, bool showStopped);
 
 // The editor's record of the customer (not yet moved to its row): name, linkman, telephone, address, remark, type code and name, parts and labour rates, points, salesman, opening amount, stopped, default, birthday, kind.
 QSqlQuery customerRecord(const QSqlDatabase& db, const QString& code);

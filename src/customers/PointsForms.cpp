@@ -308,9 +308,7 @@ TF_jfgl::TF_jfgl(QWidget* parent) : QWidget(parent)
 void TF_jfgl::BitBtn1Click(const QString& code)
 {
     WaitCursor wait;
-    const SearchQuery s = pointsCustomers(AdvEdit1->text());
-    QSqlQuery q = db::exec(DM()->ADOConnection1(), s.sql, s.args);
-    DBGridEh1->setQuery(q);
+    pointsCustomers(*DBGridEh1, DM()->ADOConnection1(), AdvEdit1->text());
     for (int r = 0; r < DBGridEh1->rowCount(); ++r)
         if (DBGridEh1->value(r, QStringLiteral("C_ID")).toString() == code) {
             DBGridEh1->setCurrentRow(r);
@@ -323,9 +321,7 @@ void TF_jfgl::BitBtn1Click(const QString& code)
 void TF_jfgl::BitBtn2Click()
 {
     WaitCursor wait;
-    const SearchQuery s = pointsLedger(DateTimePicker1->date(), DateTimePicker2->date(), AdvEdit2->text());
-    QSqlQuery q = db::exec(DM()->ADOConnection1(), s.sql, s.args);
-    DBGridEh2->setQuery(q);
+    pointsLedger(*DBGridEh2, DM()->ADOConnection1(), DateTimePicker1->date(), DateTimePicker2->date(), AdvEdit2->text());
 }
 
 void TF_jfgl::quickPeriod(const QString& which)

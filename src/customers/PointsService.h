@@ -34,9 +34,11 @@ QStringList savePointsRemarks(const QSqlDatabase& db, bool debit, const QString&
 
 // The customers of the points window: active ones only, filtered like the customer list.
 SearchQuery pointsCustomers(const QString& text);
+void pointsCustomers(db::RowSink& into, const QSqlDatabase& db, const QString& text);
 
 // The points ledger of the days from..to (both included) with the customer's data; a non-empty
 // text must occur in the code, name, short name or plates.
 SearchQuery pointsLedger(const QDate& from, const QDate& to, const QString& text);
+void pointsLedger(db::RowSink& into, const QSqlDatabase& db, const QDate& from, const QDate& to, const QString& text);
 
 } // namespace customers

@@ -321,10 +321,7 @@ void TF_Remind::runQuery(Tab tab)
         }
     }
     waiting<db::DbError>(
-        [&] {
-            QSqlQuery query = db::exec(DM()->ADOConnection1(), q.sql, q.args);
-            gridOf(tab)->setQuery(query);
-        },
+        [&] { masterdata::fillExecuted(*gridOf(tab), DM()->ADOConnection1(), q); },
         [this](const QString& text) { msg::info(text, msg::kInfoCaption, this); });
 }
 

@@ -553,12 +553,8 @@ void TF_SMS::saveTemplate(int index)
 void TF_SMS::queryCustomers()
 {
     const QString type = AdvComboBox2->currentIndex() > 0 ? AdvComboBox2->currentText() : QString();
-    const SmsQuery q = smsCustomerQuery(Edit3->text(), type, MenuItem7->isChecked());
     waiting<db::DbError>(
-        [&] {
-            QSqlQuery query = db::exec(DM()->ADOConnection1(), q.sql, q.args);
-            DBGridEh1->setQuery(query);
-        },
+        [&] { smsCustomers(*DBGridEh1, DM()->ADOConnection1(), Edit3->text(), type, MenuItem7->isChecked()); },
         [this](const QString& text) { msg::info(text, msg::kInfoCaption, this); });
 }
 
@@ -664,12 +660,8 @@ void TF_SMS::Button4Click()
 
 void TF_SMS::queryLog()
 {
-    const SmsQuery q = smsLogQuery(DateTimePicker1->date(), DateTimePicker2->date(), Edit2->text());
     waiting<db::DbError>(
-        [&] {
-            QSqlQuery query = db::exec(DM()->ADOConnection1(), q.sql, q.args);
-            DBGridEh2->setQuery(query);
-        },
+        [&] { smsLog(*DBGridEh2, DM()->ADOConnection1(), DateTimePicker1->date(), DateTimePicker2->date(), Edit2->text()); },
         [this](const QString& text) { msg::info(text, msg::kInfoCaption, this); });
 }
 

@@ -63,6 +63,7 @@ void clearSmsRecords(const QSqlDatabase& db);
 
 // The log between two days inclusive, newest first; a non-empty text must occur in Tel or nr.
 SmsQuery smsLogQuery(const QDate& from, const QDate& to, const QString& text);
+void smsLog(db::RowSink& into, const QSqlDatabase& db, const QDate& from, const QDate& to, const QString& text);
 // The quick periods of the lists with a date range, "今天", "本周", "本月", "本年", "所有" and
 // "昨天", as (from, to): the shared quick dates.
 using LogRange = datetext::QuickRange;
@@ -74,6 +75,7 @@ inline LogRange logRangeNamed(const QString& caption) { return datetext::quickRa
 // name, phone or plates; a non-empty type name must be the customer's type; withPhone keeps
 // those with a phone.
 SmsQuery smsCustomerQuery(const QString& text, const QString& typeName, bool withPhone = false);
+void smsCustomers(db::RowSink& into, const QSqlDatabase& db, const QString& text, const QString& typeName, bool withPhone);
 
 // The phones of a customer list fit for a mass send: trimmed, beginning with "1", exactly 11
 // characters; in list order.

@@ -410,22 +410,18 @@ void GoodsPicker::currentPartChanged()
 {
     const QString part = activeList()->currentValue(QStringLiteral("P_ID")).toString();
     const QSqlDatabase db = DM()->ADOConnection1();
-    const SearchQuery h = m_kind == Kind::Outbound ? docservices::partSales(part)
-                          : m_kind == Kind::Stock  ? docservices::partReturns(part)
-                                                   : docservices::partPurchases(part);
-    QSqlQuery q = db::exec(db, h.sql, h.args);
-    DBGridEh5->setQuery(q);
-    if (DBGridEh7) {
-        const SearchQuery s = docservices::partStockRows(part);
-        QSqlQuery sq = db::exec(db, s.sql, s.args);
-        DBGridEh7->setQuery(sq);
-    }
+    docservices::partHistory(*DBGridEh5, db,
+                             m_kind == Kind::Outbound ? docservices::PartHistory::Sales
+                             : m_kind == Kind::Stock  ? docservices::PartHistory::Returns
+                                                      : docservices::PartHistory::Purchases,
+                             part);
+    if (DBGridEh7)
+        docservices::partStockRows(*DBGridEh7, db, part);
 }
 
 void GoodsPicker::showCallerHistory(const SearchQuery& h)
 {
-    QSqlQuery q = db::exec(DM()->ADOConnection1(), h.sql, h.args);
-    DBGridEh4->setQuery(q);
+    fillExecuted(*DBGridEh4, DM()->ADOConnection1(), h);
 }
 
 void GoodsPicker::setSupplierTabVisible(bool visible) { PageControl2->setTabVisible(1, visible); }

@@ -270,4 +270,16 @@ void SearchRunner::loop()
     db::closeConnection(name);
 }
 
+void partHistory(db::RowSink& into, const QSqlDatabase& db, PartHistory which, const QString& partId)
+{
+    fillExecuted(into, db, which == PartHistory::Sales     ? partSales(partId)
+                           : which == PartHistory::Returns ? partReturns(partId)
+                                                           : partPurchases(partId));
+}
+
+void partStockRows(db::RowSink& into, const QSqlDatabase& db, const QString& partId)
+{
+    fillExecuted(into, db, partStockRows(partId));
+}
+
 } // namespace docservices

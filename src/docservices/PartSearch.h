@@ -45,6 +45,10 @@ SearchQuery partReturns(const QString& partId);
 SearchQuery partPurchases(const QString& partId);
 // One part's stock per warehouse, with its value as Part_ZJE.
 SearchQuery partStockRows(const QString& partId);
+// The picker's lists of one part: its sales, returns or purchases, and its stock rows.
+enum class PartHistory { Sales, Returns, Purchases };
+void partHistory(db::RowSink& into, const QSqlDatabase& db, PartHistory which, const QString& partId);
+void partStockRows(db::RowSink& into, const QSqlDatabase& db, const QString& partId);
 
 // Document lines of a customer (by name) of the given kinds, newest first; zje with the rate
 // when withRate.

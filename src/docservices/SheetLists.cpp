@@ -201,4 +201,14 @@ SearchQuery openLinesQuery(const QString& operatorName, const QString& id, bool 
             {operatorName, id}};
 }
 
+void sheetList(db::RowSink& into, const QSqlDatabase& db, SheetTab tab, const SheetFilter& filter)
+{
+    fill(into, db, sheetListQuery(tab, filter));
+}
+
+void sheetLines(db::RowSink& into, const QSqlDatabase& db, SheetTab tab, const QVariantMap& row)
+{
+    fill(into, db, sheetLinesQuery(tab, row));
+}
+
 } // namespace docservices

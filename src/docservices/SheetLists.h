@@ -40,6 +40,9 @@ SearchQuery sheetListQuery(SheetTab tab, const SheetFilter& filter);
 // The lines of a tab's document (p_id, P_Name, P_Unit, p_type, DJ, dzl, sl, zje); row is the
 // document's list row (it gives id, CarNO / Car_NO, pgd_id, lld_id).
 SearchQuery sheetLinesQuery(SheetTab tab, const QVariantMap& row);
+// The two statements above run into the window's lists.
+void sheetList(db::RowSink& into, const QSqlDatabase& db, SheetTab tab, const SheetFilter& filter);
+void sheetLines(db::RowSink& into, const QSqlDatabase& db, SheetTab tab, const QVariantMap& row);
 
 // Deletes every row of the document with that number in the tab's table; posted receipts and
 // sales are never deleted here (0). Returns the rows deleted.

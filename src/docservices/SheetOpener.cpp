@@ -296,8 +296,7 @@ void TF_OpenTempSheet::fill(SheetTab tab)
     if (tab == SheetTab::Drafts) {
         m_drafts->setRows(draftRows(conn(), SheetKind, f));
     } else {
-        const SearchQuery q = sheetListQuery(tab, f);
-        g->setQuery(conn(), q.sql, q.args);
+        sheetList(*g, conn(), tab, f);
     }
     if (g->rowCount() > 0)
         g->setCurrentRow(0);
@@ -354,8 +353,7 @@ void TF_OpenTempSheet::showLines()
     const QVariantMap row = currentRow();
     Label4->setText(row.value(QStringLiteral("id")).toString());
     guarded(this, [&] {
-        const SearchQuery q = sheetLinesQuery(tab, row);
-        DBGridEh8->setQuery(conn(), q.sql, q.args);
+        sheetLines(*DBGridEh8, conn(), tab, row);
     });
 }
 

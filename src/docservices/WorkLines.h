@@ -77,6 +77,10 @@ struct WorkLine {
 
 // The lines of docNo in the order they were added.
 QList<WorkLine> workLines(const QSqlDatabase& db, const QString& docNo);
+// The entry grid's list of the document's work rows, in the order added: Auto_ID, the part
+// (P_ID, P_Name, P_Unit, P_Type, P_Specifications, P_Brand, P_Address, P_Import), dj, sl,
+// zje (dj × sl to four places) and bz.
+void workRowList(db::RowSink& into, const QSqlDatabase& db, const QString& docNo);
 // Inserts the line (its autoId is ignored) and returns the new Auto_ID.
 qint64 addWorkLine(const QSqlDatabase& db, const WorkLine& line);
 // Writes every column of the line with line.autoId but its document number and operator.

@@ -51,13 +51,6 @@ const QStringList& lineFields()
     return f;
 }
 
-QString linesSql()
-{
-    return QStringLiteral("select t.Auto_ID,t.P_ID,p.P_Name,p.P_Unit,p.P_Type,p.P_Specifications,p.P_Brand,p.P_Address,"
-                          "p.P_Import,t.DJ as dj,t.SL as sl,round(t.DJ*t.SL,4) as zje,t.bz from T_Table t "
-                          "left join PartBasic p on p.P_ID=t.P_ID where t.id=:v0 order by t.Auto_ID");
-}
-
 QList<grid::Column> lineColumns()
 {
     using grid::Column;
@@ -312,7 +305,7 @@ void StockEntry::LoadLines()
     const qint64 keep = lineCount() > 0 && DBGridEh1->currentRow() >= 0
                             ? DBGridEh1->currentValue(QStringLiteral("Auto_ID")).toLongLong()
                             : 0;
-    DBGridEh1->setQuery(conn(), linesSql(), {m_number});
+    docservices::workRowList(*DBGridEh1, conn(), m_number);
     for (int r = 0; r < DBGridEh1->rowCount(); ++r)
         if (DBGridEh1->value(r, QStringLiteral("Auto_ID")).toLongLong() == keep)
             DBGridEh1->setCurrentRow(r);

@@ -127,9 +127,8 @@ void StockListWindow::query()
         return;
     }
     // The loss and overflow list keeps a filter typed in the grid's filter row.
-    const SearchQuery q = lossOverflowList(f);
     formkit::WaitCursor wait;
-    DBGridEh1->setQuery(DM()->ADOConnection1(), q.sql, q.args);
+    lossOverflowList(*DBGridEh1, DM()->ADOConnection1(), f);
 }
 
 } // namespace inventory

@@ -28,4 +28,9 @@ SearchQuery lossOverflowList(const StockListFilter& f)
     return stockList(f, f.kind == 9 || f.kind == 10 ? QString::number(f.kind) : QStringLiteral("9,10"));
 }
 
+void lossOverflowList(db::RowSink& into, const QSqlDatabase& db, const StockListFilter& f)
+{
+    masterdata::fill(into, db, lossOverflowList(f));
+}
+
 } // namespace inventory

@@ -23,5 +23,6 @@ struct StockListFilter {
 SearchQuery transferList(const StockListFilter& f);
 // The same over the kinds 9 and 10 (stocktake results included).
 SearchQuery lossOverflowList(const StockListFilter& f);
+void lossOverflowList(db::RowSink& into, const QSqlDatabase& db, const StockListFilter& f);
 
 } // namespace inventory

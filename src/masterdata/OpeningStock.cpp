@@ -79,4 +79,9 @@ Outcome saveOpeningStock(const ledger::Context& ctx, const OpeningEntry& entry)
     return {};
 }
 
+void openingList(db::RowSink& into, const QSqlDatabase& db, const QString& warehouse, const QString& text)
+{
+    fillExecuted(into, db, openingList(warehouse, text));
+}
+
 } // namespace masterdata

@@ -13,6 +13,7 @@ namespace masterdata {
 // Part_SL, Part_CB, Part_ZJE); with a non-empty trimmed text only those whose code, name or
 // short name contains it literally.
 SearchQuery openingList(const QString& warehouse, const QString& text);
+void openingList(db::RowSink& into, const QSqlDatabase& db, const QString& warehouse, const QString& text);
 
 // Refuses an empty warehouse and a part that has a movement other than opening stock there.
 Outcome checkOpeningEntry(const QSqlDatabase& db, const QString& warehouse, const QString& partId);

@@ -172,9 +172,7 @@ TF_PartBegin::TF_PartBegin(QWidget* parent) : QDialog(parent)
 void TF_PartBegin::list(const QString& code)
 {
     WaitCursor wait;
-    const SearchQuery s = openingList(AdvComboBox1->currentText(), AdvEdit1->text());
-    QSqlQuery q = db::exec(DM()->ADOConnection1(), s.sql, s.args);
-    DBGridEh1->setQuery(q);
+    openingList(*DBGridEh1, DM()->ADOConnection1(), AdvComboBox1->currentText(), AdvEdit1->text());
     int r = 0;
     for (int i = 0; !code.isEmpty() && i < DBGridEh1->rowCount(); ++i)
         if (DBGridEh1->value(i, QStringLiteral("P_ID")).toString() == code)

@@ -678,7 +678,7 @@ void TF_Part::load(const SearchQuery& query, const QString& code)
 {
     WaitCursor wait;
     m_last = query;
-    DBGridEh1->setQuery(DM()->ADOConnection1(), query.sql, query.args);
+    fill(*DBGridEh1, DM()->ADOConnection1(), query);
     const int r = code.isEmpty() ? -1 : rowOf(code);
     if (r >= 0 || DBGridEh1->rowCount() > 0)
         DBGridEh1->setCurrentRow(std::max(r, 0));
@@ -708,9 +708,7 @@ int TF_Part::rowOf(const QString& code) const
 
 void TF_Part::showStock()
 {
-    const SearchQuery s = partStock(DBGridEh1->currentValue(QStringLiteral("P_ID")).toString());
-    QSqlQuery q = db::exec(DM()->ADOConnection1(), s.sql, s.args);
-    DBGridEh2->setQuery(q);
+    partStock(*DBGridEh2, DM()->ADOConnection1(), DBGridEh1->currentValue(QStringLiteral("P_ID")).toString());
 }
 
 void TF_Part::add()

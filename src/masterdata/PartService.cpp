@@ -237,4 +237,6 @@ QString modelName(const QSqlDatabase& db, const QString& code)
     return db::scalar(db, QStringLiteral("select NoteName from Part_Class where Child_Num=:v0"), {code}).toString();
 }
 
+void partStock(db::RowSink& into, const QSqlDatabase& db, const QString& id) { fillExecuted(into, db, partStock(id)); }
+
 } // namespace masterdata

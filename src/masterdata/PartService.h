@@ -66,6 +66,7 @@ Outcome partDeletable(const QSqlDatabase& db, const QString& id);
 
 // The stock rows of a part per warehouse, with their value as Part_ZJE.
 SearchQuery partStock(const QString& id);
+void partStock(db::RowSink& into, const QSqlDatabase& db, const QString& id);
 
 // The names of every warehouse, in table order.
 QStringList warehouseNames(const QSqlDatabase& db);

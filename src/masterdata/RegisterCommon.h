@@ -1,6 +1,9 @@
 #pragma once
 // What the register services share: the refusal value, the next-code rule, search texts and
 // the in-use check over the tables that store a master record's name or code.
+#include "platform/Db.h"
+#include "platform/RowSink.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
@@ -40,6 +43,15 @@ struct SearchQuery {
     QString sql;
     QVariantList args;
 };
+
+// A service runs its list into the window's sink: fill keeps the rows as SQLite gives them
+// (the grid's packed path), fillExecuted hands over the rows of the executed query.
+inline void fill(db::RowSink& into, const QSqlDatabase& db, const SearchQuery& q) { into.loadRows(db, q.sql, q.args); }
+inline void fillExecuted(db::RowSink& into, const QSqlDatabase& db, const SearchQuery& q)
+{
+    QSqlQuery run = db::exec(db, q.sql, q.args);
+    into.takeRows(run);
+}
 
 // '%text%' for "like ... escape '\'", with %, _ and \ of the text taken literally.
 QString containsPattern(const QString& text);

@@ -91,9 +91,7 @@ void RegisterList::start()
 void RegisterList::search(const QString& code)
 {
     WaitCursor wait;
-    const SearchQuery s = m_services.search(AdvEdit1->text(), CheckBox1->isChecked());
-    QSqlQuery q = db::exec(DM()->ADOConnection1(), s.sql, s.args);
-    DBGridEh1->setQuery(q);
+    fillExecuted(*DBGridEh1, DM()->ADOConnection1(), m_services.search(AdvEdit1->text(), CheckBox1->isChecked()));
     // Like a dataset just opened, the list stands on its first row unless code is found.
     const int row = code.isEmpty() ? -1 : rowOf(code);
     if (row >= 0 || DBGridEh1->rowCount() > 0)
@@ -264,7 +262,7 @@ void RegisterEditor::Button1Click()
 
 PanelRegister::PanelRegister(const PanelTexts& texts, const QList<grid::Column>& columns, RecordStep deletable,
                              RecordStep remove, QWidget* parent)
-    : QDialog(parent), m_listSql(texts.listSql), m_keyField(texts.keyField), m_deleteQuestion(texts.deleteQuestion),
+    : QDialog(parent), m_list(texts.list), m_keyField(texts.keyField), m_deleteQuestion(texts.deleteQuestion),
       m_deletable(deletable), m_remove(remove)
 {
     setObjectName(texts.objectName);
@@ -318,8 +316,7 @@ void PanelRegister::start()
 void PanelRegister::list()
 {
     WaitCursor wait;
-    QSqlQuery q = db::exec(DM()->ADOConnection1(), m_listSql);
-    DBGridEh1->setQuery(q);
+    m_list(*DBGridEh1, DM()->ADOConnection1());
     if (DBGridEh1->rowCount() > 0)
         DBGridEh1->setCurrentRow(0);
 }

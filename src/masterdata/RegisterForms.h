@@ -187,7 +187,7 @@ struct PanelTexts {
     QString caption;
     QStringList tools;      // add, modify, delete
     QString nameCaption;    // before AdvEdit1
-    QString listSql;
+    void (*list)(db::RowSink& into, const QSqlDatabase& db) = nullptr; // the register's rows
     QString keyField;       // the grid column that names the record to delete
     QString deleteQuestion;
 };
@@ -231,7 +231,7 @@ protected:
 
 private:
     void list();
-    QString m_listSql;
+    void (*m_list)(db::RowSink&, const QSqlDatabase&);
     QString m_keyField;
     QString m_deleteQuestion;
     RecordStep m_deletable;

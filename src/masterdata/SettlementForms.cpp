@@ -36,7 +36,7 @@ PanelTexts settlementTexts()
     t.caption = QStringLiteral("付款方式(现金银行)设置");
     t.tools = {QStringLiteral("添加"), QStringLiteral("修改"), QStringLiteral("删除")};
     t.nameCaption = QStringLiteral("付款方式：");
-    t.listSql = QStringLiteral("select Settlement,S_Money from Settlement");
+    t.list = &settlementList;
     t.keyField = QStringLiteral("Settlement");
     t.deleteQuestion = QStringLiteral("是否要删除该付款方式吗?");
     return t;

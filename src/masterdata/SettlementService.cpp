@@ -97,4 +97,10 @@ QStringList settlementNames(const QSqlDatabase& db)
     return db::textColumn(db, QStringLiteral("select Settlement from Settlement order by rowid"));
 }
 
+void settlementList(db::RowSink& into, const QSqlDatabase& db)
+{
+    QSqlQuery q = db::exec(db, QStringLiteral("select Settlement,S_Money from Settlement"));
+    into.takeRows(q);
+}
+
 } // namespace masterdata

@@ -18,6 +18,8 @@ Outcome modifySettlement(const QSqlDatabase& db, const QString& oldName, const Q
 
 // Refused while any business row names the method.
 Outcome deleteSettlement(const QSqlDatabase& db, const QString& name);
+// The register's list: Settlement, S_Money.
+void settlementList(db::RowSink& into, const QSqlDatabase& db);
 // The refusal deleteSettlement would give, without deleting (asked before the question).
 Outcome settlementDeletable(const QSqlDatabase& db, const QString& name);
 

@@ -23,7 +23,7 @@ PanelTexts warehouseTexts()
     t.caption = QStringLiteral("仓库设置");
     t.tools = {QStringLiteral("添加仓库"), QStringLiteral("修改仓库"), QStringLiteral("删除仓库")};
     t.nameCaption = QStringLiteral("仓库名称：");
-    t.listSql = QStringLiteral("select id,W_Name from WareBasic");
+    t.list = &warehouseList;
     t.keyField = QStringLiteral("id");
     t.deleteQuestion = QStringLiteral("是否要删除该仓库吗?");
     return t;

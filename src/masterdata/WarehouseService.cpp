@@ -115,4 +115,10 @@ Outcome deleteWarehouse(const QSqlDatabase& db, const QString& id)
     return {};
 }
 
+void warehouseList(db::RowSink& into, const QSqlDatabase& db)
+{
+    QSqlQuery q = db::exec(db, QStringLiteral("select id,W_Name from WareBasic"));
+    into.takeRows(q);
+}
+
 } // namespace masterdata

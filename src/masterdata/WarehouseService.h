@@ -22,6 +22,8 @@ Outcome renameWarehouse(const QSqlDatabase& db, const QString& id, const QString
 // Refused while a stock row, movement, document or workshop row names it; otherwise the
 // warehouse and its U_Ware rows go in one transaction.
 Outcome deleteWarehouse(const QSqlDatabase& db, const QString& id);
+// The register's list: id, W_Name.
+void warehouseList(db::RowSink& into, const QSqlDatabase& db);
 // The refusal deleteWarehouse would give, without deleting (asked before the question).
 Outcome warehouseDeletable(const QSqlDatabase& db, const QString& id);
 

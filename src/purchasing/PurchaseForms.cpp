@@ -101,7 +101,7 @@ void PurchaseEntry::OpenPJ()
     const qint64 keep = DBGridEh1->rowCount() > 0 && DBGridEh1->currentRow() >= 0
                             ? DBGridEh1->currentValue(QStringLiteral("Auto_ID")).toLongLong()
                             : 0;
-    DBGridEh1->setQuery(conn(), workRowsListSql(), {number()});
+    docservices::workRowList(*DBGridEh1, conn(), number());
     for (int r = 0; r < DBGridEh1->rowCount(); ++r)
         if (DBGridEh1->value(r, QStringLiteral("Auto_ID")).toLongLong() == keep)
             DBGridEh1->setCurrentRow(r);

@@ -254,11 +254,4 @@ int takeOverReceiptLines(const ledger::Context& ctx, const QString& number, cons
     return takeOver(ctx, number, receiptNo, receiptNo + u';');
 }
 
-QString workRowsListSql()
-{
-    return QStringLiteral("select t.Auto_ID,t.P_ID,p.P_Name,p.P_Unit,p.P_Type,p.P_Specifications,p.P_Brand,p.P_Address,"
-                          "p.P_Import,t.DJ as dj,t.SL as sl,round(t.DJ*t.SL,4) as zje,t.bz from T_Table t "
-                          "left join PartBasic p on p.P_ID=t.P_ID where t.id=:v0 order by t.Auto_ID");
-}
-
 } // namespace purchasing

@@ -107,9 +107,6 @@ void setWorkRow(const QSqlDatabase& db, qint64 autoId, Money price, Qty qty);
 
 // The document's lines read from its work rows, in the order they were added.
 QList<PurchaseLine> workRowLines(const QSqlDatabase& db, const QString& number);
-// The entry grid's statement over the work rows (:v0 the number): each row with its part, price,
-// quantity, amount and remark, in the order added.
-QString workRowsListSql();
 
 // Takes the chosen lines of a reopened draft (T_OpenTempSP rows of the operator, ticked, with a
 // quantity) into the work rows of number, replacing those there, in one transaction. Returns

@@ -85,15 +85,11 @@ QString CounterpartLookup::filterValue() const
 
 int CounterpartLookup::search(const QString& text)
 {
-    SearchQuery q{m_side.list, {}};
-    if (m_side.search) {
-        q = m_side.search(text.trimmed());
-    } else {
-        Where w(q);
-        w.contains(m_side.searchColumns, text.trimmed());
-        q.sql += w.andClause() + m_side.order;
-    }
-    m_grid->setQuery(DM()->ADOConnection1(), q.sql, q.args);
+    const QSqlDatabase db = DM()->ADOConnection1();
+    if (m_side.search)
+        fill(*m_grid, db, m_side.search(text.trimmed()));
+    else
+        lookupRows(*m_grid, db, m_side.list, m_side.searchColumns, m_side.order, text);
     if (m_grid->rowCount() > 0)
         m_grid->setCurrentRow(0);
     return m_grid->rowCount();

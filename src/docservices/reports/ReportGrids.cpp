@@ -19,7 +19,7 @@ void showRows(grid::DataGrid* grid, const QSqlDatabase& db, const SearchQuery& q
 {
     formkit::WaitCursor wait;
     grid->clearFilters();
-    grid->setQuery(db, query.sql, query.args);
+    fill(*grid, db, query);
 }
 
 bool hasCurrentRow(const grid::DataGrid* grid)
@@ -38,8 +38,7 @@ void showCurrentDetail(grid::DataGrid* master, const QString& captionField, QLab
     }
     formkit::WaitCursor wait;
     caption->setText(master->currentValue(captionField).toString());
-    const SearchQuery q = query();
-    detail->setQuery(db, q.sql, q.args);
+    fill(*detail, db, query());
 }
 
 void setDocumentPrinter(DocumentPrinter p)

@@ -75,4 +75,14 @@ QString filterText(const QString& boxText)
     return boxText.trimmed().isEmpty() ? QString() : boxText;
 }
 
+void lookupRows(db::RowSink& into, const QSqlDatabase& db, const QString& list, const QStringList& columns,
+                const QString& order, const QString& text)
+{
+    SearchQuery q{list, {}};
+    Where w(q);
+    w.contains(columns, text.trimmed());
+    q.sql += w.andClause() + order;
+    fill(into, db, q);
+}
+
 } // namespace reports

@@ -45,4 +45,9 @@ private:
 // The box's text as a filter value: null when it holds only blanks.
 QString filterText(const QString& boxText);
 
+// A quick lookup's list run into its grid: list (every row in use, ending in its condition)
+// narrowed to the rows where one of columns contains the trimmed text, then order.
+void lookupRows(db::RowSink& into, const QSqlDatabase& db, const QString& list, const QStringList& columns,
+                const QString& order, const QString& text);
+
 } // namespace reports

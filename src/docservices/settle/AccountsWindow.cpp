@@ -38,7 +38,7 @@ const QString kAllHandlers = QStringLiteral("所有员工");
 void load(grid::DataGrid* g, const SearchQuery& q)
 {
     g->clearFilters();
-    g->setQuery(DM()->ADOConnection1(), q.sql, q.args);
+    fill(*g, DM()->ADOConnection1(), q);
     if (g->rowCount() > 0)
         g->setCurrentRow(0);
 }
@@ -254,8 +254,7 @@ void AccountsWindow::showCounterpartDetail()
 {
     if (!hasCurrent(DBGridEh1)) {
         Label5->clear();
-        const SearchQuery none = m_side.queries.documents(filter(), {});
-        DBGridEh5->setQuery(DM()->ADOConnection1(), none.sql, none.args);
+        fill(*DBGridEh5, DM()->ADOConnection1(), m_side.queries.documents(filter(), {}));
         return;
     }
     WaitCursor wait;
@@ -266,8 +265,7 @@ void AccountsWindow::showCounterpartDetail()
                    + (f.allAccounts ? QStringLiteral("所有时间")
                                     : datetext::toText(f.from) + QStringLiteral("至") + datetext::toText(f.to));
     Label5->setText(caption);
-    const SearchQuery q = m_side.queries.documents(f, DBGridEh1->currentValue(m_side.idField).toString());
-    DBGridEh5->setQuery(DM()->ADOConnection1(), q.sql, q.args);
+    fill(*DBGridEh5, DM()->ADOConnection1(), m_side.queries.documents(f, DBGridEh1->currentValue(m_side.idField).toString()));
 }
 
 void AccountsWindow::showDocumentDetail()
@@ -275,13 +273,11 @@ void AccountsWindow::showDocumentDetail()
     const bool lines = hasCurrent(DBGridEh2) && DBGridEh2->currentValue(QStringLiteral("Dj_zt")).toInt() != 3;
     Label6->setText(hasCurrent(DBGridEh2) ? DBGridEh2->currentValue(QStringLiteral("id")).toString() : QString());
     if (!lines) {
-        const SearchQuery none = m_side.queries.lines({});
-        DBGridEh6->setQuery(DM()->ADOConnection1(), none.sql, none.args);
+        fill(*DBGridEh6, DM()->ADOConnection1(), m_side.queries.lines({}));
         return;
     }
     WaitCursor wait;
-    const SearchQuery q = m_side.queries.lines(DBGridEh2->currentValue(QStringLiteral("id")).toString());
-    DBGridEh6->setQuery(DM()->ADOConnection1(), q.sql, q.args);
+    fill(*DBGridEh6, DM()->ADOConnection1(), m_side.queries.lines(DBGridEh2->currentValue(QStringLiteral("id")).toString()));
 }
 
 void AccountsWindow::jumpToPage(int page)

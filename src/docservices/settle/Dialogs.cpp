@@ -427,8 +427,7 @@ void HistoryDialog::setDocument(const QString& docNo)
         Label16->setText(moneyText(outstanding(d)));
     }
     q.finish();
-    const SearchQuery h = m_side.history(docNo);
-    DBGridEh2->setQuery(db, h.sql, h.args);
+    fill(*DBGridEh2, db, m_side.history(docNo));
 }
 
 void HistoryDialog::Button1Click()

@@ -6,6 +6,7 @@
 // export of the shown columns and rows to an .xlsx file, and printing through the report
 // engine.
 #include "platform/Money.h"
+#include "platform/RowSink.h"
 #include "platform/report/GridPrint.h"
 
 #include <QAbstractItemModel>
@@ -80,7 +81,7 @@ struct FindOptions {
     bool caseSensitive = false;
 };
 
-class DataGrid : public QWidget {
+class DataGrid : public QWidget, public db::RowSink {
     Q_OBJECT
 public:
     // name is the grid's component name (objectName), the first part of its "Grid.ini" keys.
@@ -101,6 +102,12 @@ public:
     // rows are kept as SQLite gives them, each value made a QVariant only when it is asked for.
     // Throws db::DbError.
     void setQuery(const QSqlDatabase& db, const QString& sql, const QVariantList& args = {});
+    // A service's list lands here as through setQuery.
+    void loadRows(const QSqlDatabase& db, const QString& sql, const QVariantList& args) override
+    {
+        setQuery(db, sql, args);
+    }
+    void takeRows(QSqlQuery& executed) override { setQuery(executed); }
     QAbstractItemModel* sourceModel() const { return m_source; }
     QTableView* view() const { return m_view; }
 
@@ -248,7 +255,7 @@ private:
 };
 
 // Rows held in memory, with field names as header texts; the grid's own model.
-class RowsModel : public QAbstractTableModel {
+class RowsModel : public QAbstractTableModel, public db::RowSink {
     Q_OBJECT
 public:
     explicit RowsModel(QObject* parent = nullptr);
@@ -264,6 +271,8 @@ public:
     // out as the Qt driver gives them: integers as qlonglong, reals as double, texts as QString,
     // NULL as a null QString. Throws db::DbError; the content is then left as it was.
     void load(const QSqlDatabase& db, const QString& sql, const QVariantList& args = {});
+    void loadRows(const QSqlDatabase& db, const QString& sql, const QVariantList& args) override { load(db, sql, args); }
+    void takeRows(QSqlQuery& executed) override { load(executed); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

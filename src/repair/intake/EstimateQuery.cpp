@@ -134,10 +134,9 @@ void EstimateQueryWindow::search()
     filter.to = dates->to();
     filter.customer = AdvComboBox1->currentText();
     filter.handler = reports::listFilter(AdvComboBox2);
-    const masterdata::SearchQuery q = estimateListQuery(filter);
     formkit::WaitCursor wait;
     DBGridEh1->clearFilters();
-    DBGridEh1->setQuery(conn(), q.sql, q.args);
+    estimateList(*DBGridEh1, conn(), filter);
 }
 
 void EstimateQueryWindow::view()

@@ -111,4 +111,14 @@ masterdata::SearchQuery mechanicSearch(const QString& text, bool repairOnly)
     return q;
 }
 
+void itemPickerList(db::RowSink& into, const QSqlDatabase& db, const QString& text)
+{
+    masterdata::fill(into, db, itemPickerSearch(text));
+}
+
+void mechanicList(db::RowSink& into, const QSqlDatabase& db, const QString& text, bool repairOnly)
+{
+    masterdata::fill(into, db, mechanicSearch(text, repairOnly));
+}
+
 } // namespace repairintake

@@ -59,5 +59,8 @@ masterdata::SearchQuery itemPickerSearch(const QString& text);
 // The mechanic picker's search: active employees (repairOnly: repair staff only) whose code, name
 // or short name holds the trimmed text.
 masterdata::SearchQuery mechanicSearch(const QString& text, bool repairOnly);
+// The two searches run into the pickers' lists.
+void itemPickerList(db::RowSink& into, const QSqlDatabase& db, const QString& text);
+void mechanicList(db::RowSink& into, const QSqlDatabase& db, const QString& text, bool repairOnly);
 
 } // namespace repairintake

@@ -76,7 +76,7 @@ QString LookupList::changeCaption() const
 void LookupList::list()
 {
     formkit::WaitCursor wait;
-    DBGridEh1->setQuery(DM()->ADOConnection1(), lookupListSql(m_kind));
+    lookupList(*DBGridEh1, DM()->ADOConnection1(), m_kind);
     if (DBGridEh1->rowCount() > 0)
         DBGridEh1->setCurrentRow(DBGridEh1->rowCount() - 1);
 }

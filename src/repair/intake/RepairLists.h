@@ -29,6 +29,7 @@ void deleteLookupEntry(const QSqlDatabase& db, LookupKind kind, const QString& t
 
 // All entries, in the table's order.
 QString lookupListSql(LookupKind kind);
+void lookupList(db::RowSink& into, const QSqlDatabase& db, LookupKind kind);
 QStringList lookupEntries(const QSqlDatabase& db, LookupKind kind);
 
 } // namespace repairintake

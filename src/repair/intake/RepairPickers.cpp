@@ -71,10 +71,10 @@ void moveRow(grid::DataGrid* grid, int step)
     grid->setCurrentRow(std::clamp(grid->currentRow() + step, 0, grid->rowCount() - 1));
 }
 
-void runSearch(grid::DataGrid* grid, const masterdata::SearchQuery& q)
+void runSearch(grid::DataGrid* grid, const std::function<void(db::RowSink&, const QSqlDatabase&)>& load)
 {
     formkit::WaitCursor wait;
-    grid->setQuery(DM()->ADOConnection1(), q.sql, q.args);
+    load(*grid, DM()->ADOConnection1());
     if (grid->rowCount() > 0)
         grid->setCurrentRow(0);
 }
@@ -266,7 +266,10 @@ void TF_SelectItems::setPriceLock(bool locked)
     reloadLines();
 }
 
-void TF_SelectItems::SpeedButton6Click() { runSearch(DBGridEh1, itemPickerSearch(AdvEdit1->text())); }
+void TF_SelectItems::SpeedButton6Click() { 
+    const QString text = AdvEdit1->text();
+    runSearch(DBGridEh1, [&](db::RowSink& into, const QSqlDatabase& db) { itemPickerList(into, db, text); });
+}
 
 void TF_SelectItems::pick()
 {
@@ -491,7 +494,9 @@ void TF_SelectYG::SpeedButton6Click() { search({}); }
 
 void TF_SelectYG::search(const QString& keepCode)
 {
-    runSearch(DBGridEh1, mechanicSearch(AdvEdit1->text(), Tag == 1));
+    const QString text = AdvEdit1->text();
+    const bool repairOnly = Tag == 1;
+    runSearch(DBGridEh1, [&](db::RowSink& into, const QSqlDatabase& db) { mechanicList(into, db, text, repairOnly); });
     if (const int row = keepCode.isEmpty() ? -1 : rowOf(DBGridEh1, QStringLiteral("Personnel_id"), keepCode); row >= 0)
         DBGridEh1->setCurrentRow(row);
     AdvEdit1->setFocus(Qt::OtherFocusReason);

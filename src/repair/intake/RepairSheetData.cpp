@@ -376,4 +376,14 @@ docprint::PrintData issuePrint(const IssueDoc& doc, const QString& number, const
     return d;
 }
 
+void repairCustomerList(db::RowSink& into, const QSqlDatabase& db, const QString& text)
+{
+    masterdata::fill(into, db, repairCustomerSearch(text));
+}
+
+void estimateList(db::RowSink& into, const QSqlDatabase& db, const EstimateFilter& filter)
+{
+    masterdata::fill(into, db, estimateListQuery(filter));
+}
+
 } // namespace repairintake

@@ -25,6 +25,7 @@ std::optional<RepairCustomer> repairCustomer(const QSqlDatabase& db, const QStri
 // Repair customers that are not stopped, with their type name; a non-empty trimmed text must
 // occur in the code, name, short name, plate or phone (taken literally).
 masterdata::SearchQuery repairCustomerSearch(const QString& text);
+void repairCustomerList(db::RowSink& into, const QSqlDatabase& db, const QString& text);
 // The plates of the customer, as stored.
 QStringList customerPlates(const QSqlDatabase& db, const QString& customerId);
 
@@ -87,6 +88,7 @@ struct EstimateFilter {
 // PJ_je, WX_je, Other_je, zje, C_Linkman, C_Tel, wxlb, Begin_Date_Time, End_Date_Time, yl, lcs,
 // sxr_Tel, gzms, fdjh, cjh, XS_ZT, bz; newest first.
 masterdata::SearchQuery estimateListQuery(const EstimateFilter& filter);
+void estimateList(db::RowSink& into, const QSqlDatabase& db, const EstimateFilter& filter);
 // Removes every row of the estimates named, all or none (one transaction).
 int deleteEstimates(const QSqlDatabase& db, const QStringList& ids);
 int deleteAllEstimates(const QSqlDatabase& db);

@@ -119,8 +119,7 @@ bool CustomerSide::eventFilter(QObject* watched, QEvent* event)
 
 void CustomerSide::quickSearch()
 {
-    const masterdata::SearchQuery q = repairCustomerSearch(AdvEdit1->text());
-    DBGridEh3->setQuery(conn(), q.sql, q.args);
+    repairCustomerList(*DBGridEh3, conn(), AdvEdit1->text());
     if (DBGridEh3->rowCount() == 0) {
         msg::info(QStringLiteral("没有找到相关的客户信息！"), msg::kInfoCaption, m_form);
         return;

@@ -283,11 +283,9 @@ void TF_fcwx::runChooser()
         if (customer.isEmpty()) {
             DBGridEh1->setModel(nullptr);
         } else {
-            const factory::SearchQuery q = factory::boughtParts(customer, text);
-            DBGridEh1->setQuery(conn(), q.sql, q.args);
+            factory::boughtParts(*DBGridEh1, conn(), customer, text);
         }
-        const factory::SearchQuery all = factory::allParts(text);
-        DBGridEh2->setQuery(conn(), all.sql, all.args);
+        factory::allParts(*DBGridEh2, conn(), text);
     } catch (const std::exception& e) {
         msg::info(errorText(e), msg::kInfoCaption, this);
     }

@@ -170,4 +170,11 @@ QStringList customerNames(const QSqlDatabase& db)
     return names;
 }
 
+void boughtParts(db::RowSink& into, const QSqlDatabase& db, const QString& customer, const QString& text)
+{
+    fill(into, db, boughtParts(customer, text));
+}
+
+void allParts(db::RowSink& into, const QSqlDatabase& db, const QString& text) { fill(into, db, allParts(text)); }
+
 } // namespace factory

@@ -74,6 +74,9 @@ QList<QVariantList> recordRows(const QSqlDatabase& db, const RecordFilter& f);
 SearchQuery boughtParts(const QString& customer, const QString& text);
 // The second page: parts not stopped.
 SearchQuery allParts(const QString& text);
+// The two pages run into the chooser's lists.
+void boughtParts(db::RowSink& into, const QSqlDatabase& db, const QString& customer, const QString& text);
+void allParts(db::RowSink& into, const QSqlDatabase& db, const QString& text);
 // Names of customers not stopped, for the customer filter's drop-down.
 QStringList customerNames(const QSqlDatabase& db);
 
