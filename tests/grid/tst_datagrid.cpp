@@ -720,6 +720,17 @@ void TestDataGrid::shownRowsFollowEditsOfTheModel()
     grid.clearFilters();
     QCOMPARE(columnTexts(grid, "P_ID"), (QStringList{"00007", "A-1", "C-3", "B-2", "00012"}));
     QCOMPARE(grid.currentValue("P_ID").toString(), QStringLiteral("00012"));
+
+    // Without a filter an edit sorts afresh; filtering and clearing again keep the current row.
+    QVERIFY(rows->setData(rows->index(1, priceColumn), 0.0)); // 00012 goes first
+    QCOMPARE(columnTexts(grid, "P_ID"), (QStringList{"00012", "00007", "A-1", "C-3", "B-2"}));
+    QCOMPARE(grid.currentValue("P_ID").toString(), QStringLiteral("00012"));
+    grid.setFilterText("P_Name", QStringLiteral("刹车"));
+    QCOMPARE(columnTexts(grid, "P_ID"), (QStringList{"00012", "00007", "C-3", "B-2"}));
+    grid.setCurrentRow(2);
+    grid.clearFilters();
+    QCOMPARE(grid.currentValue("P_ID").toString(), QStringLiteral("C-3"));
+    QCOMPARE(grid.currentRow(), 3);
 }
 
 void TestDataGrid::footerSumsFollowEditsOfShownAndHiddenRows_data() { shownRowsFollowEditsOfTheModel_data(); }
@@ -765,6 +776,12 @@ void TestDataGrid::footerSumsFollowEditsOfShownAndHiddenRows()
     grid.setFilterText("P_Name", QStringLiteral("刹车"));
     QCOMPARE(columnTexts(grid, "P_ID"), (QStringList{"00007", "00012"}));
     QCOMPARE(grid.footerSum("P_RetailPrice"), money::Fixed4::fromUnits(25000));
+
+    // The sum over every row, kept while a filter is set, follows the edits made under it.
+    QVERIFY(rows->setData(rows->index(rowOf("A-1"), priceColumn), 7.0)); // hidden: 2.5 + 0 + 7 + 100
+    QCOMPARE(grid.footerSum("P_RetailPrice"), money::Fixed4::fromUnits(25000));
+    grid.clearFilters();
+    QCOMPARE(grid.footerSum("P_RetailPrice"), money::Fixed4::fromUnits(1095000));
 }
 
 void TestDataGrid::packedRowsGiveWhatTheDriverGives()
@@ -836,7 +853,7 @@ void TestDataGrid::packedRowsGiveWhatTheDriverGives()
     manyViaQuery.load(mq);
     for (grid::RowsModel* m : {&many, &manyViaQuery}) {
         QCOMPARE(m->rowCount(), 140000);
-        for (int r : {0, 127, 2047, 2048, 2049, 6999, 13999, 67583, 67584, 100000, 139999}) {
+        for (int r : {0, 63, 64, 127, 1023, 1024, 1025, 2047, 2048, 2049, 6999, 13999, 67583, 67584, 100000, 139999}) {
             QCOMPARE(m->index(r, 0).data().toLongLong(), qlonglong(r + 1));
             QCOMPARE(m->index(r, 1).data().toString(), QStringLiteral("part%1").arg(r + 1));
             QCOMPARE(m->index(r, 2).data().toString(), (r + 1) % 7000 ? QString() : QString(r + 1, u'x'));

@@ -85,73 +85,91 @@ QString valueText(const QVariant& value, int decimals)
 
 // ------------------------------------------------------------------------------ RowsModel
 
-namespace {
-
-// A growing array of plain values: grown by realloc, which moves a large one by remapping its
-// pages rather than copying them, and never zeroed.
-template <typename T> struct PodArray {
-    T* data = nullptr;
-    std::size_t capacity = 0;
-
-    PodArray() = default;
-    PodArray(const PodArray&) = delete;
-    PodArray& operator=(const PodArray&) = delete;
-    ~PodArray() { std::free(data); }
-    void grow(std::size_t atLeast)
-    {
-        std::size_t n = std::max<std::size_t>(capacity ? capacity * 2 : 16, atLeast);
-        void* p = std::realloc(data, n * sizeof(T));
-        if (!p)
-            throw std::bad_alloc();
-        data = static_cast<T*>(p);
-        capacity = n;
-    }
-};
-
-} // namespace
-
 // Rows as SQLite gave them, column by column: per cell its SQLite type (one byte) and its value
-// (an integer, the bits of a real, or where its text starts in texts: eight bytes). Each text
-// or blob is kept once, its length as a varint followed by its bytes. Never changed once loaded
-// (edits of the model are kept beside it), so loads of unchanged data can share one.
+// (an integer, the bits of a real, or where its text is kept: eight bytes). Cells live in
+// chunks of a fixed number of rows (the first grows up to that number, so a short result stays
+// small) and texts in chunks of their own: a growing store never moves what it holds, and the
+// chunks are small enough to come from the heap and go back to it. Each text or blob is kept
+// once, its length as a varint followed by its bytes. Never changed once loaded (edits of the
+// model are kept beside it), so loads of unchanged data can share one.
 struct ColumnStore {
+    static constexpr int kShift = 10;
+    static constexpr int kChunkRows = 1 << kShift;
+    static constexpr int kFirstRows = 64;
+    static constexpr std::size_t kTextChunk = std::size_t(64) << 10;
+
+    struct Chunk {
+        qint64* value = nullptr;
+        quint8* type = nullptr; // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB, SQLITE_NULL
+    };
     struct Column {
-        PodArray<quint8> type; // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB, SQLITE_NULL
-        PodArray<qint64> value;
+        std::vector<Chunk> chunks;
+        Column() = default;
+        Column(Column&& o) noexcept : chunks(std::move(o.chunks)) {}
+        Column(const Column&) = delete;
+        ~Column()
+        {
+            for (Chunk& k : chunks) {
+                std::free(k.value);
+                std::free(k.type);
+            }
+        }
     };
 
     explicit ColumnStore(int columnCount) : columns(std::size_t(std::max(columnCount, 0))) {}
+    ColumnStore(const ColumnStore&) = delete;
+    ColumnStore& operator=(const ColumnStore&) = delete;
 
     std::vector<Column> columns;
     int rows = 0;
-    std::size_t capacity = 0; // rows every column has room for
-    PodArray<char> texts;
-    std::size_t used = 0;     // bytes of texts
+    int firstCapacity = 0; // rows the first chunk has room for
+    std::vector<std::unique_ptr<char[]>> texts;
+    char* textEnd = nullptr;   // where the next text goes in the newest text chunk
+    std::size_t textRoom = 0;  // bytes left there
+    std::size_t textBytes = 0; // bytes of every text chunk
 
+    template <typename T> static T* resized(T* p, int count)
+    {
+        void* q = std::realloc(p, std::size_t(count) * sizeof(T)); // left unset: cells are written before read
+        if (!q)
+            throw std::bad_alloc();
+        return static_cast<T*>(q);
+    }
     // Room for one more row in every column.
     void room()
     {
-        if (std::size_t(rows) < capacity)
+        if (rows < firstCapacity || (rows >= kChunkRows && (rows & (kChunkRows - 1)) != 0))
             return;
-        const std::size_t n = capacity ? capacity * 2 : 64;
-        for (Column& c : columns) {
-            c.type.grow(n);
-            c.value.grow(n);
+        if (rows < kChunkRows) { // the first chunk grows
+            firstCapacity = std::min(firstCapacity ? firstCapacity * 2 : kFirstRows, kChunkRows);
+            for (Column& c : columns) {
+                if (c.chunks.empty())
+                    c.chunks.emplace_back();
+                Chunk& k = c.chunks.front();
+                k.value = resized(k.value, firstCapacity);
+                k.type = resized(k.type, firstCapacity);
+            }
+            return;
         }
-        capacity = n;
-    }
-    void set(int column, quint8 type, qint64 value)
-    {
-        Column& c = columns[std::size_t(column)];
-        c.type.data[rows] = type;
-        c.value.data[rows] = value;
+        for (Column& c : columns) {
+            Chunk& k = c.chunks.emplace_back();
+            k.value = resized<qint64>(nullptr, kChunkRows);
+            k.type = resized<quint8>(nullptr, kChunkRows);
+        }
     }
     qint64 keep(const void* bytes, std::size_t size)
     {
-        if (used + size + 10 > texts.capacity)
-            texts.grow(used + size + 10);
-        const qint64 where = qint64(used);
-        char* p = texts.data + used;
+        const std::size_t need = size + 10;
+        if (need > textRoom) {
+            // Text chunks grow with the store, from a kilobyte to kTextChunk.
+            const std::size_t n = std::max(std::clamp(textBytes, std::size_t(1024), kTextChunk), need);
+            texts.emplace_back(new char[n]);
+            textEnd = texts.back().get();
+            textRoom = n;
+            textBytes += n;
+        }
+        char* p = textEnd;
+        const qint64 where = qint64(reinterpret_cast<quintptr>(p));
         std::size_t n = size;
         do {
             *p++ = char((n & 0x7f) | (n > 0x7f ? 0x80 : 0));
@@ -159,13 +177,15 @@ struct ColumnStore {
         } while (n);
         if (size)
             std::memcpy(p, bytes, size);
-        used = std::size_t(p - texts.data) + size;
+        p += size;
+        textRoom -= std::size_t(p - textEnd);
+        textEnd = p;
         return where;
     }
     // The bytes of a kept text and their number.
-    std::pair<const char*, std::size_t> bytes(qint64 where) const
+    static std::pair<const char*, std::size_t> bytes(qint64 where)
     {
-        const char* p = texts.data + where;
+        const char* p = reinterpret_cast<const char*>(quintptr(where));
         std::size_t n = 0;
         for (int shift = 0;; shift += 7) {
             const auto b = quint8(*p++);
@@ -175,12 +195,14 @@ struct ColumnStore {
         }
         return {p, n};
     }
-    quint8 type(int row, int column) const { return columns[std::size_t(column)].type.data[row]; }
-    qint64 value(int row, int column) const { return columns[std::size_t(column)].value.data[row]; }
+    const Chunk& chunk(int row, int column) const { return columns[std::size_t(column)].chunks[std::size_t(row >> kShift)]; }
+    quint8 type(int row, int column) const { return chunk(row, column).type[row & (kChunkRows - 1)]; }
+    qint64 value(int row, int column) const { return chunk(row, column).value[row & (kChunkRows - 1)]; }
     // Reads the row st stands on.
     void readRow(sqlite3_stmt* st)
     {
         room();
+        const int at = rows & (kChunkRows - 1);
         for (int c = 0; c < int(columns.size()); ++c) {
             const int type = sqlite3_column_type(st, c);
             qint64 v = 0;
@@ -206,7 +228,9 @@ struct ColumnStore {
             default:
                 break;
             }
-            set(c, quint8(type), v);
+            const Chunk& k = columns[std::size_t(c)].chunks.back();
+            k.type[at] = quint8(type);
+            k.value[at] = v;
         }
         ++rows;
     }
@@ -220,7 +244,9 @@ struct ColumnStore {
     }
     std::size_t bytesHeld() const
     {
-        return texts.capacity + capacity * columns.size() * (sizeof(quint8) + sizeof(qint64)) + sizeof(*this);
+        const std::size_t chunks = columns.empty() ? 0 : columns.front().chunks.size();
+        const std::size_t cells = chunks == 0 ? 0 : std::size_t(firstCapacity) + (chunks - 1) * kChunkRows;
+        return textBytes + cells * columns.size() * (sizeof(quint8) + sizeof(qint64)) + sizeof(*this);
     }
 };
 

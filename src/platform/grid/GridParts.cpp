@@ -234,14 +234,14 @@ void GridProxy::sourceDataChanged(const QModelIndex& topLeft, const QModelIndex&
         const bool key = std::any_of(m_keys.cbegin(), m_keys.cend(), [c](const Key& k) { return k.sourceColumn == c; });
         m_sortColumns.erase(c);
         if (key)
-            m_ordered.clear();
+            dropOrder();
         shownChanged = shownChanged || m_filters.contains(c) || key;
     }
     if (shownChanged) {
         refilter();
         return;
     }
-    if (!m_rows.empty())
+    if (shownCount() > 0)
         Q_EMIT dataChanged(index(0, topLeft.column()), index(rowCount() - 1, bottomRight.column()));
 }
 
@@ -254,20 +254,28 @@ void GridProxy::amountsChanged(int column, int firstRow, int lastRow)
         return;
     std::vector<money::Fixed4>& values = it->second;
     const auto sum = m_shownSums.find(column);
+    const auto all = m_allSums.find(column);
     QAbstractItemModel* src = sourceModel();
     for (int r = std::max(firstRow, 0); r <= lastRow && size_t(r) < values.size(); ++r) {
         const money::Fixed4 now = money::Fixed4::fromVariant(src->index(r, column).data(Qt::DisplayRole));
         if (sum != m_shownSums.end() && isShown(r))
             sum->second += now - values[size_t(r)];
+        if (all != m_allSums.end())
+            all->second += now - values[size_t(r)];
         values[size_t(r)] = now;
     }
 }
 
 bool GridProxy::isShown(int sourceRow) const
 {
-    if (m_filters.isEmpty())
-        return sourceRow >= 0 && sourceRow < int(m_rows.size());
+    if (m_all)
+        return sourceRow >= 0 && sourceRow < m_allRows;
     return mapFromSource(sourceModel()->index(sourceRow, 0)).isValid();
+}
+
+void GridProxy::dropOrder() const
+{
+    m_ordered.reset();
 }
 
 void GridProxy::dropCaches()
@@ -276,7 +284,8 @@ void GridProxy::dropCaches()
     m_sortColumns.clear();
     m_amounts.clear();
     m_shownSums.clear();
-    m_ordered.clear();
+    m_allSums.clear();
+    dropOrder();
     m_shownAt.clear();
 }
 
@@ -314,7 +323,7 @@ void GridProxy::setFilters(QHash<int, QString> filters)
 void GridProxy::setKeys(QList<Key> keys)
 {
     m_keys = std::move(keys);
-    m_ordered.clear();
+    dropOrder();
     resort();
 }
 
@@ -443,15 +452,12 @@ const GridProxy::SortColumn& GridProxy::sortColumn(int sourceColumn) const
     return s;
 }
 
-money::Fixed4 GridProxy::shownSum(int sourceColumn) const
+// A column's values as amounts, read once and kept until the source changes.
+const std::vector<money::Fixed4>& GridProxy::amounts(int sourceColumn) const
 {
-    QAbstractItemModel* src = sourceModel();
-    if (!src || sourceColumn < 0 || sourceColumn >= src->columnCount())
-        return {};
-    if (const auto kept = m_shownSums.find(sourceColumn); kept != m_shownSums.end())
-        return kept->second;
     auto it = m_amounts.find(sourceColumn);
     if (it == m_amounts.end()) {
+        QAbstractItemModel* src = sourceModel();
         std::vector<money::Fixed4> values;
         const int rows = src->rowCount();
         values.reserve(size_t(rows));
@@ -459,13 +465,30 @@ money::Fixed4 GridProxy::shownSum(int sourceColumn) const
             values.push_back(money::Fixed4::fromVariant(src->index(r, sourceColumn).data(Qt::DisplayRole)));
         it = m_amounts.emplace(sourceColumn, std::move(values)).first;
     }
-    const std::vector<money::Fixed4>& values = it->second;
+    return it->second;
+}
+
+money::Fixed4 GridProxy::shownSum(int sourceColumn) const
+{
+    QAbstractItemModel* src = sourceModel();
+    if (!src || sourceColumn < 0 || sourceColumn >= src->columnCount())
+        return {};
+    // Without a filter the sum over every row, kept across filters.
+    auto& kept = m_all ? m_allSums : m_shownSums;
+    if (const auto it = kept.find(sourceColumn); it != kept.end())
+        return it->second;
+    const std::vector<money::Fixed4>& values = amounts(sourceColumn);
     money::Fixed4 sum;
-    for (int r : m_rows) {
-        if (size_t(r) < values.size())
-            sum += values[size_t(r)];
+    if (m_all) {
+        for (const money::Fixed4& v : values)
+            sum += v;
+    } else {
+        for (int r : m_rows) {
+            if (size_t(r) < values.size())
+                sum += values[size_t(r)];
+        }
     }
-    m_shownSums.emplace(sourceColumn, sum);
+    kept.emplace(sourceColumn, sum);
     return sum;
 }
 
@@ -477,17 +500,16 @@ void GridProxy::rebuild()
     QAbstractItemModel* src = sourceModel();
     const int rows = src ? src->rowCount() : 0;
     // Every row in key order, sorted once and kept: a filter keeps that order as it goes, and
-    // clearing the filter copies it.
-    const std::vector<int>& ordered = order(rows);
-    if (m_filters.isEmpty()) {
-        if (ordered.empty()) {
-            m_rows.resize(size_t(rows));
-            std::iota(m_rows.begin(), m_rows.end(), 0);
-        } else {
-            m_rows = ordered;
-        }
-        return;
+    // without one it is what is shown.
+    const std::shared_ptr<const std::vector<int>> ordered = order(rows);
+    if (ordered != m_shownOrder) {
+        m_shownOrder = ordered;
+        m_orderedAt.clear();
     }
+    m_all = m_filters.isEmpty();
+    m_allRows = rows;
+    if (m_all)
+        return;
     struct Test {
         const TextColumn* texts;
         QString needle;
@@ -505,26 +527,26 @@ void GridProxy::rebuild()
         }
         return true;
     };
-    if (ordered.empty()) {
+    if (!ordered) {
         for (int r = 0; r < rows; ++r)
             if (keep(r))
                 m_rows.push_back(r);
     } else {
-        for (int r : ordered)
+        for (int r : *ordered)
             if (keep(r))
                 m_rows.push_back(r);
     }
 }
 
-// Every source row in the order of the keys; empty when there are none.
-const std::vector<int>& GridProxy::order(int rows) const
+// Every source row in the order of the keys; null when there are none.
+std::shared_ptr<const std::vector<int>> GridProxy::order(int rows) const
 {
-    if (!m_ordered.empty() && int(m_ordered.size()) == rows)
+    if (m_ordered && int(m_ordered->size()) == rows)
         return m_ordered;
-    m_ordered.clear();
+    dropOrder();
     QAbstractItemModel* src = sourceModel();
     if (m_keys.isEmpty() || !src || rows == 0)
-        return m_ordered;
+        return nullptr;
     struct Order {
         const SortColumn* column;
         bool ascending;
@@ -535,10 +557,10 @@ const std::vector<int>& GridProxy::order(int rows) const
             order.push_back({&sortColumn(k.sourceColumn), k.order == Qt::AscendingOrder});
     }
     if (order.empty())
-        return m_ordered;
-    m_ordered.resize(size_t(rows));
-    std::iota(m_ordered.begin(), m_ordered.end(), 0);
-    std::sort(m_ordered.begin(), m_ordered.end(), [&order](int a, int b) {
+        return nullptr;
+    auto sorted = std::make_shared<std::vector<int>>(size_t(rows));
+    std::iota(sorted->begin(), sorted->end(), 0);
+    std::sort(sorted->begin(), sorted->end(), [&order](int a, int b) {
         for (const Order& o : order) {
             const int c = o.column->compare(a, b);
             if (c != 0)
@@ -546,12 +568,13 @@ const std::vector<int>& GridProxy::order(int rows) const
         }
         return a < b;
     });
+    m_ordered = std::move(sorted);
     return m_ordered;
 }
 
 QModelIndex GridProxy::index(int row, int column, const QModelIndex& parent) const
 {
-    if (parent.isValid() || row < 0 || column < 0 || row >= int(m_rows.size()) || column >= columnCount())
+    if (parent.isValid() || row < 0 || column < 0 || row >= shownCount() || column >= columnCount())
         return QModelIndex();
     return createIndex(row, column);
 }
@@ -568,7 +591,7 @@ QModelIndex GridProxy::sibling(int row, int column, const QModelIndex&) const
 
 int GridProxy::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : shownCount();
 }
 
 int GridProxy::columnCount(const QModelIndex& parent) const
@@ -578,7 +601,7 @@ int GridProxy::columnCount(const QModelIndex& parent) const
 
 bool GridProxy::hasChildren(const QModelIndex& parent) const
 {
-    return !parent.isValid() && !m_rows.empty();
+    return !parent.isValid() && shownCount() > 0;
 }
 
 QModelIndex GridProxy::mapToSource(const QModelIndex& proxyIndex) const
@@ -593,6 +616,20 @@ QModelIndex GridProxy::mapFromSource(const QModelIndex& sourceIndex) const
 {
     if (!sourceIndex.isValid() || sourceIndex.model() != sourceModel() || sourceIndex.parent().isValid())
         return QModelIndex();
+    const int source = sourceIndex.row();
+    if (m_all) {
+        if (source >= m_allRows)
+            return QModelIndex();
+        if (!m_shownOrder)
+            return index(source, sourceIndex.column());
+        if (m_orderedAt.empty()) {
+            const std::vector<int>& order = *m_shownOrder;
+            m_orderedAt.resize(order.size());
+            for (size_t i = 0; i < order.size(); ++i)
+                m_orderedAt[size_t(order[i])] = int(i);
+        }
+        return index(m_orderedAt[size_t(source)], sourceIndex.column());
+    }
     if (m_shownAt.empty() && !m_rows.empty()) {
         m_shownAt.assign(size_t(sourceModel()->rowCount()), -1);
         for (size_t i = 0; i < m_rows.size(); ++i) {

@@ -21,10 +21,11 @@ class QTableView;
 namespace grid {
 
 // Filters by the filter row (the text shown contains the typed text, ignoring case), sorts
-// by several columns, and shows the values as the columns want them. Rows are kept as a list
-// of source rows: a filter change rebuilds it in one pass and resets the view once; a sort
-// orders it by keys made once per row and column. Texts and keys are kept until the source
-// changes.
+// by several columns, and shows the values as the columns want them. Every source row in key
+// order is made once per sort and kept; without a filter the rows shown are that order (or the
+// source's own), so clearing a filter touches no row. A filter keeps its rows as a list of
+// source rows made in one pass, and each change resets the view once. Texts, keys and the
+// column sums over every row are kept until the source changes.
 class GridProxy : public QAbstractProxyModel {
     Q_OBJECT
 public:
@@ -55,7 +56,14 @@ public:
     // read once and kept until the source changes.
     money::Fixed4 shownSum(int sourceColumn) const;
     // The source row shown at row; -1 when out of range.
-    int sourceRow(int row) const { return row >= 0 && row < int(m_rows.size()) ? m_rows[size_t(row)] : -1; }
+    int sourceRow(int row) const
+    {
+        if (row < 0 || row >= shownCount())
+            return -1;
+        if (!m_all)
+            return m_rows[size_t(row)];
+        return m_shownOrder ? (*m_shownOrder)[size_t(row)] : row;
+    }
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
@@ -85,7 +93,7 @@ private:
     const SortColumn& sortColumn(int sourceColumn) const;
     void dropCaches();
     void rebuild();
-    const std::vector<int>& order(int rows) const;
+    std::shared_ptr<const std::vector<int>> order(int rows) const;
     void refilter();
     void resort();
     void beginSourceChange(Carry carry = Carry::Unknown, int first = 0, int count = 0);
@@ -93,17 +101,25 @@ private:
     void sourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
     void amountsChanged(int column, int firstRow, int lastRow);
     bool isShown(int sourceRow) const;
+    int shownCount() const { return m_all ? m_allRows : int(m_rows.size()); }
+    void dropOrder() const;
+    const std::vector<money::Fixed4>& amounts(int sourceColumn) const;
 
     QHash<int, ColumnInfo> m_info;
     QHash<int, QString> m_filters;
     QList<Key> m_keys;
-    std::vector<int> m_rows;                  // shown row -> source row
-    mutable std::vector<int> m_shownAt;       // source row -> shown row or -1; empty: not built
+    bool m_all = true;                        // no filter: every source row is shown
+    int m_allRows = 0;                        // then their number
+    std::vector<int> m_rows;                  // under a filter: shown row -> source row
+    mutable std::vector<int> m_shownAt;       // under a filter: source row -> shown row or -1; empty: not built
+    std::shared_ptr<const std::vector<int>> m_shownOrder; // the key order the rows are shown in; null: none
+    mutable std::vector<int> m_orderedAt;     // source row -> its place in m_shownOrder; empty: not built
     mutable std::unordered_map<int, std::unique_ptr<TextColumn>> m_texts;
     mutable std::unordered_map<int, std::unique_ptr<SortColumn>> m_sortColumns;
     mutable std::unordered_map<int, std::vector<money::Fixed4>> m_amounts;
-    mutable std::unordered_map<int, money::Fixed4> m_shownSums; // over m_rows; kept up by edits
-    mutable std::vector<int> m_ordered; // every source row in key order; empty: not made
+    mutable std::unordered_map<int, money::Fixed4> m_shownSums; // over the rows shown; kept up by edits
+    mutable std::unordered_map<int, money::Fixed4> m_allSums;   // over every row; kept up by edits
+    mutable std::shared_ptr<const std::vector<int>> m_ordered; // every source row in key order; null: not made
     QList<QMetaObject::Connection> m_connections;
     bool m_changing = false;
     Carry m_carry = Carry::Unknown; // what the reset under way does to source rows
