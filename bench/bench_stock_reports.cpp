@@ -336,9 +336,12 @@ void bareMovements(const std::string& s, const std::string& e, bool report, Code
         lo = std::max(lo, first), hi = std::min(hi, last);
         if (lo > hi)
             return;
-        if ((hi - lo + 1) * 4 > last - first + 1)
+        if ((hi - lo + 1) * 4 > last - first + 1) {
             for (std::size_t at = cond.find("Ym"); at != std::string::npos; at = cond.find("Ym", at + 3))
                 cond.insert(at, "+");
+        } else if (cond.find('<') == std::string::npos) {
+            cond += " and Ym<'~'";
+        }
         Stmt q("select P_ID,Zt,total(sl),total(asl),total(djsl),total(djasl),total(dzlsl),total(dzlasl),total(cbsl),total(cbasl) "
                "from StockMonth where " + cond + " group by P_ID,Zt",
                args);

@@ -186,6 +186,8 @@ void fromTotals(const QSqlDatabase& db, const TStockBD& p, Search kind, const Sp
         return;
     if ((hi - lo + 1) * 4 > span.last - span.first + 1)
         cond.replace(QStringLiteral("Ym"), QStringLiteral("+Ym")); // keeps the planner off the month key
+    else if (!cond.contains(u'<'))
+        cond += QStringLiteral(" and Ym<'~'"); // a closed range keeps it on the month key
     Args a;
     for (const QVariant& v : monthArgs)
         a.bind(v);
