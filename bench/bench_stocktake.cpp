@@ -148,6 +148,14 @@ void BM_PostStocktake5000_bare(benchmark::State& state)
         Stmt move(h, "insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,KC_sl,Date_Time,U_Name,W_Name,DW_ID,DW_Name,"
                      "Personnel_Name,Settlement,bz) values(?1,?2,?3,?4,?5,?6,?5,?7,?8,'admin',?9,'','','盘点员','','')");
         Stmt mark(h, "update StockPD set PDZT=1,U_Name='admin',Personnel_Name='盘点员',PD_FW='',PD_BZ='' where id=?1 and PDZT=0");
+        // The monthly movement totals every posting keeps, added from the rows just written.
+        Stmt totals(h, "insert into StockMonth(P_ID,W_Name,Ym,Zt,n,sl,asl,djsl,djasl,dzlsl,dzlasl,cbsl,cbasl) "
+                       "select P_ID,W_Name,substr(Date_Time,1,7),Zt,count(*),total(Sl),total(abs(Sl)),total(Dj*Sl),"
+                       "total(Dj*abs(Sl)),total(Dj*Sl*dzl),total(Dj*abs(Sl)*dzl),total(Cb*Sl),total(Cb*abs(Sl)) "
+                       "from StockChange where id in (?1,?2) group by 1,2,3,4 "
+                       "on conflict(Ym,W_Name,P_ID,Zt) do update set n=n+excluded.n,sl=sl+excluded.sl,asl=asl+excluded.asl,"
+                       "djsl=djsl+excluded.djsl,djasl=djasl+excluded.djasl,dzlsl=dzlsl+excluded.dzlsl,"
+                       "dzlasl=dzlasl+excluded.dzlasl,cbsl=cbsl+excluded.cbsl,cbasl=cbasl+excluded.cbasl");
         static int round = 0;
         for (auto _ : state) {
             state.PauseTiming();
@@ -194,6 +202,8 @@ void BM_PostStocktake5000_bare(benchmark::State& state)
                 mark.integer(1, id).step();
                 mark.reset();
             }
+            totals.text(1, bs).text(2, by).step();
+            totals.reset();
             exec(h, "commit");
         }
     }
