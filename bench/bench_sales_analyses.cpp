@@ -291,6 +291,20 @@ const std::string kWhere = " where s.Date_Time>=?1 and s.Date_Time<?2 and s.Zt i
 
 std::size_t bareMonth(const std::string& sql) { return bare(sql, kMonthFrom, kMonthTo); }
 
+// The month as days compared with the stamp's day: the kind-and-day index covers a part's lines.
+const std::string kDayWhere = " where s.Zt in (4,5,6) and substr(s.Date_Time,1,10) between ?1 and ?2 and s.wx_zt=0";
+std::size_t bareMonthDays(const std::string& sql)
+{
+    sqlite3_stmt* st = prepared(sql);
+    const QByteArray a = kMonthFrom.toString(Qt::ISODate).toUtf8();
+    const QByteArray b = kMonthTo.toString(Qt::ISODate).toUtf8();
+    sqlite3_bind_text(st, 1, a.constData(), int(a.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+    const std::size_t n = benchset::readAll(st);
+    sqlite3_reset(st);
+    return n;
+}
+
 std::size_t summaryPartBare()
 {
     // The price of the part's sales, else of its returns, else of its repair sales.
@@ -299,15 +313,15 @@ std::size_t summaryPartBare()
         "coalesce(round(sum(case when s.Zt=4 then s.Dj*s.Sl end)/sum(case when s.Zt=4 then s.Sl end),4),"
         "round(sum(case when s.Zt=5 then s.Dj*s.Sl end)/sum(case when s.Zt=5 then s.Sl end),4),"
         "round(sum(case when s.Zt=6 then s.Dj*s.Sl end)/sum(case when s.Zt=6 then s.Sl end),4),0)," + kTotals + kLines
-        + " left join Part_Class c on c.Child_Num=p.P_Specifications" + kWhere + " group by s.P_ID order by zje desc";
-    return bareMonth(sql);
+        + " left join Part_Class c on c.Child_Num=p.P_Specifications" + kDayWhere + " group by s.P_ID order by zje desc";
+    return bareMonthDays(sql);
 }
 std::size_t summaryCategoryBare()
 {
     static const std::string sql = "select coalesce(c.Child_Num,''),coalesce(c.NoteName,''),"
-        + kTotals + kLines + " left join Part_Class c on c.Child_Num=p.P_Specifications" + kWhere
+        + kTotals + kLines + " left join Part_Class c on c.Child_Num=p.P_Specifications" + kDayWhere
         + " group by coalesce(c.Child_Num,'') order by zje desc";
-    return bareMonth(sql);
+    return bareMonthDays(sql);
 }
 std::size_t summaryCustomerBare()
 {

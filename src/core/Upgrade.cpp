@@ -448,7 +448,8 @@ void ensureIndexes(const QSqlDatabase& db, const FailureLog& log)
     static const QStringList superseded{QStringLiteral("DROP INDEX IF EXISTS ix_PJ_CK_totals"),
                                         QStringLiteral("DROP INDEX IF EXISTS ix_Part_Class_child"),
                                         QStringLiteral("DROP INDEX IF EXISTS ix_StockChange_part"),
-                                        QStringLiteral("DROP INDEX IF EXISTS ix_Stock_part")};
+                                        QStringLiteral("DROP INDEX IF EXISTS ix_Stock_part"),
+                                        QStringLiteral("DROP INDEX IF EXISTS ix_StockChange_kind_day")};
     for (const QString& statement : superseded + lookupIndexes()) {
         try {
             db::exec(db, statement);

@@ -65,6 +65,15 @@ void optionalEquals(Where& w, const QString& column, const QString& value)
         w.equals(column, value);
 }
 
+// The days of the range as a condition on the stamp's day, the expression the kind-and-day
+// indexes hold: the figures of a kind's part lines are read from the index alone.
+void dayRange(Where& w, SearchQuery& q, const QString& table, const QDate& first, const QDate& last)
+{
+    const qsizetype n = q.args.size();
+    w.add(QStringLiteral("substr(%1.Date_Time,1,10) between :v%2 and :v%3").arg(table).arg(n).arg(n + 1));
+    q.args << first.toString(QStringLiteral("yyyy-MM-dd")) << last.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- sales summary
@@ -102,7 +111,10 @@ SearchQuery summaryGroups(const SummaryFilter& f, SummaryPage page)
     if (page == SummaryPage::Part || page == SummaryPage::Category)
         q.sql += QStringLiteral(" left join Part_Class on Part_Class.Child_Num=PartBasic.P_Specifications");
     Where w(q);
-    w.dateRange(QStringLiteral("StockChange.Date_Time"), f.from, f.to);
+    if (page == SummaryPage::Part || page == SummaryPage::Category)
+        dayRange(w, q, QStringLiteral("StockChange"), f.from, f.to);
+    else
+        w.dateRange(QStringLiteral("StockChange.Date_Time"), f.from, f.to);
     w.add(QStringLiteral("StockChange.wx_zt=0"));
     optionalEquals(w, QStringLiteral("StockChange.DW_Name"), f.customer);
     w.contains({QStringLiteral("StockChange.P_ID"), QStringLiteral("PartBasic.P_Name"), QStringLiteral("PartBasic.P_NameShort")},
@@ -285,15 +297,6 @@ QPair<QDate, QDate> periodSpan(const PeriodFilter& f)
 QString keyOf(const PeriodFilter& f, const QDate& d)
 {
     return d.toString(f.monthly ? QStringLiteral("yyyy-MM") : QStringLiteral("yyyy-MM-dd"));
-}
-
-// The days of the range as a condition on the stamp's day, the expression the kind-and-day
-// indexes hold: both reads are served from those indexes alone.
-void dayRange(Where& w, SearchQuery& q, const QString& table, const QDate& first, const QDate& last)
-{
-    const qsizetype n = q.args.size();
-    w.add(QStringLiteral("substr(%1.Date_Time,1,10) between :v%2 and :v%3").arg(table).arg(n).arg(n + 1));
-    q.args << first.toString(QStringLiteral("yyyy-MM-dd")) << last.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 } // namespace

@@ -77,21 +77,25 @@ RankingQueries rankingQueries(const RankingFilter& f)
 
 Ranking salesRanking(const QSqlDatabase& db, const RankingFilter& f)
 {
+    // The statements are kept prepared: a window runs them again on every query.
     const RankingQueries q = rankingQueries(f);
     Ranking out;
-    QSqlQuery r = db::exec(db, q.parts, q.args);
-    while (r.next()) {
-        PartRank p{r.value(0).toString(), r.value(1).toString(), r.value(2).toString(), r.value(3).toString(),
-                   r.value(4).toString(), totals(r, 5), {}};
+    QSqlQuery& parts = db::execCached(db, q.parts, q.args);
+    while (parts.next()) {
+        PartRank p{parts.value(0).toString(), parts.value(1).toString(), parts.value(2).toString(),
+                   parts.value(3).toString(), parts.value(4).toString(), totals(parts, 5), {}};
         p.ll = p.t.xsje.isZero() ? Fixed4() : (p.t.lr * Fixed4::fromInt(100)) / p.t.xsje;
         out.parts << p;
     }
-    r = db::exec(db, q.customers, q.args);
-    while (r.next())
-        out.customers << CustomerRank{r.value(0).toString(), r.value(1).toString(), totals(r, 2)};
-    r = db::exec(db, q.handlers, q.args);
-    while (r.next())
-        out.handlers << HandlerRank{r.value(0).toString(), totals(r, 1)};
+    parts.finish();
+    QSqlQuery& customers = db::execCached(db, q.customers, q.args);
+    while (customers.next())
+        out.customers << CustomerRank{customers.value(0).toString(), customers.value(1).toString(), totals(customers, 2)};
+    customers.finish();
+    QSqlQuery& handlers = db::execCached(db, q.handlers, q.args);
+    while (handlers.next())
+        out.handlers << HandlerRank{handlers.value(0).toString(), totals(handlers, 1)};
+    handlers.finish();
     return out;
 }
 

@@ -270,13 +270,23 @@ void TestSalesAnalyses::dailyReport()
     QVERIFY(column(db, periodLines(f, QStringLiteral("2024-05-21")), "id").isEmpty());
 
     // Both reads are served by the kind-and-day indexes, in their order (no sort).
-    for (const auto& [q, index] : {std::pair{periodSales(f), "ix_StockChange_kind_day"}, std::pair{periodMoney(f), "ix_PJ_CK_kind_day"}}) {
+    for (const auto& [q, index] : {std::pair{periodSales(f), "ix_StockChange_kind_day_part"}, std::pair{periodMoney(f), "ix_PJ_CK_kind_day"}}) {
         QSqlQuery p = db::exec(db, QStringLiteral("explain query plan ") + q.sql, q.args);
         QString plan;
         while (p.next())
             plan += p.value(3).toString() + u'\n';
         QVERIFY2(plan.contains(QLatin1String(index)) && !plan.contains(QStringLiteral("TEMP B-TREE")), qPrintable(plan));
     }
+    // The part page's lines too.
+    SummaryFilter may;
+    may.from = f.from;
+    may.to = f.to;
+    const reports::SearchQuery part = summaryGroups(may, SummaryPage::Part);
+    QSqlQuery p = db::exec(db, QStringLiteral("explain query plan ") + part.sql, part.args);
+    QString plan;
+    while (p.next())
+        plan += p.value(3).toString() + u'\n';
+    QVERIFY2(plan.contains(QStringLiteral("ix_StockChange_kind_day_part")), qPrintable(plan));
 
     // One day, one row; a range without sales, rows of zeros.
     f.from = f.to = QDate(2024, 5, 2);

@@ -120,6 +120,22 @@ void TestSalesRanking::threePages()
     handlers.sort();
     QCOMPARE(customers, (QStringList{"K1 散客 3.000 77.00 50.00 27.00", "K2 李记汽修 4.000 42.00 24.00 18.00"}));
     QCOMPARE(handlers, (QStringList{"张三 2.000 32.00 20.00 12.00", "王芳 5.000 87.00 54.00 33.00", "老李 0.000 0.00 0.00 0.00"}));
+
+    // Codes compare ignoring case, and a missing employee is an empty one, as the columns do.
+    db::exec(set.db(), "insert into StockChange(id,Zt,P_ID,Dj,Sl,Cb,dzl,wx_zt,Date_Time,DW_ID,DW_Name,Personnel_Name) values"
+                       "('CK9',4,'p2',10,1,5,1,0,'2024-05-25 10:00:00','k2','李记汽修',NULL),"
+                       "('CK9',4,'P2',10,1,5,1,0,'2024-05-25 10:00:00','K2','李记汽修','')");
+    const salesreports::Ranking more = salesreports::salesRanking(set.db(), may());
+    QCOMPARE(more.parts.size(), 4);
+    QCOMPARE(more.customers.size(), 2);
+    QStringList merged;
+    for (const auto& c : more.customers)
+        if (c.DW_ID.compare(QStringLiteral("K2"), Qt::CaseInsensitive) == 0)
+            merged << t(c.t);
+    for (const auto& h : more.handlers)
+        if (h.Personnel_Name.isEmpty())
+            merged << t(h.t);
+    QCOMPARE(merged, (QStringList{"6.000 62.00 34.00 28.00", "2.000 20.00 10.00 10.00"}));
 }
 
 void TestSalesRanking::filters_data()

@@ -859,8 +859,8 @@ CREATE INDEX ix_StockChange_kind_date ON StockChange(Zt, Date_Time);
 CREATE INDEX ix_PJ_RK_kind_date ON PJ_RK(dj_zt, Date_Time, id);
 CREATE INDEX ix_PJ_CK_kind_date ON PJ_CK(Dj_zt, Date_Time, id);
 -- Lines and customer documents per kind and day with the figures the daily and monthly sales
--- reports sum, read from the index alone.
-CREATE INDEX ix_StockChange_kind_day ON StockChange(Zt, substr(Date_Time,1,10), wx_zt, Sl, Dj, Cb);
+-- reports and the per-part sales summaries sum, read from the index alone.
+CREATE INDEX ix_StockChange_kind_day_part ON StockChange(Zt, substr(Date_Time,1,10), wx_zt, P_ID, Sl, Dj, Cb);
 CREATE INDEX ix_PJ_CK_kind_day ON PJ_CK(Dj_zt, substr(Date_Time,1,10), YS_je, SS_je, YH_je);
 -- Accounts by counterpart name.
 CREATE INDEX ix_PJ_RK_name ON PJ_RK(Provide_Name, Date_Time);
