@@ -3,6 +3,7 @@
 // per month, every period of the range shown, the lines of the clicked period, and a line
 // chart of the amount or profit per period. "商品销售月分析": this year's sales of each part
 // month by month, and a part's twelve months in the modal chart window.
+#include "docservices/reports/MonthAnalysisWindow.h"
 #include "docservices/reports/QueryWindow.h"
 #include "salesreports/SalesAnalyses.h"
 
@@ -77,29 +78,15 @@ public:
     explicit TF_s_xsyb(QWidget* parent = nullptr);
 };
 
-class TF_s_xsyfx : public reports::QueryWindow {
+class TF_s_xsyfx : public reports::MonthAnalysisWindow {
     Q_OBJECT
 public:
     explicit TF_s_xsyfx(QWidget* parent = nullptr);
 
-    reports::PartTypeFilter* splx;         // "商品类型："
-    QComboBox* AdvComboBox2;               // "仓库名称："
     reports::CounterpartLookup* customers; // "客户名称："
-    QLineEdit* AdvEdit1;                   // "商品信息："
-    QPushButton* BitBtn1;                  // "查询"
-    QToolButton* SpeedButton10;            // "导出"
-    QToolButton* SpeedButton12;            // "打印"
-    QToolButton* SpeedButton2;             // "图表分析"
-    QToolButton* SpeedButton13;            // "退出"
-    grid::DataGrid* DBGridEh2;
 
-    enum class ChartBy { Amount, Quantity };
     salesreports::MonthlySalesFilter filter() const;
-    // The filled chart of the current row; null on an empty table.
-    std::unique_ptr<TF_p_jjfx_tb> monthChart(ChartBy by) const;
-    void showMonthChart(ChartBy by);
 
-private:
-    void queryMonths();
-    grid::RowsModel* m_rows;
+protected:
+    QList<QVariantList> monthRows() const override;
 };

@@ -2,8 +2,6 @@
 
 #include "platform/Db.h"
 
-#include <QHash>
-
 namespace salesreports {
 
 using reports::Where;
@@ -16,48 +14,26 @@ enum class FilterOn { Documents, LinesPartOrNumber, LinesPart };
 
 void addConditions(Where& w, const SalesQueryFilter& f, FilterOn on)
 {
-    const bool docs = on == FilterOn::Documents;
-    const QString kind = docs ? QStringLiteral("PJ_CK.Dj_zt") : QStringLiteral("StockChange.Zt");
-    const int sale = docs ? 1 : 4, ret = docs ? 2 : 5;
-    w.dateRange(docs ? QStringLiteral("PJ_CK.Date_Time") : QStringLiteral("StockChange.Date_Time"), f.from, f.to);
-    switch (f.kind) {
-    case DocKind::All:
-        w.add(QStringLiteral("%1 in (%2,%3)").arg(kind).arg(sale).arg(ret));
-        break;
-    case DocKind::Sales:
-        w.add(QStringLiteral("%1=%2").arg(kind).arg(sale));
-        break;
-    case DocKind::Returns:
-        w.add(QStringLiteral("%1=%2").arg(kind).arg(ret));
-        break;
-    }
-    if (!f.customer.isNull())
-        w.equals(docs ? QStringLiteral("PJ_CK.C_Name") : QStringLiteral("StockChange.DW_Name"), f.customer);
-    QStringList text;
-    if (docs) {
-        text = {QStringLiteral("PJ_CK.InvoiceNO"), QStringLiteral("PJ_CK.id")};
+    reports::MovementColumns c;
+    if (on == FilterOn::Documents) {
+        c = {QStringLiteral("PJ_CK.Date_Time"), QStringLiteral("PJ_CK.Dj_zt"), 1, 2, QStringLiteral("PJ_CK.C_Name"),
+             {QStringLiteral("PJ_CK.InvoiceNO"), QStringLiteral("PJ_CK.id")}, QString(), QStringLiteral("PJ_CK.W_Name"),
+             QStringLiteral("PJ_CK.Personnel_Name")};
     } else {
-        text = {QStringLiteral("StockChange.P_ID"), QStringLiteral("PartBasic.P_Name"), QStringLiteral("PartBasic.P_NameShort")};
+        c = {QStringLiteral("StockChange.Date_Time"), QStringLiteral("StockChange.Zt"), 4, 5,
+             QStringLiteral("StockChange.DW_Name"),
+             {QStringLiteral("StockChange.P_ID"), QStringLiteral("PartBasic.P_Name"), QStringLiteral("PartBasic.P_NameShort")},
+             QStringLiteral("PartBasic.P_Specifications"), QStringLiteral("StockChange.W_Name"),
+             QStringLiteral("StockChange.Personnel_Name")};
         if (on == FilterOn::LinesPartOrNumber)
-            text << QStringLiteral("StockChange.id");
-        w.contains(text, f.text);
-        w.in(QStringLiteral("PartBasic.P_Specifications"), f.categories);
-        text.clear();
+            c.text << QStringLiteral("StockChange.id");
     }
-    w.contains(text, f.text);
-    const QString table = docs ? QStringLiteral("PJ_CK") : QStringLiteral("StockChange");
-    if (!f.warehouse.isNull())
-        w.equals(table + QStringLiteral(".W_Name"), f.warehouse);
-    if (!f.handler.isNull())
-        w.equals(table + QStringLiteral(".Personnel_Name"), f.handler);
+    reports::addMovementConditions(w, c, {f.from, f.to, int(f.kind), f.customer, f.text, f.categories, f.warehouse, f.handler});
 }
 
 QString linesFrom(bool withCategory)
 {
-    static const QString lines = QStringLiteral(" from StockChange join PartBasic on PartBasic.P_ID=StockChange.P_ID");
-    static const QString categorized =
-        lines + QStringLiteral(" left join Part_Class on Part_Class.Child_Num=PartBasic.P_Specifications");
-    return withCategory ? categorized : lines;
+    return reports::movementLinesFrom(withCategory);
 }
 
 } // namespace
@@ -132,40 +108,12 @@ SearchQuery salesCategoryGroups(const SalesQueryFilter& f)
 
 QList<CategoryRow> foldCategories(const QList<CategoryGroup>& groups)
 {
-    QList<CategoryRow> rows;
-    QHash<QString, int> at; // name -> row; names compare ignoring case, as the grouping does
-    for (const CategoryGroup& g : groups) {
-        const QString key = g.noteName.toCaseFolded();
-        auto it = at.constFind(key);
-        if (it == at.constEnd()) {
-            it = at.insert(key, int(rows.size()));
-            rows.append(CategoryRow{g.noteName, {}, {}, {}, {}, {}, {}});
-        }
-        CategoryRow& r = rows[*it];
-        if (g.zt == 4) {
-            r.xssl += g.qty;
-            r.xsje += g.amount;
-            r.zsl += g.qty;
-            r.zje += g.amount;
-        } else if (g.zt == 5) {
-            r.thsl += g.qty;
-            r.thje += g.amount;
-            r.zsl -= g.qty;
-            r.zje -= g.amount;
-        }
-    }
-    return rows;
+    return reports::foldCategories<CategoryRow>(groups, 4, 5, &CategoryRow::xssl, &CategoryRow::xsje);
 }
 
 QList<CategoryRow> salesByCategory(const QSqlDatabase& db, const SalesQueryFilter& f)
 {
-    const SearchQuery q = salesCategoryGroups(f);
-    QSqlQuery r = db::exec(db, q.sql, q.args);
-    QList<CategoryGroup> groups;
-    while (r.next())
-        groups << CategoryGroup{r.value(0).toString(), r.value(1).toInt(), Fixed4::fromVariant(r.value(2)),
-                                Fixed4::fromVariant(r.value(3))};
-    return foldCategories(groups);
+    return foldCategories(reports::categoryGroups(db, salesCategoryGroups(f)));
 }
 
 QStringList categoryCodesNamed(const QSqlDatabase& db, const QString& name)

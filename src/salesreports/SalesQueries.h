@@ -4,7 +4,7 @@
 // summary per part, the journal of lines, and sold and returned figures per vehicle-model
 // category. Repair orders (kind 4, Zt 6) are left out. Every value is a bound parameter; the
 // date range is a range on the full date text. No widgets.
-#include "docservices/reports/ReportSql.h"
+#include "docservices/reports/MovementQuery.h"
 #include "platform/Money.h"
 
 #include <QDate>
@@ -51,12 +51,7 @@ struct CategoryRow {
     Fixed4 xssl, xsje, thsl, thje, zsl, zje;
     bool operator==(const CategoryRow&) const = default;
 };
-struct CategoryGroup {
-    QString noteName;
-    int zt = 0;
-    Fixed4 qty;
-    Fixed4 amount;
-};
+using reports::CategoryGroup;
 // Folds the groups in the order given: a sale group adds to xssl/xsje and zsl/zje, a return
 // group to thsl/thje and takes off zsl/zje; a name met first starts a row.
 QList<CategoryRow> foldCategories(const QList<CategoryGroup>& groups);

@@ -3,6 +3,7 @@
 #include "core/DataModule.h"
 #include "docservices/reports/CounterpartLookup.h"
 #include "docservices/reports/FilterLists.h"
+#include "docservices/reports/MovementPages.h"
 #include "docservices/reports/PartTypeFilter.h"
 #include "docservices/reports/ReportGrids.h"
 #include "platform/forms/FormKit.h"
@@ -27,9 +28,6 @@ using namespace formkit;
 using namespace salesreports;
 
 namespace {
-
-const QString kPageTitles[] = {QStringLiteral("销售单据表"), QStringLiteral("销售汇总表"), QStringLiteral("销售流水表"),
-                               QStringLiteral("销售分类表")};
 
 QList<Column> documentColumns()
 {
@@ -107,14 +105,6 @@ QList<Column> categoryColumns()
             Column(QStringLiteral("zje"), QStringLiteral("金额合计"), 2).footerSum()};
 }
 
-QWidget* page(QTabWidget* tabs, const QString& name, const QString& caption)
-{
-    auto* w = new QWidget(tabs);
-    w->setObjectName(name);
-    tabs->addTab(w, caption);
-    return w;
-}
-
 } // namespace
 
 TF_S_XS_TH::TF_S_XS_TH(QWidget* parent) : QueryWindow(QStringLiteral("F_S_XS_TH"), QStringLiteral("销售及退货查询"), parent)
@@ -135,63 +125,41 @@ TF_S_XS_TH::TF_S_XS_TH(QWidget* parent) : QueryWindow(QStringLiteral("F_S_XS_TH"
     standardTools(this, SpeedButton10, SpeedButton12, SpeedButton13);
     SpeedButton3 = tool(this, QStringLiteral("SpeedButton3"), QStringLiteral("查看单据"));
 
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-
-    QWidget* p1 = page(PageControl1, QStringLiteral("TabSheet1"), QStringLiteral("销退货单查询"));
-    DBGridEh1 = new grid::DataGrid(QStringLiteral("DBGridEh1"), p1);
-    DBGridEh1->setColumns(documentColumns());
-    Label9 = label(p1, QStringLiteral("Label9"), QString());
-    DBGridEh4 = new grid::DataGrid(QStringLiteral("DBGridEh4"), p1);
-    DBGridEh4->setColumns(detailColumns());
-    auto* lower = new QWidget(p1);
-    auto* lv = new QVBoxLayout(lower);
-    lv->setContentsMargins(0, 0, 0, 0);
-    lv->addLayout(row({label(lower, QStringLiteral("Label8"), QStringLiteral("单据号码：")), Label9},
-                      {label(lower, QStringLiteral("Label10"), QStringLiteral("该单据配件明细"))}));
-    lv->addWidget(DBGridEh4, 1);
-    auto* split = new QSplitter(Qt::Vertical, p1);
-    split->addWidget(DBGridEh1);
-    split->addWidget(lower);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
-    (new QVBoxLayout(p1))->addWidget(split);
-
-    QWidget* p2 = page(PageControl1, QStringLiteral("TabSheet2"), QStringLiteral("销退货汇总查询"));
-    DBGridEh2 = new grid::DataGrid(QStringLiteral("DBGridEh2"), p2);
-    DBGridEh2->setColumns(summaryColumns());
-    (new QVBoxLayout(p2))->addWidget(DBGridEh2);
-
-    QWidget* p3 = page(PageControl1, QStringLiteral("TabSheet3"), QStringLiteral("销退货流水查询"));
-    DBGridEh3 = new grid::DataGrid(QStringLiteral("DBGridEh3"), p3);
-    DBGridEh3->setColumns(journalColumns());
-    (new QVBoxLayout(p3))->addWidget(DBGridEh3);
-
-    QWidget* p4 = page(PageControl1, QStringLiteral("TabSheet4"), QStringLiteral("配件销售分类查询"));
-    DBGridEh7 = new grid::DataGrid(QStringLiteral("DBGridEh7"), p4);
-    DBGridEh7->setColumns(categoryColumns());
-    DBGridEh7->view()->setContextMenuPolicy(Qt::NoContextMenu);
-    m_categoryRows = new grid::RowsModel(this);
-    m_categoryRows->setFields({QStringLiteral("splx"), QStringLiteral("xssl"), QStringLiteral("xsje"), QStringLiteral("thsl"),
-                               QStringLiteral("thje"), QStringLiteral("zsl"), QStringLiteral("zje")});
-    DBGridEh7->setModel(m_categoryRows);
-    (new QVBoxLayout(p4))->addWidget(DBGridEh7);
-
-    for (grid::DataGrid* g : {DBGridEh1, DBGridEh2, DBGridEh3})
-        g->setFilterRowVisible(true);
-
-    // Pop-up menus; "设置显示列" is the grid's own first item.
-    const QString exportText = QStringLiteral("导    出"), printText = QStringLiteral("打    印");
-    addExportPrint(DBGridEh1, SpeedButton10, SpeedButton12, exportText, printText);
-    DBGridEh1->popupMenu()->addAction(QStringLiteral("查看单据"), this, &QueryWindow::viewDocument);
-    DBGridEh1->popupMenu()->addAction(QStringLiteral("查看本单明细"), this,
-                                      [this] { jumpToLines(DBGridEh1, QStringLiteral("id")); });
-    addExportPrint(DBGridEh2, SpeedButton10, SpeedButton12, exportText, printText);
-    DBGridEh2->popupMenu()->addAction(QStringLiteral("查看单据"))->setEnabled(false);
-    DBGridEh2->popupMenu()->addAction(QStringLiteral("查看该配件明细"), this,
-                                      [this] { jumpToLines(DBGridEh2, QStringLiteral("P_ID")); });
-    addExportPrint(DBGridEh3, SpeedButton10, SpeedButton12, exportText, printText);
-    DBGridEh3->popupMenu()->addAction(QStringLiteral("查看单据"), this, &QueryWindow::viewDocument);
+    reports::MovementPagesSpec spec;
+    spec.tabCaptions = {QStringLiteral("销退货单查询"), QStringLiteral("销退货汇总查询"), QStringLiteral("销退货流水查询"),
+                        QStringLiteral("配件销售分类查询")};
+    spec.titles = {QStringLiteral("销售单据表"), QStringLiteral("销售汇总表"), QStringLiteral("销售流水表"),
+                   QStringLiteral("销售分类表")};
+    spec.documents = documentColumns();
+    spec.lines = detailColumns();
+    spec.summary = summaryColumns();
+    spec.journal = journalColumns();
+    spec.categories = categoryColumns();
+    spec.categoryFields = {QStringLiteral("splx"), QStringLiteral("xssl"), QStringLiteral("xsje"), QStringLiteral("thsl"),
+                           QStringLiteral("thje"), QStringLiteral("zsl"),  QStringLiteral("zje")};
+    spec.documentsQuery = [this] { return salesDocuments(filter()); };
+    spec.linesQuery = [](const QString& id) { return salesDocumentLines(id); };
+    spec.summaryQuery = [this] { return salesPartSummary(filter()); };
+    spec.journalQuery = [this] { return salesJournal(filter()); };
+    spec.categoryRows = [this] {
+        QList<QVariantList> values;
+        for (const CategoryRow& r : salesByCategory(DM()->ADOConnection1(), filter()))
+            values << QVariantList{r.splx, r.xssl.toDouble(), r.xsje.toDouble(), r.thsl.toDouble(),
+                                   r.thje.toDouble(), r.zsl.toDouble(), r.zje.toDouble()};
+        return values;
+    };
+    spec.documentsReprint.kindField = QStringLiteral("Dj_zt");
+    spec.documentsReprint.byKind = {{1, QStringLiteral("PrintXS")}, {2, QStringLiteral("PrintXSTH")}};
+    spec.linesReprint.kindField = QStringLiteral("Zt");
+    spec.linesReprint.byKind = {{4, QStringLiteral("PrintXS")}, {5, QStringLiteral("PrintXSTH")}};
+    m_pages = new reports::MovementPages(this, AdvEdit1, SpeedButton10, SpeedButton12, std::move(spec));
+    PageControl1 = m_pages->PageControl1;
+    DBGridEh1 = m_pages->DBGridEh1;
+    Label9 = m_pages->Label9;
+    DBGridEh4 = m_pages->DBGridEh4;
+    DBGridEh2 = m_pages->DBGridEh2;
+    DBGridEh3 = m_pages->DBGridEh3;
+    DBGridEh7 = m_pages->DBGridEh7;
 
     auto* v = new QVBoxLayout(this);
     v->addLayout(row({dates, label(this, QStringLiteral("Label3"), QStringLiteral("单据号/配件：")), AdvEdit1,
@@ -203,27 +171,11 @@ TF_S_XS_TH::TF_S_XS_TH(QWidget* parent) : QueryWindow(QStringLiteral("F_S_XS_TH"
                      {}));
     v->addWidget(PageControl1, 1);
 
-    connect(DBGridEh1->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TF_S_XS_TH::showDetail);
-    connect(DBGridEh1->view(), &QTableView::doubleClicked, this, &TF_S_XS_TH::viewDocument);
-    connect(DBGridEh2->view(), &QTableView::doubleClicked, this,
-            [this] { jumpToLines(DBGridEh2, QStringLiteral("P_ID")); });
-    connect(DBGridEh3->view(), &QTableView::doubleClicked, this, [this] {
-        if (!reports::hasCurrentRow(DBGridEh3))
-            return;
-        AdvEdit1->setText(DBGridEh3->currentValue(QStringLiteral("P_ID")).toString());
-        runQuery();
-    });
     connect(DBGridEh7->view(), &QTableView::doubleClicked, this, &TF_S_XS_TH::jumpToCategory);
     // The category picker is open on pages 2 to 4; a category chosen stays in effect.
     types->setEnabled(false);
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int p) { types->setEnabled(p > 0); });
 
-    using reports::FramePage;
-    reports::Reprint documents, lines;
-    documents.kindField = QStringLiteral("Dj_zt");
-    documents.byKind = {{1, QStringLiteral("PrintXS")}, {2, QStringLiteral("PrintXSTH")}};
-    lines.kindField = QStringLiteral("Zt");
-    lines.byKind = {{4, QStringLiteral("PrintXS")}, {5, QStringLiteral("PrintXSTH")}};
     reports::QueryFrame frame;
     frame.dates = dates;
     frame.text = AdvEdit1;
@@ -235,16 +187,9 @@ TF_S_XS_TH::TF_S_XS_TH(QWidget* parent) : QueryWindow(QStringLiteral("F_S_XS_TH"
     frame.printButton = SpeedButton12;
     frame.viewButton = SpeedButton3;
     frame.tabs = PageControl1;
-    frame.pages = {
-        {DBGridEh1, kPageTitles[0], [this] { queryDocuments(); }, FramePage::Refresh::WhenShown, documents},
-        {DBGridEh2, kPageTitles[1],
-         [this] { reports::showRows(DBGridEh2, DM()->ADOConnection1(), salesPartSummary(filter())); }},
-        {DBGridEh3, kPageTitles[2], [this] { reports::showRows(DBGridEh3, DM()->ADOConnection1(), salesJournal(filter())); },
-         FramePage::Refresh::WhenShown, lines},
-        {DBGridEh7, kPageTitles[3], [this] { fillCategories(); }, FramePage::Refresh::KeepUntilQuery},
-    };
+    frame.pages = m_pages->framePages();
     frame.runAtOpen = true;
-    frame.layouts = {DBGridEh1, DBGridEh2, DBGridEh3, DBGridEh4};
+    frame.layouts = m_pages->layouts();
     setFrame(std::move(frame));
 }
 
@@ -262,39 +207,9 @@ SalesQueryFilter TF_S_XS_TH::filter() const
     return f;
 }
 
-void TF_S_XS_TH::queryDocuments()
-{
-    reports::showRows(DBGridEh1, DM()->ADOConnection1(), salesDocuments(filter()));
-    if (DBGridEh1->rowCount() > 0)
-        DBGridEh1->setCurrentRow(0);
-    showDetail();
-}
+void TF_S_XS_TH::showDetail() { m_pages->showDetail(); }
 
-void TF_S_XS_TH::fillCategories()
-{
-    const QList<CategoryRow> rows = salesByCategory(DM()->ADOConnection1(), filter());
-    QList<QVariantList> values;
-    values.reserve(rows.size());
-    for (const CategoryRow& r : rows)
-        values << QVariantList{r.splx, r.xssl.toDouble(), r.xsje.toDouble(), r.thsl.toDouble(),
-                               r.thje.toDouble(), r.zsl.toDouble(), r.zje.toDouble()};
-    DBGridEh7->clearSort(); // a new table drops the old one's sort
-    m_categoryRows->setRows(values);
-}
-
-void TF_S_XS_TH::showDetail()
-{
-    reports::showCurrentDetail(DBGridEh1, QStringLiteral("id"), Label9, DBGridEh4, DM()->ADOConnection1(),
-                               [this] { return salesDocumentLines(DBGridEh1->currentValue(QStringLiteral("id")).toString()); });
-}
-
-void TF_S_XS_TH::jumpToLines(grid::DataGrid* from, const QString& field)
-{
-    if (!reports::hasCurrentRow(from))
-        return;
-    AdvEdit1->setText(from->currentValue(field).toString());
-    showQueried(2);
-}
+void TF_S_XS_TH::jumpToLines(grid::DataGrid* from, const QString& field) { m_pages->jumpToLines(from, field); }
 
 void TF_S_XS_TH::jumpToCategory()
 {

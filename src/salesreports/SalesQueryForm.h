@@ -15,10 +15,10 @@ class QTabWidget;
 class QToolButton;
 namespace grid {
 class DataGrid;
-class RowsModel;
 }
 namespace reports {
 class CustomerLookup;
+class MovementPages;
 class PartTypeFilter;
 }
 
@@ -57,7 +57,5 @@ public:
     void jumpToCategory();
 
 private:
-    void queryDocuments();
-    void fillCategories();
-    grid::RowsModel* m_categoryRows;
+    reports::MovementPages* m_pages;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // "供货商事件跟踪", "商品进价分析" and "商品进货月分析": the supplier analyses on the report-window
 // kit. The price and month windows draw their trend in the modal chart window TF_p_jjfx_tb.
+#include "docservices/reports/MonthAnalysisWindow.h"
 #include "docservices/reports/QueryWindow.h"
 #include "purchasing/analysis/AnalysisQueries.h"
 
@@ -64,29 +65,15 @@ public:
 };
 
 // This year's incoming goods per part over twelve months, and a part's months as a chart.
-class TF_p_jhyfx : public reports::QueryWindow {
+class TF_p_jhyfx : public reports::MonthAnalysisWindow {
     Q_OBJECT
 public:
     explicit TF_p_jhyfx(QWidget* parent = nullptr);
 
-    reports::PartTypeFilter* splx;  // "商品类型："
-    QComboBox* AdvComboBox2;        // "仓库名称："
     reports::SupplierLookup* ghsmc; // "供货商名称："
-    QLineEdit* AdvEdit1;            // "商品信息："
-    QPushButton* BitBtn1;           // "查询"
-    QToolButton* SpeedButton10;     // "导出"
-    QToolButton* SpeedButton12;     // "打印"
-    QToolButton* SpeedButton2;      // "图表分析"
-    QToolButton* SpeedButton13;     // "退出"
-    grid::DataGrid* DBGridEh2;
 
-    enum class ChartBy { Amount, Quantity };
     purchasing::MonthlyFilter filter() const;
-    // The filled chart of the current row; null on an empty table.
-    std::unique_ptr<TF_p_jjfx_tb> monthChart(ChartBy by) const;
-    void showMonthChart(ChartBy by);
 
-private:
-    void queryMonths();
-    grid::RowsModel* m_rows;
+protected:
+    QList<QVariantList> monthRows() const override;
 };

@@ -2,33 +2,21 @@
 
 #include "platform/Db.h"
 
-#include <QHash>
-
 namespace purchasing {
 
 using reports::Where;
 
 namespace {
 
-// The columns each condition is written on.
-struct FilterColumns {
-    QString date, kind;
-    int receipt, ret; // the kind column's values
-    QString supplier;
-    QStringList text;   // empty: the text does not apply
-    QString categories; // empty: the categories do not apply
-    QString warehouse, handler;
-};
-
-FilterColumns columnsFor(FilterOn on)
+reports::MovementColumns columnsFor(FilterOn on)
 {
     if (on == FilterOn::Documents)
         return {QStringLiteral("Date_Time"), QStringLiteral("dj_zt"), 1, 2, QStringLiteral("Provide_Name"),
                 {QStringLiteral("InvoiceNO"), QStringLiteral("id")}, QString(), QStringLiteral("W_Name"),
                 QStringLiteral("Personnel_Name")};
-    FilterColumns c{QStringLiteral("StockChange.Date_Time"), QStringLiteral("StockChange.Zt"), 2, 3,
-                    QStringLiteral("StockChange.DW_Name"), {}, QStringLiteral("PartBasic.P_Specifications"),
-                    QStringLiteral("StockChange.W_Name"), QStringLiteral("StockChange.Personnel_Name")};
+    reports::MovementColumns c{QStringLiteral("StockChange.Date_Time"), QStringLiteral("StockChange.Zt"), 2, 3,
+                               QStringLiteral("StockChange.DW_Name"), {}, QStringLiteral("PartBasic.P_Specifications"),
+                               QStringLiteral("StockChange.W_Name"), QStringLiteral("StockChange.Personnel_Name")};
     if (on == FilterOn::LinesKeyed) {
         c.categories.clear();
         return c;
@@ -44,36 +32,14 @@ FilterColumns columnsFor(FilterOn on)
 
 void addFilterConditions(Where& w, const PurchaseQueryFilter& f, FilterOn on)
 {
-    const FilterColumns c = columnsFor(on);
-    w.dateRange(c.date, f.from, f.to);
-    switch (f.kind) {
-    case DocKind::All:
-        w.add(QStringLiteral("%1 in (%2,%3)").arg(c.kind).arg(c.receipt).arg(c.ret));
-        break;
-    case DocKind::Receipts:
-        w.add(QStringLiteral("%1=%2").arg(c.kind).arg(c.receipt));
-        break;
-    case DocKind::Returns:
-        w.add(QStringLiteral("%1=%2").arg(c.kind).arg(c.ret));
-        break;
-    }
-    if (!f.supplier.isNull())
-        w.equals(c.supplier, f.supplier);
-    w.contains(c.text, f.text);
-    if (!c.categories.isEmpty())
-        w.in(c.categories, f.categories);
-    if (!f.warehouse.isNull())
-        w.equals(c.warehouse, f.warehouse);
-    if (!f.handler.isNull())
-        w.equals(c.handler, f.handler);
+    reports::addMovementConditions(
+        w, columnsFor(on),
+        {f.from, f.to, int(f.kind), f.supplier, f.text, f.categories, f.warehouse, f.handler});
 }
 
 QString purchaseLinesFrom(bool withCategory)
 {
-    static const QString lines = QStringLiteral(" from StockChange join PartBasic on PartBasic.P_ID=StockChange.P_ID");
-    static const QString categorized =
-        lines + QStringLiteral(" left join Part_Class on Part_Class.Child_Num=PartBasic.P_Specifications");
-    return withCategory ? categorized : lines;
+    return reports::movementLinesFrom(withCategory);
 }
 
 SearchQuery purchaseDocuments(const PurchaseQueryFilter& f)
@@ -142,40 +108,12 @@ SearchQuery purchaseCategoryGroups(const PurchaseQueryFilter& f)
 
 QList<CategoryRow> foldCategories(const QList<CategoryGroup>& groups)
 {
-    QList<CategoryRow> rows;
-    QHash<QString, int> at; // name -> row; names compare ignoring case, as the grouping does
-    for (const CategoryGroup& g : groups) {
-        const QString key = g.noteName.toCaseFolded();
-        auto it = at.constFind(key);
-        if (it == at.constEnd()) {
-            it = at.insert(key, int(rows.size()));
-            rows.append(CategoryRow{g.noteName, {}, {}, {}, {}, {}, {}});
-        }
-        CategoryRow& r = rows[*it];
-        if (g.zt == 2) {
-            r.jhsl += g.qty;
-            r.jhje += g.amount;
-            r.zsl += g.qty;
-            r.zje += g.amount;
-        } else if (g.zt == 3) {
-            r.thsl += g.qty;
-            r.thje += g.amount;
-            r.zsl -= g.qty;
-            r.zje -= g.amount;
-        }
-    }
-    return rows;
+    return reports::foldCategories<CategoryRow>(groups, 2, 3, &CategoryRow::jhsl, &CategoryRow::jhje);
 }
 
 QList<CategoryRow> purchaseByCategory(const QSqlDatabase& db, const PurchaseQueryFilter& f)
 {
-    const SearchQuery q = purchaseCategoryGroups(f);
-    QSqlQuery r = db::exec(db, q.sql, q.args);
-    QList<CategoryGroup> groups;
-    while (r.next())
-        groups << CategoryGroup{r.value(0).toString(), r.value(1).toInt(), Fixed4::fromVariant(r.value(2)),
-                                Fixed4::fromVariant(r.value(3))};
-    return foldCategories(groups);
+    return foldCategories(reports::categoryGroups(db, purchaseCategoryGroups(f)));
 }
 
 } // namespace purchasing

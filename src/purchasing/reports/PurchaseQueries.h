@@ -3,7 +3,7 @@
 // returns (kind 2, Zt 3, stored negative) of a date range, on four pages: the documents, a
 // summary per part, the journal of lines, and purchased and returned figures per vehicle-model
 // category. Every value is a bound parameter; the date range is a range on the full date text.
-#include "docservices/reports/ReportSql.h"
+#include "docservices/reports/MovementQuery.h"
 #include "platform/Money.h"
 
 #include <QDate>
@@ -59,12 +59,7 @@ struct CategoryRow {
     Fixed4 jhsl, jhje, thsl, thje, zsl, zje;
     bool operator==(const CategoryRow&) const = default;
 };
-struct CategoryGroup {
-    QString noteName;
-    int zt = 0;
-    Fixed4 qty;
-    Fixed4 amount;
-};
+using reports::CategoryGroup;
 // Folds the groups in the order given: a receipt group adds to jhsl/jhje and zsl/zje, a return
 // group to thsl/thje and takes off zsl/zje; a name met first starts a row.
 QList<CategoryRow> foldCategories(const QList<CategoryGroup>& groups);

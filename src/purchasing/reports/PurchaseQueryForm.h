@@ -9,7 +9,9 @@ class QLabel;
 class QTabWidget;
 namespace grid {
 class DataGrid;
-class RowsModel;
+}
+namespace reports {
+class MovementPages;
 }
 
 // types is "适用车型：" here.
@@ -33,7 +35,5 @@ public:
     void jumpToLines(grid::DataGrid* from, const QString& field);
 
 private:
-    void queryDocuments();
-    void fillCategories();
-    grid::RowsModel* m_categoryRows;
+    reports::MovementPages* m_pages;
 };

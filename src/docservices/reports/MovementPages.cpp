@@ -1,0 +1,148 @@
+#include "docservices/reports/MovementPages.h"
+
+#include "core/DataModule.h"
+#include "docservices/reports/ReportGrids.h"
+#include "platform/forms/FormKit.h"
+#include "platform/grid/DataGrid.h"
+
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace reports {
+
+namespace {
+
+QWidget* page(QTabWidget* tabs, const QString& name, const QString& caption)
+{
+    auto* w = new QWidget(tabs);
+    w->setObjectName(name);
+    tabs->addTab(w, caption);
+    return w;
+}
+
+} // namespace
+
+MovementPages::MovementPages(QueryWindow* window, QLineEdit* text, QToolButton* exportButton, QToolButton* printButton,
+                             MovementPagesSpec spec)
+    : QObject(window), m_window(window), m_text(text), m_spec(std::move(spec))
+{
+    using formkit::label;
+    using formkit::row;
+    PageControl1 = new QTabWidget(window);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+
+    QWidget* p1 = page(PageControl1, QStringLiteral("TabSheet1"), m_spec.tabCaptions.value(0));
+    DBGridEh1 = new grid::DataGrid(QStringLiteral("DBGridEh1"), p1);
+    DBGridEh1->setColumns(m_spec.documents);
+    Label9 = label(p1, QStringLiteral("Label9"), QString());
+    DBGridEh4 = new grid::DataGrid(QStringLiteral("DBGridEh4"), p1);
+    DBGridEh4->setColumns(m_spec.lines);
+    auto* lower = new QWidget(p1);
+    auto* lv = new QVBoxLayout(lower);
+    lv->setContentsMargins(0, 0, 0, 0);
+    lv->addLayout(row({label(lower, QStringLiteral("Label8"), QStringLiteral("单据号码：")), Label9},
+                      {label(lower, QStringLiteral("Label10"), QStringLiteral("该单据配件明细"))}));
+    lv->addWidget(DBGridEh4, 1);
+    auto* split = new QSplitter(Qt::Vertical, p1);
+    split->addWidget(DBGridEh1);
+    split->addWidget(lower);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    (new QVBoxLayout(p1))->addWidget(split);
+
+    QWidget* p2 = page(PageControl1, QStringLiteral("TabSheet2"), m_spec.tabCaptions.value(1));
+    DBGridEh2 = new grid::DataGrid(QStringLiteral("DBGridEh2"), p2);
+    DBGridEh2->setColumns(m_spec.summary);
+    (new QVBoxLayout(p2))->addWidget(DBGridEh2);
+
+    QWidget* p3 = page(PageControl1, QStringLiteral("TabSheet3"), m_spec.tabCaptions.value(2));
+    DBGridEh3 = new grid::DataGrid(QStringLiteral("DBGridEh3"), p3);
+    DBGridEh3->setColumns(m_spec.journal);
+    (new QVBoxLayout(p3))->addWidget(DBGridEh3);
+
+    QWidget* p4 = page(PageControl1, QStringLiteral("TabSheet4"), m_spec.tabCaptions.value(3));
+    DBGridEh7 = new grid::DataGrid(QStringLiteral("DBGridEh7"), p4);
+    DBGridEh7->setColumns(m_spec.categories);
+    DBGridEh7->view()->setContextMenuPolicy(Qt::NoContextMenu);
+    m_categoryRows = new grid::RowsModel(this);
+    m_categoryRows->setFields(m_spec.categoryFields);
+    DBGridEh7->setModel(m_categoryRows);
+    (new QVBoxLayout(p4))->addWidget(DBGridEh7);
+
+    for (grid::DataGrid* g : {DBGridEh1, DBGridEh2, DBGridEh3})
+        g->setFilterRowVisible(true);
+
+    // Pop-up menus; "设置显示列" is the grid's own first item.
+    const QString exportText = QStringLiteral("导    出"), printText = QStringLiteral("打    印");
+    QueryWindow::addExportPrint(DBGridEh1, exportButton, printButton, exportText, printText);
+    DBGridEh1->popupMenu()->addAction(QStringLiteral("查看单据"), window, &QueryWindow::viewDocument);
+    DBGridEh1->popupMenu()->addAction(QStringLiteral("查看本单明细"), this,
+                                      [this] { jumpToLines(DBGridEh1, QStringLiteral("id")); });
+    QueryWindow::addExportPrint(DBGridEh2, exportButton, printButton, exportText, printText);
+    DBGridEh2->popupMenu()->addAction(QStringLiteral("查看单据"))->setEnabled(false);
+    DBGridEh2->popupMenu()->addAction(QStringLiteral("查看该配件明细"), this,
+                                      [this] { jumpToLines(DBGridEh2, QStringLiteral("P_ID")); });
+    QueryWindow::addExportPrint(DBGridEh3, exportButton, printButton, exportText, printText);
+    DBGridEh3->popupMenu()->addAction(QStringLiteral("查看单据"), window, &QueryWindow::viewDocument);
+
+    connect(DBGridEh1->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &MovementPages::showDetail);
+    connect(DBGridEh1->view(), &QTableView::doubleClicked, window, &QueryWindow::viewDocument);
+    connect(DBGridEh2->view(), &QTableView::doubleClicked, this,
+            [this] { jumpToLines(DBGridEh2, QStringLiteral("P_ID")); });
+    connect(DBGridEh3->view(), &QTableView::doubleClicked, this, [this] {
+        if (!hasCurrentRow(DBGridEh3))
+            return;
+        m_text->setText(DBGridEh3->currentValue(QStringLiteral("P_ID")).toString());
+        m_window->runQuery();
+    });
+}
+
+QList<FramePage> MovementPages::framePages()
+{
+    const QStringList& t = m_spec.titles;
+    return {
+        {DBGridEh1, t.value(0), [this] { queryDocuments(); }, FramePage::Refresh::WhenShown, m_spec.documentsReprint},
+        {DBGridEh2, t.value(1), [this] { showRows(DBGridEh2, DM()->ADOConnection1(), m_spec.summaryQuery()); }},
+        {DBGridEh3, t.value(2), [this] { showRows(DBGridEh3, DM()->ADOConnection1(), m_spec.journalQuery()); },
+         FramePage::Refresh::WhenShown, m_spec.linesReprint},
+        {DBGridEh7, t.value(3), [this] { fillCategories(); }, FramePage::Refresh::KeepUntilQuery},
+    };
+}
+
+void MovementPages::queryDocuments()
+{
+    showRows(DBGridEh1, DM()->ADOConnection1(), m_spec.documentsQuery());
+    if (DBGridEh1->rowCount() > 0)
+        DBGridEh1->setCurrentRow(0);
+    showDetail();
+}
+
+void MovementPages::fillCategories()
+{
+    const QList<QVariantList> values = m_spec.categoryRows();
+    DBGridEh7->clearSort(); // a new table drops the old one's sort
+    m_categoryRows->setRows(values);
+}
+
+void MovementPages::showDetail()
+{
+    showCurrentDetail(DBGridEh1, QStringLiteral("id"), Label9, DBGridEh4, DM()->ADOConnection1(),
+                      [this] { return m_spec.linesQuery(DBGridEh1->currentValue(QStringLiteral("id")).toString()); });
+}
+
+void MovementPages::jumpToLines(grid::DataGrid* from, const QString& field)
+{
+    if (!hasCurrentRow(from))
+        return;
+    m_text->setText(from->currentValue(field).toString());
+    m_window->showQueried(2);
+}
+
+} // namespace reports
