@@ -10,6 +10,7 @@
 #include "core/Upgrade.h"
 #include "customers/RemindService.h"
 #include "docservices/PartSearch.h"
+#include "docservices/SheetLists.h"
 #include "masterdata/PartService.h"
 #include "platform/Db.h"
 #include "platform/grid/DataGrid.h"
@@ -19,9 +20,11 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <string>
 #include <variant>
 #include <vector>
@@ -199,9 +202,47 @@ BENCHMARK(BM_LineHistory_bare)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
+// The query plans of the windows' statements and of the other lists a user action reads over
+// the whole history (DREVOLA_BENCH_PLANS=1: printed instead of running the benchmarks).
+static void printPlans()
+{
+    const QString supplier = scalarText(QStringLiteral(
+        "select DW_Name from StockChange where Zt=1 group by DW_Name order by count(*) desc limit 1"));
+    const QDate today = QDate::fromString(scalarText(QStringLiteral("select substr(max(Date_Time),1,10) from PJ_CK")),
+                                          QStringLiteral("yyyy-MM-dd"));
+    customers::SalesReminder idle;
+    idle.byIdleDays = true;
+    idle.idleDays = 30;
+    const std::vector<std::pair<const char*, Window>> all = {
+        {"catalogue", catalogue()},
+        {"purchase query, all dates", purchaseAllDates()},
+        {"customer accounts + one document's lines", customerAccounts()},
+        {"reminders at login (repayment, delivery, vehicle)", remindersAtLogin()},
+        {"maintenance reminders", {of(customers::maintenanceReminders(customers::Due::Today, 0, today))}},
+        {"customer sales reminder (idle 30 days)", {of(customers::salesReminders(idle, today))}},
+        {"customer line history", lineHistory()},
+        {"supplier line history", {of(docservices::supplierLines(supplier, 1))}},
+        {"sheet opener: posted receipts, no date", {of(docservices::sheetListQuery(docservices::SheetTab::Receipts, {}))}},
+        {"sheet opener: posted sales, no date", {of(docservices::sheetListQuery(docservices::SheetTab::Sales, {}))}},
+    };
+    for (const auto& [name, w] : all) {
+        std::printf("== %s\n", name);
+        for (const Statement& s : w) {
+            QSqlQuery q = db::exec(openedSet(), QStringLiteral("explain query plan ") + s.sql, s.args);
+            while (q.next())
+                std::printf("   %d/%d %s\n", q.value(0).toInt(), q.value(1).toInt(), qPrintable(q.value(3).toString()));
+            std::printf("   --\n");
+        }
+    }
+}
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("DREVOLA_BENCH_PLANS")) {
+        printPlans();
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -118,6 +118,8 @@ void onModal(std::function<void(QWidget*)> action)
 class TestDataGrid : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // First, so that its connection is made before any result is kept.
+    void keptRowsLetGoOfAConnectionClosedAtExit();
     void footerFollowsFilterRow();
     void titleClickSortsAndCtrlClickAddsColumns();
     void layoutSurvivesCloseAndReopen();
@@ -869,6 +871,25 @@ void TestDataGrid::packedRowsGiveWhatTheDriverGives()
     }
     QCOMPARE(packed.rowCount(), 3);
     QCOMPARE(packed.index(0, 0).data().toString(), QStringLiteral("00007"));
+}
+
+// A connection held by a static closes at exit, after the kept results' own statics would have
+// gone: letting go of its entries then must not touch freed memory (the process ends cleanly).
+void TestDataGrid::keptRowsLetGoOfAConnectionClosedAtExit()
+{
+    static QTemporaryDir dir;
+    static QSqlDatabase db = [] {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("closedAtExit"));
+        d.setDatabaseName(dir.path() + QStringLiteral("/atexit.db"));
+        d.open();
+        return d;
+    }();
+    QVERIFY(db.isOpen());
+    db::exec(db, QStringLiteral("create table Big as with recursive n(i) as (select 1 union all select i+1 from n where i<3000) "
+                                "select i from n"));
+    grid::RowsModel m;
+    m.load(db, QStringLiteral("select i from Big"));
+    QCOMPARE(m.rowCount(), 3000);
 }
 
 // A large result loaded again comes from the kept rows only while nothing changed: a write on

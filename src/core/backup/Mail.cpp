@@ -4,6 +4,7 @@
 #include "core/backup/SecretBox.h"
 #include "platform/AppHome.h"
 #include "platform/IniFile.h"
+#include "platform/LazyCurl.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -12,7 +13,6 @@
 #include <QUrl>
 #include <QUuid>
 
-#include <curl/curl.h>
 #include <mutex>
 #include <sodium.h>
 
@@ -23,7 +23,7 @@ namespace {
 void globalInit()
 {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] { lazycurl::global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 // An address goes into SMTP commands and a header: nothing that could end a line or a path.
@@ -36,18 +36,18 @@ bool plausibleAddress(const QString& a)
 QByteArray encodedWord(const QString& text) { return "=?UTF-8?B?" + text.toUtf8().toBase64() + "?="; }
 
 struct Curl {
-    CURL* h = curl_easy_init();
+    CURL* h = lazycurl::easy_init();
     curl_slist* rcpt = nullptr;
     curl_slist* headers = nullptr;
     curl_mime* mime = nullptr;
     ~Curl()
     {
         if (mime)
-            curl_mime_free(mime);
-        curl_slist_free_all(rcpt);
-        curl_slist_free_all(headers);
+            lazycurl::mime_free(mime);
+        lazycurl::slist_free_all(rcpt);
+        lazycurl::slist_free_all(headers);
         if (h)
-            curl_easy_cleanup(h);
+            lazycurl::easy_cleanup(h);
     }
 };
 
@@ -119,7 +119,7 @@ QString send(const Account& account, const QStringList& recipients, const QStrin
     QByteArrayList to;
     for (const QString& r : recipients) {
         const QByteArray addr = r.toUtf8();
-        c.rcpt = curl_slist_append(c.rcpt, ("<" + addr + ">").constData());
+        c.rcpt = lazycurl::slist_append(c.rcpt, ("<" + addr + ">").constData());
         to << addr;
     }
     const QByteArray host = QUrl(QStringLiteral("smtp://") + account.user.section(u'@', 1)).host().toUtf8();
@@ -131,41 +131,41 @@ QString send(const Account& account, const QStringList& recipients, const QStrin
         "Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + "@" + (host.isEmpty() ? QByteArray("localhost") : host) + ">",
     };
     for (const QByteArray& h : headers)
-        c.headers = curl_slist_append(c.headers, h.constData());
+        c.headers = lazycurl::slist_append(c.headers, h.constData());
 
-    c.mime = curl_mime_init(c.h);
-    curl_mimepart* text = curl_mime_addpart(c.mime);
-    curl_mime_data(text, body.constData(), size_t(body.size()));
-    curl_mime_type(text, "text/plain; charset=UTF-8");
-    curl_mime_encoder(text, "base64");
-    curl_mimepart* part = curl_mime_addpart(c.mime);
-    if (curl_mime_filedata(part, file.constData()) != CURLE_OK)
+    c.mime = lazycurl::mime_init(c.h);
+    curl_mimepart* text = lazycurl::mime_addpart(c.mime);
+    lazycurl::mime_data(text, body.constData(), size_t(body.size()));
+    lazycurl::mime_type(text, "text/plain; charset=UTF-8");
+    lazycurl::mime_encoder(text, "base64");
+    curl_mimepart* part = lazycurl::mime_addpart(c.mime);
+    if (lazycurl::mime_filedata(part, file.constData()) != CURLE_OK)
         return QStringLiteral("无法读取附件：") + attachment;
-    curl_mime_type(part, "application/octet-stream");
-    curl_mime_encoder(part, "base64");
+    lazycurl::mime_type(part, "application/octet-stream");
+    lazycurl::mime_encoder(part, "base64");
 
-    curl_easy_setopt(c.h, CURLOPT_ERRORBUFFER, errbuf);
-    curl_easy_setopt(c.h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c.h, CURLOPT_URL, urlText.constData());
-    curl_easy_setopt(c.h, CURLOPT_PROTOCOLS_STR, "smtp");
-    curl_easy_setopt(c.h, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
-    curl_easy_setopt(c.h, CURLOPT_LOGIN_OPTIONS, "AUTH=LOGIN");
-    curl_easy_setopt(c.h, CURLOPT_USERNAME, user.constData());
-    curl_easy_setopt(c.h, CURLOPT_PASSWORD, password.constData());
-    curl_easy_setopt(c.h, CURLOPT_MAIL_FROM, from.constData());
-    curl_easy_setopt(c.h, CURLOPT_MAIL_RCPT, c.rcpt);
-    curl_easy_setopt(c.h, CURLOPT_HTTPHEADER, c.headers);
-    curl_easy_setopt(c.h, CURLOPT_MIMEPOST, c.mime);
-    curl_easy_setopt(c.h, CURLOPT_CONNECTTIMEOUT, 30L);
-    curl_easy_setopt(c.h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c.h, CURLOPT_LOW_SPEED_TIME, 120L);
-    const CURLcode rc = curl_easy_perform(c.h);
+    lazycurl::easy_setopt(c.h, CURLOPT_ERRORBUFFER, errbuf);
+    lazycurl::easy_setopt(c.h, CURLOPT_NOSIGNAL, 1L);
+    lazycurl::easy_setopt(c.h, CURLOPT_URL, urlText.constData());
+    lazycurl::easy_setopt(c.h, CURLOPT_PROTOCOLS_STR, "smtp");
+    lazycurl::easy_setopt(c.h, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+    lazycurl::easy_setopt(c.h, CURLOPT_LOGIN_OPTIONS, "AUTH=LOGIN");
+    lazycurl::easy_setopt(c.h, CURLOPT_USERNAME, user.constData());
+    lazycurl::easy_setopt(c.h, CURLOPT_PASSWORD, password.constData());
+    lazycurl::easy_setopt(c.h, CURLOPT_MAIL_FROM, from.constData());
+    lazycurl::easy_setopt(c.h, CURLOPT_MAIL_RCPT, c.rcpt);
+    lazycurl::easy_setopt(c.h, CURLOPT_HTTPHEADER, c.headers);
+    lazycurl::easy_setopt(c.h, CURLOPT_MIMEPOST, c.mime);
+    lazycurl::easy_setopt(c.h, CURLOPT_CONNECTTIMEOUT, 30L);
+    lazycurl::easy_setopt(c.h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    lazycurl::easy_setopt(c.h, CURLOPT_LOW_SPEED_TIME, 120L);
+    const CURLcode rc = lazycurl::easy_perform(c.h);
     sodium_memzero(password.data(), size_t(password.size()));
     if (rc == CURLE_OK)
         return {};
     QString why = QString::fromUtf8(errbuf).trimmed();
     if (why.isEmpty())
-        why = QString::fromUtf8(curl_easy_strerror(rc));
+        why = QString::fromUtf8(lazycurl::easy_strerror(rc));
     if (rc == CURLE_LOGIN_DENIED)
         return QStringLiteral("邮箱账户登录失败（") + why + QStringLiteral("）");
     return why;

@@ -384,10 +384,12 @@ struct KeptRows {
     }
 };
 
+// Never destroyed: a connection closed by a static's destructor at exit still lets go of its
+// entries here.
 KeptRows& keptRows()
 {
-    static KeptRows k;
-    return k;
+    static KeptRows* k = new KeptRows;
+    return *k;
 }
 
 } // namespace

@@ -1,12 +1,13 @@
 #include "platform/sms/HttpSmsGateway.h"
 
+#include "platform/LazyCurl.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <algorithm>
-#include <curl/curl.h>
 #include <mutex>
 #include <optional>
 
@@ -17,7 +18,7 @@ namespace {
 void initCurl()
 {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] { lazycurl::global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 struct Sink {
@@ -43,38 +44,38 @@ std::optional<QJsonObject> post(const HttpSmsGateway::Options& o, const QString&
                                 const QJsonObject& body)
 {
     initCurl();
-    CURL* h = curl_easy_init();
+    CURL* h = lazycurl::easy_init();
     if (!h)
         return std::nullopt;
     curl_slist* headers = nullptr;
-    headers = curl_slist_append(headers, "Content-Type: application/json");
-    headers = curl_slist_append(headers, "Expect:");
+    headers = lazycurl::slist_append(headers, "Content-Type: application/json");
+    headers = lazycurl::slist_append(headers, "Expect:");
     const QByteArray url = server.toLatin1() + QByteArrayLiteral("/sms/") + call;
     const bool tls = url.startsWith("https://");
     const QByteArray payload = QJsonDocument(body).toJson(QJsonDocument::Compact);
     Sink sink;
     sink.limit = o.maxResponseBytes;
-    curl_easy_setopt(h, CURLOPT_URL, url.constData());
+    lazycurl::easy_setopt(h, CURLOPT_URL, url.constData());
     // Only the scheme written: an https server is never reached in clear.
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, tls ? "https" : "http");
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    lazycurl::easy_setopt(h, CURLOPT_PROTOCOLS_STR, tls ? "https" : "http");
+    lazycurl::easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    lazycurl::easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     if (tls && !o.caFile.isEmpty())
-        curl_easy_setopt(h, CURLOPT_CAINFO, QFile::encodeName(o.caFile).constData());
-    curl_easy_setopt(h, CURLOPT_PROXY, ""); // the gateway is reached directly
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(o.connectTimeoutMs));
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(o.timeoutMs));
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, payload.constData());
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, long(payload.size()));
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &write);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
-    const CURLcode rc = curl_easy_perform(h);
+        lazycurl::easy_setopt(h, CURLOPT_CAINFO, QFile::encodeName(o.caFile).constData());
+    lazycurl::easy_setopt(h, CURLOPT_PROXY, ""); // the gateway is reached directly
+    lazycurl::easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    lazycurl::easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(o.connectTimeoutMs));
+    lazycurl::easy_setopt(h, CURLOPT_TIMEOUT_MS, long(o.timeoutMs));
+    lazycurl::easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+    lazycurl::easy_setopt(h, CURLOPT_POSTFIELDS, payload.constData());
+    lazycurl::easy_setopt(h, CURLOPT_POSTFIELDSIZE, long(payload.size()));
+    lazycurl::easy_setopt(h, CURLOPT_WRITEFUNCTION, &write);
+    lazycurl::easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+    const CURLcode rc = lazycurl::easy_perform(h);
     long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(h);
+    lazycurl::easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    lazycurl::slist_free_all(headers);
+    lazycurl::easy_cleanup(h);
     if (rc != CURLE_OK || status != 200)
         return std::nullopt;
     QJsonParseError err{};
