@@ -354,7 +354,7 @@ void TstSmsForms::silentGatewayKeepsTheWindowAlive()
     // While the call waits, the GUI thread keeps serving events and the window says it is busy.
     bool sawBusy = false;
     QTimer probe;
-    probe.setInterval(50);
+    probe.setInterval(0); // every pass of the event loop, however slow the machine
     connect(&probe, &QTimer::timeout, &w, [&] { sawBusy = sawBusy || w.busy(); });
     probe.start();
     g.set.messages.clear();
