@@ -365,6 +365,8 @@ void TestPeriodMovement::generatedSet()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("gen.db"));
     sample::createSampleSet(path, {.parts = 40, .suppliers = 3, .customers = 30, .seed = 7});
+    // Closed after the last use of db below: a connection left open leaks its statements at exit.
+    const auto closeSet = qScopeGuard([] { db::closeConnection(QStringLiteral("gen")); });
     const QSqlDatabase db = db::openSqlite(QStringLiteral("gen"), path);
     sample::postDocuments(db, {.documents = 600, .seed = 3});
     QVERIFY(db::scalar(db, QStringLiteral("select count(*) from Del_StockChange")).toInt() > 0); // reversals ran
