@@ -223,6 +223,8 @@ public:
     QString number() const { return AdvEdit12->text(); }
 
 protected:
+    // The print variables both documents share (customer, vehicle, fees); returns the balance before posting.
+    money::Money setPrintHeader(docprint::PrintData& d) const;
     RepairEntryForm(EntrySetup setup, QWidget* parent);
 
     // Lists, remembered settings, rates, dates, number, rights.

@@ -380,43 +380,9 @@ docprint::PrintData TF_wx_wxd::previewData() const
                              l.line.mechanic, l.line.rate.toDouble(), l.line.remark});
     d.lines1 = partsSet;
     d.lines2 = labourSet;
-    const FeeBlock& f = fees();
-    const QString dateTimeFormat = QLocale().dateTimeFormat(QLocale::ShortFormat);
+    const Money before = setPrintHeader(d);
+    const Money used = fees().ticked() ? fees().used : Money();
     auto set = [&d](const char* name, const QString& value) { d.variables.set(QString::fromUtf8(name), value); };
-    set("客户", AdvEdit1->text());
-    set("联系人", AdvEdit2->text());
-    set("联系电话", AdvEdit3->text());
-    set("日期", DateTimePicker3->date().toString(QStringLiteral("yyyy-MM-dd")));
-    set("单号", number());
-    set("车牌号码", AdvComboBox1->currentText());
-    set("品牌车型", AdvEdit5->text());
-    set("联系地址", CustomerAddress);
-    set("经办人", AdvComboBox2->currentText());
-    set("其它费用", AdvEdit9->text());
-    set("费用大写", report::DXRmb(f.total));
-    set("费用小写", AdvEdit10->text());
-    set("实收大写", report::DXRmb(f.received));
-    set("实收小写", AdvEdit18->text());
-    set("优惠金额", AdvEdit19->text());
-    set("欠款金额", AdvEdit20->text());
-    set("结算方式", AdvComboBox4->currentText());
-    set("备注", AdvEdit25->text());
-    set("故障描述", AdvEditBtn1->text());
-    set("维修类别", AdvComboBox5->currentText());
-    set("进厂时间", QLocale().toString(AdvDateTimePicker1->dateTime(), dateTimeFormat));
-    set("预交车时", QLocale().toString(AdvDateTimePicker2->dateTime(), dateTimeFormat));
-    set("现存油量", AdvEdit6->text());
-    set("进厂里程", AdvEdit21->text());
-    set("发动机号", AdvEdit22->text());
-    set("车架号", AdvEdit23->text());
-    set("送修人电话", AdvEdit24->text());
-    const Money used = f.ticked() ? f.used : Money();
-    set("预付款扣除", used.isZero() ? QString() : QStringLiteral("预付款扣除：") + money::moneyText(used));
-    set("下次保养", CheckBox4->isChecked() ? QLocale().toString(DateTimePicker1->date(), QLocale::ShortFormat) : QString());
-    // The balance after this order: the balance before it, the debt and the prepayment used.
-    Money before = Money::fromString(AdvEdit4->text());
-    if (AdvEdit4Label->text() == QStringLiteral("客户预付："))
-        before = -before;
     const Money after = before + AdvEdit20->value() + used;
     set("客户欠款", after > Money() ? QStringLiteral("客户欠款：") + money::moneyText(after)
                                     : QStringLiteral("客户预付：") + money::moneyText(-after));
