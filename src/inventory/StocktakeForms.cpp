@@ -11,6 +11,7 @@
 #include "platform/NumberText.h"
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/TextCells.h"
 #include "platform/reportkit/DateRangeBar.h"
 #include "platform/widgets/FixedEdit.h"
 
@@ -518,7 +519,9 @@ TF_KcPd::TF_KcPd(QWidget* parent) : QueryWindow(QStringLiteral("F_KcPd"), QStrin
     connect(SpeedButton8, &QToolButton::clicked, this, &QWidget::close);
     connect(SpeedButton9, &QToolButton::clicked, this, &TF_KcPd::importCounts);
     connect(SpeedButton14, &QToolButton::clicked, this, [this] { exportGrid(DBGridEh1); });
-    // The edit is stored once the editor has closed: the reload resets the grid's rows.
+    // The count is typed as text and read by the number reader; the edit is stored once the
+    // editor has closed: the reload resets the grid's rows.
+    grid::typeAsText(DBGridEh1);
     connect(DBGridEh1, &grid::DataGrid::cellEdited, this,
             [this](int r, const QString& field, const QVariant& value) {
                 if (field == QStringLiteral("PD_SL"))

@@ -17,6 +17,7 @@
 #include "support/PostingHarness.h"
 #include "support/TestSupport.h"
 
+#include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -119,6 +120,8 @@ private Q_SLOTS:
     void emptySheetAndReopen();
     void voidAndClose();
     void partsFromThePicker();
+    void countTypedInTheCell_data();
+    void countTypedInTheCell();
     void importCounts_data();
     void importCounts();
     void importEmptyFirstCode();
@@ -383,6 +386,66 @@ void TestStocktakeForms::partsFromThePicker()
     f.post();
     QCOMPARE(stockOf(s.db(), QStringLiteral("P3")), QStringLiteral("3.5000@4.0000"));
     s.messages.clear();
+}
+
+void TestStocktakeForms::countTypedInTheCell_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored"); // PD_SL of P3 afterwards
+    QTest::addColumn<QString>("message");
+    QTest::newRow("three decimals kept") << QStringLiteral("2.125") << QStringLiteral("2.1250") << QString();
+    QTest::newRow("four decimals kept") << QStringLiteral("0.0625") << QStringLiteral("0.0625") << QString();
+    QTest::newRow("thousands") << QStringLiteral("1,500") << QStringLiteral("1500.0000") << QString();
+    QTest::newRow("decimal comma") << QStringLiteral("1,5") << QStringLiteral("2.5000")
+                                   << QStringLiteral("盘点数量不是数字：1,5");
+    QTest::newRow("junk") << QStringLiteral("2x") << QStringLiteral("2.5000") << QStringLiteral("盘点数量不是数字：2x");
+    QTest::newRow("negative") << QStringLiteral("-1") << QStringLiteral("2.5000") << QStringLiteral("数量不能小于0！");
+}
+
+// The count typed with the keyboard into the grid's own editor: the text reaches the number
+// reader as typed; a refusal says why and leaves the count as it was.
+void TestStocktakeForms::countTypedInTheCell()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QFETCH(QString, message);
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    TF_KcPd f;
+    startFromPositiveStock(f);
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QTableView* v = f.DBGridEh1->view();
+    int column = -1;
+    for (int c = 0; c < v->model()->columnCount(); ++c)
+        if (v->model()->headerData(c, Qt::Horizontal).toString() == QStringLiteral("盘点数量"))
+            column = c;
+    QCOMPARE(f.DBGridEh1->value(1, QStringLiteral("P_ID")).toString(), QStringLiteral("P3"));
+    v->setFocus();
+    v->setCurrentIndex(v->model()->index(1, column));
+    s.messages.clear();
+    // The first key opens the editor over the shown text, replacing it.
+    QTest::keyClicks(v, typed.left(1));
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(editor);
+    QVERIFY(!v->viewport()->findChild<QAbstractSpinBox*>());
+    QTest::keyClicks(editor, typed.mid(1));
+    QCOMPARE(editor->text(), typed);
+    QTest::keyClick(editor, Qt::Key_Return);
+    const auto countOf = [&s](const char* part) {
+        return row(s.db(), QStringLiteral("select printf('%.4f',PD_SL) from StockPD where P_ID=:v0"), {QString::fromLatin1(part)});
+    };
+    if (message.isEmpty()) {
+        QTRY_COMPARE(countOf("P3"), stored);
+        QVERIFY(s.messages.shown().isEmpty());
+    } else {
+        QTRY_COMPARE(s.messages.last(), message);
+        QCOMPARE(countOf("P3"), stored);
+    }
+    QCOMPARE(countOf("P1"), QStringLiteral("20.0000"));
+    QCOMPARE(f.DBGridEh1->value(1, QStringLiteral("P_ID")).toString(), QStringLiteral("P3"));
+    QCOMPARE(f.DBGridEh1->currentRow(), 1);
 }
 
 void TestStocktakeForms::importCounts_data()

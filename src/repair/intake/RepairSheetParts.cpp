@@ -6,6 +6,7 @@
 #include "platform/MessageBox.h"
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/TextCells.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -15,7 +16,6 @@
 #include <QLineEdit>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -248,91 +248,19 @@ void setCurrentCell(grid::DataGrid* grid, int line, const QString& field)
     }
 }
 
-namespace {
-
-// The editor of a typed cell: the text as shown, handed back as typed; a "..." button beside it
-// where the column offers a choice. The grid reports the edit (cellEdited) once it is set.
-class LineCellDelegate : public QStyledItemDelegate {
-public:
-    LineCellDelegate(grid::DataGrid* grid, const QStringList& ellipsisFields, LineEllipsis ellipsis)
-        : QStyledItemDelegate(grid), m_grid(grid), m_ellipsisFields(ellipsisFields), m_ellipsis(std::move(ellipsis))
-    {
-    }
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
-    {
-        const QString field = fieldOf(index);
-        if (!m_ellipsisFields.contains(field)) {
-            auto* edit = new QLineEdit(parent);
-            edit->setFrame(false);
-            return edit;
-        }
-        auto* box = new QWidget(parent);
-        box->setAutoFillBackground(true);
-        auto* h = new QHBoxLayout(box);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->setSpacing(0);
-        auto* edit = new QLineEdit(box);
-        edit->setFrame(false);
-        h->addWidget(edit, 1);
-        auto* button = new QToolButton(box);
-        button->setObjectName(QStringLiteral("EllipsisButton"));
-        button->setText(QStringLiteral("..."));
-        button->setFocusPolicy(Qt::NoFocus);
-        h->addWidget(button);
-        box->setFocusProxy(edit);
-        auto* self = const_cast<LineCellDelegate*>(this);
-        const int line = m_grid->value(index.row(), QStringLiteral("_row")).toInt();
-        connect(button, &QToolButton::clicked, self, [self, box, line, field] {
-            // The typed text is dropped; the choice comes once the editor is gone.
-            Q_EMIT self->closeEditor(box, QAbstractItemDelegate::RevertModelCache);
-            QMetaObject::invokeMethod(self, [self, line, field] { self->m_ellipsis(line, field); }, Qt::QueuedConnection);
-        });
-        return box;
-    }
-
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override
-    {
-        QLineEdit* edit = lineEdit(editor);
-        edit->setText(index.data(Qt::DisplayRole).toString());
-        edit->selectAll();
-    }
-
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
-    {
-        // Leaving a cell as it was changes nothing (a panel's amount keeps its two decimals).
-        const QString text = lineEdit(editor)->text();
-        if (text != index.data(Qt::DisplayRole).toString())
-            model->setData(index, text, Qt::EditRole);
-    }
-
-    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override
-    {
-        editor->setGeometry(option.rect);
-    }
-
-private:
-    QString fieldOf(const QModelIndex& index) const
-    {
-        return m_grid->sourceModel() ? m_grid->sourceModel()->headerData(index.column(), Qt::Horizontal).toString() : QString();
-    }
-    static QLineEdit* lineEdit(QWidget* editor)
-    {
-        if (auto* e = qobject_cast<QLineEdit*>(editor))
-            return e;
-        return editor->findChild<QLineEdit*>();
-    }
-
-    grid::DataGrid* m_grid;
-    QStringList m_ellipsisFields;
-    LineEllipsis m_ellipsis;
-};
-
-} // namespace
-
 void typeOverLines(grid::DataGrid* grid, QObject* owner, LineTyped typed, const QStringList& ellipsisFields, LineEllipsis ellipsis)
 {
-    grid->view()->setItemDelegate(new LineCellDelegate(grid, ellipsisFields, std::move(ellipsis)));
+    grid::CellChoice choice;
+    if (ellipsis)
+        // The typed text is dropped; the choice comes once the editor is gone.
+        choice = [grid, owner, ellipsis = std::move(ellipsis)](int row, const QString& field) {
+            const QVariant line = grid->value(row, QStringLiteral("_row"));
+            if (!line.isValid())
+                return;
+            QMetaObject::invokeMethod(
+                owner, [ellipsis, line = line.toInt(), field] { ellipsis(line, field); }, Qt::QueuedConnection);
+        };
+    grid::typeAsText(grid, ellipsisFields, std::move(choice));
     // The line is named while the row still stands where it was typed; the edit is applied once
     // the editor has closed, since applying it reloads the grid's rows.
     QObject::connect(grid, &grid::DataGrid::cellEdited, owner,
