@@ -17,19 +17,24 @@
 #include "platform/SingleInstance.h"
 #include "platform/forms/UnsavedWork.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
-#include <QButtonGroup>
+#include <QComboBox>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -133,6 +138,40 @@ const MenuEntry kMenu[] = {
     {"N18", "其它操作", "N46", "连接数据库", "Menu", "N46"},
     {"N18", "其它操作", "N47", "软件帮助", "Menu", "N47"},
 };
+
+bool takesInput(const QWidget* w)
+{
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w)
+           || qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w)
+           || qobject_cast<const QAbstractItemView*>(w);
+}
+
+bool reachable(const QWidget* form, const QWidget* w)
+{
+    return w && form->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(form);
+}
+
+// The widget a docked window starts in: where its focus was before it came to the front (its
+// own choice, or where the operator left it), an input it focused as it was shown, else its
+// first input in Tab order, else the first widget Tab reaches in it. The tab switch itself may
+// have put the focus on the window's first widget (a tab bar, a button): that is no choice.
+QWidget* startingWidget(QWidget* form, QWidget* before)
+{
+    if (reachable(form, before))
+        return before;
+    if (QWidget* now = form->focusWidget(); reachable(form, now) && takesInput(now))
+        return now;
+    QWidget* first = nullptr;
+    for (QWidget* w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain()) {
+        if (!reachable(form, w))
+            continue;
+        if (takesInput(w))
+            return w;
+        if (!first)
+            first = w;
+    }
+    return first;
+}
 
 // Keys the main window hands to the form of the active docked tab.
 bool isFormKey(int key)
@@ -358,8 +397,8 @@ void TForm1::buildHomeTab()
         {"AdvShapeButton15", "基本设置", m_setup},
         {"AdvShapeButton9", "快捷操作", m_often},
     };
-    auto* group = new QButtonGroup(this);
-    group->setExclusive(true);
+    // No button group: Tab stops at every button (a group offers only one); bringFrame keeps the
+    // button of the frame in front checked.
     for (const Group& g : groups) {
         m_frames->addWidget(g.frame);
         auto* b = new QToolButton(side);
@@ -367,7 +406,8 @@ void TForm1::buildHomeTab()
         b->setText(QString::fromUtf8(g.caption));
         b->setCheckable(true);
         b->setMinimumSize(160, 44);
-        group->addButton(b);
+        b->setProperty("frame", QVariant::fromValue<QObject*>(g.frame));
+        m_sideButtons << b;
         sideLayout->addWidget(b);
         QWidget* frame = g.frame;
         const bool often = frame == m_often;
@@ -385,13 +425,25 @@ void TForm1::buildHomeTab()
     m_pages->addTab(home, QStringLiteral("功能导航窗口"));
     m_pages->tabBar()->setTabButton(0, QTabBar::RightSide, nullptr);
     m_pages->tabBar()->setTabButton(0, QTabBar::LeftSide, nullptr);
+    // Tab goes from the toolbar down the side buttons, then into the frame in front.
+    QWidget* before = findChild<QToolButton*>(QStringLiteral("AdvShapeButton16"));
+    for (QToolButton* b : std::as_const(m_sideButtons)) {
+        if (before)
+            setTabOrder(before, b);
+        before = b;
+    }
     connect(m_pages->tabBar(), &QTabBar::tabBarDoubleClicked, this, [this](int index) {
         if (index > 0 && index == m_pages->currentIndex() && m_dm)
             m_dm->TabClose(index);
     });
 }
 
-void TForm1::bringFrame(QWidget* frame) { m_frames->setCurrentWidget(frame); }
+void TForm1::bringFrame(QWidget* frame)
+{
+    m_frames->setCurrentWidget(frame);
+    for (QToolButton* b : std::as_const(m_sideButtons))
+        b->setChecked(b->property("frame").value<QObject*>() == frame);
+}
 
 QWidget* TForm1::frame(const QString& objectName) const
 {
@@ -422,18 +474,29 @@ void TForm1::buildMenus()
 QWidget* TForm1::dock(const QString& objectName, const QString& caption, const std::function<QWidget*()>& create)
 {
     for (int i = 1; i < m_pages->count(); ++i)
-        if (m_pages->widget(i)->objectName() == objectName) {
+        if (QWidget* form = m_pages->widget(i); form->objectName() == objectName) {
+            QWidget* before = form->focusWidget();
             m_pages->setCurrentIndex(i);
-            return m_pages->widget(i);
+            focusDocked(form, before);
+            return form;
         }
     QWidget* form = create();
+    QWidget* before = form->focusWidget();
     form->setObjectName(objectName);
     form->setAttribute(Qt::WA_DeleteOnClose);
     if (m_dm)
         form->installEventFilter(m_dm);
     const int index = m_pages->addTab(form, caption.isEmpty() ? form->windowTitle() : caption);
     m_pages->setCurrentIndex(index);
+    focusDocked(form, before);
     return form;
+}
+
+void TForm1::focusDocked(QWidget* form, QWidget* before)
+{
+    // The operator goes on typing in the window just opened, whatever opened it.
+    if (QWidget* w = startingWidget(form, before))
+        w->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm1::FormCreate()

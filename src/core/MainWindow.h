@@ -65,9 +65,13 @@ private:
     // The tooltip: the caption, the key hint and the note on what the button does.
     QToolButton* toolButton(const QString& name, const QString& text, const QString& hint, const QString& note = {});
     void bringFrame(QWidget* frame);
+    // Puts the focus into a docked window brought to the front: where it was before (before),
+    // else its first input.
+    void focusDocked(QWidget* form, QWidget* before);
 
     QTabWidget* m_pages;
     QStackedWidget* m_frames;
+    QList<QToolButton*> m_sideButtons;
     TF_Often* m_often;
     TF_Setup* m_setup;
     QTreeWidget* m_partClassTree;

@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -72,6 +73,8 @@ private Q_SLOTS:
     void everyMenuItemOpensOrIsRefused();
     void shortcutsAndRecentOperations();
     void followsTheDataModule();
+    void keyboardReachesTheNavigation();
+    void dockedWindowTakesTheFocus();
     void exitAsksFirst();
 
 private:
@@ -346,6 +349,131 @@ void TestMainWindow::shortcutsAndRecentOperations()
     panel->clearRecent();
     QCOMPARE(db::scalar(DM()->ADOConnection1(), QStringLiteral("select count(*) from Often where zt=2")).toInt(), 0);
     QCOMPARE(panel->AdvPanel2->findChildren<QToolButton*>().size(), 0);
+}
+
+// The widgets Tab visits from start, once round the window, by object name.
+QStringList tabWalk(QWidget* start)
+{
+    start->setFocus(Qt::TabFocusReason);
+    QStringList visited;
+    for (int i = 0; i < 80; ++i) {
+        QWidget* w = QApplication::focusWidget();
+        if (!w)
+            break;
+        visited << w->objectName();
+        QTest::keyClick(w, Qt::Key_Tab);
+        if (QApplication::focusWidget() == start)
+            break;
+    }
+    return visited;
+}
+
+void TestMainWindow::keyboardReachesTheNavigation()
+{
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    m_form->findChild<QWidget*>(QStringLiteral("SidePanel"))->findChild<QToolButton*>(QStringLiteral("AdvShapeButton10"))->click();
+    // From the toolbar's last button Tab goes down every side button, then into the frame in front.
+    auto* side = m_form->findChild<QWidget*>(QStringLiteral("SidePanel"));
+    const QStringList walk = tabWalk(m_form->findChild<QToolButton*>(QStringLiteral("AdvShapeButton16")));
+    QCOMPARE(walk.mid(0, 8), (QStringList{QStringLiteral("AdvShapeButton16"), QStringLiteral("AdvShapeButton10"),
+                                          QStringLiteral("AdvShapeButton11"), QStringLiteral("AdvShapeButton12"),
+                                          QStringLiteral("AdvShapeButton13"), QStringLiteral("AdvShapeButton14"),
+                                          QStringLiteral("AdvShapeButton15"), QStringLiteral("AdvShapeButton1")}));
+    // The purchase frame's four buttons, then the tab bar.
+    QCOMPARE(walk.mid(8, 4), (QStringList{QStringLiteral("AdvShapeButton2"), QStringLiteral("AdvShapeButton3"),
+                                          QStringLiteral("AdvShapeButton4"), QStringLiteral("qt_tabwidget_tabbar")}));
+    QVERIFY(!walk.contains(QStringLiteral("AdvShapeButton9"))); // the hidden shortcut panel's button
+    // Space on a side button brings its frame, whose button alone is checked; Tab from the last
+    // side button goes into the frame in front.
+    auto* stock = side->findChild<QToolButton*>(QStringLiteral("AdvShapeButton13"));
+    stock->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(stock, Qt::Key_Space);
+    QCOMPARE(m_form->frames()->currentWidget()->objectName(), QStringLiteral("F_KC1"));
+    QStringList checked;
+    for (QToolButton* b : side->findChildren<QToolButton*>())
+        if (b->isChecked())
+            checked << b->objectName();
+    QCOMPARE(checked, QStringList{QStringLiteral("AdvShapeButton13")});
+    QTest::keyClick(stock, Qt::Key_Space); // again: stays checked
+    QVERIFY(stock->isChecked());
+    QTest::keyClick(side->findChild<QToolButton*>(QStringLiteral("AdvShapeButton10")), Qt::Key_Space);
+    QVERIFY(!stock->isChecked());
+    auto* last = side->findChild<QToolButton*>(QStringLiteral("AdvShapeButton15"));
+    last->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(last, Qt::Key_Tab);
+    QVERIFY(m_form->frame(QStringLiteral("F_Purchase1"))->isAncestorOf(QApplication::focusWidget()));
+}
+
+namespace {
+
+// A docked window: a button, a hidden and a disabled box, then the boxes the operator types in;
+// one that chooses puts the focus on its second box once shown.
+class InputForm : public QWidget {
+public:
+    explicit InputForm(bool choosesSecond) : m_chooses(choosesSecond)
+    {
+        auto* v = new QVBoxLayout(this);
+        v->addWidget(new QPushButton(QStringLiteral("查询"), this));
+        auto* hidden = new QLineEdit(this);
+        hidden->hide();
+        auto* disabled = new QLineEdit(this);
+        disabled->setEnabled(false);
+        v->addWidget(disabled);
+        auto* first = new QLineEdit(this);
+        first->setObjectName(QStringLiteral("FirstInput"));
+        v->addWidget(first);
+        m_second = new QComboBox(this);
+        m_second->setObjectName(QStringLiteral("SecondInput"));
+        v->addWidget(m_second);
+    }
+
+protected:
+    void showEvent(QShowEvent* e) override
+    {
+        QWidget::showEvent(e);
+        if (m_chooses)
+            m_second->setFocus();
+    }
+
+private:
+    bool m_chooses;
+    QComboBox* m_second;
+};
+
+QWidget* inputForm(bool choosesSecond) { return new InputForm(choosesSecond); }
+
+} // namespace
+
+void TestMainWindow::dockedWindowTakesTheFocus()
+{
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    auto* toolbar = m_form->findChild<QToolButton*>(QStringLiteral("AdvShapeButton3"));
+    toolbar->setFocus(Qt::TabFocusReason);
+    QWidget* form = m_form->dock(QStringLiteral("F_InputTest"), QStringLiteral("录入"), [] { return inputForm(false); });
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("FirstInput"));
+    QCOMPARE(QApplication::focusWidget()->window(), m_form.get());
+    // Brought to the front again, it gets the focus back where it was.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("SecondInput"));
+    toolbar->setFocus(Qt::TabFocusReason);
+    m_form->AdvPageControl1()->setCurrentIndex(0);
+    QCOMPARE(m_form->dock(QStringLiteral("F_InputTest"), QString(), [] { return inputForm(false); }), form);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("SecondInput"));
+    // A window that put its focus somewhere itself keeps it. Opened from a button of the home
+    // tab, whose page the tab switch leaves, the focus still goes to the first input.
+    toolbar->setFocus(Qt::TabFocusReason);
+    m_form->dock(QStringLiteral("F_ChoosingTest"), QStringLiteral("录入"), [] { return inputForm(true); });
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("SecondInput"));
+    QCOMPARE(m_form->AdvPageControl1()->currentWidget()->objectName(), QStringLiteral("F_ChoosingTest"));
+    m_form->AdvPageControl1()->setCurrentIndex(0);
+    m_form->findChild<QWidget*>(QStringLiteral("SidePanel"))->findChild<QToolButton*>(QStringLiteral("AdvShapeButton10"))->click();
+    auto* panelButton = m_form->frame(QStringLiteral("F_Purchase1"))->findChild<QToolButton*>();
+    panelButton->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), panelButton);
+    m_form->dock(QStringLiteral("F_FromHome"), QStringLiteral("录入"), [] { return inputForm(false); });
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("FirstInput"));
 }
 
 void TestMainWindow::exitAsksFirst()
