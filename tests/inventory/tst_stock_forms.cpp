@@ -323,12 +323,18 @@ void TestStockForms::panelAndRights()
             static_cast<QDialog*>(w)->reject();
         });
     };
+    auto* alarm = panel.findChild<QLabel*>(QStringLiteral("Label8"));
     expectRefusal();
-    QTest::mouseClick(panel.findChild<QLabel*>(QStringLiteral("Label8")), Qt::LeftButton);
+    QTest::mouseClick(alarm, Qt::LeftButton);
     expectRefusal();
     functions::run(QStringLiteral("KC"), QStringLiteral("AdvShapeButton10"));
+    // The link is a Tab stop and Enter follows it, as the click does.
+    QVERIFY(alarm->focusPolicy() & Qt::TabFocus);
+    expectRefusal();
+    QTest::keyClick(alarm, Qt::Key_Return);
+    QTest::keyClick(alarm, Qt::Key_A); // other keys do nothing
     functions::setDockHost(nullptr);
-    QCOMPARE(refusals, 2);
+    QCOMPARE(refusals, 3);
     QCOMPARE(docked.forms.size(), 0);
     QCOMPARE(count(QStringLiteral("select count(*) from Often")), recorded);
 }

@@ -3,6 +3,7 @@
 #include "core/Functions.h"
 
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -13,7 +14,21 @@ LinkLabel::LinkLabel(const QString& name, const QString& text, QWidget* parent) 
 {
     setObjectName(name);
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(QStringLiteral("color:#1a4f9c;text-decoration:underline;"));
+    // Tab stops here too; the focused link is framed, and Space or Enter follows it.
+    setFocusPolicy(Qt::TabFocus);
+    setStyleSheet(QStringLiteral("QLabel{color:#1a4f9c;text-decoration:underline;border:1px solid transparent;}"
+                                 "QLabel:focus{border:1px dotted #1a4f9c;}"));
+}
+
+void LinkLabel::keyPressEvent(QKeyEvent* e)
+{
+    if (e->modifiers() == Qt::NoModifier || e->modifiers() == Qt::KeypadModifier) {
+        if (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+            Q_EMIT clicked();
+            return;
+        }
+    }
+    QLabel::keyPressEvent(e);
 }
 
 void LinkLabel::mouseReleaseEvent(QMouseEvent* e)

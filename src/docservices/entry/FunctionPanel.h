@@ -7,7 +7,7 @@
 
 namespace docentry {
 
-// A text link: a label that reports a click.
+// A text link: a label that reports a click, or Space or Enter while it has the focus.
 class LinkLabel : public QLabel {
     Q_OBJECT
 public:
@@ -17,6 +17,7 @@ Q_SIGNALS:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 };
 
 struct PanelSetup {

@@ -70,7 +70,14 @@ PictureButton::PictureButton(const QString& name, const QString& face, Tone tone
 void PictureButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.drawPixmap(0, 0, m_pictures[isDown() ? 2 : m_hot ? 1 : 0]);
+    // The keyboard's focus lights the face as the mouse does, with a dashed ring inside it.
+    p.drawPixmap(0, 0, m_pictures[isDown() ? 2 : (m_hot || hasFocus()) ? 1 : 0]);
+    if (hasFocus()) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(255, 250, 200), 1.5, Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(4.5, 4.5, -4.5, -4.5), 6, 6);
+    }
 }
 
 void PictureButton::enterEvent(QEnterEvent*)

@@ -182,6 +182,32 @@ private:
     QDialog* m_dialog;
 };
 
+// While the line editor under a grid is open, the grid gives it its room (down to its title
+// row), so that the form keeps its smallest height and a window at a small screen's height does
+// not grow past the screen's bottom.
+class GiveRoom : public QObject {
+public:
+    GiveRoom(QWidget* grid, QWidget* panel, int spacing) : QObject(panel), m_grid(grid), m_spacing(spacing)
+    {
+        panel->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ShowToParent) {
+            const int room = static_cast<QWidget*>(watched)->sizeHint().height() + m_spacing;
+            const int least = m_grid->minimumSizeHint().height();
+            m_grid->setMinimumHeight(std::max(1, least - room));
+        } else if (event->type() == QEvent::HideToParent) {
+            m_grid->setMinimumHeight(0); // the grid's own least height again
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* m_grid;
+    int m_spacing;
+};
+
 } // namespace
 
 RepairEntryForm::RepairEntryForm(EntrySetup setup, QWidget* parent)
@@ -346,6 +372,7 @@ void RepairEntryForm::build()
     labourPanel->addWidget(SpeedButton14);
     Panel2->setVisible(false);
     lv->addWidget(Panel2);
+    new GiveRoom(DBGridEh1, Panel2, lv->spacing());
     PageControl1->addTab(labourPage, QStringLiteral("维修项目"));
 
     auto* partsPage = new QWidget;
@@ -402,6 +429,7 @@ void RepairEntryForm::build()
     panel->addWidget(SpeedButton10);
     Panel3->setVisible(false);
     pv->addWidget(Panel3);
+    new GiveRoom(DBGridEh2, Panel3, pv->spacing());
     PageControl1->addTab(partsPage, QStringLiteral("配件项目"));
     root->addWidget(PageControl1, 1);
 

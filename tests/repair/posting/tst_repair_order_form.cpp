@@ -426,8 +426,11 @@ void TestRepairOrderForm::labourEditor()
         const QPoint at = g->visualItemRect(g->item(0, repair::RepairEntryForm::LName)).center();
         QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, at);
         QVERIFY(!f.Panel2->isVisible());
+        const int least = f.minimumSizeHint().height();
         f.SpeedButton3->click();
         QVERIFY(f.Panel2->isVisible());
+        // The grid gives the editor its room: the form needs no more height than before.
+        QVERIFY(f.minimumSizeHint().height() <= least);
         QCOMPARE(QApplication::focusWidget(), f.AdvEdit27);
         retype(f.AdvEdit27, "3");
         enter(f.AdvEdit27);
@@ -437,6 +440,7 @@ void TestRepairOrderForm::labourEditor()
         retype(f.AdvEdit29, "50");
         enter(f.AdvEdit29);
         QVERIFY(!f.Panel2->isVisible());
+        QCOMPARE(f.minimumSizeHint().height(), least);
         QCOMPARE(f.labour()[0].line.amount, Money::fromInt(150));
         QCOMPARE(f.AdvEdit8->text(), QStringLiteral("150.00"));
         QCOMPARE(f.AdvEdit18->text(), QStringLiteral("150.00"));
