@@ -673,9 +673,19 @@ void TF_KcPd::countEdited(int r, const QString& text)
     else
         guardedSave(this, [&] { st::setCount(conn(), id, n.value); });
     reloadLines();
+    // The cursor goes back to the count of the same line, so that the next count is typed after
+    // an arrow key.
+    QTableView* view = DBGridEh1->view();
+    int countColumn = -1;
+    for (int c = 0; c < view->model()->columnCount(); ++c)
+        if (view->model()->headerData(c, Qt::Horizontal).toString() == QStringLiteral("盘点数量"))
+            countColumn = c;
     for (int i = 0; i < DBGridEh1->rowCount(); ++i)
-        if (DBGridEh1->value(i, QStringLiteral("id")).toLongLong() == id)
+        if (DBGridEh1->value(i, QStringLiteral("id")).toLongLong() == id) {
             DBGridEh1->setCurrentRow(i);
+            if (countColumn >= 0)
+                view->setCurrentIndex(view->model()->index(i, countColumn));
+        }
 }
 
 void TF_KcPd::post()

@@ -445,7 +445,13 @@ void TestStocktakeForms::countTypedInTheCell()
     }
     QCOMPARE(countOf("P1"), QStringLiteral("20.0000"));
     QCOMPARE(f.DBGridEh1->value(1, QStringLiteral("P_ID")).toString(), QStringLiteral("P3"));
+    // Back on the same line's count: Up and a number count the line above.
     QCOMPARE(f.DBGridEh1->currentRow(), 1);
+    QCOMPARE(v->currentIndex().column(), column);
+    QTest::keyClick(v, Qt::Key_Up);
+    QTest::keyClicks(v, QStringLiteral("7"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE(countOf("P1"), QStringLiteral("7.0000"));
 }
 
 void TestStocktakeForms::importCounts_data()
