@@ -1798,6 +1798,7 @@ void DataGrid::syncFrozen()
     m_frozen->setWordWrap(m_view->wordWrap());
     m_frozen->setShowGrid(m_view->showGrid());
     m_frozen->setEditTriggers(m_view->editTriggers());
+    m_frozen->setVerticalScrollMode(m_view->verticalScrollMode());
     if (m_frozen->itemDelegate() != m_view->itemDelegate())
         m_frozen->setItemDelegate(m_view->itemDelegate());
     for (int logical : frozen) {
