@@ -731,6 +731,7 @@ TF_Set_Customer::TF_Set_Customer(QWidget* parent) : QWidget(parent)
     DBGridEh1 = new grid::DataGrid(QStringLiteral("DBGridEh1"), gridSide);
     DBGridEh1->setColumns(customerColumns());
     DBGridEh1->setFilterRowVisible(true);
+    DBGridEh1->setFrozenColumns(2);
     DBGridEh2 = new grid::DataGrid(QStringLiteral("DBGridEh2"), gridSide);
     DBGridEh2->setColumns(cardColumns());
     DBGridEh2->view()->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);

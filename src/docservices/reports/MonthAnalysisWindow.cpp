@@ -113,6 +113,7 @@ MonthAnalysisWindow::MonthAnalysisWindow(const Options& options, QWidget* parent
     frame.exportButton = SpeedButton10;
     frame.printButton = SpeedButton12;
     frame.pages = {{DBGridEh2, windowTitle(), [this] { queryMonths(); }}};
+    frame.frozenColumns = options.frozenColumns;
     setFrame(std::move(frame));
 }
 

@@ -48,6 +48,7 @@ public:
         QString typesText; // the type box's text at open, when set
         // Makes the counterpart lookup beside the warehouse list.
         std::function<CounterpartLookup*(QWidget* host)> lookup;
+        int frozenColumns = 2; // leading columns of the grid that stay while the rest scrolls
     };
     MonthAnalysisWindow(const Options& options, QWidget* parent);
     ~MonthAnalysisWindow() override;

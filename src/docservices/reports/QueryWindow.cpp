@@ -76,6 +76,12 @@ void QueryWindow::setFrame(QueryFrame frame)
         for (QWidget* w : findChildren<QWidget*>())
             w->installEventFilter(this);
     }
+    QList<grid::DataGrid*> grids = f.layouts;
+    for (const FramePage& p : f.pages)
+        if (p.grid && !grids.contains(p.grid))
+            grids << p.grid;
+    for (grid::DataGrid* g : grids)
+        g->setFrozenColumns(f.frozenColumns);
     if (f.runAtOpen)
         runQuery();
     keepLayouts(f.layouts);

@@ -106,6 +106,8 @@ struct QueryFrame {
     bool printsEmpty = true;
     // The grids whose layouts "Grid.ini" keeps.
     QList<grid::DataGrid*> layouts;
+    // Leading columns of the pages' grids and the kept ones that stay while the rest scrolls.
+    int frozenColumns = 2;
     ChartSwitch charts;
 };
 

@@ -117,6 +117,7 @@ SettleDialog::SettleDialog(DialogSide side, QWidget* parent) : QDialog(parent), 
                       m_side.settledField, QStringLiteral("T_YH_je"), QStringLiteral("yfk_je"), QStringLiteral("T_QK_je"),
                       QStringLiteral("Settlement"), QStringLiteral("BZ"), QStringLiteral("qk")});
     DBGridEh2->setModel(m_rows);
+    DBGridEh2->setFrozenColumns(2);
     CheckBox3 = formkit::check(group, QStringLiteral("CheckBox3"), QStringLiteral("选择全部欠款单据"));
     Label2 = label(group, QStringLiteral("Label2"), QStringLiteral("共选择了0个单据"));
     Label4 = label(group, QStringLiteral("Label4"), QStringLiteral("0.00元"));

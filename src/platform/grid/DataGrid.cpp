@@ -736,7 +736,7 @@ DataGrid::DataGrid(const QString& name, QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    m_view = new QTableView(this);
+    m_view = new GridView(this);
     m_header = new GridHeader(this, m_view);
     m_view->setHorizontalHeader(m_header);
     m_view->verticalHeader()->hide();
@@ -777,8 +777,10 @@ DataGrid::DataGrid(const QString& name, QWidget* parent) : QWidget(parent)
             titleClick(column, m_header->pressModifiers() & Qt::ControlModifier);
     });
     connect(m_header, &QHeaderView::sectionMoved, this, [this] {
-        if (!m_applying)
+        if (!m_applying) {
             syncOrderFromHeader();
+            syncFrozen();
+        }
         m_footer->update();
     });
     connect(m_header, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
@@ -786,19 +788,12 @@ DataGrid::DataGrid(const QString& name, QWidget* parent) : QWidget(parent)
             const int column = gridColumnOfLogical(logical);
             if (column >= 0 && size > 0)
                 m_columns[column].width = size;
+            syncFrozen();
         }
         m_footer->update();
     });
-    connect(m_header, &GridHeader::filterEdited, this, [this](int logical, const QString& text) {
-        const int column = gridColumnOfLogical(logical);
-        if (column < 0)
-            return;
-        if (text.isEmpty())
-            m_filterTexts.remove(m_columns[column].field);
-        else
-            m_filterTexts.insert(m_columns[column].field, text);
-        m_proxy->setFilter(logical, text);
-    });
+    connect(m_header, &GridHeader::filterEdited, this,
+            [this](int logical, const QString& text) { filterTyped(m_header, logical, text); });
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         m_header->positionEditors();
         m_footer->update();
@@ -830,6 +825,7 @@ DataGrid::DataGrid(const QString& name, QWidget* parent) : QWidget(parent)
     connect(m_proxy, &QAbstractItemModel::dataChanged, this, &DataGrid::markFooterDirty);
 
     m_view->viewport()->installEventFilter(this);
+    m_header->installEventFilter(this);
     setModel(m_rows);
 }
 
@@ -838,13 +834,26 @@ DataGrid::~DataGrid()
     // The view and its header call back into the grid (titles, columns, footer) while they go:
     // they go first, while the grid's members are still whole.
     m_view->viewport()->removeEventFilter(this);
+    m_header->removeEventFilter(this);
     disconnect(m_header, nullptr, this, nullptr);
     disconnect(m_view->horizontalScrollBar(), nullptr, this, nullptr);
+    if (m_frozen) {
+        disconnect(m_frozenHeader, nullptr, this, nullptr);
+        disconnect(m_frozen, nullptr, this, nullptr);
+        delete m_frozen;
+        m_frozen = nullptr;
+        m_frozenHeader = nullptr;
+    }
     delete m_view;
     m_view = nullptr;
     m_header = nullptr;
     delete m_footer;
     m_footer = nullptr;
+}
+
+QTableView* DataGrid::view() const
+{
+    return m_view;
 }
 
 void DataGrid::setColumns(const QList<Column>& columns)
@@ -954,6 +963,8 @@ void DataGrid::resolveColumns()
                                           QAbstractItemView::AnyKeyPressed
                                     : QAbstractItemView::NoEditTriggers);
     m_header->rebuildEditors();
+    if (m_frozenHeader)
+        m_frozenHeader->rebuildEditors();
     applyFilters();
     m_footer->setVisible(hasFooter());
 }
@@ -994,6 +1005,7 @@ void DataGrid::applyLayout()
     }
     m_applying = false;
     m_header->positionEditors();
+    syncFrozen();
     m_footer->update();
 }
 
@@ -1095,8 +1107,11 @@ int DataGrid::rowHeight() const
 
 void DataGrid::setRowHeight(int height)
 {
-    if (height > 0)
-        m_view->verticalHeader()->setDefaultSectionSize(height);
+    if (height <= 0)
+        return;
+    m_view->verticalHeader()->setDefaultSectionSize(height);
+    if (m_frozen)
+        m_frozen->verticalHeader()->setDefaultSectionSize(height);
 }
 
 int DataGrid::rowCount() const
@@ -1227,6 +1242,8 @@ void DataGrid::setFilterRowVisible(bool visible)
     if (!visible)
         m_filterTexts.clear();
     m_header->setFilterVisible(visible);
+    if (m_frozenHeader)
+        m_frozenHeader->setFilterVisible(visible);
     applyFilters();
     QMetaObject::invokeMethod(m_view, "updateGeometries");
 }
@@ -1259,9 +1276,11 @@ void DataGrid::clearFilters()
 {
     m_filterTexts.clear();
     for (int i = 0; i < m_columns.size(); ++i) {
-        if (QLineEdit* e = m_header->editor(sourceColumn(i))) {
-            const QSignalBlocker block(e);
-            e->clear();
+        for (GridHeader* h : {m_header, m_frozenHeader}) {
+            if (QLineEdit* e = h ? h->editor(sourceColumn(i)) : nullptr) {
+                const QSignalBlocker block(e);
+                e->clear();
+            }
         }
     }
     applyFilters();
@@ -1328,6 +1347,8 @@ void DataGrid::applySort()
     }
     m_proxy->setKeys(keys);
     m_header->viewport()->update();
+    if (m_frozenHeader)
+        m_frozenHeader->viewport()->update();
     markFooterDirty();
     Q_EMIT sortChanged();
 }
@@ -1620,9 +1641,232 @@ report::GridPrintJob DataGrid::printJob(const QStringList& titleLines) const
 
 bool DataGrid::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_view->viewport() && event->type() == QEvent::Resize)
+    if ((watched == m_view->viewport() || watched == m_header)
+        && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+        placeFrozen();
         m_footer->update();
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+// ------------------------------------------------------------------------------ frozen columns
+
+void DataGrid::filterTyped(GridHeader* from, int logical, const QString& text)
+{
+    // The frozen view's title row has editors of its own: the twin of the one typed in follows.
+    if (GridHeader* other = from == m_header ? m_frozenHeader : m_header) {
+        if (QLineEdit* e = other->editor(logical); e && e->text() != text) {
+            const QSignalBlocker block(e);
+            e->setText(text);
+        }
+    }
+    const int column = gridColumnOfLogical(logical);
+    if (column < 0)
+        return;
+    if (text.isEmpty())
+        m_filterTexts.remove(m_columns[column].field);
+    else
+        m_filterTexts.insert(m_columns[column].field, text);
+    m_proxy->setFilter(logical, text);
+}
+
+void DataGrid::setFrozenColumns(int count)
+{
+    m_frozenCount = std::max(0, count);
+    if (m_frozenCount > 0 && !m_frozen) {
+        m_frozen = new QTableView(m_view);
+        m_frozen->setObjectName(QStringLiteral("frozen"));
+        m_frozenHeader = new GridHeader(this, m_frozen);
+        m_frozen->setHorizontalHeader(m_frozenHeader);
+        m_frozenHeader->setSectionsMovable(false);
+        m_frozenHeader->setFilterVisible(m_header->filterVisible());
+        m_frozen->verticalHeader()->hide();
+        m_frozen->verticalHeader()->setDefaultSectionSize(rowHeight());
+        m_frozen->setFocusPolicy(Qt::NoFocus);
+        m_frozen->setFrameShape(QFrame::NoFrame);
+        m_frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_frozen->setVerticalScrollMode(m_view->verticalScrollMode());
+        m_frozen->setSortingEnabled(false);
+        m_frozen->setModel(m_proxy);
+        m_frozen->setSelectionModel(m_view->selectionModel());
+        m_frozen->hide();
+
+        connect(m_frozenHeader, &GridHeader::filterEdited, this,
+                [this](int logical, const QString& text) { filterTyped(m_frozenHeader, logical, text); });
+        connect(m_frozenHeader, &QHeaderView::sectionClicked, this, [this](int logical) {
+            if (!m_titleSort)
+                return;
+            const int column = gridColumnOfLogical(logical);
+            if (column >= 0)
+                titleClick(column, m_frozenHeader->pressModifiers() & Qt::ControlModifier);
+        });
+        // A frozen column resized in its own title row resizes it in the grid.
+        connect(m_frozenHeader, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+            if (!m_syncingFrozen && size > 0)
+                m_header->resizeSection(logical, size);
+        });
+        connect(m_frozenHeader, &QHeaderView::sectionCountChanged, this, &DataGrid::syncFrozen);
+        connect(m_view->horizontalScrollBar(), &QScrollBar::rangeChanged, this, &DataGrid::placeFrozen);
+
+        // Both views show the same rows: the vertical position follows the grid's (and a wheel
+        // turned over the frozen columns moves the grid).
+        QScrollBar* rows = m_view->verticalScrollBar();
+        QScrollBar* frozenRows = m_frozen->verticalScrollBar();
+        auto follow = [this, rows, frozenRows] {
+            m_syncingFrozen = true;
+            frozenRows->setValue(rows->value());
+            m_syncingFrozen = false;
+        };
+        connect(rows, &QScrollBar::valueChanged, m_frozen, follow);
+        connect(rows, &QScrollBar::rangeChanged, m_frozen, follow);
+        connect(frozenRows, &QScrollBar::rangeChanged, m_frozen, follow);
+        connect(frozenRows, &QScrollBar::valueChanged, m_frozen, [this, rows](int value) {
+            if (!m_syncingFrozen)
+                rows->setValue(value);
+        });
+        connect(m_view->verticalHeader(), &QHeaderView::sectionResized, m_frozen,
+                [this](int row, int, int size) { m_frozen->setRowHeight(row, size); });
+
+        // What the frozen view is clicked on comes out of the grid's view.
+        connect(m_frozen, &QAbstractItemView::pressed, m_view, [this](const QModelIndex& index) {
+            m_view->setFocus(Qt::MouseFocusReason);
+            Q_EMIT m_view->pressed(index);
+        });
+        connect(m_frozen, &QAbstractItemView::clicked, m_view, &QAbstractItemView::clicked);
+        connect(m_frozen, &QAbstractItemView::doubleClicked, m_view, &QAbstractItemView::doubleClicked);
+        connect(m_frozen, &QAbstractItemView::activated, m_view, &QAbstractItemView::activated);
+        connect(m_frozen, &QWidget::customContextMenuRequested, m_view, [this](const QPoint& pos) {
+            if (m_view->contextMenuPolicy() == Qt::CustomContextMenu)
+                Q_EMIT m_view->customContextMenuRequested(
+                    m_view->viewport()->mapFromGlobal(m_frozen->viewport()->mapToGlobal(pos)));
+        });
+    }
+    if (m_frozenCount > 0)
+        m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    syncFrozen();
+    placeFrozen();
+    m_footer->update();
+}
+
+QList<int> DataGrid::frozenLogicals() const
+{
+    QList<int> out;
+    if (m_frozenCount <= 0)
+        return out;
+    for (int i : visibleColumns()) {
+        if (out.size() >= m_frozenCount)
+            break;
+        const int logical = sourceColumn(i);
+        if (!out.contains(logical))
+            out << logical;
+    }
+    return out;
+}
+
+int DataGrid::frozenWidth() const
+{
+    if (!m_frozen || m_frozen->isHidden())
+        return 0;
+    return m_frozen->width();
+}
+
+// The frozen view's columns, their order, widths and look, as the grid has them.
+void DataGrid::syncFrozen()
+{
+    if (!m_frozen || m_syncingFrozen)
+        return;
+    m_syncingFrozen = true;
+    GridHeader* h = m_frozenHeader;
+    const int sections = std::min(h->count(), m_header->count());
+    for (int v = 0; v < sections; ++v) {
+        const int at = h->visualIndex(m_header->logicalIndex(v));
+        if (at >= 0 && at != v)
+            h->moveSection(at, v);
+    }
+    const QList<int> frozen = frozenLogicals();
+    for (int logical = 0; logical < h->count(); ++logical) {
+        const bool shown = frozen.contains(logical);
+        if (h->isSectionHidden(logical) == shown)
+            h->setSectionHidden(logical, !shown);
+        if (shown && logical < m_header->count() && h->sectionSize(logical) != m_header->sectionSize(logical))
+            h->resizeSection(logical, m_header->sectionSize(logical));
+    }
+    m_frozen->setSelectionBehavior(m_view->selectionBehavior());
+    m_frozen->setSelectionMode(m_view->selectionMode());
+    m_frozen->setAlternatingRowColors(m_view->alternatingRowColors());
+    m_frozen->setWordWrap(m_view->wordWrap());
+    m_frozen->setShowGrid(m_view->showGrid());
+    m_frozen->setEditTriggers(m_view->editTriggers());
+    m_frozen->setVerticalScrollMode(m_view->verticalScrollMode());
+    if (m_frozen->itemDelegate() != m_view->itemDelegate())
+        m_frozen->setItemDelegate(m_view->itemDelegate());
+    for (int logical : frozen) {
+        if (m_frozen->itemDelegateForColumn(logical) != m_view->itemDelegateForColumn(logical))
+            m_frozen->setItemDelegateForColumn(logical, m_view->itemDelegateForColumn(logical));
+    }
+    m_syncingFrozen = false;
+    h->positionEditors();
+    placeFrozen();
+}
+
+// Lays the frozen view over the left of the grid's titles and rows; hidden while every column
+// fits.
+void DataGrid::placeFrozen()
+{
+    if (!m_frozen || m_syncingFrozen)
+        return;
+    const QRect port = m_view->viewport()->geometry();
+    int width = 0;
+    for (int logical : frozenLogicals()) {
+        if (logical < m_header->count() && !m_header->isSectionHidden(logical))
+            width += m_header->sectionSize(logical);
+    }
+    width = std::min(width, port.width());
+    const bool show = width > 0 && m_view->horizontalScrollBar()->maximum() > 0;
+    if (!show) {
+        if (!m_frozen->isHidden()) {
+            m_frozen->hide();
+            m_footer->update();
+        }
+        return;
+    }
+    const int top = m_header->isHidden() ? port.top() : m_header->geometry().top();
+    m_frozenHeader->setVisible(!m_header->isHidden());
+    m_frozenHeader->setFixedHeight(port.top() - top);
+    m_frozen->setContextMenuPolicy(m_view->contextMenuPolicy());
+    const QRect place(port.left(), top, width, port.bottom() + 1 - top);
+    const bool moved = m_frozen->geometry() != place || m_frozen->isHidden();
+    m_frozen->setGeometry(place);
+    m_frozen->show();
+    m_frozen->raise();
+    m_syncingFrozen = true;
+    m_frozen->verticalScrollBar()->setValue(m_view->verticalScrollBar()->value());
+    m_syncingFrozen = false;
+    if (moved)
+        m_footer->update();
+}
+
+QRect DataGrid::footerCellRect(int column, QRect* visiblePart) const
+{
+    if (visiblePart)
+        *visiblePart = QRect();
+    const int logical = sourceColumn(column);
+    if (logical < 0 || logical >= m_header->count() || m_header->isSectionHidden(logical))
+        return QRect();
+    const int x0 = m_view->viewport()->mapTo(this, QPoint(0, 0)).x() - m_footer->x();
+    const int port = m_view->viewport()->width();
+    const int frozen = frozenWidth();
+    const bool isFrozen = frozen > 0 && frozenLogicals().contains(logical);
+    // A frozen column's cell stands where the column would with nothing scrolled.
+    const int left = isFrozen ? m_header->sectionPosition(logical) : m_header->sectionViewportPosition(logical);
+    const QRect cell(x0 + left, 0, m_header->sectionSize(logical), m_footer->height());
+    if (visiblePart) {
+        const QRect area = isFrozen ? QRect(x0, 0, std::min(frozen, port), m_footer->height())
+                                    : QRect(x0 + frozen, 0, port - frozen, m_footer->height());
+        *visiblePart = cell & area;
+    }
+    return cell;
 }
 
 } // namespace grid

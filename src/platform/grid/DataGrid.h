@@ -32,6 +32,7 @@ class GridProxy;
 class GridHeader;
 class FooterBar;
 class FindDialog;
+class GridView;
 
 enum class Footer { None, Text, Count, Sum };
 
@@ -109,7 +110,7 @@ public:
     }
     void takeRows(QSqlQuery& executed) override { setQuery(executed); }
     QAbstractItemModel* sourceModel() const { return m_source; }
-    QTableView* view() const { return m_view; }
+    QTableView* view() const;
 
     // Columns in their current order (moving a column changes it).
     const QList<Column>& columns() const { return m_columns; }
@@ -202,6 +203,19 @@ public:
     // The grid's pop-up menu; its first item is "设置显示列". Windows add their own items.
     QMenu* popupMenu() const { return m_menu; }
 
+    // --- frozen columns
+    // The first count shown columns (in their current order) stay in place while the others
+    // scroll sideways; 0: none. They are drawn by a second view over the left of the grid,
+    // sharing the rows and the selection; it shows only while the columns do not all fit. Its
+    // clicks and double-clicks come out of view() as its own.
+    void setFrozenColumns(int count);
+    int frozenColumns() const { return m_frozenCount; }
+    // The view of the frozen columns; null until some are set.
+    QTableView* frozenView() const { return m_frozen; }
+    // Where the footer cell of a shown column is drawn in the footer row, and the part of it
+    // left visible (empty when scrolled out of sight or under the frozen columns).
+    QRect footerCellRect(int column, QRect* visiblePart = nullptr) const;
+
 Q_SIGNALS:
     void footerChanged();
     // An editable column's cell typed over: the shown row, the field and the text as typed. The
@@ -215,6 +229,7 @@ protected:
 private:
     friend class FooterBar;
     friend class GridHeader;
+    friend class GridView;
 
     void sourceReset();
     void resolveColumns();
@@ -228,9 +243,20 @@ private:
     int logicalOf(int column) const { return sourceColumn(column); }
     int gridColumnOfLogical(int logical) const;
     void fetchAll();
+    void filterTyped(GridHeader* from, int logical, const QString& text);
+    // Source columns of the frozen columns, in their order.
+    QList<int> frozenLogicals() const;
+    // The width the frozen view covers; 0 while it is not shown.
+    int frozenWidth() const;
+    void syncFrozen();
+    void placeFrozen();
 
-    QTableView* m_view = nullptr;
+    GridView* m_view = nullptr;
     GridHeader* m_header = nullptr;
+    QTableView* m_frozen = nullptr;
+    GridHeader* m_frozenHeader = nullptr;
+    int m_frozenCount = 0;
+    bool m_syncingFrozen = false;
     FooterBar* m_footer = nullptr;
     GridProxy* m_proxy = nullptr;
     RowsModel* m_rows = nullptr;

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -703,6 +704,30 @@ bool GridProxy::setData(const QModelIndex& index, const QVariant& value, int rol
     return true;
 }
 
+// ------------------------------------------------------------------------------ GridView
+
+GridView::GridView(DataGrid* grid) : QTableView(grid), m_grid(grid) {}
+
+void GridView::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    const int frozen = m_grid->frozenWidth();
+    if (frozen <= 0 || !index.isValid()) {
+        QTableView::scrollTo(index, hint);
+        return;
+    }
+    QScrollBar* bar = horizontalScrollBar();
+    const int before = bar->value();
+    QTableView::scrollTo(index, hint);
+    // A frozen column is always in sight: only the rows scroll.
+    if (m_grid->frozenLogicals().contains(index.column())) {
+        bar->setValue(before);
+        return;
+    }
+    const int left = visualRect(index).left();
+    if (left < frozen)
+        bar->setValue(bar->value() - (frozen - left));
+}
+
 // ------------------------------------------------------------------------------ GridHeader
 
 GridHeader::GridHeader(DataGrid* grid, QTableView* view)
@@ -907,16 +932,12 @@ void FooterBar::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), palette().button());
-    QTableView* view = m_grid->m_view;
-    GridHeader* header = m_grid->m_header;
-    const int x0 = view->viewport()->mapTo(m_grid, QPoint(0, 0)).x() - x();
-    p.setClipRect(QRect(x0, 0, view->viewport()->width(), height()));
-    p.setPen(palette().color(QPalette::Mid));
     for (int i : m_grid->visibleColumns()) {
-        const int logical = m_grid->sourceColumn(i);
-        if (logical < 0)
+        QRect shown;
+        const QRect cell = m_grid->footerCellRect(i, &shown);
+        if (shown.isEmpty())
             continue;
-        const QRect cell(x0 + header->sectionViewportPosition(logical), 0, header->sectionSize(logical), height());
+        p.setClipRect(shown);
         p.setPen(palette().color(QPalette::Mid));
         p.drawRect(cell.adjusted(0, 0, -1, -1));
         const Column& c = m_grid->columns()[i];

@@ -11,12 +11,12 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QAbstractProxyModel>
+#include <QTableView>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
 class QLineEdit;
-class QTableView;
 
 namespace grid {
 
@@ -125,6 +125,17 @@ private:
     Carry m_carry = Carry::Unknown; // what the reset under way does to source rows
     int m_carryFirst = 0;
     int m_carryCount = 0;             // rows inserted at first (removed when negative)
+};
+
+// The grid's main view: a cell brought into sight is not left under the frozen columns.
+class GridView : public QTableView {
+    Q_OBJECT
+public:
+    explicit GridView(DataGrid* grid);
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
+private:
+    DataGrid* m_grid;
 };
 
 // Column titles with the sort markers, and the filter row under them.

@@ -85,6 +85,7 @@ TF_p_ghssjgz::TF_p_ghssjgz(QWidget* parent)
                     [this] { reports::showRows(DBGridEh1, DM()->ADOConnection1(), supplierEvents(filter())); },
                     reports::FramePage::Refresh::WhenShown, events}};
     frame.layouts = {DBGridEh1};
+    frame.frozenColumns = 0;
     setFrame(std::move(frame));
 }
 
@@ -140,6 +141,7 @@ TF_p_jjfx::TF_p_jjfx(QWidget* parent) : QueryWindow(QStringLiteral("F_p_jjfx"), 
     frame.queryButton = BitBtn1;
     frame.exportButton = SpeedButton10;
     frame.printButton = SpeedButton12;
+    frame.frozenColumns = 0;
     frame.pages = {{DBGridEh3, windowTitle(),
                     [this] { reports::showRows(DBGridEh3, DM()->ADOConnection1(), purchasePriceLines(filter())); }}};
     setFrame(std::move(frame));
@@ -189,6 +191,7 @@ namespace {
 reports::MonthAnalysisWindow::Options monthOptions()
 {
     reports::MonthAnalysisWindow::Options o;
+    o.frozenColumns = 0;
     o.name = QStringLiteral("F_p_jhyfx");
     o.title = QStringLiteral("商品进货月分析");
     o.types.box = QStringLiteral("splx");

@@ -37,6 +37,7 @@ PurchaseFilterWindow::PurchaseFilterWindow(const QString& objectName, const QStr
 reports::QueryFrame PurchaseFilterWindow::filterFrame() const
 {
     reports::QueryFrame f;
+    f.frozenColumns = 0; // the purchase reports freeze no column
     f.dates = dates;
     f.text = AdvEdit1;
     f.types = types;

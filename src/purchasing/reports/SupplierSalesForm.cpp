@@ -112,6 +112,7 @@ TF_p_ghsspxs::TF_p_ghsspxs(QWidget* parent)
     frame.printButton = SpeedButton12;
     frame.pages = {{DBGridEh2, windowTitle(), [this] { queryResult(); }}};
     frame.layouts = {DBGridEh2};
+    frame.frozenColumns = 0;
     setFrame(std::move(frame));
 }
 

@@ -25,6 +25,7 @@
 #include <QTabWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
@@ -551,6 +552,16 @@ void TestRepairSheetForms::queryListsDeletesAndHandsOver()
     QTest::mouseDClick(header->viewport(), Qt::LeftButton, {},
                        QPoint(header->sectionViewportPosition(nameColumn) + narrow - 1, header->height() / 4));
     QVERIFY2(header->sectionSize(nameColumn) > narrow, qPrintable(QString::number(header->sectionSize(nameColumn))));
+    // Scrolled far right, the first two columns stay in place beside the rest.
+    header->resizeSection(header->logicalIndex(header->count() - 1), 3000);
+    QTableView* frozen = w->DBGridEh1->frozenView();
+    QTRY_VERIFY(frozen && frozen->isVisible());
+    QScrollBar* across = w->DBGridEh1->view()->horizontalScrollBar();
+    across->setValue(across->maximum());
+    const QList<int> shown = w->DBGridEh1->visibleColumns();
+    const int y = frozen->rowViewportPosition(1) + 2;
+    QCOMPARE(frozen->indexAt(QPoint(2, y)).data().toString(), w->DBGridEh1->displayText(1, shown[0]));
+    QCOMPARE(frozen->indexAt(QPoint(frozen->width() - 2, y)).data().toString(), w->DBGridEh1->displayText(1, shown[1]));
     dialog.hide();
 
     // The hand-over: a settled estimate is refused, a dispatched one opens the repair order.
