@@ -1,7 +1,7 @@
 #include "inventory/PeriodMovement.h"
 
 #include "inventory/PartIndex.h"
-#include "inventory/RawRows.h"
+#include "platform/DbStatement.h"
 #include "platform/Db.h"
 
 #include <QHash>
@@ -17,7 +17,6 @@ namespace inventory {
 
 using money::Fixed4;
 using detail::PartIndex;
-using detail::RawRows;
 
 namespace {
 
@@ -143,10 +142,10 @@ struct Book {
 // Rows of (P_ID, Zt, the eight sums) added to the listed parts; other parts are not read.
 void gather(const QSqlDatabase& db, const QString& sql, const QVariantList& args, Search pricing, bool later, Book& book)
 {
-    RawRows q(db, sql, args);
+    db::Statement q(db, sql, args);
     Sums s;
     while (q.next()) {
-        const int at = book.index.find(q.utf8(0));
+        const int at = book.index.find(q.view(0));
         if (at < 0)
             continue;
         const int kind = int(q.integer(1));
@@ -255,9 +254,9 @@ void addStock(const QSqlDatabase& db, const TStockBD& p, Search kind, Book& book
     if (!p.warehouse.isEmpty())
         sql += QStringLiteral(" and W_Name=") + a.bind(p.warehouse);
     sql += partFilter(a, QStringLiteral("P_ID"), p.search, kind) + QStringLiteral(" group by P_ID");
-    RawRows q(db, sql, a.values());
+    db::Statement q(db, sql, a.values());
     while (q.next()) {
-        const int at = book.index.find(q.utf8(0));
+        const int at = book.index.find(q.view(0));
         if (at < 0)
             continue;
         Acc& acc = book.acc[at];
@@ -290,11 +289,11 @@ QList<StockBDRow> FillStockBD(const QSqlDatabase& db, const TStockBD& p)
         const QString cond = partCondition(a, p.search, Search::Summary);
         if (!cond.isEmpty())
             sql += QStringLiteral(" where ") + cond;
-        RawRows q(db, sql + QStringLiteral(" order by rowid"), a.values());
+        db::Statement q(db, sql + QStringLiteral(" order by rowid"), a.values());
         while (q.next()) {
             StockBDRow r;
             r.spid = q.text(0), r.spmc = q.text(1), r.dw = q.text(2);
-            book.index.add(q.utf8(0), int(rows.size()));
+            book.index.add(q.view(0), int(rows.size()));
             rows << std::move(r);
         }
     }
@@ -331,11 +330,11 @@ QList<StockBDRow> movementReport(const QSqlDatabase& db, const TStockBD& p)
         const QString cond = partCondition(a, p.search, Search::Report);
         if (!cond.isEmpty())
             sql += QStringLiteral(" where ") + cond;
-        RawRows q(db, sql, a.values());
+        db::Statement q(db, sql, a.values());
         while (q.next()) {
             StockBDRow r;
             r.spid = q.text(0), r.spmc = q.text(1), r.dw = q.text(2), r.pType = q.text(3);
-            if (book.index.add(q.utf8(0), int(parts.size())) == int(parts.size())) {
+            if (book.index.add(q.view(0), int(parts.size())) == int(parts.size())) {
                 keys.push_back(book.index.lastKey());
                 parts << std::move(r);
             }

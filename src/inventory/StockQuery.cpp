@@ -1,7 +1,7 @@
 #include "inventory/StockQuery.h"
 
 #include "inventory/PartIndex.h"
-#include "inventory/RawRows.h"
+#include "platform/DbStatement.h"
 #include "platform/Db.h"
 
 #include <QSqlQuery>
@@ -13,7 +13,6 @@ namespace inventory {
 
 using money::Fixed4;
 using detail::PartIndex;
-using detail::RawRows;
 
 namespace {
 
@@ -29,9 +28,9 @@ class ModelNames {
 public:
     explicit ModelNames(const QSqlDatabase& db)
     {
-        RawRows q(db, QStringLiteral("select Child_Num, min(NoteName) from Part_Class group by Child_Num"));
+        db::Statement q(db, QStringLiteral("select Child_Num, min(NoteName) from Part_Class group by Child_Num"));
         while (q.next()) {
-            detail::foldCode(q.utf8(0), m_key);
+            detail::foldCode(q.view(0), m_key);
             m_names.try_emplace(m_key, q.text(1));
         }
     }
@@ -79,13 +78,13 @@ QList<StockQueryRow> stockRows(const QSqlDatabase& db, const StockQueryFilter& f
             sql += QStringLiteral(" AND P_Specifications IN (") + vs.join(u',') + u')';
         }
         ModelNames models(db);
-        RawRows q(db, sql, args);
+        db::Statement q(db, sql, args);
         while (q.next()) {
-            if (index.add(q.utf8(0), int(parts.size())) != int(parts.size()))
+            if (index.add(q.view(0), int(parts.size())) != int(parts.size()))
                 continue;
             Part p;
             p.P_ID = q.text(0), p.P_Name = q.text(1), p.P_Unit = q.text(2), p.P_Type = q.text(3);
-            p.NoteName = models.of(q.utf8(4));
+            p.NoteName = models.of(q.view(4));
             p.price = q.real(5), p.hjwz = q.text(6);
             parts.push_back(std::move(p));
         }
@@ -104,11 +103,11 @@ QList<StockQueryRow> stockRows(const QSqlDatabase& db, const StockQueryFilter& f
         sql += QStringLiteral(" AND s.W_Name=") + bind(f.warehouse);
     if (f.hideZero)
         sql += QStringLiteral(" AND round(") + qty + QStringLiteral(",4)<>0");
-    RawRows q(db, sql + QStringLiteral(" GROUP BY s.P_ID ORDER BY s.P_ID"), args);
+    db::Statement q(db, sql + QStringLiteral(" GROUP BY s.P_ID ORDER BY s.P_ID"), args);
     QList<StockQueryRow> rows;
     rows.reserve(qsizetype(parts.size()));
     while (q.next()) {
-        const int at = index.find(q.utf8(0));
+        const int at = index.find(q.view(0));
         if (at < 0)
             continue;
         const Part& p = parts[std::size_t(at)];
@@ -135,9 +134,9 @@ StockPivot stockPivot(const QSqlDatabase& db, const QString& warehouse, const QS
     }
     const QString s = search.trimmed();
     static const QString parts = QStringLiteral("SELECT P_ID, P_Name, P_Unit, P_Type, P_Specifications, P_NameShort, P_RetailPrice FROM PartBasic");
-    RawRows q = s.isEmpty()
-        ? RawRows(db, parts + QStringLiteral(" ORDER BY rowid"))
-        : RawRows(db, parts + QStringLiteral(" WHERE P_ID LIKE :v0 ESCAPE '\\' OR P_Name LIKE :v0 ESCAPE '\\'"
+    db::Statement q = s.isEmpty()
+        ? db::Statement(db, parts + QStringLiteral(" ORDER BY rowid"))
+        : db::Statement(db, parts + QStringLiteral(" WHERE P_ID LIKE :v0 ESCAPE '\\' OR P_Name LIKE :v0 ESCAPE '\\'"
                                                " OR P_NameShort LIKE :v0 ESCAPE '\\' ORDER BY rowid"),
                    {containsPattern(s)});
     // Stock rows find their part by its code as the catalogue compares codes.
@@ -146,10 +145,10 @@ StockPivot stockPivot(const QSqlDatabase& db, const QString& warehouse, const QS
     while (q.next()) {
         PivotRow r;
         r.P_ID = q.text(0), r.P_Name = q.text(1), r.P_Unit = q.text(2), r.P_Type = q.text(3);
-        r.NoteName = models.of(q.utf8(4));
+        r.NoteName = models.of(q.view(4));
         r.P_NameShort = q.text(5), r.P_RetailPrice = Fixed4::fromDouble(q.real(6));
         r.cells.resize(p.warehouses.size());
-        at.add(q.utf8(0), int(p.rows.size()));
+        at.add(q.view(0), int(p.rows.size()));
         p.rows << std::move(r);
     }
     const auto columnOf = [&p](const QString& name) {
@@ -163,14 +162,14 @@ StockPivot stockPivot(const QSqlDatabase& db, const QString& warehouse, const QS
     };
     // In code order from the part index: one part's rows come together.
     static const QString stock = QStringLiteral("SELECT P_ID, W_Name, Part_SL, Part_CB FROM Stock");
-    RawRows st = warehouse.isEmpty() ? RawRows(db, stock + QStringLiteral(" ORDER BY P_ID"))
-                                     : RawRows(db, stock + QStringLiteral(" WHERE W_Name=:v0 ORDER BY P_ID"), {warehouse});
+    db::Statement st = warehouse.isEmpty() ? db::Statement(db, stock + QStringLiteral(" ORDER BY P_ID"))
+                                     : db::Statement(db, stock + QStringLiteral(" WHERE W_Name=:v0 ORDER BY P_ID"), {warehouse});
     std::vector<std::pair<QByteArray, int>> columns; // warehouse names as read, and their column
     while (st.next()) {
-        const int r = at.find(st.utf8(0));
+        const int r = at.find(st.view(0));
         if (r < 0)
             continue;
-        const QByteArrayView name = st.utf8(1);
+        const QByteArrayView name = st.view(1);
         auto c = std::find_if(columns.begin(), columns.end(), [&](const auto& x) { return x.first == name; });
         if (c == columns.end())
             c = columns.insert(columns.end(), {name.toByteArray(), columnOf(QString::fromUtf8(name))});
