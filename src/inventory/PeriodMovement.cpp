@@ -139,7 +139,8 @@ struct Book {
     std::vector<Acc> acc;
 };
 
-// Rows of (P_ID, Zt, the eight sums) added to the listed parts; other parts are not read.
+// Rows of (P_ID, Zt, the eight sums) added to the listed parts, one row at a time: grouping in
+// SQL would sort them first and cost several times the reading. Other parts are not read.
 void gather(const QSqlDatabase& db, const QString& sql, const QVariantList& args, Search pricing, bool later, Book& book)
 {
     db::Statement q(db, sql, args);
@@ -190,12 +191,10 @@ void fromTotals(const QSqlDatabase& db, const TStockBD& p, Search kind, const Sp
     Args a;
     for (const QVariant& v : monthArgs)
         a.bind(v);
-    QString sql = QStringLiteral("select P_ID,Zt,total(sl),total(asl),total(djsl),total(djasl),total(dzlsl),total(dzlasl),"
-                                 "total(cbsl),total(cbasl) from StockMonth where ")
-        + cond;
+    QString sql = QStringLiteral("select P_ID,Zt,sl,asl,djsl,djasl,dzlsl,dzlasl,cbsl,cbasl from StockMonth where ") + cond;
     if (!p.warehouse.isEmpty())
         sql += QStringLiteral(" and W_Name=") + a.bind(p.warehouse);
-    sql += partFilter(a, QStringLiteral("P_ID"), p.search, kind) + QStringLiteral(" group by P_ID,Zt");
+    sql += partFilter(a, QStringLiteral("P_ID"), p.search, kind);
     gather(db, sql, a.values(), kind, later, book);
 }
 
@@ -206,13 +205,12 @@ void fromRows(const QSqlDatabase& db, const TStockBD& p, Search kind, const QStr
     if (!(from < to))
         return;
     Args a;
-    QString sql = QStringLiteral("select P_ID,Zt,total(Sl),total(abs(Sl)),total(Dj*Sl),total(Dj*abs(Sl)),total(Dj*Sl*dzl),"
-                                 "total(Dj*abs(Sl)*dzl),total(Cb*Sl),total(Cb*abs(Sl)) from StockChange where Date_Time>=%1 "
-                                 "and Date_Time<%2 and ifnull(wx_zt,0)<>1")
+    QString sql = QStringLiteral("select P_ID,Zt,Sl,abs(Sl),Dj*Sl,Dj*abs(Sl),Dj*Sl*dzl,Dj*abs(Sl)*dzl,Cb*Sl,Cb*abs(Sl) "
+                                 "from StockChange where Date_Time>=%1 and Date_Time<%2 and ifnull(wx_zt,0)<>1")
                       .arg(a.bind(from), a.bind(to));
     if (!p.warehouse.isEmpty())
         sql += QStringLiteral(" and W_Name=") + a.bind(p.warehouse);
-    sql += partFilter(a, QStringLiteral("P_ID"), p.search, kind) + QStringLiteral(" group by P_ID,Zt");
+    sql += partFilter(a, QStringLiteral("P_ID"), p.search, kind);
     gather(db, sql, a.values(), kind, later, book);
 }
 
@@ -245,22 +243,23 @@ void addMovements(const QSqlDatabase& db, const TStockBD& p, Search kind, Book& 
     }
 }
 
-// Current stock per listed part: Σ Part_SL and Σ Part_SL × Part_CB over its rows, summed in
-// part order from the part index.
+// Current stock per listed part: Σ Part_SL and Σ Part_SL × Part_CB over its rows, read as
+// stored and summed here.
 void addStock(const QSqlDatabase& db, const TStockBD& p, Search kind, Book& book)
 {
     Args a;
-    QString sql = QStringLiteral("select P_ID,total(Part_SL),total(Part_SL*Part_CB) from Stock where ifnull(P_ID,'')<>''");
+    QString sql = QStringLiteral("select P_ID,Part_SL,Part_CB from Stock where ifnull(P_ID,'')<>''");
     if (!p.warehouse.isEmpty())
         sql += QStringLiteral(" and W_Name=") + a.bind(p.warehouse);
-    sql += partFilter(a, QStringLiteral("P_ID"), p.search, kind) + QStringLiteral(" group by P_ID");
+    sql += partFilter(a, QStringLiteral("P_ID"), p.search, kind);
     db::Statement q(db, sql, a.values());
     while (q.next()) {
         const int at = book.index.find(q.view(0));
         if (at < 0)
             continue;
         Acc& acc = book.acc[at];
-        acc.hasStock = true, acc.qty += q.real(1), acc.amount += q.real(2);
+        const double sl = q.real(1);
+        acc.hasStock = true, acc.qty += sl, acc.amount += sl * q.real(2);
     }
 }
 

@@ -55,7 +55,9 @@ QList<StockQueryRow> stockRows(const QSqlDatabase& db, const StockQueryFilter& f
     // The parts the search and the vehicle model allow.
     struct Part {
         QString P_ID, P_Name, P_Unit, P_Type, NoteName, hjwz;
-        double price = 0;
+        std::string key; // the code as the database orders it
+        double price = 0, zsl = 0, zje = 0;
+        bool stocked = false;
     };
     std::vector<Part> parts;
     PartIndex index;
@@ -83,13 +85,14 @@ QList<StockQueryRow> stockRows(const QSqlDatabase& db, const StockQueryFilter& f
             if (index.add(q.view(0), int(parts.size())) != int(parts.size()))
                 continue;
             Part p;
+            p.key = index.lastKey();
             p.P_ID = q.text(0), p.P_Name = q.text(1), p.P_Unit = q.text(2), p.P_Type = q.text(3);
             p.NoteName = models.of(q.view(4));
             p.price = q.real(5), p.hjwz = q.text(6);
             parts.push_back(std::move(p));
         }
     }
-    // Stock per part in code order, summed from the part index.
+    // Stock rows as stored, summed per part here: grouping them in SQL would sort every row.
     QVariantList args;
     const auto bind = [&args](const QVariant& v) {
         args << v;
@@ -98,25 +101,39 @@ QList<StockQueryRow> stockRows(const QSqlDatabase& db, const StockQueryFilter& f
     const QString qty = f.lessOpenIssues
         ? QStringLiteral("(s.Part_SL - ifnull((select total(l.sl) from Lld l where l.P_ID=s.P_ID and l.W_Name=s.W_Name and ifnull(l.wx_zt,0)=0),0))")
         : QStringLiteral("s.Part_SL");
-    QString sql = QStringLiteral("SELECT s.P_ID, total(%1), total(%1*s.Part_CB) FROM Stock s WHERE 1=1").arg(qty);
+    QString sql = QStringLiteral("SELECT s.P_ID, %1, s.Part_CB FROM Stock s WHERE 1=1").arg(qty);
     if (!f.warehouse.isEmpty())
         sql += QStringLiteral(" AND s.W_Name=") + bind(f.warehouse);
     if (f.hideZero)
         sql += QStringLiteral(" AND round(") + qty + QStringLiteral(",4)<>0");
-    db::Statement q(db, sql + QStringLiteral(" GROUP BY s.P_ID ORDER BY s.P_ID"), args);
-    QList<StockQueryRow> rows;
-    rows.reserve(qsizetype(parts.size()));
+    db::Statement q(db, sql, args);
     while (q.next()) {
         const int at = index.find(q.view(0));
         if (at < 0)
             continue;
-        const Part& p = parts[std::size_t(at)];
-        const double zsl = q.real(1), zje = q.real(2);
+        Part& p = parts[std::size_t(at)];
+        const double sl = q.real(1);
+        p.stocked = true, p.zsl += sl, p.zje += sl * q.real(2);
+    }
+    // The parts with stock rows, by code.
+    std::vector<int> order;
+    order.reserve(parts.size());
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        if (parts[i].stocked)
+            order.push_back(int(i));
+    const auto byCode = [&parts](int x, int y) { return parts[std::size_t(x)].key < parts[std::size_t(y)].key; };
+    if (!std::is_sorted(order.begin(), order.end(), byCode))
+        std::sort(order.begin(), order.end(), byCode);
+    QList<StockQueryRow> rows;
+    rows.reserve(qsizetype(order.size()));
+    for (const int i : order) {
+        Part& p = parts[std::size_t(i)];
         StockQueryRow r;
-        r.P_ID = p.P_ID, r.P_Name = p.P_Name, r.P_Unit = p.P_Unit, r.P_Type = p.P_Type, r.NoteName = p.NoteName;
-        r.P_RetailPrice = Fixed4::fromDouble(p.price), r.hjwz = p.hjwz;
-        r.zsl = Fixed4::fromDouble(zsl), r.zje = Fixed4::fromDouble(zje), r.xsze = Fixed4::fromDouble(p.price * zsl);
-        r.cb = r.zsl.isZero() ? Fixed4() : Fixed4::fromDouble(zje / zsl);
+        r.P_ID = std::move(p.P_ID), r.P_Name = std::move(p.P_Name), r.P_Unit = std::move(p.P_Unit), r.P_Type = std::move(p.P_Type);
+        r.NoteName = std::move(p.NoteName), r.hjwz = std::move(p.hjwz);
+        r.P_RetailPrice = Fixed4::fromDouble(p.price);
+        r.zsl = Fixed4::fromDouble(p.zsl), r.zje = Fixed4::fromDouble(p.zje), r.xsze = Fixed4::fromDouble(p.price * p.zsl);
+        r.cb = r.zsl.isZero() ? Fixed4() : Fixed4::fromDouble(p.zje / p.zsl);
         rows << std::move(r);
     }
     return rows;
@@ -160,10 +177,10 @@ StockPivot stockPivot(const QSqlDatabase& db, const QString& warehouse, const QS
                 return i;
         return -1;
     };
-    // In code order from the part index: one part's rows come together.
+    // Stock rows as stored: one cell each, in no particular order.
     static const QString stock = QStringLiteral("SELECT P_ID, W_Name, Part_SL, Part_CB FROM Stock");
-    db::Statement st = warehouse.isEmpty() ? db::Statement(db, stock + QStringLiteral(" ORDER BY P_ID"))
-                                     : db::Statement(db, stock + QStringLiteral(" WHERE W_Name=:v0 ORDER BY P_ID"), {warehouse});
+    db::Statement st = warehouse.isEmpty() ? db::Statement(db, stock)
+                                           : db::Statement(db, stock + QStringLiteral(" WHERE W_Name=:v0"), {warehouse});
     std::vector<std::pair<QByteArray, int>> columns; // warehouse names as read, and their column
     while (st.next()) {
         const int r = at.find(st.view(0));
