@@ -48,19 +48,72 @@ private:
     std::string m_key;
 };
 
+// Puts rows in the order of their keys, in place (rows are swapped, never copied).
+template <typename Row> void sortByKeys(QList<Row>& rows, const std::vector<std::string>& keys)
+{
+    std::vector<int> order(keys.size(), 0);
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::sort(order.begin(), order.end(), [&keys](int x, int y) { return keys[std::size_t(x)] < keys[std::size_t(y)]; });
+    // Position i takes the row at order[i]: each cycle of the permutation is walked once.
+    std::vector<bool> done(order.size(), false);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (done[i])
+            continue;
+        std::size_t at = i;
+        while (!done[std::size_t(order[at])] && std::size_t(order[at]) != i) {
+            std::swap(rows[qsizetype(at)], rows[qsizetype(order[at])]);
+            done[at] = true;
+            at = std::size_t(order[at]);
+        }
+        done[at] = true;
+    }
+}
+
 } // namespace
 
 QList<StockQueryRow> stockRows(const QSqlDatabase& db, const StockQueryFilter& f)
 {
-    // The parts the search and the vehicle model allow.
-    struct Part {
-        QString P_ID, P_Name, P_Unit, P_Type, NoteName, hjwz;
-        std::string key; // the code as the database orders it
-        double price = 0, zsl = 0, zje = 0;
-        bool stocked = false;
+    // Stock rows as stored, summed per part code first: grouping them in SQL would sort every row,
+    // and only the parts they name are made rows below.
+    struct Sum {
+        double zsl = 0, zje = 0;
+        bool listed = false;
     };
-    std::vector<Part> parts;
-    PartIndex index;
+    std::vector<Sum> sums;
+    PartIndex stocked;
+    {
+        QVariantList args;
+        const auto bind = [&args](const QVariant& v) {
+            args << v;
+            return QStringLiteral(":v%1").arg(args.size() - 1);
+        };
+        const QString qty = f.lessOpenIssues
+            ? QStringLiteral("(s.Part_SL - ifnull((select total(l.sl) from Lld l where l.P_ID=s.P_ID and l.W_Name=s.W_Name and ifnull(l.wx_zt,0)=0),0))")
+            : QStringLiteral("s.Part_SL");
+        QString sql = QStringLiteral("SELECT s.P_ID, %1, s.Part_CB FROM Stock s WHERE 1=1").arg(qty);
+        if (!f.warehouse.isEmpty())
+            sql += QStringLiteral(" AND s.W_Name=") + bind(f.warehouse);
+        if (f.hideZero)
+            sql += QStringLiteral(" AND round(") + qty + QStringLiteral(",4)<>0");
+        db::Statement q(db, sql, args);
+        while (q.next()) {
+            const int at = stocked.add(q.view(0), int(sums.size()));
+            if (at == int(sums.size()))
+                sums.emplace_back();
+            Sum& p = sums[std::size_t(at)];
+            const double sl = q.real(1);
+            p.zsl += sl, p.zje += sl * q.real(2);
+        }
+    }
+    if (sums.empty())
+        return {};
+    // The parts the search and the vehicle model allow that have stock rows.
+    QList<StockQueryRow> rows;
+    rows.reserve(qsizetype(sums.size())); // grown once: the rows are large and many
+    std::vector<std::string> keys; // codes as the database orders them
+    keys.reserve(sums.size());
+    bool inOrder = true;
     {
         QVariantList args;
         const auto bind = [&args](const QVariant& v) {
@@ -82,60 +135,27 @@ QList<StockQueryRow> stockRows(const QSqlDatabase& db, const StockQueryFilter& f
         ModelNames models(db);
         db::Statement q(db, sql, args);
         while (q.next()) {
-            if (index.add(q.view(0), int(parts.size())) != int(parts.size()))
+            const int at = stocked.find(q.view(0));
+            if (at < 0 || sums[std::size_t(at)].listed)
                 continue;
-            Part p;
-            p.key = index.lastKey();
-            p.P_ID = q.text(0), p.P_Name = q.text(1), p.P_Unit = q.text(2), p.P_Type = q.text(3);
-            p.NoteName = models.of(q.view(4));
-            p.price = q.real(5), p.hjwz = q.text(6);
-            parts.push_back(std::move(p));
+            Sum& p = sums[std::size_t(at)];
+            p.listed = true;
+            const std::string& key = stocked.lastKey();
+            if (!keys.empty() && key < keys.back())
+                inOrder = false;
+            keys.push_back(key);
+            StockQueryRow& r = rows.emplace_back();
+            r.P_ID = q.text(0), r.P_Name = q.text(1), r.P_Unit = q.text(2), r.P_Type = q.text(3);
+            r.NoteName = models.of(q.view(4));
+            const double price = q.real(5);
+            r.P_RetailPrice = Fixed4::fromDouble(price), r.hjwz = q.text(6);
+            r.zsl = Fixed4::fromDouble(p.zsl), r.zje = Fixed4::fromDouble(p.zje), r.xsze = Fixed4::fromDouble(price * p.zsl);
+            r.cb = r.zsl.isZero() ? Fixed4() : Fixed4::fromDouble(p.zje / p.zsl);
         }
     }
-    // Stock rows as stored, summed per part here: grouping them in SQL would sort every row.
-    QVariantList args;
-    const auto bind = [&args](const QVariant& v) {
-        args << v;
-        return QStringLiteral(":v%1").arg(args.size() - 1);
-    };
-    const QString qty = f.lessOpenIssues
-        ? QStringLiteral("(s.Part_SL - ifnull((select total(l.sl) from Lld l where l.P_ID=s.P_ID and l.W_Name=s.W_Name and ifnull(l.wx_zt,0)=0),0))")
-        : QStringLiteral("s.Part_SL");
-    QString sql = QStringLiteral("SELECT s.P_ID, %1, s.Part_CB FROM Stock s WHERE 1=1").arg(qty);
-    if (!f.warehouse.isEmpty())
-        sql += QStringLiteral(" AND s.W_Name=") + bind(f.warehouse);
-    if (f.hideZero)
-        sql += QStringLiteral(" AND round(") + qty + QStringLiteral(",4)<>0");
-    db::Statement q(db, sql, args);
-    while (q.next()) {
-        const int at = index.find(q.view(0));
-        if (at < 0)
-            continue;
-        Part& p = parts[std::size_t(at)];
-        const double sl = q.real(1);
-        p.stocked = true, p.zsl += sl, p.zje += sl * q.real(2);
-    }
-    // The parts with stock rows, by code.
-    std::vector<int> order;
-    order.reserve(parts.size());
-    for (std::size_t i = 0; i < parts.size(); ++i)
-        if (parts[i].stocked)
-            order.push_back(int(i));
-    const auto byCode = [&parts](int x, int y) { return parts[std::size_t(x)].key < parts[std::size_t(y)].key; };
-    if (!std::is_sorted(order.begin(), order.end(), byCode))
-        std::sort(order.begin(), order.end(), byCode);
-    QList<StockQueryRow> rows;
-    rows.reserve(qsizetype(order.size()));
-    for (const int i : order) {
-        Part& p = parts[std::size_t(i)];
-        StockQueryRow r;
-        r.P_ID = std::move(p.P_ID), r.P_Name = std::move(p.P_Name), r.P_Unit = std::move(p.P_Unit), r.P_Type = std::move(p.P_Type);
-        r.NoteName = std::move(p.NoteName), r.hjwz = std::move(p.hjwz);
-        r.P_RetailPrice = Fixed4::fromDouble(p.price);
-        r.zsl = Fixed4::fromDouble(p.zsl), r.zje = Fixed4::fromDouble(p.zje), r.xsze = Fixed4::fromDouble(p.price * p.zsl);
-        r.cb = r.zsl.isZero() ? Fixed4() : Fixed4::fromDouble(p.zje / p.zsl);
-        rows << std::move(r);
-    }
+    // By code, as the database orders codes.
+    if (!inOrder)
+        sortByKeys(rows, keys);
     return rows;
 }
 
