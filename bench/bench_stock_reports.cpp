@@ -443,38 +443,54 @@ std::size_t bareSummary(const std::string& s, const std::string& e)
 
 std::size_t bareReport(const std::string& s, const std::string& e)
 {
-    std::vector<MovementRow> parts;
-    std::vector<std::string> keys;
+    // Stock first, then the catalogue rows of the parts it names.
     CodeIndex index;
+    std::vector<PartSums> acc;
+    {
+        Stmt q("select P_ID,Part_SL,Part_CB from Stock where ifnull(P_ID,'')<>''");
+        while (q.next()) {
+            const int at = index.add(q.view(0), int(acc.size()));
+            if (at == int(acc.size()))
+                acc.emplace_back();
+            PartSums& a = acc[std::size_t(at)];
+            const double sl = q.real(1);
+            a.hasStock = true, a.qty += sl, a.amount += sl * q.real(2);
+        }
+    }
+    std::vector<char> listed(acc.size(), 0);
+    std::vector<MovementRow> rows;
+    rows.reserve(acc.size());
+    std::vector<int> of;
+    std::vector<std::string> keys;
     {
         Stmt q("select P_ID,P_Name,P_Unit,P_Type from PartBasic");
-        while (q.next())
-            if (index.add(q.view(0), int(parts.size())) == int(parts.size())) {
-                keys.push_back(fold(q.view(0)));
-                parts.push_back({q.text(0), q.text(1), q.text(2), q.text(3), {}});
-            }
+        while (q.next()) {
+            const int at = index.find(q.view(0));
+            if (at < 0 || listed[std::size_t(at)])
+                continue;
+            listed[std::size_t(at)] = 1;
+            keys.push_back(fold(q.view(0)));
+            of.push_back(at);
+            rows.push_back({q.text(0), q.text(1), q.text(2), q.text(3), {}});
+        }
     }
-    std::vector<PartSums> acc(parts.size());
-    bareStock(index, acc);
-    std::vector<int> order;
-    for (std::size_t i = 0; i < parts.size(); ++i)
-        if (acc[i].hasStock)
-            order.push_back(int(i));
-    std::sort(order.begin(), order.end(), [&keys](int x, int y) { return keys[std::size_t(x)] < keys[std::size_t(y)]; });
     bareMovements(s, e, true, index, acc);
-    std::vector<MovementRow> rows;
-    rows.reserve(order.size());
-    for (const int i : order) {
-        const PartSums& a = acc[std::size_t(i)];
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const PartSums& a = acc[std::size_t(of[i])];
         const auto& f = a.f;
-        MovementRow r = std::move(parts[std::size_t(i)]);
+        MovementRow& r = rows[i];
         const double qmsl = a.qty - f[Rsl] + f[Csl], qmje = a.amount - f[Rje] + f[Cje];
         periodFigures(f, r.figures);
         r.figures[22] = units(qmsl), r.figures[23] = units(qmje);
         r.figures[0] = units(qmsl - f[Cgsl] + f[Ctsl] + f[Xssl] - f[Xtsl] + f[Dcsl] - f[Drsl] + f[Bssl] - f[Bysl]);
         r.figures[1] = units(qmje - f[Cgje] + f[Ctje] + f[Xscb] - f[Xtcb] + f[Dcje] - f[Drje] + f[Bsje] - f[Byje]);
-        rows.push_back(std::move(r));
     }
+    std::vector<int> order(rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    if (!std::is_sorted(keys.begin(), keys.end()))
+        std::sort(order.begin(), order.end(), [&keys](int x, int y) { return keys[std::size_t(x)] < keys[std::size_t(y)]; });
+    benchmark::DoNotOptimize(order.data());
     return rows.size();
 }
 

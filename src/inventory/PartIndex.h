@@ -2,7 +2,11 @@
 // Rows found by part code as the database compares codes (NOCASE: ASCII letters folded), for
 // services that read a table in one pass and merge another into it in memory. No widgets.
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
+
+#include <algorithm>
+#include <vector>
 
 #include <string>
 #include <string_view>
@@ -60,5 +64,27 @@ private:
     int m_last = -1;
     bool m_hasLast = false;
 };
+
+// Puts rows in the order of their keys, in place (rows are swapped, never copied).
+template <typename Row> void sortByKeys(QList<Row>& rows, const std::vector<std::string>& keys)
+{
+    std::vector<int> order(keys.size(), 0);
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::sort(order.begin(), order.end(), [&keys](int x, int y) { return keys[std::size_t(x)] < keys[std::size_t(y)]; });
+    // Position i takes the row at order[i]: each cycle of the permutation is walked once.
+    std::vector<bool> done(order.size(), false);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (done[i])
+            continue;
+        std::size_t at = i;
+        while (!done[std::size_t(order[at])] && std::size_t(order[at]) != i) {
+            std::swap(rows[qsizetype(at)], rows[qsizetype(order[at])]);
+            done[at] = true;
+            at = std::size_t(order[at]);
+        }
+        done[at] = true;
+    }
+}
 
 } // namespace inventory::detail

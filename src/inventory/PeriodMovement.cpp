@@ -319,10 +319,34 @@ QList<StockBDRow> FillStockBD(const QSqlDatabase& db, const TStockBD& p)
 
 QList<StockBDRow> movementReport(const QSqlDatabase& db, const TStockBD& p)
 {
-    // The catalogue's parts (search on code, name or short name), then those with a stock row.
-    QList<StockBDRow> parts;
-    std::vector<std::string> keys; // folded codes, for the order
+    // The parts with a stock row first (by the codes the stock names), then the catalogue's rows
+    // of those parts only (search on code, name or short name).
     Book book;
+    std::vector<char> listed;
+    {
+        Args a;
+        QString sql = QStringLiteral("select P_ID,Part_SL,Part_CB from Stock where ifnull(P_ID,'')<>''");
+        if (!p.warehouse.isEmpty())
+            sql += QStringLiteral(" and W_Name=") + a.bind(p.warehouse);
+        sql += partFilter(a, QStringLiteral("P_ID"), p.search, Search::Report);
+        db::Statement q(db, sql, a.values());
+        while (q.next()) {
+            const int at = book.index.add(q.view(0), int(book.acc.size()));
+            if (at == int(book.acc.size()))
+                book.acc.emplace_back();
+            Acc& acc = book.acc[std::size_t(at)];
+            const double sl = q.real(1);
+            acc.hasStock = true, acc.qty += sl, acc.amount += sl * q.real(2);
+        }
+    }
+    if (book.acc.empty())
+        return {};
+    listed.assign(book.acc.size(), 0);
+    QList<StockBDRow> rows;
+    rows.reserve(qsizetype(book.acc.size()));
+    std::vector<int> of;             // each row's part
+    std::vector<std::string> keys;   // and its code as the database orders codes
+    bool inOrder = true;
     {
         Args a;
         QString sql = QStringLiteral("select P_ID,P_Name,P_Unit,P_Type from PartBasic");
@@ -331,35 +355,32 @@ QList<StockBDRow> movementReport(const QSqlDatabase& db, const TStockBD& p)
             sql += QStringLiteral(" where ") + cond;
         db::Statement q(db, sql, a.values());
         while (q.next()) {
-            StockBDRow r;
+            const int at = book.index.find(q.view(0));
+            if (at < 0 || listed[std::size_t(at)])
+                continue;
+            listed[std::size_t(at)] = 1;
+            const std::string& key = book.index.lastKey();
+            if (!keys.empty() && key < keys.back())
+                inOrder = false;
+            keys.push_back(key);
+            of.push_back(at);
+            StockBDRow& r = rows.emplace_back();
             r.spid = q.text(0), r.spmc = q.text(1), r.dw = q.text(2), r.pType = q.text(3);
-            if (book.index.add(q.view(0), int(parts.size())) == int(parts.size())) {
-                keys.push_back(book.index.lastKey());
-                parts << std::move(r);
-            }
         }
     }
-    book.acc.resize(parts.size());
-    addStock(db, p, Search::Report, book);
-    // By code, as the database orders codes.
-    std::vector<int> order;
-    for (qsizetype i = 0; i < parts.size(); ++i)
-        if (book.acc[i].hasStock)
-            order.push_back(int(i));
-    std::sort(order.begin(), order.end(), [&keys](int x, int y) { return keys[x] < keys[y]; });
     addMovements(db, p, Search::Report, book);
-    QList<StockBDRow> rows;
-    rows.reserve(qsizetype(order.size()));
-    for (const int i : order) {
-        const Acc& a = book.acc[i];
-        StockBDRow r = std::move(parts[i]);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const Acc& a = book.acc[std::size_t(of[std::size_t(i)])];
+        StockBDRow& r = rows[i];
         const double qmsl = a.qty - a.rsl + a.csl, qmje = a.amount - a.rje + a.cje;
         putPeriod(a, r);
         r.qmsl = f4(qmsl), r.qmje = f4(qmje);
         r.qcsl = f4(qmsl - a.cgsl + a.ctsl + a.xssl - a.xtsl + a.dcsl - a.drsl + a.bssl - a.bysl);
         r.qcje = f4(qmje - a.cgje + a.ctje + a.xscb - a.xtcb + a.dcje - a.drje + a.bsje - a.byje);
-        rows << std::move(r);
     }
+    // By code, as the database orders codes.
+    if (!inOrder)
+        detail::sortByKeys(rows, keys);
     return rows;
 }
 
