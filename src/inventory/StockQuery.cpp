@@ -163,6 +163,8 @@ StockPivot stockPivot(const QSqlDatabase& db, const QString& warehouse, const QS
         r.NoteName = models.of(q.view(4));
         r.P_NameShort = q.text(5), r.P_RetailPrice = Fixed4::fromDouble(q.real(6));
         r.cells.resize(p.warehouses.size());
+        if (warehouse.isEmpty()) // over every warehouse a missing value counts as 0
+            r.sl = Fixed4(), r.cbzj = Fixed4(), r.xszj = Fixed4();
         at.add(q.view(0), int(p.rows.size()));
         p.rows << std::move(r);
     }
@@ -190,21 +192,16 @@ StockPivot stockPivot(const QSqlDatabase& db, const QString& warehouse, const QS
             c = columns.insert(columns.end(), {name.toByteArray(), columnOf(QString::fromUtf8(name))});
         if (c->second < 0)
             continue;
+        // The cell and the row's totals in the same pass.
         PivotRow& row = p.rows[r];
         const Fixed4 sl = Fixed4::fromDouble(st.real(2)), cb = Fixed4::fromDouble(st.real(3));
-        row.cells[c->second] = PivotCell{sl, cb, (sl * cb).rounded(4), row.P_RetailPrice, (sl * row.P_RetailPrice).rounded(4)};
-    }
-    for (PivotRow& row : p.rows) {
-        if (!warehouse.isEmpty()) {
-            if (row.cells[0])
-                row.sl = row.cells[0]->sl, row.cbzj = row.cells[0]->cbzj, row.xszj = row.cells[0]->xszj;
-            continue;
-        }
-        Fixed4 sl, cbzj, xszj; // a missing value counts as 0
-        for (const auto& cell : row.cells)
-            if (cell)
-                sl += cell->sl, cbzj += cell->cbzj, xszj += cell->xszj;
-        row.sl = sl, row.cbzj = cbzj, row.xszj = xszj;
+        std::optional<PivotCell>& cell = row.cells[c->second];
+        if (cell && row.sl) // a cell read twice counts once
+            *row.sl -= cell->sl, *row.cbzj -= cell->cbzj, *row.xszj -= cell->xszj;
+        cell = PivotCell{sl, cb, (sl * cb).rounded(4), row.P_RetailPrice, (sl * row.P_RetailPrice).rounded(4)};
+        if (!row.sl)
+            row.sl = Fixed4(), row.cbzj = Fixed4(), row.xszj = Fixed4();
+        *row.sl += cell->sl, *row.cbzj += cell->cbzj, *row.xszj += cell->xszj;
     }
     return p;
 }
