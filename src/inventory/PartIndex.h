@@ -1,7 +1,9 @@
 #pragma once
 // Rows found by part code as the database compares codes (NOCASE: ASCII letters folded), for
 // services that read a table in one pass and merge another into it in memory. No widgets.
+#include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -63,6 +65,28 @@ private:
     std::string m_key, m_lastCode;
     int m_last = -1;
     bool m_hasLast = false;
+};
+
+// Texts that repeat from row to row (units, names, places), made once: a value seen before shares
+// its QString. Past a bound it only looks up, for a column that hardly repeats.
+class SharedTexts {
+public:
+    QString operator()(QByteArrayView utf8)
+    {
+        if (utf8.isNull())
+            return {};
+        const QByteArray probe = QByteArray::fromRawData(utf8.data(), utf8.size());
+        if (const auto it = m_texts.constFind(probe); it != m_texts.constEnd())
+            return *it;
+        QString text = QString::fromUtf8(utf8);
+        if (m_texts.size() < kBound)
+            m_texts.insert(utf8.toByteArray(), text);
+        return text;
+    }
+
+private:
+    static constexpr qsizetype kBound = 8192;
+    QHash<QByteArray, QString> m_texts;
 };
 
 // Puts rows in the order of their keys, in place (rows are swapped, never copied).

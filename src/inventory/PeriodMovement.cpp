@@ -289,9 +289,10 @@ QList<StockBDRow> FillStockBD(const QSqlDatabase& db, const TStockBD& p)
         if (!cond.isEmpty())
             sql += QStringLiteral(" where ") + cond;
         db::Statement q(db, sql + QStringLiteral(" order by rowid"), a.values());
+        detail::SharedTexts names, units;
         while (q.next()) {
             StockBDRow r;
-            r.spid = q.text(0), r.spmc = q.text(1), r.dw = q.text(2);
+            r.spid = q.text(0), r.spmc = names(q.view(1)), r.dw = units(q.view(2));
             book.index.add(q.view(0), int(rows.size()));
             rows << std::move(r);
         }
@@ -354,6 +355,7 @@ QList<StockBDRow> movementReport(const QSqlDatabase& db, const TStockBD& p)
         if (!cond.isEmpty())
             sql += QStringLiteral(" where ") + cond;
         db::Statement q(db, sql, a.values());
+        detail::SharedTexts names, units;
         while (q.next()) {
             const int at = book.index.find(q.view(0));
             if (at < 0 || listed[std::size_t(at)])
@@ -365,7 +367,7 @@ QList<StockBDRow> movementReport(const QSqlDatabase& db, const TStockBD& p)
             keys.push_back(key);
             of.push_back(at);
             StockBDRow& r = rows.emplace_back();
-            r.spid = q.text(0), r.spmc = q.text(1), r.dw = q.text(2), r.pType = q.text(3);
+            r.spid = q.text(0), r.spmc = names(q.view(1)), r.dw = units(q.view(2)), r.pType = q.text(3);
         }
     }
     addMovements(db, p, Search::Report, book);

@@ -111,6 +111,7 @@ QList<StockQueryRow> stockRows(const QSqlDatabase& db, const StockQueryFilter& f
             sql += QStringLiteral(" AND P_Specifications IN (") + vs.join(u',') + u')';
         }
         ModelNames models(db);
+        detail::SharedTexts names, units, places;
         db::Statement q(db, sql, args);
         while (q.next()) {
             const int at = stocked.find(q.view(0));
@@ -123,10 +124,10 @@ QList<StockQueryRow> stockRows(const QSqlDatabase& db, const StockQueryFilter& f
                 inOrder = false;
             keys.push_back(key);
             StockQueryRow& r = rows.emplace_back();
-            r.P_ID = q.text(0), r.P_Name = q.text(1), r.P_Unit = q.text(2), r.P_Type = q.text(3);
+            r.P_ID = q.text(0), r.P_Name = names(q.view(1)), r.P_Unit = units(q.view(2)), r.P_Type = q.text(3);
             r.NoteName = models.of(q.view(4));
             const double price = q.real(5);
-            r.P_RetailPrice = Fixed4::fromDouble(price), r.hjwz = q.text(6);
+            r.P_RetailPrice = Fixed4::fromDouble(price), r.hjwz = places(q.view(6));
             r.zsl = Fixed4::fromDouble(p.zsl), r.zje = Fixed4::fromDouble(p.zje), r.xsze = Fixed4::fromDouble(price * p.zsl);
             r.cb = r.zsl.isZero() ? Fixed4() : Fixed4::fromDouble(p.zje / p.zsl);
         }
@@ -156,12 +157,13 @@ StockPivot stockPivot(const QSqlDatabase& db, const QString& warehouse, const QS
                    {containsPattern(s)});
     // Stock rows find their part by its code as the catalogue compares codes.
     ModelNames models(db);
+    detail::SharedTexts names, units, shortNames;
     PartIndex at;
     while (q.next()) {
         PivotRow r;
-        r.P_ID = q.text(0), r.P_Name = q.text(1), r.P_Unit = q.text(2), r.P_Type = q.text(3);
+        r.P_ID = q.text(0), r.P_Name = names(q.view(1)), r.P_Unit = units(q.view(2)), r.P_Type = q.text(3);
         r.NoteName = models.of(q.view(4));
-        r.P_NameShort = q.text(5), r.P_RetailPrice = Fixed4::fromDouble(q.real(6));
+        r.P_NameShort = shortNames(q.view(5)), r.P_RetailPrice = Fixed4::fromDouble(q.real(6));
         r.cells.resize(p.warehouses.size());
         if (warehouse.isEmpty()) // over every warehouse a missing value counts as 0
             r.sl = Fixed4(), r.cbzj = Fixed4(), r.xszj = Fixed4();
