@@ -1,10 +1,14 @@
 #pragma once
 // Rows found by part code as the database compares codes (NOCASE: ASCII letters folded), for
 // services that read a table in one pass and merge another into it in memory. No widgets.
+#include "platform/Db.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
 #include <QList>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 
 #include <algorithm>
@@ -66,6 +70,15 @@ private:
     int m_last = -1;
     bool m_hasLast = false;
 };
+
+// Room for a row per part of the catalogue, for a list of them that is searched by nothing: its
+// rows are large, and a list grown a row at a time copies them over and over.
+template <typename Row> void reserveForCatalogue(const QSqlDatabase& db, QList<Row>& rows)
+{
+    QSqlQuery q = db::exec(db, QStringLiteral("select count(*) from PartBasic"));
+    if (q.next())
+        rows.reserve(q.value(0).toLongLong());
+}
 
 // Texts that repeat from row to row (units, names, places), made once: a value seen before shares
 // its QString. Past a bound it only looks up, for a column that hardly repeats.

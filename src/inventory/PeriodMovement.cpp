@@ -282,6 +282,8 @@ QList<StockBDRow> FillStockBD(const QSqlDatabase& db, const TStockBD& p)
 {
     QList<StockBDRow> rows;
     Book book;
+    if (p.search.trimmed().isEmpty())
+        detail::reserveForCatalogue(db, rows);
     {
         Args a;
         QString sql = QStringLiteral("select P_ID,P_Name,P_Unit from PartBasic");

@@ -159,6 +159,8 @@ StockPivot stockPivot(const QSqlDatabase& db, const QString& warehouse, const QS
     ModelNames models(db);
     detail::SharedTexts names, units, shortNames;
     PartIndex at;
+    if (s.isEmpty())
+        detail::reserveForCatalogue(db, p.rows);
     while (q.next()) {
         PivotRow r;
         r.P_ID = q.text(0), r.P_Name = names(q.view(1)), r.P_Unit = units(q.view(2)), r.P_Type = q.text(3);
