@@ -157,8 +157,9 @@ void BM_StockTab(benchmark::State& state)
 void BM_StockTab_bare(benchmark::State& state)
 {
     struct Part {
-        std::string id, name, unit, type, model, hjwz;
-        double price = 0;
+        std::string id, name, unit, type, model, hjwz, key;
+        double price = 0, zsl = 0, zje = 0;
+        bool stocked = false;
     };
     struct Row {
         std::string id, name, unit, type, model, hjwz;
@@ -172,18 +173,32 @@ void BM_StockTab_bare(benchmark::State& state)
             Stmt q("SELECT P_ID, P_Name, P_Unit, P_Type, P_Specifications, P_RetailPrice, hjwz FROM PartBasic WHERE 1=1");
             while (q.next())
                 if (index.add(q.view(0), int(parts.size())) == int(parts.size()))
-                    parts.push_back({q.text(0), q.text(1), q.text(2), q.text(3), modelOf(models, q, 4), q.text(6), q.real(5)});
+                    parts.push_back({q.text(0), q.text(1), q.text(2), q.text(3), modelOf(models, q, 4), q.text(6), fold(q.view(0)),
+                                     q.real(5)});
         }
-        std::vector<Row> rows;
-        Stmt q("SELECT s.P_ID, total(s.Part_SL), total(s.Part_SL*s.Part_CB) FROM Stock s WHERE 1=1 GROUP BY s.P_ID ORDER BY s.P_ID");
+        Stmt q("SELECT s.P_ID, s.Part_SL, s.Part_CB FROM Stock s WHERE 1=1");
         while (q.next()) {
             const int at = index.find(q.view(0));
             if (at < 0)
                 continue;
-            const Part& p = parts[std::size_t(at)];
-            const double zsl = q.real(1), zje = q.real(2);
-            rows.push_back({p.id, p.name, p.unit, p.type, p.model, p.hjwz, units(p.price), units(zsl),
-                            units(zsl) == 0 ? 0 : units(zje / zsl), units(zje), units(p.price * zsl)});
+            Part& p = parts[std::size_t(at)];
+            const double sl = q.real(1);
+            p.stocked = true, p.zsl += sl, p.zje += sl * q.real(2);
+        }
+        std::vector<int> order;
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            if (parts[i].stocked)
+                order.push_back(int(i));
+        const auto byCode = [&parts](int x, int y) { return parts[std::size_t(x)].key < parts[std::size_t(y)].key; };
+        if (!std::is_sorted(order.begin(), order.end(), byCode))
+            std::sort(order.begin(), order.end(), byCode);
+        std::vector<Row> rows;
+        rows.reserve(order.size());
+        for (const int i : order) {
+            Part& p = parts[std::size_t(i)];
+            rows.push_back({std::move(p.id), std::move(p.name), std::move(p.unit), std::move(p.type), std::move(p.model),
+                            std::move(p.hjwz), units(p.price), units(p.zsl), units(p.zsl) == 0 ? 0 : units(p.zje / p.zsl),
+                            units(p.zje), units(p.price * p.zsl)});
         }
         benchmark::DoNotOptimize(rows.size());
     }
@@ -226,7 +241,7 @@ void BM_Pivot_bare(benchmark::State& state)
             }
         }
         std::vector<std::pair<std::string, int>> columns;
-        Stmt st("SELECT P_ID, W_Name, Part_SL, Part_CB FROM Stock ORDER BY P_ID");
+        Stmt st("SELECT P_ID, W_Name, Part_SL, Part_CB FROM Stock");
         while (st.next()) {
             const int r = index.find(st.view(0));
             if (r < 0)
@@ -342,17 +357,14 @@ void bareMovements(const std::string& s, const std::string& e, bool report, Code
         } else if (cond.find('<') == std::string::npos) {
             cond += " and Ym<'~'";
         }
-        Stmt q("select P_ID,Zt,total(sl),total(asl),total(djsl),total(djasl),total(dzlsl),total(dzlasl),total(cbsl),total(cbasl) "
-               "from StockMonth where " + cond + " group by P_ID,Zt",
-               args);
+        Stmt q("select P_ID,Zt,sl,asl,djsl,djasl,dzlsl,dzlasl,cbsl,cbasl from StockMonth where " + cond, args);
         gatherBare(q, report, later, index, acc);
     };
     const auto rows = [&](const std::string& from, const std::string& to, bool later) {
         if (!(from < to))
             return;
-        Stmt q("select P_ID,Zt,total(Sl),total(abs(Sl)),total(Dj*Sl),total(Dj*abs(Sl)),total(Dj*Sl*dzl),total(Dj*abs(Sl)*dzl),"
-               "total(Cb*Sl),total(Cb*abs(Sl)) from StockChange where Date_Time>=?1 and Date_Time<?2 and ifnull(wx_zt,0)<>1 "
-               "group by P_ID,Zt",
+        Stmt q("select P_ID,Zt,Sl,abs(Sl),Dj*Sl,Dj*abs(Sl),Dj*Sl*dzl,Dj*abs(Sl)*dzl,Cb*Sl,Cb*abs(Sl) from StockChange "
+               "where Date_Time>=?1 and Date_Time<?2 and ifnull(wx_zt,0)<>1",
                {from, to});
         gatherBare(q, report, later, index, acc);
     };
@@ -371,13 +383,14 @@ void bareMovements(const std::string& s, const std::string& e, bool report, Code
 
 void bareStock(CodeIndex& index, std::vector<PartSums>& acc)
 {
-    Stmt q("select P_ID,total(Part_SL),total(Part_SL*Part_CB) from Stock where ifnull(P_ID,'')<>'' group by P_ID");
+    Stmt q("select P_ID,Part_SL,Part_CB from Stock where ifnull(P_ID,'')<>''");
     while (q.next()) {
         const int at = index.find(q.view(0));
         if (at < 0)
             continue;
         PartSums& a = acc[std::size_t(at)];
-        a.hasStock = true, a.qty += q.real(1), a.amount += q.real(2);
+        const double sl = q.real(1);
+        a.hasStock = true, a.qty += sl, a.amount += sl * q.real(2);
     }
 }
 
@@ -430,38 +443,54 @@ std::size_t bareSummary(const std::string& s, const std::string& e)
 
 std::size_t bareReport(const std::string& s, const std::string& e)
 {
-    std::vector<MovementRow> parts;
-    std::vector<std::string> keys;
+    // Stock first, then the catalogue rows of the parts it names.
     CodeIndex index;
+    std::vector<PartSums> acc;
+    {
+        Stmt q("select P_ID,Part_SL,Part_CB from Stock where ifnull(P_ID,'')<>''");
+        while (q.next()) {
+            const int at = index.add(q.view(0), int(acc.size()));
+            if (at == int(acc.size()))
+                acc.emplace_back();
+            PartSums& a = acc[std::size_t(at)];
+            const double sl = q.real(1);
+            a.hasStock = true, a.qty += sl, a.amount += sl * q.real(2);
+        }
+    }
+    std::vector<char> listed(acc.size(), 0);
+    std::vector<MovementRow> rows;
+    rows.reserve(acc.size());
+    std::vector<int> of;
+    std::vector<std::string> keys;
     {
         Stmt q("select P_ID,P_Name,P_Unit,P_Type from PartBasic");
-        while (q.next())
-            if (index.add(q.view(0), int(parts.size())) == int(parts.size())) {
-                keys.push_back(fold(q.view(0)));
-                parts.push_back({q.text(0), q.text(1), q.text(2), q.text(3), {}});
-            }
+        while (q.next()) {
+            const int at = index.find(q.view(0));
+            if (at < 0 || listed[std::size_t(at)])
+                continue;
+            listed[std::size_t(at)] = 1;
+            keys.push_back(fold(q.view(0)));
+            of.push_back(at);
+            rows.push_back({q.text(0), q.text(1), q.text(2), q.text(3), {}});
+        }
     }
-    std::vector<PartSums> acc(parts.size());
-    bareStock(index, acc);
-    std::vector<int> order;
-    for (std::size_t i = 0; i < parts.size(); ++i)
-        if (acc[i].hasStock)
-            order.push_back(int(i));
-    std::sort(order.begin(), order.end(), [&keys](int x, int y) { return keys[std::size_t(x)] < keys[std::size_t(y)]; });
     bareMovements(s, e, true, index, acc);
-    std::vector<MovementRow> rows;
-    rows.reserve(order.size());
-    for (const int i : order) {
-        const PartSums& a = acc[std::size_t(i)];
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const PartSums& a = acc[std::size_t(of[i])];
         const auto& f = a.f;
-        MovementRow r = std::move(parts[std::size_t(i)]);
+        MovementRow& r = rows[i];
         const double qmsl = a.qty - f[Rsl] + f[Csl], qmje = a.amount - f[Rje] + f[Cje];
         periodFigures(f, r.figures);
         r.figures[22] = units(qmsl), r.figures[23] = units(qmje);
         r.figures[0] = units(qmsl - f[Cgsl] + f[Ctsl] + f[Xssl] - f[Xtsl] + f[Dcsl] - f[Drsl] + f[Bssl] - f[Bysl]);
         r.figures[1] = units(qmje - f[Cgje] + f[Ctje] + f[Xscb] - f[Xtcb] + f[Dcje] - f[Drje] + f[Bsje] - f[Byje]);
-        rows.push_back(std::move(r));
     }
+    std::vector<int> order(rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    if (!std::is_sorted(keys.begin(), keys.end()))
+        std::sort(order.begin(), order.end(), [&keys](int x, int y) { return keys[std::size_t(x)] < keys[std::size_t(y)]; });
+    benchmark::DoNotOptimize(order.data());
     return rows.size();
 }
 
@@ -591,8 +620,7 @@ void BM_Distribution_bare(benchmark::State& state)
         }
         std::vector<Sum> sums;
         std::vector<std::pair<std::string, std::size_t>> seen;
-        Stmt r("select s.P_ID,s.W_Name,s.Part_SL,s.Part_CB,s.rowid from Stock s where s.W_Name in (select value from json_each(?1)) "
-               "order by s.P_ID",
+        Stmt r("select s.P_ID,s.W_Name,s.Part_SL,s.Part_CB,s.rowid from Stock s where s.W_Name in (select value from json_each(?1))",
                {list});
         while (r.next()) {
             const int at = parts.find(r.view(0));

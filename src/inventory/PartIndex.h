@@ -1,8 +1,18 @@
 #pragma once
 // Rows found by part code as the database compares codes (NOCASE: ASCII letters folded), for
 // services that read a table in one pass and merge another into it in memory. No widgets.
+#include "platform/Db.h"
+
+#include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
+
+#include <algorithm>
+#include <vector>
 
 #include <string>
 #include <string_view>
@@ -60,5 +70,58 @@ private:
     int m_last = -1;
     bool m_hasLast = false;
 };
+
+// Room for a row per part of the catalogue, for a list of them that is searched by nothing: its
+// rows are large, and a list grown a row at a time copies them over and over.
+template <typename Row> void reserveForCatalogue(const QSqlDatabase& db, QList<Row>& rows)
+{
+    QSqlQuery q = db::exec(db, QStringLiteral("select count(*) from PartBasic"));
+    if (q.next())
+        rows.reserve(q.value(0).toLongLong());
+}
+
+// Texts that repeat from row to row (units, names, places), made once: a value seen before shares
+// its QString. Past a bound it only looks up, for a column that hardly repeats.
+class SharedTexts {
+public:
+    QString operator()(QByteArrayView utf8)
+    {
+        if (utf8.isNull())
+            return {};
+        const QByteArray probe = QByteArray::fromRawData(utf8.data(), utf8.size());
+        if (const auto it = m_texts.constFind(probe); it != m_texts.constEnd())
+            return *it;
+        QString text = QString::fromUtf8(utf8);
+        if (m_texts.size() < kBound)
+            m_texts.insert(utf8.toByteArray(), text);
+        return text;
+    }
+
+private:
+    static constexpr qsizetype kBound = 8192;
+    QHash<QByteArray, QString> m_texts;
+};
+
+// Puts rows in the order of their keys, in place (rows are swapped, never copied).
+template <typename Row> void sortByKeys(QList<Row>& rows, const std::vector<std::string>& keys)
+{
+    std::vector<int> order(keys.size(), 0);
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::sort(order.begin(), order.end(), [&keys](int x, int y) { return keys[std::size_t(x)] < keys[std::size_t(y)]; });
+    // Position i takes the row at order[i]: each cycle of the permutation is walked once.
+    std::vector<bool> done(order.size(), false);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (done[i])
+            continue;
+        std::size_t at = i;
+        while (!done[std::size_t(order[at])] && std::size_t(order[at]) != i) {
+            std::swap(rows[qsizetype(at)], rows[qsizetype(order[at])]);
+            done[at] = true;
+            at = std::size_t(order[at]);
+        }
+        done[at] = true;
+    }
+}
 
 } // namespace inventory::detail

@@ -1,7 +1,7 @@
 #include "inventory/PartMovements.h"
 
 #include "inventory/PartIndex.h"
-#include "inventory/RawRows.h"
+#include "platform/DbStatement.h"
 #include "platform/Db.h"
 
 #include <QSqlQuery>
@@ -97,14 +97,14 @@ QList<WarehouseTotal> warehouseTotals(const QSqlDatabase& db, const QString& war
         return {};
     else
         w.in(QStringLiteral("s.W_Name"), warehouses);
-    q.sql += w.whereClause() + QStringLiteral(" order by s.P_ID");
+    q.sql += w.whereClause(); // as stored: sorting the rows would cost more than summing them
     // Retail prices by part; stock rows of a part not in the catalogue do not count.
     detail::PartIndex parts;
     std::vector<double> prices;
     {
-        detail::RawRows p(db, QStringLiteral("select P_ID,P_RetailPrice from PartBasic"));
+        db::Statement p(db, QStringLiteral("select P_ID,P_RetailPrice from PartBasic"));
         while (p.next())
-            if (parts.add(p.utf8(0), int(prices.size())) == int(prices.size()))
+            if (parts.add(p.view(0), int(prices.size())) == int(prices.size()))
                 prices.push_back(p.real(1));
     }
     struct Sum {
@@ -114,12 +114,12 @@ QList<WarehouseTotal> warehouseTotals(const QSqlDatabase& db, const QString& war
     };
     std::vector<Sum> sums; // a handful of warehouses
     std::vector<std::pair<QByteArray, std::size_t>> seen; // names as read, and their sum
-    detail::RawRows r(db, q.sql, q.args);
+    db::Statement r(db, q.sql, q.args);
     while (r.next()) {
-        const int at = parts.find(r.utf8(0));
+        const int at = parts.find(r.view(0));
         if (at < 0)
             continue;
-        const QByteArrayView raw = r.utf8(1);
+        const QByteArrayView raw = r.view(1);
         auto s = std::find_if(seen.begin(), seen.end(), [&](const auto& x) { return x.first == raw; });
         if (s == seen.end()) {
             const QString name = QString::fromUtf8(raw), key = detail::foldCode(name);

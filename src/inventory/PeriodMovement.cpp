@@ -1,7 +1,7 @@
 #include "inventory/PeriodMovement.h"
 
 #include "inventory/PartIndex.h"
-#include "inventory/RawRows.h"
+#include "platform/DbStatement.h"
 #include "platform/Db.h"
 
 #include <QHash>
@@ -17,7 +17,6 @@ namespace inventory {
 
 using money::Fixed4;
 using detail::PartIndex;
-using detail::RawRows;
 
 namespace {
 
@@ -140,13 +139,14 @@ struct Book {
     std::vector<Acc> acc;
 };
 
-// Rows of (P_ID, Zt, the eight sums) added to the listed parts; other parts are not read.
+// Rows of (P_ID, Zt, the eight sums) added to the listed parts, one row at a time: grouping in
+// SQL would sort them first and cost several times the reading. Other parts are not read.
 void gather(const QSqlDatabase& db, const QString& sql, const QVariantList& args, Search pricing, bool later, Book& book)
 {
-    RawRows q(db, sql, args);
+    db::Statement q(db, sql, args);
     Sums s;
     while (q.next()) {
-        const int at = book.index.find(q.utf8(0));
+        const int at = book.index.find(q.view(0));
         if (at < 0)
             continue;
         const int kind = int(q.integer(1));
@@ -191,12 +191,10 @@ void fromTotals(const QSqlDatabase& db, const TStockBD& p, Search kind, const Sp
     Args a;
     for (const QVariant& v : monthArgs)
         a.bind(v);
-    QString sql = QStringLiteral("select P_ID,Zt,total(sl),total(asl),total(djsl),total(djasl),total(dzlsl),total(dzlasl),"
-                                 "total(cbsl),total(cbasl) from StockMonth where ")
-        + cond;
+    QString sql = QStringLiteral("select P_ID,Zt,sl,asl,djsl,djasl,dzlsl,dzlasl,cbsl,cbasl from StockMonth where ") + cond;
     if (!p.warehouse.isEmpty())
         sql += QStringLiteral(" and W_Name=") + a.bind(p.warehouse);
-    sql += partFilter(a, QStringLiteral("P_ID"), p.search, kind) + QStringLiteral(" group by P_ID,Zt");
+    sql += partFilter(a, QStringLiteral("P_ID"), p.search, kind);
     gather(db, sql, a.values(), kind, later, book);
 }
 
@@ -207,13 +205,12 @@ void fromRows(const QSqlDatabase& db, const TStockBD& p, Search kind, const QStr
     if (!(from < to))
         return;
     Args a;
-    QString sql = QStringLiteral("select P_ID,Zt,total(Sl),total(abs(Sl)),total(Dj*Sl),total(Dj*abs(Sl)),total(Dj*Sl*dzl),"
-                                 "total(Dj*abs(Sl)*dzl),total(Cb*Sl),total(Cb*abs(Sl)) from StockChange where Date_Time>=%1 "
-                                 "and Date_Time<%2 and ifnull(wx_zt,0)<>1")
+    QString sql = QStringLiteral("select P_ID,Zt,Sl,abs(Sl),Dj*Sl,Dj*abs(Sl),Dj*Sl*dzl,Dj*abs(Sl)*dzl,Cb*Sl,Cb*abs(Sl) "
+                                 "from StockChange where Date_Time>=%1 and Date_Time<%2 and ifnull(wx_zt,0)<>1")
                       .arg(a.bind(from), a.bind(to));
     if (!p.warehouse.isEmpty())
         sql += QStringLiteral(" and W_Name=") + a.bind(p.warehouse);
-    sql += partFilter(a, QStringLiteral("P_ID"), p.search, kind) + QStringLiteral(" group by P_ID,Zt");
+    sql += partFilter(a, QStringLiteral("P_ID"), p.search, kind);
     gather(db, sql, a.values(), kind, later, book);
 }
 
@@ -246,22 +243,23 @@ void addMovements(const QSqlDatabase& db, const TStockBD& p, Search kind, Book& 
     }
 }
 
-// Current stock per listed part: Σ Part_SL and Σ Part_SL × Part_CB over its rows, summed in
-// part order from the part index.
+// Current stock per listed part: Σ Part_SL and Σ Part_SL × Part_CB over its rows, read as
+// stored and summed here.
 void addStock(const QSqlDatabase& db, const TStockBD& p, Search kind, Book& book)
 {
     Args a;
-    QString sql = QStringLiteral("select P_ID,total(Part_SL),total(Part_SL*Part_CB) from Stock where ifnull(P_ID,'')<>''");
+    QString sql = QStringLiteral("select P_ID,Part_SL,Part_CB from Stock where ifnull(P_ID,'')<>''");
     if (!p.warehouse.isEmpty())
         sql += QStringLiteral(" and W_Name=") + a.bind(p.warehouse);
-    sql += partFilter(a, QStringLiteral("P_ID"), p.search, kind) + QStringLiteral(" group by P_ID");
-    RawRows q(db, sql, a.values());
+    sql += partFilter(a, QStringLiteral("P_ID"), p.search, kind);
+    db::Statement q(db, sql, a.values());
     while (q.next()) {
-        const int at = book.index.find(q.utf8(0));
+        const int at = book.index.find(q.view(0));
         if (at < 0)
             continue;
         Acc& acc = book.acc[at];
-        acc.hasStock = true, acc.qty += q.real(1), acc.amount += q.real(2);
+        const double sl = q.real(1);
+        acc.hasStock = true, acc.qty += sl, acc.amount += sl * q.real(2);
     }
 }
 
@@ -284,17 +282,20 @@ QList<StockBDRow> FillStockBD(const QSqlDatabase& db, const TStockBD& p)
 {
     QList<StockBDRow> rows;
     Book book;
+    if (p.search.trimmed().isEmpty())
+        detail::reserveForCatalogue(db, rows);
     {
         Args a;
         QString sql = QStringLiteral("select P_ID,P_Name,P_Unit from PartBasic");
         const QString cond = partCondition(a, p.search, Search::Summary);
         if (!cond.isEmpty())
             sql += QStringLiteral(" where ") + cond;
-        RawRows q(db, sql + QStringLiteral(" order by rowid"), a.values());
+        db::Statement q(db, sql + QStringLiteral(" order by rowid"), a.values());
+        detail::SharedTexts names, units;
         while (q.next()) {
             StockBDRow r;
-            r.spid = q.text(0), r.spmc = q.text(1), r.dw = q.text(2);
-            book.index.add(q.utf8(0), int(rows.size()));
+            r.spid = q.text(0), r.spmc = names(q.view(1)), r.dw = units(q.view(2));
+            book.index.add(q.view(0), int(rows.size()));
             rows << std::move(r);
         }
     }
@@ -321,47 +322,69 @@ QList<StockBDRow> FillStockBD(const QSqlDatabase& db, const TStockBD& p)
 
 QList<StockBDRow> movementReport(const QSqlDatabase& db, const TStockBD& p)
 {
-    // The catalogue's parts (search on code, name or short name), then those with a stock row.
-    QList<StockBDRow> parts;
-    std::vector<std::string> keys; // folded codes, for the order
+    // The parts with a stock row first (by the codes the stock names), then the catalogue's rows
+    // of those parts only (search on code, name or short name).
     Book book;
+    std::vector<char> listed;
+    {
+        Args a;
+        QString sql = QStringLiteral("select P_ID,Part_SL,Part_CB from Stock where ifnull(P_ID,'')<>''");
+        if (!p.warehouse.isEmpty())
+            sql += QStringLiteral(" and W_Name=") + a.bind(p.warehouse);
+        sql += partFilter(a, QStringLiteral("P_ID"), p.search, Search::Report);
+        db::Statement q(db, sql, a.values());
+        while (q.next()) {
+            const int at = book.index.add(q.view(0), int(book.acc.size()));
+            if (at == int(book.acc.size()))
+                book.acc.emplace_back();
+            Acc& acc = book.acc[std::size_t(at)];
+            const double sl = q.real(1);
+            acc.hasStock = true, acc.qty += sl, acc.amount += sl * q.real(2);
+        }
+    }
+    if (book.acc.empty())
+        return {};
+    listed.assign(book.acc.size(), 0);
+    QList<StockBDRow> rows;
+    rows.reserve(qsizetype(book.acc.size()));
+    std::vector<int> of;             // each row's part
+    std::vector<std::string> keys;   // and its code as the database orders codes
+    bool inOrder = true;
     {
         Args a;
         QString sql = QStringLiteral("select P_ID,P_Name,P_Unit,P_Type from PartBasic");
         const QString cond = partCondition(a, p.search, Search::Report);
         if (!cond.isEmpty())
             sql += QStringLiteral(" where ") + cond;
-        RawRows q(db, sql, a.values());
+        db::Statement q(db, sql, a.values());
+        detail::SharedTexts names, units;
         while (q.next()) {
-            StockBDRow r;
-            r.spid = q.text(0), r.spmc = q.text(1), r.dw = q.text(2), r.pType = q.text(3);
-            if (book.index.add(q.utf8(0), int(parts.size())) == int(parts.size())) {
-                keys.push_back(book.index.lastKey());
-                parts << std::move(r);
-            }
+            const int at = book.index.find(q.view(0));
+            if (at < 0 || listed[std::size_t(at)])
+                continue;
+            listed[std::size_t(at)] = 1;
+            const std::string& key = book.index.lastKey();
+            if (!keys.empty() && key < keys.back())
+                inOrder = false;
+            keys.push_back(key);
+            of.push_back(at);
+            StockBDRow& r = rows.emplace_back();
+            r.spid = q.text(0), r.spmc = names(q.view(1)), r.dw = units(q.view(2)), r.pType = q.text(3);
         }
     }
-    book.acc.resize(parts.size());
-    addStock(db, p, Search::Report, book);
-    // By code, as the database orders codes.
-    std::vector<int> order;
-    for (qsizetype i = 0; i < parts.size(); ++i)
-        if (book.acc[i].hasStock)
-            order.push_back(int(i));
-    std::sort(order.begin(), order.end(), [&keys](int x, int y) { return keys[x] < keys[y]; });
     addMovements(db, p, Search::Report, book);
-    QList<StockBDRow> rows;
-    rows.reserve(qsizetype(order.size()));
-    for (const int i : order) {
-        const Acc& a = book.acc[i];
-        StockBDRow r = std::move(parts[i]);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const Acc& a = book.acc[std::size_t(of[std::size_t(i)])];
+        StockBDRow& r = rows[i];
         const double qmsl = a.qty - a.rsl + a.csl, qmje = a.amount - a.rje + a.cje;
         putPeriod(a, r);
         r.qmsl = f4(qmsl), r.qmje = f4(qmje);
         r.qcsl = f4(qmsl - a.cgsl + a.ctsl + a.xssl - a.xtsl + a.dcsl - a.drsl + a.bssl - a.bysl);
         r.qcje = f4(qmje - a.cgje + a.ctje + a.xscb - a.xtcb + a.dcje - a.drje + a.bsje - a.byje);
-        rows << std::move(r);
     }
+    // By code, as the database orders codes.
+    if (!inOrder)
+        detail::sortByKeys(rows, keys);
     return rows;
 }
 

@@ -1,7 +1,7 @@
 #include "inventory/StockQuery.h"
 
 #include "inventory/PartIndex.h"
-#include "inventory/RawRows.h"
+#include "platform/DbStatement.h"
 #include "platform/Db.h"
 
 #include <QSqlQuery>
@@ -13,7 +13,6 @@ namespace inventory {
 
 using money::Fixed4;
 using detail::PartIndex;
-using detail::RawRows;
 
 namespace {
 
@@ -29,9 +28,9 @@ class ModelNames {
 public:
     explicit ModelNames(const QSqlDatabase& db)
     {
-        RawRows q(db, QStringLiteral("select Child_Num, min(NoteName) from Part_Class group by Child_Num"));
+        db::Statement q(db, QStringLiteral("select Child_Num, min(NoteName) from Part_Class group by Child_Num"));
         while (q.next()) {
-            detail::foldCode(q.utf8(0), m_key);
+            detail::foldCode(q.view(0), m_key);
             m_names.try_emplace(m_key, q.text(1));
         }
     }
@@ -53,13 +52,46 @@ private:
 
 QList<StockQueryRow> stockRows(const QSqlDatabase& db, const StockQueryFilter& f)
 {
-    // The parts the search and the vehicle model allow.
-    struct Part {
-        QString P_ID, P_Name, P_Unit, P_Type, NoteName, hjwz;
-        double price = 0;
+    // Stock rows as stored, summed per part code first: grouping them in SQL would sort every row,
+    // and only the parts they name are made rows below.
+    struct Sum {
+        double zsl = 0, zje = 0;
+        bool listed = false;
     };
-    std::vector<Part> parts;
-    PartIndex index;
+    std::vector<Sum> sums;
+    PartIndex stocked;
+    {
+        QVariantList args;
+        const auto bind = [&args](const QVariant& v) {
+            args << v;
+            return QStringLiteral(":v%1").arg(args.size() - 1);
+        };
+        const QString qty = f.lessOpenIssues
+            ? QStringLiteral("(s.Part_SL - ifnull((select total(l.sl) from Lld l where l.P_ID=s.P_ID and l.W_Name=s.W_Name and ifnull(l.wx_zt,0)=0),0))")
+            : QStringLiteral("s.Part_SL");
+        QString sql = QStringLiteral("SELECT s.P_ID, %1, s.Part_CB FROM Stock s WHERE 1=1").arg(qty);
+        if (!f.warehouse.isEmpty())
+            sql += QStringLiteral(" AND s.W_Name=") + bind(f.warehouse);
+        if (f.hideZero)
+            sql += QStringLiteral(" AND round(") + qty + QStringLiteral(",4)<>0");
+        db::Statement q(db, sql, args);
+        while (q.next()) {
+            const int at = stocked.add(q.view(0), int(sums.size()));
+            if (at == int(sums.size()))
+                sums.emplace_back();
+            Sum& p = sums[std::size_t(at)];
+            const double sl = q.real(1);
+            p.zsl += sl, p.zje += sl * q.real(2);
+        }
+    }
+    if (sums.empty())
+        return {};
+    // The parts the search and the vehicle model allow that have stock rows.
+    QList<StockQueryRow> rows;
+    rows.reserve(qsizetype(sums.size())); // grown once: the rows are large and many
+    std::vector<std::string> keys; // codes as the database orders them
+    keys.reserve(sums.size());
+    bool inOrder = true;
     {
         QVariantList args;
         const auto bind = [&args](const QVariant& v) {
@@ -79,47 +111,30 @@ QList<StockQueryRow> stockRows(const QSqlDatabase& db, const StockQueryFilter& f
             sql += QStringLiteral(" AND P_Specifications IN (") + vs.join(u',') + u')';
         }
         ModelNames models(db);
-        RawRows q(db, sql, args);
+        detail::SharedTexts names, units, places;
+        db::Statement q(db, sql, args);
         while (q.next()) {
-            if (index.add(q.utf8(0), int(parts.size())) != int(parts.size()))
+            const int at = stocked.find(q.view(0));
+            if (at < 0 || sums[std::size_t(at)].listed)
                 continue;
-            Part p;
-            p.P_ID = q.text(0), p.P_Name = q.text(1), p.P_Unit = q.text(2), p.P_Type = q.text(3);
-            p.NoteName = models.of(q.utf8(4));
-            p.price = q.real(5), p.hjwz = q.text(6);
-            parts.push_back(std::move(p));
+            Sum& p = sums[std::size_t(at)];
+            p.listed = true;
+            const std::string& key = stocked.lastKey();
+            if (!keys.empty() && key < keys.back())
+                inOrder = false;
+            keys.push_back(key);
+            StockQueryRow& r = rows.emplace_back();
+            r.P_ID = q.text(0), r.P_Name = names(q.view(1)), r.P_Unit = units(q.view(2)), r.P_Type = q.text(3);
+            r.NoteName = models.of(q.view(4));
+            const double price = q.real(5);
+            r.P_RetailPrice = Fixed4::fromDouble(price), r.hjwz = places(q.view(6));
+            r.zsl = Fixed4::fromDouble(p.zsl), r.zje = Fixed4::fromDouble(p.zje), r.xsze = Fixed4::fromDouble(price * p.zsl);
+            r.cb = r.zsl.isZero() ? Fixed4() : Fixed4::fromDouble(p.zje / p.zsl);
         }
     }
-    // Stock per part in code order, summed from the part index.
-    QVariantList args;
-    const auto bind = [&args](const QVariant& v) {
-        args << v;
-        return QStringLiteral(":v%1").arg(args.size() - 1);
-    };
-    const QString qty = f.lessOpenIssues
-        ? QStringLiteral("(s.Part_SL - ifnull((select total(l.sl) from Lld l where l.P_ID=s.P_ID and l.W_Name=s.W_Name and ifnull(l.wx_zt,0)=0),0))")
-        : QStringLiteral("s.Part_SL");
-    QString sql = QStringLiteral("SELECT s.P_ID, total(%1), total(%1*s.Part_CB) FROM Stock s WHERE 1=1").arg(qty);
-    if (!f.warehouse.isEmpty())
-        sql += QStringLiteral(" AND s.W_Name=") + bind(f.warehouse);
-    if (f.hideZero)
-        sql += QStringLiteral(" AND round(") + qty + QStringLiteral(",4)<>0");
-    RawRows q(db, sql + QStringLiteral(" GROUP BY s.P_ID ORDER BY s.P_ID"), args);
-    QList<StockQueryRow> rows;
-    rows.reserve(qsizetype(parts.size()));
-    while (q.next()) {
-        const int at = index.find(q.utf8(0));
-        if (at < 0)
-            continue;
-        const Part& p = parts[std::size_t(at)];
-        const double zsl = q.real(1), zje = q.real(2);
-        StockQueryRow r;
-        r.P_ID = p.P_ID, r.P_Name = p.P_Name, r.P_Unit = p.P_Unit, r.P_Type = p.P_Type, r.NoteName = p.NoteName;
-        r.P_RetailPrice = Fixed4::fromDouble(p.price), r.hjwz = p.hjwz;
-        r.zsl = Fixed4::fromDouble(zsl), r.zje = Fixed4::fromDouble(zje), r.xsze = Fixed4::fromDouble(p.price * zsl);
-        r.cb = r.zsl.isZero() ? Fixed4() : Fixed4::fromDouble(zje / zsl);
-        rows << std::move(r);
-    }
+    // By code, as the database orders codes.
+    if (!inOrder)
+        detail::sortByKeys(rows, keys);
     return rows;
 }
 
@@ -135,21 +150,26 @@ StockPivot stockPivot(const QSqlDatabase& db, const QString& warehouse, const QS
     }
     const QString s = search.trimmed();
     static const QString parts = QStringLiteral("SELECT P_ID, P_Name, P_Unit, P_Type, P_Specifications, P_NameShort, P_RetailPrice FROM PartBasic");
-    RawRows q = s.isEmpty()
-        ? RawRows(db, parts + QStringLiteral(" ORDER BY rowid"))
-        : RawRows(db, parts + QStringLiteral(" WHERE P_ID LIKE :v0 ESCAPE '\\' OR P_Name LIKE :v0 ESCAPE '\\'"
+    db::Statement q = s.isEmpty()
+        ? db::Statement(db, parts + QStringLiteral(" ORDER BY rowid"))
+        : db::Statement(db, parts + QStringLiteral(" WHERE P_ID LIKE :v0 ESCAPE '\\' OR P_Name LIKE :v0 ESCAPE '\\'"
                                                " OR P_NameShort LIKE :v0 ESCAPE '\\' ORDER BY rowid"),
                    {containsPattern(s)});
     // Stock rows find their part by its code as the catalogue compares codes.
     ModelNames models(db);
+    detail::SharedTexts names, units, shortNames;
     PartIndex at;
+    if (s.isEmpty())
+        detail::reserveForCatalogue(db, p.rows);
     while (q.next()) {
         PivotRow r;
-        r.P_ID = q.text(0), r.P_Name = q.text(1), r.P_Unit = q.text(2), r.P_Type = q.text(3);
-        r.NoteName = models.of(q.utf8(4));
-        r.P_NameShort = q.text(5), r.P_RetailPrice = Fixed4::fromDouble(q.real(6));
+        r.P_ID = q.text(0), r.P_Name = names(q.view(1)), r.P_Unit = units(q.view(2)), r.P_Type = q.text(3);
+        r.NoteName = models.of(q.view(4));
+        r.P_NameShort = shortNames(q.view(5)), r.P_RetailPrice = Fixed4::fromDouble(q.real(6));
         r.cells.resize(p.warehouses.size());
-        at.add(q.utf8(0), int(p.rows.size()));
+        if (warehouse.isEmpty()) // over every warehouse a missing value counts as 0
+            r.sl = Fixed4(), r.cbzj = Fixed4(), r.xszj = Fixed4();
+        at.add(q.view(0), int(p.rows.size()));
         p.rows << std::move(r);
     }
     const auto columnOf = [&p](const QString& name) {
@@ -161,36 +181,31 @@ StockPivot stockPivot(const QSqlDatabase& db, const QString& warehouse, const QS
                 return i;
         return -1;
     };
-    // In code order from the part index: one part's rows come together.
+    // Stock rows as stored: one cell each, in no particular order.
     static const QString stock = QStringLiteral("SELECT P_ID, W_Name, Part_SL, Part_CB FROM Stock");
-    RawRows st = warehouse.isEmpty() ? RawRows(db, stock + QStringLiteral(" ORDER BY P_ID"))
-                                     : RawRows(db, stock + QStringLiteral(" WHERE W_Name=:v0 ORDER BY P_ID"), {warehouse});
+    db::Statement st = warehouse.isEmpty() ? db::Statement(db, stock)
+                                           : db::Statement(db, stock + QStringLiteral(" WHERE W_Name=:v0"), {warehouse});
     std::vector<std::pair<QByteArray, int>> columns; // warehouse names as read, and their column
     while (st.next()) {
-        const int r = at.find(st.utf8(0));
+        const int r = at.find(st.view(0));
         if (r < 0)
             continue;
-        const QByteArrayView name = st.utf8(1);
+        const QByteArrayView name = st.view(1);
         auto c = std::find_if(columns.begin(), columns.end(), [&](const auto& x) { return x.first == name; });
         if (c == columns.end())
             c = columns.insert(columns.end(), {name.toByteArray(), columnOf(QString::fromUtf8(name))});
         if (c->second < 0)
             continue;
+        // The cell and the row's totals in the same pass.
         PivotRow& row = p.rows[r];
         const Fixed4 sl = Fixed4::fromDouble(st.real(2)), cb = Fixed4::fromDouble(st.real(3));
-        row.cells[c->second] = PivotCell{sl, cb, (sl * cb).rounded(4), row.P_RetailPrice, (sl * row.P_RetailPrice).rounded(4)};
-    }
-    for (PivotRow& row : p.rows) {
-        if (!warehouse.isEmpty()) {
-            if (row.cells[0])
-                row.sl = row.cells[0]->sl, row.cbzj = row.cells[0]->cbzj, row.xszj = row.cells[0]->xszj;
-            continue;
-        }
-        Fixed4 sl, cbzj, xszj; // a missing value counts as 0
-        for (const auto& cell : row.cells)
-            if (cell)
-                sl += cell->sl, cbzj += cell->cbzj, xszj += cell->xszj;
-        row.sl = sl, row.cbzj = cbzj, row.xszj = xszj;
+        std::optional<PivotCell>& cell = row.cells[c->second];
+        if (cell && row.sl) // a cell read twice counts once
+            *row.sl -= cell->sl, *row.cbzj -= cell->cbzj, *row.xszj -= cell->xszj;
+        cell = PivotCell{sl, cb, (sl * cb).rounded(4), row.P_RetailPrice, (sl * row.P_RetailPrice).rounded(4)};
+        if (!row.sl)
+            row.sl = Fixed4(), row.cbzj = Fixed4(), row.xszj = Fixed4();
+        *row.sl += cell->sl, *row.cbzj += cell->cbzj, *row.xszj += cell->xszj;
     }
     return p;
 }

@@ -140,15 +140,13 @@ void setPeriodColumns(grid::DataGrid* grid, grid::RowsModel* rows, bool report)
 
 void showPeriodRows(grid::RowsModel* rows, const QList<StockBDRow>& data, bool report)
 {
-    QList<QVariantList> out;
-    out.reserve(data.size());
+    grid::PackedRows out(int(rows->fields().size()));
     for (const StockBDRow& r : data) {
-        QVariantList v{r.spid, r.spmc, r.dw};
+        out.text(r.spid).text(r.spmc).text(r.dw);
         if (report)
-            v << r.pType;
+            out.text(r.pType);
         for (const PeriodField& f : periodFields())
-            v << num(r.*(f.value));
-        out << v;
+            out.real((r.*(f.value)).toDouble());
     }
     rows->setRows(std::move(out));
 }
@@ -177,19 +175,17 @@ void showPivot(grid::DataGrid* grid, grid::RowsModel* rows, const StockPivot& pi
     for (const Column& c : cols)
         fields << c.field;
     rows->setFields(fields);
-    QList<QVariantList> out;
-    out.reserve(pivot.rows.size());
-    const auto opt = [](const std::optional<Fixed4>& v) { return v ? num(*v) : QVariant(); };
+    grid::PackedRows out(int(fields.size()));
+    const auto opt = [&out](const std::optional<Fixed4>& v) { v ? out.real(v->toDouble()) : out.null(); };
     for (const PivotRow& r : pivot.rows) {
-        QVariantList v{r.P_ID, r.P_Name, r.P_Unit, r.P_Type};
+        out.text(r.P_ID).text(r.P_Name).text(r.P_Unit).text(r.P_Type);
         for (const auto& cell : r.cells) {
             if (cell)
-                v << num(cell->sl) << num(cell->cb) << num(cell->cbzj) << num(cell->xsj) << num(cell->xszj);
+                out.real(cell->sl.toDouble()).real(cell->cb.toDouble()).real(cell->cbzj.toDouble()).real(cell->xsj.toDouble()).real(cell->xszj.toDouble());
             else
-                v << QVariant() << QVariant() << QVariant() << QVariant() << QVariant();
+                out.null().null().null().null().null();
         }
-        v << opt(r.sl) << opt(r.cbzj) << opt(r.xszj);
-        out << v;
+        opt(r.sl), opt(r.cbzj), opt(r.xszj);
     }
     rows->setRows(std::move(out));
     grid->setColumns(cols);
@@ -565,10 +561,10 @@ void TF_KC_Stock::queryStock()
     rows->setFields({QStringLiteral("P_ID"), QStringLiteral("P_Name"), QStringLiteral("P_Unit"), QStringLiteral("P_Type"),
                      QStringLiteral("NoteName"), QStringLiteral("zsl"), QStringLiteral("cb"), QStringLiteral("zje"),
                      QStringLiteral("P_RetailPrice"), QStringLiteral("xsze"), QStringLiteral("hjwz")});
-    QList<QVariantList> data;
+    grid::PackedRows data(int(rows->fields().size()));
     for (const StockQueryRow& r : stockRows(conn(), f))
-        data << QVariantList{r.P_ID, r.P_Name, r.P_Unit, r.P_Type, r.NoteName, num(r.zsl), num(r.cb), num(r.zje),
-                             num(r.P_RetailPrice), num(r.xsze), r.hjwz};
+        data.text(r.P_ID).text(r.P_Name).text(r.P_Unit).text(r.P_Type).text(r.NoteName).real(r.zsl.toDouble()).real(r.cb.toDouble())
+            .real(r.zje.toDouble()).real(r.P_RetailPrice.toDouble()).real(r.xsze.toDouble()).text(r.hjwz);
     rows->setRows(std::move(data));
     QAbstractItemModel* old = DBGridEh1->sourceModel();
     DBGridEh1->setModel(rows);

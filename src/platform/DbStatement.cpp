@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <cstdlib>
+
 namespace db {
 
 namespace {
@@ -20,10 +22,34 @@ sqlite3* handleOf(const QSqlDatabase& db)
 
 Statement::Statement(const QSqlDatabase& db, const char* sql) : m_db(handleOf(db)), m_sql(sql)
 {
+    prepare(sql, -1);
+}
+
+Statement::Statement(const QSqlDatabase& db, const QString& sql, const QVariantList& args)
+    : m_text(sql.toUtf8()), m_db(handleOf(db)), m_sql(m_text.constData())
+{
+    prepare(m_text.constData(), int(m_text.size()));
+    for (int p = 1; p <= sqlite3_bind_parameter_count(m_stmt); ++p) {
+        const char* name = sqlite3_bind_parameter_name(m_stmt, p);
+        int n = p - 1;
+        if (name && name[0] == ':' && (name[1] == 'v' || name[1] == 'V'))
+            n = std::atoi(name + 2);
+        if (n >= 0 && n < args.size())
+            bind(p, args.at(n));
+        else
+            bindNull(p);
+    }
+}
+
+void Statement::prepare(const char* sql, int bytes)
+{
     if (!m_db)
         throw DbError(QStringLiteral("数据库连接未打开"), QString::fromUtf8(sql));
-    if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v3(m_db, sql, bytes, SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
         fail();
+    }
 }
 
 Statement::~Statement() { sqlite3_finalize(m_stmt); }
@@ -63,6 +89,27 @@ Statement& Statement::bindNull(int i)
     return *this;
 }
 
+Statement& Statement::bind(int i, const QVariant& v)
+{
+    if (v.isNull())
+        return bindNull(i);
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+        return bind(i, qint64(v.toLongLong()));
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return bind(i, v.toDouble());
+    case QMetaType::QByteArray:
+        return bind(i, v.toByteArray());
+    default:
+        return bind(i, v.toString());
+    }
+}
+
 bool Statement::next()
 {
     const int rc = sqlite3_step(m_stmt);
@@ -100,6 +147,12 @@ QByteArray Statement::utf8(int col) const
 {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col));
     return p ? QByteArray(p, sqlite3_column_bytes(m_stmt, col)) : QByteArray();
+}
+
+QByteArrayView Statement::view(int col) const
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col));
+    return p ? QByteArrayView(p, sqlite3_column_bytes(m_stmt, col)) : QByteArrayView();
 }
 
 bool Statement::isNull(int col) const { return sqlite3_column_type(m_stmt, col) == SQLITE_NULL; }

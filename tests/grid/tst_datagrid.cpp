@@ -141,6 +141,7 @@ private Q_SLOTS:
     void footerSumsFollowEditsOfShownAndHiddenRows_data();
     void footerSumsFollowEditsOfShownAndHiddenRows();
     void packedRowsGiveWhatTheDriverGives();
+    void writtenRowsReadBackAsLoadedOnes();
     void keptRowsServeOnlyUnchangedData();
     void textSortFollowsTheChineseCollationIgnoringCase();
 };
@@ -871,6 +872,42 @@ void TestDataGrid::packedRowsGiveWhatTheDriverGives()
     }
     QCOMPARE(packed.rowCount(), 3);
     QCOMPARE(packed.index(0, 0).data().toString(), QStringLiteral("00007"));
+}
+
+// Rows written cell by cell read back as a loaded query's would: texts (UTF-8 of any length),
+// reals, integers and NULL, past the chunk edges; a row left unfinished is dropped, and rows of
+// the wrong width leave the model empty.
+void TestDataGrid::writtenRowsReadBackAsLoadedOnes()
+{
+    grid::RowsModel m;
+    m.setFields({QStringLiteral("t"), QStringLiteral("r"), QStringLiteral("i"), QStringLiteral("n")});
+    grid::PackedRows w(4);
+    const int n = 2100;
+    for (int r = 0; r < n; ++r) {
+        w.text(r % 500 ? QStringLiteral("火花塞%1").arg(r) : QString(r, u'配')).real(r + 0.25).integer(r);
+        r % 3 ? w.null() : w.text(QString());
+    }
+    w.text(QStringLiteral("half")).real(1);
+    QCOMPARE(w.rows(), n);
+    m.setRows(std::move(w));
+    QCOMPARE(m.rowCount(), n);
+    for (int r : {0, 1, 63, 64, 1023, 1024, 2047, 2048, n - 1}) {
+        QCOMPARE(m.index(r, 0).data(), QVariant(r % 500 ? QStringLiteral("火花塞%1").arg(r) : QString(r, u'配')));
+        QCOMPARE(m.index(r, 1).data(), QVariant(r + 0.25));
+        QCOMPARE(m.index(r, 2).data(), QVariant(qlonglong(r)));
+        QCOMPARE(m.index(r, 3).data().isNull(), r % 3 != 0);
+        QCOMPARE(m.index(r, 3).data().toString(), QString());
+    }
+    // A model shown in a grid sums and sorts them as any other rows.
+    grid::DataGrid grid(QStringLiteral("G"));
+    grid.setColumns({grid::Column(QStringLiteral("t"), QStringLiteral("T")),
+                     grid::Column(QStringLiteral("r"), QStringLiteral("R"), 2).footerSum(2)});
+    grid.setModel(&m);
+    QCOMPARE(grid.footerText(1), QStringLiteral("2204475.00"));
+    grid::PackedRows wrong(3);
+    wrong.text(QStringLiteral("x")).real(1).integer(2);
+    m.setRows(std::move(wrong));
+    QCOMPARE(m.rowCount(), 0);
 }
 
 // A connection held by a static closes at exit, after the kept results' own statics would have

@@ -1,6 +1,7 @@
 // The stock query's services: stock per part with open issue lines and the filters, the
 // in-memory pivot, and the average-cost adjustment.
 #include "docservices/AverageCost.h"
+#include "inventory/PeriodMovement.h"
 #include "inventory/StockQuery.h"
 #include "platform/Db.h"
 #include "support/Books.h"
@@ -46,6 +47,7 @@ class TestStockQuery : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void stockPerPart();
+    void rowsGoByCode();
     void pivot();
     void adjustCost();
 };
@@ -98,6 +100,28 @@ void TestStockQuery::pivot()
 
 // A part with stock 0 shows cost 0; the adjustment records the stored cost and quantity, and the
 // log line carries the shown and the typed cost. A missing stock row writes nothing.
+// Stock and the movement report list parts by code as the database orders codes (letters
+// without case), whatever order the catalogue holds them in; a stock row finds its part in
+// another case; a part without stock rows is left out.
+void TestStockQuery::rowsGoByCode()
+{
+    testing::OpenSet s;
+    const QSqlDatabase db = s.db();
+    db::exec(db, QStringLiteral("insert into PartBasic(P_ID,P_Name) values('p10','a'),('P2','b'),('x0','c'),('p1','d'),('B','e')"));
+    db::exec(db, QStringLiteral("insert or ignore into WareBasic(id,W_Name) values('W1',:v0)"), {kA});
+    db::exec(db, QStringLiteral("insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values(:v0,'P2',1,1),(:v0,'p1',1,1),(:v0,'b',2,1),(:v0,'p10',1,1)"),
+             {kA});
+    const QStringList byCode{QStringLiteral("B"), QStringLiteral("p1"), QStringLiteral("p10"), QStringLiteral("P2")};
+    QStringList ids;
+    for (const auto& r : inventory::stockRows(db, {}))
+        ids << r.P_ID;
+    QCOMPARE(ids, byCode);
+    ids.clear();
+    for (const auto& r : inventory::movementReport(db, {QStringLiteral("2026-01-01"), QStringLiteral("2026-01-31"), {}, {}}))
+        ids << r.spid + u'=' + r.qmsl.toString(0);
+    QCOMPARE(ids, QStringList({QStringLiteral("B=2"), QStringLiteral("p1=1"), QStringLiteral("p10=1"), QStringLiteral("P2=1")}));
+}
+
 void TestStockQuery::adjustCost()
 {
     testing::OpenSet s;

@@ -1,5 +1,6 @@
 #include "platform/DateText.h"
 #include "platform/Db.h"
+#include "platform/DbStatement.h"
 #include "platform/IniFile.h"
 #include "platform/SingleInstance.h"
 
@@ -16,6 +17,7 @@ class TestPlatform : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void dbBindsAndReportsDriverText();
+    void statementMadeAtRunTimeBindsAsExec();
     void dbOpenRefusesMissingAndForeignFiles();
     void jetTextFunctions_data();
     void jetTextFunctions();
@@ -206,6 +208,33 @@ void TestPlatform::transactionsNestByJoining()
     }
     db = QSqlDatabase();
     db::closeConnection(QStringLiteral("t3"));
+}
+
+void TestPlatform::statementMadeAtRunTimeBindsAsExec()
+{
+    QSqlDatabase db = db::openSqlite(QStringLiteral("rt"), m_dir.filePath(QStringLiteral("rt.db")), true);
+    {
+        // Values by their number whatever the order, one used twice, a missing one NULL; a null
+        // QString the empty text as db::exec has it.
+        QString sql = QStringLiteral("select :v1||'/'||:v0, :v1+0, typeof(:v2), typeof(:v3), :v4");
+        db::Statement q(db, sql, {QStringLiteral("a"), 2, QString(), QVariant()});
+        sql.clear(); // the statement keeps its own text
+        QVERIFY(q.next());
+        QCOMPARE(q.text(0), QStringLiteral("2/a"));
+        QCOMPARE(q.integer(1), 2);
+        QCOMPARE(q.text(2), QStringLiteral("text"));
+        QCOMPARE(q.text(3), QStringLiteral("null"));
+        QVERIFY(q.view(4).isNull());
+        QVERIFY(!q.next());
+    }
+    {
+        db::Statement q(db, QStringLiteral("select ''"));
+        QVERIFY(q.next());
+        QVERIFY(!q.view(0).isNull() && q.view(0).isEmpty());
+    }
+    QVERIFY_THROWS_EXCEPTION(db::DbError, db::Statement(db, QStringLiteral("select nosuch from nowhere")));
+    db = QSqlDatabase();
+    db::closeConnection(QStringLiteral("rt"));
 }
 
 void TestPlatform::cachedStatementsFollowTheConnection()

@@ -20,6 +20,7 @@
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <QStringEncoder>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -250,6 +251,65 @@ struct ColumnStore {
     }
 };
 
+PackedRows::PackedRows(int columns) : m_store(std::make_shared<ColumnStore>(columns)) {}
+PackedRows::~PackedRows() = default;
+PackedRows::PackedRows(PackedRows&&) noexcept = default;
+PackedRows& PackedRows::operator=(PackedRows&&) noexcept = default;
+
+int PackedRows::rows() const { return m_store->rows; }
+
+void PackedRows::put(int type, qint64 value)
+{
+    ColumnStore& s = *m_store;
+    if (s.columns.empty())
+        return;
+    if (m_column == 0)
+        s.room();
+    const ColumnStore::Chunk& k = s.columns[std::size_t(m_column)].chunks.back();
+    const int at = s.rows & (ColumnStore::kChunkRows - 1);
+    k.type[at] = quint8(type);
+    k.value[at] = value;
+    if (++m_column == int(s.columns.size())) {
+        m_column = 0;
+        ++s.rows;
+    }
+}
+
+PackedRows& PackedRows::text(QByteArrayView utf8)
+{
+    put(SQLITE_TEXT, m_store->keep(utf8.data(), std::size_t(utf8.size())));
+    return *this;
+}
+
+PackedRows& PackedRows::text(const QString& v)
+{
+    // Encoded into one buffer kept for every text, then copied into the store.
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    m_utf8.resize(encoder.requiredSpace(v.size()));
+    char* end = encoder.appendToBuffer(m_utf8.data(), v);
+    return text(QByteArrayView(m_utf8.constData(), end - m_utf8.constData()));
+}
+
+PackedRows& PackedRows::real(double v)
+{
+    qint64 bits;
+    std::memcpy(&bits, &v, sizeof v);
+    put(SQLITE_FLOAT, bits);
+    return *this;
+}
+
+PackedRows& PackedRows::integer(qint64 v)
+{
+    put(SQLITE_INTEGER, v);
+    return *this;
+}
+
+PackedRows& PackedRows::null()
+{
+    put(SQLITE_NULL, 0);
+    return *this;
+}
+
 namespace {
 
 // What tells whether a set changed: writes on this connection, commits by others, the schema.
@@ -421,6 +481,18 @@ void RowsModel::setRows(QList<QVariantList> rows)
     beginResetModel();
     m_rows = std::move(rows);
     dropPacked();
+    endResetModel();
+}
+
+void RowsModel::setRows(PackedRows rows)
+{
+    std::shared_ptr<ColumnStore> store = std::move(rows.m_store);
+    beginResetModel();
+    m_rows.clear();
+    m_edits.clear();
+    m_packed.reset();
+    if (store && store->rows > 0 && int(store->columns.size()) == int(m_fields.size()))
+        m_packed = std::make_unique<Packed>(Packed{std::move(store)});
     endResetModel();
 }
 

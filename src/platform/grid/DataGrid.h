@@ -28,6 +28,33 @@ class QTableView;
 namespace grid {
 
 class RowsModel;
+struct ColumnStore;
+
+// Rows a service has worked out, written cell by cell (left to right, row after row) straight
+// into the store a RowsModel keeps, without a QVariant per cell: texts are kept as UTF-8, reals
+// and integers as they are, a missing value as NULL. They read back as from a loaded query.
+class PackedRows {
+public:
+    explicit PackedRows(int columns);
+    ~PackedRows();
+    PackedRows(PackedRows&&) noexcept;
+    PackedRows& operator=(PackedRows&&) noexcept;
+
+    PackedRows& text(const QString& v);
+    PackedRows& text(QByteArrayView utf8);
+    PackedRows& real(double v);
+    PackedRows& integer(qint64 v);
+    PackedRows& null();
+    // Complete rows written so far.
+    int rows() const;
+
+private:
+    friend class RowsModel;
+    void put(int type, qint64 value);
+    std::shared_ptr<ColumnStore> m_store;
+    int m_column = 0;
+    QByteArray m_utf8; // a text being encoded
+};
 class GridProxy;
 class GridHeader;
 class FooterBar;
@@ -288,6 +315,8 @@ public:
     void setFields(const QStringList& fields);
     const QStringList& fields() const { return m_fields; }
     void setRows(QList<QVariantList> rows);
+    // Takes written rows (as many columns as fields; a row left unfinished is dropped).
+    void setRows(PackedRows rows);
     void appendRow(const QVariantList& row);
     void clear();
     // Replaces the content by every row of an executed query and finishes the query.
