@@ -9,6 +9,7 @@
 // the two years before its latest movement.
 #include "BenchSet.h"
 #include "core/Upgrade.h"
+#include "core/ledger/MovementTotals.h"
 #include "platform/Db.h"
 #include "salesreports/SalesAnalyses.h"
 
@@ -194,6 +195,9 @@ bool prepareCopy(QTemporaryDir& dir)
                                .c_str()));
     sqlite3_close(db);
     qputenv("DREVOLA_BENCH_SET", copy.toUtf8());
+    // The top-up bypassed the ledger: the monthly totals are recounted as the program keeps them.
+    upgrade::runPending(benchset::projectDb(), [](const QString&, const QString&) {});
+    ledger::rebuildMovementTotals(benchset::projectDb());
     return true;
 }
 

@@ -4,6 +4,7 @@
 // customer tracking and slow-moving parts over all history. Ours: the query and fill (the
 // grid's rows) or the service's fold; the twins fold by hand on scaled integers. Only reads.
 #include "BenchSet.h"
+#include "core/Upgrade.h"
 #include "platform/grid/DataGrid.h"
 #include "salesreports/CustomerEvents.h"
 #include "salesreports/CustomerTracking.h"
@@ -357,6 +358,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "DREVOLA_BENCH_SET names no set\n");
         return 1;
     }
+    // The set as the program opens it (pending upgrades, its indexes, the monthly totals): the
+    // named file must be a copy.
+    upgrade::runPending(benchset::projectDb(), [](const QString&, const QString&) {});
     // The twins read with the caches the project's connection gives a large set.
     sqlite3_exec(benchset::bareDb(), "pragma cache_size=-65536; pragma mmap_size=1073741824", nullptr, nullptr, nullptr);
     pickMonth();

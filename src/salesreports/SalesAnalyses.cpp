@@ -1,6 +1,7 @@
 #include "salesreports/SalesAnalyses.h"
 
 #include "platform/Db.h"
+#include "salesreports/StoredTotals.h"
 
 #include <QHash>
 
@@ -473,6 +474,51 @@ QList<purchasing::MonthlyRow> monthlySales(const QSqlDatabase& db, const Monthly
         groups << g;
     }
     return purchasing::foldMonths(groups);
+}
+
+std::optional<SearchQuery> monthlySalesTable(const QSqlDatabase& db, const MonthlySalesFilter& f)
+{
+    if (!f.customer.isNull())
+        return std::nullopt;
+    {
+        SearchQuery off{QStringLiteral("select 1 from StockChange where ") + QLatin1String(kOffTotals)
+                            + QStringLiteral(" and Zt in (4,5,6)"),
+                        {}};
+        Where w(off);
+        w.dateRange(QStringLiteral("Date_Time"), QDate(f.year, 1, 1), QDate(f.year, 12, 31));
+        optionalEquals(w, QStringLiteral("W_Name"), f.warehouse);
+        if (db::scalar(db, off.sql + w.andClause() + QStringLiteral(" limit 1"), off.args).isValid())
+            return std::nullopt;
+    }
+    SearchQuery q;
+    QStringList months, sums, yearQty, yearAmount;
+    for (int m = 1; m <= 12; ++m) {
+        const QString ym = QStringLiteral("%1-%2").arg(f.year, 4, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0'));
+        const QString at = QStringLiteral(":v%1").arg(q.args.size());
+        q.args << ym;
+        sums << QStringLiteral("round(total(case when StockMonth.Ym=%1 then StockMonth.sl end),4) as sl%2,"
+                               "round(total(case when StockMonth.Ym=%1 then StockMonth.djsl end),4) as je%2")
+                    .arg(at)
+                    .arg(m);
+        months << QStringLiteral("sl%1,je%1").arg(m);
+        yearQty << QStringLiteral("sl%1").arg(m);
+        yearAmount << QStringLiteral("je%1").arg(m);
+    }
+    QString inner = QStringLiteral("select StockMonth.P_ID as spid,PartBasic.P_Name as spmc,PartBasic.P_Unit as dw,"
+                                   "PartBasic.P_Type as gg,")
+        + sums.join(u',')
+        + QStringLiteral(" from StockMonth join PartBasic on PartBasic.P_ID=StockMonth.P_ID");
+    Where w(q);
+    w.add(QStringLiteral("StockMonth.Zt in (4,5,6)"));
+    w.add(QStringLiteral("StockMonth.Ym>=:v0 and StockMonth.Ym<=:v11"));
+    w.in(QStringLiteral("PartBasic.P_Specifications"), f.categories);
+    optionalEquals(w, QStringLiteral("StockMonth.W_Name"), f.warehouse);
+    w.contains({QStringLiteral("StockMonth.P_ID"), QStringLiteral("PartBasic.P_Name"), QStringLiteral("PartBasic.P_NameShort")},
+               f.text);
+    inner += w.whereClause() + QStringLiteral(" group by StockMonth.P_ID");
+    q.sql = QStringLiteral("select spid,spmc,dw,gg,round(%1,4) as zsl,round(%2,4) as zje,%3 from (%4)")
+                .arg(yearQty.join(u'+'), yearAmount.join(u'+'), months.join(u','), inner);
+    return q;
 }
 
 } // namespace salesreports

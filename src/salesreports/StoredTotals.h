@@ -1,0 +1,46 @@
+#pragma once
+// What the part reports read from the monthly movement totals (StockMonth) in place of the
+// movement rows, and the rows where the two count differently. No widgets.
+#include "platform/DbStatement.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QVariantList>
+
+namespace salesreports {
+
+// StockChange rows the totals and the reports count differently, served by the partial index
+// ix_StockChange_off_totals (empty on sets the ledger wrote): labour lines of kinds 1 to 3 (left
+// out of the totals, counted in the goods-in sums) and sales-kind rows whose wx_zt is neither 0
+// nor 1 (in the totals, left out of the part sales, which take wx_zt = 0). The text matches the
+// index's condition exactly, so that the planner takes the index.
+inline constexpr char kOffTotals[] =
+    "((Zt in (1,2,3) and wx_zt=1) or (Zt in (4,5,6) and (wx_zt is null or wx_zt not in (0,1))))";
+
+// A part code as the database compares it: ASCII letters folded to lower case.
+inline QByteArray codeKey(QByteArrayView utf8)
+{
+    QByteArray key(utf8.data(), utf8.size());
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + ('a' - 'A'));
+    return key;
+}
+
+// Binds a query's values to its placeholders (:v0, :v1, ... each once, in the order of args).
+inline void bindArgs(db::Statement& s, const QVariantList& args)
+{
+    for (int i = 0; i < args.size(); ++i) {
+        const QVariant& v = args.at(i);
+        if (v.isNull())
+            s.bindNull(i + 1);
+        else if (v.typeId() == QMetaType::QString)
+            s.bind(i + 1, v.toString());
+        else if (v.typeId() == QMetaType::Double)
+            s.bind(i + 1, v.toDouble());
+        else
+            s.bind(i + 1, v.toLongLong());
+    }
+}
+
+} // namespace salesreports
