@@ -11,7 +11,10 @@
 #include "core/Upgrade.h"
 #include "core/ledger/MovementTotals.h"
 #include "platform/Db.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/KeptRows.h"
 #include "salesreports/SalesAnalyses.h"
+#include "salesreports/StoredTotals.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -248,10 +251,18 @@ std::size_t monthlyYear()
 {
     return std::size_t(salesPeriods(benchset::projectDb(), periods(true, QDate(kLast.year(), 1, 1))).size());
 }
+// The window's table: the statement over the monthly totals loaded into the grid's column
+// store (nothing kept from an earlier load), or the lines' fold where the totals cannot serve.
 std::size_t perPart()
 {
+    static grid::RowsModel table;
     MonthlySalesFilter f;
     f.year = kLast.year();
+    grid::forgetKeptRows();
+    if (const std::optional<SearchQuery> q = monthlySalesTable(benchset::projectDb(), f)) {
+        table.load(benchset::projectDb(), q->sql, q->args);
+        return std::size_t(table.rowCount());
+    }
     return std::size_t(monthlySales(benchset::projectDb(), f).size());
 }
 
@@ -406,19 +417,45 @@ std::size_t dailyMonthBare() { return periodsBare(false, kMonthFrom, kMonthTo); 
 std::size_t dailyAllBare() { return periodsBare(false, QDate(2000, 1, 1), kLast); }
 std::size_t monthlyYearBare() { return periodsBare(true, QDate(kLast.year(), 1, 1), kLast); }
 
+// The same by hand: the probe for rows the totals count differently, then the totals of the
+// year's months pivoted per part, the year summed from the rounded months.
 std::size_t perPartBare()
 {
+    static const std::string probe =
+        std::string("select 1 from") + salesreports::kOffTotalsRows + " and Zt in (4,5,6) and Date_Time>=?1 and Date_Time<?2 limit 1";
+    sqlite3_stmt* st = prepared(probe);
+    bindRange(st, QDate(kLast.year(), 1, 1), QDate(kLast.year(), 12, 31));
+    const bool off = sqlite3_step(st) == SQLITE_ROW;
+    sqlite3_reset(st);
+    if (off)
+        std::exit(2); // a set the ledger wrote has none
     static const std::string sql = [] {
-        std::string s = "select s.P_ID,p.P_Name,p.P_Unit,p.P_Type,sum(s.Sl),sum(s.Sl*s.Dj)";
+        std::string s = "select m.P_ID,p.P_Name,p.P_Unit,p.P_Type";
         for (int m = 1; m <= 12; ++m) {
-            char mm[4];
-            std::snprintf(mm, sizeof mm, "%02d", m);
-            s += ",sum(case when substr(s.Date_Time,6,2)='" + std::string(mm) + "' then s.Sl else 0 end)";
-            s += ",sum(case when substr(s.Date_Time,6,2)='" + std::string(mm) + "' then s.Sl*s.Dj else 0 end)";
+            const std::string ym = "'" + QString::number(kLast.year()).toStdString() + "-" + (m < 10 ? "0" : "")
+                + std::to_string(m) + "'";
+            s += ",round(total(case when m.Ym=" + ym + " then m.sl end),4),round(total(case when m.Ym=" + ym
+                + " then m.djsl end),4)";
         }
-        return s + kLines + kWhere + " group by s.P_ID";
+        const std::string y = QString::number(kLast.year()).toStdString();
+        return s + " from StockMonth m join PartBasic p on p.P_ID=m.P_ID where m.Zt in (4,5,6) and m.Ym>='" + y
+            + "-01' and m.Ym<='" + y + "-12' group by m.P_ID";
     }();
-    return bare(sql, QDate(kLast.year(), 1, 1), QDate(kLast.year(), 12, 31));
+    st = prepared(sql);
+    std::size_t n = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        long long qty = 0, amount = 0;
+        for (int m = 0; m < 12; ++m) {
+            qty += std::llround(sqlite3_column_double(st, 4 + 2 * m) * 10000);
+            amount += std::llround(sqlite3_column_double(st, 5 + 2 * m) * 10000);
+        }
+        for (int c = 0; c < 4; ++c)
+            benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+        benchmark::DoNotOptimize(qty + amount);
+        ++n;
+    }
+    sqlite3_reset(st);
+    return n;
 }
 
 // ------------------------------------------------------------------------------ cases

@@ -123,33 +123,49 @@ QList<SlowRow> slowMovingParts(const QSqlDatabase& db, const QString& warehouse,
     // totals corrected by the rows they count differently, folded by part code.
     struct Flow {
         double in = 0, sold = 0, stock = 0;
-        qint64 inRows = 0, soldRows = 0;
+        qint64 inKeys = 0, soldKeys = 0;
         bool stocked = false;
+        bool offSold = false; // rows in the totals that are no part sold
     };
     QHash<QByteArray, Flow> flows;
     const QVariantList place = warehouse.isNull() ? QVariantList() : QVariantList{warehouse};
     const QByteArray inPlace = warehouse.isNull() ? QByteArray() : QByteArrayLiteral(" and W_Name=:v0");
     {
+        // Read from the part index alone; a key stands for at least one row.
         const QByteArray sql = "select P_ID,total(case when Zt<=3 then sl end),total(case when Zt>=4 then sl end),"
-                               "total(case when Zt<=3 then n end),total(case when Zt>=4 then n end) from StockMonth "
+                               "count(case when Zt<=3 then 1 end),count(case when Zt>=4 then 1 end) from StockMonth "
                                "where Zt between 1 and 6" + inPlace + " group by P_ID";
         db::Statement r(db, sql.constData());
         bindArgs(r, place);
         while (r.next()) {
             Flow& f = flows[codeKey(r.utf8(0))];
-            f.in += r.real(1), f.sold += r.real(2), f.inRows += qint64(r.real(3)), f.soldRows += qint64(r.real(4));
+            f.in += r.real(1), f.sold += r.real(2), f.inKeys += r.integer(3), f.soldKeys += r.integer(4);
         }
     }
     {
-        const QByteArray sql = QByteArrayLiteral("select P_ID,Zt,Sl from StockChange where ") + kOffTotals + inPlace;
+        const QByteArray sql = QByteArrayLiteral("select P_ID,Zt,Sl from") + kOffTotalsRows + inPlace;
         db::Statement r(db, sql.constData());
         bindArgs(r, place);
         while (r.next()) {
             Flow& f = flows[codeKey(r.utf8(0))];
             if (r.integer(1) <= 3)
-                f.in += r.real(2), ++f.inRows; // a labour line of a goods-in kind: counted here only
+                f.in += r.real(2), ++f.inKeys; // a labour line of a goods-in kind: counted here only
             else
-                f.sold -= r.real(2), --f.soldRows; // in the totals, but not a part sold
+                f.sold -= r.real(2), f.offSold = true; // in the totals, but not a part sold
+        }
+    }
+    {
+        // Whether a part with such rows has any part sold at all.
+        const QByteArray sql = "select 1 from StockChange where Zt in (4,5,6) and wx_zt=0" + inPlace + " and P_ID=:v"
+            + QByteArray::number(place.size()) + " limit 1";
+        db::Statement r(db, sql.constData());
+        for (auto it = flows.begin(); it != flows.end(); ++it) {
+            if (!it->offSold)
+                continue;
+            bindArgs(r, place);
+            r.bind(int(place.size()) + 1, it.key());
+            it->soldKeys = r.next() ? 1 : 0;
+            r.reset();
         }
     }
     {
@@ -171,7 +187,7 @@ QList<SlowRow> slowMovingParts(const QSqlDatabase& db, const QString& warehouse,
     QList<SlowRow> rows;
     while (r.next()) {
         const auto f = flows.constFind(codeKey(r.utf8(0)));
-        if (f == flows.constEnd() || (f->inRows <= 0 && f->soldRows <= 0 && !f->stocked))
+        if (f == flows.constEnd() || (f->inKeys <= 0 && f->soldKeys <= 0 && !f->stocked))
             continue;
         SlowRow s{r.text(0), r.text(1), r.text(2), Fixed4::fromDouble(f->in), Fixed4::fromDouble(f->sold),
                   Fixed4::fromDouble(f->stock), {}};

@@ -481,8 +481,7 @@ std::optional<SearchQuery> monthlySalesTable(const QSqlDatabase& db, const Month
     if (!f.customer.isNull())
         return std::nullopt;
     {
-        SearchQuery off{QStringLiteral("select 1 from StockChange where ") + QLatin1String(kOffTotals)
-                            + QStringLiteral(" and Zt in (4,5,6)"),
+        SearchQuery off{QStringLiteral("select 1 from") + QLatin1String(kOffTotalsRows) + QStringLiteral(" and Zt in (4,5,6)"),
                         {}};
         Where w(off);
         w.dateRange(QStringLiteral("Date_Time"), QDate(f.year, 1, 1), QDate(f.year, 12, 31));

@@ -164,7 +164,12 @@ void TestStoredTotals::generatedSet()
                                 "select 'X2',Zt,P_ID,9,3,5,null,Date_Time,W_Name from StockChange where Zt in (4,5,6) limit 3"));
     db::exec(db, QStringLiteral("insert into StockChange(id,Zt,P_ID,Dj,Sl,Cb,wx_zt,Date_Time,W_Name) "
                                 "select 'X3',4,P_ID,9,2,5,2,Date_Time,W_Name from StockChange where Zt=4 limit 1 offset 5"));
+    // A part whose only sales-kind row is such a row has no part sold: not listed.
+    db::exec(db, QStringLiteral("insert into PartBasic(P_ID,P_Name) values('ZX9','无账配件')"));
+    db::exec(db, QStringLiteral("insert into StockChange(id,Zt,P_ID,Dj,Sl,Cb,wx_zt,Date_Time,W_Name) "
+                                "select 'X4',5,'ZX9',9,-1,5,null,Date_Time,W_Name from StockChange where Zt=4 limit 1"));
     ledger::rebuildMovementTotals(db);
+    QCOMPARE(slowRows(db, QString(), QStringLiteral("ZX9")), QStringList());
     proof();
     QVERIFY(fromLines > 0);
     MonthlySalesFilter odd;
