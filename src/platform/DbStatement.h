@@ -6,6 +6,7 @@
 #include "platform/Db.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 struct sqlite3;
@@ -38,6 +39,8 @@ public:
     QString text(int col) const;
     // The column's UTF-8 bytes, valid until the next step or reset.
     QByteArray utf8(int col) const;
+    // The same bytes without a copy, valid until the next step or reset.
+    QByteArrayView view(int col) const;
     bool isNull(int col) const;
     qint64 lastInsertId() const;
 

@@ -44,7 +44,17 @@ struct StockedPart {
     Fixed4 qty;
     std::vector<qint64> stamps;
     QByteArray lastSale, lastRepairOrSale;
+    QByteArray code;    // as the stock read gave it
+    QString codeText;   // the same as text
+    QString shown;      // lastRepairOrSale as text, made once
 };
+
+// Copies bytes into a buffer of the same owner (no new allocation while it is large enough).
+void assign(QByteArray& to, QByteArrayView from)
+{
+    to.resize(from.size());
+    std::copy(from.begin(), from.end(), to.data());
+}
 
 } // namespace
 
@@ -53,13 +63,16 @@ QList<UnsoldRow> unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days)
     // Part codes compare as the database does: ASCII letters ignoring case.
     std::vector<StockedPart> parts;
     QHash<QByteArray, qsizetype> at;
+    QByteArray key;
     {
         db::Statement r(db, "select Stock.P_ID,PartBasic.P_Name,PartBasic.P_Type,PartBasic.P_Unit,PartBasic.P_BZ,"
                             "round(sum(Stock.Part_SL),4) from Stock join PartBasic on PartBasic.P_ID=Stock.P_ID "
                             "group by Stock.P_ID");
         while (r.next()) {
-            at.insert(codeKey(r.utf8(0)), qsizetype(parts.size()));
-            parts.push_back(StockedPart{r.text(1), r.text(2), r.text(3), r.text(4), Fixed4::fromDouble(r.real(5)), {}, {}, {}});
+            codeKey(key, r.view(0));
+            at.insert(QByteArray(key.constData(), key.size()), qsizetype(parts.size()));
+            parts.push_back(StockedPart{r.text(1), r.text(2), r.text(3), r.text(4), Fixed4::fromDouble(r.real(5)), {}, {}, {},
+                                        r.utf8(0), r.text(0), {}});
         }
     }
     // One pass over the sales lines of stocked parts; a probe per purchase would read a part's
@@ -67,32 +80,35 @@ QList<UnsoldRow> unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days)
     {
         db::Statement r(db, "select P_ID,Zt,Date_Time from StockChange where Zt in (4,6)");
         while (r.next()) {
-            const auto found = at.constFind(codeKey(r.utf8(0)));
+            const auto found = at.constFind(codeKey(key, r.view(0)));
             if (found == at.constEnd())
                 continue;
             StockedPart& p = parts[std::size_t(*found)];
-            const QByteArray stamp = r.utf8(2);
+            const QByteArrayView stamp = r.view(2);
             p.stamps.push_back(stampKey(stamp));
-            if (stamp > p.lastRepairOrSale)
-                p.lastRepairOrSale = stamp;
-            if (r.integer(1) == 4 && stamp > p.lastSale)
-                p.lastSale = stamp;
+            if (stamp > QByteArrayView(p.lastRepairOrSale))
+                assign(p.lastRepairOrSale, stamp);
+            if (r.integer(1) == 4 && stamp > QByteArrayView(p.lastSale))
+                assign(p.lastSale, stamp);
         }
-        for (StockedPart& p : parts)
+        for (StockedPart& p : parts) {
             std::sort(p.stamps.begin(), p.stamps.end());
+            p.shown = QString::fromUtf8(p.lastRepairOrSale);
+        }
     }
     // Per part and supplier the newest purchase.
     db::Statement r(db, "select P_ID,DW_Name,max(Date_Time) from StockChange where Zt=2 "
                         "group by P_ID,DW_Name order by P_ID,DW_Name");
     QList<UnsoldRow> rows;
     rows.reserve(qsizetype(parts.size()));
+    QHash<QByteArray, QString> suppliers; // each name made text once
+    QByteArray supplier;
     while (r.next()) {
-        const QByteArray id = r.utf8(0);
-        const auto found = at.constFind(codeKey(id));
+        const auto found = at.constFind(codeKey(key, r.view(0)));
         if (found == at.constEnd())
             continue; // not stocked anywhere
         const StockedPart& p = parts[std::size_t(*found)];
-        const QByteArray bought = r.utf8(2);
+        const QByteArrayView bought = r.view(2);
         QString shown;
         if (rule == UnsoldRule::NeverSold) {
             if (!p.lastSale.isEmpty())
@@ -104,10 +120,14 @@ QList<UnsoldRow> unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days)
             const auto first = std::lower_bound(p.stamps.begin(), p.stamps.end(), from);
             if (first != p.stamps.end() && *first <= until)
                 continue;
-            shown = QString::fromUtf8(p.lastRepairOrSale);
+            shown = p.shown;
         }
-        rows << UnsoldRow{QString::fromUtf8(id), p.name, p.unit, p.spec, p.qty, QString::fromUtf8(bought), shown,
-                          r.text(1), p.remark};
+        assign(supplier, r.view(1));
+        auto named = suppliers.constFind(supplier);
+        if (named == suppliers.constEnd())
+            named = suppliers.insert(QByteArray(supplier.constData(), supplier.size()), r.text(1));
+        const QString id = r.view(0) == QByteArrayView(p.code) ? p.codeText : r.text(0);
+        rows.append(UnsoldRow{id, p.name, p.unit, p.spec, p.qty, QString::fromUtf8(bought), shown, *named, p.remark});
     }
     return rows;
 }
@@ -128,6 +148,7 @@ QList<SlowRow> slowMovingParts(const QSqlDatabase& db, const QString& warehouse,
         bool offSold = false; // rows in the totals that are no part sold
     };
     QHash<QByteArray, Flow> flows;
+    QByteArray key;
     const QVariantList place = warehouse.isNull() ? QVariantList() : QVariantList{warehouse};
     const QByteArray inPlace = warehouse.isNull() ? QByteArray() : QByteArrayLiteral(" and W_Name=:v0");
     {
@@ -138,7 +159,7 @@ QList<SlowRow> slowMovingParts(const QSqlDatabase& db, const QString& warehouse,
         db::Statement r(db, sql.constData());
         bindArgs(r, place);
         while (r.next()) {
-            Flow& f = flows[codeKey(r.utf8(0))];
+            Flow& f = slot(flows, codeKey(key, r.view(0)));
             f.in += r.real(1), f.sold += r.real(2), f.inKeys += r.integer(3), f.soldKeys += r.integer(4);
         }
     }
@@ -147,7 +168,7 @@ QList<SlowRow> slowMovingParts(const QSqlDatabase& db, const QString& warehouse,
         db::Statement r(db, sql.constData());
         bindArgs(r, place);
         while (r.next()) {
-            Flow& f = flows[codeKey(r.utf8(0))];
+            Flow& f = slot(flows, codeKey(key, r.view(0)));
             if (r.integer(1) <= 3)
                 f.in += r.real(2), ++f.inKeys; // a labour line of a goods-in kind: counted here only
             else
@@ -173,7 +194,7 @@ QList<SlowRow> slowMovingParts(const QSqlDatabase& db, const QString& warehouse,
         db::Statement r(db, sql.constData());
         bindArgs(r, place);
         while (r.next()) {
-            Flow& f = flows[codeKey(r.utf8(0))];
+            Flow& f = slot(flows, codeKey(key, r.view(0)));
             f.stock += r.real(1), f.stocked = true;
         }
     }
@@ -185,14 +206,15 @@ QList<SlowRow> slowMovingParts(const QSqlDatabase& db, const QString& warehouse,
     db::Statement r(db, sql.constData());
     bindArgs(r, parts.args);
     QList<SlowRow> rows;
+    rows.reserve(flows.size());
     while (r.next()) {
-        const auto f = flows.constFind(codeKey(r.utf8(0)));
+        const auto f = flows.constFind(codeKey(key, r.view(0)));
         if (f == flows.constEnd() || (f->inKeys <= 0 && f->soldKeys <= 0 && !f->stocked))
             continue;
         SlowRow s{r.text(0), r.text(1), r.text(2), Fixed4::fromDouble(f->in), Fixed4::fromDouble(f->sold),
                   Fixed4::fromDouble(f->stock), {}};
         s.bl = turnoverRatio(s.xssl, s.jhsl);
-        rows << s;
+        rows.append(std::move(s));
     }
     return rows;
 }

@@ -43,6 +43,10 @@ struct SlowRow {
     Fixed4 bl;   // xssl ÷ jhsl × 100, 0 when jhsl is 0
 };
 
+} // namespace salesreports
+Q_DECLARE_TYPEINFO(salesreports::SlowRow, Q_RELOCATABLE_TYPE);
+namespace salesreports {
+
 Fixed4 turnoverRatio(const Fixed4& sold, const Fixed4& in);
 // Per part with movements of those kinds or a stock row, in catalogue order: the monthly totals
 // of every month (and the rows they count differently), the stock, the ratio. warehouse null:

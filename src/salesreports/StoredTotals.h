@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
 #include <QVariantList>
 
 namespace salesreports {
@@ -21,14 +22,25 @@ inline constexpr char kOffTotals[] = DREVOLA_OFF_TOTALS;
 inline constexpr char kOffTotalsRows[] = " StockChange indexed by ix_StockChange_off_totals where " DREVOLA_OFF_TOTALS;
 #undef DREVOLA_OFF_TOTALS
 
-// A part code as the database compares it: ASCII letters folded to lower case.
-inline QByteArray codeKey(QByteArrayView utf8)
+// A part code as the database compares it (ASCII letters folded to lower case), written into
+// key, whose buffer is reused from row to row.
+inline const QByteArray& codeKey(QByteArray& key, QByteArrayView utf8)
 {
-    QByteArray key(utf8.data(), utf8.size());
-    for (char& c : key)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c + ('a' - 'A'));
+    key.resize(utf8.size());
+    char* out = key.data();
+    for (const char c : utf8)
+        *out++ = c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
     return key;
+}
+
+// The value under key, made when missing (the key copied, so that the caller's buffer stays its own).
+template <class Value>
+Value& slot(QHash<QByteArray, Value>& hash, const QByteArray& key)
+{
+    auto it = hash.find(key);
+    if (it == hash.end())
+        it = hash.insert(QByteArray(key.constData(), key.size()), Value{});
+    return *it;
 }
 
 // Binds a query's values to its placeholders (:v0, :v1, ... each once, in the order of args).

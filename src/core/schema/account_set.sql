@@ -876,6 +876,10 @@ CREATE INDEX ix_PJ_CK_owing ON PJ_CK(substr(ifnull(HK_Date_Time,''),1,10)) WHERE
 CREATE INDEX ix_PJ_CK_pickup ON PJ_CK(substr(ifnull(JC_Date_Time,''),1,10)) WHERE Dj_zt=4 and ifnull(JC_Date_Time,'')<>'';
 CREATE INDEX ix_PJ_CK_service ON PJ_CK(substr(ifnull(Next_by,''),1,10)) WHERE Dj_zt=4 and ifnull(Next_by,'')<>'';
 CREATE INDEX ix_PJ_CK_account ON PJ_CK(C_id, C_Name, Date_Time, YS_je, SS_je, YH_je, YFK_JE);
+-- Customer sales tracking: each customer's newest sales line and its billed and owed sums, read
+-- from the indexes alone.
+CREATE INDEX ix_StockChange_kind_customer ON StockChange(Zt, DW_ID, Date_Time, id);
+CREATE INDEX ix_PJ_CK_customer_money ON PJ_CK(C_id, bz, YS_je, SS_je, YH_je, YFK_JE);
 CREATE INDEX ix_C_CarBasic_insurance ON C_CarBasic(substr(ifnull(InsuranceDate,''),1,10)) WHERE ifnull(InsuranceDate,'')<>'';
 CREATE INDEX ix_C_CarBasic_censor ON C_CarBasic(substr(ifnull(CensorDate,''),1,10)) WHERE ifnull(CensorDate,'')<>'';
 -- Cash and bank movements by day and expense and income records by kind and day (the account
