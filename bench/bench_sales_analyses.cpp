@@ -430,26 +430,24 @@ std::size_t perPartBare()
     if (off)
         std::exit(2); // a set the ledger wrote has none
     static const std::string sql = [] {
-        std::string s = "select m.P_ID,p.P_Name,p.P_Unit,p.P_Type";
-        for (int m = 1; m <= 12; ++m) {
-            const std::string ym = "'" + QString::number(kLast.year()).toStdString() + "-" + (m < 10 ? "0" : "")
-                + std::to_string(m) + "'";
-            s += ",round(total(case when m.Ym=" + ym + " then m.sl end),4),round(total(case when m.Ym=" + ym
-                + " then m.djsl end),4)";
-        }
         const std::string y = QString::number(kLast.year()).toStdString();
-        return s + " from StockMonth m join PartBasic p on p.P_ID=m.P_ID where m.Zt in (4,5,6) and m.Ym>='" + y
-            + "-01' and m.Ym<='" + y + "-12' group by m.P_ID";
+        std::string s = "select t.*,p.P_Name,p.P_Unit,p.P_Type from (select P_ID";
+        for (int m = 1; m <= 12; ++m) {
+            const std::string ym = "'" + y + "-" + (m < 10 ? "0" : "") + std::to_string(m) + "'";
+            s += ",round(total(case when Ym=" + ym + " then sl end),4),round(total(case when Ym=" + ym + " then djsl end),4)";
+        }
+        return s + " from StockMonth where Zt in (4,5,6) and Ym>='" + y + "-01' and Ym<='" + y
+            + "-12' group by P_ID) t join PartBasic p on p.P_ID=t.P_ID";
     }();
     st = prepared(sql);
     std::size_t n = 0;
     while (sqlite3_step(st) == SQLITE_ROW) {
         long long qty = 0, amount = 0;
         for (int m = 0; m < 12; ++m) {
-            qty += std::llround(sqlite3_column_double(st, 4 + 2 * m) * 10000);
-            amount += std::llround(sqlite3_column_double(st, 5 + 2 * m) * 10000);
+            qty += std::llround(sqlite3_column_double(st, 1 + 2 * m) * 10000);
+            amount += std::llround(sqlite3_column_double(st, 2 + 2 * m) * 10000);
         }
-        for (int c = 0; c < 4; ++c)
+        for (const int c : {0, 25, 26, 27})
             benchmark::DoNotOptimize(sqlite3_column_text(st, c));
         benchmark::DoNotOptimize(qty + amount);
         ++n;

@@ -489,34 +489,34 @@ std::optional<SearchQuery> monthlySalesTable(const QSqlDatabase& db, const Month
         if (db::scalar(db, off.sql + w.andClause() + QStringLiteral(" limit 1"), off.args).isValid())
             return std::nullopt;
     }
+    // The months pivoted per part over the totals alone, then the part's names once per row.
     SearchQuery q;
-    QStringList months, sums, yearQty, yearAmount;
+    QStringList sums, columns, yearQty, yearAmount;
     for (int m = 1; m <= 12; ++m) {
-        const QString ym = QStringLiteral("%1-%2").arg(f.year, 4, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0'));
         const QString at = QStringLiteral(":v%1").arg(q.args.size());
-        q.args << ym;
-        sums << QStringLiteral("round(total(case when StockMonth.Ym=%1 then StockMonth.sl end),4) as sl%2,"
-                               "round(total(case when StockMonth.Ym=%1 then StockMonth.djsl end),4) as je%2")
+        q.args << QStringLiteral("%1-%2").arg(f.year, 4, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0'));
+        sums << QStringLiteral("round(total(case when Ym=%1 then sl end),4) as sl%2,"
+                               "round(total(case when Ym=%1 then djsl end),4) as je%2")
                     .arg(at)
                     .arg(m);
-        months << QStringLiteral("sl%1,je%1").arg(m);
-        yearQty << QStringLiteral("sl%1").arg(m);
-        yearAmount << QStringLiteral("je%1").arg(m);
+        columns << QStringLiteral("t.sl%1,t.je%1").arg(m);
+        yearQty << QStringLiteral("t.sl%1").arg(m);
+        yearAmount << QStringLiteral("t.je%1").arg(m);
     }
-    QString inner = QStringLiteral("select StockMonth.P_ID as spid,PartBasic.P_Name as spmc,PartBasic.P_Unit as dw,"
-                                   "PartBasic.P_Type as gg,")
-        + sums.join(u',')
-        + QStringLiteral(" from StockMonth join PartBasic on PartBasic.P_ID=StockMonth.P_ID");
+    QString totals = QStringLiteral("select P_ID,") + sums.join(u',')
+        + QStringLiteral(" from StockMonth where Zt in (4,5,6) and Ym>=:v0 and Ym<=:v11");
+    if (!f.warehouse.isNull()) {
+        totals += QStringLiteral(" and W_Name=:v%1").arg(q.args.size());
+        q.args << f.warehouse;
+    }
+    totals += QStringLiteral(" group by P_ID");
+    q.sql = QStringLiteral("select t.P_ID as spid,PartBasic.P_Name as spmc,PartBasic.P_Unit as dw,PartBasic.P_Type as gg,"
+                           "round(%1,4) as zsl,round(%2,4) as zje,%3 from (%4) t join PartBasic on PartBasic.P_ID=t.P_ID")
+                .arg(yearQty.join(u'+'), yearAmount.join(u'+'), columns.join(u','), totals);
     Where w(q);
-    w.add(QStringLiteral("StockMonth.Zt in (4,5,6)"));
-    w.add(QStringLiteral("StockMonth.Ym>=:v0 and StockMonth.Ym<=:v11"));
     w.in(QStringLiteral("PartBasic.P_Specifications"), f.categories);
-    optionalEquals(w, QStringLiteral("StockMonth.W_Name"), f.warehouse);
-    w.contains({QStringLiteral("StockMonth.P_ID"), QStringLiteral("PartBasic.P_Name"), QStringLiteral("PartBasic.P_NameShort")},
-               f.text);
-    inner += w.whereClause() + QStringLiteral(" group by StockMonth.P_ID");
-    q.sql = QStringLiteral("select spid,spmc,dw,gg,round(%1,4) as zsl,round(%2,4) as zje,%3 from (%4)")
-                .arg(yearQty.join(u'+'), yearAmount.join(u'+'), months.join(u','), inner);
+    w.contains({QStringLiteral("t.P_ID"), QStringLiteral("PartBasic.P_Name"), QStringLiteral("PartBasic.P_NameShort")}, f.text);
+    q.sql += w.whereClause();
     return q;
 }
 
