@@ -9,8 +9,12 @@
 // the two years before its latest movement.
 #include "BenchSet.h"
 #include "core/Upgrade.h"
+#include "core/ledger/MovementTotals.h"
 #include "platform/Db.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/KeptRows.h"
 #include "salesreports/SalesAnalyses.h"
+#include "salesreports/StoredTotals.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -194,6 +198,9 @@ bool prepareCopy(QTemporaryDir& dir)
                                .c_str()));
     sqlite3_close(db);
     qputenv("DREVOLA_BENCH_SET", copy.toUtf8());
+    // The top-up bypassed the ledger: the monthly totals are recounted as the program keeps them.
+    upgrade::runPending(benchset::projectDb(), [](const QString&, const QString&) {});
+    ledger::rebuildMovementTotals(benchset::projectDb());
     return true;
 }
 
@@ -244,10 +251,18 @@ std::size_t monthlyYear()
 {
     return std::size_t(salesPeriods(benchset::projectDb(), periods(true, QDate(kLast.year(), 1, 1))).size());
 }
+// The window's table: the statement over the monthly totals loaded into the grid's column
+// store (nothing kept from an earlier load), or the lines' fold where the totals cannot serve.
 std::size_t perPart()
 {
+    static grid::RowsModel table;
     MonthlySalesFilter f;
     f.year = kLast.year();
+    grid::forgetKeptRows();
+    if (const std::optional<SearchQuery> q = monthlySalesTable(benchset::projectDb(), f)) {
+        table.load(benchset::projectDb(), q->sql, q->args);
+        return std::size_t(table.rowCount());
+    }
     return std::size_t(monthlySales(benchset::projectDb(), f).size());
 }
 
@@ -402,19 +417,43 @@ std::size_t dailyMonthBare() { return periodsBare(false, kMonthFrom, kMonthTo); 
 std::size_t dailyAllBare() { return periodsBare(false, QDate(2000, 1, 1), kLast); }
 std::size_t monthlyYearBare() { return periodsBare(true, QDate(kLast.year(), 1, 1), kLast); }
 
+// The same by hand: the probe for rows the totals count differently, then the totals of the
+// year's months pivoted per part, the year summed from the rounded months.
 std::size_t perPartBare()
 {
+    static const std::string probe =
+        std::string("select 1 from") + salesreports::kOffTotalsRows + " and Zt in (4,5,6) and Date_Time>=?1 and Date_Time<?2 limit 1";
+    sqlite3_stmt* st = prepared(probe);
+    bindRange(st, QDate(kLast.year(), 1, 1), QDate(kLast.year(), 12, 31));
+    const bool off = sqlite3_step(st) == SQLITE_ROW;
+    sqlite3_reset(st);
+    if (off)
+        std::exit(2); // a set the ledger wrote has none
     static const std::string sql = [] {
-        std::string s = "select s.P_ID,p.P_Name,p.P_Unit,p.P_Type,sum(s.Sl),sum(s.Sl*s.Dj)";
+        const std::string y = QString::number(kLast.year()).toStdString();
+        std::string s = "select t.*,p.P_Name,p.P_Unit,p.P_Type from (select P_ID";
         for (int m = 1; m <= 12; ++m) {
-            char mm[4];
-            std::snprintf(mm, sizeof mm, "%02d", m);
-            s += ",sum(case when substr(s.Date_Time,6,2)='" + std::string(mm) + "' then s.Sl else 0 end)";
-            s += ",sum(case when substr(s.Date_Time,6,2)='" + std::string(mm) + "' then s.Sl*s.Dj else 0 end)";
+            const std::string ym = "'" + y + "-" + (m < 10 ? "0" : "") + std::to_string(m) + "'";
+            s += ",round(total(case when Ym=" + ym + " then sl end),4),round(total(case when Ym=" + ym + " then djsl end),4)";
         }
-        return s + kLines + kWhere + " group by s.P_ID";
+        return s + " from StockMonth where Zt in (4,5,6) and Ym>='" + y + "-01' and Ym<='" + y
+            + "-12' group by P_ID) t join PartBasic p on p.P_ID=t.P_ID";
     }();
-    return bare(sql, QDate(kLast.year(), 1, 1), QDate(kLast.year(), 12, 31));
+    st = prepared(sql);
+    std::size_t n = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        long long qty = 0, amount = 0;
+        for (int m = 0; m < 12; ++m) {
+            qty += std::llround(sqlite3_column_double(st, 1 + 2 * m) * 10000);
+            amount += std::llround(sqlite3_column_double(st, 2 + 2 * m) * 10000);
+        }
+        for (const int c : {0, 25, 26, 27})
+            benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+        benchmark::DoNotOptimize(qty + amount);
+        ++n;
+    }
+    sqlite3_reset(st);
+    return n;
 }
 
 // ------------------------------------------------------------------------------ cases

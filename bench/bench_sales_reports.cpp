@@ -4,12 +4,14 @@
 // customer tracking and slow-moving parts over all history. Ours: the query and fill (the
 // grid's rows) or the service's fold; the twins fold by hand on scaled integers. Only reads.
 #include "BenchSet.h"
+#include "core/Upgrade.h"
 #include "platform/grid/DataGrid.h"
 #include "salesreports/CustomerEvents.h"
 #include "salesreports/CustomerTracking.h"
 #include "salesreports/PartAnalyses.h"
 #include "salesreports/SalesQueries.h"
 #include "salesreports/SalesRanking.h"
+#include "salesreports/StoredTotals.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -261,11 +263,72 @@ const char* kTrackingBare =
     "on l.DW_ID=c.C_ID left join (select C_id,round(sum(YS_je),4) as je,round(sum(YS_je-SS_je-YH_je-YFK_JE),4) as qk "
     "from PJ_CK where coalesce(bz,'')<>'POS销售' group by C_id) m on m.C_id=c.C_ID";
 
-const char* kSlowBare =
-    "select t.P_ID,b.P_Name,b.P_Unit,round(sum(t.jh),4),round(sum(t.xs),4),round(sum(t.kc),4) from ("
-    "select P_ID,sum(Sl) as jh,0 as xs,0 as kc from StockChange where Zt in (1,2,3) group by P_ID "
-    "union all select P_ID,0,sum(Sl),0 from StockChange where Zt in (4,5,6) and wx_zt=0 group by P_ID "
-    "union all select P_ID,0,0,sum(Part_SL) from Stock group by P_ID) t join PartBasic b on b.P_ID=t.P_ID group by t.P_ID";
+// Slow-moving parts by hand from the same sources: the monthly totals per part, the rows they
+// count differently, the stock per part, then the catalogue, folded on a hash map.
+std::size_t slowBare()
+{
+    struct Flow {
+        double in = 0, sold = 0, stock = 0;
+        long long inKeys = 0, soldKeys = 0;
+        bool stocked = false, offSold = false;
+    };
+    std::unordered_map<std::string, Flow> flows;
+    const auto key = [](sqlite3_stmt* st) {
+        std::string k = text(st, 0);
+        for (char& c : k)
+            if (c >= 'A' && c <= 'Z')
+                c = char(c + ('a' - 'A'));
+        return k;
+    };
+    sqlite3_stmt* st = prepared("select P_ID,total(case when Zt<=3 then sl end),total(case when Zt>=4 then sl end),"
+                                "count(case when Zt<=3 then 1 end),count(case when Zt>=4 then 1 end) from StockMonth "
+                                "where Zt between 1 and 6 group by P_ID");
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        Flow& f = flows[key(st)];
+        f.in += sqlite3_column_double(st, 1), f.sold += sqlite3_column_double(st, 2);
+        f.inKeys += sqlite3_column_int64(st, 3), f.soldKeys += sqlite3_column_int64(st, 4);
+    }
+    sqlite3_reset(st);
+    static const std::string off = std::string("select P_ID,Zt,Sl from") + salesreports::kOffTotalsRows;
+    st = prepared(off.c_str());
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        Flow& f = flows[key(st)];
+        if (sqlite3_column_int(st, 1) <= 3)
+            f.in += sqlite3_column_double(st, 2), ++f.inKeys;
+        else
+            f.sold -= sqlite3_column_double(st, 2), f.offSold = true;
+    }
+    sqlite3_reset(st);
+    st = prepared("select 1 from StockChange where Zt in (4,5,6) and wx_zt=0 and P_ID=?1 limit 1");
+    for (auto& [id, f] : flows) {
+        if (!f.offSold)
+            continue;
+        sqlite3_bind_text(st, 1, id.data(), int(id.size()), SQLITE_TRANSIENT);
+        f.soldKeys = sqlite3_step(st) == SQLITE_ROW ? 1 : 0;
+        sqlite3_reset(st);
+    }
+    st = prepared("select P_ID,total(Part_SL) from Stock group by P_ID");
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        Flow& f = flows[key(st)];
+        f.stock += sqlite3_column_double(st, 1), f.stocked = true;
+    }
+    sqlite3_reset(st);
+    st = prepared("select P_ID,P_Name,P_Unit from PartBasic");
+    std::size_t n = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const auto f = flows.find(key(st));
+        if (f == flows.end() || (f->second.inKeys <= 0 && f->second.soldKeys <= 0 && !f->second.stocked))
+            continue;
+        const long long in = std::llround(f->second.in * 10000), sold = std::llround(f->second.sold * 10000);
+        benchmark::DoNotOptimize(in == 0 ? 0 : sold * 1000000 / in);
+        benchmark::DoNotOptimize(std::llround(f->second.stock * 10000));
+        benchmark::DoNotOptimize(text(st, 1));
+        benchmark::DoNotOptimize(text(st, 2));
+        ++n;
+    }
+    sqlite3_reset(st);
+    return n;
+}
 
 std::size_t readAllHistory(const char* sql)
 {
@@ -327,7 +390,7 @@ void BM_SlowMoving(benchmark::State& s)
 {
     run(s, [] { return std::size_t(salesreports::slowMovingParts(benchset::projectDb(), {}, {}).size()); });
 }
-void BM_SlowMoving_bare(benchmark::State& s) { run(s, [] { return readAllHistory(kSlowBare); }); }
+void BM_SlowMoving_bare(benchmark::State& s) { run(s, [] { return slowBare(); }); }
 
 } // namespace
 
@@ -357,6 +420,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "DREVOLA_BENCH_SET names no set\n");
         return 1;
     }
+    // The set as the program opens it (pending upgrades, its indexes, the monthly totals): the
+    // named file must be a copy.
+    upgrade::runPending(benchset::projectDb(), [](const QString&, const QString&) {});
     // The twins read with the caches the project's connection gives a large set.
     sqlite3_exec(benchset::bareDb(), "pragma cache_size=-65536; pragma mmap_size=1073741824", nullptr, nullptr, nullptr);
     pickMonth();

@@ -43,12 +43,15 @@ struct SlowRow {
     Fixed4 bl;   // xssl ÷ jhsl × 100, 0 when jhsl is 0
 };
 
-// The grouped read: p_id, p_name, P_Unit, jhsl, xssl, kcsl per part with movements or a stock
-// row. warehouse null: every warehouse; text blanks: every part, else contained in the code,
-// name or short name.
-SearchQuery slowMovingQuery(const QString& warehouse, const QString& text);
+} // namespace salesreports
+Q_DECLARE_TYPEINFO(salesreports::SlowRow, Q_RELOCATABLE_TYPE);
+namespace salesreports {
+
 Fixed4 turnoverRatio(const Fixed4& sold, const Fixed4& in);
-// The query with the ratio. Throws db::DbError.
+// Per part with movements of those kinds or a stock row, in catalogue order: the monthly totals
+// of every month (and the rows they count differently), the stock, the ratio. warehouse null:
+// every warehouse; text blanks: every part, else contained in the code, name or short name.
+// Throws db::DbError.
 QList<SlowRow> slowMovingParts(const QSqlDatabase& db, const QString& warehouse, const QString& text);
 
 } // namespace salesreports

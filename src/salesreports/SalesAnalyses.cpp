@@ -1,6 +1,7 @@
 #include "salesreports/SalesAnalyses.h"
 
 #include "platform/Db.h"
+#include "salesreports/StoredTotals.h"
 
 #include <QHash>
 
@@ -473,6 +474,50 @@ QList<purchasing::MonthlyRow> monthlySales(const QSqlDatabase& db, const Monthly
         groups << g;
     }
     return purchasing::foldMonths(groups);
+}
+
+std::optional<SearchQuery> monthlySalesTable(const QSqlDatabase& db, const MonthlySalesFilter& f)
+{
+    if (!f.customer.isNull())
+        return std::nullopt;
+    {
+        SearchQuery off{QStringLiteral("select 1 from") + QLatin1String(kOffTotalsRows) + QStringLiteral(" and Zt in (4,5,6)"),
+                        {}};
+        Where w(off);
+        w.dateRange(QStringLiteral("Date_Time"), QDate(f.year, 1, 1), QDate(f.year, 12, 31));
+        optionalEquals(w, QStringLiteral("W_Name"), f.warehouse);
+        if (db::scalar(db, off.sql + w.andClause() + QStringLiteral(" limit 1"), off.args).isValid())
+            return std::nullopt;
+    }
+    // The months pivoted per part over the totals alone, then the part's names once per row.
+    SearchQuery q;
+    QStringList sums, columns, yearQty, yearAmount;
+    for (int m = 1; m <= 12; ++m) {
+        const QString at = QStringLiteral(":v%1").arg(q.args.size());
+        q.args << QStringLiteral("%1-%2").arg(f.year, 4, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0'));
+        sums << QStringLiteral("round(total(case when Ym=%1 then sl end),4) as sl%2,"
+                               "round(total(case when Ym=%1 then djsl end),4) as je%2")
+                    .arg(at)
+                    .arg(m);
+        columns << QStringLiteral("t.sl%1,t.je%1").arg(m);
+        yearQty << QStringLiteral("t.sl%1").arg(m);
+        yearAmount << QStringLiteral("t.je%1").arg(m);
+    }
+    QString totals = QStringLiteral("select P_ID,") + sums.join(u',')
+        + QStringLiteral(" from StockMonth where Zt in (4,5,6) and Ym>=:v0 and Ym<=:v11");
+    if (!f.warehouse.isNull()) {
+        totals += QStringLiteral(" and W_Name=:v%1").arg(q.args.size());
+        q.args << f.warehouse;
+    }
+    totals += QStringLiteral(" group by P_ID");
+    q.sql = QStringLiteral("select t.P_ID as spid,PartBasic.P_Name as spmc,PartBasic.P_Unit as dw,PartBasic.P_Type as gg,"
+                           "round(%1,4) as zsl,round(%2,4) as zje,%3 from (%4) t join PartBasic on PartBasic.P_ID=t.P_ID")
+                .arg(yearQty.join(u'+'), yearAmount.join(u'+'), columns.join(u','), totals);
+    Where w(q);
+    w.in(QStringLiteral("PartBasic.P_Specifications"), f.categories);
+    w.contains({QStringLiteral("t.P_ID"), QStringLiteral("PartBasic.P_Name"), QStringLiteral("PartBasic.P_NameShort")}, f.text);
+    q.sql += w.whereClause();
+    return q;
 }
 
 } // namespace salesreports

@@ -117,6 +117,12 @@ struct MonthlySalesFilter {
 };
 // Groups per part and month (mon = "yyyy-MM"): sl = Σ Sl, je = Σ Sl × Dj.
 SearchQuery monthlySalesGroups(const MonthlySalesFilter& f);
+// The groups folded, counted from the part lines. Throws db::DbError.
 QList<purchasing::MonthlyRow> monthlySales(const QSqlDatabase& db, const MonthlySalesFilter& f);
+// The same table as one statement over the monthly totals (spid, spmc, dw, gg, zsl, zje, sl1, je1
+// ... sl12, je12; each month rounded, the year the sum of its months), for a grid to load; none
+// when the totals cannot give it exactly: a customer chosen (the totals keep no counterpart), or
+// sales-kind rows of the year the totals count differently. Throws db::DbError.
+std::optional<SearchQuery> monthlySalesTable(const QSqlDatabase& db, const MonthlySalesFilter& f);
 
 } // namespace salesreports

@@ -279,3 +279,13 @@ QList<QVariantList> TF_s_xsyfx::monthRows() const
 {
     return reports::monthValues(monthlySales(DM()->ADOConnection1(), filter()));
 }
+
+void TF_s_xsyfx::fillMonths(grid::RowsModel& table) const
+{
+    // From the monthly totals when they give the table exactly, else counted from the lines.
+    const QSqlDatabase db = DM()->ADOConnection1();
+    if (const std::optional<reports::SearchQuery> q = monthlySalesTable(db, filter()))
+        table.load(db, q->sql, q->args);
+    else
+        table.setRows(monthRows());
+}

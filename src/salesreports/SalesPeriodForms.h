@@ -89,4 +89,5 @@ public:
 
 protected:
     QList<QVariantList> monthRows() const override;
+    void fillMonths(grid::RowsModel& table) const override;
 };

@@ -2,6 +2,7 @@
 // A small sales world for the analysis tests: sales and returns posted through the sale
 // service, a repair order (parts and labour line) and a receipt written as their postings
 // write them.
+#include "core/ledger/MovementTotals.h"
 #include "platform/Db.h"
 #include "platform/NumberText.h"
 #include "sales/SalePosting.h"
@@ -96,6 +97,8 @@ inline void fill(const QSqlDatabase& db)
                  "('WX2024051501-0001',6,'维修出库','P9',60,1,0,1,'2024-05-15 10:00:00','admin','总库','K1','散客','王芳')");
     db::exec(db, "insert into PJ_CK(id,Dj_zt,Date_Time,C_id,C_Name,YS_je,SS_je,YH_je) "
                  "values('SK2024052101-0001',3,'2024-05-21 09:00:00','K2','李记汽修',0,32,0)");
+    // The rows written here by hand counted into the monthly totals, as the postings keep them.
+    ledger::rebuildMovementTotals(db);
 }
 
 } // namespace salesfixture

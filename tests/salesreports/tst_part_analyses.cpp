@@ -3,6 +3,7 @@
 // rule lists, the turnover figures, and both windows.
 #include "SalesBooks.h"
 #include "core/LoginState.h"
+#include "core/ledger/MovementTotals.h"
 #include "platform/grid/DataGrid.h"
 #include "salesreports/PartAnalyses.h"
 #include "salesreports/PartAnalysesForms.h"
@@ -46,6 +47,7 @@ void fillUnsold(const QSqlDatabase& db)
     repairOrder(db, at(3, 2), "K1", {{"U4", "1", "12"}});
     sale(db, sales::DocKind::Sale, at(3, 11), "K1", {{"U1", "1", "15"}});
     db::exec(db, "delete from Stock where P_ID='U5'");
+    ledger::rebuildMovementTotals(db);
 }
 
 QStringList unsold(const QSqlDatabase& db, UnsoldRule rule, int days)
@@ -78,6 +80,7 @@ void fillSlow(const QSqlDatabase& db)
                                                      {"S7", "1", "8"}});
     sale(db, sales::DocKind::Return, at(2, 5), "K1", {{"S1", "2", "15"}, {"S6", "3", "8"}});
     repairOrder(db, at(2, 6), "K2", {{"S1", "1", "20"}}, "40");
+    ledger::rebuildMovementTotals(db); // the opening row written by hand
 }
 
 QStringList slow(const QSqlDatabase& db, const QString& warehouse, const QString& text)

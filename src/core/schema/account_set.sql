@@ -862,6 +862,10 @@ CREATE INDEX ix_PJ_CK_kind_date ON PJ_CK(Dj_zt, Date_Time, id);
 -- reports and the per-part sales summaries sum, read from the index alone.
 CREATE INDEX ix_StockChange_kind_day_part ON StockChange(Zt, substr(Date_Time,1,10), wx_zt, P_ID, Sl, Dj, Cb);
 CREATE INDEX ix_PJ_CK_kind_day ON PJ_CK(Dj_zt, substr(Date_Time,1,10), YS_je, SS_je, YH_je);
+-- The movement rows the monthly totals and the part sales reports count differently (labour
+-- lines of goods-in kinds, sales-kind rows of an unknown repair state); empty on sets the ledger
+-- wrote, so the reports that read the totals correct them at the cost of one look.
+CREATE INDEX ix_StockChange_off_totals ON StockChange(P_ID, Zt, Date_Time, W_Name, Sl, Dj) WHERE (Zt in (1,2,3) and wx_zt=1) or (Zt in (4,5,6) and (wx_zt is null or wx_zt not in (0,1)));
 -- Accounts by counterpart name.
 CREATE INDEX ix_PJ_RK_name ON PJ_RK(Provide_Name, Date_Time);
 CREATE INDEX ix_PJ_CK_name ON PJ_CK(C_Name, Date_Time);
@@ -872,6 +876,10 @@ CREATE INDEX ix_PJ_CK_owing ON PJ_CK(substr(ifnull(HK_Date_Time,''),1,10)) WHERE
 CREATE INDEX ix_PJ_CK_pickup ON PJ_CK(substr(ifnull(JC_Date_Time,''),1,10)) WHERE Dj_zt=4 and ifnull(JC_Date_Time,'')<>'';
 CREATE INDEX ix_PJ_CK_service ON PJ_CK(substr(ifnull(Next_by,''),1,10)) WHERE Dj_zt=4 and ifnull(Next_by,'')<>'';
 CREATE INDEX ix_PJ_CK_account ON PJ_CK(C_id, C_Name, Date_Time, YS_je, SS_je, YH_je, YFK_JE);
+-- Customer sales tracking: each customer's newest sales line and its billed and owed sums, read
+-- from the indexes alone.
+CREATE INDEX ix_StockChange_kind_customer ON StockChange(Zt, DW_ID, Date_Time, id);
+CREATE INDEX ix_PJ_CK_customer_money ON PJ_CK(C_id, bz, YS_je, SS_je, YH_je, YFK_JE);
 CREATE INDEX ix_C_CarBasic_insurance ON C_CarBasic(substr(ifnull(InsuranceDate,''),1,10)) WHERE ifnull(InsuranceDate,'')<>'';
 CREATE INDEX ix_C_CarBasic_censor ON C_CarBasic(substr(ifnull(CensorDate,''),1,10)) WHERE ifnull(CensorDate,'')<>'';
 -- Cash and bank movements by day and expense and income records by kind and day (the account

@@ -122,12 +122,13 @@ MonthAnalysisWindow::~MonthAnalysisWindow() = default;
 void MonthAnalysisWindow::queryMonths()
 {
     formkit::WaitCursor wait;
-    const QList<QVariantList> values = monthRows();
     DBGridEh2->clearSort(); // a new table drops the old one's sort
-    m_rows->setRows(values);
+    fillMonths(*m_rows);
     if (DBGridEh2->rowCount() > 0)
         DBGridEh2->setCurrentRow(0);
 }
+
+void MonthAnalysisWindow::fillMonths(grid::RowsModel& table) const { table.setRows(monthRows()); }
 
 std::unique_ptr<TF_p_jjfx_tb> MonthAnalysisWindow::monthChart(ChartBy by) const
 {

@@ -72,6 +72,8 @@ protected:
     CounterpartLookup* lookup() const { return m_lookup; }
     // The rows for the filters as they stand (monthValues of the service's rows).
     virtual QList<QVariantList> monthRows() const = 0;
+    // Fills the table: by default with monthRows(); a window may load a statement instead.
+    virtual void fillMonths(grid::RowsModel& table) const;
 
 private:
     void queryMonths();

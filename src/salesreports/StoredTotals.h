@@ -1,0 +1,62 @@
+#pragma once
+// What the part reports read from the monthly movement totals (StockMonth) in place of the
+// movement rows, and the rows where the two count differently. No widgets.
+#include "platform/DbStatement.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
+#include <QVariantList>
+
+namespace salesreports {
+
+// StockChange rows the totals and the reports count differently, served by the partial index
+// ix_StockChange_off_totals (empty on sets the ledger wrote): labour lines of kinds 1 to 3 (left
+// out of the totals, counted in the goods-in sums) and sales-kind rows whose wx_zt is neither 0
+// nor 1 (in the totals, left out of the part sales, which take wx_zt = 0). kOffTotalsRows is
+// the start of a statement over them ("select ... from" goes before it, further conditions after
+// it): the index is named, since the planner would rather search the kind indexes for the ORs,
+// and the condition matches the index's exactly.
+#define DREVOLA_OFF_TOTALS "((Zt in (1,2,3) and wx_zt=1) or (Zt in (4,5,6) and (wx_zt is null or wx_zt not in (0,1))))"
+inline constexpr char kOffTotals[] = DREVOLA_OFF_TOTALS;
+inline constexpr char kOffTotalsRows[] = " StockChange indexed by ix_StockChange_off_totals where " DREVOLA_OFF_TOTALS;
+#undef DREVOLA_OFF_TOTALS
+
+// A part code as the database compares it (ASCII letters folded to lower case), written into
+// key, whose buffer is reused from row to row.
+inline const QByteArray& codeKey(QByteArray& key, QByteArrayView utf8)
+{
+    key.resize(utf8.size());
+    char* out = key.data();
+    for (const char c : utf8)
+        *out++ = c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
+    return key;
+}
+
+// The value under key, made when missing (the key copied, so that the caller's buffer stays its own).
+template <class Value>
+Value& slot(QHash<QByteArray, Value>& hash, const QByteArray& key)
+{
+    auto it = hash.find(key);
+    if (it == hash.end())
+        it = hash.insert(QByteArray(key.constData(), key.size()), Value{});
+    return *it;
+}
+
+// Binds a query's values to its placeholders (:v0, :v1, ... each once, in the order of args).
+inline void bindArgs(db::Statement& s, const QVariantList& args)
+{
+    for (int i = 0; i < args.size(); ++i) {
+        const QVariant& v = args.at(i);
+        if (v.isNull())
+            s.bindNull(i + 1);
+        else if (v.typeId() == QMetaType::QString)
+            s.bind(i + 1, v.toString());
+        else if (v.typeId() == QMetaType::Double)
+            s.bind(i + 1, v.toDouble());
+        else
+            s.bind(i + 1, v.toLongLong());
+    }
+}
+
+} // namespace salesreports
