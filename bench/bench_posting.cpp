@@ -323,10 +323,21 @@ struct BareDoc {
     std::int64_t paidNow = 0;
 };
 
+// The monthly movement totals every posting keeps, added from the movement row just written.
+const char* const kTotals =
+    "insert into StockMonth(P_ID,W_Name,Ym,Zt,n,sl,asl,djsl,djasl,dzlsl,dzlasl,cbsl,cbasl) "
+    "select ifnull(P_ID,'') collate nocase,ifnull(W_Name,'') collate nocase,ifnull(substr(Date_Time,1,7),''),"
+    "ifnull(Zt,0),count(*),total(Sl),total(abs(Sl)),total(Dj*Sl),total(Dj*abs(Sl)),total(Dj*Sl*dzl),"
+    "total(Dj*abs(Sl)*dzl),total(Cb*Sl),total(Cb*abs(Sl)) from StockChange where ifnull(wx_zt,0)<>1 and Auto_ID=?1 "
+    "group by 1,2,3,4 "
+    "on conflict(Ym,W_Name,P_ID,Zt) do update set n=n+excluded.n,sl=sl+excluded.sl,asl=asl+excluded.asl,"
+    "djsl=djsl+excluded.djsl,djasl=djasl+excluded.djasl,dzlsl=dzlsl+excluded.dzlsl,dzlasl=dzlasl+excluded.dzlasl,"
+    "cbsl=cbsl+excluded.cbsl,cbasl=cbasl+excluded.cbasl";
+
 // What both kinds write the same way: the Stock row read, a new Stock row, the movement row of
-// kind zt, with the document's counterpart, warehouse and handler.
+// kind zt and its monthly totals, with the document's counterpart, warehouse and handler.
 struct BareWrites {
-    Stmt stock, newStock, move;
+    Stmt stock, newStock, move, totals;
     std::string counterpartId, counterpartName, ware, handler;
     std::vector<std::string> partIds;
 
@@ -336,7 +347,7 @@ struct BareWrites {
           move(h, ("insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,KC_sl,dzl,wx_zt,Date_Time,U_Name,W_Name,DW_ID,DW_Name,"
                    "Personnel_Name,Settlement,bz,InvoiceNO) values(?1," + std::to_string(zt) + ",'" + ztText
                    + "',?2,?3,?4,?5,?6,1,0,?7,'admin',?8,?9,?10,?11,'现金','','')").c_str()),
-          counterpartId(id.toStdString()), counterpartName(name.toStdString()), ware(f.warehouse.toStdString()),
+          totals(h, kTotals), counterpartId(id.toStdString()), counterpartName(name.toStdString()), ware(f.warehouse.toStdString()),
           handler(f.handler.toStdString())
     {
         for (const Part& p : f.parts)
@@ -365,6 +376,8 @@ struct BareWrites {
     {
         move.text(1, d.no).text(2, part).num(3, toDb(l.price)).num(4, toDb(l.qty)).num(5, toDb(cost)).num(6, toDb(after))
             .text(7, d.stamp).text(8, ware).text(9, counterpartId).text(10, counterpartName).text(11, handler).run();
+        sqlite3_bind_int64(totals.s, 1, sqlite3_last_insert_rowid(sqlite3_db_handle(move.s)));
+        totals.run();
     }
 
     std::string note(const char* format, std::int64_t paid) const
@@ -550,7 +563,7 @@ struct TransferWrites {
     static constexpr const char* kPrefix = "DB";
     static constexpr const char* kTime = "12:00:00";
     static constexpr const char* kAction = ""; // no log line
-    Stmt stock, newStock, setStock, move;
+    Stmt stock, newStock, setStock, move, totals;
     std::string sender, receiver, handler;
     std::vector<std::string> partIds;
 
@@ -560,7 +573,7 @@ struct TransferWrites {
           setStock(h, "update Stock set Part_SL=?3,Part_CB=?4 where W_Name=?1 and P_ID=?2"),
           move(h, "insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,KC_sl,dzl,wx_zt,Date_Time,U_Name,W_Name,DW_ID,DW_Name,"
                   "Personnel_Name,Settlement,bz,InvoiceNO) values(?1,?2,?3,?4,?5,?6,?7,?8,1,0,?9,'admin',?10,'','',?11,'','',NULL)"),
-          sender(f.warehouse.toStdString()), receiver(f.receiver.toStdString()), handler(f.handler.toStdString())
+          totals(h, kTotals), sender(f.warehouse.toStdString()), receiver(f.receiver.toStdString()), handler(f.handler.toStdString())
     {
         for (const Part& p : f.parts)
             partIds.push_back(p.id.toStdString());
@@ -584,6 +597,8 @@ struct TransferWrites {
     {
         move.text(1, d.no).num(2, zt).text(3, text).text(4, part).num(5, toDb(l.price)).num(6, toDb(qty)).num(7, toDb(cost))
             .num(8, toDb(after)).text(9, d.stamp).text(10, ware).text(11, handler).run();
+        sqlite3_bind_int64(totals.s, 1, sqlite3_last_insert_rowid(sqlite3_db_handle(move.s)));
+        totals.run();
     }
 
     void operator()(const BareDoc& d)

@@ -1,8 +1,8 @@
 // Writing the shown rows and columns to an .xlsx file.
+#include "platform/LazyXlsx.h"
 #include "platform/grid/DataGrid.h"
 
 #include <QFile>
-#include <xlsxwriter.h>
 
 namespace grid {
 
@@ -18,12 +18,12 @@ bool DataGrid::exportToXlsx(const QString& path, QString* error) const
         return false;
     };
     const QByteArray native = QFile::encodeName(path);
-    lxw_workbook* book = workbook_new(native.constData());
+    lxw_workbook* book = lazyxlsx::workbook_new(native.constData());
     if (!book)
         return fail(QStringLiteral("不能创建文件 %1").arg(path));
-    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+    lxw_worksheet* sheet = lazyxlsx::workbook_add_worksheet(book, nullptr);
     if (!sheet) {
-        workbook_close(book);
+        lazyxlsx::workbook_close(book);
         return fail(QStringLiteral("不能创建工作表"));
     }
 
@@ -35,9 +35,9 @@ bool DataGrid::exportToXlsx(const QString& path, QString* error) const
         auto it = formats.constFind(decimals);
         if (it != formats.constEnd())
             return *it;
-        lxw_format* f = workbook_add_format(book);
+        lxw_format* f = lazyxlsx::workbook_add_format(book);
         const QByteArray code = decimals == 0 ? QByteArray("0") : "0." + QByteArray(decimals, '0');
-        format_set_num_format(f, code.constData());
+        lazyxlsx::format_set_num_format(f, code.constData());
         formats.insert(decimals, f);
         return f;
     };
@@ -49,30 +49,30 @@ bool DataGrid::exportToXlsx(const QString& path, QString* error) const
     const bool twoRows = hasTitleGroups();
     lxw_format* centred = nullptr;
     if (twoRows) {
-        centred = workbook_add_format(book);
-        format_set_align(centred, LXW_ALIGN_CENTER);
-        format_set_align(centred, LXW_ALIGN_VERTICAL_CENTER);
+        centred = lazyxlsx::workbook_add_format(book);
+        lazyxlsx::format_set_align(centred, LXW_ALIGN_CENTER);
+        lazyxlsx::format_set_align(centred, LXW_ALIGN_VERTICAL_CENTER);
     }
     for (int j = 0; j < columns.size() && rc == LXW_NO_ERROR; ++j) {
         const Column& c = m_columns[columns[j]];
-        worksheet_set_column(sheet, lxw_col_t(j), lxw_col_t(j), std::max(4.0, c.width / 7.0), nullptr);
+        lazyxlsx::worksheet_set_column(sheet, lxw_col_t(j), lxw_col_t(j), std::max(4.0, c.width / 7.0), nullptr);
         if (!twoRows) {
-            rc = worksheet_write_string(sheet, 0, lxw_col_t(j), cellText(c.title).constData(), nullptr);
+            rc = lazyxlsx::worksheet_write_string(sheet, 0, lxw_col_t(j), cellText(c.title).constData(), nullptr);
             continue;
         }
         if (c.group.isEmpty()) {
-            rc = worksheet_merge_range(sheet, 0, lxw_col_t(j), 1, lxw_col_t(j), cellText(c.title).constData(), centred);
+            rc = lazyxlsx::worksheet_merge_range(sheet, 0, lxw_col_t(j), 1, lxw_col_t(j), cellText(c.title).constData(), centred);
             continue;
         }
-        rc = worksheet_write_string(sheet, 1, lxw_col_t(j), cellText(c.title).constData(), centred);
+        rc = lazyxlsx::worksheet_write_string(sheet, 1, lxw_col_t(j), cellText(c.title).constData(), centred);
         if (j > 0 && m_columns[columns[j - 1]].group == c.group)
             continue; // written with the first column of the group
         int last = j;
         while (last + 1 < columns.size() && m_columns[columns[last + 1]].group == c.group)
             ++last;
         if (rc == LXW_NO_ERROR) {
-            rc = last > j ? worksheet_merge_range(sheet, 0, lxw_col_t(j), 0, lxw_col_t(last), cellText(c.group).constData(), centred)
-                          : worksheet_write_string(sheet, 0, lxw_col_t(j), cellText(c.group).constData(), centred);
+            rc = last > j ? lazyxlsx::worksheet_merge_range(sheet, 0, lxw_col_t(j), 0, lxw_col_t(last), cellText(c.group).constData(), centred)
+                          : lazyxlsx::worksheet_write_string(sheet, 0, lxw_col_t(j), cellText(c.group).constData(), centred);
         }
     }
     const int titleRows = twoRows ? 2 : 1;
@@ -84,23 +84,23 @@ bool DataGrid::exportToXlsx(const QString& path, QString* error) const
             const QVariant v = value(r, c.field);
             const lxw_col_t col = lxw_col_t(j);
             if (c.checkBox) {
-                rc = worksheet_write_string(sheet, row, col, displayText(r, columns[j]).toUtf8().constData(), nullptr);
+                rc = lazyxlsx::worksheet_write_string(sheet, row, col, displayText(r, columns[j]).toUtf8().constData(), nullptr);
             } else if (!v.isValid() || v.isNull()) {
                 continue;
             } else if (isNumber(v)) {
-                rc = worksheet_write_number(sheet, row, col, v.toDouble(), numberFormat(c.decimals));
+                rc = lazyxlsx::worksheet_write_number(sheet, row, col, v.toDouble(), numberFormat(c.decimals));
             } else {
                 const QString text = v.toString();
                 if (!text.isEmpty())
-                    rc = worksheet_write_string(sheet, row, col, text.left(kMaxCellText).toUtf8().constData(), nullptr);
+                    rc = lazyxlsx::worksheet_write_string(sheet, row, col, text.left(kMaxCellText).toUtf8().constData(), nullptr);
             }
         }
     }
-    const lxw_error closed = workbook_close(book);
+    const lxw_error closed = lazyxlsx::workbook_close(book);
     if (rc == LXW_NO_ERROR)
         rc = closed;
     if (rc != LXW_NO_ERROR)
-        return fail(QStringLiteral("%1（%2）").arg(QString::fromUtf8(lxw_strerror(rc)), path));
+        return fail(QStringLiteral("%1（%2）").arg(QString::fromUtf8(lazyxlsx::strerror(rc)), path));
     return true;
 }
 
