@@ -14,6 +14,7 @@
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/forms/FormKit.h"
+#include "platform/forms/KeyTable.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/widgets/FixedEdit.h"
 #include "repair/intake/LinePanels.h"
@@ -854,28 +855,20 @@ bool TF_wx_Quotations::eventFilter(QObject* watched, QEvent* event)
 
 void TF_wx_Quotations::keyPressEvent(QKeyEvent* e)
 {
-    if (e->modifiers() & ~Qt::KeypadModifier) {
-        QWidget::keyPressEvent(e);
-        return;
-    }
-    switch (e->key()) {
-    case Qt::Key_Escape:
+    const auto escape = [this] {
         if (Panel1->isVisible())
             Panel1->hide();
         else if (Panel3->isVisible())
             Panel3->hide();
         else
             close();
-        return;
-    case Qt::Key_F5:
-        save();
-        return;
-    case Qt::Key_F2:
-        (PageControl1->currentIndex() == 0 ? AdvEdit24 : AdvEdit25)->setFocus(Qt::ShortcutFocusReason);
-        return;
-    default:
+    };
+    const bool known = formkit::runKey(
+        e, {{Qt::Key_Escape, escape},
+            {Qt::Key_F5, [this] { save(); }},
+            {Qt::Key_F2, [this] { (PageControl1->currentIndex() == 0 ? AdvEdit24 : AdvEdit25)->setFocus(Qt::ShortcutFocusReason); }}});
+    if (!known)
         QWidget::keyPressEvent(e);
-    }
 }
 
 QString TF_wx_Quotations::unsavedQuestion() const

@@ -15,6 +15,7 @@
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/forms/FormKit.h"
+#include "platform/forms/KeyTable.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/widgets/FixedEdit.h"
 #include "repair/intake/LinePanels.h"
@@ -401,38 +402,15 @@ bool RepairSheetForm::eventFilter(QObject* watched, QEvent* event)
 
 void RepairSheetForm::keyPressEvent(QKeyEvent* e)
 {
-    if (e->modifiers() & ~Qt::KeypadModifier) {
+    const bool known = formkit::runKey(e, {{Qt::Key_Escape, [this] { linePanel->isVisible() ? linePanel->hide() : void(close()); }},
+                                           {Qt::Key_F2, [this] { AdvEdit11->setFocus(Qt::ShortcutFocusReason); }},
+                                           {Qt::Key_F4, [this] { openSheet(); }},
+                                           {Qt::Key_F5, [this] { save(); }},
+                                           {Qt::Key_F8, [this] { addLines(); }},
+                                           {Qt::Key_F9, [this] { modifyLine(); }},
+                                           {Qt::Key_F10, [this] { deleteLine(); }}});
+    if (!known)
         QWidget::keyPressEvent(e);
-        return;
-    }
-    switch (e->key()) {
-    case Qt::Key_Escape:
-        if (linePanel->isVisible())
-            linePanel->hide();
-        else
-            close();
-        return;
-    case Qt::Key_F2:
-        AdvEdit11->setFocus(Qt::ShortcutFocusReason);
-        return;
-    case Qt::Key_F4:
-        openSheet();
-        return;
-    case Qt::Key_F5:
-        save();
-        return;
-    case Qt::Key_F8:
-        addLines();
-        return;
-    case Qt::Key_F9:
-        modifyLine();
-        return;
-    case Qt::Key_F10:
-        deleteLine();
-        return;
-    default:
-        QWidget::keyPressEvent(e);
-    }
 }
 
 void RepairSheetForm::closeEvent(QCloseEvent* e)
