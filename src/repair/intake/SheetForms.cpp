@@ -356,12 +356,7 @@ void RepairSheetForm::openSheet()
         opener->setTabShown(SheetTab(t), SheetTab(t) == SheetTab::Estimates || SheetTab(t) == ownTab());
     opener->customerSide();
     opener->SpeedButton6Click();
-    for (int i = 0; i < handlerCombo->count(); ++i)
-        opener->AdvComboBox2->addItem(handlerCombo->itemText(i));
-    QSqlQuery q = db::exec(conn(), QStringLiteral("select C_Name from CustomerBasic where coalesce(C_Stop,0)=0 order by C_ID"));
-    while (q.next())
-        opener->AdvComboBox1->addItem(q.value(0).toString());
-    q.finish();
+    opener->fillRepairLists(handlerCombo);
     if (opener->exec() != QDialog::Accepted || opener->value(QStringLiteral("id")).toString().isEmpty())
         return;
     EstimateId.clear();
