@@ -13,7 +13,6 @@
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/forms/FormKit.h"
-#include "platform/forms/KeyTable.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/widgets/FixedEdit.h"
 
@@ -457,10 +456,7 @@ void StockEntry::dateChanged()
         if (lineCount() > 0 && fresh != m_number)
             docservices::renumberWorkLines(conn(), m_number, fresh);
     } catch (const db::DbError& e) {
-        m_filling = true;
-        DateTimePicker2->setDate(m_date);
-        m_filling = false;
-        msg::info(QStringLiteral("更改日期失败：") + e.text(), msg::kInfoCaption, this);
+        docentry::refuseDateChange(DateTimePicker2, m_date, m_filling, e.text(), this);
         return;
     }
     m_date = date;
@@ -541,12 +537,7 @@ void StockEntry::keyPressEvent(QKeyEvent* e)
         e->accept();
         return;
     }
-    const bool known = formkit::runKey(e, {{Qt::Key_Escape, [this] { Panel3->isVisible() ? hidePanel() : void(close()); }},
-                                           {Qt::Key_F5, [this] { save(); }},
-                                           {Qt::Key_F8, [this] { addLines(); }},
-                                           {Qt::Key_F9, [this] { modifyLine(); }},
-                                           {Qt::Key_F10, [this] { deleteLine(); }}});
-    if (!known)
+    if (!docentry::lineKey(this, e))
         QWidget::keyPressEvent(e);
 }
 

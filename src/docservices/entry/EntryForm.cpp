@@ -642,10 +642,7 @@ void EntryForm::dateChanged()
         m_number = fresh;
     } catch (const db::DbError& e) {
         // The lines stay under the old number: so do the number and the date.
-        m_filling = true;
-        DateTimePicker2->setDate(m_date);
-        m_filling = false;
-        msg::info(QStringLiteral("更改日期失败：") + e.text(), msg::kInfoCaption, this);
+        refuseDateChange(DateTimePicker2, m_date, m_filling, e.text(), this);
         return;
     }
     m_date = DateTimePicker2->date();
@@ -749,12 +746,7 @@ void EntryForm::keyPressEvent(QKeyEvent* e)
         e->accept();
         return;
     }
-    const bool known = formkit::runKey(e, {{Qt::Key_Escape, [this] { Panel3->isVisible() ? hidePanel() : void(close()); }},
-                                           {Qt::Key_F4, [this] { openSheet(); }},
-                                           {Qt::Key_F5, [this] { save(); }},
-                                           {Qt::Key_F8, [this] { addLines(); }},
-                                           {Qt::Key_F9, [this] { modifyLine(); }},
-                                           {Qt::Key_F10, [this] { deleteLine(); }}});
+    const bool known = formkit::runKey(e, {{Qt::Key_F4, [this] { openSheet(); }}}) || lineKey(this, e);
     if (!known)
         QWidget::keyPressEvent(e);
 }

@@ -1,9 +1,13 @@
 #pragma once
-// What the entry bodies' line boxes share: the line buttons and the items a body puts before the
-// grid's own menu items.
+// What the entry bodies share beside the save flow: the line buttons, the items a body puts before
+// the grid's own menu items, the line keys, and the date change a renumbering refused.
+#include "platform/MessageBox.h"
 #include "platform/forms/FormKit.h"
+#include "platform/forms/KeyTable.h"
 
 #include <QAction>
+#include <QDateEdit>
+#include <QFrame>
 #include <QMenu>
 #include <QPushButton>
 #include <functional>
@@ -35,6 +39,28 @@ inline void insertItems(QMenu* menu, QAction* before, QObject* owner, MenuItems 
         QObject::connect(a, &QAction::triggered, owner, fn);
         menu->insertAction(before, a);
     }
+}
+
+// The line keys of a body with a line panel (Panel3): Esc hides the panel or closes the body, F5
+// saves, F8 to F10 add, modify and delete a line. False when the key is none of them.
+template <class Body>
+bool lineKey(Body* body, const QKeyEvent* e)
+{
+    return formkit::runKey(e, {{Qt::Key_Escape, [body] { body->Panel3->isVisible() ? body->hidePanel() : void(body->close()); }},
+                               {Qt::Key_F5, [body] { body->save(); }},
+                               {Qt::Key_F8, [body] { body->addLines(); }},
+                               {Qt::Key_F9, [body] { body->modifyLine(); }},
+                               {Qt::Key_F10, [body] { body->deleteLine(); }}});
+}
+
+// The lines could not move to the new date's number: the date box back to date (filling set
+// meanwhile, so the body takes it for no change) and the error shown.
+inline void refuseDateChange(QDateEdit* box, const QDate& date, bool& filling, const QString& error, QWidget* parent)
+{
+    filling = true;
+    box->setDate(date);
+    filling = false;
+    msg::info(QStringLiteral("更改日期失败：") + error, msg::kInfoCaption, parent);
 }
 
 } // namespace docentry
