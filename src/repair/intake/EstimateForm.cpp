@@ -263,14 +263,7 @@ void TF_wx_Quotations::build()
     AdvEdit25 = formkit::edit(partsPage, QStringLiteral("AdvEdit25"));
     AdvEdit25->setToolTip(QStringLiteral("可以录入配件编码并回车"));
     DBGridEh1 = new grid::DataGrid(QStringLiteral("DBGridEh1"), partsPage);
-    DBGridEh1->setColumns({grid::Column(QStringLiteral("p_id"), QStringLiteral("配件编码")).footerLabel(QStringLiteral("记录数：")),
-                           grid::Column(QStringLiteral("p_name"), QStringLiteral("配件名称")).withWidth(160).footerCount(),
-                           grid::Column(QStringLiteral("P_Unit"), QStringLiteral("单位")),
-                           grid::Column(QStringLiteral("dj"), QStringLiteral("单价"), 2).asEditable(),
-                           grid::Column(QStringLiteral("dzl"), QStringLiteral("折扣率"), 3).asEditable(),
-                           grid::Column(QStringLiteral("sl"), QStringLiteral("数量"), 3).asEditable().footerSum(),
-                           grid::Column(QStringLiteral("zje"), QStringLiteral("总金额"), 2).footerSum(),
-                           grid::Column(QStringLiteral("bz"), QStringLiteral("备注")).withWidth(160).asEditable()});
+    DBGridEh1->setColumns(partColumns(false));
     m_partRows = new grid::RowsModel(this);
     auto* pv = new QVBoxLayout(partsPage);
     pv->addLayout(formkit::row({SpeedButton2, SpeedButton3, SpeedButton4, new QLabel(QStringLiteral("配件编码(F2)："), partsPage), AdvEdit25},

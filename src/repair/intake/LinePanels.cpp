@@ -113,6 +113,21 @@ void PartPanel::chooseOtherPrice(QWidget* parent, const QString& partId) const
     }
 }
 
+QList<grid::Column> partColumns(bool withImport)
+{
+    using grid::Column;
+    QList<Column> c{Column(QStringLiteral("p_id"), QStringLiteral("配件编码")).footerLabel(QStringLiteral("记录数：")),
+                    Column(QStringLiteral("p_name"), QStringLiteral("配件名称")).withWidth(160).footerCount()};
+    if (withImport)
+        c << Column(QStringLiteral("P_Import"), QStringLiteral("是否进口")).hidden();
+    c << Column(QStringLiteral("P_Unit"), QStringLiteral("单位")) << Column(QStringLiteral("dj"), QStringLiteral("单价"), 2).asEditable()
+      << Column(QStringLiteral("dzl"), QStringLiteral("折扣率"), 3).asEditable()
+      << Column(QStringLiteral("sl"), QStringLiteral("数量"), 3).asEditable().footerSum()
+      << Column(QStringLiteral("zje"), QStringLiteral("总金额"), 2).footerSum()
+      << Column(QStringLiteral("bz"), QStringLiteral("备注")).withWidth(160).asEditable();
+    return c;
+}
+
 void showAddedLine(grid::DataGrid* grid, QLineEdit* codeBox)
 {
     grid->setCurrentRow(grid->rowCount() - 1);

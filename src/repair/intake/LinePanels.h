@@ -1,9 +1,11 @@
 #pragma once
 // The line panels the estimate and the two workshop sheets share: a labour line's hours, fee per
 // hour, fee and rate, a part line's price, quantity, amount and rate, each with confirm and
-// cancel. The structs name the form's own members, so that the form keeps its widget names.
+// cancel. The structs name the form's own members, so that the form keeps its widget names. And
+// the part lines' grid columns.
 #include "platform/Money.h"
 
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -13,6 +15,7 @@ class QPushButton;
 class QToolButton;
 class QWidget;
 namespace grid {
+struct Column;
 class DataGrid;
 }
 namespace widgets {
@@ -53,6 +56,10 @@ struct PartPanel {
     // "选择其它价格": another stored sale price of the part into the price box, the quantity focused.
     void chooseOtherPrice(QWidget* parent, const QString& partId) const;
 };
+
+// The part lines' columns: code, name, unit, price, rate, quantity, amount and remark, the price,
+// rate, quantity and remark typed over; the hidden import mark after the name where withImport.
+QList<grid::Column> partColumns(bool withImport);
 
 // After a line was added by its code: the grid on the new (last) line, the code box focused again.
 void showAddedLine(grid::DataGrid* grid, QLineEdit* codeBox);

@@ -785,15 +785,7 @@ TF_wx_wxll::TF_wx_wxll(QWidget* parent) : SheetOf(issueNames(), parent)
     numberEdit = readOnly(this, QStringLiteral("AdvEdit8"));
     makeTools(QStringLiteral("SpeedButton2"), QStringLiteral("SpeedButton3"), QStringLiteral("SpeedButton4"), QStringLiteral("SpeedButton5"));
     AdvEdit11->setToolTip(QStringLiteral("可以录入配件编码并回车"));
-    DBGridEh1->setColumns({grid::Column(QStringLiteral("p_id"), QStringLiteral("配件编码")).footerLabel(QStringLiteral("记录数：")),
-                           grid::Column(QStringLiteral("p_name"), QStringLiteral("配件名称")).withWidth(160).footerCount(),
-                           grid::Column(QStringLiteral("P_Import"), QStringLiteral("是否进口")).hidden(),
-                           grid::Column(QStringLiteral("P_Unit"), QStringLiteral("单位")),
-                           grid::Column(QStringLiteral("dj"), QStringLiteral("单价"), 2).asEditable(),
-                           grid::Column(QStringLiteral("dzl"), QStringLiteral("折扣率"), 3).asEditable(),
-                           grid::Column(QStringLiteral("sl"), QStringLiteral("数量"), 3).asEditable().footerSum(),
-                           grid::Column(QStringLiteral("zje"), QStringLiteral("总金额"), 2).footerSum(),
-                           grid::Column(QStringLiteral("bz"), QStringLiteral("备注")).withWidth(160).asEditable()});
+    DBGridEh1->setColumns(partColumns(true));
     typeOverLines(
         DBGridEh1, this,
         [this](int line, const QString& field, const QString& text) { typeIntoLine(line, field, text, typeIntoIssue); },
