@@ -3,7 +3,10 @@
 // connection and a read-only sqlite3 handle on it, and the bare twins' row reader.
 #include "platform/Db.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -27,6 +30,44 @@ inline sqlite3* bareDb()
         return h;
     }();
     return db;
+}
+
+// The folder of the copies a benchmark writes to; DREVOLA_BENCH_KEEP keeps it, to compare the
+// copies' rows afterwards.
+inline QTemporaryDir& scratch()
+{
+    static QTemporaryDir dir;
+    dir.setAutoRemove(qEnvironmentVariableIsEmpty("DREVOLA_BENCH_KEEP"));
+    return dir;
+}
+
+// A writable copy of source under name in the scratch folder, made anew.
+inline QString scratchCopy(const QString& source, const char* name)
+{
+    const QString path = scratch().filePath(QString::fromLatin1(name));
+    QFile::remove(path);
+    QFile::copy(source, path);
+    QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
+
+// A sqlite3 handle on path, durable as the program's connection (WAL, synchronous=FULL).
+inline sqlite3* openDurable(const QString& path)
+{
+    sqlite3* h = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &h);
+    sqlite3_exec(h, "pragma journal_mode=WAL; pragma synchronous=FULL;", nullptr, nullptr, nullptr);
+    return h;
+}
+
+// The main of a benchmark program that needs Qt's core application.
+inline int runBenchmarks(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 // Steps st to its end reading every value as the column's own type; the number of rows.

@@ -4,6 +4,7 @@
 // (WAL, synchronous=FULL), against the same rows written by hand through the sqlite3 C API in one
 // transaction. Runs on copies of the set in DREVOLA_BENCH_SET, one for each side:
 // ninja bench_posting && DREVOLA_BENCH_SET=FILE ./bench/bench_posting
+#include "BenchSet.h"
 #include "core/Upgrade.h"
 #include "inventory/StockPosting.h"
 #include "platform/Db.h"
@@ -25,14 +26,9 @@
 
 namespace {
 
-QString benchSet() { return qEnvironmentVariable("DREVOLA_BENCH_SET"); }
+using benchset::scratch;
 
-QTemporaryDir& scratch()
-{
-    static QTemporaryDir dir;
-    dir.setAutoRemove(qEnvironmentVariableIsEmpty("DREVOLA_BENCH_KEEP")); // keep the copies to compare their rows
-    return dir;
-}
+QString benchSet() { return benchset::setPath(); }
 
 // The set brought to the current schema once (a set from before a schema step lacks its tables);
 // every copy is taken from it.
@@ -52,14 +48,7 @@ const QString& currentSet()
     return path;
 }
 
-QString copyOfSet(const char* name)
-{
-    const QString path = scratch().filePath(QString::fromLatin1(name));
-    QFile::remove(path);
-    QFile::copy(currentSet(), path);
-    QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    return path;
-}
+QString copyOfSet(const char* name) { return benchset::scratchCopy(currentSet(), name); }
 
 struct Part {
     QString id;
@@ -400,9 +389,7 @@ void bareRounds(benchmark::State& state, const char* copyName, int lines)
     }
     Copy& c = copyOf(copyName, false);
     const Fixture& f = c.fixture;
-    sqlite3* h = nullptr;
-    sqlite3_open(c.path.toUtf8().constData(), &h);
-    sqlite3_exec(h, "pragma journal_mode=WAL; pragma synchronous=FULL;", nullptr, nullptr, nullptr);
+    sqlite3* h = benchset::openDurable(c.path);
     {
         const std::string seqSql = "select max(substr(id,-4)) from StockChange where Date_Time>=?1 and Date_Time<?2 and Zt="
                                    + std::to_string(Writes::kZt) + " and U_Name='admin'";
@@ -670,14 +657,7 @@ BENCHMARK(BM_PostTransfer50_bare)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PostLoss50)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PostLoss50_bare)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchset::runBenchmarks(argc, argv); }
 
 // --- Reversing a 50-line sale: the sale is posted through the sales service outside the timing,
 // then reversed through the reversal mechanism, or by hand-written statements through the
@@ -846,6 +826,40 @@ std::vector<Item> repairItems(const QSqlDatabase& db)
 
 const QString kPlate = QStringLiteral("浙A00001");
 
+// A 10-part, 5-item repair order, half paid, posted through the repair service; its number.
+QString postRepairOrder(Copy& c, const ledger::Context& ctx, const std::vector<Item>& items, std::size_t& next)
+{
+    const Fixture& f = c.fixture;
+    repair::RepairOrder o;
+    o.date = kDay.addDays(c.day++);
+    o.customerId = f.customerId;
+    o.carNo = kPlate;
+    o.category = QStringLiteral("保养");
+    o.handler = f.handler;
+    o.warehouse = f.warehouse;
+    o.settlement = QStringLiteral("现金");
+    for (int i = 0; i < 10; ++i) {
+        const Part& p = f.parts[next++ % f.parts.size()];
+        repair::PartLine l;
+        l.partId = p.id;
+        l.price = p.price;
+        l.qty = money::Qty::fromInt(1 + i % 5);
+        l.amount = p.price.mul(l.qty, money::Rounding::HalfAwayFromZero);
+        o.parts << l;
+    }
+    for (const Item& it : items) {
+        repair::LabourLine l;
+        l.itemId = it.id;
+        l.price = it.fee;
+        l.hours = money::Qty::fromInt(2);
+        l.amount = it.fee.mul(l.hours, money::Rounding::HalfAwayFromZero);
+        l.mechanic = f.handler;
+        o.labour << l;
+    }
+    o.received = o.total().mul(money::Money::fromUnits(5000), money::Rounding::HalfAwayFromZero);
+    return repair::post(ctx, o).number;
+}
+
 void BM_PostRepair10x5(benchmark::State& state)
 {
     if (benchSet().isEmpty()) {
@@ -853,7 +867,6 @@ void BM_PostRepair10x5(benchmark::State& state)
         return;
     }
     Copy& c = copyOf("repair-10x5.db", true);
-    const Fixture& f = c.fixture;
     const std::vector<Item> items = repairItems(c.db);
     ledger::Context ctx;
     ctx.db = c.db;
@@ -864,36 +877,8 @@ void BM_PostRepair10x5(benchmark::State& state)
     ctx.params.jfje = 100;
     ctx.params.jfjf = 1;
     std::size_t next = 0;
-    for (auto _ : state) {
-        repair::RepairOrder o;
-        o.date = kDay.addDays(c.day++);
-        o.customerId = f.customerId;
-        o.carNo = kPlate;
-        o.category = QStringLiteral("保养");
-        o.handler = f.handler;
-        o.warehouse = f.warehouse;
-        o.settlement = QStringLiteral("现金");
-        for (int i = 0; i < 10; ++i) {
-            const Part& p = f.parts[next++ % f.parts.size()];
-            repair::PartLine l;
-            l.partId = p.id;
-            l.price = p.price;
-            l.qty = money::Qty::fromInt(1 + i % 5);
-            l.amount = p.price.mul(l.qty, money::Rounding::HalfAwayFromZero);
-            o.parts << l;
-        }
-        for (const Item& it : items) {
-            repair::LabourLine l;
-            l.itemId = it.id;
-            l.price = it.fee;
-            l.hours = money::Qty::fromInt(2);
-            l.amount = it.fee.mul(l.hours, money::Rounding::HalfAwayFromZero);
-            l.mechanic = f.handler;
-            o.labour << l;
-        }
-        o.received = o.total().mul(money::Money::fromUnits(5000), money::Rounding::HalfAwayFromZero);
-        benchmark::DoNotOptimize(repair::post(ctx, o));
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(postRepairOrder(c, ctx, items, next));
     state.counters["lines"] = 15;
 }
 
@@ -911,9 +896,7 @@ void BM_PostRepair10x5_bare(benchmark::State& state)
         items = repairItems(db::openSqlite(conn, c.path));
         db::closeConnection(conn);
     }
-    sqlite3* h = nullptr;
-    sqlite3_open(c.path.toUtf8().constData(), &h);
-    sqlite3_exec(h, "pragma journal_mode=WAL; pragma synchronous=FULL;", nullptr, nullptr, nullptr);
+    sqlite3* h = benchset::openDurable(c.path);
     {
         const std::string customerId = f.customerId.toStdString(), ware = f.warehouse.toStdString(),
                           handler = f.handler.toStdString(), plate = kPlate.toStdString();
@@ -1117,9 +1100,7 @@ void BM_PostSettlement20_bare(benchmark::State& state)
         items = repairItems(db::openSqlite(conn, c.path));
         db::closeConnection(conn);
     }
-    sqlite3* h = nullptr;
-    sqlite3_open(c.path.toUtf8().constData(), &h);
-    sqlite3_exec(h, "pragma journal_mode=WAL; pragma synchronous=FULL;", nullptr, nullptr, nullptr);
+    sqlite3* h = benchset::openDurable(c.path);
     {
         const std::string customerId = f.customerId.toStdString(), ware = f.warehouse.toStdString(),
                           handler = f.handler.toStdString(), plate = kSettlePlate.toStdString();
@@ -1266,39 +1247,6 @@ BENCHMARK(BM_PostSettlement20_bare)->Unit(benchmark::kMillisecond)->UseRealTime(
 #include "repair/posting/ReverseSettlement.h"
 
 namespace {
-
-QString postRepairOrder(Copy& c, const ledger::Context& ctx, const std::vector<Item>& items, std::size_t& next)
-{
-    const Fixture& f = c.fixture;
-    repair::RepairOrder o;
-    o.date = kDay.addDays(c.day++);
-    o.customerId = f.customerId;
-    o.carNo = kPlate;
-    o.category = QStringLiteral("保养");
-    o.handler = f.handler;
-    o.warehouse = f.warehouse;
-    o.settlement = QStringLiteral("现金");
-    for (int i = 0; i < 10; ++i) {
-        const Part& p = f.parts[next++ % f.parts.size()];
-        repair::PartLine l;
-        l.partId = p.id;
-        l.price = p.price;
-        l.qty = money::Qty::fromInt(1 + i % 5);
-        l.amount = p.price.mul(l.qty, money::Rounding::HalfAwayFromZero);
-        o.parts << l;
-    }
-    for (const Item& it : items) {
-        repair::LabourLine l;
-        l.itemId = it.id;
-        l.price = it.fee;
-        l.hours = money::Qty::fromInt(2);
-        l.amount = it.fee.mul(l.hours, money::Rounding::HalfAwayFromZero);
-        l.mechanic = f.handler;
-        o.labour << l;
-    }
-    o.received = o.total().mul(money::Money::fromUnits(5000), money::Rounding::HalfAwayFromZero);
-    return repair::post(ctx, o).number;
-}
 
 template <class Reverse>
 void reverseRepairRounds(benchmark::State& state, const char* copyName, Reverse reverse)

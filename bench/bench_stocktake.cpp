@@ -26,20 +26,7 @@ namespace {
 constexpr int kSheetLines = 5000;
 constexpr int kStocked = 20000; // the warehouse's stocked parts, the sheet from stock's size
 
-QTemporaryDir& scratch()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
-QString copyOfSet(const char* name)
-{
-    const QString path = scratch().filePath(QString::fromLatin1(name));
-    QFile::remove(path);
-    QFile::copy(benchset::setPath(), path);
-    QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    return path;
-}
+QString copyOfSet(const char* name) { return benchset::scratchCopy(benchset::setPath(), name); }
 
 struct Stmt {
     sqlite3_stmt* s = nullptr;
@@ -59,13 +46,7 @@ void exec(sqlite3* h, const char* sql) { sqlite3_exec(h, sql, nullptr, nullptr, 
 // memory map, and every page read after it faults in again.
 sqlite3* handleOf(const QSqlDatabase& db) { return *static_cast<sqlite3* const*>(db.driver()->handle().constData()); }
 
-sqlite3* openBare(const QString& path)
-{
-    sqlite3* h = nullptr;
-    sqlite3_open(path.toUtf8().constData(), &h);
-    exec(h, "pragma journal_mode=WAL; pragma synchronous=FULL;");
-    return h;
-}
+sqlite3* openBare(const QString& path) { return benchset::openDurable(path); }
 
 void topUp(sqlite3* h, const std::string& warehouse, int n);
 
@@ -343,11 +324,4 @@ BENCHMARK(BM_PostStocktake5000_bare)->Unit(benchmark::kMillisecond)->UseRealTime
 BENCHMARK(BM_ImportCounts5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ImportCounts5000_bare)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchset::runBenchmarks(argc, argv); }

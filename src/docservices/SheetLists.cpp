@@ -3,6 +3,7 @@
 #include "docservices/Drafts.h"
 #include "docservices/reports/ReportSql.h"
 #include "platform/Db.h"
+#include "platform/DbColumn.h"
 
 #include <QSqlQuery>
 
@@ -171,6 +172,11 @@ SearchQuery sheetLinesQuery(SheetTab tab, const QVariantMap& row)
                 {row.value(QStringLiteral("lld_id")).toString(), row.value(QStringLiteral("pgd_id")).toString()}};
     }
     return {};
+}
+
+QStringList activeCustomerNames(const QSqlDatabase& db)
+{
+    return db::textColumn(db, QStringLiteral("select C_Name from CustomerBasic where coalesce(C_Stop,0)=0 order by C_ID"));
 }
 
 int deleteSheet(const QSqlDatabase& db, SheetTab tab, const QString& id)

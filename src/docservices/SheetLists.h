@@ -44,6 +44,9 @@ SearchQuery sheetLinesQuery(SheetTab tab, const QVariantMap& row);
 void sheetList(db::RowSink& into, const QSqlDatabase& db, SheetTab tab, const SheetFilter& filter);
 void sheetLines(db::RowSink& into, const QSqlDatabase& db, SheetTab tab, const QVariantMap& row);
 
+// The customers not stopped, in code order: the repair windows' counterpart list of the opener.
+QStringList activeCustomerNames(const QSqlDatabase& db);
+
 // Deletes every row of the document with that number in the tab's table; posted receipts and
 // sales are never deleted here (0). Returns the rows deleted.
 int deleteSheet(const QSqlDatabase& db, SheetTab tab, const QString& id);

@@ -275,6 +275,13 @@ void TF_OpenTempSheet::customerSide()
     DBGridEh1->setColumns(draftColumns(QStringLiteral("客户名称")));
 }
 
+void TF_OpenTempSheet::fillRepairLists(const QComboBox* handlers)
+{
+    for (int i = 0; i < handlers->count(); ++i)
+        AdvComboBox2->addItem(handlers->itemText(i));
+    AdvComboBox1->addItems(activeCustomerNames(DM()->ADOConnection1()));
+}
+
 SheetFilter TF_OpenTempSheet::filter() const
 {
     SheetFilter f;

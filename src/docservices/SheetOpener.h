@@ -75,6 +75,9 @@ public:
     bool tabShown(SheetTab tab) const;
     // The customer side: the counterpart box and the drafts' third column read "客户名称".
     void customerSide();
+    // The repair windows' lists: the handlers as the window lists them (handlers), the customers
+    // not stopped in code order.
+    void fillRepairLists(const QComboBox* handlers);
 
     // "查询": refills every shown tab by the filters.
     Q_INVOKABLE void SpeedButton6Click();

@@ -6,6 +6,8 @@
 #include "docservices/GoodsPickers.h"
 #include "docservices/WorkLines.h"
 #include "docservices/entry/EntryForm.h"
+#include "docservices/entry/FieldBoxes.h"
+#include "docservices/entry/LineTools.h"
 #include "platform/AppHome.h"
 #include "platform/Db.h"
 #include "platform/IniFile.h"
@@ -163,13 +165,7 @@ void StockEntry::build()
 
     auto* lineBox = new QGroupBox(this);
     auto* lb = new QVBoxLayout(lineBox);
-    SpeedButton2 = formkit::button(lineBox, QStringLiteral("SpeedButton2"), QStringLiteral("添加配件"));
-    SpeedButton2->setToolTip(QStringLiteral("快捷键F8"));
-    SpeedButton3 = formkit::button(lineBox, QStringLiteral("SpeedButton3"), QStringLiteral("修改配件"));
-    SpeedButton3->setToolTip(QStringLiteral("快捷键F9"));
-    SpeedButton4 = formkit::button(lineBox, QStringLiteral("SpeedButton4"), QStringLiteral("删除配件"));
-    SpeedButton4->setToolTip(QStringLiteral("快捷键F10"));
-    SpeedButton5 = formkit::button(lineBox, QStringLiteral("SpeedButton5"), QStringLiteral("打印单据"));
+    docentry::makeLineButtons(lineBox, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5);
     SpeedButton6 = formkit::button(lineBox, QStringLiteral("SpeedButton6"), QStringLiteral("单据设置"));
     for (QPushButton* b : {SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5, SpeedButton6})
         b->setFocusPolicy(Qt::NoFocus);
@@ -185,17 +181,13 @@ void StockEntry::build()
     });
     QMenu* menu = DBGridEh1->popupMenu();
     QAction* first = menu->actions().value(0);
-    const auto item = [this, menu, first](const QString& text, std::function<void()> fn) {
-        auto* a = new QAction(text, menu);
-        connect(a, &QAction::triggered, this, std::move(fn));
-        menu->insertAction(first, a);
-    };
-    item(QStringLiteral("添加配件"), [this] { addLines(); });
-    item(QStringLiteral("修改配件"), [this] { modifyLine(); });
-    item(QStringLiteral("删除配件"), [this] { deleteLine(); });
-    item(QStringLiteral("打印单据"), [this] { printSheet(); });
-    item(QStringLiteral("单据设置"), [this] { design(); });
-    item(QStringLiteral("保    存"), [this] { save(); });
+    docentry::insertItems(menu, first, this,
+                          {{QStringLiteral("添加配件"), [this] { addLines(); }},
+                           {QStringLiteral("修改配件"), [this] { modifyLine(); }},
+                           {QStringLiteral("删除配件"), [this] { deleteLine(); }},
+                           {QStringLiteral("打印单据"), [this] { printSheet(); }},
+                           {QStringLiteral("单据设置"), [this] { design(); }},
+                           {QStringLiteral("保    存"), [this] { save(); }}});
     menu->insertSeparator(first);
 
     // The line editor.
@@ -349,18 +341,10 @@ std::unique_ptr<docentry::Sheet> StockEntry::sheet()
 
 QWidget* StockEntry::focusOf(Field f) const
 {
-    switch (f) {
-    case Field::Lines:
-        return DBGridEh1->view();
-    case Field::Warehouse:
-        return AdvComboBox1;
-    case Field::Counterpart:
-        return AdvComboBox3;
-    case Field::Handler:
-        return AdvComboBox2;
-    default:
-        return nullptr;
-    }
+    return docentry::boxOf(f, {{Field::Lines, DBGridEh1->view()},
+                               {Field::Warehouse, AdvComboBox1},
+                               {Field::Counterpart, AdvComboBox3},
+                               {Field::Handler, AdvComboBox2}});
 }
 
 void StockEntry::refuse(const docentry::Verdict& v)
@@ -472,10 +456,7 @@ void StockEntry::dateChanged()
         if (lineCount() > 0 && fresh != m_number)
             docservices::renumberWorkLines(conn(), m_number, fresh);
     } catch (const db::DbError& e) {
-        m_filling = true;
-        DateTimePicker2->setDate(m_date);
-        m_filling = false;
-        msg::info(QStringLiteral("更改日期失败：") + e.text(), msg::kInfoCaption, this);
+        docentry::refuseDateChange(DateTimePicker2, m_date, m_filling, e.text(), this);
         return;
     }
     m_date = date;
@@ -556,32 +537,8 @@ void StockEntry::keyPressEvent(QKeyEvent* e)
         e->accept();
         return;
     }
-    if (e->modifiers() != Qt::NoModifier && e->modifiers() != Qt::KeypadModifier) {
+    if (!docentry::lineKey(this, e))
         QWidget::keyPressEvent(e);
-        return;
-    }
-    switch (e->key()) {
-    case Qt::Key_Escape:
-        if (Panel3->isVisible())
-            hidePanel();
-        else
-            close();
-        return;
-    case Qt::Key_F5:
-        save();
-        return;
-    case Qt::Key_F8:
-        addLines();
-        return;
-    case Qt::Key_F9:
-        modifyLine();
-        return;
-    case Qt::Key_F10:
-        deleteLine();
-        return;
-    default:
-        QWidget::keyPressEvent(e);
-    }
 }
 
 } // namespace inventory

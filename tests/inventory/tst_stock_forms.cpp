@@ -240,6 +240,17 @@ void TestStockForms::lineEditorAndDate()
     QCOMPARE(f.number(), QStringLiteral("BY") + yesterday.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("01-0001"));
     QCOMPARE(f.lineCount(), 1);
     QCOMPARE(count(QStringLiteral("select count(*) from T_Table where id='") + f.number() + u'\''), 1);
+    // Lines that cannot move keep the date and the number; the next change is taken again.
+    const QString kept = f.number();
+    db::exec(s.db(), QStringLiteral("create trigger t_stuck before update on T_Table begin select raise(abort,'stuck'); end"));
+    f.DateTimePicker2->setDate(yesterday.addDays(-1));
+    QVERIFY(s.messages.last().startsWith(QStringLiteral("更改日期失败：")));
+    QCOMPARE(f.DateTimePicker2->date(), yesterday);
+    QCOMPARE(f.number(), kept);
+    db::exec(s.db(), QStringLiteral("drop trigger t_stuck"));
+    f.DateTimePicker2->setDate(yesterday.addDays(-1));
+    QCOMPARE(f.number(), QStringLiteral("BY") + yesterday.addDays(-1).toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("01-0001"));
+    QCOMPARE(f.lineCount(), 1);
     s.messages.answerNext(QMessageBox::Yes);
     f.close();
 }

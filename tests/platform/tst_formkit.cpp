@@ -1,5 +1,6 @@
 #include "platform/Db.h"
 #include "platform/forms/FormKit.h"
+#include "platform/forms/KeyTable.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
@@ -63,6 +64,8 @@ private Q_SLOTS:
     void escClosesAndF5Saves();
     void failedSaveKeepsTheEntry();
     void waitCursorEndsBeforeTheMessage();
+    void keyTableRunsUnmodifiedKeys_data();
+    void keyTableRunsUnmodifiedKeys();
 };
 
 void TestFormKit::namedWidgetsAndCaptions()
@@ -228,4 +231,31 @@ void TestFormKit::waitCursorEndsBeforeTheMessage()
 }
 
 QTEST_MAIN(TestFormKit)
+// A window's key table: the key's action runs bare or from the keypad; a held modifier or a key
+// outside the table runs nothing and is passed on.
+void TestFormKit::keyTableRunsUnmodifiedKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("ran");
+    QTest::newRow("F5") << int(Qt::Key_F5) << int(Qt::NoModifier) << QStringLiteral("save");
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << QStringLiteral("enter");
+    QTest::newRow("Shift+F5") << int(Qt::Key_F5) << int(Qt::ShiftModifier) << QString();
+    QTest::newRow("Ctrl+keypad Enter") << int(Qt::Key_Enter) << int(Qt::ControlModifier | Qt::KeypadModifier) << QString();
+    QTest::newRow("F6, not in the table") << int(Qt::Key_F6) << int(Qt::NoModifier) << QString();
+}
+
+void TestFormKit::keyTableRunsUnmodifiedKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, ran);
+    QString done;
+    const QKeyEvent e(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
+    const bool known = formkit::runKey(&e, {{Qt::Key_F5, [&] { done += QStringLiteral("save"); }},
+                                            {Qt::Key_Enter, [&] { done += QStringLiteral("enter"); }}});
+    QCOMPARE(done, ran);
+    QCOMPARE(known, !ran.isEmpty());
+}
+
 #include "tst_formkit.moc"

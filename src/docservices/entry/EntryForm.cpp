@@ -6,6 +6,8 @@
 #include "docservices/Drafts.h"
 #include "docservices/PricePicker.h"
 #include "docservices/SheetOpener.h"
+#include "docservices/entry/FieldBoxes.h"
+#include "docservices/entry/LineTools.h"
 #include "masterdata/EmployeeForms.h"
 #include "masterdata/EmployeeService.h"
 #include "masterdata/SettlementForms.h"
@@ -15,6 +17,7 @@
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/forms/FormKit.h"
+#include "platform/forms/KeyTable.h"
 #include "platform/widgets/FixedEdit.h"
 
 #include <QAction>
@@ -198,13 +201,7 @@ void EntryForm::build()
     auto* lineBox = new QGroupBox(this);
     lineBox->setObjectName(QStringLiteral("LineBox"));
     auto* lb = new QVBoxLayout(lineBox);
-    SpeedButton2 = formkit::button(lineBox, QStringLiteral("SpeedButton2"), QStringLiteral("添加配件"));
-    SpeedButton2->setToolTip(QStringLiteral("快捷键F8"));
-    SpeedButton3 = formkit::button(lineBox, QStringLiteral("SpeedButton3"), QStringLiteral("修改配件"));
-    SpeedButton3->setToolTip(QStringLiteral("快捷键F9"));
-    SpeedButton4 = formkit::button(lineBox, QStringLiteral("SpeedButton4"), QStringLiteral("删除配件"));
-    SpeedButton4->setToolTip(QStringLiteral("快捷键F10"));
-    SpeedButton5 = formkit::button(lineBox, QStringLiteral("SpeedButton5"), QStringLiteral("打印单据"));
+    makeLineButtons(lineBox, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5);
     MenuButton = formkit::toolButton(lineBox, s.menuButton, QStringLiteral("▼"));
     MenuButton->setToolTip(QStringLiteral("选择其它价格"));
     m_lineButtons = formkit::row({SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5, MenuButton}, {});
@@ -226,24 +223,21 @@ void EntryForm::build()
     PopupMenu1 = DBGridEh1->popupMenu();
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     QAction* first = PopupMenu1->actions().value(0);
-    const auto item = [this, first](const QString& text, std::function<void()> fn) {
-        auto* a = new QAction(text, PopupMenu1);
-        connect(a, &QAction::triggered, this, std::move(fn));
-        PopupMenu1->insertAction(first, a);
-    };
-    item(QStringLiteral("添加配件"), [this] { addLines(); });
-    item(QStringLiteral("修改配件"), [this] { modifyLine(); });
-    item(QStringLiteral("删除配件"), [this] { deleteLine(); });
-    item(QStringLiteral("选择其它价格"), [this] { gridPrice(); });
+    insertItems(PopupMenu1, first, this,
+                {{QStringLiteral("添加配件"), [this] { addLines(); }},
+                 {QStringLiteral("修改配件"), [this] { modifyLine(); }},
+                 {QStringLiteral("删除配件"), [this] { deleteLine(); }},
+                 {QStringLiteral("选择其它价格"), [this] { gridPrice(); }}});
     PopupMenu1->insertSeparator(first);
-    item(QStringLiteral("保    存"), [this] { save(); });
-    item(QStringLiteral("打    开"), [this] { openSheet(); });
-    item(QStringLiteral("打印单据"), [this] { printSheet(); });
-    item(QStringLiteral("单据设置"), [this] { design(); });
-    item(QStringLiteral("导出Excel"), [this] {
-        if (lineCount() > 0)
-            DBGridEh1->exportInteractive();
-    });
+    insertItems(PopupMenu1, first, this,
+                {{QStringLiteral("保    存"), [this] { save(); }},
+                 {QStringLiteral("打    开"), [this] { openSheet(); }},
+                 {QStringLiteral("打印单据"), [this] { printSheet(); }},
+                 {QStringLiteral("单据设置"), [this] { design(); }},
+                 {QStringLiteral("导出Excel"), [this] {
+                      if (lineCount() > 0)
+                          DBGridEh1->exportInteractive();
+                  }}});
     PopupMenu1->insertSeparator(first);
     if (!s.gridMenu)
         DBGridEh1->view()->setContextMenuPolicy(Qt::NoContextMenu);
@@ -479,25 +473,13 @@ void EntryForm::discardLines() {}
 
 QWidget* EntryForm::fieldWidget(Field f) const
 {
-    switch (f) {
-    case Field::Lines:
-        return DBGridEh1->view();
-    case Field::Counterpart:
-        return AdvEdit1;
-    case Field::Warehouse:
-        return AdvComboBox1;
-    case Field::Handler:
-        return AdvComboBox2;
-    case Field::Settlement:
-        return AdvComboBox3;
-    case Field::Paid:
-        return AdvEdit9;
-    case Field::Discount:
-        return AdvEdit10;
-    case Field::None:
-        break;
-    }
-    return nullptr;
+    return boxOf(f, {{Field::Lines, DBGridEh1->view()},
+                     {Field::Counterpart, AdvEdit1},
+                     {Field::Warehouse, AdvComboBox1},
+                     {Field::Handler, AdvComboBox2},
+                     {Field::Settlement, AdvComboBox3},
+                     {Field::Paid, AdvEdit9},
+                     {Field::Discount, AdvEdit10}});
 }
 
 void EntryForm::refuse(const Verdict& v)
@@ -660,10 +642,7 @@ void EntryForm::dateChanged()
         m_number = fresh;
     } catch (const db::DbError& e) {
         // The lines stay under the old number: so do the number and the date.
-        m_filling = true;
-        DateTimePicker2->setDate(m_date);
-        m_filling = false;
-        msg::info(QStringLiteral("更改日期失败：") + e.text(), msg::kInfoCaption, this);
+        refuseDateChange(DateTimePicker2, m_date, m_filling, e.text(), this);
         return;
     }
     m_date = DateTimePicker2->date();
@@ -767,35 +746,9 @@ void EntryForm::keyPressEvent(QKeyEvent* e)
         e->accept();
         return;
     }
-    if (e->modifiers() != Qt::NoModifier && e->modifiers() != Qt::KeypadModifier) {
+    const bool known = formkit::runKey(e, {{Qt::Key_F4, [this] { openSheet(); }}}) || lineKey(this, e);
+    if (!known)
         QWidget::keyPressEvent(e);
-        return;
-    }
-    switch (e->key()) {
-    case Qt::Key_Escape:
-        if (Panel3->isVisible())
-            hidePanel();
-        else
-            close();
-        return;
-    case Qt::Key_F4:
-        openSheet();
-        return;
-    case Qt::Key_F5:
-        save();
-        return;
-    case Qt::Key_F8:
-        addLines();
-        return;
-    case Qt::Key_F9:
-        modifyLine();
-        return;
-    case Qt::Key_F10:
-        deleteLine();
-        return;
-    default:
-        QWidget::keyPressEvent(e);
-    }
 }
 
 bool EntryForm::eventFilter(QObject* watched, QEvent* event)

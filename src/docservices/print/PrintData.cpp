@@ -85,6 +85,20 @@ QString prepaymentNote(Fixed4 prepaid)
     return prepaid.isZero() ? QString() : QStringLiteral("预付款扣除：") + amount(prepaid);
 }
 
+// The vehicle's intake as the repair order and the estimate print it.
+void setIntake(PrintData& d, const Row& h)
+{
+    set(d, "故障描述", text(h["gzms"]));
+    set(d, "进厂时间", text(h["Begin_Date_Time"]));
+    set(d, "预交车时", text(h["End_Date_Time"]));
+    set(d, "现存油量", text(h["yl"]));
+    set(d, "进厂里程", text(h["lcs"]));
+    set(d, "发动机号", text(h["fdjh"]));
+    set(d, "车架号", text(h["cjh"]));
+    set(d, "送修人电话", text(h["sxr_Tel"]));
+    set(d, "维修类别", text(h["wxlb"]));
+}
+
 enum class Goods { Receipt, PurchaseReturn, Sale, SalesReturn };
 
 // Where a document is read from: the live tables, or the reversal archive (Del_StockChange and
@@ -316,8 +330,13 @@ static PrintData transfer(const QSqlDatabase& db, const QString& id, Source sour
 
 PrintData PrintDBD(const QSqlDatabase& db, const QString& id) { return transfer(db, id, Source::Live); }
 
-PrintData PrintWXD(const QSqlDatabase& db, const QString& id)
+// A repair order's parts and labour lines with its header. Reversed, from the archive, which keeps
+// the vehicle and fee columns but no prepayment, no labour rate nor the customer's address; part
+// lines keep their rate (none kept: 1).
+static PrintData repairOrder(const QSqlDatabase& db, const QString& id, Source source)
 {
+    const bool archived = source == Source::Archive;
+    const QString table = linesTable(source);
     PrintData d;
     d.kind = QStringLiteral("wxd");
     report::DataSet parts({QStringLiteral("P_ID"), QStringLiteral("P_Name"), QStringLiteral("dj"), QStringLiteral("sl"),
@@ -325,41 +344,60 @@ PrintData PrintWXD(const QSqlDatabase& db, const QString& id)
                            QStringLiteral("bz"), QStringLiteral("P_Type")});
     QSqlQuery q = db::exec(db,
                            QStringLiteral("select s.P_ID,p.P_Name,s.Dj,s.Sl,s.dzl,p.P_Unit,p.P_Import,s.bz,p.P_Type "
-                                          "from StockChange s left join PartBasic p on p.P_ID=s.P_ID "
-                                          "where s.id=:v0 and s.wx_zt=0 order by s.Auto_ID"),
+                                          "from %1 s left join PartBasic p on p.P_ID=s.P_ID "
+                                          "where s.id=:v0 and s.wx_zt=0 order by s.Auto_ID")
+                               .arg(table),
                            {id});
     while (q.next()) {
         const Fixed4 price = num(q.value(2));
         const Fixed4 qty = num(q.value(3));
-        const Fixed4 rate = num(q.value(4));
+        const Fixed4 rate = archived && q.value(4).isNull() ? Fixed4::fromInt(1) : num(q.value(4));
         parts.appendRow({field(q.value(0)), field(q.value(1)), value(price), value(qty), value(price * qty * rate),
                          field(q.value(5)), q.value(6), value(rate), field(q.value(7)), field(q.value(8))});
     }
-    report::DataSet labour({QStringLiteral("Auto_ID"), QStringLiteral("P_ID"), QStringLiteral("R_Name"), QStringLiteral("dj"),
-                            QStringLiteral("sl"), QStringLiteral("ze"), QStringLiteral("Personnel_Name"), QStringLiteral("dzl"),
-                            QStringLiteral("bz")});
+    QStringList labourFields{QStringLiteral("Auto_ID"), QStringLiteral("P_ID"), QStringLiteral("R_Name"), QStringLiteral("dj"),
+                             QStringLiteral("sl"),      QStringLiteral("ze"),   QStringLiteral("Personnel_Name")};
+    if (!archived)
+        labourFields << QStringLiteral("dzl");
+    labourFields << QStringLiteral("bz");
+    report::DataSet labour(labourFields);
     q = db::exec(db,
-                 QStringLiteral("select s.Auto_ID,s.P_ID,r.R_Name,s.Dj,s.Sl,s.ze,s.Personnel_Name_wx,s.dzl,s.bz "
-                                "from StockChange s left join RepairBasic r on r.R_ID=s.P_ID "
-                                "where s.id=:v0 and s.wx_zt=1 order by s.Auto_ID"),
+                 QStringLiteral("select s.Auto_ID,s.P_ID,r.R_Name,s.Dj,s.Sl,s.ze,s.Personnel_Name_wx,%2s.bz "
+                                "from %1 s left join RepairBasic r on r.R_ID=s.P_ID "
+                                "where s.id=:v0 and s.wx_zt=1 order by s.Auto_ID")
+                     .arg(table, archived ? QString() : QStringLiteral("s.dzl,")),
                  {id});
-    while (q.next())
-        labour.appendRow({q.value(0), field(q.value(1)), field(q.value(2)), value(num(q.value(3))), value(num(q.value(4))),
-                          value(num(q.value(5))), field(q.value(6)), value(num(q.value(7))), field(q.value(8))});
+    while (q.next()) {
+        QVariantList row{q.value(0),           field(q.value(1)),      field(q.value(2)), value(num(q.value(3))),
+                         value(num(q.value(4))), value(num(q.value(5))), field(q.value(6))};
+        if (!archived)
+            row << value(num(q.value(7)));
+        row << field(q.value(archived ? 7 : 8));
+        labour.appendRow(row);
+    }
     d.lines1 = parts;
     d.lines2 = labour;
 
-    const Row h = firstRow(db,
-                           QStringLiteral("select id,Date_Time,C_id,C_Name,CarNO,CType,bz,Personnel_Name,Settlement,Other_je,"
-                                          "YS_je,SS_je,YH_je,YFK_JE,Linkman,Tel,JC_Date_Time,wxlb,Begin_Date_Time,"
-                                          "End_Date_Time,yl,lcs,sxr_Tel,gzms,fdjh,cjh,Next_by from PJ_CK where id=:v0"),
-                           {id});
-    // The customer by code; an order whose code no longer matches finds it by name.
-    Row c = firstRow(db, QStringLiteral("select C_ID,C_Name,C_Money,C_Address from CustomerBasic where C_ID=:v0"), {h["C_id"]});
-    if (!c.found() && h.found())
-        c = firstRow(db, QStringLiteral("select C_ID,C_Name,C_Money,C_Address from CustomerBasic where C_Name=:v0 "
-                                        "order by C_ID limit 1"),
-                     {h["C_Name"]});
+    const Row h = archived
+        ? firstRow(db,
+                   QStringLiteral("select id,Date_Time,dw_id as C_id,dw_Name as C_Name,CarNO,CType,bz,Personnel_Name,Settlement,"
+                                  "Other_je,YS_je,SS_je,YH_je,Linkman,Tel,JC_Date_Time from Del_pj where id=:v0"),
+                   {id})
+        : firstRow(db,
+                   QStringLiteral("select id,Date_Time,C_id,C_Name,CarNO,CType,bz,Personnel_Name,Settlement,Other_je,"
+                                  "YS_je,SS_je,YH_je,YFK_JE,Linkman,Tel,JC_Date_Time,wxlb,Begin_Date_Time,"
+                                  "End_Date_Time,yl,lcs,sxr_Tel,gzms,fdjh,cjh,Next_by from PJ_CK where id=:v0"),
+                   {id});
+    // The customer by code; an order whose code no longer matches finds it by name. The archive
+    // prints the name it kept.
+    Row c;
+    if (!archived) {
+        c = firstRow(db, QStringLiteral("select C_ID,C_Name,C_Money,C_Address from CustomerBasic where C_ID=:v0"), {h["C_id"]});
+        if (!c.found() && h.found())
+            c = firstRow(db, QStringLiteral("select C_ID,C_Name,C_Money,C_Address from CustomerBasic where C_Name=:v0 "
+                                            "order by C_ID limit 1"),
+                         {h["C_Name"]});
+    }
     const Fixed4 total = num(h["YS_je"]);
     const Fixed4 paid = num(h["SS_je"]);
     const Fixed4 discount = num(h["YH_je"]);
@@ -367,7 +405,8 @@ PrintData PrintWXD(const QSqlDatabase& db, const QString& id)
     set(d, "客户", c.found() ? text(c["C_Name"]) : text(h["C_Name"]));
     set(d, "联系人", text(h["Linkman"]));
     set(d, "联系电话", text(h["Tel"]));
-    set(d, "联系地址", text(c["C_Address"]));
+    if (!archived)
+        set(d, "联系地址", text(c["C_Address"]));
     set(d, "日期", text(h["Date_Time"]));
     set(d, "单号", text(h["id"]));
     set(d, "车牌号码", text(h["CarNO"]));
@@ -383,20 +422,16 @@ PrintData PrintWXD(const QSqlDatabase& db, const QString& id)
     set(d, "欠款金额", amount(total - paid - discount - prepaid));
     set(d, "结算方式", text(h["Settlement"]));
     set(d, "备注", text(h["bz"]));
-    set(d, "故障描述", text(h["gzms"]));
-    set(d, "进厂时间", text(h["Begin_Date_Time"]));
-    set(d, "预交车时", text(h["End_Date_Time"]));
-    set(d, "现存油量", text(h["yl"]));
-    set(d, "进厂里程", text(h["lcs"]));
-    set(d, "发动机号", text(h["fdjh"]));
-    set(d, "车架号", text(h["cjh"]));
-    set(d, "送修人电话", text(h["sxr_Tel"]));
-    set(d, "维修类别", text(h["wxlb"]));
+    if (archived)
+        return d;
+    setIntake(d, h);
     set(d, "下次保养", text(h["Next_by"]));
     set(d, "客户欠款", c.found() ? balanceNote(c["C_Money"]) : QString());
     set(d, "预付款扣除", prepaymentNote(prepaid));
     return d;
 }
+
+PrintData PrintWXD(const QSqlDatabase& db, const QString& id) { return repairOrder(db, id, Source::Live); }
 
 PrintData PrintGJD(const QSqlDatabase& db, const QString& id)
 {
@@ -444,79 +479,11 @@ PrintData PrintGJD(const QSqlDatabase& db, const QString& id)
     set(d, "费用大写", words(total));
     set(d, "费用小写", h.found() ? bareNumber(total) : QString());
     set(d, "备注", QString());
-    set(d, "故障描述", text(h["gzms"]));
-    set(d, "进厂时间", text(h["Begin_Date_Time"]));
-    set(d, "预交车时", text(h["End_Date_Time"]));
-    set(d, "现存油量", text(h["yl"]));
-    set(d, "进厂里程", text(h["lcs"]));
-    set(d, "发动机号", text(h["fdjh"]));
-    set(d, "车架号", text(h["cjh"]));
-    set(d, "送修人电话", text(h["sxr_Tel"]));
-    set(d, "维修类别", text(h["wxlb"]));
+    setIntake(d, h);
     return d;
 }
 
-// A reversed repair order: the archive keeps the vehicle and fee columns but no prepayment nor
-// the customer's address; part lines keep their rate (none kept: 1).
-PrintData PrintWXD_HC(const QSqlDatabase& db, const QString& id)
-{
-    PrintData d;
-    d.kind = QStringLiteral("wxd");
-    report::DataSet parts({QStringLiteral("P_ID"), QStringLiteral("P_Name"), QStringLiteral("dj"), QStringLiteral("sl"),
-                           QStringLiteral("zje"), QStringLiteral("P_Unit"), QStringLiteral("P_Import"), QStringLiteral("dzl"),
-                           QStringLiteral("bz"), QStringLiteral("P_Type")});
-    QSqlQuery q = db::exec(db,
-                           QStringLiteral("select s.P_ID,p.P_Name,s.Dj,s.Sl,s.dzl,p.P_Unit,p.P_Import,s.bz,p.P_Type "
-                                          "from Del_StockChange s left join PartBasic p on p.P_ID=s.P_ID "
-                                          "where s.id=:v0 and s.wx_zt=0 order by s.Auto_ID"),
-                           {id});
-    while (q.next()) {
-        const Fixed4 price = num(q.value(2));
-        const Fixed4 qty = num(q.value(3));
-        const Fixed4 rate = q.value(4).isNull() ? Fixed4::fromInt(1) : num(q.value(4));
-        parts.appendRow({field(q.value(0)), field(q.value(1)), value(price), value(qty), value(price * qty * rate),
-                         field(q.value(5)), q.value(6), value(rate), field(q.value(7)), field(q.value(8))});
-    }
-    report::DataSet labour({QStringLiteral("Auto_ID"), QStringLiteral("P_ID"), QStringLiteral("R_Name"), QStringLiteral("dj"),
-                            QStringLiteral("sl"), QStringLiteral("ze"), QStringLiteral("Personnel_Name"), QStringLiteral("bz")});
-    q = db::exec(db,
-                 QStringLiteral("select s.Auto_ID,s.P_ID,r.R_Name,s.Dj,s.Sl,s.ze,s.Personnel_Name_wx,s.bz "
-                                "from Del_StockChange s left join RepairBasic r on r.R_ID=s.P_ID "
-                                "where s.id=:v0 and s.wx_zt=1 order by s.Auto_ID"),
-                 {id});
-    while (q.next())
-        labour.appendRow({q.value(0), field(q.value(1)), field(q.value(2)), value(num(q.value(3))), value(num(q.value(4))),
-                          value(num(q.value(5))), field(q.value(6)), field(q.value(7))});
-    d.lines1 = parts;
-    d.lines2 = labour;
-
-    const Row h = firstRow(db,
-                           QStringLiteral("select id,Date_Time,dw_id,dw_Name,CarNO,CType,bz,Personnel_Name,Settlement,Other_je,"
-                                          "YS_je,SS_je,YH_je,Linkman,Tel,JC_Date_Time from Del_pj where id=:v0"),
-                           {id});
-    const Fixed4 total = num(h["YS_je"]);
-    const Fixed4 paid = num(h["SS_je"]);
-    const Fixed4 discount = num(h["YH_je"]);
-    set(d, "客户", text(h["dw_Name"]));
-    set(d, "联系人", text(h["Linkman"]));
-    set(d, "联系电话", text(h["Tel"]));
-    set(d, "日期", text(h["Date_Time"]));
-    set(d, "单号", text(h["id"]));
-    set(d, "车牌号码", text(h["CarNO"]));
-    set(d, "品牌车型", text(h["CType"]));
-    set(d, "交车日期", text(h["JC_Date_Time"]));
-    set(d, "经办人", text(h["Personnel_Name"]));
-    set(d, "其它费用", amount(num(h["Other_je"])));
-    set(d, "费用大写", words(total));
-    set(d, "费用小写", amount(total));
-    set(d, "实收大写", words(paid));
-    set(d, "实收小写", amount(paid));
-    set(d, "优惠金额", amount(discount));
-    set(d, "欠款金额", amount(total - paid - discount));
-    set(d, "结算方式", text(h["Settlement"]));
-    set(d, "备注", text(h["bz"]));
-    return d;
-}
+PrintData PrintWXD_HC(const QSqlDatabase& db, const QString& id) { return repairOrder(db, id, Source::Archive); }
 
 PrintData PrintRK_HC(const QSqlDatabase& db, const QString& id) { return goodsDocument(db, id, Goods::Receipt, Source::Archive); }
 PrintData PrintTH_HC(const QSqlDatabase& db, const QString& id)

@@ -2,6 +2,7 @@
 
 #include "core/DataModule.h"
 #include "docservices/reports/ReportGrids.h"
+#include "docservices/reports/ReportPages.h"
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
 
@@ -17,57 +18,32 @@
 
 namespace reports {
 
-namespace {
-
-QWidget* page(QTabWidget* tabs, const QString& name, const QString& caption)
-{
-    auto* w = new QWidget(tabs);
-    w->setObjectName(name);
-    tabs->addTab(w, caption);
-    return w;
-}
-
-} // namespace
-
 MovementPages::MovementPages(QueryWindow* window, QLineEdit* text, QToolButton* exportButton, QToolButton* printButton,
                              MovementPagesSpec spec)
     : QObject(window), m_window(window), m_text(text), m_spec(std::move(spec))
 {
-    using formkit::label;
-    using formkit::row;
     PageControl1 = new QTabWidget(window);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
 
-    QWidget* p1 = page(PageControl1, QStringLiteral("TabSheet1"), m_spec.tabCaptions.value(0));
+    QWidget* p1 = addPage(PageControl1, QStringLiteral("TabSheet1"), m_spec.tabCaptions.value(0));
     DBGridEh1 = new grid::DataGrid(QStringLiteral("DBGridEh1"), p1);
     DBGridEh1->setColumns(m_spec.documents);
-    Label9 = label(p1, QStringLiteral("Label9"), QString());
+    Label9 = formkit::label(p1, QStringLiteral("Label9"), QString());
     DBGridEh4 = new grid::DataGrid(QStringLiteral("DBGridEh4"), p1);
     DBGridEh4->setColumns(m_spec.lines);
-    auto* lower = new QWidget(p1);
-    auto* lv = new QVBoxLayout(lower);
-    lv->setContentsMargins(0, 0, 0, 0);
-    lv->addLayout(row({label(lower, QStringLiteral("Label8"), QStringLiteral("单据号码：")), Label9},
-                      {label(lower, QStringLiteral("Label10"), QStringLiteral("该单据配件明细"))}));
-    lv->addWidget(DBGridEh4, 1);
-    auto* split = new QSplitter(Qt::Vertical, p1);
-    split->addWidget(DBGridEh1);
-    split->addWidget(lower);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
-    (new QVBoxLayout(p1))->addWidget(split);
+    (new QVBoxLayout(p1))->addWidget(documentsOverLines(p1, DBGridEh1, Label9, DBGridEh4, QStringLiteral("该单据配件明细")));
 
-    QWidget* p2 = page(PageControl1, QStringLiteral("TabSheet2"), m_spec.tabCaptions.value(1));
+    QWidget* p2 = addPage(PageControl1, QStringLiteral("TabSheet2"), m_spec.tabCaptions.value(1));
     DBGridEh2 = new grid::DataGrid(QStringLiteral("DBGridEh2"), p2);
     DBGridEh2->setColumns(m_spec.summary);
     (new QVBoxLayout(p2))->addWidget(DBGridEh2);
 
-    QWidget* p3 = page(PageControl1, QStringLiteral("TabSheet3"), m_spec.tabCaptions.value(2));
+    QWidget* p3 = addPage(PageControl1, QStringLiteral("TabSheet3"), m_spec.tabCaptions.value(2));
     DBGridEh3 = new grid::DataGrid(QStringLiteral("DBGridEh3"), p3);
     DBGridEh3->setColumns(m_spec.journal);
     (new QVBoxLayout(p3))->addWidget(DBGridEh3);
 
-    QWidget* p4 = page(PageControl1, QStringLiteral("TabSheet4"), m_spec.tabCaptions.value(3));
+    QWidget* p4 = addPage(PageControl1, QStringLiteral("TabSheet4"), m_spec.tabCaptions.value(3));
     DBGridEh7 = new grid::DataGrid(QStringLiteral("DBGridEh7"), p4);
     DBGridEh7->setColumns(m_spec.categories);
     DBGridEh7->view()->setContextMenuPolicy(Qt::NoContextMenu);

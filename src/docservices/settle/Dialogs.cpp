@@ -409,25 +409,16 @@ HistoryDialog::HistoryDialog(HistorySide side, QWidget* parent) : QDialog(parent
 void HistoryDialog::setDocument(const QString& docNo)
 {
     const QSqlDatabase db = DM()->ADOConnection1();
-    QSqlQuery q = db::exec(db, m_side.headerSql, {docNo});
-    if (q.next()) {
-        const Money yf = Money::fromVariant(q.value(4)), sf = Money::fromVariant(q.value(5)), yh = Money::fromVariant(q.value(6)),
-                    yfk = Money::fromVariant(q.value(7));
-        Label2->setText(q.value(0).toString());
-        Label4->setText(q.value(1).toString());
-        Label6->setText(q.value(2).toString());
-        Label8->setText(q.value(3).toString());
-        Label10->setText(moneyText(yf));
-        Label12->setText(moneyText(sf));
-        Label14->setText(moneyText(yh));
-        OpenDocument d;
-        d.due = yf;
-        d.settled = sf;
-        d.discount = yh;
-        d.prepayment = yfk;
-        Label16->setText(moneyText(outstanding(d)));
+    if (const auto h = historyHeader(db, m_side.docSide, docNo)) {
+        Label2->setText(h->counterpart);
+        Label4->setText(h->dateTime);
+        Label6->setText(h->id);
+        Label8->setText(h->remark);
+        Label10->setText(moneyText(h->due));
+        Label12->setText(moneyText(h->settled));
+        Label14->setText(moneyText(h->discount));
+        Label16->setText(moneyText(h->outstanding));
     }
-    q.finish();
     fill(*DBGridEh2, db, m_side.history(docNo));
 }
 

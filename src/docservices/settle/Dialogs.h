@@ -119,7 +119,7 @@ struct HistorySide {
     QString verb;         // "付" / "收"
     QString party;        // "供货商" / "客户"
     QString discountField; // the journal's discount column as the history names it
-    QString headerSql;    // name, Date_Time, id, bz, due, settled, discount, prepayment where id=:v0
+    ledger::DocSide docSide; // whose documents the history reads
     SearchQuery (*history)(const QString& docNo) = nullptr;
     // Opens the paying document of the current row with its print.
     std::function<void(grid::DataGrid* rows, QWidget* parent)> open;

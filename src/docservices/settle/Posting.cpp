@@ -118,4 +118,22 @@ Posted post(const ledger::Context& ctx, const Side& side, const Document& doc)
     return out;
 }
 
+std::optional<HistoryHeader> historyHeader(const QSqlDatabase& db, ledger::DocSide side, const QString& docNo)
+{
+    QSqlQuery q = db::exec(db,
+                           side == ledger::DocSide::Supplier
+                               ? QStringLiteral("select Provide_Name,Date_Time,id,bz,YF_je,SF_je,YH_je,YFK_JE from PJ_RK where id=:v0")
+                               : QStringLiteral("select C_Name,Date_Time,id,bz,YS_je,SS_je,YH_je,YFK_JE from PJ_CK where id=:v0"),
+                           {docNo});
+    if (!q.next())
+        return std::nullopt;
+    OpenDocument d;
+    d.due = Money::fromVariant(q.value(4));
+    d.settled = Money::fromVariant(q.value(5));
+    d.discount = Money::fromVariant(q.value(6));
+    d.prepayment = Money::fromVariant(q.value(7));
+    return HistoryHeader{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                         d.due, d.settled, d.discount, outstanding(d)};
+}
+
 } // namespace settle

@@ -3,6 +3,7 @@
 // counterpart, its totals, its open documents), the checks, and the posting in one
 // transaction. A Side describes the counterpart kind; the code is the same for both. No widgets.
 #include "core/ledger/Context.h"
+#include "core/ledger/Outstanding.h"
 #include "docservices/settle/Allocation.h"
 
 #include <QDate>
@@ -63,6 +64,15 @@ std::optional<Counterpart> findCounterpart(const QSqlDatabase& db, const Side& s
 Totals counterpartTotals(const QSqlDatabase& db, const Side& side, const QString& id);
 // The counterpart's documents that still owe something, by date then number.
 QList<OpenDocument> openDocuments(const QSqlDatabase& db, const Side& side, const QString& id);
+
+// A paid document's header as its payment history shows it.
+struct HistoryHeader {
+    QString counterpart, dateTime, id, remark;
+    Money due, settled, discount, outstanding; // outstanding: as the open documents count it
+};
+// The supplier's (PJ_RK) or the customer's (PJ_CK) document docNo; none when there is no such
+// document.
+std::optional<HistoryHeader> historyHeader(const QSqlDatabase& db, ledger::DocSide side, const QString& docNo);
 
 struct Document {
     QString counterpartId;

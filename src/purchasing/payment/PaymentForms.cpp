@@ -22,8 +22,7 @@ settle::DialogSide paymentSide()
 settle::HistorySide historySide()
 {
     return {QStringLiteral("F_FK_Procedure"), QStringLiteral("付"), QStringLiteral("供货商"), QStringLiteral("YH_JE"),
-            QStringLiteral("select Provide_Name,Date_Time,id,bz,YF_je,SF_je,YH_je,YFK_JE from PJ_RK where id=:v0"),
-            &payment::paymentHistory, [](grid::DataGrid* rows, QWidget* parent) {
+            ledger::DocSide::Supplier, &payment::paymentHistory, [](grid::DataGrid* rows, QWidget* parent) {
                 payment::printDocument(rows->currentValue(QStringLiteral("zt")).toInt(),
                                        rows->currentValue(QStringLiteral("Fk_ID")).toString(), parent);
             }};

@@ -14,8 +14,10 @@
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/forms/FormKit.h"
+#include "platform/forms/KeyTable.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/widgets/FixedEdit.h"
+#include "repair/intake/LinePanels.h"
 #include "repair/intake/LineTyping.h"
 #include "repair/intake/RepairListForms.h"
 #include "repair/intake/RepairLists.h"
@@ -137,6 +139,10 @@ TF_wx_Quotations::TF_wx_Quotations(QWidget* parent) : QWidget(parent)
 
 TF_wx_Quotations::~TF_wx_Quotations() = default;
 
+LabourPanel TF_wx_Quotations::labourPanel() { return {Panel1, AdvEdit16, AdvEdit17, AdvEdit26, AdvEdit27, SpeedButton11, SpeedButton12}; }
+
+PartPanel TF_wx_Quotations::partPanel() { return {Panel3, AdvEdit13, AdvEdit14, AdvEdit15, AdvEdit23, SpeedButton8, SpeedButton9, SpeedButton10}; }
+
 void TF_wx_Quotations::build()
 {
     customer = new CustomerSide(this);
@@ -257,14 +263,7 @@ void TF_wx_Quotations::build()
     AdvEdit25 = formkit::edit(partsPage, QStringLiteral("AdvEdit25"));
     AdvEdit25->setToolTip(QStringLiteral("可以录入配件编码并回车"));
     DBGridEh1 = new grid::DataGrid(QStringLiteral("DBGridEh1"), partsPage);
-    DBGridEh1->setColumns({grid::Column(QStringLiteral("p_id"), QStringLiteral("配件编码")).footerLabel(QStringLiteral("记录数：")),
-                           grid::Column(QStringLiteral("p_name"), QStringLiteral("配件名称")).withWidth(160).footerCount(),
-                           grid::Column(QStringLiteral("P_Unit"), QStringLiteral("单位")),
-                           grid::Column(QStringLiteral("dj"), QStringLiteral("单价"), 2).asEditable(),
-                           grid::Column(QStringLiteral("dzl"), QStringLiteral("折扣率"), 3).asEditable(),
-                           grid::Column(QStringLiteral("sl"), QStringLiteral("数量"), 3).asEditable().footerSum(),
-                           grid::Column(QStringLiteral("zje"), QStringLiteral("总金额"), 2).footerSum(),
-                           grid::Column(QStringLiteral("bz"), QStringLiteral("备注")).withWidth(160).asEditable()});
+    DBGridEh1->setColumns(partColumns(false));
     m_partRows = new grid::RowsModel(this);
     auto* pv = new QVBoxLayout(partsPage);
     pv->addLayout(formkit::row({SpeedButton2, SpeedButton3, SpeedButton4, new QLabel(QStringLiteral("配件编码(F2)："), partsPage), AdvEdit25},
@@ -274,47 +273,10 @@ void TF_wx_Quotations::build()
     showLabour();
     showParts();
 
-    // Labour panel.
-    Panel1 = new QFrame(labourPage);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFrameShape(QFrame::Box);
-    Panel1->setAutoFillBackground(true);
-    AdvEdit16 = fixed(Panel1, QStringLiteral("AdvEdit16"), 2);
-    AdvEdit17 = fixed(Panel1, QStringLiteral("AdvEdit17"), 2);
-    AdvEdit26 = readOnly(Panel1, QStringLiteral("AdvEdit26"));
-    AdvEdit27 = fixed(Panel1, QStringLiteral("AdvEdit27"), 3);
-    SpeedButton11 = formkit::button(Panel1, QStringLiteral("SpeedButton11"), formkit::kConfirm);
-    SpeedButton12 = formkit::button(Panel1, QStringLiteral("SpeedButton12"), QStringLiteral("取消"));
-    formkit::Rows(Panel1)
-        .add(QStringLiteral("标准工时："), AdvEdit16)
-        .add(QStringLiteral("每工时收费："), AdvEdit17)
-        .add(QStringLiteral("工时费："), AdvEdit26)
-        .add(QStringLiteral("折扣率："), AdvEdit27)
-        .across(formkit::buttonRow({SpeedButton11, SpeedButton12}));
+    labourPanel().build(labourPage, QStringLiteral("Panel1"), true);
     Panel1->setGeometry(334, 31, 260, 170);
-    Panel1->hide();
-
-    // Parts panel.
-    Panel3 = new QFrame(partsPage);
-    Panel3->setObjectName(QStringLiteral("Panel3"));
-    Panel3->setFrameShape(QFrame::Box);
-    Panel3->setAutoFillBackground(true);
-    AdvEdit13 = fixed(Panel3, QStringLiteral("AdvEdit13"), 2);
-    AdvEdit14 = fixed(Panel3, QStringLiteral("AdvEdit14"), 3);
-    AdvEdit15 = readOnly(Panel3, QStringLiteral("AdvEdit15"));
-    AdvEdit23 = fixed(Panel3, QStringLiteral("AdvEdit23"), 3);
-    SpeedButton8 = formkit::button(Panel3, QStringLiteral("SpeedButton8"), formkit::kConfirm);
-    SpeedButton9 = formkit::button(Panel3, QStringLiteral("SpeedButton9"), QStringLiteral("取消"));
-    SpeedButton10 = formkit::toolButton(Panel3, QStringLiteral("SpeedButton10"), QStringLiteral("..."));
-    SpeedButton10->setToolTip(QStringLiteral("选择其它价格"));
-    formkit::Rows(Panel3)
-        .add(QStringLiteral("单价："), AdvEdit13, SpeedButton10)
-        .add(QStringLiteral("数量："), AdvEdit14)
-        .add(QStringLiteral("总金额："), AdvEdit15)
-        .add(QStringLiteral("折扣率："), AdvEdit23)
-        .across(formkit::buttonRow({SpeedButton8, SpeedButton9}));
+    partPanel().build(partsPage, QStringLiteral("Panel3"), QStringLiteral("单价："), QStringLiteral("AdvEdit23"), true);
     Panel3->setGeometry(334, 31, 260, 170);
-    Panel3->hide();
 
     // Fault list.
     Panel5 = new QFrame(this);
@@ -543,8 +505,7 @@ void TF_wx_Quotations::labourByCode()
     }
     m_labour << *l;
     showLabour();
-    DBGridEh2->setCurrentRow(DBGridEh2->rowCount() - 1);
-    AdvEdit24->setFocus(Qt::OtherFocusReason);
+    showAddedLine(DBGridEh2, AdvEdit24);
 }
 
 void TF_wx_Quotations::modifyLabour()
@@ -553,14 +514,8 @@ void TF_wx_Quotations::modifyLabour()
     if (i < 0)
         return;
     const LabourLine& l = m_labour.at(i);
-    AdvEdit16->setValue(l.sl);
-    AdvEdit27->setValue(l.dzl);
-    AdvEdit17->setValue(l.dj);
+    labourPanel().open(l.sl, l.dj, l.dzl);
     labourPanelFee();
-    Panel1->show();
-    Panel1->raise();
-    AdvEdit16->setFocus(Qt::OtherFocusReason);
-    AdvEdit16->selectAll();
 }
 
 void TF_wx_Quotations::labourPanelFee()
@@ -643,8 +598,7 @@ void TF_wx_Quotations::partByCode()
     }
     m_parts << EstimatePartLine{p->p_id, p->p_name, p->unit, p->dj, p->sl, p->dzl, p->dj * p->dzl, QString(), p->imported};
     showParts();
-    DBGridEh1->setCurrentRow(DBGridEh1->rowCount() - 1);
-    AdvEdit25->setFocus(Qt::OtherFocusReason);
+    showAddedLine(DBGridEh1, AdvEdit25);
 }
 
 void TF_wx_Quotations::modifyPart()
@@ -653,14 +607,8 @@ void TF_wx_Quotations::modifyPart()
     if (i < 0)
         return;
     const EstimatePartLine& l = m_parts.at(i);
-    AdvEdit13->setValue(l.dj);
-    AdvEdit14->setValue(l.sl);
-    AdvEdit23->setValue(l.dzl);
+    partPanel().open(l.dj, l.sl, l.dzl);
     partPanelTotal();
-    Panel3->show();
-    Panel3->raise();
-    AdvEdit13->setFocus(Qt::OtherFocusReason);
-    AdvEdit13->selectAll();
 }
 
 void TF_wx_Quotations::partPanelTotal()
@@ -686,13 +634,8 @@ void TF_wx_Quotations::confirmPart()
 
 void TF_wx_Quotations::otherPrice()
 {
-    const int i = currentLine(DBGridEh1);
-    if (i < 0)
-        return;
-    if (const auto price = TF_SelectPrice::choose(this, docservices::salePriceOptions(conn(), m_parts.at(i).p_id))) {
-        AdvEdit13->setValue(*price);
-        AdvEdit14->setFocus(Qt::OtherFocusReason);
-    }
+    if (const int i = currentLine(DBGridEh1); i >= 0)
+        partPanel().chooseOtherPrice(this, m_parts.at(i).p_id);
 }
 
 void TF_wx_Quotations::partTyped(int line, const QString& field, const QString& text)
@@ -711,7 +654,7 @@ void TF_wx_Quotations::gridPrice(int line)
 {
     if (line < 0 || line >= m_parts.size())
         return;
-    const auto price = TF_SelectPrice::choose(this, docservices::salePriceOptions(conn(), m_parts.at(line).p_id));
+    const auto price = chooseSalePrice(this, m_parts.at(line).p_id);
     if (!price)
         return;
     if (const QString problem = typeIntoEstimatePart(m_parts[line], QStringLiteral("dj"), price->toString(4)); !problem.isEmpty())
@@ -905,28 +848,20 @@ bool TF_wx_Quotations::eventFilter(QObject* watched, QEvent* event)
 
 void TF_wx_Quotations::keyPressEvent(QKeyEvent* e)
 {
-    if (e->modifiers() & ~Qt::KeypadModifier) {
-        QWidget::keyPressEvent(e);
-        return;
-    }
-    switch (e->key()) {
-    case Qt::Key_Escape:
+    const auto escape = [this] {
         if (Panel1->isVisible())
             Panel1->hide();
         else if (Panel3->isVisible())
             Panel3->hide();
         else
             close();
-        return;
-    case Qt::Key_F5:
-        save();
-        return;
-    case Qt::Key_F2:
-        (PageControl1->currentIndex() == 0 ? AdvEdit24 : AdvEdit25)->setFocus(Qt::ShortcutFocusReason);
-        return;
-    default:
+    };
+    const bool known = formkit::runKey(
+        e, {{Qt::Key_Escape, escape},
+            {Qt::Key_F5, [this] { save(); }},
+            {Qt::Key_F2, [this] { (PageControl1->currentIndex() == 0 ? AdvEdit24 : AdvEdit25)->setFocus(Qt::ShortcutFocusReason); }}});
+    if (!known)
         QWidget::keyPressEvent(e);
-    }
 }
 
 QString TF_wx_Quotations::unsavedQuestion() const

@@ -25,6 +25,11 @@ namespace widgets {
 class FixedEdit;
 }
 
+namespace repairintake {
+struct LabourPanel;
+struct PartPanel;
+}
+
 class TF_wx_Quotations : public QWidget, public formkit::UnsavedWork {
     Q_OBJECT
 public:
@@ -140,6 +145,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    repairintake::LabourPanel labourPanel();
+    repairintake::PartPanel partPanel();
     void build();
     void customerTaken(const repairintake::RepairCustomer& c);
     void showParts();

@@ -15,8 +15,10 @@
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/forms/FormKit.h"
+#include "platform/forms/KeyTable.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/widgets/FixedEdit.h"
+#include "repair/intake/LinePanels.h"
 #include "repair/intake/LineTyping.h"
 #include "repair/intake/RepairPickers.h"
 
@@ -53,29 +55,12 @@ QLineEdit* readOnly(QWidget* parent, const QString& name)
     return e;
 }
 
-widgets::FixedEdit* fixed(QWidget* parent, const QString& name, int decimals)
-{
-    auto* e = new widgets::FixedEdit(decimals, parent);
-    e->setObjectName(name);
-    return e;
-}
-
 bool isEnter(QEvent* e)
 {
     if (e->type() != QEvent::KeyPress)
         return false;
     const int k = static_cast<QKeyEvent*>(e)->key();
     return k == Qt::Key_Return || k == Qt::Key_Enter;
-}
-
-QFrame* panelFrame(QWidget* parent, const QString& name)
-{
-    auto* f = new QFrame(parent);
-    f->setObjectName(name);
-    f->setFrameShape(QFrame::Box);
-    f->setAutoFillBackground(true);
-    f->hide();
-    return f;
 }
 
 // A stored date-time text, or nothing when it cannot be read.
@@ -235,14 +220,12 @@ void RepairSheetForm::newNumber()
 
 void RepairSheetForm::ClearSheet()
 {
-    dateEdit->setText(datetext::toText(DM()->ledgerContext().now().date()));
-    newNumber();
+    restartNumber();
     EstimateId.clear();
     customer->clear();
     for (QLineEdit* e : {AdvEdit5, engineEdit, frameEdit, AdvEdit12, AdvEdit11})
         e->clear();
-    clearLines();
-    linesChanged();
+    emptyLines();
 }
 
 void RepairSheetForm::deleteLine()
@@ -290,18 +273,90 @@ void RepairSheetForm::switchCustomer(const QString& code)
     m_quietCustomer = false;
 }
 
+void RepairSheetForm::customerTaken(const RepairCustomer& c)
+{
+    takeRates(c);
+    if (m_quietCustomer)
+        return;
+    const QStringList plates = customerPlates(conn(), c.id);
+    customer->fillPlates(plates);
+    if (plates.size() == 1) {
+        customer->AdvComboBox1->setCurrentIndex(0);
+        plateLookup();
+    } else {
+        emptyLines();
+    }
+    customer->AdvComboBox1->setFocus(Qt::OtherFocusReason);
+}
+
+bool RepairSheetForm::reopenCustomer(const QString& code, const QString& plate)
+{
+    loadCustomer(code);
+    if (customer->CustomerId.isEmpty())
+        return false;
+    customer->fillPlates({});
+    customer->setPlate(plate);
+    return true;
+}
+
+void RepairSheetForm::showVehicle(const QString& plate, const QString& model, const QString& engineNo, const QString& frameNo)
+{
+    customer->setPlate(plate);
+    AdvEdit5->setText(model);
+    engineEdit->setText(engineNo);
+    frameEdit->setText(frameNo);
+}
+
+void RepairSheetForm::lookupVehicle(const QString& text)
+{
+    const auto v = vehicleRowByPlateEnd(conn(), text);
+    if (v)
+        showVehicle(v->plate, v->model, v->engineNo, v->frameNo);
+    emptyLines();
+    if (v)
+        switchCustomer(v->owner);
+}
+
+void RepairSheetForm::emptyLines()
+{
+    clearLines();
+    linesChanged();
+}
+
+void RepairSheetForm::makeTools(const QString& addName, const QString& modifyName, const QString& deleteName, const QString& printName)
+{
+    addButton = formkit::toolButton(this, addName, m_names.addCaption);
+    addButton->setToolTip(QStringLiteral("快捷键F8"));
+    modifyButton = formkit::toolButton(this, modifyName, m_names.modifyCaption);
+    modifyButton->setToolTip(QStringLiteral("快捷键F9"));
+    deleteButton = formkit::toolButton(this, deleteName, m_names.deleteCaption);
+    deleteButton->setToolTip(QStringLiteral("快捷键F10"));
+    printButton = formkit::toolButton(this, printName, QStringLiteral("打印单据"));
+}
+
+void RepairSheetForm::restartNumber()
+{
+    dateEdit->setText(datetext::toText(DM()->ledgerContext().now().date()));
+    newNumber();
+}
+
+void RepairSheetForm::lineAdded()
+{
+    linesChanged();
+    showAddedLine(DBGridEh1, AdvEdit11);
+}
+
 void RepairSheetForm::openSheet()
 {
     linePanel->hide();
-    std::unique_ptr<docservices::TF_OpenTempSheet> opener(makeOpener());
+    using docservices::SheetTab;
+    auto opener = std::make_unique<docservices::TF_OpenTempSheet>(this);
+    opener->SheetKind = 6;
+    for (int t = 0; t < docservices::kSheetTabCount; ++t)
+        opener->setTabShown(SheetTab(t), SheetTab(t) == SheetTab::Estimates || SheetTab(t) == ownTab());
     opener->customerSide();
     opener->SpeedButton6Click();
-    for (int i = 0; i < handlerCombo->count(); ++i)
-        opener->AdvComboBox2->addItem(handlerCombo->itemText(i));
-    QSqlQuery q = db::exec(conn(), QStringLiteral("select C_Name from CustomerBasic where coalesce(C_Stop,0)=0 order by C_ID"));
-    while (q.next())
-        opener->AdvComboBox1->addItem(q.value(0).toString());
-    q.finish();
+    opener->fillRepairLists(handlerCombo);
     if (opener->exec() != QDialog::Accepted || opener->value(QStringLiteral("id")).toString().isEmpty())
         return;
     EstimateId.clear();
@@ -342,38 +397,15 @@ bool RepairSheetForm::eventFilter(QObject* watched, QEvent* event)
 
 void RepairSheetForm::keyPressEvent(QKeyEvent* e)
 {
-    if (e->modifiers() & ~Qt::KeypadModifier) {
+    const bool known = formkit::runKey(e, {{Qt::Key_Escape, [this] { linePanel->isVisible() ? linePanel->hide() : void(close()); }},
+                                           {Qt::Key_F2, [this] { AdvEdit11->setFocus(Qt::ShortcutFocusReason); }},
+                                           {Qt::Key_F4, [this] { openSheet(); }},
+                                           {Qt::Key_F5, [this] { save(); }},
+                                           {Qt::Key_F8, [this] { addLines(); }},
+                                           {Qt::Key_F9, [this] { modifyLine(); }},
+                                           {Qt::Key_F10, [this] { deleteLine(); }}});
+    if (!known)
         QWidget::keyPressEvent(e);
-        return;
-    }
-    switch (e->key()) {
-    case Qt::Key_Escape:
-        if (linePanel->isVisible())
-            linePanel->hide();
-        else
-            close();
-        return;
-    case Qt::Key_F2:
-        AdvEdit11->setFocus(Qt::ShortcutFocusReason);
-        return;
-    case Qt::Key_F4:
-        openSheet();
-        return;
-    case Qt::Key_F5:
-        save();
-        return;
-    case Qt::Key_F8:
-        addLines();
-        return;
-    case Qt::Key_F9:
-        modifyLine();
-        return;
-    case Qt::Key_F10:
-        deleteLine();
-        return;
-    default:
-        QWidget::keyPressEvent(e);
-    }
 }
 
 void RepairSheetForm::closeEvent(QCloseEvent* e)
@@ -386,10 +418,28 @@ void RepairSheetForm::closeEvent(QCloseEvent* e)
     e->accept();
 }
 
-template <class Work>
-bool RepairSheetForm::saving(Work&& work)
+bool RepairSheetForm::passed(const SheetCheck& c, QWidget* focus)
 {
-    return formkit::waiting(std::forward<Work>(work), [this](const QString& text) { msg::saveFailed(text, this); });
+    if (!c.ok()) {
+        refuse(c.refusal, focus);
+        return false;
+    }
+    if (!c.question.isEmpty() && !msg::ask(c.question, msg::kQuestionCaption, this))
+        return false;
+    customer->AdvEdit1->setText(customerName(customer->CustomerId));
+    return true;
+}
+
+bool RepairSheetForm::saveSheet(const std::function<SheetSaved()>& save,
+                                const std::function<docprint::PrintData(const QString& number)>& print)
+{
+    SheetSaved saved;
+    if (!formkit::waiting([&] { saved = save(); }, [this](const QString& text) { msg::saveFailed(text, this); }))
+        return false;
+    if (CheckBox2->isChecked())
+        printSheet(this, print(saved.number), false);
+    ClearSheet();
+    return true;
 }
 
 // ---- Work dispatch sheet -----------------------------------------------------------------------
@@ -410,7 +460,7 @@ RepairSheetForm::Names dispatchNames()
 
 } // namespace
 
-TF_wx_pgd::TF_wx_pgd(QWidget* parent) : RepairSheetForm(dispatchNames(), parent)
+TF_wx_pgd::TF_wx_pgd(QWidget* parent) : SheetOf(dispatchNames(), parent)
 {
     engineEdit = formkit::edit(this, QStringLiteral("AdvEdit6"));
     frameEdit = formkit::edit(this, QStringLiteral("AdvEdit7"));
@@ -426,13 +476,7 @@ TF_wx_pgd::TF_wx_pgd(QWidget* parent) : RepairSheetForm(dispatchNames(), parent)
     totalEdit = readOnly(this, QStringLiteral("AdvEdit10"));
     dateEdit = readOnly(this, QStringLiteral("AdvEdit8"));
     numberEdit = readOnly(this, QStringLiteral("AdvEdit9"));
-    addButton = formkit::toolButton(this, QStringLiteral("SpeedButton5"), m_names.addCaption);
-    addButton->setToolTip(QStringLiteral("快捷键F8"));
-    modifyButton = formkit::toolButton(this, QStringLiteral("SpeedButton6"), m_names.modifyCaption);
-    modifyButton->setToolTip(QStringLiteral("快捷键F9"));
-    deleteButton = formkit::toolButton(this, QStringLiteral("SpeedButton7"), m_names.deleteCaption);
-    deleteButton->setToolTip(QStringLiteral("快捷键F10"));
-    printButton = formkit::toolButton(this, QStringLiteral("SpeedButton2"), QStringLiteral("打印单据"));
+    makeTools(QStringLiteral("SpeedButton5"), QStringLiteral("SpeedButton6"), QStringLiteral("SpeedButton7"), QStringLiteral("SpeedButton2"));
     AdvEdit11->setToolTip(QStringLiteral("可以录入维修代码并回车"));
     // Without the price right the fee and the rate stay as they come.
     m_priceRight = rights::granted(rights::U_Wx, 4);
@@ -447,29 +491,10 @@ TF_wx_pgd::TF_wx_pgd(QWidget* parent) : RepairSheetForm(dispatchNames(), parent)
                            grid::Column(QStringLiteral("bz"), QStringLiteral("备注")).withWidth(160).asEditable()});
     typeOverLines(
         DBGridEh1, this,
-        [this](int line, const QString& field, const QString& text) {
-            if (line < 0 || line >= m_lines.size())
-                return;
-            if (const QString problem = typeIntoDispatch(m_lines[line], field, text); !problem.isEmpty())
-                msg::info(problem, msg::kInfoCaption, this);
-            linesChanged();
-            setCurrentCell(DBGridEh1, line, field);
-        },
+        [this](int line, const QString& field, const QString& text) { typeIntoLine(line, field, text, typeIntoDispatch); },
         {QStringLiteral("Personnel_Name")}, [this](int line, const QString&) { chooseMechanic(line); });
 
-    linePanel = panelFrame(this, QStringLiteral("Panel1"));
-    AdvEdit16 = fixed(linePanel, QStringLiteral("AdvEdit16"), 2);
-    AdvEdit17 = fixed(linePanel, QStringLiteral("AdvEdit17"), 2);
-    AdvEdit26 = readOnly(linePanel, QStringLiteral("AdvEdit26"));
-    AdvEdit27 = fixed(linePanel, QStringLiteral("AdvEdit27"), 3);
-    SpeedButton11 = formkit::button(linePanel, QStringLiteral("SpeedButton11"), formkit::kConfirm);
-    SpeedButton12 = formkit::button(linePanel, QStringLiteral("SpeedButton12"), QStringLiteral("取消"));
-    formkit::Rows(linePanel)
-        .add(QStringLiteral("标准工时："), AdvEdit16)
-        .add(QStringLiteral("每工时收费："), AdvEdit17)
-        .add(QStringLiteral("工时费："), AdvEdit26)
-        .add(QStringLiteral("折扣率："), AdvEdit27)
-        .across(formkit::buttonRow({SpeedButton11, SpeedButton12}));
+    panel().build(this, QStringLiteral("Panel1"), false);
     layOut({{QStringLiteral("预计完工："), AdvDateTimePicker1}, {QStringLiteral("现存油量："), AdvEdit18},
             {QStringLiteral("进厂里程："), AdvEdit19}},
            {});
@@ -486,9 +511,9 @@ TF_wx_pgd::TF_wx_pgd(QWidget* parent) : RepairSheetForm(dispatchNames(), parent)
     open(QStringLiteral("AdvComboBox2"));
 }
 
-QString TF_wx_pgd::NextPgdNo() const { return proposeSheetNumber(DM()->ledgerContext(), kDispatchPrefix, sheetDate()); }
+LabourPanel TF_wx_pgd::panel() { return {linePanel, AdvEdit16, AdvEdit17, AdvEdit26, AdvEdit27, SpeedButton11, SpeedButton12}; }
 
-void TF_wx_pgd::clearLines() { m_lines.clear(); }
+QString TF_wx_pgd::NextPgdNo() const { return proposeSheetNumber(DM()->ledgerContext(), kDispatchPrefix, sheetDate()); }
 
 void TF_wx_pgd::ClearSheet()
 {
@@ -525,23 +550,6 @@ void TF_wx_pgd::LoadEstimateLabour(const QString& id)
     linesChanged();
 }
 
-void TF_wx_pgd::customerTaken(const RepairCustomer& c)
-{
-    LabourRate = c.labourRate;
-    if (m_quietCustomer)
-        return;
-    const QStringList plates = customerPlates(conn(), c.id);
-    customer->fillPlates(plates);
-    if (plates.size() == 1) {
-        customer->AdvComboBox1->setCurrentIndex(0);
-        plateLookup();
-    } else {
-        m_lines.clear();
-        linesChanged();
-    }
-    customer->AdvComboBox1->setFocus(Qt::OtherFocusReason);
-}
-
 void TF_wx_pgd::plateLookup()
 {
     const QString text = customer->plate().trimmed();
@@ -551,10 +559,7 @@ void TF_wx_pgd::plateLookup()
     if (const auto hit = estimateByPlateEnd(db, text, {0, 2})) {
         const auto h = estimateHead(db, hit->id);
         customer->fillPlates({});
-        customer->setPlate(h->plate);
-        AdvEdit5->setText(h->model);
-        engineEdit->setText(h->engineNo);
-        frameEdit->setText(h->frameNo);
+        showVehicle(h->plate, h->model, h->engineNo, h->frameNo);
         AdvEdit18->setText(h->fuel);
         AdvEdit19->setText(QString::number(h->mileage));
         if (const auto dt = readDateTime(h->promised))
@@ -565,10 +570,7 @@ void TF_wx_pgd::plateLookup()
         return;
     }
     if (const auto o = openDispatchByPlateEnd(db, text)) {
-        customer->setPlate(o->plate);
-        AdvEdit5->setText(o->model);
-        engineEdit->setText(o->engineNo);
-        frameEdit->setText(o->frameNo);
+        showVehicle(o->plate, o->model, o->engineNo, o->frameNo);
         selectListed(handlerCombo, o->handler);
         if (const auto dt = readDateTime(o->completion))
             AdvDateTimePicker1->setDateTime(*dt);
@@ -578,18 +580,7 @@ void TF_wx_pgd::plateLookup()
         switchCustomer(o->customerId);
         return;
     }
-    if (const auto v = vehicleRowByPlateEnd(db, text)) {
-        customer->setPlate(v->plate);
-        AdvEdit5->setText(v->model);
-        engineEdit->setText(v->engineNo);
-        frameEdit->setText(v->frameNo);
-        m_lines.clear();
-        linesChanged();
-        switchCustomer(v->owner);
-        return;
-    }
-    m_lines.clear();
-    linesChanged();
+    lookupVehicle(text);
 }
 
 void TF_wx_pgd::addLines()
@@ -614,9 +605,7 @@ void TF_wx_pgd::codeEntered()
         return;
     }
     m_lines << DispatchLine{l->p_id, l->r_name, l->dj, l->sl, l->dzl, QString(), QString()};
-    linesChanged();
-    DBGridEh1->setCurrentRow(DBGridEh1->rowCount() - 1);
-    AdvEdit11->setFocus(Qt::OtherFocusReason);
+    lineAdded();
 }
 
 void TF_wx_pgd::modifyLine()
@@ -625,14 +614,8 @@ void TF_wx_pgd::modifyLine()
     if (i < 0)
         return;
     const DispatchLine& l = m_lines.at(i);
-    AdvEdit16->setValue(l.sl);
-    AdvEdit27->setValue(l.dzl);
-    AdvEdit17->setValue(l.dj);
+    panel().open(l.sl, l.dj, l.dzl);
     panelFee();
-    linePanel->show();
-    linePanel->raise();
-    AdvEdit16->setFocus(Qt::OtherFocusReason);
-    AdvEdit16->selectAll();
 }
 
 void TF_wx_pgd::panelFee()
@@ -725,28 +708,19 @@ void TF_wx_pgd::save()
 {
     linePanel->hide();
     const SheetCheck c = checkDispatch(conn(), document());
-    if (!c.ok()) {
-        QWidget* focus = c.refusal == QStringLiteral("请选择维修项目！") ? static_cast<QWidget*>(DBGridEh1->view())
-            : c.refusal == QStringLiteral("请选择客户！")               ? static_cast<QWidget*>(customer->AdvEdit1)
-            : c.refusal == QStringLiteral("请选择经办人！")             ? static_cast<QWidget*>(handlerCombo)
-                                                                         : static_cast<QWidget*>(customer->AdvComboBox1);
-        refuse(c.refusal, focus);
-        return;
-    }
-    customer->AdvEdit1->setText(customerName(customer->CustomerId));
-    SavePgd();
+    QWidget* focus = c.refusal == QStringLiteral("请选择维修项目！") ? static_cast<QWidget*>(DBGridEh1->view())
+        : c.refusal == QStringLiteral("请选择客户！")               ? static_cast<QWidget*>(customer->AdvEdit1)
+        : c.refusal == QStringLiteral("请选择经办人！")             ? static_cast<QWidget*>(handlerCombo)
+                                                                     : static_cast<QWidget*>(customer->AdvComboBox1);
+    if (passed(c, focus))
+        SavePgd();
 }
 
 bool TF_wx_pgd::SavePgd()
 {
     const DispatchDoc doc = document();
-    SheetSaved saved;
-    if (!saving([&] { saved = saveDispatch(DM()->ledgerContext(), doc); }))
-        return false;
-    if (CheckBox2->isChecked())
-        printSheet(this, dispatchPrint(doc, saved.number, customer->AdvEdit1->text()), false);
-    ClearSheet();
-    return true;
+    return saveSheet([&] { return saveDispatch(DM()->ledgerContext(), doc); },
+                     [&](const QString& number) { return dispatchPrint(doc, number, customer->AdvEdit1->text()); });
 }
 
 void TF_wx_pgd::printSheetPreview()
@@ -756,15 +730,7 @@ void TF_wx_pgd::printSheetPreview()
     printSheet(this, dispatchPrint(document(), number(), customer->AdvEdit1->text()), true);
 }
 
-docservices::TF_OpenTempSheet* TF_wx_pgd::makeOpener()
-{
-    using docservices::SheetTab;
-    auto* opener = new docservices::TF_OpenTempSheet(this);
-    opener->SheetKind = 6;
-    for (int t = 0; t < docservices::kSheetTabCount; ++t)
-        opener->setTabShown(SheetTab(t), SheetTab(t) == SheetTab::Estimates || SheetTab(t) == SheetTab::Dispatch);
-    return opener;
-}
+docservices::SheetTab TF_wx_pgd::ownTab() const { return docservices::SheetTab::Dispatch; }
 
 bool TF_wx_pgd::reopen(docservices::TF_OpenTempSheet& opener)
 {
@@ -773,18 +739,12 @@ bool TF_wx_pgd::reopen(docservices::TF_OpenTempSheet& opener)
     if (dispatch) {
         LoadPlateLabour(row.value(QStringLiteral("CarNO")).toString());
     } else {
-        dateEdit->setText(datetext::toText(DM()->ledgerContext().now().date()));
-        newNumber();
+        restartNumber();
         LoadEstimateLabour(row.value(QStringLiteral("id")).toString());
         EstimateId = row.value(QStringLiteral("id")).toString();
     }
-    const QString code = row.value(QStringLiteral("C_ID")).toString();
-    loadCustomer(code);
-    if (!customer->CustomerId.isEmpty()) {
-        customer->fillPlates({});
-        customer->setPlate(row.value(QStringLiteral("CarNO")).toString());
+    if (reopenCustomer(row.value(QStringLiteral("C_ID")).toString(), row.value(QStringLiteral("CarNO")).toString()))
         plateLookup();
-    }
     if (dispatch) {
         selectListed(handlerCombo, row.value(QStringLiteral("Personnel_Name")).toString());
         if (const auto dt = readDateTime(row.value(QStringLiteral("WG_Date_Time")).toString()))
@@ -814,7 +774,7 @@ RepairSheetForm::Names issueNames()
 
 } // namespace
 
-TF_wx_wxll::TF_wx_wxll(QWidget* parent) : RepairSheetForm(issueNames(), parent)
+TF_wx_wxll::TF_wx_wxll(QWidget* parent) : SheetOf(issueNames(), parent)
 {
     engineEdit = formkit::edit(this, QStringLiteral("AdvEdit10"));
     frameEdit = formkit::edit(this, QStringLiteral("AdvEdit6"));
@@ -823,50 +783,15 @@ TF_wx_wxll::TF_wx_wxll(QWidget* parent) : RepairSheetForm(issueNames(), parent)
     totalEdit = readOnly(this, QStringLiteral("AdvEdit9"));
     dateEdit = readOnly(this, QStringLiteral("AdvEdit7"));
     numberEdit = readOnly(this, QStringLiteral("AdvEdit8"));
-    addButton = formkit::toolButton(this, QStringLiteral("SpeedButton2"), m_names.addCaption);
-    addButton->setToolTip(QStringLiteral("快捷键F8"));
-    modifyButton = formkit::toolButton(this, QStringLiteral("SpeedButton3"), m_names.modifyCaption);
-    modifyButton->setToolTip(QStringLiteral("快捷键F9"));
-    deleteButton = formkit::toolButton(this, QStringLiteral("SpeedButton4"), m_names.deleteCaption);
-    deleteButton->setToolTip(QStringLiteral("快捷键F10"));
-    printButton = formkit::toolButton(this, QStringLiteral("SpeedButton5"), QStringLiteral("打印单据"));
+    makeTools(QStringLiteral("SpeedButton2"), QStringLiteral("SpeedButton3"), QStringLiteral("SpeedButton4"), QStringLiteral("SpeedButton5"));
     AdvEdit11->setToolTip(QStringLiteral("可以录入配件编码并回车"));
-    DBGridEh1->setColumns({grid::Column(QStringLiteral("p_id"), QStringLiteral("配件编码")).footerLabel(QStringLiteral("记录数：")),
-                           grid::Column(QStringLiteral("p_name"), QStringLiteral("配件名称")).withWidth(160).footerCount(),
-                           grid::Column(QStringLiteral("P_Import"), QStringLiteral("是否进口")).hidden(),
-                           grid::Column(QStringLiteral("P_Unit"), QStringLiteral("单位")),
-                           grid::Column(QStringLiteral("dj"), QStringLiteral("单价"), 2).asEditable(),
-                           grid::Column(QStringLiteral("dzl"), QStringLiteral("折扣率"), 3).asEditable(),
-                           grid::Column(QStringLiteral("sl"), QStringLiteral("数量"), 3).asEditable().footerSum(),
-                           grid::Column(QStringLiteral("zje"), QStringLiteral("总金额"), 2).footerSum(),
-                           grid::Column(QStringLiteral("bz"), QStringLiteral("备注")).withWidth(160).asEditable()});
+    DBGridEh1->setColumns(partColumns(true));
     typeOverLines(
         DBGridEh1, this,
-        [this](int line, const QString& field, const QString& text) {
-            if (line < 0 || line >= m_lines.size())
-                return;
-            if (const QString problem = typeIntoIssue(m_lines[line], field, text); !problem.isEmpty())
-                msg::info(problem, msg::kInfoCaption, this);
-            linesChanged();
-            setCurrentCell(DBGridEh1, line, field);
-        },
+        [this](int line, const QString& field, const QString& text) { typeIntoLine(line, field, text, typeIntoIssue); },
         {QStringLiteral("dj")}, [this](int line, const QString&) { gridPrice(line); });
 
-    linePanel = panelFrame(this, QStringLiteral("Panel3"));
-    AdvEdit13 = fixed(linePanel, QStringLiteral("AdvEdit13"), 2);
-    AdvEdit14 = fixed(linePanel, QStringLiteral("AdvEdit14"), 3);
-    AdvEdit15 = readOnly(linePanel, QStringLiteral("AdvEdit15"));
-    AdvEdit16 = fixed(linePanel, QStringLiteral("AdvEdit16"), 3);
-    SpeedButton8 = formkit::button(linePanel, QStringLiteral("SpeedButton8"), formkit::kConfirm);
-    SpeedButton9 = formkit::button(linePanel, QStringLiteral("SpeedButton9"), QStringLiteral("取消"));
-    SpeedButton10 = formkit::toolButton(linePanel, QStringLiteral("SpeedButton10"), QStringLiteral("..."));
-    SpeedButton10->setToolTip(QStringLiteral("选择其它价格"));
-    formkit::Rows(linePanel)
-        .add(QStringLiteral("售价："), AdvEdit13, SpeedButton10)
-        .add(QStringLiteral("数量："), AdvEdit14)
-        .add(QStringLiteral("总金额："), AdvEdit15)
-        .add(QStringLiteral("折扣率："), AdvEdit16)
-        .across(formkit::buttonRow({SpeedButton8, SpeedButton9}));
+    panel().build(this, QStringLiteral("Panel3"), QStringLiteral("售价："), QStringLiteral("AdvEdit16"), false);
     layOut({}, {{QStringLiteral("领料仓库："), AdvComboBox2}});
     QMenu* menu = DBGridEh1->popupMenu();
     menu->addAction(m_names.addCaption, this, &TF_wx_wxll::addLines);
@@ -892,9 +817,9 @@ TF_wx_wxll::TF_wx_wxll(QWidget* parent) : RepairSheetForm(issueNames(), parent)
     open(QStringLiteral("AdvComboBox3"));
 }
 
-QString TF_wx_wxll::NextLldNo() const { return proposeSheetNumber(DM()->ledgerContext(), kIssuePrefix, sheetDate()); }
+PartPanel TF_wx_wxll::panel() { return {linePanel, AdvEdit13, AdvEdit14, AdvEdit15, AdvEdit16, SpeedButton8, SpeedButton9, SpeedButton10}; }
 
-void TF_wx_wxll::clearLines() { m_lines.clear(); }
+QString TF_wx_wxll::NextLldNo() const { return proposeSheetNumber(DM()->ledgerContext(), kIssuePrefix, sheetDate()); }
 
 void TF_wx_wxll::ClearSheet()
 {
@@ -932,23 +857,6 @@ void TF_wx_wxll::LoadEstimateParts(const QString& id)
     linesChanged();
 }
 
-void TF_wx_wxll::customerTaken(const RepairCustomer& c)
-{
-    PartsRate = c.partsRate;
-    if (m_quietCustomer)
-        return;
-    const QStringList plates = customerPlates(conn(), c.id);
-    customer->fillPlates(plates);
-    if (plates.size() == 1) {
-        customer->AdvComboBox1->setCurrentIndex(0);
-        plateLookup();
-    } else {
-        m_lines.clear();
-        linesChanged();
-    }
-    customer->AdvComboBox1->setFocus(Qt::OtherFocusReason);
-}
-
 void TF_wx_wxll::plateLookup()
 {
     const QString text = customer->plate().trimmed();
@@ -958,27 +866,13 @@ void TF_wx_wxll::plateLookup()
     if (const auto hit = estimateByPlateEnd(db, text, {0, 1})) {
         const auto h = estimateHead(db, hit->id);
         customer->fillPlates({});
-        customer->setPlate(h->plate);
-        AdvEdit5->setText(h->model);
-        engineEdit->setText(h->engineNo);
-        frameEdit->setText(h->frameNo);
+        showVehicle(h->plate, h->model, h->engineNo, h->frameNo);
         LoadEstimateParts(h->id);
         EstimateId = h->id;
         switchCustomer(h->customerId);
         return;
     }
-    if (const auto v = vehicleRowByPlateEnd(db, text)) {
-        customer->setPlate(v->plate);
-        AdvEdit5->setText(v->model);
-        engineEdit->setText(v->engineNo);
-        frameEdit->setText(v->frameNo);
-        m_lines.clear();
-        linesChanged();
-        switchCustomer(v->owner);
-        return;
-    }
-    m_lines.clear();
-    linesChanged();
+    lookupVehicle(text);
 }
 
 void TF_wx_wxll::addLines()
@@ -1015,9 +909,7 @@ void TF_wx_wxll::codeEntered()
         return;
     }
     m_lines << *p;
-    linesChanged();
-    DBGridEh1->setCurrentRow(DBGridEh1->rowCount() - 1);
-    AdvEdit11->setFocus(Qt::OtherFocusReason);
+    lineAdded();
 }
 
 void TF_wx_wxll::modifyLine()
@@ -1026,14 +918,8 @@ void TF_wx_wxll::modifyLine()
     if (i < 0)
         return;
     const IssueLine& l = m_lines.at(i);
-    AdvEdit13->setValue(l.dj);
-    AdvEdit14->setValue(l.sl);
-    AdvEdit16->setValue(l.dzl);
+    panel().open(l.dj, l.sl, l.dzl);
     panelAmount();
-    linePanel->show();
-    linePanel->raise();
-    AdvEdit13->setFocus(Qt::OtherFocusReason);
-    AdvEdit13->selectAll();
 }
 
 void TF_wx_wxll::panelAmount()
@@ -1056,26 +942,16 @@ void TF_wx_wxll::confirmPanel()
 
 void TF_wx_wxll::otherPrice()
 {
-    const int i = currentLine(DBGridEh1);
-    if (i < 0)
-        return;
-    if (const auto price = TF_SelectPrice::choose(this, docservices::salePriceOptions(conn(), m_lines.at(i).p_id))) {
-        AdvEdit13->setValue(*price);
-        AdvEdit14->setFocus(Qt::OtherFocusReason);
-    }
+    if (const int i = currentLine(DBGridEh1); i >= 0)
+        panel().chooseOtherPrice(this, m_lines.at(i).p_id);
 }
 
 void TF_wx_wxll::gridPrice(int line)
 {
     if (line < 0 || line >= m_lines.size())
         return;
-    const auto price = TF_SelectPrice::choose(this, docservices::salePriceOptions(conn(), m_lines.at(line).p_id));
-    if (!price)
-        return;
-    if (const QString problem = typeIntoIssue(m_lines[line], QStringLiteral("dj"), price->toString(4)); !problem.isEmpty())
-        msg::info(problem, msg::kInfoCaption, this);
-    linesChanged();
-    setCurrentCell(DBGridEh1, line, QStringLiteral("dj"));
+    if (const auto price = chooseSalePrice(this, m_lines.at(line).p_id))
+        typeIntoLine(line, QStringLiteral("dj"), price->toString(4), typeIntoIssue);
 }
 
 IssueDoc TF_wx_wxll::document() const
@@ -1099,32 +975,21 @@ void TF_wx_wxll::save()
     linePanel->hide();
     const IssueDoc doc = document();
     const SheetCheck c = checkIssue(DM()->ledgerContext(), doc);
-    if (!c.ok()) {
-        QWidget* focus = c.refusal == QStringLiteral("请选择配件领料信息！") ? static_cast<QWidget*>(DBGridEh1->view())
-            : c.refusal == QStringLiteral("请选择客户！")                   ? static_cast<QWidget*>(customer->AdvEdit1)
-            : c.refusal == QStringLiteral("请选择领料仓库！")               ? static_cast<QWidget*>(AdvComboBox2)
-            : c.refusal == QStringLiteral("请选择经办人！")                 ? static_cast<QWidget*>(handlerCombo)
-                                                                             : nullptr;
-        refuse(c.refusal, focus);
-        return;
-    }
-    if (!c.question.isEmpty() && !msg::ask(c.question, msg::kQuestionCaption, this))
-        return;
-    customer->AdvEdit1->setText(customerName(customer->CustomerId));
-    SaveLld();
+    QWidget* focus = c.refusal == QStringLiteral("请选择配件领料信息！") ? static_cast<QWidget*>(DBGridEh1->view())
+        : c.refusal == QStringLiteral("请选择客户！")                   ? static_cast<QWidget*>(customer->AdvEdit1)
+        : c.refusal == QStringLiteral("请选择领料仓库！")               ? static_cast<QWidget*>(AdvComboBox2)
+        : c.refusal == QStringLiteral("请选择经办人！")                 ? static_cast<QWidget*>(handlerCombo)
+                                                                         : nullptr;
+    if (passed(c, focus))
+        SaveLld();
 }
 
 bool TF_wx_wxll::SaveLld()
 {
     const IssueDoc doc = document();
-    SheetSaved saved;
-    if (!saving([&] { saved = saveIssue(DM()->ledgerContext(), doc); }))
-        return false;
-    if (CheckBox2->isChecked())
-        printSheet(this, issuePrint(doc, saved.number, customer->AdvEdit1->text(), customer->AdvEdit2->text(), customer->AdvEdit3->text()),
-                   false);
-    ClearSheet();
-    return true;
+    return saveSheet([&] { return saveIssue(DM()->ledgerContext(), doc); }, [&](const QString& number) {
+        return issuePrint(doc, number, customer->AdvEdit1->text(), customer->AdvEdit2->text(), customer->AdvEdit3->text());
+    });
 }
 
 void TF_wx_wxll::printSheetPreview()
@@ -1137,15 +1002,7 @@ void TF_wx_wxll::printSheetPreview()
                true);
 }
 
-docservices::TF_OpenTempSheet* TF_wx_wxll::makeOpener()
-{
-    using docservices::SheetTab;
-    auto* opener = new docservices::TF_OpenTempSheet(this);
-    opener->SheetKind = 6;
-    for (int t = 0; t < docservices::kSheetTabCount; ++t)
-        opener->setTabShown(SheetTab(t), SheetTab(t) == SheetTab::Estimates || SheetTab(t) == SheetTab::Issue);
-    return opener;
-}
+docservices::SheetTab TF_wx_wxll::ownTab() const { return docservices::SheetTab::Issue; }
 
 bool TF_wx_wxll::reopen(docservices::TF_OpenTempSheet& opener)
 {
@@ -1159,18 +1016,13 @@ bool TF_wx_wxll::reopen(docservices::TF_OpenTempSheet& opener)
         IssueId = id;
         code = row.value(QStringLiteral("DW_ID")).toString();
     } else {
-        dateEdit->setText(datetext::toText(DM()->ledgerContext().now().date()));
-        newNumber();
+        restartNumber();
         LoadEstimateParts(row.value(QStringLiteral("id")).toString());
         EstimateId = row.value(QStringLiteral("id")).toString();
         plate = row.value(QStringLiteral("CarNO")).toString();
         code = row.value(QStringLiteral("C_ID")).toString();
     }
-    loadCustomer(code);
-    if (!customer->CustomerId.isEmpty()) {
-        customer->fillPlates({});
-        customer->setPlate(plate);
-    }
+    reopenCustomer(code, plate);
     if (issue) {
         selectListed(handlerCombo, row.value(QStringLiteral("Personnel_Name")).toString());
         AdvEdit12->setText(row.value(QStringLiteral("InvoiceNO")).toString());

@@ -18,6 +18,7 @@ class QPushButton;
 class QToolButton;
 namespace docservices {
 class TF_OpenTempSheet;
+enum class SheetTab : int;
 }
 namespace grid {
 class DataGrid;
@@ -28,6 +29,9 @@ class FixedEdit;
 }
 
 namespace repairintake {
+
+struct LabourPanel;
+struct PartPanel;
 
 class RepairSheetForm : public QWidget, public formkit::UnsavedWork {
     Q_OBJECT
@@ -97,9 +101,25 @@ protected:
     virtual void clearLines() = 0;
     // Reopening: the chosen row of the opener's tab (Estimates or this kind's).
     virtual bool reopen(docservices::TF_OpenTempSheet& opener) = 0;
-    virtual docservices::TF_OpenTempSheet* makeOpener() = 0;
-    // A customer was taken by the picker or the quick search.
-    virtual void customerTaken(const RepairCustomer& c) = 0;
+    // The opener's tab of this kind's open sheets.
+    virtual docservices::SheetTab ownTab() const = 0;
+    // A customer was taken by the picker, the quick search or a lookup: its rates, and (not from a
+    // lookup) its plates, one plate looked up at once, otherwise the lines emptied.
+    void customerTaken(const RepairCustomer& c);
+    virtual void takeRates(const RepairCustomer& c) = 0;
+    // Reloads the customer of code; when found, the plate as the only one shown. True when found.
+    bool reopenCustomer(const QString& code, const QString& plate);
+    // The vehicle boxes.
+    void showVehicle(const QString& plate, const QString& model, const QString& engineNo, const QString& frameNo);
+    // The end of a plate lookup that found no sheet: a registered vehicle (its owner taken), or
+    // nothing; either way the lines emptied.
+    void lookupVehicle(const QString& text);
+    // The tool buttons by their names, with the kind's captions and the keys in their tips.
+    void makeTools(const QString& addName, const QString& modifyName, const QString& deleteName, const QString& printName);
+    // Today's date and a new number (a sheet started from an estimate).
+    void restartNumber();
+    // After a line was added by its code: the grid on the new line, the code box focused again.
+    void lineAdded();
     // The customer of code, loaded when it differs from CustomerId (the plate list kept).
     void switchCustomer(const QString& code);
     // Reloads the customer of code (name, contact, phone, rate, balance), or empties CustomerId.
@@ -109,9 +129,13 @@ protected:
     // After a change of the lines: the grid and the total; an empty list drops the links.
     virtual void linesChanged() = 0;
     void newNumber();
-    // Handles a saving error; true when the save went through.
-    template <class Work>
-    bool saving(Work&& work);
+    // A save's check: the refusal shown with focus, or its question asked; true when the save
+    // goes on (the customer's name then shown as stored).
+    bool passed(const SheetCheck& c, QWidget* focus);
+    // The save (a failure shown, false), the print after it when asked for, the next sheet.
+    bool saveSheet(const std::function<SheetSaved()>& save, const std::function<docprint::PrintData(const QString& number)>& print);
+
+    void emptyLines();
 
     grid::RowsModel* m_rows;
     Names m_names;
@@ -122,9 +146,36 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
+// A sheet over its own lines of one kind.
+template <class Line>
+class SheetOf : public RepairSheetForm {
+public:
+    const QList<Line>& sheetLines() const { return m_lines; }
+
+protected:
+    using RepairSheetForm::RepairSheetForm;
+    int lines() const override { return int(m_lines.size()); }
+    void removeLine(int index) override { m_lines.removeAt(index); }
+    void clearLines() override { m_lines.clear(); }
+    // A text typed over a line's cell through the kind's rule; the refusal shown, the grid redrawn
+    // on the same cell.
+    template <class Rule>
+    void typeIntoLine(int line, const QString& field, const QString& text, Rule rule)
+    {
+        if (line < 0 || line >= m_lines.size())
+            return;
+        if (const QString problem = rule(m_lines[line], field, text); !problem.isEmpty())
+            refuse(problem, nullptr);
+        linesChanged();
+        setCurrentCell(DBGridEh1, line, field);
+    }
+
+    QList<Line> m_lines;
+};
+
 } // namespace repairintake
 
-class TF_wx_pgd : public repairintake::RepairSheetForm {
+class TF_wx_pgd : public repairintake::SheetOf<repairintake::DispatchLine> {
     Q_OBJECT
 public:
     explicit TF_wx_pgd(QWidget* parent = nullptr);
@@ -140,7 +191,6 @@ public:
     QPushButton* SpeedButton12;
 
     money::Money LabourRate = money::Money::fromInt(1);
-    const QList<repairintake::DispatchLine>& sheetLines() const { return m_lines; }
 
     void LoadPlateLabour(const QString& plate);
     void LoadEstimateLabour(const QString& id);
@@ -161,22 +211,19 @@ public:
     void confirmPanel() override;
 
 protected:
-    int lines() const override { return int(m_lines.size()); }
-    void removeLine(int index) override { m_lines.removeAt(index); }
-    void clearLines() override;
     bool reopen(docservices::TF_OpenTempSheet& opener) override;
-    docservices::TF_OpenTempSheet* makeOpener() override;
-    void customerTaken(const repairintake::RepairCustomer& c) override;
+    docservices::SheetTab ownTab() const override;
+    void takeRates(const repairintake::RepairCustomer& c) override { LabourRate = c.labourRate; }
     void linesChanged() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    repairintake::LabourPanel panel();
     void panelFee();
     bool m_priceRight = true;
-    QList<repairintake::DispatchLine> m_lines;
 };
 
-class TF_wx_wxll : public repairintake::RepairSheetForm {
+class TF_wx_wxll : public repairintake::SheetOf<repairintake::IssueLine> {
     Q_OBJECT
 public:
     explicit TF_wx_wxll(QWidget* parent = nullptr);
@@ -192,7 +239,6 @@ public:
 
     money::Money PartsRate = money::Money::fromInt(1);
     QString IssueId;
-    const QList<repairintake::IssueLine>& sheetLines() const { return m_lines; }
 
     void LoadIssueLines(const QString& id, const QString& plate);
     void LoadEstimateParts(const QString& id);
@@ -214,15 +260,12 @@ public:
     void confirmPanel() override;
 
 protected:
-    int lines() const override { return int(m_lines.size()); }
-    void removeLine(int index) override { m_lines.removeAt(index); }
-    void clearLines() override;
     bool reopen(docservices::TF_OpenTempSheet& opener) override;
-    docservices::TF_OpenTempSheet* makeOpener() override;
-    void customerTaken(const repairintake::RepairCustomer& c) override;
+    docservices::SheetTab ownTab() const override;
+    void takeRates(const repairintake::RepairCustomer& c) override { PartsRate = c.partsRate; }
     void linesChanged() override;
 
 private:
+    repairintake::PartPanel panel();
     void panelAmount();
-    QList<repairintake::IssueLine> m_lines;
 };

@@ -17,6 +17,7 @@
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/forms/FormKit.h"
+#include "platform/forms/KeyTable.h"
 #include "platform/report/MoneyWords.h"
 #include "platform/widgets/FixedEdit.h"
 #include "repair/intake/RepairListForms.h"
@@ -1455,12 +1456,7 @@ void RepairEntryForm::keyPressEvent(QKeyEvent* e)
         e->accept();
         return;
     }
-    if (e->modifiers() != Qt::NoModifier && e->modifiers() != Qt::KeypadModifier) {
-        QWidget::keyPressEvent(e);
-        return;
-    }
-    switch (e->key()) {
-    case Qt::Key_Escape:
+    const auto escape = [this] {
         if (Panel2->isVisible()) {
             closeLabourEditor();
         } else if (Panel3->isVisible()) {
@@ -1469,19 +1465,15 @@ void RepairEntryForm::keyPressEvent(QKeyEvent* e)
         } else {
             close();
         }
-        return;
-    case Qt::Key_F4:
-        openSheet();
-        return;
-    case Qt::Key_F5:
-        save();
-        return;
-    case Qt::Key_F2:
-        (PageControl1->currentIndex() == 0 ? AdvEdit13 : AdvEdit14)->setFocus(Qt::ShortcutFocusReason);
-        return;
-    default:
+    };
+    const bool known = formkit::runKey(e, {{Qt::Key_Escape, escape},
+                                           {Qt::Key_F4, [this] { openSheet(); }},
+                                           {Qt::Key_F5, [this] { save(); }},
+                                           {Qt::Key_F2, [this] {
+                                                (PageControl1->currentIndex() == 0 ? AdvEdit13 : AdvEdit14)->setFocus(Qt::ShortcutFocusReason);
+                                            }}});
+    if (!known)
         QWidget::keyPressEvent(e);
-    }
 }
 
 // A window that opens (docked or modal) takes the keys in 客户名称, not in whatever had them before.

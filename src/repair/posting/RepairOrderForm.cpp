@@ -248,11 +248,7 @@ void TF_wx_wxd::openSheet()
     dialog.setTabShown(SheetTab::ReverseSettled, true);
     dialog.customerSide();
     dialog.SpeedButton6Click();
-    for (int i = 0; i < AdvComboBox2->count(); ++i)
-        dialog.AdvComboBox2->addItem(AdvComboBox2->itemText(i));
-    QSqlQuery q = db::exec(conn(), QStringLiteral("select C_Name from CustomerBasic where coalesce(C_Stop,0)=0 order by C_ID"));
-    while (q.next())
-        dialog.AdvComboBox1->addItem(q.value(0).toString());
+    dialog.fillRepairLists(AdvComboBox2);
     if (runModal(dialog) != QDialog::Accepted)
         return;
     const QString id = dialog.value(QStringLiteral("id")).toString();

@@ -309,6 +309,27 @@ std::optional<DraftHead> draftHead(const QSqlDatabase& db, const QString& id)
                      q.value(4).toString(), q.value(5).toString(), q.value(6).toString()};
 }
 
+std::optional<SheetVehicle> sheetVehicle(const QSqlDatabase& db, const QString& id, bool issue)
+{
+    QSqlQuery q = db::exec(db,
+                           issue ? QStringLiteral("select Car_NO,DW_ID from Lld where id=:v0 order by Auto_ID limit 1")
+                                 : QStringLiteral("select CarNO,C_ID from Pgd where id=:v0 order by Auto_ID limit 1"),
+                           {id});
+    if (!q.next())
+        return std::nullopt;
+    return SheetVehicle{q.value(0).toString(), q.value(1).toString()};
+}
+
+QString reverseEntryOfPlate(const QSqlDatabase& db, const QString& plate)
+{
+    return db::scalar(db, QStringLiteral("select id from wx_fjz where CarNO=:v0 order by Auto_ID limit 1"), {plate}).toString();
+}
+
+Money retailPrice(const QSqlDatabase& db, const QString& partId)
+{
+    return num(db::scalar(db, QStringLiteral("select P_RetailPrice from PartBasic where P_ID=:v0"), {partId}));
+}
+
 std::optional<ReverseEntry> reverseEntry(const QSqlDatabase& db, const QString& id)
 {
     QSqlQuery q = db::exec(db,

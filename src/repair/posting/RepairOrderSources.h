@@ -84,6 +84,17 @@ struct DraftHead {
 };
 std::optional<DraftHead> draftHead(const QSqlDatabase& db, const QString& id);
 
+// The plate and customer of an open dispatch sheet, or of a parts-issue sheet (issue), by its
+// first row.
+struct SheetVehicle {
+    QString plate, customerId;
+};
+std::optional<SheetVehicle> sheetVehicle(const QSqlDatabase& db, const QString& id, bool issue);
+// The plate's first reverse-settled record; empty when none.
+QString reverseEntryOfPlate(const QSqlDatabase& db, const QString& plate);
+// The part's retail price; 0 when none.
+Money retailPrice(const QSqlDatabase& db, const QString& partId);
+
 // A reverse-settled order (wx_fjz) as the order reopens it.
 struct ReverseEntry {
     QString id, date, customerId, name, linkman, tel, carNo, category, carType, fault, engineNo, frameNo, warehouse;

@@ -4,6 +4,7 @@
 #include "core/Rights.h"
 #include "docservices/reports/CounterpartLookup.h"
 #include "docservices/reports/ReportGrids.h"
+#include "docservices/reports/ReportPages.h"
 #include "platform/MessageBox.h"
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
@@ -130,13 +131,7 @@ QList<Column> vehicleColumns()
             Column(QStringLiteral("Personnel_Name"), QStringLiteral("经办人"))};
 }
 
-QWidget* page(QTabWidget* tabs, const QString& name, const QString& caption)
-{
-    auto* w = new QWidget(tabs);
-    w->setObjectName(name);
-    tabs->addTab(w, caption);
-    return w;
-}
+using reports::addPage;
 
 reportkit::DateRangeBar* rangeBar(QWidget* parent, int tab, const QString& caption = {})
 {
@@ -186,7 +181,7 @@ TF_wx_cx::TF_wx_cx(QWidget* parent) : QueryWindow(QStringLiteral("F_wx_cx"), QSt
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
 
     // Tab 1.
-    QWidget* p1 = page(PageControl1, QStringLiteral("TabSheet1"), QStringLiteral("维修单查询"));
+    QWidget* p1 = addPage(PageControl1, QStringLiteral("TabSheet1"), QStringLiteral("维修单查询"));
     dates1 = rangeBar(p1, 1);
     ComboBox1 = listBox(p1, QStringLiteral("ComboBox1"), staff);
     Edit1 = edit(p1, QStringLiteral("Edit1"));
@@ -200,17 +195,7 @@ TF_wx_cx::TF_wx_cx(QWidget* parent) : QueryWindow(QStringLiteral("F_wx_cx"), QSt
     DBGridEh6 = new grid::DataGrid(QStringLiteral("DBGridEh6"), p1);
     DBGridEh6->setColumns(lineColumns());
     {
-        auto* lower = new QWidget(p1);
-        auto* lv = new QVBoxLayout(lower);
-        lv->setContentsMargins(0, 0, 0, 0);
-        lv->addLayout(row({label(lower, QStringLiteral("Label8"), QStringLiteral("单据号码：")), Label9},
-                          {label(lower, QStringLiteral("Label10"), QStringLiteral("该单据维修明细"))}));
-        lv->addWidget(DBGridEh6, 1);
-        auto* split = new QSplitter(Qt::Vertical, p1);
-        split->addWidget(DBGridEh1);
-        split->addWidget(lower);
-        split->setStretchFactor(0, 3);
-        split->setStretchFactor(1, 2);
+        QSplitter* split = reports::documentsOverLines(p1, DBGridEh1, Label9, DBGridEh6, QStringLiteral("该单据维修明细"));
         auto* v = new QVBoxLayout(p1);
         v->addLayout(row({dates1, label(p1, QStringLiteral("Label1"), QStringLiteral("经办人：")), ComboBox1,
                           label(p1, QStringLiteral("Label2"), QStringLiteral("车牌号码：")), Edit1,
@@ -221,7 +206,7 @@ TF_wx_cx::TF_wx_cx(QWidget* parent) : QueryWindow(QStringLiteral("F_wx_cx"), QSt
     }
 
     // Tab 2.
-    QWidget* p2 = page(PageControl1, QStringLiteral("TabSheet2"), QStringLiteral("维修项目查询"));
+    QWidget* p2 = addPage(PageControl1, QStringLiteral("TabSheet2"), QStringLiteral("维修项目查询"));
     dates2 = rangeBar(p2, 2);
     ComboBox3 = listBox(p2, QStringLiteral("ComboBox3"), mechanics);
     Edit3 = edit(p2, QStringLiteral("Edit3"));
@@ -245,7 +230,7 @@ TF_wx_cx::TF_wx_cx(QWidget* parent) : QueryWindow(QStringLiteral("F_wx_cx"), QSt
     }
 
     // Tab 3.
-    QWidget* p3 = page(PageControl1, QStringLiteral("TabSheet3"), QStringLiteral("维修用料查询"));
+    QWidget* p3 = addPage(PageControl1, QStringLiteral("TabSheet3"), QStringLiteral("维修用料查询"));
     dates3 = rangeBar(p3, 3);
     ComboBox5 = listBox(p3, QStringLiteral("ComboBox5"), staff);
     Edit6 = edit(p3, QStringLiteral("Edit6"));
@@ -275,7 +260,7 @@ TF_wx_cx::TF_wx_cx(QWidget* parent) : QueryWindow(QStringLiteral("F_wx_cx"), QSt
     }
 
     // Tab 4.
-    QWidget* p4 = page(PageControl1, QStringLiteral("TabSheet4"), QStringLiteral("维修员工业绩"));
+    QWidget* p4 = addPage(PageControl1, QStringLiteral("TabSheet4"), QStringLiteral("维修员工业绩"));
     dates4 = rangeBar(p4, 4);
     ComboBox7 = listBox(p4, QStringLiteral("ComboBox7"), mechanics);
     DBGridEh4 = new grid::DataGrid(QStringLiteral("DBGridEh4"), p4);
@@ -287,7 +272,7 @@ TF_wx_cx::TF_wx_cx(QWidget* parent) : QueryWindow(QStringLiteral("F_wx_cx"), QSt
     }
 
     // Tab 5.
-    QWidget* p5 = page(PageControl1, QStringLiteral("TabSheet5"), QStringLiteral("维修车辆状态"));
+    QWidget* p5 = addPage(PageControl1, QStringLiteral("TabSheet5"), QStringLiteral("维修车辆状态"));
     dates5 = rangeBar(p5, 5, QStringLiteral("进厂时间："));
     ComboBox8 = listBox(p5, QStringLiteral("ComboBox8"),
                         {QStringLiteral("所有车辆"), QStringLiteral("待修车辆"), QStringLiteral("正在维修"), QStringLiteral("维修完成")});

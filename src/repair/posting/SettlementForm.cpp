@@ -226,9 +226,7 @@ void TF_wx_fyjs::plateLeft()
     } else {
         return;
     }
-    ReverseEntryId = db::scalar(db, QStringLiteral("select id from wx_fjz where CarNO=:v0 order by Auto_ID limit 1"),
-                                {AdvComboBox1->currentText().trimmed()})
-                         .toString();
+    ReverseEntryId = reverseEntryOfPlate(db, AdvComboBox1->currentText().trimmed());
     LoadOpenLines();
     takeCustomerById(candidate);
 }
@@ -264,8 +262,7 @@ void TF_wx_fyjs::freeChanged(int row, bool on)
     if (on) {
         p.line.price = Money();
     } else {
-        p.line.price = Money::fromVariant(
-            db::scalar(conn(), QStringLiteral("select P_RetailPrice from PartBasic where P_ID=:v0"), {p.line.partId}));
+        p.line.price = retailPrice(conn(), p.line.partId);
     }
     p.line.amount = p.line.price * p.line.qty * p.line.rate;
     setParts(lines);
@@ -313,11 +310,7 @@ void TF_wx_fyjs::openSheet()
     dialog.setTabShown(SheetTab::ReverseSettled, true);
     dialog.customerSide();
     dialog.SpeedButton6Click();
-    for (int i = 0; i < AdvComboBox2->count(); ++i)
-        dialog.AdvComboBox2->addItem(AdvComboBox2->itemText(i));
-    QSqlQuery q = db::exec(conn(), QStringLiteral("select C_Name from CustomerBasic where coalesce(C_Stop,0)=0 order by C_ID"));
-    while (q.next())
-        dialog.AdvComboBox1->addItem(q.value(0).toString());
+    dialog.fillRepairLists(AdvComboBox2);
     if (runModal(dialog) != QDialog::Accepted)
         return;
     const QString id = dialog.value(QStringLiteral("id")).toString();
@@ -326,8 +319,8 @@ void TF_wx_fyjs::openSheet()
     try {
         WaitCursor wait;
         switch (dialog.activeTab()) {
-        case SheetTab::Dispatch: loadDispatchSheet(id); break;
-        case SheetTab::Issue: loadIssueSheet(id); break;
+        case SheetTab::Dispatch: loadOpenSheet(id, false); break;
+        case SheetTab::Issue: loadOpenSheet(id, true); break;
         case SheetTab::ReverseSettled: loadReverseEntry(id); break;
         default: break;
         }
@@ -337,31 +330,15 @@ void TF_wx_fyjs::openSheet()
     AdvComboBox5->setFocus(Qt::OtherFocusReason);
 }
 
-void TF_wx_fyjs::loadDispatchSheet(const QString& id)
+void TF_wx_fyjs::loadOpenSheet(const QString& id, bool issue)
 {
-    QSqlQuery q = db::exec(conn(), QStringLiteral("select CarNO,C_ID from Pgd where id=:v0 order by Auto_ID limit 1"), {id});
-    if (!q.next())
+    const auto v = sheetVehicle(conn(), id, issue);
+    if (!v)
         return;
-    const QString plate = q.value(0).toString(), customer = q.value(1).toString();
-    q.finish();
     setDateQuietly(QDate::currentDate());
-    AdvComboBox1->setEditText(plate);
-    PageControl1->setCurrentIndex(0);
-    LoadVehicle(plate, customer);
-    LoadOpenLines();
-}
-
-void TF_wx_fyjs::loadIssueSheet(const QString& id)
-{
-    QSqlQuery q = db::exec(conn(), QStringLiteral("select Car_NO,DW_ID from Lld where id=:v0 order by Auto_ID limit 1"), {id});
-    if (!q.next())
-        return;
-    const QString plate = q.value(0).toString(), customer = q.value(1).toString();
-    q.finish();
-    setDateQuietly(QDate::currentDate());
-    AdvComboBox1->setEditText(plate);
-    PageControl1->setCurrentIndex(1);
-    LoadVehicle(plate, customer);
+    AdvComboBox1->setEditText(v->plate);
+    PageControl1->setCurrentIndex(issue ? 1 : 0);
+    LoadVehicle(v->plate, v->customerId);
     LoadOpenLines();
 }
 

@@ -25,8 +25,8 @@ public:
     void ResetSettlement();
 
     // What the open command loads by the opener's page.
-    void loadDispatchSheet(const QString& id);
-    void loadIssueSheet(const QString& id);
+    // An open dispatch sheet, or a parts-issue sheet (issue): its plate's open lines on its page.
+    void loadOpenSheet(const QString& id, bool issue);
     void loadReverseEntry(const QString& id);
 
     docprint::PrintData previewData() const;

@@ -33,7 +33,7 @@ settle::DialogSide receiptSide()
 settle::HistorySide historySide()
 {
     return {QStringLiteral("F_SK_Procedure"), QStringLiteral("收"), QStringLiteral("客户"), QStringLiteral("Yh_je"),
-            QStringLiteral("select C_Name,Date_Time,id,bz,YS_je,SS_je,YH_je,YFK_JE from PJ_CK where id=:v0"), &receipt::receiptHistory,
+            ledger::DocSide::Customer, &receipt::receiptHistory,
             [](grid::DataGrid* rows, QWidget* parent) { receipt::printDocument(rows->currentValue(QStringLiteral("Fk_ID")).toString(), parent); }};
 }
 

@@ -198,12 +198,26 @@ void TestSettlementForm::reopenedSheets()
         "('FJ1','2026-12-10 09:00:00','K1','周记车行','周先生','139','浙A12345','丰田卡罗拉','保养','总库',15)"));
     TF_wx_fyjs f;
     // A dispatch sheet: its plate's vehicle and customer, every open row of the plate, no estimate.
-    f.loadDispatchSheet(QStringLiteral("PG1"));
+    f.loadOpenSheet(QStringLiteral("PG1"), false);
     QCOMPARE(f.AdvComboBox1->currentText(), QStringLiteral("浙A12345"));
     QCOMPARE(f.CustomerId, QStringLiteral("K1"));
     QCOMPARE(f.AdvEdit5->text(), QStringLiteral("丰田卡罗拉"));
     QCOMPARE(f.labour().size(), 2);
     QCOMPARE(f.parts().size(), 2);
+    QCOMPARE(f.PageControl1->currentIndex(), 0);
+    // A parts-issue sheet: the same plate's open rows, on the parts page; a sheet that is gone
+    // opens nothing.
+    TF_wx_fyjs h;
+    h.loadOpenSheet(QStringLiteral("LL1"), true);
+    QCOMPARE(h.AdvComboBox1->currentText(), QStringLiteral("浙A12345"));
+    QCOMPARE(h.CustomerId, QStringLiteral("K1"));
+    QCOMPARE(h.PageControl1->currentIndex(), 1);
+    QCOMPARE(h.labour().size(), 2);
+    QCOMPARE(h.parts().size(), 2);
+    TF_wx_fyjs gone;
+    gone.loadOpenSheet(QStringLiteral("PG9"), false);
+    QVERIFY(gone.CustomerId.isEmpty());
+    QCOMPARE(gone.labour().size(), 0);
     // A reverse-settled record: its customer with the balance shown as 0 and the date kept.
     TF_wx_fyjs g;
     const QString number = g.number();
