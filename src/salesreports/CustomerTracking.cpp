@@ -1,6 +1,8 @@
 #include "salesreports/CustomerTracking.h"
 
 #include "platform/Db.h"
+#include "platform/DbStatement.h"
+#include "salesreports/StoredTotals.h"
 
 #include <QHash>
 
@@ -16,41 +18,44 @@ struct Money {
 
 QList<TrackedCustomer> loadCustomerTracking(const QSqlDatabase& db)
 {
-    QHash<QString, QString> lastSale; // customer code, case folded -> stamp
+    // Customer codes compare as the database does: ASCII letters ignoring case.
+    QByteArray key;
+    QHash<QByteArray, QString> lastSale; // customer code -> stamp
     {
-        QSqlQuery r = db::exec(db, QStringLiteral("select DW_ID,max(Date_Time) from StockChange "
-                                                  "where Zt=4 and id like 'CK%' group by DW_ID"));
+        db::Statement r(db, "select DW_ID,max(Date_Time) from StockChange where Zt=4 and id like 'CK%' group by DW_ID");
         while (r.next())
-            lastSale.insert(r.value(0).toString().toCaseFolded(), r.value(1).toString());
+            slot(lastSale, codeKey(key, r.view(0))) = r.text(1);
     }
-    QHash<QString, Money> money;
+    QHash<QByteArray, Money> money;
     {
-        QSqlQuery r = db::exec(db, QStringLiteral("select C_id,round(sum(YS_je),4),round(sum(YS_je-SS_je-YH_je-YFK_JE),4) "
-                                                  "from PJ_CK where coalesce(bz,'')<>:v0 group by C_id"),
-                               {QStringLiteral("POS销售")});
-        while (r.next())
-            money.insert(r.value(0).toString().toCaseFolded(),
-                         Money{Fixed4::fromVariant(r.value(1)), Fixed4::fromVariant(r.value(2))});
+        db::Statement r(db, "select C_id,round(sum(YS_je),4),round(sum(YS_je-SS_je-YH_je-YFK_JE),4) "
+                            "from PJ_CK where coalesce(bz,'')<>?1 group by C_id");
+        r.bind(1, QStringLiteral("POS销售"));
+        while (r.next()) {
+            Money& m = slot(money, codeKey(key, r.view(0)));
+            m.billed += Fixed4::fromDouble(r.real(1));
+            m.owing += Fixed4::fromDouble(r.real(2));
+        }
     }
     QList<TrackedCustomer> rows;
-    QSqlQuery r = db::exec(db, QStringLiteral("select CustomerBasic.C_ID,C_Name,Customer_Type.NoteName,C_Linkman,C_Tel,"
-                                              "C_Personnel_Name,C_Address from CustomerBasic "
-                                              "left join Customer_Type on Customer_Type.Child_Num=CustomerBasic.C_Type"));
+    rows.reserve(db::scalar(db, QStringLiteral("select count(*) from CustomerBasic")).toLongLong());
+    db::Statement r(db, "select CustomerBasic.C_ID,C_Name,Customer_Type.NoteName,C_Linkman,C_Tel,C_Personnel_Name,C_Address "
+                        "from CustomerBasic left join Customer_Type on Customer_Type.Child_Num=CustomerBasic.C_Type");
     while (r.next()) {
         TrackedCustomer c;
-        c.c_id = r.value(0).toString();
-        c.c_name = r.value(1).toString();
-        c.khlx = r.value(2).toString();
-        c.lxr = r.value(3).toString();
-        c.lxdh = r.value(4).toString();
-        c.ywy = r.value(5).toString();
-        c.lxdz = r.value(6).toString();
-        const QString key = c.c_id.toCaseFolded();
+        c.c_id = r.text(0);
+        c.c_name = r.text(1);
+        c.khlx = r.text(2);
+        c.lxr = r.text(3);
+        c.lxdh = r.text(4);
+        c.ywy = r.text(5);
+        c.lxdz = r.text(6);
+        codeKey(key, r.view(0));
         c.xsrq = lastSale.value(key);
         const Money m = money.value(key);
         c.xsje = m.billed;
         c.qkje = m.owing;
-        rows << c;
+        rows.append(std::move(c));
     }
     return rows;
 }

@@ -20,6 +20,10 @@ struct TrackedCustomer {
     QString lxdz;
 };
 
+} // namespace salesreports
+Q_DECLARE_TYPEINFO(salesreports::TrackedCustomer, Q_RELOCATABLE_TYPE);
+namespace salesreports {
+
 // Every customer (stopped ones too), left-joined to its customer type, in the order the
 // database gives them. The last sale is the newest sales line (Zt 4, number "CK…"): repair and
 // returns do not count. The money sums every header kind whose remark is not "POS销售"

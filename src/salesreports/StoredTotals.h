@@ -22,7 +22,7 @@ inline constexpr char kOffTotals[] = DREVOLA_OFF_TOTALS;
 inline constexpr char kOffTotalsRows[] = " StockChange indexed by ix_StockChange_off_totals where " DREVOLA_OFF_TOTALS;
 #undef DREVOLA_OFF_TOTALS
 
-// A part code as the database compares it (ASCII letters folded to lower case), written into
+// A code (part, customer) as the database compares it (ASCII letters folded to lower case), written into
 // key, whose buffer is reused from row to row.
 inline const QByteArray& codeKey(QByteArray& key, QByteArrayView utf8)
 {
