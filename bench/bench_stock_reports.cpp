@@ -620,7 +620,8 @@ void BM_Distribution_bare(benchmark::State& state)
         }
         std::vector<Sum> sums;
         std::vector<std::pair<std::string, std::size_t>> seen;
-        Stmt r("select s.P_ID,s.W_Name,s.Part_SL,s.Part_CB,s.rowid from Stock s where s.W_Name in (select value from json_each(?1))",
+        Stmt r("select s.P_ID,s.W_Name,s.Part_SL,s.Part_CB,s.rowid from Stock s where s.W_Name in (select value from json_each(?1)) "
+               "order by s.P_ID",
                {list});
         while (r.next()) {
             const int at = parts.find(r.view(0));

@@ -97,7 +97,9 @@ QList<WarehouseTotal> warehouseTotals(const QSqlDatabase& db, const QString& war
         return {};
     else
         w.in(QStringLiteral("s.W_Name"), warehouses);
-    q.sql += w.whereClause(); // as stored: sorting the rows would cost more than summing them
+    // In part order: one part's rows come together and find their price with one lookup, which
+    // measured faster than reading them as stored.
+    q.sql += w.whereClause() + QStringLiteral(" order by s.P_ID");
     // Retail prices by part; stock rows of a part not in the catalogue do not count.
     detail::PartIndex parts;
     std::vector<double> prices;
