@@ -1,7 +1,6 @@
 #include "platform/LazyCurl.h"
 
-#include <dlfcn.h>
-#include <mutex>
+#include "platform/LazyLibrary.h"
 
 namespace lazycurl {
 
@@ -27,38 +26,19 @@ struct Api {
     CURLcode (*mime_filedata)(curl_mimepart*, const char*) = nullptr;
 };
 
-template <typename F> bool resolve(void* lib, F& f, const char* name)
-{
-    f = reinterpret_cast<F>(dlsym(lib, name));
-    return f != nullptr;
-}
-
-// Opened once and kept for the life of the process.
 const Api& api()
 {
-    static Api a;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-        if (!lib)
-            return;
-        Api r;
-        const bool all = resolve(lib, r.global_init, "curl_global_init") && resolve(lib, r.easy_init, "curl_easy_init")
-            && resolve(lib, r.easy_cleanup, "curl_easy_cleanup") && resolve(lib, r.easy_perform, "curl_easy_perform")
-            && resolve(lib, r.easy_strerror, "curl_easy_strerror") && resolve(lib, r.easy_setopt, "curl_easy_setopt")
-            && resolve(lib, r.easy_getinfo, "curl_easy_getinfo") && resolve(lib, r.slist_append, "curl_slist_append")
-            && resolve(lib, r.slist_free_all, "curl_slist_free_all") && resolve(lib, r.mime_init, "curl_mime_init")
-            && resolve(lib, r.mime_free, "curl_mime_free") && resolve(lib, r.mime_addpart, "curl_mime_addpart")
-            && resolve(lib, r.mime_data, "curl_mime_data") && resolve(lib, r.mime_type, "curl_mime_type")
-            && resolve(lib, r.mime_encoder, "curl_mime_encoder") && resolve(lib, r.mime_filedata, "curl_mime_filedata");
-        if (!all) {
-            dlclose(lib);
-            return;
-        }
-        r.loaded = true;
-        a = r;
+    return lazylib::openOnce<Api>("libcurl.so.4", [](void* lib, Api& r) {
+        using lazylib::resolve;
+        return resolve(lib, r.global_init, "curl_global_init") && resolve(lib, r.easy_init, "curl_easy_init")
+               && resolve(lib, r.easy_cleanup, "curl_easy_cleanup") && resolve(lib, r.easy_perform, "curl_easy_perform")
+               && resolve(lib, r.easy_strerror, "curl_easy_strerror") && resolve(lib, r.easy_setopt, "curl_easy_setopt")
+               && resolve(lib, r.easy_getinfo, "curl_easy_getinfo") && resolve(lib, r.slist_append, "curl_slist_append")
+               && resolve(lib, r.slist_free_all, "curl_slist_free_all") && resolve(lib, r.mime_init, "curl_mime_init")
+               && resolve(lib, r.mime_free, "curl_mime_free") && resolve(lib, r.mime_addpart, "curl_mime_addpart")
+               && resolve(lib, r.mime_data, "curl_mime_data") && resolve(lib, r.mime_type, "curl_mime_type")
+               && resolve(lib, r.mime_encoder, "curl_mime_encoder") && resolve(lib, r.mime_filedata, "curl_mime_filedata");
     });
-    return a;
 }
 
 } // namespace

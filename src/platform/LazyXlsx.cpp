@@ -1,7 +1,6 @@
 #include "platform/LazyXlsx.h"
 
-#include <dlfcn.h>
-#include <mutex>
+#include "platform/LazyLibrary.h"
 
 namespace lazyxlsx {
 
@@ -26,41 +25,22 @@ struct Api {
     char* (*strerror)(lxw_error) = nullptr;
 };
 
-template <typename F> bool resolve(void* lib, F& f, const char* name)
-{
-    f = reinterpret_cast<F>(dlsym(lib, name));
-    return f != nullptr;
-}
-
-// Opened once and kept for the life of the process.
 const Api& api()
 {
-    static Api a;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        void* lib = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
-        if (!lib)
-            return;
-        Api r;
-        const bool all = resolve(lib, r.workbook_new, "workbook_new")
-            && resolve(lib, r.workbook_add_worksheet, "workbook_add_worksheet")
-            && resolve(lib, r.workbook_add_format, "workbook_add_format")
-            && resolve(lib, r.workbook_close, "workbook_close") && resolve(lib, r.format_set_bold, "format_set_bold")
-            && resolve(lib, r.format_set_align, "format_set_align")
-            && resolve(lib, r.format_set_num_format, "format_set_num_format")
-            && resolve(lib, r.worksheet_set_column, "worksheet_set_column")
-            && resolve(lib, r.worksheet_write_string, "worksheet_write_string")
-            && resolve(lib, r.worksheet_write_number, "worksheet_write_number")
-            && resolve(lib, r.worksheet_merge_range, "worksheet_merge_range")
-            && resolve(lib, r.strerror, "lxw_strerror");
-        if (!all) {
-            dlclose(lib);
-            return;
-        }
-        r.loaded = true;
-        a = r;
+    return lazylib::openOnce<Api>(kLibrary, [](void* lib, Api& r) {
+        using lazylib::resolve;
+        return resolve(lib, r.workbook_new, "workbook_new")
+               && resolve(lib, r.workbook_add_worksheet, "workbook_add_worksheet")
+               && resolve(lib, r.workbook_add_format, "workbook_add_format")
+               && resolve(lib, r.workbook_close, "workbook_close") && resolve(lib, r.format_set_bold, "format_set_bold")
+               && resolve(lib, r.format_set_align, "format_set_align")
+               && resolve(lib, r.format_set_num_format, "format_set_num_format")
+               && resolve(lib, r.worksheet_set_column, "worksheet_set_column")
+               && resolve(lib, r.worksheet_write_string, "worksheet_write_string")
+               && resolve(lib, r.worksheet_write_number, "worksheet_write_number")
+               && resolve(lib, r.worksheet_merge_range, "worksheet_merge_range")
+               && resolve(lib, r.strerror, "lxw_strerror");
     });
-    return a;
 }
 
 } // namespace
