@@ -464,6 +464,7 @@ TF_KC_Stock::TF_KC_Stock(QWidget* parent) : QueryWindow(QStringLiteral("F_KC_Sto
     PageControl1->addTab(page3, QStringLiteral("进销存变动情况"));
 
     for (grid::DataGrid* g : {DBGridEh1, DBGridEh2, DBGridEh3}) {
+        g->setFilterRowVisible(true);
         addExportPrint(g, SpeedButton10, SpeedButton12);
         g->popupMenu()->addAction(QStringLiteral("查看明细"), this, [this] { showDetail(); });
         g->popupMenu()->addAction(QStringLiteral("商品分布"), this, [this] { showDistribution(); });

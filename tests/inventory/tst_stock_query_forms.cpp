@@ -21,6 +21,7 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QHeaderView>
 #include <QPieSeries>
 #include <QPieSlice>
@@ -95,6 +96,7 @@ class TestStockQueryForms : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void stockWindow();
+    void filterRowOnEveryTab();
     void rightsAndLayouts();
     void drillDowns();
     void distribution();
@@ -140,6 +142,34 @@ void TestStockQueryForms::stockWindow()
     QVERIFY(!w.DBGridEh1->visibleColumns().contains(w.DBGridEh1->columnIndex(QStringLiteral("cb"))));
     QVERIFY(!w.DBGridEh1->visibleColumns().contains(w.DBGridEh1->columnIndex(QStringLiteral("zje"))));
     QVERIFY(w.DBGridEh1->visibleColumns().contains(w.DBGridEh1->columnIndex(QStringLiteral("zsl"))));
+}
+
+// Each tab's grid opens with the filter row under its titles; typing there narrows the rows shown,
+// also in the pivot whose columns each query rebuilds.
+void TestStockQueryForms::filterRowOnEveryTab()
+{
+    testing::OpenSet s;
+    testing::asAdmin();
+    reportkit::TodayOverride today(kToday);
+    seed(s.db());
+    TF_KC_Stock w;
+    for (grid::DataGrid* g : {w.DBGridEh1, w.DBGridEh2, w.DBGridEh3})
+        QVERIFY2(g->filterRowVisible(), qPrintable(g->objectName()));
+    QCOMPARE(w.DBGridEh1->rowCount(), 2);
+    auto* code = w.DBGridEh1->findChild<QLineEdit*>(QStringLiteral("filter_P_ID"));
+    QVERIFY(code);
+    code->setText(QStringLiteral("P2"));
+    QCOMPARE(w.DBGridEh1->rowCount(), 1);
+    QCOMPARE(w.DBGridEh1->value(0, QStringLiteral("P_Name")).toString(), QStringLiteral("机油滤清器"));
+
+    w.PageControl1->setCurrentIndex(1);
+    w.BitBtn2->click();
+    QCOMPARE(w.DBGridEh2->rowCount(), 2);
+    auto* name = w.DBGridEh2->findChild<QLineEdit*>(QStringLiteral("filter_P_Name"));
+    QVERIFY(name);
+    name->setText(QStringLiteral("刹车"));
+    QCOMPARE(w.DBGridEh2->rowCount(), 1);
+    QCOMPARE(w.DBGridEh2->value(0, QStringLiteral("P_ID")).toString(), QStringLiteral("P1"));
 }
 
 void TestStockQueryForms::rightsAndLayouts()
