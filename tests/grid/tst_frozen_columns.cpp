@@ -105,6 +105,7 @@ private Q_SLOTS:
     void keyboardMovesKeepTheCurrentCellInSight();
     void clicksOnFrozenCellsComeOutOfTheGridView();
     void nothingFrozenShowsWhileEveryColumnFits();
+    void tabVisitsEachFilterBoxOnceInOrder();
 };
 
 void TestFrozenColumns::frozenColumnsStayLevelThroughScrollSortAndFilter()
@@ -320,6 +321,58 @@ void TestFrozenColumns::nothingFrozenShowsWhileEveryColumnFits()
     QTRY_VERIFY(f.frozen()->isVisible());
     f.grid.setFrozenColumns(0);
     QVERIFY(!f.frozen()->isVisible());
+}
+
+// Tab from the first filter box walks the filter row column by column as shown, each column once:
+// the frozen columns through the frozen view's own boxes while it covers the grid's.
+void TestFrozenColumns::tabVisitsEachFilterBoxOnceInOrder()
+{
+    Fixture f;
+    f.grid.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.grid));
+    // The fields visited, a frozen view's box marked with "*".
+    auto walk = [&](int steps) {
+        QStringList out;
+        QWidget* first = nullptr;
+        const QString field = f.grid.columns()[f.grid.visibleColumns().first()].field;
+        for (QLineEdit* e : f.grid.findChildren<QLineEdit*>(QStringLiteral("filter_") + field))
+            if (e->isVisible() && e->focusPolicy() != Qt::NoFocus)
+                first = e;
+        if (!first)
+            return out;
+        first->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < steps; ++i) {
+            QWidget* w = QApplication::focusWidget();
+            auto* e = qobject_cast<QLineEdit*>(w);
+            if (!e) {
+                out << QStringLiteral("?");
+                break;
+            }
+            const bool inFrozen = f.frozen()->isAncestorOf(e);
+            out << e->property("field").toString() + (inFrozen ? QStringLiteral("*") : QString());
+            QTest::keyClick(w, Qt::Key_Tab);
+        }
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> setUp;
+        QStringList visited;
+    };
+    const QList<Case> cases{
+        {"frozen part shown", [] {}, {"code*", "name*", "c1", "c2", "c3", "c4", "c5", "c6", "c7", "c8"}},
+        {"scrolled far right", [&] { f.scrollFarRight(); }, {"code*", "name*", "c1", "c2", "c3", "c4", "c5", "c6", "c7", "c8"}},
+        {"a column moved to the front", [&] { f.grid.moveColumn(f.grid.columnIndex("c8"), 0); },
+         {"c8*", "code*", "name", "c1", "c2", "c3", "c4", "c5", "c6", "c7"}},
+        {"a column hidden", [&] { f.grid.setColumnVisible(f.grid.columnIndex("code"), false); },
+         {"c8*", "name*", "c1", "c2", "c3", "c4", "c5", "c6", "c7"}},
+        {"every column fits", [&] { f.grid.resize(1400, 320); }, {"c8", "name", "c1", "c2", "c3", "c4", "c5", "c6", "c7"}},
+    };
+    for (const Case& c : cases) {
+        c.setUp();
+        QTRY_COMPARE_WITH_TIMEOUT(f.frozen()->isVisible(), c.visited.first().endsWith('*'), 5000);
+        QCOMPARE(walk(int(c.visited.size())), c.visited);
+    }
 }
 
 QTEST_MAIN(TestFrozenColumns)

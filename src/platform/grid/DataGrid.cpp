@@ -852,6 +852,7 @@ DataGrid::DataGrid(const QString& name, QWidget* parent) : QWidget(parent)
         if (!m_applying) {
             syncOrderFromHeader();
             syncFrozen();
+            chainFilterEditors();
         }
         m_footer->update();
     });
@@ -1037,6 +1038,7 @@ void DataGrid::resolveColumns()
     m_header->rebuildEditors();
     if (m_frozenHeader)
         m_frozenHeader->rebuildEditors();
+    chainFilterEditors();
     applyFilters();
     m_footer->setVisible(hasFooter());
 }
@@ -1078,6 +1080,7 @@ void DataGrid::applyLayout()
     m_applying = false;
     m_header->positionEditors();
     syncFrozen();
+    chainFilterEditors();
     m_footer->update();
 }
 
@@ -1316,6 +1319,7 @@ void DataGrid::setFilterRowVisible(bool visible)
     m_header->setFilterVisible(visible);
     if (m_frozenHeader)
         m_frozenHeader->setFilterVisible(visible);
+    chainFilterEditors();
     applyFilters();
     QMetaObject::invokeMethod(m_view, "updateGeometries");
 }
@@ -1901,6 +1905,7 @@ void DataGrid::placeFrozen()
             m_frozen->hide();
             m_footer->update();
         }
+        chainFilterEditors();
         return;
     }
     const int top = m_header->isHidden() ? port.top() : m_header->geometry().top();
@@ -1917,6 +1922,30 @@ void DataGrid::placeFrozen()
     m_syncingFrozen = false;
     if (moved)
         m_footer->update();
+    chainFilterEditors();
+}
+
+void DataGrid::chainFilterEditors()
+{
+    const bool covered = m_frozen && !m_frozen->isHidden();
+    const QList<int> frozen = covered ? frozenLogicals() : QList<int>();
+    QList<QPointer<QWidget>> chain;
+    for (int v = 0; v < m_header->count(); ++v) {
+        const int logical = m_header->logicalIndex(v);
+        QLineEdit* own = m_header->editor(logical);
+        const bool under = frozen.contains(logical);
+        if (own)
+            own->setFocusPolicy(under ? Qt::NoFocus : Qt::StrongFocus);
+        if (m_header->isSectionHidden(logical))
+            continue;
+        if (QLineEdit* e = under ? m_frozenHeader->editor(logical) : own)
+            chain << e;
+    }
+    if (chain == m_filterChain)
+        return;
+    m_filterChain = chain;
+    for (int i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
 QRect DataGrid::footerCellRect(int column, QRect* visiblePart) const

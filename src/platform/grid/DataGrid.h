@@ -277,6 +277,9 @@ private:
     int frozenWidth() const;
     void syncFrozen();
     void placeFrozen();
+    // Tab order of the filter row: one box per shown column, in the order shown; the boxes of
+    // the frozen columns are the frozen view's own while it covers the grid's.
+    void chainFilterEditors();
 
     GridView* m_view = nullptr;
     GridHeader* m_header = nullptr;
@@ -284,6 +287,7 @@ private:
     GridHeader* m_frozenHeader = nullptr;
     int m_frozenCount = 0;
     bool m_syncingFrozen = false;
+    QList<QPointer<QWidget>> m_filterChain; // the Tab order last set
     FooterBar* m_footer = nullptr;
     GridProxy* m_proxy = nullptr;
     RowsModel* m_rows = nullptr;

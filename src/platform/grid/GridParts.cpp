@@ -21,6 +21,28 @@ namespace grid {
 
 namespace {
 
+// A filter row box. Tab and Shift+Tab follow the window's focus chain: left to the title row and
+// its view, they would move the grid's current cell and keep the focus in the box.
+class FilterBox : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    bool focusNextPrevChild(bool next) override
+    {
+        for (QWidget* w = this;;) {
+            w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+            if (!w || w == this)
+                return false;
+            if (w->window() == window() && !w->isWindow() && w->isVisible() && w->isEnabled()
+                && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()) {
+                w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return true;
+            }
+        }
+    }
+};
+
 bool truthy(const QVariant& v)
 {
     if (!v.isValid() || v.isNull())
@@ -827,7 +849,7 @@ void GridHeader::rebuildEditors()
         const int logical = m_grid->sourceColumn(i);
         if (logical < 0 || m_editors.contains(logical))
             continue;
-        auto* edit = new QLineEdit(this);
+        auto* edit = new FilterBox(this);
         const QString field = m_grid->columns()[i].field;
         edit->setObjectName(QStringLiteral("filter_") + field);
         edit->setProperty("field", field);
