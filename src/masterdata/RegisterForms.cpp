@@ -366,7 +366,7 @@ bool settled(QWidget* window, bool ok, const QString& message, QWidget* focus)
 }
 
 bool deleteCategoryNode(QWidget* window, QTreeWidget* tree, const QString& table, const QString& rootCode,
-                        const QString& usedSql, const CategoryDeleteTexts& texts)
+                        CategoryUse use, const CategoryDeleteTexts& texts)
 {
     QTreeWidgetItem* node = tree->currentItem();
     if (!node || !msg::ask(texts.question, msg::kQuestionCaption, window))
@@ -382,7 +382,7 @@ bool deleteCategoryNode(QWidget* window, QTreeWidget* tree, const QString& table
         return false;
     }
     const QSqlDatabase db = DM()->ADOConnection1();
-    if (db::scalar(db, usedSql, {d.Child_Num}).toInt() > 0) {
+    if (categoryInUse(db, use, d.Child_Num)) {
         msg::info(texts.inUse, msg::kInfoCaption, window);
         return false;
     }

@@ -280,10 +280,10 @@ struct CategoryDeleteTexts {
 };
 // Deletes tree's current node of the category table: after the question, refused (under
 // "信息提示") while the node has children or is the root rootCode, and (under "系统信息") while
-// usedSql (:v0 the node's code) counts a record; the rows go in one transaction, then the node.
+// a record names the node (use); the rows go in one transaction, then the node.
 // True when deleted.
 bool deleteCategoryNode(QWidget* window, QTreeWidget* tree, const QString& table, const QString& rootCode,
-                        const QString& usedSql, const CategoryDeleteTexts& texts);
+                        CategoryUse use, const CategoryDeleteTexts& texts);
 
 // Adds a child "新类型" of tree's current node to the category table and puts it into in-place
 // editing, so the operator names it at once (the rename goes through renameOnEdit). An empty tree
