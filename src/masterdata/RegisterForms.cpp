@@ -219,12 +219,6 @@ void RegisterEditor::start()
     }
 }
 
-void RegisterEditor::modifyFrom(const QString& code, const QString& sql, const QString& caption,
-                                const std::function<void(const QSqlQuery&)>& fill)
-{
-    modifyFrom(code, db::exec(DM()->ADOConnection1(), sql, {code}), caption, fill);
-}
-
 void RegisterEditor::modifyFrom(const QString& code, QSqlQuery record, const QString& caption,
                                 const std::function<void(const QSqlQuery&)>& fill)
 {

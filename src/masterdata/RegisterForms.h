@@ -137,11 +137,8 @@ protected:
     void layOut(QLayout* boxes);
     // After the boxes exist: the stored "保存后继续添加", F5, the save wiring, the next code.
     void start();
-    // Modify mode for the record of code, read by sql (:v0 the code, the name first); fill
-    // puts the rest into the boxes. Nothing changes when the record is gone.
-    void modifyFrom(const QString& code, const QString& sql, const QString& caption,
-                    const std::function<void(const QSqlQuery&)>& fill);
-    // The same over the record a service has read (not yet moved to its row).
+    // Modify mode for the record of code a service has read (not yet moved to its row, the name
+    // first); fill puts the rest into the boxes. Nothing changes when the record is gone.
     void modifyFrom(const QString& code, QSqlQuery record, const QString& caption,
                     const std::function<void(const QSqlQuery&)>& fill);
     // An input of the services with the mode, the code and the old name filled in.
