@@ -976,7 +976,7 @@ void TF_Set_Customer::renameType()
 void TF_Set_Customer::deleteType()
 {
     masterdata::deleteCategoryNode(this, RzTreeView1, QStringLiteral("Customer_Type"), kRootType,
-                                   QStringLiteral("select count(*) from CustomerBasic where C_Type=:v0"),
+                                   masterdata::CategoryUse::CustomerType,
                                    {QStringLiteral("是否要删除该类型?"), QStringLiteral("该类型下有子类型不能删除!"),
                                     QStringLiteral("该类型下有客户，不能删除！")});
 }

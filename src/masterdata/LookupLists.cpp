@@ -19,9 +19,9 @@ const char* lookupTable(LookupList list)
     return "P_Unit";
 }
 
-QSqlQuery lookupRows(const QSqlDatabase& db, LookupList list)
+void lookupRows(db::RowSink& into, const QSqlDatabase& db, LookupList list)
 {
-    return db::exec(db, QStringLiteral("select %1 from %1").arg(QLatin1String(lookupTable(list))));
+    into.loadRows(db, QStringLiteral("select %1 from %1").arg(QLatin1String(lookupTable(list))), {});
 }
 
 QStringList lookupValues(const QSqlDatabase& db, LookupList list)

@@ -5,6 +5,8 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include "platform/RowSink.h"
+
 namespace masterdata {
 
 enum class LookupList { Unit, Type, Brand, Shelf };
@@ -14,8 +16,8 @@ const char* lookupTable(LookupList list);
 
 // Every value in table order.
 QStringList lookupValues(const QSqlDatabase& db, LookupList list);
-// The list's one column (named as the table) for a grid, in table order.
-QSqlQuery lookupRows(const QSqlDatabase& db, LookupList list);
+// Fills into with the list's one column (named as the table), in table order.
+void lookupRows(db::RowSink& into, const QSqlDatabase& db, LookupList list);
 
 // Inserts text as typed. False when the database refuses it (a unit, type or brand
 // already listed): the caller then leaves its own list as it was.

@@ -344,7 +344,7 @@ void TF_PartBasic::deleteModel()
 {
     const QString removed = RzTreeView1->currentItem() ? categorytree::nodeData(RzTreeView1->currentItem()).Child_Num : QString();
     if (!deleteCategoryNode(this, RzTreeView1, QStringLiteral("Part_Class"), kAllModels,
-                            QStringLiteral("select count(*) from PartBasic where P_Specifications=:v0"),
+                            CategoryUse::PartModel,
                             {QStringLiteral("是否要删除该类型?"), QStringLiteral("该类型下有子类型不能删除!"),
                              QStringLiteral("该类型下有商品，不能删除！")}))
         return;
@@ -801,7 +801,7 @@ void TF_Part::reloadTree()
 void TF_Part::deleteModel()
 {
     if (deleteCategoryNode(this, RzTreeView1, kModelTable, kAllModels,
-                           QStringLiteral("select count(*) from PartBasic where P_Specifications=:v0"),
+                           CategoryUse::PartModel,
                            {QStringLiteral("是否要删除该车型?"), QStringLiteral("该车型下有子车型不能删除!"),
                             QStringLiteral("该车型下有配件，不能删除！")}))
         m_treeEdited = true;

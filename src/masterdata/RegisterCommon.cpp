@@ -35,4 +35,10 @@ QString firstUse(const QSqlDatabase& db, const QList<Use>& uses, const QVariant&
     return {};
 }
 
+bool categoryInUse(const QSqlDatabase& db, CategoryUse use, const QString& code)
+{
+    const Use where = use == CategoryUse::PartModel ? Use{"PartBasic", "P_Specifications"} : Use{"CustomerBasic", "C_Type"};
+    return !firstUse(db, {where}, code).isEmpty();
+}
+
 } // namespace masterdata

@@ -67,4 +67,9 @@ struct Use {
 // "table.column" of the first use that names value, or an empty text when none does.
 QString firstUse(const QSqlDatabase& db, const QList<Use>& uses, const QVariant& value);
 
+// The category trees whose nodes records name: a part's vehicle model, a customer's type.
+enum class CategoryUse { PartModel, CustomerType };
+// True while a record still names the node code.
+bool categoryInUse(const QSqlDatabase& db, CategoryUse use, const QString& code);
+
 } // namespace masterdata

@@ -219,12 +219,6 @@ void RegisterEditor::start()
     }
 }
 
-void RegisterEditor::modifyFrom(const QString& code, const QString& sql, const QString& caption,
-                                const std::function<void(const QSqlQuery&)>& fill)
-{
-    modifyFrom(code, db::exec(DM()->ADOConnection1(), sql, {code}), caption, fill);
-}
-
 void RegisterEditor::modifyFrom(const QString& code, QSqlQuery record, const QString& caption,
                                 const std::function<void(const QSqlQuery&)>& fill)
 {
@@ -366,7 +360,7 @@ bool settled(QWidget* window, bool ok, const QString& message, QWidget* focus)
 }
 
 bool deleteCategoryNode(QWidget* window, QTreeWidget* tree, const QString& table, const QString& rootCode,
-                        const QString& usedSql, const CategoryDeleteTexts& texts)
+                        CategoryUse use, const CategoryDeleteTexts& texts)
 {
     QTreeWidgetItem* node = tree->currentItem();
     if (!node || !msg::ask(texts.question, msg::kQuestionCaption, window))
@@ -382,7 +376,7 @@ bool deleteCategoryNode(QWidget* window, QTreeWidget* tree, const QString& table
         return false;
     }
     const QSqlDatabase db = DM()->ADOConnection1();
-    if (db::scalar(db, usedSql, {d.Child_Num}).toInt() > 0) {
+    if (categoryInUse(db, use, d.Child_Num)) {
         msg::info(texts.inUse, msg::kInfoCaption, window);
         return false;
     }

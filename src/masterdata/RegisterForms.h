@@ -137,11 +137,8 @@ protected:
     void layOut(QLayout* boxes);
     // After the boxes exist: the stored "保存后继续添加", F5, the save wiring, the next code.
     void start();
-    // Modify mode for the record of code, read by sql (:v0 the code, the name first); fill
-    // puts the rest into the boxes. Nothing changes when the record is gone.
-    void modifyFrom(const QString& code, const QString& sql, const QString& caption,
-                    const std::function<void(const QSqlQuery&)>& fill);
-    // The same over the record a service has read (not yet moved to its row).
+    // Modify mode for the record of code a service has read (not yet moved to its row, the name
+    // first); fill puts the rest into the boxes. Nothing changes when the record is gone.
     void modifyFrom(const QString& code, QSqlQuery record, const QString& caption,
                     const std::function<void(const QSqlQuery&)>& fill);
     // An input of the services with the mode, the code and the old name filled in.
@@ -280,10 +277,10 @@ struct CategoryDeleteTexts {
 };
 // Deletes tree's current node of the category table: after the question, refused (under
 // "信息提示") while the node has children or is the root rootCode, and (under "系统信息") while
-// usedSql (:v0 the node's code) counts a record; the rows go in one transaction, then the node.
+// a record names the node (use); the rows go in one transaction, then the node.
 // True when deleted.
 bool deleteCategoryNode(QWidget* window, QTreeWidget* tree, const QString& table, const QString& rootCode,
-                        const QString& usedSql, const CategoryDeleteTexts& texts);
+                        CategoryUse use, const CategoryDeleteTexts& texts);
 
 // Adds a child "新类型" of tree's current node to the category table and puts it into in-place
 // editing, so the operator names it at once (the rename goes through renameOnEdit). An empty tree

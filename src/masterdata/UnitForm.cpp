@@ -96,8 +96,7 @@ QString TF_Unit::currentValue() const
 
 void TF_Unit::reopen(int page)
 {
-    QSqlQuery q = lookupRows(DM()->ADOConnection1(), kPages[page].list);
-    DBGridEh[page]->setQuery(q);
+    lookupRows(*DBGridEh[page], DM()->ADOConnection1(), kPages[page].list);
     // Like a dataset just opened, the page stands on its first row.
     if (DBGridEh[page]->rowCount() > 0)
         DBGridEh[page]->setCurrentRow(0);

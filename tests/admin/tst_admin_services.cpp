@@ -9,6 +9,7 @@
 #include "core/admin/OperatorService.h"
 #include "core/admin/SettingsService.h"
 #include "platform/Db.h"
+#include "platform/grid/DataGrid.h"
 #include "support/Books.h"
 #include "support/TestSupport.h"
 
@@ -126,9 +127,11 @@ void TestAdminServices::logQueryAndPurge()
     QCOMPARE(adminlog::operatorChoices(db), (QStringList{QStringLiteral("所有操作员"), QStringLiteral("admin"), QStringLiteral("o'neil")}));
     const auto contents = [&](const QDate& a, const QDate& b, const std::optional<QString>& who) {
         QStringList out;
-        QSqlQuery q = adminlog::queryLog(db, a, b, who);
-        while (q.next())
-            out << q.value(QStringLiteral("Content")).toString();
+        grid::RowsModel rows;
+        adminlog::queryLog(rows, db, a, b, who);
+        const int content = rows.fields().indexOf(QStringLiteral("Content"));
+        for (int r = 0; r < rows.rowCount(); ++r)
+            out << rows.data(rows.index(r, content)).toString();
         out.sort();
         return out;
     };

@@ -53,8 +53,7 @@ void TF_Log::BitBtn1Click()
     WaitCursor wait;
     // The first entry is everyone; an operator's name is taken as it is, whatever it reads.
     const std::optional<QString> who = ComboBox1->currentIndex() > 0 ? std::optional<QString>(ComboBox1->currentText()) : std::nullopt;
-    QSqlQuery q = adminlog::queryLog(DM()->ADOConnection1(), DateTimePicker1->date(), DateTimePicker2->date(), who);
-    DBGridEh1->setQuery(q);
+    adminlog::queryLog(*DBGridEh1, DM()->ADOConnection1(), DateTimePicker1->date(), DateTimePicker2->date(), who);
 }
 
 void TF_Log::SpeedButton8Click()

@@ -15,7 +15,7 @@ QStringList operatorChoices(const QSqlDatabase& db)
     return names;
 }
 
-QSqlQuery queryLog(const QSqlDatabase& db, const QDate& from, const QDate& to, const std::optional<QString>& operatorName)
+void queryLog(db::RowSink& into, const QSqlDatabase& db, const QDate& from, const QDate& to, const std::optional<QString>& operatorName)
 {
     QString sql = QStringLiteral("select * from UseLog where Date_Time>=:v0 and Date_Time<:v1");
     QVariantList args{datetext::toText(from), datetext::rangeEnd(datetext::toText(to))};
@@ -23,7 +23,7 @@ QSqlQuery queryLog(const QSqlDatabase& db, const QDate& from, const QDate& to, c
         sql += QStringLiteral(" and U_Name=:v2");
         args << *operatorName;
     }
-    return db::exec(db, sql, args);
+    into.loadRows(db, sql, args);
 }
 
 void purgeLog(TDM& dm)

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+#include "platform/RowSink.h"
+
 class TDM;
 
 namespace adminlog {
@@ -16,7 +18,7 @@ inline const QString kAllOperators = QStringLiteral("所有操作员");
 QStringList operatorChoices(const QSqlDatabase& db);
 // The lines whose day lies from..to (both included), of every operator (nullopt) or of one.
 // The choice of everyone is told by position, never by comparing a name with "所有操作员".
-QSqlQuery queryLog(const QSqlDatabase& db, const QDate& from, const QDate& to, const std::optional<QString>& operatorName);
+void queryLog(db::RowSink& into, const QSqlDatabase& db, const QDate& from, const QDate& to, const std::optional<QString>& operatorName);
 // Empties the log and writes "清除所有日志" as its first line, in one transaction.
 void purgeLog(TDM& dm);
 

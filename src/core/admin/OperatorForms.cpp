@@ -56,8 +56,7 @@ TF_Set_Use::TF_Set_Use(QWidget* parent) : QDialog(parent)
 
 void TF_Set_Use::reopen(const QString& id)
 {
-    QSqlQuery q = operators::operatorList(DM()->ADOConnection1());
-    DBGridEh1->setQuery(q);
+    operators::operatorList(*DBGridEh1, DM()->ADOConnection1());
     if (DBGridEh1->rowCount() > 0)
         DBGridEh1->setCurrentRow(0);
     for (int r = 0; !id.isEmpty() && r < DBGridEh1->rowCount(); ++r)

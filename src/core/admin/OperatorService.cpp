@@ -194,9 +194,9 @@ PasswordProblem changePassword(const QSqlDatabase& db, const QString& name, cons
     return PasswordProblem::None;
 }
 
-QSqlQuery operatorList(const QSqlDatabase& db)
+void operatorList(db::RowSink& into, const QSqlDatabase& db)
 {
-    return db::exec(db, QStringLiteral("select id,U_Name from Users order by rowid"));
+    into.loadRows(db, QStringLiteral("select id,U_Name from Users order by rowid"), {});
 }
 
 QList<QPair<QString, QString>> otherOperators(const QSqlDatabase& db, const QString& id)

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <array>
 
+#include "platform/RowSink.h"
+
 class TDM;
 
 namespace operators {
@@ -71,8 +73,8 @@ enum class PasswordProblem { None, NewDiffers, OldWrong };
 PasswordProblem changePassword(const QSqlDatabase& db, const QString& name, const QString& oldPassword,
                                const QString& newPassword, const QString& confirm);
 
-// The operator list: id, U_Name in the order added.
-QSqlQuery operatorList(const QSqlDatabase& db);
+// Fills into with the operator list: id, U_Name in the order added.
+void operatorList(db::RowSink& into, const QSqlDatabase& db);
 // Every other operator as (name, id), the sources a rights copy may take.
 QList<QPair<QString, QString>> otherOperators(const QSqlDatabase& db, const QString& id);
 
