@@ -179,6 +179,12 @@ QStringList activeCustomerNames(const QSqlDatabase& db)
     return db::textColumn(db, QStringLiteral("select C_Name from CustomerBasic where coalesce(C_Stop,0)=0 order by C_ID"));
 }
 
+QStringList activeCounterpartNames(const QSqlDatabase& db, bool customers)
+{
+    return db::textColumn(db, customers ? QStringLiteral("select C_Name from CustomerBasic where coalesce(C_Stop,0)=0")
+                                        : QStringLiteral("select Provide_Name from ProvideBasic where coalesce(Provide_Stop,0)=0"));
+}
+
 int deleteSheet(const QSqlDatabase& db, SheetTab tab, const QString& id)
 {
     switch (tab) {

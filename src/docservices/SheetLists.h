@@ -47,6 +47,10 @@ void sheetLines(db::RowSink& into, const QSqlDatabase& db, SheetTab tab, const Q
 // The customers not stopped, in code order: the repair windows' counterpart list of the opener.
 QStringList activeCustomerNames(const QSqlDatabase& db);
 
+// The suppliers (or customers) not stopped, in table order: an entry form's counterpart list of
+// the opener.
+QStringList activeCounterpartNames(const QSqlDatabase& db, bool customers);
+
 // Deletes every row of the document with that number in the tab's table; posted receipts and
 // sales are never deleted here (0). Returns the rows deleted.
 int deleteSheet(const QSqlDatabase& db, SheetTab tab, const QString& id);

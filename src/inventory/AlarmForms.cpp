@@ -118,6 +118,7 @@ TF_KC_BJ::TF_KC_BJ(QWidget* parent) : QueryWindow(QStringLiteral("F_KC_BJ"), QSt
     SpeedButton1 = toolButton(this, QStringLiteral("SpeedButton1"), QStringLiteral("生成单据"));
     SpeedButton2 = toolButton(this, QStringLiteral("SpeedButton2"), QStringLiteral("修改数量"));
     DBGridEh1 = new grid::DataGrid(QStringLiteral("DBGridEh1"), this);
+    DBGridEh1->setFilterRowVisible(true);
     DBGridEh1->setColumns({Column(QStringLiteral("p_id"), QStringLiteral("配件编码")).footerLabel(QStringLiteral("记录数：")),
                            Column(QStringLiteral("p_name"), QStringLiteral("配件名称")).withWidth(160).footerCount(),
                            Column(QStringLiteral("P_Unit"), QStringLiteral("单位")).withWidth(50),

@@ -67,6 +67,7 @@ StockListWindow::StockListWindow(bool transfers, QWidget* parent)
     standardTools(this, SpeedButton10, SpeedButton12, SpeedButton13);
     SpeedButton11 = toolButton(this, QStringLiteral("SpeedButton11"), QStringLiteral("查看单据"));
     DBGridEh1 = new grid::DataGrid(QStringLiteral("DBGridEh1"), this);
+    DBGridEh1->setFilterRowVisible(true);
     DBGridEh1->setColumns(columns(transfers));
     addExportPrint(DBGridEh1, SpeedButton10, SpeedButton12);
     DBGridEh1->popupMenu()->addAction(QStringLiteral("查看单据"), this, [this] { viewDocument(); });

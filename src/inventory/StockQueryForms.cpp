@@ -216,6 +216,7 @@ TF_KC_MX::TF_KC_MX(QWidget* parent) : QDialog(parent)
     SpeedButton11 = toolButton(this, QStringLiteral("SpeedButton11"), QStringLiteral("查看单据"));
     SpeedButton13 = toolButton(this, QStringLiteral("SpeedButton13"), QStringLiteral("退出"));
     DBGridEh1 = new grid::DataGrid(QStringLiteral("DBGridEh1"), this);
+    DBGridEh1->setFilterRowVisible(true);
     DBGridEh1->setColumns({Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(150).footerLabel(QStringLiteral("记录数：")),
                            Column(QStringLiteral("Date_Time"), QStringLiteral("日期")).withWidth(140).footerCount(),
                            Column(QStringLiteral("DW_Name"), QStringLiteral("单位名称")).withWidth(120),

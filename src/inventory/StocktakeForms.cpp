@@ -321,6 +321,7 @@ TF_OpenPD::TF_OpenPD(QWidget* parent) : QDialog(parent)
     dates->setEnabled(false);
     BitBtn1 = button(this, QStringLiteral("BitBtn1"), QStringLiteral("查询"));
     DBGridEh1 = new grid::DataGrid(QStringLiteral("DBGridEh1"), this);
+    DBGridEh1->setFilterRowVisible(true);
     DBGridEh1->setColumns({Column(QStringLiteral("pd_id"), QStringLiteral("单据号")).withWidth(150).footerLabel(QStringLiteral("记录数：")),
                            Column(QStringLiteral("Date_Time"), QStringLiteral("日期")).withWidth(90).footerCount(),
                            Column(QStringLiteral("W_Name"), QStringLiteral("盘点仓库")),
@@ -494,6 +495,7 @@ TF_KcPd::TF_KcPd(QWidget* parent) : QueryWindow(QStringLiteral("F_KcPd"), QStrin
     BitBtn1 = button(historyPage, QStringLiteral("BitBtn1"), QStringLiteral("查询"));
     standardTools(historyPage, SpeedButton10, SpeedButton12, SpeedButton13);
     DBGridEh2 = new grid::DataGrid(QStringLiteral("DBGridEh2"), historyPage);
+    DBGridEh2->setFilterRowVisible(true);
     DBGridEh2->setColumns(lineColumns(true));
     m_history = linesModel(this);
     DBGridEh2->setModel(m_history);

@@ -183,6 +183,7 @@ void TestStockAlarm::alarmWindow()
     seedStock(db, QStringLiteral("P2"), QStringLiteral("A库"), "2");
     TF_KC_BJ w;
     QCOMPARE(w.DBGridEh1->rowCount(), 2);
+    QVERIFY(w.DBGridEh1->filterRowVisible());
     choose(w.AdvComboBox1, 1); // "上限报警"
     QCOMPARE(w.DBGridEh1->rowCount(), 1);
 

@@ -163,6 +163,7 @@ void TestStockLists::listWindows()
 
     TF_KC_ChangeCX list;
     QCOMPARE(list.windowTitle(), QStringLiteral("库存调拔查询"));
+    QVERIFY(list.DBGridEh1->filterRowVisible());
     QCOMPARE(list.DBGridEh1->rowCount(), 2);
     choose(list.AdvComboBox1, list.AdvComboBox1->findText(QStringLiteral("A库")));
     QCOMPARE(list.DBGridEh1->rowCount(), 1);
@@ -172,6 +173,7 @@ void TestStockLists::listWindows()
 
     TF_BsByCX losses;
     QCOMPARE(losses.DBGridEh1->rowCount(), 1);
+    QVERIFY(losses.DBGridEh1->filterRowVisible());
     choose(losses.AdvComboBox3, 2); // "报溢单"
     QCOMPARE(losses.DBGridEh1->rowCount(), 0);
     choose(losses.AdvComboBox3, 1);

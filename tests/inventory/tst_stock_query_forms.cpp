@@ -225,6 +225,7 @@ void TestStockQueryForms::drillDowns()
     reports::setDocumentPrinter([&](const QString& method, const QString& id, QWidget*) { printed << method + u' ' + id; });
     loginState().UserWarehouses = QStringList{kA, kB};
     TF_KC_MX mx;
+    QVERIFY(mx.DBGridEh1->filterRowVisible());
     mx.setPart(QStringLiteral("P1"), QStringLiteral("刹车片"), QStringLiteral("8"));
     mx.dates->setRange(kToday.addYears(-1), kToday);
     mx.query();

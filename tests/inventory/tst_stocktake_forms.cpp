@@ -136,6 +136,7 @@ void TestStocktakeForms::sheetFromStockCountedAndPosted()
     TF_KcPd f;
     QCOMPARE(f.objectName(), QStringLiteral("F_KcPd"));
     QCOMPARE(f.PageControl1->tabText(1), QStringLiteral("历史盘点单"));
+    QVERIFY(f.DBGridEh2->filterRowVisible());
     startFromPositiveStock(f);
     QCOMPARE(f.Label2->text(), kStore);
     QVERIFY(f.Label6->text().startsWith(QStringLiteral("PD")));
@@ -275,6 +276,7 @@ void TestStocktakeForms::emptySheetAndReopen()
     testing::onNextModal([&](QWidget* w) {
         auto* d = qobject_cast<TF_OpenPD*>(w);
         QVERIFY(d);
+        QVERIFY(d->DBGridEh1->filterRowVisible());
         QCOMPARE(d->DBGridEh1->rowCount(), 1);
         QVERIFY(!d->dates->isEnabled());
         d->AdvComboBox1->setCurrentText(kStore);

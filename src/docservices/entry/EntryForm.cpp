@@ -5,6 +5,7 @@
 #include "docservices/CounterpartPicker.h"
 #include "docservices/Drafts.h"
 #include "docservices/PricePicker.h"
+#include "docservices/SheetLists.h"
 #include "docservices/SheetOpener.h"
 #include "docservices/entry/FieldBoxes.h"
 #include "docservices/entry/LineTools.h"
@@ -96,8 +97,7 @@ Setup sideSetup(Side side)
     s.menuButton = customer ? QStringLiteral("SpeedButton14") : QStringLiteral("SpeedButton7");
     s.withRate = customer;
     s.rememberKey = customer ? QStringLiteral("KH") : QStringLiteral("GHS");
-    s.counterpartsSql = customer ? QStringLiteral("select C_Name from CustomerBasic where coalesce(C_Stop,0)=0")
-                                 : QStringLiteral("select Provide_Name from ProvideBasic where coalesce(Provide_Stop,0)=0");
+    s.customerSide = customer;
     // The line set of the customer side names its part fields in lower case.
     const QString idField = customer ? QStringLiteral("p_id") : QStringLiteral("P_ID");
     const QString nameField = customer ? QStringLiteral("p_name") : QStringLiteral("P_Name");
@@ -665,10 +665,7 @@ void EntryForm::openSheet()
     dialog.SpeedButton6Click();
     for (int i = 0; i < AdvComboBox2->count(); ++i)
         dialog.AdvComboBox2->addItem(AdvComboBox2->itemText(i));
-    QSqlQuery q = db::exec(conn(), m_setup.counterpartsSql);
-    while (q.next())
-        dialog.AdvComboBox1->addItem(q.value(0).toString());
-    q.finish();
+    dialog.AdvComboBox1->addItems(docservices::activeCounterpartNames(conn(), m_setup.customerSide));
     {
         ModalScope modal(this);
         if (dialog.exec() != QDialog::Accepted)

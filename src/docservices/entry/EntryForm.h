@@ -94,7 +94,7 @@ struct Setup {
     QStringList printSources;    // ... read from these grid fields
     bool gridMenu = true;        // the grid's own context menu (else only through the menu button)
     int sheetKind = 0;           // the sheet opener's kind (TempSheet.Zt)
-    QString counterpartsSql;     // the opener's counterparts: those not stopped
+    bool customerSide = false;   // the opener lists the customers not stopped, else the suppliers
 };
 
 // Whom the form's documents are with. The side sets the counterpart's captions and queries,

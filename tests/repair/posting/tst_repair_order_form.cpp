@@ -133,6 +133,7 @@ private Q_SLOTS:
     void locksSettingsAndListDiscount();
     void partsEditor();
     void labourEditor();
+    void lineButtonKeysAreNotHandled();
     void openingFocusAndPlateEnter();
     void registryAndModalDialog();
     void vehicleQuestion();
@@ -458,6 +459,33 @@ void TestRepairOrderForm::labourEditor()
     enter(f.AdvEdit27);
     QVERIFY(!f.Panel2->isVisible());
     QCOMPARE(f.labour()[0].line.amount, Money::fromInt(120));
+}
+
+// The line buttons' hints name F8, F9 and F10, but the form takes no such keys: from the labour
+// code box or the labour grid they add, edit and delete nothing, while F2 from the same places
+// reaches the form and puts the focus into the code box.
+void TestRepairOrderForm::lineButtonKeysAreNotHandled()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    TF_wx_wxd f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    customer(f, QStringLiteral("K1"));
+    labourCode(f, "R1");
+    QCOMPARE(f.labour().size(), 1);
+    for (QWidget* from : {static_cast<QWidget*>(f.AdvEdit13), static_cast<QWidget*>(f.DBGridEh1)}) {
+        for (Qt::Key key : {Qt::Key_F8, Qt::Key_F9, Qt::Key_F10}) {
+            from->setFocus();
+            QTest::keyClick(from, key);
+            QVERIFY2(!f.Panel2->isVisible(), qPrintable(from->objectName()));
+            QCOMPARE(f.labour().size(), 1);
+        }
+        f.AdvEdit1->setFocus();
+        QTest::keyClick(from, Qt::Key_F2);
+        QCOMPARE(QApplication::focusWidget(), f.AdvEdit13);
+    }
 }
 
 // The keys start in 客户名称; Enter in the plate runs the lookup and moves to 维修类别.
