@@ -8,8 +8,6 @@
 
 namespace db {
 
-namespace {
-
 sqlite3* handleOf(const QSqlDatabase& db)
 {
     const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
@@ -17,6 +15,8 @@ sqlite3* handleOf(const QSqlDatabase& db)
         return nullptr;
     return *static_cast<sqlite3* const*>(h.constData());
 }
+
+namespace {
 
 } // namespace
 

@@ -16,6 +16,9 @@ struct sqlite3_stmt;
 
 namespace db {
 
+// The SQLite handle under an open Qt connection; null when the connection is not SQLite.
+sqlite3* handleOf(const QSqlDatabase& db);
+
 class Statement {
 public:
     // sql must outlive the statement (a literal).

@@ -8,6 +8,7 @@
 #include "core/backup/Archive.h"
 #include "core/backup/BackupError.h"
 #include "platform/Db.h"
+#include "platform/DbStatement.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,13 +27,7 @@ namespace backup {
 
 namespace {
 
-sqlite3* handleOf(const QSqlDatabase& db)
-{
-    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(h.constData());
-}
+using db::handleOf;
 
 QString sqliteText(sqlite3* db) { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory"); }
 
