@@ -1,4 +1,5 @@
 #include "platform/Db.h"
+#include "platform/DbStatement.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -198,19 +199,18 @@ QSqlQuery& execCached(const QSqlDatabase& db, const QString& sql, const QVariant
 
 WriteResult writeCached(const QSqlDatabase& db, const QString& sql, const QVariantList& args)
 {
-    QSqlQuery& q = execCached(db, sql, args);
+    Statement& st = cached(db, sql);
     WriteResult out;
-    out.insertId = q.lastInsertId().toLongLong();
-    out.rowsAffected = q.numRowsAffected();
-    q.finish();
+    out.rowsAffected = st.bindArgs(args).run();
+    out.insertId = st.lastInsertId();
     return out;
 }
 
 QVariant scalarCached(const QSqlDatabase& db, const QString& sql, const QVariantList& args)
 {
-    QSqlQuery& q = execCached(db, sql, args);
-    QVariant out = q.next() ? q.value(0) : QVariant();
-    q.finish();
+    Statement& st = cached(db, sql);
+    QVariant out = st.bindArgs(args).next() ? st.value(0) : QVariant();
+    st.reset();
     return out;
 }
 
@@ -368,6 +368,7 @@ QSqlDatabase openSqlite(const QString& connectionName, const QString& path, bool
 void closeConnection(const QString& connectionName)
 {
     statementCache().remove(connectionName);
+    dropCached(connectionName);
     if (!QSqlDatabase::contains(connectionName))
         return;
     {

@@ -5,6 +5,8 @@
 #include <sqlite3.h>
 
 #include <cstdlib>
+#include <memory>
+#include <unordered_map>
 
 namespace db {
 
@@ -18,7 +20,38 @@ sqlite3* handleOf(const QSqlDatabase& db)
 
 namespace {
 
+// The statements kept per connection name, with the handle they were prepared on.
+struct Kept {
+    sqlite3* handle = nullptr;
+    std::unordered_map<QString, std::unique_ptr<Statement>> statements;
+};
+
+std::unordered_map<QString, Kept>& keptStatements()
+{
+    static std::unordered_map<QString, Kept> kept;
+    return kept;
+}
+
 } // namespace
+
+Statement& cached(const QSqlDatabase& db, const QString& sql)
+{
+    Kept& kept = keptStatements()[db.connectionName()];
+    sqlite3* const handle = handleOf(db);
+    if (kept.handle != handle) {
+        // The name now stands for another connection: what was prepared on the old one goes.
+        kept.statements.clear();
+        kept.handle = handle;
+    }
+    auto it = kept.statements.find(sql);
+    if (it == kept.statements.end())
+        it = kept.statements.emplace(sql, std::make_unique<Statement>(db, sql)).first;
+    Statement& st = *it->second;
+    st.reset();
+    return st;
+}
+
+void dropCached(const QString& connectionName) { keptStatements().erase(connectionName); }
 
 Statement::Statement(const QSqlDatabase& db, const char* sql) : m_db(handleOf(db)), m_sql(sql)
 {
@@ -29,16 +62,35 @@ Statement::Statement(const QSqlDatabase& db, const QString& sql, const QVariantL
     : m_text(sql.toUtf8()), m_db(handleOf(db)), m_sql(m_text.constData())
 {
     prepare(m_text.constData(), int(m_text.size()));
-    for (int p = 1; p <= sqlite3_bind_parameter_count(m_stmt); ++p) {
+    mapArgs();
+    bindArgs(args);
+}
+
+void Statement::mapArgs()
+{
+    const int count = sqlite3_bind_parameter_count(m_stmt);
+    m_arg.resize(count);
+    for (int p = 1; p <= count; ++p) {
         const char* name = sqlite3_bind_parameter_name(m_stmt, p);
         int n = p - 1;
         if (name && name[0] == ':' && (name[1] == 'v' || name[1] == 'V'))
             n = std::atoi(name + 2);
+        m_arg[p - 1] = n;
+    }
+}
+
+Statement& Statement::bindArgs(const QVariantList& args)
+{
+    if (m_arg.empty() && sqlite3_bind_parameter_count(m_stmt) > 0)
+        mapArgs();
+    for (int p = 1; p <= int(m_arg.size()); ++p) {
+        const int n = m_arg[p - 1];
         if (n >= 0 && n < args.size())
             bind(p, args.at(n));
         else
             bindNull(p);
     }
+    return *this;
 }
 
 void Statement::prepare(const char* sql, int bytes)
@@ -156,6 +208,25 @@ QByteArrayView Statement::view(int col) const
 }
 
 bool Statement::isNull(int col) const { return sqlite3_column_type(m_stmt, col) == SQLITE_NULL; }
+
+QVariant Statement::value(int col) const
+{
+    switch (sqlite3_column_type(m_stmt, col)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(m_stmt, col)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(m_stmt, col));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt, col)),
+                                   sqlite3_column_bytes(m_stmt, col)));
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    default:
+        return QVariant(text(col));
+    }
+}
+
+int Statement::changes() const { return sqlite3_changes(m_db); }
 
 qint64 Statement::lastInsertId() const { return sqlite3_last_insert_rowid(m_db); }
 

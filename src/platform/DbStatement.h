@@ -4,12 +4,17 @@
 // statement. Parameters are positional (?1, ?2 ...), columns read by index from 0; a statement
 // built at run time takes its values as db::exec does (:v0, :v1 ...). Any failure throws DbError
 // with SQLite's text; the statement is finalized by the destructor.
+//
+// db::cached hands out the connection's own copy of a statement, prepared on its first use and
+// kept until db::closeConnection: the posting paths run the same few statements for every line.
 #include "platform/Db.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QVariantList>
+
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -38,6 +43,9 @@ public:
     Statement& bindNull(int i);
     // Integers and booleans as integers, doubles as reals, a null value as NULL, the rest as text.
     Statement& bind(int i, const QVariant& v);
+    // Binds every parameter as db::exec does: :vN takes args[N] (a parameter of another name the
+    // value at its position), a missing value NULL.
+    Statement& bindArgs(const QVariantList& args);
 
     // Steps once: true with a row to read, false when done (call reset() before binding again).
     bool next();
@@ -53,15 +61,29 @@ public:
     // The same bytes without a copy, valid until the next step or reset; NULL gives a null view.
     QByteArrayView view(int col) const;
     bool isNull(int col) const;
+    // The column as Qt's SQLite driver gives it: qlonglong, double, QString or QByteArray; NULL
+    // is a null QString (valid, so that a row with a NULL tells apart from no row).
+    QVariant value(int col) const;
+    // Rows changed by the last run() or step of this connection.
+    int changes() const;
     qint64 lastInsertId() const;
 
 private:
     [[noreturn]] void fail() const;
     void prepare(const char* sql, int bytes);
+    void mapArgs();
+    std::vector<int> m_arg; // per parameter, the index of its value in a bindArgs list
     QByteArray m_text; // the text of a statement made at run time
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_stmt = nullptr;
     const char* m_sql;
 };
+
+// The connection's kept statement for sql, reset and ready to bind; prepared on first use. It
+// lives until closeConnection(db.connectionName()) and must not be held past it. A statement that
+// failed is reset by its next use.
+Statement& cached(const QSqlDatabase& db, const QString& sql);
+// Finalizes the statements kept for a connection; closeConnection calls it before closing.
+void dropCached(const QString& connectionName);
 
 } // namespace db

@@ -3,6 +3,7 @@
 #include "core/ledger/Accounts.h"
 #include "core/ledger/Journal.h"
 #include "platform/Db.h"
+#include "platform/DbStatement.h"
 #include "posting/Frame.h"
 #include "posting/GoodsPosting.h"
 
@@ -114,32 +115,30 @@ QString kindList(const QList<MoveKind>& kinds)
 
 QList<Line> readLines(const QSqlDatabase& db, const QString& number, const Kind& kind)
 {
-    QSqlQuery& q = db::execCached(
-        db,
-        QStringLiteral("select Zt,P_ID,W_Name,Sl,Cb,wx_zt from StockChange where id=:v0 and Zt in (%1) order by Auto_ID")
-            .arg(kindList(kind.lines)),
-        {number});
+    db::Statement& q = db::cached(
+        db, QStringLiteral("select Zt,P_ID,W_Name,Sl,Cb,wx_zt from StockChange where id=:v0 and Zt in (%1) order by Auto_ID")
+                .arg(kindList(kind.lines)));
+    q.bindArgs({number});
     QList<Line> out;
     while (q.next())
         out << Line{MoveKind(q.value(0).toInt()), q.value(1).toString(), q.value(2).toString(), Qty::fromVariant(q.value(3)),
                     Money::fromVariant(q.value(4)), q.value(5).toInt() == 1};
-    q.finish();
+    q.reset();
     return out;
 }
 
 std::optional<HeaderRow> readHeader(const QSqlDatabase& db, const QString& number, const Header& h)
 {
-    QSqlQuery& q = db::execCached(
-        db,
-        h.side == DocSide::Supplier
-            ? QStringLiteral("select Provide_id,YF_je,coalesce(SF,0),coalesce(YH_je,0) from PJ_RK where id=:v0 and dj_zt=:v1")
-            : QStringLiteral("select C_id,YS_je,coalesce(SS,0),coalesce(YH_je,0) from PJ_CK where id=:v0 and Dj_zt=:v1"),
-        {number, h.docKind});
+    db::Statement& q = db::cached(
+        db, h.side == DocSide::Supplier
+                ? QStringLiteral("select Provide_id,YF_je,coalesce(SF,0),coalesce(YH_je,0) from PJ_RK where id=:v0 and dj_zt=:v1")
+                : QStringLiteral("select C_id,YS_je,coalesce(SS,0),coalesce(YH_je,0) from PJ_CK where id=:v0 and Dj_zt=:v1"));
+    q.bindArgs({number, h.docKind});
     std::optional<HeaderRow> out;
     if (q.next())
         out = HeaderRow{q.value(0).toString(), Money::fromVariant(q.value(1)), Money::fromVariant(q.value(2)),
                         Money::fromVariant(q.value(3))};
-    q.finish();
+    q.reset();
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/SingleInstance.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <memory>
 #include <QNetworkDatagram>
 #include <QStringEncoder>
@@ -260,6 +261,12 @@ void TestPlatform::cachedStatementsFollowTheConnection()
     QVERIFY_THROWS_EXCEPTION(db::DbError, db::writeCached(db, insert, {7, QStringLiteral("b")}));
     QCOMPARE(db::writeCached(db, insert, {8, QString()}).insertId, 8);
     QCOMPARE(db::scalarCached(db, read, {8}), QVariant(QStringLiteral("")));
+    // A NULL read through a kept statement is a value (a row), apart from no row at all.
+    db::writeCached(db, insert, {10, QVariant()});
+    const QVariant none = db::scalarCached(db, read, {10});
+    QVERIFY(none.isValid() && none.isNull());
+    QVERIFY(!db::scalarCached(db, read, {11}).isValid());
+    db::exec(db, QStringLiteral("delete from t where id=10"));
     QCOMPARE(db::writeCached(db, QStringLiteral("update t set v=:v0 where id>:v1"), {QStringLiteral("x"), 6}).rowsAffected, 2);
 
     // A schema change between two runs of a kept statement, and a rollback.
@@ -274,9 +281,17 @@ void TestPlatform::cachedStatementsFollowTheConnection()
     QSqlQuery& all = db::execCached(db, QStringLiteral("select v from t"));
     QVERIFY(all.next());
     all.finish();
+    db::Statement& half = db::cached(db, QStringLiteral("select v from t order by id"));
+    QVERIFY(half.next());
+    QCOMPARE(&db::cached(db, QStringLiteral("select v from t order by id")), &half);
+    QCOMPARE(half.next() ? half.text(0) : QString(), QStringLiteral("k2.db")); // handed out from the start
+    half.reset();
     db::exec(db, QStringLiteral("drop table t"));
     QVERIFY_THROWS_EXCEPTION(db::DbError, db::scalarCached(db, read, {1}));
+    // Closing finalizes the kept statements, so the file is closed for good: its log is gone.
+    db = QSqlDatabase();
     db::closeConnection(name);
+    QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("k2.db-wal"))));
 }
 
 void TestPlatform::iniReadsWritesAndDeletes()

@@ -45,20 +45,14 @@ std::int64_t bookPoints(const Context& ctx, const QString& customerId, const QSt
     const std::int64_t points = (amount / ctx.params.jfje) * ctx.params.jfjf;
     if (points == 0)
         return 0;
-    const QSqlQuery upd = db::exec(ctx.db, QStringLiteral("update CustomerBasic set C_jf=C_jf+:v0 where C_id=:v1"),
-                                   {qint64(deduct ? -points : points), customerId});
-    if (upd.numRowsAffected() < 1)
+    const db::WriteResult upd = db::writeCached(ctx.db, QStringLiteral("update CustomerBasic set C_jf=C_jf+:v0 where C_id=:v1"),
+                                                {qint64(deduct ? -points : points), customerId});
+    if (upd.rowsAffected < 1)
         throw db::DbError(QStringLiteral("CustomerBasic 中没有编号为 %1 的记录").arg(customerId));
-    db::execNamed(ctx.db,
-                  QStringLiteral("insert into jfjl(rq,C_ID,jf_zj,jf_js,dqjf,bz,u_name) "
-                                 "values(:rq,:C_ID,:jf_zj,:jf_js,:dqjf,:bz,:u_name)"),
-                  {{QStringLiteral("rq"), ctx.now().toString(QStringLiteral("yyyy-MM-dd hh:mm"))},
-                   {QStringLiteral("C_ID"), customerId},
-                   {QStringLiteral("jf_zj"), qint64(deduct ? 0 : points)},
-                   {QStringLiteral("jf_js"), qint64(deduct ? points : 0)},
-                   {QStringLiteral("dqjf"), customerPoints(ctx.db, customerId)},
-                   {QStringLiteral("bz"), docNo},
-                   {QStringLiteral("u_name"), ctx.operatorName}});
+    db::writeCached(ctx.db,
+                    QStringLiteral("insert into jfjl(rq,C_ID,jf_zj,jf_js,dqjf,bz,u_name) values(:v0,:v1,:v2,:v3,:v4,:v5,:v6)"),
+                    {ctx.now().toString(QStringLiteral("yyyy-MM-dd hh:mm")), customerId, qint64(deduct ? 0 : points),
+                     qint64(deduct ? points : 0), customerPoints(ctx.db, customerId), docNo, ctx.operatorName});
     return points;
 }
 
@@ -89,7 +83,7 @@ Money changePoints(const Context& ctx, const QString& customerId, Money delta, c
 
 int customerPoints(const QSqlDatabase& db, const QString& customerId)
 {
-    return int(Money::fromVariant(db::scalar(db, QStringLiteral("select c_jf from CustomerBasic where c_id=:v0"), {customerId}))
+    return int(Money::fromVariant(db::scalarCached(db, QStringLiteral("select c_jf from CustomerBasic where c_id=:v0"), {customerId}))
                    .truncated());
 }
 

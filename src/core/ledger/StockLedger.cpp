@@ -88,10 +88,9 @@ StockResult postStockLine(const Context& ctx, const StockLine& line)
         const Qty moved = line.stockQty.value_or(line.qty);
         const Qty change = signedQty(moved, stockDirection(line.kind));
         const Money unitIn = line.costIn.value_or(line.price);
-        QSqlQuery& row = db::execCached(ctx.db, QStringLiteral("select Part_SL,Part_CB from Stock where W_Name=:v0 and P_ID=:v1"),
-                                        {line.warehouse, line.partId});
-        if (!row.next()) {
-            row.finish();
+        db::Statement& row = db::cached(ctx.db, QStringLiteral("select Part_SL,Part_CB from Stock where W_Name=?1 and P_ID=?2"));
+        if (!row.bind(1, line.warehouse).bind(2, line.partId).next()) {
+            row.reset();
             out.cost = unitIn;
             out.stockAfter = change;
             db::writeCached(ctx.db, QStringLiteral("insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values(:v0,:v1,:v2,:v3)"),
@@ -99,7 +98,7 @@ StockResult postStockLine(const Context& ctx, const StockLine& line)
         } else {
             const Qty onHand = Qty::fromVariant(row.value(0));
             const Money average = Money::fromVariant(row.value(1));
-            row.finish();
+            row.reset();
             out.stockAfter = onHand + change;
             switch (line.kind) {
             case MoveKind::Purchase:
@@ -207,11 +206,12 @@ namespace ledger {
 
 std::optional<StockRow> stockRow(const QSqlDatabase& db, const QString& warehouse, const QString& partId)
 {
-    QSqlQuery q = db::exec(db, QStringLiteral("select Part_SL,Part_CB from Stock where W_Name=:v0 and P_ID=:v1"),
-                           {warehouse, partId});
-    if (!q.next())
+    db::Statement& q = db::cached(db, QStringLiteral("select Part_SL,Part_CB from Stock where W_Name=?1 and P_ID=?2"));
+    if (!q.bind(1, warehouse).bind(2, partId).next())
         return std::nullopt;
-    return StockRow{Qty::fromVariant(q.value(0)), Money::fromVariant(q.value(1))};
+    const StockRow out{Qty::fromVariant(q.value(0)), Money::fromVariant(q.value(1))};
+    q.reset();
+    return out;
 }
 
 StockRow setAverageCost(const Context& ctx, const QString& warehouse, const QString& partId, Money cost)
@@ -263,16 +263,15 @@ namespace ledger {
 StockRow restoreStock(const Context& ctx, const QString& warehouse, const QString& partId, Qty change, Money costIfNew)
 {
     db::requireTransaction(ctx.db, "restoreStock");
-    QSqlQuery& row = db::execCached(ctx.db, QStringLiteral("select Part_SL,Part_CB from Stock where W_Name=:v0 and P_ID=:v1"),
-                                    {warehouse, partId});
-    if (!row.next()) {
-        row.finish();
+    db::Statement& row = db::cached(ctx.db, QStringLiteral("select Part_SL,Part_CB from Stock where W_Name=?1 and P_ID=?2"));
+    if (!row.bind(1, warehouse).bind(2, partId).next()) {
+        row.reset();
         db::writeCached(ctx.db, QStringLiteral("insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values(:v0,:v1,:v2,:v3)"),
                         {warehouse, partId, change.toDb(), costIfNew.toDb()});
         return StockRow{change, costIfNew};
     }
     const StockRow after{Qty::fromVariant(row.value(0)) + change, Money::fromVariant(row.value(1))};
-    row.finish();
+    row.reset();
     db::writeCached(ctx.db, QStringLiteral("update Stock set Part_SL=:v0 where W_Name=:v1 and P_ID=:v2"),
                     {after.onHand.toDb(), warehouse, partId});
     return after;
