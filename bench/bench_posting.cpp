@@ -644,6 +644,25 @@ struct LossWrites {
 
 void BM_PostLoss50_bare(benchmark::State& state) { bareRounds<LossWrites>(state, "bare-loss-50.db", 50); }
 
+// The disk's commit floor: one short row committed per round on a durable handle in the scratch
+// folder, so a posting's time can be set against the fdatasync every commit waits for.
+void BM_CommitFloor_bare(benchmark::State& state)
+{
+    const QString path = scratch().filePath(QStringLiteral("floor.db"));
+    QFile::remove(path);
+    sqlite3* h = benchset::openDurable(path);
+    sqlite3_exec(h, "create table t(id integer primary key, v text)", nullptr, nullptr, nullptr);
+    {
+        Stmt ins(h, "insert into t(v) values('x')");
+        for (auto _ : state) {
+            sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            ins.run();
+            sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        }
+    }
+    sqlite3_close(h);
+}
+
 } // namespace
 
 BENCHMARK(BM_PostReceipt1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -656,6 +675,7 @@ BENCHMARK(BM_PostTransfer50)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PostTransfer50_bare)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PostLoss50)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PostLoss50_bare)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CommitFloor_bare)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) { return benchset::runBenchmarks(argc, argv); }
 

@@ -167,6 +167,23 @@ void registerFunctions(const QSqlDatabase& db)
     sqlite3_create_function_v2(handle, "mid", 3, flags, nullptr, sqlMid, nullptr, nullptr, nullptr);
 }
 
+// BEGIN, COMMIT and ROLLBACK run on the SQLite handle itself, with no statement of Qt's made for
+// each; false with the driver's text in *error when SQLite refuses.
+bool runControl(const QSqlDatabase& db, const char* sql, QString* error)
+{
+    if (sqlite3* h = handleOf(db)) {
+        if (sqlite3_exec(h, sql, nullptr, nullptr, nullptr) == SQLITE_OK)
+            return true;
+        *error = QString::fromUtf8(sqlite3_errmsg(h));
+        return false;
+    }
+    QSqlQuery q(db);
+    if (q.exec(QString::fromLatin1(sql)))
+        return true;
+    *error = errorText(q.lastError());
+    return false;
+}
+
 } // namespace
 
 DbError::DbError(const QString& text, const QString& sql)
@@ -417,9 +434,9 @@ Transaction::Transaction(const QSqlDatabase& db) : m_db(db)
         ++st.depth;
         return;
     }
-    QSqlQuery q(m_db);
-    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        throw DbError(errorText(q.lastError()), QStringLiteral("BEGIN IMMEDIATE"));
+    QString error;
+    if (!runControl(m_db, "BEGIN IMMEDIATE", &error))
+        throw DbError(error, QStringLiteral("BEGIN IMMEDIATE"));
     st.depth = 1;
     st.failed = false;
 }
@@ -444,11 +461,10 @@ void Transaction::commit()
         rollback();
         throw DbError(QStringLiteral("事务中的某一步已失败，全部操作已撤销"));
     }
-    QSqlQuery q(m_db);
-    if (!q.exec(QStringLiteral("COMMIT"))) {
-        const QString text = errorText(q.lastError());
+    QString error;
+    if (!runControl(m_db, "COMMIT", &error)) {
         rollback();
-        throw DbError(text, QStringLiteral("COMMIT"));
+        throw DbError(error, QStringLiteral("COMMIT"));
     }
     m_done = true;
     st.depth = 0;
@@ -479,8 +495,8 @@ void Transaction::rollback()
         st.failed = true;
         return;
     }
-    QSqlQuery q(m_db);
-    q.exec(QStringLiteral("ROLLBACK"));
+    QString ignored;
+    runControl(m_db, "ROLLBACK", &ignored);
     st.depth = 0;
     st.failed = false;
     st.afterCommit.clear();

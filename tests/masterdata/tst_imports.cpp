@@ -266,7 +266,7 @@ void TestImports::partRowFailureLeavesNothing()
     const imports::Summary s = imports::runImport(cells, map, PI_Code, [&](const imports::Row& row) {
         return importPartRow(ctx, row, QStringLiteral("一号库"));
     });
-    QCOMPARE(lines(s), (QStringList{"2 甲 fail Unable to fetch row: injected", "3 乙 ok "}));
+    QCOMPARE(lines(s), (QStringList{"2 甲 fail injected", "3 乙 ok "}));
     QCOMPARE(partRow(db, "B1"), QString());
     QCOMPARE(stockOf(db, "B1", "一号库"), QString());
     QCOMPARE(stockOf(db, "B2", "一号库").section(u';', 0, 0), QStringLiteral("4.0000@1.0000/4.0000 B2"));
@@ -422,7 +422,7 @@ void TestImports::openingStockRowFailureInjected()
     map.map(QI_Qty, 2);
     const imports::Summary s =
         imports::runImport(cells, map, QI_Code, [&](const imports::Row& row) { return importOpeningRow(ctx, row, QStringLiteral("一号库")); });
-    QCOMPARE(lines(s), (QStringList{"2 Q1 fail Unable to fetch row: injected", "3 Q2 ok "}));
+    QCOMPARE(lines(s), (QStringList{"2 Q1 fail injected", "3 Q2 ok "}));
     // The Stock row written before the failing movement went with it.
     QCOMPARE(stockOf(db, "Q1", "一号库"), QString());
     QCOMPARE(testing::checkInvariants(db), QStringList());

@@ -2,6 +2,7 @@
 
 #include "core/ledger/Accounts.h"
 #include "platform/Db.h"
+#include "platform/DbStatement.h"
 #include "posting/Frame.h"
 
 namespace settle {
@@ -12,11 +13,12 @@ std::optional<Counterpart> findCounterpart(const QSqlDatabase& db, const Side& s
 {
     if (id.isEmpty())
         return std::nullopt;
-    QSqlQuery& q = db::execCached(db, side.findSql, {id});
+    db::Statement& q = db::cached(db, side.findSql);
+    q.bindArgs({id});
     std::optional<Counterpart> c;
     if (q.next())
         c = Counterpart{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
-    q.finish();
+    q.reset();
     return c;
 }
 
@@ -32,14 +34,15 @@ Totals counterpartTotals(const QSqlDatabase& db, const Side& side, const QString
 
 QList<OpenDocument> openDocuments(const QSqlDatabase& db, const Side& side, const QString& id)
 {
-    QSqlQuery& q = db::execCached(db, side.openSql, {id});
+    db::Statement& q = db::cached(db, side.openSql);
+    q.bindArgs({id});
     QList<OpenDocument> out;
     while (q.next())
         out << OpenDocument{q.value(0).toString(),          q.value(1).toString(),          Money::fromVariant(q.value(2)),
                             Money::fromVariant(q.value(3)), Money::fromVariant(q.value(4)), Money::fromVariant(q.value(5)),
                             q.value(6).toInt(),             q.value(7).toString(),          q.value(8).toString(),
                             q.value(9).toString(),          q.value(10).toString(),         q.value(11).toString()};
-    q.finish();
+    q.reset();
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "repair/posting/ReverseSettlement.h"
 
 #include "platform/Db.h"
+#include "platform/DbStatement.h"
 #include "posting/Reversal.h"
 #include "repair/intake/RepairSheets.h"
 
@@ -18,13 +19,12 @@ struct OrderHeader {
 
 OrderHeader readHeader(const QSqlDatabase& db, const QString& number)
 {
-    QSqlQuery& q = db::execCached(
-        db,
-        QStringLiteral("select coalesce(pgd_id,''),Date_Time,C_id,C_Name,Linkman,Tel,CarNO,CType,bz,Personnel_Name,wxlb,gzms,fdjh,"
-                       "cjh,W_Name,End_Date_Time,yl,pj_je,wx_je,Other_je,lcs from PJ_CK where id=:v0 and Dj_zt=4"),
-        {number});
+    db::Statement& q = db::cached(
+        db, QStringLiteral("select coalesce(pgd_id,''),Date_Time,C_id,C_Name,Linkman,Tel,CarNO,CType,bz,Personnel_Name,wxlb,gzms,"
+                           "fdjh,cjh,W_Name,End_Date_Time,yl,pj_je,wx_je,Other_je,lcs from PJ_CK where id=:v0 and Dj_zt=4"));
+    q.bindArgs({number});
     if (!q.next()) {
-        q.finish();
+        q.reset();
         throw db::DbError(QStringLiteral("单据%1已不存在或已被红冲，请重新查询！").arg(number));
     }
     OrderHeader h;
@@ -37,7 +37,7 @@ OrderHeader readHeader(const QSqlDatabase& db, const QString& number)
     h.labourFee = q.value(18);
     h.otherFee = q.value(19);
     h.mileage = q.value(20);
-    q.finish();
+    q.reset();
     return h;
 }
 

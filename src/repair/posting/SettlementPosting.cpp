@@ -1,18 +1,18 @@
 #include "repair/posting/SettlementPosting.h"
 
 #include "platform/Db.h"
+#include "platform/DbStatement.h"
 
 namespace repair {
 
 OpenLines loadOpenLines(const QSqlDatabase& db, const QString& plate)
 {
     OpenLines out;
-    QSqlQuery& p = db::execCached(
-        db,
-        QStringLiteral("select l.Auto_ID,l.P_ID,coalesce(b.P_Name,''),coalesce(b.P_Unit,''),coalesce(b.P_Type,''),"
-                       "coalesce(b.P_Import,0),l.dj,l.sl,l.dzl,coalesce(l.bz,''),l.cb from Lld l left join PartBasic b on b.P_ID=l.P_ID "
-                       "where l.Car_NO=:v0 and l.wx_zt=0 order by l.Auto_ID"),
-        {plate});
+    db::Statement& p = db::cached(
+        db, QStringLiteral("select l.Auto_ID,l.P_ID,coalesce(b.P_Name,''),coalesce(b.P_Unit,''),coalesce(b.P_Type,''),"
+                           "coalesce(b.P_Import,0),l.dj,l.sl,l.dzl,coalesce(l.bz,''),l.cb from Lld l left join PartBasic b on "
+                           "b.P_ID=l.P_ID where l.Car_NO=:v0 and l.wx_zt=0 order by l.Auto_ID"));
+    p.bindArgs({plate});
     while (p.next()) {
         OpenPart o;
         o.line.sourceRow = p.value(0).toLongLong();
@@ -29,13 +29,12 @@ OpenLines loadOpenLines(const QSqlDatabase& db, const QString& plate)
         o.issuedCost = Money::fromVariant(p.value(10));
         out.parts << o;
     }
-    p.finish();
-    QSqlQuery& l = db::execCached(
-        db,
-        QStringLiteral("select g.Auto_ID,g.P_ID,coalesce(r.R_Name,g.P_Name,''),g.dj,g.sl,g.dzl,coalesce(g.bz,''),"
-                       "coalesce(g.Personnel_Name_wx,''),coalesce(r.R_FetchMoney,0) from Pgd g left join RepairBasic r on r.R_ID=g.P_ID "
-                       "where g.CarNO=:v0 and g.WX_ZT=0 order by g.Auto_ID"),
-        {plate});
+    p.reset();
+    db::Statement& l = db::cached(
+        db, QStringLiteral("select g.Auto_ID,g.P_ID,coalesce(r.R_Name,g.P_Name,''),g.dj,g.sl,g.dzl,coalesce(g.bz,''),"
+                           "coalesce(g.Personnel_Name_wx,''),coalesce(r.R_FetchMoney,0) from Pgd g left join RepairBasic r on "
+                           "r.R_ID=g.P_ID where g.CarNO=:v0 and g.WX_ZT=0 order by g.Auto_ID"));
+    l.bindArgs({plate});
     while (l.next()) {
         OpenLabour o;
         o.line.sourceRow = l.value(0).toLongLong();
@@ -50,7 +49,7 @@ OpenLines loadOpenLines(const QSqlDatabase& db, const QString& plate)
         o.line.commission = Money::fromVariant(l.value(8));
         out.labour << o;
     }
-    l.finish();
+    l.reset();
     return out;
 }
 
