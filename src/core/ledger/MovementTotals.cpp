@@ -52,12 +52,23 @@ QHash<QString, Totals> read(const QSqlDatabase& db, const QString& sql)
     return out;
 }
 
+// The upsert for a condition and sign, built once: it runs for every movement row posted.
+const QString& upsertFor(const QString& where, int sign)
+{
+    static QHash<QString, QString> built[2];
+    QHash<QString, QString>& kept = built[sign < 0 ? 1 : 0];
+    auto it = kept.constFind(where);
+    if (it == kept.cend())
+        it = kept.insert(where, kUpsert.arg(kAggregate.arg(sign < 0 ? -1 : 1).arg(where)));
+    return *it;
+}
+
 } // namespace
 
 void addMovementTotals(const QSqlDatabase& db, const QString& where, const QVariantList& args, int sign)
 {
     db::requireTransaction(db, "addMovementTotals");
-    db::writeCached(db, kUpsert.arg(kAggregate.arg(sign < 0 ? -1 : 1).arg(where)), args);
+    db::writeCached(db, upsertFor(where, sign), args);
     if (sign < 0)
         db::writeCached(db,
                         QStringLiteral("delete from StockMonth where n<=0 and (Ym,W_Name,P_ID,Zt) in (select "
