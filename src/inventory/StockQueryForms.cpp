@@ -10,16 +10,15 @@
 #include "docservices/reports/ReportGrids.h"
 #include "inventory/PartMovements.h"
 #include "platform/Db.h"
+#include "platform/charts/PieChart.h"
 #include "platform/MessageBox.h"
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/reportkit/DateRangeBar.h"
 #include "platform/reportkit/QuickRange.h"
 
-#include <QChart>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -27,8 +26,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPieSeries>
-#include <QPieSlice>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -755,9 +752,8 @@ TF_kc_kcfbqk::TF_kc_kcfbqk(QWidget* parent) : QueryWindow(QStringLiteral("F_kc_k
                            Column(QStringLiteral("zje"), QStringLiteral("库存销售总值"), 2).footerSum(2)});
     DBGridEh1->setModel(m_summaryRows);
     auto* chartPage = new QWidget(views);
-    Chart1 = new QChartView(chartPage);
-    Chart1->setObjectName(QStringLiteral("Chart1"));
-    Chart1->chart()->setTitle(QStringLiteral("库存分布图表"));
+    Chart1 = new charts::PieChart(QStringLiteral("Chart1"), chartPage);
+    Chart1->setTitle(QStringLiteral("库存分布图表"));
     auto* cv = new QVBoxLayout(chartPage);
     cv->addWidget(valueGroup);
     cv->addWidget(Chart1, 1);
@@ -819,24 +815,21 @@ void TF_kc_kcfbqk::querySummary()
 
 void TF_kc_kcfbqk::drawChart()
 {
-    QChart* chart = Chart1->chart();
-    chart->removeAllSeries();
-    auto* pie = new QPieSeries(chart);
     const QString field = RadioButton4->isChecked() ? QStringLiteral("zcb") : RadioButton5->isChecked() ? QStringLiteral("zje") : QStringLiteral("zsl");
     const int column = m_summaryRows->fields().indexOf(field);
     double total = 0;
     for (int i = 0; i < m_summaryRows->rowCount(); ++i)
         total += m_summaryRows->index(i, column).data().toDouble();
     const auto& colours = loginState().ChartColors;
+    QList<charts::PieChart::Slice> slices;
     for (int i = 0; i < m_summaryRows->rowCount(); ++i) {
         const QString name = m_summaryRows->index(i, 0).data().toString();
         const double value = m_summaryRows->index(i, column).data().toDouble();
-        QPieSlice* slice = pie->append(name, value);
-        slice->setColor(colours[size_t(i % 9)]);
-        slice->setLabel(QStringLiteral("%1 %2% %3").arg(name).arg(total == 0 ? 0.0 : value * 100 / total, 0, 'f', 2).arg(value, 0, 'f', 2));
-        slice->setLabelVisible(true);
+        slices << charts::PieChart::Slice{
+            QStringLiteral("%1 %2% %3").arg(name).arg(total == 0 ? 0.0 : value * 100 / total, 0, 'f', 2).arg(value, 0, 'f', 2),
+            value, colours[size_t(i % 9)]};
     }
-    chart->addSeries(pie);
+    Chart1->setSlices(slices);
 }
 
 void TF_kc_kcfbqk::queryPivot()

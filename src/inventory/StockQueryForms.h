@@ -20,7 +20,9 @@ class QStackedWidget;
 class QTableWidget;
 class QTabWidget;
 class QToolButton;
-class QChartView;
+namespace charts {
+class PieChart;
+}
 namespace grid {
 class DataGrid;
 class RowsModel;
@@ -169,7 +171,7 @@ public:
     QRadioButton* RadioButton5; // "按销售总值显示"
     QStackedWidget* views;
     grid::DataGrid* DBGridEh1;
-    QChartView* Chart1;
+    charts::PieChart* Chart1;
     QComboBox* AdvComboBox2; // tab 2 warehouse
     QLineEdit* AdvEdit1;
     QPushButton* BitBtn2;

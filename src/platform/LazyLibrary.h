@@ -13,18 +13,26 @@ template <typename F> bool resolve(void* lib, F& f, const char* name)
 }
 
 // Opens file on the first call and fills the table through fill(lib, table), which returns false
-// when a symbol is missing; the library then stays closed and the table's loaded stays false.
-// The library is kept for the life of the process.
+// when a symbol is missing; the library then stays closed and the table's loaded stays false
+// (and its `error`, where the table has one, says why). The library is kept for the life of the
+// process.
 template <typename Api, typename Fill> const Api& openOnce(const char* file, Fill fill)
 {
     static Api a;
     static std::once_flag once;
     std::call_once(once, [&] {
+        const auto fail = [](const char* why) {
+            if constexpr (requires { a.error = why; })
+                a.error = why ? why : "";
+        };
         void* lib = dlopen(file, RTLD_NOW | RTLD_LOCAL);
-        if (!lib)
+        if (!lib) {
+            fail(dlerror());
             return;
+        }
         Api r;
         if (!fill(lib, r)) {
+            fail(dlerror());
             dlclose(lib);
             return;
         }

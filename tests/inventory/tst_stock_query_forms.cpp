@@ -8,6 +8,7 @@
 #include "inventory/InventoryRegistration.h"
 #include "inventory/StockQueryForms.h"
 #include "platform/Db.h"
+#include "platform/charts/PieChart.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/reportkit/DateRangeBar.h"
 #include "platform/reportkit/QuickRange.h"
@@ -17,14 +18,10 @@
 #include "support/TestSupport.h"
 #include "tools/SampleSet.h"
 
-#include <QChart>
-#include <QChartView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QHeaderView>
-#include <QPieSeries>
-#include <QPieSlice>
 #include <QRadioButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -274,19 +271,18 @@ void TestStockQueryForms::distribution()
     w.BitBtn1->click();
     QCOMPARE(w.DBGridEh1->rowCount(), 10);
     w.RadioButton2->setChecked(true);
-    const auto* pie = qobject_cast<QPieSeries*>(w.Chart1->chart()->series().value(0));
-    QVERIFY(pie);
-    QCOMPARE(pie->count(), 10);
+    const charts::PieChart* pie = w.Chart1;
+    QCOMPARE(pie->title(), QStringLiteral("库存分布图表"));
+    QCOMPARE(pie->sliceCount(), 10);
     QStringList names;
-    for (QPieSlice* slice : pie->slices())
-        names << slice->label().section(u' ', 0, 0);
+    for (int i = 0; i < pie->sliceCount(); ++i)
+        names << pie->sliceLabel(i).section(u' ', 0, 0);
     QVERIFY(!names.contains(QStringLiteral("C库")));
-    QCOMPARE(pie->slices().at(9)->color(), pie->slices().at(0)->color());
-    QVERIFY(pie->slices().at(1)->color() != pie->slices().at(0)->color());
+    QCOMPARE(pie->sliceColor(9), pie->sliceColor(0));
+    QVERIFY(pie->sliceColor(1) != pie->sliceColor(0));
     // By cost: the values follow the radio button.
     w.RadioButton4->click();
-    pie = qobject_cast<QPieSeries*>(w.Chart1->chart()->series().value(0));
-    QCOMPARE(pie->slices().at(0)->value(), 60.0); // A: 6 at 10
+    QCOMPARE(pie->sliceValue(0), 60.0); // A: 6 at 10
     // The per-part tab covers every warehouse.
     w.PageControl1->setCurrentIndex(1);
     w.BitBtn2->click();

@@ -5,6 +5,7 @@
 
 #include <QBarCategoryAxis>
 #include <QChart>
+#include <QChartView>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
@@ -85,7 +86,9 @@ void TestCharts::fiftyBarsStayReadable()
     chart.setBars(bars);
     chart.show();
     QVERIFY(QTest::qWaitForWindowExposed(&chart));
-    QTRY_VERIFY(chart.chart()->plotArea().width() > 0);
+    const auto* view = chart.findChild<QChartView*>();
+    QVERIFY(view);
+    QTRY_VERIFY(view->chart()->plotArea().width() > 0);
     QVERIFY(chart.labelsUpright());
 
     // What the scene shows: the axes' labels and the value marks.
@@ -93,7 +96,7 @@ void TestCharts::fiftyBarsStayReadable()
     const auto read = [&] {
         labels.clear();
         marks.clear();
-        for (QGraphicsItem* item : chart.scene()->items()) {
+        for (QGraphicsItem* item : view->scene()->items()) {
             if (!item->isVisible())
                 continue;
             if (auto* t = dynamic_cast<QGraphicsTextItem*>(item))
@@ -131,9 +134,15 @@ void TestCharts::trendKeepsPointsOfOneDate()
     TF_p_jjfx_tb w;
     QCOMPARE(w.objectName(), QStringLiteral("F_p_jjfx_tb"));
     QCOMPARE(w.windowTitle(), QStringLiteral("价格走势图"));
-    QCOMPARE(w.BarSeries2->color(), QColor(Qt::red));
-    QVERIFY(!w.BarSeries2->pointsVisible());
-    QVERIFY(w.BarSeries2->pointLabelsVisible());
+    const auto* view = w.findChild<QChartView*>(QStringLiteral("Chart3"));
+    QVERIFY(view);
+    QChart* chart = view->chart();
+    const auto* line = qobject_cast<QLineSeries*>(chart->series().value(0));
+    QVERIFY(line);
+    QCOMPARE(line->objectName(), QStringLiteral("BarSeries2"));
+    QCOMPARE(line->color(), QColor(Qt::red));
+    QVERIFY(!line->pointsVisible());
+    QVERIFY(line->pointLabelsVisible());
     w.setTitle(QStringLiteral("进价走势图(商品名称：刹车片)"));
     const QList<QColor> colours = charts::standardColors();
     const struct {
@@ -142,16 +151,17 @@ void TestCharts::trendKeepsPointsOfOneDate()
     } points[] = {{9.5, "2024-05-01"}, {10.0, "2024-05-03"}, {10.25, "2024-05-03"}, {9.75, "2024-05-07"}};
     for (int i = 0; i < 4; ++i)
         w.addPoint(points[i].price, QString::fromLatin1(points[i].day), charts::colorAt(colours, i));
-    QCOMPARE(w.Chart3->title(), QStringLiteral("进价走势图(商品名称：刹车片)"));
+    QCOMPARE(chart->title(), QStringLiteral("进价走势图(商品名称：刹车片)"));
+    QCOMPARE(w.title(), chart->title());
     QCOMPARE(w.pointCount(), 4);
-    auto* axis = qobject_cast<QBarCategoryAxis*>(w.Chart3->axes(Qt::Horizontal).value(0));
+    auto* axis = qobject_cast<QBarCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
     QVERIFY(axis);
     QCOMPARE(axis->count(), 4);
     for (int i = 0; i < 4; ++i) {
         QCOMPARE(w.pointValue(i), points[i].price);
         QCOMPARE(w.pointLabel(i), QString::fromLatin1(points[i].day));
         QCOMPARE(w.pointColor(i), colours[i]);
-        QCOMPARE(w.BarSeries2->at(i).x(), double(i));
+        QCOMPARE(line->at(i).x(), double(i));
     }
     // Both points of 2024-05-03 stand in their own places.
     QVERIFY(axis->at(1) != axis->at(2));

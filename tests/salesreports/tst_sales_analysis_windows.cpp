@@ -348,7 +348,7 @@ void TestSalesAnalysisWindows::perPartMonths()
     w.DBGridEh2->setCurrentRow(p2);
     std::unique_ptr<TF_p_jjfx_tb> chart = w.monthChart(TF_s_xsyfx::ChartBy::Amount);
     QVERIFY(chart);
-    QCOMPARE(chart->Chart3->title(), QStringLiteral("商品月分析图(商品名称：机油)"));
+    QCOMPARE(chart->title(), QStringLiteral("商品月分析图(商品名称：机油)"));
     QCOMPARE(chart->pointCount(), 12);
     QCOMPARE(chart->pointLabel(0), QStringLiteral("一月"));
     QCOMPARE(chart->pointLabel(11), QStringLiteral("十二月"));

@@ -1,224 +1,53 @@
 #include "platform/charts/BarChart.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSet>
-#include <QBrush>
-#include <QChart>
-#include <QFont>
-#include <QFontMetricsF>
-#include <QGraphicsSimpleTextItem>
-#include <QStackedBarSeries>
-#include <QValueAxis>
-#include <algorithm>
-#include <cmath>
+#include <QVBoxLayout>
 
 namespace charts {
 
-// One bar set per colour, stacked: the set of colour k carries the values of the bars whose
-// turn gives them colour k and 0 for the others, so every bar stands alone in its own colour.
-// The view is made with its chart: a view made without one makes a default chart of its own,
-// which setChart() would leave to nobody.
-BarChart::BarChart(const QString& name, QWidget* parent)
-    : QChartView(new QChart, parent), m_colors(standardColors())
+BarChart::BarChart(const QString& name, QWidget* parent) : QWidget(parent), m_colors(standardColors())
 {
     setObjectName(name);
-    setRenderHint(QPainter::Antialiasing);
-    QChart* c = chart();
-    c->legend()->hide();
-    m_series = new QStackedBarSeries(c);
-    // The series' own marks would show every stacked set's 0 too, and round the amounts to six
-    // digits: the chart draws one mark per bar itself.
-    m_series->setLabelsVisible(false);
-    m_series->setBarWidth(0.85);
-    c->addSeries(m_series);
-    m_axisX = new QBarCategoryAxis(c);
-    m_labelFont = m_axisX->labelsFont();
-    m_margins = c->margins();
-    m_axisY = new QValueAxis(c);
-    c->addAxis(m_axisX, Qt::AlignBottom);
-    c->addAxis(m_axisY, Qt::AlignLeft);
-    m_series->attachAxis(m_axisX);
-    m_series->attachAxis(m_axisY);
-    connect(c, &QChart::plotAreaChanged, this, [this] {
-        fitLabels();
-        placeMarks();
-    });
-}
-
-void BarChart::setMarkDecimals(int decimals)
-{
-    m_decimals = decimals;
-    for (int i = 0; i < m_marks.size(); ++i)
-        m_marks[i]->setText(QString::number(m_bars[i].value, 'f', m_decimals));
-    placeMarks();
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    if (const Module* m = module()) {
+        m_view = m->bar(this);
+        v->addWidget(m_view->widget());
+    } else {
+        v->addWidget(missingView(this));
+    }
 }
 
 void BarChart::setColors(const QList<QColor>& colors)
 {
     m_colors = colors.isEmpty() ? standardColors() : colors;
-    setBars(QList<Bar>(m_bars));
+    if (m_view)
+        m_view->setColors(m_colors);
 }
 
 void BarChart::setTitle(const QString& title)
 {
-    chart()->setTitle(title);
+    m_title = title;
+    if (m_view)
+        m_view->setTitle(title);
+}
+
+void BarChart::setMarkDecimals(int decimals)
+{
+    if (m_view)
+        m_view->setMarkDecimals(decimals);
 }
 
 void BarChart::setBars(const QList<Bar>& bars)
 {
-    // The old marks go first: the changes below make the chart lay out again, which places marks.
-    qDeleteAll(m_marks);
-    m_marks.clear();
-    qDeleteAll(m_labels);
-    m_labels.clear();
     m_bars = bars;
-    m_series->clear();
-    m_axisX->clear();
-    const int n = int(bars.size());
-    const int sets = std::min(int(m_colors.size()), n);
-    QList<QList<qreal>> values(sets, QList<qreal>(n, 0.0));
-    QStringList labels;
-    labels.reserve(n);
-    double low = 0, high = 0;
-    for (int i = 0; i < n; ++i) {
-        values[i % sets][i] = bars[i].value;
-        labels << bars[i].label;
-        low = std::min(low, bars[i].value);
-        high = std::max(high, bars[i].value);
-    }
-    QList<QBarSet*> made;
-    for (int k = 0; k < sets; ++k) {
-        auto* set = new QBarSet(QString::number(k + 1));
-        set->setColor(m_colors[k]);
-        set->setBorderColor(m_colors[k]);
-        set->append(values[k]);
-        made << set;
-    }
-    m_series->append(made);
-    m_axisX->append(distinctLabels(labels));
-    // Room above the highest bar (and under the lowest) for the value marks.
-    const double pad = (high - low) * 0.1;
-    m_axisY->setRange(low < 0 ? low - pad : 0, high > 0 ? high + pad : (low < 0 ? 0 : 1));
-
-    for (int i = 0; i < n; ++i) {
-        auto* mark = new QGraphicsSimpleTextItem(QString::number(bars[i].value, 'f', m_decimals), chart());
-        QFont font = mark->font();
-        font.setPointSizeF(font.pointSizeF() * 0.8);
-        mark->setFont(font);
-        mark->setRotation(-90);
-        mark->setZValue(10);
-        m_marks << mark;
-        auto* label = new QGraphicsSimpleTextItem(bars[i].label, chart());
-        label->setRotation(90);
-        label->setVisible(false);
-        m_labels << label;
-    }
-    fitLabels();
-    placeMarks();
+    if (m_view)
+        m_view->setBars(bars);
 }
 
-QString BarChart::markText(int index) const
-{
-    return index >= 0 && index < m_marks.size() ? m_marks[index]->text() : QString();
-}
-
-bool BarChart::labelsUpright() const { return !m_labels.isEmpty() && m_labels.first()->isVisible(); }
-
-void BarChart::resizeEvent(QResizeEvent* event)
-{
-    QChartView::resizeEvent(event);
-    fitLabels();
-    placeMarks();
-}
-
-// Labels side by side on the axis while the widest fits its bar's share of the width; else the
-// chart's own labels stand upright under the bars (the axis would cut them to "..."), with room
-// made for the longest below the plot, in a font whose line fits the share.
-void BarChart::fitLabels()
-{
-    const int n = int(m_bars.size());
-    const QRectF area = chart()->plotArea();
-    const qreal share = (area.width() > 0 ? area.width() : width() * 0.85) / std::max(n + 2, 1);
-    const QFontMetricsF metrics(m_labelFont);
-    qreal widest = 0;
-    for (const Bar& b : m_bars)
-        widest = std::max(widest, metrics.horizontalAdvance(b.label));
-    const bool upright = n > 0 && widest > share * 0.9;
-    QFont font = m_labelFont;
-    while (upright && QFontMetricsF(font).height() > share - 2 && font.pointSizeF() > 5)
-        font.setPointSizeF(font.pointSizeF() - 0.5);
-    for (QGraphicsSimpleTextItem* label : std::as_const(m_labels)) {
-        label->setFont(font);
-        label->setVisible(upright);
-    }
-    if (m_axisX->labelsVisible() == upright)
-        m_axisX->setLabelsVisible(!upright);
-    QMargins margins = m_margins;
-    if (upright) {
-        qreal longest = 0;
-        for (const Bar& b : m_bars)
-            longest = std::max(longest, QFontMetricsF(font).horizontalAdvance(b.label));
-        margins.setBottom(margins.bottom() + int(std::ceil(longest)) + 8);
-    }
-    if (chart()->margins() != margins)
-        chart()->setMargins(margins);
-}
-
-// Each mark runs up its bar (down a negative one) from the bar's end inward when the bar is long
-// enough to hold it, else from the end outward; drawn on the bar it takes a colour that reads on
-// the bar's colour.
-void BarChart::placeMarks()
-{
-    constexpr qreal gap = 3;
-    for (int i = 0; i < m_marks.size() && i < m_bars.size(); ++i) {
-        QGraphicsSimpleTextItem* mark = m_marks[i];
-        const double v = m_bars[i].value;
-        const QPointF end = chart()->mapToPosition(QPointF(i, v), m_series);
-        const QPointF base = chart()->mapToPosition(QPointF(i, 0), m_series);
-        const QRectF box = mark->boundingRect(); // before the turn: width along the bar
-        const qreal length = std::abs(base.y() - end.y());
-        const bool inside = length >= box.width() + 2 * gap;
-        const bool up = v >= 0;
-        // Turned by -90 degrees the text runs upward from its origin.
-        qreal y = 0;
-        if (up)
-            y = inside ? end.y() + gap + box.width() : end.y() - gap;
-        else
-            y = inside ? end.y() - gap : end.y() + gap + box.width();
-        mark->setPos(end.x() - box.height() / 2, y);
-        const QColor c = colorAt(m_colors, i);
-        const bool light = 0.299 * c.red() + 0.587 * c.green() + 0.114 * c.blue() > 128;
-        mark->setBrush(inside && !light ? Qt::white : Qt::black);
-    }
-    // Upright labels read downward from just under the axis, centred on their bars.
-    const qreal below = chart()->plotArea().bottom() + 4;
-    for (int i = 0; i < m_labels.size(); ++i) {
-        const QPointF base = chart()->mapToPosition(QPointF(i, 0), m_series);
-        m_labels[i]->setPos(base.x() + m_labels[i]->boundingRect().height() / 2, below);
-    }
-}
-
-QString BarChart::category(int index) const
-{
-    return index >= 0 && index < m_axisX->count() ? m_axisX->at(index) : QString();
-}
-
-double BarChart::drawnValue(int index) const
-{
-    double v = 0;
-    for (QBarSet* set : m_series->barSets())
-        v += set->at(index);
-    return v;
-}
-
-QColor BarChart::drawnColor(int index) const
-{
-    for (QBarSet* set : m_series->barSets()) {
-        if (set->at(index) != 0)
-            return set->color();
-    }
-    const QList<QBarSet*> sets = m_series->barSets();
-    return sets.isEmpty() ? QColor() : sets[index % sets.size()]->color();
-}
+QString BarChart::category(int index) const { return m_view ? m_view->category(index) : QString(); }
+double BarChart::drawnValue(int index) const { return m_view ? m_view->drawnValue(index) : 0.0; }
+QColor BarChart::drawnColor(int index) const { return m_view ? m_view->drawnColor(index) : QColor(); }
+QString BarChart::markText(int index) const { return m_view ? m_view->markText(index) : QString(); }
+bool BarChart::labelsUpright() const { return m_view && m_view->labelsUpright(); }
 
 } // namespace charts

@@ -3,28 +3,20 @@
 // a mark and its own colour, the colours taken in turn and starting again after the last. The
 // marks carry a fixed number of decimals and run along their bars (inside the end where they fit,
 // past it where not); labels that do not fit side by side stand upright under their bars.
+// Drawn by the chart module's bar view; without the module it shows why and keeps its bars.
 #include "platform/charts/ChartColors.h"
+#include "platform/charts/ChartViews.h"
 
-#include <QChartView>
-#include <QFont>
-#include <QMargins>
 #include <QList>
 #include <QString>
-
-class QBarCategoryAxis;
-class QGraphicsSimpleTextItem;
-class QStackedBarSeries;
-class QValueAxis;
+#include <QWidget>
 
 namespace charts {
 
-class BarChart : public QChartView {
+class BarChart : public QWidget {
     Q_OBJECT
 public:
-    struct Bar {
-        QString label;
-        double value = 0;
-    };
+    using Bar = BarItem;
 
     // name is the chart's component name.
     explicit BarChart(const QString& name, QWidget* parent = nullptr);
@@ -32,6 +24,7 @@ public:
     // Colours in turn; standardColors() until set.
     void setColors(const QList<QColor>& colors);
     void setTitle(const QString& title);
+    QString title() const { return m_title; }
     // Decimals of the value marks (2 until set).
     void setMarkDecimals(int decimals);
     // Replaces the bars. Labels that repeat stay apart on the axis.
@@ -54,23 +47,11 @@ public:
     // Whether the labels stand upright under the bars (too many to stand side by side).
     bool labelsUpright() const;
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
-    void placeMarks();
-    void fitLabels();
-
-    QList<QGraphicsSimpleTextItem*> m_marks;
-    QList<QGraphicsSimpleTextItem*> m_labels; // upright, when the axis cannot hold them
-    QFont m_labelFont;                        // the axis labels' font
-    QMargins m_margins;                       // the chart's own margins
-    int m_decimals = 2;
+    BarView* m_view = nullptr; // null without the module
     QList<Bar> m_bars;
     QList<QColor> m_colors;
-    QStackedBarSeries* m_series;
-    QBarCategoryAxis* m_axisX;
-    QValueAxis* m_axisY;
+    QString m_title;
 };
 
 } // namespace charts

@@ -1,115 +1,39 @@
 #include "platform/charts/LineChart.h"
 
-#include <QCategoryAxis>
-#include <QChart>
-#include <QFontMetrics>
-#include <QLineSeries>
-#include <QValueAxis>
-#include <algorithm>
-#include <cmath>
+#include <QVBoxLayout>
 
 namespace charts {
 
-LineChart::LineChart(const QString& name, QWidget* parent) : QChartView(new QChart, parent), m_colors(standardColors())
+LineChart::LineChart(const QString& name, QWidget* parent) : QWidget(parent)
 {
     setObjectName(name);
-    setRenderHint(QPainter::Antialiasing);
-    QChart* c = chart();
-    c->legend()->hide();
-    m_series = new QLineSeries(c);
-    m_series->setPointsVisible(true);
-    m_series->setPointLabelsVisible(true);
-    m_series->setPointLabelsClipping(false);
-    c->addSeries(m_series);
-    m_axisX = new QCategoryAxis(c);
-    m_axisX->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    m_axisY = new QValueAxis(c);
-    c->addAxis(m_axisX, Qt::AlignBottom);
-    c->addAxis(m_axisY, Qt::AlignLeft);
-    m_series->attachAxis(m_axisX);
-    m_series->attachAxis(m_axisY);
-    m_series->setPointLabelsFormat(QStringLiteral("@yPoint"));
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    if (const Module* m = module()) {
+        m_view = m->line(this);
+        v->addWidget(m_view->widget());
+    } else {
+        v->addWidget(missingView(this));
+    }
 }
 
 void LineChart::setTitle(const QString& title)
 {
-    chart()->setTitle(title);
-}
-
-QString LineChart::title() const
-{
-    return chart()->title();
+    m_title = title;
+    if (m_view)
+        m_view->setTitle(title);
 }
 
 void LineChart::setPoints(const QList<Point>& points)
 {
     m_points = points;
-    QList<QPointF> xy;
-    xy.reserve(points.size());
-    double low = 0, high = 0;
-    for (int i = 0; i < points.size(); ++i) {
-        xy << QPointF(i, points[i].value);
-        low = i == 0 ? points[i].value : std::min(low, points[i].value);
-        high = i == 0 ? points[i].value : std::max(high, points[i].value);
-    }
-    m_series->replace(xy);
-    QHash<int, QHash<QXYSeries::PointConfiguration, QVariant>> colours;
-    colours.reserve(points.size());
-    for (int i = 0; i < points.size(); ++i)
-        colours[i][QXYSeries::PointConfiguration::Color] = colorAt(m_colors, i);
-    m_series->setPointsConfiguration(colours);
-    const double pad = std::max((high - low) * 0.1, std::abs(high) * 0.05 + 0.5);
-    m_axisY->setRange(std::min(0.0, low - pad), high + pad);
-    m_axisX->setRange(-0.5, std::max(0.5, double(points.size()) - 0.5));
-    placeLabels();
+    if (m_view)
+        m_view->setPoints(points);
 }
 
-double LineChart::drawnValue(int index) const
-{
-    return index >= 0 && index < m_series->count() ? m_series->at(index).y() : 0.0;
-}
-
-QColor LineChart::drawnColor(int index) const
-{
-    return m_series->pointConfiguration(index).value(QXYSeries::PointConfiguration::Color).value<QColor>();
-}
-
-QStringList LineChart::axisLabels() const
-{
-    return m_axisX->categoriesLabels();
-}
-
-void LineChart::resizeEvent(QResizeEvent* event)
-{
-    QChartView::resizeEvent(event);
-    placeLabels();
-}
-
-// Every label when they fit side by side, else every k-th one, so the axis stays readable with
-// a row per day over years.
-void LineChart::placeLabels()
-{
-    for (const QString& l : m_axisX->categoriesLabels())
-        m_axisX->remove(l);
-    const int n = int(m_points.size());
-    if (n == 0)
-        return;
-    const QFontMetrics fm(m_axisX->labelsFont());
-    int widest = 1;
-    for (int i = 0; i < std::min(n, 50); ++i)
-        widest = std::max(widest, fm.horizontalAdvance(m_points[i].label));
-    const double room = std::max(1.0, chart()->plotArea().width() > 0 ? chart()->plotArea().width() : width() * 0.8);
-    const int fit = std::max(1, int(room / (widest + 12)));
-    const int step = std::max(1, int(std::ceil(double(n) / fit)));
-    QStringList used;
-    for (int i = 0; i < n; i += step) {
-        // Labels of a category axis must differ: a repeat gets a trailing zero-width space.
-        QString text = m_points[i].label.isEmpty() ? QStringLiteral(" ") : m_points[i].label;
-        while (used.contains(text))
-            text += QChar(0x200B);
-        used << text;
-        m_axisX->append(text, i);
-    }
-}
+QString LineChart::title() const { return m_view ? m_view->title() : m_title; }
+double LineChart::drawnValue(int index) const { return m_view ? m_view->drawnValue(index) : 0.0; }
+QColor LineChart::drawnColor(int index) const { return m_view ? m_view->drawnColor(index) : QColor(); }
+QStringList LineChart::axisLabels() const { return m_view ? m_view->axisLabels() : QStringList(); }
 
 } // namespace charts

@@ -2,31 +2,26 @@
 // A line chart of one series inside a window: one point per row in the order given, each in its
 // own colour taken in turn from the chart colours, values shown as marks, labels on the
 // horizontal axis. Where the labels are too many to read side by side, the axis shows an evenly
-// spaced choice of them.
+// spaced choice of them. Drawn by the chart module's line view.
 #include "platform/charts/ChartColors.h"
+#include "platform/charts/ChartViews.h"
 
-#include <QChartView>
 #include <QList>
 #include <QString>
-
-class QCategoryAxis;
-class QLineSeries;
-class QValueAxis;
+#include <QWidget>
 
 namespace charts {
 
-class LineChart : public QChartView {
+class LineChart : public QWidget {
     Q_OBJECT
 public:
-    struct Point {
-        QString label;
-        double value = 0;
-    };
+    using Point = PointItem;
 
     // name is the chart's component name.
     explicit LineChart(const QString& name, QWidget* parent = nullptr);
 
     void setTitle(const QString& title);
+    // As drawn.
     QString title() const;
     // Replaces the points.
     void setPoints(const QList<Point>& points);
@@ -40,17 +35,10 @@ public:
     // The labels the axis shows.
     QStringList axisLabels() const;
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
-    void placeLabels();
-
+    LineView* m_view = nullptr; // null without the module
     QList<Point> m_points;
-    QList<QColor> m_colors;
-    QLineSeries* m_series;
-    QCategoryAxis* m_axisX;
-    QValueAxis* m_axisY;
+    QString m_title;
 };
 
 } // namespace charts

@@ -20,7 +20,6 @@
 #include "support/GridTests.h"
 #include "support/TestSupport.h"
 
-#include <QChart>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -225,7 +224,7 @@ void TestPurchaseAnalysis::priceLinesAndTrend()
     w.DBGridEh3->setCurrentRow(p1);
     auto chart = w.priceTrend();
     QVERIFY(chart);
-    QCOMPARE(chart->Chart3->title(), QStringLiteral("进价走势图(商品名称：刹车片)"));
+    QCOMPARE(chart->title(), QStringLiteral("进价走势图(商品名称：刹车片)"));
     QCOMPARE(chart->pointCount(), 3);
     QStringList labels;
     QList<double> values;
@@ -324,7 +323,7 @@ void TestPurchaseAnalysis::monthlyWindow()
     // P1's twelve months by amount: colours restart after the ninth, later months drawn too.
     w.DBGridEh2->setCurrentRow(gridColumn(w.DBGridEh2, "spid").indexOf("P1"));
     auto chart = w.monthChart(TF_p_jhyfx::ChartBy::Amount);
-    QCOMPARE(chart->Chart3->title(), QStringLiteral("商品月分析图(商品名称：刹车片)"));
+    QCOMPARE(chart->title(), QStringLiteral("商品月分析图(商品名称：刹车片)"));
     QCOMPARE(chart->pointCount(), 12);
     QCOMPARE(chart->pointLabel(0), QStringLiteral("一月"));
     QCOMPARE(chart->pointLabel(11), QStringLiteral("十二月"));
