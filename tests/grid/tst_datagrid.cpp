@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QFontDatabase>
 #include <QListWidget>
+#include <QPaintEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QSqlQueryModel>
@@ -121,6 +122,7 @@ private Q_SLOTS:
     // First, so that its connection is made before any result is kept.
     void keptRowsLetGoOfAConnectionClosedAtExit();
     void footerFollowsFilterRow();
+    void filterRepaintsRowsNotTitles();
     void titleClickSortsAndCtrlClickAddsColumns();
     void layoutSurvivesCloseAndReopen();
     void documentNumbersShowWhole();
@@ -160,6 +162,61 @@ void TestDataGrid::documentNumbersShowWhole()
     QHeaderView* header = grid.view()->horizontalHeader();
     QVERIFY(header->sectionSize(0) > grid.view()->fontMetrics().horizontalAdvance(number) + 8);
     QCOMPARE(header->sectionSize(1), 90);
+}
+
+// Counts the paint events a widget gets and gathers what they cover.
+struct PaintCounter : QObject {
+    int paints = 0;
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) {
+            ++paints;
+            painted += static_cast<QPaintEvent*>(e)->region();
+        }
+        return false;
+    }
+};
+
+void TestDataGrid::filterRepaintsRowsNotTitles()
+{
+    testing::OpenSet set;
+    addParts(set.db());
+    DataGrid grid(QStringLiteral("DBGridEh1"));
+    grid.setColumns(partColumns());
+    grid.setFilterRowVisible(true);
+    loadParts(grid, set.db());
+    grid.resize(700, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    grid.view()->setCurrentIndex(grid.view()->model()->index(1, 1)); // "00012", kept through the filter
+    QCoreApplication::processEvents();
+
+    PaintCounter titles, rows;
+    grid.view()->horizontalHeader()->viewport()->installEventFilter(&titles);
+    grid.view()->viewport()->installEventFilter(&rows);
+    grid.setFilterText("P_Name", QStringLiteral("刹车"));
+    QCoreApplication::processEvents();
+    QCOMPARE(grid.rowCount(), 2);
+    grid.setFilterText("P_Name", QString());
+    QCoreApplication::processEvents();
+    QCOMPARE(columnTexts(grid, "P_ID"), QStringList({"00007", "00012", "A-1", "B-2"}));
+    QVERIFY(rows.paints >= 2);
+    // Only the filter box typed in is drawn again, not the titles above it.
+    auto* nameFilter = grid.findChild<QLineEdit*>(QStringLiteral("filter_P_Name"));
+    QVERIFY(nameFilter);
+    QVERIFY(titles.painted.isEmpty() || nameFilter->geometry().contains(titles.painted.boundingRect()));
+
+    QCOMPARE(grid.view()->currentIndex().row(), 1);
+
+    // A column that changes width is drawn again.
+    titles.painted = QRegion();
+    titles.paints = 0;
+    QList<Column> wider = partColumns();
+    wider[0].width = 150;
+    grid.setColumns(wider);
+    QCoreApplication::processEvents();
+    QVERIFY(titles.paints > 0);
 }
 
 void TestDataGrid::footerFollowsFilterRow()

@@ -925,6 +925,50 @@ void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
     painter->restore();
 }
 
+void GridHeader::doItemsLayout()
+{
+    if (orientation() != Qt::Horizontal) {
+        QHeaderView::doItemsLayout();
+        return;
+    }
+    const std::vector<int> before = sectionsShape();
+    initializeSections();
+    if (sectionsShape() != before) {
+        QHeaderView::doItemsLayout();
+        return;
+    }
+    updateGeometries();
+}
+
+// What the title row draws from the sections: their number, the scroll offset, and each
+// section's place, size and whether it is hidden.
+std::vector<int> GridHeader::sectionsShape() const
+{
+    const int n = count();
+    std::vector<int> shape;
+    shape.reserve(size_t(n) * 3 + 3);
+    shape.push_back(n);
+    shape.push_back(offset());
+    shape.push_back(length());
+    for (int logical = 0; logical < n; ++logical) {
+        shape.push_back(visualIndex(logical));
+        shape.push_back(sectionSize(logical));
+        shape.push_back(isSectionHidden(logical) ? 1 : 0);
+    }
+    return shape;
+}
+
+QRegion GridHeader::visualRegionForSelection(const QItemSelection& selection) const
+{
+    return highlightSections() ? QHeaderView::visualRegionForSelection(selection) : QRegion();
+}
+
+void GridHeader::currentChanged(const QModelIndex& current, const QModelIndex& old)
+{
+    if (highlightSections())
+        QHeaderView::currentChanged(current, old);
+}
+
 void GridHeader::updateGeometries()
 {
     QHeaderView::updateGeometries();

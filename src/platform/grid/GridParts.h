@@ -151,6 +151,9 @@ public:
     QLineEdit* editor(int logical) const;
     void positionEditors();
     Qt::KeyboardModifiers pressModifiers() const { return m_pressModifiers; }
+    // Sections are laid out again on every reset of the rows; the titles are repainted only
+    // when a section came, went, moved or changed size.
+    void doItemsLayout() override;
 
 Q_SIGNALS:
     void filterEdited(int logical, const QString& text);
@@ -158,9 +161,14 @@ Q_SIGNALS:
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
     void updateGeometries() override;
+    // Titles show no selection and no current cell: a row selected or a cell made current
+    // leaves them as they are.
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& old) override;
 
 private:
     QString groupOf(int logical) const;
+    std::vector<int> sectionsShape() const;
     // The upper half of the titles over the visible neighbours sharing logical's upper title.
     QRect groupSpan(int logical, const QRect& titleRect) const;
 
