@@ -379,16 +379,35 @@ struct PartSums {
     std::array<double, FieldCount> f{};
 };
 
+// The sums each computation reads (the rest are never used by its routes).
+std::vector<int> usedSums(bool report, bool later)
+{
+    if (later)
+        return report ? std::vector<int>{Asl, Cbasl} : std::vector<int>{Asl, Djasl, Cbasl};
+    return report ? std::vector<int>{Sl, Asl, Djsl, Djasl, Cbsl, Cbasl} : std::vector<int>{Sl, Asl, Djsl, Djasl, Dzlsl, Dzlasl};
+}
+std::string selectSums(bool report, bool later, const std::array<const char*, 8>& exprs)
+{
+    std::string out = "select P_ID,Zt";
+    for (const int i : usedSums(report, later))
+        out += std::string(",") + exprs[std::size_t(i)];
+    return out;
+}
+
 void gatherBare(Stmt& q, bool report, bool later, CodeIndex& index, std::vector<PartSums>& acc)
 {
     const auto& table = routes()[report ? 1 : 0][later ? 1 : 0];
+    const std::vector<int> used = usedSums(report, later);
+    std::array<double, 8> s{};
     while (q.next()) {
         const int at = index.find(q.view(0));
         const long long kind = q.integer(1);
         if (at < 0 || kind < 0 || kind >= 16)
             continue;
+        for (std::size_t i = 0; i < used.size(); ++i)
+            s[std::size_t(used[i])] = q.real(2 + int(i));
         for (const Route& r : table[kind])
-            acc[std::size_t(at)].f[std::size_t(r.field)] += q.real(2 + r.sum);
+            acc[std::size_t(at)].f[std::size_t(r.field)] += s[std::size_t(r.sum)];
     }
 }
 
@@ -416,14 +435,15 @@ void bareMovements(const std::string& s, const std::string& e, bool report, Code
         } else if (cond.find('<') == std::string::npos) {
             cond += " and Ym<'~'";
         }
-        Stmt q("select P_ID,Zt,sl,asl,djsl,djasl,dzlsl,dzlasl,cbsl,cbasl from StockMonth where " + cond, args);
+        Stmt q(selectSums(report, later, {"sl", "asl", "djsl", "djasl", "dzlsl", "dzlasl", "cbsl", "cbasl"}) + " from StockMonth where " + cond,
+               args);
         gatherBare(q, report, later, index, acc);
     };
     const auto rows = [&](const std::string& from, const std::string& to, bool later) {
         if (!(from < to))
             return;
-        Stmt q("select P_ID,Zt,Sl,abs(Sl),Dj*Sl,Dj*abs(Sl),Dj*Sl*dzl,Dj*abs(Sl)*dzl,Cb*Sl,Cb*abs(Sl) from StockChange "
-               "where Date_Time>=?1 and Date_Time<?2 and ifnull(wx_zt,0)<>1",
+        Stmt q(selectSums(report, later, {"Sl", "abs(Sl)", "Dj*Sl", "Dj*abs(Sl)", "Dj*Sl*dzl", "Dj*abs(Sl)*dzl", "Cb*Sl", "Cb*abs(Sl)"})
+                   + " from StockChange where Date_Time>=?1 and Date_Time<?2 and ifnull(wx_zt,0)<>1",
                {from, to});
         gatherBare(q, report, later, index, acc);
     };
