@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -115,21 +116,56 @@ struct CodeIndex {
 
 long long units(double v) { return std::llround(v * 10000); }
 
+// A text held once and shared by the rows that show it, as the services share their QStrings.
+using Text = std::shared_ptr<const std::string>;
+
+struct ViewHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+// Texts that repeat from row to row made once; past the same bound as the services' only looked up.
+class SharedTexts {
+public:
+    Text operator()(const Stmt& q, int c)
+    {
+        if (q.isNull(c))
+            return {};
+        const std::string_view s = q.view(c);
+        if (const auto it = m_texts.find(s); it != m_texts.end())
+            return it->second;
+        Text t = std::make_shared<const std::string>(s);
+        if (m_texts.size() < 8192)
+            m_texts.emplace(std::string(s), t);
+        return t;
+    }
+
+private:
+    std::unordered_map<std::string, Text, ViewHash, std::equal_to<>> m_texts;
+};
+
 // Vehicle-model names by folded category code.
-std::unordered_map<std::string, std::string> bareModels()
+std::unordered_map<std::string, Text> bareModels()
 {
-    std::unordered_map<std::string, std::string> out;
+    std::unordered_map<std::string, Text> out;
     Stmt q("select Child_Num, min(NoteName) from Part_Class group by Child_Num");
     while (q.next())
-        out.try_emplace(fold(q.view(0)), q.text(1));
+        out.try_emplace(fold(q.view(0)), std::make_shared<const std::string>(q.view(1)));
     return out;
 }
-std::string modelOf(const std::unordered_map<std::string, std::string>& models, const Stmt& q, int c)
+Text modelOf(const std::unordered_map<std::string, Text>& models, const Stmt& q, int c)
 {
     if (q.isNull(c))
         return {};
     const auto it = models.find(fold(q.view(c)));
-    return it == models.end() ? std::string() : it->second;
+    return it == models.end() ? Text() : it->second;
+}
+
+// Room for a row per part, as the services make for a list searched by nothing.
+std::size_t catalogueSize()
+{
+    Stmt q("select count(*) from PartBasic");
+    return q.next() ? std::size_t(q.integer(0)) : 0;
 }
 
 std::size_t run(const std::string& sql, const std::vector<std::string>& args = {})
@@ -156,49 +192,67 @@ void BM_StockTab(benchmark::State& state)
 }
 void BM_StockTab_bare(benchmark::State& state)
 {
-    struct Part {
-        std::string id, name, unit, type, model, hjwz, key;
-        double price = 0, zsl = 0, zje = 0;
-        bool stocked = false;
+    // Stock first, summed per part; then the catalogue rows of the stocked parts only.
+    struct Sum {
+        double zsl = 0, zje = 0;
+        bool listed = false;
     };
     struct Row {
-        std::string id, name, unit, type, model, hjwz;
+        std::string id;
+        Text name, unit;
+        std::string type;
+        Text model, hjwz;
         long long price, zsl, cb, zje, xsze;
     };
     for (auto _ : state) {
-        const auto models = bareModels();
-        std::vector<Part> parts;
-        CodeIndex index;
+        std::vector<Sum> sums;
+        CodeIndex stocked;
         {
-            Stmt q("SELECT P_ID, P_Name, P_Unit, P_Type, P_Specifications, P_RetailPrice, hjwz FROM PartBasic WHERE 1=1");
-            while (q.next())
-                if (index.add(q.view(0), int(parts.size())) == int(parts.size()))
-                    parts.push_back({q.text(0), q.text(1), q.text(2), q.text(3), modelOf(models, q, 4), q.text(6), fold(q.view(0)),
-                                     q.real(5)});
+            Stmt q("SELECT s.P_ID, s.Part_SL, s.Part_CB FROM Stock s WHERE 1=1");
+            while (q.next()) {
+                const int at = stocked.add(q.view(0), int(sums.size()));
+                if (at == int(sums.size()))
+                    sums.emplace_back();
+                Sum& p = sums[std::size_t(at)];
+                const double sl = q.real(1);
+                p.zsl += sl, p.zje += sl * q.real(2);
+            }
         }
-        Stmt q("SELECT s.P_ID, s.Part_SL, s.Part_CB FROM Stock s WHERE 1=1");
-        while (q.next()) {
-            const int at = index.find(q.view(0));
-            if (at < 0)
-                continue;
-            Part& p = parts[std::size_t(at)];
-            const double sl = q.real(1);
-            p.stocked = true, p.zsl += sl, p.zje += sl * q.real(2);
-        }
-        std::vector<int> order;
-        for (std::size_t i = 0; i < parts.size(); ++i)
-            if (parts[i].stocked)
-                order.push_back(int(i));
-        const auto byCode = [&parts](int x, int y) { return parts[std::size_t(x)].key < parts[std::size_t(y)].key; };
-        if (!std::is_sorted(order.begin(), order.end(), byCode))
-            std::sort(order.begin(), order.end(), byCode);
         std::vector<Row> rows;
-        rows.reserve(order.size());
-        for (const int i : order) {
-            Part& p = parts[std::size_t(i)];
-            rows.push_back({std::move(p.id), std::move(p.name), std::move(p.unit), std::move(p.type), std::move(p.model),
-                            std::move(p.hjwz), units(p.price), units(p.zsl), units(p.zsl) == 0 ? 0 : units(p.zje / p.zsl),
-                            units(p.zje), units(p.price * p.zsl)});
+        rows.reserve(sums.size());
+        std::vector<std::string> keys;
+        keys.reserve(sums.size());
+        bool inOrder = true;
+        {
+            const auto models = bareModels();
+            SharedTexts names, unitNames, places;
+            Stmt q("SELECT P_ID, P_Name, P_Unit, P_Type, P_Specifications, P_RetailPrice, hjwz FROM PartBasic WHERE 1=1");
+            while (q.next()) {
+                const int at = stocked.find(q.view(0));
+                if (at < 0 || sums[std::size_t(at)].listed)
+                    continue;
+                Sum& p = sums[std::size_t(at)];
+                p.listed = true;
+                std::string key = fold(q.view(0));
+                if (!keys.empty() && key < keys.back())
+                    inOrder = false;
+                keys.push_back(std::move(key));
+                const double price = q.real(5);
+                const long long zsl = units(p.zsl);
+                rows.push_back({q.text(0), names(q, 1), unitNames(q, 2), q.text(3), modelOf(models, q, 4), places(q, 6), units(price),
+                                zsl, zsl == 0 ? 0 : units(p.zje / p.zsl), units(p.zje), units(price * p.zsl)});
+            }
+        }
+        if (!inOrder) {
+            std::vector<int> order(rows.size());
+            for (std::size_t i = 0; i < order.size(); ++i)
+                order[i] = int(i);
+            std::sort(order.begin(), order.end(), [&keys](int x, int y) { return keys[std::size_t(x)] < keys[std::size_t(y)]; });
+            std::vector<Row> sorted;
+            sorted.reserve(rows.size());
+            for (const int i : order)
+                sorted.push_back(std::move(rows[std::size_t(i)]));
+            rows.swap(sorted);
         }
         benchmark::DoNotOptimize(rows.size());
     }
@@ -217,7 +271,10 @@ void BM_Pivot_bare(benchmark::State& state)
         long long sl, cb, cbzj, xsj, xszj;
     };
     struct Row {
-        std::string id, name, unit, type, model, nameShort;
+        std::string id;
+        Text name, unit;
+        std::string type;
+        Text model, nameShort;
         long long price;
         std::vector<std::optional<Cell>> cells;
         long long sl = 0, cbzj = 0, xszj = 0;
@@ -231,13 +288,15 @@ void BM_Pivot_bare(benchmark::State& state)
         }
         const auto models = bareModels();
         std::vector<Row> rows;
+        rows.reserve(catalogueSize());
         CodeIndex index;
         {
+            SharedTexts names, unitNames, shortNames;
             Stmt q("SELECT P_ID, P_Name, P_Unit, P_Type, P_Specifications, P_NameShort, P_RetailPrice FROM PartBasic ORDER BY rowid");
             while (q.next()) {
                 index.add(q.view(0), int(rows.size()));
-                rows.push_back({q.text(0), q.text(1), q.text(2), q.text(3), modelOf(models, q, 4), q.text(5), units(q.real(6)),
-                                std::vector<std::optional<Cell>>(warehouses.size())});
+                rows.push_back({q.text(0), names(q, 1), unitNames(q, 2), q.text(3), modelOf(models, q, 4), shortNames(q, 5),
+                                units(q.real(6)), std::vector<std::optional<Cell>>(warehouses.size())});
             }
         }
         std::vector<std::pair<std::string, int>> columns;
@@ -320,16 +379,35 @@ struct PartSums {
     std::array<double, FieldCount> f{};
 };
 
+// The sums each computation reads (the rest are never used by its routes).
+std::vector<int> usedSums(bool report, bool later)
+{
+    if (later)
+        return report ? std::vector<int>{Asl, Cbasl} : std::vector<int>{Asl, Djasl, Cbasl};
+    return report ? std::vector<int>{Sl, Asl, Djsl, Djasl, Cbsl, Cbasl} : std::vector<int>{Sl, Asl, Djsl, Djasl, Dzlsl, Dzlasl};
+}
+std::string selectSums(bool report, bool later, const std::array<const char*, 8>& exprs)
+{
+    std::string out = "select P_ID,Zt";
+    for (const int i : usedSums(report, later))
+        out += std::string(",") + exprs[std::size_t(i)];
+    return out;
+}
+
 void gatherBare(Stmt& q, bool report, bool later, CodeIndex& index, std::vector<PartSums>& acc)
 {
     const auto& table = routes()[report ? 1 : 0][later ? 1 : 0];
+    const std::vector<int> used = usedSums(report, later);
+    std::array<double, 8> s{};
     while (q.next()) {
         const int at = index.find(q.view(0));
         const long long kind = q.integer(1);
         if (at < 0 || kind < 0 || kind >= 16)
             continue;
+        for (std::size_t i = 0; i < used.size(); ++i)
+            s[std::size_t(used[i])] = q.real(2 + int(i));
         for (const Route& r : table[kind])
-            acc[std::size_t(at)].f[std::size_t(r.field)] += q.real(2 + r.sum);
+            acc[std::size_t(at)].f[std::size_t(r.field)] += s[std::size_t(r.sum)];
     }
 }
 
@@ -357,14 +435,15 @@ void bareMovements(const std::string& s, const std::string& e, bool report, Code
         } else if (cond.find('<') == std::string::npos) {
             cond += " and Ym<'~'";
         }
-        Stmt q("select P_ID,Zt,sl,asl,djsl,djasl,dzlsl,dzlasl,cbsl,cbasl from StockMonth where " + cond, args);
+        Stmt q(selectSums(report, later, {"sl", "asl", "djsl", "djasl", "dzlsl", "dzlasl", "cbsl", "cbasl"}) + " from StockMonth where " + cond,
+               args);
         gatherBare(q, report, later, index, acc);
     };
     const auto rows = [&](const std::string& from, const std::string& to, bool later) {
         if (!(from < to))
             return;
-        Stmt q("select P_ID,Zt,Sl,abs(Sl),Dj*Sl,Dj*abs(Sl),Dj*Sl*dzl,Dj*abs(Sl)*dzl,Cb*Sl,Cb*abs(Sl) from StockChange "
-               "where Date_Time>=?1 and Date_Time<?2 and ifnull(wx_zt,0)<>1",
+        Stmt q(selectSums(report, later, {"Sl", "abs(Sl)", "Dj*Sl", "Dj*abs(Sl)", "Dj*Sl*dzl", "Dj*abs(Sl)*dzl", "Cb*Sl", "Cb*abs(Sl)"})
+                   + " from StockChange where Date_Time>=?1 and Date_Time<?2 and ifnull(wx_zt,0)<>1",
                {from, to});
         gatherBare(q, report, later, index, acc);
     };
@@ -395,7 +474,9 @@ void bareStock(CodeIndex& index, std::vector<PartSums>& acc)
 }
 
 struct MovementRow {
-    std::string id, name, unit, type;
+    std::string id;
+    Text name, unit;
+    std::string type;
     std::array<long long, 26> figures;
 };
 
@@ -415,12 +496,14 @@ void periodFigures(const std::array<double, FieldCount>& f, std::array<long long
 std::size_t bareSummary(const std::string& s, const std::string& e)
 {
     std::vector<MovementRow> rows;
+    rows.reserve(catalogueSize());
     CodeIndex index;
     {
+        SharedTexts names, unitNames;
         Stmt q("select P_ID,P_Name,P_Unit from PartBasic order by rowid");
         while (q.next()) {
             index.add(q.view(0), int(rows.size()));
-            rows.push_back({q.text(0), q.text(1), q.text(2), {}, {}});
+            rows.push_back({q.text(0), names(q, 1), unitNames(q, 2), {}, {}});
         }
     }
     std::vector<PartSums> acc(rows.size());
@@ -463,6 +546,7 @@ std::size_t bareReport(const std::string& s, const std::string& e)
     std::vector<int> of;
     std::vector<std::string> keys;
     {
+        SharedTexts names, unitNames;
         Stmt q("select P_ID,P_Name,P_Unit,P_Type from PartBasic");
         while (q.next()) {
             const int at = index.find(q.view(0));
@@ -471,7 +555,7 @@ std::size_t bareReport(const std::string& s, const std::string& e)
             listed[std::size_t(at)] = 1;
             keys.push_back(fold(q.view(0)));
             of.push_back(at);
-            rows.push_back({q.text(0), q.text(1), q.text(2), q.text(3), {}});
+            rows.push_back({q.text(0), names(q, 1), unitNames(q, 2), q.text(3), {}});
         }
     }
     bareMovements(s, e, true, index, acc);
@@ -488,9 +572,15 @@ std::size_t bareReport(const std::string& s, const std::string& e)
     std::vector<int> order(rows.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = int(i);
-    if (!std::is_sorted(keys.begin(), keys.end()))
+    if (!std::is_sorted(keys.begin(), keys.end())) {
         std::sort(order.begin(), order.end(), [&keys](int x, int y) { return keys[std::size_t(x)] < keys[std::size_t(y)]; });
-    benchmark::DoNotOptimize(order.data());
+        std::vector<MovementRow> sorted;
+        sorted.reserve(rows.size());
+        for (const int i : order)
+            sorted.push_back(std::move(rows[std::size_t(i)]));
+        rows.swap(sorted);
+    }
+    benchmark::DoNotOptimize(rows.data());
     return rows.size();
 }
 

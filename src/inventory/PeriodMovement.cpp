@@ -139,19 +139,40 @@ struct Book {
     std::vector<Acc> acc;
 };
 
-// Rows of (P_ID, Zt, the eight sums) added to the listed parts, one row at a time: grouping in
+// The sums a computation uses: later movements take |Sl| with its amount at Dj (the summary's
+// receipts) or Cb; the period takes Sl, |Sl| and their amounts at Dj, and Dj × dzl (summary) or
+// Cb (report). A column left unread costs nothing per row.
+std::vector<int> sumsUsed(Search pricing, bool later)
+{
+    const bool summary = pricing == Search::Summary;
+    if (later)
+        return summary ? std::vector<int>{Asl, Djasl, Cbasl} : std::vector<int>{Asl, Cbasl};
+    return summary ? std::vector<int>{Sl, Asl, Djsl, Djasl, Dzlsl, Dzlasl} : std::vector<int>{Sl, Asl, Djsl, Djasl, Cbsl, Cbasl};
+}
+
+// "P_ID,Zt," and the used sums, each as sumExpr names it.
+QString selectSums(Search pricing, bool later, const std::array<const char*, SumCount>& sumExpr)
+{
+    QString out = QStringLiteral("select P_ID,Zt");
+    for (const int i : sumsUsed(pricing, later))
+        out += u',' + QLatin1String(sumExpr[std::size_t(i)]);
+    return out;
+}
+
+// Rows of (P_ID, Zt, the used sums) added to the listed parts, one row at a time: grouping in
 // SQL would sort them first and cost several times the reading. Other parts are not read.
 void gather(const QSqlDatabase& db, const QString& sql, const QVariantList& args, Search pricing, bool later, Book& book)
 {
     db::Statement q(db, sql, args);
-    Sums s;
+    const std::vector<int> used = sumsUsed(pricing, later);
+    Sums s{};
     while (q.next()) {
         const int at = book.index.find(q.view(0));
         if (at < 0)
             continue;
         const int kind = int(q.integer(1));
-        for (int i = 0; i < SumCount; ++i)
-            s[i] = q.real(2 + i);
+        for (std::size_t i = 0; i < used.size(); ++i)
+            s[std::size_t(used[i])] = q.real(2 + int(i));
         if (later)
             addLater(pricing, kind, s, book.acc[at]);
         else
@@ -191,7 +212,8 @@ void fromTotals(const QSqlDatabase& db, const TStockBD& p, Search kind, const Sp
     Args a;
     for (const QVariant& v : monthArgs)
         a.bind(v);
-    QString sql = QStringLiteral("select P_ID,Zt,sl,asl,djsl,djasl,dzlsl,dzlasl,cbsl,cbasl from StockMonth where ") + cond;
+    static constexpr std::array<const char*, SumCount> kColumns{"sl", "asl", "djsl", "djasl", "dzlsl", "dzlasl", "cbsl", "cbasl"};
+    QString sql = selectSums(kind, later, kColumns) + QStringLiteral(" from StockMonth where ") + cond;
     if (!p.warehouse.isEmpty())
         sql += QStringLiteral(" and W_Name=") + a.bind(p.warehouse);
     sql += partFilter(a, QStringLiteral("P_ID"), p.search, kind);
@@ -205,9 +227,10 @@ void fromRows(const QSqlDatabase& db, const TStockBD& p, Search kind, const QStr
     if (!(from < to))
         return;
     Args a;
-    QString sql = QStringLiteral("select P_ID,Zt,Sl,abs(Sl),Dj*Sl,Dj*abs(Sl),Dj*Sl*dzl,Dj*abs(Sl)*dzl,Cb*Sl,Cb*abs(Sl) "
-                                 "from StockChange where Date_Time>=%1 and Date_Time<%2 and ifnull(wx_zt,0)<>1")
-                      .arg(a.bind(from), a.bind(to));
+    static constexpr std::array<const char*, SumCount> kExprs{"Sl", "abs(Sl)", "Dj*Sl", "Dj*abs(Sl)", "Dj*Sl*dzl", "Dj*abs(Sl)*dzl",
+                                                              "Cb*Sl", "Cb*abs(Sl)"};
+    QString sql = selectSums(kind, later, kExprs)
+        + QStringLiteral(" from StockChange where Date_Time>=%1 and Date_Time<%2 and ifnull(wx_zt,0)<>1").arg(a.bind(from), a.bind(to));
     if (!p.warehouse.isEmpty())
         sql += QStringLiteral(" and W_Name=") + a.bind(p.warehouse);
     sql += partFilter(a, QStringLiteral("P_ID"), p.search, kind);

@@ -157,20 +157,19 @@ StockPivot stockPivot(const QSqlDatabase& db, const QString& warehouse, const QS
                    {containsPattern(s)});
     // Stock rows find their part by its code as the catalogue compares codes.
     ModelNames models(db);
-    detail::SharedTexts names, units, shortNames;
+    detail::SharedTexts names, units, types, shortNames;
     PartIndex at;
     if (s.isEmpty())
         detail::reserveForCatalogue(db, p.rows);
     while (q.next()) {
-        PivotRow r;
-        r.P_ID = q.text(0), r.P_Name = names(q.view(1)), r.P_Unit = units(q.view(2)), r.P_Type = q.text(3);
+        at.add(q.view(0), int(p.rows.size()));
+        PivotRow& r = p.rows.emplace_back(); // made in place: a row is large
+        r.P_ID = q.text(0), r.P_Name = names(q.view(1)), r.P_Unit = units(q.view(2)), r.P_Type = types(q.view(3));
         r.NoteName = models.of(q.view(4));
         r.P_NameShort = shortNames(q.view(5)), r.P_RetailPrice = Fixed4::fromDouble(q.real(6));
         r.cells.resize(p.warehouses.size());
         if (warehouse.isEmpty()) // over every warehouse a missing value counts as 0
             r.sl = Fixed4(), r.cbzj = Fixed4(), r.xszj = Fixed4();
-        at.add(q.view(0), int(p.rows.size()));
-        p.rows << std::move(r);
     }
     const auto columnOf = [&p](const QString& name) {
         for (int i = 0; i < p.warehouses.size(); ++i)

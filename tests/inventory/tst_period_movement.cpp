@@ -1,6 +1,8 @@
 // The period movement: the summary and the report on hand-worked cases, and both against a
 // plain recount over every movement on a generated set, also after reversals, backdated
 // postings and the clearing of a date range; the monthly totals the ledger keeps.
+#include "core/DataModule.h"
+#include "core/Schema.h"
 #include "core/Upgrade.h"
 #include "core/admin/DataClearing.h"
 #include "core/ledger/Archive.h"
@@ -419,13 +421,21 @@ void TestPeriodMovement::generatedSet()
         post(db, moves);
     }
     proof(20);
-    // A cleared date range.
+    // A date range cleared as the operator clears it, through a data module on the set.
     {
-        db::Transaction t(db);
-        const QString from = first.addDays(60).toString(Qt::ISODate), to = first.addDays(120).toString(Qt::ISODate);
-        ledger::removeMovementTotals(db, QStringLiteral("Date_Time>=:v0 and Date_Time<:v1"), {from, to + u'~'});
-        db::exec(db, QStringLiteral("delete from StockChange where Date_Time>=:v0 and Date_Time<:v1"), {from, to + u'~'});
-        t.commit();
+        const QDate from = first.addDays(60), to = first.addDays(120);
+        const auto inRange = [&] {
+            return db::scalar(db, QStringLiteral("select count(*) from StockChange where Date_Time>=:v0 and Date_Time<:v1"),
+                              {from.toString(Qt::ISODate), to.toString(Qt::ISODate) + u'~'})
+                .toInt();
+        };
+        QVERIFY(inRange() > 0);
+        schema::ensureHomeFiles();
+        TDM dm;
+        dm.openRegistry();
+        dm.connectAccountSet(path);
+        clearing::clearData(dm, clearing::Mode::DateRange, from, to);
+        QCOMPARE(inRange(), 0);
     }
     QCOMPARE(ledger::checkMovementTotals(db), QStringList());
     proof(20);
