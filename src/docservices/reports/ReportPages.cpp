@@ -10,6 +10,13 @@
 
 namespace reports {
 
+QTabWidget* pageControl(QWidget* window)
+{
+    auto* tabs = new QTabWidget(window);
+    tabs->setObjectName(QStringLiteral("PageControl1"));
+    return tabs;
+}
+
 QWidget* addPage(QTabWidget* tabs, const QString& name, const QString& caption)
 {
     auto* w = new QWidget(tabs);

@@ -13,6 +13,8 @@ class DataGrid;
 
 namespace reports {
 
+// The window's tab control, PageControl1.
+QTabWidget* pageControl(QWidget* window);
 // A page named name under caption, added to tabs.
 QWidget* addPage(QTabWidget* tabs, const QString& name, const QString& caption);
 // documents over the current document's lines, split 3 to 2 on page: "单据号码：" with number

@@ -73,13 +73,9 @@ TF_p_ghssjgz::TF_p_ghssjgz(QWidget* parent)
     reports::Reprint events;
     events.kindField = QStringLiteral("Dj_zt");
     events.byKind = {{1, QStringLiteral("PrintRK")}, {2, QStringLiteral("PrintTH")}, {3, QStringLiteral("PrintFKD")}};
-    reports::QueryFrame frame;
-    frame.dates = dates;
+    reports::QueryFrame frame = reports::toolsFrame(BitBtn1, SpeedButton10, SpeedButton12, dates);
     frame.lookups = {suppliers};
     frame.requery = {AdvComboBox1};
-    frame.queryButton = BitBtn1;
-    frame.exportButton = SpeedButton10;
-    frame.printButton = SpeedButton12;
     frame.viewButton = SpeedButton3;
     frame.pages = {{DBGridEh1, windowTitle(),
                     [this] { reports::showRows(DBGridEh1, DM()->ADOConnection1(), supplierEvents(filter())); },
@@ -134,13 +130,9 @@ TF_p_jjfx::TF_p_jjfx(QWidget* parent) : QueryWindow(QStringLiteral("F_p_jjfx"), 
     connect(SpeedButton2, &QToolButton::clicked, this, &TF_p_jjfx::showPriceTrend);
     connect(DBGridEh3->view(), &QTableView::doubleClicked, this, &TF_p_jjfx::showPriceTrend);
 
-    reports::QueryFrame frame;
-    frame.dates = dates;
+    reports::QueryFrame frame = reports::toolsFrame(BitBtn1, SpeedButton10, SpeedButton12, dates);
     frame.text = AdvEdit1;
     frame.types = types;
-    frame.queryButton = BitBtn1;
-    frame.exportButton = SpeedButton10;
-    frame.printButton = SpeedButton12;
     frame.frozenColumns = 0;
     frame.pages = {{DBGridEh3, windowTitle(),
                     [this] { reports::showRows(DBGridEh3, DM()->ADOConnection1(), purchasePriceLines(filter())); }}};
