@@ -1,5 +1,6 @@
 #include "salesreports/CustomerTrackingForm.h"
 
+#include "docservices/reports/ReportPages.h"
 #include "core/DataModule.h"
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"

@@ -1,5 +1,6 @@
 #include "salesreports/PartAnalysesForms.h"
 
+#include "docservices/reports/ReportPages.h"
 #include "core/DataModule.h"
 #include "docservices/reports/FilterLists.h"
 #include "platform/forms/FormKit.h"

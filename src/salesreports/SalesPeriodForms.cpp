@@ -1,5 +1,6 @@
 #include "salesreports/SalesPeriodForms.h"
 
+#include "docservices/reports/ReportPages.h"
 #include "core/DataModule.h"
 #include "docservices/reports/ReportColumns.h"
 #include "docservices/reports/SummaryTabs.h"

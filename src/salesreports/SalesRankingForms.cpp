@@ -142,8 +142,8 @@ void TF_s_khxfnl::buildRanking(Ranking& r, const QString& sheet, const QString& 
     r.grid->setModel(r.rows);
     addExportPrint(r.grid, SpeedButton10, SpeedButton12);
     r.pages->addWidget(r.grid);
-    reports::addChartPage(r.pages, chartName, QStringLiteral("客户汇总图表"), r.chart, r.byAmount, r.byQuantity);
-    r.nameField = nameField;
+    reports::addChartPage(r, chartName, QStringLiteral("客户汇总图表"));
+    r.labelField = nameField;
 }
 
 SpendingFilter TF_s_khxfnl::filter() const
@@ -173,7 +173,7 @@ void TF_s_khxfnl::rebuildChart(Ranking& r)
     r.chart->setMarkDecimals(quantity ? 3 : 2);
     QList<charts::BarChart::Bar> bars;
     for (int i = 0; i < r.grid->rowCount(); ++i)
-        bars << charts::BarChart::Bar{r.grid->value(i, r.nameField).toString(), r.grid->value(i, value).toDouble()};
+        bars << charts::BarChart::Bar{r.grid->value(i, r.labelField).toString(), r.grid->value(i, value).toDouble()};
     r.chart->setBars(bars);
 }
 

@@ -6,25 +6,8 @@
 #include "docservices/reports/SummaryTabs.h"
 #include "salesreports/SalesAnalyses.h"
 
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 class QRadioButton;
-class QStackedWidget;
 class QTabWidget;
-class QToolButton;
-namespace charts {
-class BarChart;
-}
-namespace grid {
-class DataGrid;
-class RowsModel;
-}
-namespace reports {
-class CounterpartLookup;
-class PartTypeFilter;
-}
 
 class TF_s_xshz : public reports::FilterWindow {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "docservices/reports/FilterWindow.h"
 
+#include "docservices/reports/ReportPages.h"
 #include "docservices/reports/FilterLists.h"
 #include "platform/forms/FormKit.h"
 #include "platform/reportkit/DateRangeBar.h"

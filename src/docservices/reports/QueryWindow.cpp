@@ -20,17 +20,6 @@
 
 namespace reports {
 
-QueryFrame toolsFrame(QAbstractButton* queryButton, QAbstractButton* exportButton, QAbstractButton* printButton,
-                      reportkit::DateRangeBar* dates)
-{
-    QueryFrame f;
-    f.dates = dates;
-    f.queryButton = queryButton;
-    f.exportButton = exportButton;
-    f.printButton = printButton;
-    return f;
-}
-
 Reprint Reprint::byNumberPrefix()
 {
     Reprint r;

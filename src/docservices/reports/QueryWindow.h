@@ -111,11 +111,6 @@ struct QueryFrame {
     ChartSwitch charts;
 };
 
-// The frame of a window's "查询" and its export and print tools, with its date range when it
-// has one; the window adds its other filters and its pages.
-QueryFrame toolsFrame(QAbstractButton* queryButton, QAbstractButton* exportButton, QAbstractButton* printButton,
-                      reportkit::DateRangeBar* dates = nullptr);
-
 class QueryWindow : public reportkit::ReportWindow {
     Q_OBJECT
 public:

@@ -72,4 +72,20 @@ QList<Column> receivableColumns(const QString& profitTitle)
             Column(QStringLiteral("InvoiceNO"), QStringLiteral("发票号"))};
 }
 
+QList<Column> eventColumns(const EventColumns& c)
+{
+    return {Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(130).footerLabel(QStringLiteral("记录数：")),
+            Column(QStringLiteral("sjlx"), QStringLiteral("事件类型")),
+            Column(QStringLiteral("Date_Time"), QStringLiteral("发生日期")).withWidth(c.dateWidth).footerCount(),
+            Column(c.nameField, c.nameTitle).withWidth(140),
+            Column(QStringLiteral("Personnel_Name"), QStringLiteral("经办人")),
+            Column(c.dueField, c.dueTitle, 2).footerSum(),
+            Column(c.paidField, c.paidTitle, 2).footerSum(),
+            Column(QStringLiteral("YH_je"), QStringLiteral("优惠金额"), 2).footerSum(),
+            Column(c.prepaidField, QStringLiteral("预付款扣除"), 2).footerSum(),
+            Column(QStringLiteral("qk"), QStringLiteral("欠款金额"), 2).footerSum(),
+            Column(QStringLiteral("Settlement"), QStringLiteral("付款方式")),
+            Column(QStringLiteral("sm"), QStringLiteral("备注")).withWidth(160)};
+}
+
 } // namespace reports

@@ -11,7 +11,7 @@ namespace reports {
 // 单据号, the date, the counterpart and 仓库名称 at the head of a documents or lines grid.
 struct LeadColumns {
     QString dateTitle = QStringLiteral("日期");
-    QString nameTitle;                           // "供货商名称", "客户名称"
+    QString nameTitle{};                         // "供货商名称", "客户名称"
     QString nameField = QStringLiteral("DW_Name");
     int idWidth = 130;
     int dateWidth = 130;
@@ -39,5 +39,16 @@ QList<grid::Column> movementTotalColumns(const QString& forward, const QString& 
 // What a customer document's header shows of its money: 应收, 实收, 优惠, 预付款扣除, 欠款,
 // 销售成本, the profit (profitTitle), 付款方式 and 发票号.
 QList<grid::Column> receivableColumns(const QString& profitTitle);
+
+// An events grid: 单据号, 事件类型, 发生日期, the counterpart, 经办人, the due, paid and discount
+// amounts, 预付款扣除, 欠款金额, 付款方式 and 备注.
+struct EventColumns {
+    int dateWidth = 130;
+    QString nameField{}, nameTitle{}; // "Provide_Name", "供货商名称"
+    QString dueField{}, dueTitle{};   // "YF_je", "应付金额"
+    QString paidField{}, paidTitle{}; // "SF_je", "实付金额"
+    QString prepaidField{};           // "yfk_je"
+};
+QList<grid::Column> eventColumns(const EventColumns& c);
 
 } // namespace reports

@@ -45,22 +45,21 @@ void buildSummaryTab(SummaryTab& tab, QTabWidget* tabs, const SummaryTabNames& n
     (new QVBoxLayout(gridPage))->addWidget(split);
     tab.pages->addWidget(gridPage);
 
-    addChartPage(tab.pages, names.chart, names.chartTitle, tab.chart, tab.byAmount, tab.byQuantity);
+    addChartPage(tab, names.chart, names.chartTitle);
 }
 
-void addChartPage(QStackedWidget* pages, const QString& name, const QString& title, charts::BarChart*& chart,
-                  QRadioButton*& byAmount, QRadioButton*& byQuantity)
+void addChartPage(ChartTab& tab, const QString& name, const QString& title)
 {
-    auto* chartPage = new QWidget(pages);
-    chart = new charts::BarChart(name, chartPage);
-    chart->setTitle(title);
-    byAmount = new QRadioButton(QStringLiteral("按总金额显示"), chartPage);
-    byAmount->setChecked(true);
-    byQuantity = new QRadioButton(QStringLiteral("按总数量显示"), chartPage);
+    auto* chartPage = new QWidget(tab.pages);
+    tab.chart = new charts::BarChart(name, chartPage);
+    tab.chart->setTitle(title);
+    tab.byAmount = new QRadioButton(QStringLiteral("按总金额显示"), chartPage);
+    tab.byAmount->setChecked(true);
+    tab.byQuantity = new QRadioButton(QStringLiteral("按总数量显示"), chartPage);
     auto* cv = new QVBoxLayout(chartPage);
-    cv->addLayout(row({byAmount, byQuantity}, {}));
-    cv->addWidget(chart, 1);
-    pages->addWidget(chartPage);
+    cv->addLayout(row({tab.byAmount, tab.byQuantity}, {}));
+    cv->addWidget(tab.chart, 1);
+    tab.pages->addWidget(chartPage);
 }
 
 void addTableChartSwitch(QWidget* window, QRadioButton*& table, QRadioButton*& chart)

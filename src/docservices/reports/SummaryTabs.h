@@ -24,17 +24,22 @@ namespace reports {
 
 class QueryWindow;
 
-struct SummaryTab {
-    grid::DataGrid* summary = nullptr;
+// A tab of rows shown as a grid or as a bar chart.
+struct ChartTab {
     grid::RowsModel* rows = nullptr;
-    QLabel* caption = nullptr;          // the clicked row's key
-    grid::DataGrid* detail = nullptr;   // its lines
     QStackedWidget* pages = nullptr;    // the grids, then the chart
     charts::BarChart* chart = nullptr;
     QRadioButton* byAmount = nullptr;   // "按总金额显示"
     QRadioButton* byQuantity = nullptr; // "按总数量显示"
-    QString keyField;                   // what the lines are read by
     QString labelField;                 // the bars' labels
+};
+
+// A summary tab: the totals' grid over the lines of its clicked row.
+struct SummaryTab : ChartTab {
+    grid::DataGrid* summary = nullptr;
+    QLabel* caption = nullptr;          // the clicked row's key
+    grid::DataGrid* detail = nullptr;   // its lines
+    QString keyField;                   // what the lines are read by
     QString captionField;               // shown in caption
 };
 
@@ -50,10 +55,9 @@ struct SummaryTabNames {
 // split 3 to 2, and the chart page with its two radios (by amount checked).
 void buildSummaryTab(SummaryTab& tab, QTabWidget* tabs, const SummaryTabNames& names);
 
-// The chart page added to pages: chart named name under title over its two radios ("按总金额显示"
+// The chart page added to tab's pages: its chart named name under title over its two radios ("按总金额显示"
 // checked, "按总数量显示").
-void addChartPage(QStackedWidget* pages, const QString& name, const QString& title, charts::BarChart*& chart,
-                  QRadioButton*& byAmount, QRadioButton*& byQuantity);
+void addChartPage(ChartTab& tab, const QString& name, const QString& title);
 
 // "表格显示" (checked) and "图表显示", RadioButton1 and RadioButton2 of window.
 void addTableChartSwitch(QWidget* window, QRadioButton*& table, QRadioButton*& chart);

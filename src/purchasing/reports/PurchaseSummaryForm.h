@@ -6,17 +6,8 @@
 #include "purchasing/reports/PurchaseSummary.h"
 #include "docservices/reports/SummaryTabs.h"
 
-class QLabel;
 class QRadioButton;
-class QStackedWidget;
 class QTabWidget;
-namespace charts {
-class BarChart;
-}
-namespace grid {
-class DataGrid;
-class RowsModel;
-}
 
 // Label3 reads "查询条件：" and types "商品类型：" here.
 class TF_P_cghz : public PurchaseFilterWindow {

@@ -1,5 +1,6 @@
 #include "purchasing/reports/SupplierSalesForm.h"
 
+#include "docservices/reports/ReportPages.h"
 #include "core/DataModule.h"
 #include "docservices/reports/ReportGrids.h"
 #include "docservices/reports/CounterpartLookup.h"
