@@ -1,5 +1,7 @@
 #include "salesreports/CustomerEventsForm.h"
 
+#include "docservices/reports/ReportColumns.h"
+#include "docservices/reports/ReportPages.h"
 #include "core/DataModule.h"
 #include "docservices/reports/CounterpartLookup.h"
 #include "docservices/reports/ReportGrids.h"
@@ -32,18 +34,14 @@ TF_s_khsjgz::TF_s_khsjgz(QWidget* parent) : QueryWindow(QStringLiteral("F_s_khsj
     SpeedButton3 = tool(this, QStringLiteral("SpeedButton3"), QStringLiteral("查看单据"), QStringLiteral("快捷键是：F4"));
 
     DBGridEh1 = new grid::DataGrid(QStringLiteral("DBGridEh1"), this);
-    DBGridEh1->setColumns({Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(130).footerLabel(QStringLiteral("记录数：")),
-                           Column(QStringLiteral("sjlx"), QStringLiteral("事件类型")),
-                           Column(QStringLiteral("Date_Time"), QStringLiteral("发生日期")).withWidth(145).footerCount(),
-                           Column(QStringLiteral("C_Name"), QStringLiteral("客户名称")).withWidth(140),
-                           Column(QStringLiteral("Personnel_Name"), QStringLiteral("经办人")),
-                           Column(QStringLiteral("YS_je"), QStringLiteral("应收金额"), 2).footerSum(),
-                           Column(QStringLiteral("SS_je"), QStringLiteral("实收金额"), 2).footerSum(),
-                           Column(QStringLiteral("YH_je"), QStringLiteral("优惠金额"), 2).footerSum(),
-                           Column(QStringLiteral("YFK_JE"), QStringLiteral("预付款扣除"), 2).footerSum(),
-                           Column(QStringLiteral("qk"), QStringLiteral("欠款金额"), 2).footerSum(),
-                           Column(QStringLiteral("Settlement"), QStringLiteral("付款方式")),
-                           Column(QStringLiteral("sm"), QStringLiteral("备注")).withWidth(160)});
+    DBGridEh1->setColumns(reports::eventColumns({.dateWidth = 145,
+                                                 .nameField = QStringLiteral("C_Name"),
+                                                 .nameTitle = QStringLiteral("客户名称"),
+                                                 .dueField = QStringLiteral("YS_je"),
+                                                 .dueTitle = QStringLiteral("应收金额"),
+                                                 .paidField = QStringLiteral("SS_je"),
+                                                 .paidTitle = QStringLiteral("实收金额"),
+                                                 .prepaidField = QStringLiteral("YFK_JE")}));
     DBGridEh1->setFilterRowVisible(true);
     addExportPrint(DBGridEh1, SpeedButton10, SpeedButton12);
     DBGridEh1->popupMenu()->addAction(QStringLiteral("查看单据"), this, &QueryWindow::viewDocument);
@@ -58,13 +56,9 @@ TF_s_khsjgz::TF_s_khsjgz(QWidget* parent) : QueryWindow(QStringLiteral("F_s_khsj
     byKind.kindField = QStringLiteral("Dj_zt");
     byKind.byKind = {{1, QStringLiteral("PrintXS")}, {2, QStringLiteral("PrintXSTH")}, {3, QStringLiteral("PrintSKD")},
                      {4, QStringLiteral("PrintWXD")}};
-    reports::QueryFrame frame;
-    frame.dates = dates;
+    reports::QueryFrame frame = reports::toolsFrame(BitBtn1, SpeedButton10, SpeedButton12, dates);
     frame.lookups = {customers};
     frame.requery = {ComboBox1};
-    frame.queryButton = BitBtn1;
-    frame.exportButton = SpeedButton10;
-    frame.printButton = SpeedButton12;
     frame.viewButton = SpeedButton3;
     frame.pages = {{DBGridEh1, windowTitle(),
                     [this] { reports::showRows(DBGridEh1, DM()->ADOConnection1(), customerEvents(filter())); },

@@ -1,5 +1,6 @@
 #include "salesreports/CustomerTrackingForm.h"
 
+#include "docservices/reports/ReportPages.h"
 #include "core/DataModule.h"
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
@@ -130,10 +131,7 @@ TF_s_khxsfx::TF_s_khxsfx(QWidget* parent)
                      {SpeedButton10, SpeedButton12, SpeedButton13}));
     v->addWidget(DBGridEh1, 1);
 
-    reports::QueryFrame frame;
-    frame.queryButton = BitBtn1;
-    frame.exportButton = SpeedButton10;
-    frame.printButton = SpeedButton12;
+    reports::QueryFrame frame = reports::toolsFrame(BitBtn1, SpeedButton10, SpeedButton12);
     frame.pages = {{DBGridEh1, windowTitle(), [this] { query(); }}};
     frame.functionKeys = true;
     frame.layouts = {DBGridEh1};

@@ -1,5 +1,6 @@
 #include "salesreports/PartAnalysesForms.h"
 
+#include "docservices/reports/ReportPages.h"
 #include "core/DataModule.h"
 #include "docservices/reports/FilterLists.h"
 #include "platform/forms/FormKit.h"
@@ -83,10 +84,7 @@ TF_spxsfx::TF_spxsfx(QWidget* parent) : QueryWindow(QStringLiteral("F_spxsfx"), 
     v->addLayout(row({RadioButton2, BitBtn1}, {}));
     v->addWidget(DBGridEh1, 1);
 
-    reports::QueryFrame frame;
-    frame.queryButton = BitBtn1;
-    frame.exportButton = SpeedButton10;
-    frame.printButton = SpeedButton12;
+    reports::QueryFrame frame = reports::toolsFrame(BitBtn1, SpeedButton10, SpeedButton12);
     frame.pages = {{DBGridEh1, QStringLiteral("商品销售分析"), [this] { query(); }}};
     frame.functionKeys = true;
     frame.printsEmpty = false;
@@ -130,12 +128,9 @@ TF_s_zxsptj::TF_s_zxsptj(QWidget* parent) : QueryWindow(QStringLiteral("F_s_zxsp
                      {SpeedButton10, SpeedButton12, SpeedButton13}));
     v->addWidget(DBGridEh1, 1);
 
-    reports::QueryFrame frame;
+    reports::QueryFrame frame = reports::toolsFrame(BitBtn1, SpeedButton10, SpeedButton12);
     frame.text = Edit1;
     frame.requery = {ComboBox1};
-    frame.queryButton = BitBtn1;
-    frame.exportButton = SpeedButton10;
-    frame.printButton = SpeedButton12;
     frame.pages = {{DBGridEh1, QStringLiteral("滞销商品查询"), [this] { query(); }}};
     frame.functionKeys = true;
     frame.printsEmpty = false;

@@ -14,7 +14,33 @@ using reports::Where;
 
 namespace {
 
+// select with the conditions written by conditions, then tail.
+template <class Filter>
+SearchQuery conditioned(const QString& select, void (*conditions)(Where&, const Filter&), const Filter& f,
+                        const QString& tail)
+{
+    SearchQuery q{select, {}};
+    Where w(q);
+    conditions(w, f);
+    q.sql += w.whereClause() + tail;
+    return q;
+}
+
 const QString kLines = QStringLiteral(" from StockChange join PartBasic on PartBasic.P_ID=StockChange.P_ID");
+
+// The lines behind a ranking row, the discount rate shown where asked, before their conditions.
+QString rankingLines(bool discount)
+{
+    return QStringLiteral("select StockChange.id,StockChange.Zt,StockChange.Ztsm,StockChange.P_ID,PartBasic.P_Name,"
+                          "PartBasic.P_Unit,StockChange.Dj as dj,")
+           + (discount ? QStringLiteral("StockChange.dzl,") : QString())
+           + QStringLiteral("StockChange.Sl as sl,round(StockChange.Dj*StockChange.Sl,4) as zje,"
+                            "round((StockChange.Dj-StockChange.Cb)*StockChange.Sl,4) as lr,StockChange.Date_Time,"
+                            "StockChange.U_Name,StockChange.W_Name,StockChange.DW_Name,StockChange.Personnel_Name,"
+                            "StockChange.bz")
+           + kLines;
+}
+
 const QString kPartLines = QStringLiteral("StockChange.Zt in (4,5,6) and StockChange.wx_zt=0");
 // The fold's figures of a group, after its key, name and kind.
 const QString kFigures = QStringLiteral("round(sum(StockChange.Sl),4),round(sum(StockChange.Sl*StockChange.Dj),4),"
@@ -189,41 +215,23 @@ void rankingConditions(Where& w, const SpendingFilter& f)
 
 SearchQuery customerRankingGroups(const SpendingFilter& f)
 {
-    SearchQuery q{QStringLiteral("select StockChange.DW_ID,StockChange.DW_Name,StockChange.Zt,") + kFigures + kLines
-                      + QStringLiteral(" join CustomerBasic on CustomerBasic.C_ID=StockChange.DW_ID"),
-                  {}};
-    Where w(q);
-    rankingConditions(w, f);
-    q.sql += w.whereClause() + QStringLiteral(" group by StockChange.DW_ID,StockChange.DW_Name,StockChange.Zt");
-    return q;
+    return conditioned(QStringLiteral("select StockChange.DW_ID,StockChange.DW_Name,StockChange.Zt,") + kFigures + kLines
+                       + QStringLiteral(" join CustomerBasic on CustomerBasic.C_ID=StockChange.DW_ID"),
+                       rankingConditions, f, QStringLiteral(" group by StockChange.DW_ID,StockChange.DW_Name,StockChange.Zt"));
 }
 
 SearchQuery customerTypeGroups(const SpendingFilter& f)
 {
-    SearchQuery q{QStringLiteral("select Customer_Type.NoteName,Customer_Type.NoteName,StockChange.Zt,") + kFigures
-                      + QStringLiteral(" from StockChange join CustomerBasic on CustomerBasic.C_ID=StockChange.DW_ID"
-                                       " join Customer_Type on Customer_Type.Child_Num=CustomerBasic.C_Type"),
-                  {}};
-    Where w(q);
-    rankingConditions(w, f);
-    q.sql += w.whereClause() + QStringLiteral(" group by Customer_Type.NoteName,StockChange.Zt");
-    return q;
+    return conditioned(QStringLiteral("select Customer_Type.NoteName,Customer_Type.NoteName,StockChange.Zt,") + kFigures
+                       + QStringLiteral(" from StockChange join CustomerBasic on CustomerBasic.C_ID=StockChange.DW_ID"
+                       " join Customer_Type on Customer_Type.Child_Num=CustomerBasic.C_Type"),
+                       rankingConditions, f, QStringLiteral(" group by Customer_Type.NoteName,StockChange.Zt"));
 }
 
 SearchQuery customerLines(const SpendingFilter& f)
 {
-    SearchQuery q{QStringLiteral("select StockChange.id,StockChange.Zt,StockChange.Ztsm,StockChange.P_ID,PartBasic.P_Name,"
-                                 "PartBasic.P_Unit,StockChange.Dj as dj,StockChange.dzl,StockChange.Sl as sl,"
-                                 "round(StockChange.Dj*StockChange.Sl,4) as zje,"
-                                 "round((StockChange.Dj-StockChange.Cb)*StockChange.Sl,4) as lr,StockChange.Date_Time,"
-                                 "StockChange.U_Name,StockChange.W_Name,StockChange.DW_Name,StockChange.Personnel_Name,"
-                                 "StockChange.bz")
-                      + kLines + QStringLiteral(" join CustomerBasic on CustomerBasic.C_ID=StockChange.DW_ID"),
-                  {}};
-    Where w(q);
-    rankingConditions(w, f);
-    q.sql += w.whereClause() + QStringLiteral(" order by StockChange.Date_Time desc");
-    return q;
+    return conditioned(rankingLines(true) + QStringLiteral(" join CustomerBasic on CustomerBasic.C_ID=StockChange.DW_ID"),
+                       rankingConditions, f, QStringLiteral(" order by StockChange.Date_Time desc"));
 }
 
 QList<FoldRow> customerRanking(const QSqlDatabase& db, const SpendingFilter& f)
@@ -252,30 +260,16 @@ void staffConditions(Where& w, const StaffFilter& f)
 
 SearchQuery staffGroups(const StaffFilter& f)
 {
-    SearchQuery q{QStringLiteral("select coalesce(StockChange.Personnel_Name,''),coalesce(StockChange.Personnel_Name,''),"
-                                 "StockChange.Zt,")
-                      + kFigures + kLines,
-                  {}};
-    Where w(q);
-    staffConditions(w, f);
-    q.sql += w.whereClause() + QStringLiteral(" group by coalesce(StockChange.Personnel_Name,''),StockChange.Zt");
-    return q;
+    return conditioned(QStringLiteral("select coalesce(StockChange.Personnel_Name,''),coalesce(StockChange.Personnel_Name,''),"
+                       "StockChange.Zt,")
+                       + kFigures + kLines,
+                       staffConditions, f, QStringLiteral(" group by coalesce(StockChange.Personnel_Name,''),StockChange.Zt"));
 }
 
 SearchQuery staffLines(const StaffFilter& f)
 {
-    SearchQuery q{QStringLiteral("select StockChange.id,StockChange.Zt,StockChange.Ztsm,StockChange.P_ID,PartBasic.P_Name,"
-                                 "PartBasic.P_Unit,StockChange.Dj as dj,StockChange.Sl as sl,"
-                                 "round(StockChange.Dj*StockChange.Sl,4) as zje,"
-                                 "round((StockChange.Dj-StockChange.Cb)*StockChange.Sl,4) as lr,StockChange.Date_Time,"
-                                 "StockChange.U_Name,StockChange.W_Name,StockChange.DW_Name,StockChange.Personnel_Name,"
-                                 "StockChange.bz")
-                      + kLines,
-                  {}};
-    Where w(q);
-    staffConditions(w, f);
-    q.sql += w.whereClause() + QStringLiteral(" order by StockChange.Date_Time desc");
-    return q;
+    return conditioned(rankingLines(false),
+                       staffConditions, f, QStringLiteral(" order by StockChange.Date_Time desc"));
 }
 
 QList<FoldRow> staffSummary(const QSqlDatabase& db, const StaffFilter& f)
@@ -459,21 +453,7 @@ SearchQuery monthlySalesGroups(const MonthlySalesFilter& f)
 
 QList<purchasing::MonthlyRow> monthlySales(const QSqlDatabase& db, const MonthlySalesFilter& f)
 {
-    const SearchQuery q = monthlySalesGroups(f);
-    QSqlQuery r = db::exec(db, q.sql, q.args);
-    QList<purchasing::MonthlyGroup> groups;
-    while (r.next()) {
-        purchasing::MonthlyGroup g;
-        g.spid = r.value(0).toString();
-        g.spmc = r.value(1).toString();
-        g.dw = r.value(2).toString();
-        g.gg = r.value(3).toString();
-        g.month = r.value(4).toString().mid(5, 2).toInt();
-        g.qty = Fixed4::fromVariant(r.value(5));
-        g.amount = Fixed4::fromVariant(r.value(6));
-        groups << g;
-    }
-    return purchasing::foldMonths(groups);
+    return purchasing::monthlyRows(db, monthlySalesGroups(f));
 }
 
 std::optional<SearchQuery> monthlySalesTable(const QSqlDatabase& db, const MonthlySalesFilter& f)

@@ -1,6 +1,9 @@
 #include "salesreports/SalesPeriodForms.h"
 
+#include "docservices/reports/ReportPages.h"
 #include "core/DataModule.h"
+#include "docservices/reports/ReportColumns.h"
+#include "docservices/reports/SummaryTabs.h"
 #include "docservices/reports/CounterpartLookup.h"
 #include "docservices/reports/FilterLists.h"
 #include "docservices/reports/PartTypeFilter.h"
@@ -34,7 +37,6 @@ using namespace salesreports;
 
 namespace {
 
-
 QList<Column> periodColumns()
 {
     Column rq(QStringLiteral("rq"), QStringLiteral("日期"));
@@ -53,17 +55,12 @@ QList<Column> periodColumns()
 
 QList<Column> lineColumns()
 {
-    return {Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(130).footerLabel(QStringLiteral("记录数：")),
-            Column(QStringLiteral("Date_Time"), QStringLiteral("日期")).withWidth(145).footerCount(),
-            Column(QStringLiteral("DW_Name"), QStringLiteral("客户名称")).withWidth(140),
-            Column(QStringLiteral("W_Name"), QStringLiteral("仓库名称")),
-            Column(QStringLiteral("P_ID"), QStringLiteral("商品编码")),
-            Column(QStringLiteral("P_Name"), QStringLiteral("商品名称")).withWidth(120),
-            Column(QStringLiteral("P_Unit"), QStringLiteral("单位")).withWidth(50),
-            Column(QStringLiteral("dj"), QStringLiteral("单价"), 2),
-            Column(QStringLiteral("sl"), QStringLiteral("销售数量"), 3).footerSum(),
-            Column(QStringLiteral("zje"), QStringLiteral("总金额"), 2).footerSum(),
-            Column(QStringLiteral("bz"), QStringLiteral("备注")).withWidth(120)};
+    return reports::leadColumns({.nameTitle = QStringLiteral("客户名称"), .dateWidth = 145})
+           + reports::partColumns(QStringLiteral("商品"))
+           + QList<Column>{Column(QStringLiteral("dj"), QStringLiteral("单价"), 2),
+                           Column(QStringLiteral("sl"), QStringLiteral("销售数量"), 3).footerSum(),
+                           Column(QStringLiteral("zje"), QStringLiteral("总金额"), 2).footerSum(),
+                           Column(QStringLiteral("bz"), QStringLiteral("备注")).withWidth(120)};
 }
 
 } // namespace
@@ -89,11 +86,7 @@ SalesPeriodWindow::SalesPeriodWindow(bool monthly, const QString& objectName, co
     }
     BitBtn1 = button(this, QStringLiteral("BitBtn1"), QStringLiteral("查询"));
     standardTools(this, SpeedButton10, SpeedButton12, SpeedButton13);
-    RadioButton1 = new QRadioButton(QStringLiteral("表格显示"), this);
-    RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
-    RadioButton1->setChecked(true);
-    RadioButton2 = new QRadioButton(QStringLiteral("图表显示"), this);
-    RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
+    reports::addTableChartSwitch(this, RadioButton1, RadioButton2);
 
     pages = new QStackedWidget(this);
     auto* gridPage = new QWidget(pages);
@@ -147,12 +140,8 @@ SalesPeriodWindow::SalesPeriodWindow(bool monthly, const QString& objectName, co
     connect(DBGridEh1->view(), &QTableView::clicked, this, &SalesPeriodWindow::showLines);
     connect(DBGridEh1, &grid::DataGrid::sortChanged, this, &SalesPeriodWindow::rebuildChart);
 
-    reports::QueryFrame frame;
-    frame.dates = dates;
+    reports::QueryFrame frame = reports::toolsFrame(BitBtn1, SpeedButton10, SpeedButton12, dates);
     frame.requery = {AdvComboBox1};
-    frame.queryButton = BitBtn1;
-    frame.exportButton = SpeedButton10;
-    frame.printButton = SpeedButton12;
     frame.pages = {{DBGridEh1, caption, [this] { queryPeriods(); }}};
     frame.layouts = {DBGridEh1};
     setFrame(std::move(frame));

@@ -3,30 +3,14 @@
 // per month, every period of the range shown, the lines of the clicked period, and a line
 // chart of the amount or profit per period. "商品销售月分析": this year's sales of each part
 // month by month, and a part's twelve months in the modal chart window.
-#include "docservices/reports/MonthAnalysisWindow.h"
-#include "docservices/reports/QueryWindow.h"
+#include "docservices/reports/MonthAnalysisWindow.h" // the query frame, the lookups' and grids' names
 #include "salesreports/SalesAnalyses.h"
 
-#include <memory>
-
-class QComboBox;
 class QLabel;
-class QLineEdit;
-class QPushButton;
 class QRadioButton;
 class QStackedWidget;
-class QToolButton;
-class TF_p_jjfx_tb;
 namespace charts {
 class LineChart;
-}
-namespace grid {
-class DataGrid;
-class RowsModel;
-}
-namespace reports {
-class CounterpartLookup;
-class PartTypeFilter;
 }
 
 // The daily and the monthly report differ only in their period.

@@ -30,6 +30,10 @@ struct SalesQueryFilter {
     QString handler;        // null: any
 };
 
+// The sales kind of the documents-and-lines queries (PJ_CK, StockChange Zt 4 and 5).
+const reports::MovementKind& salesMovements();
+reports::MovementFilter movementFilter(const SalesQueryFilter& f);
+
 // Page 1: the document headers, qk = YS_je - SS_je - YH_je - yfk_je, lr = YS_je - XS_CB - YH_je,
 // newest first. The text looks at the invoice number and the document number; categories do
 // not apply.

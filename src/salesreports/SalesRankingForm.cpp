@@ -1,6 +1,7 @@
 #include "salesreports/SalesRankingForm.h"
 
 #include "core/DataModule.h"
+#include "docservices/reports/ReportPages.h"
 #include "docservices/reports/CounterpartLookup.h"
 #include "docservices/reports/FilterLists.h"
 #include "docservices/reports/PartTypeFilter.h"
@@ -63,29 +64,32 @@ grid::RowsModel* rowsModel(QObject* owner, QStringList fields)
 
 } // namespace
 
-TF_S_XSPH::TF_S_XSPH(QWidget* parent) : QueryWindow(QStringLiteral("F_S_XSPH"), QStringLiteral("销售排行"), parent)
+namespace {
+
+// The lookup searches the plate and lists code, name and type.
+reports::LookupSide rankingSide()
 {
-    dates = new reportkit::DateRangeBar(this);
-    AdvEdit1 = edit(this, QStringLiteral("AdvEdit1"));
-    AdvComboBox1 = combo(this, QStringLiteral("AdvComboBox1"));
-    AdvComboBox1->addItems({QStringLiteral("所有单据"), QStringLiteral("销售单据"), QStringLiteral("退货单据"),
-                            QStringLiteral("维修销售")});
-    AdvComboBox2 = combo(this, QStringLiteral("AdvComboBox2"));
-    reports::fillWarehouses(AdvComboBox2);
-    AdvComboBox4 = combo(this, QStringLiteral("AdvComboBox4"));
-    reports::fillHandlers(AdvComboBox4);
-    types = new reports::PartTypeFilter(this, {.caption = QStringLiteral("适用车型："), .allText = QStringLiteral("所有车型")});
     reports::LookupSide side = reports::LookupSide::customer(reports::LookupSide::CustomerSearch::Plate);
     side.columns = {Column(QStringLiteral("id"), QStringLiteral("编号")).footerLabel(QStringLiteral("记录数：")),
                     Column(QStringLiteral("mc"), QStringLiteral("名称")).withWidth(160).footerCount(),
                     Column(QStringLiteral("lx"), QStringLiteral("类型")).withWidth(60)};
-    customers = new reports::CounterpartLookup(this, side, reports::CounterpartLookup::Names{});
-    BitBtn1 = button(this, QStringLiteral("BitBtn1"), QStringLiteral("查询"));
-    standardTools(this, SpeedButton10, SpeedButton12, SpeedButton13);
+    return side;
+}
+
+} // namespace
+
+TF_S_XSPH::TF_S_XSPH(QWidget* parent)
+    : FilterWindow(QStringLiteral("F_S_XSPH"), QStringLiteral("销售排行"), parent,
+                   {.textLabel = QStringLiteral("配件编码："),
+                    .kinds = {QStringLiteral("所有单据"), QStringLiteral("销售单据"), QStringLiteral("退货单据"),
+                              QStringLiteral("维修销售")},
+                    .types = {.caption = QStringLiteral("适用车型："), .allText = QStringLiteral("所有车型")},
+                    .side = rankingSide()})
+{
+    customers = counterparts;
     SpeedButton3 = tool(this, QStringLiteral("SpeedButton3"), QStringLiteral("查看明细"));
 
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1 = reports::pageControl(this);
     m_parts = rowsModel(this, {QStringLiteral("P_ID"), QStringLiteral("P_Name"), QStringLiteral("P_Unit"),
                                QStringLiteral("P_Type"), QStringLiteral("NoteName"), QStringLiteral("ll")});
     m_customers = rowsModel(this, {QStringLiteral("DW_ID"), QStringLiteral("DW_Name")});
@@ -114,26 +118,12 @@ TF_S_XSPH::TF_S_XSPH(QWidget* parent) : QueryWindow(QStringLiteral("F_S_XSPH"), 
     }
     connect(SpeedButton3, &QToolButton::clicked, this, &TF_S_XSPH::showDetail);
 
-    auto* v = new QVBoxLayout(this);
-    v->addLayout(row({dates, label(this, QStringLiteral("Label3"), QStringLiteral("配件编码：")), AdvEdit1,
-                      label(this, QStringLiteral("Label4"), QStringLiteral("单据类型：")), AdvComboBox1,
-                      label(this, QStringLiteral("Label5"), QStringLiteral("仓库名称：")), AdvComboBox2},
-                     {SpeedButton10, SpeedButton12, SpeedButton3, SpeedButton13}));
-    v->addLayout(row({label(this, QStringLiteral("Label6"), QStringLiteral("经办人：")), AdvComboBox4, types, customers,
-                      BitBtn1},
-                     {}));
-    v->addWidget(PageControl1, 1);
+    layOutFilters({SpeedButton10, SpeedButton12, SpeedButton3, SpeedButton13}, {})->addWidget(PageControl1, 1);
 
     // One query fills the three pages; a page shows what the last query left.
     using reports::FramePage;
-    reports::QueryFrame frame;
-    frame.dates = dates;
-    frame.text = AdvEdit1;
-    frame.types = types;
-    frame.lookups = {customers};
-    frame.queryButton = BitBtn1;
-    frame.exportButton = SpeedButton10;
-    frame.printButton = SpeedButton12;
+    reports::QueryFrame frame = filterFrame();
+    frame.requery.clear(); // the lists wait for "查询"
     frame.tabs = PageControl1;
     frame.pages = {{DBGridEh1, QStringLiteral("配件销售排行"), [this] { fill(); }, FramePage::Refresh::KeepUntilQuery},
                    {DBGridEh2, QStringLiteral("客户销售排行"), [this] { fill(); }, FramePage::Refresh::KeepUntilQuery},
@@ -143,19 +133,7 @@ TF_S_XSPH::TF_S_XSPH(QWidget* parent) : QueryWindow(QStringLiteral("F_S_XSPH"), 
     setFrame(std::move(frame));
 }
 
-RankingFilter TF_S_XSPH::filter() const
-{
-    RankingFilter f;
-    f.from = dates->from();
-    f.to = dates->to();
-    f.kind = RankKind(std::max(0, AdvComboBox1->currentIndex()));
-    f.customer = customers->filterValue();
-    f.text = AdvEdit1->text();
-    f.categories = types->codes();
-    f.warehouse = reports::listFilter(AdvComboBox2);
-    f.handler = reports::listFilter(AdvComboBox4);
-    return f;
-}
+RankingFilter TF_S_XSPH::filter() const { return reports::filterAs(movementFilter(), &RankingFilter::customer); }
 
 void TF_S_XSPH::fill()
 {

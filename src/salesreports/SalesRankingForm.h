@@ -2,14 +2,11 @@
 // "销售排行": sales, returns and repair sales of a date range totalled per part (with the gross
 // margin), per customer and per employee on three pages, all three read by one query; the lists
 // wait for "查询". "查看明细" opens the sales and returns query modal on the lines behind the row.
-#include "docservices/reports/QueryWindow.h"
+#include "docservices/reports/FilterWindow.h"
 #include "salesreports/SalesRanking.h"
 
 #include <memory>
 
-class QComboBox;
-class QLineEdit;
-class QPushButton;
 class QTabWidget;
 class QToolButton;
 class TF_S_XS_TH;
@@ -17,28 +14,15 @@ namespace grid {
 class DataGrid;
 class RowsModel;
 }
-namespace reports {
-class CounterpartLookup;
-class PartTypeFilter;
-}
 
-class TF_S_XSPH : public reports::QueryWindow {
+class TF_S_XSPH : public reports::FilterWindow {
     Q_OBJECT
 public:
     explicit TF_S_XSPH(QWidget* parent = nullptr);
 
-    reportkit::DateRangeBar* dates;     // DateTimePicker1, DateTimePicker2, SpeedButton1
-    QLineEdit* AdvEdit1;                // "配件编码："
-    QComboBox* AdvComboBox1;            // "单据类型："
-    QComboBox* AdvComboBox2;            // "仓库名称："
-    QComboBox* AdvComboBox4;            // "经办人："
-    reports::PartTypeFilter* types;     // "适用车型："
+    // AdvEdit1 is "配件编码：" and types "适用车型：" here.
     reports::CounterpartLookup* customers; // "客户名称：", searching the plate
-    QPushButton* BitBtn1;               // "查询"
-    QToolButton* SpeedButton10;         // "导出"
-    QToolButton* SpeedButton12;         // "打印"
-    QToolButton* SpeedButton3;          // "查看明细"
-    QToolButton* SpeedButton13;         // "退出"
+    QToolButton* SpeedButton3;             // "查看明细"
     QTabWidget* PageControl1;
     grid::DataGrid* DBGridEh1;          // per part
     grid::DataGrid* DBGridEh2;          // per customer

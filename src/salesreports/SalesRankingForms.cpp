@@ -1,6 +1,9 @@
 #include "salesreports/SalesRankingForms.h"
 
+#include "salesreports/SalesColumns.h"
 #include "core/DataModule.h"
+#include "docservices/reports/ReportPages.h"
+#include "docservices/reports/SummaryTabs.h"
 #include "docservices/reports/CounterpartLookup.h"
 #include "docservices/reports/FilterLists.h"
 #include "docservices/reports/PartTypeFilter.h"
@@ -29,30 +32,13 @@ namespace {
 const QStringList kTotalFields{QStringLiteral("xssl"), QStringLiteral("xsje"), QStringLiteral("thsl"), QStringLiteral("thje"),
                                QStringLiteral("zsl"),  QStringLiteral("zje"),  QStringLiteral("cb"),   QStringLiteral("lr")};
 
-QList<Column> rankingColumns(const QString& field, const QString& title)
-{
-    return {Column(field, title).withWidth(field == QLatin1String("khmc") ? 180 : 120),
-            Column(QStringLiteral("xssl"), QStringLiteral("销售数量"), 3).footerSum(),
-            Column(QStringLiteral("xsje"), QStringLiteral("销售总额"), 2).footerSum(),
-            Column(QStringLiteral("thsl"), QStringLiteral("退货数量"), 3).footerSum(),
-            Column(QStringLiteral("thje"), QStringLiteral("退货总额"), 2).footerSum(),
-            Column(QStringLiteral("zsl"), QStringLiteral("数量合计"), 3).footerSum(),
-            Column(QStringLiteral("zje"), QStringLiteral("金额合计"), 2).footerSum(),
-            Column(QStringLiteral("cb"), QStringLiteral("销售成本"), 2).footerSum(),
-            Column(QStringLiteral("lr"), QStringLiteral("销售利润"), 2).footerSum()};
-}
-
 // The lines' columns; the staff lines name the employee, the customer lines the discount rate.
 QList<Column> lineColumns(bool staff)
 {
-    QList<Column> c{Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(130).footerLabel(QStringLiteral("记录数：")),
-                    Column(QStringLiteral("Date_Time"), QStringLiteral("日期")).withWidth(145).footerCount(),
-                    Column(QStringLiteral("DW_Name"), QStringLiteral("客户名称")).withWidth(140)};
+    QList<Column> c = reports::leadColumns({.nameTitle = QStringLiteral("客户名称"), .dateWidth = 145});
     if (staff)
-        c << Column(QStringLiteral("Personnel_Name"), QStringLiteral("员工名称"));
-    c << Column(QStringLiteral("W_Name"), QStringLiteral("仓库名称")) << Column(QStringLiteral("P_ID"), QStringLiteral("商品编码"))
-      << Column(QStringLiteral("P_Name"), QStringLiteral("商品名称")).withWidth(120)
-      << Column(QStringLiteral("P_Unit"), QStringLiteral("单位")).withWidth(50) << Column(QStringLiteral("dj"), QStringLiteral("单价"), 2);
+        c.insert(3, Column(QStringLiteral("Personnel_Name"), QStringLiteral("员工名称")));
+    c << reports::partColumns(QStringLiteral("商品")) << Column(QStringLiteral("dj"), QStringLiteral("单价"), 2);
     if (!staff)
         c << Column(QStringLiteral("dzl"), QStringLiteral("折扣率"), 2);
     c << Column(QStringLiteral("sl"), QStringLiteral("销售数量"), 3).footerSum()
@@ -76,14 +62,6 @@ QList<QVariantList> rankingValues(const QList<FoldRow>& rows, bool withKey)
     return values;
 }
 
-QWidget* page(QTabWidget* tabs, const QString& name, const QString& caption)
-{
-    auto* w = new QWidget(tabs);
-    w->setObjectName(name);
-    tabs->addTab(w, caption);
-    return w;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- 客户消费能力排行
@@ -99,21 +77,16 @@ TF_s_khxfnl::TF_s_khxfnl(QWidget* parent)
     customers = new reports::CounterpartLookup(this, side, {});
     BitBtn1 = button(this, QStringLiteral("BitBtn1"), QStringLiteral("查询"));
     standardTools(this, SpeedButton10, SpeedButton12, SpeedButton13);
-    RadioButton1 = new QRadioButton(QStringLiteral("表格显示"), this);
-    RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
-    RadioButton1->setChecked(true);
-    RadioButton2 = new QRadioButton(QStringLiteral("图表显示"), this);
-    RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
+    reports::addTableChartSwitch(this, RadioButton1, RadioButton2);
 
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1 = reports::pageControl(this);
     buildRanking(byCustomer, QStringLiteral("TabSheet1"), QStringLiteral("按客户排行"), QStringLiteral("DBGridEh1"),
                  QStringLiteral("Chart1"), QStringLiteral("khmc"), QStringLiteral("客户名称"));
     byCustomer.rows->setFields(QStringList{QStringLiteral("khmc")} + kTotalFields + QStringList{QStringLiteral("khid")});
     buildRanking(byType, QStringLiteral("TabSheet2"), QStringLiteral("按客户类型排行"), QStringLiteral("DBGridEh2"),
                  QStringLiteral("Chart2"), QStringLiteral("khlx"), QStringLiteral("客户类型"));
     byType.rows->setFields(QStringList{QStringLiteral("khlx")} + kTotalFields);
-    QWidget* p3 = page(PageControl1, QStringLiteral("TabSheet3"), QStringLiteral("客户消费明细"));
+    QWidget* p3 = reports::addPage(PageControl1, QStringLiteral("TabSheet3"), QStringLiteral("客户消费明细"));
     DBGridEh3 = new grid::DataGrid(QStringLiteral("DBGridEh3"), p3);
     DBGridEh3->setColumns(lineColumns(false));
     DBGridEh3->setFilterRowVisible(true);
@@ -142,13 +115,9 @@ TF_s_khxfnl::TF_s_khxfnl(QWidget* parent)
     // After a type is taken the focus stays in its box.
     connect(types, &reports::PartTypeFilter::chosen, this, [this] { types->box()->setFocus(Qt::OtherFocusReason); });
 
-    reports::QueryFrame frame;
-    frame.dates = dates;
+    reports::QueryFrame frame = reports::toolsFrame(BitBtn1, SpeedButton10, SpeedButton12, dates);
     frame.types = types;
     frame.lookups = {customers};
-    frame.queryButton = BitBtn1;
-    frame.exportButton = SpeedButton10;
-    frame.printButton = SpeedButton12;
     frame.tabs = PageControl1;
     using Refresh = reports::FramePage::Refresh;
     frame.pages = {
@@ -164,26 +133,17 @@ TF_s_khxfnl::TF_s_khxfnl(QWidget* parent)
 void TF_s_khxfnl::buildRanking(Ranking& r, const QString& sheet, const QString& title, const QString& gridName,
                                const QString& chartName, const QString& nameField, const QString& nameTitle)
 {
-    QWidget* p = page(PageControl1, sheet, title);
+    QWidget* p = reports::addPage(PageControl1, sheet, title);
     r.pages = new QStackedWidget(p);
     (new QVBoxLayout(p))->addWidget(r.pages);
     r.grid = new grid::DataGrid(gridName, r.pages);
-    r.grid->setColumns(rankingColumns(nameField, nameTitle));
+    r.grid->setColumns(salesTotalColumns(nameField, nameTitle));
     r.rows = new grid::RowsModel(this);
     r.grid->setModel(r.rows);
     addExportPrint(r.grid, SpeedButton10, SpeedButton12);
     r.pages->addWidget(r.grid);
-    auto* chartPage = new QWidget(r.pages);
-    r.chart = new charts::BarChart(chartName, chartPage);
-    r.chart->setTitle(QStringLiteral("客户汇总图表"));
-    r.byAmount = new QRadioButton(QStringLiteral("按总金额显示"), chartPage);
-    r.byAmount->setChecked(true);
-    r.byQuantity = new QRadioButton(QStringLiteral("按总数量显示"), chartPage);
-    auto* cv = new QVBoxLayout(chartPage);
-    cv->addLayout(row({r.byAmount, r.byQuantity}, {}));
-    cv->addWidget(r.chart, 1);
-    r.pages->addWidget(chartPage);
-    r.nameField = nameField;
+    reports::addChartPage(r, chartName, QStringLiteral("客户汇总图表"));
+    r.labelField = nameField;
 }
 
 SpendingFilter TF_s_khxfnl::filter() const
@@ -213,7 +173,7 @@ void TF_s_khxfnl::rebuildChart(Ranking& r)
     r.chart->setMarkDecimals(quantity ? 3 : 2);
     QList<charts::BarChart::Bar> bars;
     for (int i = 0; i < r.grid->rowCount(); ++i)
-        bars << charts::BarChart::Bar{r.grid->value(i, r.nameField).toString(), r.grid->value(i, value).toDouble()};
+        bars << charts::BarChart::Bar{r.grid->value(i, r.labelField).toString(), r.grid->value(i, value).toDouble()};
     r.chart->setBars(bars);
 }
 
@@ -229,17 +189,16 @@ TF_s_ygxsfx::TF_s_ygxsfx(QWidget* parent)
     BitBtn1 = button(this, QStringLiteral("BitBtn1"), QStringLiteral("查询"));
     standardTools(this, SpeedButton10, SpeedButton12, SpeedButton13);
 
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    QWidget* p1 = page(PageControl1, QStringLiteral("TabSheet1"), QStringLiteral("员工销售汇总"));
+    PageControl1 = reports::pageControl(this);
+    QWidget* p1 = reports::addPage(PageControl1, QStringLiteral("TabSheet1"), QStringLiteral("员工销售汇总"));
     DBGridEh1 = new grid::DataGrid(QStringLiteral("DBGridEh1"), p1);
-    DBGridEh1->setColumns(rankingColumns(QStringLiteral("ygmc"), QStringLiteral("员工名称")));
+    DBGridEh1->setColumns(salesTotalColumns(QStringLiteral("ygmc"), QStringLiteral("员工名称")));
     m_rows = new grid::RowsModel(this);
     m_rows->setFields(QStringList{QStringLiteral("ygmc")} + kTotalFields);
     DBGridEh1->setModel(m_rows);
     DBGridEh1->view()->setContextMenuPolicy(Qt::NoContextMenu);
     (new QVBoxLayout(p1))->addWidget(DBGridEh1);
-    QWidget* p2 = page(PageControl1, QStringLiteral("TabSheet2"), QStringLiteral("员工销售明细"));
+    QWidget* p2 = reports::addPage(PageControl1, QStringLiteral("TabSheet2"), QStringLiteral("员工销售明细"));
     DBGridEh2 = new grid::DataGrid(QStringLiteral("DBGridEh2"), p2);
     DBGridEh2->setColumns(lineColumns(true));
     DBGridEh2->setFilterRowVisible(true);
@@ -253,13 +212,9 @@ TF_s_ygxsfx::TF_s_ygxsfx(QWidget* parent)
     // After a category is taken the focus moves on to the employee list.
     connect(types, &reports::PartTypeFilter::chosen, this, [this] { AdvComboBox1->setFocus(Qt::OtherFocusReason); });
 
-    reports::QueryFrame frame;
-    frame.dates = dates;
+    reports::QueryFrame frame = reports::toolsFrame(BitBtn1, SpeedButton10, SpeedButton12, dates);
     frame.types = types;
     frame.requery = {AdvComboBox1};
-    frame.queryButton = BitBtn1;
-    frame.exportButton = SpeedButton10;
-    frame.printButton = SpeedButton12;
     frame.tabs = PageControl1;
     using Refresh = reports::FramePage::Refresh;
     frame.pages = {

@@ -3,17 +3,14 @@
 // bar chart, and the lines) and "员工销售能力分析" (the same per handler, and the lines). "查询"
 // reads the shown tab only.
 #include "docservices/reports/QueryWindow.h"
+#include "docservices/reports/SummaryTabs.h"
 #include "salesreports/SalesAnalyses.h"
 
 class QComboBox;
 class QPushButton;
 class QRadioButton;
-class QStackedWidget;
 class QTabWidget;
 class QToolButton;
-namespace charts {
-class BarChart;
-}
 namespace grid {
 class DataGrid;
 class RowsModel;
@@ -39,15 +36,9 @@ public:
     QRadioButton* RadioButton2;         // "图表显示"
     QTabWidget* PageControl1;
 
-    // A ranking tab: its grid, and its chart with the two radios.
-    struct Ranking {
+    // A ranking tab: its grid, and its chart with the two radios (labelField khmc, khlx).
+    struct Ranking : reports::ChartTab {
         grid::DataGrid* grid = nullptr;
-        grid::RowsModel* rows = nullptr;
-        QStackedWidget* pages = nullptr;
-        charts::BarChart* chart = nullptr;
-        QRadioButton* byAmount = nullptr;   // "按总金额显示"
-        QRadioButton* byQuantity = nullptr; // "按总数量显示"
-        QString nameField;                  // khmc, khlx
     };
     Ranking byCustomer; // DBGridEh1, Chart1
     Ranking byType;     // DBGridEh2, Chart2

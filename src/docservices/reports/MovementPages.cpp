@@ -22,8 +22,7 @@ MovementPages::MovementPages(QueryWindow* window, QLineEdit* text, QToolButton* 
                              MovementPagesSpec spec)
     : QObject(window), m_window(window), m_text(text), m_spec(std::move(spec))
 {
-    PageControl1 = new QTabWidget(window);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1 = pageControl(window);
 
     QWidget* p1 = addPage(PageControl1, QStringLiteral("TabSheet1"), m_spec.tabCaptions.value(0));
     DBGridEh1 = new grid::DataGrid(QStringLiteral("DBGridEh1"), p1);
@@ -48,7 +47,10 @@ MovementPages::MovementPages(QueryWindow* window, QLineEdit* text, QToolButton* 
     DBGridEh7->setColumns(m_spec.categories);
     DBGridEh7->view()->setContextMenuPolicy(Qt::NoContextMenu);
     m_categoryRows = new grid::RowsModel(this);
-    m_categoryRows->setFields(m_spec.categoryFields);
+    QStringList fields;
+    for (const grid::Column& c : m_spec.categories)
+        fields << c.field;
+    m_categoryRows->setFields(fields);
     DBGridEh7->setModel(m_categoryRows);
     (new QVBoxLayout(p4))->addWidget(DBGridEh7);
 
@@ -83,18 +85,25 @@ MovementPages::MovementPages(QueryWindow* window, QLineEdit* text, QToolButton* 
 QList<FramePage> MovementPages::framePages()
 {
     const QStringList& t = m_spec.titles;
+    Reprint documents, lines;
+    documents.kindField = QStringLiteral("Dj_zt");
+    documents.byKind = {{1, m_spec.forwardPrint}, {2, m_spec.returnPrint}};
+    lines.kindField = QStringLiteral("Zt");
+    lines.byKind = {{m_spec.kind->forwardZt, m_spec.forwardPrint}, {m_spec.kind->returnZt, m_spec.returnPrint}};
     return {
-        {DBGridEh1, t.value(0), [this] { queryDocuments(); }, FramePage::Refresh::WhenShown, m_spec.documentsReprint},
-        {DBGridEh2, t.value(1), [this] { showRows(DBGridEh2, DM()->ADOConnection1(), m_spec.summaryQuery()); }},
-        {DBGridEh3, t.value(2), [this] { showRows(DBGridEh3, DM()->ADOConnection1(), m_spec.journalQuery()); },
-         FramePage::Refresh::WhenShown, m_spec.linesReprint},
+        {DBGridEh1, t.value(0), [this] { queryDocuments(); }, FramePage::Refresh::WhenShown, documents},
+        {DBGridEh2, t.value(1),
+         [this] { showRows(DBGridEh2, DM()->ADOConnection1(), movementPartSummary(*m_spec.kind, m_spec.filter())); }},
+        {DBGridEh3, t.value(2),
+         [this] { showRows(DBGridEh3, DM()->ADOConnection1(), movementJournal(*m_spec.kind, m_spec.filter())); },
+         FramePage::Refresh::WhenShown, lines},
         {DBGridEh7, t.value(3), [this] { fillCategories(); }, FramePage::Refresh::KeepUntilQuery},
     };
 }
 
 void MovementPages::queryDocuments()
 {
-    showRows(DBGridEh1, DM()->ADOConnection1(), m_spec.documentsQuery());
+    showRows(DBGridEh1, DM()->ADOConnection1(), movementDocuments(*m_spec.kind, m_spec.filter()));
     if (DBGridEh1->rowCount() > 0)
         DBGridEh1->setCurrentRow(0);
     showDetail();
@@ -102,7 +111,10 @@ void MovementPages::queryDocuments()
 
 void MovementPages::fillCategories()
 {
-    const QList<QVariantList> values = m_spec.categoryRows();
+    QList<QVariantList> values;
+    for (const CategoryTotals& r : movementByCategory(DM()->ADOConnection1(), *m_spec.kind, m_spec.filter()))
+        values << QVariantList{r.splx, r.sl.toDouble(), r.je.toDouble(), r.thsl.toDouble(), r.thje.toDouble(),
+                               r.zsl.toDouble(), r.zje.toDouble()};
     DBGridEh7->clearSort(); // a new table drops the old one's sort
     m_categoryRows->setRows(values);
 }
@@ -110,7 +122,9 @@ void MovementPages::fillCategories()
 void MovementPages::showDetail()
 {
     showCurrentDetail(DBGridEh1, QStringLiteral("id"), Label9, DBGridEh4, DM()->ADOConnection1(),
-                      [this] { return m_spec.linesQuery(DBGridEh1->currentValue(QStringLiteral("id")).toString()); });
+                      [this] {
+                          return movementDocumentLines(*m_spec.kind, DBGridEh1->currentValue(QStringLiteral("id")).toString());
+                      });
 }
 
 void MovementPages::jumpToLines(grid::DataGrid* from, const QString& field)
@@ -120,5 +134,28 @@ void MovementPages::jumpToLines(grid::DataGrid* from, const QString& field)
     m_text->setText(from->currentValue(field).toString());
     m_window->showQueried(2);
 }
+
+MovementWindow::MovementWindow(const QString& objectName, const QString& caption, QWidget* parent, const Texts& texts,
+                               MovementPagesSpec spec)
+    : FilterWindow(objectName, caption, parent, texts)
+{
+    SpeedButton3 = tool(this, QStringLiteral("SpeedButton3"), QStringLiteral("查看单据"));
+    spec.filter = [this] { return movementFilter(); };
+    m_pages = new MovementPages(this, AdvEdit1, SpeedButton10, SpeedButton12, std::move(spec));
+    static_cast<MovementWidgets&>(*this) = *m_pages;
+    layOutFilters({SpeedButton10, SpeedButton12, SpeedButton3, SpeedButton13}, {})->addWidget(PageControl1, 1);
+
+    QueryFrame frame = filterFrame();
+    frame.viewButton = SpeedButton3;
+    frame.tabs = PageControl1;
+    frame.pages = m_pages->framePages();
+    frame.runAtOpen = true;
+    frame.layouts = m_pages->layouts();
+    setFrame(std::move(frame));
+}
+
+void MovementWindow::showDetail() { m_pages->showDetail(); }
+
+void MovementWindow::jumpToLines(grid::DataGrid* from, const QString& field) { m_pages->jumpToLines(from, field); }
 
 } // namespace reports

@@ -3,8 +3,8 @@
 // sales returns): the documents with the lines of the current one, the summary per part, the
 // journal of lines and the per-category table, with their pop-up menus, jumps and frame pages.
 // A window describes its columns, captions, queries and reprint rules; the pages do the rest.
-#include "docservices/reports/QueryWindow.h"
-#include "docservices/reports/ReportSql.h"
+#include "docservices/reports/FilterWindow.h"
+#include "docservices/reports/MovementQuery.h"
 
 #include <QObject>
 #include <QStringList>
@@ -23,30 +23,31 @@ class RowsModel;
 namespace reports {
 
 struct MovementPagesSpec {
-    QStringList tabCaptions; // the four tabs
-    QStringList titles;      // the four print titles
-    QList<grid::Column> documents, lines, summary, journal, categories;
-    QStringList categoryFields; // page 4's fields, in the order of its rows' values
-    std::function<SearchQuery()> documentsQuery, summaryQuery, journalQuery;
-    std::function<SearchQuery(const QString& id)> linesQuery;
-    std::function<QList<QVariantList>()> categoryRows;
-    Reprint documentsReprint, linesReprint;
+    const MovementKind* kind = nullptr;
+    std::function<MovementFilter()> filter{}; // the window's filter as it stands (MovementWindow sets it)
+    QStringList tabCaptions{}; // the four tabs
+    QStringList titles{};      // the four print titles
+    QList<grid::Column> documents{}, lines{}, summary{}, journal{}, categories{};
+    QString forwardPrint{}, returnPrint{}; // the print methods of the two kinds ("PrintRK", "PrintTH")
 };
 
-class MovementPages : public QObject {
+// The pages' widgets as the windows name them.
+struct MovementWidgets {
+    QTabWidget* PageControl1 = nullptr;
+    grid::DataGrid* DBGridEh1 = nullptr; // documents
+    QLabel* Label9 = nullptr;            // the current document's number
+    grid::DataGrid* DBGridEh4 = nullptr; // its lines
+    grid::DataGrid* DBGridEh2 = nullptr; // per part
+    grid::DataGrid* DBGridEh3 = nullptr; // journal
+    grid::DataGrid* DBGridEh7 = nullptr; // per category
+};
+
+class MovementPages : public QObject, public MovementWidgets {
     Q_OBJECT
 public:
     // The pages go into window; text is its "单据号/配件：" box that the jumps fill.
     MovementPages(QueryWindow* window, QLineEdit* text, QToolButton* exportButton, QToolButton* printButton,
                   MovementPagesSpec spec);
-
-    QTabWidget* PageControl1;
-    grid::DataGrid* DBGridEh1; // documents
-    QLabel* Label9;            // the current document's number
-    grid::DataGrid* DBGridEh4; // its lines
-    grid::DataGrid* DBGridEh2; // per part
-    grid::DataGrid* DBGridEh3; // journal
-    grid::DataGrid* DBGridEh7; // per category
 
     // The frame's four pages: documents and journal with their reprint rules, page 4 kept until
     // the query runs while it is shown.
@@ -67,6 +68,27 @@ private:
     QLineEdit* m_text;
     MovementPagesSpec m_spec;
     grid::RowsModel* m_categoryRows;
+};
+
+// A documents-and-lines query window: the filter window over the four pages, with "查看单据";
+// pages 1 to 3 are read when shown, page 4 only by a query while it is shown.
+class MovementWindow : public FilterWindow, public MovementWidgets {
+    Q_OBJECT
+public:
+    QToolButton* SpeedButton3; // "查看单据"
+
+    // The lines of page 1's current document.
+    void showDetail();
+    // "查看本单明细", "查看该配件明细": the row's value into the text box, page 3 queried.
+    void jumpToLines(grid::DataGrid* from, const QString& field);
+
+protected:
+    // The pages of spec under the filters of texts.
+    MovementWindow(const QString& objectName, const QString& caption, QWidget* parent, const Texts& texts,
+                   MovementPagesSpec spec);
+
+private:
+    MovementPages* m_pages;
 };
 
 } // namespace reports

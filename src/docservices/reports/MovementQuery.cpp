@@ -37,6 +37,79 @@ QString movementLinesFrom(bool withCategory)
     return withCategory ? categorized : lines;
 }
 
+MovementColumns movementColumns(const MovementKind& k, MovementOn on)
+{
+    if (on == MovementOn::Documents)
+        return k.documents;
+    MovementColumns c{QStringLiteral("StockChange.Date_Time"), QStringLiteral("StockChange.Zt"), k.forwardZt, k.returnZt,
+                      QStringLiteral("StockChange.DW_Name"), {}, QStringLiteral("PartBasic.P_Specifications"),
+                      QStringLiteral("StockChange.W_Name"), QStringLiteral("StockChange.Personnel_Name")};
+    if (on == MovementOn::LinesKeyed) {
+        c.categories.clear();
+        return c;
+    }
+    c.text = QStringList{QStringLiteral("StockChange.P_ID"), QStringLiteral("PartBasic.P_Name"),
+                         QStringLiteral("PartBasic.P_NameShort")};
+    if (on == MovementOn::LinesPartOrNumber)
+        c.text << QStringLiteral("StockChange.id");
+    return c;
+}
+
+namespace {
+
+// select + the conditions written on on + tail.
+SearchQuery filtered(const QString& select, const MovementKind& k, const MovementFilter& f, MovementOn on,
+                     const QString& tail)
+{
+    SearchQuery q{select, {}};
+    Where w(q);
+    addMovementConditions(w, movementColumns(k, on), f);
+    q.sql += w.whereClause() + tail;
+    return q;
+}
+
+} // namespace
+
+SearchQuery movementDocuments(const MovementKind& k, const MovementFilter& f)
+{
+    return filtered(k.documentsSelect, k, f, MovementOn::Documents, QStringLiteral(" order by Date_Time desc"));
+}
+
+SearchQuery movementDocumentLines(const MovementKind& k, const QString& id)
+{
+    return {k.linesSelect + movementLinesFrom(false)
+                + QStringLiteral(" where StockChange.id=:v0 order by StockChange.Auto_ID"),
+            {id}};
+}
+
+SearchQuery movementPartSummary(const MovementKind& k, const MovementFilter& f)
+{
+    return filtered(
+        k.summarySelect + movementLinesFrom(true), k, f, MovementOn::LinesPartOrNumber,
+        QStringLiteral(" group by StockChange.P_ID,PartBasic.P_Name,PartBasic.P_Type,Part_Class.NoteName,PartBasic.P_Unit"));
+}
+
+SearchQuery movementJournal(const MovementKind& k, const MovementFilter& f)
+{
+    return filtered(k.journalSelect + movementLinesFrom(false), k, f, MovementOn::LinesPartOrNumber,
+                    QStringLiteral(" order by StockChange.Date_Time desc"));
+}
+
+SearchQuery movementCategoryGroups(const MovementKind& k, const MovementFilter& f)
+{
+    return filtered(QStringLiteral("select coalesce(Part_Class.NoteName,'') as NoteName,StockChange.Zt,"
+                                   "round(sum(abs(StockChange.Sl)),4) as sl,"
+                                   "round(sum(abs(StockChange.Sl)*StockChange.dzl*StockChange.Dj),4) as je")
+                        + movementLinesFrom(true),
+                    k, f, MovementOn::LinesPart, QStringLiteral(" group by coalesce(Part_Class.NoteName,''),StockChange.Zt"));
+}
+
+QList<CategoryTotals> movementByCategory(const QSqlDatabase& db, const MovementKind& k, const MovementFilter& f)
+{
+    return foldCategories<CategoryTotals>(categoryGroups(db, movementCategoryGroups(k, f)), k.forwardZt, k.returnZt,
+                                          &CategoryTotals::sl, &CategoryTotals::je);
+}
+
 QList<CategoryGroup> categoryGroups(const QSqlDatabase& db, const SearchQuery& q)
 {
     QSqlQuery r = db::exec(db, q.sql, q.args);

@@ -44,6 +44,36 @@ void addMovementConditions(Where& w, const MovementColumns& c, const MovementFil
 // " from StockChange join PartBasic ...", with the part's category left-joined when asked.
 QString movementLinesFrom(bool withCategory);
 
+// One documents-and-lines kind as its four pages query it: the header columns its conditions
+// are written on, the lines' kinds, and what each page selects.
+struct MovementKind {
+    MovementColumns documents;  // on the headers; categories do not apply
+    int forwardZt = 0;          // the lines' kind of the forward documents
+    int returnZt = 0;           // of the returns
+    QString documentsSelect;    // "select ... from <headers>"
+    QString linesSelect;        // a document's lines, before movementLinesFrom(false)
+    QString summarySelect;      // per part, before movementLinesFrom(true)
+    QString journalSelect;      // the lines, before movementLinesFrom(false)
+};
+
+// Where the conditions are written: on the headers, or on the lines (joined to PartBasic) with
+// the text looked for in the part fields and the document number, in the part fields only, or,
+// behind one summary row whose key stands in for them, with neither the text nor the categories.
+enum class MovementOn { Documents, LinesPartOrNumber, LinesPart, LinesKeyed };
+MovementColumns movementColumns(const MovementKind& k, MovementOn on);
+
+// Page 1: the headers, newest first.
+SearchQuery movementDocuments(const MovementKind& k, const MovementFilter& f);
+// Page 1's detail: the lines of one document in their order.
+SearchQuery movementDocumentLines(const MovementKind& k, const QString& id);
+// Page 2: one row per part; parts of no known category kept with an empty NoteName.
+SearchQuery movementPartSummary(const MovementKind& k, const MovementFilter& f);
+// Page 3: the lines, newest first.
+SearchQuery movementJournal(const MovementKind& k, const MovementFilter& f);
+// Page 4's groups: NoteName ('' for parts of no known category), Zt, sl = sum |Sl| and
+// je = sum |Sl| x dzl x Dj. The text looks at the part fields only.
+SearchQuery movementCategoryGroups(const MovementKind& k, const MovementFilter& f);
+
 // A page-4 group: NoteName, the line kind (Zt), and its quantity and amount.
 struct CategoryGroup {
     QString noteName;
@@ -88,5 +118,13 @@ QList<Row> foldCategories(const QList<CategoryGroup>& groups, int forwardZt, int
     }
     return rows;
 }
+
+// A page-4 row whatever the kind: sl and je are the forward documents' quantity and amount.
+struct CategoryTotals {
+    QString splx;
+    Fixed4 sl, je, thsl, thje, zsl, zje;
+};
+// Page 4's rows: the groups' query and fold. Throws db::DbError.
+QList<CategoryTotals> movementByCategory(const QSqlDatabase& db, const MovementKind& k, const MovementFilter& f);
 
 } // namespace reports

@@ -10,6 +10,24 @@
 
 namespace reports {
 
+QueryFrame toolsFrame(QAbstractButton* queryButton, QAbstractButton* exportButton, QAbstractButton* printButton,
+                      reportkit::DateRangeBar* dates)
+{
+    QueryFrame f;
+    f.dates = dates;
+    f.queryButton = queryButton;
+    f.exportButton = exportButton;
+    f.printButton = printButton;
+    return f;
+}
+
+QTabWidget* pageControl(QWidget* window)
+{
+    auto* tabs = new QTabWidget(window);
+    tabs->setObjectName(QStringLiteral("PageControl1"));
+    return tabs;
+}
+
 QWidget* addPage(QTabWidget* tabs, const QString& name, const QString& caption)
 {
     auto* w = new QWidget(tabs);

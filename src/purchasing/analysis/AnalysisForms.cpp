@@ -1,5 +1,7 @@
 #include "purchasing/analysis/AnalysisForms.h"
 
+#include "docservices/reports/ReportColumns.h"
+#include "docservices/reports/ReportPages.h"
 #include "core/DataModule.h"
 #include "docservices/reports/FilterLists.h"
 #include "docservices/reports/PartTypeFilter.h"
@@ -24,11 +26,6 @@ using grid::Column;
 using namespace formkit;
 using namespace purchasing;
 
-namespace {
-
-
-} // namespace
-
 // ---------------------------------------------------------------- 供货商事件跟踪
 
 TF_p_ghssjgz::TF_p_ghssjgz(QWidget* parent)
@@ -44,18 +41,13 @@ TF_p_ghssjgz::TF_p_ghssjgz(QWidget* parent)
     SpeedButton3 = tool(this, QStringLiteral("SpeedButton3"), QStringLiteral("查看单据"), QStringLiteral("快捷键是：F4"));
 
     DBGridEh1 = new grid::DataGrid(QStringLiteral("DBGridEh1"), this);
-    DBGridEh1->setColumns({Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(130).footerLabel(QStringLiteral("记录数：")),
-                           Column(QStringLiteral("sjlx"), QStringLiteral("事件类型")),
-                           Column(QStringLiteral("Date_Time"), QStringLiteral("发生日期")).withWidth(130).footerCount(),
-                           Column(QStringLiteral("Provide_Name"), QStringLiteral("供货商名称")).withWidth(140),
-                           Column(QStringLiteral("Personnel_Name"), QStringLiteral("经办人")),
-                           Column(QStringLiteral("YF_je"), QStringLiteral("应付金额"), 2).footerSum(),
-                           Column(QStringLiteral("SF_je"), QStringLiteral("实付金额"), 2).footerSum(),
-                           Column(QStringLiteral("YH_je"), QStringLiteral("优惠金额"), 2).footerSum(),
-                           Column(QStringLiteral("yfk_je"), QStringLiteral("预付款扣除"), 2).footerSum(),
-                           Column(QStringLiteral("qk"), QStringLiteral("欠款金额"), 2).footerSum(),
-                           Column(QStringLiteral("Settlement"), QStringLiteral("付款方式")),
-                           Column(QStringLiteral("sm"), QStringLiteral("备注")).withWidth(160)});
+    DBGridEh1->setColumns(reports::eventColumns({.nameField = QStringLiteral("Provide_Name"),
+                                                 .nameTitle = QStringLiteral("供货商名称"),
+                                                 .dueField = QStringLiteral("YF_je"),
+                                                 .dueTitle = QStringLiteral("应付金额"),
+                                                 .paidField = QStringLiteral("SF_je"),
+                                                 .paidTitle = QStringLiteral("实付金额"),
+                                                 .prepaidField = QStringLiteral("yfk_je")}));
     DBGridEh1->setFilterRowVisible(true);
     QMenu* menu = DBGridEh1->popupMenu();
     menu->addSeparator();
@@ -73,13 +65,9 @@ TF_p_ghssjgz::TF_p_ghssjgz(QWidget* parent)
     reports::Reprint events;
     events.kindField = QStringLiteral("Dj_zt");
     events.byKind = {{1, QStringLiteral("PrintRK")}, {2, QStringLiteral("PrintTH")}, {3, QStringLiteral("PrintFKD")}};
-    reports::QueryFrame frame;
-    frame.dates = dates;
+    reports::QueryFrame frame = reports::toolsFrame(BitBtn1, SpeedButton10, SpeedButton12, dates);
     frame.lookups = {suppliers};
     frame.requery = {AdvComboBox1};
-    frame.queryButton = BitBtn1;
-    frame.exportButton = SpeedButton10;
-    frame.printButton = SpeedButton12;
     frame.viewButton = SpeedButton3;
     frame.pages = {{DBGridEh1, windowTitle(),
                     [this] { reports::showRows(DBGridEh1, DM()->ADOConnection1(), supplierEvents(filter())); },
@@ -134,13 +122,9 @@ TF_p_jjfx::TF_p_jjfx(QWidget* parent) : QueryWindow(QStringLiteral("F_p_jjfx"), 
     connect(SpeedButton2, &QToolButton::clicked, this, &TF_p_jjfx::showPriceTrend);
     connect(DBGridEh3->view(), &QTableView::doubleClicked, this, &TF_p_jjfx::showPriceTrend);
 
-    reports::QueryFrame frame;
-    frame.dates = dates;
+    reports::QueryFrame frame = reports::toolsFrame(BitBtn1, SpeedButton10, SpeedButton12, dates);
     frame.text = AdvEdit1;
     frame.types = types;
-    frame.queryButton = BitBtn1;
-    frame.exportButton = SpeedButton10;
-    frame.printButton = SpeedButton12;
     frame.frozenColumns = 0;
     frame.pages = {{DBGridEh3, windowTitle(),
                     [this] { reports::showRows(DBGridEh3, DM()->ADOConnection1(), purchasePriceLines(filter())); }}};

@@ -1,23 +1,10 @@
 #pragma once
 // "供货商事件跟踪", "商品进价分析" and "商品进货月分析": the supplier analyses on the report-window
 // kit. The price and month windows draw their trend in the modal chart window TF_p_jjfx_tb.
-#include "docservices/reports/MonthAnalysisWindow.h"
-#include "docservices/reports/QueryWindow.h"
+#include "docservices/reports/MonthAnalysisWindow.h" // the query frame, the lookups' and grids' names
 #include "purchasing/analysis/AnalysisQueries.h"
 
-#include <memory>
-
-class QComboBox;
-class QLineEdit;
-class QPushButton;
-class QToolButton;
-class TF_p_jjfx_tb;
-namespace grid {
-class DataGrid;
-class RowsModel;
-}
 namespace reports {
-class PartTypeFilter;
 class SupplierLookup;
 }
 

@@ -97,9 +97,8 @@ QList<MonthlyRow> foldMonths(const QList<MonthlyGroup>& groups)
     return rows;
 }
 
-QList<MonthlyRow> monthlyPurchases(const QSqlDatabase& db, const MonthlyFilter& f)
+QList<MonthlyRow> monthlyRows(const QSqlDatabase& db, const SearchQuery& q)
 {
-    const SearchQuery q = monthlyPurchaseGroups(f);
     QSqlQuery r = db::exec(db, q.sql, q.args);
     QList<MonthlyGroup> groups;
     while (r.next()) {
@@ -114,6 +113,11 @@ QList<MonthlyRow> monthlyPurchases(const QSqlDatabase& db, const MonthlyFilter& 
         groups << g;
     }
     return foldMonths(groups);
+}
+
+QList<MonthlyRow> monthlyPurchases(const QSqlDatabase& db, const MonthlyFilter& f)
+{
+    return monthlyRows(db, monthlyPurchaseGroups(f));
 }
 
 } // namespace purchasing

@@ -59,6 +59,9 @@ struct MonthlyGroup {
 // Folds the groups in the order given: a part met first starts a row; each group sets its
 // month and adds to the year's totals.
 QList<MonthlyRow> foldMonths(const QList<MonthlyGroup>& groups);
+// The groups of a statement giving spid, spmc, dw, gg, the date, quantity and amount, folded.
+// Throws db::DbError.
+QList<MonthlyRow> monthlyRows(const QSqlDatabase& db, const SearchQuery& q);
 // The query and the fold. Throws db::DbError.
 QList<MonthlyRow> monthlyPurchases(const QSqlDatabase& db, const MonthlyFilter& f);
 

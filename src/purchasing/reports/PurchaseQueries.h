@@ -44,11 +44,15 @@ SearchQuery purchaseJournal(const PurchaseQueryFilter& f);
 // je = sum |Sl| × dzl × Dj. The text looks at the part fields only.
 SearchQuery purchaseCategoryGroups(const PurchaseQueryFilter& f);
 
+// The purchase kind of the documents-and-lines queries (PJ_RK, StockChange Zt 2 and 3).
+const reports::MovementKind& purchaseMovements();
+reports::MovementFilter movementFilter(const PurchaseQueryFilter& f);
+
 // Where the filter's conditions are written: on the document headers (PJ_RK kinds 1 and 2), or
 // on the lines (StockChange kinds 2 and 3 joined to PartBasic) with the text looked for in the
 // part fields and the document number, in the part fields only, or, behind one summary row whose
 // key stands in for them, with neither the text nor the categories.
-enum class FilterOn { Documents, LinesPartOrNumber, LinesPart, LinesKeyed };
+using FilterOn = reports::MovementOn;
 void addFilterConditions(reports::Where& w, const PurchaseQueryFilter& f, FilterOn on);
 // " from StockChange join PartBasic ...", with the part's category left-joined when asked.
 QString purchaseLinesFrom(bool withCategory);

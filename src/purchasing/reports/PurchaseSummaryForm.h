@@ -4,18 +4,10 @@
 // bar chart.
 #include "purchasing/reports/PurchaseFilterWindow.h"
 #include "purchasing/reports/PurchaseSummary.h"
+#include "docservices/reports/SummaryTabs.h"
 
-class QLabel;
 class QRadioButton;
-class QStackedWidget;
 class QTabWidget;
-namespace charts {
-class BarChart;
-}
-namespace grid {
-class DataGrid;
-class RowsModel;
-}
 
 // Label3 reads "查询条件：" and types "商品类型：" here.
 class TF_P_cghz : public PurchaseFilterWindow {
@@ -27,19 +19,9 @@ public:
     QRadioButton* RadioButton2;     // "图表显示"
     QTabWidget* PageControl1;
 
-    // One tab: its summary grid, detail list and caption, and its chart with the two radios.
-    struct Tab {
-        grid::DataGrid* summary = nullptr;
-        grid::RowsModel* rows = nullptr;
-        QLabel* caption = nullptr;
-        grid::DataGrid* detail = nullptr;
-        QStackedWidget* pages = nullptr;
-        charts::BarChart* chart = nullptr;
-        QRadioButton* byAmount = nullptr;   // "按总金额显示"
-        QRadioButton* byQuantity = nullptr; // "按总数量显示"
-        QString keyField;                   // spid, lxid, ghsid
-        QString labelField;                 // spmc, splx, ghsmc
-        QString captionField;               // spid, splx, ghsmc
+    // One tab: its summary grid, detail list and caption, and its chart with the two radios;
+    // keyField spid, lxid, ghsid; labelField spmc, splx, ghsmc; captionField spid, splx, ghsmc.
+    struct Tab : reports::SummaryTab {
         purchasing::SummaryKey key{};
     };
     Tab byPart;     // DBGridEh2, DBGridEh5, Chart1
@@ -54,9 +36,6 @@ public:
     void rebuildChart(Tab& tab);
 
 private:
-    void buildTab(Tab& tab, const QString& sheet, const QString& title, const QString& gridName,
-                  const QString& detailName, const QString& chartName, const QString& chartTitle,
-                  const QString& captionText);
     int tabIndex(const Tab& tab) const;
     // The rows the chart was last built from, in the summary's order.
     QList<QVariantList> m_chartRows[3];

@@ -1,5 +1,6 @@
 #include "purchasing/reports/SupplierSalesForm.h"
 
+#include "docservices/reports/ReportPages.h"
 #include "core/DataModule.h"
 #include "docservices/reports/ReportGrids.h"
 #include "docservices/reports/CounterpartLookup.h"
@@ -103,13 +104,9 @@ TF_p_ghsspxs::TF_p_ghsspxs(QWidget* parent)
     for (QRadioButton* r : {RadioButton1, RadioButton2, RadioButton3})
         connect(r, &QRadioButton::clicked, this, &TF_p_ghsspxs::showDetail);
 
-    reports::QueryFrame frame;
-    frame.dates = dates;
+    reports::QueryFrame frame = reports::toolsFrame(BitBtn1, SpeedButton10, SpeedButton12, dates);
     frame.text = AdvEdit1;
     frame.lookups = {suppliers};
-    frame.queryButton = BitBtn1;
-    frame.exportButton = SpeedButton10;
-    frame.printButton = SpeedButton12;
     frame.pages = {{DBGridEh2, windowTitle(), [this] { queryResult(); }}};
     frame.layouts = {DBGridEh2};
     frame.frozenColumns = 0;

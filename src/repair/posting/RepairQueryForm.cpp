@@ -3,6 +3,7 @@
 #include "core/DataModule.h"
 #include "core/Rights.h"
 #include "docservices/reports/CounterpartLookup.h"
+#include "docservices/reports/ReportColumns.h"
 #include "docservices/reports/ReportGrids.h"
 #include "docservices/reports/ReportPages.h"
 #include "platform/MessageBox.h"
@@ -33,45 +34,40 @@ using namespace repair;
 
 namespace {
 
+const reports::LeadColumns kLead{.dateTitle = QStringLiteral("维修日期"),
+                                 .nameTitle = QStringLiteral("客户名称"),
+                                 .idWidth = 140,
+                                 .dateWidth = 145,
+                                 .nameWidth = 120,
+                                 .warehouseShown = false};
+
 QList<Column> orderColumns()
 {
-    return {Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(140).footerLabel(QStringLiteral("记录数：")),
-            Column(QStringLiteral("Date_Time"), QStringLiteral("维修日期")).withWidth(145).footerCount(),
-            Column(QStringLiteral("C_Name"), QStringLiteral("客户名称")).withWidth(120),
-            Column(QStringLiteral("W_Name"), QStringLiteral("仓库名称")).hidden(),
-            Column(QStringLiteral("Personnel_Name"), QStringLiteral("经办人")),
-            Column(QStringLiteral("CarNO"), QStringLiteral("车牌号码")),
-            Column(QStringLiteral("CType"), QStringLiteral("品牌车型")),
-            Column(QStringLiteral("lcs"), QStringLiteral("里程数")),
-            Column(QStringLiteral("pj_je"), QStringLiteral("配件费用"), 2).footerSum().hidden(),
-            Column(QStringLiteral("wx_je"), QStringLiteral("维修费用"), 2).footerSum().hidden(),
-            Column(QStringLiteral("Other_je"), QStringLiteral("其它费用"), 2).footerSum().hidden(),
-            Column(QStringLiteral("YS_je"), QStringLiteral("应收金额"), 2).footerSum(),
-            Column(QStringLiteral("SS_je"), QStringLiteral("实收金额"), 2).footerSum(),
-            Column(QStringLiteral("YH_je"), QStringLiteral("优惠金额"), 2).footerSum(),
-            Column(QStringLiteral("yfk_je"), QStringLiteral("预付款扣除"), 2).footerSum(),
-            Column(QStringLiteral("qk"), QStringLiteral("欠款金额"), 2).footerSum(),
-            Column(QStringLiteral("XS_CB"), QStringLiteral("销售成本"), 2).footerSum(),
-            Column(QStringLiteral("lr"), QStringLiteral("本单利润"), 2).footerSum(),
-            Column(QStringLiteral("Settlement"), QStringLiteral("付款方式")),
-            Column(QStringLiteral("InvoiceNO"), QStringLiteral("发票号")),
-            Column(QStringLiteral("BZ"), QStringLiteral("备注")).withWidth(120)};
+    reports::LeadColumns lead = kLead;
+    lead.nameField = QStringLiteral("C_Name");
+    return reports::leadColumns(lead)
+           + QList<Column>{Column(QStringLiteral("Personnel_Name"), QStringLiteral("经办人")),
+                           Column(QStringLiteral("CarNO"), QStringLiteral("车牌号码")),
+                           Column(QStringLiteral("CType"), QStringLiteral("品牌车型")),
+                           Column(QStringLiteral("lcs"), QStringLiteral("里程数")),
+                           Column(QStringLiteral("pj_je"), QStringLiteral("配件费用"), 2).footerSum().hidden(),
+                           Column(QStringLiteral("wx_je"), QStringLiteral("维修费用"), 2).footerSum().hidden(),
+                           Column(QStringLiteral("Other_je"), QStringLiteral("其它费用"), 2).footerSum().hidden()}
+           + reports::receivableColumns(QStringLiteral("本单利润"))
+           + QList<Column>{Column(QStringLiteral("BZ"), QStringLiteral("备注")).withWidth(120)};
 }
 
 QList<Column> lineColumns()
 {
-    return {Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(140).footerLabel(QStringLiteral("记录数：")),
-            Column(QStringLiteral("Date_Time"), QStringLiteral("日期")).withWidth(145).footerCount(),
-            Column(QStringLiteral("DW_Name"), QStringLiteral("客户名称")).withWidth(120),
-            Column(QStringLiteral("W_Name"), QStringLiteral("仓库名称")),
-            Column(QStringLiteral("P_ID"), QStringLiteral("配件编码")),
-            Column(QStringLiteral("P_Name"), QStringLiteral("配件名称")).withWidth(120),
-            Column(QStringLiteral("P_Unit"), QStringLiteral("单位")).withWidth(50),
-            Column(QStringLiteral("dj"), QStringLiteral("单价"), 2),
-            Column(QStringLiteral("dzl"), QStringLiteral("折扣率"), 2),
-            Column(QStringLiteral("sl"), QStringLiteral("销售数量"), 2).footerSum(),
-            Column(QStringLiteral("zje"), QStringLiteral("总金额"), 2).footerSum(),
-            Column(QStringLiteral("Ztsm"), QStringLiteral("备注"))};
+    reports::LeadColumns lead = kLead;
+    lead.dateTitle = QStringLiteral("日期");
+    lead.warehouseShown = true;
+    return reports::leadColumns(lead) + reports::partColumns()
+           + QList<Column>{Column(QStringLiteral("dj"), QStringLiteral("单价"), 2),
+                           Column(QStringLiteral("dzl"), QStringLiteral("折扣率"), 2),
+                           Column(QStringLiteral("sl"), QStringLiteral("销售数量"), 2).footerSum(),
+                           Column(QStringLiteral("zje"), QStringLiteral("总金额"), 2).footerSum(),
+                           Column(QStringLiteral("Ztsm"), QStringLiteral("备注"))};
 }
 
 QList<Column> labourColumns()
@@ -92,22 +88,16 @@ QList<Column> labourColumns()
 
 QList<Column> partsColumns()
 {
-    return {Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(140).footerLabel(QStringLiteral("记录数：")),
-            Column(QStringLiteral("Date_Time"), QStringLiteral("维修日期")).withWidth(145).footerCount(),
-            Column(QStringLiteral("DW_Name"), QStringLiteral("客户名称")).withWidth(120),
-            Column(QStringLiteral("W_Name"), QStringLiteral("仓库名称")).hidden(),
-            Column(QStringLiteral("P_ID"), QStringLiteral("配件编码")),
-            Column(QStringLiteral("P_Name"), QStringLiteral("配件名称")).withWidth(120),
-            Column(QStringLiteral("P_Unit"), QStringLiteral("单位")).withWidth(50),
-            Column(QStringLiteral("Dj"), QStringLiteral("售价"), 2),
-            Column(QStringLiteral("dzl"), QStringLiteral("折扣率"), 2),
-            Column(QStringLiteral("sl"), QStringLiteral("销售数量"), 2).footerSum(),
-            Column(QStringLiteral("zje"), QStringLiteral("总金额"), 2).footerSum(),
-            Column(QStringLiteral("cb"), QStringLiteral("成本"), 2).footerSum(),
-            Column(QStringLiteral("lr"), QStringLiteral("利润"), 2).footerSum(),
-            Column(QStringLiteral("Personnel_Name"), QStringLiteral("经办人")),
-            Column(QStringLiteral("CarNO"), QStringLiteral("车牌号码")),
-            Column(QStringLiteral("CType"), QStringLiteral("品牌车型"))};
+    return reports::leadColumns(kLead) + reports::partColumns()
+           + QList<Column>{Column(QStringLiteral("Dj"), QStringLiteral("售价"), 2),
+                           Column(QStringLiteral("dzl"), QStringLiteral("折扣率"), 2),
+                           Column(QStringLiteral("sl"), QStringLiteral("销售数量"), 2).footerSum(),
+                           Column(QStringLiteral("zje"), QStringLiteral("总金额"), 2).footerSum(),
+                           Column(QStringLiteral("cb"), QStringLiteral("成本"), 2).footerSum(),
+                           Column(QStringLiteral("lr"), QStringLiteral("利润"), 2).footerSum(),
+                           Column(QStringLiteral("Personnel_Name"), QStringLiteral("经办人")),
+                           Column(QStringLiteral("CarNO"), QStringLiteral("车牌号码")),
+                           Column(QStringLiteral("CType"), QStringLiteral("品牌车型"))};
 }
 
 QList<Column> mechanicColumns()
@@ -177,8 +167,7 @@ TF_wx_cx::TF_wx_cx(QWidget* parent) : QueryWindow(QStringLiteral("F_wx_cx"), QSt
     standardTools(this, SpeedButton10, SpeedButton12, SpeedButton13);
     SpeedButton3 = toolButton(this, QStringLiteral("SpeedButton3"), QStringLiteral("查看单据"));
     SpeedButton4 = toolButton(this, QStringLiteral("SpeedButton4"), QStringLiteral("反结账"));
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1 = reports::pageControl(this);
 
     // Tab 1.
     QWidget* p1 = addPage(PageControl1, QStringLiteral("TabSheet1"), QStringLiteral("维修单查询"));
