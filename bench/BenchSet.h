@@ -1,16 +1,29 @@
 #pragma once
 // What the benchmarks on a large set (DREVOLA_BENCH_SET) share: the set's path, the project's
-// connection and a read-only sqlite3 handle on it, and the bare twins' row reader.
+// connection and a read-only sqlite3 handle on it, the set-up's plain SQL helpers and copies, the
+// bare twins' statements and row reader, and the programs' main.
 #include "platform/Db.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <random>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace benchset {
 
@@ -60,14 +73,172 @@ inline sqlite3* openDurable(const QString& path)
     return h;
 }
 
-// The main of a benchmark program that needs Qt's core application.
-inline int runBenchmarks(int argc, char** argv)
+// Set-up: runs sql on db; a failure ends the program.
+inline void exec(sqlite3* db, const std::string& sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "%s: %s\n", sql.c_str(), error ? error : "?");
+        std::exit(1);
+    }
+}
+
+// The first column of sql's rows as text.
+inline std::vector<std::string> column(sqlite3* db, const char* sql)
+{
+    std::vector<std::string> out;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return out;
+}
+
+// The first column of sql's first row as an integer; 0 without a row.
+inline long long scalar(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    const long long v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+    sqlite3_finalize(st);
+    return v;
+}
+
+// A set-up statement on db; a failure ends the program.
+inline sqlite3_stmt* statement(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(db));
+        std::exit(1);
+    }
+    return st;
+}
+
+inline void bindText(sqlite3_stmt* st, int i, const std::string& text)
+{
+    sqlite3_bind_text(st, i, text.c_str(), int(text.size()), SQLITE_TRANSIENT);
+}
+
+// Runs st once with its bound values and readies it for the next.
+inline void step(sqlite3_stmt* st)
+{
+    sqlite3_step(st);
+    sqlite3_reset(st);
+}
+
+// The set-up's random choices: the same seed writes the same rows.
+struct Rng : std::mt19937 {
+    using std::mt19937::mt19937;
+    const std::string& pick(const std::vector<std::string>& v) { return v[(*this)() % v.size()]; }
+};
+
+// Ends a seeding: its statements finalized, its transaction committed, the statistics renewed.
+inline void commitSeed(sqlite3* db, std::initializer_list<sqlite3_stmt*> statements)
+{
+    for (sqlite3_stmt* st : statements)
+        sqlite3_finalize(st);
+    exec(db, "commit");
+    exec(db, "analyze");
+}
+
+// A code and a name read as one text joined by a tab (code||char(9)||name).
+inline std::pair<std::string, std::string> splitTab(const std::string& joined)
+{
+    const auto tab = joined.find('\t');
+    return {joined.substr(0, tab), joined.substr(tab + 1)};
+}
+
+// A compacted copy of the set (VACUUM INTO) under name in the scratch folder, for a benchmark
+// that tops it up; empty when DREVOLA_BENCH_SET names no file.
+inline QString vacuumCopy(const char* name)
+{
+    const QString source = setPath();
+    if (!QFileInfo::exists(source))
+        return {};
+    const QString copy = scratch().filePath(QString::fromLatin1(name));
+    QFile::remove(copy);
+    sqlite3* src = nullptr;
+    sqlite3_open_v2(source.toUtf8().constData(), &src, SQLITE_OPEN_READONLY, nullptr);
+    char* sql = sqlite3_mprintf("vacuum into %Q", copy.toUtf8().constData());
+    exec(src, sql);
+    sqlite3_free(sql);
+    sqlite3_close(src);
+    return copy;
+}
+
+// A handle on the copy at path, to top it up.
+inline sqlite3* openCopy(const QString& path)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    return db;
+}
+
+// From here on the benchmark works on path: projectDb() and bareDb() open it.
+inline void useSet(const QString& path) { qputenv("DREVOLA_BENCH_SET", path.toUtf8()); }
+
+// A bare twin's statement on bareDb(), prepared once for each text.
+inline sqlite3_stmt* prepared(std::string_view sql)
+{
+    static std::map<std::string, sqlite3_stmt*, std::less<>> kept;
+    auto it = kept.find(sql);
+    if (it == kept.end()) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(bareDb(), sql.data(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "%.*s\n%s\n", int(sql.size()), sql.data(), sqlite3_errmsg(bareDb()));
+            std::exit(1);
+        }
+        it = kept.emplace(std::string(sql), st).first;
+    }
+    return it->second;
+}
+
+// Binds ?1 and ?2 to the days from and to as a range on the full date text (to's day included).
+inline void bindRange(sqlite3_stmt* st, const QDate& from, const QDate& to)
+{
+    const QByteArray a = from.toString(Qt::ISODate).toUtf8();
+    const QByteArray b = to.toString(Qt::ISODate).toUtf8() + '~';
+    sqlite3_bind_text(st, 1, a.constData(), int(a.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+}
+
+inline std::size_t readAll(sqlite3_stmt* st);
+
+// The rows of a bare twin's statement over the days from to to; their number.
+inline std::size_t readRange(std::string_view sql, const QDate& from, const QDate& to)
+{
+    sqlite3_stmt* st = prepared(sql);
+    bindRange(st, from, to);
+    const std::size_t n = readAll(st);
+    sqlite3_reset(st);
+    return n;
+}
+
+// The main of a benchmark program: prepare (the set's copy, what the cases share) runs once
+// before the cases. When it fails, a program that needs the set ends; otherwise every case
+// skips itself.
+inline int runBenchmarks(int argc, char** argv, const std::function<bool()>& prepare, bool needsSet = true)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    if (!prepare()) {
+        if (needsSet) {
+            std::fprintf(stderr, "DREVOLA_BENCH_SET names no account set\n");
+            return 1;
+        }
+        std::fprintf(stderr, "DREVOLA_BENCH_SET names no account set: every case is skipped\n");
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
+}
+
+// The main of a benchmark program that needs Qt's core application only.
+inline int runBenchmarks(int argc, char** argv)
+{
+    return runBenchmarks(argc, argv, [] { return true; });
 }
 
 // Steps st to its end reading every value as the column's own type; the number of rows.

@@ -6,6 +6,7 @@
 //
 // The set is the real template with synthetic operation-log and stock-movement rows, written
 // straight through the sqlite3 C API. DREVOLA_BENCH_MB sets its size (default 200).
+#include "BenchSet.h"
 #include "core/Schema.h"
 #include "core/backup/Archive.h"
 #include "core/backup/BackupService.h"
@@ -176,11 +177,4 @@ BENCHMARK(BM_Deflate)->Arg(1)->Arg(6)->Arg(9)->Unit(benchmark::kMillisecond)->Us
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchset::runBenchmarks(argc, argv); }

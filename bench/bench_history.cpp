@@ -6,60 +6,33 @@
 // rows of every listed kind (five-line receipts, returns, sales, sales returns, transfers,
 // losses over two years, with their headers), one document in a hundred then moved to the
 // reversal archive as the reversal leaves it.
-#include "BenchSet.h"
+#include "BenchGrid.h"
 #include "docservices/history/HistoryQueries.h"
-#include "platform/grid/DataGrid.h"
-#include "platform/grid/KeptRows.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QFileInfo>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
+using benchset::bindText;
+using benchset::column;
+using benchset::exec;
+using benchset::fill;
+using benchset::scalar;
+using benchset::step;
+
 constexpr int kTargetRows = 1000000;
 constexpr int kLinesPerDocument = 5;
 
 QDate kMonthFrom(2024, 6, 1), kMonthTo(2024, 6, 30);
 QDate kAllFrom(2000, 1, 1), kAllTo(2026, 12, 31);
-
-void exec(sqlite3* db, const char* sql)
-{
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        std::fprintf(stderr, "%s: %s\n", sql, error ? error : "?");
-        std::exit(1);
-    }
-}
-
-std::vector<std::string> column(sqlite3* db, const char* sql)
-{
-    std::vector<std::string> out;
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW)
-        out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    return out;
-}
-
-int scalar(sqlite3* db, const char* sql)
-{
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    const int n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
-    sqlite3_finalize(st);
-    return n;
-}
 
 // Documents of every listed kind until the set holds kTargetRows movement rows.
 void seedDocuments(sqlite3* db, int rows)
@@ -75,24 +48,17 @@ void seedDocuments(sqlite3* db, int rows)
         std::fprintf(stderr, "the set has no parts, suppliers or customers\n");
         std::exit(1);
     }
-    std::mt19937 rng(23);
-    auto pick = [&](const std::vector<std::string>& v) -> const std::string& { return v[rng() % v.size()]; };
+    benchset::Rng rng(23);
     exec(db, "begin");
-    sqlite3_stmt* line = nullptr;
-    sqlite3_stmt* rk = nullptr;
-    sqlite3_stmt* ck = nullptr;
-    sqlite3_prepare_v2(db,
-                       "insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,KC_sl,dzl,Date_Time,U_Name,W_Name,DW_ID,DW_Name,"
-                       "Personnel_Name,Settlement,bz) values(?1,?2,?3,?4,?5,?6,?5,0,1,?7,'admin',?8,?9,?10,?11,?12,'')",
-                       -1, &line, nullptr);
-    sqlite3_prepare_v2(db,
-                       "insert into PJ_RK(id,dj_zt,Date_Time,Provide_id,Provide_Name,W_Name,Personnel_Name,Settlement,"
-                       "YF_je,SF_je,SF,YH_je,U_Name) values(?1,?2,?3,?4,?5,?6,?7,'现金',?8,?9,?9,0,'admin')",
-                       -1, &rk, nullptr);
-    sqlite3_prepare_v2(db,
-                       "insert into PJ_CK(id,Dj_zt,Date_Time,C_id,C_Name,W_Name,Personnel_Name,Settlement,"
-                       "YS_je,SS_je,SS,YH_je,U_Name) values(?1,?2,?3,?4,?5,?6,?7,'现金',?8,?9,?9,0,'admin')",
-                       -1, &ck, nullptr);
+    sqlite3_stmt* line = benchset::statement(db,
+        "insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,KC_sl,dzl,Date_Time,U_Name,W_Name,DW_ID,DW_Name,"
+        "Personnel_Name,Settlement,bz) values(?1,?2,?3,?4,?5,?6,?5,0,1,?7,'admin',?8,?9,?10,?11,?12,'')");
+    sqlite3_stmt* rk = benchset::statement(db,
+        "insert into PJ_RK(id,dj_zt,Date_Time,Provide_id,Provide_Name,W_Name,Personnel_Name,Settlement,"
+        "YF_je,SF_je,SF,YH_je,U_Name) values(?1,?2,?3,?4,?5,?6,?7,'现金',?8,?9,?9,0,'admin')");
+    sqlite3_stmt* ck = benchset::statement(db,
+        "insert into PJ_CK(id,Dj_zt,Date_Time,C_id,C_Name,W_Name,Personnel_Name,Settlement,"
+        "YS_je,SS_je,SS,YH_je,U_Name) values(?1,?2,?3,?4,?5,?6,?7,'现金',?8,?9,?9,0,'admin')");
     struct KindRow {
         int share, zt;
         const char* prefix;
@@ -115,12 +81,11 @@ void seedDocuments(sqlite3* db, int rows)
         const QDateTime when = start.addSecs(qint64(d) * (730LL * 86400 / documents));
         const std::string at = when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toStdString();
         const bool supplier = k->zt <= 3, customer = k->zt == 4 || k->zt == 5;
-        const std::string party = supplier ? pick(suppliers) : customer ? pick(customers) : std::string("\t");
-        const auto tab = party.find('\t');
-        const std::string pid = party.substr(0, tab), pname = party.substr(tab + 1);
-        const std::string& ware = pick(wares);
+        const std::string party = supplier ? rng.pick(suppliers) : customer ? rng.pick(customers) : std::string("\t");
+        const auto [pid, pname] = benchset::splitTab(party);
+        const std::string& ware = rng.pick(wares);
         const std::string& other = ware == wares[0] ? wares[1] : wares[0];
-        const std::string handler = handlers.empty() ? std::string() : pick(handlers);
+        const std::string handler = handlers.empty() ? std::string() : rng.pick(handlers);
         const int sign = (k->zt == 3 || k->zt == 5 || k->zt == 7 || k->zt == 9) ? -1 : 1;
         const int headerSign = (k->zt == 3 || k->zt == 5) ? -1 : 1;
         double due = 0;
@@ -128,40 +93,38 @@ void seedDocuments(sqlite3* db, int rows)
             const double price = double(100 + rng() % 20000) / 100.0;
             const double qty = double(1 + rng() % 20);
             due += price * qty;
-            const std::string& part = pick(parts);
+            const std::string& part = rng.pick(parts);
             for (int half = 0; half < (k->zt == 7 ? 2 : 1); ++half) {
                 const int zt = k->zt + half;
-                sqlite3_bind_text(line, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+                bindText(line, 1, id);
                 sqlite3_bind_int(line, 2, zt);
                 sqlite3_bind_text(line, 3, half ? "调拔入库" : k->text, -1, SQLITE_STATIC);
-                sqlite3_bind_text(line, 4, part.c_str(), -1, SQLITE_TRANSIENT);
+                bindText(line, 4, part);
                 sqlite3_bind_double(line, 5, price);
                 sqlite3_bind_double(line, 6, half ? qty : sign * qty);
-                sqlite3_bind_text(line, 7, at.c_str(), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_text(line, 8, (half ? other : ware).c_str(), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_text(line, 9, pid.c_str(), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_text(line, 10, pname.c_str(), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_text(line, 11, handler.c_str(), -1, SQLITE_TRANSIENT);
+                bindText(line, 7, at);
+                bindText(line, 8, (half ? other : ware));
+                bindText(line, 9, pid);
+                bindText(line, 10, pname);
+                bindText(line, 11, handler);
                 sqlite3_bind_text(line, 12, supplier || customer ? "现金" : "", -1, SQLITE_STATIC);
-                sqlite3_step(line);
-                sqlite3_reset(line);
+                step(line);
                 ++written;
             }
         }
         if (supplier || customer) {
             sqlite3_stmt* head = supplier ? rk : ck;
             due = double(std::llround(due * 100)) / 100 * headerSign;
-            sqlite3_bind_text(head, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+            bindText(head, 1, id);
             sqlite3_bind_int(head, 2, headerSign < 0 ? 2 : 1);
-            sqlite3_bind_text(head, 3, at.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(head, 4, pid.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(head, 5, pname.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(head, 6, ware.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(head, 7, handler.c_str(), -1, SQLITE_TRANSIENT);
+            bindText(head, 3, at);
+            bindText(head, 4, pid);
+            bindText(head, 5, pname);
+            bindText(head, 6, ware);
+            bindText(head, 7, handler);
             sqlite3_bind_double(head, 8, due);
             sqlite3_bind_double(head, 9, rng() % 4 == 0 ? 0 : due);
-            sqlite3_step(head);
-            sqlite3_reset(head);
+            step(head);
         }
     }
     sqlite3_finalize(line);
@@ -187,27 +150,19 @@ void seedDocuments(sqlite3* db, int rows)
     exec(db, "analyze");
 }
 
-bool prepareCopy(QTemporaryDir& dir)
+bool prepareCopy()
 {
-    const QString source = benchset::setPath();
-    if (!QFileInfo::exists(source))
+    const QString copy = benchset::vacuumCopy("history.db");
+    if (copy.isEmpty())
         return false;
-    const QString copy = dir.filePath(QStringLiteral("history.db"));
-    sqlite3* src = nullptr;
-    sqlite3_open_v2(source.toUtf8().constData(), &src, SQLITE_OPEN_READONLY, nullptr);
-    exec(src, ("vacuum into '" + copy.toStdString() + "'").c_str());
-    sqlite3_close(src);
-    sqlite3* db = nullptr;
-    sqlite3_open(copy.toUtf8().constData(), &db);
-    const int have = scalar(db, "select count(*) from StockChange");
+    sqlite3* db = benchset::openCopy(copy);
+    const long long have = scalar(db, "select count(*) from StockChange");
     if (have < kTargetRows)
-        seedDocuments(db, kTargetRows - have);
+        seedDocuments(db, int(kTargetRows - have));
     // The month with the most listed movements (opening stock is not listed), and everything up to the last movement.
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "select (select substr(Date_Time,1,7) from StockChange where Zt between 2 and 10 group by substr(Date_Time,1,7) "
-                       "order by count(*) desc limit 1),(select max(Date_Time) from StockChange)",
-                       -1, &st, nullptr);
+    sqlite3_stmt* st = benchset::statement(db,
+        "select (select substr(Date_Time,1,7) from StockChange where Zt between 2 and 10 group by substr(Date_Time,1,7) "
+        "order by count(*) desc limit 1),(select max(Date_Time) from StockChange)");
     if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL) {
         const auto textOf = [st](int i) { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i))); };
         const QDate month = QDate::fromString(textOf(0) + QStringLiteral("-01"), Qt::ISODate);
@@ -219,10 +174,10 @@ bool prepareCopy(QTemporaryDir& dir)
         }
     }
     sqlite3_finalize(st);
-    std::fprintf(stderr, "%s: movement rows %d, reversed documents %d, month %s\n", qPrintable(copy), scalar(db, "select count(*) from StockChange"),
+    std::fprintf(stderr, "%s: movement rows %lld, reversed documents %lld, month %s\n", qPrintable(copy), scalar(db, "select count(*) from StockChange"),
                  scalar(db, "select count(*) from Del_pj"), qPrintable(kMonthFrom.toString(Qt::ISODate)));
     sqlite3_close(db);
-    qputenv("DREVOLA_BENCH_SET", copy.toUtf8());
+    benchset::useSet(copy);
     return true;
 }
 
@@ -234,48 +189,11 @@ history::Filter range(bool month)
     return f;
 }
 
-// ------------------------------------------------------------------------------ ours
-
-grid::RowsModel& rowsModel()
-{
-    static grid::RowsModel m;
-    return m;
-}
-
-// Read afresh each time, as the twin does: the grid's kept result of the run before is let go
-// with the timer paused.
-std::size_t fill(benchmark::State& s, const history::SearchQuery& q)
-{
-    s.PauseTiming();
-    grid::forgetKeptRows();
-    s.ResumeTiming();
-    rowsModel().load(benchset::projectDb(), q.sql, q.args);
-    return std::size_t(rowsModel().rowCount());
-}
-
 // ------------------------------------------------------------------------------ bare
-
-sqlite3_stmt* prepared(const char* sql)
-{
-    static std::map<const char*, sqlite3_stmt*> kept;
-    sqlite3_stmt*& st = kept[sql];
-    if (!st && sqlite3_prepare_v2(benchset::bareDb(), sql, -1, &st, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "%s\n", sqlite3_errmsg(benchset::bareDb()));
-        std::exit(1);
-    }
-    return st;
-}
 
 std::size_t bare(const char* sql, bool month)
 {
-    sqlite3_stmt* st = prepared(sql);
-    const QByteArray from = (month ? kMonthFrom : kAllFrom).toString(Qt::ISODate).toUtf8();
-    const QByteArray to = (month ? kMonthTo : kAllTo).toString(Qt::ISODate).toUtf8() + '~';
-    sqlite3_bind_text(st, 1, from.constData(), int(from.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 2, to.constData(), int(to.size()), SQLITE_TRANSIENT);
-    const std::size_t n = benchset::readAll(st);
-    sqlite3_reset(st);
-    return n;
+    return benchset::readRange(sql, month ? kMonthFrom : kAllFrom, month ? kMonthTo : kAllTo);
 }
 
 // The three kinds of document each by its own statement, then in one order.
@@ -344,17 +262,5 @@ BENCHMARK(BM_HistoryReversed_bare)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    dir.setAutoRemove(qEnvironmentVariableIsEmpty("DREVOLA_BENCH_KEEP")); // keep the copy to study plans
-    if (!prepareCopy(dir)) {
-        std::fprintf(stderr, "DREVOLA_BENCH_SET names no account set\n");
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+// DREVOLA_BENCH_KEEP keeps the copy to study plans.
+int main(int argc, char** argv) { return benchset::runBenchmarks(argc, argv, prepareCopy); }

@@ -1,5 +1,6 @@
 // Posting a 100-line receipt (50 parts, each twice, so lines chain) through the stock ledger,
 // against the same writes by hand through the sqlite3 C API. One transaction per receipt.
+#include "BenchSet.h"
 #include "core/Schema.h"
 #include "core/ledger/StockLedger.h"
 #include "platform/AppHome.h"
@@ -135,11 +136,4 @@ BENCHMARK(BM_PostReceipt_bare)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchset::runBenchmarks(argc, argv); }

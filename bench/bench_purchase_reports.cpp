@@ -7,16 +7,14 @@
 // The benchmark works on its own copy of the set. Until the sample generator posts purchases,
 // that copy gets 200,000 purchase movement rows (receipts and returns, five lines a document,
 // two years) with their headers, written with plain SQL.
-#include "BenchSet.h"
+#include "BenchGrid.h"
 #include "platform/Db.h"
-#include "platform/grid/DataGrid.h"
 #include "purchasing/reports/PurchaseQueries.h"
 #include "purchasing/reports/PurchaseSummary.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -31,6 +29,12 @@
 
 namespace {
 
+using benchset::bindText;
+using benchset::column;
+using benchset::exec;
+using benchset::fill;
+using benchset::prepared;
+using benchset::step;
 using purchasing::PurchaseQueryFilter;
 
 constexpr int kSeedRows = 200000;
@@ -39,26 +43,6 @@ constexpr int kLinesPerDocument = 5;
 // The month before the latest purchase movement of the set, and everything up to that movement.
 QDate kMonthFrom(2024, 6, 1), kMonthTo(2024, 6, 30);
 QDate kAllFrom(2000, 1, 1), kAllTo(2026, 12, 31);
-
-void exec(sqlite3* db, const char* sql)
-{
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        std::fprintf(stderr, "%s: %s\n", sql, error ? error : "?");
-        std::exit(1);
-    }
-}
-
-std::vector<std::string> column(sqlite3* db, const char* sql)
-{
-    std::vector<std::string> out;
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW)
-        out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    return out;
-}
 
 // Receipts (85 %) and returns, 2023-01-01 to 2024-12-31, as the postings write them.
 void seedPurchases(sqlite3* db)
@@ -71,19 +55,14 @@ void seedPurchases(sqlite3* db)
         std::fprintf(stderr, "the set has no parts, suppliers or stock to buy\n");
         std::exit(1);
     }
-    std::mt19937 rng(19);
-    auto pick = [&](const std::vector<std::string>& v) -> const std::string& { return v[rng() % v.size()]; };
+    benchset::Rng rng(19);
     exec(db, "begin");
-    sqlite3_stmt* line = nullptr;
-    sqlite3_stmt* head = nullptr;
-    sqlite3_prepare_v2(db,
-                       "insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,KC_sl,Date_Time,U_Name,W_Name,DW_ID,DW_Name,"
-                       "Personnel_Name,Settlement) values(?1,?2,?3,?4,?5,?6,?5,0,?7,'admin',?8,?9,?10,?11,'现金')",
-                       -1, &line, nullptr);
-    sqlite3_prepare_v2(db,
-                       "insert into PJ_RK(id,dj_zt,Date_Time,Provide_id,Provide_Name,W_Name,Personnel_Name,Settlement,"
-                       "YF_je,SF_je,YH_je,U_Name) values(?1,?2,?3,?4,?5,?6,?7,'现金',?8,?9,0,'admin')",
-                       -1, &head, nullptr);
+    sqlite3_stmt* line = benchset::statement(db,
+        "insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,KC_sl,Date_Time,U_Name,W_Name,DW_ID,DW_Name,"
+        "Personnel_Name,Settlement) values(?1,?2,?3,?4,?5,?6,?5,0,?7,'admin',?8,?9,?10,?11,'现金')");
+    sqlite3_stmt* head = benchset::statement(db,
+        "insert into PJ_RK(id,dj_zt,Date_Time,Provide_id,Provide_Name,W_Name,Personnel_Name,Settlement,"
+        "YF_je,SF_je,YH_je,U_Name) values(?1,?2,?3,?4,?5,?6,?7,'现金',?8,?9,0,'admin')");
     const QDateTime start(QDate(2023, 1, 1), QTime(8, 0));
     const int documents = kSeedRows / kLinesPerDocument;
     for (int d = 0; d < documents; ++d) {
@@ -91,70 +70,53 @@ void seedPurchases(sqlite3* db)
         const std::string id = (ret ? "TH" : "RK") + std::to_string(900000000 + d);
         const QDateTime when = start.addSecs(qint64(d) * (730LL * 86400 / documents));
         const std::string at = when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toStdString();
-        const std::string& supplier = pick(suppliers);
-        const auto tab = supplier.find('\t');
-        const std::string sid = supplier.substr(0, tab), sname = supplier.substr(tab + 1);
-        const std::string& ware = pick(wares);
-        const std::string handler = handlers.empty() ? std::string() : pick(handlers);
+        const std::string& supplier = rng.pick(suppliers);
+        const auto [sid, sname] = benchset::splitTab(supplier);
+        const std::string& ware = rng.pick(wares);
+        const std::string handler = handlers.empty() ? std::string() : rng.pick(handlers);
         double due = 0;
         for (int l = 0; l < kLinesPerDocument; ++l) {
             const double price = double(100 + rng() % 20000) / 100.0;
             const double qty = double(1 + rng() % 20);
             due += price * qty;
-            sqlite3_bind_text(line, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+            bindText(line, 1, id);
             sqlite3_bind_int(line, 2, ret ? 3 : 2);
             sqlite3_bind_text(line, 3, ret ? "配件退货" : "配件进货", -1, SQLITE_STATIC);
-            sqlite3_bind_text(line, 4, pick(parts).c_str(), -1, SQLITE_TRANSIENT);
+            bindText(line, 4, rng.pick(parts));
             sqlite3_bind_double(line, 5, price);
             sqlite3_bind_double(line, 6, ret ? -qty : qty);
-            sqlite3_bind_text(line, 7, at.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(line, 8, ware.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(line, 9, sid.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(line, 10, sname.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(line, 11, handler.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_step(line);
-            sqlite3_reset(line);
+            bindText(line, 7, at);
+            bindText(line, 8, ware);
+            bindText(line, 9, sid);
+            bindText(line, 10, sname);
+            bindText(line, 11, handler);
+            step(line);
         }
         due = std::round(due * 100) / 100 * (ret ? -1 : 1);
-        sqlite3_bind_text(head, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+        bindText(head, 1, id);
         sqlite3_bind_int(head, 2, ret ? 2 : 1);
-        sqlite3_bind_text(head, 3, at.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(head, 4, sid.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(head, 5, sname.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(head, 6, ware.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(head, 7, handler.c_str(), -1, SQLITE_TRANSIENT);
+        bindText(head, 3, at);
+        bindText(head, 4, sid);
+        bindText(head, 5, sname);
+        bindText(head, 6, ware);
+        bindText(head, 7, handler);
         sqlite3_bind_double(head, 8, due);
         sqlite3_bind_double(head, 9, rng() % 4 == 0 ? 0 : due);
-        sqlite3_step(head);
-        sqlite3_reset(head);
+        step(head);
     }
-    sqlite3_finalize(line);
-    sqlite3_finalize(head);
-    exec(db, "commit");
-    exec(db, "analyze");
+    benchset::commitSeed(db, {line, head});
 }
 
 // The bench's own copy of the set, with purchases in it; DREVOLA_BENCH_SET then names the copy.
-bool prepareCopy(QTemporaryDir& dir)
+bool prepareCopy()
 {
-    const QString source = benchset::setPath();
-    if (!QFileInfo::exists(source))
+    const QString copy = benchset::vacuumCopy("purchases.db");
+    if (copy.isEmpty())
         return false;
-    const QString copy = dir.filePath(QStringLiteral("purchases.db"));
-    sqlite3* src = nullptr;
-    sqlite3_open_v2(source.toUtf8().constData(), &src, SQLITE_OPEN_READONLY, nullptr);
-    exec(src, ("vacuum into '" + copy.toStdString() + "'").c_str());
-    sqlite3_close(src);
-    sqlite3* db = nullptr;
-    sqlite3_open(copy.toUtf8().constData(), &db);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "select count(*) from StockChange where Zt in (2,3)", -1, &st, nullptr);
-    sqlite3_step(st);
-    const int have = sqlite3_column_int(st, 0);
-    sqlite3_finalize(st);
-    if (have < kSeedRows / 2)
+    sqlite3* db = benchset::openCopy(copy);
+    if (benchset::scalar(db, "select count(*) from StockChange where Zt in (2,3)") < kSeedRows / 2)
         seedPurchases(db);
-    sqlite3_prepare_v2(db, "select max(Date_Time) from StockChange where Zt in (2,3)", -1, &st, nullptr);
+    sqlite3_stmt* st = benchset::statement(db, "select max(Date_Time) from StockChange where Zt in (2,3)");
     if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL) {
         const QDate last = QDate::fromString(
             QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).left(10), Qt::ISODate);
@@ -166,7 +128,7 @@ bool prepareCopy(QTemporaryDir& dir)
     }
     sqlite3_finalize(st);
     sqlite3_close(db);
-    qputenv("DREVOLA_BENCH_SET", copy.toUtf8());
+    benchset::useSet(copy);
     return true;
 }
 
@@ -179,18 +141,6 @@ PurchaseQueryFilter range(bool month)
 }
 
 // ------------------------------------------------------------------------------ ours
-
-grid::RowsModel& rowsModel()
-{
-    static grid::RowsModel m;
-    return m;
-}
-
-std::size_t fill(const purchasing::SearchQuery& q)
-{
-    rowsModel().load(benchset::projectDb(), q.sql, q.args);
-    return std::size_t(rowsModel().rowCount());
-}
 
 std::size_t documents(bool month) { return fill(purchasing::purchaseDocuments(range(month))); }
 std::size_t perPart(bool month) { return fill(purchasing::purchasePartSummary(range(month))); }
@@ -216,32 +166,14 @@ std::size_t summaryBySupplier(bool month)
 
 // ------------------------------------------------------------------------------ bare
 
-sqlite3_stmt* prepared(const char* sql)
-{
-    static std::map<const char*, sqlite3_stmt*> kept;
-    sqlite3_stmt*& st = kept[sql];
-    if (!st && sqlite3_prepare_v2(benchset::bareDb(), sql, -1, &st, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "%s\n", sqlite3_errmsg(benchset::bareDb()));
-        std::exit(1);
-    }
-    return st;
-}
-
 void bindRange(sqlite3_stmt* st, bool month)
 {
-    const QByteArray from = (month ? kMonthFrom : kAllFrom).toString(Qt::ISODate).toUtf8();
-    const QByteArray to = (month ? kMonthTo : kAllTo).toString(Qt::ISODate).toUtf8() + '~';
-    sqlite3_bind_text(st, 1, from.constData(), int(from.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 2, to.constData(), int(to.size()), SQLITE_TRANSIENT);
+    benchset::bindRange(st, month ? kMonthFrom : kAllFrom, month ? kMonthTo : kAllTo);
 }
 
 std::size_t bare(const char* sql, bool month)
 {
-    sqlite3_stmt* st = prepared(sql);
-    bindRange(st, month);
-    const std::size_t n = benchset::readAll(st);
-    sqlite3_reset(st);
-    return n;
+    return benchset::readRange(sql, month ? kMonthFrom : kAllFrom, month ? kMonthTo : kAllTo);
 }
 
 const char* kDocumentsBare =
@@ -415,14 +347,4 @@ PAGE(SummaryBySupplier, summaryBySupplier, summaryBySupplierBare)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    if (!prepareCopy(dir))
-        std::fprintf(stderr, "DREVOLA_BENCH_SET names no account set: every case is skipped\n");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchset::runBenchmarks(argc, argv, prepareCopy, false); }

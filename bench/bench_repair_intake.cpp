@@ -26,6 +26,7 @@
 
 namespace {
 
+using benchset::exec;
 using money::Money;
 using money::Qty;
 
@@ -41,16 +42,6 @@ constexpr const char* kTakenLedger = "select exists(select 1 from StockChange wh
                                      "or exists(select 1 from PJ_CK where id=?1) or exists(select 1 from Del_pj where id=?1) "
                                      "or exists(select 1 from Del_StockChange where id=?1)";
 
-void exec(sqlite3* db, const std::string& sql)
-{
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
-        std::fprintf(stderr, "%s: %s\n", sql.c_str(), err ? err : "?");
-        sqlite3_free(err);
-        std::abort();
-    }
-}
-
 sqlite3_stmt* prepare(sqlite3* db, const char* sql)
 {
     sqlite3_stmt* st = nullptr;
@@ -62,6 +53,30 @@ sqlite3_stmt* prepare(sqlite3* db, const char* sql)
 }
 
 void bindText(sqlite3_stmt* st, int i, const std::string& s) { sqlite3_bind_text(st, i, s.c_str(), int(s.size()), SQLITE_TRANSIENT); }
+
+// The sheet number the twins allocate: the one after head's last, stepped past every number a
+// sheet or a ledger document already holds.
+std::string freeNumber(sqlite3_stmt* seq, sqlite3_stmt* taken, sqlite3_stmt* takenLedger, const std::string& head)
+{
+    bindText(seq, 1, head);
+    sqlite3_step(seq);
+    int next = sqlite3_column_int(seq, 0) + 1;
+    sqlite3_reset(seq);
+    for (;; ++next) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%s01-%04d", head.c_str(), next);
+        const std::string number = buf;
+        bool used = false;
+        for (sqlite3_stmt* st : {taken, takenLedger}) {
+            bindText(st, 1, number);
+            sqlite3_step(st);
+            used = used || sqlite3_column_int(st, 0) != 0;
+            sqlite3_reset(st);
+        }
+        if (!used)
+            return number;
+    }
+}
 
 void run(sqlite3_stmt* st)
 {
@@ -333,25 +348,7 @@ void BM_SaveEstimate20_bare(benchmark::State& state)
         bindText(vehicle, 1, "B000042");
         benchset::readAll(vehicle);
         sqlite3_reset(vehicle);
-        bindText(seq, 1, head);
-        sqlite3_step(seq);
-        int next = sqlite3_column_int(seq, 0) + 1;
-        sqlite3_reset(seq);
-        std::string number;
-        for (;; ++next) {
-            char buf[64];
-            std::snprintf(buf, sizeof buf, "%s01-%04d", head.c_str(), next);
-            number = buf;
-            bool used = false;
-            for (sqlite3_stmt* st : {taken, takenLedger}) {
-                bindText(st, 1, number);
-                sqlite3_step(st);
-                used = used || sqlite3_column_int(st, 0) != 0;
-                sqlite3_reset(st);
-            }
-            if (!used)
-                break;
-        }
+        const std::string number = freeNumber(seq, taken, takenLedger, head);
         for (int i = 0; i < kLines; ++i) {
             const bool labour = i >= kLines / 2;
             bindText(insert, 1, number);
@@ -465,25 +462,7 @@ void saveIssue20Bare(benchmark::State& state, bool fkc)
             benchset::readAll(held);
             sqlite3_reset(held);
         }
-        bindText(seq, 1, head);
-        sqlite3_step(seq);
-        int next = sqlite3_column_int(seq, 0) + 1;
-        sqlite3_reset(seq);
-        std::string number;
-        for (;; ++next) {
-            char buf[64];
-            std::snprintf(buf, sizeof buf, "%s01-%04d", head.c_str(), next);
-            number = buf;
-            bool used = false;
-            for (sqlite3_stmt* st : {taken, takenLedger}) {
-                bindText(st, 1, number);
-                sqlite3_step(st);
-                used = used || sqlite3_column_int(st, 0) != 0;
-                sqlite3_reset(st);
-            }
-            if (!used)
-                break;
-        }
+        const std::string number = freeNumber(seq, taken, takenLedger, head);
         for (std::size_t i = 0; i < parts.size(); ++i) {
             bindText(insert, 1, number);
             bindText(insert, 2, parts[i]);
@@ -512,14 +491,10 @@ BENCHMARK(BM_SaveIssue20StockTest_bare)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    if (benchset::setPath().isEmpty()) {
-        std::fprintf(stderr, "DREVOLA_BENCH_SET names the account set to copy\n");
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    world();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchset::runBenchmarks(argc, argv, [] {
+        if (benchset::setPath().isEmpty())
+            return false;
+        world();
+        return true;
+    });
 }

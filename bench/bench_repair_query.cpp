@@ -6,59 +6,31 @@
 // The benchmark works on its own copy of the set, topped up with plain SQL to 1,000,000 movement
 // rows of repair orders (three part lines and two labour lines each, over two years, with their
 // headers).
-#include "BenchSet.h"
-#include "platform/grid/DataGrid.h"
-#include "platform/grid/KeptRows.h"
+#include "BenchGrid.h"
 #include "repair/posting/RepairQueries.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QFileInfo>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
+using benchset::bindText;
+using benchset::column;
+using benchset::exec;
+using benchset::scalar;
+using benchset::step;
+
 constexpr int kTargetRows = 1000000;
 
 QDate kMonthFrom(2024, 6, 1), kMonthTo(2024, 6, 30);
-
-void exec(sqlite3* db, const char* sql)
-{
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        std::fprintf(stderr, "%s: %s\n", sql, error ? error : "?");
-        std::exit(1);
-    }
-}
-
-std::vector<std::string> column(sqlite3* db, const char* sql)
-{
-    std::vector<std::string> out;
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW)
-        out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    return out;
-}
-
-int scalar(sqlite3* db, const char* sql)
-{
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    const int n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
-    sqlite3_finalize(st);
-    return n;
-}
 
 // Repair orders of five lines until the set holds kTargetRows movement rows.
 void seedOrders(sqlite3* db, int rows)
@@ -79,34 +51,28 @@ void seedOrders(sqlite3* db, int rows)
     if (staff.empty())
         staff = {"王师傅"};
     const char* const models[] = {"丰田卡罗拉", "本田雅阁", "大众帕萨特", "别克君威", "日产轩逸"};
-    std::mt19937 rng(29);
-    auto pick = [&](const std::vector<std::string>& v) -> const std::string& { return v[rng() % v.size()]; };
+    benchset::Rng rng(29);
     exec(db, "begin");
-    sqlite3_stmt* line = nullptr;
-    sqlite3_stmt* head = nullptr;
-    sqlite3_prepare_v2(db,
-                       "insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,KC_sl,dzl,wx_zt,Personnel_Name_wx,tc,ze,Car_NO,InvoiceNO,"
-                       "Date_Time,U_Name,W_Name,DW_ID,DW_Name,Personnel_Name,Settlement) values(?1,6,?2,?3,?4,?5,?6,0,1,?7,?8,?9,?10,"
-                       "?11,?12,?13,'admin',?14,?15,?16,?17,'现金')",
-                       -1, &line, nullptr);
-    sqlite3_prepare_v2(db,
-                       "insert into PJ_CK(id,Dj_zt,Date_Time,C_id,C_Name,W_Name,Personnel_Name,Settlement,YS_je,SS_je,SS,YH_je,"
-                       "YFK_JE,CarNO,CType,pj_je,wx_je,Other_je,XS_CB,lcs,U_Name) values(?1,4,?2,?3,?4,?5,?6,'现金',?7,?8,?8,0,0,?9,"
-                       "?10,?11,?12,0,?13,?14,'admin')",
-                       -1, &head, nullptr);
+    sqlite3_stmt* line = benchset::statement(db,
+        "insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,KC_sl,dzl,wx_zt,Personnel_Name_wx,tc,ze,Car_NO,InvoiceNO,"
+        "Date_Time,U_Name,W_Name,DW_ID,DW_Name,Personnel_Name,Settlement) values(?1,6,?2,?3,?4,?5,?6,0,1,?7,?8,?9,?10,"
+        "?11,?12,?13,'admin',?14,?15,?16,?17,'现金')");
+    sqlite3_stmt* head = benchset::statement(db,
+        "insert into PJ_CK(id,Dj_zt,Date_Time,C_id,C_Name,W_Name,Personnel_Name,Settlement,YS_je,SS_je,SS,YH_je,"
+        "YFK_JE,CarNO,CType,pj_je,wx_je,Other_je,XS_CB,lcs,U_Name) values(?1,4,?2,?3,?4,?5,?6,'现金',?7,?8,?8,0,0,?9,"
+        "?10,?11,?12,0,?13,?14,'admin')");
     const QDateTime start(QDate(2023, 1, 1), QTime(8, 0));
     const int documents = rows / 5;
     for (int d = 0; d < documents; ++d) {
         const std::string id = "WX" + std::to_string(900000000 + d);
         const std::string at =
             start.addSecs(qint64(d) * (730LL * 86400 / documents)).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toStdString();
-        const std::string& party = pick(customers);
-        const auto tab = party.find('\t');
-        const std::string cid = party.substr(0, tab), cname = party.substr(tab + 1);
+        const std::string& party = rng.pick(customers);
+        const auto [cid, cname] = benchset::splitTab(party);
         const std::string plate = "浙A" + std::to_string(10000 + rng() % 90000);
         const std::string model = models[rng() % 5];
-        const std::string& ware = pick(wares);
-        const std::string& handler = pick(staff);
+        const std::string& ware = rng.pick(wares);
+        const std::string& handler = rng.pick(staff);
         double partsFee = 0, labourFee = 0, cost = 0;
         for (int l = 0; l < 5; ++l) {
             const bool labour = l >= 3;
@@ -116,63 +82,52 @@ void seedOrders(sqlite3* db, int rows)
             const double amount = price * qty;
             (labour ? labourFee : partsFee) += amount;
             cost += unitCost * qty;
-            sqlite3_bind_text(line, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+            bindText(line, 1, id);
             sqlite3_bind_text(line, 2, labour ? "维修项目" : "维修销售", -1, SQLITE_STATIC);
-            sqlite3_bind_text(line, 3, (labour ? pick(items) : pick(parts)).c_str(), -1, SQLITE_TRANSIENT);
+            bindText(line, 3, (labour ? rng.pick(items) : rng.pick(parts)));
             sqlite3_bind_double(line, 4, price);
             sqlite3_bind_double(line, 5, qty);
             sqlite3_bind_double(line, 6, unitCost);
             sqlite3_bind_int(line, 7, labour ? 1 : 0);
-            sqlite3_bind_text(line, 8, labour ? pick(staff).c_str() : "", -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(line, 8, labour ? rng.pick(staff).c_str() : "", -1, SQLITE_TRANSIENT);
             sqlite3_bind_double(line, 9, labour ? double(rng() % 30) : 0);
             sqlite3_bind_double(line, 10, labour ? amount : 0);
-            sqlite3_bind_text(line, 11, plate.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(line, 12, model.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(line, 13, at.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(line, 14, labour ? "" : ware.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(line, 15, cid.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(line, 16, cname.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(line, 17, handler.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_step(line);
-            sqlite3_reset(line);
+            bindText(line, 11, plate);
+            bindText(line, 12, model);
+            bindText(line, 13, at);
+            bindText(line, 14, labour ? "" : ware);
+            bindText(line, 15, cid);
+            bindText(line, 16, cname);
+            bindText(line, 17, handler);
+            step(line);
         }
         const double due = std::round((partsFee + labourFee) * 100) / 100;
-        sqlite3_bind_text(head, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(head, 2, at.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(head, 3, cid.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(head, 4, cname.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(head, 5, ware.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(head, 6, handler.c_str(), -1, SQLITE_TRANSIENT);
+        bindText(head, 1, id);
+        bindText(head, 2, at);
+        bindText(head, 3, cid);
+        bindText(head, 4, cname);
+        bindText(head, 5, ware);
+        bindText(head, 6, handler);
         sqlite3_bind_double(head, 7, due);
         sqlite3_bind_double(head, 8, rng() % 5 == 0 ? 0 : due);
-        sqlite3_bind_text(head, 9, plate.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(head, 10, model.c_str(), -1, SQLITE_TRANSIENT);
+        bindText(head, 9, plate);
+        bindText(head, 10, model);
         sqlite3_bind_double(head, 11, std::round(partsFee * 100) / 100);
         sqlite3_bind_double(head, 12, std::round(labourFee * 100) / 100);
         sqlite3_bind_double(head, 13, std::round(cost * 10000) / 10000);
         sqlite3_bind_int(head, 14, int(10000 + rng() % 100000));
-        sqlite3_step(head);
-        sqlite3_reset(head);
+        step(head);
     }
-    sqlite3_finalize(line);
-    sqlite3_finalize(head);
-    exec(db, "commit");
-    exec(db, "analyze");
+    benchset::commitSeed(db, {line, head});
 }
 
-bool prepareCopy(QTemporaryDir& dir)
+bool prepareCopy()
 {
-    const QString source = benchset::setPath();
-    if (!QFileInfo::exists(source))
+    const QString copy = benchset::vacuumCopy("repair.db");
+    if (copy.isEmpty())
         return false;
-    const QString copy = dir.filePath(QStringLiteral("repair.db"));
-    sqlite3* src = nullptr;
-    sqlite3_open_v2(source.toUtf8().constData(), &src, SQLITE_OPEN_READONLY, nullptr);
-    exec(src, ("vacuum into '" + copy.toStdString() + "'").c_str());
-    sqlite3_close(src);
-    sqlite3* db = nullptr;
-    sqlite3_open(copy.toUtf8().constData(), &db);
-    const int have = scalar(db, "select count(*) from StockChange");
+    sqlite3* db = benchset::openCopy(copy);
+    const int have = int(scalar(db, "select count(*) from StockChange"));
     if (have < kTargetRows)
         seedOrders(db, kTargetRows - have);
     // The month with the most repair lines.
@@ -182,11 +137,11 @@ bool prepareCopy(QTemporaryDir& dir)
         kMonthFrom = QDate::fromString(QString::fromStdString(month[0]) + QStringLiteral("-01"), Qt::ISODate);
         kMonthTo = kMonthFrom.addMonths(1).addDays(-1);
     }
-    std::fprintf(stderr, "%s: movement rows %d, repair orders %d, month %s\n", qPrintable(copy),
+    std::fprintf(stderr, "%s: movement rows %lld, repair orders %lld, month %s\n", qPrintable(copy),
                  scalar(db, "select count(*) from StockChange"), scalar(db, "select count(*) from PJ_CK where Dj_zt=4"),
                  qPrintable(kMonthFrom.toString(Qt::ISODate)));
     sqlite3_close(db);
-    qputenv("DREVOLA_BENCH_SET", copy.toUtf8());
+    benchset::useSet(copy);
     return true;
 }
 
@@ -201,38 +156,16 @@ Filter month()
 
 // ------------------------------------------------------------------------------ ours
 
-grid::RowsModel& rowsModel()
-{
-    static grid::RowsModel m;
-    return m;
-}
-
 // Read afresh each time, as the twin does: no result kept from the run before.
 std::size_t fill(const repair::SearchQuery& q)
 {
     grid::forgetKeptRows();
-    rowsModel().load(benchset::projectDb(), q.sql, q.args);
-    return std::size_t(rowsModel().rowCount());
+    return benchset::fill(q);
 }
 
 // ------------------------------------------------------------------------------ bare
 
-std::size_t bare(const char* sql)
-{
-    static std::map<const char*, sqlite3_stmt*> kept;
-    sqlite3_stmt*& st = kept[sql];
-    if (!st && sqlite3_prepare_v2(benchset::bareDb(), sql, -1, &st, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "%s\n", sqlite3_errmsg(benchset::bareDb()));
-        std::exit(1);
-    }
-    const QByteArray from = kMonthFrom.toString(Qt::ISODate).toUtf8();
-    const QByteArray to = kMonthTo.toString(Qt::ISODate).toUtf8() + '~';
-    sqlite3_bind_text(st, 1, from.constData(), int(from.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 2, to.constData(), int(to.size()), SQLITE_TRANSIENT);
-    const std::size_t n = benchset::readAll(st);
-    sqlite3_reset(st);
-    return n;
-}
+std::size_t bare(const char* sql) { return benchset::readRange(sql, kMonthFrom, kMonthTo); }
 
 const char* kOrdersBare =
     "select id,Date_Time,C_Name,W_Name,Personnel_Name,CarNO,CType,lcs,pj_je,wx_je,Other_je,YS_je,SS_je,YH_je,YFK_JE,"
@@ -306,17 +239,5 @@ BENCHMARK(BM_RepairMechanics_bare)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    dir.setAutoRemove(qEnvironmentVariableIsEmpty("DREVOLA_BENCH_KEEP")); // keep the copy to study plans
-    if (!prepareCopy(dir)) {
-        std::fprintf(stderr, "DREVOLA_BENCH_SET names no account set\n");
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+// DREVOLA_BENCH_KEEP keeps the copy to study plans.
+int main(int argc, char** argv) { return benchset::runBenchmarks(argc, argv, prepareCopy); }

@@ -18,7 +18,6 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -35,6 +34,14 @@
 
 namespace {
 
+using benchset::bindRange;
+using benchset::bindText;
+using benchset::column;
+using benchset::exec;
+using benchset::prepared;
+using benchset::scalar;
+using benchset::step;
+
 using namespace salesreports;
 
 constexpr int kMovementRows = 1000000;
@@ -42,36 +49,6 @@ constexpr int kLinesPerDocument = 5;
 
 // The latest month, year and day with sales, set from the copy.
 QDate kMonthFrom(2024, 12, 1), kMonthTo(2024, 12, 31), kLast(2024, 12, 31);
-
-void exec(sqlite3* db, const char* sql)
-{
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        std::fprintf(stderr, "%s: %s\n", sql, error ? error : "?");
-        std::exit(1);
-    }
-}
-
-std::vector<std::string> column(sqlite3* db, const char* sql)
-{
-    std::vector<std::string> out;
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW)
-        out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    return out;
-}
-
-long long count(sqlite3* db, const char* sql)
-{
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    sqlite3_step(st);
-    const long long n = sqlite3_column_int64(st, 0);
-    sqlite3_finalize(st);
-    return n;
-}
 
 // Sales (75 %), returns (10 %) and repair orders (15 %) over the two years before end, as the
 // postings write them, until the set holds kMovementRows movement rows.
@@ -86,19 +63,14 @@ void seedSales(sqlite3* db, long long rows, const QDate& end)
         std::fprintf(stderr, "the set has no parts, customers or stock to sell\n");
         std::exit(1);
     }
-    std::mt19937 rng(23);
-    auto pick = [&](const std::vector<std::string>& v) -> const std::string& { return v[rng() % v.size()]; };
+    benchset::Rng rng(23);
     exec(db, "begin");
-    sqlite3_stmt* line = nullptr;
-    sqlite3_stmt* head = nullptr;
-    sqlite3_prepare_v2(db,
-                       "insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,KC_sl,dzl,wx_zt,Date_Time,U_Name,W_Name,DW_ID,"
-                       "DW_Name,Personnel_Name,Settlement) values(?1,?2,?3,?4,?5,?6,?7,0,1,0,?8,?9,?10,?11,?12,?13,'现金')",
-                       -1, &line, nullptr);
-    sqlite3_prepare_v2(db,
-                       "insert into PJ_CK(id,Dj_zt,Date_Time,C_id,C_Name,W_Name,Personnel_Name,Settlement,YS_je,SS_je,"
-                       "YH_je,XS_CB) values(?1,?2,?3,?4,?5,?6,?7,'现金',?8,?9,0,?10)",
-                       -1, &head, nullptr);
+    sqlite3_stmt* line = benchset::statement(db,
+        "insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,KC_sl,dzl,wx_zt,Date_Time,U_Name,W_Name,DW_ID,"
+        "DW_Name,Personnel_Name,Settlement) values(?1,?2,?3,?4,?5,?6,?7,0,1,0,?8,?9,?10,?11,?12,?13,'现金')");
+    sqlite3_stmt* head = benchset::statement(db,
+        "insert into PJ_CK(id,Dj_zt,Date_Time,C_id,C_Name,W_Name,Personnel_Name,Settlement,YS_je,SS_je,"
+        "YH_je,XS_CB) values(?1,?2,?3,?4,?5,?6,?7,'现金',?8,?9,0,?10)");
     const QDateTime start(end.addDays(-730), QTime(8, 0));
     const long long documents = rows / kLinesPerDocument;
     for (long long d = 0; d < documents; ++d) {
@@ -109,12 +81,11 @@ void seedSales(sqlite3* db, long long rows, const QDate& end)
         const std::string id = prefix + std::to_string(800000000 + d);
         const QDateTime when = start.addSecs(d * (730LL * 86400 / documents));
         const std::string at = when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toStdString();
-        const std::string& customer = pick(customers);
-        const auto tab = customer.find('\t');
-        const std::string cid = customer.substr(0, tab), cname = customer.substr(tab + 1);
-        const std::string& ware = pick(wares);
-        const std::string handler = handlers.empty() ? std::string() : pick(handlers);
-        const std::string user = users.empty() ? std::string("admin") : pick(users);
+        const std::string& customer = rng.pick(customers);
+        const auto [cid, cname] = benchset::splitTab(customer);
+        const std::string& ware = rng.pick(wares);
+        const std::string handler = handlers.empty() ? std::string() : rng.pick(handlers);
+        const std::string user = users.empty() ? std::string("admin") : rng.pick(users);
         double due = 0, cost = 0;
         for (int l = 0; l < kLinesPerDocument; ++l) {
             const double price = double(100 + rng() % 20000) / 100.0;
@@ -122,56 +93,45 @@ void seedSales(sqlite3* db, long long rows, const QDate& end)
             const double qty = double(1 + rng() % 10) * (zt == 5 ? -1 : 1);
             due += price * qty;
             cost += unitCost * qty;
-            sqlite3_bind_text(line, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+            bindText(line, 1, id);
             sqlite3_bind_int(line, 2, zt);
             sqlite3_bind_text(line, 3, note, -1, SQLITE_STATIC);
-            sqlite3_bind_text(line, 4, pick(parts).c_str(), -1, SQLITE_TRANSIENT);
+            bindText(line, 4, rng.pick(parts));
             sqlite3_bind_double(line, 5, price);
             sqlite3_bind_double(line, 6, qty);
             sqlite3_bind_double(line, 7, unitCost);
-            sqlite3_bind_text(line, 8, at.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(line, 9, user.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(line, 10, ware.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(line, 11, cid.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(line, 12, cname.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(line, 13, handler.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_step(line);
-            sqlite3_reset(line);
+            bindText(line, 8, at);
+            bindText(line, 9, user);
+            bindText(line, 10, ware);
+            bindText(line, 11, cid);
+            bindText(line, 12, cname);
+            bindText(line, 13, handler);
+            step(line);
         }
         due = std::round(due * 100) / 100;
-        sqlite3_bind_text(head, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+        bindText(head, 1, id);
         sqlite3_bind_int(head, 2, zt == 4 ? 1 : zt == 5 ? 2 : 4);
-        sqlite3_bind_text(head, 3, at.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(head, 4, cid.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(head, 5, cname.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(head, 6, ware.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(head, 7, handler.c_str(), -1, SQLITE_TRANSIENT);
+        bindText(head, 3, at);
+        bindText(head, 4, cid);
+        bindText(head, 5, cname);
+        bindText(head, 6, ware);
+        bindText(head, 7, handler);
         sqlite3_bind_double(head, 8, due);
         sqlite3_bind_double(head, 9, rng() % 4 == 0 ? 0 : due);
         sqlite3_bind_double(head, 10, std::round(cost * 100) / 100);
-        sqlite3_step(head);
-        sqlite3_reset(head);
+        step(head);
     }
-    sqlite3_finalize(line);
-    sqlite3_finalize(head);
-    exec(db, "commit");
-    exec(db, "analyze");
+    benchset::commitSeed(db, {line, head});
 }
 
 // The bench's own copy of the set, topped up; DREVOLA_BENCH_SET then names the copy.
-bool prepareCopy(QTemporaryDir& dir)
+bool prepareCopy()
 {
-    const QString source = benchset::setPath();
-    if (!QFileInfo::exists(source))
+    const QString copy = benchset::vacuumCopy("sales.db");
+    if (copy.isEmpty())
         return false;
-    const QString copy = dir.filePath(QStringLiteral("sales.db"));
-    sqlite3* src = nullptr;
-    sqlite3_open_v2(source.toUtf8().constData(), &src, SQLITE_OPEN_READONLY, nullptr);
-    exec(src, ("vacuum into '" + copy.toStdString() + "'").c_str());
-    sqlite3_close(src);
-    sqlite3* db = nullptr;
-    sqlite3_open(copy.toUtf8().constData(), &db);
-    const long long have = count(db, "select count(*) from StockChange");
+    sqlite3* db = benchset::openCopy(copy);
+    const long long have = scalar(db, "select count(*) from StockChange");
     if (have < kMovementRows) {
         const std::vector<std::string> latest = column(db, "select coalesce(max(Date_Time),'2024-12-31') from StockChange");
         const QDate end = QDate::fromString(QString::fromStdString(latest.front()).left(10), Qt::ISODate);
@@ -190,14 +150,14 @@ bool prepareCopy(QTemporaryDir& dir)
             kMonthTo = kMonthFrom.addMonths(1).addDays(-1);
         }
     }
-    std::fprintf(stderr, "movement rows: %lld; sales lines of %s: %lld\n", count(db, "select count(*) from StockChange"),
+    std::fprintf(stderr, "movement rows: %lld; sales lines of %s: %lld\n", scalar(db, "select count(*) from StockChange"),
                  kMonthFrom.toString(QStringLiteral("yyyy-MM")).toUtf8().constData(),
-                 count(db, ("select count(*) from StockChange where Zt in (4,5,6) and Date_Time>='"
+                 scalar(db, ("select count(*) from StockChange where Zt in (4,5,6) and Date_Time>='"
                             + kMonthFrom.toString(Qt::ISODate).toStdString() + "' and Date_Time<'"
                             + kMonthTo.toString(Qt::ISODate).toStdString() + "~'")
                                .c_str()));
     sqlite3_close(db);
-    qputenv("DREVOLA_BENCH_SET", copy.toUtf8());
+    benchset::useSet(copy);
     // The top-up bypassed the ledger: the monthly totals are recounted as the program keeps them.
     upgrade::runPending(benchset::projectDb(), [](const QString&, const QString&) {});
     ledger::rebuildMovementTotals(benchset::projectDb());
@@ -268,32 +228,9 @@ std::size_t perPart()
 
 // ------------------------------------------------------------------------------ bare
 
-sqlite3_stmt* prepared(const std::string& sql)
-{
-    static std::map<std::string, sqlite3_stmt*> kept;
-    sqlite3_stmt*& st = kept[sql];
-    if (!st && sqlite3_prepare_v2(benchset::bareDb(), sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "%s\n%s\n", sql.c_str(), sqlite3_errmsg(benchset::bareDb()));
-        std::exit(1);
-    }
-    return st;
-}
-
-void bindRange(sqlite3_stmt* st, const QDate& from, const QDate& to)
-{
-    const QByteArray a = from.toString(Qt::ISODate).toUtf8();
-    const QByteArray b = to.toString(Qt::ISODate).toUtf8() + '~';
-    sqlite3_bind_text(st, 1, a.constData(), int(a.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 2, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-}
-
 std::size_t bare(const std::string& sql, const QDate& from, const QDate& to)
 {
-    sqlite3_stmt* st = prepared(sql);
-    bindRange(st, from, to);
-    const std::size_t n = benchset::readAll(st);
-    sqlite3_reset(st);
-    return n;
+    return benchset::readRange(sql, from, to);
 }
 
 // Sold, returned and net figures per key in one grouped statement, largest net amount first.
@@ -491,14 +428,4 @@ CASE(PerPartMonthsYear, perPart, perPartBare)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    if (!prepareCopy(dir))
-        std::fprintf(stderr, "DREVOLA_BENCH_SET names no account set: every case is skipped\n");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchset::runBenchmarks(argc, argv, prepareCopy, false); }

@@ -3,9 +3,8 @@
 // the ranking's three for a month, the customer event log for a month, and the unsold parts,
 // customer tracking and slow-moving parts over all history. Ours: the query and fill (the
 // grid's rows) or the service's fold; the twins fold by hand on scaled integers. Only reads.
-#include "BenchSet.h"
+#include "BenchGrid.h"
 #include "core/Upgrade.h"
-#include "platform/grid/DataGrid.h"
 #include "salesreports/CustomerEvents.h"
 #include "salesreports/CustomerTracking.h"
 #include "salesreports/PartAnalyses.h"
@@ -29,6 +28,9 @@
 
 namespace {
 
+using benchset::fill;
+using benchset::prepared;
+
 // The month before the newest sales line of the set.
 QDate kFrom, kTo;
 
@@ -46,18 +48,6 @@ void pickMonth()
 }
 
 // ------------------------------------------------------------------------------ ours
-
-grid::RowsModel& rowsModel()
-{
-    static grid::RowsModel m;
-    return m;
-}
-
-std::size_t fill(const reports::SearchQuery& q)
-{
-    rowsModel().load(benchset::projectDb(), q.sql, q.args);
-    return std::size_t(rowsModel().rowCount());
-}
 
 salesreports::SalesQueryFilter salesMonth()
 {
@@ -77,25 +67,11 @@ salesreports::RankingFilter rankingMonth()
 
 // ------------------------------------------------------------------------------ bare
 
-sqlite3_stmt* prepared(const char* sql)
-{
-    static std::map<const char*, sqlite3_stmt*> kept;
-    sqlite3_stmt*& st = kept[sql];
-    if (!st && sqlite3_prepare_v2(benchset::bareDb(), sql, -1, &st, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "%s\n", sqlite3_errmsg(benchset::bareDb()));
-        std::exit(1);
-    }
-    return st;
-}
-
 // ?1 and ?2: the month as a range on the full date text.
 sqlite3_stmt* monthly(const char* sql)
 {
     sqlite3_stmt* st = prepared(sql);
-    const QByteArray from = kFrom.toString(Qt::ISODate).toUtf8();
-    const QByteArray to = kTo.toString(Qt::ISODate).toUtf8() + '~';
-    sqlite3_bind_text(st, 1, from.constData(), int(from.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 2, to.constData(), int(to.size()), SQLITE_TRANSIENT);
+    benchset::bindRange(st, kFrom, kTo);
     return st;
 }
 

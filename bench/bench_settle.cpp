@@ -19,6 +19,8 @@
 
 namespace {
 
+using benchset::exec;
+
 constexpr int kDocuments = 20;
 
 // What the two kinds differ in: the service's side and the statements of the bare twin.
@@ -102,16 +104,6 @@ std::string copyPath(const Kind& k)
         path = to;
     }
     return path;
-}
-
-void exec(sqlite3* db, const std::string& sql)
-{
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
-        std::fprintf(stderr, "%s: %s\n", sql.c_str(), err ? err : "?");
-        sqlite3_free(err);
-        std::abort();
-    }
 }
 
 // A counterpart of its own for the round ("BP000001", "BB000001"), so that each posting finds
@@ -314,13 +306,5 @@ BENCHMARK(BM_ReceiptOver20Sales_bare)->UseRealTime()->Unit(benchmark::kMilliseco
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    if (benchset::setPath().isEmpty()) {
-        std::fprintf(stderr, "DREVOLA_BENCH_SET names the account set to copy\n");
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchset::runBenchmarks(argc, argv, [] { return !benchset::setPath().isEmpty(); });
 }

@@ -9,17 +9,14 @@
 // receipts and sales; and to 100,000 parts, each with stock in one or two warehouses and a fifth
 // of them with limits. The copy then takes the program's road at login (the indexes and statistics
 // a set gains there), and every iteration reads its rows afresh (no kept result).
-#include "BenchSet.h"
+#include "BenchGrid.h"
 #include "core/Upgrade.h"
 #include "inventory/StockAlarm.h"
 #include "inventory/StockLists.h"
 #include "platform/Db.h"
-#include "platform/grid/DataGrid.h"
-#include "platform/grid/KeptRows.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -30,39 +27,17 @@
 
 namespace {
 
+using benchset::bindText;
+using benchset::column;
+using benchset::exec;
+using benchset::fill;
+using benchset::scalar;
+using benchset::step;
+
 constexpr int kParts = 100000;
 constexpr int kLines = 5;
 
 QDate gMonthFrom(2025, 6, 1), gMonthTo(2025, 6, 30);
-
-void exec(sqlite3* db, const char* sql)
-{
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        std::fprintf(stderr, "%s: %s\n", sql, error ? error : "?");
-        std::exit(1);
-    }
-}
-
-long long scalar(sqlite3* db, const char* sql)
-{
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    const long long v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
-    sqlite3_finalize(st);
-    return v;
-}
-
-std::vector<std::string> column(sqlite3* db, const char* sql)
-{
-    std::vector<std::string> out;
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW)
-        out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    return out;
-}
 
 // Parts up to kParts, each with stock in a warehouse or two; a fifth get limits.
 void seedParts(sqlite3* db, const std::vector<std::string>& wares)
@@ -70,30 +45,27 @@ void seedParts(sqlite3* db, const std::vector<std::string>& wares)
     const long long have = scalar(db, "select count(*) from PartBasic");
     std::mt19937 rng(7);
     exec(db, "begin");
-    sqlite3_stmt* part = nullptr;
-    sqlite3_prepare_v2(db, "insert into PartBasic(P_ID,P_Name,P_NameShort,P_Unit,Lately_PurchasePrice) values(?1,?2,?3,'个',?4)",
-                       -1, &part, nullptr);
+    sqlite3_stmt* part = benchset::statement(db,
+        "insert into PartBasic(P_ID,P_Name,P_NameShort,P_Unit,Lately_PurchasePrice) values(?1,?2,?3,'个',?4)");
     for (long long i = have; i < kParts; ++i) {
         const std::string id = "BP" + std::to_string(100000 + i);
-        sqlite3_bind_text(part, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(part, 2, ("配件" + std::to_string(i)).c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(part, 3, ("pj" + std::to_string(i)).c_str(), -1, SQLITE_TRANSIENT);
+        bindText(part, 1, id);
+        bindText(part, 2, ("配件" + std::to_string(i)));
+        bindText(part, 3, ("pj" + std::to_string(i)));
         sqlite3_bind_double(part, 4, double(100 + rng() % 20000) / 100.0);
-        sqlite3_step(part);
-        sqlite3_reset(part);
+        step(part);
     }
     sqlite3_finalize(part);
-    sqlite3_stmt* stock = nullptr;
-    sqlite3_prepare_v2(db, "insert or ignore into Stock(W_Name,P_ID,Part_SL,Part_CB) values(?1,?2,?3,?4)", -1, &stock, nullptr);
+    sqlite3_stmt* stock = benchset::statement(db,
+        "insert or ignore into Stock(W_Name,P_ID,Part_SL,Part_CB) values(?1,?2,?3,?4)");
     const std::vector<std::string> parts = column(db, "select P_ID from PartBasic");
     for (const std::string& p : parts) {
         for (int k = 0; k < 1 + int(rng() % 2); ++k) {
-            sqlite3_bind_text(stock, 1, wares[rng() % wares.size()].c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(stock, 2, p.c_str(), -1, SQLITE_TRANSIENT);
+            bindText(stock, 1, wares[rng() % wares.size()]);
+            bindText(stock, 2, p);
             sqlite3_bind_double(stock, 3, double(rng() % 40));
             sqlite3_bind_double(stock, 4, double(100 + rng() % 20000) / 100.0);
-            sqlite3_step(stock);
-            sqlite3_reset(stock);
+            step(stock);
         }
     }
     sqlite3_finalize(stock);
@@ -113,11 +85,9 @@ void seedMoves(sqlite3* db, const std::vector<std::string>& wares, long long tar
     std::mt19937 rng(11);
     auto pick = [&](const std::vector<std::string>& v) -> std::string { return v.empty() ? std::string() : v[rng() % v.size()]; };
     exec(db, "begin");
-    sqlite3_stmt* line = nullptr;
-    sqlite3_prepare_v2(db,
-                       "insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,KC_sl,Date_Time,U_Name,W_Name,DW_ID,DW_Name,"
-                       "Personnel_Name,Settlement) values(?1,?2,?3,?4,?5,?6,?5,0,?7,'admin',?8,'','',?9,'')",
-                       -1, &line, nullptr);
+    sqlite3_stmt* line = benchset::statement(db,
+        "insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,KC_sl,Date_Time,U_Name,W_Name,DW_ID,DW_Name,"
+        "Personnel_Name,Settlement) values(?1,?2,?3,?4,?5,?6,?5,0,?7,'admin',?8,'','',?9,'')");
     const long long rowsWanted = target - have;
     const long long documents = rowsWanted / kLines;
     const QDateTime start(QDate(2024, 7, 1), QTime(8, 0));
@@ -135,17 +105,16 @@ void seedMoves(sqlite3* db, const std::vector<std::string>& wares, long long tar
         const std::string handler = pick(handlers);
         const auto write = [&](int kind, const char* text, const std::string& part, double price, double qty,
                                const std::string& w) {
-            sqlite3_bind_text(line, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+            bindText(line, 1, id);
             sqlite3_bind_int(line, 2, kind);
             sqlite3_bind_text(line, 3, text, -1, SQLITE_STATIC);
-            sqlite3_bind_text(line, 4, part.c_str(), -1, SQLITE_TRANSIENT);
+            bindText(line, 4, part);
             sqlite3_bind_double(line, 5, price);
             sqlite3_bind_double(line, 6, qty);
-            sqlite3_bind_text(line, 7, at.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(line, 8, w.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(line, 9, handler.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_step(line);
-            sqlite3_reset(line);
+            bindText(line, 7, at);
+            bindText(line, 8, w);
+            bindText(line, 9, handler);
+            step(line);
             ++written;
         };
         for (int l = 0; l < kLines; ++l) {
@@ -176,18 +145,12 @@ void seedMoves(sqlite3* db, const std::vector<std::string>& wares, long long tar
 }
 
 // The bench's own copy of the set, brought to size; DREVOLA_BENCH_SET then names the copy.
-bool prepareCopy(QTemporaryDir& dir)
+bool prepareCopy()
 {
-    const QString source = benchset::setPath();
-    if (!QFileInfo::exists(source))
+    const QString copy = benchset::vacuumCopy("stock-lists.db");
+    if (copy.isEmpty())
         return false;
-    const QString copy = dir.filePath(QStringLiteral("stock-lists.db"));
-    sqlite3* src = nullptr;
-    sqlite3_open_v2(source.toUtf8().constData(), &src, SQLITE_OPEN_READONLY, nullptr);
-    exec(src, ("vacuum into '" + copy.toStdString() + "'").c_str());
-    sqlite3_close(src);
-    sqlite3* db = nullptr;
-    sqlite3_open(copy.toUtf8().constData(), &db);
+    sqlite3* db = benchset::openCopy(copy);
     std::vector<std::string> wares = column(db, "select W_Name from WareBasic");
     if (wares.size() < 2)
         wares = {"总库", "分库"};
@@ -207,7 +170,7 @@ bool prepareCopy(QTemporaryDir& dir)
     std::fprintf(stderr, "movements %lld, parts %lld, month %s\n", scalar(db, "select count(*) from StockChange"),
                  scalar(db, "select count(*) from PartBasic"), gMonthFrom.toString(Qt::ISODate).toUtf8().constData());
     sqlite3_close(db);
-    qputenv("DREVOLA_BENCH_SET", copy.toUtf8());
+    benchset::useSet(copy);
     upgrade::runPending(benchset::projectDb(), [](const QString&, const QString&) {});
     return true;
 }
@@ -221,21 +184,6 @@ bool skipped(benchmark::State& state)
 }
 
 // ------------------------------------------------------------------------------ ours
-
-grid::RowsModel& rowsModel()
-{
-    static grid::RowsModel m;
-    return m;
-}
-
-std::size_t fill(benchmark::State& state, const reports::SearchQuery& q)
-{
-    state.PauseTiming();
-    grid::forgetKeptRows();
-    state.ResumeTiming();
-    rowsModel().load(benchset::projectDb(), q.sql, q.args);
-    return std::size_t(rowsModel().rowCount());
-}
 
 inventory::StockListFilter month() { return {gMonthFrom, gMonthTo, {}, {}, 0}; }
 
@@ -275,12 +223,8 @@ std::size_t bare(const char* sql, bool range)
 {
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(benchset::bareDb(), sql, -1, &st, nullptr);
-    if (range) {
-        const QByteArray from = gMonthFrom.toString(Qt::ISODate).toUtf8();
-        const QByteArray to = gMonthTo.toString(Qt::ISODate).toUtf8() + '~';
-        sqlite3_bind_text(st, 1, from.constData(), int(from.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, to.constData(), int(to.size()), SQLITE_TRANSIENT);
-    }
+    if (range)
+        benchset::bindRange(st, gMonthFrom, gMonthTo);
     const std::size_t n = benchset::readAll(st);
     sqlite3_finalize(st);
     return n;
@@ -333,14 +277,4 @@ BENCHMARK(BM_LossOverflowListMonth_bare)->Unit(benchmark::kMillisecond)->UseReal
 BENCHMARK(BM_StockAlarm)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StockAlarm_bare)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    if (!prepareCopy(dir))
-        std::fprintf(stderr, "DREVOLA_BENCH_SET names no account set: every case is skipped\n");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchset::runBenchmarks(argc, argv, prepareCopy, false); }

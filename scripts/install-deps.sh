@@ -6,10 +6,20 @@ pkgs=(cmake ninja-build g++ pkg-config ccache qt6-base-dev qt6-base-dev-tools li
       liborcus-dev libixion-dev libfreexl-dev libxlsxwriter-dev libcurl4-openssl-dev zlib1g-dev
       libsqlite3-dev sqlite3 libsodium-dev fonts-wqy-microhei xvfb xauth xdotool imagemagick poppler-utils
       python3-aiosmtpd libicu-dev libbenchmark-dev unzip libxcb1-dev openssl ca-certificates)
+# Wanted, not needed: a faster linker (the build uses it when present).
+optional=(mold)
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 missing=()
 for p in "${pkgs[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    installed "$p" || missing+=("$p")
 done
+if [ "$(id -u)" -eq 0 ]; then
+    for p in "${optional[@]}"; do
+        if ! installed "$p" && apt-cache show "$p" >/dev/null 2>&1; then
+            missing+=("$p")
+        fi
+    done
+fi
 if [ ${#missing[@]} -gt 0 ]; then
     if [ "$(id -u)" -ne 0 ]; then
         echo "missing packages: ${missing[*]} (run as root to install them)" >&2

@@ -11,9 +11,10 @@ if [ "${1:-}" = "--sanitize" ]; then
     export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1 CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
     export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
     if [ ! -f build-sanitize/build.ninja ]; then
-        # -O1 with line tables: the usual trade of speed and reports for the sanitizers.
+        # -O1 with line tables: the usual trade of speed and reports for the sanitizers. The
+        # benchmarks and link checks, which no test runs, are built by the plain build only.
         cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDREVOLA_SANITIZE=ON \
-            -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
+            -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DDREVOLA_BUILD_BENCH=OFF -DDREVOLA_LINKCHECK=OFF
     fi
     cmake --build build-sanitize -j "${JOBS:-$(nproc)}"
     reports="$PWD/build-sanitize/sanitizer-reports"
