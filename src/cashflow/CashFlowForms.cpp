@@ -392,6 +392,8 @@ RecordsWindow::RecordsWindow(RecordKind k, QWidget* parent)
                            Column(QStringLiteral("Settlement"), t.settlementTitle).withWidth(90),
                            Column(QStringLiteral("bz"), QStringLiteral("备注")).withWidth(160)});
     PageControl1->addTab(DBGridEh1, t.kindWord + QStringLiteral("汇总"));
+    for (grid::DataGrid* g : {DBGridEh1, DBGridEh2})
+        g->setFilterRowVisible(true);
     PageControl1->addTab(DBGridEh2, t.kindWord + QStringLiteral("明细"));
 
     const QString modifyText = income ? QStringLiteral("修改收入") : QStringLiteral("修改支出");
@@ -699,6 +701,7 @@ AccountsWindow::AccountsWindow(QWidget* parent) : QueryWindow(QStringLiteral("F_
     PageControl1->addTab(DBGridEh2, QStringLiteral("账户情况明细"));
 
     for (grid::DataGrid* g : {DBGridEh1, DBGridEh2}) {
+        g->setFilterRowVisible(true);
         menuItem(g, QStringLiteral("入    款"), [this] { deposit(true); });
         menuItem(g, QStringLiteral("出    款"), [this] { deposit(false); });
         menuItem(g, QStringLiteral("转    账"), [this] { transfer(); });
