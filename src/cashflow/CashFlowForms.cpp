@@ -104,7 +104,14 @@ public:
             ch = k->text().at(0);
         } else
             return false; // arrows, Tab, Delete and the like keep their own meaning
-        const KeyVerdict v = amountKeyFilter(m_edit->text(), m_edit->cursorPosition(), key, ch);
+        // A key typed over a selection replaces it: judge it against the text without it.
+        QString text = m_edit->text();
+        int caret = m_edit->cursorPosition();
+        if (m_edit->hasSelectedText() && key == AmountKey::Char) {
+            caret = m_edit->selectionStart();
+            text.remove(caret, m_edit->selectionLength());
+        }
+        const KeyVerdict v = amountKeyFilter(text, caret, key, ch);
         if (v.moveFocus && m_next)
             m_next->setFocus();
         return !v.pass;

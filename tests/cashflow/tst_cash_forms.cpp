@@ -115,6 +115,14 @@ void TestCashForms::expenseDialog()
         d->AdvComboBox1->setCurrentIndex(0);
         d->AdvComboBox2->setCurrentIndex(0);
         d->AdvComboBox3->setCurrentIndex(0);
+        // The box opens on "0.00"; typed over when selected, as Tab into it leaves it.
+        d->AdvEdit1->setFocus();
+        d->AdvEdit1->selectAll();
+        QTest::keyClicks(d->AdvEdit1, QStringLiteral("150.5"));
+        QCOMPARE(d->AdvEdit1->text(), QStringLiteral("150.5"));
+        d->AdvEdit1->setSelection(1, 2); // "50" of "150.5"
+        QTest::keyClicks(d->AdvEdit1, QStringLiteral("7"));
+        QCOMPARE(d->AdvEdit1->text(), QStringLiteral("17.5"));
         // Keys through the filter: a third decimal is swallowed.
         d->AdvEdit1->clear();
         d->AdvEdit1->setFocus();
