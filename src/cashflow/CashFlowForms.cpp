@@ -104,7 +104,14 @@ public:
             ch = k->text().at(0);
         } else
             return false; // arrows, Tab, Delete and the like keep their own meaning
-        const KeyVerdict v = amountKeyFilter(m_edit->text(), m_edit->cursorPosition(), key, ch);
+        // A key typed over a selection replaces it: judge it against the text without it.
+        QString text = m_edit->text();
+        int caret = m_edit->cursorPosition();
+        if (m_edit->hasSelectedText() && key == AmountKey::Char) {
+            caret = m_edit->selectionStart();
+            text.remove(caret, m_edit->selectionLength());
+        }
+        const KeyVerdict v = amountKeyFilter(text, caret, key, ch);
         if (v.moveFocus && m_next)
             m_next->setFocus();
         return !v.pass;
@@ -392,6 +399,8 @@ RecordsWindow::RecordsWindow(RecordKind k, QWidget* parent)
                            Column(QStringLiteral("Settlement"), t.settlementTitle).withWidth(90),
                            Column(QStringLiteral("bz"), QStringLiteral("备注")).withWidth(160)});
     PageControl1->addTab(DBGridEh1, t.kindWord + QStringLiteral("汇总"));
+    for (grid::DataGrid* g : {DBGridEh1, DBGridEh2})
+        g->setFilterRowVisible(true);
     PageControl1->addTab(DBGridEh2, t.kindWord + QStringLiteral("明细"));
 
     const QString modifyText = income ? QStringLiteral("修改收入") : QStringLiteral("修改支出");
@@ -699,6 +708,7 @@ AccountsWindow::AccountsWindow(QWidget* parent) : QueryWindow(QStringLiteral("F_
     PageControl1->addTab(DBGridEh2, QStringLiteral("账户情况明细"));
 
     for (grid::DataGrid* g : {DBGridEh1, DBGridEh2}) {
+        g->setFilterRowVisible(true);
         menuItem(g, QStringLiteral("入    款"), [this] { deposit(true); });
         menuItem(g, QStringLiteral("出    款"), [this] { deposit(false); });
         menuItem(g, QStringLiteral("转    账"), [this] { transfer(); });

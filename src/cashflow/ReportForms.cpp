@@ -63,6 +63,7 @@ StatementDetail::StatementDetail(int line, const QString& month, QWidget* parent
     standardTools(this, SpeedButton10, SpeedButton12, SpeedButton13);
     SpeedButton3 = tool(this, QStringLiteral("SpeedButton3"), QStringLiteral("查看单据"));
     DBGridEh1 = new grid::DataGrid(QStringLiteral("DBGridEh1"), this);
+    DBGridEh1->setFilterRowVisible(true);
     DBGridEh1->setColumns({Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(150).footerLabel(QStringLiteral("记录数：")),
                            Column(QStringLiteral("Date_Time"), QStringLiteral("日期")).withWidth(140).footerCount(),
                            Column(QStringLiteral("Sm"), QStringLiteral("科目名称")).withWidth(110),
@@ -270,6 +271,7 @@ TF_yybb::TF_yybb(QWidget* parent) : QueryWindow(QStringLiteral("F_yybb"), QStrin
     v->addWidget(PageControl1, 1);
 
     for (grid::DataGrid* g : {DBGridEh1, DBGridEh2}) {
+        g->setFilterRowVisible(true);
         connect(g->popupMenu()->addAction(QStringLiteral("导    出")), &QAction::triggered, this, &TF_yybb::exportChecked);
         connect(g->popupMenu()->addAction(QStringLiteral("打    印")), &QAction::triggered, this, &TF_yybb::printChecked);
         connect(g->popupMenu()->addAction(QStringLiteral("查看明细")), &QAction::triggered, this, &TF_yybb::showSummary);

@@ -771,6 +771,7 @@ TF_kc_kcfbqk::TF_kc_kcfbqk(QWidget* parent) : QueryWindow(QStringLiteral("F_kc_k
     AdvEdit1 = edit(page2, QStringLiteral("AdvEdit1"));
     BitBtn2 = button(page2, QStringLiteral("BitBtn2"), QStringLiteral("查询"));
     DBGridEh2 = new grid::DataGrid(QStringLiteral("DBGridEh2"), page2);
+    DBGridEh2->setFilterRowVisible(true);
     m_pivotRows = new grid::RowsModel(this);
     showPivot(DBGridEh2, m_pivotRows, {}, {});
     auto* v2 = new QVBoxLayout(page2);

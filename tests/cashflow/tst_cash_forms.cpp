@@ -9,6 +9,7 @@
 #include "core/LoginState.h"
 #include "platform/Db.h"
 #include "platform/grid/DataGrid.h"
+#include "support/FilterRowTests.h"
 #include "support/FormTests.h"
 #include "support/TestSupport.h"
 
@@ -52,6 +53,7 @@ private slots:
     void accountsWindow();
     void categoryListAndEditor();
     void incomeList();
+    void filterRows();
 };
 
 void TestCashForms::panelShortcutAndRight()
@@ -113,6 +115,14 @@ void TestCashForms::expenseDialog()
         d->AdvComboBox1->setCurrentIndex(0);
         d->AdvComboBox2->setCurrentIndex(0);
         d->AdvComboBox3->setCurrentIndex(0);
+        // The box opens on "0.00"; typed over when selected, as Tab into it leaves it.
+        d->AdvEdit1->setFocus();
+        d->AdvEdit1->selectAll();
+        QTest::keyClicks(d->AdvEdit1, QStringLiteral("150.5"));
+        QCOMPARE(d->AdvEdit1->text(), QStringLiteral("150.5"));
+        d->AdvEdit1->setSelection(1, 2); // "50" of "150.5"
+        QTest::keyClicks(d->AdvEdit1, QStringLiteral("7"));
+        QCOMPARE(d->AdvEdit1->text(), QStringLiteral("17.5"));
         // Keys through the filter: a third decimal is swallowed.
         d->AdvEdit1->clear();
         d->AdvEdit1->setFocus();
@@ -318,6 +328,47 @@ void TestCashForms::incomeList()
     QCOMPARE(count(QStringLiteral("select count(*) from Fy_Sr_jl")), 0);
     QCOMPARE(count(QStringLiteral("select count(*) from UseLog where Content='删除其它收入:[收入名称利息];[收款金额200元]'")), 1);
     w.close();
+}
+
+// Both grids of the expense, income and cash and bank windows filter their rows by the text
+// typed under a title.
+void TestCashForms::filterRows()
+{
+    testing::OpenSet s;
+    testing::asAdmin();
+    seed(s.db());
+    const QString now = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 09:00:00");
+    db::exec(s.db(), QStringLiteral("insert into Fy_Sr(mc,zt) values('水电','费用'),('利息','收入'),('租金','收入')"));
+    db::exec(s.db(),
+             QStringLiteral("insert into Fy_Sr_jl(mc,je,rq,Settlement,Personnel_Name,zt) values"
+                            "('房租',1500,:v0,'现金','张伟',0),('水电',80,:v0,'银行','张伟',0),('水电',20,:v0,'银行','张伟',0),"
+                            "('利息',5,:v0,'银行','张伟',1),('租金',300,:v0,'现金','张伟',1)"),
+             {now});
+    TF_Money_Out out;
+    TF_Money_In in;
+    TF_Money_Yh yh;
+    const struct {
+        QTabWidget* pages;
+        QPushButton* query;
+        int page;
+        grid::DataGrid* grid;
+        const char* field;
+        QString text;
+    } cases[] = {
+        {out.body->PageControl1, out.body->BitBtn1, 0, out.body->DBGridEh1, "mc", QStringLiteral("水")},
+        {out.body->PageControl1, out.body->BitBtn1, 1, out.body->DBGridEh2, "Settlement", QStringLiteral("银行")},
+        {in.body->PageControl1, in.body->BitBtn1, 0, in.body->DBGridEh1, "mc", QStringLiteral("利")},
+        {in.body->PageControl1, in.body->BitBtn1, 1, in.body->DBGridEh2, "Settlement", QStringLiteral("现金")},
+        {yh.body->PageControl1, yh.body->BitBtn1, 0, yh.body->DBGridEh1, "Settlement", QStringLiteral("银行")},
+        {yh.body->PageControl1, yh.body->BitBtn1, 1, yh.body->DBGridEh2, "Settlement", QStringLiteral("现金")},
+    };
+    for (const auto& c : cases) {
+        c.pages->setCurrentIndex(c.page);
+        c.query->click();
+        testing::checkFilterRow(c.grid, QString::fromLatin1(c.field), c.text);
+        if (QTest::currentTestFailed())
+            return;
+    }
 }
 
 QTEST_MAIN(TestCashForms)

@@ -7,6 +7,7 @@
 #include "platform/Db.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/reportkit/DateRangeBar.h"
+#include "support/FilterRowTests.h"
 #include "support/FormTests.h"
 #include "support/TestSupport.h"
 
@@ -48,6 +49,7 @@ class TestCashReportForms : public QObject {
 private slots:
     void statementWindow();
     void businessReportWindow();
+    void filterRows();
 };
 
 void TestCashReportForms::statementWindow()
@@ -143,6 +145,32 @@ void TestCashReportForms::businessReportWindow()
         run();
     }
     QCOMPARE(shown, QStringList({QStringLiteral("TF_Popedom"), QStringLiteral("TF_Popedom")}));
+}
+
+// The statement's detail and both business report grids filter their rows by the text typed
+// under a title.
+void TestCashReportForms::filterRows()
+{
+    testing::OpenSet s;
+    testing::asAdmin();
+    loginState().UserWarehouses = {QStringLiteral("总库")};
+    seed(s.db());
+    const QDate day = QDate::currentDate();
+    const QDate before = day.addMonths(-1);
+    db::exec(s.db(), QStringLiteral("insert into PJ_CK(id,Dj_zt,Date_Time,W_Name,YS_je,SS_je,SS,YH_je,XS_CB) values('CK0',1,:v0,'总库',10,10,10,0,5)"),
+             {before.toString(QStringLiteral("yyyy-MM-dd 10:00:00"))});
+
+    TF_Money_Mx detail(0, day.toString(QStringLiteral("yyyy-MM")));
+    testing::checkFilterRow(detail.body->DBGridEh1, QStringLiteral("id"), QStringLiteral("CK"));
+
+    TF_yybb w;
+    w.dayDates->setRange(before, day);
+    w.BitBtn1->click();
+    testing::checkFilterRow(w.DBGridEh1, QStringLiteral("rq"), day.toString(QStringLiteral("yyyy-MM-dd")));
+    w.PageControl1->setCurrentIndex(1);
+    w.monthDates->setRange(before, day);
+    w.BitBtn2->click();
+    testing::checkFilterRow(w.DBGridEh2, QStringLiteral("rq"), day.toString(QStringLiteral("yyyy-MM")));
 }
 
 QTEST_MAIN(TestCashReportForms)

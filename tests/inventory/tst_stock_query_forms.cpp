@@ -13,6 +13,7 @@
 #include "platform/reportkit/DateRangeBar.h"
 #include "platform/reportkit/QuickRange.h"
 #include "support/Books.h"
+#include "support/FilterRowTests.h"
 #include "support/FormTests.h"
 #include "support/PostingHarness.h"
 #include "support/TestSupport.h"
@@ -287,6 +288,9 @@ void TestStockQueryForms::distribution()
     w.PageControl1->setCurrentIndex(1);
     w.BitBtn2->click();
     QCOMPARE(w.DBGridEh2->columnCount(), 4 + 5 * 11 + 3);
+    // Its grid filters the parts by the text typed under a title; the summary grid has no filter row.
+    QVERIFY(!w.DBGridEh1->filterRowVisible());
+    testing::checkFilterRow(w.DBGridEh2, QStringLiteral("P_Name"), QStringLiteral("刹车"));
 }
 
 // The movement columns show a large total and the four-place opening amount whole, in the

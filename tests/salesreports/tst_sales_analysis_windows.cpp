@@ -16,6 +16,7 @@
 #include "salesreports/SalesRankingForms.h"
 #include "salesreports/SalesReportsRegistration.h"
 #include "salesreports/SalesSummaryForm.h"
+#include "support/FilterRowTests.h"
 #include "support/FormTests.h"
 #include "support/TestSupport.h"
 
@@ -73,6 +74,7 @@ private slots:
     void monthlyReport();
     void perPartMonths();
     void opensDocked();
+    void detailFilterRows();
 };
 
 void TestSalesAnalysisWindows::summary()
@@ -377,6 +379,27 @@ void TestSalesAnalysisWindows::opensDocked()
         QVERIFY2(dock.run(QStringLiteral("Menu"), sender), qPrintable(sender));
         QCOMPARE(dock.forms.last()->objectName(), name);
     }
+}
+
+// The lines grids of the customer and staff rankings filter by the text typed under a title;
+// the ranking grids themselves carry no filter row.
+void TestSalesAnalysisWindows::detailFilterRows()
+{
+    testing::OpenSet set;
+    salesfixture::fill(set.db());
+    TF_s_khxfnl customers;
+    customers.dates->setRange(kFrom, kTo);
+    customers.PageControl1->setCurrentIndex(2);
+    customers.BitBtn1->click();
+    QVERIFY(!customers.byCustomer.grid->filterRowVisible());
+    testing::checkFilterRow(customers.DBGridEh3, QStringLiteral("DW_Name"), QStringLiteral("李记"));
+
+    TF_s_ygxsfx staff;
+    staff.dates->setRange(kFrom, kTo);
+    staff.PageControl1->setCurrentIndex(1);
+    staff.BitBtn1->click();
+    QVERIFY(!staff.DBGridEh1->filterRowVisible());
+    testing::checkFilterRow(staff.DBGridEh2, QStringLiteral("Personnel_Name"), QStringLiteral("王芳"));
 }
 
 QTEST_MAIN(TestSalesAnalysisWindows)

@@ -280,6 +280,8 @@ TF_wx_cx::TF_wx_cx(QWidget* parent) : QueryWindow(QStringLiteral("F_wx_cx"), QSt
     const QString exportText = QStringLiteral("导    出"), printText = QStringLiteral("打    印");
     for (grid::DataGrid* g : {DBGridEh1, DBGridEh2, DBGridEh3, DBGridEh4, DBGridEh5})
         addExportPrint(g, SpeedButton10, SpeedButton12, exportText, printText);
+    for (grid::DataGrid* g : {DBGridEh1, DBGridEh2, DBGridEh3, DBGridEh4, DBGridEh5})
+        g->setFilterRowVisible(true);
     for (grid::DataGrid* g : {DBGridEh1, DBGridEh2, DBGridEh3}) {
         menuItem(g, QStringLiteral("查看单据"))->setObjectName(QStringLiteral("ViewItem"));
         menuItem(g, QStringLiteral("反 结 账"))->setObjectName(QStringLiteral("ReverseItem"));

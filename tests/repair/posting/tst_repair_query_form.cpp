@@ -12,6 +12,7 @@
 #include "repair/posting/RepairQueryForm.h"
 #include "repair/posting/ReverseSettlementForms.h"
 #include "support/Books.h"
+#include "support/FilterRowTests.h"
 #include "support/PostingHarness.h"
 #include "support/TestSupport.h"
 
@@ -113,6 +114,7 @@ private Q_SLOTS:
     void jumpToMechanic();
     void reverseThroughTheWindow();
     void guidePages();
+    void filterRows();
 };
 
 void TestRepairQueryForm::tabsAndTools()
@@ -278,6 +280,26 @@ void TestRepairQueryForm::guidePages()
     g.quit(3)->click();
     QVERIFY(!g.isVisible());
     QCOMPARE(g.result(), int(QDialog::Rejected));
+}
+
+// The five tabs' grids carry the filter row; typing narrows the rows of the orders, labour and
+// mechanics of the day.
+void TestRepairQueryForm::filterRows()
+{
+    testing::OpenSet s;
+    seedOrders(s.db());
+    TF_wx_cx w;
+    showDay(w);
+    for (grid::DataGrid* g : {w.DBGridEh3, w.DBGridEh5})
+        QVERIFY(g->filterRowVisible());
+    QVERIFY(!w.DBGridEh6->filterRowVisible()); // the detail grid under the orders has none
+    testing::checkFilterRow(w.DBGridEh1, QStringLiteral("CarNO"), QStringLiteral("浙B"));
+    w.PageControl1->setCurrentIndex(1);
+    w.runQuery();
+    testing::checkFilterRow(w.DBGridEh2, QStringLiteral("Personnel_Name_wx"), QStringLiteral("李"));
+    w.PageControl1->setCurrentIndex(3);
+    w.runQuery();
+    testing::checkFilterRow(w.DBGridEh4, QStringLiteral("Personnel_Name_wx"), QStringLiteral("王"));
 }
 
 QTEST_MAIN(TestRepairQueryForm)
