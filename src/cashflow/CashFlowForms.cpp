@@ -161,6 +161,117 @@ void filterAmountKeys(QLineEdit* edit, QWidget* next) { edit->installEventFilter
 
 } // namespace cashflow
 
+namespace {
+
+// Enter runs along a money dialog's boxes in turn; the amount box moves on through its key filter.
+void enterAlong(std::initializer_list<QWidget*> boxes, QLineEdit* amount)
+{
+    QWidget* from = nullptr;
+    for (QWidget* to : boxes) {
+        if (from && from == amount)
+            filterAmountKeys(amount, to);
+        else if (from)
+            enterMovesTo(from, to);
+        from = to;
+    }
+}
+
+// A money dialog's box over its save ("Button1") and exit ("Button2") buttons.
+void boxOverButtons(QDialog* dialog, QGroupBox* box, QPushButton*& save, QPushButton*& exit)
+{
+    save = button(dialog, QStringLiteral("Button1"), kSave);
+    exit = exitButton(dialog, QStringLiteral("Button2"), kExit);
+    auto* v = new QVBoxLayout(dialog);
+    v->addWidget(box);
+    v->addLayout(buttonRow({save, exit}));
+}
+
+// Runs a money dialog's save; a refusal is shown and focuses the box its field names. True when
+// the save passed.
+template <class Result>
+bool savePassed(QWidget* dialog, const std::function<Result()>& save, const QHash<Field, QWidget*>& boxes)
+{
+    Result o;
+    if (!guardedSave(dialog, [&] { o = save(); }))
+        return false;
+    if (!o.ok()) {
+        focusAndTell(o, dialog, boxes);
+        return false;
+    }
+    return true;
+}
+
+// A combo box's items.
+QStringList itemsOf(const QComboBox* box)
+{
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    return items;
+}
+
+// A name box refilled with "所有" and the names, keeping the shown name where it is still there.
+void refillNames(QComboBox* box, const QStringList& names)
+{
+    const QString shown = box->currentText();
+    const QSignalBlocker block(box);
+    box->clear();
+    box->addItem(QStringLiteral("所有"));
+    box->addItems(names);
+    box->setCurrentIndex(std::max(0, box->findText(shown)));
+}
+
+// The bar and pages the records and accounts windows share: the date bar, the name box, "查询"
+// and the summary and detail grids in their tabs, each with the filter row under its titles.
+template <class Window>
+void buildPages(Window* w, const QList<Column>& summary, const QList<Column>& detail, const QString& summaryTab, const QString& detailTab)
+{
+    w->dates = new reportkit::DateRangeBar(w);
+    w->AdvComboBox4 = combo(w, QStringLiteral("AdvComboBox4"));
+    w->BitBtn1 = button(w, QStringLiteral("BitBtn1"), QStringLiteral("查询"));
+    w->PageControl1 = new QTabWidget(w);
+    w->PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    w->DBGridEh1 = new grid::DataGrid(QStringLiteral("DBGridEh1"), w->PageControl1);
+    w->DBGridEh1->setColumns(summary);
+    w->DBGridEh2 = new grid::DataGrid(QStringLiteral("DBGridEh2"), w->PageControl1);
+    w->DBGridEh2->setColumns(detail);
+    w->PageControl1->addTab(w->DBGridEh1, summaryTab);
+    w->PageControl1->addTab(w->DBGridEh2, detailTab);
+    w->DBGridEh1->setFilterRowVisible(true);
+    w->DBGridEh2->setFilterRowVisible(true);
+}
+
+// The tools over the bar ("Label3" captions the name box), the pages, the status line under them.
+template <class Window>
+void layOutPages(Window* w, std::initializer_list<QWidget*> tools, const QString& nameCaption, const QString& status)
+{
+    auto* statusLine = label(w, QStringLiteral("StatusBar1"), status);
+    auto* v = new QVBoxLayout(w);
+    v->addLayout(row(tools, {}));
+    v->addLayout(row({w->dates, label(w, QStringLiteral("Label3"), nameCaption), w->AdvComboBox4, w->BitBtn1}, {}));
+    v->addWidget(w->PageControl1, 1);
+    v->addWidget(statusLine);
+}
+
+// The frame of those pages: both grids' layouts kept, the summary first, queried at opening.
+template <class Window>
+reports::QueryFrame pagesFrame(Window* w, QToolButton* exportButton, QToolButton* printButton, const QString& summaryTitle,
+                               std::function<void()> summary, const QString& detailTitle, std::function<void()> detail)
+{
+    reports::QueryFrame f;
+    f.dates = w->dates;
+    f.queryButton = w->BitBtn1;
+    f.exportButton = exportButton;
+    f.printButton = printButton;
+    f.tabs = w->PageControl1;
+    f.pages = {{w->DBGridEh1, summaryTitle, std::move(summary)}, {w->DBGridEh2, detailTitle, std::move(detail)}};
+    f.runAtOpen = true;
+    f.layouts = {w->DBGridEh1, w->DBGridEh2};
+    return f;
+}
+
+} // namespace
+
 // --- panel
 
 TF_Money::TF_Money(QWidget* parent)
@@ -201,14 +312,9 @@ TF_Fy_Sr::TF_Fy_Sr(const QString& kind, qint64 id, QWidget* parent) : QDialog(pa
 
 void TF_Fy_Sr::save()
 {
-    Outcome o;
-    if (!guardedSave(this, [&] { o = saveCategory(books(), CategoryKind, CategoryId, AdvEdit2->text(), AdvEdit1->text()); }))
-        return;
-    if (!o.ok()) {
-        focusAndTell(o, this, {{Field::Name, AdvEdit2}});
-        return;
-    }
-    accept();
+    if (savePassed<Outcome>(this, [&] { return saveCategory(books(), CategoryKind, CategoryId, AdvEdit2->text(), AdvEdit1->text()); },
+                            {{Field::Name, AdvEdit2}}))
+        accept();
 }
 
 TF_Set_Fy_Sr::TF_Set_Fy_Sr(const QString& kind, QWidget* parent) : QDialog(parent), CategoryKind(kind)
@@ -293,8 +399,6 @@ TF_Money_OutAdd::TF_Money_OutAdd(RecordKind k, QWidget* parent) : QDialog(parent
     AdvComboBox3 = combo(box, QStringLiteral("AdvComboBox3"));
     AdvEdit2 = edit(box, QStringLiteral("AdvEdit2"));
     DateTimePicker1 = dateEdit(box, QStringLiteral("DateTimePicker1"));
-    Button1 = button(this, QStringLiteral("Button1"), kSave);
-    Button2 = exitButton(this, QStringLiteral("Button2"), kExit);
     Rows rows(box);
     rows.add(t.nameTitle + u'：', AdvComboBox1, SpeedButton1)
         .add(t.amountTitle + u'：', AdvEdit1)
@@ -302,9 +406,7 @@ TF_Money_OutAdd::TF_Money_OutAdd(RecordKind k, QWidget* parent) : QDialog(parent
         .add(t.settlementTitle + u'：', AdvComboBox3)
         .add(QStringLiteral("备注信息："), AdvEdit2)
         .add(QStringLiteral("日    期："), DateTimePicker1);
-    auto* v = new QVBoxLayout(this);
-    v->addWidget(box);
-    v->addLayout(buttonRow({Button1, Button2}));
+    boxOverButtons(this, box, Button1, Button2);
 
     fill(AdvComboBox1, categoryNames(books(), t.kindWord));
     fill(AdvComboBox2, handlers());
@@ -312,11 +414,7 @@ TF_Money_OutAdd::TF_Money_OutAdd(RecordKind k, QWidget* parent) : QDialog(parent
     const QString section = objectName();
     for (QComboBox* c : {AdvComboBox1, AdvComboBox2, AdvComboBox3})
         remember(c, section);
-    enterMovesTo(AdvComboBox1, AdvEdit1);
-    filterAmountKeys(AdvEdit1, AdvComboBox2);
-    enterMovesTo(AdvComboBox2, AdvComboBox3);
-    enterMovesTo(AdvComboBox3, AdvEdit2);
-    enterMovesTo(AdvEdit2, Button1);
+    enterAlong({AdvComboBox1, AdvEdit1, AdvComboBox2, AdvComboBox3, AdvEdit2, Button1}, AdvEdit1);
     connect(Button1, &QPushButton::clicked, this, &TF_Money_OutAdd::save);
     connect(SpeedButton1, &QToolButton::clicked, this, &TF_Money_OutAdd::chooseCategories);
 }
@@ -348,15 +446,10 @@ void TF_Money_OutAdd::save()
     in.settlement = AdvComboBox3->currentText();
     in.remark = AdvEdit2->text();
     in.day = DateTimePicker1->date();
-    Outcome o;
-    if (!guardedSave(this, [&] { o = saveRecord(DM()->ledgerContext(), kind, in); }))
-        return;
-    if (!o.ok()) {
-        focusAndTell(o, this, {{Field::Amount, AdvEdit1}, {Field::Category, AdvComboBox1}, {Field::Handler, AdvComboBox2},
-                               {Field::Settlement, AdvComboBox3}});
-        return;
-    }
-    accept();
+    if (savePassed<Outcome>(this, [&] { return saveRecord(DM()->ledgerContext(), kind, in); },
+                            {{Field::Amount, AdvEdit1}, {Field::Category, AdvComboBox1}, {Field::Handler, AdvComboBox2},
+                             {Field::Settlement, AdvComboBox3}}))
+        accept();
 }
 
 void TF_Money_OutAdd::chooseCategories()
@@ -383,25 +476,16 @@ RecordsWindow::RecordsWindow(RecordKind k, QWidget* parent)
     SpeedButton12 = tool(this, QStringLiteral("SpeedButton12"), QStringLiteral("导出"), QStringLiteral("快捷键是：F3"));
     SpeedButton3 = tool(this, QStringLiteral("SpeedButton3"), QStringLiteral("打印"), QStringLiteral("快捷键是：F4"));
     SpeedButton2 = tool(this, QStringLiteral("SpeedButton2"), QStringLiteral("退出"), QStringLiteral("快捷键是：Esc"));
-    dates = new reportkit::DateRangeBar(this);
-    AdvComboBox4 = combo(this, QStringLiteral("AdvComboBox4"));
-    BitBtn1 = button(this, QStringLiteral("BitBtn1"), QStringLiteral("查询"));
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    DBGridEh1 = new grid::DataGrid(QStringLiteral("DBGridEh1"), PageControl1);
-    DBGridEh1->setColumns({Column(QStringLiteral("mc"), t.nameTitle).withWidth(180),
-                           Column(QStringLiteral("zje"), QStringLiteral("发生金额"), 2).withWidth(120).footerSum()});
-    DBGridEh2 = new grid::DataGrid(QStringLiteral("DBGridEh2"), PageControl1);
-    DBGridEh2->setColumns({Column(QStringLiteral("mc"), t.nameTitle).withWidth(140).footerLabel(QStringLiteral("记录数：")),
-                           Column(QStringLiteral("rq"), QStringLiteral("日期")).withWidth(140).footerCount(),
-                           Column(QStringLiteral("je"), t.amountTitle, 2).withWidth(100).footerSum(),
-                           Column(QStringLiteral("Personnel_Name"), QStringLiteral("经办人")).withWidth(80),
-                           Column(QStringLiteral("Settlement"), t.settlementTitle).withWidth(90),
-                           Column(QStringLiteral("bz"), QStringLiteral("备注")).withWidth(160)});
-    PageControl1->addTab(DBGridEh1, t.kindWord + QStringLiteral("汇总"));
-    for (grid::DataGrid* g : {DBGridEh1, DBGridEh2})
-        g->setFilterRowVisible(true);
-    PageControl1->addTab(DBGridEh2, t.kindWord + QStringLiteral("明细"));
+    buildPages(this,
+               {Column(QStringLiteral("mc"), t.nameTitle).withWidth(180),
+                Column(QStringLiteral("zje"), QStringLiteral("发生金额"), 2).withWidth(120).footerSum()},
+               {Column(QStringLiteral("mc"), t.nameTitle).withWidth(140).footerLabel(QStringLiteral("记录数：")),
+                Column(QStringLiteral("rq"), QStringLiteral("日期")).withWidth(140).footerCount(),
+                Column(QStringLiteral("je"), t.amountTitle, 2).withWidth(100).footerSum(),
+                Column(QStringLiteral("Personnel_Name"), QStringLiteral("经办人")).withWidth(80),
+                Column(QStringLiteral("Settlement"), t.settlementTitle).withWidth(90),
+                Column(QStringLiteral("bz"), QStringLiteral("备注")).withWidth(160)},
+               t.kindWord + QStringLiteral("汇总"), t.kindWord + QStringLiteral("明细"));
 
     const QString modifyText = income ? QStringLiteral("修改收入") : QStringLiteral("修改支出");
     const QString deleteText = income ? QStringLiteral("删除收入") : QStringLiteral("删除支出");
@@ -417,12 +501,8 @@ RecordsWindow::RecordsWindow(RecordKind k, QWidget* parent)
     onDoubleClick(DBGridEh1, [this] { showDetail(); });
     onDoubleClick(DBGridEh2, [this] { modify(); });
 
-    auto* status = label(this, QStringLiteral("StatusBar1"), QStringLiteral("  F2-%1 F3-导出 F4-打印 Esc-退出").arg(addText));
-    auto* v = new QVBoxLayout(this);
-    v->addLayout(row({SpeedButton10, SpeedButton12, SpeedButton3, SpeedButton2}, {}));
-    v->addLayout(row({dates, label(this, QStringLiteral("Label3"), t.nameTitle + u'：'), AdvComboBox4, BitBtn1}, {}));
-    v->addWidget(PageControl1, 1);
-    v->addWidget(status);
+    layOutPages(this, {SpeedButton10, SpeedButton12, SpeedButton3, SpeedButton2}, t.nameTitle + u'：',
+                QStringLiteral("  F2-%1 F3-导出 F4-打印 Esc-退出").arg(addText));
 
     connect(SpeedButton10, &QToolButton::clicked, this, [this] { add(); });
     connect(SpeedButton2, &QToolButton::clicked, this, &QWidget::close);
@@ -434,18 +514,11 @@ RecordsWindow::RecordsWindow(RecordKind k, QWidget* parent)
     AdvComboBox4->addItems(categoryNames(books(), t.kindWord));
     AdvComboBox4->setCurrentIndex(0);
 
-    reports::QueryFrame f;
-    f.dates = dates;
+    reports::QueryFrame f = pagesFrame(
+        this, SpeedButton12, SpeedButton3, t.kindWord + QStringLiteral("汇总表"), [this] { capture(); fillSummary(); },
+        t.kindWord + QStringLiteral("明细表"), [this] { capture(); fillDetail(); });
     if (!income)
         f.requery = {AdvComboBox4};
-    f.queryButton = BitBtn1;
-    f.exportButton = SpeedButton12;
-    f.printButton = SpeedButton3;
-    f.tabs = PageControl1;
-    f.pages = {{DBGridEh1, t.kindWord + QStringLiteral("汇总表"), [this] { capture(); fillSummary(); }},
-               {DBGridEh2, t.kindWord + QStringLiteral("明细表"), [this] { capture(); fillDetail(); }}};
-    f.runAtOpen = true;
-    f.layouts = {DBGridEh1, DBGridEh2};
     setFrame(std::move(f));
 }
 
@@ -465,15 +538,7 @@ void RecordsWindow::fillDetail()
 
 void RecordsWindow::refresh(const QStringList& categories)
 {
-    const QString shown = AdvComboBox4->currentText();
-    {
-        const QSignalBlocker block(AdvComboBox4);
-        AdvComboBox4->clear();
-        AdvComboBox4->addItem(QStringLiteral("所有"));
-        AdvComboBox4->addItems(categories);
-        const int i = AdvComboBox4->findText(shown);
-        AdvComboBox4->setCurrentIndex(i < 0 ? 0 : i);
-    }
+    refillNames(AdvComboBox4, categories);
     fillSummary();
     fillDetail();
 }
@@ -482,12 +547,7 @@ void RecordsWindow::add()
 {
     TF_Money_OutAdd d(kind, this);
     if (d.exec() == QDialog::Accepted)
-        refresh([&] {
-            QStringList items;
-            for (int i = 0; i < d.AdvComboBox1->count(); ++i)
-                items << d.AdvComboBox1->itemText(i);
-            return items;
-        }());
+        refresh(itemsOf(d.AdvComboBox1));
 }
 
 void RecordsWindow::modify()
@@ -563,25 +623,18 @@ TF_Money_Yh_Crk::TF_Money_Yh_Crk(bool deposit, QWidget* parent) : QDialog(parent
     DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     DateTimePicker1->setCalendarPopup(true);
     Label2 = label(GroupBox1, QStringLiteral("Label2"), word + QStringLiteral("金额："));
-    Button1 = button(this, QStringLiteral("Button1"), kSave);
-    Button2 = exitButton(this, QStringLiteral("Button2"), kExit);
     Rows rows(GroupBox1);
     rows.add(QStringLiteral("账户名称："), AdvComboBox1, SpeedButton1)
         .add(Label2, AdvEdit1)
         .add(QStringLiteral("经办人："), AdvComboBox2)
         .add(QStringLiteral("备注信息："), AdvEdit2)
         .add(QStringLiteral("日    期："), DateTimePicker1);
-    auto* v = new QVBoxLayout(this);
-    v->addWidget(GroupBox1);
-    v->addLayout(buttonRow({Button1, Button2}));
+    boxOverButtons(this, GroupBox1, Button1, Button2);
     fill(AdvComboBox1, accountNames(books()));
     fill(AdvComboBox2, handlers());
     remember(AdvComboBox1, objectName());
     remember(AdvComboBox2, objectName());
-    enterMovesTo(AdvComboBox1, AdvEdit1);
-    filterAmountKeys(AdvEdit1, AdvComboBox2);
-    enterMovesTo(AdvComboBox2, AdvEdit2);
-    enterMovesTo(AdvEdit2, Button1);
+    enterAlong({AdvComboBox1, AdvEdit1, AdvComboBox2, AdvEdit2, Button1}, AdvEdit1);
     connect(Button1, &QPushButton::clicked, this, &TF_Money_Yh_Crk::save);
     connect(SpeedButton1, &QToolButton::clicked, this, &TF_Money_Yh_Crk::chooseAccounts);
 }
@@ -597,14 +650,9 @@ void TF_Money_Yh_Crk::save()
     in.remark = AdvEdit2->text();
     in.day = DateTimePicker1->date();
     in.time = DateTimePicker1->time();
-    SavedMovement o;
-    if (!guardedSave(this, [&] { o = saveMovement(DM()->ledgerContext(), in); }))
-        return;
-    if (!o.ok()) {
-        focusAndTell(o, this, {{Field::Settlement, AdvComboBox1}, {Field::Handler, AdvComboBox2}, {Field::Amount, AdvEdit1}});
-        return;
-    }
-    reject(); // the window refreshes whatever the result
+    if (savePassed<SavedMovement>(this, [&] { return saveMovement(DM()->ledgerContext(), in); },
+                                  {{Field::Settlement, AdvComboBox1}, {Field::Handler, AdvComboBox2}, {Field::Amount, AdvEdit1}}))
+        reject(); // the window refreshes whatever the result
 }
 
 void TF_Money_Yh_Crk::chooseAccounts()
@@ -632,8 +680,6 @@ TF_Money_Yh_Zz::TF_Money_Yh_Zz(QWidget* parent) : QDialog(parent)
     AdvComboBox2 = combo(box, QStringLiteral("AdvComboBox2"));
     AdvEdit2 = edit(box, QStringLiteral("AdvEdit2"));
     DateTimePicker1 = dateEdit(box, QStringLiteral("DateTimePicker1"));
-    Button1 = button(this, QStringLiteral("Button1"), kSave);
-    Button2 = exitButton(this, QStringLiteral("Button2"), kExit);
     Rows rows(box);
     rows.add(QStringLiteral("出款账户："), AdvComboBox1)
         .add(QStringLiteral("入款账户："), AdvComboBox3)
@@ -641,19 +687,13 @@ TF_Money_Yh_Zz::TF_Money_Yh_Zz(QWidget* parent) : QDialog(parent)
         .add(QStringLiteral("经办人："), AdvComboBox2)
         .add(QStringLiteral("备注信息："), AdvEdit2)
         .add(QStringLiteral("日    期："), DateTimePicker1);
-    auto* v = new QVBoxLayout(this);
-    v->addWidget(box);
-    v->addLayout(buttonRow({Button1, Button2}));
+    boxOverButtons(this, box, Button1, Button2);
     const QStringList accounts = accountNames(books());
     fill(AdvComboBox1, accounts);
     fill(AdvComboBox3, accounts);
     fill(AdvComboBox2, handlers());
     remember(AdvComboBox2, objectName());
-    enterMovesTo(AdvComboBox1, AdvComboBox3);
-    enterMovesTo(AdvComboBox3, AdvEdit1);
-    filterAmountKeys(AdvEdit1, AdvComboBox2);
-    enterMovesTo(AdvComboBox2, AdvEdit2);
-    enterMovesTo(AdvEdit2, Button1);
+    enterAlong({AdvComboBox1, AdvComboBox3, AdvEdit1, AdvComboBox2, AdvEdit2, Button1}, AdvEdit1);
     connect(Button1, &QPushButton::clicked, this, &TF_Money_Yh_Zz::save);
 }
 
@@ -667,15 +707,10 @@ void TF_Money_Yh_Zz::save()
     in.handler = AdvComboBox2->currentText();
     in.remark = AdvEdit2->text();
     in.day = DateTimePicker1->date();
-    SavedMovement o;
-    if (!guardedSave(this, [&] { o = saveTransfer(DM()->ledgerContext(), in); }))
-        return;
-    if (!o.ok()) {
-        focusAndTell(o, this, {{Field::OutAccount, AdvComboBox1}, {Field::InAccount, AdvComboBox3}, {Field::Handler, AdvComboBox2},
-                               {Field::Amount, AdvEdit1}});
-        return;
-    }
-    reject();
+    if (savePassed<SavedMovement>(this, [&] { return saveTransfer(DM()->ledgerContext(), in); },
+                                  {{Field::OutAccount, AdvComboBox1}, {Field::InAccount, AdvComboBox3}, {Field::Handler, AdvComboBox2},
+                                   {Field::Amount, AdvEdit1}}))
+        reject();
 }
 
 namespace cashflow {
@@ -688,27 +723,19 @@ AccountsWindow::AccountsWindow(QWidget* parent) : QueryWindow(QStringLiteral("F_
     SpeedButton4 = tool(this, QStringLiteral("SpeedButton4"), QStringLiteral("导出"), QStringLiteral("快捷键是：F5"));
     SpeedButton5 = tool(this, QStringLiteral("SpeedButton5"), QStringLiteral("打印"), QStringLiteral("快捷键是：F6"));
     SpeedButton2 = tool(this, QStringLiteral("SpeedButton2"), QStringLiteral("退出"), QStringLiteral("快捷键是：Esc"));
-    dates = new reportkit::DateRangeBar(this);
-    AdvComboBox4 = combo(this, QStringLiteral("AdvComboBox4"));
-    BitBtn1 = button(this, QStringLiteral("BitBtn1"), QStringLiteral("查询"));
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    DBGridEh1 = new grid::DataGrid(QStringLiteral("DBGridEh1"), PageControl1);
-    DBGridEh1->setColumns({Column(QStringLiteral("Settlement"), QStringLiteral("账户名称")).withWidth(180),
-                           Column(QStringLiteral("je"), QStringLiteral("发生金额"), 2).withWidth(120).footerSum()});
-    DBGridEh2 = new grid::DataGrid(QStringLiteral("DBGridEh2"), PageControl1);
-    DBGridEh2->setColumns({Column(QStringLiteral("Settlement"), QStringLiteral("账户名称")).withWidth(120).footerLabel(QStringLiteral("记录数：")),
-                           Column(QStringLiteral("rq"), QStringLiteral("发生日期")).withWidth(140).footerCount(),
-                           Column(QStringLiteral("zje"), QStringLiteral("发生金额"), 2).withWidth(100).footerSum(),
-                           Column(QStringLiteral("Personnel_Name"), QStringLiteral("经办人")).withWidth(80),
-                           Column(QStringLiteral("sm"), QStringLiteral("说明")).withWidth(240),
-                           Column(QStringLiteral("bz"), QStringLiteral("备注")).withWidth(140),
-                           Column(QStringLiteral("T_ID"), QStringLiteral("T_ID")).hidden()});
-    PageControl1->addTab(DBGridEh1, QStringLiteral("账户情况汇总"));
-    PageControl1->addTab(DBGridEh2, QStringLiteral("账户情况明细"));
+    buildPages(this,
+               {Column(QStringLiteral("Settlement"), QStringLiteral("账户名称")).withWidth(180),
+                Column(QStringLiteral("je"), QStringLiteral("发生金额"), 2).withWidth(120).footerSum()},
+               {Column(QStringLiteral("Settlement"), QStringLiteral("账户名称")).withWidth(120).footerLabel(QStringLiteral("记录数：")),
+                Column(QStringLiteral("rq"), QStringLiteral("发生日期")).withWidth(140).footerCount(),
+                Column(QStringLiteral("zje"), QStringLiteral("发生金额"), 2).withWidth(100).footerSum(),
+                Column(QStringLiteral("Personnel_Name"), QStringLiteral("经办人")).withWidth(80),
+                Column(QStringLiteral("sm"), QStringLiteral("说明")).withWidth(240),
+                Column(QStringLiteral("bz"), QStringLiteral("备注")).withWidth(140),
+                Column(QStringLiteral("T_ID"), QStringLiteral("T_ID")).hidden()},
+               QStringLiteral("账户情况汇总"), QStringLiteral("账户情况明细"));
 
     for (grid::DataGrid* g : {DBGridEh1, DBGridEh2}) {
-        g->setFilterRowVisible(true);
         menuItem(g, QStringLiteral("入    款"), [this] { deposit(true); });
         menuItem(g, QStringLiteral("出    款"), [this] { deposit(false); });
         menuItem(g, QStringLiteral("转    账"), [this] { transfer(); });
@@ -723,12 +750,8 @@ AccountsWindow::AccountsWindow(QWidget* parent) : QueryWindow(QStringLiteral("F_
     onDoubleClick(DBGridEh1, [this] { showDetail(); });
     onDoubleClick(DBGridEh2, [this] { modify(); });
 
-    auto* status = label(this, QStringLiteral("StatusBar1"), QStringLiteral("  F2-入款 F3-出款 F4-转账 F5-导出 F6-打印 Esc-退出"));
-    auto* v = new QVBoxLayout(this);
-    v->addLayout(row({SpeedButton12, SpeedButton10, SpeedButton3, SpeedButton4, SpeedButton5, SpeedButton2}, {}));
-    v->addLayout(row({dates, label(this, QStringLiteral("Label3"), QStringLiteral("账户名称：")), AdvComboBox4, BitBtn1}, {}));
-    v->addWidget(PageControl1, 1);
-    v->addWidget(status);
+    layOutPages(this, {SpeedButton12, SpeedButton10, SpeedButton3, SpeedButton4, SpeedButton5, SpeedButton2}, QStringLiteral("账户名称："),
+                QStringLiteral("  F2-入款 F3-出款 F4-转账 F5-导出 F6-打印 Esc-退出"));
 
     connect(SpeedButton12, &QToolButton::clicked, this, [this] { deposit(true); });
     connect(SpeedButton10, &QToolButton::clicked, this, [this] { deposit(false); });
@@ -743,26 +766,20 @@ AccountsWindow::AccountsWindow(QWidget* parent) : QueryWindow(QStringLiteral("F_
     fillAccounts(accountNames(books()));
     AdvComboBox4->setCurrentIndex(0);
 
-    reports::QueryFrame f;
-    f.dates = dates;
+    reports::QueryFrame f = pagesFrame(
+        this, SpeedButton4, SpeedButton5, QStringLiteral("账户情况汇总表"),
+        [this] {
+            capture();
+            WaitCursor wait;
+            reports::showRows(DBGridEh1, books(), accountSummaryQuery(m_last.from, m_last.to, m_last.account));
+        },
+        QStringLiteral("账户情况明细表"),
+        [this] {
+            capture();
+            WaitCursor wait;
+            reports::showRows(DBGridEh2, books(), accountStatementQuery(m_last.from, m_last.to, m_last.account));
+        });
     f.requery = {AdvComboBox4};
-    f.queryButton = BitBtn1;
-    f.exportButton = SpeedButton4;
-    f.printButton = SpeedButton5;
-    f.tabs = PageControl1;
-    f.pages = {{DBGridEh1, QStringLiteral("账户情况汇总表"),
-                [this] {
-                    capture();
-                    WaitCursor wait;
-                    reports::showRows(DBGridEh1, books(), accountSummaryQuery(m_last.from, m_last.to, m_last.account));
-                }},
-               {DBGridEh2, QStringLiteral("账户情况明细表"), [this] {
-                    capture();
-                    WaitCursor wait;
-                    reports::showRows(DBGridEh2, books(), accountStatementQuery(m_last.from, m_last.to, m_last.account));
-                }}};
-    f.runAtOpen = true;
-    f.layouts = {DBGridEh1, DBGridEh2};
     setFrame(std::move(f));
 }
 
@@ -774,12 +791,7 @@ void AccountsWindow::capture()
 
 void AccountsWindow::fillAccounts(const QStringList& names)
 {
-    const QString shown = AdvComboBox4->currentText();
-    const QSignalBlocker block(AdvComboBox4);
-    AdvComboBox4->clear();
-    AdvComboBox4->addItem(QStringLiteral("所有"));
-    AdvComboBox4->addItems(names);
-    AdvComboBox4->setCurrentIndex(std::max(0, AdvComboBox4->findText(shown)));
+    refillNames(AdvComboBox4, names);
 }
 
 void AccountsWindow::refresh()
@@ -793,10 +805,7 @@ void AccountsWindow::deposit(bool in)
 {
     TF_Money_Yh_Crk d(in, this);
     d.exec();
-    QStringList names;
-    for (int i = 0; i < d.AdvComboBox1->count(); ++i)
-        names << d.AdvComboBox1->itemText(i);
-    fillAccounts(names);
+    fillAccounts(itemsOf(d.AdvComboBox1));
     refresh();
 }
 
@@ -850,10 +859,7 @@ void AccountsWindow::modify()
         if (when.isValid())
             d.DateTimePicker1->setDate(when.date());
         d.exec();
-        QStringList names;
-        for (int i = 0; i < d.AdvComboBox1->count(); ++i)
-            names << d.AdvComboBox1->itemText(i);
-        fillAccounts(names);
+        fillAccounts(itemsOf(d.AdvComboBox1));
     }
     refresh();
 }

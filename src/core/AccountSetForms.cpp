@@ -21,8 +21,31 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <optional>
 
 using namespace formkit;
+
+namespace {
+
+// The chosen set's deletion after the last-set check: the set in use is refused, the operator is
+// asked, then the registry row and the files go. None when it stopped before deleting, else the
+// deletion's refusal (shown; empty when the set went). Throws what the deletion throws.
+std::optional<QString> deleteChosenSet(QWidget* parent, const QString& path)
+{
+    const QString open = loginState().AccountDbPath;
+    if (!open.isEmpty() && accountsets::samePath(path, open)) {
+        msg::info(QStringLiteral("该账套正在使用中，不能被删除！"), msg::kInfoCaption, parent);
+        return std::nullopt;
+    }
+    if (!msg::ask(QStringLiteral("确认要删除该账套吗?"), msg::kQuestionCaption, parent))
+        return std::nullopt;
+    const QString refusal = accountsets::deleteSet(DM()->ADObasicDB(), path, open);
+    if (!refusal.isEmpty())
+        msg::info(refusal, msg::kInfoCaption, parent);
+    return refusal;
+}
+
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 
@@ -127,20 +150,10 @@ void TF_Account::deleteSet()
     }
     if (AdvStringGrid1->currentRow() < 0)
         AdvStringGrid1->setCurrentCell(0, 0);
-    const QString path = chosenPath();
-    if (!loginState().AccountDbPath.isEmpty() && accountsets::samePath(path, loginState().AccountDbPath)) {
-        msg::info(QStringLiteral("该账套正在使用中，不能被删除！"), msg::kInfoCaption, this);
-        return;
-    }
-    if (!msg::ask(QStringLiteral("确认要删除该账套吗?"), msg::kQuestionCaption, this))
-        return;
     try {
-        const QString refusal = accountsets::deleteSet(DM()->ADObasicDB(), path, loginState().AccountDbPath);
-        if (!refusal.isEmpty()) {
-            msg::info(refusal, msg::kInfoCaption, this);
-            return;
-        }
-        AdvStringGrid1->removeRow(AdvStringGrid1->currentRow());
+        const auto refusal = deleteChosenSet(this, chosenPath());
+        if (refusal && refusal->isEmpty())
+            AdvStringGrid1->removeRow(AdvStringGrid1->currentRow());
     } catch (const std::exception& e) {
         msg::info(QStringLiteral("删除账套失败：") + errorText(e), msg::kInfoCaption, this);
         m_endProgram = true;
@@ -364,18 +377,9 @@ void TF_Set_Account::deleteSet()
         msg::info(QStringLiteral("剩余最后一部账套，不能被删除！"), msg::kInfoCaption, this);
         return;
     }
-    const QString path = m_rows[r].path;
-    if (accountsets::samePath(path, loginState().AccountDbPath)) {
-        msg::info(QStringLiteral("该账套正在使用中，不能被删除！"), msg::kInfoCaption, this);
-        return;
-    }
-    if (!msg::ask(QStringLiteral("确认要删除该账套吗?"), msg::kQuestionCaption, this))
-        return;
     try {
-        const QString refusal = accountsets::deleteSet(DM()->ADObasicDB(), path, loginState().AccountDbPath);
-        if (!refusal.isEmpty())
-            msg::info(refusal, msg::kInfoCaption, this);
-        reload();
+        if (deleteChosenSet(this, m_rows[r].path))
+            reload();
     } catch (const std::exception& e) {
         msg::info(QStringLiteral("删除账套失败：") + errorText(e), msg::kInfoCaption, this);
     }

@@ -6,6 +6,7 @@
 #include "core/CategoryTree.h"
 #include "core/LoginState.h"
 #include "core/Schema.h"
+#include "core/SessionRows.h"
 #include "core/SetCheck.h"
 #include "core/StagingFile.h"
 #include "core/Upgrade.h"
@@ -25,6 +26,7 @@
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlRecord>
+#include <utility>
 #include <QTime>
 
 namespace {
@@ -112,6 +114,21 @@ void TDM::DataModuleCreate()
         return;
     }
     LoginState& ls = loginState();
+    // The set the chooser returns becomes this run's; false when none was chosen (the program ends).
+    const auto takeChosenSet = [this, &ls](const QSqlDatabase& reg) {
+        const auto chosen = m_startupUi.chooseSet ? m_startupUi.chooseSet(reg) : std::nullopt;
+        if (!chosen) {
+            program::end(0);
+            return false;
+        }
+        ls.AccountDbPath = chosen->first;
+        ls.AccountName = chosen->second;
+        return true;
+    };
+    const auto systemError = [&info](const QString& text) {
+        info(QStringLiteral("打开系统错误：") + text);
+        program::end(0);
+    };
     try {
         schema::ensureHomeFiles();
         openRegistry();
@@ -128,21 +145,14 @@ void TDM::DataModuleCreate()
         } else {
             q.finish();
             accountsets::markFirstEntryDefault(reg, apphome::path(schema::kDefaultSetFile));
-            const auto chosen = m_startupUi.chooseSet ? m_startupUi.chooseSet(reg) : std::nullopt;
-            if (!chosen) {
-                program::end(0);
+            if (!takeChosenSet(reg))
                 return;
-            }
-            ls.AccountDbPath = chosen->first;
-            ls.AccountName = chosen->second;
         }
     } catch (const db::DbError& e) {
-        info(QStringLiteral("打开系统错误：") + e.text());
-        program::end(0);
+        systemError(e.text());
         return;
     } catch (const std::exception& e) {
-        info(QStringLiteral("打开系统错误：") + QString::fromUtf8(e.what()));
-        program::end(0);
+        systemError(QString::fromUtf8(e.what()));
         return;
     }
     // A set that cannot be opened or used gives the message and the chooser, so that another
@@ -160,16 +170,10 @@ void TDM::DataModuleCreate()
         db::closeConnection(kConnection);
         info(QStringLiteral("打开数据库错误：") + problem);
         try {
-            const auto chosen = m_startupUi.chooseSet ? m_startupUi.chooseSet(ADObasicDB()) : std::nullopt;
-            if (!chosen) {
-                program::end(0);
+            if (!takeChosenSet(ADObasicDB()))
                 return;
-            }
-            ls.AccountDbPath = chosen->first;
-            ls.AccountName = chosen->second;
         } catch (const db::DbError& e) {
-            info(QStringLiteral("打开系统错误：") + e.text());
-            program::end(0);
+            systemError(e.text());
             return;
         }
     }
@@ -252,34 +256,28 @@ void TDM::notifyDocumentPosted(const QString& kind, const QString& docNo)
 
 void TDM::loadParameters(const QSqlDatabase& db)
 {
-    QSqlQuery q = db::exec(db, QStringLiteral("select * from Sys_Setup"));
+    const login::SettingsRow row(db, QStringLiteral("Sys_Setup"));
     LoginState& ls = loginState();
-    const bool row = q.next();
-    const auto value = [&](const char* name) { return row ? q.value(QString::fromLatin1(name)) : QVariant(); };
-    ls.SysCarID = value("CarID").toString();
-    ls.SysPurchasePriceTS = money::Money::fromVariant(value("PurchasePrice_TS"));
-    ls.SysMinimumPriceTS = value("P_MinimumPrice_TS").toInt() != 0;
-    ls.SysFkc = value("Fkc").toInt() != 0;
-    ls.SysCKTS = value("CK_TS").toInt() != 0;
-    ls.SysSMSTX = value("SMS_TX").toInt() != 0;
-    ls.SysJfje = int(money::Money::fromVariant(value("jfje")).truncated());
-    ls.SysJfjf = int(money::Money::fromVariant(value("jfjf")).truncated());
-    ls.SysSpidLen = value("SPid").toInt() != 0 ? 5 : 0;
+    ls.SysCarID = row.text("CarID");
+    ls.SysPurchasePriceTS = money::Money::fromVariant(row.value("PurchasePrice_TS"));
+    ls.SysMinimumPriceTS = row.flag("P_MinimumPrice_TS");
+    ls.SysFkc = row.flag("Fkc");
+    ls.SysCKTS = row.flag("CK_TS");
+    ls.SysSMSTX = row.flag("SMS_TX");
+    ls.SysJfje = int(money::Money::fromVariant(row.value("jfje")).truncated());
+    ls.SysJfjf = int(money::Money::fromVariant(row.value("jfjf")).truncated());
+    ls.SysSpidLen = row.flag("SPid") ? 5 : 0;
 }
 
 void TDM::loadCompany(const QSqlDatabase& db)
 {
-    QSqlQuery q = db::exec(db, QStringLiteral("select * from Company"));
+    const login::SettingsRow row(db, QStringLiteral("Company"));
     LoginState& ls = loginState();
-    const bool row = q.next();
-    const auto text = [&](const char* name) { return row ? q.value(QString::fromLatin1(name)).toString() : QString(); };
-    ls.CompanyName = text("C_Name");
-    ls.CompanyAddress = text("C_Address");
-    ls.CompanyPostalCode = text("C_PostalCode");
-    ls.CompanyFax = text("C_Fax");
-    ls.CompanyTel = text("C_Tel");
-    ls.CompanyNet = text("C_Net");
-    ls.CompanyLogoStream = row ? q.value(QStringLiteral("C_Image")).toByteArray() : QByteArray();
+    for (const auto& [field, column] : {std::pair{&LoginState::CompanyName, "C_Name"}, {&LoginState::CompanyAddress, "C_Address"},
+                                        {&LoginState::CompanyPostalCode, "C_PostalCode"}, {&LoginState::CompanyFax, "C_Fax"},
+                                        {&LoginState::CompanyTel, "C_Tel"}, {&LoginState::CompanyNet, "C_Net"}})
+        ls.*field = row.text(column);
+    ls.CompanyLogoStream = row.value("C_Image").toByteArray();
     ls.CompanyLogo = QImage();
     if (!ls.CompanyLogoStream.isEmpty() && !ls.CompanyLogo.loadFromData(ls.CompanyLogoStream, "JPEG"))
         ls.CompanyLogo = QImage();

@@ -5,6 +5,8 @@
 #include "core/RightSlots.h"
 #include "platform/Db.h"
 
+#include <tuple>
+
 namespace login {
 
 QList<OperatorRow> operators(const QSqlDatabase& db)
@@ -43,26 +45,30 @@ void clearSessionRows(const QSqlDatabase& db, const QString& userName)
                                 "(select id from Often where zt=2 order by id desc limit 20)"));
 }
 
+SettingsRow::SettingsRow(const QSqlDatabase& db, const QString& table)
+    : m_query(db::exec(db, QStringLiteral("select * from ") + table)), m_found(m_query.next())
+{
+}
+
+QVariant SettingsRow::value(const char* column) const { return m_found ? m_query.value(QString::fromLatin1(column)) : QVariant(); }
+
 bool readSmsSettings(const QSqlDatabase& db, LoginState& ls)
 {
-    QSqlQuery sms = db::exec(db, QStringLiteral("select * from SMS_SYS "));
-    const bool row = sms.next();
-    const auto text = [&](const char* c) { return row ? sms.value(QString::fromLatin1(c)).toString() : QString(); };
-    const auto flag = [&](const char* c) { return row && sms.value(QString::fromLatin1(c)).toInt() != 0; };
-    ls.SmsUser = text("SMS_Name");
-    ls.SmsPassword = TDM::openSmsPassword(text("SMS_Pass"));
-    ls.SmsNet = row ? sms.value(QStringLiteral("Net")).toInt() : 0;
-    ls.SmsHysr = flag("hysr");
-    ls.SmsHyxf = flag("hyxf");
-    ls.SmsHyjf = flag("hyjf");
-    ls.SmsDhjf = flag("dhjf");
-    ls.SmsKhxf = flag("khxf");
-    ls.SmsHysrText = text("hysr_nr");
-    ls.SmsHyjfText = text("hyjf_nr");
-    ls.SmsHyxfText = text("hyxf_nr");
-    ls.SmsDhjfText = text("dhjf_nr");
-    ls.SmsKhxfText = text("khxf_nr");
-    return flag("Auto_dl");
+    const SettingsRow sms(db, QStringLiteral("SMS_SYS"));
+    ls.SmsUser = sms.text("SMS_Name");
+    ls.SmsPassword = TDM::openSmsPassword(sms.text("SMS_Pass"));
+    ls.SmsNet = sms.value("Net").toInt();
+    // Each event's switch and its text.
+    for (const auto& [on, text, onColumn, textColumn] :
+         {std::tuple{&LoginState::SmsHysr, &LoginState::SmsHysrText, "hysr", "hysr_nr"},
+          {&LoginState::SmsHyxf, &LoginState::SmsHyxfText, "hyxf", "hyxf_nr"},
+          {&LoginState::SmsHyjf, &LoginState::SmsHyjfText, "hyjf", "hyjf_nr"},
+          {&LoginState::SmsDhjf, &LoginState::SmsDhjfText, "dhjf", "dhjf_nr"},
+          {&LoginState::SmsKhxf, &LoginState::SmsKhxfText, "khxf", "khxf_nr"}}) {
+        ls.*on = sms.flag(onColumn);
+        ls.*text = sms.text(textColumn);
+    }
+    return sms.flag("Auto_dl");
 }
 
 } // namespace login

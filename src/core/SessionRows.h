@@ -2,12 +2,29 @@
 // What the login reads and clears in the account set: the operators and their passwords, an
 // operator's rights, the work rows a session leaves behind, the SMS settings.
 #include <QList>
+#include <QSqlQuery>
+#include <QVariant>
 #include <QString>
 
 class QSqlDatabase;
 struct LoginState;
 
 namespace login {
+
+// The first row of a one-row settings table (Sys_Setup, Company, SMS_SYS), read by column name;
+// without a row every column reads as empty, 0 or off.
+class SettingsRow {
+public:
+    SettingsRow(const QSqlDatabase& db, const QString& table);
+    bool found() const { return m_found; }
+    QVariant value(const char* column) const;
+    QString text(const char* column) const { return value(column).toString(); }
+    bool flag(const char* column) const { return value(column).toInt() != 0; }
+
+private:
+    QSqlQuery m_query;
+    bool m_found = false;
+};
 
 struct OperatorRow {
     QString name;

@@ -76,15 +76,10 @@ imports::RowResult importCustomerRow(const ledger::Context& ctx, const imports::
     return r;
 }
 
-QString importTotals(const imports::Summary& s)
-{
-    return QStringLiteral("导入成功%1个，导入失败%2个").arg(s.imported).arg(s.failed);
-}
-
 void logCustomerImport(const ledger::Context& ctx, const imports::Summary& s)
 {
     db::Transaction tx(ctx.db);
-    ledger::writeLog(ctx, QStringLiteral("导入客户；") + importTotals(s));
+    ledger::writeLog(ctx, QStringLiteral("导入客户；") + imports::totalsText(s));
     tx.commit();
 }
 

@@ -19,8 +19,7 @@ const QStringList& importFieldTitles();
 // written; so does a row the database refuses (a code already there), with the database's text.
 imports::RowResult importCustomerRow(const ledger::Context& ctx, const imports::Row& row);
 
-// "导入成功N个，导入失败M个", and the operation-log line "导入客户；" + that.
-QString importTotals(const imports::Summary& s);
+// The operation-log line "导入客户；" + the import's totals.
 void logCustomerImport(const ledger::Context& ctx, const imports::Summary& s);
 
 } // namespace customers

@@ -21,6 +21,6 @@ imports::RowImport TF_InputCustomer::rowImport()
 
 void TF_InputCustomer::importFinished(const imports::Summary& s)
 {
-    appendLog(QStringLiteral("导入客户完成；") + importTotals(s));
+    appendLog(QStringLiteral("导入客户完成；") + imports::totalsText(s));
     formkit::guardedSave(this, [&] { logCustomerImport(DM()->ledgerContext(), s); });
 }

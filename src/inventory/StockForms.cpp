@@ -194,7 +194,6 @@ void StockEntry::build()
     Panel3 = named(new QFrame(lineBox), QStringLiteral("Panel3"));
     Panel3->setFrameShape(QFrame::StyledPanel);
     Panel3->setAutoFillBackground(true);
-    auto* p = new QGridLayout(Panel3);
     AdvEdit13 = formkit::edit(Panel3, QStringLiteral("AdvEdit13"));
     AdvEdit13->setReadOnly(true);
     AdvEdit14 = named(new widgets::QtyEdit(Panel3), QStringLiteral("AdvEdit14"));
@@ -204,15 +203,12 @@ void StockEntry::build()
     AdvEdit21->setMaxLength(200);
     SpeedButton8 = formkit::button(Panel3, QStringLiteral("SpeedButton8"), formkit::kConfirm);
     SpeedButton9 = formkit::button(Panel3, QStringLiteral("SpeedButton9"), QStringLiteral("取消"));
-    p->addWidget(new QLabel(QStringLiteral("成本价："), Panel3), 0, 0);
-    p->addWidget(AdvEdit13, 0, 1);
-    p->addWidget(new QLabel(QStringLiteral("数量："), Panel3), 1, 0);
-    p->addWidget(AdvEdit14, 1, 1);
-    p->addWidget(new QLabel(QStringLiteral("总金额："), Panel3), 2, 0);
-    p->addWidget(AdvEdit15, 2, 1);
-    p->addWidget(new QLabel(QStringLiteral("备注："), Panel3), 3, 0);
-    p->addWidget(AdvEdit21, 3, 1);
-    p->addLayout(formkit::buttonRow({SpeedButton8, SpeedButton9}), 4, 0, 1, 2);
+    formkit::Rows(Panel3)
+        .add(QStringLiteral("成本价："), AdvEdit13)
+        .add(QStringLiteral("数量："), AdvEdit14)
+        .add(QStringLiteral("总金额："), AdvEdit15)
+        .add(QStringLiteral("备注："), AdvEdit21)
+        .across(formkit::buttonRow({SpeedButton8, SpeedButton9}));
     Panel3->adjustSize();
     Panel3->move(300, 60);
     Panel3->hide();

@@ -49,7 +49,7 @@ imports::RowResult importCountRow(const ledger::Context& ctx, const Sheet& sheet
 
 QString countImportTotals(const imports::Summary& s)
 {
-    return QStringLiteral("导入配件完成；导入成功%1个，导入失败%2个").arg(s.imported).arg(s.failed);
+    return QStringLiteral("导入配件完成；") + imports::totalsText(s);
 }
 
 } // namespace inventory::stocktake

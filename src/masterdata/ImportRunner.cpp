@@ -59,6 +59,8 @@ int dataRows(const Cells& cells, const ColumnMap& map, int keyField)
     return row - 2;
 }
 
+QString totalsText(const Summary& s) { return QStringLiteral("导入成功%1个，导入失败%2个").arg(s.imported).arg(s.failed); }
+
 Summary runImport(const Cells& cells, const ColumnMap& map, int keyField, const RowImport& import, const Progress& progress)
 {
     Summary s;

@@ -92,6 +92,9 @@ struct Summary {
     QList<LogEntry> log;
 };
 
+// "导入成功N个，导入失败M个", the totals the import windows and log lines end with.
+QString totalsText(const Summary& s);
+
 // Called before each row and after the last: rows done of rows. Returning false stops the
 // import before the next row; rows already imported stay.
 using Progress = std::function<bool(int done, int total)>;

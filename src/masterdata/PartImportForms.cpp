@@ -198,5 +198,5 @@ void TF_Qcjz_in::Button1Click()
         Memo1->appendPlainText(imports::logLine(QStringLiteral("导入商品："), e));
     if (m_summary.cancelled)
         Memo1->appendPlainText(QStringLiteral("导入已取消，第%1行及以后的数据没有导入").arg(m_summary.log.size() + 2));
-    Memo1->appendPlainText(QStringLiteral("导入商品完成；导入成功%1个，导入失败%2个").arg(m_summary.imported).arg(m_summary.failed));
+    Memo1->appendPlainText(QStringLiteral("导入商品完成；") + imports::totalsText(m_summary));
 }

@@ -30,6 +30,11 @@ void types(reports::Where& w, const AccountsFilter& f, const QString& column);
 // Personnel_Name ("s." and "DW_Name" for the movements).
 void period(reports::Where& w, const AccountsFilter& f, const QString& prefix, const QString& nameColumn);
 
+// The reconciliation lists' part movements of the given kinds (Zt, as "2,3"): Auto_ID, id,
+// Date_Time, DW_Name, Ztsm, P_ID, P_Name, dj, sl, zje, Compare_ZW, Zt, DW_ID over "s"; the
+// caller's conditions follow.
+QString reconciliationPartsSql(const QString& kinds);
+
 // Sets the reconciliation mark of one movement row.
 void setReconciled(const QSqlDatabase& db, qint64 movementId, bool on);
 

@@ -80,10 +80,7 @@ SearchQuery reconciliationLines(const AccountsFilter& f)
     SearchQuery s;
     Where w(s.args);
     period(w, f, QStringLiteral("s."), QStringLiteral("DW_Name"));
-    s.sql = QStringLiteral("select s.Auto_ID,s.id,s.Date_Time,s.DW_Name,s.Ztsm,s.P_ID,p.P_Name,s.Dj dj,s.Sl sl,"
-                           "round(s.Dj*s.Sl,4) zje,s.Compare_ZW,s.Zt,s.DW_ID from StockChange s join PartBasic p on p.P_ID=s.P_ID "
-                           "where s.Zt in (2,3)%1 order by s.Date_Time desc,s.Auto_ID desc")
-                .arg(w.andClause());
+    s.sql = reconciliationPartsSql(QStringLiteral("2,3")) + w.andClause() + QStringLiteral(" order by s.Date_Time desc,s.Auto_ID desc");
     return s;
 }
 

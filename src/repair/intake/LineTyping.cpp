@@ -95,80 +95,49 @@ bool isNumberField(const QString& field)
     return field == QStringLiteral("dj") || field == QStringLiteral("dzl") || field == QStringLiteral("sl");
 }
 
+// The remark or one of the three numbers typed into a line (labour lines read hours and hold
+// their rate to 1); the amount follows where the line keeps one.
+template <typename Line>
+QString typeInto(Line& line, const QString& field, const QString& text, bool labour, Fixed4 Line::*amount = nullptr)
+{
+    if (field == QStringLiteral("bz")) {
+        line.bz = text;
+        return {};
+    }
+    if (!isNumberField(field))
+        return {};
+    Numbers n{line.dj, line.dzl, line.sl};
+    if (QString problem = typeNumber(n, field, text, labour); !problem.isEmpty())
+        return problem;
+    line.dj = n.dj;
+    line.dzl = n.dzl;
+    line.sl = n.sl;
+    if (amount)
+        line.*amount = *amountOf(n.dj, n.sl, n.dzl);
+    return {};
+}
+
 } // namespace
 
 QString typeIntoEstimatePart(EstimatePartLine& line, const QString& field, const QString& text)
 {
-    if (field == QStringLiteral("bz")) {
-        line.bz = text;
-        return {};
-    }
-    if (!isNumberField(field))
-        return {};
-    Numbers n{line.dj, line.dzl, line.sl};
-    if (QString problem = typeNumber(n, field, text, false); !problem.isEmpty())
-        return problem;
-    line.dj = n.dj;
-    line.dzl = n.dzl;
-    line.sl = n.sl;
-    line.zje = *amountOf(n.dj, n.sl, n.dzl);
-    return {};
+    return typeInto(line, field, text, false, &EstimatePartLine::zje);
 }
 
 QString typeIntoEstimateLabour(LabourLine& line, const QString& field, const QString& text)
 {
-    if (field == QStringLiteral("bz")) {
-        line.bz = text;
-        return {};
-    }
-    if (!isNumberField(field))
-        return {};
-    Numbers n{line.dj, line.dzl, line.sl};
-    if (QString problem = typeNumber(n, field, text, true); !problem.isEmpty())
-        return problem;
-    line.dj = n.dj;
-    line.dzl = n.dzl;
-    line.sl = n.sl;
-    line.ze = *amountOf(n.dj, n.sl, n.dzl);
-    return {};
+    return typeInto(line, field, text, true, &LabourLine::ze);
 }
 
 QString typeIntoDispatch(DispatchLine& line, const QString& field, const QString& text)
 {
-    if (field == QStringLiteral("bz")) {
-        line.bz = text;
-        return {};
-    }
     if (field == QStringLiteral("Personnel_Name")) {
         line.mechanic = text.trimmed();
         return {};
     }
-    if (!isNumberField(field))
-        return {};
-    Numbers n{line.dj, line.dzl, line.sl};
-    if (QString problem = typeNumber(n, field, text, true); !problem.isEmpty())
-        return problem;
-    line.dj = n.dj;
-    line.dzl = n.dzl;
-    line.sl = n.sl;
-    return {};
+    return typeInto(line, field, text, true);
 }
 
-QString typeIntoIssue(IssueLine& line, const QString& field, const QString& text)
-{
-    if (field == QStringLiteral("bz")) {
-        line.bz = text;
-        return {};
-    }
-    if (!isNumberField(field))
-        return {};
-    Numbers n{line.dj, line.dzl, line.sl};
-    if (QString problem = typeNumber(n, field, text, false); !problem.isEmpty())
-        return problem;
-    line.dj = n.dj;
-    line.dzl = n.dzl;
-    line.sl = n.sl;
-    return {};
-}
+QString typeIntoIssue(IssueLine& line, const QString& field, const QString& text) { return typeInto(line, field, text, false); }
 
 } // namespace repairintake

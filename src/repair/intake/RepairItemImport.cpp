@@ -61,15 +61,10 @@ imports::RowResult importRepairItemRow(const QSqlDatabase& db, const imports::Ro
     return r;
 }
 
-QString itemImportTotals(const imports::Summary& s)
-{
-    return QStringLiteral("导入成功%1个，导入失败%2个").arg(s.imported).arg(s.failed);
-}
-
 void logItemImport(const ledger::Context& ctx, const imports::Summary& s)
 {
     db::Transaction tx(ctx.db);
-    ledger::writeLog(ctx, QStringLiteral("导入维修项目；") + itemImportTotals(s));
+    ledger::writeLog(ctx, QStringLiteral("导入维修项目；") + imports::totalsText(s));
     tx.commit();
 }
 

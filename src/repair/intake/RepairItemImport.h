@@ -20,8 +20,7 @@ const QStringList& itemImportFieldTitles();
 // the database's text.
 imports::RowResult importRepairItemRow(const QSqlDatabase& db, const imports::Row& row);
 
-// "导入成功N个，导入失败M个", and the operation-log line "导入维修项目；" + that.
-QString itemImportTotals(const imports::Summary& s);
+// The operation-log line "导入维修项目；" + the import's totals.
 void logItemImport(const ledger::Context& ctx, const imports::Summary& s);
 
 } // namespace repairintake

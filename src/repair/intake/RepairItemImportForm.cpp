@@ -21,6 +21,6 @@ imports::RowImport TF_InputItems::rowImport()
 
 void TF_InputItems::importFinished(const imports::Summary& s)
 {
-    appendLog(QStringLiteral("导入维修项目完成；") + itemImportTotals(s));
+    appendLog(QStringLiteral("导入维修项目完成；") + imports::totalsText(s));
     formkit::guardedSave(this, [&] { logItemImport(DM()->ledgerContext(), s); });
 }

@@ -48,6 +48,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <array>
 #include <functional>
 
 namespace repair {
@@ -209,6 +210,61 @@ private:
     int m_spacing;
 };
 
+widgets::FixedEdit* fixed3(QWidget* parent, const char* name)
+{
+    auto* e = new widgets::FixedEdit(3, parent);
+    e->setObjectName(QString::fromLatin1(name));
+    return e;
+}
+
+// A line page's add, modify and delete buttons ("添加维修", F8 to F10).
+std::array<QPushButton*, 3> lineButtons(QWidget* page, const std::array<const char*, 3>& names, const QString& what)
+{
+    const QString verbs[] = {QStringLiteral("添加"), QStringLiteral("修改"), QStringLiteral("删除")};
+    std::array<QPushButton*, 3> out{};
+    for (int i = 0; i < 3; ++i) {
+        out[size_t(i)] = formkit::button(page, QString::fromLatin1(names[size_t(i)]), verbs[i] + what);
+        out[size_t(i)]->setToolTip(QStringLiteral("快捷键F%1").arg(8 + i));
+    }
+    return out;
+}
+
+// A row of a page's widgets, pushed to the left.
+QHBoxLayout* leftRow(std::initializer_list<QWidget*> widgets)
+{
+    auto* row = new QHBoxLayout;
+    for (QWidget* w : widgets)
+        row->addWidget(w);
+    row->addStretch();
+    return row;
+}
+
+// A line editor's frame for a page; its boxes are made on it, then layOutEditor places it.
+QFrame* editorFrame(QWidget* page, const char* name)
+{
+    auto* f = new QFrame(page);
+    f->setObjectName(QString::fromLatin1(name));
+    f->setFrameShape(QFrame::StyledPanel);
+    return f;
+}
+
+// Each box after its caption, then the buttons; the editor hidden under its grid, which gives it
+// room while it shows.
+void layOutEditor(QFrame* editor, QVBoxLayout* page, QWidget* grid, std::initializer_list<std::pair<const char*, QWidget*>> boxes,
+                  std::initializer_list<QWidget*> buttons)
+{
+    auto* row = new QHBoxLayout(editor);
+    for (const auto& [caption, box] : boxes) {
+        row->addWidget(new QLabel(QString::fromUtf8(caption), editor));
+        row->addWidget(box);
+    }
+    for (QWidget* b : buttons)
+        row->addWidget(b);
+    editor->setVisible(false);
+    page->addWidget(editor);
+    new GiveRoom(grid, editor, page->spacing());
+}
+
 } // namespace
 
 RepairEntryForm::RepairEntryForm(EntrySetup setup, QWidget* parent)
@@ -331,49 +387,27 @@ void RepairEntryForm::build()
     auto* lv = new QVBoxLayout(labourPage);
     AdvEdit13 = formkit::edit(labourPage, QStringLiteral("AdvEdit13"));
     AdvEdit13->setToolTip(QStringLiteral("可以录入维修代码并回车"));
-    SpeedButton2 = formkit::button(labourPage, QStringLiteral("SpeedButton2"), QStringLiteral("添加维修"));
-    SpeedButton3 = formkit::button(labourPage, QStringLiteral("SpeedButton3"), QStringLiteral("修改维修"));
-    SpeedButton4 = formkit::button(labourPage, QStringLiteral("SpeedButton4"), QStringLiteral("删除维修"));
-    SpeedButton2->setToolTip(QStringLiteral("快捷键F8"));
-    SpeedButton3->setToolTip(QStringLiteral("快捷键F9"));
-    SpeedButton4->setToolTip(QStringLiteral("快捷键F10"));
-    auto* lbuttons = new QHBoxLayout;
+    const auto labourButtons = lineButtons(labourPage, {"SpeedButton2", "SpeedButton3", "SpeedButton4"}, QStringLiteral("维修"));
+    SpeedButton2 = labourButtons[0];
+    SpeedButton3 = labourButtons[1];
+    SpeedButton4 = labourButtons[2];
     Label13 = formkit::label(labourPage, QStringLiteral("Label13"), QStringLiteral("维修代码(F2)："));
-    lbuttons->addWidget(Label13);
-    lbuttons->addWidget(AdvEdit13);
-    lbuttons->addWidget(SpeedButton2);
-    lbuttons->addWidget(SpeedButton3);
-    lbuttons->addWidget(SpeedButton4);
-    lbuttons->addStretch();
-    lv->addLayout(lbuttons);
+    lv->addLayout(leftRow({Label13, AdvEdit13, SpeedButton2, SpeedButton3, SpeedButton4}));
     DBGridEh1 = linesGrid(labourPage, "DBGridEh1",
                           {QStringLiteral("维修项目代码"), QStringLiteral("维修项目名称"), m_setup.labourFeeTitle, QStringLiteral("标准工时"),
                            QStringLiteral("折扣率"), QStringLiteral("工时费"), QStringLiteral("主修人"), QStringLiteral("备注")});
     lv->addWidget(DBGridEh1);
     Footer1 = formkit::label(labourPage, QStringLiteral("Footer1"), QString());
     lv->addWidget(Footer1);
-    Panel2 = new QFrame(labourPage);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setFrameShape(QFrame::StyledPanel);
-    AdvEdit27 = new widgets::FixedEdit(3, Panel2);
-    AdvEdit27->setObjectName(QStringLiteral("AdvEdit27"));
-    AdvEdit28 = new widgets::FixedEdit(3, Panel2);
-    AdvEdit28->setObjectName(QStringLiteral("AdvEdit28"));
+    Panel2 = editorFrame(labourPage, "Panel2");
+    AdvEdit27 = fixed3(Panel2, "AdvEdit27");
+    AdvEdit28 = fixed3(Panel2, "AdvEdit28");
     AdvEdit29 = named<widgets::MoneyEdit>(Panel2, "AdvEdit29");
     AdvEdit30 = shown(Panel2, "AdvEdit30");
     SpeedButton13 = formkit::button(Panel2, QStringLiteral("SpeedButton13"), formkit::kConfirm);
     SpeedButton14 = formkit::button(Panel2, QStringLiteral("SpeedButton14"), QStringLiteral("取消"));
-    auto* labourPanel = new QHBoxLayout(Panel2);
-    for (const auto& [caption, box] : {std::pair<const char*, QWidget*>{"标准工时：", AdvEdit27}, {"折扣率：", AdvEdit28},
-                                       {"每工时收费：", AdvEdit29}, {"工时费：", AdvEdit30}}) {
-        labourPanel->addWidget(new QLabel(QString::fromUtf8(caption), Panel2));
-        labourPanel->addWidget(box);
-    }
-    labourPanel->addWidget(SpeedButton13);
-    labourPanel->addWidget(SpeedButton14);
-    Panel2->setVisible(false);
-    lv->addWidget(Panel2);
-    new GiveRoom(DBGridEh1, Panel2, lv->spacing());
+    layOutEditor(Panel2, lv, DBGridEh1, {{"标准工时：", AdvEdit27}, {"折扣率：", AdvEdit28}, {"每工时收费：", AdvEdit29}, {"工时费：", AdvEdit30}},
+                 {SpeedButton13, SpeedButton14});
     PageControl1->addTab(labourPage, QStringLiteral("维修项目"));
 
     auto* partsPage = new QWidget;
@@ -382,23 +416,12 @@ void RepairEntryForm::build()
     AdvComboBox3 = formkit::combo(partsPage, QStringLiteral("AdvComboBox3"));
     AdvEdit14 = formkit::edit(partsPage, QStringLiteral("AdvEdit14"));
     AdvEdit14->setToolTip(QStringLiteral("可以录入配件编码并回车"));
-    SpeedButton5 = formkit::button(partsPage, QStringLiteral("SpeedButton5"), QStringLiteral("添加配件"));
-    SpeedButton6 = formkit::button(partsPage, QStringLiteral("SpeedButton6"), QStringLiteral("修改配件"));
-    SpeedButton7 = formkit::button(partsPage, QStringLiteral("SpeedButton7"), QStringLiteral("删除配件"));
-    SpeedButton5->setToolTip(QStringLiteral("快捷键F8"));
-    SpeedButton6->setToolTip(QStringLiteral("快捷键F9"));
-    SpeedButton7->setToolTip(QStringLiteral("快捷键F10"));
-    auto* pbuttons = new QHBoxLayout;
-    pbuttons->addWidget(new QLabel(QStringLiteral("出货仓库：")));
-    pbuttons->addWidget(AdvComboBox3);
+    const auto partButtons = lineButtons(partsPage, {"SpeedButton5", "SpeedButton6", "SpeedButton7"}, QStringLiteral("配件"));
+    SpeedButton5 = partButtons[0];
+    SpeedButton6 = partButtons[1];
+    SpeedButton7 = partButtons[2];
     Label14 = formkit::label(partsPage, QStringLiteral("Label14"), QStringLiteral("配件编码(F2)："));
-    pbuttons->addWidget(Label14);
-    pbuttons->addWidget(AdvEdit14);
-    pbuttons->addWidget(SpeedButton5);
-    pbuttons->addWidget(SpeedButton6);
-    pbuttons->addWidget(SpeedButton7);
-    pbuttons->addStretch();
-    pv->addLayout(pbuttons);
+    pv->addLayout(leftRow({new QLabel(QStringLiteral("出货仓库：")), AdvComboBox3, Label14, AdvEdit14, SpeedButton5, SpeedButton6, SpeedButton7}));
     QStringList partTitles{QStringLiteral("配件编码"), QStringLiteral("配件名称"), QStringLiteral("单位"), QStringLiteral("规格"),
                            QStringLiteral("单价"),     QStringLiteral("数量"),     QStringLiteral("总金额"), QStringLiteral("备注")};
     if (m_setup.partsFree)
@@ -407,30 +430,16 @@ void RepairEntryForm::build()
     pv->addWidget(DBGridEh2);
     Footer2 = formkit::label(partsPage, QStringLiteral("Footer2"), QString());
     pv->addWidget(Footer2);
-    Panel3 = new QFrame(partsPage);
-    Panel3->setObjectName(QStringLiteral("Panel3"));
-    Panel3->setFrameShape(QFrame::StyledPanel);
+    Panel3 = editorFrame(partsPage, "Panel3");
     AdvEdit15 = named<widgets::MoneyEdit>(Panel3, "AdvEdit15");
-    AdvEdit16 = new widgets::FixedEdit(3, Panel3);
-    AdvEdit16->setObjectName(QStringLiteral("AdvEdit16"));
-    AdvEdit17 = new widgets::FixedEdit(3, Panel3);
-    AdvEdit17->setObjectName(QStringLiteral("AdvEdit17"));
+    AdvEdit16 = fixed3(Panel3, "AdvEdit16");
+    AdvEdit17 = fixed3(Panel3, "AdvEdit17");
     AdvEdit26 = shown(Panel3, "AdvEdit26");
     SpeedButton8 = formkit::toolButton(Panel3, QStringLiteral("SpeedButton8"), QStringLiteral("选择其它价格"));
     SpeedButton9 = formkit::button(Panel3, QStringLiteral("SpeedButton9"), formkit::kConfirm);
     SpeedButton10 = formkit::button(Panel3, QStringLiteral("SpeedButton10"), QStringLiteral("取消"));
-    auto* panel = new QHBoxLayout(Panel3);
-    for (const auto& [caption, box] : {std::pair<const char*, QWidget*>{"售价：", AdvEdit15}, {"折扣率：", AdvEdit16},
-                                       {"数量：", AdvEdit17}, {"总金额：", AdvEdit26}}) {
-        panel->addWidget(new QLabel(QString::fromUtf8(caption), Panel3));
-        panel->addWidget(box);
-    }
-    panel->addWidget(SpeedButton8);
-    panel->addWidget(SpeedButton9);
-    panel->addWidget(SpeedButton10);
-    Panel3->setVisible(false);
-    pv->addWidget(Panel3);
-    new GiveRoom(DBGridEh2, Panel3, pv->spacing());
+    layOutEditor(Panel3, pv, DBGridEh2, {{"售价：", AdvEdit15}, {"折扣率：", AdvEdit16}, {"数量：", AdvEdit17}, {"总金额：", AdvEdit26}},
+                 {SpeedButton8, SpeedButton9, SpeedButton10});
     PageControl1->addTab(partsPage, QStringLiteral("配件项目"));
     root->addWidget(PageControl1, 1);
 
@@ -443,8 +452,7 @@ void RepairEntryForm::build()
     AdvEdit9 = named<widgets::MoneyEdit>(GroupBox2, "AdvEdit9");
     AdvEdit10 = shown(GroupBox2, "AdvEdit10");
     AdvEdit18 = named<widgets::MoneyEdit>(GroupBox2, "AdvEdit18");
-    AdvEdit31 = new widgets::FixedEdit(3, GroupBox2);
-    AdvEdit31->setObjectName(QStringLiteral("AdvEdit31"));
+    AdvEdit31 = fixed3(GroupBox2, "AdvEdit31");
     AdvEdit19 = named<widgets::MoneyEdit>(GroupBox2, "AdvEdit19");
     AdvEdit20 = named<widgets::MoneyEdit>(GroupBox2, "AdvEdit20");
     CheckBox1 = formkit::check(GroupBox2, QStringLiteral("CheckBox1"), QStringLiteral("扣除预付款："));
@@ -709,6 +717,74 @@ void RepairEntryForm::applyFaults()
     CheckListBox1->setVisible(false);
 }
 
+std::optional<std::pair<docservices::SheetTab, QString>> RepairEntryForm::chooseSheet(std::initializer_list<docservices::SheetTab> shown)
+{
+    using docservices::SheetTab;
+    docservices::TF_OpenTempSheet dialog(this);
+    dialog.SheetKind = 6;
+    for (SheetTab t : {SheetTab::Drafts, SheetTab::Receipts, SheetTab::Sales, SheetTab::Estimates, SheetTab::Dispatch, SheetTab::Issue,
+                       SheetTab::ReverseSettled})
+        dialog.setTabShown(t, std::find(shown.begin(), shown.end(), t) != shown.end());
+    dialog.customerSide();
+    dialog.SpeedButton6Click();
+    dialog.fillRepairLists(AdvComboBox2);
+    if (runModal(dialog) != QDialog::Accepted)
+        return std::nullopt;
+    return std::pair{dialog.activeTab(), dialog.value(QStringLiteral("id")).toString()};
+}
+
+void RepairEntryForm::setDebtVariable(docprint::PrintData& d, Money debt)
+{
+    d.variables.set(QStringLiteral("客户欠款"), debt > Money() ? QStringLiteral("客户欠款：") + money::moneyText(debt)
+                                                              : QStringLiteral("客户预付：") + money::moneyText(-debt));
+}
+
+void RepairEntryForm::preview()
+{
+    try {
+        ModalScope modal(this);
+        docprint::output(previewData(), docprint::Output::Preview, this);
+    } catch (...) {
+        // A failing report leaves the form as it is.
+    }
+}
+
+void RepairEntryForm::fillVehicle(const Vehicle& v)
+{
+    AdvEdit5->setText(v.type);
+    AdvDateTimePicker1->setDateTime(QDateTime::currentDateTime());
+    AdvDateTimePicker2->setDateTime(QDateTime::currentDateTime());
+    AdvEdit6->clear();
+    AdvEdit21->setValue(Money());
+    AdvEdit22->setText(v.engineNo);
+    AdvEdit23->setText(v.frameNo);
+    AdvEdit24->setText(AdvEdit3->text());
+    AdvEditBtn1->clear();
+}
+
+void RepairEntryForm::fillReverseEntry(const ReverseEntry& e)
+{
+    CustomerId = e.customerId;
+    AdvEdit1->setText(e.name);
+    AdvEdit2->setText(e.linkman);
+    AdvEdit3->setText(e.tel);
+    AdvEdit4->setText(money::moneyText(Money()));
+    AdvComboBox1->clear();
+    AdvComboBox1->setEditText(e.carNo);
+    selectText(AdvComboBox5, e.category);
+    AdvEdit5->setText(e.carType);
+    PartsDiscountRate = Money::fromInt(1);
+    LabourDiscountRate = Money::fromInt(1);
+    AdvEdit6->clear();
+    AdvEdit21->setValue(Money());
+    AdvEdit22->setText(e.engineNo);
+    AdvEdit23->setText(e.frameNo);
+    AdvEdit24->clear();
+    AdvEditBtn1->setText(e.fault);
+    AdvEdit9->setValue(e.other);
+    otherTyped();
+}
+
 void RepairEntryForm::clearSheet()
 {
     const QDate today = QDate::currentDate();
@@ -908,7 +984,8 @@ void RepairEntryForm::refreshParts()
                          .arg(qty.toString(3), money::moneyText(m_fees.parts)));
 }
 
-void RepairEntryForm::linesChanged()
+// The fee block's parts and labour fees from the lines.
+void RepairEntryForm::sumFees()
 {
     Money parts, labour;
     for (const OrderPart& p : m_parts)
@@ -917,6 +994,11 @@ void RepairEntryForm::linesChanged()
         labour += l.line.amount;
     m_fees.parts = parts.rounded(2);
     m_fees.labour = labour.rounded(2);
+}
+
+void RepairEntryForm::linesChanged()
+{
+    sumFees();
     refreshLabour();
     refreshParts();
     apply(FeeEvent::FeesChanged);
@@ -989,13 +1071,7 @@ void RepairEntryForm::cellTyped(bool partsGrid, int row, int column, const QStri
     }
     // Refreshing re-enters the grid that is emitting; do it once the edit is over.
     QMetaObject::invokeMethod(this, [this] { linesChanged(); }, Qt::QueuedConnection);
-    Money parts, labour;
-    for (const OrderPart& p : m_parts)
-        parts += p.line.amount;
-    for (const OrderLabour& l : m_labour)
-        labour += l.line.amount;
-    m_fees.parts = parts.rounded(2);
-    m_fees.labour = labour.rounded(2);
+    sumFees();
     apply(FeeEvent::FeesChanged);
 }
 
@@ -1415,6 +1491,57 @@ void RepairEntryForm::printPosted(const QString& number)
 {
     ModalScope modal(this);
     docprint::output(postedPrintData(number), docprint::Output::PrintDialog, this);
+}
+
+OrderSheet::OrderSheet(RepairOrder order, QString shownName, Steps steps, std::function<void()> posted)
+    : m_order(std::move(order)), m_name(std::move(shownName)), m_steps(std::move(steps)), m_posted(std::move(posted))
+{
+}
+
+docentry::Verdict OrderSheet::check(bool posting) const
+{
+    using F = docentry::Field;
+    const Check c = m_steps.check(m_order, posting);
+    docentry::Verdict v;
+    v.counterpartName = c.customerName;
+    if (!c.ok()) {
+        v.refusal = c.text;
+        switch (c.problem) {
+        case Problem::NoLines:
+        case Problem::BadQty:
+        case Problem::NegativePrice:
+        case Problem::Shortfall: v.focus = F::Lines; break;
+        case Problem::NoCustomer: v.focus = F::Counterpart; break;
+        case Problem::NoWarehouse: v.focus = F::Warehouse; break;
+        case Problem::PrepaidDebt:
+        case Problem::NegativeDebt: v.focus = F::Paid; break;
+        default: break;
+        }
+        return v;
+    }
+    if (!c.questions.isEmpty()) {
+        v.question = c.questions.first();
+        v.questions = c.questions.mid(1);
+    }
+    return v;
+}
+
+docentry::Amounts OrderSheet::amounts() const
+{
+    return {m_order.total(), m_order.received, m_order.discount, m_order.debt(), m_order.usedTaken()};
+}
+
+void OrderSheet::saveDraft() const
+{
+    if (m_steps.saveDraft)
+        m_steps.saveDraft(m_order, m_name);
+}
+
+QString OrderSheet::post() const
+{
+    const PostResult r = m_steps.post(m_order);
+    m_posted();
+    return r.number;
 }
 
 std::function<void()> RepairEntryForm::keepFinishedSms() const

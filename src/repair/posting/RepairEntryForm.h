@@ -22,6 +22,7 @@
 // the check. Its resetSheet() is ResetSettlement on top of clearSheet().
 #include "customers/SmsService.h"
 #include "docservices/entry/SaveFlow.h"
+#include "docservices/SheetOpener.h"
 #include "docservices/print/PrintData.h"
 #include "platform/Money.h"
 #include "platform/forms/UnsavedWork.h"
@@ -53,6 +54,31 @@ class MoneyEdit;
 }
 
 namespace repair {
+
+// One save of a repair entry window: the order as it stands, the window's check, posting and
+// draft steps; a refusal points the form at the field its problem names.
+class OrderSheet : public docentry::Sheet {
+public:
+    struct Steps {
+        std::function<Check(const RepairOrder&, bool posting)> check;
+        std::function<PostResult(const RepairOrder&)> post;
+        // Empty: the document is never kept as a draft.
+        std::function<void(const RepairOrder&, const QString& customerName)> saveDraft;
+    };
+    // posted runs after the posting (it keeps the repair-finished SMS).
+    OrderSheet(RepairOrder order, QString shownName, Steps steps, std::function<void()> posted);
+    docentry::Verdict check(bool posting) const override;
+    void confirmed(const docentry::Verdict& v) override { m_name = v.counterpartName; }
+    docentry::Amounts amounts() const override;
+    void saveDraft() const override;
+    QString post() const override;
+
+private:
+    RepairOrder m_order;
+    QString m_name;
+    Steps m_steps;
+    std::function<void()> m_posted;
+};
 
 struct EntrySetup {
     QString objectName;     // the docked tab and the ini sections
@@ -176,7 +202,9 @@ public:
     // Commands.
     virtual void save();          // F5
     virtual void openSheet() = 0; // F4
-    virtual void preview() = 0;
+    void preview();               // the preview of previewData(); a failing report changes nothing
+    // The preview's data: the report variables and both line sets as the form holds them.
+    virtual docprint::PrintData previewData() const = 0;
     void chooseCustomer();        // the customer picker
     void customerEntered();       // Enter in the name: the search, its list
     void labourCodeEntered();
@@ -234,6 +262,15 @@ protected:
     void setDateQuietly(const QDate& date);
     static void selectText(QComboBox* box, const QString& text);
     void untickFaults();
+    // The open command's dialog over the repair sheets with only the given tabs shown: the chosen
+    // tab and id, or none when cancelled.
+    std::optional<std::pair<docservices::SheetTab, QString>> chooseSheet(std::initializer_list<docservices::SheetTab> shown);
+    // The print variable of the customer's debt ("客户欠款：…") or prepayment ("客户预付：…").
+    static void setDebtVariable(docprint::PrintData& d, money::Money debt);
+    // The vehicle group from a registered vehicle, arriving and due now (the plate box as it is).
+    void fillVehicle(const Vehicle& v);
+    // The customer and vehicle group and the other fee from a reverse-settled record, rates at 1.
+    void fillReverseEntry(const ReverseEntry& e);
     // The shared part of the reset after a posting or a draft: what both windows clear.
     void clearSheet();
     bool filling() const { return m_filling; }
@@ -277,6 +314,7 @@ private:
     void applyRights();
     void refreshLabour();
     void refreshParts();
+    void sumFees();
     void linesChanged();
     void apply(FeeEvent event);
     void showFees();

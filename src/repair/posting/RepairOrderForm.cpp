@@ -36,81 +36,7 @@ EntrySetup orderSetup()
             QStringLiteral("每工时费用"), false};
 }
 
-// A stored date-time text, or none.
-std::optional<QDateTime> dateTimeOf(const QString& text)
-{
-    const QString t = text.trimmed();
-    for (const QString& f : {QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-dd H:mm:ss"), QStringLiteral("yyyy-MM-dd HH:mm"),
-                             QStringLiteral("yyyy-MM-dd")}) {
-        const QDateTime d = QDateTime::fromString(t, f);
-        if (d.isValid())
-            return d;
-    }
-    return std::nullopt;
-}
-
 } // namespace
-
-namespace repair {
-
-namespace {
-
-// The order of one save.
-class OrderSheet : public docentry::Sheet {
-public:
-    OrderSheet(RepairOrder order, QString shownName, std::function<void()> posted)
-        : m_order(std::move(order)), m_name(std::move(shownName)), m_posted(std::move(posted))
-    {
-    }
-    docentry::Verdict check(bool posting) const override
-    {
-        using F = docentry::Field;
-        const Check c = repair::check(context(), m_order, posting);
-        docentry::Verdict v;
-        v.counterpartName = c.customerName;
-        if (!c.ok()) {
-            v.refusal = c.text;
-            switch (c.problem) {
-            case Problem::NoLines:
-            case Problem::BadQty:
-            case Problem::NegativePrice:
-            case Problem::Shortfall: v.focus = F::Lines; break;
-            case Problem::NoCustomer: v.focus = F::Counterpart; break;
-            case Problem::NoWarehouse: v.focus = F::Warehouse; break;
-            case Problem::PrepaidDebt:
-            case Problem::NegativeDebt: v.focus = F::Paid; break;
-            default: break;
-            }
-            return v;
-        }
-        if (!c.questions.isEmpty()) {
-            v.question = c.questions.first();
-            v.questions = c.questions.mid(1);
-        }
-        return v;
-    }
-    void confirmed(const docentry::Verdict& v) override { m_name = v.counterpartName; }
-    docentry::Amounts amounts() const override
-    {
-        return {m_order.total(), m_order.received, m_order.discount, m_order.debt(), m_order.usedTaken()};
-    }
-    void saveDraft() const override { saveOrderDraft(context(), m_order, m_name); }
-    QString post() const override
-    {
-        const PostResult r = repair::post(context(), m_order);
-        m_posted();
-        return r.number;
-    }
-
-private:
-    RepairOrder m_order;
-    QString m_name;
-    std::function<void()> m_posted; // keeps the repair-finished SMS
-};
-
-} // namespace
-
-} // namespace repair
 
 TF_wx_wxd::TF_wx_wxd(QWidget* parent) : RepairEntryForm(orderSetup(), parent)
 {
@@ -142,7 +68,7 @@ void TF_wx_wxd::fillFromEstimate(const EstimateHead& e)
     AdvComboBox1->setEditText(e.carNo);
     selectText(AdvComboBox5, e.category);
     AdvEdit5->setText(e.carType);
-    const auto begin = dateTimeOf(e.begin), end = dateTimeOf(e.end);
+    const auto begin = storedDateTime(e.begin), end = storedDateTime(e.end);
     const QDateTime now = QDateTime::currentDateTime();
     AdvDateTimePicker1->setDateTime(begin && end ? *begin : now);
     AdvDateTimePicker2->setDateTime(begin && end ? *end : now);
@@ -172,15 +98,7 @@ void TF_wx_wxd::plateLeft()
         candidate = e->customerId;
     } else if (const auto v = vehicleByPlateEnd(db, text)) {
         AdvComboBox1->setEditText(v->plate);
-        AdvEdit5->setText(v->type);
-        AdvDateTimePicker1->setDateTime(QDateTime::currentDateTime());
-        AdvDateTimePicker2->setDateTime(QDateTime::currentDateTime());
-        AdvEdit6->clear();
-        AdvEdit21->setValue(Money());
-        AdvEdit22->setText(v->engineNo);
-        AdvEdit23->setText(v->frameNo);
-        AdvEdit24->setText(AdvEdit3->text());
-        AdvEditBtn1->clear();
+        fillVehicle(*v);
         candidate = v->customerId;
     } else {
         return;
@@ -225,7 +143,11 @@ void TF_wx_wxd::save()
 
 std::unique_ptr<docentry::Sheet> TF_wx_wxd::sheet()
 {
-    return std::make_unique<OrderSheet>(order(), AdvEdit1->text(), keepFinishedSms());
+    OrderSheet::Steps steps;
+    steps.check = [](const RepairOrder& o, bool posting) { return repair::check(context(), o, posting); };
+    steps.post = [](const RepairOrder& o) { return repair::post(context(), o); };
+    steps.saveDraft = [](const RepairOrder& o, const QString& name) { saveOrderDraft(context(), o, name); };
+    return std::make_unique<OrderSheet>(order(), AdvEdit1->text(), std::move(steps), keepFinishedSms());
 }
 
 void TF_wx_wxd::ResetOrder()
@@ -239,21 +161,12 @@ void TF_wx_wxd::ResetOrder()
 void TF_wx_wxd::openSheet()
 {
     using docservices::SheetTab;
-    docservices::TF_OpenTempSheet dialog(this);
-    dialog.SheetKind = 6;
-    dialog.setTabShown(SheetTab::Receipts, false);
-    dialog.setTabShown(SheetTab::Sales, false);
-    dialog.setTabShown(SheetTab::Dispatch, false);
-    dialog.setTabShown(SheetTab::Issue, false);
-    dialog.setTabShown(SheetTab::ReverseSettled, true);
-    dialog.customerSide();
-    dialog.SpeedButton6Click();
-    dialog.fillRepairLists(AdvComboBox2);
-    if (runModal(dialog) != QDialog::Accepted)
+    const auto chosen = chooseSheet({SheetTab::Drafts, SheetTab::Estimates, SheetTab::ReverseSettled});
+    if (!chosen)
         return;
-    const QString id = dialog.value(QStringLiteral("id")).toString();
+    const auto& [tab, id] = *chosen;
     try {
-        switch (dialog.activeTab()) {
+        switch (tab) {
         case SheetTab::Drafts: loadDraft(id); break;
         case SheetTab::Estimates: loadEstimate(id); break;
         case SheetTab::ReverseSettled: loadReverseEntry(id); break;
@@ -287,15 +200,7 @@ void TF_wx_wxd::loadDraft(const QString& id)
     AdvEdit25->setText(head->remark);
     selectText(AdvComboBox5, head->category);
     if (const auto v = vehicleByPlate(db, head->carNo)) {
-        AdvEdit5->setText(v->type);
-        AdvDateTimePicker1->setDateTime(QDateTime::currentDateTime());
-        AdvDateTimePicker2->setDateTime(QDateTime::currentDateTime());
-        AdvEdit6->clear();
-        AdvEdit21->setValue(Money());
-        AdvEdit22->setText(v->engineNo);
-        AdvEdit23->setText(v->frameNo);
-        AdvEdit24->setText(AdvEdit3->text());
-        AdvEditBtn1->clear();
+        fillVehicle(*v);
     }
 }
 
@@ -326,27 +231,9 @@ void TF_wx_wxd::loadReverseEntry(const QString& id)
     if (!e)
         return;
     // Reopened under the date it was posted on, with a number of that day.
-    if (const auto d = dateTimeOf(e->date))
+    if (const auto d = storedDateTime(e->date))
         setDateQuietly(d->date());
-    CustomerId = e->customerId;
-    AdvEdit1->setText(e->name);
-    AdvEdit2->setText(e->linkman);
-    AdvEdit3->setText(e->tel);
-    AdvEdit4->setText(money::moneyText(Money()));
-    AdvComboBox1->clear();
-    AdvComboBox1->setEditText(e->carNo);
-    selectText(AdvComboBox5, e->category);
-    AdvEdit5->setText(e->carType);
-    PartsDiscountRate = Money::fromInt(1);
-    LabourDiscountRate = Money::fromInt(1);
-    AdvEdit6->clear();
-    AdvEdit21->setValue(Money());
-    AdvEdit22->setText(e->engineNo);
-    AdvEdit23->setText(e->frameNo);
-    AdvEdit24->clear();
-    AdvEditBtn1->setText(e->fault);
-    AdvEdit9->setValue(e->other);
-    otherTyped();
+    fillReverseEntry(*e);
     setLabour(dispatchLines(db, e->dispatchId));
     setParts(issueLines(db, e->issueId));
     DispatchSheetId = e->dispatchId;
@@ -378,19 +265,6 @@ docprint::PrintData TF_wx_wxd::previewData() const
     d.lines2 = labourSet;
     const Money before = setPrintHeader(d);
     const Money used = fees().ticked() ? fees().used : Money();
-    auto set = [&d](const char* name, const QString& value) { d.variables.set(QString::fromUtf8(name), value); };
-    const Money after = before + AdvEdit20->value() + used;
-    set("客户欠款", after > Money() ? QStringLiteral("客户欠款：") + money::moneyText(after)
-                                    : QStringLiteral("客户预付：") + money::moneyText(-after));
+    setDebtVariable(d, before + AdvEdit20->value() + used);
     return d;
-}
-
-void TF_wx_wxd::preview()
-{
-    try {
-        ModalScope modal(this);
-        docprint::output(previewData(), docprint::Output::Preview, this);
-    } catch (...) {
-        // A failing report leaves the order as it is.
-    }
 }

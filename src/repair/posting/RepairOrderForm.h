@@ -22,7 +22,6 @@ public:
     QString NextOrderNumber() const;
     void save() override;
     void openSheet() override;
-    void preview() override;
     // The form ready for the next order.
     void ResetOrder();
 
@@ -31,8 +30,7 @@ public:
     void loadEstimate(const QString& id);
     void loadReverseEntry(const QString& id);
 
-    // The preview's data: the report variables and both line sets as the form holds them.
-    docprint::PrintData previewData() const;
+    docprint::PrintData previewData() const override;
 
 protected:
     QString nextNumber(const QDate& date) const override;

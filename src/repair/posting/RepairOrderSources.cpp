@@ -5,6 +5,7 @@
 #include "repair/intake/RepairSheets.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace repair {
 
@@ -63,6 +64,59 @@ std::optional<Vehicle> vehicleWhere(const QSqlDatabase& db, const QString& plate
     return v;
 }
 
+// Every row of a query, each read by read.
+template <class Read>
+auto everyRow(QSqlQuery q, Read read)
+{
+    QList<decltype(read(q))> out;
+    while (q.next())
+        out << read(q);
+    return out;
+}
+
+// A part line from the named columns a query has (P_ID, P_Name, P_Unit, P_Type, P_Import, dj, sl,
+// dzl, amount, bz); those it lacks keep their defaults, and without an amount the line's is
+// dj × sl × dzl.
+OrderPart partOf(const QSqlQuery& q)
+{
+    const QSqlRecord r = q.record();
+    auto at = [&](const char* name) { return q.value(r.indexOf(QLatin1String(name))); };
+    auto has = [&](const char* name) { return r.indexOf(QLatin1String(name)) >= 0; };
+    OrderPart p;
+    p.line.partId = at("P_ID").toString();
+    p.name = at("P_Name").toString();
+    p.unit = at("P_Unit").toString();
+    if (has("P_Type"))
+        p.type = at("P_Type").toString();
+    if (has("P_Import"))
+        p.imported = at("P_Import").toInt() != 0;
+    p.line.price = num(at("dj"));
+    p.line.qty = num(at("sl"));
+    p.line.rate = num(at("dzl"));
+    p.line.amount = has("amount") ? num(at("amount")) : lineAmount(p.line.price, p.line.qty, p.line.rate);
+    p.line.remark = at("bz").toString();
+    return p;
+}
+
+// A labour line from the named columns (P_ID, name, dj, sl, dzl, amount, bz, Personnel_Name_wx);
+// without a mechanic column the line has none.
+OrderLabour labourOf(const QSqlQuery& q)
+{
+    const QSqlRecord r = q.record();
+    auto at = [&](const char* name) { return q.value(r.indexOf(QLatin1String(name))); };
+    OrderLabour l;
+    l.line.itemId = at("P_ID").toString();
+    l.name = at("name").toString();
+    l.line.price = num(at("dj"));
+    l.line.hours = num(at("sl"));
+    l.line.rate = num(at("dzl"));
+    l.line.amount = num(at("amount"));
+    l.line.remark = at("bz").toString();
+    if (r.indexOf(QStringLiteral("Personnel_Name_wx")) >= 0)
+        l.line.mechanic = at("Personnel_Name_wx").toString();
+    return l;
+}
+
 } // namespace
 
 std::optional<RepairCustomer> repairCustomer(const QSqlDatabase& db, const QString& id)
@@ -86,20 +140,13 @@ QList<RepairCustomer> findRepairCustomers(const QSqlDatabase& db, const QString&
         args << contains(t);
     }
     sql += QStringLiteral(" order by c.C_ID");
-    QSqlQuery q = db::exec(db, sql, args);
-    QList<RepairCustomer> out;
-    while (q.next())
-        out << customerOf(q);
-    return out;
+    return everyRow(db::exec(db, sql, args), customerOf);
 }
 
 QStringList customerPlates(const QSqlDatabase& db, const QString& customerId)
 {
-    QSqlQuery q = db::exec(db, QStringLiteral("select C_CarNO from C_CarBasic where C_ID=:v0 order by rowid"), {customerId});
-    QStringList out;
-    while (q.next())
-        out << q.value(0).toString();
-    return out;
+    return everyRow(db::exec(db, QStringLiteral("select C_CarNO from C_CarBasic where C_ID=:v0 order by rowid"), {customerId}),
+                    [](const QSqlQuery& q) { return q.value(0).toString(); });
 }
 
 std::optional<Vehicle> vehicleByPlate(const QSqlDatabase& db, const QString& plate) { return vehicleWhere(db, plate); }
@@ -179,121 +226,51 @@ OrderLines estimateLines(const QSqlDatabase& db, const QString& id)
 {
     OrderLines out;
     QSqlQuery q = db::exec(db,
-                           QStringLiteral("select P_ID,P_Name,P_Unit,dj,sl,dzl,zje,P_bz,wx_zt from Quotations where id=:v0 "
-                                          "order by Auto_ID"),
+                           QStringLiteral("select P_ID,P_Name,P_Name as name,P_Unit,dj,sl,dzl,zje as amount,P_bz as bz,wx_zt "
+                                          "from Quotations where id=:v0 order by Auto_ID"),
                            {id});
     while (q.next()) {
-        if (q.value(8).toInt() != 0) {
-            OrderLabour l;
-            l.line.itemId = q.value(0).toString();
-            l.name = q.value(1).toString();
-            l.line.price = num(q.value(3));
-            l.line.hours = num(q.value(4));
-            l.line.rate = num(q.value(5));
-            l.line.amount = num(q.value(6));
-            l.line.remark = q.value(7).toString();
-            out.labour << l;
-        } else {
-            OrderPart p;
-            p.line.partId = q.value(0).toString();
-            p.name = q.value(1).toString();
-            p.unit = q.value(2).toString();
-            p.line.price = num(q.value(3));
-            p.line.qty = num(q.value(4));
-            p.line.rate = num(q.value(5));
-            p.line.amount = num(q.value(6));
-            p.line.remark = q.value(7).toString();
-            out.parts << p;
-        }
+        if (q.value(QStringLiteral("wx_zt")).toInt() != 0)
+            out.labour << labourOf(q);
+        else
+            out.parts << partOf(q);
     }
     return out;
 }
 
 QList<OrderLabour> dispatchLines(const QSqlDatabase& db, const QString& id)
 {
-    QList<OrderLabour> out;
-    QSqlQuery q = db::exec(db,
-                           QStringLiteral("select P_ID,P_Name,dj,sl,dzl,zje,P_bz,Personnel_Name_wx from Pgd where id=:v0 "
-                                          "order by Auto_ID"),
-                           {id});
-    while (q.next()) {
-        OrderLabour l;
-        l.line.itemId = q.value(0).toString();
-        l.name = q.value(1).toString();
-        l.line.price = num(q.value(2));
-        l.line.hours = num(q.value(3));
-        l.line.rate = num(q.value(4));
-        l.line.amount = num(q.value(5));
-        l.line.remark = q.value(6).toString();
-        l.line.mechanic = q.value(7).toString();
-        out << l;
-    }
-    return out;
+    return everyRow(db::exec(db,
+                             QStringLiteral("select P_ID,P_Name as name,dj,sl,dzl,zje as amount,P_bz as bz,Personnel_Name_wx from Pgd "
+                                            "where id=:v0 order by Auto_ID"),
+                             {id}),
+                    labourOf);
 }
 
 QList<OrderPart> issueLines(const QSqlDatabase& db, const QString& id)
 {
-    QList<OrderPart> out;
-    QSqlQuery q = db::exec(db,
-                           QStringLiteral("select l.P_ID,p.P_Name,p.P_Unit,p.P_Type,p.P_Import,l.dj,l.sl,l.dzl,l.bz "
-                                          "from Lld l join PartBasic p on p.P_ID=l.P_ID where l.id=:v0 order by l.Auto_ID"),
-                           {id});
-    while (q.next()) {
-        OrderPart p;
-        p.line.partId = q.value(0).toString();
-        p.name = q.value(1).toString();
-        p.unit = q.value(2).toString();
-        p.type = q.value(3).toString();
-        p.imported = q.value(4).toInt() != 0;
-        p.line.price = num(q.value(5));
-        p.line.qty = num(q.value(6));
-        p.line.rate = num(q.value(7));
-        p.line.amount = lineAmount(p.line.price, p.line.qty, p.line.rate);
-        p.line.remark = q.value(8).toString();
-        out << p;
-    }
-    return out;
+    return everyRow(db::exec(db,
+                             QStringLiteral("select l.P_ID,p.P_Name,p.P_Unit,p.P_Type,p.P_Import,l.dj,l.sl,l.dzl,l.bz "
+                                            "from Lld l join PartBasic p on p.P_ID=l.P_ID where l.id=:v0 order by l.Auto_ID"),
+                             {id}),
+                    partOf);
 }
 
 OrderLines draftLines(const QSqlDatabase& db, const QString& id)
 {
     OrderLines out;
-    QSqlQuery q = db::exec(db,
-                           QStringLiteral("select t.P_ID,p.P_Name,p.P_Unit,p.P_Type,p.P_Import,t.dj,t.sl,t.dzl,t.ze,t.bz "
-                                          "from TempSheet t join PartBasic p on p.P_ID=t.P_ID "
-                                          "where t.id=:v0 and coalesce(t.wx_zt,0)=0 order by t.Auto_ID"),
-                           {id});
-    while (q.next()) {
-        OrderPart p;
-        p.line.partId = q.value(0).toString();
-        p.name = q.value(1).toString();
-        p.unit = q.value(2).toString();
-        p.type = q.value(3).toString();
-        p.imported = q.value(4).toInt() != 0;
-        p.line.price = num(q.value(5));
-        p.line.qty = num(q.value(6));
-        p.line.rate = num(q.value(7));
-        p.line.amount = num(q.value(8));
-        p.line.remark = q.value(9).toString();
-        out.parts << p;
-    }
-    q = db::exec(db,
-                 QStringLiteral("select t.P_ID,r.R_Name,t.dj,t.sl,t.dzl,t.ze,t.bz,t.Personnel_Name_wx "
-                                "from TempSheet t join RepairBasic r on r.R_ID=t.P_ID "
-                                "where t.id=:v0 and t.wx_zt=1 order by t.Auto_ID"),
-                 {id});
-    while (q.next()) {
-        OrderLabour l;
-        l.line.itemId = q.value(0).toString();
-        l.name = q.value(1).toString();
-        l.line.price = num(q.value(2));
-        l.line.hours = num(q.value(3));
-        l.line.rate = num(q.value(4));
-        l.line.amount = num(q.value(5));
-        l.line.remark = q.value(6).toString();
-        l.line.mechanic = q.value(7).toString();
-        out.labour << l;
-    }
+    out.parts = everyRow(db::exec(db,
+                                  QStringLiteral("select t.P_ID,p.P_Name,p.P_Unit,p.P_Type,p.P_Import,t.dj,t.sl,t.dzl,t.ze as amount,t.bz "
+                                                 "from TempSheet t join PartBasic p on p.P_ID=t.P_ID "
+                                                 "where t.id=:v0 and coalesce(t.wx_zt,0)=0 order by t.Auto_ID"),
+                                  {id}),
+                         partOf);
+    out.labour = everyRow(db::exec(db,
+                                   QStringLiteral("select t.P_ID,r.R_Name as name,t.dj,t.sl,t.dzl,t.ze as amount,t.bz,t.Personnel_Name_wx "
+                                                  "from TempSheet t join RepairBasic r on r.R_ID=t.P_ID "
+                                                  "where t.id=:v0 and t.wx_zt=1 order by t.Auto_ID"),
+                                   {id}),
+                          labourOf);
     return out;
 }
 
@@ -345,6 +322,18 @@ std::optional<ReverseEntry> reverseEntry(const QSqlDatabase& db, const QString& 
         *texts[i] = q.value(i).toString();
     e.other = num(q.value(15));
     return e;
+}
+
+std::optional<QDateTime> storedDateTime(const QString& text)
+{
+    const QString t = text.trimmed();
+    for (const QString& f : {QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-dd H:mm:ss"), QStringLiteral("yyyy-MM-dd HH:mm"),
+                             QStringLiteral("yyyy-MM-dd")}) {
+        const QDateTime d = QDateTime::fromString(t, f);
+        if (d.isValid())
+            return d;
+    }
+    return std::nullopt;
 }
 
 QString saveOrderDraft(const ledger::Context& ctx, const RepairOrder& o, const QString& customerName)

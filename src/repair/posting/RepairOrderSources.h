@@ -4,6 +4,7 @@
 // draft, and the draft save (TempSheet kind 6 through docservices' drafts). No widgets.
 #include "repair/posting/RepairPosting.h"
 
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <optional>
 
@@ -102,6 +103,9 @@ struct ReverseEntry {
     Money other;
 };
 std::optional<ReverseEntry> reverseEntry(const QSqlDatabase& db, const QString& id);
+
+// A stored date-time text ("yyyy-MM-dd" with or without the time), or none.
+std::optional<QDateTime> storedDateTime(const QString& text);
 
 // Saves the order as a draft of kind 6: a row per parts line, then per labour line, under
 // order.draftId (a new "T-" number when empty), replacing that draft's earlier rows. One

@@ -36,83 +36,12 @@ EntrySetup settlementSetup()
             /*plateEnterToCategory*/ false, QStringLiteral("wxjsd")};
 }
 
-std::optional<QDateTime> dateTimeOf(const QString& text)
-{
-    const QString t = text.trimmed();
-    for (const QString& f : {QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-dd H:mm:ss"), QStringLiteral("yyyy-MM-dd HH:mm"),
-                             QStringLiteral("yyyy-MM-dd")}) {
-        const QDateTime d = QDateTime::fromString(t, f);
-        if (d.isValid())
-            return d;
-    }
-    return std::nullopt;
-}
-
 struct WaitCursor {
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
 } // namespace
-
-namespace repair {
-
-namespace {
-
-// The settlement of one save: checked and posted with no prompt and no draft.
-class SettlementSheet : public docentry::Sheet {
-public:
-    SettlementSheet(RepairOrder order, std::function<void()> posted)
-        : m_order(std::move(order)), m_posted(std::move(posted))
-    {
-    }
-    docentry::Verdict check(bool) const override
-    {
-        using F = docentry::Field;
-        const Check c = checkSettlement(context(), m_order);
-        docentry::Verdict v;
-        v.counterpartName = c.customerName;
-        if (!c.ok()) {
-            v.refusal = c.text;
-            switch (c.problem) {
-            case Problem::NoLines:
-            case Problem::BadQty:
-            case Problem::NegativePrice:
-            case Problem::Shortfall: v.focus = F::Lines; break;
-            case Problem::NoCustomer: v.focus = F::Counterpart; break;
-            case Problem::NoWarehouse: v.focus = F::Warehouse; break;
-            case Problem::PrepaidDebt:
-            case Problem::NegativeDebt: v.focus = F::Paid; break;
-            default: break;
-            }
-            return v;
-        }
-        if (!c.questions.isEmpty()) {
-            v.question = c.questions.first();
-            v.questions = c.questions.mid(1);
-        }
-        return v;
-    }
-    docentry::Amounts amounts() const override
-    {
-        return {m_order.total(), m_order.received, m_order.discount, m_order.debt(), m_order.usedTaken()};
-    }
-    void saveDraft() const override {} // never kept as a draft
-    QString post() const override
-    {
-        const PostResult r = postSettlement(context(), m_order);
-        m_posted();
-        return r.number;
-    }
-
-private:
-    RepairOrder m_order;
-    std::function<void()> m_posted; // keeps the repair-finished SMS
-};
-
-} // namespace
-
-} // namespace repair
 
 TF_wx_fyjs::TF_wx_fyjs(QWidget* parent) : RepairEntryForm(settlementSetup(), parent)
 {
@@ -195,7 +124,7 @@ void TF_wx_fyjs::plateLeft()
         AdvComboBox1->setEditText(e->carNo);
         selectText(AdvComboBox5, e->category);
         AdvEdit5->setText(e->carType);
-        const auto begin = dateTimeOf(e->begin), end = dateTimeOf(e->end);
+        const auto begin = storedDateTime(e->begin), end = storedDateTime(e->end);
         if (begin) {
             AdvDateTimePicker1->setDateTime(*begin);
             if (end)
@@ -213,15 +142,7 @@ void TF_wx_fyjs::plateLeft()
         untickFaults();
     } else if (const auto v = vehicleByPlateEnd(db, text)) {
         AdvComboBox1->setEditText(v->plate);
-        AdvEdit5->setText(v->type);
-        AdvDateTimePicker1->setDateTime(QDateTime::currentDateTime());
-        AdvDateTimePicker2->setDateTime(QDateTime::currentDateTime());
-        AdvEdit6->clear();
-        AdvEdit21->setValue(Money());
-        AdvEdit22->setText(v->engineNo);
-        AdvEdit23->setText(v->frameNo);
-        AdvEdit24->setText(AdvEdit3->text());
-        AdvEditBtn1->clear();
+        fillVehicle(*v);
         candidate = v->customerId;
     } else {
         return;
@@ -270,7 +191,11 @@ void TF_wx_fyjs::freeChanged(int row, bool on)
 
 std::unique_ptr<docentry::Sheet> TF_wx_fyjs::sheet()
 {
-    return std::make_unique<SettlementSheet>(order(), keepFinishedSms());
+    // Checked and posted with no prompt and no draft.
+    OrderSheet::Steps steps;
+    steps.check = [](const RepairOrder& o, bool) { return checkSettlement(context(), o); };
+    steps.post = [](const RepairOrder& o) { return postSettlement(context(), o); };
+    return std::make_unique<OrderSheet>(order(), AdvEdit1->text(), std::move(steps), keepFinishedSms());
 }
 
 void TF_wx_fyjs::ResetSettlement()
@@ -299,26 +224,15 @@ void TF_wx_fyjs::openSheet()
 {
     using docservices::SheetTab;
     AdvEdit9->setFocus(Qt::OtherFocusReason);
-    docservices::TF_OpenTempSheet dialog(this);
-    dialog.SheetKind = 6;
-    dialog.setTabShown(SheetTab::Drafts, false);
-    dialog.setTabShown(SheetTab::Receipts, false);
-    dialog.setTabShown(SheetTab::Sales, false);
-    dialog.setTabShown(SheetTab::Estimates, false);
-    dialog.setTabShown(SheetTab::Dispatch, true);
-    dialog.setTabShown(SheetTab::Issue, true);
-    dialog.setTabShown(SheetTab::ReverseSettled, true);
-    dialog.customerSide();
-    dialog.SpeedButton6Click();
-    dialog.fillRepairLists(AdvComboBox2);
-    if (runModal(dialog) != QDialog::Accepted)
+    const auto chosen = chooseSheet({SheetTab::Dispatch, SheetTab::Issue, SheetTab::ReverseSettled});
+    if (!chosen)
         return;
-    const QString id = dialog.value(QStringLiteral("id")).toString();
+    const auto& [tab, id] = *chosen;
     EstimateId.clear();
     ReverseEntryId.clear();
     try {
         WaitCursor wait;
-        switch (dialog.activeTab()) {
+        switch (tab) {
         case SheetTab::Dispatch: loadOpenSheet(id, false); break;
         case SheetTab::Issue: loadOpenSheet(id, true); break;
         case SheetTab::ReverseSettled: loadReverseEntry(id); break;
@@ -347,25 +261,7 @@ void TF_wx_fyjs::loadReverseEntry(const QString& id)
     const auto e = reverseEntry(conn(), id);
     if (!e)
         return;
-    CustomerId = e->customerId;
-    AdvEdit1->setText(e->name);
-    AdvEdit2->setText(e->linkman);
-    AdvEdit3->setText(e->tel);
-    AdvEdit4->setText(money::moneyText(Money()));
-    AdvComboBox1->clear();
-    AdvComboBox1->setEditText(e->carNo);
-    selectText(AdvComboBox5, e->category);
-    AdvEdit5->setText(e->carType);
-    PartsDiscountRate = Money::fromInt(1);
-    LabourDiscountRate = Money::fromInt(1);
-    AdvEdit6->clear();
-    AdvEdit21->setValue(Money());
-    AdvEdit22->setText(e->engineNo);
-    AdvEdit23->setText(e->frameNo);
-    AdvEdit24->clear();
-    AdvEditBtn1->setText(e->fault);
-    AdvEdit9->setValue(e->other);
-    otherTyped();
+    fillReverseEntry(*e);
     ReverseEntryId = e->id;
     selectText(AdvComboBox3, e->warehouse);
     LoadOpenLines();
@@ -391,18 +287,6 @@ docprint::PrintData TF_wx_fyjs::previewData() const
     d.lines1 = partsSet;
     d.lines2 = labourSet;
     const Money before = setPrintHeader(d);
-    auto set = [&d](const char* name, const QString& value) { d.variables.set(QString::fromUtf8(name), value); };
-    set("客户欠款", before > Money() ? QStringLiteral("客户欠款：") + money::moneyText(before)
-                                     : QStringLiteral("客户预付：") + money::moneyText(-before));
+    setDebtVariable(d, before);
     return d;
-}
-
-void TF_wx_fyjs::preview()
-{
-    try {
-        ModalScope modal(this);
-        docprint::output(previewData(), docprint::Output::Preview, this);
-    } catch (...) {
-        // A failing report leaves the settlement as it is.
-    }
 }

@@ -16,7 +16,6 @@ public:
 
     QString NextSettlementNumber() const;
     void openSheet() override;
-    void preview() override;
     // Both lists refilled from the plate's open rows.
     void LoadOpenLines();
     // The vehicle of a reopened sheet and its customer (the sheet's when the vehicle has none).
@@ -29,7 +28,7 @@ public:
     void loadOpenSheet(const QString& id, bool issue);
     void loadReverseEntry(const QString& id);
 
-    docprint::PrintData previewData() const;
+    docprint::PrintData previewData() const override;
 
 protected:
     QString nextNumber(const QDate& date) const override;

@@ -108,12 +108,10 @@ SearchQuery reconciliationLines(const AccountsFilter& f)
     // The same filters twice: their values are bound once per branch.
     Where w2(s.args);
     period(w2, f, QStringLiteral("s."), QStringLiteral("DW_Name"));
-    s.sql = QStringLiteral("select * from (select s.Auto_ID,s.id,s.Date_Time,s.DW_Name,s.Ztsm,s.P_ID,p.P_Name,s.Dj dj,s.Sl sl,"
-                           "round(s.Dj*s.Sl,4) zje,s.Compare_ZW,s.Zt,s.DW_ID from StockChange s join PartBasic p on p.P_ID=s.P_ID "
-                           "where s.Zt in (4,5)%1 union all select s.Auto_ID,s.id,s.Date_Time,s.DW_Name,s.Ztsm,s.P_ID,r.R_Name,"
+    s.sql = QStringLiteral("select * from (%1%2 union all select s.Auto_ID,s.id,s.Date_Time,s.DW_Name,s.Ztsm,s.P_ID,r.R_Name,"
                            "s.Dj,s.Sl,round(s.Dj*s.Sl,4),s.Compare_ZW,s.Zt,s.DW_ID from StockChange s join RepairBasic r "
-                           "on r.R_ID=s.P_ID where s.Zt=6%2) order by Date_Time desc,Auto_ID desc")
-                .arg(w.andClause(), w2.andClause());
+                           "on r.R_ID=s.P_ID where s.Zt=6%3) order by Date_Time desc,Auto_ID desc")
+                .arg(reconciliationPartsSql(QStringLiteral("4,5")), w.andClause(), w2.andClause());
     return s;
 }
 
