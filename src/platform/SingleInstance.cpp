@@ -1,17 +1,18 @@
 #include "platform/SingleInstance.h"
 
 #include <QDir>
-#include <QNetworkDatagram>
 #include <QStandardPaths>
 #include <QThread>
-#include <QUdpSocket>
+#include <QSocketNotifier>
 #include <QElapsedTimer>
 
 #include <mutex>
 #include <set>
 
 #include <cerrno>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -99,77 +100,126 @@ bool listeningHere(quint16 port)
     return g_ports.count(port) > 0;
 }
 
-UdpListener::UdpListener(QObject* parent) : QObject(parent), m_socket(new QUdpSocket(this))
+namespace {
+
+constexpr in_addr_t kLoopback = INADDR_LOOPBACK; // 127.0.0.1, host order
+
+sockaddr_in loopbackAddress(quint16 port)
 {
-    connect(m_socket, &QUdpSocket::readyRead, this, &UdpListener::answer);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(kLoopback);
+    return a;
 }
 
-UdpListener::~UdpListener()
+bool fromLoopback(const sockaddr_in& a) { return a.sin_family == AF_INET && (ntohl(a.sin_addr.s_addr) >> 24) == 127; }
+
+int udpSocket() { return ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0); }
+
+} // namespace
+
+UdpListener::UdpListener(QObject* parent) : QObject(parent) {}
+
+UdpListener::~UdpListener() { close(); }
+
+void UdpListener::close()
 {
+    delete m_notifier;
+    m_notifier = nullptr;
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
     if (m_port != 0) {
         const std::lock_guard lock(g_portsMutex);
         g_ports.erase(g_ports.find(m_port));
+        m_port = 0;
     }
 }
 
 bool UdpListener::listen(quint16 port)
 {
-    // Loopback only: the probe comes from this machine.
-    if (!m_socket->bind(QHostAddress::LocalHost, port, QUdpSocket::DontShareAddress))
+    // Loopback only: the probe comes from this machine. No address sharing: the port is ours alone.
+    const int fd = udpSocket();
+    if (fd < 0)
         return false;
+    const sockaddr_in a = loopbackAddress(port);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return false;
+    }
+    close();
+    m_fd = fd;
+    m_notifier = new QSocketNotifier(qintptr(fd), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &UdpListener::answer);
     const std::lock_guard lock(g_portsMutex);
-    if (m_port != 0)
-        g_ports.erase(g_ports.find(m_port));
     m_port = port;
     g_ports.insert(port);
     return true;
 }
 
-bool UdpListener::isListening() const { return m_socket->state() == QAbstractSocket::BoundState; }
+bool UdpListener::isListening() const { return m_fd >= 0; }
 
-QHostAddress UdpListener::address() const { return m_socket->localAddress(); }
+QString UdpListener::address() const
+{
+    sockaddr_in a{};
+    socklen_t size = sizeof a;
+    if (m_fd < 0 || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &size) != 0)
+        return QString();
+    char text[INET_ADDRSTRLEN] = {};
+    return QString::fromLatin1(::inet_ntop(AF_INET, &a.sin_addr, text, sizeof text));
+}
 
 void UdpListener::answer()
 {
-    while (m_socket->hasPendingDatagrams()) {
-        const QNetworkDatagram d = m_socket->receiveDatagram();
-        if (d.senderAddress().isNull() || !d.senderAddress().isLoopback())
+    char buffer[512];
+    for (;;) {
+        sockaddr_in from{};
+        socklen_t size = sizeof from;
+        const ssize_t n = ::recvfrom(m_fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return; // drained (or an error queued by an earlier answer)
+        }
+        if (!fromLoopback(from))
             continue;
-        m_socket->writeDatagram(kDatagram, d.senderAddress(), quint16(d.senderPort()));
+        ::sendto(m_fd, kDatagram.constData(), size_t(kDatagram.size()), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&from),
+                 size);
     }
 }
 
 bool probeOtherCopy(quint16 port, int timeoutMs)
 {
     // Connected, so that the refusal of a port nobody holds comes back as an error.
-    QUdpSocket client;
-    if (!client.bind(QHostAddress::LocalHost, 0))
+    const int fd = udpSocket();
+    if (fd < 0)
         return false;
-    client.connectToHost(QHostAddress::LocalHost, port);
-    if (!client.waitForConnected(timeoutMs) || client.write(kDatagram) < 0)
-        return false;
+    const auto done = [fd](bool answered) {
+        ::close(fd);
+        return answered;
+    };
+    const sockaddr_in to = loopbackAddress(port);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0
+        || ::send(fd, kDatagram.constData(), size_t(kDatagram.size()), MSG_NOSIGNAL) < 0)
+        return done(false);
     QElapsedTimer timer;
     timer.start();
-    // The refusal is seen on the socket itself (Qt reports it as no datagram).
-    const int fd = int(client.socketDescriptor());
-    pollfd ready{fd, POLLIN, 0};
-    if (::poll(&ready, 1, timeoutMs) > 0) {
-        char byte = 0;
-        if (::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) < 0 && errno == ECONNREFUSED)
-            return false; // nothing holds the port
-    }
-    while (timer.elapsed() < timeoutMs) {
-        if (!client.waitForReadyRead(int(timeoutMs - timer.elapsed()))) {
+    for (qint64 left = timeoutMs; left > 0; left = timeoutMs - timer.elapsed()) {
+        pollfd ready{fd, POLLIN, 0};
+        if (::poll(&ready, 1, int(left)) <= 0)
+            continue; // timed out (the loop ends) or interrupted
+        char buffer[64];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n > 0)
+            return done(true);
+        if (n < 0 && errno == ECONNREFUSED)
+            return done(false); // nothing holds the port
+        if (n < 0 && errno != EAGAIN && errno != EINTR)
             QThread::msleep(10); // an error must not spin
-            continue;
-        }
-        while (client.hasPendingDatagrams()) {
-            const QNetworkDatagram d = client.receiveDatagram();
-            if (!d.data().isEmpty())
-                return true;
-        }
     }
-    return false;
+    return done(false);
 }
 
 } // namespace guard

@@ -1,11 +1,10 @@
 #pragma once
 // Guards against a second copy of the program: a per-user lock file held with flock (released by
 // the kernel however the process ends) and a UDP probe/answer on the loopback port.
-#include <QHostAddress>
 #include <QObject>
 #include <QString>
 
-class QUdpSocket;
+class QSocketNotifier;
 
 namespace guard {
 
@@ -46,11 +45,14 @@ public:
     // the caller ignores it.
     bool listen(quint16 port = guardPort());
     bool isListening() const;
-    QHostAddress address() const;
+    // The address bound ("127.0.0.1"), empty while not listening.
+    QString address() const;
 
 private:
     void answer();
-    QUdpSocket* m_socket;
+    void close();
+    int m_fd = -1;
+    QSocketNotifier* m_notifier = nullptr;
     quint16 m_port = 0;
 };
 

@@ -1,5 +1,5 @@
 # The program's own list of needed libraries: those opened on first use (mail and SMS, workbook
-# reading and writing, charts) must not be among them, or the loader opens them before main.
+# reading and writing, charts) and Qt Network with its Kerberos chain must not be among them, or the loader opens them before main.
 # The chart module it opens must stand beside it.
 execute_process(COMMAND readelf -d ${PROGRAM} OUTPUT_VARIABLE dynamic RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -8,7 +8,7 @@ endif()
 if(NOT dynamic MATCHES "NEEDED")
     message(FATAL_ERROR "no needed libraries listed for ${PROGRAM}")
 endif()
-foreach(lib curl orcus freexl xlsxwriter Qt6Charts Qt6OpenGL)
+foreach(lib curl orcus freexl xlsxwriter Qt6Charts Qt6OpenGL Qt6Network)
     if(dynamic MATCHES "NEEDED[^\n]*\\[lib${lib}")
         message(FATAL_ERROR "${PROGRAM} needs lib${lib} at start")
     endif()

@@ -439,7 +439,7 @@ void TestPlatform::listenerAnswersAnyDatagram()
     QCOMPARE(client.receiveDatagram().data(), QByteArray("text"));
 
     // Loopback only: a datagram to another address of this machine finds nobody.
-    QCOMPARE(listener.address(), QHostAddress(QHostAddress::LocalHost));
+    QCOMPARE(QHostAddress(listener.address()), QHostAddress(QHostAddress::LocalHost));
     for (const QHostAddress& a : QNetworkInterface::allAddresses()) {
         if (a.isLoopback() || a.protocol() != QAbstractSocket::IPv4Protocol)
             continue;
