@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 
 namespace db {
@@ -32,11 +33,25 @@ std::unordered_map<QString, Kept>& keptStatements()
     return kept;
 }
 
+// Connections live on more than one thread (the part search has its own): the map is guarded;
+// a connection's entry and its statements are used by that connection's thread alone, and
+// element references survive the map's rehashing.
+std::mutex& keptMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
 } // namespace
 
 Statement& cached(const QSqlDatabase& db, const QString& sql)
 {
-    Kept& kept = keptStatements()[db.connectionName()];
+    Kept* keptEntry;
+    {
+        std::lock_guard lock(keptMutex());
+        keptEntry = &keptStatements()[db.connectionName()];
+    }
+    Kept& kept = *keptEntry;
     sqlite3* const handle = handleOf(db);
     if (kept.handle != handle) {
         // The name now stands for another connection: what was prepared on the old one goes.
@@ -51,7 +66,19 @@ Statement& cached(const QSqlDatabase& db, const QString& sql)
     return st;
 }
 
-void dropCached(const QString& connectionName) { keptStatements().erase(connectionName); }
+void dropCached(const QString& connectionName)
+{
+    std::unique_ptr<Kept> gone;
+    {
+        std::lock_guard lock(keptMutex());
+        auto it = keptStatements().find(connectionName);
+        if (it == keptStatements().end())
+            return;
+        gone = std::make_unique<Kept>(std::move(it->second));
+        keptStatements().erase(it);
+    }
+    // The statements are finalized outside the lock.
+}
 
 Statement::Statement(const QSqlDatabase& db, const char* sql) : m_db(handleOf(db)), m_sql(sql)
 {
