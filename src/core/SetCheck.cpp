@@ -11,6 +11,10 @@
 
 #include <sqlite3.h>
 
+namespace schema::text {
+extern const char* const kAccountSetColumns;
+}
+
 namespace setcheck {
 
 namespace {
@@ -24,28 +28,27 @@ QString text(sqlite3_stmt* st, int col) { return QString::fromUtf8(reinterpret_c
 
 QString errText(sqlite3* db) { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory"); }
 
-// Tables of the current schema with their columns (as the script writes them), made once.
-const QHash<QString, QSet<QString>>& currentSchema()
+// The tables of the current schema in the script's order, with their columns as the script
+// writes them: read from the list made at build time.
+struct CurrentSchema {
+    QStringList order;
+    QHash<QString, QStringList> columns;
+};
+
+const CurrentSchema& currentSchema()
 {
-    static const QHash<QString, QSet<QString>> tables = [] {
-        QHash<QString, QSet<QString>> out;
-        sqlite3* mem = nullptr;
-        if (sqlite3_open_v2(":memory:", &mem, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK
-            && sqlite3_exec(mem, schema::accountSetScript().toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK) {
-            for (const QString& table : schema::accountSetTables()) {
-                Statement s;
-                sqlite3_prepare_v2(mem, "select name from pragma_table_info(?1)", -1, &s.st, nullptr);
-                const QByteArray name = table.toUtf8();
-                sqlite3_bind_text(s.st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-                QSet<QString>& cols = out[table];
-                while (sqlite3_step(s.st) == SQLITE_ROW)
-                    cols.insert(text(s.st, 0));
-            }
+    static const CurrentSchema schema = [] {
+        CurrentSchema out;
+        const QStringList lines = QString::fromUtf8(schema::text::kAccountSetColumns).split(u'\n', Qt::SkipEmptyParts);
+        for (const QString& line : lines) {
+            QStringList names = line.split(u'\t');
+            const QString table = names.takeFirst();
+            out.order << table;
+            out.columns.insert(table, names);
         }
-        sqlite3_close(mem);
         return out;
     }();
-    return tables;
+    return schema;
 }
 
 // Tables that every account set has at any version.
@@ -138,9 +141,9 @@ QString problem(sqlite3* db, Depth depth)
 
     // At the current version the whole schema must be there; an older set must have what the
     // upgrade steps do not add (they add the rest at the next login).
-    const QHash<QString, QSet<QString>>& want = currentSchema();
+    const CurrentSchema& want = currentSchema();
     QStringList missing;
-    const QStringList tables = version == schema::kCurrentVersion ? schema::accountSetTables() : kAlwaysThere;
+    const QStringList tables = version == schema::kCurrentVersion ? want.order : kAlwaysThere;
     for (const QString& table : tables) {
         const QString key = table.toLower();
         const auto h = have.constFind(key);
@@ -150,7 +153,7 @@ QString problem(sqlite3* db, Depth depth)
         }
         const QStringList added = version == schema::kCurrentVersion ? QStringList() : addedByUpgrades().value(key);
         QStringList cols;
-        for (const QString& col : want.value(table))
+        for (const QString& col : want.columns.value(table))
             if (!h->contains(col.toLower()) && !added.contains(col.toLower()))
                 cols << col;
         cols.sort();
