@@ -222,34 +222,10 @@ TForm1::TForm1(QWidget* parent, Build build) : QMainWindow(parent)
     if (build == Build::Now)
         buildWindow();
 
-    RzClockStatus1 = new QLabel(this);
-    RzClockStatus1->setObjectName(QStringLiteral("RzClockStatus1"));
-    RzClockStatus1->setFixedWidth(145);
-    RzStatusPane1 = new QLabel(this);
-    RzStatusPane1->setObjectName(QStringLiteral("RzStatusPane1"));
-    RzStatusPane1->setFixedWidth(184);
-    RzStatusPane2 = new QLabel(this);
-    RzStatusPane2->setObjectName(QStringLiteral("RzStatusPane2"));
-    RzStatusPane2->setFixedWidth(232);
-    RzStatusPane3 = new QLabel(this);
-    RzStatusPane3->setObjectName(QStringLiteral("RzStatusPane3"));
-    startSmsLogin = [this] { login::startSmsLogin(RzStatusPane3, this); };
-    Label1 = new QLabel(QStringLiteral("<a href=\"switch\" style=\"color:blue\">点击更换账套</a>"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setCursor(Qt::PointingHandCursor);
-    statusBar()->setObjectName(QStringLiteral("RzStatusBar1"));
-    statusBar()->addWidget(RzClockStatus1);
-    statusBar()->addWidget(RzStatusPane1);
-    statusBar()->addWidget(RzStatusPane2);
-    statusBar()->addWidget(RzStatusPane3, 1);
-    statusBar()->addPermanentWidget(Label1);
-    connect(Label1, &QLabel::linkActivated, this,
-            [this] { accountsets::switchFromUi(accountsets::SwitchFrom::StatusBar, this); });
-    auto* clock = new QTimer(this);
-    const auto tick = [this] { RzClockStatus1->setText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))); };
-    connect(clock, &QTimer::timeout, this, tick);
-    tick();
-    clock->start(1000);
+    startSmsLogin = [this] {
+        buildWindow(); // the status pane it reports to
+        login::startSmsLogin(RzStatusPane3, this);
+    };
 
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
@@ -288,6 +264,38 @@ void TForm1::buildWindow()
     buildToolbar();
     buildHomeTab();
     buildMenus();
+    buildStatusBar();
+}
+
+void TForm1::buildStatusBar()
+{
+    RzClockStatus1 = new QLabel(this);
+    RzClockStatus1->setObjectName(QStringLiteral("RzClockStatus1"));
+    RzClockStatus1->setFixedWidth(145);
+    RzStatusPane1 = new QLabel(this);
+    RzStatusPane1->setObjectName(QStringLiteral("RzStatusPane1"));
+    RzStatusPane1->setFixedWidth(184);
+    RzStatusPane2 = new QLabel(this);
+    RzStatusPane2->setObjectName(QStringLiteral("RzStatusPane2"));
+    RzStatusPane2->setFixedWidth(232);
+    RzStatusPane3 = new QLabel(this);
+    RzStatusPane3->setObjectName(QStringLiteral("RzStatusPane3"));
+    Label1 = new QLabel(QStringLiteral("<a href=\"switch\" style=\"color:blue\">点击更换账套</a>"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setCursor(Qt::PointingHandCursor);
+    statusBar()->setObjectName(QStringLiteral("RzStatusBar1"));
+    statusBar()->addWidget(RzClockStatus1);
+    statusBar()->addWidget(RzStatusPane1);
+    statusBar()->addWidget(RzStatusPane2);
+    statusBar()->addWidget(RzStatusPane3, 1);
+    statusBar()->addPermanentWidget(Label1);
+    connect(Label1, &QLabel::linkActivated, this,
+            [this] { accountsets::switchFromUi(accountsets::SwitchFrom::StatusBar, this); });
+    auto* clock = new QTimer(this);
+    const auto tick = [this] { RzClockStatus1->setText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))); };
+    connect(clock, &QTimer::timeout, this, tick);
+    tick();
+    clock->start(1000);
 }
 
 TForm1::~TForm1()
@@ -553,6 +561,8 @@ void TForm1::FormShow()
 
 void TForm1::showStatus()
 {
+    if (!m_built)
+        return;
     RzStatusPane1->setText(QStringLiteral("当前操作员：") + loginState().UserName);
     RzStatusPane2->setText(QStringLiteral("当前账套：") + loginState().AccountName);
 }

@@ -22,8 +22,8 @@ class UdpListener;
 class TForm1 : public QMainWindow, public functions::DockHost {
     Q_OBJECT
 public:
-    // AfterLoginShows leaves the toolbar, the home tab and the menus to be built once the login
-    // dialog is on screen, so that the program's first window appears sooner.
+    // AfterLoginShows leaves the toolbar, the home tab, the menus and the status bar to be built
+    // once the login dialog is on screen, so that the program's first window appears sooner.
     enum class Build { Now, AfterLoginShows };
     explicit TForm1(QWidget* parent = nullptr, Build build = Build::Now);
     ~TForm1() override;
@@ -62,6 +62,7 @@ private:
     void buildMenus();
     void buildToolbar();
     void buildHomeTab();
+    void buildStatusBar();
     // The tooltip: the caption, the key hint and the note on what the button does.
     QToolButton* toolButton(const QString& name, const QString& text, const QString& hint, const QString& note = {});
     void bringFrame(QWidget* frame);
@@ -76,11 +77,11 @@ private:
     TF_Setup* m_setup;
     QTreeWidget* m_partClassTree;
     QTreeWidget* m_customerTypeTree;
-    QLabel* RzClockStatus1;
-    QLabel* RzStatusPane1;
-    QLabel* RzStatusPane2;
-    QLabel* RzStatusPane3;
-    QLabel* Label1;
+    QLabel* RzClockStatus1 = nullptr;
+    QLabel* RzStatusPane1 = nullptr;
+    QLabel* RzStatusPane2 = nullptr;
+    QLabel* RzStatusPane3 = nullptr;
+    QLabel* Label1 = nullptr;
     QTimer* Timer2;
     QTimer* Timer_jrtx;
     guard::UdpListener* IdUDPServer1;
