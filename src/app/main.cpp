@@ -37,8 +37,20 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <fontconfig/fontconfig.h>
+
+#include <thread>
+
 int main(int argc, char* argv[])
 {
+    // The font configuration (some fifty files) is read on its first use, by the login window's
+    // labels; reading it beside the start-up work below shows that window sooner.
+    std::thread fontConfig([] { FcInit(); });
+    struct Joined {
+        std::thread& t;
+        ~Joined() { t.join(); }
+    } joined{fontConfig};
+
     Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("drevola"));
     QLocale::setDefault(QLocale::system());
