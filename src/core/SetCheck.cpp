@@ -103,17 +103,15 @@ QString problem(sqlite3* db, Depth depth)
             return QStringLiteral("文件已损坏，完整性检查未通过：") + problems.join(QStringLiteral("；"));
     }
 
-    // Every table and its columns as the file has them.
-    QHash<QString, QSet<QString>> have;
+    // The tables the file has; their columns are looked up one by one below.
+    QSet<QString> have;
     {
         Statement s;
-        if (sqlite3_prepare_v2(db, "select m.name, p.name from sqlite_master m join pragma_table_info(m.name) p where m.type='table'", -1,
-                               &s.st, nullptr)
-            != SQLITE_OK)
+        if (sqlite3_prepare_v2(db, "select name from sqlite_master where type='table'", -1, &s.st, nullptr) != SQLITE_OK)
             return notASet(errText(db));
         int rc;
         while ((rc = sqlite3_step(s.st)) == SQLITE_ROW)
-            have[text(s.st, 0).toLower()].insert(text(s.st, 1).toLower());
+            have.insert(text(s.st, 0).toLower());
         if (rc != SQLITE_DONE)
             return notASet(errText(db));
     }
@@ -146,16 +144,20 @@ QString problem(sqlite3* db, Depth depth)
     const QStringList tables = version == schema::kCurrentVersion ? want.order : kAlwaysThere;
     for (const QString& table : tables) {
         const QString key = table.toLower();
-        const auto h = have.constFind(key);
-        if (h == have.constEnd()) {
+        if (!have.contains(key)) {
             missing << table;
             continue;
         }
         const QStringList added = version == schema::kCurrentVersion ? QStringList() : addedByUpgrades().value(key);
+        const QByteArray tableName = table.toUtf8();
         QStringList cols;
-        for (const QString& col : want.columns.value(table))
-            if (!h->contains(col.toLower()) && !added.contains(col.toLower()))
+        for (const QString& col : want.columns.value(table)) {
+            if (sqlite3_table_column_metadata(db, "main", tableName.constData(), col.toUtf8().constData(), nullptr, nullptr, nullptr,
+                                              nullptr, nullptr)
+                    != SQLITE_OK
+                && !added.contains(col.toLower()))
                 cols << col;
+        }
         cols.sort();
         for (const QString& col : cols)
             missing << table + u'.' + col;

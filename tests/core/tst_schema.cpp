@@ -1,3 +1,4 @@
+#include "core/DataModule.h"
 #include "core/Schema.h"
 #include "core/Upgrade.h"
 #include "platform/AppHome.h"
@@ -23,6 +24,8 @@ class TestSchema : public QObject {
 private Q_SLOTS:
     void freshHomeGetsRegistryTemplateAndDefaultSet();
     void everyTableOfTheScriptIsThere();
+    void setCheckNamesWhatASetLacks_data();
+    void setCheckNamesWhatASetLacks();
     void everyUpgradeStepFindsItsWorkDone();
     void seedRows();
     void firstDayRows();
@@ -80,6 +83,39 @@ void TestSchema::everyTableOfTheScriptIsThere()
     };
     for (const auto& [t, c] : named)
         QVERIFY2(db::columnExists(s.db(), t, c), qPrintable(t + u'.' + c));
+}
+
+void TestSchema::setCheckNamesWhatASetLacks_data()
+{
+    QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<QString>("named"); // empty: the set is usable
+    QTest::newRow("current, column gone") << QStringList{"alter table Often drop column Caption"} << "Often.Caption";
+    QTest::newRow("current, table gone") << QStringList{"drop table Often"} << "Often";
+    QTest::newRow("current, column in other case")
+        << QStringList{"alter table Often rename column Caption to CAPTION", "alter table pj_rk rename to PJ_rk_x",
+                       "alter table PJ_rk_x rename to pj_rk"}
+        << "";
+    QTest::newRow("older, column an upgrade adds gone")
+        << QStringList{"delete from Data_ver where D_VER>20", "alter table PJ_RK drop column fk_zt"} << "";
+    QTest::newRow("older, base column gone")
+        << QStringList{"delete from Data_ver where D_VER>20", "alter table Users drop column U_Other"} << "Users.U_Other";
+    QTest::newRow("older, only the base tables needed")
+        << QStringList{"delete from Data_ver where D_VER>20", "drop table Often"} << "";
+}
+
+void TestSchema::setCheckNamesWhatASetLacks()
+{
+    QFETCH(QStringList, changes);
+    QFETCH(QString, named);
+    testing::OpenSet s;
+    QCOMPARE(s.dm()->accountSetProblem(), QString());
+    for (const QString& sql : changes)
+        db::exec(s.db(), sql);
+    const QString problem = s.dm()->accountSetProblem();
+    if (named.isEmpty())
+        QCOMPARE(problem, QString());
+    else
+        QVERIFY2(problem.contains(QStringLiteral("缺少 ") + named), qPrintable(problem));
 }
 
 void TestSchema::everyUpgradeStepFindsItsWorkDone()
