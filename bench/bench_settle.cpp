@@ -4,6 +4,7 @@
 // hand through the sqlite3 C API. Each kind runs on its own copy of the set named by
 // DREVOLA_BENCH_SET; the 20 documents are seeded outside the timing each round.
 #include "BenchSet.h"
+#include "core/Upgrade.h"
 #include "purchasing/payment/PaymentPosting.h"
 #include "sales/receipt/ReceiptPosting.h"
 
@@ -101,6 +102,10 @@ std::string copyPath(const Kind& k)
         sqlite3_exec(dst, "pragma journal_mode=WAL", nullptr, nullptr, nullptr);
         sqlite3_close(src);
         sqlite3_close(dst);
+        // Brought to the current schema, with the lookup indexes, as the program opens a set.
+        const QString conn = QStringLiteral("bench-upgrade");
+        upgrade::runPending(db::openSqlite(conn, QString::fromStdString(to)), [](const QString&, const QString&) {});
+        db::closeConnection(conn);
         path = to;
     }
     return path;
