@@ -313,6 +313,7 @@ struct BareDoc {
 };
 
 // The monthly movement totals every posting keeps, added from the movement row just written.
+// (totalsSql: the same for any condition on StockChange, the sums taken away with sign -1.)
 const char* const kTotals =
     "insert into StockMonth(P_ID,W_Name,Ym,Zt,n,sl,asl,djsl,djasl,dzlsl,dzlasl,cbsl,cbasl) "
     "select ifnull(P_ID,'') collate nocase,ifnull(W_Name,'') collate nocase,ifnull(substr(Date_Time,1,7),''),"
@@ -322,6 +323,26 @@ const char* const kTotals =
     "on conflict(Ym,W_Name,P_ID,Zt) do update set n=n+excluded.n,sl=sl+excluded.sl,asl=asl+excluded.asl,"
     "djsl=djsl+excluded.djsl,djasl=djasl+excluded.djasl,dzlsl=dzlsl+excluded.dzlsl,dzlasl=dzlasl+excluded.dzlasl,"
     "cbsl=cbsl+excluded.cbsl,cbasl=cbasl+excluded.cbasl";
+
+std::string totalsSql(int sign, const std::string& where)
+{
+    const std::string g = sign < 0 ? "-" : "";
+    return "insert into StockMonth(P_ID,W_Name,Ym,Zt,n,sl,asl,djsl,djasl,dzlsl,dzlasl,cbsl,cbasl) "
+           "select ifnull(P_ID,'') collate nocase,ifnull(W_Name,'') collate nocase,ifnull(substr(Date_Time,1,7),''),"
+           "ifnull(Zt,0)," + g + "count(*)," + g + "total(Sl)," + g + "total(abs(Sl))," + g + "total(Dj*Sl)," + g + "total(Dj*abs(Sl)),"
+           + g + "total(Dj*Sl*dzl)," + g + "total(Dj*abs(Sl)*dzl)," + g + "total(Cb*Sl)," + g + "total(Cb*abs(Sl)) from StockChange "
+           "where ifnull(wx_zt,0)<>1 and " + where + " group by 1,2,3,4 "
+           "on conflict(Ym,W_Name,P_ID,Zt) do update set n=n+excluded.n,sl=sl+excluded.sl,asl=asl+excluded.asl,"
+           "djsl=djsl+excluded.djsl,djasl=djasl+excluded.djasl,dzlsl=dzlsl+excluded.dzlsl,dzlasl=dzlasl+excluded.dzlasl,"
+           "cbsl=cbsl+excluded.cbsl,cbasl=cbasl+excluded.cbasl";
+}
+
+// The keys a removal left without rows.
+std::string emptyTotalsSql(const std::string& where)
+{
+    return "delete from StockMonth where n<=0 and (Ym,W_Name,P_ID,Zt) in (select ifnull(substr(Date_Time,1,7),''),ifnull(W_Name,''),"
+           "ifnull(P_ID,''),ifnull(Zt,0) from StockChange where " + where + ")";
+}
 
 // What both kinds write the same way: the Stock row read, a new Stock row, the movement row of
 // kind zt and its monthly totals, with the document's counterpart, warehouse and handler.
@@ -806,6 +827,8 @@ void BM_ReverseSale50_bare(benchmark::State& state)
                              "DW_ID,Personnel_Name,KC_sl,InvoiceNO,dzl) select id,Zt,Ztsm,P_ID,Dj,Sl,Cb,Date_Time,U_Name,W_Name,"
                              "DW_Name,bz,Settlement,DW_ID,Personnel_Name,KC_sl,InvoiceNO,dzl from StockChange where id=?1 and Zt=4 "
                              "order by Auto_ID");
+        Stmt untotal(h, totalsSql(-1, "id=?1 and Zt=4").c_str());
+        Stmt dropTotals(h, emptyTotalsSql("id=?1 and Zt=4").c_str());
         Stmt dropLines(h, "delete from StockChange where id=?1 and Zt=4");
         reverseRounds(state, "bare-reverse-50.db", [&](const ledger::Context&, const QString& number) {
             const std::string no = number.toStdString();
@@ -840,6 +863,8 @@ void BM_ReverseSale50_bare(benchmark::State& state)
             for (const auto& [part, ware, sl] : back)
                 stock.text(1, ware).text(2, part).num(3, sl).run();
             archiveLines.text(1, no).run();
+            untotal.text(1, no).run();
+            dropTotals.text(1, no).run();
             dropLines.text(1, no).run();
             dropHeader.text(1, no).run();
             sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
@@ -1375,6 +1400,8 @@ void BM_ReverseSettlement15_bare(benchmark::State& state)
                              "DW_ID,Personnel_Name,KC_sl,InvoiceNO,dzl,wx_zt,Personnel_Name_wx,tc,ze,Car_NO) select id,Zt,Ztsm,P_ID,"
                              "Dj,Sl,Cb,Date_Time,U_Name,W_Name,DW_Name,bz,Settlement,DW_ID,Personnel_Name,KC_sl,InvoiceNO,dzl,wx_zt,"
                              "Personnel_Name_wx,tc,ze,Car_NO from StockChange where id=?1 and Zt=6 order by Auto_ID");
+        Stmt untotal(h, totalsSql(-1, "id=?1 and Zt=6").c_str());
+        Stmt dropTotals(h, emptyTotalsSql("id=?1 and Zt=6").c_str());
         Stmt dropLines(h, "delete from StockChange where id=?1 and Zt=6");
         // "PG"/"LL" + the day + the clock's second + "-" + the day's next free sequence.
         const auto sheetNumber = [&](Stmt& seq, const std::string& prefix) {
@@ -1437,6 +1464,8 @@ void BM_ReverseSettlement15_bare(benchmark::State& state)
             for (const auto& [part, ware, sl] : back)
                 stock.text(1, ware).text(2, part).num(3, sl).run();
             archiveLines.text(1, no).run();
+            untotal.text(1, no).run();
+            dropTotals.text(1, no).run();
             dropLines.text(1, no).run();
             dropHeader.text(1, no).run();
             sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);

@@ -65,6 +65,7 @@ private Q_SLOTS:
     void kindsAndSigns();
     void linesOfOnePartChain();
     void writerKeepsMonthlyTotals();
+    void restoredStockKeepsCostAndFourDecimals();
     void writersRefuseOutsideATransaction();
     void accountMovements();
     void balancesAndLog();
@@ -212,6 +213,25 @@ void TestLedger::writerKeepsMonthlyTotals()
     QCOMPARE(testing::row(s.db(), QStringLiteral("select n,sl from StockMonth where P_ID='P1' and Zt=2")), QStringLiteral("2|10.0000"));
     QCOMPARE(count(s.db(), QStringLiteral("select count(*) from StockMonth where P_ID='R1'")), 0);
     QCOMPARE(testing::checkInvariants(s.db()), QStringList());
+}
+
+// Stock put back: the quantity sums without drift, the cost stays, a missing row is made at the
+// cost given.
+void TestLedger::restoredStockKeepsCostAndFourDecimals()
+{
+    testing::OpenSet s;
+    const ledger::Context ctx = contextFor(s.db());
+    post(ctx, line(MoveKind::Purchase, "P1", "0.1", "7"));
+    db::Transaction tx(s.db());
+    const ledger::StockRow back = ledger::restoreStock(ctx, QStringLiteral("总库"), QStringLiteral("P1"), dec("0.2"), dec("99"));
+    const ledger::StockRow made = ledger::restoreStock(ctx, QStringLiteral("总库"), QStringLiteral("P2"), dec("-1.5"), dec("3.25"));
+    tx.commit();
+    QCOMPARE(back.onHand, dec("0.3"));
+    QCOMPARE(back.cost, dec("7"));
+    QCOMPARE(made.onHand, dec("-1.5"));
+    QCOMPARE(db::scalar(s.db(), QStringLiteral("select Part_SL from Stock where P_ID='P1'")).toDouble(), 0.3); // exactly
+    QCOMPARE(stockOf(s.db(), QStringLiteral("P1")), QStringLiteral("0.3000@7.0000"));
+    QCOMPARE(stockOf(s.db(), QStringLiteral("P2")), QStringLiteral("-1.5000@3.2500"));
 }
 
 void TestLedger::writersRefuseOutsideATransaction()

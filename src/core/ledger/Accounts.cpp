@@ -66,25 +66,23 @@ std::int64_t bookPoints(const Context& ctx, const QString& customerId, const QSt
 Money changePoints(const Context& ctx, const QString& customerId, Money delta, const QString& remark)
 {
     db::requireTransaction(ctx.db, "changePoints");
-    const QVariant before = db::scalar(ctx.db, QStringLiteral("select C_jf from CustomerBasic where C_id=:v0"), {customerId});
-    if (!before.isValid())
-        throw db::DbError(QStringLiteral("CustomerBasic 中没有编号为 %1 的记录").arg(customerId));
-    if (delta.isZero())
+    if (delta.isZero()) {
+        const QVariant before = db::scalarCached(ctx.db, QStringLiteral("select C_jf from CustomerBasic where C_id=:v0"), {customerId});
+        if (!before.isValid())
+            throw db::DbError(QStringLiteral("CustomerBasic 中没有编号为 %1 的记录").arg(customerId));
         return Money::fromVariant(before);
-    db::exec(ctx.db, QStringLiteral("update CustomerBasic set C_jf=:v0 where C_id=:v1"),
-             {(Money::fromVariant(before) + delta).toDb(), customerId});
-    const Money after = Money::fromVariant(
-        db::scalar(ctx.db, QStringLiteral("select C_jf from CustomerBasic where C_id=:v0"), {customerId}));
-    db::execNamed(ctx.db,
-                  QStringLiteral("insert into jfjl(rq,C_ID,jf_zj,jf_js,dqjf,bz,u_name) "
-                                 "values(:rq,:C_ID,:jf_zj,:jf_js,:dqjf,:bz,:u_name)"),
-                  {{QStringLiteral("rq"), ctx.now().toString(QStringLiteral("yyyy-MM-dd hh:mm"))},
-                   {QStringLiteral("C_ID"), customerId},
-                   {QStringLiteral("jf_zj"), (delta.isNegative() ? Money() : delta).toDb()},
-                   {QStringLiteral("jf_js"), (delta.isNegative() ? -delta : Money()).toDb()},
-                   {QStringLiteral("dqjf"), after.toDb()},
-                   {QStringLiteral("bz"), remark},
-                   {QStringLiteral("u_name"), ctx.operatorName}});
+    }
+    // Summed in whole units of 0.0001 inside the update, which hands back the points it leaves.
+    db::Statement& upd = db::cached(ctx.db, QStringLiteral("update CustomerBasic set C_jf=(cast(round(ifnull(C_jf,0)*10000) as integer)"
+                                                           "+?1)/10000.0 where C_id=?2 returning C_jf"));
+    if (!upd.bind(1, qint64(delta.units())).bind(2, customerId).next())
+        throw db::DbError(QStringLiteral("CustomerBasic 中没有编号为 %1 的记录").arg(customerId));
+    const Money after = Money::fromVariant(upd.value(0));
+    upd.run();
+    db::writeCached(ctx.db,
+                    QStringLiteral("insert into jfjl(rq,C_ID,jf_zj,jf_js,dqjf,bz,u_name) values(:v0,:v1,:v2,:v3,:v4,:v5,:v6)"),
+                    {ctx.now().toString(QStringLiteral("yyyy-MM-dd hh:mm")), customerId, (delta.isNegative() ? Money() : delta).toDb(),
+                     (delta.isNegative() ? -delta : Money()).toDb(), after.toDb(), remark, ctx.operatorName});
     return after;
 }
 
