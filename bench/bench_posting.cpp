@@ -996,8 +996,9 @@ void BM_PostRepair10x5_bare(benchmark::State& state)
                           "values(?1,?2,?3,0,(select C_jf from CustomerBasic where C_ID=?2),?4,'admin')");
         Stmt paid(h, "insert into KhFk(Fk_ID,FkTo_ID,zt,Date_Time,Personnel_Name,Settlement,C_id,C_Name,Fk_je,Yh_je) "
                      "values(?1,?1,1,?2,?3,'现金',?4,?5,?6,0)");
-        Stmt stock(h, "select Part_SL,Part_CB from Stock where W_Name=?1 and P_ID=?2");
-        Stmt setStock(h, "update Stock set Part_SL=?3 where W_Name=?1 and P_ID=?2");
+        Stmt stock(h, "select Part_SL,Part_CB,id from Stock where W_Name=?1 and P_ID=?2");
+        Stmt setStock(h, "update Stock set Part_SL=?2 where id=?1");
+        Stmt totals(h, kTotals);
         Stmt newStock(h, "insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values(?1,?2,?3,?4)");
         Stmt partMove(h, "insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,KC_sl,dzl,wx_zt,Date_Time,U_Name,W_Name,DW_ID,DW_Name,"
                          "Personnel_Name,Settlement,bz,InvoiceNO,Car_NO) values(?1,6,'维修销售',?2,?3,?4,?5,?6,1,0,?7,'admin',?8,?9,"
@@ -1056,15 +1057,18 @@ void BM_PostRepair10x5_bare(benchmark::State& state)
                 if (stock.step()) {
                     q = units(sqlite3_column_double(stock.s, 0));
                     unit = units(sqlite3_column_double(stock.s, 1));
+                    sqlite3_bind_int64(setStock.s, 1, sqlite3_column_int64(stock.s, 2));
                     stock.done();
                     after = q - l.qty;
-                    setStock.text(1, ware).text(2, part).num(3, toDb(after)).run();
+                    setStock.num(2, toDb(after)).run();
                 } else {
                     stock.done();
                     newStock.text(1, ware).text(2, part).num(3, toDb(after)).num(4, toDb(unit)).run();
                 }
                 partMove.text(1, no).text(2, part).num(3, toDb(l.price)).num(4, toDb(l.qty)).num(5, toDb(unit)).num(6, toDb(after))
                     .text(7, stamp).text(8, ware).text(9, customerId).text(10, customer).text(11, handler).text(12, plate).run();
+                sqlite3_bind_int64(totals.s, 1, sqlite3_last_insert_rowid(h));
+                totals.run();
                 total += std::int64_t((__int128(unit) * l.qty + 5000) / 10000);
             }
             for (std::size_t i = 0; i < items.size(); ++i) {
@@ -1200,8 +1204,9 @@ void BM_PostSettlement20_bare(benchmark::State& state)
                           "values(?1,?2,?3,0,(select C_jf from CustomerBasic where C_ID=?2),?4,'admin')");
         Stmt paid(h, "insert into KhFk(Fk_ID,FkTo_ID,zt,Date_Time,Personnel_Name,Settlement,C_id,C_Name,Fk_je,Yh_je) "
                      "values(?1,?1,1,?2,?3,'现金',?4,?5,?6,0)");
-        Stmt stock(h, "select Part_SL,Part_CB from Stock where W_Name=?1 and P_ID=?2");
-        Stmt setStock(h, "update Stock set Part_SL=?3 where W_Name=?1 and P_ID=?2");
+        Stmt stock(h, "select Part_SL,Part_CB,id from Stock where W_Name=?1 and P_ID=?2");
+        Stmt setStock(h, "update Stock set Part_SL=?2 where id=?1");
+        Stmt totals(h, kTotals);
         Stmt newStock(h, "insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values(?1,?2,?3,?4)");
         Stmt partMove(h, "insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,KC_sl,dzl,wx_zt,Date_Time,U_Name,W_Name,DW_ID,DW_Name,"
                          "Personnel_Name,Settlement,bz,InvoiceNO,Car_NO) values(?1,6,'维修销售',?2,?3,?4,?5,?6,1,0,?7,'admin',?8,?9,"
@@ -1277,15 +1282,18 @@ void BM_PostSettlement20_bare(benchmark::State& state)
                 if (stock.step()) {
                     const std::int64_t q = units(sqlite3_column_double(stock.s, 0));
                     unit = units(sqlite3_column_double(stock.s, 1));
+                    sqlite3_bind_int64(setStock.s, 1, sqlite3_column_int64(stock.s, 2));
                     stock.done();
                     after = q - l.qty;
-                    setStock.text(1, ware).text(2, l.id).num(3, toDb(after)).run();
+                    setStock.num(2, toDb(after)).run();
                 } else {
                     stock.done();
                     newStock.text(1, ware).text(2, l.id).num(3, toDb(after)).num(4, toDb(unit)).run();
                 }
                 partMove.text(1, no).text(2, l.id).num(3, toDb(l.price)).num(4, toDb(l.qty)).num(5, toDb(unit)).num(6, toDb(after))
                     .text(7, stamp).text(8, ware).text(9, customerId).text(10, customer).text(11, handler).text(12, plate).run();
+                sqlite3_bind_int64(totals.s, 1, sqlite3_last_insert_rowid(h));
+                totals.run();
                 total += std::int64_t((__int128(unit) * l.qty + 5000) / 10000);
             }
             for (const Open& l : labour)
