@@ -313,6 +313,7 @@ struct BareDoc {
 };
 
 // The monthly movement totals every posting keeps, added from the movement row just written.
+// (totalsSql: the same for any condition on StockChange, the sums taken away with sign -1.)
 const char* const kTotals =
     "insert into StockMonth(P_ID,W_Name,Ym,Zt,n,sl,asl,djsl,djasl,dzlsl,dzlasl,cbsl,cbasl) "
     "select ifnull(P_ID,'') collate nocase,ifnull(W_Name,'') collate nocase,ifnull(substr(Date_Time,1,7),''),"
@@ -323,6 +324,26 @@ const char* const kTotals =
     "djsl=djsl+excluded.djsl,djasl=djasl+excluded.djasl,dzlsl=dzlsl+excluded.dzlsl,dzlasl=dzlasl+excluded.dzlasl,"
     "cbsl=cbsl+excluded.cbsl,cbasl=cbasl+excluded.cbasl";
 
+std::string totalsSql(int sign, const std::string& where)
+{
+    const std::string g = sign < 0 ? "-" : "";
+    return "insert into StockMonth(P_ID,W_Name,Ym,Zt,n,sl,asl,djsl,djasl,dzlsl,dzlasl,cbsl,cbasl) "
+           "select ifnull(P_ID,'') collate nocase,ifnull(W_Name,'') collate nocase,ifnull(substr(Date_Time,1,7),''),"
+           "ifnull(Zt,0)," + g + "count(*)," + g + "total(Sl)," + g + "total(abs(Sl))," + g + "total(Dj*Sl)," + g + "total(Dj*abs(Sl)),"
+           + g + "total(Dj*Sl*dzl)," + g + "total(Dj*abs(Sl)*dzl)," + g + "total(Cb*Sl)," + g + "total(Cb*abs(Sl)) from StockChange "
+           "where ifnull(wx_zt,0)<>1 and " + where + " group by 1,2,3,4 "
+           "on conflict(Ym,W_Name,P_ID,Zt) do update set n=n+excluded.n,sl=sl+excluded.sl,asl=asl+excluded.asl,"
+           "djsl=djsl+excluded.djsl,djasl=djasl+excluded.djasl,dzlsl=dzlsl+excluded.dzlsl,dzlasl=dzlasl+excluded.dzlasl,"
+           "cbsl=cbsl+excluded.cbsl,cbasl=cbasl+excluded.cbasl";
+}
+
+// The keys a removal left without rows.
+std::string emptyTotalsSql(const std::string& where)
+{
+    return "delete from StockMonth where n<=0 and (Ym,W_Name,P_ID,Zt) in (select ifnull(substr(Date_Time,1,7),''),ifnull(W_Name,''),"
+           "ifnull(P_ID,''),ifnull(Zt,0) from StockChange where " + where + ")";
+}
+
 // What both kinds write the same way: the Stock row read, a new Stock row, the movement row of
 // kind zt and its monthly totals, with the document's counterpart, warehouse and handler.
 struct BareWrites {
@@ -331,7 +352,7 @@ struct BareWrites {
     std::vector<std::string> partIds;
 
     BareWrites(sqlite3* h, const Fixture& f, int zt, const char* ztText, const QString& id, const QString& name)
-        : stock(h, "select Part_SL,Part_CB from Stock where W_Name=?1 and P_ID=?2"),
+        : stock(h, "select Part_SL,Part_CB,id from Stock where W_Name=?1 and P_ID=?2"),
           newStock(h, "insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values(?1,?2,?3,?4)"),
           move(h, ("insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,KC_sl,dzl,wx_zt,Date_Time,U_Name,W_Name,DW_ID,DW_Name,"
                    "Personnel_Name,Settlement,bz,InvoiceNO) values(?1," + std::to_string(zt) + ",'" + ztText
@@ -343,14 +364,16 @@ struct BareWrites {
             partIds.push_back(p.id.toStdString());
     }
 
-    // The part's Stock row in the warehouse (on hand, cost, in units); false when it has none.
-    bool readStock(const std::string& part, std::int64_t* q, std::int64_t* c)
+    // The part's Stock row in the warehouse (on hand, cost, in units, and its id); false when it
+    // has none.
+    bool readStock(const std::string& part, std::int64_t* q, std::int64_t* c, std::int64_t* id)
     {
         stock.text(1, ware).text(2, part);
         const bool found = stock.step();
         if (found) {
             *q = units(sqlite3_column_double(stock.s, 0));
             *c = units(sqlite3_column_double(stock.s, 1));
+            *id = sqlite3_column_int64(stock.s, 2);
         }
         stock.done();
         return found;
@@ -377,6 +400,25 @@ struct BareWrites {
     }
 };
 
+// A number is taken while any document, line or archived one carries it.
+const char* const kTaken = "select exists(select 1 from StockChange where id=?1) or exists(select 1 from PJ_RK where id=?1) "
+                           "or exists(select 1 from PJ_CK where id=?1) or exists(select 1 from Del_pj where id=?1) "
+                           "or exists(select 1 from Del_StockChange where id=?1)";
+
+// prefix + day + "01-" + the first sequence from n that no document carries.
+std::string freeNumber(Stmt& taken, const char* prefix, const QDate& date, int n)
+{
+    for (;; ++n) {
+        char no[32];
+        std::snprintf(no, sizeof no, "%s%s01-%04d", prefix, date.toString(QStringLiteral("yyyyMMdd")).toLatin1().constData(), n);
+        taken.text(1, no);
+        const bool used = taken.step() && sqlite3_column_int(taken.s, 0) != 0;
+        taken.done();
+        if (!used)
+            return no;
+    }
+}
+
 // The frame of a bare twin: per round the document's day, BEGIN IMMEDIATE, the number drawn from
 // the day's movements of its kind, the lines drawn as the service bench draws them and half paid;
 // then the kind's writes, the work rows deleted, the log line (kinds with an action), COMMIT.
@@ -394,6 +436,8 @@ void bareRounds(benchmark::State& state, const char* copyName, int lines)
         const std::string seqSql = "select max(substr(id,-4)) from StockChange where Date_Time>=?1 and Date_Time<?2 and Zt="
                                    + std::to_string(Writes::kZt) + " and U_Name='admin'";
         Stmt seq(h, seqSql.c_str());
+        Stmt taken(h, kTaken);
+        Stmt name(h, Writes::kNameSql);
         Stmt work(h, "delete from T_Table where id=?1");
         Stmt log(h, "insert into UseLog(Date_Time,U_Name,Content) values(?1,'admin',?2)");
         Writes writes(h, f);
@@ -406,15 +450,17 @@ void bareRounds(benchmark::State& state, const char* copyName, int lines)
             d.day = date.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
             d.stamp = d.day + ' ' + Writes::kTime;
             sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            if constexpr (Writes::kNameSql[0] != '\0') { // the counterpart still on record
+                name.text(1, writes.counterpartId);
+                name.step();
+                name.done();
+            }
             seq.text(1, d.day).text(2, d.day + "~");
             int n = 1;
             if (seq.step() && sqlite3_column_type(seq.s, 0) != SQLITE_NULL)
                 n = std::atoi(reinterpret_cast<const char*>(sqlite3_column_text(seq.s, 0))) + 1;
             seq.done();
-            char no[32];
-            std::snprintf(no, sizeof no, "%s%s01-%04d", Writes::kPrefix, date.toString(QStringLiteral("yyyyMMdd")).toLatin1().constData(),
-                          n);
-            d.no = no;
+            d.no = freeNumber(taken, Writes::kPrefix, date, n);
             for (int i = 0; i < lines; ++i) {
                 const std::size_t k = next++ % f.parts.size();
                 const BareDoc::Line l{k, f.parts[k].price.units(), std::int64_t(1 + i % 5) * 10000};
@@ -440,17 +486,17 @@ struct ReceiptWrites : BareWrites {
     static constexpr const char* kPrefix = "RK";
     static constexpr const char* kTime = "10:00:00";
     static constexpr const char* kAction = "商品入库";
-    Stmt header, balance, setBalance, paid, setStock, lastPrice;
+    static constexpr const char* kNameSql = "select Provide_Name from ProvideBasic where Provide_id=?1";
+    Stmt header, balance, paid, setStock, lastPrice;
 
     ReceiptWrites(sqlite3* h, const Fixture& f)
         : BareWrites(h, f, kZt, "配件进货", f.supplierId, f.supplierName),
           header(h, "insert into PJ_RK(id,Date_Time,Provide_id,Provide_Name,W_Name,InvoiceNO,YF_je,SF_je,YH_je,Personnel_Name,bz,"
                     "dj_zt,Settlement,SF,Sm,YH,YFK_JE) values(?1,?2,?3,?4,?5,'',?6,?7,0,?8,'',1,'现金',?7,?9,0,0)"),
-          balance(h, "select Provide_Money from ProvideBasic where Provide_id=?1"),
-          setBalance(h, "update ProvideBasic set Provide_Money=?2 where Provide_id=?1"),
+          balance(h, "update ProvideBasic set Provide_Money=round(Provide_Money+?2,4) where Provide_id=?1"),
           paid(h, "insert into GhsFk(Fk_ID,FkTo_ID,zt,Date_Time,Provide_id,Provide_Name,Personnel_Name,Settlement,Fk_je,Yh_je) "
                   "values(?1,?1,1,?2,?3,?4,?5,'现金',?6,0)"),
-          setStock(h, "update Stock set Part_SL=?3,Part_CB=?4 where W_Name=?1 and P_ID=?2"),
+          setStock(h, "update Stock set Part_SL=?2,Part_CB=?3 where id=?1"),
           lastPrice(h, "update PartBasic set Lately_PurchasePrice=?2 where P_ID=?1")
     {
     }
@@ -459,22 +505,19 @@ struct ReceiptWrites : BareWrites {
     {
         header.text(1, d.no).text(2, d.stamp).text(3, counterpartId).text(4, counterpartName).text(5, ware).num(6, toDb(d.due))
             .num(7, toDb(d.paidNow)).text(8, handler).text(9, note("进货:[现金]付款给[%s]%.2f元", d.paidNow)).run();
-        balance.text(1, counterpartId);
-        balance.step();
-        const std::int64_t before = units(sqlite3_column_double(balance.s, 0));
-        balance.done();
-        setBalance.text(1, counterpartId).num(2, toDb(before + d.due - d.paidNow)).run();
+        balance.text(1, counterpartId).num(2, toDb(d.due - d.paidNow)).run();
         paid.text(1, d.no).text(2, d.stamp).text(3, counterpartId).text(4, counterpartName).text(5, handler).num(6, toDb(d.paidNow)).run();
         for (const BareDoc::Line& l : d.lines) {
             const std::string& part = partIds[l.part];
-            std::int64_t q = 0, c = 0, cost = l.price, after = l.qty;
-            if (readStock(part, &q, &c)) {
+            std::int64_t q = 0, c = 0, id = 0, cost = l.price, after = l.qty;
+            if (readStock(part, &q, &c, &id)) {
                 const std::int64_t aq = q < 0 ? -q : q;
                 const std::int64_t held = divEven(__int128(aq) * c, 10000);
                 const std::int64_t amount = std::int64_t((__int128(l.price) * l.qty + 5000) / 10000);
                 cost = aq + l.qty == 0 ? 0 : divEven(__int128(held + amount) * 10000, aq + l.qty);
                 after = q + l.qty;
-                setStock.text(1, ware).text(2, part).num(3, toDb(after)).num(4, toDb(cost)).run();
+                sqlite3_bind_int64(setStock.s, 1, id);
+                setStock.num(2, toDb(after)).num(3, toDb(cost)).run();
             } else {
                 addStock(part, after, cost);
             }
@@ -494,19 +537,20 @@ struct SaleWrites : BareWrites {
     static constexpr const char* kPrefix = "CK";
     static constexpr const char* kTime = "11:00:00";
     static constexpr const char* kAction = "商品销售";
+    static constexpr const char* kNameSql = "select C_Name from CustomerBasic where C_ID=?1";
     Stmt header, balance, paid, points, pointsRow, setStock, last, cost;
 
     SaleWrites(sqlite3* h, const Fixture& f)
         : BareWrites(h, f, kZt, "配件销售", f.customerId, f.customerName),
           header(h, "insert into PJ_CK(id,Date_Time,C_id,C_Name,W_Name,InvoiceNO,YS_je,SS_je,YH_je,Personnel_Name,bz,Dj_zt,"
                     "Settlement,SS,sm,HK_Date_Time,YH,YFK_JE,XS_CB) values(?1,?2,?3,?4,?5,'',?6,?7,0,?8,'',1,'现金',?7,?9,'',0,0,0)"),
-          balance(h, "update CustomerBasic set C_Money=C_Money+?2 where C_ID=?1"),
+          balance(h, "update CustomerBasic set C_Money=round(C_Money+?2,4) where C_ID=?1"),
           paid(h, "insert into KhFk(Fk_ID,FkTo_ID,zt,Date_Time,Personnel_Name,Settlement,C_id,C_Name,Fk_je,Yh_je) "
                   "values(?1,?1,1,?2,?3,'现金',?4,?5,?6,0)"),
           points(h, "update CustomerBasic set C_jf=C_jf+?2 where C_ID=?1"),
           pointsRow(h, "insert into jfjl(rq,C_ID,jf_zj,jf_js,dqjf,bz,u_name) "
                        "values(?1,?2,?3,0,(select C_jf from CustomerBasic where C_ID=?2),?4,'admin')"),
-          setStock(h, "update Stock set Part_SL=?3 where W_Name=?1 and P_ID=?2"),
+          setStock(h, "update Stock set Part_SL=?2 where id=?1"),
           last(h, "insert into khxsje(C_id,P_id,je,dzl) values(?1,?2,?3,1) on conflict(c_id,p_id) do update set je=excluded.je"),
           cost(h, "update PJ_CK set XS_CB=?2 where id=?1")
     {
@@ -526,10 +570,11 @@ struct SaleWrites : BareWrites {
         std::int64_t total = 0;
         for (const BareDoc::Line& l : d.lines) {
             const std::string& part = partIds[l.part];
-            std::int64_t q = 0, unit = l.price, after = -l.qty;
-            if (readStock(part, &q, &unit)) {
+            std::int64_t q = 0, id = 0, unit = l.price, after = -l.qty;
+            if (readStock(part, &q, &unit, &id)) {
                 after = q - l.qty;
-                setStock.text(1, ware).text(2, part).num(3, toDb(after)).run();
+                sqlite3_bind_int64(setStock.s, 1, id);
+                setStock.num(2, toDb(after)).run();
             } else {
                 addStock(part, after, unit);
             }
@@ -550,14 +595,15 @@ struct TransferWrites {
     static constexpr const char* kPrefix = "DB";
     static constexpr const char* kTime = "12:00:00";
     static constexpr const char* kAction = ""; // no log line
+    static constexpr const char* kNameSql = ""; // no counterpart
     Stmt stock, newStock, setStock, move, totals;
     std::string sender, receiver, handler;
     std::vector<std::string> partIds;
 
     TransferWrites(sqlite3* h, const Fixture& f)
-        : stock(h, "select Part_SL,Part_CB from Stock where W_Name=?1 and P_ID=?2"),
+        : stock(h, "select Part_SL,Part_CB,id from Stock where W_Name=?1 and P_ID=?2"),
           newStock(h, "insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values(?1,?2,?3,?4)"),
-          setStock(h, "update Stock set Part_SL=?3,Part_CB=?4 where W_Name=?1 and P_ID=?2"),
+          setStock(h, "update Stock set Part_SL=?2,Part_CB=?3 where id=?1"),
           move(h, "insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,KC_sl,dzl,wx_zt,Date_Time,U_Name,W_Name,DW_ID,DW_Name,"
                   "Personnel_Name,Settlement,bz,InvoiceNO) values(?1,?2,?3,?4,?5,?6,?7,?8,1,0,?9,'admin',?10,'','',?11,'','',NULL)"),
           totals(h, kTotals), sender(f.warehouse.toStdString()), receiver(f.receiver.toStdString()), handler(f.handler.toStdString())
@@ -566,17 +612,24 @@ struct TransferWrites {
             partIds.push_back(p.id.toStdString());
     }
 
-    // The part's Stock row in ware (on hand, cost, in units); false when it has none.
-    bool readStock(const std::string& ware, const std::string& part, std::int64_t* q, std::int64_t* c)
+    // The part's Stock row in ware (on hand, cost, in units, and its id); false when it has none.
+    bool readStock(const std::string& ware, const std::string& part, std::int64_t* q, std::int64_t* c, std::int64_t* id)
     {
         stock.text(1, ware).text(2, part);
         const bool found = stock.step();
         if (found) {
             *q = units(sqlite3_column_double(stock.s, 0));
             *c = units(sqlite3_column_double(stock.s, 1));
+            *id = sqlite3_column_int64(stock.s, 2);
         }
         stock.done();
         return found;
+    }
+
+    void setStockRow(std::int64_t id, std::int64_t q, std::int64_t c)
+    {
+        sqlite3_bind_int64(setStock.s, 1, id);
+        setStock.num(2, toDb(q)).num(3, toDb(c)).run();
     }
 
     void writeMove(const BareDoc& d, int zt, const char* text, const std::string& ware, const std::string& part,
@@ -592,21 +645,21 @@ struct TransferWrites {
     {
         for (const BareDoc::Line& l : d.lines) {
             const std::string& part = partIds[l.part];
-            std::int64_t q = 0, cost = l.price;
-            if (readStock(sender, part, &q, &cost)) {
-                setStock.text(1, sender).text(2, part).num(3, toDb(q - l.qty)).num(4, toDb(cost)).run();
+            std::int64_t q = 0, id = 0, cost = l.price;
+            if (readStock(sender, part, &q, &cost, &id)) {
+                setStockRow(id, q - l.qty, cost);
             } else {
                 newStock.text(1, sender).text(2, part).num(3, toDb(-l.qty)).num(4, toDb(cost)).run();
             }
             writeMove(d, 7, "调拔出库", sender, part, l, -l.qty, cost, q - l.qty);
-            std::int64_t rq = 0, rc = 0, received = cost, after = l.qty;
-            if (readStock(receiver, part, &rq, &rc)) {
+            std::int64_t rq = 0, rc = 0, rid = 0, received = cost, after = l.qty;
+            if (readStock(receiver, part, &rq, &rc, &rid)) {
                 const std::int64_t aq = rq < 0 ? -rq : rq;
                 const std::int64_t held = divEven(__int128(aq) * rc, 10000);
                 const std::int64_t amount = divEven(__int128(l.price) * l.qty, 10000); // dj × qty
                 received = aq + l.qty == 0 ? 0 : divEven(__int128(held + amount) * 10000, aq + l.qty);
                 after = rq + l.qty;
-                setStock.text(1, receiver).text(2, part).num(3, toDb(after)).num(4, toDb(received)).run();
+                setStockRow(rid, after, received);
             } else {
                 newStock.text(1, receiver).text(2, part).num(3, toDb(after)).num(4, toDb(received)).run();
             }
@@ -624,6 +677,7 @@ struct LossWrites {
     static constexpr const char* kPrefix = "BS";
     static constexpr const char* kTime = "12:00:00";
     static constexpr const char* kAction = ""; // no log line
+    static constexpr const char* kNameSql = ""; // no counterpart
     TransferWrites rows;
 
     LossWrites(sqlite3* h, const Fixture& f) : rows(h, f) {}
@@ -632,9 +686,9 @@ struct LossWrites {
     {
         for (const BareDoc::Line& l : d.lines) {
             const std::string& part = rows.partIds[l.part];
-            std::int64_t q = 0, cost = l.price;
-            if (rows.readStock(rows.sender, part, &q, &cost))
-                rows.setStock.text(1, rows.sender).text(2, part).num(3, toDb(q - l.qty)).num(4, toDb(cost)).run();
+            std::int64_t q = 0, id = 0, cost = l.price;
+            if (rows.readStock(rows.sender, part, &q, &cost, &id))
+                rows.setStockRow(id, q - l.qty, cost);
             else
                 rows.newStock.text(1, rows.sender).text(2, part).num(3, toDb(-l.qty)).num(4, toDb(cost)).run();
             rows.writeMove(d, 9, "配件报损", rows.sender, part, l, -l.qty, cost, q - l.qty);
@@ -773,6 +827,8 @@ void BM_ReverseSale50_bare(benchmark::State& state)
                              "DW_ID,Personnel_Name,KC_sl,InvoiceNO,dzl) select id,Zt,Ztsm,P_ID,Dj,Sl,Cb,Date_Time,U_Name,W_Name,"
                              "DW_Name,bz,Settlement,DW_ID,Personnel_Name,KC_sl,InvoiceNO,dzl from StockChange where id=?1 and Zt=4 "
                              "order by Auto_ID");
+        Stmt untotal(h, totalsSql(-1, "id=?1 and Zt=4").c_str());
+        Stmt dropTotals(h, emptyTotalsSql("id=?1 and Zt=4").c_str());
         Stmt dropLines(h, "delete from StockChange where id=?1 and Zt=4");
         reverseRounds(state, "bare-reverse-50.db", [&](const ledger::Context&, const QString& number) {
             const std::string no = number.toStdString();
@@ -807,6 +863,8 @@ void BM_ReverseSale50_bare(benchmark::State& state)
             for (const auto& [part, ware, sl] : back)
                 stock.text(1, ware).text(2, part).num(3, sl).run();
             archiveLines.text(1, no).run();
+            untotal.text(1, no).run();
+            dropTotals.text(1, no).run();
             dropLines.text(1, no).run();
             dropHeader.text(1, no).run();
             sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
@@ -926,6 +984,7 @@ void BM_PostRepair10x5_bare(benchmark::State& state)
         for (const Item& it : items)
             itemIds.push_back(it.id.toStdString());
         Stmt seq(h, "select max(substr(id,-4)) from StockChange where Date_Time>=?1 and Date_Time<?2 and Zt=6 and U_Name='admin'");
+        Stmt taken(h, kTaken);
         Stmt name(h, "select C_Name from CustomerBasic where C_ID=?1");
         Stmt header(h, "insert into PJ_CK(id,Date_Time,C_id,C_Name,W_Name,InvoiceNO,YS_je,SS_je,YH_je,Personnel_Name,bz,Dj_zt,"
                        "Settlement,SS,sm,HK_Date_Time,YH,CarNO,Other_je,Linkman,Tel,CType,JC_Date_Time,pj_je,wx_je,YFK_JE,wxlb,"
@@ -937,8 +996,9 @@ void BM_PostRepair10x5_bare(benchmark::State& state)
                           "values(?1,?2,?3,0,(select C_jf from CustomerBasic where C_ID=?2),?4,'admin')");
         Stmt paid(h, "insert into KhFk(Fk_ID,FkTo_ID,zt,Date_Time,Personnel_Name,Settlement,C_id,C_Name,Fk_je,Yh_je) "
                      "values(?1,?1,1,?2,?3,'现金',?4,?5,?6,0)");
-        Stmt stock(h, "select Part_SL,Part_CB from Stock where W_Name=?1 and P_ID=?2");
-        Stmt setStock(h, "update Stock set Part_SL=?3 where W_Name=?1 and P_ID=?2");
+        Stmt stock(h, "select Part_SL,Part_CB,id from Stock where W_Name=?1 and P_ID=?2");
+        Stmt setStock(h, "update Stock set Part_SL=?2 where id=?1");
+        Stmt totals(h, kTotals);
         Stmt newStock(h, "insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values(?1,?2,?3,?4)");
         Stmt partMove(h, "insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,KC_sl,dzl,wx_zt,Date_Time,U_Name,W_Name,DW_ID,DW_Name,"
                          "Personnel_Name,Settlement,bz,InvoiceNO,Car_NO) values(?1,6,'维修销售',?2,?3,?4,?5,?6,1,0,?7,'admin',?8,?9,"
@@ -959,8 +1019,8 @@ void BM_PostRepair10x5_bare(benchmark::State& state)
             if (seq.step() && sqlite3_column_type(seq.s, 0) != SQLITE_NULL)
                 n = std::atoi(reinterpret_cast<const char*>(sqlite3_column_text(seq.s, 0))) + 1;
             seq.done();
-            char no[32];
-            std::snprintf(no, sizeof no, "WX%s01-%04d", date.toString(QStringLiteral("yyyyMMdd")).toLatin1().constData(), n);
+            const std::string number = freeNumber(taken, "WX", date, n);
+            const char* const no = number.c_str();
             name.text(1, customerId);
             name.step();
             const std::string customer = reinterpret_cast<const char*>(sqlite3_column_text(name.s, 0));
@@ -997,15 +1057,18 @@ void BM_PostRepair10x5_bare(benchmark::State& state)
                 if (stock.step()) {
                     q = units(sqlite3_column_double(stock.s, 0));
                     unit = units(sqlite3_column_double(stock.s, 1));
+                    sqlite3_bind_int64(setStock.s, 1, sqlite3_column_int64(stock.s, 2));
                     stock.done();
                     after = q - l.qty;
-                    setStock.text(1, ware).text(2, part).num(3, toDb(after)).run();
+                    setStock.num(2, toDb(after)).run();
                 } else {
                     stock.done();
                     newStock.text(1, ware).text(2, part).num(3, toDb(after)).num(4, toDb(unit)).run();
                 }
                 partMove.text(1, no).text(2, part).num(3, toDb(l.price)).num(4, toDb(l.qty)).num(5, toDb(unit)).num(6, toDb(after))
                     .text(7, stamp).text(8, ware).text(9, customerId).text(10, customer).text(11, handler).text(12, plate).run();
+                sqlite3_bind_int64(totals.s, 1, sqlite3_last_insert_rowid(h));
+                totals.run();
                 total += std::int64_t((__int128(unit) * l.qty + 5000) / 10000);
             }
             for (std::size_t i = 0; i < items.size(); ++i) {
@@ -1129,6 +1192,7 @@ void BM_PostSettlement20_bare(benchmark::State& state)
         Stmt openLabour(h, "select g.Auto_ID,g.P_ID,g.dj,g.sl,coalesce(r.R_FetchMoney,0) from Pgd g left join RepairBasic r "
                            "on r.R_ID=g.P_ID where g.CarNO=?1 and g.WX_ZT=0 order by g.Auto_ID");
         Stmt seq(h, "select max(substr(id,-4)) from StockChange where Date_Time>=?1 and Date_Time<?2 and Zt=6 and U_Name='admin'");
+        Stmt taken(h, kTaken);
         Stmt name(h, "select C_Name from CustomerBasic where C_ID=?1");
         Stmt header(h, "insert into PJ_CK(id,Date_Time,C_id,C_Name,W_Name,InvoiceNO,YS_je,SS_je,YH_je,Personnel_Name,bz,Dj_zt,"
                        "Settlement,SS,sm,HK_Date_Time,YH,CarNO,Other_je,Linkman,Tel,CType,JC_Date_Time,pj_je,wx_je,YFK_JE,wxlb,"
@@ -1140,8 +1204,9 @@ void BM_PostSettlement20_bare(benchmark::State& state)
                           "values(?1,?2,?3,0,(select C_jf from CustomerBasic where C_ID=?2),?4,'admin')");
         Stmt paid(h, "insert into KhFk(Fk_ID,FkTo_ID,zt,Date_Time,Personnel_Name,Settlement,C_id,C_Name,Fk_je,Yh_je) "
                      "values(?1,?1,1,?2,?3,'现金',?4,?5,?6,0)");
-        Stmt stock(h, "select Part_SL,Part_CB from Stock where W_Name=?1 and P_ID=?2");
-        Stmt setStock(h, "update Stock set Part_SL=?3 where W_Name=?1 and P_ID=?2");
+        Stmt stock(h, "select Part_SL,Part_CB,id from Stock where W_Name=?1 and P_ID=?2");
+        Stmt setStock(h, "update Stock set Part_SL=?2 where id=?1");
+        Stmt totals(h, kTotals);
         Stmt newStock(h, "insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values(?1,?2,?3,?4)");
         Stmt partMove(h, "insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,KC_sl,dzl,wx_zt,Date_Time,U_Name,W_Name,DW_ID,DW_Name,"
                          "Personnel_Name,Settlement,bz,InvoiceNO,Car_NO) values(?1,6,'维修销售',?2,?3,?4,?5,?6,1,0,?7,'admin',?8,?9,"
@@ -1185,8 +1250,8 @@ void BM_PostSettlement20_bare(benchmark::State& state)
             if (seq.step() && sqlite3_column_type(seq.s, 0) != SQLITE_NULL)
                 n = std::atoi(reinterpret_cast<const char*>(sqlite3_column_text(seq.s, 0))) + 1;
             seq.done();
-            char no[32];
-            std::snprintf(no, sizeof no, "WX%s01-%04d", date.toString(QStringLiteral("yyyyMMdd")).toLatin1().constData(), n);
+            const std::string number = freeNumber(taken, "WX", date, n);
+            const char* const no = number.c_str();
             name.text(1, customerId);
             name.step();
             const std::string customer = reinterpret_cast<const char*>(sqlite3_column_text(name.s, 0));
@@ -1217,15 +1282,18 @@ void BM_PostSettlement20_bare(benchmark::State& state)
                 if (stock.step()) {
                     const std::int64_t q = units(sqlite3_column_double(stock.s, 0));
                     unit = units(sqlite3_column_double(stock.s, 1));
+                    sqlite3_bind_int64(setStock.s, 1, sqlite3_column_int64(stock.s, 2));
                     stock.done();
                     after = q - l.qty;
-                    setStock.text(1, ware).text(2, l.id).num(3, toDb(after)).run();
+                    setStock.num(2, toDb(after)).run();
                 } else {
                     stock.done();
                     newStock.text(1, ware).text(2, l.id).num(3, toDb(after)).num(4, toDb(unit)).run();
                 }
                 partMove.text(1, no).text(2, l.id).num(3, toDb(l.price)).num(4, toDb(l.qty)).num(5, toDb(unit)).num(6, toDb(after))
                     .text(7, stamp).text(8, ware).text(9, customerId).text(10, customer).text(11, handler).text(12, plate).run();
+                sqlite3_bind_int64(totals.s, 1, sqlite3_last_insert_rowid(h));
+                totals.run();
                 total += std::int64_t((__int128(unit) * l.qty + 5000) / 10000);
             }
             for (const Open& l : labour)
@@ -1340,6 +1408,8 @@ void BM_ReverseSettlement15_bare(benchmark::State& state)
                              "DW_ID,Personnel_Name,KC_sl,InvoiceNO,dzl,wx_zt,Personnel_Name_wx,tc,ze,Car_NO) select id,Zt,Ztsm,P_ID,"
                              "Dj,Sl,Cb,Date_Time,U_Name,W_Name,DW_Name,bz,Settlement,DW_ID,Personnel_Name,KC_sl,InvoiceNO,dzl,wx_zt,"
                              "Personnel_Name_wx,tc,ze,Car_NO from StockChange where id=?1 and Zt=6 order by Auto_ID");
+        Stmt untotal(h, totalsSql(-1, "id=?1 and Zt=6").c_str());
+        Stmt dropTotals(h, emptyTotalsSql("id=?1 and Zt=6").c_str());
         Stmt dropLines(h, "delete from StockChange where id=?1 and Zt=6");
         // "PG"/"LL" + the day + the clock's second + "-" + the day's next free sequence.
         const auto sheetNumber = [&](Stmt& seq, const std::string& prefix) {
@@ -1402,6 +1472,8 @@ void BM_ReverseSettlement15_bare(benchmark::State& state)
             for (const auto& [part, ware, sl] : back)
                 stock.text(1, ware).text(2, part).num(3, sl).run();
             archiveLines.text(1, no).run();
+            untotal.text(1, no).run();
+            dropTotals.text(1, no).run();
             dropLines.text(1, no).run();
             dropHeader.text(1, no).run();
             sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);

@@ -4,10 +4,12 @@
 // hand through the sqlite3 C API. Each kind runs on its own copy of the set named by
 // DREVOLA_BENCH_SET; the 20 documents are seeded outside the timing each round.
 #include "BenchSet.h"
+#include "core/Upgrade.h"
 #include "purchasing/payment/PaymentPosting.h"
 #include "sales/receipt/ReceiptPosting.h"
 
 #include <QCoreApplication>
+#include <QSqlDriver>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -101,6 +103,10 @@ std::string copyPath(const Kind& k)
         sqlite3_exec(dst, "pragma journal_mode=WAL", nullptr, nullptr, nullptr);
         sqlite3_close(src);
         sqlite3_close(dst);
+        // Brought to the current schema, with the lookup indexes, as the program opens a set.
+        const QString conn = QStringLiteral("bench-upgrade");
+        upgrade::runPending(db::openSqlite(conn, QString::fromStdString(to)), [](const QString&, const QString&) {});
+        db::closeConnection(conn);
         path = to;
     }
     return path;
@@ -137,20 +143,12 @@ void seedDocuments(sqlite3* db, const Kind& k, int round, const char* tag)
 constexpr double kAmount = kDocuments * 90.5 + kDocuments * (kDocuments - 1) / 2.0 - 20;
 constexpr double kDiscount = 20;
 
-sqlite3* seeder(const Kind& k)
-{
-    static std::map<std::string, sqlite3*> open;
-    sqlite3*& h = open[k.file];
-    if (!h) {
-        sqlite3_open(copyPath(k).c_str(), &h);
-        sqlite3_busy_timeout(h, 5000);
-    }
-    return h;
-}
-
 void postThroughService(benchmark::State& state, Kind& k)
 {
     const QSqlDatabase db = db::openSqlite(QStringLiteral("bench-") + QString::fromLatin1(k.number), QString::fromStdString(copyPath(k)));
+    // Seeded on the service connection's own handle, as the twin seeds on its own: a write from a
+    // second connection would let go of this one's page cache and memory map every round.
+    sqlite3* own = *static_cast<sqlite3* const*>(db.driver()->handle().constData());
     int& round = k.round;
     ledger::Context ctx;
     ctx.db = db;
@@ -161,7 +159,7 @@ void postThroughService(benchmark::State& state, Kind& k)
     for (auto _ : state) {
         state.PauseTiming();
         ++round;
-        seedDocuments(seeder(k), k, round, "P");
+        seedDocuments(own, k, round, "P");
         settle::Document doc;
         doc.counterpartId = QString::fromStdString(counterpartOf(round, "P"));
         doc.date = QDate(2031, 1, 1);
@@ -204,7 +202,7 @@ void postBare(benchmark::State& state, Kind& k)
     for (auto _ : state) {
         state.PauseTiming();
         ++round;
-        seedDocuments(seeder(k), k, round, "B");
+        seedDocuments(db, k, round, "B");
         const std::string party = counterpartOf(round, "B");
         const char* const kParty = party.c_str();
         const std::string ours = std::string(k.docPrefix) + "B" + std::to_string(1000000 + round).substr(1);

@@ -449,7 +449,8 @@ void ensureIndexes(const QSqlDatabase& db, const FailureLog& log)
                                         QStringLiteral("DROP INDEX IF EXISTS ix_Part_Class_child"),
                                         QStringLiteral("DROP INDEX IF EXISTS ix_StockChange_part"),
                                         QStringLiteral("DROP INDEX IF EXISTS ix_Stock_part"),
-                                        QStringLiteral("DROP INDEX IF EXISTS ix_StockChange_kind_day")};
+                                        QStringLiteral("DROP INDEX IF EXISTS ix_StockChange_kind_day"),
+                                        QStringLiteral("DROP INDEX IF EXISTS ix_PJ_RK_supplier")};
     for (const QString& statement : superseded + lookupIndexes()) {
         try {
             db::exec(db, statement);

@@ -293,12 +293,15 @@ bool columnExists(const QSqlDatabase& db, const QString& table, const QString& c
 namespace {
 
 // A page cache of an eighth of the file (2 to 64 MB) and a memory map over all of it up to 1 GB:
-// reads of a large set come from the map instead of a system call per page.
+// reads of a large set come from the map instead of a system call per page. The log is copied
+// back into the file once it holds a sixteenth of it (1,000 to 8,192 pages): a page that every
+// posting changes is written back once per copy, not once per few postings.
 void sizeCaches(const QSqlDatabase& db, qint64 fileBytes)
 {
     const qint64 cacheKiB = std::clamp<qint64>(fileBytes / 8, qint64(2) << 20, qint64(64) << 20) / 1024;
     exec(db, QStringLiteral("pragma cache_size=-%1").arg(cacheKiB));
     scalar(db, QStringLiteral("pragma mmap_size=%1").arg(qint64(1) << 30));
+    scalar(db, QStringLiteral("pragma wal_autocheckpoint=%1").arg(std::clamp<qint64>(fileBytes / 4096 / 16, 1000, 8192)));
 }
 
 // The leading number of a sqlite_stat1 row: the rows of the table when it was analyzed.

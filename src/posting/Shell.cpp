@@ -35,11 +35,11 @@ ledger::StockLine stockLine(const Document& doc, const Stamp& stamp, const Line&
     return s;
 }
 
-ledger::StockResult bookLine(const ledger::Context& ctx, const ledger::StockLine& s, const Line& l)
+ledger::StockResult bookLine(ledger::StockWriter& writer, const ledger::StockLine& s, const Line& l)
 {
     if (l.receiver.isEmpty())
-        return ledger::postStockLine(ctx, s);
-    return ledger::postTransferLine(ctx, s, l.receiver).sent;
+        return writer.post(s);
+    return writer.postTransfer(s, l.receiver).sent;
 }
 
 } // namespace
@@ -70,14 +70,16 @@ Posted post(const ledger::Context& ctx, const Kind& kind, const Document& doc, c
 
     QList<docservices::PostedLine> posted;
     posted.reserve(doc.lines.size());
+    ledger::StockWriter writer(ctx);
     for (const Line& l : doc.lines) {
         if (steps.beforeLine)
             steps.beforeLine(stamp, l);
-        const ledger::StockResult r = bookLine(ctx, stockLine(doc, stamp, l), l);
+        const ledger::StockResult r = bookLine(writer, stockLine(doc, stamp, l), l);
         if (steps.afterLine)
             steps.afterLine(stamp, l, r);
         posted << docservices::PostedLine{l.partId, l.qty, l.repair.labour};
     }
+    writer.flush();
     if (steps.afterLines)
         steps.afterLines(stamp);
     if (!doc.draftId.isEmpty() && kind.draft == DraftUse::ByLine) {

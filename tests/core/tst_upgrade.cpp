@@ -182,6 +182,8 @@ void TestUpgrade::missingLookupIndexesAreMade()
     // An index a wider one now covers is dropped.
     db::exec(db, QStringLiteral("create index ix_Part_Class_child on Part_Class(Child_Num)"));
     db::exec(db, QStringLiteral("create index ix_Stock_part on Stock(P_ID, Part_SL)"));
+    db::exec(db, QStringLiteral("drop index ix_PJ_RK_supplier_kind"));
+    db::exec(db, QStringLiteral("create index ix_PJ_RK_supplier on PJ_RK(Provide_id)"));
     db::exec(db, QStringLiteral("drop table Pgd"));
     QStringList failed;
     QCOMPARE(upgrade::runPending(db, [&](const QString& statement, const QString&) { failed << statement; }), 0);
@@ -192,6 +194,8 @@ void TestUpgrade::missingLookupIndexesAreMade()
     QCOMPARE(indexed("ix_Part_Class_child"), 0);
     QCOMPARE(indexed("ix_Stock_part_cost"), 1);
     QCOMPARE(indexed("ix_Stock_part"), 0);
+    QCOMPARE(indexed("ix_PJ_RK_supplier"), 0);
+    QCOMPARE(indexed("ix_PJ_RK_supplier_kind"), 1);
     QCOMPARE(count(db, QStringLiteral("select count(*) from PartBasic where P_Specifications='00000002'")), 1);
     QString plan;
     QSqlQuery q = db::exec(db, QStringLiteral("explain query plan select P_ID from PartBasic where P_Specifications=:v0"),

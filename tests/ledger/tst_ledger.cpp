@@ -2,6 +2,7 @@
 #include "core/ledger/Archive.h"
 #include "core/ledger/CashBank.h"
 #include "core/ledger/Journal.h"
+#include "core/ledger/MovementTotals.h"
 #include "core/ledger/Numbering.h"
 #include "core/ledger/StockLedger.h"
 #include "platform/Db.h"
@@ -63,6 +64,8 @@ private Q_SLOTS:
     void kindsAndSigns_data();
     void kindsAndSigns();
     void linesOfOnePartChain();
+    void writerKeepsMonthlyTotals();
+    void restoredStockKeepsCostAndFourDecimals();
     void writersRefuseOutsideATransaction();
     void accountMovements();
     void balancesAndLog();
@@ -184,6 +187,53 @@ void TestLedger::linesOfOnePartChain()
     QCOMPARE(testing::checkInvariants(s.db()), QStringList());
 }
 
+// One document's lines through one writer: the totals of its rows are added once, at the end,
+// and a row another writer books between two of them is counted once, by that writer.
+void TestLedger::writerKeepsMonthlyTotals()
+{
+    testing::OpenSet s;
+    const ledger::Context ctx = contextFor(s.db());
+    db::Transaction tx(s.db());
+    ledger::StockWriter writer(ctx);
+    writer.post(line(MoveKind::Purchase, "P1", "5", "10"));
+    writer.post(line(MoveKind::Purchase, "P1", "5", "12"));
+    ledger::StockLine labour = line(MoveKind::Repair, "R1", "1", "50");
+    labour.labour = true;
+    writer.post(labour);
+    ledger::postStockLine(ctx, line(MoveKind::Purchase, "P2", "1", "3", QStringLiteral("D9")));
+    ledger::StockLine march = line(MoveKind::Sale, "P1", "2", "20");
+    march.dateTime = QStringLiteral("2026-03-01 08:00:00");
+    writer.post(march);
+    const ledger::TransferResult moved = writer.postTransfer(line(MoveKind::TransferOut, "P1", "3", "11"), QStringLiteral("分库"));
+    writer.flush();
+    writer.flush(); // nothing left to add
+    tx.commit();
+    QCOMPARE(moved.received.stockAfter, Fixed4::fromInt(3));
+    QCOMPARE(ledger::checkMovementTotals(s.db()), QStringList());
+    QCOMPARE(testing::row(s.db(), QStringLiteral("select n,sl from StockMonth where P_ID='P1' and Zt=2")), QStringLiteral("2|10.0000"));
+    QCOMPARE(count(s.db(), QStringLiteral("select count(*) from StockMonth where P_ID='R1'")), 0);
+    QCOMPARE(testing::checkInvariants(s.db()), QStringList());
+}
+
+// Stock put back: the quantity sums without drift, the cost stays, a missing row is made at the
+// cost given.
+void TestLedger::restoredStockKeepsCostAndFourDecimals()
+{
+    testing::OpenSet s;
+    const ledger::Context ctx = contextFor(s.db());
+    post(ctx, line(MoveKind::Purchase, "P1", "0.1", "7"));
+    db::Transaction tx(s.db());
+    const ledger::StockRow back = ledger::restoreStock(ctx, QStringLiteral("总库"), QStringLiteral("P1"), dec("0.2"), dec("99"));
+    const ledger::StockRow made = ledger::restoreStock(ctx, QStringLiteral("总库"), QStringLiteral("P2"), dec("-1.5"), dec("3.25"));
+    tx.commit();
+    QCOMPARE(back.onHand, dec("0.3"));
+    QCOMPARE(back.cost, dec("7"));
+    QCOMPARE(made.onHand, dec("-1.5"));
+    QCOMPARE(db::scalar(s.db(), QStringLiteral("select Part_SL from Stock where P_ID='P1'")).toDouble(), 0.3); // exactly
+    QCOMPARE(stockOf(s.db(), QStringLiteral("P1")), QStringLiteral("0.3000@7.0000"));
+    QCOMPARE(stockOf(s.db(), QStringLiteral("P2")), QStringLiteral("-1.5000@3.2500"));
+}
+
 void TestLedger::writersRefuseOutsideATransaction()
 {
     testing::OpenSet s;
@@ -242,11 +292,13 @@ void TestLedger::balancesAndLog()
     ctx.params.jfjf = 2;
     db::exec(s.db(), QStringLiteral("insert into ProvideBasic(Provide_id,Provide_Name,Provide_Money) values('G1','供',0.1)"));
     db::exec(s.db(), QStringLiteral("insert into CustomerBasic(C_ID,C_Name,C_Jf) values('K1','客',10)"));
+    db::exec(s.db(), QStringLiteral("insert into CustomerBasic(C_ID,C_Name,C_Money) values('K2','空',NULL)"));
     {
         db::Transaction tx(s.db());
         for (int i = 0; i < 3; ++i)
             ledger::changeSupplierBalance(ctx, QStringLiteral("G1"), dec("0.2"));
         ledger::changeCustomerBalance(ctx, QStringLiteral("K1"), dec("-12.3456"));
+        ledger::changeCustomerBalance(ctx, QStringLiteral("K2"), dec("1234567.8901")); // no balance yet: from 0
         QCOMPARE(ledger::bookPoints(ctx, QStringLiteral("K1"), QStringLiteral("XS1"), false, 250), std::int64_t(4));
         QCOMPARE(ledger::bookPoints(ctx, QStringLiteral("K1"), QStringLiteral("XS2"), false, 99), std::int64_t(0));
         ledger::writeLog(ctx, QStringLiteral("一行"));
@@ -257,7 +309,8 @@ void TestLedger::balancesAndLog()
     }
     QCOMPARE(db::scalar(s.db(), QStringLiteral("select count(*) from jfjl")).toInt(), 1); // no row for the unknown customer
     QCOMPARE(db::scalar(s.db(), QStringLiteral("select Provide_Money from ProvideBasic")).toDouble(), 0.7); // exactly, no drift
-    QCOMPARE(Fixed4::fromVariant(db::scalar(s.db(), QStringLiteral("select C_Money from CustomerBasic"))), dec("-12.3456"));
+    QCOMPARE(Fixed4::fromVariant(db::scalar(s.db(), QStringLiteral("select C_Money from CustomerBasic where C_ID='K1'"))), dec("-12.3456"));
+    QCOMPARE(db::scalar(s.db(), QStringLiteral("select C_Money from CustomerBasic where C_ID='K2'")).toDouble(), 1234567.8901);
     QCOMPARE(ledger::customerPoints(s.db(), QStringLiteral("K1")), 14);
     QCOMPARE(db::scalar(s.db(), QStringLiteral("select rq||' '||dqjf||' '||u_name from jfjl")).toString(), QStringLiteral("2026-02-14 09:30 14.0 张三"));
     QCOMPARE(db::scalar(s.db(), QStringLiteral("select Date_Time||' '||U_Name||' '||Content from UseLog where Content='一行'")).toString(),

@@ -112,6 +112,7 @@ QList<testing::PostingKind> kinds()
                                             {QStringLiteral("points"), QStringLiteral("insert on jfjl")},
                                             {QStringLiteral("stock row"), QStringLiteral("update on Stock")},
                                             {QStringLiteral("last line"), QStringLiteral("insert on StockChange when new.P_ID='P3'")},
+                                            {QStringLiteral("monthly totals"), QStringLiteral("insert on StockMonth")},
                                             {QStringLiteral("last price"), QStringLiteral("insert on khxsje")},
                                             {QStringLiteral("last price again"), QStringLiteral("update on khxsje")},
                                             {QStringLiteral("cost"), QStringLiteral("update on PJ_CK")},

@@ -174,6 +174,8 @@ private Q_SLOTS:
     void refusals();
     void settledMeanwhileIsRefused_data() { kinds(); }
     void settledMeanwhileIsRefused();
+    void tickedNumbersIgnoreCase_data() { kinds(); }
+    void tickedNumbersIgnoreCase();
     void numbersStayUnique_data() { kinds(); }
     void numbersStayUnique();
     void failureAtEachStepLeavesNothing_data();
@@ -514,6 +516,25 @@ void TestSettleServices::settledMeanwhileIsRefused()
     QVERIFY_THROWS_EXCEPTION(settle::Refused,
                              post(k, s.db(), QStringLiteral("BA"), QStringLiteral("60"), QStringLiteral("0"), QTime(9, 40)));
     QCOMPARE(testing::dumpTables(s.db()), before);
+}
+
+// A ticked number finds its document whatever the case of its letters, as the books compare them.
+void TestSettleServices::tickedNumbersIgnoreCase()
+{
+    QFETCH(int, kind);
+    const Kind& k = settletest::kind(kind);
+    const QString id = k.ids(QStringLiteral("B"))[0];
+    QStringList given;
+    for (const QString& ticked : {id, id.toLower()}) {
+        testing::OpenSet s;
+        k.seed(s.db());
+        const settle::Posted p = settle::post(contextFor(s.db()), k.side, docOf(k, {ticked}, QStringLiteral("50"), QStringLiteral("0")));
+        QCOMPARE(p.allocation.tickedCount(), 1);
+        given << p.allocation.rows().at(p.allocation.indexOf(id)).cashGiven().toString(4);
+    }
+    QVERIFY(id != id.toLower());
+    QCOMPARE(given.at(1), given.at(0));
+    QVERIFY(given.at(0) != QStringLiteral("0.0000"));
 }
 
 void TestSettleServices::numbersStayUnique()

@@ -1,6 +1,7 @@
 #include "core/ledger/Accounts.h"
 
 #include "platform/Db.h"
+#include "platform/DbStatement.h"
 
 namespace ledger {
 
@@ -8,18 +9,22 @@ using money::Money;
 
 namespace {
 
-// Read, add and write back, so that the stored REAL stays at four decimals.
+// The stored REAL stays at four decimals: the sum is taken in whole units of 0.0001 inside the
+// update, the stored value rounded to them as Money reads it.
 void changeBalance(const Context& ctx, const char* writer, const QString& table, const QString& column,
                    const QString& key, const QString& id, Money delta)
 {
     db::requireTransaction(ctx.db, writer);
     if (delta.isZero())
         return;
-    const QVariant before = db::scalarCached(ctx.db, QStringLiteral("select %1 from %2 where %3=:v0").arg(column, table, key), {id});
-    if (!before.isValid())
+    const int changed =
+        db::cached(ctx.db, QStringLiteral("update %1 set %2=(cast(round(ifnull(%2,0)*10000) as integer)+?1)/10000.0 where %3=?2")
+                               .arg(table, column, key))
+            .bind(1, qint64(delta.units()))
+            .bind(2, id)
+            .run();
+    if (changed < 1)
         throw db::DbError(QStringLiteral("%1 中没有编号为 %2 的记录").arg(table, id));
-    const Money balance = Money::fromVariant(before) + delta;
-    db::writeCached(ctx.db, QStringLiteral("update %1 set %2=:v0 where %3=:v1").arg(table, column, key), {balance.toDb(), id});
 }
 
 } // namespace
@@ -45,39 +50,39 @@ std::int64_t bookPoints(const Context& ctx, const QString& customerId, const QSt
     const std::int64_t points = (amount / ctx.params.jfje) * ctx.params.jfjf;
     if (points == 0)
         return 0;
-    const db::WriteResult upd = db::writeCached(ctx.db, QStringLiteral("update CustomerBasic set C_jf=C_jf+:v0 where C_id=:v1"),
-                                                {qint64(deduct ? -points : points), customerId});
-    if (upd.rowsAffected < 1)
+    // The update hands back the points it leaves, for the history row.
+    db::Statement& upd = db::cached(ctx.db, QStringLiteral("update CustomerBasic set C_jf=C_jf+?1 where C_id=?2 returning C_jf"));
+    if (!upd.bind(1, qint64(deduct ? -points : points)).bind(2, customerId).next())
         throw db::DbError(QStringLiteral("CustomerBasic 中没有编号为 %1 的记录").arg(customerId));
+    const int after = int(Money::fromVariant(upd.value(0)).truncated());
+    upd.run();
     db::writeCached(ctx.db,
                     QStringLiteral("insert into jfjl(rq,C_ID,jf_zj,jf_js,dqjf,bz,u_name) values(:v0,:v1,:v2,:v3,:v4,:v5,:v6)"),
                     {ctx.now().toString(QStringLiteral("yyyy-MM-dd hh:mm")), customerId, qint64(deduct ? 0 : points),
-                     qint64(deduct ? points : 0), customerPoints(ctx.db, customerId), docNo, ctx.operatorName});
+                     qint64(deduct ? points : 0), after, docNo, ctx.operatorName});
     return points;
 }
 
 Money changePoints(const Context& ctx, const QString& customerId, Money delta, const QString& remark)
 {
     db::requireTransaction(ctx.db, "changePoints");
-    const QVariant before = db::scalar(ctx.db, QStringLiteral("select C_jf from CustomerBasic where C_id=:v0"), {customerId});
-    if (!before.isValid())
-        throw db::DbError(QStringLiteral("CustomerBasic 中没有编号为 %1 的记录").arg(customerId));
-    if (delta.isZero())
+    if (delta.isZero()) {
+        const QVariant before = db::scalarCached(ctx.db, QStringLiteral("select C_jf from CustomerBasic where C_id=:v0"), {customerId});
+        if (!before.isValid())
+            throw db::DbError(QStringLiteral("CustomerBasic 中没有编号为 %1 的记录").arg(customerId));
         return Money::fromVariant(before);
-    db::exec(ctx.db, QStringLiteral("update CustomerBasic set C_jf=:v0 where C_id=:v1"),
-             {(Money::fromVariant(before) + delta).toDb(), customerId});
-    const Money after = Money::fromVariant(
-        db::scalar(ctx.db, QStringLiteral("select C_jf from CustomerBasic where C_id=:v0"), {customerId}));
-    db::execNamed(ctx.db,
-                  QStringLiteral("insert into jfjl(rq,C_ID,jf_zj,jf_js,dqjf,bz,u_name) "
-                                 "values(:rq,:C_ID,:jf_zj,:jf_js,:dqjf,:bz,:u_name)"),
-                  {{QStringLiteral("rq"), ctx.now().toString(QStringLiteral("yyyy-MM-dd hh:mm"))},
-                   {QStringLiteral("C_ID"), customerId},
-                   {QStringLiteral("jf_zj"), (delta.isNegative() ? Money() : delta).toDb()},
-                   {QStringLiteral("jf_js"), (delta.isNegative() ? -delta : Money()).toDb()},
-                   {QStringLiteral("dqjf"), after.toDb()},
-                   {QStringLiteral("bz"), remark},
-                   {QStringLiteral("u_name"), ctx.operatorName}});
+    }
+    // Summed in whole units of 0.0001 inside the update, which hands back the points it leaves.
+    db::Statement& upd = db::cached(ctx.db, QStringLiteral("update CustomerBasic set C_jf=(cast(round(ifnull(C_jf,0)*10000) as integer)"
+                                                           "+?1)/10000.0 where C_id=?2 returning C_jf"));
+    if (!upd.bind(1, qint64(delta.units())).bind(2, customerId).next())
+        throw db::DbError(QStringLiteral("CustomerBasic 中没有编号为 %1 的记录").arg(customerId));
+    const Money after = Money::fromVariant(upd.value(0));
+    upd.run();
+    db::writeCached(ctx.db,
+                    QStringLiteral("insert into jfjl(rq,C_ID,jf_zj,jf_js,dqjf,bz,u_name) values(:v0,:v1,:v2,:v3,:v4,:v5,:v6)"),
+                    {ctx.now().toString(QStringLiteral("yyyy-MM-dd hh:mm")), customerId, (delta.isNegative() ? Money() : delta).toDb(),
+                     (delta.isNegative() ? -delta : Money()).toDb(), after.toDb(), remark, ctx.operatorName});
     return after;
 }
 

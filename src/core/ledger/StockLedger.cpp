@@ -80,31 +80,77 @@ Money signedQty(Qty qty, int sign) { return sign < 0 ? -qty : qty; }
 
 } // namespace
 
-StockResult postStockLine(const Context& ctx, const StockLine& line)
+namespace {
+
+// The writer that bound the shared statements last: another one in between leaves other values.
+thread_local std::uint64_t t_lastWriter = 0;
+thread_local std::uint64_t t_writers = 0;
+
+const QString kStockRow = QStringLiteral("select Part_SL,Part_CB,id from Stock where W_Name=?1 and P_ID=?2");
+const QString kStockSet = QStringLiteral("update Stock set Part_SL=?1,Part_CB=?2 where id=?3");
+const QString kStockAdd = QStringLiteral("insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values(?1,?2,?3,?4)");
+const QString kMovement = QStringLiteral(
+    "insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,KC_sl,dzl,wx_zt,Date_Time,U_Name,W_Name,DW_ID,DW_Name,Personnel_Name,"
+    "Settlement,bz,InvoiceNO,Personnel_Name_wx,tc,ze,Car_NO) "
+    "values(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17,?18,?19,?20,?21,?22,?23)");
+
+// The parameters of kMovement that hold texts most rows of a document share.
+enum Shared { DocNo = 1, KindText = 3, DateTime = 11, Operator = 12, Warehouse = 13, CounterpartId = 14, CounterpartName = 15,
+              Handler = 16, Settlement = 17, Remark = 18, InvoiceNo = 19 };
+
+} // namespace
+
+StockWriter::StockWriter(const Context& ctx) : m_ctx(ctx), m_serial(++t_writers)
 {
-    db::requireTransaction(ctx.db, "postStockLine");
+    db::requireTransaction(ctx.db, "StockWriter");
+}
+
+void StockWriter::addRow(qint64 id)
+{
+    // Ids only grow: a gap means a row of another writer, whose totals are its own.
+    if (m_first && id != m_last + 1)
+        flush();
+    if (!m_first)
+        m_first = id;
+    m_last = id;
+}
+
+void StockWriter::flush()
+{
+    if (!m_first)
+        return;
+    addMovementTotals(m_ctx.db, QStringLiteral("Auto_ID between :v0 and :v1"), {m_first, m_last});
+    m_first = m_last = 0;
+}
+
+StockResult StockWriter::post(const StockLine& line)
+{
     StockResult out;
     if (!line.labour) {
         const Qty moved = line.stockQty.value_or(line.qty);
         const Qty change = signedQty(moved, stockDirection(line.kind));
         const Money unitIn = line.costIn.value_or(line.price);
-        db::Statement& row = db::cached(ctx.db, QStringLiteral("select Part_SL,Part_CB from Stock where W_Name=?1 and P_ID=?2"));
+        db::Statement& row = db::cached(m_ctx.db, kStockRow);
         if (!row.bind(1, line.warehouse).bind(2, line.partId).next()) {
             row.reset();
             out.cost = unitIn;
             out.stockAfter = change;
-            db::writeCached(ctx.db, QStringLiteral("insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values(:v0,:v1,:v2,:v3)"),
-                     {line.warehouse, line.partId, out.stockAfter.toDb(), out.cost.toDb()});
+            db::cached(m_ctx.db, kStockAdd)
+                .bind(1, line.warehouse)
+                .bind(2, line.partId)
+                .bind(3, out.stockAfter.toDouble())
+                .bind(4, out.cost.toDouble())
+                .run();
         } else {
             const Qty onHand = Qty::fromVariant(row.value(0));
             const Money average = Money::fromVariant(row.value(1));
+            const qint64 id = row.integer(2);
             row.reset();
             out.stockAfter = onHand + change;
             switch (line.kind) {
             case MoveKind::Purchase:
             case MoveKind::TransferIn:
-                out.cost = movingAverage(onHand, average, moved,
-                                         line.amount.value_or(unitIn.mul(moved, Rounding::HalfEven)));
+                out.cost = movingAverage(onHand, average, moved, line.amount.value_or(unitIn.mul(moved, Rounding::HalfEven)));
                 break;
             case MoveKind::Opening: {
                 const Money amount = line.amount.value_or(unitIn.mul(moved, Rounding::HalfEven));
@@ -115,28 +161,54 @@ StockResult postStockLine(const Context& ctx, const StockLine& line)
                 out.cost = average;
                 break;
             }
-            db::writeCached(ctx.db, QStringLiteral("update Stock set Part_SL=:v0,Part_CB=:v1 where W_Name=:v2 and P_ID=:v3"),
-                     {out.stockAfter.toDb(), out.cost.toDb(), line.warehouse, line.partId});
+            // The row just read, by its key: no second search of the warehouse and part.
+            db::cached(m_ctx.db, kStockSet).bind(1, out.stockAfter.toDouble()).bind(2, out.cost.toDouble()).bind(3, id).run();
         }
     }
-    const auto textOrNull = [](const QString& t) { return t.isEmpty() ? QVariant() : QVariant(t); };
-    const db::WriteResult ins = db::writeCached(
-        ctx.db,
-        QStringLiteral("insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,KC_sl,dzl,wx_zt,Date_Time,U_Name,W_Name,"
-                       "DW_ID,DW_Name,Personnel_Name,Settlement,bz,InvoiceNO,Personnel_Name_wx,tc,ze,Car_NO) "
-                       "values(:v0,:v1,:v2,:v3,:v4,:v5,:v6,:v7,:v8,:v9,:v10,:v11,:v12,:v13,:v14,:v15,:v16,:v17,:v18,"
-                       ":v19,:v20,:v21,:v22)"),
-        {line.docNo, int(line.kind), line.kindText.isEmpty() ? kindText(line.kind) : line.kindText, line.partId,
-         line.price.toDb(), signedQty(line.qty, quantitySign(line.kind)).toDb(), out.cost.toDb(),
-         out.stockAfter.toDb(), line.discountRate.toDb(), line.labour ? 1 : 0, line.dateTime, ctx.operatorName,
-         line.warehouse, line.counterpartId, line.counterpartName, line.handler, line.settlement, line.remark,
-         line.invoiceNo, textOrNull(line.mechanic), line.commission.toDb(), line.lineTotal.toDb(), textOrNull(line.carNo)});
-    out.movementId = ins.insertId;
-    addMovementTotals(ctx.db, QStringLiteral("Auto_ID=:v0"), {out.movementId});
+    db::Statement& ins = db::cached(m_ctx.db, kMovement);
+    const auto shared = [&](int i, const QString& text) {
+        if (t_lastWriter != m_serial || m_shared[i] != text) {
+            ins.bind(i, text);
+            m_shared[i] = text;
+        }
+    };
+    const auto textOrNull = [&](int i, const QString& t) {
+        if (t.isEmpty())
+            ins.bindNull(i);
+        else
+            ins.bind(i, t);
+    };
+    shared(DocNo, line.docNo);
+    shared(KindText, line.kindText.isEmpty() ? kindText(line.kind) : line.kindText);
+    shared(DateTime, line.dateTime);
+    shared(Operator, m_ctx.operatorName);
+    shared(Warehouse, line.warehouse);
+    shared(CounterpartId, line.counterpartId);
+    shared(CounterpartName, line.counterpartName);
+    shared(Handler, line.handler);
+    shared(Settlement, line.settlement);
+    shared(Remark, line.remark);
+    shared(InvoiceNo, line.invoiceNo);
+    t_lastWriter = m_serial;
+    ins.bind(2, qint64(line.kind))
+        .bind(4, line.partId)
+        .bind(5, line.price.toDouble())
+        .bind(6, signedQty(line.qty, quantitySign(line.kind)).toDouble())
+        .bind(7, out.cost.toDouble())
+        .bind(8, out.stockAfter.toDouble())
+        .bind(9, line.discountRate.toDouble())
+        .bind(10, qint64(line.labour ? 1 : 0))
+        .bind(21, line.commission.toDouble())
+        .bind(22, line.lineTotal.toDouble());
+    textOrNull(20, line.mechanic);
+    textOrNull(23, line.carNo);
+    ins.run();
+    out.movementId = ins.lastInsertId();
+    addRow(out.movementId);
     return out;
 }
 
-TransferResult postTransferLine(const Context& ctx, const StockLine& line, const QString& receiver)
+TransferResult StockWriter::postTransfer(const StockLine& line, const QString& receiver)
 {
     StockLine out = line;
     out.kind = MoveKind::TransferOut;
@@ -145,7 +217,7 @@ TransferResult postTransferLine(const Context& ctx, const StockLine& line, const
     out.costIn.reset();
     out.amount.reset();
     TransferResult r;
-    r.sent = postStockLine(ctx, out);
+    r.sent = post(out);
     // The receiver's average takes the line amount (dj × qty, dj being the sender's average when
     // the line was picked); a receiver without a Stock row gets one at the sender's cost now.
     StockLine in = out;
@@ -153,7 +225,23 @@ TransferResult postTransferLine(const Context& ctx, const StockLine& line, const
     in.warehouse = receiver;
     in.amount = line.amount.value_or(line.price.mul(line.stockQty.value_or(line.qty), Rounding::HalfEven));
     in.costIn = r.sent.cost;
-    r.received = postStockLine(ctx, in);
+    r.received = post(in);
+    return r;
+}
+
+StockResult postStockLine(const Context& ctx, const StockLine& line)
+{
+    StockWriter writer(ctx);
+    const StockResult out = writer.post(line);
+    writer.flush();
+    return out;
+}
+
+TransferResult postTransferLine(const Context& ctx, const StockLine& line, const QString& receiver)
+{
+    StockWriter writer(ctx);
+    const TransferResult r = writer.postTransfer(line, receiver);
+    writer.flush();
     return r;
 }
 
@@ -263,17 +351,17 @@ namespace ledger {
 StockRow restoreStock(const Context& ctx, const QString& warehouse, const QString& partId, Qty change, Money costIfNew)
 {
     db::requireTransaction(ctx.db, "restoreStock");
-    db::Statement& row = db::cached(ctx.db, QStringLiteral("select Part_SL,Part_CB from Stock where W_Name=?1 and P_ID=?2"));
-    if (!row.bind(1, warehouse).bind(2, partId).next()) {
-        row.reset();
+    // The quantity moves in whole units of 0.0001 inside the update, which hands back the row.
+    db::Statement& upd = db::cached(ctx.db, QStringLiteral("update Stock set Part_SL=(cast(round(ifnull(Part_SL,0)*10000) as integer)+?1)"
+                                                           "/10000.0 where W_Name=?2 and P_ID=?3 returning Part_SL,Part_CB"));
+    if (!upd.bind(1, qint64(change.units())).bind(2, warehouse).bind(3, partId).next()) {
+        upd.reset();
         db::writeCached(ctx.db, QStringLiteral("insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values(:v0,:v1,:v2,:v3)"),
                         {warehouse, partId, change.toDb(), costIfNew.toDb()});
         return StockRow{change, costIfNew};
     }
-    const StockRow after{Qty::fromVariant(row.value(0)) + change, Money::fromVariant(row.value(1))};
-    row.reset();
-    db::writeCached(ctx.db, QStringLiteral("update Stock set Part_SL=:v0 where W_Name=:v1 and P_ID=:v2"),
-                    {after.onHand.toDb(), warehouse, partId});
+    const StockRow after{Qty::fromVariant(upd.value(0)), Money::fromVariant(upd.value(1))};
+    upd.run();
     return after;
 }
 

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QPair>
+#include <cstdint>
 #include <optional>
 
 namespace ledger {
@@ -91,6 +92,33 @@ struct TransferResult {
 // qty); a receiver without a Stock row gets one at the sender's average. Throws db::DbError
 // outside a transaction or on any database error.
 TransferResult postTransferLine(const Context& ctx, const StockLine& line, const QString& receiver);
+
+// The lines of one document booked in turn, as postStockLine and postTransferLine book them,
+// with the statements looked up once and the values its rows share bound once. The monthly
+// totals of the rows written are added in one statement by flush() (earlier when a row of
+// another writer falls between two of them). Call flush() after the last line and before
+// anything changes or removes the rows written; a writer dropped without it (a posting that
+// throws) leaves its rows' totals out, so its transaction must not commit.
+class StockWriter {
+public:
+    // Throws db::DbError outside a transaction.
+    explicit StockWriter(const Context& ctx);
+    StockWriter(const StockWriter&) = delete;
+    StockWriter& operator=(const StockWriter&) = delete;
+
+    StockResult post(const StockLine& line);
+    TransferResult postTransfer(const StockLine& line, const QString& receiver);
+    void flush();
+
+private:
+    void addRow(qint64 id);
+
+    const Context& m_ctx;
+    std::uint64_t m_serial;
+    QString m_shared[24]; // the texts bound last, by parameter
+    qint64 m_first = 0;   // rows written since the last flush: m_first to m_last
+    qint64 m_last = 0;
+};
 
 } // namespace ledger
 

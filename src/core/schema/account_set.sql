@@ -822,7 +822,8 @@ CREATE INDEX ix_StockMonth_part ON StockMonth(P_ID, Zt, Ym, W_Name, sl, asl, djs
 CREATE INDEX ix_PJ_RK_date ON PJ_RK(Date_Time);
 CREATE INDEX ix_PJ_CK_date ON PJ_CK(Date_Time);
 CREATE INDEX ix_PJ_CK_customer ON PJ_CK(C_id);
-CREATE INDEX ix_PJ_RK_supplier ON PJ_RK(Provide_id);
+-- A supplier's documents of a kind in date order (the open receipts a payment settles).
+CREATE INDEX ix_PJ_RK_supplier_kind ON PJ_RK(Provide_id, dj_zt, Date_Time, id);
 CREATE INDEX ix_GhsFk_fk ON GhsFk(Fk_ID);
 CREATE INDEX ix_GhsFk_to ON GhsFk(FkTo_ID);
 CREATE INDEX ix_KhFk_fk ON KhFk(Fk_ID);

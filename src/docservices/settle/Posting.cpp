@@ -5,6 +5,8 @@
 #include "platform/DbStatement.h"
 #include "posting/Frame.h"
 
+#include <QHash>
+
 namespace settle {
 
 using money::moneyText;
@@ -78,8 +80,16 @@ Posted post(const ledger::Context& ctx, const Side& side, const Document& doc)
     // The allocation as it stands in the books now, over the ticked documents in list order.
     Allocation& a = out.allocation;
     a.load(openDocuments(db, side, doc.counterpartId));
+    // The rows by number, ignoring case, the first of equal numbers kept (as indexOf finds it).
+    QHash<QString, int> rowOf;
+    rowOf.reserve(a.rows().size());
+    for (int i = 0; i < a.rows().size(); ++i) {
+        const QString key = a.rows().at(i).doc.id.toCaseFolded();
+        if (!rowOf.contains(key))
+            rowOf.insert(key, i);
+    }
     for (const QString& id : doc.ticked) {
-        const int row = a.indexOf(id);
+        const int row = rowOf.value(id.toCaseFolded(), -1);
         if (row < 0)
             throw Refused(QStringLiteral("单据%1已没有欠款，请重新选择单据！").arg(id));
         a.tick(row, true);

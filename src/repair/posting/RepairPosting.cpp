@@ -68,7 +68,9 @@ QString shortText(const QSqlDatabase& db, const QString& partId)
     return QStringLiteral("配件库存数量小于销售数量：") + partLines(db, partId);
 }
 
-Check saveChecks(const QSqlDatabase& db, const RepairOrder& o, const Variant& v)
+// askVehicle: whether the plate is on record (the form offers to register it; the posting does not
+// ask).
+Check saveChecks(const QSqlDatabase& db, const RepairOrder& o, const Variant& v, bool askVehicle = true)
 {
     if (o.parts.isEmpty() && o.labour.isEmpty())
         return refused(Problem::NoLines, QStringLiteral("请选择待换配件或维修项目！"));
@@ -107,10 +109,11 @@ Check saveChecks(const QSqlDatabase& db, const RepairOrder& o, const Variant& v)
         return refused(Problem::NegativeDebt, QStringLiteral("欠款金额不能为负数，请调整后再保存！"));
     Check c;
     c.customerName = name.toString();
-    c.vehicleKnown = db::scalarCached(db, QStringLiteral("select exists(select 1 from C_CarBasic where C_CarNO=:v0)"),
-                                      {o.carNo.trimmed()})
-                         .toInt()
-                     != 0;
+    if (askVehicle)
+        c.vehicleKnown = db::scalarCached(db, QStringLiteral("select exists(select 1 from C_CarBasic where C_CarNO=:v0)"),
+                                          {o.carNo.trimmed()})
+                             .toInt()
+                         != 0;
     return c;
 }
 
@@ -232,7 +235,7 @@ PostResult post(const ledger::Context& ctx, const RepairOrder& o, const Variant&
 {
     // The commissions are read inside the transaction the shell joins.
     posting::Frame frame(ctx);
-    const Check first = saveChecks(ctx.db, o, v);
+    const Check first = saveChecks(ctx.db, o, v, false);
     if (!first.ok())
         throw db::DbError(first.text);
     const posting::Document d = documentOf(ctx, o, first.customerName, v);
