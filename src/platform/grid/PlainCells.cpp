@@ -96,7 +96,7 @@ bool PlainCellDelegate::paintPlain(QPainter* painter, const QStyleOptionViewItem
     const QFontMetricsF metrics(font);
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     const QRect textRect = option.rect.adjusted(margin, 0, -margin, 0);
-    const qreal width = metrics.horizontalAdvance(text);
+    const qreal width = ownFont ? metrics.horizontalAdvance(text) : advance(font, metrics, text);
     const bool elide = width > textRect.width();
     const Qt::Alignment horizontal = alignment & Qt::AlignHorizontal_Mask;
     // The advance placed by a right or centred alignment leaves out trailing spaces; those and
@@ -130,6 +130,21 @@ bool PlainCellDelegate::paintPlain(QPainter* painter, const QStyleOptionViewItem
     if (swapFont)
         painter->setFont(before);
     return true;
+}
+
+qreal PlainCellDelegate::advance(const QFont& font, const QFontMetricsF& metrics, const QString& text) const
+{
+    constexpr qsizetype kKept = 4096;
+    if (m_widthFont != font || m_widths.size() >= kKept) {
+        m_widths.clear();
+        m_widthFont = font;
+    }
+    const auto it = m_widths.constFind(text);
+    if (it != m_widths.constEnd())
+        return *it;
+    const qreal width = metrics.horizontalAdvance(text);
+    m_widths.insert(text, width);
+    return width;
 }
 
 } // namespace grid
