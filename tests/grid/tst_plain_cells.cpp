@@ -1,5 +1,5 @@
 // The grid's own cell painter draws every cell exactly as the style's item painting does:
-// each grid below is grabbed with the grid's painter and again with a plain styled delegate,
+// each grid below is grabbed whole with the grid's painter and again with a plain styled delegate,
 // and the two pictures must match pixel for pixel.
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/PlainCells.h"
@@ -30,29 +30,31 @@ const char* kSql =
 
 QList<Column> columns()
 {
-    return {Column("code", "编码").withWidth(70),
-            Column("name", "名称").withWidth(160),
+    return {Column("code", "编码").withWidth(70).footerLabel("记录数："),
+            Column("name", "名称").withWidth(160).footerCount(),
             Column("who", "操作员").withWidth(60),
-            Column("je", "金额", 2).withWidth(70),
+            Column("je", "金额", 2).withWidth(70).footerSum(),
             Column("at", "时间").withWidth(90),
             Column("n", "数量").withWidth(40)};
 }
 
-QImage grabCells(QTableView* view)
+// The whole grid as on screen: titles, cells, footer.
+QImage grabGrid(DataGrid& grid)
 {
-    view->viewport()->update();
+    grid.view()->viewport()->update();
     QApplication::processEvents();
-    return view->viewport()->grab().toImage();
+    return grid.grab().toImage();
 }
 
-// The view's cells with the grid's painter, then with the style's own item painting.
-std::pair<QImage, QImage> bothWays(QTableView* view)
+// The grid with its own cell painter, then with the style's item painting.
+std::pair<QImage, QImage> bothWays(DataGrid& grid)
 {
-    const QImage lean = grabCells(view);
+    QTableView* view = grid.view();
+    const QImage lean = grabGrid(grid);
     QAbstractItemDelegate* own = view->itemDelegate();
     QStyledItemDelegate styled;
     view->setItemDelegate(&styled);
-    const QImage plain = grabCells(view);
+    const QImage plain = grabGrid(grid);
     view->setItemDelegate(own);
     return {lean, plain};
 }
@@ -99,6 +101,7 @@ void TestPlainCells::queriedRowsLookAsStyled()
     testing::OpenSet set;
     DataGrid grid(QStringLiteral("DBGridEh1"));
     grid.setColumns(columns());
+    grid.setFilterRowVisible(true);
     grid.setQuery(set.db(), QString::fromUtf8(kSql));
     grid.resize(560, 260);
     grid.show();
@@ -116,7 +119,7 @@ void TestPlainCells::queriedRowsLookAsStyled()
     }
     grid.setEnabled(enabled);
 
-    const auto [lean, plain] = bothWays(view);
+    const auto [lean, plain] = bothWays(grid);
     QVERIFY2(lean == plain, qPrintable(firstDifference(lean, plain)));
 }
 
@@ -160,12 +163,12 @@ void TestPlainCells::rolesOfAWindowsModelLookAsStyled()
     for (int c = 0; c < 4; ++c)
         grid.view()->setColumnWidth(c, 85 + 13 * c);
 
-    const auto [lean, plain] = bothWays(grid.view());
+    const auto [lean, plain] = bothWays(grid);
     QVERIFY2(lean == plain, qPrintable(firstDifference(lean, plain)));
 
     // A style sheet on the view: its cells are the style's.
     grid.view()->setStyleSheet(QStringLiteral("QTableView { color: red; }"));
-    const auto [sheetLean, sheetPlain] = bothWays(grid.view());
+    const auto [sheetLean, sheetPlain] = bothWays(grid);
     QVERIFY2(sheetLean == sheetPlain, qPrintable(firstDifference(sheetLean, sheetPlain)));
 }
 
