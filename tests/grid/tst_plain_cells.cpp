@@ -143,8 +143,11 @@ void TestPlainCells::rolesOfAWindowsModelLookAsStyled()
     bold.setBold(true);
     model.item(2, 0)->setFont(bold);
     QFont big;
-    big.setPointSize(14);
+    big.setPointSize(22); // taller than the row: the style clips it
     model.item(2, 1)->setFont(big);
+    QFont slanted;
+    slanted.setItalic(true);
+    model.item(0, 3)->setFont(slanted);
     model.item(2, 2)->setCheckable(true);
     model.item(2, 3)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter); // elided off the left: the style's
     model.item(3, 0)->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -105,6 +105,10 @@ bool PlainCellDelegate::paintPlain(QPainter* painter, const QStyleOptionViewItem
         return false;
 
     const int lineHeight = int(std::ceil(metrics.ascent() + metrics.descent()));
+    // The style clips a cell's text to the cell; a line taller than the cell or slanted glyphs
+    // could reach past it.
+    if (lineHeight > option.rect.height() || font.italic())
+        return false;
     const QRect box = QStyle::alignedRect(Qt::LeftToRight, alignment, QSize(textRect.width(), lineHeight), textRect);
     qreal x = box.left();
     if (!elide && horizontal != Qt::AlignLeft) {
