@@ -1,7 +1,9 @@
 // The data grid over the operation log (UseLog) at 100,000 and 1,000,000 rows: query and fill,
 // footer sums, the filter row, clearing it, and text and number sorts. Each BM_X has a BM_X_bare
 // twin doing the same work on the same rows in plain C++ through the sqlite3 C API (ICU sort keys
-// for the text sort, as the grid's collation uses).
+// for the text sort, as the grid's collation uses). Where ours ends in the grid drawn again (every
+// one but the footer sum), its twin ends the same way: a plain widget of the grid's size draws the
+// rows then first in sight, text by text with QPainter::drawText, and the events are processed.
 //
 // The rows are synthetic, written straight into an account set made from the real template in a
 // temporary home. The extra column "je" (a number made from the row id) gives the footer sum and
@@ -12,6 +14,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPainter>
 #include <QSqlDriver>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -218,6 +221,68 @@ std::vector<int> sortedByKey(const std::vector<std::string>& keys, bool ascendin
     return order;
 }
 
+// The plainest picture of what the operator sees of the rows: a widget of the grid's size with
+// the titles, the rows in sight (each cell's text drawn with QPainter::drawText in the grid's
+// font, numbers right-aligned with two decimals), the grid lines and the row count under them.
+class BareView : public QWidget {
+public:
+    explicit BareView(const BareRows& rows) : m_rows(rows)
+    {
+        resize(1000, 600);
+        show();
+        QApplication::processEvents();
+    }
+    // The rows shown, in their order; null: every row as read.
+    void showRows(const std::vector<int>* order)
+    {
+        m_order = order;
+        update();
+        QApplication::processEvents();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        static const int widths[] = {140, 90, 360, 80};
+        static const char* titles[] = {"操作时间", "操作员", "操作内容", "金额"};
+        QPainter p(this);
+        p.fillRect(rect(), palette().base());
+        p.setPen(palette().color(QPalette::Text));
+        const int h = fontMetrics().height() + 8;
+        const int count = m_order ? int(m_order->size()) : int(m_rows.je.size());
+        int x = 0;
+        for (int c = 0; c < 4; ++c) {
+            p.drawText(QRect(x + 3, 0, widths[c] - 6, h), Qt::AlignCenter, QString::fromUtf8(titles[c]));
+            x += widths[c];
+        }
+        const int inSight = std::min(count, (height() - 2 * h) / h + 1);
+        for (int i = 0; i < inSight; ++i) {
+            const size_t r = size_t(m_order ? (*m_order)[size_t(i)] : i);
+            const int y = h + i * h;
+            const QString texts[] = {QString::fromStdString(m_rows.date[r]), QString::fromStdString(m_rows.name[r]),
+                                     QString::fromStdString(m_rows.content[r]), QString::number(m_rows.je[r], 'f', 2)};
+            x = 0;
+            for (int c = 0; c < 4; ++c) {
+                p.drawText(QRect(x + 3, y, widths[c] - 6, h), (c == 3 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+                           texts[c]);
+                x += widths[c];
+            }
+            p.drawLine(0, y + h - 1, x, y + h - 1);
+        }
+        x = 0;
+        for (int c = 0; c < 4; ++c) {
+            x += widths[c];
+            p.drawLine(x - 1, h, x - 1, h + inSight * h);
+        }
+        p.drawText(QRect(3, height() - h, 300, h), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("记录数：%1").arg(count));
+    }
+
+private:
+    const BareRows& m_rows;
+    const std::vector<int>* m_order = nullptr;
+};
+
 // ------------------------------------------------------------------------------ query and fill
 
 void BM_QueryFill(benchmark::State& state)
@@ -232,10 +297,12 @@ void BM_QueryFill(benchmark::State& state)
 void BM_QueryFill_bare(benchmark::State& state)
 {
     const int n = int(state.range(0));
-    setWith(n);
+    BareRows shown = readBare(n);
+    BareView view(shown);
     for (auto _ : state) {
         BareRows rows = readBare(n);
-        benchmark::DoNotOptimize(rows.je.data());
+        std::swap(rows, shown);
+        view.showRows(nullptr);
     }
 }
 
@@ -325,13 +392,14 @@ void BM_FilterRow_bare(benchmark::State& state)
     const BareRows rows = readBare(int(state.range(0)));
     const std::string needle = kNeedle.toStdString();
     std::vector<int> shown;
+    BareView view(rows);
     for (auto _ : state) {
         shown.clear();
         for (size_t i = 0; i < rows.content.size(); ++i) {
             if (strcasestr(rows.content[i].c_str(), needle.c_str()))
                 shown.push_back(int(i));
         }
-        benchmark::DoNotOptimize(shown.data());
+        view.showRows(&shown);
     }
     state.counters["shown"] = double(shown.size());
 }
@@ -351,10 +419,11 @@ void BM_FilterClear_bare(benchmark::State& state)
 {
     const BareRows rows = readBare(int(state.range(0)));
     std::vector<int> shown;
+    BareView view(rows);
     for (auto _ : state) {
         shown.resize(rows.content.size());
         std::iota(shown.begin(), shown.end(), 0);
-        benchmark::DoNotOptimize(shown.data());
+        view.showRows(&shown);
     }
 }
 
@@ -375,8 +444,11 @@ void BM_SortText_bare(benchmark::State& state)
     const BareRows rows = readBare(int(state.range(0)));
     const std::vector<std::string> keys = sortKeys(rows.content);
     bool ascending = true;
+    BareView view(rows);
+    std::vector<int> order;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(sortedByKey(keys, ascending).data());
+        order = sortedByKey(keys, ascending);
+        view.showRows(&order);
         ascending = !ascending;
     }
 }
@@ -398,8 +470,12 @@ void BM_SortTextFirst(benchmark::State& state)
 void BM_SortTextFirst_bare(benchmark::State& state)
 {
     const BareRows rows = readBare(int(state.range(0)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(sortedByKey(sortKeys(rows.content), true).data());
+    BareView view(rows);
+    std::vector<int> order;
+    for (auto _ : state) {
+        order = sortedByKey(sortKeys(rows.content), true);
+        view.showRows(&order);
+    }
 }
 
 void BM_SortNumber(benchmark::State& state)
@@ -415,6 +491,7 @@ void BM_SortNumber_bare(benchmark::State& state)
     const BareRows rows = readBare(int(state.range(0)));
     bool ascending = true;
     std::vector<int> order(rows.je.size());
+    BareView view(rows);
     for (auto _ : state) {
         std::iota(order.begin(), order.end(), 0);
         std::sort(order.begin(), order.end(), [&](int a, int b) {
@@ -423,7 +500,7 @@ void BM_SortNumber_bare(benchmark::State& state)
                 return ascending ? x < y : x > y;
             return a < b;
         });
-        benchmark::DoNotOptimize(order.data());
+        view.showRows(&order);
         ascending = !ascending;
     }
 }

@@ -47,7 +47,12 @@ const QSqlDatabase& openedSet()
 {
     static const QSqlDatabase db = [] {
         const QSqlDatabase d = projectDb();
-        upgrade::runPending(d, [](const QString&, const QString&) {});
+        // A set that cannot be brought up to date (held by another program, read-only) would be
+        // timed without the indexes the program gives it: say so.
+        upgrade::runPending(d, [](const QString& statement, const QString& error) {
+            std::fprintf(stderr, "bringing the set up to date failed: %s\n  %s\n", qPrintable(error),
+                         qPrintable(statement.simplified().left(200)));
+        });
         return d;
     }();
     return db;

@@ -155,7 +155,7 @@ QStringList warehouseNames(const QSqlDatabase& db)
 const QString& partListSelect()
 {
     static const QString sql = QStringLiteral(
-        "select P_ID,P_Name,P_NameShort,P_Unit,P_Type,P_Specifications,P_Brand,P_Address,hjwz,P_Import,"
+        "select P_ID,P_Name,P_NameShort,P_Unit,P_Type,P_Brand,P_Address,hjwz,P_Import,"
         "P_PurchasePrice1,P_PurchasePrice2,P_PurchasePrice3,P_TradePrice1,P_TradePrice2,P_TradePrice3,"
         "P_RetailPrice,P_MinimumPrice,P_P_Number,P_Weight,P_HandBook,P_BeginPage,P_EndPage,P_StockUp,"
         "P_StockDown,P_BZ,P_StopUse,Part_Class.NoteName as cx "

@@ -7,6 +7,7 @@
 #include "platform/grid/ColumnChooser.h"
 #include "platform/grid/GridParts.h"
 #include "platform/grid/KeptRows.h"
+#include "platform/grid/PlainCells.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -811,6 +812,7 @@ DataGrid::DataGrid(const QString& name, QWidget* parent) : QWidget(parent)
     m_view = new GridView(this);
     m_header = new GridHeader(this, m_view);
     m_view->setHorizontalHeader(m_header);
+    m_view->setItemDelegate(new PlainCellDelegate(m_view));
     m_view->verticalHeader()->hide();
     m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 8);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -669,7 +669,9 @@ QVariant GridProxy::data(const QModelIndex& index, int role) const
     if (!index.isValid())
         return QVariant();
     const int col = index.column();
-    const ColumnInfo info = m_info.value(col);
+    static const ColumnInfo plain;
+    const auto found = m_info.constFind(col);
+    const ColumnInfo& info = found != m_info.constEnd() ? *found : plain;
     switch (role) {
     case Qt::DisplayRole: {
         if (info.checkBox)

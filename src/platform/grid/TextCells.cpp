@@ -1,6 +1,7 @@
 #include "TextCells.h"
 
 #include "DataGrid.h"
+#include "PlainCells.h"
 
 #include <QAbstractItemModel>
 #include <QHBoxLayout>
@@ -13,10 +14,10 @@ namespace grid {
 
 namespace {
 
-class TextCellDelegate : public QStyledItemDelegate {
+class TextCellDelegate : public PlainCellDelegate {
 public:
     TextCellDelegate(DataGrid* grid, const QStringList& choiceFields, CellChoice choice)
-        : QStyledItemDelegate(grid), m_grid(grid), m_choiceFields(choiceFields), m_choice(std::move(choice))
+        : PlainCellDelegate(grid), m_grid(grid), m_choiceFields(choiceFields), m_choice(std::move(choice))
     {
     }
 
