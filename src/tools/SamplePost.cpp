@@ -931,7 +931,7 @@ const Kind kKinds[] = {
     {"parts issue", 1, issueParts},
 };
 
-// The latest time any document or ledger row of the set carries; the first day of 2026 for a
+// The latest time any document or ledger row of the set carries; the first day of 2020 for a
 // set without any.
 QDateTime latestTime(const QSqlDatabase& db)
 {
@@ -941,7 +941,7 @@ QDateTime latestTime(const QSqlDatabase& db)
                            " union all select max(rq) from jcxm union all select max(rq) from jcxf"
                            " union all select max(rq) from Fy_Sr_jl union all select max(rq) from Xj_Yh_jl)"));
     const QDateTime t = datetext::parse(latest.toString());
-    return t.isValid() ? t : QDateTime(QDate(2026, 1, 1), QTime(8, 0));
+    return t.isValid() ? t : QDateTime(QDate(2020, 1, 1), QTime(8, 0));
 }
 
 // The moments of one run's documents, in shop hours (8:00 to 19:00): from just after the set's
