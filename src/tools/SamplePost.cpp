@@ -31,6 +31,7 @@
 #include <QRegularExpression>
 #include <QSqlRecord>
 #include <algorithm>
+#include <ctime>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -1086,8 +1087,17 @@ void postDocuments(const QSqlDatabase& db, const PostOptions& options, const Pro
     int posted[std::size(kKinds)] = {};
     int misses = 0;
     int reported = 0;
+    // The planner's statistics follow the set as it grows: taken whenever the movements have
+    // doubled since the last time, never while they are mostly the opening rows. Without them
+    // a counterpart's open documents or a sale's returns are looked for along the kind's index,
+    // every row of the kind, instead of the counterpart's or the part's few.
+    const auto movementRows = [&db] {
+        return db::scalar(db, QStringLiteral("select coalesce(max(Auto_ID),0) from StockChange")).toLongLong();
+    };
+    qint64 analyzedAt = std::max<qint64>(1000, movementRows());
     QElapsedTimer timer;
     timer.start();
+    std::clock_t cpuBefore = std::clock();
     say(QStringLiteral("%1 documents over %2 days from %3").arg(options.documents).arg(schedule.days()).arg(datetext::toText(schedule.firstDay())));
     for (int done = 0; done < options.documents;) {
         now = schedule.at(p.rng);
@@ -1102,14 +1112,24 @@ void postDocuments(const QSqlDatabase& db, const PostOptions& options, const Pro
         ++posted[kind];
         ++done;
         if (done % step == 0 || done == options.documents) {
-            // The rate over the last step: it stays level while the set grows.
+            // The rate over the last step, by the clock and by the process's own time (which other
+            // work on the machine leaves alone): both stay level while the set grows.
             const qint64 ms = std::max<qint64>(1, timer.restart());
-            say(QStringLiteral("documents %1/%2, %3 a second, on %4")
+            const std::clock_t cpu = std::clock();
+            const double cpuSeconds = std::max(1e-3, double(cpu - cpuBefore) / CLOCKS_PER_SEC);
+            cpuBefore = cpu;
+            say(QStringLiteral("documents %1/%2, %3 a second, %4 a second of CPU, on %5")
                     .arg(done)
                     .arg(options.documents)
                     .arg(qint64(done - reported) * 1000 / ms)
+                    .arg(qint64((done - reported) / cpuSeconds))
                     .arg(datetext::toText(now.date())));
             reported = done;
+            if (const qint64 rows = movementRows(); rows >= 2 * analyzedAt) {
+                db::keepStatistics(db);
+                analyzedAt = rows;
+                say(QStringLiteral("statistics taken at %1 movement rows").arg(rows));
+            }
         }
     }
     QStringList counts;
