@@ -9,6 +9,9 @@
 #include <QElapsedTimer>
 #include <QMap>
 #include <cstdio>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -49,6 +52,13 @@ bool readOptions(const QStringList& args, const QMap<QString, qulonglong>& limit
 
 int main(int argc, char** argv)
 {
+#ifdef __GLIBC__
+    // Statements that sort in a scratch tree free its pages as they end; with the default trim
+    // threshold each free hands the heap's top back to the kernel and the next statement faults
+    // it in again, a third of a posting's time. The generator keeps what it had.
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    mallopt(M_TOP_PAD, 16 * 1024 * 1024);
+#endif
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.size() < 2)

@@ -25,11 +25,13 @@
 #include "sales/SalePosting.h"
 #include "tools/SampleCommon.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSet>
 #include <QRegularExpression>
 #include <QSqlRecord>
 #include <algorithm>
+#include <ctime>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -97,6 +99,9 @@ struct Poster {
     QStringList handlers;
     QStringList settlements;
     qint64 lastPart = 0;    // rowid range of PartBasic
+    QStringList partIds;    // every part's code, in key order: where a pick in a warehouse's stock starts
+    QList<QVariantList> vehicles; // (customer, plate) of the vehicles of customers not stopped
+    QVariant standardCustomer;    // the walk-in customer, if any
     std::optional<OpenCounterparts> openSuppliers;
     std::optional<OpenCounterparts> openCustomers;
 };
@@ -128,6 +133,33 @@ QVariantList pickRow(const QSqlDatabase& db, const QString& columns, const QStri
         for (int i = 0; i < q.record().count(); ++i)
             row << q.value(i);
     return row;
+}
+
+// Rows of a warehouse's stock that meet condition, from a random part code on in key order
+// (wrapping to the first): up to n rows of columns, s being Stock and b its part. The walk runs
+// along the warehouse-and-part index, so a pick costs the rows it reads, not the warehouse's.
+QList<QVariantList> stockedIn(Poster& p, const QString& warehouse, const QString& columns, const QString& condition, int n)
+{
+    QList<QVariantList> out;
+    if (p.partIds.isEmpty() || n <= 0)
+        return out;
+    const QString sql = QStringLiteral("select %1 from Stock s join PartBasic b on b.P_ID=s.P_ID where s.W_Name=:v0 and %2 "
+                                       "and s.P_ID>=:v1 order by s.P_ID limit :v2")
+                            .arg(columns, condition);
+    const QString from = p.rng.pick(p.partIds);
+    for (const QString& start : {from, QString()}) {
+        QSqlQuery& q = db::execCached(p.ctx.db, sql, {warehouse, start, n});
+        while (q.next()) {
+            QVariantList row;
+            for (int i = 0; i < q.record().count(); ++i)
+                row << q.value(i);
+            out << row;
+        }
+        q.finish();
+        if (!out.isEmpty())
+            break;
+    }
+    return out;
 }
 
 bool creditSomePoints(Poster& p)
@@ -236,7 +268,8 @@ QVariantList pickMovement(Poster& p, int zt)
     const qint64 last = db::scalar(p.ctx.db, QStringLiteral("select coalesce(max(Auto_ID),0) from StockChange")).toLongLong();
     if (last == 0)
         return {};
-    return pickRow(p.ctx.db, QStringLiteral("id,DW_ID,W_Name"), QStringLiteral("StockChange"), QStringLiteral("Zt=%1").arg(zt),
+    // Along the row ids (+Zt: the kind's index would read and sort every row of the kind).
+    return pickRow(p.ctx.db, QStringLiteral("id,DW_ID,W_Name"), QStringLiteral("StockChange"), QStringLiteral("+Zt=%1").arg(zt),
                    QStringLiteral("Auto_ID"), p.rng.between(1, int(std::min<qint64>(last, INT_MAX))));
 }
 
@@ -285,22 +318,19 @@ bool sellGoods(Poster& p, bool counter)
     d.kind = sales::DocKind::Sale;
     d.date = p.ctx.now().date();
     d.number = sales::nextNumber(p.ctx, d.kind, d.date);
-    const QVariant standard = db::scalar(p.ctx.db, QStringLiteral("select C_ID from CustomerBasic where coalesce(mr,0)<>0 limit 1"));
-    d.customerId = counter && standard.isValid() ? standard.toString() : p.rng.pick(p.customers);
+    d.customerId = counter && p.standardCustomer.isValid() ? p.standardCustomer.toString() : p.rng.pick(p.customers);
     d.warehouse = p.rng.pick(p.warehouses);
     d.handler = p.handlers.isEmpty() ? p.ctx.operatorName : p.rng.pick(p.handlers);
     d.settlement = p.rng.pick(p.settlements);
     const int lines = counter ? p.rng.between(1, 3) : p.rng.between(1, 8);
-    const qint64 lastStock = db::scalar(p.ctx.db, QStringLiteral("select coalesce(max(rowid),0) from Stock")).toLongLong();
-    if (lastStock == 0)
-        return false;
     QSet<QString> taken;
     for (int i = 0; i < lines; ++i) {
-        const QVariantList row = pickRow(p.ctx.db, QStringLiteral("s.P_ID,s.Part_SL,s.Part_CB,b.P_RetailPrice"),
-                                         QStringLiteral("Stock s join PartBasic b on b.P_ID=s.P_ID"),
-                                         QStringLiteral("s.W_Name='%1' and s.Part_SL>=1").arg(QString(d.warehouse).replace(u'\'', QStringLiteral("''"))),
-                                         QStringLiteral("s.rowid"), p.rng.between(1, int(std::min<qint64>(lastStock, INT_MAX))));
-        if (row.isEmpty() || taken.contains(row.at(0).toString()))
+        const QList<QVariantList> rows =
+            stockedIn(p, d.warehouse, QStringLiteral("s.P_ID,s.Part_SL,s.Part_CB,b.P_RetailPrice"), QStringLiteral("s.Part_SL>=1"), 1);
+        if (rows.isEmpty())
+            return false;
+        const QVariantList& row = rows.first();
+        if (taken.contains(row.at(0).toString()))
             continue;
         taken << row.at(0).toString();
         sales::SaleLine l;
@@ -516,19 +546,7 @@ bool transferMoney(Poster& p)
 // least one piece.
 QList<QVariantList> partsOnHand(Poster& p, const QString& warehouse, int n)
 {
-    const QString sql = QStringLiteral("select P_ID,Part_SL,Part_CB from Stock where W_Name=:v0 and Part_SL>=1 %1 "
-                                       "order by rowid limit :v2");
-    const qint64 last = db::scalar(p.ctx.db, QStringLiteral("select coalesce(max(rowid),0) from Stock")).toLongLong();
-    QList<QVariantList> out;
-    for (const QString& from : {QStringLiteral("and rowid>=:v1"), QStringLiteral("and :v1>0")}) {
-        const int start = p.rng.between(1, int(std::max<qint64>(1, std::min<qint64>(last, INT_MAX))));
-        QSqlQuery q = db::exec(p.ctx.db, sql.arg(from), {warehouse, start, n});
-        while (q.next())
-            out << QVariantList{q.value(0), q.value(1), q.value(2)};
-        if (!out.isEmpty())
-            break;
-    }
-    return out;
+    return stockedIn(p, warehouse, QStringLiteral("s.P_ID,s.Part_SL,s.Part_CB"), QStringLiteral("s.Part_SL>=1"), n);
 }
 
 // A transfer, a loss or an overflow of a few parts one warehouse holds, through the inventory
@@ -570,12 +588,7 @@ const QStringList kRepairCategories{"小修", "保养", "中修", "钣金", "喷
 // A vehicle on record picked from a random place: (customer, plate); empty when none.
 QVariantList pickVehicle(Poster& p)
 {
-    const qint64 last = db::scalar(p.ctx.db, QStringLiteral("select coalesce(max(rowid),0) from C_CarBasic")).toLongLong();
-    if (last == 0)
-        return {};
-    return pickRow(p.ctx.db, QStringLiteral("C_ID,C_CarNO"), QStringLiteral("C_CarBasic"),
-                   QStringLiteral("ifnull(C_CarNO,'')<>'' and C_ID in (select C_ID from CustomerBasic where coalesce(C_Stop,0)=0)"),
-                   QStringLiteral("rowid"), p.rng.between(1, int(std::min<qint64>(last, INT_MAX))));
+    return p.vehicles.isEmpty() ? QVariantList() : p.rng.pick(p.vehicles);
 }
 
 // One to three repair items with a mechanic: (code, hours, fee per hour, commission).
@@ -919,7 +932,7 @@ const Kind kKinds[] = {
     {"parts issue", 1, issueParts},
 };
 
-// The latest time any document or ledger row of the set carries; the first day of 2026 for a
+// The latest time any document or ledger row of the set carries; the first day of 2020 for a
 // set without any.
 QDateTime latestTime(const QSqlDatabase& db)
 {
@@ -929,27 +942,92 @@ QDateTime latestTime(const QSqlDatabase& db)
                            " union all select max(rq) from jcxm union all select max(rq) from jcxf"
                            " union all select max(rq) from Fy_Sr_jl union all select max(rq) from Xj_Yh_jl)"));
     const QDateTime t = datetext::parse(latest.toString());
-    return t.isValid() ? t : QDateTime(QDate(2026, 1, 1), QTime(8, 0));
+    return t.isValid() ? t : QDateTime(QDate(2020, 1, 1), QTime(8, 0));
 }
 
-// Shop hours: documents come a little apart between 8:00 and 19:00.
-QDateTime nextMoment(Rng& rng, const QDateTime& t)
-{
-    const QDateTime next = t.addSecs(rng.between(20, 900));
-    if (next.time() < QTime(19, 0) && next.date() == t.date())
-        return next;
-    return QDateTime(t.date().addDays(1), QTime(8, 0)).addSecs(rng.below(1800));
-}
+// The moments of one run's documents, in shop hours (8:00 to 19:00): from just after the set's
+// latest moment up to today at the latest, about a hundred a day on the days before today; when
+// the days between run out, more a day. Each day's share is spread over its hours, a little
+// apart at random; a moment is taken when a document is posted, so a miss keeps it.
+class Schedule {
+public:
+    static constexpr int kPerDay = 100;
+    static constexpr int kOpen = 8 * 3600;
+    static constexpr int kClose = 19 * 3600;
+
+    Schedule(const QDateTime& latest, const QDate& today, qint64 documents) : m_documents(documents)
+    {
+        const int latestSecond = latest.time().msecsSinceStartOfDay() / 1000;
+        // The latest moment's day still has room when it comes before closing time.
+        const QDate firstFree = latestSecond + 1 < kClose ? latest.date() : latest.date().addDays(1);
+        const QDate last = std::max(today, firstFree);
+        const qint64 daysWanted = std::max<qint64>(1, (documents + kPerDay - 1) / kPerDay);
+        m_first = firstFree.daysTo(last) + 1 <= daysWanted ? firstFree : last.addDays(1 - daysWanted);
+        m_days = m_first.daysTo(last) + 1;
+        m_latest = latest;
+        startDay(0);
+    }
+
+    // The moment of the next document (the same one until taken).
+    QDateTime at(Rng& rng)
+    {
+        if (!m_moment.isValid()) {
+            while (m_index >= m_count)
+                startDay(m_day + 1);
+            const double gap = double(m_to - m_from) / double(m_count);
+            const qint64 offset = qint64(gap * double(m_index)) + rng.below(int(std::max(1.0, gap)));
+            m_moment = QDateTime(m_date, QTime(0, 0)).addSecs(std::min<qint64>(m_from + offset, m_to - 1));
+        }
+        return m_moment;
+    }
+
+    void taken()
+    {
+        m_moment = {};
+        ++m_index;
+    }
+
+    QDate firstDay() const { return m_first; }
+    qint64 days() const { return m_days; }
+
+private:
+    void startDay(qint64 day)
+    {
+        m_day = day;
+        // Day d of the run takes documents N*d/D up to N*(d+1)/D.
+        const qint64 d = std::min(day, m_days - 1);
+        m_date = m_first.addDays(d);
+        m_count = std::max<qint64>(1, m_documents * (d + 1) / m_days - m_documents * d / m_days);
+        m_index = 0;
+        m_from = kOpen;
+        if (m_date == m_latest.date())
+            m_from = std::max<qint64>(kOpen, m_latest.time().msecsSinceStartOfDay() / 1000 + 1);
+        m_to = std::max<qint64>(m_from + 1, kClose);
+    }
+
+    qint64 m_documents;
+    QDate m_first;
+    qint64 m_days = 1;
+    QDateTime m_latest;
+    qint64 m_day = 0;
+    QDate m_date;
+    qint64 m_count = 1;
+    qint64 m_index = 0;
+    qint64 m_from = kOpen;
+    qint64 m_to = kClose;
+    QDateTime m_moment;
+};
 
 } // namespace
 
 void postDocuments(const QSqlDatabase& db, const PostOptions& options, const Progress& progress)
 {
-    Poster p{{}, Rng(options.seed), {}, {}, {}, {}, {}, {}, {}, {}, 0, {}, {}};
+    Poster p{{}, Rng(options.seed), {}, {}, {}, {}, {}, {}, {}, {}, 0, {}, {}, {}, {}, {}};
     p.ctx.db = db;
     p.ctx.operatorName = QStringLiteral("admin");
     p.ctx.operatorCode = QStringLiteral("01");
-    QDateTime now = latestTime(db).addSecs(3600);
+    Schedule schedule(latestTime(db), options.today.isValid() ? options.today : QDate::currentDate(), options.documents);
+    QDateTime now;
     p.ctx.clock = [&now] { return now; };
 
     QSqlQuery q = db::exec(db, QStringLiteral("select C_ID from CustomerBasic where coalesce(C_Stop,0)=0 order by C_ID"));
@@ -981,6 +1059,16 @@ void postDocuments(const QSqlDatabase& db, const PostOptions& options, const Pro
     if (p.settlements.isEmpty())
         p.settlements << QStringLiteral("现金");
     p.lastPart = db::scalar(db, QStringLiteral("select coalesce(max(rowid),0) from PartBasic")).toLongLong();
+    q = db::exec(db, QStringLiteral("select P_ID from PartBasic order by P_ID"));
+    while (q.next())
+        p.partIds << q.value(0).toString();
+    // No maker adds vehicles or stops customers, so both stay as read.
+    q = db::exec(db, QStringLiteral("select v.C_ID,v.C_CarNO from C_CarBasic v join CustomerBasic c on c.C_ID=v.C_ID "
+                                    "where ifnull(v.C_CarNO,'')<>'' and coalesce(c.C_Stop,0)=0 order by v.rowid"));
+    while (q.next())
+        p.vehicles << QVariantList{q.value(0), q.value(1)};
+    q.finish();
+    p.standardCustomer = db::scalar(db, QStringLiteral("select C_ID from CustomerBasic where coalesce(mr,0)<>0 limit 1"));
     p.openSuppliers.emplace(db, payment::supplierSide(),
                             QStringLiteral("select distinct Provide_id from PJ_RK where dj_zt=1 and round(YF_je-SF_je-YH_je-YFK_JE,4)>0"));
     p.openCustomers.emplace(db, receipt::customerSide(),
@@ -998,19 +1086,51 @@ void postDocuments(const QSqlDatabase& db, const PostOptions& options, const Pro
         weights << k.weight;
     int posted[std::size(kKinds)] = {};
     int misses = 0;
+    int reported = 0;
+    // The planner's statistics follow the set as it grows: taken whenever the movements have
+    // doubled since the last time, never while they are mostly the opening rows. Without them
+    // a counterpart's open documents or a sale's returns are looked for along the kind's index,
+    // every row of the kind, instead of the counterpart's or the part's few.
+    const auto movementRows = [&db] {
+        return db::scalar(db, QStringLiteral("select coalesce(max(Auto_ID),0) from StockChange")).toLongLong();
+    };
+    qint64 analyzedAt = std::max<qint64>(1000, movementRows());
+    QElapsedTimer timer;
+    timer.start();
+    std::clock_t cpuBefore = std::clock();
+    say(QStringLiteral("%1 documents over %2 days from %3").arg(options.documents).arg(schedule.days()).arg(datetext::toText(schedule.firstDay())));
     for (int done = 0; done < options.documents;) {
-        now = nextMoment(p.rng, now);
+        now = schedule.at(p.rng);
         const int kind = p.rng.weighted(weights);
         if (!kKinds[kind].make(p)) {
             if (++misses > 1000)
                 throw std::runtime_error("nothing left to post on");
             continue;
         }
+        schedule.taken();
         misses = 0;
         ++posted[kind];
         ++done;
-        if (done % step == 0 || done == options.documents)
-            say(QStringLiteral("documents %1/%2").arg(done).arg(options.documents));
+        if (done % step == 0 || done == options.documents) {
+            // The rate over the last step, by the clock and by the process's own time (which other
+            // work on the machine leaves alone): both stay level while the set grows.
+            const qint64 ms = std::max<qint64>(1, timer.restart());
+            const std::clock_t cpu = std::clock();
+            const double cpuSeconds = std::max(1e-3, double(cpu - cpuBefore) / CLOCKS_PER_SEC);
+            cpuBefore = cpu;
+            say(QStringLiteral("documents %1/%2, %3 a second, %4 a second of CPU, on %5")
+                    .arg(done)
+                    .arg(options.documents)
+                    .arg(qint64(done - reported) * 1000 / ms)
+                    .arg(qint64((done - reported) / cpuSeconds))
+                    .arg(datetext::toText(now.date())));
+            reported = done;
+            if (const qint64 rows = movementRows(); rows >= 2 * analyzedAt) {
+                db::keepStatistics(db);
+                analyzedAt = rows;
+                say(QStringLiteral("statistics taken at %1 movement rows").arg(rows));
+            }
+        }
     }
     QStringList counts;
     for (int i = 0; i < int(std::size(kKinds)); ++i)

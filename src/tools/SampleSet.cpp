@@ -337,7 +337,9 @@ void createSampleSet(const QString& path, const NewSetOptions& options, const Pr
         ctx.db = db;
         ctx.operatorName = QStringLiteral("admin");
         ctx.operatorCode = QStringLiteral("01");
-        const QDateTime start(QDate(2026, 1, 1), QTime(8, 0, 0));
+        // Made on the first day of 2020: a large run of documents after it still finds some six
+        // years up to today at about a hundred a day.
+        const QDateTime start(QDate(2020, 1, 1), QTime(8, 0, 0));
         ctx.clock = [start] { return start; };
         db::exec(db, QStringLiteral("update Sys_Setup set SPid=1"));
 

@@ -3,6 +3,7 @@
 // (vehicle-model tree, parts, warehouses, employees, payment methods, suppliers, customers with
 // vehicles, points and count cards, opening stock and balances), and business documents added
 // to an existing set. The same options give the same set.
+#include <QDate>
 #include <QSqlDatabase>
 #include <QString>
 #include <cstdint>
@@ -31,6 +32,7 @@ struct PostOptions {
     int documents = 100;
     std::uint64_t seed = 1;
     bool durable = false; // keep synchronous=FULL on the connection
+    QDate today{};        // the last day documents may fall on; invalid: the system's date
 };
 
 // Adds business documents to the existing set at path, each posted through its service in a

@@ -100,6 +100,7 @@ private slots:
     void customers();
     void arguments();
     void post();
+    void dates();
     void killedPost_data();
     void killedPost();
     void killedProcess();
@@ -374,6 +375,53 @@ void TestSample::post()
     r = runSample({QStringLiteral("post"), a, QStringLiteral("--documents"), QStringLiteral("50")});
     QVERIFY2(r.code == 0, qPrintable(r.err));
     QCOMPARE(allBreaches(a), QStringList());
+}
+
+// The moments the documents of a set carry, one row each: day and time of day.
+const char* const kMoments =
+    "select substr(t,1,10) d, substr(t,12) h from (select Date_Time t from PJ_CK union all select Date_Time from PJ_RK"
+    " union all select Date_Time from StockChange union all select rq from jfjl union all select rq from jcxm"
+    " union all select rq from jcxf union all select rq from Fy_Sr_jl union all select rq from Xj_Yh_jl)";
+
+// A run's documents end on its last day at the latest, about a hundred a day in shop hours; a
+// second run goes on after the first, and once the days run out puts more on a day.
+void TestSample::dates()
+{
+    const QString path = copyOfBase(QStringLiteral("dates.db"));
+    const auto closeSet = qScopeGuard([] { db::closeConnection(QStringLiteral("dates")); });
+    const QSqlDatabase db = db::openSqlite(QStringLiteral("dates"), path);
+    const QString moments = QString::fromUtf8(kMoments);
+    const auto latest = [&] { return db::scalar(db, QStringLiteral("select max(d||' '||h) from (%1)").arg(moments)).toString(); };
+    const QString made = latest();
+    const QDate today = QDate::fromString(made.left(10), Qt::ISODate).addDays(30);
+    QVERIFY(today.isValid());
+    const QString byDay = QStringLiteral("select d, count(distinct h), min(h), max(h) from (%1) where d||' '||h>:v0 group by d order by d")
+                              .arg(moments);
+
+    sample::postDocuments(db, {.documents = 300, .seed = 4, .today = today});
+    QStringList days;
+    QSqlQuery q = db::exec(db, byDay, {made});
+    while (q.next()) {
+        days << q.value(0).toString();
+        // A reversal moves its document out of these tables: a few less than a hundred.
+        QVERIFY2(q.value(1).toInt() > 80 && q.value(1).toInt() <= 100, qPrintable(q.value(0).toString()));
+        QVERIFY(q.value(2).toString() >= QStringLiteral("08:00:00") && q.value(3).toString() < QStringLiteral("19:00:00"));
+    }
+    q.finish();
+    QCOMPARE(days, (QStringList{today.addDays(-2).toString(Qt::ISODate), today.addDays(-1).toString(Qt::ISODate),
+                                today.toString(Qt::ISODate)}));
+
+    // Posted to again on the same last day: after the first run, still on that day.
+    const QString first = latest();
+    sample::postDocuments(db, {.documents = 150, .seed = 5, .today = today});
+    q = db::exec(db, byDay, {first});
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), today.toString(Qt::ISODate));
+    QVERIFY(q.value(2).toString() > first.mid(11) && q.value(3).toString() < QStringLiteral("19:00:00"));
+    QVERIFY(!q.next());
+    q.finish();
+    QCOMPARE(testing::checkInvariants(db), QStringList());
+    QCOMPARE(ledger::checkMovementTotals(db), QStringList());
 }
 
 void TestSample::killedPost_data()
