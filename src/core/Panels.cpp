@@ -26,7 +26,7 @@ TF_FunctionFrame::TF_FunctionFrame(const QString& frame, const QString& title, Q
     outer->addWidget(heading, 0, Qt::AlignHCenter);
     auto* RzPanel1 = new QWidget(this);
     RzPanel1->setObjectName(QStringLiteral("RzPanel1"));
-    auto* grid = new QGridLayout(RzPanel1);
+    auto* grid = m_grid = new QGridLayout(RzPanel1);
     int n = 0;
     for (const functions::Function* fn : functions::Registry::instance().ofFrame(frame)) {
         auto* b = new QToolButton(RzPanel1);
@@ -53,11 +53,27 @@ bool TF_FunctionFrame::clickComponent(const QString& name)
     return true;
 }
 
+void TF_FunctionFrame::hideButton(const QString& name)
+{
+    auto* hidden = findChild<QToolButton*>(name);
+    if (!hidden)
+        return;
+    hidden->hide();
+    QList<QWidget*> shown;
+    for (int i = 0; i < m_grid->count(); ++i)
+        if (QWidget* w = m_grid->itemAt(i)->widget(); w && w != hidden)
+            shown << w;
+    m_grid->removeWidget(hidden);
+    for (QWidget* w : shown)
+        m_grid->removeWidget(w);
+    for (int n = 0; n < shown.size(); ++n)
+        m_grid->addWidget(shown[n], n / 4, n % 4);
+}
+
 TF_Setup::TF_Setup(QWidget* parent) : TF_FunctionFrame(QStringLiteral("Setup"), QStringLiteral("基本设置"), parent)
 {
     setObjectName(QStringLiteral("F_Setup1"));
-    if (auto* hidden = findChild<QToolButton*>(QStringLiteral("AdvShapeButton2")))
-        hidden->hide(); // "会员设置": no action of its own
+    hideButton(QStringLiteral("AdvShapeButton2")); // "会员设置": no action of its own
 }
 
 TF_Set_Other::TF_Set_Other(QWidget* parent) : QDialog(parent)

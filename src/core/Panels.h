@@ -4,6 +4,8 @@
 #include <QWidget>
 
 // A frame of function buttons, one per function of the frame, named after its component.
+class QGridLayout;
+
 class TF_FunctionFrame : public QWidget {
     Q_OBJECT
 public:
@@ -12,7 +14,12 @@ public:
     // Clicks the component of that name, as the operator would.
     bool clickComponent(const QString& name);
 
+protected:
+    // Hides the button of that name; the others close up in their order, four a row.
+    void hideButton(const QString& name);
+
 private:
+    QGridLayout* m_grid = nullptr;
     QString m_frame;
 };
 

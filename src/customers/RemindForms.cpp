@@ -30,6 +30,8 @@ using namespace customers;
 namespace {
 
 const QString kSection = QStringLiteral("F_Remind");
+// The footer's caption before a count, as every list shows it.
+const QString kCountCaption = QStringLiteral("记录数：");
 
 grid::Column col(const char* field, const char* title, int decimals = -1)
 {
@@ -39,7 +41,7 @@ grid::Column col(const char* field, const char* title, int decimals = -1)
 // The columns of the repayment and delivery tabs; dateField and dateTitle the last date.
 QList<grid::Column> documentColumns(const char* dateField, const char* dateTitle)
 {
-    return {col("id", "单据号").withWidth(140),
+    return {col("id", "单据号").withWidth(140).footerLabel(kCountCaption),
             col("Date_Time", "日期").withWidth(130).footerCount(),
             col("C_Name", "客户名称").withWidth(140),
             col("CarNO", "车牌号码"),
@@ -66,7 +68,7 @@ QList<grid::Column> maintenanceColumns()
 
 QList<grid::Column> vehicleColumns()
 {
-    return {col("C_Name", "客户名称").withWidth(140),
+    return {col("C_Name", "客户名称").withWidth(140).footerLabel(kCountCaption),
             col("C_CarNO", "车牌号码").footerCount(),
             col("CarType", "车型"),
             col("C_Linkman", "联系人"),
@@ -78,7 +80,7 @@ QList<grid::Column> vehicleColumns()
 
 QList<grid::Column> salesColumns()
 {
-    return {col("C_ID", "客户编号"),
+    return {col("C_ID", "客户编号").footerLabel(kCountCaption),
             col("C_Name", "客户名称").withWidth(140).footerCount(),
             col("rq", "最后消费时间").withWidth(130),
             col("zje", "消费总额", 2),

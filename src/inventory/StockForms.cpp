@@ -161,6 +161,15 @@ void StockEntry::build()
     h->addWidget(AdvComboBox2, 1, col++);
     h->addWidget(cap(QStringLiteral("备注：")), 2, 0);
     h->addWidget(AdvEdit12, 2, 1, 1, col - 1);
+    // The boxes share the row's width, so the handler's list is not squeezed by the number.
+    for (int c = 1; c < col; c += 2)
+        h->setColumnStretch(c, 1);
+    // Tab follows the row: sender, receiver, handler, then the remark.
+    if (transfer) {
+        setTabOrder(AdvComboBox1, AdvComboBox3);
+        setTabOrder(AdvComboBox3, AdvComboBox2);
+        setTabOrder(AdvComboBox2, AdvEdit12);
+    }
     root->addWidget(head);
 
     auto* lineBox = new QGroupBox(this);

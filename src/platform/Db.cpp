@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace db {
@@ -32,17 +34,48 @@ std::function<void(const QString&)>& afterCommitHandler()
     return handler;
 }
 
-QHash<QString, TxState>& txStates()
+// Connections live on more than one thread (the part search has its own), so the per-connection
+// maps are guarded; a connection's entry is used by that connection's thread alone, and element
+// references survive the maps' rehashing (node-based maps). No lock is held across SQL.
+std::mutex& connectionMapsMutex()
 {
-    static QHash<QString, TxState> states;
+    static std::mutex m;
+    return m;
+}
+
+std::unordered_map<QString, TxState>& txStates()
+{
+    static std::unordered_map<QString, TxState> states;
     return states;
 }
 
-// Statements kept per connection name; dropped before the connection is removed.
-QHash<QString, QHash<QString, QSqlQuery>>& statementCache()
+TxState& txStateOf(const QString& connectionName)
 {
-    static QHash<QString, QHash<QString, QSqlQuery>> cache;
+    std::lock_guard lock(connectionMapsMutex());
+    return txStates()[connectionName];
+}
+
+// Statements kept per connection name; dropped before the connection is removed.
+using KeptQueries = QHash<QString, QSqlQuery>;
+
+std::unordered_map<QString, KeptQueries>& statementCache()
+{
+    static std::unordered_map<QString, KeptQueries> cache;
     return cache;
+}
+
+KeptQueries& keptQueriesOf(const QString& connectionName)
+{
+    std::lock_guard lock(connectionMapsMutex());
+    return statementCache()[connectionName];
+}
+
+// Takes a connection's entry out of a map; the caller lets it go (and its queries finish) unlocked.
+template <typename Map>
+typename Map::node_type takeEntry(Map& map, const QString& connectionName)
+{
+    std::lock_guard lock(connectionMapsMutex());
+    return map.extract(connectionName);
 }
 
 const QString& placeholder(int i)
@@ -202,7 +235,7 @@ QSqlQuery exec(const QSqlDatabase& db, const QString& sql, const QVariantList& a
 
 QSqlQuery& execCached(const QSqlDatabase& db, const QString& sql, const QVariantList& args)
 {
-    auto& kept = statementCache()[db.connectionName()];
+    KeptQueries& kept = keptQueriesOf(db.connectionName());
     auto it = kept.find(sql);
     if (it == kept.end())
         it = kept.insert(sql, prepare(db, sql));
@@ -387,7 +420,7 @@ QSqlDatabase openSqlite(const QString& connectionName, const QString& path, bool
 
 void closeConnection(const QString& connectionName)
 {
-    statementCache().remove(connectionName);
+    takeEntry(statementCache(), connectionName);
     dropCached(connectionName);
     if (!QSqlDatabase::contains(connectionName))
         return;
@@ -397,12 +430,14 @@ void closeConnection(const QString& connectionName)
             db.close();
     }
     QSqlDatabase::removeDatabase(connectionName);
-    txStates().remove(connectionName);
+    takeEntry(txStates(), connectionName);
 }
 
 bool inTransaction(const QSqlDatabase& db)
 {
-    return txStates().value(db.connectionName()).depth > 0;
+    std::lock_guard lock(connectionMapsMutex());
+    const auto it = txStates().find(db.connectionName());
+    return it != txStates().end() && it->second.depth > 0;
 }
 
 void setAfterCommitErrorHandler(std::function<void(const QString&)> handler)
@@ -420,18 +455,18 @@ void Transaction::onCommit(std::function<void()> work)
 {
     if (m_done)
         throw DbError(QStringLiteral("事务已结束"));
-    txStates()[m_db.connectionName()].afterCommit.push_back(std::move(work));
+    txStateOf(m_db.connectionName()).afterCommit.push_back(std::move(work));
 }
 
 void onCommit(const QSqlDatabase& db, std::function<void()> work)
 {
     requireTransaction(db, "onCommit");
-    txStates()[db.connectionName()].afterCommit.push_back(std::move(work));
+    txStateOf(db.connectionName()).afterCommit.push_back(std::move(work));
 }
 
 Transaction::Transaction(const QSqlDatabase& db) : m_db(db)
 {
-    TxState& st = txStates()[db.connectionName()];
+    TxState& st = txStateOf(db.connectionName());
     if (st.depth > 0) {
         m_joined = true;
         ++st.depth;
@@ -454,7 +489,7 @@ void Transaction::commit()
 {
     if (m_done)
         return;
-    TxState& st = txStates()[m_db.connectionName()];
+    TxState& st = txStateOf(m_db.connectionName());
     if (m_joined) {
         m_done = true;
         --st.depth;
@@ -492,7 +527,7 @@ void Transaction::rollback()
     if (m_done)
         return;
     m_done = true;
-    TxState& st = txStates()[m_db.connectionName()];
+    TxState& st = txStateOf(m_db.connectionName());
     if (m_joined) {
         --st.depth;
         st.failed = true;

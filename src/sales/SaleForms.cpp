@@ -194,6 +194,7 @@ void SaleEntry::buildOwn()
     h->addWidget(CheckBox3, 2, 6);
     h->addWidget(DateTimePicker1, 2, 7);
     connect(CheckBox3, &QCheckBox::toggled, DateTimePicker1, &QWidget::setEnabled);
+    chainTabs({CheckBox3, DateTimePicker1});
     CheckBox1 = formkit::check(this, QStringLiteral("CheckBox1"), QStringLiteral("扣除预付款："));
     CheckBox1->setFocusPolicy(Qt::NoFocus);
     AdvEdit5 = shown(this, "AdvEdit5");

@@ -13,6 +13,7 @@
 #include "support/TestSupport.h"
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -403,6 +404,25 @@ void TestMainWindow::keyboardReachesTheNavigation()
     last->setFocus(Qt::TabFocusReason);
     QTest::keyClick(last, Qt::Key_Tab);
     QVERIFY(m_form->frame(QStringLiteral("F_Purchase1"))->isAncestorOf(QApplication::focusWidget()));
+
+    // The master-data panel's hidden button leaves no empty cell: the shown ones fill the rows
+    // in their order, four a row.
+    auto* setup = m_form->frame(QStringLiteral("F_Setup1"));
+    auto* cells = qobject_cast<QGridLayout*>(setup->findChild<QWidget*>(QStringLiteral("RzPanel1"))->layout());
+    QVERIFY(cells);
+    QStringList placed;
+    for (int i = 0; i < cells->count(); ++i) {
+        int row = 0, column = 0, rows = 0, columns = 0;
+        cells->getItemPosition(i, &row, &column, &rows, &columns);
+        QWidget* b = cells->itemAt(i)->widget();
+        if (!b->isHidden())
+            placed << QStringLiteral("%1@%2").arg(b->objectName()).arg(row * 4 + column);
+    }
+    QCOMPARE(placed.size(), 15);
+    QCOMPARE(placed.mid(0, 3), (QStringList{"AdvShapeButton1@0", "AdvShapeButton3@1", "AdvShapeButton4@2"}));
+    QCOMPARE(placed.last(), QStringLiteral("AdvShapeButton17@14"));
+    for (int i = 0; i < placed.size(); ++i)
+        QVERIFY2(placed[i].endsWith(QStringLiteral("@%1").arg(i)), qPrintable(placed[i]));
 }
 
 namespace {

@@ -247,6 +247,15 @@ void TstReminders::windowOpensOnTheDefaultChoices()
     QCOMPARE(w.maintenance.grid->rowCount(), 0);
     QCOMPARE(w.DBGridEh6->objectName(), QStringLiteral("DBGridEh6"));
     QCOMPARE(w.maintenance.grid->objectName(), QStringLiteral("DBGridEh4"));
+    // Each footer starts with the count's caption, or with the count itself.
+    struct Footer {
+        grid::DataGrid* grid;
+        QStringList firstTwo;
+    };
+    for (const Footer& f : {Footer{w.repayment.grid, {"记录数：", "1"}}, Footer{w.delivery.grid, {"记录数：", "1"}},
+                            Footer{w.other.grid, {"记录数：", "2"}}, Footer{w.DBGridEh6, {"记录数：", "0"}},
+                            Footer{w.maintenance.grid, {"0", ""}}})
+        QCOMPARE((QStringList{f.grid->footerText(0), f.grid->footerText(1)}), f.firstTwo);
 
     w.PageControl1->setCurrentIndex(TF_Remind::Sales);
     w.BitBtn6->click();

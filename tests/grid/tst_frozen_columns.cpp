@@ -39,9 +39,9 @@ struct Fixture {
     testing::OpenSet set;
     DataGrid grid{QStringLiteral("DBGridEh1")};
 
-    explicit Fixture(int width = 600)
+    explicit Fixture(int width = 600, const QList<Column>& columns = wideColumns())
     {
-        grid.setColumns(wideColumns());
+        grid.setColumns(columns);
         grid.setFilterRowVisible(true);
         grid.setQuery(set.db(), QString::fromLatin1(kSql));
         grid.setFrozenColumns(2);
@@ -106,6 +106,7 @@ private Q_SLOTS:
     void clicksOnFrozenCellsComeOutOfTheGridView();
     void nothingFrozenShowsWhileEveryColumnFits();
     void tabVisitsEachFilterBoxOnceInOrder();
+    void upperTitleShowsOverItsScrollingPart();
 };
 
 void TestFrozenColumns::frozenColumnsStayLevelThroughScrollSortAndFilter()
@@ -373,6 +374,42 @@ void TestFrozenColumns::tabVisitsEachFilterBoxOnceInOrder()
         QTRY_COMPARE_WITH_TIMEOUT(f.frozen()->isVisible(), c.visited.first().endsWith('*'), 5000);
         QCOMPARE(walk(int(c.visited.size())), c.visited);
     }
+}
+
+// An upper title over the frozen code and name that runs on over c1 and c2: the operator sees
+// its caption over the frozen part and over the part that scrolls, however far it is scrolled
+// while any of it shows.
+void TestFrozenColumns::upperTitleShowsOverItsScrollingPart()
+{
+    QList<Column> columns = wideColumns();
+    for (int i = 0; i < 4; ++i)
+        columns[i].under(QStringLiteral("配件信息"));
+    Fixture f(600, columns);
+    QVERIFY(QTest::qWaitForWindowExposed(&f.grid));
+    QTRY_VERIFY(f.frozen()->isVisible());
+    QHeaderView* titles = f.view()->horizontalHeader();
+    const int edge = f.frozen()->width();
+    QCOMPARE(edge, 240);
+    // Dark (text) pixels in the upper title row between two x positions of the title row, as
+    // the grid shows it (the frozen part drawn over the grid's left).
+    auto inkBetween = [&](int left, int right) {
+        const QImage shot = f.grid.grab().toImage();
+        const QPoint origin = titles->viewport()->mapTo(&f.grid, QPoint(0, 0));
+        const int bandHeight = titles->findChild<QLineEdit*>(QStringLiteral("filter_c3"))->geometry().top() / 2;
+        int ink = 0;
+        for (int x = left + 3; x < right - 3; ++x)
+            for (int y = 3; y < bandHeight - 3; ++y)
+                ink += qGray(shot.pixel(origin + QPoint(x, y))) < 110;
+        return ink;
+    };
+    const int c2End = titles->sectionViewportPosition(f.logical("c2")) + titles->sectionSize(f.logical("c2"));
+    QCOMPARE(c2End, 480);
+    QVERIFY2(inkBetween(0, edge) > 0, "caption over the frozen part");
+    QVERIFY2(inkBetween(edge, c2End) > 0, "caption over the scrolling part");
+    // Scrolled by 150: 90 pixels of the band show right of the frozen part, the caption in them.
+    f.view()->horizontalScrollBar()->setValue(150);
+    QTRY_COMPARE(titles->offset(), 150);
+    QVERIFY(inkBetween(edge, c2End - 150) > 0);
 }
 
 QTEST_MAIN(TestFrozenColumns)

@@ -112,6 +112,9 @@ void TestStockForms::transferKeyedInAndPosted()
     // The save checks, in order, with their focus.
     f.show();
     QVERIFY(QTest::qWaitForWindowActive(&f));
+    // Tab goes along the head's rows: the receiver between the sender and the handler.
+    QCOMPARE(testing::tabWalk(f.DateTimePicker2).mid(0, 4),
+             (QStringList{"DateTimePicker2", "AdvComboBox3", "AdvComboBox2", "AdvEdit12"}));
     QTest::keyClick(&f, Qt::Key_F5);
     QCOMPARE(s.messages.last(), QStringLiteral("请选择收货仓库！"));
     QCOMPARE(QApplication::focusWidget(), f.AdvComboBox3);

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <atomic>
 #include <memory>
 #include <QNetworkDatagram>
 #include <QStringEncoder>
@@ -24,6 +25,7 @@ private Q_SLOTS:
     void jetTextFunctions();
     void transactionsNestByJoining();
     void cachedStatementsFollowTheConnection();
+    void connectionsComeAndGoOnAnotherThread();
     void iniReadsWritesAndDeletes();
     void iniReadsGbkFiles();
     void dateText_data();
@@ -292,6 +294,69 @@ void TestPlatform::cachedStatementsFollowTheConnection()
     db = QSqlDatabase();
     db::closeConnection(name);
     QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("k2.db-wal"))));
+}
+
+void TestPlatform::connectionsComeAndGoOnAnotherThread()
+{
+    // A second thread opens, uses and closes connections of its own (as the part search does),
+    // many at a time so the per-connection maps grow and shrink, while this thread keeps running
+    // statements and transactions on its own connection.
+    const QString path = m_dir.filePath(QStringLiteral("threads.db"));
+    const QString sidePath = m_dir.filePath(QStringLiteral("threads-side.db"));
+    QSqlDatabase db = db::openSqlite(QStringLiteral("main-thread"), path, true);
+    db::exec(db, QStringLiteral("create table t(id integer primary key, v integer)"));
+    {
+        QSqlDatabase side = db::openSqlite(QStringLiteral("side-setup"), sidePath, true);
+        db::exec(side, QStringLiteral("create table s(id integer primary key)"));
+        side = QSqlDatabase();
+        db::closeConnection(QStringLiteral("side-setup"));
+    }
+    std::atomic<bool> done{false};
+    QString failure;
+    std::unique_ptr<QThread> other(QThread::create([&] {
+        try {
+            for (int batch = 0; batch < 8; ++batch) {
+                QStringList names;
+                for (int i = 0; i < 40; ++i) {
+                    names << QStringLiteral("side-%1-%2").arg(batch).arg(i);
+                    QSqlDatabase side = db::openSqlite(names.last(), sidePath);
+                    db::Transaction tx(side);
+                    db::writeCached(side, QStringLiteral("insert into s default values"));
+                    db::execCached(side, QStringLiteral("select count(*) from s")).finish();
+                    tx.commit();
+                    if (db::inTransaction(side))
+                        failure = QStringLiteral("a committed connection is still in a transaction");
+                }
+                for (const QString& name : names)
+                    db::closeConnection(name);
+            }
+        } catch (const db::DbError& e) {
+            failure = e.text();
+        }
+        done = true;
+    }));
+    other->start();
+    int rounds = 0;
+    while (!done || rounds < 50) {
+        {
+            db::Transaction tx(db);
+            db::writeCached(db, QStringLiteral("insert into t(v) values(:v0)"), {rounds});
+            db::execCached(db, QStringLiteral("select count(*) from t")).finish();
+            QVERIFY(db::inTransaction(db));
+            tx.commit();
+        }
+        QVERIFY(!db::inTransaction(db));
+        ++rounds;
+    }
+    other->wait();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(db::scalar(db, QStringLiteral("select count(*) from t")).toInt(), rounds);
+    db = QSqlDatabase();
+    db::closeConnection(QStringLiteral("main-thread"));
+    QSqlDatabase side = db::openSqlite(QStringLiteral("side-check"), sidePath);
+    QCOMPARE(db::scalar(side, QStringLiteral("select count(*) from s")).toInt(), 8 * 40);
+    side = QSqlDatabase();
+    db::closeConnection(QStringLiteral("side-check"));
 }
 
 void TestPlatform::iniReadsWritesAndDeletes()

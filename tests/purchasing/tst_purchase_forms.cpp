@@ -161,6 +161,15 @@ void TestPurchaseForms::keysMoveFromBoxToBox()
     TF_P_Purchase f;
     f.show();
     QVERIFY(QTest::qWaitForWindowActive(&f));
+    // Tab goes down the form as laid out, the buttons as they stand, and round to the supplier.
+    const QStringList order{"AdvEdit1", "DateTimePicker2", "AdvComboBox1", "AdvComboBox2", "AdvComboBox3", "DBGridEh1",
+                            "AdvEdit9", "AdvEdit10", "AdvEdit7", "AdvEdit12", "Button1", "Button2", "Button3"};
+    QCOMPARE(testing::tabWalk(f.AdvEdit1), order);
+    QStringList back = order;
+    std::reverse(back.begin(), back.end());
+    back.prepend(back.takeLast());
+    QCOMPARE(testing::tabWalk(f.AdvEdit1, true), back);
+    QVERIFY(f.Button1->x() < f.Button2->x() && f.Button2->x() < f.Button3->x());
     addLines(f, {{"P1", "2", "20"}});
     const auto enterFrom = [](QWidget* w) {
         w->setFocus();

@@ -126,6 +126,20 @@ void TestSaleForms::saleEnteredByKeyboardAndPosted()
     QCOMPARE(number, QStringLiteral("CK") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + "01-0001");
     f.show();
     QVERIFY(QTest::qWaitForWindowActive(&f));
+    // Tab goes down the form as laid out: the repayment date after the lists, then the lines;
+    // Shift+Tab from the lines goes back to the repayment date's box (its date while ticked).
+    const QStringList order{"AdvEdit1", "DateTimePicker2", "AdvComboBox1", "AdvComboBox2", "AdvComboBox3", "CheckBox3",
+                            "DBGridEh1", "AdvEdit9", "AdvEdit10", "AdvEdit7", "AdvEdit12", "Button1", "Button2", "Button3"};
+    QCOMPARE(testing::tabWalk(f.AdvEdit1), order);
+    const auto backFromLines = [&] {
+        f.DBGridEh1->view()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(f.DBGridEh1->view(), Qt::Key_Backtab, Qt::ShiftModifier);
+        return QApplication::focusWidget();
+    };
+    QCOMPARE(backFromLines(), f.CheckBox3);
+    f.CheckBox3->setChecked(true);
+    QCOMPARE(backFromLines(), f.DateTimePicker1);
+    f.CheckBox3->setChecked(false);
 
     // F8 without a warehouse is refused; with one the picker's lines come over at its prices.
     QTest::keyClick(&f, Qt::Key_F8);

@@ -34,6 +34,25 @@ inline void typeAndEnter(const QString& text)
     QTest::keyClick(box, Qt::Key_Return);
 }
 
+// The widgets Tab (Shift+Tab with back) visits from start, once round the window, by object name;
+// a widget without one goes by its parent's (a grid's view by the grid's).
+inline QStringList tabWalk(QWidget* start, bool back = false, int most = 40)
+{
+    start->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    QStringList visited;
+    for (int i = 0; i < most; ++i) {
+        QWidget* w = QApplication::focusWidget();
+        if (!w)
+            break;
+        const QString name = w->objectName();
+        visited << (name.isEmpty() && w->parentWidget() ? w->parentWidget()->objectName() : name);
+        QTest::keyClick(w, back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+        if (QApplication::focusWidget() == start)
+            break;
+    }
+    return visited;
+}
+
 // Stands in for the main window's tabs: keeps each docked form and deletes them at the end.
 class DockedForms : public functions::DockHost {
 public:

@@ -331,7 +331,7 @@ void EntryForm::build()
     Button3->setToolTip(s.openHint);
     CheckBox2 = formkit::check(this, QStringLiteral("CheckBox2"), QStringLiteral("保存后打印单据"));
     CheckBox2->setFocusPolicy(Qt::NoFocus);
-    m_buttons = formkit::row({CheckBox2}, {Button3, Button1, Button2});
+    m_buttons = formkit::row({CheckBox2}, {Button1, Button2, Button3});
     root->addLayout(m_buttons);
     connect(Button1, &QPushButton::clicked, this, [this] { save(); });
     connect(Button2, &QPushButton::clicked, this, [this] { close(); });
@@ -363,14 +363,18 @@ void EntryForm::build()
     formkit::enterMovesTo(AdvComboBox3, AdvEdit12);
     formkit::enterMovesTo(AdvEdit12, Button1);
     formkit::enterClicks(Button1, Button1);
-    setTabOrder(AdvEdit1, AdvComboBox1);
-    setTabOrder(AdvComboBox1, AdvEdit7);
-    setTabOrder(AdvEdit7, AdvEdit9);
-    setTabOrder(AdvEdit9, AdvEdit10);
-    setTabOrder(AdvEdit10, AdvComboBox2);
-    setTabOrder(AdvComboBox2, AdvComboBox3);
-    setTabOrder(AdvComboBox3, AdvEdit12);
-    setTabOrder(AdvEdit12, Button1);
+    chainTabs({});
+}
+
+void EntryForm::chainTabs(const QList<QWidget*>& headExtras)
+{
+    // Tab goes down the form as it is laid out (Enter keeps its own chain): the counterpart, the
+    // date and lists and what the form adds to them, the lines, the money, the remark, the buttons.
+    QList<QWidget*> chain{AdvEdit1, DateTimePicker2, AdvComboBox1, AdvComboBox2, AdvComboBox3};
+    chain << headExtras;
+    chain << QList<QWidget*>{DBGridEh1->view(), AdvEdit9, AdvEdit10, AdvEdit7, AdvEdit12, Button1, Button2, Button3};
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain.at(i - 1), chain.at(i));
 }
 
 void EntryForm::openForm(bool priceRight, bool dateRight)

@@ -223,6 +223,8 @@ protected:
     void keepRow(const std::function<void()>& reload);
     QString section() const { return m_setup.objectName; }
     QWidget* focusAfterPick() const;
+    // The Tab chain, with the boxes a form adds to the head after the payment method's list.
+    void chainTabs(const QList<QWidget*>& headExtras);
 
     // --- hooks
     virtual QString nextNumber(const QDate& date) const = 0;

@@ -17,9 +17,12 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTableWidget>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace formkit {
 
@@ -133,6 +136,27 @@ QTableWidget* listGrid(QWidget* parent, const QString& name, const QStringList& 
     g->verticalHeader()->hide();
     g->horizontalHeader()->setStretchLastSection(true);
     return g;
+}
+
+void fitListToTitles(QTableWidget* grid, int maxWidth)
+{
+    constexpr int kWidestListColumn = 240;
+    constexpr int kRowsMeasured = 200; // the first rows stand for a long list
+    constexpr int kCellPadding = 12;
+    QHeaderView* titles = grid->horizontalHeader();
+    int width = 2 * grid->frameWidth() + grid->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        if (titles->isSectionHidden(c))
+            continue;
+        int text = 0;
+        for (int r = 0; r < std::min(grid->rowCount(), kRowsMeasured); ++r)
+            if (const QTableWidgetItem* item = grid->item(r, c))
+                text = std::max(text, grid->fontMetrics().horizontalAdvance(item->text()) + kCellPadding);
+        const int fit = std::max(titles->sectionSizeHint(c), std::min(text, kWidestListColumn));
+        titles->resizeSection(c, fit);
+        width += fit;
+    }
+    grid->setMinimumWidth(std::min(width, maxWidth));
 }
 
 QHBoxLayout* row(std::initializer_list<QWidget*> left, std::initializer_list<QWidget*> right)

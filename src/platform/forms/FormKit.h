@@ -50,6 +50,9 @@ QComboBox* combo(QWidget* parent, const QString& name);
 QDateEdit* dateEdit(QWidget* parent, const QString& name);
 // A read-only list: whole rows, one at a time, the last column stretched.
 QTableWidget* listGrid(QWidget* parent, const QString& name, const QStringList& titles);
+// Sizes the list's columns to their titles and the texts they hold (a long text is cut at 240
+// pixels, never a title), and the list to show every column, as far as maxWidth.
+void fitListToTitles(QTableWidget* grid, int maxWidth);
 
 // Widgets side by side: the left ones, a stretch, the right ones.
 QHBoxLayout* row(std::initializer_list<QWidget*> left, std::initializer_list<QWidget*> right);

@@ -872,6 +872,10 @@ DataGrid::DataGrid(const QString& name, QWidget* parent) : QWidget(parent)
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         m_header->positionEditors();
         m_footer->update();
+        // An upper title running on from under the frozen columns centres its caption on what
+        // shows of it: the scrolled title row is drawn anew, not shifted.
+        if (frozenWidth() > 0 && hasTitleGroups())
+            m_header->viewport()->update();
     });
 
     // A new filter or a row added or removed resets the rows shown; the current cell stays on

@@ -813,6 +813,18 @@ QRect GridHeader::groupSpan(int logical, const QRect& titleRect) const
     return QRect(left, titleRect.top(), right - left, titleRect.height() / 2);
 }
 
+QRect GridHeader::groupCaptionRect(const QRect& span) const
+{
+    if (this != m_grid->m_header)
+        return span;
+    const int edge = m_grid->frozenWidth();
+    if (edge <= 0 || span.left() >= edge)
+        return span;
+    QRect out = span;
+    out.setLeft(edge);
+    return out;
+}
+
 void GridHeader::setFilterVisible(bool visible)
 {
     if (m_filterVisible == visible)
@@ -902,7 +914,19 @@ void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
         upper.position = QStyleOptionHeader::Middle;
         painter->save();
         painter->setClipRect(QRect(rect.left(), titleRect.top(), rect.width(), upper.rect.height()));
-        style()->drawControl(QStyle::CE_Header, &upper, painter, this);
+        const QRect captionRect = groupCaptionRect(upper.rect);
+        if (captionRect == upper.rect) {
+            style()->drawControl(QStyle::CE_Header, &upper, painter, this);
+        } else {
+            // The band runs on from under the frozen columns: its caption stands over the part
+            // that scrolls, as the frozen part's own title row shows it over the rest.
+            QStyleOptionHeaderV2 caption = upper;
+            upper.text.clear();
+            style()->drawControl(QStyle::CE_HeaderSection, &upper, painter, this);
+            caption.rect = captionRect;
+            if (captionRect.isValid())
+                style()->drawControl(QStyle::CE_HeaderLabel, &caption, painter, this);
+        }
         painter->restore();
         opt.rect = QRect(rect.left(), titleRect.top() + upper.rect.height(), rect.width(),
                          titleRect.height() - upper.rect.height());

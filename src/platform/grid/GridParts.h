@@ -171,6 +171,9 @@ private:
     std::vector<int> sectionsShape() const;
     // The upper half of the titles over the visible neighbours sharing logical's upper title.
     QRect groupSpan(int logical, const QRect& titleRect) const;
+    // Where an upper title's caption is centred: the span, or in the grid's own title row the
+    // part of it right of the frozen columns (an empty rect while it is all under them).
+    QRect groupCaptionRect(const QRect& span) const;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -48,6 +48,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 #include <functional>
 
@@ -916,6 +917,9 @@ void RepairEntryForm::customerEntered()
             grid->setItem(r, col, cell(texts[col], false));
     }
     grid->setCurrentCell(0, 0);
+    // Every title shows, the list as wide as its columns within the form.
+    formkit::fitListToTitles(grid, std::max(window()->width() - 40, 400));
+    grid->setMinimumHeight(260);
     v->addWidget(grid);
     v->addWidget(formkit::label(&list, QStringLiteral("Label_KH"), QStringLiteral("记录数：%1").arg(found.size())));
     auto* take = formkit::button(&list, QStringLiteral("SpeedButton8"), QStringLiteral("选中"));

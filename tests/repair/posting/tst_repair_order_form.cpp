@@ -135,6 +135,7 @@ private Q_SLOTS:
     void labourEditor();
     void lineButtonKeysAreNotHandled();
     void openingFocusAndPlateEnter();
+    void customerListShowsEveryTitle();
     void registryAndModalDialog();
     void vehicleQuestion();
     void dateRenumbers();
@@ -508,6 +509,39 @@ void TestRepairOrderForm::openingFocusAndPlateEnter()
     QCOMPARE(QApplication::focusWidget(), f->AdvComboBox5);
     QCOMPARE(f->AdvComboBox1->currentText(), QStringLiteral("浙A12345"));
     QCOMPARE(f->CustomerId, QStringLiteral("K1"));
+}
+
+// Several customers found: their list shows every column with its whole title, within the form.
+void TestRepairOrderForm::customerListShowsEveryTitle()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    TF_wx_wxd f;
+    f.resize(1024, 700);
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QStringList cut;
+    int rows = 0;
+    testing::onNextModal([&](QWidget* w) {
+        auto* grid = w->findChild<QTableWidget*>(QStringLiteral("DBGridEh3"));
+        QVERIFY(grid);
+        rows = grid->rowCount();
+        QHeaderView* titles = grid->horizontalHeader();
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            const int right = grid->columnViewportPosition(c) + grid->columnWidth(c);
+            if (grid->columnWidth(c) < titles->sectionSizeHint(c) || right > grid->viewport()->width())
+                cut << grid->horizontalHeaderItem(c)->text();
+        }
+        QVERIFY(w->width() <= f.width());
+        static_cast<QDialog*>(w)->reject();
+    });
+    f.AdvEdit1->setText(QStringLiteral("K"));
+    enter(f.AdvEdit1);
+    QCOMPARE(rows, 3);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u';')));
+
+    QVERIFY(f.CustomerId.isEmpty()); // cancelled: nothing taken
 }
 
 void TestRepairOrderForm::registryAndModalDialog()
