@@ -19,6 +19,7 @@
 #include <numeric>
 #include <QTableView>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using grid::Column;
@@ -146,6 +147,7 @@ private Q_SLOTS:
     void writtenRowsReadBackAsLoadedOnes();
     void keptRowsServeOnlyUnchangedData();
     void textSortFollowsTheChineseCollationIgnoringCase();
+    void tabLeavesTheGridPastItsEnds();
 };
 
 // A "单据号" column holds a whole document number whatever width its window asked for; other
@@ -1065,4 +1067,45 @@ void TestDataGrid::textSortFollowsTheChineseCollationIgnoringCase()
 }
 
 QTEST_MAIN(TestDataGrid)
+// Tab walks the cells and leaves the grid past the last one, Shift+Tab past the first (a hidden
+// column skipped), to the boxes before and after it; an empty grid is passed at once.
+void TestDataGrid::tabLeavesTheGridPastItsEnds()
+{
+    testing::OpenSet set;
+    addParts(set.db());
+    QWidget host;
+    auto* v = new QVBoxLayout(&host);
+    auto* before = new QLineEdit(&host);
+    auto* grid = new DataGrid(QStringLiteral("DBGridEh1"), &host);
+    auto* after = new QLineEdit(&host);
+    v->addWidget(before);
+    v->addWidget(grid);
+    v->addWidget(after);
+    grid->setColumns(partColumns());
+    grid->setColumnVisible(grid->columnIndex(QStringLiteral("P_StopUse")), false);
+    loadParts(*grid, set.db());
+    host.show();
+    QVERIFY(QTest::qWaitForWindowActive(&host));
+    QTableView* view = grid->view();
+    const auto key = [&](Qt::Key k) {
+        QTest::keyClick(QApplication::focusWidget(), k, k == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        return QApplication::focusWidget();
+    };
+    const int last = int(partColumns().size()) - 2; // the last shown column
+    view->setFocus(Qt::TabFocusReason);
+    view->setCurrentIndex(view->model()->index(0, 1));
+    QCOMPARE(key(Qt::Key_Tab), view); // within the grid: the next cell
+    QCOMPARE(view->currentIndex().column(), 2);
+    view->setCurrentIndex(view->model()->index(0, 0));
+    QCOMPARE(key(Qt::Key_Backtab), before);
+    view->setFocus(Qt::TabFocusReason);
+    view->setCurrentIndex(view->model()->index(3, last));
+    QCOMPARE(key(Qt::Key_Tab), after);
+    // Without rows the grid is one stop.
+    grid->setFilterText(QStringLiteral("P_ID"), QStringLiteral("none"));
+    QCOMPARE(grid->rowCount(), 0);
+    view->setFocus(Qt::TabFocusReason);
+    QCOMPARE(key(Qt::Key_Backtab), before);
+}
+
 #include "tst_datagrid.moc"

@@ -732,6 +732,27 @@ bool GridProxy::setData(const QModelIndex& index, const QVariant& value, int rol
 
 GridView::GridView(DataGrid* grid) : QTableView(grid), m_grid(grid) {}
 
+bool GridView::focusNextPrevChild(bool next)
+{
+    const QModelIndex current = currentIndex();
+    if (tabKeyNavigation() && current.isValid() && model()) {
+        // The end the cursor would wrap over: the last shown cell going forward, the first back.
+        const QHeaderView* columns = horizontalHeader();
+        int edgeColumn = -1;
+        for (int v = 0; v < columns->count(); ++v) {
+            const int logical = columns->logicalIndex(next ? columns->count() - 1 - v : v);
+            if (!isColumnHidden(logical)) {
+                edgeColumn = logical;
+                break;
+            }
+        }
+        const int edgeRow = next ? model()->rowCount(rootIndex()) - 1 : 0;
+        if (current.row() != edgeRow || current.column() != edgeColumn)
+            return QTableView::focusNextPrevChild(next);
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
 void GridView::scrollTo(const QModelIndex& index, ScrollHint hint)
 {
     const int frozen = m_grid->frozenWidth();

@@ -134,6 +134,11 @@ public:
     explicit GridView(DataGrid* grid);
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
+protected:
+    // Tab and Shift+Tab move from cell to cell and leave the grid past its last or first cell
+    // (or at once without a current cell), so the keyboard is never caught in it.
+    bool focusNextPrevChild(bool next) override;
+
 private:
     DataGrid* m_grid;
 };
