@@ -1,6 +1,7 @@
 #include "core/ledger/MovementTotals.h"
 
 #include "platform/Db.h"
+#include "platform/DbStatement.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -8,6 +9,7 @@
 #include <array>
 #include <optional>
 #include <cmath>
+#include <vector>
 
 namespace ledger {
 
@@ -59,7 +61,8 @@ const QString& upsertFor(const QString& where, int sign)
     QHash<QString, QString>& kept = built[sign < 0 ? 1 : 0];
     auto it = kept.constFind(where);
     if (it == kept.cend())
-        it = kept.insert(where, kUpsert.arg(kAggregate.arg(sign < 0 ? -1 : 1).arg(where)));
+        it = kept.insert(where, kUpsert.arg(kAggregate.arg(sign < 0 ? -1 : 1).arg(where))
+                                    + (sign < 0 ? QStringLiteral(" returning Ym,W_Name,P_ID,Zt,n") : QString()));
     return *it;
 }
 
@@ -68,14 +71,28 @@ const QString& upsertFor(const QString& where, int sign)
 void addMovementTotals(const QSqlDatabase& db, const QString& where, const QVariantList& args, int sign)
 {
     db::requireTransaction(db, "addMovementTotals");
-    db::writeCached(db, upsertFor(where, sign), args);
-    if (sign < 0)
-        db::writeCached(db,
-                        QStringLiteral("delete from StockMonth where n<=0 and (Ym,W_Name,P_ID,Zt) in (select "
-                                       "ifnull(substr(Date_Time,1,7),''),ifnull(W_Name,''),ifnull(P_ID,''),ifnull(Zt,0) "
-                                       "from StockChange where ")
-                            + where + u')',
-                        args);
+    if (sign >= 0) {
+        db::writeCached(db, upsertFor(where, 1), args);
+        return;
+    }
+    // The upsert returns the keys it changed; each one it left without rows is deleted by its whole
+    // key (a search by month alone would walk every key of the month).
+    db::Statement& up = db::cached(db, upsertFor(where, -1));
+    up.bindArgs(args);
+    std::vector<std::array<QVariant, 4>> emptied;
+    while (up.next())
+        if (up.integer(4) <= 0)
+            emptied.push_back({up.value(0), up.value(1), up.value(2), up.value(3)});
+    up.reset();
+    if (emptied.empty())
+        return;
+    db::Statement& del = db::cached(
+        db, QStringLiteral("delete from StockMonth where Ym=?1 and W_Name=?2 and P_ID=?3 and Zt=?4 and n<=0"));
+    for (const auto& key : emptied) {
+        for (int i = 0; i < 4; ++i)
+            del.bind(i + 1, key[i]);
+        del.run();
+    }
 }
 
 void rebuildMovementTotals(const QSqlDatabase& db)
