@@ -61,8 +61,19 @@ const QString& upsertFor(const QString& where, int sign)
     QHash<QString, QString>& kept = built[sign < 0 ? 1 : 0];
     auto it = kept.constFind(where);
     if (it == kept.cend())
-        it = kept.insert(where, kUpsert.arg(kAggregate.arg(sign < 0 ? -1 : 1).arg(where))
-                                    + (sign < 0 ? QStringLiteral(" returning Ym,W_Name,P_ID,Zt,n") : QString()));
+        it = kept.insert(where, kUpsert.arg(kAggregate.arg(sign < 0 ? -1 : 1).arg(where)));
+    return *it;
+}
+
+// The keys of the StockChange rows matching a condition, built once per condition.
+const QString& keysFor(const QString& where)
+{
+    static QHash<QString, QString> built;
+    auto it = built.constFind(where);
+    if (it == built.cend())
+        it = built.insert(where, QStringLiteral("select distinct ifnull(substr(Date_Time,1,7),''),ifnull(W_Name,''),"
+                                                "ifnull(P_ID,''),ifnull(Zt,0) from StockChange where ifnull(wx_zt,0)<>1 and (")
+                                     + where + u')');
     return *it;
 }
 
@@ -75,20 +86,20 @@ void addMovementTotals(const QSqlDatabase& db, const QString& where, const QVari
         db::writeCached(db, upsertFor(where, 1), args);
         return;
     }
-    // The upsert returns the keys it changed; each one it left without rows is deleted by its whole
-    // key (a search by month alone would walk every key of the month).
-    db::Statement& up = db::cached(db, upsertFor(where, -1));
-    up.bindArgs(args);
-    std::vector<std::array<QVariant, 4>> emptied;
-    while (up.next())
-        if (up.integer(4) <= 0)
-            emptied.push_back({up.value(0), up.value(1), up.value(2), up.value(3)});
-    up.reset();
-    if (emptied.empty())
+    // The keys the rows fall under, read before taking them away; each one left without rows is
+    // then deleted by its whole key (a search by month alone would walk every key of the month).
+    db::Statement& keys = db::cached(db, keysFor(where));
+    keys.bindArgs(args);
+    std::vector<std::array<QVariant, 4>> touched;
+    while (keys.next())
+        touched.push_back({keys.value(0), keys.value(1), keys.value(2), keys.value(3)});
+    keys.reset();
+    db::writeCached(db, upsertFor(where, -1), args);
+    if (touched.empty())
         return;
     db::Statement& del = db::cached(
         db, QStringLiteral("delete from StockMonth where Ym=?1 and W_Name=?2 and P_ID=?3 and Zt=?4 and n<=0"));
-    for (const auto& key : emptied) {
+    for (const auto& key : touched) {
         for (int i = 0; i < 4; ++i)
             del.bind(i + 1, key[i]);
         del.run();
