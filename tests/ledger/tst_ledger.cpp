@@ -73,6 +73,7 @@ private Q_SLOTS:
     void failureOnSecondLineLeavesNothing();
     void crashOnSecondLineLeavesNothing();
     void invariantsHoldAfterASequence();
+    void takenAwayTotalsLeaveOnlyEmptiedKeys();
 };
 
 void TestLedger::movingAverage_data()
@@ -456,6 +457,34 @@ void TestLedger::invariantsHoldAfterASequence()
     const QStringList breaches = testing::checkInvariants(db);
     QCOMPARE(breaches.size(), 3);
     QVERIFY(breaches.join(u'\n').contains(QStringLiteral("customer K1: balance 30.0001, documents 30.0000")));
+}
+
+// Taking movements away deletes the monthly totals rows they empty, whatever the case of the part
+// number, and keeps the other keys of the month.
+void TestLedger::takenAwayTotalsLeaveOnlyEmptiedKeys()
+{
+    testing::OpenSet s;
+    const QSqlDatabase db = s.db();
+    const ledger::Context ctx = contextFor(db);
+    db::Transaction tx(db);
+    const qint64 a1 = ledger::postStockLine(ctx, line(MoveKind::Purchase, "P1", "5", "10")).movementId;
+    ledger::postStockLine(ctx, line(MoveKind::Purchase, "P1", "2", "10"));
+    const qint64 b1 = ledger::postStockLine(ctx, line(MoveKind::Purchase, "P2", "3", "10")).movementId;
+    const qint64 b2 = ledger::postStockLine(ctx, line(MoveKind::Purchase, "p2", "1", "10")).movementId;
+    const qint64 c1 = ledger::postStockLine(ctx, line(MoveKind::Purchase, "P3", "4", "10")).movementId;
+    ledger::postStockLine(ctx, line(MoveKind::Purchase, "P3", "4", "10", QStringLiteral("D1"), QStringLiteral("分库")));
+    const auto takeAway = [&](const QString& where, const QVariantList& args) {
+        ledger::removeMovementTotals(db, where, args);
+        db::exec(db, QStringLiteral("delete from StockChange where ") + where, args);
+    };
+    takeAway(QStringLiteral("Auto_ID=:v0"), {a1});
+    takeAway(QStringLiteral("Auto_ID in (:v0,:v1)"), {b1, b2});
+    takeAway(QStringLiteral("Auto_ID=:v0"), {c1});
+    tx.commit();
+    QCOMPARE(testing::row(db, QStringLiteral("select group_concat(P_ID||'/'||W_Name||'/'||n||'/'||sl,' ') from "
+                                             "(select * from StockMonth order by P_ID,W_Name)")),
+             QStringLiteral("P1/总库/1/2.0 P3/分库/1/4.0"));
+    QCOMPARE(ledger::checkMovementTotals(db), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestLedger)

@@ -1,6 +1,7 @@
 #include "core/ledger/MovementTotals.h"
 
 #include "platform/Db.h"
+#include "platform/DbStatement.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -8,6 +9,7 @@
 #include <array>
 #include <optional>
 #include <cmath>
+#include <vector>
 
 namespace ledger {
 
@@ -63,19 +65,45 @@ const QString& upsertFor(const QString& where, int sign)
     return *it;
 }
 
+// The keys of the StockChange rows matching a condition, built once per condition.
+const QString& keysFor(const QString& where)
+{
+    static QHash<QString, QString> built;
+    auto it = built.constFind(where);
+    if (it == built.cend())
+        it = built.insert(where, QStringLiteral("select distinct ifnull(substr(Date_Time,1,7),''),ifnull(W_Name,''),"
+                                                "ifnull(P_ID,''),ifnull(Zt,0) from StockChange where ifnull(wx_zt,0)<>1 and (")
+                                     + where + u')');
+    return *it;
+}
+
 } // namespace
 
 void addMovementTotals(const QSqlDatabase& db, const QString& where, const QVariantList& args, int sign)
 {
     db::requireTransaction(db, "addMovementTotals");
-    db::writeCached(db, upsertFor(where, sign), args);
-    if (sign < 0)
-        db::writeCached(db,
-                        QStringLiteral("delete from StockMonth where n<=0 and (Ym,W_Name,P_ID,Zt) in (select "
-                                       "ifnull(substr(Date_Time,1,7),''),ifnull(W_Name,''),ifnull(P_ID,''),ifnull(Zt,0) "
-                                       "from StockChange where ")
-                            + where + u')',
-                        args);
+    if (sign >= 0) {
+        db::writeCached(db, upsertFor(where, 1), args);
+        return;
+    }
+    // The keys the rows fall under, read before taking them away; each one left without rows is
+    // then deleted by its whole key (a search by month alone would walk every key of the month).
+    db::Statement& keys = db::cached(db, keysFor(where));
+    keys.bindArgs(args);
+    std::vector<std::array<QVariant, 4>> touched;
+    while (keys.next())
+        touched.push_back({keys.value(0), keys.value(1), keys.value(2), keys.value(3)});
+    keys.reset();
+    db::writeCached(db, upsertFor(where, -1), args);
+    if (touched.empty())
+        return;
+    db::Statement& del = db::cached(
+        db, QStringLiteral("delete from StockMonth where Ym=?1 and W_Name=?2 and P_ID=?3 and Zt=?4 and n<=0"));
+    for (const auto& key : touched) {
+        for (int i = 0; i < 4; ++i)
+            del.bind(i + 1, key[i]);
+        del.run();
+    }
 }
 
 void rebuildMovementTotals(const QSqlDatabase& db)
