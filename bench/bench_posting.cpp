@@ -5,6 +5,8 @@
 // transaction. Runs on copies of the set in DREVOLA_BENCH_SET, one for each side:
 // ninja bench_posting && DREVOLA_BENCH_SET=FILE ./bench/bench_posting
 #include "BenchSet.h"
+#include "Callgrind.h"
+#include "WalPages.h"
 #include "core/Upgrade.h"
 #include "inventory/StockPosting.h"
 #include "platform/Db.h"
@@ -15,6 +17,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
+#include <QSqlDriver>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -49,6 +52,8 @@ const QString& currentSet()
 }
 
 QString copyOfSet(const char* name) { return benchset::scratchCopy(currentSet(), name); }
+
+sqlite3* sqliteHandle(const QSqlDatabase& db) { return *static_cast<sqlite3* const*>(db.driver()->handle().constData()); }
 
 struct Part {
     QString id;
@@ -157,8 +162,10 @@ void postRounds(benchmark::State& state, const char* copyName, const QTime& time
     ctx.operatorCode = QStringLiteral("01");
     ctx.clock = [time] { return QDateTime(kDay, time); };
     ctx.params = params;
+    benchset::WalPages pages(sqliteHandle(c.db));
     std::size_t next = 0;
     for (auto _ : state) {
+        BENCH_COUNT_TOGGLE;
         Doc d;
         d.date = kDay.addDays(c.day++);
         setCounterpart(d, f);
@@ -169,8 +176,10 @@ void postRounds(benchmark::State& state, const char* copyName, const QTime& time
             addLine(d, f.parts[next++ % f.parts.size()], money::Qty::fromInt(1 + i % 5));
         d.paid = d.due().mul(money::Money::fromUnits(5000), money::Rounding::HalfAwayFromZero);
         benchmark::DoNotOptimize(postDoc(ctx, d));
+        BENCH_COUNT_TOGGLE;
     }
     state.counters["lines"] = lines;
+    pages.report(state, copyName);
 }
 
 void BM_PostReceipt1(benchmark::State& state)
@@ -208,8 +217,10 @@ void BM_PostTransfer50(benchmark::State& state)
     ctx.operatorName = QStringLiteral("admin");
     ctx.operatorCode = QStringLiteral("01");
     ctx.clock = [] { return QDateTime(kDay, QTime(12, 0, 0)); };
+    benchset::WalPages pages(sqliteHandle(c.db));
     std::size_t next = 0;
     for (auto _ : state) {
+        BENCH_COUNT_TOGGLE;
         posting::StockDocument d;
         d.kind = posting::StockKind::Transfer;
         d.date = kDay.addDays(c.day++);
@@ -221,8 +232,10 @@ void BM_PostTransfer50(benchmark::State& state)
             d.lines << posting::StockDocLine{p.id, p.price, money::Qty::fromInt(1 + i % 5), {}};
         }
         benchmark::DoNotOptimize(posting::postStockDocument(ctx, d));
+        BENCH_COUNT_TOGGLE;
     }
     state.counters["lines"] = 50;
+    pages.report(state, "transfer-50.db");
 }
 
 // A 50-line loss in the first warehouse through the inventory posting service: the shortfall
@@ -242,8 +255,10 @@ void BM_PostLoss50(benchmark::State& state)
     ctx.operatorCode = QStringLiteral("01");
     ctx.clock = [] { return QDateTime(kDay, QTime(12, 0, 0)); };
     ctx.params.fkc = true; // a part short of stock goes out without a question
+    benchset::WalPages pages(sqliteHandle(c.db));
     std::size_t next = 0;
     for (auto _ : state) {
+        BENCH_COUNT_TOGGLE;
         inventory::StockDocument d;
         d.kind = posting::StockKind::Loss;
         d.date = kDay.addDays(c.day++);
@@ -254,8 +269,10 @@ void BM_PostLoss50(benchmark::State& state)
             d.lines << posting::StockDocLine{p.id, p.price, money::Qty::fromInt(1 + i % 5), {}};
         }
         benchmark::DoNotOptimize(inventory::post(ctx, d));
+        BENCH_COUNT_TOGGLE;
     }
     state.counters["lines"] = 50;
+    pages.report(state, "loss-50.db");
 }
 
 // --- the bare twins
@@ -443,8 +460,10 @@ void bareRounds(benchmark::State& state, const char* copyName, int lines)
         Writes writes(h, f);
         const bool logged = Writes::kAction[0] != '\0';
         const std::string logHead = std::string("操作员:admin;") + Writes::kAction + ";单据号:";
+        benchset::WalPages pages(h);
         std::size_t next = 0;
         for (auto _ : state) {
+            BENCH_COUNT_TOGGLE;
             const QDate date = kDay.addDays(c.day++);
             BareDoc d;
             d.day = date.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
@@ -473,7 +492,9 @@ void bareRounds(benchmark::State& state, const char* copyName, int lines)
             if (logged)
                 log.text(1, d.stamp).text(2, logHead + d.no).run();
             sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+            BENCH_COUNT_TOGGLE;
         }
+        pages.report(state, copyName);
     }
     sqlite3_close(h);
     state.counters["lines"] = lines;
@@ -708,11 +729,13 @@ void BM_CommitFloor_bare(benchmark::State& state)
     sqlite3_exec(h, "create table t(id integer primary key, v text)", nullptr, nullptr, nullptr);
     {
         Stmt ins(h, "insert into t(v) values('x')");
+        benchset::WalPages pages(h);
         for (auto _ : state) {
             sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
             ins.run();
             sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
         }
+        pages.report(state, "floor.db");
     }
     sqlite3_close(h);
 }
@@ -739,7 +762,6 @@ int main(int argc, char** argv) { return benchset::runBenchmarks(argc, argv); }
 // back, stock back, lines archived and deleted, header deleted), durably in one transaction.
 #include "posting/Reversal.h"
 
-#include <QSqlDriver>
 #include <tuple>
 
 namespace {

@@ -100,7 +100,9 @@ Check check(const ledger::Context& ctx, const StockDocument& doc, bool posting)
 posting::Posted post(const ledger::Context& ctx, const StockDocument& doc)
 {
     posting::Frame frame(ctx); // the shell joins it: the check below sees what the posting sees
-    const Check c = check(ctx, doc, true);
+    // The shortfall can refuse only while goods may not go out short (the question, if any, was
+    // asked before): otherwise its reads would change nothing.
+    const Check c = check(ctx, doc, !ctx.params.fkc);
     if (!c.ok())
         throw db::DbError(c.text);
     const posting::Posted out = posting::postStockDocument(ctx, doc);
