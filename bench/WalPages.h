@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -69,7 +70,8 @@ public:
             const auto it = owner.find(page);
             byTree[it == owner.end() ? std::string("(free)") : it->second] += hits;
         }
-        std::fprintf(stderr, "%s: %.2f pages per commit over %lld commits\n", name, double(m_frames) / double(m_commits), m_commits);
+        std::fprintf(stderr, "%s: %.2f pages per commit over %lld commits; %.2f a commit copied back by checkpoints\n", name,
+                     double(m_frames) / double(m_commits), m_commits, double(m_copied) / double(m_commits));
         for (const auto& [tree, hits] : byTree)
             std::fprintf(stderr, "  %-36s %.2f\n", tree.c_str(), double(hits) / double(m_commits));
     }
@@ -96,13 +98,19 @@ private:
                 for (int i = first; i < frames; ++i) {
                     unsigned char head[4];
                     const off_t at = 32 + off_t(i) * (24 + p->m_pageSize);
-                    if (::pread(p->m_fd, head, 4, at) == 4)
-                        ++p->m_hits[(static_cast<long long>(head[0]) << 24) | (head[1] << 16) | (head[2] << 8) | head[3]];
+                    if (::pread(p->m_fd, head, 4, at) != 4)
+                        continue;
+                    const long long page = (static_cast<long long>(head[0]) << 24) | (head[1] << 16) | (head[2] << 8) | head[3];
+                    ++p->m_hits[page];
+                    p->m_pending.insert(page);
                 }
         }
         p->m_last = frames;
-        if (p->m_limit > 0 && frames >= p->m_limit)
+        if (p->m_limit > 0 && frames >= p->m_limit) {
             sqlite3_wal_checkpoint(h, db);
+            p->m_copied += p->m_pending.size();
+            p->m_pending.clear();
+        }
         return SQLITE_OK;
     }
 
@@ -116,6 +124,8 @@ private:
     long long m_frames = 0;
     long long m_commits = 0;
     std::map<long long, long long> m_hits;
+    std::set<long long> m_pending; // pages in the log since the last checkpoint (list mode)
+    long long m_copied = 0;        // pages the checkpoints copied back
 };
 
 } // namespace benchset

@@ -11,15 +11,15 @@
 namespace salesreports {
 
 // StockChange rows the totals and the reports count differently, served by the partial index
-// ix_StockChange_off_totals (empty on sets the ledger wrote): labour lines of kinds 1 to 3 (left
+// ix_StockChange_off_sums (empty on sets the ledger wrote): labour lines of kinds 1 to 3 (left
 // out of the totals, counted in the goods-in sums) and sales-kind rows whose wx_zt is neither 0
 // nor 1 (in the totals, left out of the part sales, which take wx_zt = 0). kOffTotalsRows is
 // the start of a statement over them ("select ... from" goes before it, further conditions after
 // it): the index is named, since the planner would rather search the kind indexes for the ORs,
 // and the condition matches the index's exactly.
-#define DREVOLA_OFF_TOTALS "((Zt in (1,2,3) and wx_zt=1) or (Zt in (4,5,6) and (wx_zt is null or wx_zt not in (0,1))))"
+#define DREVOLA_OFF_TOTALS "((Zt between 1 and 3 and wx_zt=1) or (Zt between 4 and 6 and (wx_zt is null or wx_zt not in (0,1))))"
 inline constexpr char kOffTotals[] = DREVOLA_OFF_TOTALS;
-inline constexpr char kOffTotalsRows[] = " StockChange indexed by ix_StockChange_off_totals where " DREVOLA_OFF_TOTALS;
+inline constexpr char kOffTotalsRows[] = " StockChange indexed by ix_StockChange_off_sums where " DREVOLA_OFF_TOTALS;
 #undef DREVOLA_OFF_TOTALS
 
 // A code (part, customer) as the database compares it (ASCII letters folded to lower case), written into

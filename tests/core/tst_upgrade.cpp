@@ -40,6 +40,7 @@ private Q_SLOTS:
     void oldCustomerTypesMoveUnderTheRoot();
     void failuresAreLogged();
     void missingLookupIndexesAreMade();
+    void rowWritesBuildNoTemporaryTables();
     void statisticsFollowTheSet();
     void dialogRerunsEveryStep();
 };
@@ -184,6 +185,10 @@ void TestUpgrade::missingLookupIndexesAreMade()
     db::exec(db, QStringLiteral("create index ix_Stock_part on Stock(P_ID, Part_SL)"));
     db::exec(db, QStringLiteral("drop index ix_PJ_RK_supplier_kind"));
     db::exec(db, QStringLiteral("create index ix_PJ_RK_supplier on PJ_RK(Provide_id)"));
+    // The movements' partial index as it was, with lists of kinds.
+    db::exec(db, QStringLiteral("drop index ix_StockChange_off_sums"));
+    db::exec(db, QStringLiteral("create index ix_StockChange_off_totals on StockChange(P_ID, Zt, Date_Time, W_Name, Sl, Dj) "
+                                "where (Zt in (1,2,3) and wx_zt=1) or (Zt in (4,5,6) and (wx_zt is null or wx_zt not in (0,1)))"));
     db::exec(db, QStringLiteral("drop table Pgd"));
     QStringList failed;
     QCOMPARE(upgrade::runPending(db, [&](const QString& statement, const QString&) { failed << statement; }), 0);
@@ -196,6 +201,8 @@ void TestUpgrade::missingLookupIndexesAreMade()
     QCOMPARE(indexed("ix_Stock_part"), 0);
     QCOMPARE(indexed("ix_PJ_RK_supplier"), 0);
     QCOMPARE(indexed("ix_PJ_RK_supplier_kind"), 1);
+    QCOMPARE(indexed("ix_StockChange_off_totals"), 0);
+    QCOMPARE(indexed("ix_StockChange_off_sums"), 1);
     QCOMPARE(count(db, QStringLiteral("select count(*) from PartBasic where P_Specifications='00000002'")), 1);
     QString plan;
     QSqlQuery q = db::exec(db, QStringLiteral("explain query plan select P_ID from PartBasic where P_Specifications=:v0"),
@@ -221,6 +228,24 @@ void TestUpgrade::missingLookupIndexesAreMade()
     db::exec(db, QStringLiteral("drop index ix_PartBasic_model"));
     upgrade::rerunAll(db, [](const QString&, const QString&) {});
     QCOMPARE(indexed("ix_PartBasic_model"), 1);
+}
+
+// A partial index's condition runs at every row written to its table: a list of three or more
+// values in it would build a temporary table each time. No table's inserts build one.
+void TestUpgrade::rowWritesBuildNoTemporaryTables()
+{
+    testing::OpenSet s;
+    const QSqlDatabase db = s.db();
+    QSqlQuery tables = db::exec(db, QStringLiteral("select distinct tbl_name from sqlite_master where type='index' and sql like '% where %'"));
+    QStringList checked;
+    while (tables.next()) {
+        const QString table = tables.value(0).toString();
+        QSqlQuery q = db::exec(db, QStringLiteral("explain insert into \"%1\" default values").arg(table));
+        while (q.next())
+            QVERIFY2(q.value(1).toString() != QStringLiteral("OpenEphemeral"), qPrintable(table));
+        checked << table;
+    }
+    QVERIFY2(checked.contains(QStringLiteral("StockChange")), qPrintable(checked.join(u',')));
 }
 
 // Statistics taken while the movements held one document (as a fresh sample set's did) are

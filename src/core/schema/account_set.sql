@@ -865,8 +865,10 @@ CREATE INDEX ix_StockChange_kind_day_part ON StockChange(Zt, substr(Date_Time,1,
 CREATE INDEX ix_PJ_CK_kind_day ON PJ_CK(Dj_zt, substr(Date_Time,1,10), YS_je, SS_je, YH_je);
 -- The movement rows the monthly totals and the part sales reports count differently (labour
 -- lines of goods-in kinds, sales-kind rows of an unknown repair state); empty on sets the ledger
--- wrote, so the reports that read the totals correct them at the cost of one look.
-CREATE INDEX ix_StockChange_off_totals ON StockChange(P_ID, Zt, Date_Time, W_Name, Sl, Dj) WHERE (Zt in (1,2,3) and wx_zt=1) or (Zt in (4,5,6) and (wx_zt is null or wx_zt not in (0,1)));
+-- wrote, so the reports that read the totals correct them at the cost of one look. The kinds are
+-- ranges, not lists: a list of three in an index's condition is built as a temporary table at
+-- every row written.
+CREATE INDEX ix_StockChange_off_sums ON StockChange(P_ID, Zt, Date_Time, W_Name, Sl, Dj) WHERE (Zt between 1 and 3 and wx_zt=1) or (Zt between 4 and 6 and (wx_zt is null or wx_zt not in (0,1)));
 -- Accounts by counterpart name.
 CREATE INDEX ix_PJ_RK_name ON PJ_RK(Provide_Name, Date_Time);
 CREATE INDEX ix_PJ_CK_name ON PJ_CK(C_Name, Date_Time);
