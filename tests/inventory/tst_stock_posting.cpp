@@ -88,22 +88,25 @@ void addWorkRows(const ledger::Context& ctx, const inventory::StockDocument& d)
     }
 }
 
-// The service's kinds under the shared posting tests: P1 twice in every document.
+// The service's kinds under the shared posting tests: P1 twice in every document. With short
+// (goods may go out short), P2 goes out beyond its stock.
 QList<testing::PostingKind> kinds()
 {
-    const auto kindOf = [](const QString& name, StockKind kind, const QList<testing::FailureStep>& own) {
-        const auto prepare = [kind](const QSqlDatabase& db) {
+    const auto kindOf = [](const QString& name, StockKind kind, const QList<testing::FailureStep>& own, bool isShort = false) {
+        const auto prepare = [kind, isShort](const QSqlDatabase& db) {
             seedParts(db);
             seedStock(db, QStringLiteral("P1"), QStringLiteral("总库"), QStringLiteral("20@8"));
             seedStock(db, QStringLiteral("P2"), QStringLiteral("总库"), QStringLiteral("10@5"));
             seedStock(db, QStringLiteral("P1"), QStringLiteral("分库"), QStringLiteral("10@5"));
-            const ledger::Context ctx = contextFor(db);
+            const ledger::Context ctx = contextFor(db, isShort);
             inventory::StockDocument d = doc(ctx, kind, lines(QStringLiteral("2@8;1@8")));
-            d.lines.insert(1, inventory::StockDocLine{QStringLiteral("P2"), dec(QStringLiteral("5")), dec(QStringLiteral("1")), {}});
+            d.lines.insert(1, inventory::StockDocLine{QStringLiteral("P2"), dec(QStringLiteral("5")),
+                                                      dec(isShort ? QStringLiteral("12") : QStringLiteral("1")), {}});
             addWorkRows(ctx, d);
             const inventory::Check c = inventory::check(ctx, d, true);
             const int rows = kind == StockKind::Transfer ? 6 : 3;
-            return testing::Scenario{d.number, rows, c.text, [d](const QSqlDatabase& on) { inventory::post(contextFor(on), d); }};
+            return testing::Scenario{d.number, rows, c.text,
+                                     [d, isShort](const QSqlDatabase& on) { inventory::post(contextFor(on, isShort), d); }};
         };
         QList<testing::FailureStep> steps = own;
         steps << testing::FailureStep{QStringLiteral("work rows"), QStringLiteral("delete on T_Table")}
@@ -118,6 +121,10 @@ QList<testing::PostingKind> kinds()
             kindOf(QStringLiteral("loss"), StockKind::Loss,
                    {{QStringLiteral("stock"), QStringLiteral("update on Stock")},
                     {QStringLiteral("last line"), QStringLiteral("insert on StockChange when (select count(*) from StockChange where Zt=9)=3")}}),
+            kindOf(QStringLiteral("loss short"), StockKind::Loss,
+                   {{QStringLiteral("short part's stock"), QStringLiteral("update on Stock when new.P_ID='P2'")},
+                    {QStringLiteral("last line"), QStringLiteral("insert on StockChange when (select count(*) from StockChange where Zt=9)=3")}},
+                   true),
             kindOf(QStringLiteral("overflow"), StockKind::Overflow,
                    {{QStringLiteral("stock"), QStringLiteral("update on Stock")},
                     {QStringLiteral("movement"), QStringLiteral("insert on StockChange when new.P_ID='P2'")}})};
