@@ -3,6 +3,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <functional>
 #include <mutex>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -340,48 +342,203 @@ void sizeCaches(const QSqlDatabase& db, qint64 fileBytes)
 // The leading number of a sqlite_stat1 row: the rows of the table when it was analyzed.
 qint64 statRows(const QString& stat) { return stat.section(u' ', 0, 0).toLongLong(); }
 
+constexpr qint64 kSmall = 1000;      // tables below this many rows are left without statistics
+constexpr qint64 kSample = 1000;     // rows an analysis reads of each index
+constexpr int kDistinctWalk = 5000;  // leading values walked at most when counting them
+constexpr qint64 kFewValues = 10;    // rows per leading value above which a sample met few values
+
+QString quoted(const QString& name) { return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
+
+// The distinct values of a column, walked one value to the next along an index that leads with
+// it (a seek each, NULL counted as one value); -1 when there are more than kDistinctWalk.
+qint64 distinctValues(const QSqlDatabase& db, const QString& table, const QString& column)
+{
+    const QString t = quoted(table);
+    const QString c = quoted(column);
+    const qint64 n = scalar(db, QStringLiteral("with recursive k(v) as (select min(%2) from %1 union all "
+                                               "select (select min(%2) from %1 where %2>k.v) from k where k.v is not null "
+                                               "limit %3) select count(v) from k")
+                                    .arg(t, c)
+                                    .arg(kDistinctWalk + 1))
+                         .toLongLong();
+    if (n > kDistinctWalk)
+        return -1;
+    return n + (scalar(db, QStringLiteral("select 1 from %1 where %2 is null limit 1").arg(t, c)).isValid() ? 1 : 0);
+}
+
+// A sampled analysis reads the first rows of each index in its order, so an index that leads
+// with a document kind looks as if each kind held about as many rows as the sample, and each
+// index guesses the table's size on its own. The figures of the table's full indexes are set to
+// what the planner needs: the table's rows, and the rows per leading value counted over the
+// whole index; a later figure never exceeds the one before it. Partial indexes keep theirs.
+void correctFigures(const QSqlDatabase& db, const QString& table, qint64 rows)
+{
+    struct Figures {
+        QString index;
+        QStringList words;
+    };
+    std::vector<Figures> all;
+    {
+        QSqlQuery q = exec(db, QStringLiteral("select s.idx,s.stat from sqlite_stat1 s left join pragma_index_list(:v0) l "
+                                              "on l.name=s.idx where s.tbl=:v0 collate nocase and ifnull(l.partial,0)=0"),
+                           {table});
+        while (q.next())
+            all.push_back({q.value(0).toString(), q.value(1).toString().split(u' ', Qt::SkipEmptyParts)});
+    }
+    for (Figures& f : all) {
+        if (f.words.isEmpty())
+            continue;
+        f.words[0] = QString::number(rows);
+        if (f.index.isEmpty()) {
+            exec(db, QStringLiteral("update sqlite_stat1 set stat=:v1 where tbl=:v0 and idx is null"), {table, f.words.join(u' ')});
+            continue;
+        }
+        QSqlQuery q = exec(db, QStringLiteral("select cid,name from pragma_index_xinfo(:v0) where seqno=0"), {f.index});
+        // Where the sample met many leading values its figure stands; few, and they are counted.
+        if (f.words.size() > 1 && f.words[1].toLongLong() > kFewValues && q.next() && q.value(0).toInt() >= 0) {
+            const qint64 distinct = distinctValues(db, table, q.value(1).toString());
+            const qint64 perValue = distinct > 0 ? (rows + distinct - 1) / distinct : 0;
+            if (perValue > 0)
+                f.words[1] = QString::number(std::max<qint64>(1, perValue));
+            else if (distinct < 0) // more values than walked: at most rows / kDistinctWalk each
+                f.words[1] = QString::number(std::clamp<qint64>(f.words[1].toLongLong(), 1, (rows + kDistinctWalk - 1) / kDistinctWalk));
+        }
+        qint64 before = rows;
+        for (qsizetype i = 1; i < f.words.size(); ++i) {
+            bool number = false;
+            const qint64 v = f.words[i].toLongLong(&number);
+            if (!number)
+                break;
+            before = std::clamp<qint64>(v, 1, std::max<qint64>(1, before));
+            f.words[i] = QString::number(before);
+        }
+        exec(db, QStringLiteral("update sqlite_stat1 set stat=:v2 where tbl=:v0 and idx=:v1"), {table, f.index, f.words.join(u' ')});
+    }
+}
+
 } // namespace
 
 void keepStatistics(const QSqlDatabase& db)
 {
-    constexpr qint64 kSmall = 1000;
     try {
-        exec(db, QStringLiteral("pragma analysis_limit=1000"));
-        QHash<QString, QPair<qint64, int>> analyzed; // table -> rows then, indexes with a row
+        exec(db, QStringLiteral("pragma analysis_limit=%1").arg(kSample));
+        struct Analyzed {
+            qint64 rows = 0;
+            QSet<QString> indexes;   // lower-case names of the indexes with a row
+            QSet<qint64> fullRows;   // the row counts the full indexes' rows give
+            bool saturated = false;  // a full index's leading figure is the sample's size
+        };
+        QHash<QString, Analyzed> analyzed; // lower-case table name
         if (tableExists(db, QStringLiteral("sqlite_stat1"))) {
-            QSqlQuery q = exec(db, QStringLiteral("select tbl,idx,stat from sqlite_stat1"));
+            QSqlQuery q = exec(db, QStringLiteral("select s.tbl,s.idx,s.stat,ifnull(l.partial,0) from sqlite_stat1 s "
+                                                  "left join pragma_index_list(s.tbl) l on l.name=s.idx"));
             while (q.next()) {
-                auto& a = analyzed[q.value(0).toString().toLower()];
-                a.first = std::max(a.first, statRows(q.value(2).toString()));
-                if (!q.value(1).isNull())
-                    ++a.second;
+                Analyzed& a = analyzed[q.value(0).toString().toLower()];
+                const QString stat = q.value(2).toString();
+                a.rows = std::max(a.rows, statRows(stat));
+                if (q.value(1).isNull())
+                    continue;
+                a.indexes.insert(q.value(1).toString().toLower());
+                if (q.value(3).toInt() == 0) {
+                    a.fullRows.insert(statRows(stat));
+                    a.saturated = a.saturated || stat.section(u' ', 1, 1).toLongLong() == kSample + 1;
+                }
             }
         }
-        QStringList tables;
+        struct Work {
+            QString table;
+            qint64 rows = -1;        // counted, or -1
+            bool whole = false;      // analyze the table
+            QStringList indexes;     // else analyze these alone (made since)
+            bool figures = false;    // else correct the figures of an earlier sample
+        };
+        std::vector<Work> work;
+        std::vector<QString> keyed; // tables without rowid, analyzed before
+        const auto count = [&db](const QString& table) {
+            return scalar(db, QStringLiteral("select count(*) from %1").arg(quoted(table))).toLongLong();
+        };
         {
-            QSqlQuery q = exec(db, QStringLiteral("select m.name,(select count(*) from sqlite_master i where i.type='index' and "
-                                                  "i.tbl_name=m.name) from sqlite_master m where m.type='table' and "
-                                                  "m.name not like 'sqlite%' and m.sql not like '%WITHOUT ROWID%'"));
+            // The figures of a table without rowid's key go under the table's name.
+            QSqlQuery q = exec(db, QStringLiteral("select m.name,(select group_concat(case when l.origin='pk' and "
+                                                  "m.sql like '%WITHOUT ROWID%' then m.name else l.name end,char(1)) "
+                                                  "from pragma_index_list(m.name) l),m.sql like '%WITHOUT ROWID%' "
+                                                  "from sqlite_master m where m.type='table' and m.name not like 'sqlite%'"));
             while (q.next()) {
                 const QString table = q.value(0).toString();
-                // The largest rowid bounds the row count at the cost of one seek; the rows are
-                // counted only where it says the table may have grown.
-                const qint64 top = scalar(db, QStringLiteral("select coalesce(max(rowid),0) from \"%1\"").arg(table)).toLongLong();
-                if (top < kSmall)
-                    continue;
+                const bool rowid = !q.value(2).toBool();
                 const auto it = analyzed.constFind(table.toLower());
-                bool stale = it == analyzed.constEnd() || it->second < q.value(1).toInt();
-                if (!stale && top > 2 * it->first) {
-                    const qint64 rows = scalar(db, QStringLiteral("select count(*) from \"%1\"").arg(table)).toLongLong();
-                    stale = rows >= kSmall && rows > 2 * it->first;
+                Work w;
+                w.table = table;
+                if (rowid) {
+                    // The largest rowid bounds the row count at the cost of one seek; the rows
+                    // are counted only where it says the table may have grown.
+                    const qint64 top = scalar(db, QStringLiteral("select coalesce(max(rowid),0) from %1").arg(quoted(table))).toLongLong();
+                    if (top < kSmall)
+                        continue;
+                    if (it != analyzed.constEnd() && top > 2 * it->rows && (w.rows = count(table)) < kSmall)
+                        continue;
+                    w.whole = it == analyzed.constEnd() || w.rows > 2 * it->rows;
+                } else if (it == analyzed.constEnd()) {
+                    // No cheap bound on the rows: counted once, and again only when another
+                    // table has grown (below).
+                    w.rows = count(table);
+                    if (w.rows < kSmall)
+                        continue;
+                    w.whole = true;
                 }
-                if (stale)
-                    tables << table;
+                if (!w.whole) {
+                    // An index made since is analyzed alone (a partial index with no rows gains
+                    // no figures, and costs nothing to look at again).
+                    const QStringList indexes = q.value(1).toString().split(QChar(1), Qt::SkipEmptyParts);
+                    for (const QString& index : indexes)
+                        if (!it->indexes.contains(index.toLower()))
+                            w.indexes << index;
+                    // Figures of a sample never corrected (sets analyzed before): corrected
+                    // without reading the table again.
+                    w.figures = it->fullRows.size() > 1 || (it->saturated && it->rows > kSample);
+                    if (w.indexes.isEmpty() && !w.figures) {
+                        if (!rowid)
+                            keyed.push_back(table);
+                        continue;
+                    }
+                }
+                work.push_back(w);
             }
         }
-        for (const QString& table : tables)
-            exec(db, QStringLiteral("analyze \"%1\"").arg(table));
-        exec(db, QStringLiteral("pragma optimize"));
+        // A table without rowid (the monthly totals) grows with the others.
+        if (std::any_of(work.cbegin(), work.cend(), [](const Work& w) { return w.whole; })) {
+            for (const QString& table : keyed) {
+                Work w;
+                w.table = table;
+                w.rows = count(table);
+                w.whole = w.rows >= kSmall && w.rows > 2 * analyzed.value(table.toLower()).rows;
+                if (w.whole)
+                    work.push_back(w);
+            }
+        }
+        if (work.empty())
+            return;
+        Transaction tx(db); // one commit for all the figures
+        for (Work& w : work) {
+            if (w.whole) {
+                exec(db, QStringLiteral("analyze %1").arg(quoted(w.table)));
+            } else {
+                const QString statRowsOf = QStringLiteral("select count(*) from sqlite_stat1 where tbl=:v0");
+                const qint64 before = scalar(db, statRowsOf, {w.table}).toLongLong();
+                for (const QString& index : std::as_const(w.indexes))
+                    exec(db, QStringLiteral("analyze %1").arg(quoted(index)));
+                if (!w.figures && scalar(db, statRowsOf, {w.table}).toLongLong() == before)
+                    continue; // only empty partial indexes
+            }
+            if (w.rows < 0)
+                w.rows = count(w.table);
+            if (w.rows > kSample)
+                correctFigures(db, w.table, w.rows);
+            else if (!w.whole)
+                exec(db, QStringLiteral("analyze %1").arg(quoted(w.table))); // small now: read whole
+        }
+        exec(db, QStringLiteral("analyze sqlite_schema")); // the planner reads the figures again
+        tx.commit();
     } catch (const DbError&) {
     }
 }

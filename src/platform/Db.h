@@ -55,8 +55,9 @@ QSqlDatabase openSqlite(const QString& connectionName, const QString& path, bool
 void closeConnection(const QString& connectionName);
 
 // Brings the planner's statistics up to date where they are missing or stale: a table of 1,000
-// rows or more is analyzed (on a bounded sample) when it has none, when an index of it has none,
-// or when it has grown more than twofold since; then PRAGMA optimize. Cheap when
+// rows or more is analyzed (on a bounded sample) when it has none or when it has grown more than
+// twofold since, an index made since is analyzed alone; the sampled figures are then corrected
+// (the table's true row count, rows per leading value counted over the whole index). Cheap when
 // nothing changed. Errors are ignored: statistics never stop the work they follow.
 void keepStatistics(const QSqlDatabase& db);
 

@@ -42,6 +42,7 @@ private Q_SLOTS:
     void missingLookupIndexesAreMade();
     void rowWritesBuildNoTemporaryTables();
     void statisticsFollowTheSet();
+    void sampledFiguresAreCorrected();
     void dialogRerunsEveryStep();
 };
 
@@ -268,7 +269,7 @@ void TestUpgrade::statisticsFollowTheSet()
     };
     insertMovements(0, 1500, true);
     db::keepStatistics(db);
-    const int first = statRows("ix_StockChange_id"); // an estimate: the analysis reads a sample
+    const int first = statRows("ix_StockChange_id");
     QVERIFY(first > 0);
     QCOMPARE(db::scalar(db, QStringLiteral("select count(*) from sqlite_stat1 where tbl='Users'")).toInt(), 0);
     db::keepStatistics(db); // nothing changed: the statistics stay as they were
@@ -287,6 +288,50 @@ void TestUpgrade::statisticsFollowTheSet()
     db::exec(db, QStringLiteral("create index ix_test_ware on StockChange(W_Name)"));
     db::keepStatistics(db);
     QVERIFY(statRows("ix_test_ware") > 4 * first);
+}
+
+// A sample read in index order meets one kind of document only: the figures kept say how many
+// rows a kind holds, every full index gives the table's true size, and the figures of an older
+// sample are corrected at the next open without the table being read again. A table without
+// rowid (the monthly totals) keeps one row of figures per index.
+void TestUpgrade::sampledFiguresAreCorrected()
+{
+    testing::OpenSet s;
+    const QSqlDatabase db = s.db();
+    {
+        db::Transaction tx(db);
+        for (int i = 0; i < 6000; ++i) // five kinds of 1,200 rows, three rows a document
+            db::exec(db, QStringLiteral("insert into StockChange(id,Zt,P_ID,Date_Time,DW_Name) values(:v0,:v1,:v2,:v3,'')"),
+                     {QStringLiteral("D%1").arg(i / 3), i / 1200 + 1, QStringLiteral("P%1").arg(i % 600),
+                      QStringLiteral("2026-01-01 08:00:%1").arg(i % 60, 2, 10, QLatin1Char('0'))});
+        for (int i = 0; i < 1500; ++i)
+            db::exec(db, QStringLiteral("insert into StockMonth(Ym,W_Name,P_ID,Zt,n,sl) values('2026-01','总库',:v0,1,1,1)"),
+                     {QStringLiteral("P%1").arg(i)});
+        tx.commit();
+    }
+    const auto figures = [&](const char* index) {
+        return db::scalar(db, QStringLiteral("select stat from sqlite_stat1 where idx=:v0"), {QString::fromLatin1(index)}).toString();
+    };
+    const auto sizes = [&] {
+        return count(db, QStringLiteral("select count(distinct substr(stat,1,instr(stat||' ',' ')-1)) from sqlite_stat1 s "
+                                        "join pragma_index_list('StockChange') l on l.name=s.idx where l.partial=0"));
+    };
+    db::keepStatistics(db);
+    QCOMPARE(figures("ix_StockChange_kind_date").section(u' ', 0, 1), QStringLiteral("6000 1200"));
+    QCOMPARE(figures("ix_StockChange_kind_customer").section(u' ', 0, 1), QStringLiteral("6000 1200"));
+    QCOMPARE(sizes(), 1);
+    QCOMPARE(figures("StockMonth").section(u' ', 0, 0), QStringLiteral("1500"));
+
+    // Figures as an older sample left them.
+    db::exec(db, QStringLiteral("update sqlite_stat1 set stat='9100 1001 11' where idx='ix_StockChange_kind_date'"));
+    db::exec(db, QStringLiteral("update sqlite_stat1 set stat='7000 9 1' where idx='ix_StockChange_part_date'"));
+    db::keepStatistics(db);
+    QCOMPARE(figures("ix_StockChange_kind_date"), QStringLiteral("6000 1200 11"));
+    QCOMPARE(figures("ix_StockChange_part_date"), QStringLiteral("6000 9 1")); // corrected, not analyzed again
+    QCOMPARE(sizes(), 1);
+    db::keepStatistics(db);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from (select 1 from sqlite_stat1 group by tbl,idx having count(*)>1)")), 0);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from sqlite_stat1 where tbl='StockMonth'")), 2); // its key and its index
 }
 
 void TestUpgrade::dialogRerunsEveryStep()
