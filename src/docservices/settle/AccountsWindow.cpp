@@ -53,7 +53,7 @@ grid::Column moneyColumn(const char* field, const char* title)
 QList<grid::Column> settledColumns(const QString& nameField, const QString& nameCaption, const char* settledField)
 {
     using grid::Column;
-    return {Column(QStringLiteral("ID"), QStringLiteral("单据号")).withWidth(140),
+    return {Column(QStringLiteral("ID"), QStringLiteral("单据号")).withWidth(140).footerLabel(QStringLiteral("记录数：")),
             Column(QStringLiteral("Date_Time"), QStringLiteral("日期")).withWidth(130).footerCount(),
             Column(nameField, nameCaption).withWidth(180), Column(QStringLiteral("Personnel_Name"), QStringLiteral("经办人")).withWidth(70),
             moneyColumn(settledField, "付款金额"), moneyColumn("yh", "优惠金额"),
@@ -63,7 +63,7 @@ QList<grid::Column> settledColumns(const QString& nameField, const QString& name
 QList<grid::Column> reconciliationColumns(const QString& nameCaption, const QString& priceCaption, const QString& quantityCaption)
 {
     using grid::Column;
-    return {Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(140),
+    return {Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(140).footerLabel(QStringLiteral("记录数：")),
             Column(QStringLiteral("Date_Time"), QStringLiteral("日期")).withWidth(130).footerCount(),
             Column(QStringLiteral("DW_Name"), nameCaption).withWidth(150),
             Column(QStringLiteral("Ztsm"), QStringLiteral("单据类型")).withWidth(70),
