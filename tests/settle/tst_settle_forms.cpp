@@ -75,6 +75,13 @@ void checkCountFooters(const QList<const grid::DataGrid*>& grids)
         QVERIFY2(shown.size() > 1, qPrintable(g->objectName()));
         QCOMPARE(g->footerText(shown[0]), QStringLiteral("记录数："));
         QCOMPARE(g->footerText(shown[1]), QString::number(g->rowCount()));
+        // A document's date shows with its time whole.
+        const int date = g->columnIndex(QStringLiteral("Date_Time"));
+        if (date >= 0 && g->rowCount() > 0) {
+            const QString text = g->displayText(0, date);
+            QVERIFY2(text.size() == 19, qPrintable(text));
+            QVERIFY2(g->footerCellRect(date).width() >= g->view()->fontMetrics().horizontalAdvance(text) + 8, qPrintable(g->objectName()));
+        }
     }
 }
 
