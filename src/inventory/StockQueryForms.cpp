@@ -515,6 +515,9 @@ TF_KC_Stock::TF_KC_Stock(QWidget* parent) : QueryWindow(QStringLiteral("F_KC_Sto
                     reports::FramePage::Refresh::KeepUntilQuery}};
     frame.layouts = {DBGridEh3};
     setFrame(std::move(frame));
+    // The pivot keeps the part's four columns in place, the movement page its first three.
+    DBGridEh2->setFrozenColumns(4);
+    DBGridEh3->setFrozenColumns(3);
     DBGridEh1->restoreLayout(stockLayoutSection());
     queryStock();
 }

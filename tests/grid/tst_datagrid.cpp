@@ -123,6 +123,7 @@ private Q_SLOTS:
     // First, so that its connection is made before any result is kept.
     void keptRowsLetGoOfAConnectionClosedAtExit();
     void footerFollowsFilterRow();
+    void columnsWidenToTheirFooters();
     void filterRepaintsRowsNotTitles();
     void titleClickSortsAndCtrlClickAddsColumns();
     void layoutSurvivesCloseAndReopen();
@@ -219,6 +220,42 @@ void TestDataGrid::filterRepaintsRowsNotTitles()
     grid.setColumns(wider);
     QCoreApplication::processEvents();
     QVERIFY(titles.paints > 0);
+}
+
+void TestDataGrid::columnsWidenToTheirFooters()
+{
+    testing::OpenSet set;
+    addParts(set.db());
+    db::exec(set.db(), "update PartBasic set P_RetailPrice = 123456789.125 where P_ID = 'B-2'");
+    QList<Column> columns = partColumns();
+    columns[0].withWidth(20);  // "记录数："
+    columns[3].withWidth(30);  // the sum, 123456792.63
+    DataGrid grid(QStringLiteral("DBGridEh1"));
+    grid.setColumns(columns);
+    loadParts(grid, set.db());
+    grid.resize(700, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QCoreApplication::processEvents();
+
+    // Every footer text shows whole inside its cell; a column wide enough keeps its width.
+    const auto fits = [&grid](const char* field) {
+        const int column = grid.columnIndex(QString::fromLatin1(field));
+        const int text = grid.fontMetrics().horizontalAdvance(grid.footerText(column));
+        return grid.footerCellRect(column).width() >= text + 6;
+    };
+    QCOMPARE(grid.footerText("P_RetailPrice"), QStringLiteral("123456792.63"));
+    for (const char* field : {"P_ID", "P_Name", "P_RetailPrice", "P_StockUp"})
+        QVERIFY2(fits(field), field);
+    QCOMPARE(grid.footerCellRect(grid.columnIndex("P_Name")).width(), 120);
+
+    // A layout saved narrower, and a larger sum after a new query, widen the column again.
+    grid.setColumnWidth(grid.columnIndex("P_RetailPrice"), 30);
+    db::exec(set.db(), "update PartBasic set P_RetailPrice = 98765432109.5 where P_ID = 'B-2'");
+    loadParts(grid, set.db());
+    QCoreApplication::processEvents();
+    QCOMPARE(grid.footerText("P_RetailPrice"), QStringLiteral("98765432113.01"));
+    QVERIFY(fits("P_RetailPrice"));
 }
 
 void TestDataGrid::footerFollowsFilterRow()

@@ -153,6 +153,10 @@ void TestStockQueryForms::filterRowOnEveryTab()
     TF_KC_Stock w;
     for (grid::DataGrid* g : {w.DBGridEh1, w.DBGridEh2, w.DBGridEh3})
         QVERIFY2(g->filterRowVisible(), qPrintable(g->objectName()));
+    // Columns that stay while the rest scrolls: the part's code and name, its four pivot columns,
+    // the movement page's first three.
+    QCOMPARE(QList<int>({w.DBGridEh1->frozenColumns(), w.DBGridEh2->frozenColumns(), w.DBGridEh3->frozenColumns()}),
+             QList<int>({2, 4, 3}));
     QCOMPARE(w.DBGridEh1->rowCount(), 2);
     auto* code = w.DBGridEh1->findChild<QLineEdit*>(QStringLiteral("filter_P_ID"));
     QVERIFY(code);

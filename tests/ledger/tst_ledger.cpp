@@ -10,6 +10,7 @@
 #include "support/PostingHarness.h"
 #include "support/TestSupport.h"
 
+#include <QThread>
 #include <QtTest>
 
 using ledger::MoveKind;
@@ -74,6 +75,7 @@ private Q_SLOTS:
     void crashOnSecondLineLeavesNothing();
     void invariantsHoldAfterASequence();
     void takenAwayTotalsLeaveOnlyEmptiedKeys();
+    void totalsKeptFromTwoThreads();
 };
 
 void TestLedger::movingAverage_data()
@@ -485,6 +487,51 @@ void TestLedger::takenAwayTotalsLeaveOnlyEmptiedKeys()
                                              "(select * from StockMonth order by P_ID,W_Name)")),
              QStringLiteral("P1/总库/1/2.0 P3/分库/1/4.0"));
     QCOMPARE(ledger::checkMovementTotals(db), QStringList());
+}
+
+// Two threads keep totals on connections of their own (as the part search's thread has one),
+// each with conditions no one used before, so the kept statement texts grow on both at once.
+void TestLedger::totalsKeptFromTwoThreads()
+{
+    testing::OpenSet s;
+    const QString copy = s.home.path(QStringLiteral("side.db"));
+    db::exec(s.db(), QStringLiteral("vacuum into '%1'").arg(copy));
+    constexpr int kRounds = 300;
+    const auto keep = [](const QSqlDatabase& db, const QString& tag) {
+        for (int i = 0; i < kRounds; ++i) {
+            db::Transaction tx(db);
+            const qint64 id = db::exec(db, QStringLiteral("insert into StockChange(id,Zt,P_ID,W_Name,Sl,Dj,Date_Time) "
+                                                          "values('T',2,'P1','总库',1,1,'2026-02-14 09:30:15')"))
+                                  .lastInsertId()
+                                  .toLongLong();
+            const QString where = QStringLiteral("Auto_ID=:v0 and '%1'<>'%2'").arg(tag).arg(i);
+            ledger::addMovementTotals(db, where, {id});
+            if (i % 3 == 0) { // and take it away and back
+                ledger::removeMovementTotals(db, where, {id});
+                ledger::addMovementTotals(db, where, {id});
+            }
+            tx.commit();
+        }
+    };
+    QString failure;
+    std::unique_ptr<QThread> other(QThread::create([&] {
+        try {
+            QSqlDatabase side = db::openSqlite(QStringLiteral("totals-side"), copy);
+            keep(side, QStringLiteral("side"));
+            QStringList left = ledger::checkMovementTotals(side);
+            if (!left.isEmpty())
+                failure = left.join(u'\n');
+        } catch (const db::DbError& e) {
+            failure = e.text();
+        }
+        db::closeConnection(QStringLiteral("totals-side"));
+    }));
+    other->start();
+    keep(s.db(), QStringLiteral("main"));
+    other->wait();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(ledger::checkMovementTotals(s.db()), QStringList());
+    QCOMPARE(testing::row(s.db(), QStringLiteral("select n from StockMonth where P_ID='P1'")), QString::number(kRounds));
 }
 
 QTEST_GUILESS_MAIN(TestLedger)

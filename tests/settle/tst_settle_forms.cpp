@@ -67,6 +67,24 @@ QStringList listed(const grid::DataGrid* g, const QString& field)
     return out;
 }
 
+// The footer's first two shown cells: "记录数：" and the count of the rows shown, on every list.
+void checkCountFooters(const QList<const grid::DataGrid*>& grids)
+{
+    for (const grid::DataGrid* g : grids) {
+        const QList<int> shown = g->visibleColumns();
+        QVERIFY2(shown.size() > 1, qPrintable(g->objectName()));
+        QCOMPARE(g->footerText(shown[0]), QStringLiteral("记录数："));
+        QCOMPARE(g->footerText(shown[1]), QString::number(g->rowCount()));
+        // A document's date shows with its time whole.
+        const int date = g->columnIndex(QStringLiteral("Date_Time"));
+        if (date >= 0 && g->rowCount() > 0) {
+            const QString text = g->displayText(0, date);
+            QVERIFY2(text.size() == 19, qPrintable(text));
+            QVERIFY2(g->footerCellRect(date).width() >= g->view()->fontMetrics().horizontalAdvance(text) + 8, qPrintable(g->objectName()));
+        }
+    }
+}
+
 void typeAmount(widgets::MoneyEdit* box, const QString& text)
 {
     box->setFocus();
@@ -486,8 +504,11 @@ void TstSettleForms::supplierAccountsWindow()
     QTest::keyClick(w.AdvEditBtn2, Qt::Key_Return);
     QCOMPARE(w.AdvEditBtn2->text(), QStringLiteral("甲配件行"));
     QVERIFY(!w.Panel8->isVisible());
+    w.PageControl1->setCurrentIndex(2);
+    QVERIFY(w.DBGridEh4->rowCount() > 0);
     // Page 4: return lines subtract; the mark is written and the row stays current.
     w.PageControl1->setCurrentIndex(3);
+    checkCountFooters({w.DBGridEh1, w.DBGridEh5, w.DBGridEh2, w.DBGridEh6, w.DBGridEh4, w.DBGridEh3});
     QCOMPARE(w.DBGridEh3->footerText(QStringLiteral("sl")), QStringLiteral("9.00"));
     QCOMPARE(w.DBGridEh3->footerText(QStringLiteral("zje")), QStringLiteral("90.00"));
     w.DBGridEh3->setCurrentRow(1);
@@ -600,8 +621,10 @@ void TstSettleForms::customerAccountsWindow()
     QCOMPARE(w.AdvEditBtn1->text(), QStringLiteral("东风修理厂"));
     QVERIFY(!w.Panel8->isVisible());
     QCOMPARE(listed(w.DBGridEh1, QStringLiteral("C_id")), QStringList({QStringLiteral("K1")}));
+    w.PageControl1->setCurrentIndex(2);
     // Page 4: return lines subtract; the mark is written and the row stays current.
     w.PageControl1->setCurrentIndex(3);
+    checkCountFooters({w.DBGridEh1, w.DBGridEh5, w.DBGridEh2, w.DBGridEh6, w.DBGridEh4, w.DBGridEh3});
     QCOMPARE(w.DBGridEh3->footerText(QStringLiteral("sl")), QStringLiteral("3.00"));
     QCOMPARE(w.DBGridEh3->footerText(QStringLiteral("zje")), QStringLiteral("90.00"));
     w.DBGridEh3->setCurrentRow(1);

@@ -8,6 +8,9 @@
 
 #include <array>
 #include <optional>
+#include <mutex>
+#include <shared_mutex>
+#include <unordered_map>
 #include <cmath>
 #include <vector>
 
@@ -54,27 +57,46 @@ QHash<QString, Totals> read(const QSqlDatabase& db, const QString& sql)
     return out;
 }
 
+// Statement texts built once per key and kept for the program's life. Connections on other
+// threads (the part search's) post too: the lock covers the lookup and the insert only, never
+// the building or the SQL, and a text handed out stays put (the map's nodes never move).
+class BuiltTexts {
+public:
+    template <typename Build>
+    const QString& get(const QString& key, Build build)
+    {
+        {
+            std::shared_lock lock(m_mutex);
+            if (const auto it = m_texts.find(key); it != m_texts.end())
+                return it->second;
+        }
+        QString text = build();
+        std::unique_lock lock(m_mutex);
+        return m_texts.try_emplace(key, std::move(text)).first->second;
+    }
+
+private:
+    std::shared_mutex m_mutex;
+    std::unordered_map<QString, QString> m_texts;
+};
+
 // The upsert for a condition and sign, built once: it runs for every movement row posted.
 const QString& upsertFor(const QString& where, int sign)
 {
-    static QHash<QString, QString> built[2];
-    QHash<QString, QString>& kept = built[sign < 0 ? 1 : 0];
-    auto it = kept.constFind(where);
-    if (it == kept.cend())
-        it = kept.insert(where, kUpsert.arg(kAggregate.arg(sign < 0 ? -1 : 1).arg(where)));
-    return *it;
+    static BuiltTexts built[2];
+    const int s = sign < 0 ? -1 : 1;
+    return built[s < 0 ? 1 : 0].get(where, [&] { return kUpsert.arg(kAggregate.arg(s).arg(where)); });
 }
 
 // The keys of the StockChange rows matching a condition, built once per condition.
 const QString& keysFor(const QString& where)
 {
-    static QHash<QString, QString> built;
-    auto it = built.constFind(where);
-    if (it == built.cend())
-        it = built.insert(where, QStringLiteral("select distinct ifnull(substr(Date_Time,1,7),''),ifnull(W_Name,''),"
-                                                "ifnull(P_ID,''),ifnull(Zt,0) from StockChange where ifnull(wx_zt,0)<>1 and (")
-                                     + where + u')');
-    return *it;
+    static BuiltTexts built;
+    return built.get(where, [&] {
+        return QStringLiteral("select distinct ifnull(substr(Date_Time,1,7),''),ifnull(W_Name,''),"
+                              "ifnull(P_ID,''),ifnull(Zt,0) from StockChange where ifnull(wx_zt,0)<>1 and (")
+            + where + u')';
+    });
 }
 
 } // namespace

@@ -10,9 +10,11 @@
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -50,11 +52,17 @@ grid::Column moneyColumn(const char* field, const char* title)
     return grid::Column(QString::fromUtf8(field), QString::fromUtf8(title), 2).withWidth(80).footerSum();
 }
 
+grid::Column dateTimeColumn()
+{
+    const int width = QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("2026-12-16 23:59:59")) + 16;
+    return grid::Column(QStringLiteral("Date_Time"), QStringLiteral("日期")).withWidth(std::max(130, width)).footerCount();
+}
+
 QList<grid::Column> settledColumns(const QString& nameField, const QString& nameCaption, const char* settledField)
 {
     using grid::Column;
-    return {Column(QStringLiteral("ID"), QStringLiteral("单据号")).withWidth(140),
-            Column(QStringLiteral("Date_Time"), QStringLiteral("日期")).withWidth(130).footerCount(),
+    return {Column(QStringLiteral("ID"), QStringLiteral("单据号")).withWidth(140).footerLabel(QStringLiteral("记录数：")),
+            dateTimeColumn(),
             Column(nameField, nameCaption).withWidth(180), Column(QStringLiteral("Personnel_Name"), QStringLiteral("经办人")).withWidth(70),
             moneyColumn(settledField, "付款金额"), moneyColumn("yh", "优惠金额"),
             Column(QStringLiteral("Settlement"), QStringLiteral("付款方式")).withWidth(80)};
@@ -63,8 +71,8 @@ QList<grid::Column> settledColumns(const QString& nameField, const QString& name
 QList<grid::Column> reconciliationColumns(const QString& nameCaption, const QString& priceCaption, const QString& quantityCaption)
 {
     using grid::Column;
-    return {Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(140),
-            Column(QStringLiteral("Date_Time"), QStringLiteral("日期")).withWidth(130).footerCount(),
+    return {Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(140).footerLabel(QStringLiteral("记录数：")),
+            dateTimeColumn(),
             Column(QStringLiteral("DW_Name"), nameCaption).withWidth(150),
             Column(QStringLiteral("Ztsm"), QStringLiteral("单据类型")).withWidth(70),
             Column(QStringLiteral("P_ID"), QStringLiteral("配件编码")).withWidth(100),

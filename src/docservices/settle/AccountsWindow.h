@@ -61,6 +61,8 @@ struct WindowSide {
 
 // A money column of the pages: two decimals, summed in the footer.
 grid::Column moneyColumn(const char* field, const char* title);
+// The document's date and time ("日期"), wide enough to show the time whole; the count in the footer.
+grid::Column dateTimeColumn();
 // Page 3's columns: the documents that carried money, with the counterpart's name and the
 // amount settled by their fields.
 QList<grid::Column> settledColumns(const QString& nameField, const QString& nameCaption, const char* settledField);

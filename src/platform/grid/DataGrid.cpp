@@ -1263,7 +1263,31 @@ void DataGrid::markFooterDirty()
     m_footerDirty = true;
     if (m_footer)
         m_footer->update();
+    // Columns are widened once the changes in hand are in: one pass for a burst of edits.
+    if (!m_footerFitPending && hasFooter()) {
+        m_footerFitPending = true;
+        QMetaObject::invokeMethod(this, &DataGrid::fitFooterColumns, Qt::QueuedConnection);
+    }
     Q_EMIT footerChanged();
+}
+
+void DataGrid::fitFooterColumns()
+{
+    m_footerFitPending = false;
+    if (!m_footer)
+        return;
+    computeFooter();
+    const QFontMetrics metrics = m_footer->fontMetrics();
+    for (int i : visibleColumns()) {
+        const QString& text = m_footerTexts.value(i);
+        const int logical = sourceColumn(i);
+        if (text.isEmpty() || logical < 0)
+            continue;
+        // The painter's margins: 3 pixels each side and the cell's right border.
+        const int needed = metrics.horizontalAdvance(text) + 7;
+        if (m_header->sectionSize(logical) < needed)
+            m_header->resizeSection(logical, needed);
+    }
 }
 
 void DataGrid::computeFooter() const

@@ -266,6 +266,8 @@ private:
     void applySort();
     void markFooterDirty();
     void computeFooter() const;
+    // Widens each shown column whose footer text does not fit it; never narrows one.
+    void fitFooterColumns();
     int sourceColumn(int column) const;
     int logicalOf(int column) const { return sourceColumn(column); }
     int gridColumnOfLogical(int logical) const;
@@ -306,6 +308,7 @@ private:
     int m_keptColumn = 0;
 
     mutable bool m_footerDirty = true;
+    bool m_footerFitPending = false;
     mutable QStringList m_footerTexts;
     mutable QList<money::Fixed4> m_footerSums;
     QList<QMetaObject::Connection> m_sourceConnections;

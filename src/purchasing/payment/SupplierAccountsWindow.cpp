@@ -23,8 +23,8 @@ namespace {
 
 QList<Column> ledgerColumns()
 {
-    return {Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(140),
-            Column(QStringLiteral("Date_Time"), QStringLiteral("日期")).withWidth(130).footerCount(),
+    return {Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(140).footerLabel(QStringLiteral("记录数：")),
+            settle::dateTimeColumn(),
             Column(QStringLiteral("Sm"), QStringLiteral("单据说明")).withWidth(240),
             Column(QStringLiteral("Personnel_Name"), QStringLiteral("经办人")).withWidth(70),
             moneyColumn("YF_je", "应付金额"), moneyColumn("SF_je", "实付金额"), moneyColumn("YH_je", "优惠金额"), moneyColumn("qk", "欠款金额"),
@@ -83,8 +83,8 @@ TF_FK::TF_FK(QWidget* parent) : settle::AccountsWindow(windowSide(), parent)
 
     // 2 "应付实付款明细账"
     ledgerPage(QStringLiteral("应付实付款明细账"), ledgerColumns(),
-               {Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(140),
-                Column(QStringLiteral("Date_Time"), QStringLiteral("日期")).withWidth(130),
+               {Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(140).footerLabel(QStringLiteral("记录数：")),
+                settle::dateTimeColumn(),
                 Column(QStringLiteral("DW_Name"), QStringLiteral("供货商名称")).withWidth(150),
                 Column(QStringLiteral("W_Name"), QStringLiteral("仓库名称")).withWidth(80),
                 Column(QStringLiteral("P_ID"), QStringLiteral("配件编码")).withWidth(100),

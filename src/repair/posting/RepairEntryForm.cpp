@@ -73,6 +73,15 @@ QLineEdit* shown(QWidget* parent, const char* name)
     return e;
 }
 
+// A date-and-time box that Tab leaves at once, as the date boxes do (the arrows walk its parts).
+class DateTimeBox : public QDateTimeEdit {
+public:
+    using QDateTimeEdit::QDateTimeEdit;
+
+protected:
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};
+
 template <class Edit>
 Edit* named(QWidget* parent, const char* name)
 {
@@ -230,14 +239,17 @@ std::array<QPushButton*, 3> lineButtons(QWidget* page, const std::array<const ch
     return out;
 }
 
-// A row of a page's widgets, pushed to the left.
-QHBoxLayout* leftRow(std::initializer_list<QWidget*> widgets)
+// Closer rows than the style's: the form's boxes leave its line grids the height.
+void compact(QGridLayout* grid)
 {
-    auto* row = new QHBoxLayout;
-    for (QWidget* w : widgets)
-        row->addWidget(w);
-    row->addStretch();
-    return row;
+    grid->setContentsMargins(6, 2, 6, 4);
+    grid->setVerticalSpacing(3);
+}
+
+void compact(QBoxLayout* page)
+{
+    page->setContentsMargins(4, 4, 4, 4);
+    page->setSpacing(4);
 }
 
 // A line editor's frame for a page; its boxes are made on it, then layOutEditor places it.
@@ -299,11 +311,14 @@ int RepairEntryForm::execModal(RepairEntryForm* form, QWidget* parent)
 void RepairEntryForm::build()
 {
     auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(6, 4, 6, 4);
+    root->setSpacing(4);
 
     // --- customer and vehicle
     GroupBox1 = new QGroupBox(QStringLiteral("客户信息"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     auto* head = new QGridLayout(GroupBox1);
+    compact(head);
     AdvEdit1 = formkit::edit(GroupBox1, QStringLiteral("AdvEdit1"));
     AdvEdit1->setToolTip(QStringLiteral("可以输入客户编号、名称、名称简拼、车牌号码查询"));
     SpeedButton1 = formkit::toolButton(GroupBox1, QStringLiteral("SpeedButton1"), QStringLiteral("查找客户"));
@@ -317,8 +332,8 @@ void RepairEntryForm::build()
     AdvEdit5 = formkit::edit(GroupBox1, QStringLiteral("AdvEdit5"));
     AdvComboBox5 = formkit::combo(GroupBox1, QStringLiteral("AdvComboBox5"));
     SpeedButton11 = formkit::toolButton(GroupBox1, QStringLiteral("SpeedButton11"), QStringLiteral("编辑维修类别"));
-    AdvDateTimePicker1 = named<QDateTimeEdit>(GroupBox1, "AdvDateTimePicker1");
-    AdvDateTimePicker2 = named<QDateTimeEdit>(GroupBox1, "AdvDateTimePicker2");
+    AdvDateTimePicker1 = named<DateTimeBox>(GroupBox1, "AdvDateTimePicker1");
+    AdvDateTimePicker2 = named<DateTimeBox>(GroupBox1, "AdvDateTimePicker2");
     for (QDateTimeEdit* e : {AdvDateTimePicker1, AdvDateTimePicker2}) {
         e->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         e->setCalendarPopup(true);
@@ -386,6 +401,7 @@ void RepairEntryForm::build()
     auto* labourPage = new QWidget;
     labourPage->setObjectName(QStringLiteral("TabSheet1"));
     auto* lv = new QVBoxLayout(labourPage);
+    compact(lv);
     AdvEdit13 = formkit::edit(labourPage, QStringLiteral("AdvEdit13"));
     AdvEdit13->setToolTip(QStringLiteral("可以录入维修代码并回车"));
     const auto labourButtons = lineButtons(labourPage, {"SpeedButton2", "SpeedButton3", "SpeedButton4"}, QStringLiteral("维修"));
@@ -393,13 +409,12 @@ void RepairEntryForm::build()
     SpeedButton3 = labourButtons[1];
     SpeedButton4 = labourButtons[2];
     Label13 = formkit::label(labourPage, QStringLiteral("Label13"), QStringLiteral("维修代码(F2)："));
-    lv->addLayout(leftRow({Label13, AdvEdit13, SpeedButton2, SpeedButton3, SpeedButton4}));
+    Footer1 = formkit::label(labourPage, QStringLiteral("Footer1"), QString());
+    lv->addLayout(formkit::row({Label13, AdvEdit13, SpeedButton2, SpeedButton3, SpeedButton4}, {Footer1}));
     DBGridEh1 = linesGrid(labourPage, "DBGridEh1",
                           {QStringLiteral("维修项目代码"), QStringLiteral("维修项目名称"), m_setup.labourFeeTitle, QStringLiteral("标准工时"),
                            QStringLiteral("折扣率"), QStringLiteral("工时费"), QStringLiteral("主修人"), QStringLiteral("备注")});
-    lv->addWidget(DBGridEh1);
-    Footer1 = formkit::label(labourPage, QStringLiteral("Footer1"), QString());
-    lv->addWidget(Footer1);
+    lv->addWidget(DBGridEh1, 1);
     Panel2 = editorFrame(labourPage, "Panel2");
     AdvEdit27 = fixed3(Panel2, "AdvEdit27");
     AdvEdit28 = fixed3(Panel2, "AdvEdit28");
@@ -414,6 +429,7 @@ void RepairEntryForm::build()
     auto* partsPage = new QWidget;
     partsPage->setObjectName(QStringLiteral("TabSheet2"));
     auto* pv = new QVBoxLayout(partsPage);
+    compact(pv);
     AdvComboBox3 = formkit::combo(partsPage, QStringLiteral("AdvComboBox3"));
     AdvEdit14 = formkit::edit(partsPage, QStringLiteral("AdvEdit14"));
     AdvEdit14->setToolTip(QStringLiteral("可以录入配件编码并回车"));
@@ -422,15 +438,15 @@ void RepairEntryForm::build()
     SpeedButton6 = partButtons[1];
     SpeedButton7 = partButtons[2];
     Label14 = formkit::label(partsPage, QStringLiteral("Label14"), QStringLiteral("配件编码(F2)："));
-    pv->addLayout(leftRow({new QLabel(QStringLiteral("出货仓库：")), AdvComboBox3, Label14, AdvEdit14, SpeedButton5, SpeedButton6, SpeedButton7}));
+    Footer2 = formkit::label(partsPage, QStringLiteral("Footer2"), QString());
+    pv->addLayout(formkit::row({new QLabel(QStringLiteral("出货仓库：")), AdvComboBox3, Label14, AdvEdit14, SpeedButton5, SpeedButton6, SpeedButton7},
+                               {Footer2}));
     QStringList partTitles{QStringLiteral("配件编码"), QStringLiteral("配件名称"), QStringLiteral("单位"), QStringLiteral("规格"),
                            QStringLiteral("单价"),     QStringLiteral("数量"),     QStringLiteral("总金额"), QStringLiteral("备注")};
     if (m_setup.partsFree)
         partTitles << QStringLiteral("免费");
     DBGridEh2 = linesGrid(partsPage, "DBGridEh2", partTitles);
-    pv->addWidget(DBGridEh2);
-    Footer2 = formkit::label(partsPage, QStringLiteral("Footer2"), QString());
-    pv->addWidget(Footer2);
+    pv->addWidget(DBGridEh2, 1);
     Panel3 = editorFrame(partsPage, "Panel3");
     AdvEdit15 = named<widgets::MoneyEdit>(Panel3, "AdvEdit15");
     AdvEdit16 = fixed3(Panel3, "AdvEdit16");
@@ -448,6 +464,7 @@ void RepairEntryForm::build()
     GroupBox2 = new QGroupBox(QStringLiteral("费用结算"), this);
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
     auto* fees = new QGridLayout(GroupBox2);
+    compact(fees);
     AdvEdit7 = shown(GroupBox2, "AdvEdit7");
     AdvEdit8 = shown(GroupBox2, "AdvEdit8");
     AdvEdit9 = named<widgets::MoneyEdit>(GroupBox2, "AdvEdit9");
@@ -472,7 +489,6 @@ void RepairEntryForm::build()
     fees->addWidget(AdvEdit11, 2, 1);
     fees->addWidget(CheckBox3, 2, 2);
     fees->addWidget(DateTimePicker2, 2, 3);
-    root->addWidget(GroupBox2);
     for (QLineEdit* amount : {AdvEdit4, AdvEdit7, AdvEdit8, AdvEdit10, AdvEdit11})
         amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     AdvEdit12->setMinimumWidth(170);
@@ -484,7 +500,23 @@ void RepairEntryForm::build()
     Button4 = formkit::button(this, QStringLiteral("Button4"), QStringLiteral("打开(F4)"));
     Button4->setToolTip(QStringLiteral("打开临时保存的单据、估价单"));
     CheckBox2 = formkit::check(this, QStringLiteral("CheckBox2"), QStringLiteral("保存后打印单据"));
-    root->addLayout(formkit::row({CheckBox2}, {Button4, Button3, Button1, Button2}));
+    // The buttons stand beside the fee block, not in a row of their own: the lines keep the height.
+    auto* commands = new QGridLayout;
+    commands->addWidget(CheckBox2, 0, 0, 1, 2);
+    commands->addWidget(Button1, 1, 0);
+    commands->addWidget(Button2, 1, 1);
+    commands->addWidget(Button3, 2, 0);
+    commands->addWidget(Button4, 2, 1);
+    commands->setRowStretch(3, 1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(GroupBox2, 1);
+    bottom->addLayout(commands);
+    root->addLayout(bottom);
+    QWidget::setTabOrder(DateTimePicker2, CheckBox2);
+    QWidget::setTabOrder(CheckBox2, Button1);
+    QWidget::setTabOrder(Button1, Button2);
+    QWidget::setTabOrder(Button2, Button3);
+    QWidget::setTabOrder(Button3, Button4);
 
     // --- wiring
     connect(Button1, &QPushButton::clicked, this, [this] { save(); });
@@ -631,6 +663,15 @@ void RepairEntryForm::build()
     formkit::enterMovesTo(AdvEdit31, AdvEdit19);
     formkit::enterMovesTo(AdvEdit19, AdvComboBox4);
     formkit::enterMovesTo(AdvEdit20, Button1);
+
+    // Tab goes along the customer group's rows as they are laid out.
+    const QList<QWidget*> headOrder{AdvEdit1,  SpeedButton1, AdvEdit2,           AdvEdit3,           AdvEdit4,    AdvComboBox1,
+                                    AdvEdit5,  AdvComboBox5, SpeedButton11,      DateTimePicker3,    AdvDateTimePicker1,
+                                    AdvDateTimePicker2,      AdvEdit6,           AdvEdit12,          AdvEdit21,   AdvEdit22,
+                                    AdvEdit23, AdvComboBox2, AdvEdit24,          AdvEditBtn1,        AdvEditBtn1Button,
+                                    faultButton,             CheckBox4,          DateTimePicker1,    AdvComboBox4, AdvEdit25};
+    for (qsizetype i = 1; i < headOrder.size(); ++i)
+        QWidget::setTabOrder(headOrder[i - 1], headOrder[i]);
 }
 
 void RepairEntryForm::fillLists()

@@ -31,8 +31,8 @@ const QString kAllCustomers = QStringLiteral("所有客户");
 
 QList<Column> ledgerColumns()
 {
-    return {Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(140),
-            Column(QStringLiteral("Date_Time"), QStringLiteral("日期")).withWidth(130).footerCount(),
+    return {Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(140).footerLabel(QStringLiteral("记录数：")),
+            settle::dateTimeColumn(),
             Column(QStringLiteral("Sm"), QStringLiteral("单据说明")).withWidth(240),
             Column(QStringLiteral("Personnel_Name"), QStringLiteral("经办人")).withWidth(70),
             moneyColumn("YS_je", "应收金额"), moneyColumn("SS_je", "实收金额"), moneyColumn("YH_je", "优惠金额"),
@@ -91,7 +91,7 @@ TF_SK::TF_SK(QWidget* parent) : settle::AccountsWindow(windowSide(), parent)
     Label5 = label(page1, QStringLiteral("Label5"), {});
     DBGridEh5 = new grid::DataGrid(QStringLiteral("DBGridEh5"), page1);
     DBGridEh5->setColumns({Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(140).footerLabel(QStringLiteral("记录数：")),
-                           Column(QStringLiteral("Date_Time"), QStringLiteral("日期")).withWidth(130).footerCount(),
+                           settle::dateTimeColumn(),
                            Column(QStringLiteral("Sm"), QStringLiteral("单据说明")).withWidth(240),
                            Column(QStringLiteral("Personnel_Name"), QStringLiteral("经办人")).withWidth(70),
                            moneyColumn("YS_je", "应收金额"), moneyColumn("SS_je", "实收金额"), moneyColumn("YH_je", "优惠金额"),
@@ -114,8 +114,8 @@ TF_SK::TF_SK(QWidget* parent) : settle::AccountsWindow(windowSide(), parent)
 
     // 2 "应收实收明细账"
     ledgerPage(QStringLiteral("应收实收明细账"), ledgerColumns(),
-               {Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(140),
-                Column(QStringLiteral("Date_Time"), QStringLiteral("日期")).withWidth(130),
+               {Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(140).footerLabel(QStringLiteral("记录数：")),
+                settle::dateTimeColumn(),
                 Column(QStringLiteral("DW_Name"), QStringLiteral("客户名称")).withWidth(150),
                 Column(QStringLiteral("W_Name"), QStringLiteral("仓库名称")).withWidth(80),
                 Column(QStringLiteral("P_ID"), QStringLiteral("配件编码")).withWidth(100),

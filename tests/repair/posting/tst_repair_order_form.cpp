@@ -4,6 +4,7 @@
 // the commit.
 #include "core/DataModule.h"
 #include "core/LoginState.h"
+#include "core/MainWindow.h"
 #include "core/RightSlots.h"
 #include "docservices/DiscountDialog.h"
 #include "docservices/SavePrompt.h"
@@ -31,6 +32,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
@@ -136,6 +138,7 @@ private Q_SLOTS:
     void lineButtonKeysAreNotHandled();
     void openingFocusAndPlateEnter();
     void customerListShowsEveryTitle();
+    void fitsASmallScreen();
     void registryAndModalDialog();
     void vehicleQuestion();
     void dateRenumbers();
@@ -509,6 +512,49 @@ void TestRepairOrderForm::openingFocusAndPlateEnter()
     QCOMPARE(QApplication::focusWidget(), f->AdvComboBox5);
     QCOMPARE(f->AdvComboBox1->currentText(), QStringLiteral("浙A12345"));
     QCOMPARE(f->CustomerId, QStringLiteral("K1"));
+}
+
+// Docked in the main window at a 1366x768 screen's sizes, the order leaves the window's height
+// alone and shows a useful number of labour lines; its buttons stand and take Tab in their order.
+void TestRepairOrderForm::fitsASmallScreen()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    TForm1 main;
+    main.resize(1024, 720); // the window before it is maximized
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    auto* f = qobject_cast<TF_wx_wxd*>(main.dock(QStringLiteral("F_wx_wxd"), QString(), [] { return new TF_wx_wxd; }));
+    QVERIFY(f);
+    QCoreApplication::processEvents();
+    QCOMPARE(main.size(), QSize(1024, 720));
+    QVERIFY(main.statusBar()->isVisible());
+    const auto labourRows = [f] { return f->DBGridEh1->viewport()->height() / f->DBGridEh1->verticalHeader()->defaultSectionSize(); };
+    QVERIFY2(labourRows() >= 4, qPrintable(QString::number(labourRows())));
+    main.resize(1366, 740); // maximized under a title bar
+    QCoreApplication::processEvents();
+    QCOMPARE(main.size(), QSize(1366, 740));
+    QVERIFY2(labourRows() >= 7, qPrintable(QString::number(labourRows())));
+
+    const QList<QPushButton*> buttons{f->Button1, f->Button2, f->Button3, f->Button4};
+    QStringList captions;
+    for (QPushButton* b : buttons)
+        captions << b->text();
+    QCOMPARE(captions, (QStringList{QStringLiteral("保存(F5)"), QStringLiteral("退出(Esc)"), QStringLiteral("预览报表"), QStringLiteral("打开(F4)")}));
+    const auto before = [](const QWidget* a, const QWidget* b) { return a->y() < b->y() || (a->y() == b->y() && a->x() < b->x()); };
+    QVERIFY(before(f->Button1, f->Button2) && before(f->Button2, f->Button3) && before(f->Button3, f->Button4));
+    // Down the customer group row by row (a date-time box left at once), the labour page, the
+    // fees, then the buttons; the main window's own widgets come after.
+    const QStringList walk = testing::tabWalk(f->AdvEdit1, false, 80);
+    const QStringList order{"AdvEdit1",      "SpeedButton1", "AdvEdit2",    "AdvEdit3",       "AdvComboBox1",  "AdvEdit5",
+                            "AdvComboBox5",  "SpeedButton11", "DateTimePicker3", "AdvDateTimePicker1", "AdvDateTimePicker2",
+                            "AdvEdit6",      "AdvEdit21",    "AdvEdit22",   "AdvEdit23",      "AdvComboBox2",  "AdvEdit24",
+                            "AdvEditBtn1",   "AdvEditBtn1Button", "SpeedButton12", "CheckBox4", "AdvComboBox4", "AdvEdit25",
+                            "qt_tabwidget_tabbar", "AdvEdit13", "SpeedButton2", "SpeedButton3", "SpeedButton4", "DBGridEh1",
+                            "AdvEdit9",      "AdvEdit18",    "AdvEdit31",   "AdvEdit19",      "AdvEdit20",     "CheckBox3",
+                            "CheckBox2",     "Button1",      "Button2",     "Button3",        "Button4"};
+    QCOMPARE(walk.mid(0, order.size()), order);
 }
 
 // Several customers found: their list shows every column with its whole title, within the form.
