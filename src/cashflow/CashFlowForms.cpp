@@ -649,7 +649,7 @@ void TF_Money_Yh_Crk::save()
     in.handler = AdvComboBox2->currentText();
     in.remark = AdvEdit2->text();
     in.day = DateTimePicker1->date();
-    in.time = DateTimePicker1->time();
+    in.time = m_opened;
     if (savePassed<SavedMovement>(this, [&] { return saveMovement(DM()->ledgerContext(), in); },
                                   {{Field::Settlement, AdvComboBox1}, {Field::Handler, AdvComboBox2}, {Field::Amount, AdvEdit1}}))
         reject(); // the window refreshes whatever the result

@@ -184,6 +184,10 @@ public:
     QPushButton* Button2;
     void save();
     void chooseAccounts();
+
+private:
+    // The picker shows the day only, which drops its time: a movement takes the time of opening.
+    const QTime m_opened = QTime::currentTime();
 };
 
 class TF_Money_Yh_Zz : public QDialog {

@@ -18,6 +18,7 @@ ChoiceListPanel makeChoiceListPanel(QWidget* owner, const QString& cancelCaption
     p.panel->setFrameShape(QFrame::StyledPanel);
     p.memo = new QPlainTextEdit(p.panel);
     p.memo->setObjectName(QStringLiteral("Memo1"));
+    p.memo->setTabChangesFocus(true);
     p.save = formkit::button(p.panel, QStringLiteral("Button3"), formkit::kSave);
     p.cancel = formkit::button(p.panel, QStringLiteral("Button4"), cancelCaption);
     auto* v = new QVBoxLayout(p.panel);

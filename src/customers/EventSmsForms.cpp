@@ -51,6 +51,7 @@ TF_Send_SMS::TF_Send_SMS(QWidget* parent) : QDialog(parent)
 
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setTabChangesFocus(true);
     Label8 = label(this, QStringLiteral("Label8"), QStringLiteral("您还可以输入60个汉字"));
     CheckBox1 = check(this, QStringLiteral("CheckBox1"), QStringLiteral("不再显示该窗口"));
     Button1 = button(this, QStringLiteral("Button1"), QStringLiteral("发送(F5)"));

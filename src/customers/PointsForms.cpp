@@ -112,6 +112,8 @@ TF_IntegralChange::TF_IntegralChange(bool debit, QWidget* parent) : QDialog(pare
     AdvEdit1->setText(QStringLiteral("0"));
     AdvEdit2 = rows.edit(QStringLiteral("AdvEdit2"), QStringLiteral("剩余积分："));
     AdvEdit2->setReadOnly(true);
+    // Entered, it hands the focus back to the amount: Tab passes it by, or Tab could never leave the amount.
+    AdvEdit2->setFocusPolicy(Qt::ClickFocus);
     AdvComboBox1 = combo(this, QStringLiteral("AdvComboBox1"));
     AdvComboBox1->setEditable(true);
     SpeedButton1 = toolButton(this, QStringLiteral("SpeedButton1"), QStringLiteral("…"));

@@ -75,6 +75,7 @@ ImportParts importParts(QDialog* dialog, const QString& objectName, QLayout* opt
     p.chooser = formkit::toolButton(dialog, QStringLiteral("SpeedButton1"), QStringLiteral("选择文件"));
     p.memo = new QPlainTextEdit(dialog);
     p.memo->setObjectName(QStringLiteral("Memo1"));
+    p.memo->setTabChangesFocus(true);
     p.memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     p.count = formkit::label(dialog, QStringLiteral("Label12"), countText(p.memo));
     p.ok = formkit::button(dialog, QStringLiteral("Button1"), formkit::kConfirm);

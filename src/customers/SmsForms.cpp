@@ -163,6 +163,7 @@ TF_SMS::TF_SMS(QWidget* parent) : QDialog(parent), m_today(QDate::currentDate())
         t.check = check(tmpl, QString::fromLatin1(d.check), QString::fromUtf8(d.caption));
         t.memo = new QPlainTextEdit(tmpl);
         t.memo->setObjectName(QString::fromLatin1(d.memo));
+        t.memo->setTabChangesFocus(true);
         t.memo->setMaximumHeight(60);
         t.save = button(tmpl, QString::fromLatin1(d.save), kSave);
         t.clear = button(tmpl, QString::fromLatin1(d.clear), QStringLiteral("清空"));
@@ -178,6 +179,7 @@ TF_SMS::TF_SMS(QWidget* parent) : QDialog(parent), m_today(QDate::currentDate())
     Memo4 = new QPlainTextEdit(tmpl);
     Memo4->setObjectName(QStringLiteral("Memo4"));
     Memo4->setReadOnly(true);
+    Memo4->setTabChangesFocus(true);
     Memo4->setPlainText(QStringLiteral("<客户名称>\n<消费金额>\n<应收金额>\n<实收金额>\n<优惠金额>\n<欠款金额>\n<车牌号码>\n<本次积分>\n"
                                        "<当前日期>\n<当前时间>"));
     tg->addWidget(Memo4, 6, 3, 3, 3);
@@ -222,6 +224,8 @@ TF_SMS::TF_SMS(QWidget* parent) : QDialog(parent), m_today(QDate::currentDate())
     PageControl1->addTab(custom, QStringLiteral("自定义短信群发"));
     Memo5 = new QPlainTextEdit(custom);
     Memo5->setObjectName(QStringLiteral("Memo5"));
+    // Tab goes on to the next box: a tab typed into a list of numbers only spoils it.
+    Memo5->setTabChangesFocus(true);
     Label12 = label(custom, QStringLiteral("Label12"), QStringLiteral("共有0个电话"));
     SpeedButton1 = toolButton(custom, QStringLiteral("SpeedButton1"), QStringLiteral("导入文本文件"));
     SpeedButton2 = toolButton(custom, QStringLiteral("SpeedButton2"), QStringLiteral("导入EXCEL文件"));
@@ -239,6 +243,7 @@ TF_SMS::TF_SMS(QWidget* parent) : QDialog(parent), m_today(QDate::currentDate())
     contentPage->setObjectName(QStringLiteral("1"));
     Memo6 = new QPlainTextEdit(contentPage);
     Memo6->setObjectName(QStringLiteral("Memo6"));
+    Memo6->setTabChangesFocus(true);
     Label22 = label(contentPage, QStringLiteral("Label22"), QStringLiteral("您还可以输入60个汉字"));
     Button8 = button(contentPage, QStringLiteral("Button8"), QStringLiteral("内容检查"));
     Button4 = button(contentPage, QStringLiteral("Button4"), QStringLiteral("发送"));
@@ -252,6 +257,7 @@ TF_SMS::TF_SMS(QWidget* parent) : QDialog(parent), m_today(QDate::currentDate())
     Memo7 = new QPlainTextEdit(resultPage);
     Memo7->setObjectName(QStringLiteral("Memo7"));
     Memo7->setReadOnly(true);
+    Memo7->setTabChangesFocus(true);
     SpeedButton3 = toolButton(resultPage, QStringLiteral("SpeedButton3"), QStringLiteral("返回"));
     auto* rv = new QVBoxLayout(resultPage);
     rv->addWidget(label(resultPage, QStringLiteral("Label25"), QStringLiteral("返回信息")));

@@ -51,6 +51,7 @@ private slots:
     void panelShortcutAndRight();
     void expenseDialog();
     void accountsWindow();
+    void depositByKeyboard();
     void categoryListAndEditor();
     void incomeList();
     void filterRows();
@@ -196,6 +197,40 @@ void TestCashForms::accountsWindow()
     if (!qEnvironmentVariableIsEmpty("DREVOLA_SHOTS"))
         w.grab().save(qEnvironmentVariable("DREVOLA_SHOTS") + QStringLiteral("/money_yh.png"));
     w.close();
+}
+
+// A deposit keyed in from the account to 保存 and saved by Enter there; it keeps the time of day
+// at which the dialog opened, not the start of the day the date box shows.
+void TestCashForms::depositByKeyboard()
+{
+    testing::OpenSet s;
+    testing::asAdmin();
+    seed(s.db());
+    const QTime before = QTime::currentTime().addSecs(-1);
+    TF_Money_Yh_Crk d(true);
+    d.show();
+    QApplication::setActiveWindow(&d);
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    d.AdvComboBox1->setFocus();
+    QTest::keyClick(d.AdvComboBox1, Qt::Key_Down); // 现金
+    QTest::keyClick(d.AdvComboBox1, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), d.AdvEdit1);
+    d.AdvEdit1->selectAll();
+    QTest::keyClicks(d.AdvEdit1, QStringLiteral("20.5"));
+    QTest::keyClick(d.AdvEdit1, Qt::Key_Return);
+    QTest::keyClick(d.AdvComboBox2, Qt::Key_Down); // 张伟
+    QTest::keyClick(d.AdvComboBox2, Qt::Key_Return);
+    QTest::keyClick(d.AdvEdit2, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), d.Button1);
+    QTest::keyClick(d.Button1, Qt::Key_Return);
+    QVERIFY(!d.isVisible());
+    const QString rq = db::scalar(DM()->ADOConnection1(),
+                                  QStringLiteral("select rq from Xj_Yh_jl where mc='现金' and je=20.5 and sm='现金入款' and Personnel_Name='张伟'"))
+                           .toString();
+    QCOMPARE(rq.left(10), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    const QTime at = QTime::fromString(rq.mid(11), QStringLiteral("hh:mm:ss"));
+    if (before < QTime::currentTime()) // not across midnight
+        QVERIFY2(at >= before && at <= QTime::currentTime(), qPrintable(rq));
 }
 
 // The expense categories: a blank name refused with the focus on it, a name saved trimmed (the

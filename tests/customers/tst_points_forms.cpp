@@ -56,6 +56,7 @@ class TstPointsForms : public QObject {
 private slots:
     void creditAndDebitByHand();
     void remarkListsAndLedger();
+    void tabLeavesTheAmount();
     void pointsRule();
 };
 
@@ -156,6 +157,26 @@ void TstPointsForms::creditAndDebitByHand()
     w->SpeedButton3->click();
     QTest::qWait(50);
     QVERIFY(!QApplication::activeModalWidget());
+}
+
+// Tab goes on from the amount past the read-only rest to the remark and the buttons, and round
+// again; a click on the rest still hands the focus back to the amount.
+void TstPointsForms::tabLeavesTheAmount()
+{
+    testing::OpenSet s;
+    asAdmin();
+    addCustomers(s.db());
+    TF_Integral_Dec dec;
+    dec.setCustomer(QStringLiteral("00001"), QStringLiteral("甲"), QString(), 80);
+    dec.show();
+    QApplication::setActiveWindow(&dec);
+    QVERIFY(QTest::qWaitForWindowActive(&dec));
+    const QStringList walk = testing::tabWalk(dec.AdvEdit1);
+    QCOMPARE(walk.mid(0, 2), QStringList({QStringLiteral("AdvEdit1"), QStringLiteral("AdvComboBox1")}));
+    QVERIFY2(walk.contains(QStringLiteral("Button1")) && walk.contains(QStringLiteral("Button2")), qPrintable(walk.join(u' ')));
+    QVERIFY(!walk.contains(QStringLiteral("AdvEdit2")));
+    QTest::mouseClick(dec.AdvEdit2, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), dec.AdvEdit1);
 }
 
 void TstPointsForms::remarkListsAndLedger()

@@ -103,6 +103,7 @@ private slots:
     void loginCodesAndBalance();
     void plainHttpIsPointedOut();
     void templatesAndSwitches();
+    void tabLeavesTheMemos();
     void contentCheckSelectsTheWord();
     void massSendFillsResultAndLog();
     void unknownSendCodeIsShown();
@@ -114,6 +115,32 @@ private slots:
     void eventMessageWithoutDialog();
     void eventMessageThroughTheDialog();
 };
+
+// Tab in any memo of the window moves on and types nothing: a tab in the number list would make
+// a number illegal, and the keyboard could never leave the box.
+void TstSmsForms::tabLeavesTheMemos()
+{
+    Gateway g;
+    TF_SMS w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    int seen = 0;
+    for (const int page : {int(TF_SMS::Settings), int(TF_SMS::CustomSend)}) {
+        w.PageControl1->setCurrentIndex(page);
+        for (QPlainTextEdit* memo : w.PageControl1->widget(page)->findChildren<QPlainTextEdit*>()) {
+            if (!memo->isVisibleTo(&w))
+                continue;
+            ++seen;
+            memo->setPlainText(QStringLiteral("13800000000"));
+            memo->setFocus(Qt::OtherFocusReason);
+            QCOMPARE(QApplication::focusWidget(), memo);
+            QTest::keyClick(memo, Qt::Key_Tab);
+            QVERIFY2(QApplication::focusWidget() != memo, qPrintable(memo->objectName()));
+            QCOMPARE(memo->toPlainText(), QStringLiteral("13800000000"));
+        }
+    }
+    QCOMPARE(seen, 8); // five templates, the placeholders, the numbers and the text
+}
 
 void TstSmsForms::loginCodesAndBalance()
 {

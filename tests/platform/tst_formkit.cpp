@@ -114,6 +114,16 @@ void TestFormKit::enterMovesToTheNextBox()
     QCOMPARE(QApplication::focusWidget(), d.Button1);
     QCOMPARE(d.saves, 0);
     QVERIFY(d.isVisible());
+    // Enter on the focused button clicks it, once.
+    QTest::keyClick(d.Button1, Qt::Key(key));
+    QCOMPARE(d.saves, 1);
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    EntryDialog e;
+    showActive(&e);
+    e.Button2->setFocus();
+    QTest::keyClick(e.Button2, Qt::Key(key));
+    QCOMPARE(e.saves, 0);
+    QVERIFY(!e.isVisible());
 }
 
 void TestFormKit::enterClicksItsButtonOnce()

@@ -21,6 +21,7 @@ private slots:
     void barsTakeColoursInTurn();
     void barsWithOneName();
     void fiftyBarsStayReadable();
+    void hiddenChartDrawsWhenShown();
     void trendKeepsPointsOfOneDate();
 };
 
@@ -127,6 +128,39 @@ void TestCharts::fiftyBarsStayReadable()
         chart.setMarkDecimals(2);
         chart.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/chart50.png"));
     }
+}
+
+// A chart behind a grid gets its bars with every query: it draws them only once it is shown
+// (thousands of bars took minutes and gigabytes while the grid was on view), and a reading of
+// what is drawn sees the bars given last.
+void TestCharts::hiddenChartDrawsWhenShown()
+{
+    QWidget window;
+    auto* chart = new BarChart(QStringLiteral("Chart1"), &window);
+    chart->hide();
+    window.resize(800, 400);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto* view = chart->findChild<QChartView*>();
+    QVERIFY(view);
+    auto* axis = qobject_cast<QBarCategoryAxis*>(view->chart()->axes(Qt::Horizontal).value(0));
+    QVERIFY(axis);
+    QList<BarChart::Bar> bars;
+    for (int i = 0; i < 300; ++i)
+        bars << BarChart::Bar{QStringLiteral("配件%1").arg(i), double(i)};
+    chart->setBars(bars);
+    QCOMPARE(chart->barCount(), 300);
+    QCOMPARE(axis->count(), 0);
+    chart->setBars(bars.mid(0, 2));
+    chart->show();
+    QCOMPARE(axis->count(), 2);
+    // Shown, it draws at once; hidden again, a reading still sees the last bars.
+    chart->setBars(bars.mid(0, 3));
+    QCOMPARE(axis->count(), 3);
+    chart->hide();
+    chart->setBars(bars.mid(0, 4));
+    QCOMPARE(chart->drawnValue(3), 3.0);
+    QCOMPARE(axis->count(), 4);
 }
 
 void TestCharts::trendKeepsPointsOfOneDate()

@@ -40,14 +40,54 @@ void BarChart::setMarkDecimals(int decimals)
 void BarChart::setBars(const QList<Bar>& bars)
 {
     m_bars = bars;
-    if (m_view)
-        m_view->setBars(bars);
+    m_stale = true;
+    if (isVisible())
+        sync();
 }
 
-QString BarChart::category(int index) const { return m_view ? m_view->category(index) : QString(); }
-double BarChart::drawnValue(int index) const { return m_view ? m_view->drawnValue(index) : 0.0; }
-QColor BarChart::drawnColor(int index) const { return m_view ? m_view->drawnColor(index) : QColor(); }
-QString BarChart::markText(int index) const { return m_view ? m_view->markText(index) : QString(); }
-bool BarChart::labelsUpright() const { return m_view && m_view->labelsUpright(); }
+void BarChart::showEvent(QShowEvent* event)
+{
+    sync();
+    QWidget::showEvent(event);
+}
+
+void BarChart::sync() const
+{
+    if (!m_stale || !m_view)
+        return;
+    m_stale = false;
+    m_view->setBars(m_bars);
+}
+
+QString BarChart::category(int index) const
+{
+    sync();
+    return m_view ? m_view->category(index) : QString();
+}
+
+double BarChart::drawnValue(int index) const
+{
+    sync();
+    return m_view ? m_view->drawnValue(index) : 0.0;
+}
+
+QColor BarChart::drawnColor(int index) const
+{
+    sync();
+    return m_view ? m_view->drawnColor(index) : QColor();
+}
+
+QString BarChart::markText(int index) const
+{
+    sync();
+    return m_view ? m_view->markText(index) : QString();
+}
+
+bool BarChart::labelsUpright() const
+{
+    sync();
+    return m_view && m_view->labelsUpright();
+}
+
 
 } // namespace charts

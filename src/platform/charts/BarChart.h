@@ -27,7 +27,8 @@ public:
     QString title() const { return m_title; }
     // Decimals of the value marks (2 until set).
     void setMarkDecimals(int decimals);
-    // Replaces the bars. Labels that repeat stay apart on the axis.
+    // Replaces the bars. Labels that repeat stay apart on the axis. A hidden chart draws them
+    // when it is shown or read: thousands of rows behind a grid cost nothing until then.
     void setBars(const QList<Bar>& bars);
     void clear() { setBars({}); }
 
@@ -47,9 +48,16 @@ public:
     // Whether the labels stand upright under the bars (too many to stand side by side).
     bool labelsUpright() const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // Hands the bars to the view when they changed since.
+    void sync() const;
+
     BarView* m_view = nullptr; // null without the module
     QList<Bar> m_bars;
+    mutable bool m_stale = false;
     QList<QColor> m_colors;
     QString m_title;
 };

@@ -27,13 +27,43 @@ void LineChart::setTitle(const QString& title)
 void LineChart::setPoints(const QList<Point>& points)
 {
     m_points = points;
-    if (m_view)
-        m_view->setPoints(points);
+    m_stale = true;
+    if (isVisible())
+        sync();
+}
+
+void LineChart::showEvent(QShowEvent* event)
+{
+    sync();
+    QWidget::showEvent(event);
+}
+
+void LineChart::sync() const
+{
+    if (!m_stale || !m_view)
+        return;
+    m_stale = false;
+    m_view->setPoints(m_points);
 }
 
 QString LineChart::title() const { return m_view ? m_view->title() : m_title; }
-double LineChart::drawnValue(int index) const { return m_view ? m_view->drawnValue(index) : 0.0; }
-QColor LineChart::drawnColor(int index) const { return m_view ? m_view->drawnColor(index) : QColor(); }
-QStringList LineChart::axisLabels() const { return m_view ? m_view->axisLabels() : QStringList(); }
+double LineChart::drawnValue(int index) const
+{
+    sync();
+    return m_view ? m_view->drawnValue(index) : 0.0;
+}
+
+QColor LineChart::drawnColor(int index) const
+{
+    sync();
+    return m_view ? m_view->drawnColor(index) : QColor();
+}
+
+QStringList LineChart::axisLabels() const
+{
+    sync();
+    return m_view ? m_view->axisLabels() : QStringList();
+}
+
 
 } // namespace charts

@@ -23,7 +23,7 @@ public:
     void setTitle(const QString& title);
     // As drawn.
     QString title() const;
-    // Replaces the points.
+    // Replaces the points; a hidden chart draws them when it is shown or read.
     void setPoints(const QList<Point>& points);
     void clear() { setPoints({}); }
 
@@ -35,9 +35,15 @@ public:
     // The labels the axis shows.
     QStringList axisLabels() const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void sync() const;
+
     LineView* m_view = nullptr; // null without the module
     QList<Point> m_points;
+    mutable bool m_stale = false;
     QString m_title;
 };
 

@@ -79,6 +79,8 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& caption
 {
     auto* b = named(new QPushButton(caption, parent), name);
     b->setAutoDefault(false);
+    // Not being a default button, it would ignore Enter even with the focus on it.
+    enterClicks(b, b);
     return b;
 }
 

@@ -34,7 +34,8 @@ inline const QString kSave = QStringLiteral("保存");
 inline const QString kConfirm = QStringLiteral("确定");
 inline const QString kExit = QStringLiteral("退出");
 
-// A push button that is never a default button: Enter in a box clicks nothing by itself.
+// A push button that is never a default button: Enter in a box clicks nothing by itself; Enter
+// with the focus on the button clicks it.
 QPushButton* button(QWidget* parent, const QString& name, const QString& caption);
 // "退出(Esc)" or "退出": closes dialog as Esc does. It sits on parent (a page), else on dialog.
 QPushButton* exitButton(QDialog* dialog, const QString& name, const QString& caption = kExitEsc, QWidget* parent = nullptr);
