@@ -13,6 +13,7 @@
 #include <QPaintEvent>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QCollator>
@@ -139,6 +140,7 @@ private Q_SLOTS:
     void queryModelIsReadToTheEnd();
     void filterKeepsExactlyTheSubstringMatches_data();
     void filterKeepsExactlyTheSubstringMatches();
+    void clearedFilterShowsTheGridAsNeverFiltered();
     void shownRowsFollowEditsOfTheModel_data();
     void shownRowsFollowEditsOfTheModel();
     void footerSumsFollowEditsOfShownAndHiddenRows_data();
@@ -737,6 +739,68 @@ void TestDataGrid::filterKeepsExactlyTheSubstringMatches()
         shown << grid.value(r, "P_ID").toString();
     QCOMPARE(shown, expected);
     QCOMPARE(grid.footerText("P_Name"), QString::number(expected.size()));
+}
+
+// Loosening and clearing a filter bring the rows back as they were before it: the rows in key
+// order, the current row kept and selected, the footer, the view's row list as long as the rows
+// (the last one reachable at the bottom) and the same picture at each scroll position.
+void TestDataGrid::clearedFilterShowsTheGridAsNeverFiltered()
+{
+    testing::OpenSet set;
+    DataGrid grid(QStringLiteral("DBGridEh1"));
+    grid.setColumns({Column("code", "编码").footerLabel("记录数："), Column("name", "名称").withWidth(120).footerCount(),
+                     Column("je", "金额", 2).footerSum()});
+    grid.setFilterRowVisible(true);
+    grid.setQuery(set.db(), QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 300) "
+                                           "select printf('K%03d', i) as code, "
+                                           "case i % 3 when 0 then '刹车片 ' || i else '机油 ' || i end as name, "
+                                           "(i * 37) % 101 / 4.0 as je from n"));
+    grid.titleClick(grid.columnIndex("je"));
+    grid.resize(500, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QTableView* view = grid.view();
+    QScrollBar* bar = view->verticalScrollBar();
+
+    const QStringList codes = columnTexts(grid, "code");
+    const int currentRow = int(codes.indexOf(QStringLiteral("K120"))); // 刹车片 120
+    grid.setCurrentRow(currentRow);
+    const int scrollMax = bar->maximum();
+    const QStringList footers{grid.footerText("code"), grid.footerText("name"), grid.footerText("je")};
+    auto pictures = [&] {
+        QList<QImage> shots;
+        for (int at : {0, scrollMax / 2, scrollMax}) {
+            bar->setValue(at);
+            QCoreApplication::processEvents();
+            shots << grid.grab().toImage();
+        }
+        return shots;
+    };
+    const QList<QImage> before = pictures();
+
+    grid.setFilterText("name", QStringLiteral("刹车片 1"));
+    QVERIFY(grid.rowCount() > 1 && grid.rowCount() < 100);
+    QCOMPARE(grid.currentValue("code").toString(), QStringLiteral("K120"));
+    QCoreApplication::processEvents();
+    grid.setFilterText("name", QStringLiteral("刹车"));
+    QCOMPARE(grid.rowCount(), 100);
+    QCOMPARE(view->verticalHeader()->count(), 100);
+    QCOMPARE(grid.currentValue("code").toString(), QStringLiteral("K120"));
+    grid.setFilterText("name", QString());
+    QCoreApplication::processEvents();
+
+    QCOMPARE(columnTexts(grid, "code"), codes);
+    QCOMPARE(grid.currentRow(), currentRow);
+    const QModelIndexList selected = view->selectionModel()->selectedRows();
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.first().row(), currentRow);
+    QCOMPARE((QStringList{grid.footerText("code"), grid.footerText("name"), grid.footerText("je")}), footers);
+    QCOMPARE(view->verticalHeader()->count(), 300);
+    QCOMPARE(bar->maximum(), scrollMax);
+    QCOMPARE(pictures(), before);
+    const QRect last = view->visualRect(view->model()->index(299, 0));
+    QVERIFY(view->viewport()->rect().contains(last));
+    QCOMPARE(view->indexAt(last.center()).row(), 299);
 }
 
 void TestDataGrid::shownRowsFollowEditsOfTheModel_data()
