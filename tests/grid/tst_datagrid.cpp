@@ -13,6 +13,7 @@
 #include <QPaintEvent>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
@@ -141,6 +142,7 @@ private Q_SLOTS:
     void filterKeepsExactlyTheSubstringMatches_data();
     void filterKeepsExactlyTheSubstringMatches();
     void clearedFilterShowsTheGridAsNeverFiltered();
+    void scrollBarDrawnAgainOnlyWhenItsLookChanges();
     void shownRowsFollowEditsOfTheModel_data();
     void shownRowsFollowEditsOfTheModel();
     void footerSumsFollowEditsOfShownAndHiddenRows_data();
@@ -798,9 +800,68 @@ void TestDataGrid::clearedFilterShowsTheGridAsNeverFiltered()
     QCOMPARE(view->verticalHeader()->count(), 300);
     QCOMPARE(bar->maximum(), scrollMax);
     QCOMPARE(pictures(), before);
+    // What the window shows is what a fresh drawing gives.
+    const QPixmap shown = grid.screen()->grabWindow(grid.winId());
+    QCOMPARE(shown.toImage().convertToFormat(QImage::Format_RGB32), grid.grab().toImage().convertToFormat(QImage::Format_RGB32));
     const QRect last = view->visualRect(view->model()->index(299, 0));
     QVERIFY(view->viewport()->rect().contains(last));
     QCOMPARE(view->indexAt(last.center()).row(), 299);
+}
+
+// A filter that changes the row count draws the row scroll bar again only where the bar then
+// looks different; what the window shows stays what a fresh drawing gives.
+void TestDataGrid::scrollBarDrawnAgainOnlyWhenItsLookChanges()
+{
+    testing::OpenSet set;
+    DataGrid grid(QStringLiteral("DBGridEh1"));
+    grid.setColumns({Column("code", "编码"), Column("name", "名称").withWidth(120)});
+    grid.setFilterRowVisible(true);
+    grid.setQuery(set.db(), QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
+                                           "select printf('K%04d', i) as code, case when i % 3 = 0 then '甲' else '乙' end as name from n"));
+    grid.resize(400, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QScrollBar* bar = grid.view()->verticalScrollBar();
+    PaintCounter paints;
+    bar->installEventFilter(&paints);
+    // The bar's paints on screen are counted before a fresh drawing (which paints it too).
+    int drawn = 0;
+    auto shownAsDrawn = [&] {
+        for (int i = 0; i < 5; ++i) // the view lays its rows out on a zero timer, then draws them
+            QCoreApplication::processEvents();
+        drawn = paints.paints;
+        const QImage shown = grid.screen()->grabWindow(grid.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage fresh = grid.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        return shown == fresh;
+    };
+    QVERIFY(shownAsDrawn());
+
+    struct Step {
+        const char* field;
+        const char* filter;
+        int rows;
+        int scrollTo; // -1: left where it is
+        int drawn;    // -1: either (the bar may go)
+    };
+    // At the top the handle keeps its least length over 1,000 rows and over 3,000: the bar is
+    // not drawn again. Lower down the handle moves with the range; with every row in sight the
+    // bar has nowhere to go.
+    const Step steps[] = {
+        {"name", "甲", 1000, -1, 0}, {"name", "", 3000, -1, 0},    {"name", "甲", 1000, 1500, 1},
+        {"name", "", 3000, -1, 1},   {"code", "K0001", 1, -1, -1}, {"code", "", 3000, -1, -1},
+    };
+    for (const Step& step : steps) {
+        if (step.scrollTo >= 0) {
+            bar->setValue(step.scrollTo);
+            QVERIFY(shownAsDrawn());
+        }
+        paints.paints = 0;
+        grid.setFilterText(step.field, QString::fromUtf8(step.filter));
+        QCOMPARE(grid.rowCount(), step.rows);
+        QVERIFY2(shownAsDrawn(), step.filter);
+        if (step.drawn >= 0)
+            QCOMPARE(drawn > 0, step.drawn > 0);
+    }
 }
 
 void TestDataGrid::shownRowsFollowEditsOfTheModel_data()
