@@ -142,7 +142,7 @@ private Q_SLOTS:
     void filterKeepsExactlyTheSubstringMatches_data();
     void filterKeepsExactlyTheSubstringMatches();
     void clearedFilterShowsTheGridAsNeverFiltered();
-    void scrollBarDrawnAgainOnlyWhenItsLookChanges();
+    void filterDrawsRowsOnceAndScrollBarOnlyWhenItChanges();
     void shownRowsFollowEditsOfTheModel_data();
     void shownRowsFollowEditsOfTheModel();
     void footerSumsFollowEditsOfShownAndHiddenRows_data();
@@ -808,9 +808,10 @@ void TestDataGrid::clearedFilterShowsTheGridAsNeverFiltered()
     QCOMPARE(view->indexAt(last.center()).row(), 299);
 }
 
-// A filter that changes the row count draws the row scroll bar again only where the bar then
-// looks different; what the window shows stays what a fresh drawing gives.
-void TestDataGrid::scrollBarDrawnAgainOnlyWhenItsLookChanges()
+// A filter that changes the row count draws the rows once (not once more when their layout
+// follows) and the row scroll bar only where the bar then looks different; what the window
+// shows stays what a fresh drawing gives.
+void TestDataGrid::filterDrawsRowsOnceAndScrollBarOnlyWhenItChanges()
 {
     testing::OpenSet set;
     DataGrid grid(QStringLiteral("DBGridEh1"));
@@ -822,14 +823,16 @@ void TestDataGrid::scrollBarDrawnAgainOnlyWhenItsLookChanges()
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
     QScrollBar* bar = grid.view()->verticalScrollBar();
-    PaintCounter paints;
+    PaintCounter paints, rowPaints;
     bar->installEventFilter(&paints);
-    // The bar's paints on screen are counted before a fresh drawing (which paints it too).
-    int drawn = 0;
+    grid.view()->viewport()->installEventFilter(&rowPaints);
+    // Paints on screen are counted before a fresh drawing (which paints everything too).
+    int drawn = 0, rowsDrawn = 0;
     auto shownAsDrawn = [&] {
-        for (int i = 0; i < 5; ++i) // the view lays its rows out on a zero timer, then draws them
+        for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
         drawn = paints.paints;
+        rowsDrawn = rowPaints.paints;
         const QImage shown = grid.screen()->grabWindow(grid.winId()).toImage().convertToFormat(QImage::Format_RGB32);
         const QImage fresh = grid.grab().toImage().convertToFormat(QImage::Format_RGB32);
         return shown == fresh;
@@ -855,10 +858,11 @@ void TestDataGrid::scrollBarDrawnAgainOnlyWhenItsLookChanges()
             bar->setValue(step.scrollTo);
             QVERIFY(shownAsDrawn());
         }
-        paints.paints = 0;
+        paints.paints = rowPaints.paints = 0;
         grid.setFilterText(step.field, QString::fromUtf8(step.filter));
         QCOMPARE(grid.rowCount(), step.rows);
         QVERIFY2(shownAsDrawn(), step.filter);
+        QCOMPARE(rowsDrawn, 1);
         if (step.drawn >= 0)
             QCOMPARE(drawn > 0, step.drawn > 0);
     }

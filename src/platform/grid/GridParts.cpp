@@ -731,7 +731,14 @@ bool GridProxy::setData(const QModelIndex& index, const QVariant& value, int rol
 
 // ------------------------------------------------------------------------------ GridView
 
-GridView::GridView(DataGrid* grid) : QTableView(grid), m_grid(grid)
+void RowsView::reset()
+{
+    QTableView::reset();
+    if (isVisible())
+        executeDelayedItemsLayout();
+}
+
+GridView::GridView(DataGrid* grid) : RowsView(grid), m_grid(grid)
 {
     setVerticalScrollBar(new GridScrollBar(Qt::Vertical, this));
 }

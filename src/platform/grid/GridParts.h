@@ -145,8 +145,18 @@ private:
     std::vector<int> m_drawn; // the look last drawn; empty: none
 };
 
+// A view of the grid's rows (the main view and the frozen one): after a reset of the rows it
+// lays them out at once rather than on a timer after the first drawing, which would draw them
+// all a second time.
+class RowsView : public QTableView {
+    Q_OBJECT
+public:
+    using QTableView::QTableView;
+    void reset() override;
+};
+
 // The grid's main view: a cell brought into sight is not left under the frozen columns.
-class GridView : public QTableView {
+class GridView : public RowsView {
     Q_OBJECT
 public:
     explicit GridView(DataGrid* grid);
