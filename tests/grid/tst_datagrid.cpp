@@ -13,6 +13,8 @@
 #include <QPaintEvent>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QCollator>
@@ -140,6 +142,8 @@ private Q_SLOTS:
     void queryModelIsReadToTheEnd();
     void filterKeepsExactlyTheSubstringMatches_data();
     void filterKeepsExactlyTheSubstringMatches();
+    void clearedFilterShowsTheGridAsNeverFiltered();
+    void filterDrawsRowsOnceAndScrollBarOnlyWhenItChanges();
     void shownRowsFollowEditsOfTheModel_data();
     void shownRowsFollowEditsOfTheModel();
     void footerSumsFollowEditsOfShownAndHiddenRows_data();
@@ -774,6 +778,131 @@ void TestDataGrid::filterKeepsExactlyTheSubstringMatches()
         shown << grid.value(r, "P_ID").toString();
     QCOMPARE(shown, expected);
     QCOMPARE(grid.footerText("P_Name"), QString::number(expected.size()));
+}
+
+// Loosening and clearing a filter bring the rows back as they were before it: the rows in key
+// order, the current row kept and selected, the footer, the view's row list as long as the rows
+// (the last one reachable at the bottom) and the same picture at each scroll position.
+void TestDataGrid::clearedFilterShowsTheGridAsNeverFiltered()
+{
+    testing::OpenSet set;
+    DataGrid grid(QStringLiteral("DBGridEh1"));
+    grid.setColumns({Column("code", "编码").footerLabel("记录数："), Column("name", "名称").withWidth(120).footerCount(),
+                     Column("je", "金额", 2).footerSum()});
+    grid.setFilterRowVisible(true);
+    grid.setQuery(set.db(), QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 300) "
+                                           "select printf('K%03d', i) as code, "
+                                           "case i % 3 when 0 then '刹车片 ' || i else '机油 ' || i end as name, "
+                                           "(i * 37) % 101 / 4.0 as je from n"));
+    grid.titleClick(grid.columnIndex("je"));
+    grid.resize(500, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QTableView* view = grid.view();
+    QScrollBar* bar = view->verticalScrollBar();
+
+    const QStringList codes = columnTexts(grid, "code");
+    const int currentRow = int(codes.indexOf(QStringLiteral("K120"))); // 刹车片 120
+    grid.setCurrentRow(currentRow);
+    const int scrollMax = bar->maximum();
+    const QStringList footers{grid.footerText("code"), grid.footerText("name"), grid.footerText("je")};
+    auto pictures = [&] {
+        QList<QImage> shots;
+        for (int at : {0, scrollMax / 2, scrollMax}) {
+            bar->setValue(at);
+            QCoreApplication::processEvents();
+            shots << grid.grab().toImage();
+        }
+        return shots;
+    };
+    const QList<QImage> before = pictures();
+
+    grid.setFilterText("name", QStringLiteral("刹车片 1"));
+    QVERIFY(grid.rowCount() > 1 && grid.rowCount() < 100);
+    QCOMPARE(grid.currentValue("code").toString(), QStringLiteral("K120"));
+    QCoreApplication::processEvents();
+    grid.setFilterText("name", QStringLiteral("刹车"));
+    QCOMPARE(grid.rowCount(), 100);
+    QCOMPARE(view->verticalHeader()->count(), 100);
+    QCOMPARE(grid.currentValue("code").toString(), QStringLiteral("K120"));
+    grid.setFilterText("name", QString());
+    QCoreApplication::processEvents();
+
+    QCOMPARE(columnTexts(grid, "code"), codes);
+    QCOMPARE(grid.currentRow(), currentRow);
+    const QModelIndexList selected = view->selectionModel()->selectedRows();
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.first().row(), currentRow);
+    QCOMPARE((QStringList{grid.footerText("code"), grid.footerText("name"), grid.footerText("je")}), footers);
+    QCOMPARE(view->verticalHeader()->count(), 300);
+    QCOMPARE(bar->maximum(), scrollMax);
+    QCOMPARE(pictures(), before);
+    // What the window shows is what a fresh drawing gives.
+    const QPixmap shown = grid.screen()->grabWindow(grid.winId());
+    QCOMPARE(shown.toImage().convertToFormat(QImage::Format_RGB32), grid.grab().toImage().convertToFormat(QImage::Format_RGB32));
+    const QRect last = view->visualRect(view->model()->index(299, 0));
+    QVERIFY(view->viewport()->rect().contains(last));
+    QCOMPARE(view->indexAt(last.center()).row(), 299);
+}
+
+// A filter that changes the row count draws the rows once (not once more when their layout
+// follows) and the row scroll bar only where the bar then looks different; what the window
+// shows stays what a fresh drawing gives.
+void TestDataGrid::filterDrawsRowsOnceAndScrollBarOnlyWhenItChanges()
+{
+    testing::OpenSet set;
+    DataGrid grid(QStringLiteral("DBGridEh1"));
+    grid.setColumns({Column("code", "编码"), Column("name", "名称").withWidth(120)});
+    grid.setFilterRowVisible(true);
+    grid.setQuery(set.db(), QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
+                                           "select printf('K%04d', i) as code, case when i % 3 = 0 then '甲' else '乙' end as name from n"));
+    grid.resize(400, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QScrollBar* bar = grid.view()->verticalScrollBar();
+    PaintCounter paints, rowPaints;
+    bar->installEventFilter(&paints);
+    grid.view()->viewport()->installEventFilter(&rowPaints);
+    // Paints on screen are counted before a fresh drawing (which paints everything too).
+    int drawn = 0, rowsDrawn = 0;
+    auto shownAsDrawn = [&] {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        drawn = paints.paints;
+        rowsDrawn = rowPaints.paints;
+        const QImage shown = grid.screen()->grabWindow(grid.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage fresh = grid.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        return shown == fresh;
+    };
+    QVERIFY(shownAsDrawn());
+
+    struct Step {
+        const char* field;
+        const char* filter;
+        int rows;
+        int scrollTo; // -1: left where it is
+        int drawn;    // -1: either (the bar may go)
+    };
+    // At the top the handle keeps its least length over 1,000 rows and over 3,000: the bar is
+    // not drawn again. Lower down the handle moves with the range; with every row in sight the
+    // bar has nowhere to go.
+    const Step steps[] = {
+        {"name", "甲", 1000, -1, 0}, {"name", "", 3000, -1, 0},    {"name", "甲", 1000, 1500, 1},
+        {"name", "", 3000, -1, 1},   {"code", "K0001", 1, -1, -1}, {"code", "", 3000, -1, -1},
+    };
+    for (const Step& step : steps) {
+        if (step.scrollTo >= 0) {
+            bar->setValue(step.scrollTo);
+            QVERIFY(shownAsDrawn());
+        }
+        paints.paints = rowPaints.paints = 0;
+        grid.setFilterText(step.field, QString::fromUtf8(step.filter));
+        QCOMPARE(grid.rowCount(), step.rows);
+        QVERIFY2(shownAsDrawn(), step.filter);
+        QCOMPARE(rowsDrawn, 1);
+        if (step.drawn >= 0)
+            QCOMPARE(drawn > 0, step.drawn > 0);
+    }
 }
 
 void TestDataGrid::shownRowsFollowEditsOfTheModel_data()

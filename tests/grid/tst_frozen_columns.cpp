@@ -153,6 +153,10 @@ void TestFrozenColumns::frozenColumnsStayLevelThroughScrollSortAndFilter()
     f.grid.setFilterText("code", QString());
     QCOMPARE(codeFilter->text(), QString());
     QCOMPARE(f.grid.rowCount(), 200);
+    QCOMPARE(frozen->verticalHeader()->count(), 200);
+    rows->setValue(rows->maximum());
+    checkRowsAligned(f);
+    QVERIFY(frozen->viewport()->rect().contains(frozen->visualRect(frozen->model()->index(199, code))));
     f.grid.setFilterText("name", QStringLiteral("name 7"));
     QCOMPARE(frozenTitles->findChild<QLineEdit*>(QStringLiteral("filter_name"))->text(), QStringLiteral("name 7"));
     checkRowsAligned(f);

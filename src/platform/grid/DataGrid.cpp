@@ -1780,7 +1780,7 @@ void DataGrid::setFrozenColumns(int count)
 {
     m_frozenCount = std::max(0, count);
     if (m_frozenCount > 0 && !m_frozen) {
-        m_frozen = new QTableView(m_view);
+        m_frozen = new RowsView(m_view);
         m_frozen->setObjectName(QStringLiteral("frozen"));
         m_frozenHeader = new GridHeader(this, m_frozen);
         m_frozen->setHorizontalHeader(m_frozenHeader);

@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -730,7 +731,17 @@ bool GridProxy::setData(const QModelIndex& index, const QVariant& value, int rol
 
 // ------------------------------------------------------------------------------ GridView
 
-GridView::GridView(DataGrid* grid) : QTableView(grid), m_grid(grid) {}
+void RowsView::reset()
+{
+    QTableView::reset();
+    if (isVisible())
+        executeDelayedItemsLayout();
+}
+
+GridView::GridView(DataGrid* grid) : RowsView(grid), m_grid(grid)
+{
+    setVerticalScrollBar(new GridScrollBar(Qt::Vertical, this));
+}
 
 bool GridView::focusNextPrevChild(bool next)
 {
@@ -1026,6 +1037,49 @@ void GridHeader::mousePressEvent(QMouseEvent* event)
 {
     m_pressModifiers = event->modifiers();
     QHeaderView::mousePressEvent(event);
+}
+
+// ------------------------------------------------------------------------------ GridScrollBar
+
+GridScrollBar::GridScrollBar(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent) {}
+
+// What the style draws the bar from, but the range itself: its rectangle, state, palette and
+// direction, where each part lies (the handle's place and size follow from value, range and
+// page step) and whether the value stands at either end or the bar has nowhere to go.
+std::vector<int> GridScrollBar::look() const
+{
+    QStyleOptionSlider opt;
+    initStyleOption(&opt);
+    std::vector<int> out{int(opt.state), int(opt.direction), int(opt.orientation), int(opt.subControls),
+                         int(opt.activeSubControls), int(opt.upsideDown), int(opt.sliderValue == opt.minimum),
+                         int(opt.sliderValue == opt.maximum), int(opt.minimum == opt.maximum),
+                         int(opt.palette.cacheKey() & 0x7fffffff), int(opt.palette.cacheKey() >> 32)};
+    for (const QStyle::SubControl part : {QStyle::SC_ScrollBarGroove, QStyle::SC_ScrollBarSlider, QStyle::SC_ScrollBarAddPage,
+                                          QStyle::SC_ScrollBarSubPage, QStyle::SC_ScrollBarAddLine,
+                                          QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarFirst, QStyle::SC_ScrollBarLast}) {
+        const QRect r = style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, this);
+        out.insert(out.end(), {r.x(), r.y(), r.width(), r.height()});
+    }
+    const QRect r = opt.rect;
+    out.insert(out.end(), {r.x(), r.y(), r.width(), r.height()});
+    return out;
+}
+
+void GridScrollBar::paintEvent(QPaintEvent* event)
+{
+    m_drawn = look();
+    QScrollBar::paintEvent(event);
+}
+
+void GridScrollBar::sliderChange(SliderChange change)
+{
+    if (change == SliderRangeChange && !m_drawn.empty() && isVisible()) {
+        QStyleOptionSlider opt;
+        initStyleOption(&opt);
+        if (!style()->styleHint(QStyle::SH_ScrollBar_Transient, &opt, this) && look() == m_drawn)
+            return;
+    }
+    QScrollBar::sliderChange(change);
 }
 
 // ------------------------------------------------------------------------------ FooterBar

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QAbstractProxyModel>
 #include <QTableView>
 #include <memory>
@@ -127,8 +128,35 @@ private:
     int m_carryCount = 0;             // rows inserted at first (removed when negative)
 };
 
+// The grid's row scroll bar: a new range that leaves the bar looking as it was last drawn (the
+// handle in the same place and size, at the same end or none) does not draw it again, as when
+// a filter changes the row count of a long list scrolled to the top.
+class GridScrollBar : public QScrollBar {
+    Q_OBJECT
+public:
+    explicit GridScrollBar(Qt::Orientation orientation, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void sliderChange(SliderChange change) override;
+
+private:
+    std::vector<int> look() const;
+    std::vector<int> m_drawn; // the look last drawn; empty: none
+};
+
+// A view of the grid's rows (the main view and the frozen one): after a reset of the rows it
+// lays them out at once rather than on a timer after the first drawing, which would draw them
+// all a second time.
+class RowsView : public QTableView {
+    Q_OBJECT
+public:
+    using QTableView::QTableView;
+    void reset() override;
+};
+
 // The grid's main view: a cell brought into sight is not left under the frozen columns.
-class GridView : public QTableView {
+class GridView : public RowsView {
     Q_OBJECT
 public:
     explicit GridView(DataGrid* grid);
