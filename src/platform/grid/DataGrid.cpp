@@ -183,10 +183,10 @@ struct ColumnStore {
         case SQLITE_FLOAT: { // in ten-thousandths, when that gives back the very same double
             double d;
             std::memcpy(&d, &value, sizeof d);
-            const double units = std::round(d * kRealScale);
-            if (!(units >= -2147483648.0 && units <= 2147483647.0))
+            const double units = d * kRealScale;
+            if (!(units > -2147483648.5 && units < 2147483647.5))
                 return false;
-            out = qint32(units);
+            out = qint32(units + (units < 0 ? -0.5 : 0.5)); // the nearest, within range; checked below
             return realOf(out) == d && (out != 0 || !std::signbit(d));
         }
         default: // a text's place, or nothing
@@ -241,10 +241,20 @@ struct ColumnStore {
     std::unique_ptr<quint32[]> seen;
     static quint32 hash(const void* bytes, std::size_t size)
     {
-        quint32 h = 2166136261u;
-        for (std::size_t i = 0; i < size; ++i)
-            h = (h ^ static_cast<const quint8*>(bytes)[i]) * 16777619u;
-        return (h * 2654435761u) >> (32 - kSlotBits);
+        const auto* p = static_cast<const char*>(bytes);
+        quint64 h = size * 0x9e3779b97f4a7c15ull;
+        for (; size >= 8; size -= 8, p += 8) {
+            quint64 w;
+            std::memcpy(&w, p, 8);
+            h = (h ^ w) * 0xff51afd7ed558ccdull;
+            h ^= h >> 29;
+        }
+        if (size) {
+            quint64 w = 0;
+            std::memcpy(&w, p, size);
+            h = (h ^ w) * 0xff51afd7ed558ccdull;
+        }
+        return quint32((h * 0xc4ceb9fe1a85ec53ull) >> (64 - kSlotBits));
     }
     // The rows are all in: what only reading needed goes.
     void done() { seen.reset(); }
