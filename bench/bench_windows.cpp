@@ -3,9 +3,11 @@
 // queried as the window does on opening and loaded into the grid's model: the parts catalogue,
 // the purchase query over all dates, the customer accounts with one document's lines, the
 // reminders shown at login, and a customer's line history (BM_XFirst: the window opened for the
-// first time; BM_X: opened again on unchanged data). Each BM_X has a BM_X_bare twin
-// reading the same statements through the sqlite3 C API into a plain vector. The set is opened
-// once as the program opens it at login (lookup indexes made, statistics taken).
+// first time in a running program; BM_XCold: the first open in a program just started, on
+// memory the system has to hand out afresh; BM_X: opened again on unchanged data). Each BM_X
+// has a BM_X_bare twin reading the same statements through the sqlite3 C API into a plain
+// vector. The set is opened once as the program opens it at login (lookup indexes made,
+// statistics taken).
 #include "BenchSet.h"
 #include "core/Upgrade.h"
 #include "customers/RemindService.h"
@@ -20,11 +22,13 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <malloc.h>
 #include <string>
 #include <variant>
 #include <vector>
@@ -112,9 +116,30 @@ std::size_t loadRowsBare(const Window& w)
     return n;
 }
 
-// first: every round opens the window as if for the first time (the grid's kept results let
-// go outside the timing); otherwise a round after the first reopens it on unchanged data.
-void run(benchmark::State& state, Window (*make)(), bool bare, bool first = false)
+enum class Open {
+    Again, // a round after the first takes the grid's kept results on unchanged data
+    First, // the kept results let go before each round; the process's heap already holds the
+           // pages a load needs (one untimed load first), as in a program that has been running
+    Cold,  // as First, and every page the heap and SQLite hold given back before each round: a
+           // load writes to memory the system hands out afresh, as in a program just started
+};
+
+// Gives back what a program just started would not hold yet: the heap's free pages, SQLite's page
+// cache and its map of the file (changing the map's size maps the file anew).
+void releaseMemory()
+{
+    malloc_trim(0);
+    const QVariant handle = openedSet().driver()->handle();
+    sqlite3* h = *static_cast<sqlite3* const*>(handle.constData());
+    const QString size = db::scalar(openedSet(), QStringLiteral("pragma mmap_size")).toString();
+    db::scalar(openedSet(), QStringLiteral("pragma mmap_size=0"));
+    db::scalar(openedSet(), QStringLiteral("pragma mmap_size=%1").arg(size));
+    sqlite3_db_release_memory(h);
+    sqlite3_db_release_memory(bareDb());
+    malloc_trim(0);
+}
+
+void run(benchmark::State& state, Window (*make)(), bool bare, Open open = Open::Again)
 {
     if (!QFileInfo::exists(setPath())) {
         state.SkipWithError("DREVOLA_BENCH_SET names no account set");
@@ -123,10 +148,17 @@ void run(benchmark::State& state, Window (*make)(), bool bare, bool first = fals
     openedSet();
     const Window w = make();
     std::size_t rows = 0;
+    if (open != Open::Cold) {
+        // Without it the process's very first load (fresh pages for every row) is timed in the
+        // first repetition only, and decides how many rounds each repetition runs.
+        bare ? loadRowsBare(w) : loadRows(w);
+    }
     for (auto _ : state) {
-        if (first) {
+        if (open != Open::Again) {
             state.PauseTiming();
             grid::forgetKeptRows();
+            if (open == Open::Cold)
+                releaseMemory();
             state.ResumeTiming();
         }
         rows = bare ? loadRowsBare(w) : loadRows(w);
@@ -177,13 +209,19 @@ Window remindersAtLogin()
 
 Window lineHistory() { return {of(docservices::customerLines(busyCustomer(), {4, 5}, true))}; }
 
-void BM_CatalogueFirst(benchmark::State& s) { run(s, catalogue, false, true); }
+void BM_CatalogueCold(benchmark::State& s) { run(s, catalogue, false, Open::Cold); }
+void BM_CatalogueCold_bare(benchmark::State& s) { run(s, catalogue, true, Open::Cold); }
+void BM_CatalogueFirst(benchmark::State& s) { run(s, catalogue, false, Open::First); }
 void BM_Catalogue(benchmark::State& s) { run(s, catalogue, false); }
 void BM_Catalogue_bare(benchmark::State& s) { run(s, catalogue, true); }
-void BM_PurchaseAllDatesFirst(benchmark::State& s) { run(s, purchaseAllDates, false, true); }
+void BM_PurchaseAllDatesCold(benchmark::State& s) { run(s, purchaseAllDates, false, Open::Cold); }
+void BM_PurchaseAllDatesCold_bare(benchmark::State& s) { run(s, purchaseAllDates, true, Open::Cold); }
+void BM_PurchaseAllDatesFirst(benchmark::State& s) { run(s, purchaseAllDates, false, Open::First); }
 void BM_PurchaseAllDates(benchmark::State& s) { run(s, purchaseAllDates, false); }
 void BM_PurchaseAllDates_bare(benchmark::State& s) { run(s, purchaseAllDates, true); }
-void BM_CustomerAccountsFirst(benchmark::State& s) { run(s, customerAccounts, false, true); }
+void BM_CustomerAccountsCold(benchmark::State& s) { run(s, customerAccounts, false, Open::Cold); }
+void BM_CustomerAccountsCold_bare(benchmark::State& s) { run(s, customerAccounts, true, Open::Cold); }
+void BM_CustomerAccountsFirst(benchmark::State& s) { run(s, customerAccounts, false, Open::First); }
 void BM_CustomerAccounts(benchmark::State& s) { run(s, customerAccounts, false); }
 void BM_CustomerAccounts_bare(benchmark::State& s) { run(s, customerAccounts, true); }
 void BM_RemindersAtLogin(benchmark::State& s) { run(s, remindersAtLogin, false); }
@@ -191,12 +229,18 @@ void BM_RemindersAtLogin_bare(benchmark::State& s) { run(s, remindersAtLogin, tr
 void BM_LineHistory(benchmark::State& s) { run(s, lineHistory, false); }
 void BM_LineHistory_bare(benchmark::State& s) { run(s, lineHistory, true); }
 
+BENCHMARK(BM_CatalogueCold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogueCold_bare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CatalogueFirst)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Catalogue)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Catalogue_bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PurchaseAllDatesCold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PurchaseAllDatesCold_bare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PurchaseAllDatesFirst)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PurchaseAllDates)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PurchaseAllDates_bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CustomerAccountsCold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CustomerAccountsCold_bare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CustomerAccountsFirst)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CustomerAccounts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CustomerAccounts_bare)->Unit(benchmark::kMillisecond);

@@ -18,6 +18,7 @@
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QCollator>
+#include <cmath>
 #include <numeric>
 #include <QTableView>
 #include <QTimer>
@@ -150,6 +151,7 @@ private Q_SLOTS:
     void footerSumsFollowEditsOfShownAndHiddenRows();
     void packedRowsGiveWhatTheDriverGives();
     void writtenRowsReadBackAsLoadedOnes();
+    void cellsKeepTheirValuesWhateverTheirSize();
     void keptRowsServeOnlyUnchangedData();
     void textSortFollowsTheChineseCollationIgnoringCase();
     void tabLeavesTheGridPastItsEnds();
@@ -1097,6 +1099,49 @@ void TestDataGrid::packedRowsGiveWhatTheDriverGives()
     }
     QCOMPARE(packed.rowCount(), 3);
     QCOMPARE(packed.index(0, 0).data().toString(), QStringLiteral("00007"));
+}
+
+// Cells are kept in four bytes while they fit and in eight once one of their chunk does not, with
+// one type until one differs, and a short text met again kept once: every value comes back as the
+// driver gives it, before and after the cell that widens its chunk (in the growing first chunk
+// and in a later one), at the bounds of 32 bits, reals of four decimals or more (-0.0 keeps its
+// sign), a column of every type, repeated texts, and texts past one larger than a text chunk.
+void TestDataGrid::cellsKeepTheirValuesWhateverTheirSize()
+{
+    testing::OpenSet set;
+    const QSqlDatabase db = set.db();
+    const QString sql = QStringLiteral(
+        "with recursive n(i) as (select 1 union all select i+1 from n where i<3100) select "
+        "case i when 700 then 1099511627776 when 2100 then 2147483647 when 2101 then -2147483648 "
+        "  when 2102 then 2147483648 when 2103 then -2147483649 else i end as i, "
+        "case i when 500 then 0.1+0.2 when 1100 then -0.0 when 1500 then 214748.3647 when 1501 then -214748.3648 "
+        "  when 1502 then 214748.3648 when 2100 then -0.0 when 2101 then 1e-5 when 2500 then 1e300 when 3090 then -0.0 "
+        "  else round(i*1.37, 2) end as r, "
+        "case when i<=100 then 'u'||i when i=2600 then cast('00010' as blob) when i between 1025 and 2048 then null else "
+        "  case i%5 when 0 then '配件'||i when 1 then i when 2 then null when 3 then i+0.25 else x'01ff' end end as m, "
+        "case i when 1200 then printf('%.*c', 70000, 'y') when 1201 then printf('%.*c', 65530, 'z') "
+        "  when 1202 then '' else printf('%05d', i%2900) end as t "
+        "from n");
+    QList<QVariantList> driver;
+    QSqlQuery d = db::exec(db, sql);
+    while (d.next())
+        driver << QVariantList{d.value(0), d.value(1), d.value(2), d.value(3)};
+    QCOMPARE(driver.size(), 3100);
+    QCOMPARE(driver[1099][1].typeId(), QMetaType::Double);
+    QVERIFY(std::signbit(driver[1099][1].toDouble()));
+
+    grid::RowsModel m;
+    m.load(db, sql);
+    QCOMPARE(m.rowCount(), 3100);
+    for (int r = 0; r < 3100; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            const QVariant want = driver[r][c];
+            const QVariant got = m.index(r, c).data();
+            if (got.typeId() != want.typeId() || got.isNull() != want.isNull() || got != want
+                || (want.typeId() == QMetaType::Double && std::signbit(got.toDouble()) != std::signbit(want.toDouble())))
+                QFAIL(qPrintable(QStringLiteral("row %1 column %2: %3, the driver %4").arg(r).arg(c).arg(got.toString(), want.toString())));
+        }
+    }
 }
 
 // Rows written cell by cell read back as a loaded query's would: texts (UTF-8 of any length),

@@ -87,22 +87,30 @@ QString valueText(const QVariant& value, int decimals)
 
 // ------------------------------------------------------------------------------ RowsModel
 
-// Rows as SQLite gave them, column by column: per cell its SQLite type (one byte) and its value
-// (an integer, the bits of a real, or where its text is kept: eight bytes). Cells live in
-// chunks of a fixed number of rows (the first grows up to that number, so a short result stays
+// Rows as SQLite gave them, column by column: per cell its SQLite type and its value. Cells live
+// in chunks of a fixed number of rows (the first grows up to that number, so a short result stays
 // small) and texts in chunks of their own: a growing store never moves what it holds, and the
-// chunks are small enough to come from the heap and go back to it. Each text or blob is kept
-// once, its length as a varint followed by its bytes. Never changed once loaded (edits of the
-// model are kept beside it), so loads of unchanged data can share one.
+// chunks are small enough to come from the heap and go back to it. A chunk of a column keeps its
+// cells in four bytes each while they fit (integers of 32 bits, reals that are exactly such a
+// number of ten-thousandths, where a text is kept, NULL) and in eight once one does not; it keeps
+// one type for all its cells until one differs. Each text or blob is kept once, its length as a
+// varint followed by its bytes, and named by its text chunk and the place in it. Never changed once loaded (edits of
+// the model are kept beside it), so loads of unchanged data can share one.
 struct ColumnStore {
     static constexpr int kShift = 10;
     static constexpr int kChunkRows = 1 << kShift;
     static constexpr int kFirstRows = 64;
-    static constexpr std::size_t kTextChunk = std::size_t(64) << 10;
+    // A text's place: its chunk in the high 16 bits, where it starts in the low 16. Chunks hold at
+    // most kTextChunk bytes, or one text alone when it is larger.
+    static constexpr int kPlaceBits = 16;
+    static constexpr std::size_t kTextChunk = std::size_t(1) << kPlaceBits;
+    static constexpr std::size_t kTextChunks = std::size_t(1) << (32 - kPlaceBits);
 
     struct Chunk {
-        qint64* value = nullptr;
-        quint8* type = nullptr; // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB, SQLITE_NULL
+        void* value = nullptr;  // qint32 per cell, or qint64 once wide
+        quint8* type = nullptr; // per cell (SQLITE_INTEGER, ...) once the cells differ in type
+        quint8 uniform = 0;     // the type of every cell while type is null
+        bool wide = false;
     };
     struct Column {
         std::vector<Chunk> chunks;
@@ -117,6 +125,11 @@ struct ColumnStore {
             }
         }
     };
+    // A cell as read back: a real's bits, a text's place, an integer.
+    struct Cell {
+        quint8 type;
+        qint64 value;
+    };
 
     explicit ColumnStore(int columnCount) : columns(std::size_t(std::max(columnCount, 0))) {}
     ColumnStore(const ColumnStore&) = delete;
@@ -130,13 +143,16 @@ struct ColumnStore {
     std::size_t textRoom = 0;  // bytes left there
     std::size_t textBytes = 0; // bytes of every text chunk
 
-    template <typename T> static T* resized(T* p, int count)
+    static void* resized(void* p, int count, std::size_t size)
     {
-        void* q = std::realloc(p, std::size_t(count) * sizeof(T)); // left unset: cells are written before read
+        void* q = std::realloc(p, std::size_t(count) * size); // left unset: cells are written before read
         if (!q)
             throw std::bad_alloc();
-        return static_cast<T*>(q);
+        return q;
     }
+    static std::size_t valueSize(const Chunk& k) { return k.wide ? sizeof(qint64) : sizeof(qint32); }
+    // Rows the chunk of row has room for.
+    int capacity(int row) const { return row < kChunkRows ? firstCapacity : kChunkRows; }
     // Room for one more row in every column.
     void room()
     {
@@ -148,21 +164,117 @@ struct ColumnStore {
                 if (c.chunks.empty())
                     c.chunks.emplace_back();
                 Chunk& k = c.chunks.front();
-                k.value = resized(k.value, firstCapacity);
-                k.type = resized(k.type, firstCapacity);
+                k.value = resized(k.value, firstCapacity, valueSize(k));
+                if (k.type)
+                    k.type = static_cast<quint8*>(resized(k.type, firstCapacity, 1));
             }
             return;
         }
-        for (Column& c : columns) {
-            Chunk& k = c.chunks.emplace_back();
-            k.value = resized<qint64>(nullptr, kChunkRows);
-            k.type = resized<quint8>(nullptr, kChunkRows);
+        for (Column& c : columns)
+            c.chunks.emplace_back().value = resized(nullptr, kChunkRows, sizeof(qint32));
+    }
+    // The cell's value in four bytes, when it fits.
+    static bool narrow(int type, qint64 value, qint32& out)
+    {
+        switch (type) {
+        case SQLITE_INTEGER:
+            out = qint32(value);
+            return out == value;
+        case SQLITE_FLOAT: { // in ten-thousandths, when that gives back the very same double
+            double d;
+            std::memcpy(&d, &value, sizeof d);
+            const double units = d * kRealScale;
+            if (!(units > -2147483648.5 && units < 2147483647.5))
+                return false;
+            out = qint32(units + (units < 0 ? -0.5 : 0.5)); // the nearest, within range; checked below
+            return realOf(out) == d && (out != 0 || !std::signbit(d));
+        }
+        default: // a text's place, or nothing
+            out = qint32(quint32(value));
+            return true;
         }
     }
+    static constexpr double kRealScale = 10000.0;
+    static double realOf(qint32 units) { return double(units) / kRealScale; }
+    static qint64 bitsOf(double d)
+    {
+        qint64 v;
+        std::memcpy(&v, &d, sizeof d);
+        return v;
+    }
+    // Writes the cell of column at the newest row (room() made room for it).
+    void put(int column, int type, qint64 value)
+    {
+        Chunk& k = columns[std::size_t(column)].chunks.back();
+        const int at = rows & (kChunkRows - 1);
+        if (!k.type) {
+            if (at == 0) {
+                k.uniform = quint8(type);
+            } else if (type != k.uniform) {
+                k.type = static_cast<quint8*>(resized(nullptr, capacity(rows), 1));
+                std::memset(k.type, k.uniform, std::size_t(at));
+            }
+        }
+        if (k.type)
+            k.type[at] = quint8(type);
+        if (!k.wide) {
+            qint32 n;
+            if (narrow(type, value, n)) {
+                static_cast<qint32*>(k.value)[at] = n;
+                return;
+            }
+            // Widened in place of a new array: every cell written so far as eight bytes.
+            auto* wide = static_cast<qint64*>(resized(nullptr, capacity(rows), sizeof(qint64)));
+            const auto* old = static_cast<const qint32*>(k.value);
+            for (int i = 0; i < at; ++i)
+                wide[i] = (k.type ? k.type[i] : k.uniform) == SQLITE_FLOAT ? bitsOf(realOf(old[i])) : qint64(old[i]);
+            std::free(k.value);
+            k.value = wide;
+            k.wide = true;
+        }
+        static_cast<qint64*>(k.value)[at] = value;
+    }
+    // A short text met again while a large result is read is kept once: a slot per hash holds
+    // the place of the last such text (0: none; the store's first text, at place 0, comes before).
+    static constexpr int kSlotBits = 14;
+    static constexpr std::size_t kSharedSize = 48;
+    std::unique_ptr<quint32[]> seen;
+    static quint32 hash(const void* bytes, std::size_t size)
+    {
+        const auto* p = static_cast<const char*>(bytes);
+        quint64 h = size * 0x9e3779b97f4a7c15ull;
+        for (; size >= 8; size -= 8, p += 8) {
+            quint64 w;
+            std::memcpy(&w, p, 8);
+            h = (h ^ w) * 0xff51afd7ed558ccdull;
+            h ^= h >> 29;
+        }
+        if (size) {
+            quint64 w = 0;
+            std::memcpy(&w, p, size);
+            h = (h ^ w) * 0xff51afd7ed558ccdull;
+        }
+        return quint32((h * 0xc4ceb9fe1a85ec53ull) >> (64 - kSlotBits));
+    }
+    // The rows are all in: what only reading needed goes.
+    void done() { seen.reset(); }
     qint64 keep(const void* bytes, std::size_t size)
     {
+        quint32* slot = nullptr;
+        if (size <= kSharedSize && rows >= kChunkRows) {
+            if (!seen)
+                seen.reset(new quint32[std::size_t(1) << kSlotBits]());
+            slot = &seen[hash(bytes, size)];
+            if (*slot) {
+                const auto [kept, n] = this->bytes(*slot);
+                if (n == size && std::memcmp(kept, bytes, size) == 0)
+                    return *slot;
+            }
+        }
         const std::size_t need = size + 10;
         if (need > textRoom) {
+            if (texts.size() >= kTextChunks)
+                throw std::bad_alloc();
             // Text chunks grow with the store, from a kilobyte to kTextChunk.
             const std::size_t n = std::max(std::clamp(textBytes, std::size_t(1024), kTextChunk), need);
             texts.emplace_back(new char[n]);
@@ -171,7 +283,8 @@ struct ColumnStore {
             textBytes += n;
         }
         char* p = textEnd;
-        const qint64 where = qint64(reinterpret_cast<quintptr>(p));
+        const std::size_t offset = std::size_t(p - texts.back().get());
+        const qint64 where = qint64(((texts.size() - 1) << kPlaceBits) | offset);
         std::size_t n = size;
         do {
             *p++ = char((n & 0x7f) | (n > 0x7f ? 0x80 : 0));
@@ -182,12 +295,17 @@ struct ColumnStore {
         p += size;
         textRoom -= std::size_t(p - textEnd);
         textEnd = p;
+        // A chunk larger than kTextChunk holds one text and has less room left than any text
+        // needs, so every place starts within the first kTextChunk bytes of its chunk.
+        if (slot)
+            *slot = quint32(where);
         return where;
     }
     // The bytes of a kept text and their number.
-    static std::pair<const char*, std::size_t> bytes(qint64 where)
+    std::pair<const char*, std::size_t> bytes(qint64 where) const
     {
-        const char* p = reinterpret_cast<const char*>(quintptr(where));
+        const auto place = quint32(where);
+        const char* p = texts[place >> kPlaceBits].get() + (place & (kTextChunk - 1));
         std::size_t n = 0;
         for (int shift = 0;; shift += 7) {
             const auto b = quint8(*p++);
@@ -197,14 +315,20 @@ struct ColumnStore {
         }
         return {p, n};
     }
-    const Chunk& chunk(int row, int column) const { return columns[std::size_t(column)].chunks[std::size_t(row >> kShift)]; }
-    quint8 type(int row, int column) const { return chunk(row, column).type[row & (kChunkRows - 1)]; }
-    qint64 value(int row, int column) const { return chunk(row, column).value[row & (kChunkRows - 1)]; }
+    Cell cell(int row, int column) const
+    {
+        const Chunk& k = columns[std::size_t(column)].chunks[std::size_t(row >> kShift)];
+        const int at = row & (kChunkRows - 1);
+        const quint8 type = k.type ? k.type[at] : k.uniform;
+        if (k.wide)
+            return {type, static_cast<const qint64*>(k.value)[at]};
+        const qint32 n = static_cast<const qint32*>(k.value)[at];
+        return {type, type == SQLITE_FLOAT ? bitsOf(realOf(n)) : qint64(n)};
+    }
     // Reads the row st stands on.
     void readRow(sqlite3_stmt* st)
     {
         room();
-        const int at = rows & (kChunkRows - 1);
         for (int c = 0; c < int(columns.size()); ++c) {
             const int type = sqlite3_column_type(st, c);
             qint64 v = 0;
@@ -212,11 +336,9 @@ struct ColumnStore {
             case SQLITE_INTEGER:
                 v = sqlite3_column_int64(st, c);
                 break;
-            case SQLITE_FLOAT: {
-                const double d = sqlite3_column_double(st, c);
-                std::memcpy(&v, &d, sizeof d);
+            case SQLITE_FLOAT:
+                v = bitsOf(sqlite3_column_double(st, c));
                 break;
-            }
             case SQLITE_TEXT: {
                 const unsigned char* p = sqlite3_column_text(st, c);
                 v = keep(p, std::size_t(sqlite3_column_bytes(st, c)));
@@ -230,9 +352,7 @@ struct ColumnStore {
             default:
                 break;
             }
-            const Chunk& k = columns[std::size_t(c)].chunks.back();
-            k.type[at] = quint8(type);
-            k.value[at] = v;
+            put(c, type, v);
         }
         ++rows;
     }
@@ -242,13 +362,19 @@ struct ColumnStore {
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW)
             readRow(st);
+        done();
         return rc;
     }
     std::size_t bytesHeld() const
     {
-        const std::size_t chunks = columns.empty() ? 0 : columns.front().chunks.size();
-        const std::size_t cells = chunks == 0 ? 0 : std::size_t(firstCapacity) + (chunks - 1) * kChunkRows;
-        return textBytes + cells * columns.size() * (sizeof(quint8) + sizeof(qint64)) + sizeof(*this);
+        std::size_t cells = 0;
+        for (const Column& c : columns) {
+            for (std::size_t i = 0; i < c.chunks.size(); ++i) {
+                const std::size_t n = std::size_t(i == 0 ? firstCapacity : kChunkRows);
+                cells += n * (valueSize(c.chunks[i]) + (c.chunks[i].type ? 1 : 0));
+            }
+        }
+        return textBytes + cells + sizeof(*this);
     }
 };
 
@@ -266,10 +392,7 @@ void PackedRows::put(int type, qint64 value)
         return;
     if (m_column == 0)
         s.room();
-    const ColumnStore::Chunk& k = s.columns[std::size_t(m_column)].chunks.back();
-    const int at = s.rows & (ColumnStore::kChunkRows - 1);
-    k.type[at] = quint8(type);
-    k.value[at] = value;
+    s.put(m_column, type, value);
     if (++m_column == int(s.columns.size())) {
         m_column = 0;
         ++s.rows;
@@ -488,6 +611,8 @@ void RowsModel::setRows(QList<QVariantList> rows)
 void RowsModel::setRows(PackedRows rows)
 {
     std::shared_ptr<ColumnStore> store = std::move(rows.m_store);
+    if (store)
+        store->done();
     beginResetModel();
     m_rows.clear();
     m_edits.clear();
@@ -542,8 +667,8 @@ QVariant RowsModel::packedValue(int row, int column) const
         if (auto it = m_edits.constFind(qint64(row) * m_fields.size() + column); it != m_edits.constEnd())
             return *it;
     const ColumnStore& store = *m_packed->store;
-    const qint64 value = store.value(row, column);
-    switch (store.type(row, column)) {
+    const auto [type, value] = store.cell(row, column);
+    switch (type) {
     case SQLITE_INTEGER:
         return QVariant(qlonglong(value));
     case SQLITE_FLOAT: {
