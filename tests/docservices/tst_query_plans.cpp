@@ -5,6 +5,7 @@
 #include "customers/RemindService.h"
 #include "docservices/PartSearch.h"
 #include "docservices/SheetLists.h"
+#include "inventory/StockLists.h"
 #include "masterdata/PartService.h"
 #include "platform/Db.h"
 #include "purchasing/payment/SupplierAccounts.h"
@@ -31,25 +32,25 @@ constexpr StatRow kLargeSet[] = {
     {"CustomerBasic", "sqlite_autoindex_CustomerBasic_1", "20520 1"},
     {"Del_StockChange", "ix_Del_StockChange_id", "13050 3"},
     {"Del_pj", "ix_Del_pj_id", "3770 1"},
-    {"Fy_Sr_jl", "ix_Fy_Sr_jl_kind_date", "11524 5762 1"},
+    {"Fy_Sr_jl", "ix_Fy_Sr_jl_kind_date", "11524 3872 1"},
     {"GhsFk", "ix_GhsFk_fk", "27653 1"},
     {"GhsFk", "ix_GhsFk_to", "27653 1"},
     {"KhFk", "ix_KhFk_fk", "51344 1"},
     {"KhFk", "ix_KhFk_to", "51344 2"},
     {"Lld", "ix_Lld_id", "20694 2"},
-    {"Lld", "ix_Lld_open", "20694 10347 1001 1"},
+    {"Lld", "ix_Lld_open", "20694 10303 1001 1"},
     {"PJ_CK", "ix_PJ_CK_account", "68180 6 6 1 1 1 1 1"},
     {"PJ_CK", "ix_PJ_CK_customer", "68180 6"},
     {"PJ_CK", "ix_PJ_CK_customer_money", "68180 6 5 2 2 2 2"},
     {"PJ_CK", "ix_PJ_CK_date", "68180 1"},
-    {"PJ_CK", "ix_PJ_CK_kind_date", "68180 17045 1 1"},
-    {"PJ_CK", "ix_PJ_CK_kind_day", "68180 17045 4 2 2 2"},
+    {"PJ_CK", "ix_PJ_CK_kind_date", "68180 10775 1 1"},
+    {"PJ_CK", "ix_PJ_CK_kind_day", "68180 10775 4 2 2 2"},
     {"PJ_CK", "ix_PJ_CK_name", "68180 18 1"},
     {"PJ_CK", "ix_PJ_CK_owing", "10922 1001"},
     {"PJ_CK", "ix_PJ_CK_pickup", "18312 8"},
     {"PJ_CK", "sqlite_autoindex_PJ_CK_1", "68180 1"},
     {"PJ_RK", "ix_PJ_RK_date", "33976 1"},
-    {"PJ_RK", "ix_PJ_RK_kind_date", "33976 11326 1 1"},
+    {"PJ_RK", "ix_PJ_RK_kind_date", "33976 8038 1 1"},
     {"PJ_RK", "ix_PJ_RK_name", "33976 68 1"},
     {"PJ_RK", "ix_PJ_RK_supplier_kind", "33976 68 56 1 1"},
     {"PJ_RK", "sqlite_autoindex_PJ_RK_1", "33976 1"},
@@ -61,12 +62,12 @@ constexpr StatRow kLargeSet[] = {
     {"Quotations", "ix_Quotations_date", "39652 5"},
     {"Quotations", "ix_Quotations_id", "39652 5"},
     {"Stock", "ix_Stock_part_cost", "198599 2 1 1 1"},
-    {"Stock", "ix_Stock_ware_part", "198599 33100 1"},
+    {"Stock", "ix_Stock_ware_part", "198599 34596 1"},
     {"StockChange", "ix_StockChange_date", "425501 9"},
     {"StockChange", "ix_StockChange_id", "425501 4"},
-    {"StockChange", "ix_StockChange_kind_customer", "425501 42551 401 12 12"},
-    {"StockChange", "ix_StockChange_kind_date", "425501 42551 11"},
-    {"StockChange", "ix_StockChange_kind_day_part", "425501 42551 126 126 2 1 1 1"},
+    {"StockChange", "ix_StockChange_kind_customer", "425501 17958 401 12 12"},
+    {"StockChange", "ix_StockChange_kind_date", "425501 17958 11"},
+    {"StockChange", "ix_StockChange_kind_day_part", "425501 17958 126 126 2 1 1 1"},
     {"StockChange", "ix_StockChange_name", "425501 100 84 9"},
     {"StockChange", "ix_StockChange_part_date", "425501 5 1"},
     {"StockMonth", "StockMonth", "393959 5794 251 1 1"},
@@ -77,7 +78,7 @@ constexpr StatRow kLargeSet[] = {
     {"Xj_Yh_jl", "ix_Xj_Yh_jl_id", "15951 1"},
     {"jcxf", "", "9795"},
     {"jcxm", "", "5720"},
-    {"jfjl", "ix_jfjl_bz", "24572 4096"},
+    {"jfjl", "ix_jfjl_bz", "24572 3908"},
     {"khxsje", "sqlite_autoindex_khxsje_1", "66068 12 1"},
     {"wx_fjz", "", "2288"},
 };
@@ -182,6 +183,11 @@ void TstQueryPlans::listsReadThroughIndexes_data()
                                                    << QStringList{};
     QTest::newRow("sheet opener, posted sales") << of(docservices::sheetListQuery(docservices::SheetTab::Sales, {}))
                                                 << QStringList{};
+    inventory::StockListFilter year;
+    year.from = QDate(2026, 1, 1);
+    year.to = QDate(2026, 12, 31);
+    QTest::newRow("transfers, a year") << of(inventory::transferList(year)) << QStringList{};
+    QTest::newRow("losses and overflows, a year") << of(inventory::lossOverflowList(year)) << QStringList{};
     QTest::newRow("factory repair, parts a customer bought") << of(factory::boughtParts(customer, {})) << QStringList{};
 }
 
