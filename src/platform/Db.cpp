@@ -346,6 +346,7 @@ constexpr qint64 kSmall = 1000;      // tables below this many rows are left wit
 constexpr qint64 kSample = 1000;     // rows an analysis reads of each index
 constexpr int kDistinctWalk = 5000;  // leading values walked at most when counting them
 constexpr qint64 kFewValues = 10;    // rows per leading value above which a sample met few values
+constexpr qint64 kCountedValues = 64; // leading values few enough to count the rows of each
 
 QString quoted(const QString& name) { return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
 
@@ -366,11 +367,34 @@ qint64 distinctValues(const QSqlDatabase& db, const QString& table, const QStrin
     return n + (scalar(db, QStringLiteral("select 1 from %1 where %2 is null limit 1").arg(t, c)).isValid() ? 1 : 0);
 }
 
+// The rows per value of an index's leading column as the planner should take them; 0 when there
+// are more values than walked. Where the values are few (document kinds, warehouses), the rows of
+// the middle value, counted: kinds differ a hundredfold in size and a list asks for some of them,
+// so the mean, made by the large kinds, would steer a small kind's list off the kind's index.
+// Otherwise the mean over the whole index.
+qint64 rowsPerValue(const QSqlDatabase& db, const QString& table, const QString& column, qint64 rows)
+{
+    const qint64 distinct = distinctValues(db, table, column);
+    if (distinct <= 0)
+        return 0;
+    if (distinct > kCountedValues)
+        return (rows + distinct - 1) / distinct;
+    std::vector<qint64> sizes;
+    QSqlQuery q = exec(db, QStringLiteral("select count(*) from %1 group by %2").arg(quoted(table), quoted(column)));
+    while (q.next())
+        sizes.push_back(q.value(0).toLongLong());
+    if (sizes.empty())
+        return 0;
+    std::sort(sizes.begin(), sizes.end());
+    return sizes[(sizes.size() - 1) / 2];
+}
+
 // A sampled analysis reads the first rows of each index in its order, so an index that leads
 // with a document kind looks as if each kind held about as many rows as the sample, and each
 // index guesses the table's size on its own. The figures of the table's full indexes are set to
 // what the planner needs: the table's rows, and the rows per leading value counted over the
-// whole index; a later figure never exceeds the one before it. Partial indexes keep theirs.
+// whole index (rowsPerValue); a later figure never exceeds the one before it. Partial indexes
+// keep theirs.
 void correctFigures(const QSqlDatabase& db, const QString& table, qint64 rows)
 {
     struct Figures {
@@ -385,6 +409,7 @@ void correctFigures(const QSqlDatabase& db, const QString& table, qint64 rows)
         while (q.next())
             all.push_back({q.value(0).toString(), q.value(1).toString().split(u' ', Qt::SkipEmptyParts)});
     }
+    QHash<QString, qint64> perValue; // leading column -> rows per value
     for (Figures& f : all) {
         if (f.words.isEmpty())
             continue;
@@ -396,11 +421,12 @@ void correctFigures(const QSqlDatabase& db, const QString& table, qint64 rows)
         QSqlQuery q = exec(db, QStringLiteral("select cid,name from pragma_index_xinfo(:v0) where seqno=0"), {f.index});
         // Where the sample met many leading values its figure stands; few, and they are counted.
         if (f.words.size() > 1 && f.words[1].toLongLong() > kFewValues && q.next() && q.value(0).toInt() >= 0) {
-            const qint64 distinct = distinctValues(db, table, q.value(1).toString());
-            const qint64 perValue = distinct > 0 ? (rows + distinct - 1) / distinct : 0;
-            if (perValue > 0)
-                f.words[1] = QString::number(std::max<qint64>(1, perValue));
-            else if (distinct < 0) // more values than walked: at most rows / kDistinctWalk each
+            const QString column = q.value(1).toString();
+            if (!perValue.contains(column))
+                perValue.insert(column, rowsPerValue(db, table, column, rows));
+            if (const qint64 n = perValue.value(column); n > 0)
+                f.words[1] = QString::number(n);
+            else // more values than walked: at most rows / kDistinctWalk each
                 f.words[1] = QString::number(std::clamp<qint64>(f.words[1].toLongLong(), 1, (rows + kDistinctWalk - 1) / kDistinctWalk));
         }
         qint64 before = rows;

@@ -57,8 +57,9 @@ void closeConnection(const QString& connectionName);
 // Brings the planner's statistics up to date where they are missing or stale: a table of 1,000
 // rows or more is analyzed (on a bounded sample) when it has none or when it has grown more than
 // twofold since, an index made since is analyzed alone; the sampled figures are then corrected
-// (the table's true row count, rows per leading value counted over the whole index). Cheap when
-// nothing changed. Errors are ignored: statistics never stop the work they follow.
+// (the table's true row count; rows per leading value counted over the whole index, the middle
+// value's where the values are few). Cheap when nothing changed. Errors are ignored: statistics
+// never stop the work they follow.
 void keepStatistics(const QSqlDatabase& db);
 
 // Rolls back unless commit() was called. A guard opened while the connection already has an

@@ -291,7 +291,7 @@ void TestUpgrade::statisticsFollowTheSet()
 }
 
 // A sample read in index order meets one kind of document only: the figures kept say how many
-// rows a kind holds, every full index gives the table's true size, and the figures of an older
+// rows the middle kind holds, every full index gives the table's true size, and the figures of an older
 // sample are corrected at the next open without the table being read again. A table without
 // rowid (the monthly totals) keeps one row of figures per index.
 void TestUpgrade::sampledFiguresAreCorrected()
@@ -300,9 +300,11 @@ void TestUpgrade::sampledFiguresAreCorrected()
     const QSqlDatabase db = s.db();
     {
         db::Transaction tx(db);
-        for (int i = 0; i < 6000; ++i) // five kinds of 1,200 rows, three rows a document
+        // Five kinds of 3,000, 1,500, 800, 400 and 300 rows, three rows a document.
+        const auto kind = [](int i) { return i < 3000 ? 1 : i < 4500 ? 2 : i < 5300 ? 3 : i < 5700 ? 4 : 5; };
+        for (int i = 0; i < 6000; ++i)
             db::exec(db, QStringLiteral("insert into StockChange(id,Zt,P_ID,Date_Time,DW_Name) values(:v0,:v1,:v2,:v3,'')"),
-                     {QStringLiteral("D%1").arg(i / 3), i / 1200 + 1, QStringLiteral("P%1").arg(i % 600),
+                     {QStringLiteral("D%1").arg(i / 3), kind(i), QStringLiteral("P%1").arg(i % 600),
                       QStringLiteral("2026-01-01 08:00:%1").arg(i % 60, 2, 10, QLatin1Char('0'))});
         for (int i = 0; i < 1500; ++i)
             db::exec(db, QStringLiteral("insert into StockMonth(Ym,W_Name,P_ID,Zt,n,sl) values('2026-01','总库',:v0,1,1,1)"),
@@ -317,8 +319,9 @@ void TestUpgrade::sampledFiguresAreCorrected()
                                         "join pragma_index_list('StockChange') l on l.name=s.idx where l.partial=0"));
     };
     db::keepStatistics(db);
-    QCOMPARE(figures("ix_StockChange_kind_date").section(u' ', 0, 1), QStringLiteral("6000 1200"));
-    QCOMPARE(figures("ix_StockChange_kind_customer").section(u' ', 0, 1), QStringLiteral("6000 1200"));
+    // The middle kind's rows: the mean (1,200) would make the smaller kinds look larger.
+    QCOMPARE(figures("ix_StockChange_kind_date").section(u' ', 0, 1), QStringLiteral("6000 800"));
+    QCOMPARE(figures("ix_StockChange_kind_customer").section(u' ', 0, 1), QStringLiteral("6000 800"));
     QCOMPARE(sizes(), 1);
     QCOMPARE(figures("StockMonth").section(u' ', 0, 0), QStringLiteral("1500"));
 
@@ -326,7 +329,7 @@ void TestUpgrade::sampledFiguresAreCorrected()
     db::exec(db, QStringLiteral("update sqlite_stat1 set stat='9100 1001 11' where idx='ix_StockChange_kind_date'"));
     db::exec(db, QStringLiteral("update sqlite_stat1 set stat='7000 9 1' where idx='ix_StockChange_part_date'"));
     db::keepStatistics(db);
-    QCOMPARE(figures("ix_StockChange_kind_date"), QStringLiteral("6000 1200 11"));
+    QCOMPARE(figures("ix_StockChange_kind_date"), QStringLiteral("6000 800 11"));
     QCOMPARE(figures("ix_StockChange_part_date"), QStringLiteral("6000 9 1")); // corrected, not analyzed again
     QCOMPARE(sizes(), 1);
     db::keepStatistics(db);

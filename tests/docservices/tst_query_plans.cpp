@@ -1,0 +1,204 @@
+// The plans of the lists an operator opens, on a set made from the template that carries the
+// planner statistics of six years of books (200,000 documents, 425,501 movement rows): each list
+// reads its tables through an index, and a whole table or index is read only where the list
+// itself covers all of it.
+#include "customers/RemindService.h"
+#include "docservices/PartSearch.h"
+#include "docservices/SheetLists.h"
+#include "inventory/StockLists.h"
+#include "masterdata/PartService.h"
+#include "platform/Db.h"
+#include "purchasing/payment/SupplierAccounts.h"
+#include "purchasing/reports/PurchaseQueries.h"
+#include "sales/factory/FactoryRepairs.h"
+#include "sales/receipt/CustomerAccounts.h"
+#include "support/TestSupport.h"
+
+#include <QtTest>
+
+namespace {
+
+// sqlite_stat1 of the large set as the program keeps it (tables below 1,000 rows have none).
+struct StatRow {
+    const char* table;
+    const char* index;
+    const char* stat;
+};
+constexpr StatRow kLargeSet[] = {
+    {"C_CarBasic", "ix_C_CarBasic_censor", "8938 13"},
+    {"C_CarBasic", "ix_C_CarBasic_insurance", "13393 18"},
+    {"C_CarBasic", "ix_C_CarBasic_owner", "17789 2"},
+    {"C_CarBasic", "ix_C_CarBasic_plate", "17789 1"},
+    {"CustomerBasic", "sqlite_autoindex_CustomerBasic_1", "20520 1"},
+    {"Del_StockChange", "ix_Del_StockChange_id", "13050 3"},
+    {"Del_pj", "ix_Del_pj_id", "3770 1"},
+    {"Fy_Sr_jl", "ix_Fy_Sr_jl_kind_date", "11524 3872 1"},
+    {"GhsFk", "ix_GhsFk_fk", "27653 1"},
+    {"GhsFk", "ix_GhsFk_to", "27653 1"},
+    {"KhFk", "ix_KhFk_fk", "51344 1"},
+    {"KhFk", "ix_KhFk_to", "51344 2"},
+    {"Lld", "ix_Lld_id", "20694 2"},
+    {"Lld", "ix_Lld_open", "20694 10303 1001 1"},
+    {"PJ_CK", "ix_PJ_CK_account", "68180 6 6 1 1 1 1 1"},
+    {"PJ_CK", "ix_PJ_CK_customer", "68180 6"},
+    {"PJ_CK", "ix_PJ_CK_customer_money", "68180 6 5 2 2 2 2"},
+    {"PJ_CK", "ix_PJ_CK_date", "68180 1"},
+    {"PJ_CK", "ix_PJ_CK_kind_date", "68180 10775 1 1"},
+    {"PJ_CK", "ix_PJ_CK_kind_day", "68180 10775 4 2 2 2"},
+    {"PJ_CK", "ix_PJ_CK_name", "68180 18 1"},
+    {"PJ_CK", "ix_PJ_CK_owing", "10922 1001"},
+    {"PJ_CK", "ix_PJ_CK_pickup", "18312 8"},
+    {"PJ_CK", "sqlite_autoindex_PJ_CK_1", "68180 1"},
+    {"PJ_RK", "ix_PJ_RK_date", "33976 1"},
+    {"PJ_RK", "ix_PJ_RK_kind_date", "33976 8038 1 1"},
+    {"PJ_RK", "ix_PJ_RK_name", "33976 68 1"},
+    {"PJ_RK", "ix_PJ_RK_supplier_kind", "33976 68 56 1 1"},
+    {"PJ_RK", "sqlite_autoindex_PJ_RK_1", "33976 1"},
+    {"P_Type", "sqlite_autoindex_P_Type_1", "48676 1"},
+    {"PartBasic", "ix_PartBasic_model", "100000 493"},
+    {"PartBasic", "sqlite_autoindex_PartBasic_1", "100000 1"},
+    {"Pgd", "ix_Pgd_id", "27369 3"},
+    {"Pgd", "ix_Pgd_plate", "27369 3 3"},
+    {"Quotations", "ix_Quotations_date", "39652 5"},
+    {"Quotations", "ix_Quotations_id", "39652 5"},
+    {"Stock", "ix_Stock_part_cost", "198599 2 1 1 1"},
+    {"Stock", "ix_Stock_ware_part", "198599 34596 1"},
+    {"StockChange", "ix_StockChange_date", "425501 9"},
+    {"StockChange", "ix_StockChange_id", "425501 4"},
+    {"StockChange", "ix_StockChange_kind_customer", "425501 17958 401 12 12"},
+    {"StockChange", "ix_StockChange_kind_date", "425501 17958 11"},
+    {"StockChange", "ix_StockChange_kind_day_part", "425501 17958 126 126 2 1 1 1"},
+    {"StockChange", "ix_StockChange_name", "425501 100 84 9"},
+    {"StockChange", "ix_StockChange_part_date", "425501 5 1"},
+    {"StockMonth", "StockMonth", "393959 5794 251 1 1"},
+    {"StockMonth", "ix_StockMonth_part", "393959 3 2 2 1 1 1 1 1 1 1 1 1"},
+    {"StockPD", "ix_StockPD_pd_id", "2480 1"},
+    {"UseLog", "ix_UseLog_date", "63480 1"},
+    {"Xj_Yh_jl", "ix_Xj_Yh_jl_date", "15951 2"},
+    {"Xj_Yh_jl", "ix_Xj_Yh_jl_id", "15951 1"},
+    {"jcxf", "", "9795"},
+    {"jcxm", "", "5720"},
+    {"jfjl", "ix_jfjl_bz", "24572 3908"},
+    {"khxsje", "sqlite_autoindex_khxsje_1", "66068 12 1"},
+    {"wx_fjz", "", "2288"},
+};
+
+void putLargeSetStatistics(const QSqlDatabase& db)
+{
+    db::exec(db, QStringLiteral("analyze sqlite_schema")); // makes sqlite_stat1
+    if (!db::tableExists(db, QStringLiteral("sqlite_stat1")))
+        db::exec(db, QStringLiteral("analyze"));
+    db::exec(db, QStringLiteral("delete from sqlite_stat1"));
+    for (const StatRow& r : kLargeSet)
+        db::exec(db, QStringLiteral("insert into sqlite_stat1(tbl,idx,stat) values(:v0,:v1,:v2)"),
+                 {QString::fromLatin1(r.table), *r.index ? QVariant(QString::fromLatin1(r.index)) : QVariant(),
+                  QString::fromLatin1(r.stat)});
+    db::exec(db, QStringLiteral("analyze sqlite_schema")); // the planner reads them
+}
+
+struct Query {
+    QString sql;
+    QVariantList args;
+};
+template <typename Q> Query of(const Q& q) { return {q.sql, q.args}; }
+
+// The plan's steps that read a whole table or index, named by the table or alias they read.
+QStringList scans(const QSqlDatabase& db, const Query& q)
+{
+    QStringList out;
+    QSqlQuery p = db::exec(db, QStringLiteral("explain query plan ") + q.sql, q.args);
+    static const QRegularExpression scan(QStringLiteral(R"(^SCAN (?!\(|CONSTANT ROW|json_each)(.*)$)"));
+    while (p.next())
+        if (const auto m = scan.match(p.value(3).toString()); m.hasMatch())
+            out << m.captured(1);
+    return out;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Query)
+
+class TstQueryPlans : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void listsReadThroughIndexes_data();
+    void listsReadThroughIndexes();
+};
+
+void TstQueryPlans::listsReadThroughIndexes_data()
+{
+    QTest::addColumn<Query>("query");
+    QTest::addColumn<QStringList>("wholeReads"); // what the list covers in full
+
+    const QDate today(2026, 12, 16);
+    purchasing::PurchaseQueryFilter all;
+    all.from = QDate(2000, 1, 1);
+    all.to = QDate(2099, 12, 31);
+    purchasing::PurchaseQueryFilter month;
+    month.from = QDate(2026, 11, 1);
+    month.to = QDate(2026, 11, 30);
+    settle::AccountsFilter accounts;
+    accounts.allAccounts = true;
+    accounts.from = accounts.to = today;
+    settle::AccountsFilter supplierMonth;
+    supplierMonth.from = month.from;
+    supplierMonth.to = month.to;
+    customers::SalesReminder idle;
+    idle.byIdleDays = true;
+    idle.idleDays = 30;
+    const QString customer = QStringLiteral("客户0042");
+
+    // The catalogue's root lists every part.
+    QTest::newRow("catalogue, all models") << of(masterdata::modelParts(masterdata::kAllModels, false))
+                                           << QStringList{QStringLiteral("PartBasic")};
+    QTest::newRow("purchase query, all dates") << of(purchasing::purchaseDocuments(all)) << QStringList{};
+    QTest::newRow("purchase query, a month") << of(purchasing::purchaseDocuments(month)) << QStringList{};
+    QTest::newRow("purchase query, a document's lines") << of(purchasing::purchaseDocumentLines(QStringLiteral("RK2026111501-0001")))
+                                                        << QStringList{};
+    QTest::newRow("purchase query, parts of a month") << of(purchasing::purchasePartSummary(month)) << QStringList{};
+    QTest::newRow("purchase query, journal of a month") << of(purchasing::purchaseJournal(month)) << QStringList{};
+    // The accounts' summary sums every customer's documents, from an index that holds the sums.
+    QTest::newRow("customer accounts") << of(receipt::customerSummary(accounts))
+                                       << QStringList{QStringLiteral("c USING COVERING INDEX ix_PJ_CK_account")};
+    QTest::newRow("customer accounts, a document's lines") << of(receipt::documentLines(QStringLiteral("XS2026111501-0001")))
+                                                           << QStringList{};
+    QTest::newRow("customer accounts, a customer's documents") << of(receipt::customerDocuments(accounts, QStringLiteral("00042")))
+                                                               << QStringList{};
+    QTest::newRow("supplier accounts, a month") << of(payment::supplierDocuments(supplierMonth, QStringLiteral("00007")))
+                                                << QStringList{};
+    QTest::newRow("repayment reminder") << of(customers::repaymentReminders(customers::Due::Today, 0, today)) << QStringList{};
+    QTest::newRow("delivery reminder") << of(customers::deliveryReminders(customers::Due::Today, 0, today)) << QStringList{};
+    QTest::newRow("maintenance reminder") << of(customers::maintenanceReminders(customers::Due::Today, 0, today)) << QStringList{};
+    QTest::newRow("vehicle reminder") << of(customers::vehicleReminders(customers::Due::Today, 0, today)) << QStringList{};
+    // Every customer is listed with the day of his last sale.
+    QTest::newRow("sales reminder, idle 30 days")
+        << of(customers::salesReminders(idle, today))
+        << QStringList{QStringLiteral("PJ_CK USING COVERING INDEX ix_PJ_CK_account"), QStringLiteral("a")};
+    QTest::newRow("customer line history") << of(docservices::customerLines(customer, {4, 5}, true)) << QStringList{};
+    QTest::newRow("supplier line history") << of(docservices::supplierLines(QStringLiteral("供应商007"), 1)) << QStringList{};
+    QTest::newRow("a part's sales") << of(docservices::partSales(QStringLiteral("P000042"))) << QStringList{};
+    QTest::newRow("a part's purchases") << of(docservices::partPurchases(QStringLiteral("P000042"))) << QStringList{};
+    QTest::newRow("a part's stock") << of(docservices::partStockRows(QStringLiteral("P000042"))) << QStringList{};
+    QTest::newRow("sheet opener, posted receipts") << of(docservices::sheetListQuery(docservices::SheetTab::Receipts, {}))
+                                                   << QStringList{};
+    QTest::newRow("sheet opener, posted sales") << of(docservices::sheetListQuery(docservices::SheetTab::Sales, {}))
+                                                << QStringList{};
+    inventory::StockListFilter year;
+    year.from = QDate(2026, 1, 1);
+    year.to = QDate(2026, 12, 31);
+    QTest::newRow("transfers, a year") << of(inventory::transferList(year)) << QStringList{};
+    QTest::newRow("losses and overflows, a year") << of(inventory::lossOverflowList(year)) << QStringList{};
+    QTest::newRow("factory repair, parts a customer bought") << of(factory::boughtParts(customer, {})) << QStringList{};
+}
+
+void TstQueryPlans::listsReadThroughIndexes()
+{
+    QFETCH(Query, query);
+    QFETCH(QStringList, wholeReads);
+    testing::OpenSet s;
+    putLargeSetStatistics(s.db());
+    QCOMPARE(scans(s.db(), query).join(u'\n'), wholeReads.join(u'\n'));
+}
+
+QTEST_MAIN(TstQueryPlans)
+#include "tst_query_plans.moc"
