@@ -28,6 +28,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <memory>
 #include <malloc.h>
 #include <string>
 #include <variant>
@@ -62,13 +63,18 @@ const QSqlDatabase& openedSet()
     return db;
 }
 
-std::size_t loadRows(const Window& w)
+// The window's grids: each keeps its rows until a load replaces them, as a window's grid does.
+using Grids = std::vector<std::unique_ptr<grid::RowsModel>>;
+
+std::size_t loadRows(const Window& w, Grids& grids)
 {
     std::size_t n = 0;
-    for (const Statement& s : w) {
-        grid::RowsModel model;
-        model.load(openedSet(), s.sql, s.args);
-        n += std::size_t(model.rowCount());
+    grids.resize(w.size());
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        if (!grids[i])
+            grids[i] = std::make_unique<grid::RowsModel>();
+        grids[i]->load(openedSet(), w[i].sql, w[i].args);
+        n += std::size_t(grids[i]->rowCount());
     }
     return n;
 }
@@ -118,8 +124,9 @@ std::size_t loadRowsBare(const Window& w)
 
 enum class Open {
     Again, // a round after the first takes the grid's kept results on unchanged data
-    First, // the kept results let go before each round; the process's heap already holds the
-           // pages a load needs (one untimed load first), as in a program that has been running
+    First, // the kept results let go before each round, the grids' rows replaced by the load as
+           // in a window; the process's heap already holds the pages a load needs (one untimed
+           // load first), as in a program that has been running
     Cold,  // as First, and every page the heap and SQLite hold given back before each round: a
            // load writes to memory the system hands out afresh, as in a program just started
 };
@@ -147,21 +154,24 @@ void run(benchmark::State& state, Window (*make)(), bool bare, Open open = Open:
     }
     openedSet();
     const Window w = make();
+    Grids grids;
     std::size_t rows = 0;
     if (open != Open::Cold) {
         // Without it the process's very first load (fresh pages for every row) is timed in the
         // first repetition only, and decides how many rounds each repetition runs.
-        bare ? loadRowsBare(w) : loadRows(w);
+        bare ? loadRowsBare(w) : loadRows(w, grids);
     }
     for (auto _ : state) {
         if (open != Open::Again) {
             state.PauseTiming();
             grid::forgetKeptRows();
-            if (open == Open::Cold)
+            if (open == Open::Cold) {
+                grids.clear();
                 releaseMemory();
+            }
             state.ResumeTiming();
         }
-        rows = bare ? loadRowsBare(w) : loadRows(w);
+        rows = bare ? loadRowsBare(w) : loadRows(w, grids);
     }
     state.counters["rows"] = double(rows);
 }

@@ -27,14 +27,16 @@ SearchQuery customerSummary(const AccountsFilter& f)
     // exactly when it lies at or below -0.00005, so the sides are told apart without rounding
     // each document (round() is the bulk of the cost over a whole history); sums are rounded.
     const QString o = ledger::outstandingSql(ledger::DocSide::Customer, QStringLiteral("c."));
-    s.sql = QStringLiteral("select * from (select c.C_id,c.C_Name,round(total(c.YS_je),4) YS,round(total(c.SS_je),4) SS,"
+    // Ordered as grouped, so the rows come in the account index's order without a sort.
+    s.sql = QStringLiteral("select c.C_id,c.C_Name,round(total(c.YS_je),4) YS,round(total(c.SS_je),4) SS,"
                            "round(total(c.YH_je),4) YH,round(total(c.YFK_JE),4) yfk,"
                            "round(total(case when %1>-0.00005 then %1 else 0 end),4) qk,"
                            "round(-total(case when %1>-0.00005 then 0 else %1 end),4) t_yf,"
                            "round(total(%1)+total(c.YFK_JE),4) je "
-                           "from PJ_CK c join CustomerBasic b on b.C_ID=c.C_id where 1%2 group by c.C_id,c.C_Name)%3 "
-                           "order by C_id")
-                .arg(o, w.andClause(), f.owingCounterparts ? QStringLiteral(" where je>0") : QString());
+                           "from PJ_CK c join CustomerBasic b on b.C_ID=c.C_id where 1%2 group by c.C_id,c.C_Name%3 "
+                           "order by c.C_id,c.C_Name")
+                .arg(o, w.andClause(),
+                     f.owingCounterparts ? QStringLiteral(" having round(total(%1)+total(c.YFK_JE),4)>0").arg(o) : QString());
     return s;
 }
 
