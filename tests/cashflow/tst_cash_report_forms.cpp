@@ -127,11 +127,18 @@ void TestCashReportForms::businessReportWindow()
     QCOMPARE(w.DBGridEh1->footerSum(QStringLiteral("ck_je")).toString(2), QStringLiteral("20.00"));
     QCOMPARE(w.DBGridEh1->footerSum(QStringLiteral("xs_je")).toString(2), QStringLiteral("160.00"));
     QCOMPARE(w.DBGridEh1->footerSum(QStringLiteral("lr_je")).toString(2), QStringLiteral("110.00"));
+    // A query leaves its first row current, so "查看明细" acts without a click first (it gets as
+    // far as the day report's template, which the test home lacks).
+    QCOMPARE(w.DBGridEh1->currentRow(), 0);
+    s.messages.clear();
+    w.SpeedButton3->click();
+    QCOMPARE(s.messages.texts(), QStringList{"找不到“营业日报表”的报表模板文件 report/mrbb.json，不能预览和打印。"});
     // The monthly tab runs when asked.
     w.PageControl1->setCurrentIndex(1);
     QCOMPARE(w.DBGridEh2->rowCount(), 0);
     w.BitBtn2->click();
     QCOMPARE(w.DBGridEh2->rowCount(), 1);
+    QCOMPARE(w.DBGridEh2->currentRow(), 0);
 
     // Export and print need U_Other position 7.
     loginState().UserName = QStringLiteral("clerk");
