@@ -1,10 +1,11 @@
 // The business statement window with its detail, and the business report window: the all-time
-// column kept from the opening, the text export, a loss row's document, the labour-only day, and
+// column kept from the opening, the workbook export, a loss row's document, the labour-only day, and
 // the export and print refused without their right.
 #include "cashflow/ReportForms.h"
 #include "core/DataModule.h"
 #include "core/LoginState.h"
 #include "platform/Db.h"
+#include "platform/excel/ExcelReader.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/reportkit/DateRangeBar.h"
 #include "support/FilterRowTests.h"
@@ -74,16 +75,16 @@ void TestCashReportForms::statementWindow()
     QCOMPARE(cell(w.RzTreeView1, 0, 2), QStringLiteral("￥0.00"));
     QCOMPARE(cell(w.RzTreeView1, 0, 1), QStringLiteral("￥160.00"));
 
-    // The export: ".txt" appended, one line per statement line.
+    // The export: a workbook, ".xlsx" appended, one row per statement line.
     const QString base = s.home.path(QStringLiteral("jyqk"));
     w.askFileName = [base] { return base; };
     w.SpeedButton1->click();
     QCOMPARE(s.messages.last(), QStringLiteral("导出完成！"));
-    QFile f(base + QStringLiteral(".txt"));
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), 16);
-    QCOMPARE(lines[1], QStringLiteral("\t销售收入;￥60.00;￥0.00"));
+    excel::Workbook book(base + QStringLiteral(".xlsx"));
+    QVERIFY2(book.isOpen(), qPrintable(book.errorText()));
+    QCOMPARE(book.rowCount(), 16);
+    QCOMPARE(QStringList({book.cell(2, 1), book.cell(2, 2), book.cell(2, 3)}),
+             QStringList({QStringLiteral("    销售收入"), QStringLiteral("￥60.00"), QStringLiteral("￥0.00")}));
 
     // The loss line's detail: its "BS" document prints as a loss.
     w.DateTimePicker1->setDate(QDate::currentDate());
