@@ -150,7 +150,7 @@ TF_Money_Jyqk::TF_Money_Jyqk(QWidget* parent) : QDialog(parent)
     connect(SpeedButton3, &QToolButton::clicked, this, &QDialog::reject);
     connect(RzTreeView1, &QTreeWidget::itemDoubleClicked, this, [this] { showDetail(); });
     askFileName = [this] {
-        return QFileDialog::getSaveFileName(this, QStringLiteral("导出"), QString(), QStringLiteral("文本文件 (*.txt)"));
+        return QFileDialog::getSaveFileName(this, QStringLiteral("导出"), QString(), QStringLiteral("Excel文件 (*.xlsx)"));
     };
 
     // The all-time column is computed once, here.
@@ -182,12 +182,11 @@ void TF_Money_Jyqk::exportText()
     const QString chosen = askFileName ? askFileName() : QString();
     if (chosen.isEmpty())
         return;
-    QFile file(statementExportName(chosen));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(statementExportText(m_allTime, m_month).toUtf8()) < 0) {
-        msg::info(QStringLiteral("导出失败：") + file.errorString(), msg::kInfoCaption, this);
+    QString error;
+    if (!writeStatementWorkbook(statementExportName(chosen), m_allTime, m_month, &error)) {
+        msg::info(QStringLiteral("导出失败：") + error, msg::kInfoCaption, this);
         return;
     }
-    file.close();
     msg::info(QStringLiteral("导出完成！"), msg::kInfoCaption, this);
 }
 

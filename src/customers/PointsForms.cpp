@@ -141,6 +141,7 @@ TF_IntegralChange::TF_IntegralChange(bool debit, QWidget* parent) : QDialog(pare
     AdvComboBox1->setCurrentIndex(-1);
     enterMovesTo(AdvEdit1, AdvComboBox1);
     onKey(this, QKeySequence(Qt::Key_F5), Button1);
+    AdvEdit1->installEventFilter(this);
     AdvEdit2->installEventFilter(this);
     connect(AdvEdit1, &QLineEdit::textChanged, this, &TF_IntegralChange::showRest);
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { openChoiceList(m_remarks, AdvComboBox1); });
@@ -169,6 +170,10 @@ bool TF_IntegralChange::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == AdvEdit2 && event->type() == QEvent::FocusIn)
         AdvEdit1->setFocus(Qt::OtherFocusReason);
+    // Entered by any way but a click, the amount is selected so typing replaces it.
+    if (watched == AdvEdit1 && event->type() == QEvent::FocusIn
+        && static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason)
+        AdvEdit1->selectAll();
     return QDialog::eventFilter(watched, event);
 }
 

@@ -714,8 +714,6 @@ void TF_KcPd::voidSheet()
 {
     if (refused(m_sheet.warehouse.isEmpty() ? st::kNoWarehouse : m_sheet.number.isEmpty() ? st::kNoNumber : QString()))
         return;
-    if (!msg::ask(QStringLiteral("是否要作废该盘点单?"), msg::kQuestionCaption, this))
-        return;
     if (guardedSave(this, [&] { st::voidSheet(conn(), m_sheet.number); }))
         clearSheet();
 }

@@ -1,10 +1,11 @@
 // The business statement window with its detail, and the business report window: the all-time
-// column kept from the opening, the text export, a loss row's document, the labour-only day, and
+// column kept from the opening, the workbook export, a loss row's document, the labour-only day, and
 // the export and print refused without their right.
 #include "cashflow/ReportForms.h"
 #include "core/DataModule.h"
 #include "core/LoginState.h"
 #include "platform/Db.h"
+#include "platform/excel/ExcelReader.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/reportkit/DateRangeBar.h"
 #include "support/FilterRowTests.h"
@@ -74,16 +75,16 @@ void TestCashReportForms::statementWindow()
     QCOMPARE(cell(w.RzTreeView1, 0, 2), QStringLiteral("￥0.00"));
     QCOMPARE(cell(w.RzTreeView1, 0, 1), QStringLiteral("￥160.00"));
 
-    // The export: ".txt" appended, one line per statement line.
+    // The export: a workbook, ".xlsx" appended, one row per statement line.
     const QString base = s.home.path(QStringLiteral("jyqk"));
     w.askFileName = [base] { return base; };
     w.SpeedButton1->click();
     QCOMPARE(s.messages.last(), QStringLiteral("导出完成！"));
-    QFile f(base + QStringLiteral(".txt"));
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), 16);
-    QCOMPARE(lines[1], QStringLiteral("\t销售收入;￥60.00;￥0.00"));
+    excel::Workbook book(base + QStringLiteral(".xlsx"));
+    QVERIFY2(book.isOpen(), qPrintable(book.errorText()));
+    QCOMPARE(book.rowCount(), 16);
+    QCOMPARE(QStringList({book.cell(2, 1), book.cell(2, 2), book.cell(2, 3)}),
+             QStringList({QStringLiteral("    销售收入"), QStringLiteral("￥60.00"), QStringLiteral("￥0.00")}));
 
     // The loss line's detail: its "BS" document prints as a loss.
     w.DateTimePicker1->setDate(QDate::currentDate());
@@ -127,11 +128,18 @@ void TestCashReportForms::businessReportWindow()
     QCOMPARE(w.DBGridEh1->footerSum(QStringLiteral("ck_je")).toString(2), QStringLiteral("20.00"));
     QCOMPARE(w.DBGridEh1->footerSum(QStringLiteral("xs_je")).toString(2), QStringLiteral("160.00"));
     QCOMPARE(w.DBGridEh1->footerSum(QStringLiteral("lr_je")).toString(2), QStringLiteral("110.00"));
+    // A query leaves its first row current, so "查看明细" acts without a click first (it gets as
+    // far as the day report's template, which the test home lacks).
+    QCOMPARE(w.DBGridEh1->currentRow(), 0);
+    s.messages.clear();
+    w.SpeedButton3->click();
+    QCOMPARE(s.messages.texts(), QStringList{"找不到“营业日报表”的报表模板文件 report/mrbb.json，不能预览和打印。"});
     // The monthly tab runs when asked.
     w.PageControl1->setCurrentIndex(1);
     QCOMPARE(w.DBGridEh2->rowCount(), 0);
     w.BitBtn2->click();
     QCOMPARE(w.DBGridEh2->rowCount(), 1);
+    QCOMPARE(w.DBGridEh2->currentRow(), 0);
 
     // Export and print need U_Other position 7.
     loginState().UserName = QStringLiteral("clerk");

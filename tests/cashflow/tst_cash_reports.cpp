@@ -259,8 +259,8 @@ void TestCashReports::statementNegativeMonthAndExport()
     QCOMPARE(lines[4], QStringLiteral("\t\t报溢收入;￥10.00;￥0.00"));
     QCOMPARE(lines[15], QStringLiteral("利润;￥-9.00;￥-9.50")); // the return costs the average of 10.5
     QCOMPARE(lines[16], QString());
-    QCOMPARE(statementExportName(QStringLiteral("/tmp/a")), QStringLiteral("/tmp/a.txt"));
-    QCOMPARE(statementExportName(QStringLiteral("/tmp/a.txt")), QStringLiteral("/tmp/a.txt"));
+    QCOMPARE(statementExportName(QStringLiteral("/tmp/a")), QStringLiteral("/tmp/a.xlsx"));
+    QCOMPARE(statementExportName(QStringLiteral("/tmp/a.XLSX")), QStringLiteral("/tmp/a.XLSX"));
 }
 
 void TestCashReports::dailyReport()

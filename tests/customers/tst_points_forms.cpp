@@ -171,12 +171,18 @@ void TstPointsForms::tabLeavesTheAmount()
     dec.show();
     QApplication::setActiveWindow(&dec);
     QVERIFY(QTest::qWaitForWindowActive(&dec));
+    // The amount opens focused with its "0" selected: typed digits replace it.
+    QCOMPARE(dec.focusWidget(), dec.AdvEdit1);
+    QTest::keyClicks(dec.AdvEdit1, QStringLiteral("50"));
+    QCOMPARE(dec.AdvEdit1->text(), QStringLiteral("50"));
     const QStringList walk = testing::tabWalk(dec.AdvEdit1);
     QCOMPARE(walk.mid(0, 2), QStringList({QStringLiteral("AdvEdit1"), QStringLiteral("AdvComboBox1")}));
     QVERIFY2(walk.contains(QStringLiteral("Button1")) && walk.contains(QStringLiteral("Button2")), qPrintable(walk.join(u' ')));
     QVERIFY(!walk.contains(QStringLiteral("AdvEdit2")));
     QTest::mouseClick(dec.AdvEdit2, Qt::LeftButton);
     QCOMPARE(QApplication::focusWidget(), dec.AdvEdit1);
+    QTest::keyClicks(dec.AdvEdit1, QStringLiteral("7"));
+    QCOMPARE(dec.AdvEdit1->text(), QStringLiteral("7"));
 }
 
 void TstPointsForms::remarkListsAndLedger()

@@ -163,12 +163,14 @@ void TstSmsForms::loginCodesAndBalance()
         g.set.messages.clear();
         w.BitBtn1->click();
     };
+    // A gateway call may show the busy indicator, which takes the activation while it is up and
+    // need not hand it back under the offscreen platform: ask the window which child it focused.
     login(QStringLiteral("nobody"), kPass);
     QCOMPARE(g.set.messages.texts(), QStringList{"用户名不存在或错误，请重新输入！"});
-    QCOMPARE(QApplication::focusWidget(), w.AdvEdit1);
+    QCOMPARE(w.focusWidget(), w.AdvEdit1);
     login(kUser, QStringLiteral("wrong"));
     QCOMPARE(g.set.messages.texts(), QStringList{"密码错误，请重新输入！"});
-    QCOMPARE(QApplication::focusWidget(), w.AdvEdit2);
+    QCOMPARE(w.focusWidget(), w.AdvEdit2);
     QVERIFY(text(db, QStringLiteral("select ifnull(SMS_Name,'') from SMS_SYS")).isEmpty()); // refused: nothing kept
 
     w.ComboBox1->setCurrentIndex(1);
@@ -268,7 +270,7 @@ void TstSmsForms::contentCheckSelectsTheWord()
     w.Button8->click();
     QCOMPARE(g.set.messages.last(), QStringLiteral("短信内容含有非法关键字(赌博)，请修改后再发送"));
     QCOMPARE(selected(w.Memo6), QStringLiteral("赌博"));
-    QCOMPARE(QApplication::focusWidget(), w.Memo6);
+    QCOMPARE(w.focusWidget(), w.Memo6);
 
     w.Memo6->setPlainText(QStringLiteral("周末保养优惠"));
     w.Button8->click();

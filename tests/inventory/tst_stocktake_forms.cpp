@@ -316,11 +316,6 @@ void TestStocktakeForms::voidAndClose()
     TF_KcPd f;
     startFromPositiveStock(f);
     QCOMPARE(f.lineCount(), 2);
-    // "作废" asks, No by default.
-    f.voidSheet();
-    QCOMPARE(s.messages.last(), QStringLiteral("是否要作废该盘点单?"));
-    QCOMPARE(s.messages.shown().last().defaultButton, QMessageBox::No);
-    QCOMPARE(count(s.db(), QStringLiteral("select count(*) from StockPD")), 2);
 
     // Closing with lines: Cancel keeps the window; Yes without a handler is refused and keeps it;
     // Yes with one writes the handler, not the operator.
@@ -339,8 +334,10 @@ void TestStocktakeForms::voidAndClose()
 
     TF_KcPd g;
     startFromPositiveStock(g);
-    s.messages.answerNext(QMessageBox::Yes);
+    // "作废" deletes the sheet's lines at once, asking nothing.
+    s.messages.clear();
     g.voidSheet();
+    QVERIFY(s.messages.texts().isEmpty());
     QCOMPARE(g.lineCount(), 0);
     QCOMPARE(g.Label6->text(), QString());
     QCOMPARE(count(s.db(), QStringLiteral("select count(*) from StockPD")), 2); // the first sheet's

@@ -20,6 +20,13 @@ void showRows(grid::DataGrid* grid, const QSqlDatabase& db, const SearchQuery& q
     formkit::WaitCursor wait;
     grid->clearFilters();
     fill(*grid, db, query);
+    selectFirstRow(grid);
+}
+
+void selectFirstRow(grid::DataGrid* grid)
+{
+    if (grid->rowCount() > 0 && grid->currentRow() < 0)
+        grid->setCurrentRow(0);
 }
 
 bool hasCurrentRow(const grid::DataGrid* grid)
@@ -39,6 +46,7 @@ void showCurrentDetail(grid::DataGrid* master, const QString& captionField, QLab
     formkit::WaitCursor wait;
     caption->setText(master->currentValue(captionField).toString());
     fill(*detail, db, query());
+    selectFirstRow(detail);
 }
 
 void setDocumentPrinter(DocumentPrinter p)

@@ -15,12 +15,15 @@ namespace reports {
 
 // Runs the query under the wait cursor and shows its rows; the grid's filter row is cleared
 // first. A failed query throws db::DbError and the grid keeps what it showed.
+// The first row becomes current, so that the window's row actions work without a click.
 void showRows(grid::DataGrid* grid, const QSqlDatabase& db, const SearchQuery& query);
+// Makes the first row current when rows are shown and none is.
+void selectFirstRow(grid::DataGrid* grid);
 
 // Whether the grid shows rows and one of them is current.
 bool hasCurrentRow(const grid::DataGrid* grid);
 // The lines behind master's current row: caption shows the row's captionField and detail the
-// rows of query(), under the wait cursor. With no current row both are emptied and query is not
+// rows of query() with the first current, under the wait cursor. With no current row both are emptied and query is not
 // called.
 void showCurrentDetail(grid::DataGrid* master, const QString& captionField, QLabel* caption, grid::DataGrid* detail,
                        const QSqlDatabase& db, const std::function<SearchQuery()>& query);
