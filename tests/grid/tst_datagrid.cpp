@@ -131,6 +131,7 @@ private Q_SLOTS:
     void titleClickSortsAndCtrlClickAddsColumns();
     void layoutSurvivesCloseAndReopen();
     void documentNumbersShowWhole();
+    void filledRowsHaveACurrentRow();
     void twoGridsOfOneWindowKeepTheirOwnKeys();
     void exportOpensAgainWithSameTitlesAndRows();
     void exportFileName_data();
@@ -171,6 +172,41 @@ void TestDataGrid::documentNumbersShowWhole()
     QHeaderView* header = grid.view()->horizontalHeader();
     QVERIFY(header->sectionSize(0) > grid.view()->fontMetrics().horizontalAdvance(number) + 8);
     QCOMPARE(header->sectionSize(1), 90);
+}
+
+// However the rows come (a statement, an executed query, a model of the caller's), the first
+// becomes current; a grid left empty has none, and a refill puts the first current again.
+void TestDataGrid::filledRowsHaveACurrentRow()
+{
+    testing::OpenSet set;
+    addParts(set.db());
+    DataGrid grid(QStringLiteral("DBGridEh1"));
+    grid.setColumns(partColumns());
+    QCOMPARE(grid.currentRow(), -1);
+    loadParts(grid, set.db(), true);
+    QCOMPARE(grid.currentRow(), 0);
+    QCOMPARE(grid.currentValue(QStringLiteral("P_ID")).toString(), QStringLiteral("00007"));
+    grid.setCurrentRow(2);
+    loadParts(grid, set.db());
+    QCOMPARE(grid.currentRow(), 0);
+    grid.setQuery(set.db(), QStringLiteral("select P_ID from PartBasic where P_ID = 'none'"));
+    QCOMPARE(grid.currentRow(), -1);
+
+    grid::RowsModel rows;
+    rows.setFields({QStringLiteral("P_ID"), QStringLiteral("P_Name")});
+    DataGrid own(QStringLiteral("DBGridEh2"));
+    own.setModel(&rows);
+    QCOMPARE(own.currentRow(), -1);
+    rows.setRows(QList<QVariantList>{{QStringLiteral("K1"), QStringLiteral("甲")}, {QStringLiteral("K2"), QStringLiteral("乙")}});
+    QCOMPARE(own.currentRow(), 0);
+    own.setModel(nullptr);
+
+    QSqlQueryModel model;
+    model.setQuery(QStringLiteral("select P_ID,P_Name from PartBasic order by P_ID"), set.db());
+    DataGrid caller(QStringLiteral("DBGridEh3"));
+    caller.setModel(&model);
+    QCOMPARE(caller.currentRow(), 0);
+    caller.setModel(nullptr);
 }
 
 // Counts the paint events a widget gets and gathers what they cover.

@@ -1128,6 +1128,9 @@ void DataGrid::sourceReset()
     applyLayout();
     applySort();
     markFooterDirty();
+    // Filled rows always have a current one: the first, unless a row was carried over.
+    if (!m_view->currentIndex().isValid())
+        setCurrentRow(0);
 }
 
 void DataGrid::resolveColumns()
