@@ -10,6 +10,7 @@
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/reportkit/DateRangeBar.h"
+#include "platform/grid/DateColumns.h"
 
 #include <QDateEdit>
 #include <QFrame>
@@ -50,7 +51,7 @@ QList<grid::Column> customerPanelColumns()
 QList<grid::Column> useColumns()
 {
     using grid::Column;
-    return {Column(QStringLiteral("rq"), QStringLiteral("消费日期")).withWidth(130).footerLabel(QStringLiteral("记录数：")),
+    return {Column(QStringLiteral("rq"), QStringLiteral("消费日期")).withWidth(grid::dateTimeWidth()).footerLabel(QStringLiteral("记录数：")),
             Column(QStringLiteral("C_Name"), QStringLiteral("客户名称")).withWidth(150).footerCount(),
             Column(QStringLiteral("CarNO"), QStringLiteral("车牌号码")).withWidth(100),
             Column(QStringLiteral("C_Tel"), QStringLiteral("联系电话")).withWidth(100),

@@ -28,6 +28,7 @@
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/widgets/DateEdit.h"
+#include "platform/grid/DateColumns.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -696,7 +697,7 @@ QList<grid::Column> cardColumns()
 {
     using grid::Column;
     return {Column(QStringLiteral("jcmc"), QStringLiteral("计次名称")).withWidth(120).footerLabel(QStringLiteral("记录数：")),
-            Column(QStringLiteral("rq"), QStringLiteral("交费时间")).withWidth(130).footerCount(),
+            Column(QStringLiteral("rq"), QStringLiteral("交费时间")).withWidth(grid::dateTimeWidth()).footerCount(),
             Column(QStringLiteral("cs"), QStringLiteral("可用次数")).withWidth(70).footerSum(),
             Column(QStringLiteral("je"), QStringLiteral("交费金额"), 2).withWidth(80).footerSum(2),
             Column(QStringLiteral("sycs"), QStringLiteral("剩余次数")).withWidth(70).footerSum(),

@@ -8,6 +8,7 @@
 #include "platform/MessageBox.h"
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/DateColumns.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -42,7 +43,7 @@ grid::Column col(const char* field, const char* title, int decimals = -1)
 QList<grid::Column> documentColumns(const char* dateField, const char* dateTitle)
 {
     return {col("id", "单据号").withWidth(140).footerLabel(kCountCaption),
-            col("Date_Time", "日期").withWidth(130).footerCount(),
+            col("Date_Time", "日期").withWidth(grid::dateTimeWidth()).footerCount(),
             col("C_Name", "客户名称").withWidth(140),
             col("CarNO", "车牌号码"),
             col("Linkman", "联系人"),
@@ -55,7 +56,7 @@ QList<grid::Column> documentColumns(const char* dateField, const char* dateTitle
 
 QList<grid::Column> maintenanceColumns()
 {
-    return {col("Date_Time", "上次保养时间").withWidth(130).footerCount(),
+    return {col("Date_Time", "上次保养时间").withWidth(grid::dateTimeWidth()).footerCount(),
             col("C_Name", "客户名称").withWidth(140),
             col("CarNO", "车牌号码"),
             col("Linkman", "联系人"),
@@ -82,7 +83,7 @@ QList<grid::Column> salesColumns()
 {
     return {col("C_ID", "客户编号").footerLabel(kCountCaption),
             col("C_Name", "客户名称").withWidth(140).footerCount(),
-            col("rq", "最后消费时间").withWidth(130),
+            col("rq", "最后消费时间").withWidth(grid::dateTimeWidth()),
             col("zje", "消费总额", 2),
             col("C_Linkman", "联系人"),
             col("C_Tel", "联系电话").withWidth(100),

@@ -12,6 +12,7 @@
 #include "platform/sms/HttpSmsGateway.h"
 #include "platform/sms/SmsBusy.h"
 #include "platform/sms/SmsGateway.h"
+#include "platform/grid/DateColumns.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -281,7 +282,7 @@ TF_SMS::TF_SMS(QWidget* parent) : QDialog(parent), m_today(QDate::currentDate())
     Button7 = button(logPage, QStringLiteral("Button7"), QStringLiteral("导出"));
     Button9 = button(logPage, QStringLiteral("Button9"), QStringLiteral("清除"));
     DBGridEh2 = new grid::DataGrid(QStringLiteral("DBGridEh2"), logPage);
-    DBGridEh2->setColumns({col("Date_Time", "日期").withWidth(130), col("Tel", "电话号码").withWidth(110).footerCount(),
+    DBGridEh2->setColumns({col("Date_Time", "日期").withWidth(grid::dateTimeWidth()), col("Tel", "电话号码").withWidth(110).footerCount(),
                            col("nr", "发送内容").withWidth(260), col("zt", "发送状态").withWidth(160), col("U_Name", "操作员"),
                            col("bz", "短信类型")});
     auto* ranges = new QMenu(SpeedButton17);

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/DateColumns.h"
 #include "platform/widgets/FixedEdit.h"
 
 #include <QApplication>
@@ -60,7 +61,7 @@ QList<grid::Column> listColumns(GoodsPicker::Kind kind, bool tab1)
                           col("P_Type", "型号").withWidth(90), col("P_Brand", "品牌").withWidth(70),
                           col("cx", "适用车型").withWidth(90)};
     if (tab1)
-        c << col("rq", kind == GoodsPicker::Kind::Outbound ? "最后销售日期" : "最后供货日期").withWidth(100);
+        c << col("rq", kind == GoodsPicker::Kind::Outbound ? "最后销售日期" : "最后供货日期").withWidth(grid::dateTimeWidth());
     c << col("P_Import", "是否进口").withWidth(60).asCheckBox();
     if (kind == GoodsPicker::Kind::Outbound) {
         c << col("P_TradePrice1", "批发价格1", 2).withWidth(70) << col("P_TradePrice2", "批发价格2", 2).withWidth(70)
@@ -242,9 +243,9 @@ void GoodsPicker::build()
     DBGridEh5 = new grid::DataGrid(QStringLiteral("DBGridEh5"), PageControl1);
     DBGridEh4 = new grid::DataGrid(QStringLiteral("DBGridEh4"), PageControl1);
     if (m_kind == Kind::Outbound) {
-        DBGridEh5->setColumns({col("P_ID", "配件编号"), col("Date_Time", "销售日期"), col("W_Name", "销售仓库"),
+        DBGridEh5->setColumns({col("P_ID", "配件编号"), col("Date_Time", "销售日期").withWidth(grid::dateTimeWidth()), col("W_Name", "销售仓库"),
                                col("dj", "销售价格", 2), col("sl", "销售数量", 3), col("dzl", "销售折扣", 3), col("zje", "总金额", 2)});
-        DBGridEh4->setColumns({col("P_ID", "配件编号"), col("P_Name", "配件名称"), col("Date_Time", "销售日期"),
+        DBGridEh4->setColumns({col("P_ID", "配件编号"), col("P_Name", "配件名称"), col("Date_Time", "销售日期").withWidth(grid::dateTimeWidth()),
                                col("dj", "销售价格", 2), col("sl", "销售数量", 3), col("dzl", "销售折扣", 3), col("zje", "总金额", 2),
                                col("bz", "备注")});
         PageControl1->addTab(DBGridEh5, QStringLiteral("该配件销售记录"));
@@ -253,10 +254,10 @@ void GoodsPicker::build()
         const bool purchase = m_kind == Kind::Purchase;
         const char* verb = purchase ? "进货" : "退货";
         auto t = [verb](const char* what) { return QString::fromUtf8(verb) + QString::fromUtf8(what); };
-        DBGridEh5->setColumns({col("P_ID", "配件编号"), grid::Column(QStringLiteral("Date_Time"), t("日期")),
+        DBGridEh5->setColumns({col("P_ID", "配件编号"), grid::Column(QStringLiteral("Date_Time"), t("日期")).withWidth(grid::dateTimeWidth()),
                                grid::Column(QStringLiteral("W_Name"), t("仓库")), grid::Column(QStringLiteral("dj"), t("价格"), 2),
                                grid::Column(QStringLiteral("sl"), t("数量"), 3), col("zje", "总金额", 2)});
-        DBGridEh4->setColumns({col("P_ID", "配件编号"), col("P_Name", "配件名称"), grid::Column(QStringLiteral("Date_Time"), t("日期")),
+        DBGridEh4->setColumns({col("P_ID", "配件编号"), col("P_Name", "配件名称"), grid::Column(QStringLiteral("Date_Time"), t("日期")).withWidth(grid::dateTimeWidth()),
                                grid::Column(QStringLiteral("dj"), t("价格"), 2), grid::Column(QStringLiteral("sl"), t("数量"), 3),
                                col("zje", "总金额", 2), col("bz", "备注")});
         if (purchase) {

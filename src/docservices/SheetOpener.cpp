@@ -10,6 +10,7 @@
 #include "platform/QuickDates.h"
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/DateColumns.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -48,7 +49,7 @@ Column col(const char* field, const char* title, int decimals = -1)
 
 QList<Column> draftColumns(const QString& counterpartTitle)
 {
-    return {col("id", "单据号").withWidth(130), col("Date_Time", "日期").withWidth(90),
+    return {col("id", "单据号").withWidth(130), col("Date_Time", "日期").withWidth(grid::dateTimeWidth()),
             Column(QStringLiteral("Provide_Name"), counterpartTitle).withWidth(160), col("Personnel_Name", "经办人"),
             col("zsl", "配件总数", 3), col("zje", "单据总额", 2), col("SaveZT", "是否已过账").asCheckBox(),
             col("dj_bz", "备注").withWidth(160)};
@@ -60,27 +61,27 @@ QList<Column> tabColumns(SheetTab tab)
     case SheetTab::Drafts:
         return draftColumns(QStringLiteral("供货商名称"));
     case SheetTab::Receipts:
-        return {col("id", "单据号").withWidth(150), col("Date_Time", "进货日期").withWidth(130),
+        return {col("id", "单据号").withWidth(150), col("Date_Time", "进货日期").withWidth(grid::dateTimeWidth()),
                 col("Provide_Name", "供货商名称").withWidth(160), col("W_Name", "仓库名称"), col("Personnel_Name", "经办人"),
                 col("bz", "备注").withWidth(160)};
     case SheetTab::Sales:
-        return {col("id", "单据号").withWidth(150), col("Date_Time", "进货日期").withWidth(130),
+        return {col("id", "单据号").withWidth(150), col("Date_Time", "进货日期").withWidth(grid::dateTimeWidth()),
                 col("C_Name", "客户名称").withWidth(160), col("W_Name", "仓库名称"), col("Personnel_Name", "经办人"),
                 col("bz", "备注").withWidth(160)};
     case SheetTab::Estimates:
-        return {col("id", "单据号").withWidth(150), col("Date_Time", "日期").withWidth(130), col("C_Name", "客户名称"),
+        return {col("id", "单据号").withWidth(150), col("Date_Time", "日期").withWidth(grid::dateTimeWidth()), col("C_Name", "客户名称"),
                 col("CarNO", "车牌号码"), col("C_Type", "车型"), col("Personnel_Name", "经办人"), col("pj_je", "配件估价", 2),
                 col("wx_je", "维修估价", 2), col("Other_je", "其它费用", 2), col("zje", "费用合计", 2)};
     case SheetTab::Dispatch:
-        return {col("id", "单据号").withWidth(150), col("Date_Time", "日期").withWidth(130), col("C_Name", "客户名称"),
+        return {col("id", "单据号").withWidth(150), col("Date_Time", "日期").withWidth(grid::dateTimeWidth()), col("C_Name", "客户名称"),
                 col("CarNO", "车牌号码"), col("C_Type", "车型"), col("Personnel_Name", "经办人"), col("wx_je", "维修费用", 2),
                 col("bz", "备注").withWidth(160)};
     case SheetTab::Issue:
-        return {col("id", "单据号").withWidth(150), col("Date_Time", "日期").withWidth(130), col("DW_Name", "客户名称"),
+        return {col("id", "单据号").withWidth(150), col("Date_Time", "日期").withWidth(grid::dateTimeWidth()), col("DW_Name", "客户名称"),
                 col("Car_NO", "车牌号码"), col("Personnel_Name", "经办人"), col("W_Name", "领料仓库"),
                 col("pj_je", "领料金额", 2), col("InvoiceNO", "备注")};
     case SheetTab::ReverseSettled:
-        return {col("id", "单据号").withWidth(150), col("Date_Time", "日期").withWidth(130), col("C_Name", "客户名称"),
+        return {col("id", "单据号").withWidth(150), col("Date_Time", "日期").withWidth(grid::dateTimeWidth()), col("C_Name", "客户名称"),
                 col("CarNO", "车牌号码"), col("C_Type", "车型"), col("Personnel_Name", "经办人"), col("WX_je", "维修费用", 2),
                 col("PJ_je", "配件金额", 2)};
     }

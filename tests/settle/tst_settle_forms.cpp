@@ -67,6 +67,17 @@ QStringList listed(const grid::DataGrid* g, const QString& field)
     return out;
 }
 
+// A document's date shows with its time whole.
+void checkDateShowsWhole(const grid::DataGrid* g)
+{
+    const int date = g->columnIndex(QStringLiteral("Date_Time"));
+    if (date >= 0 && g->rowCount() > 0) {
+        const QString text = g->displayText(0, date);
+        QVERIFY2(text.size() == 19, qPrintable(text));
+        QVERIFY2(g->footerCellRect(date).width() >= g->view()->fontMetrics().horizontalAdvance(text) + 8, qPrintable(g->objectName()));
+    }
+}
+
 // The footer's first two shown cells: "记录数：" and the count of the rows shown, on every list.
 void checkCountFooters(const QList<const grid::DataGrid*>& grids)
 {
@@ -75,13 +86,7 @@ void checkCountFooters(const QList<const grid::DataGrid*>& grids)
         QVERIFY2(shown.size() > 1, qPrintable(g->objectName()));
         QCOMPARE(g->footerText(shown[0]), QStringLiteral("记录数："));
         QCOMPARE(g->footerText(shown[1]), QString::number(g->rowCount()));
-        // A document's date shows with its time whole.
-        const int date = g->columnIndex(QStringLiteral("Date_Time"));
-        if (date >= 0 && g->rowCount() > 0) {
-            const QString text = g->displayText(0, date);
-            QVERIFY2(text.size() == 19, qPrintable(text));
-            QVERIFY2(g->footerCellRect(date).width() >= g->view()->fontMetrics().horizontalAdvance(text) + 8, qPrintable(g->objectName()));
-        }
+        checkDateShowsWhole(g);
     }
 }
 
@@ -226,6 +231,7 @@ void TstSettleForms::byKeyboard()
     // By date then number (the customer's B is a repair order listed with the sales).
     QCOMPARE(listed(d->DBGridEh2, QStringLiteral("id")), QStringList({k.b, k.a, k.c}));
     QCOMPARE(d->DBGridEh2->footerText(QStringLiteral("T_QK_je")), QStringLiteral("180.83"));
+    checkDateShowsWhole(d->DBGridEh2);
     QCOMPARE(QApplication::focusWidget(), d->AdvEdit8);
 
     // Amount, then Enter through method and handler to the discount.
@@ -449,6 +455,9 @@ void TstSettleForms::historyPrintsByKind()
     p->setDocument(doc);
     QCOMPARE(QStringList({p->Label2->text(), p->Label10->text(), p->Label12->text(), p->Label16->text()}), labels);
     QCOMPARE(listed(p->DBGridEh2, QStringLiteral("Fk_ID")).size(), 2);
+    p->show();
+    QVERIFY(QTest::qWaitForWindowExposed(p.get()));
+    checkCountFooters({p->DBGridEh2});
     p->DBGridEh2->setCurrentRow(0);
     p->Button1->click();
     p->DBGridEh2->setCurrentRow(1);

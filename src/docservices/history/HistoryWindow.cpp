@@ -13,6 +13,7 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/reportkit/DateRangeBar.h"
 #include "posting/Reversal.h"
+#include "platform/grid/DateColumns.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -83,7 +84,7 @@ QList<Column> documentColumns(bool reversed)
 {
     // The number and the date-time wide enough to read whole in our font.
     QList<Column> c{Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(150).footerLabel(QStringLiteral("记录数：")),
-                    Column(QStringLiteral("Date_Time"), QStringLiteral("日期")).withWidth(135).footerCount(),
+                    Column(QStringLiteral("Date_Time"), QStringLiteral("日期")).withWidth(grid::dateTimeWidth()).footerCount(),
                     Column(QStringLiteral("DW_Name"), QStringLiteral("往来单位")).withWidth(reversed ? 90 : 82)};
     if (reversed)
         c << Column(QStringLiteral("ztsm"), QStringLiteral("单据说明")).withWidth(59);

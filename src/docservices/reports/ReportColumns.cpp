@@ -1,4 +1,5 @@
 #include "docservices/reports/ReportColumns.h"
+#include "platform/grid/DateColumns.h"
 
 using grid::Column;
 
@@ -11,7 +12,7 @@ QList<Column> leadColumns(const LeadColumns& c)
     id.withWidth(c.idWidth);
     if (c.idLabel)
         id.footerLabel(QStringLiteral("记录数："));
-    date.withWidth(c.dateWidth);
+    date.withWidth(grid::dateTimeWidth(c.dateWidth));
     if (c.dateCount)
         date.footerCount();
     if (!c.warehouseShown)
@@ -76,7 +77,7 @@ QList<Column> eventColumns(const EventColumns& c)
 {
     return {Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(130).footerLabel(QStringLiteral("记录数：")),
             Column(QStringLiteral("sjlx"), QStringLiteral("事件类型")),
-            Column(QStringLiteral("Date_Time"), QStringLiteral("发生日期")).withWidth(c.dateWidth).footerCount(),
+            Column(QStringLiteral("Date_Time"), QStringLiteral("发生日期")).withWidth(grid::dateTimeWidth(c.dateWidth)).footerCount(),
             Column(c.nameField, c.nameTitle).withWidth(140),
             Column(QStringLiteral("Personnel_Name"), QStringLiteral("经办人")),
             Column(c.dueField, c.dueTitle, 2).footerSum(),

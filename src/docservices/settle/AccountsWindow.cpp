@@ -9,6 +9,7 @@
 #include "platform/Db.h"
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/DateColumns.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -54,8 +55,7 @@ grid::Column moneyColumn(const char* field, const char* title)
 
 grid::Column dateTimeColumn()
 {
-    const int width = QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("2026-12-16 23:59:59")) + 16;
-    return grid::Column(QStringLiteral("Date_Time"), QStringLiteral("日期")).withWidth(std::max(130, width)).footerCount();
+    return grid::Column(QStringLiteral("Date_Time"), QStringLiteral("日期")).withWidth(grid::dateTimeWidth()).footerCount();
 }
 
 QList<grid::Column> settledColumns(const QString& nameField, const QString& nameCaption, const char* settledField)

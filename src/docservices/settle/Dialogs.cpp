@@ -10,6 +10,7 @@
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/widgets/FixedEdit.h"
+#include "platform/grid/DateColumns.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -102,7 +103,7 @@ SettleDialog::SettleDialog(DialogSide side, QWidget* parent) : QDialog(parent), 
     DBGridEh2->setColumns(
         {Column(QStringLiteral("fk_zt"), QStringLiteral("状态")).withWidth(40).asCheckBox(),
          Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(140).footerLabel(QStringLiteral("记录数：")),
-         Column(QStringLiteral("Date_Time"), QStringLiteral("日期")).withWidth(130).footerCount(),
+         Column(QStringLiteral("Date_Time"), QStringLiteral("日期")).withWidth(grid::dateTimeWidth()).footerCount(),
          Column(m_side.dueField, QStringLiteral("应") + verb + QStringLiteral("金额"), 2).withWidth(80).footerSum(),
          Column(m_side.settledField, QStringLiteral("实") + verb + QStringLiteral("金额"), 2).withWidth(80).footerSum(),
          Column(QStringLiteral("T_YH_je"), QStringLiteral("优惠金额"), 2).withWidth(80).footerSum(),
@@ -390,7 +391,7 @@ HistoryDialog::HistoryDialog(HistorySide side, QWidget* parent) : QDialog(parent
     DBGridEh2 = new grid::DataGrid(QStringLiteral("DBGridEh2"), group);
     using grid::Column;
     DBGridEh2->setColumns({Column(QStringLiteral("Fk_ID"), verb + QStringLiteral("款单号")).withWidth(140).footerLabel(QStringLiteral("记录数：")),
-                           Column(QStringLiteral("Date_Time"), verb + QStringLiteral("款日期")).withWidth(130).footerCount(),
+                           Column(QStringLiteral("Date_Time"), verb + QStringLiteral("款日期")).withWidth(grid::dateTimeWidth()).footerCount(),
                            Column(QStringLiteral("Fk_je"), verb + QStringLiteral("款金额"), 2).withWidth(80).footerSum(),
                            Column(m_side.discountField, QStringLiteral("优惠金额"), 2).withWidth(80).footerSum(),
                            Column(QStringLiteral("Settlement"), QStringLiteral("付款方式")).withWidth(80)});

@@ -13,6 +13,7 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/reportkit/DateRangeBar.h"
 #include "platform/reportkit/QuickRange.h"
+#include "platform/grid/DateColumns.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -101,7 +102,7 @@ TF_p_jjfx::TF_p_jjfx(QWidget* parent) : QueryWindow(QStringLiteral("F_p_jjfx"), 
 
     DBGridEh3 = new grid::DataGrid(QStringLiteral("DBGridEh3"), this);
     DBGridEh3->setColumns({Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(130).footerLabel(QStringLiteral("记录数：")),
-                           Column(QStringLiteral("Date_Time"), QStringLiteral("日期")).withWidth(130).footerCount(),
+                           Column(QStringLiteral("Date_Time"), QStringLiteral("日期")).withWidth(grid::dateTimeWidth()).footerCount(),
                            Column(QStringLiteral("DW_Name"), QStringLiteral("供货商名称")).withWidth(140),
                            Column(QStringLiteral("W_Name"), QStringLiteral("仓库名称")),
                            Column(QStringLiteral("P_ID"), QStringLiteral("商品编码")),

@@ -7,6 +7,7 @@
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/reportkit/DateRangeBar.h"
+#include "platform/grid/DateColumns.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -45,7 +46,7 @@ QList<Column> resultColumns()
 QList<Column> detailColumns()
 {
     return {Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(130).footerLabel(QStringLiteral("记录数：")),
-            Column(QStringLiteral("Date_Time"), QStringLiteral("日期")).withWidth(130).footerCount(),
+            Column(QStringLiteral("Date_Time"), QStringLiteral("日期")).withWidth(grid::dateTimeWidth()).footerCount(),
             Column(QStringLiteral("W_Name"), QStringLiteral("仓库名称")),
             Column(QStringLiteral("P_ID"), QStringLiteral("商品编码")),
             Column(QStringLiteral("P_Name"), QStringLiteral("商品名称")).withWidth(120),

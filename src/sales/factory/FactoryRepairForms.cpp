@@ -11,6 +11,7 @@
 #include "platform/reportkit/QuickRange.h"
 #include "platform/reportkit/ReportWindow.h"
 #include "sales/factory/FactoryRepairs.h"
+#include "platform/grid/DateColumns.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -107,7 +108,7 @@ QList<Column> partColumns(bool withDate)
 {
     QList<Column> c;
     if (withDate)
-        c << Column(QStringLiteral("Date_Time"), QStringLiteral("消费日期")).withWidth(130);
+        c << Column(QStringLiteral("Date_Time"), QStringLiteral("消费日期")).withWidth(grid::dateTimeWidth());
     c << Column(QStringLiteral("P_ID"), QStringLiteral("配件编码")).withWidth(100)
       << Column(QStringLiteral("P_Name"), QStringLiteral("配件名称")).withWidth(120)
       << Column(QStringLiteral("P_Unit"), QStringLiteral("单位")).withWidth(50)
