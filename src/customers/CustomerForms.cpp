@@ -735,7 +735,9 @@ TF_Set_Customer::TF_Set_Customer(QWidget* parent) : QWidget(parent)
     DBGridEh1->setFrozenColumns(2);
     DBGridEh2 = new grid::DataGrid(QStringLiteral("DBGridEh2"), gridSide);
     DBGridEh2->setColumns(cardColumns());
-    DBGridEh2->view()->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Fitted to the width: each column keeps its width (the payment time shows whole), the last
+    // takes what is left.
+    DBGridEh2->view()->horizontalHeader()->setStretchLastSection(true);
     gridSide->addWidget(DBGridEh1);
     gridSide->addWidget(DBGridEh2);
     gridSide->setStretchFactor(0, 3);

@@ -313,7 +313,7 @@ void TstCustomerForms::listSearchTypeFilterAndDelete()
     db::exec(db, QStringLiteral("insert into CustomerBasic(C_ID,C_Name,C_Type,C_Stop,C_Money) values"
                                 "('00001','甲','00000002',0,-20),('00002','乙','00000003',0,0),('00003','丙','99',0,0),"
                                 "('00004','丁','00000003',1,0)"));
-    db::exec(db, QStringLiteral("insert into jcxm(c_id,jcmc,cs,sycs,je) values('00002','洗车',10,4,100)"));
+    db::exec(db, QStringLiteral("insert into jcxm(c_id,jcmc,cs,sycs,je,rq) values('00002','洗车',10,4,100,'2026-07-22 12:55:48')"));
     db::exec(db, QStringLiteral("insert into StockChange(DW_ID,Zt) values('00001',4)"));
     TF_Set_Customer list;
     list.show();
@@ -343,6 +343,13 @@ void TstCustomerForms::listSearchTypeFilterAndDelete()
     // The count cards follow the current row, moved by the keyboard too.
     list.DBGridEh1->setCurrentRow(list.rowOf(QStringLiteral("00002")));
     QCOMPARE(list.DBGridEh2->rowCount(), 1);
+    // Its payment time shows whole in a window of the main window's size.
+    list.resize(1024, 560);
+    QCoreApplication::processEvents();
+    const int paid = list.DBGridEh2->columnIndex(QStringLiteral("rq"));
+    const QString paidText = list.DBGridEh2->displayText(0, paid);
+    QCOMPARE(paidText, QStringLiteral("2026-07-22 12:55:48"));
+    QVERIFY(list.DBGridEh2->footerCellRect(paid).width() >= list.DBGridEh2->view()->fontMetrics().horizontalAdvance(paidText) + 8);
     list.DBGridEh1->view()->setFocus();
     QTest::keyClick(list.DBGridEh1->view(), Qt::Key_Up);
     QCOMPARE(list.DBGridEh2->rowCount(), 0);
