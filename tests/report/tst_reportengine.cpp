@@ -12,6 +12,7 @@
 #include <memory>
 #include <QLabel>
 #include <QPrinter>
+#include <QScreen>
 #include <QtTest>
 
 using namespace report;
@@ -533,6 +534,9 @@ void TestReportEngine::previewNavigatesZoomsAndExports()
     const bool opened = withModal([&] { r.preview(); }, [&](QWidget* w) {
         auto* dlg = qobject_cast<PreviewDialog*>(w);
         QVERIFY(dlg);
+        // It opens within the free area of its screen, room left for a title bar.
+        const QRect free = dlg->screen()->availableGeometry();
+        QVERIFY(dlg->width() <= free.width() && dlg->height() + 40 <= free.height());
         auto* label = dlg->findChild<QLabel*>(QStringLiteral("pageLabel"));
         auto* view = dlg->findChild<QLabel*>(QStringLiteral("pageView"));
         auto action = [&](const char* name) { return dlg->findChild<QAction*>(QLatin1String(name)); };

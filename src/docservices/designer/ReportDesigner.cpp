@@ -4,6 +4,7 @@
 #include "platform/MessageBox.h"
 #include "platform/report/DataSet.h"
 #include "platform/report/Report.h"
+#include "platform/ScreenFit.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -238,7 +239,7 @@ ReportDesigner::ReportDesigner(const QString& path, const QString& fallback, con
     setObjectName(QStringLiteral("ReportDesigner"));
     setWindowTitle(QStringLiteral("报表设计 - %1").arg(kind.caption));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
-    resize(1280, 820);
+    screenfit::resizeWithin(this, QSize(1280, 820));
 
     const OpenedTemplate opened = openTemplate(path, fallback, kind);
     m_from = opened.from;

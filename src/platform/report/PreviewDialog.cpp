@@ -2,6 +2,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/report/Report.h"
+#include "platform/ScreenFit.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -25,7 +26,7 @@ PreviewDialog::PreviewDialog(Report* report, QWidget* parent) : QDialog(parent),
     setWindowTitle(name.isEmpty() ? QStringLiteral("打印预览") : QStringLiteral("打印预览 - ") + name);
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
     setModal(true);
-    resize(1000, 760);
+    screenfit::resizeWithin(this, QSize(1000, 760));
 
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("PreviewToolBar"));

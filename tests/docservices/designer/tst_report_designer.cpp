@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <QScreen>
 #include <QtTest>
 
 using namespace designer;
@@ -439,6 +440,9 @@ void TestReportDesigner::mouseKeysAndProperties()
                      *designKind(QStringLiteral("xsd")));
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
+    // It opens within the free area of its screen, room left for a title bar.
+    const QRect free = d.screen()->availableGeometry();
+    QVERIFY(d.width() <= free.width() && d.height() + 40 <= free.height());
     DesignModel* m = d.model();
     DesignCanvas* c = d.canvas();
     auto* props = d.findChild<QTableWidget*>(QStringLiteral("PropertyTable"));
