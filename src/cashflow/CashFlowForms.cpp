@@ -16,6 +16,7 @@
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/reportkit/DateRangeBar.h"
+#include "platform/widgets/DateTimeEdit.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -618,7 +619,7 @@ TF_Money_Yh_Crk::TF_Money_Yh_Crk(bool deposit, QWidget* parent) : QDialog(parent
     AdvEdit1->setText(QStringLiteral("0.00"));
     AdvComboBox2 = combo(GroupBox1, QStringLiteral("AdvComboBox2"));
     AdvEdit2 = edit(GroupBox1, QStringLiteral("AdvEdit2"));
-    DateTimePicker1 = new QDateTimeEdit(QDateTime::currentDateTime(), GroupBox1);
+    DateTimePicker1 = new widgets::DateTimeEdit(QDateTime::currentDateTime(), GroupBox1);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
     DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     DateTimePicker1->setCalendarPopup(true);

@@ -14,6 +14,7 @@
 #include "support/TestSupport.h"
 
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -211,6 +212,10 @@ void TestCashForms::depositByKeyboard()
     d.show();
     QApplication::setActiveWindow(&d);
     QVERIFY(QTest::qWaitForWindowActive(&d));
+    // Tab leaves the date box at once.
+    d.DateTimePicker1->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(d.DateTimePicker1, Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != d.DateTimePicker1);
     d.AdvComboBox1->setFocus();
     QTest::keyClick(d.AdvComboBox1, Qt::Key_Down); // 现金
     QTest::keyClick(d.AdvComboBox1, Qt::Key_Return);

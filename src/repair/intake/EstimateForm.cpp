@@ -22,6 +22,7 @@
 #include "repair/intake/RepairListForms.h"
 #include "repair/intake/RepairLists.h"
 #include "repair/intake/RepairPickers.h"
+#include "platform/widgets/DateTimeEdit.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -63,7 +64,7 @@ const QStringList kLabourFields{QStringLiteral("p_id"), QStringLiteral("r_name")
 
 QDateTimeEdit* dateTimeEdit(QWidget* parent, const QString& name)
 {
-    auto* e = new QDateTimeEdit(QDateTime::currentDateTime(), parent);
+    auto* e = new widgets::DateTimeEdit(QDateTime::currentDateTime(), parent);
     e->setObjectName(name);
     e->setDisplayFormat(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     e->setCalendarPopup(true);

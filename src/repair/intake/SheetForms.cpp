@@ -21,6 +21,7 @@
 #include "repair/intake/LinePanels.h"
 #include "repair/intake/LineTyping.h"
 #include "repair/intake/RepairPickers.h"
+#include "platform/widgets/DateTimeEdit.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -464,7 +465,7 @@ TF_wx_pgd::TF_wx_pgd(QWidget* parent) : SheetOf(dispatchNames(), parent)
 {
     engineEdit = formkit::edit(this, QStringLiteral("AdvEdit6"));
     frameEdit = formkit::edit(this, QStringLiteral("AdvEdit7"));
-    AdvDateTimePicker1 = new QDateTimeEdit(QDateTime::currentDateTime(), this);
+    AdvDateTimePicker1 = new widgets::DateTimeEdit(QDateTime::currentDateTime(), this);
     AdvDateTimePicker1->setObjectName(QStringLiteral("AdvDateTimePicker1"));
     AdvDateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     AdvDateTimePicker1->setCalendarPopup(true);

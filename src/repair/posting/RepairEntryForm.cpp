@@ -23,6 +23,7 @@
 #include "repair/intake/RepairListForms.h"
 #include "repair/intake/RepairLists.h"
 #include "repair/intake/RepairPickers.h"
+#include "platform/widgets/DateTimeEdit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -72,15 +73,6 @@ QLineEdit* shown(QWidget* parent, const char* name)
     e->setFocusPolicy(Qt::ClickFocus);
     return e;
 }
-
-// A date-and-time box that Tab leaves at once, as the date boxes do (the arrows walk its parts).
-class DateTimeBox : public QDateTimeEdit {
-public:
-    using QDateTimeEdit::QDateTimeEdit;
-
-protected:
-    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
-};
 
 template <class Edit>
 Edit* named(QWidget* parent, const char* name)
@@ -332,8 +324,8 @@ void RepairEntryForm::build()
     AdvEdit5 = formkit::edit(GroupBox1, QStringLiteral("AdvEdit5"));
     AdvComboBox5 = formkit::combo(GroupBox1, QStringLiteral("AdvComboBox5"));
     SpeedButton11 = formkit::toolButton(GroupBox1, QStringLiteral("SpeedButton11"), QStringLiteral("编辑维修类别"));
-    AdvDateTimePicker1 = named<DateTimeBox>(GroupBox1, "AdvDateTimePicker1");
-    AdvDateTimePicker2 = named<DateTimeBox>(GroupBox1, "AdvDateTimePicker2");
+    AdvDateTimePicker1 = named<widgets::DateTimeEdit>(GroupBox1, "AdvDateTimePicker1");
+    AdvDateTimePicker2 = named<widgets::DateTimeEdit>(GroupBox1, "AdvDateTimePicker2");
     for (QDateTimeEdit* e : {AdvDateTimePicker1, AdvDateTimePicker2}) {
         e->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         e->setCalendarPopup(true);

@@ -150,6 +150,7 @@ private Q_SLOTS:
     void issueStockChecksAndReopen();
     void queryListsDeletesAndHandsOver();
     void typingIntoLineGrids();
+    void tabLeavesDateAndTimeBoxes();
 };
 
 void TestRepairSheetForms::estimateEnteredAndSaved()
@@ -716,6 +717,31 @@ void TestRepairSheetForms::typingIntoLineGrids()
     QTRY_COMPARE(f.totalEdit->text(), QStringLiteral("63.00"));
     f.save();
     QCOMPARE(db::scalar(db, QStringLiteral("select dj||'/'||sl||'/'||dzl from Lld")).toString(), QStringLiteral("28.0/2.5/0.9"));
+}
+
+// Tab leaves a date-and-time box at once (the arrows walk its parts), forwards and back.
+void TestRepairSheetForms::tabLeavesDateAndTimeBoxes()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    TF_wx_Quotations estimate;
+    TF_wx_pgd dispatch;
+    const QList<std::pair<QWidget*, QDateTimeEdit*>> boxes{{&estimate, estimate.AdvDateTimePicker1},
+                                                          {&estimate, estimate.AdvDateTimePicker2},
+                                                          {&dispatch, dispatch.AdvDateTimePicker1}};
+    for (const auto& [form, box] : boxes) {
+        form->show();
+        QApplication::setActiveWindow(form);
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        for (const bool back : {false, true}) {
+            box->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+            QCOMPARE(QApplication::focusWidget(), box);
+            QTest::keyClick(box, back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+            QVERIFY2(QApplication::focusWidget() != box, qPrintable(box->objectName()));
+        }
+        form->hide();
+    }
 }
 
 QTEST_MAIN(TestRepairSheetForms)
