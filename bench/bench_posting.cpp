@@ -6,6 +6,7 @@
 // ninja bench_posting && DREVOLA_BENCH_SET=FILE ./bench/bench_posting
 #include "BenchSet.h"
 #include "Callgrind.h"
+#include "StmtProfile.h"
 #include "WalPages.h"
 #include "core/Upgrade.h"
 #include "inventory/StockPosting.h"
@@ -43,7 +44,16 @@ const QString& currentSet()
         QFile(p).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         {
             const QString conn = QStringLiteral("bench-upgrade");
-            upgrade::runPending(db::openSqlite(conn, p), [](const QString&, const QString&) {});
+            {
+                const QSqlDatabase db = db::openSqlite(conn, p);
+                upgrade::runPending(db, [](const QString&, const QString&) {});
+                // DREVOLA_BENCH_STATS=sampled: the planner's figures as SQLite's own sampled
+                // analysis leaves them, uncorrected.
+                if (qgetenv("DREVOLA_BENCH_STATS") == "sampled") {
+                    db::exec(db, QStringLiteral("pragma analysis_limit=1000"));
+                    db::exec(db, QStringLiteral("analyze"));
+                }
+            }
             db::closeConnection(conn);
         }
         return p;
@@ -256,9 +266,11 @@ void BM_PostLoss50(benchmark::State& state)
     ctx.clock = [] { return QDateTime(kDay, QTime(12, 0, 0)); };
     ctx.params.fkc = true; // a part short of stock goes out without a question
     benchset::WalPages pages(sqliteHandle(c.db));
+    benchset::StmtProfile stmts(sqliteHandle(c.db));
     std::size_t next = 0;
     for (auto _ : state) {
         BENCH_COUNT_TOGGLE;
+        stmts.round(true);
         inventory::StockDocument d;
         d.kind = posting::StockKind::Loss;
         d.date = kDay.addDays(c.day++);
@@ -269,10 +281,12 @@ void BM_PostLoss50(benchmark::State& state)
             d.lines << posting::StockDocLine{p.id, p.price, money::Qty::fromInt(1 + i % 5), {}};
         }
         benchmark::DoNotOptimize(inventory::post(ctx, d));
+        stmts.round(false);
         BENCH_COUNT_TOGGLE;
     }
     state.counters["lines"] = 50;
     pages.report(state, "loss-50.db");
+    stmts.report("loss-50.db");
 }
 
 // --- the bare twins
@@ -461,9 +475,11 @@ void bareRounds(benchmark::State& state, const char* copyName, int lines)
         const bool logged = Writes::kAction[0] != '\0';
         const std::string logHead = std::string("操作员:admin;") + Writes::kAction + ";单据号:";
         benchset::WalPages pages(h);
+        benchset::StmtProfile stmts(h);
         std::size_t next = 0;
         for (auto _ : state) {
             BENCH_COUNT_TOGGLE;
+            stmts.round(true);
             const QDate date = kDay.addDays(c.day++);
             BareDoc d;
             d.day = date.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
@@ -492,9 +508,11 @@ void bareRounds(benchmark::State& state, const char* copyName, int lines)
             if (logged)
                 log.text(1, d.stamp).text(2, logHead + d.no).run();
             sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+            stmts.round(false);
             BENCH_COUNT_TOGGLE;
         }
         pages.report(state, copyName);
+        stmts.report(copyName);
     }
     sqlite3_close(h);
     state.counters["lines"] = lines;
@@ -976,10 +994,19 @@ void BM_PostRepair10x5(benchmark::State& state)
     ctx.params.fkc = true;
     ctx.params.jfje = 100;
     ctx.params.jfjf = 1;
+    benchset::WalPages pages(sqliteHandle(c.db));
+    benchset::StmtProfile stmts(sqliteHandle(c.db));
     std::size_t next = 0;
-    for (auto _ : state)
+    for (auto _ : state) {
+        BENCH_COUNT_TOGGLE;
+        stmts.round(true);
         benchmark::DoNotOptimize(postRepairOrder(c, ctx, items, next));
+        stmts.round(false);
+        BENCH_COUNT_TOGGLE;
+    }
     state.counters["lines"] = 15;
+    pages.report(state, "repair-10x5.db");
+    stmts.report("repair-10x5.db");
 }
 
 void BM_PostRepair10x5_bare(benchmark::State& state)
@@ -1030,8 +1057,12 @@ void BM_PostRepair10x5_bare(benchmark::State& state)
                            "DW_Name,Personnel_Name,Settlement,bz,InvoiceNO,Car_NO,ze,Personnel_Name_wx,tc) values(?1,6,'维修项目',"
                            "?2,?3,2,0,0,1,1,?4,'admin','',?5,?6,?7,'现金','','',?8,?9,?7,?10)");
         Stmt cost(h, "update PJ_CK set XS_CB=?2 where id=?1");
+        benchset::WalPages pages(h);
+        benchset::StmtProfile stmts(h);
         std::size_t next = 0;
         for (auto _ : state) {
+            BENCH_COUNT_TOGGLE;
+            stmts.round(true);
             const QDate date = kDay.addDays(c.day++);
             const std::string day = date.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
             const std::string stamp = day + " 13:00:00";
@@ -1102,7 +1133,11 @@ void BM_PostRepair10x5_bare(benchmark::State& state)
             }
             cost.text(1, no).num(2, toDb(total)).run();
             sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+            stmts.round(false);
+            BENCH_COUNT_TOGGLE;
         }
+        pages.report(state, "bare-repair-10x5.db");
+        stmts.report("bare-repair-10x5.db");
     }
     sqlite3_close(h);
     state.counters["lines"] = 15;

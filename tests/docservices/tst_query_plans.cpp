@@ -1,20 +1,28 @@
-// The plans of the lists an operator opens, on a set made from the template that carries the
-// planner statistics of six years of books (200,000 documents, 425,501 movement rows): each list
-// reads its tables through an index, and a whole table or index is read only where the list
-// itself covers all of it.
+// The plans of the lists an operator opens and of the statements two postings run, on a set made
+// from the template that carries the planner statistics of six years of books (200,000
+// documents, 425,501 movement rows): each reads its tables through an index, and a whole table
+// or index is read only where the list itself covers all of it.
+#include "core/ledger/Context.h"
 #include "customers/RemindService.h"
 #include "docservices/PartSearch.h"
 #include "docservices/SheetLists.h"
 #include "inventory/StockLists.h"
+#include "inventory/StockPosting.h"
 #include "masterdata/PartService.h"
 #include "platform/Db.h"
+#include "platform/DbStatement.h"
 #include "purchasing/payment/SupplierAccounts.h"
 #include "purchasing/reports/PurchaseQueries.h"
+#include "repair/posting/RepairPosting.h"
 #include "sales/factory/FactoryRepairs.h"
 #include "sales/receipt/CustomerAccounts.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>
+
+#include <sqlite3.h>
+
+#include <functional>
 
 namespace {
 
@@ -114,6 +122,45 @@ QStringList scans(const QSqlDatabase& db, const Query& q)
     return out;
 }
 
+// The texts of the statements work runs on db, each once.
+QStringList statementsRun(const QSqlDatabase& db, const std::function<void()>& work)
+{
+    QStringList texts;
+    sqlite3* h = db::handleOf(db);
+    const auto seen = [](unsigned, void* out, void* stmt, void*) {
+        const QString text = QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
+        if (!static_cast<QStringList*>(out)->contains(text))
+            *static_cast<QStringList*>(out) << text;
+        return 0;
+    };
+    sqlite3_trace_v2(h, SQLITE_TRACE_STMT, seen, &texts);
+    try {
+        work();
+    } catch (...) {
+        sqlite3_trace_v2(h, 0, nullptr, nullptr);
+        throw;
+    }
+    sqlite3_trace_v2(h, 0, nullptr, nullptr);
+    return texts;
+}
+
+// The steps of a statement's plan that read a whole table or index (its parameters unbound).
+QStringList scansOf(const QSqlDatabase& db, const QString& sql)
+{
+    QStringList out;
+    sqlite3_stmt* st = nullptr;
+    const QByteArray text = QByteArrayLiteral("explain query plan ") + sql.toUtf8();
+    if (sqlite3_prepare_v2(db::handleOf(db), text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK)
+        return {QStringLiteral("cannot explain: ") + sql};
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const QString detail = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+        if (detail.startsWith(QStringLiteral("SCAN ")) && detail != QStringLiteral("SCAN CONSTANT ROW"))
+            out << detail.mid(5);
+    }
+    sqlite3_finalize(st);
+    return out;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Query)
@@ -123,6 +170,7 @@ class TstQueryPlans : public QObject {
 private Q_SLOTS:
     void listsReadThroughIndexes_data();
     void listsReadThroughIndexes();
+    void postingsReadThroughIndexes();
 };
 
 void TstQueryPlans::listsReadThroughIndexes_data()
@@ -198,6 +246,66 @@ void TstQueryPlans::listsReadThroughIndexes()
     testing::OpenSet s;
     putLargeSetStatistics(s.db());
     QCOMPARE(scans(s.db(), query).join(u'\n'), wholeReads.join(u'\n'));
+}
+
+// Every statement a loss (its shortfall read in the transaction) and a repair order run: on the
+// large set's figures each reads its rows through an index; the loss deletes its work rows from
+// the work table, which holds only the sheets being edited.
+void TstQueryPlans::postingsReadThroughIndexes()
+{
+    testing::OpenSet s;
+    db::execScript(s.db(), QStringLiteral(
+        "insert into CustomerBasic(C_ID,C_Name) values('K1','散客');\n"
+        "insert into PartBasic(P_ID,P_Name) values('P1','刹车片'),('P2','机油滤清器');\n"
+        "insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values('总库','P1',50,10),('总库','P2',50,4);\n"
+        "insert into RepairBasic(R_ID,R_Name,R_FetchMoney) values('R1','更换刹车片',30)"));
+    putLargeSetStatistics(s.db());
+    ledger::Context ctx;
+    ctx.db = s.db();
+    ctx.operatorName = QStringLiteral("admin");
+    ctx.operatorCode = QStringLiteral("01");
+    ctx.clock = [] { return QDateTime(QDate(2026, 12, 16), QTime(12, 0)); };
+    ctx.params.jfje = 100;
+    ctx.params.jfjf = 1;
+
+    QStringList run = statementsRun(s.db(), [&] {
+        inventory::StockDocument loss;
+        loss.kind = posting::StockKind::Loss;
+        loss.warehouse = QStringLiteral("总库");
+        loss.handler = QStringLiteral("张明");
+        loss.lines << posting::StockDocLine{QStringLiteral("P1"), money::Money::fromInt(10), money::Qty::fromInt(2), {}}
+                   << posting::StockDocLine{QStringLiteral("P2"), money::Money::fromInt(4), money::Qty::fromInt(1), {}};
+        inventory::post(ctx, loss);
+
+        repair::RepairOrder o;
+        o.customerId = QStringLiteral("K1");
+        o.carNo = QStringLiteral("浙A12345");
+        o.category = QStringLiteral("保养");
+        o.handler = QStringLiteral("张明");
+        o.warehouse = QStringLiteral("总库");
+        o.settlement = QStringLiteral("现金");
+        repair::PartLine part;
+        part.partId = QStringLiteral("P1");
+        part.price = money::Money::fromInt(20);
+        part.qty = money::Qty::fromInt(1);
+        part.amount = part.price;
+        o.parts << part;
+        repair::LabourLine labour;
+        labour.itemId = QStringLiteral("R1");
+        labour.price = money::Money::fromInt(40);
+        labour.hours = money::Qty::fromInt(1);
+        labour.amount = labour.price;
+        labour.mechanic = QStringLiteral("王师傅");
+        o.labour << labour;
+        o.received = o.total().mul(money::Money::fromUnits(5000), money::Rounding::HalfAwayFromZero);
+        repair::post(ctx, o);
+    });
+    QVERIFY(run.size() > 10);
+    QStringList wholeReads;
+    for (const QString& sql : std::as_const(run))
+        for (const QString& scan : scansOf(s.db(), sql))
+            wholeReads << scan + QStringLiteral(" <- ") + sql;
+    QCOMPARE(wholeReads.join(u'\n'), QStringLiteral("T_Table <- delete from T_Table where id=:v0"));
 }
 
 QTEST_MAIN(TstQueryPlans)

@@ -105,6 +105,16 @@ StockWriter::StockWriter(const Context& ctx) : m_ctx(ctx), m_serial(++t_writers)
     db::requireTransaction(ctx.db, "StockWriter");
 }
 
+db::Statement& StockWriter::statement(db::Statement*& kept, const QString& sql)
+{
+    if (!kept) {
+        kept = &db::cached(m_ctx.db, sql);
+        return *kept;
+    }
+    kept->reset();
+    return *kept;
+}
+
 void StockWriter::addRow(qint64 id)
 {
     // Ids only grow: a gap means a row of another writer, whose totals are its own.
@@ -130,12 +140,12 @@ StockResult StockWriter::post(const StockLine& line)
         const Qty moved = line.stockQty.value_or(line.qty);
         const Qty change = signedQty(moved, stockDirection(line.kind));
         const Money unitIn = line.costIn.value_or(line.price);
-        db::Statement& row = db::cached(m_ctx.db, kStockRow);
+        db::Statement& row = statement(m_row, kStockRow);
         if (!row.bind(1, line.warehouse).bind(2, line.partId).next()) {
             row.reset();
             out.cost = unitIn;
             out.stockAfter = change;
-            db::cached(m_ctx.db, kStockAdd)
+            statement(m_add, kStockAdd)
                 .bind(1, line.warehouse)
                 .bind(2, line.partId)
                 .bind(3, out.stockAfter.toDouble())
@@ -162,10 +172,10 @@ StockResult StockWriter::post(const StockLine& line)
                 break;
             }
             // The row just read, by its key: no second search of the warehouse and part.
-            db::cached(m_ctx.db, kStockSet).bind(1, out.stockAfter.toDouble()).bind(2, out.cost.toDouble()).bind(3, id).run();
+            statement(m_set, kStockSet).bind(1, out.stockAfter.toDouble()).bind(2, out.cost.toDouble()).bind(3, id).run();
         }
     }
-    db::Statement& ins = db::cached(m_ctx.db, kMovement);
+    db::Statement& ins = statement(m_move, kMovement);
     const auto shared = [&](int i, const QString& text) {
         if (t_lastWriter != m_serial || m_shared[i] != text) {
             ins.bind(i, text);

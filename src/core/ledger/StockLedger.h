@@ -10,6 +10,10 @@
 #include <cstdint>
 #include <optional>
 
+namespace db {
+class Statement;
+}
+
 namespace ledger {
 
 using money::Money;
@@ -112,8 +116,14 @@ public:
 
 private:
     void addRow(qint64 id);
+    // The connection's kept statement, looked up on the writer's first use and reset on each.
+    db::Statement& statement(db::Statement*& kept, const QString& sql);
 
     const Context& m_ctx;
+    db::Statement* m_row = nullptr;
+    db::Statement* m_set = nullptr;
+    db::Statement* m_add = nullptr;
+    db::Statement* m_move = nullptr;
     std::uint64_t m_serial;
     QString m_shared[24]; // the texts bound last, by parameter
     qint64 m_first = 0;   // rows written since the last flush: m_first to m_last
