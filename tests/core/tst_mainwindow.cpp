@@ -77,8 +77,8 @@ private Q_SLOTS:
     void followsTheDataModule();
     void keyboardReachesTheNavigation();
     void dockedWindowTakesTheFocus();
-    void exitAsksFirst();
     void escapeStaysWithTheModalDialog();
+    void exitAsksFirst(); // closes the window: last
 
 private:
     void closeAllTabs();
