@@ -522,7 +522,7 @@ TF_KcPd::TF_KcPd(QWidget* parent) : QueryWindow(QStringLiteral("F_KcPd"), QStrin
     connect(SpeedButton9, &QToolButton::clicked, this, &TF_KcPd::importCounts);
     connect(SpeedButton14, &QToolButton::clicked, this, [this] { exportGrid(DBGridEh1); });
     // The count is typed as text and read by the number reader; the edit is stored once the
-    // editor has closed: the reload resets the grid's rows.
+    // editor has closed; then its row shows the line as stored.
     grid::typeAsText(DBGridEh1);
     connect(DBGridEh1, &grid::DataGrid::cellEdited, this,
             [this](int r, const QString& field, const QVariant& value) {
@@ -575,6 +575,30 @@ void TF_KcPd::reloadLines()
         return;
     }
     showLines(m_lines, st::lines(conn(), m_sheet));
+}
+
+void TF_KcPd::showLine(qint64 id)
+{
+    // The stored count (or the one kept after a refusal) and its differences replace the typed
+    // text in the line's own row; the footers follow the change. A line gone reloads the sheet.
+    const std::optional<st::Line> l = st::line(conn(), id);
+    const int idColumn = int(kLineFields.indexOf(QStringLiteral("id")));
+    int at = -1;
+    for (int i = 0; l && i < m_lines->rowCount(); ++i)
+        if (m_lines->data(m_lines->index(i, idColumn)).toLongLong() == id) {
+            at = i;
+            break;
+        }
+    if (at < 0) {
+        reloadLines();
+        return;
+    }
+    const auto put = [&](const QString& field, const QVariant& value) {
+        m_lines->setData(m_lines->index(at, int(kLineFields.indexOf(field))), value);
+    };
+    put(QStringLiteral("PD_SL"), l->count.toDb());
+    put(QStringLiteral("yk_sl"), l->difference().toDb());
+    put(QStringLiteral("yk_je"), l->differenceAmount().toDb());
 }
 
 void TF_KcPd::queryHistory()
@@ -674,7 +698,7 @@ void TF_KcPd::countEdited(int r, const QString& text)
         msg::info(problem, msg::kInfoCaption, this);
     else
         guardedSave(this, [&] { st::setCount(conn(), id, n.value); });
-    reloadLines();
+    showLine(id);
     // The cursor goes back to the count of the same line, so that the next count is typed after
     // an arrow key.
     QTableView* view = DBGridEh1->view();

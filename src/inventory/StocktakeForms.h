@@ -154,6 +154,8 @@ protected:
 private:
     bool refused(const QString& refusal);
     void clearSheet();
+    // Shows line id as stored in its row, or reloads the sheet when the line is not shown.
+    void showLine(qint64 id);
     void queryHistory();
     ledger::Context context() const;
 
