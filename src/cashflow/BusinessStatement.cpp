@@ -119,8 +119,10 @@ StatementFigures statementFigures(const QSqlDatabase& db, const QString& month)
     StatementFigures f{};
     if (q.next()) {
         static const int leaves[] = {1, 2, 4, 5, 6, 7, 9, 11, 12, 14};
+        // Each line is shown to the cent: the leaves are rounded first and the subtotals are
+        // their sums, so that every total is the sum of the figures shown under it.
         for (int i = 0; i < 10; ++i)
-            f[leaves[i]] = money::Money::fromUnits(q.value(i).toLongLong());
+            f[leaves[i]] = money::Money::fromUnits(q.value(i).toLongLong()).rounded(2);
     }
     f[3] = f[4] + f[5] + f[6];
     f[0] = f[1] + f[2] + f[3] + f[7];

@@ -22,7 +22,8 @@ const std::array<StatementLine, kStatementLines>& statementLines();
 using StatementFigures = std::array<money::Money, kStatementLines>;
 
 // Every line's amount over all rows (month empty) or over the month "yyyy-MM", subtotals
-// included. One statement reads the eleven sums.
+// included. One statement reads the leaf sums; each leaf is rounded to the cent (half away from
+// zero) and a subtotal or the profit is the sum of its rounded lines.
 StatementFigures statementFigures(const QSqlDatabase& db, const QString& month = {});
 
 // "￥" and the amount with two decimals, a minus sign kept after the "￥".

@@ -186,6 +186,14 @@ QList<Line> lines(const QSqlDatabase& db, const Sheet& sheet)
     return readLines(db, QStringLiteral("W_Name=:v0 and pd_id=:v1"), {sheet.warehouse, sheet.number});
 }
 
+std::optional<Line> line(const QSqlDatabase& db, qint64 lineId)
+{
+    const QList<Line> found = readLines(db, QStringLiteral("id=:v0"), {lineId});
+    if (found.isEmpty())
+        return std::nullopt;
+    return found.first();
+}
+
 QString save(const ledger::Context& ctx, const Sheet& sheet, const QString& handler, const QString& range,
              const QString& remark, bool stampOperator)
 {

@@ -84,6 +84,8 @@ void setCount(const QSqlDatabase& db, qint64 lineId, Qty count);
 
 // The sheet's lines in the order they were added (posted or not).
 QList<Line> lines(const QSqlDatabase& db, const Sheet& sheet);
+// One line by its id; none when it is gone.
+std::optional<Line> line(const QSqlDatabase& db, qint64 lineId);
 
 // Writes handler, range, remark and (unless stampOperator is false: the save on closing the
 // window) the operator onto every open line of the sheet. Returns the refusal; writes nothing then.

@@ -522,7 +522,7 @@ TF_KcPd::TF_KcPd(QWidget* parent) : QueryWindow(QStringLiteral("F_KcPd"), QStrin
     connect(SpeedButton9, &QToolButton::clicked, this, &TF_KcPd::importCounts);
     connect(SpeedButton14, &QToolButton::clicked, this, [this] { exportGrid(DBGridEh1); });
     // The count is typed as text and read by the number reader; the edit is stored once the
-    // editor has closed: the reload resets the grid's rows.
+    // editor has closed; then its row shows the line as stored.
     grid::typeAsText(DBGridEh1);
     connect(DBGridEh1, &grid::DataGrid::cellEdited, this,
             [this](int r, const QString& field, const QVariant& value) {
@@ -575,6 +575,31 @@ void TF_KcPd::reloadLines()
         return;
     }
     showLines(m_lines, st::lines(conn(), m_sheet));
+}
+
+void TF_KcPd::showLine(qint64 id, int hint)
+{
+    // The stored count (or the one kept after a refusal) and its differences replace the typed
+    // text in the line's own row; the footers follow the change. A line gone reloads the sheet.
+    const std::optional<st::Line> l = st::line(conn(), id);
+    const int idColumn = int(kLineFields.indexOf(QStringLiteral("id")));
+    const auto holds = [&](int i) { return m_lines->data(m_lines->index(i, idColumn)).toLongLong() == id; };
+    int at = -1;
+    if (l && hint >= 0 && hint < m_lines->rowCount() && holds(hint))
+        at = hint;
+    for (int i = 0; l && at < 0 && i < m_lines->rowCount(); ++i)
+        if (holds(i))
+            at = i;
+    if (at < 0) {
+        reloadLines();
+        return;
+    }
+    const auto put = [&](const QString& field, const QVariant& value) {
+        m_lines->setData(m_lines->index(at, int(kLineFields.indexOf(field))), value);
+    };
+    put(QStringLiteral("PD_SL"), l->count.toDb());
+    put(QStringLiteral("yk_sl"), l->difference().toDb());
+    put(QStringLiteral("yk_je"), l->differenceAmount().toDb());
 }
 
 void TF_KcPd::queryHistory()
@@ -674,20 +699,24 @@ void TF_KcPd::countEdited(int r, const QString& text)
         msg::info(problem, msg::kInfoCaption, this);
     else
         guardedSave(this, [&] { st::setCount(conn(), id, n.value); });
-    reloadLines();
+    showLine(id, r); // unsorted and unfiltered, the shown row is the line's row
     // The cursor goes back to the count of the same line, so that the next count is typed after
-    // an arrow key.
+    // an arrow key. A sort may have moved the line.
     QTableView* view = DBGridEh1->view();
     int countColumn = -1;
     for (int c = 0; c < view->model()->columnCount(); ++c)
         if (view->model()->headerData(c, Qt::Horizontal).toString() == QStringLiteral("盘点数量"))
             countColumn = c;
-    for (int i = 0; i < DBGridEh1->rowCount(); ++i)
-        if (DBGridEh1->value(i, QStringLiteral("id")).toLongLong() == id) {
-            DBGridEh1->setCurrentRow(i);
-            if (countColumn >= 0)
-                view->setCurrentIndex(view->model()->index(i, countColumn));
-        }
+    const auto shows = [&](int i) { return DBGridEh1->value(i, QStringLiteral("id")).toLongLong() == id; };
+    int at = r < DBGridEh1->rowCount() && shows(r) ? r : -1;
+    for (int i = 0; at < 0 && i < DBGridEh1->rowCount(); ++i)
+        if (shows(i))
+            at = i;
+    if (at >= 0) {
+        DBGridEh1->setCurrentRow(at);
+        if (countColumn >= 0)
+            view->setCurrentIndex(view->model()->index(at, countColumn));
+    }
 }
 
 void TF_KcPd::post()

@@ -154,6 +154,9 @@ protected:
 private:
     bool refused(const QString& refusal);
     void clearSheet();
+    // Shows line id as stored in its row (looked for at hint first), or reloads the sheet when
+    // the line is not shown.
+    void showLine(qint64 id, int hint);
     void queryHistory();
     ledger::Context context() const;
 

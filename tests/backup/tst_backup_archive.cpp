@@ -71,6 +71,7 @@ private Q_SLOTS:
     void implausibleHeaderIsRefusedBeforeInflating();
     void compressFailureKeepsTheName();
     void archivesOfEveryLevelRestore();
+    void largeFilesAreOneZlibStream();
 };
 
 void TestBackupArchive::headerAndRoundTrip()
@@ -256,6 +257,43 @@ void TestBackupArchive::archivesOfEveryLevelRestore()
         writeFile(archive, header + stream);
         QCOMPARE(DecompressFile(archive), dir.filePath(QStringLiteral("level%1.Dat").arg(level)));
         QCOMPARE(readFile(dir.filePath(QStringLiteral("level%1.Dat").arg(level))), plain);
+    }
+}
+
+// Files of several deflate blocks (a mebibyte each) around the block edges, with matches that
+// reach back into the block before: the archive is one zlib stream (zlib's own uncompress, with
+// its checksum, reads it) about as small as deflating in one go, and it restores.
+void TestBackupArchive::largeFilesAreOneZlibStream()
+{
+    constexpr qsizetype mib = 1 << 20;
+    QTemporaryDir dir;
+    for (const qsizetype size : {mib, mib + 1, 3 * mib + 100, 2 * mib + 10}) {
+        QByteArray plain = sample(size / 2 + 1, quint32(size));
+        plain += plain; // every byte of the second half repeats one of the first
+        plain.truncate(size);
+        const QByteArray archive = archiveOf(plain);
+        QVERIFY(!archive.isEmpty());
+        QCOMPARE(archive.mid(4, 2), QByteArray::fromHex("78DA"));
+        QByteArray inflated(size, '\0');
+        uLongf got = uLongf(size);
+        QCOMPARE(uncompress(reinterpret_cast<Bytef*>(inflated.data()), &got, reinterpret_cast<const Bytef*>(archive.constData()) + 4,
+                            uLong(archive.size() - 4)),
+                 Z_OK);
+        QCOMPARE(qsizetype(got), size);
+        QVERIFY(inflated == plain);
+
+        QByteArray whole(qsizetype(compressBound(uLong(size))), '\0');
+        uLongf wholeSize = uLongf(whole.size());
+        QCOMPARE(compress2(reinterpret_cast<Bytef*>(whole.data()), &wholeSize, reinterpret_cast<const Bytef*>(plain.constData()), uLong(size), 9),
+                 Z_OK);
+        QVERIFY2(double(archive.size() - 4) < double(wholeSize) * 1.01, qPrintable(QStringLiteral("%1 %2").arg(archive.size()).arg(wholeSize)));
+
+        const QString file = dir.filePath(QStringLiteral("big.Dat"));
+        writeFile(file, plain);
+        QCOMPARE(CompressFile(file), file + QStringLiteral(".zipx"));
+        QVERIFY(QFile::remove(file));
+        QCOMPARE(DecompressFile(file + QStringLiteral(".zipx")), file);
+        QVERIFY(readFile(file) == plain);
     }
 }
 

@@ -187,6 +187,25 @@ Fixed4 detailSum(const QSqlDatabase& db, int line, const QString& month, int* ro
     return sum;
 }
 
+// Every subtotal and the profit equal the sum of the lines under them as shown, to the cent.
+void checkShownSums(const StatementFigures& f)
+{
+    const auto cents = [&f](int line) { return qRound64(f[size_t(line)].toDouble() * 100); };
+    for (int line = 0; line < kStatementLines; ++line)
+        QCOMPARE(f[size_t(line)], f[size_t(line)].rounded(2));
+    const struct {
+        int total;
+        QList<int> parts;
+    } sums[] = {{3, {4, 5, 6}}, {0, {1, 2, 3, 7}}, {10, {11, 12, 13}}, {8, {9, 10, 14}}};
+    for (const auto& s : sums) {
+        qint64 parts = 0;
+        for (int p : s.parts)
+            parts += cents(p);
+        QCOMPARE(cents(s.total), parts);
+    }
+    QCOMPARE(cents(15), cents(0) - cents(8));
+}
+
 } // namespace
 
 class TestCashReports : public QObject {
@@ -195,8 +214,10 @@ private slots:
     void statementLines();
     void statementDetail();
     void statementNegativeMonthAndExport();
+    void statementSumsAsShown();
     void dailyReport();
     void reportSumsAndVariables();
+    void reportProfitAsShown();
 };
 
 void TestCashReports::statementLines()
@@ -261,6 +282,29 @@ void TestCashReports::statementNegativeMonthAndExport()
     QCOMPARE(lines[16], QString());
     QCOMPARE(statementExportName(QStringLiteral("/tmp/a")), QStringLiteral("/tmp/a.xlsx"));
     QCOMPARE(statementExportName(QStringLiteral("/tmp/a.XLSX")), QStringLiteral("/tmp/a.XLSX"));
+}
+
+// Movements whose amounts end below the cent: an overflow of 1.005, a purchase-return difference
+// of 0.005 and a loss of 0.004. Unrounded, the goods income would be 1.01 over lines of 1.01 and
+// 0.01, and the profit 1.01 beside income 1.02 and expense 0.00.
+void TestCashReports::statementSumsAsShown()
+{
+    testing::OpenSet s;
+    const QSqlDatabase db = s.db();
+    seedEveryKind(db);
+    const char* rows[][5] = {{"BY1", "10", "1.005", "1", "0"}, {"JT1", "3", "2", "-1", "1.995"}, {"BS1", "9", "0.004", "-1", "0"}};
+    for (const auto& r : rows)
+        db::exec(db, QStringLiteral("insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,W_Name,Date_Time) "
+                                    "values(:v0,:v1,'',:v5,:v2,:v3,:v4,'总库','2027-02-03 10:00:00')"),
+                 {QString::fromLatin1(r[0]), QString::fromLatin1(r[1]).toInt(), dec(r[2]).toDb(), dec(r[3]).toDb(), dec(r[4]).toDb(),
+                  QStringLiteral("P1")});
+    const StatementFigures month = statementFigures(db, QStringLiteral("2027-02"));
+    QCOMPARE(texts(month), QStringList({"￥1.02", "￥0.00", "￥0.00", "￥1.02", "￥1.01", "￥0.00", "￥0.01", "￥0.00", "￥0.00",
+                                        "￥0.00", "￥0.00", "￥0.00", "￥0.00", "￥0.00", "￥0.00", "￥1.02"}));
+    checkShownSums(month);
+    const StatementFigures all = statementFigures(db);
+    checkShownSums(all);
+    QCOMPARE(statementAmountText(all[15]), QStringLiteral("￥1.52")); // 0.50 before February
 }
 
 void TestCashReports::dailyReport()
@@ -332,6 +376,32 @@ void TestCashReports::reportSumsAndVariables()
     for (const auto& v : month)
         names += v.first.startsWith(QStringLiteral("当月")) ? 1 : 0;
     QCOMPARE(names, 3);
+}
+
+// A day whose turnover (10.005) and cost (4.004) end below the cent, with a loss and an
+// overflow of 0.004: unrounded, the profit 6.001 showed as 6.00 beside 10.01 less 4.00. The grid's
+// query, the rows and the printed sums give every figure to the cent.
+void TestCashReports::reportProfitAsShown()
+{
+    testing::OpenSet s;
+    const QSqlDatabase db = s.db();
+    seedEveryKind(db);
+    const QString day = QStringLiteral("2027-02-03 10:00:00");
+    db::exec(db, QStringLiteral("insert into PJ_CK(id,Dj_zt,Date_Time,C_id,C_Name,W_Name,YS_je,SS_je,SS,YH_je,XS_CB,Settlement) "
+                                "values('XS1',1,:v0,'K1','散客','总库',10.005,10.005,10.005,0,4.004,'现金')"),
+             {day});
+    db::exec(db, QStringLiteral("insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,dzl,W_Name,Date_Time) "
+                                "values('BS1',9,'','P1',0.004,-1,0,1,'总库',:v0),('BY1',10,'','P1',0.004,1,0,1,'总库',:v0)"),
+             {day});
+    ReportFilter f;
+    f.from = f.to = QDate(2027, 2, 3);
+    // period rk ck xs cb qk lr yh bs by
+    QCOMPARE(reportText(db, f), QStringLiteral("2027-02-03 0.00 0.00 10.01 4.00 0.00 6.01 0.00 0.00 0.00"));
+    const masterdata::SearchQuery q = businessReportQuery(f);
+    QCOMPARE(testing::row(db, q.sql, q.args), QStringLiteral("2027-02-03|0.0000|0.0000|10.0100|4.0000|0.0000|6.0100|0.0000|0.0000|0.0000"));
+    for (const money::Money& m : reportSums(db, QStringLiteral("2027-02-03"), {}))
+        QCOMPARE(m, m.rounded(2));
+    QCOMPARE(reportSums(db, QStringLiteral("2027-02-03"), {})[9].toString(4), QStringLiteral("0.0000"));
 }
 
 QTEST_MAIN(TestCashReports)

@@ -5,6 +5,7 @@
 #include "core/Login.h"
 #include "core/LoginState.h"
 #include "core/MainWindow.h"
+#include "core/lunar/HolidayGreeting.h"
 #include "core/OftenPanel.h"
 #include "core/Panels.h"
 #include "platform/Db.h"
@@ -76,7 +77,8 @@ private Q_SLOTS:
     void followsTheDataModule();
     void keyboardReachesTheNavigation();
     void dockedWindowTakesTheFocus();
-    void exitAsksFirst();
+    void escapeStaysWithTheModalDialog();
+    void exitAsksFirst(); // closes the window: last
 
 private:
     void closeAllTabs();
@@ -537,6 +539,37 @@ void TestMainWindow::exitAsksFirst()
     QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("是否要退出该系统?")});
     QVERIFY(!m_form->isVisible());
     QCOMPARE(db::scalar(DM()->ADOConnection1(), QStringLiteral("select count(*) from UseLog where Content='退出程序'")).toInt(), 1);
+}
+
+// A modal dialog (the reminders at start) with the holiday greeting above it: the greeting closed
+// by Esc or a click hands the keys back to the dialog, whose Esc closes it. Esc sent to the main
+// window meanwhile is not taken as the exit key. The exit question never comes.
+void TestMainWindow::escapeStaysWithTheModalDialog()
+{
+    m_form->AdvPageControl1()->setCurrentIndex(0);
+    m_messages->clear();
+    for (const bool byKey : {true, false}) {
+        QPointer<QDialog> reminders = new QDialog(m_form.get());
+        reminders->setAttribute(Qt::WA_DeleteOnClose);
+        reminders->setModal(true);
+        reminders->show();
+        QTRY_COMPARE(QApplication::activeWindow(), reminders.data());
+        QPointer<TF_Image_res> g = showHolidayGreeting(QDate(2024, 5, 1), m_form.get());
+        QVERIFY(g);
+        QTRY_COMPARE(QApplication::activeWindow(), g.data());
+        if (byKey)
+            QTest::keyClick(QApplication::activeWindow(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(g->windowHandle(), Qt::LeftButton, {}, QPoint(100, 100));
+        QTRY_VERIFY(g.isNull());
+        QTRY_COMPARE(QApplication::activeWindow(), reminders.data());
+        QTest::keyClick(m_form.get(), Qt::Key_Escape);
+        QVERIFY(reminders);
+        QTest::keyClick(QApplication::activeWindow(), Qt::Key_Escape);
+        QTRY_VERIFY(reminders.isNull());
+        QCOMPARE(m_messages->texts(), QStringList());
+        QVERIFY(m_form->isVisible());
+    }
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -122,6 +122,7 @@ private Q_SLOTS:
     void partsFromThePicker();
     void countTypedInTheCell_data();
     void countTypedInTheCell();
+    void countEditChangesItsRowOnly();
     void importCounts_data();
     void importCounts();
     void importEmptyFirstCode();
@@ -451,6 +452,41 @@ void TestStocktakeForms::countTypedInTheCell()
     QTest::keyClicks(v, QStringLiteral("7"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QTRY_COMPARE(countOf("P1"), QStringLiteral("7.0000"));
+}
+
+// A count typed over changes the line's row and the footers; the sheet is not refilled (its rows
+// stay, a sort and a filter with them). A refused count shows the stored one again.
+void TestStocktakeForms::countEditChangesItsRowOnly()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    TF_KcPd f;
+    startFromPositiveStock(f);
+    QAbstractItemModel* lines = f.DBGridEh1->sourceModel();
+    int resets = 0;
+    connect(lines, &QAbstractItemModel::modelReset, this, [&resets] { ++resets; });
+    connect(lines, &QAbstractItemModel::rowsRemoved, this, [&resets] { ++resets; });
+    f.DBGridEh1->setFilterText(QStringLiteral("P_ID"), QStringLiteral("P3"));
+    QCOMPARE(f.DBGridEh1->rowCount(), 1);
+
+    typeCount(f, 0, QStringLiteral("3.5"));
+    QTRY_COMPARE(Fixed4::fromVariant(f.DBGridEh1->value(0, QStringLiteral("yk_sl"))).toString(3), QStringLiteral("1.000"));
+    QCOMPARE(row(s.db(), QStringLiteral("select PD_SL from StockPD where P_ID='P3'")), QStringLiteral("3.5000"));
+    QCOMPARE(Fixed4::fromVariant(f.DBGridEh1->value(0, QStringLiteral("PD_SL"))).toString(3), QStringLiteral("3.500"));
+    QCOMPARE(Fixed4::fromVariant(f.DBGridEh1->value(0, QStringLiteral("yk_je"))).toString(2), QStringLiteral("4.00"));
+    QCOMPARE(f.DBGridEh1->footerText(QStringLiteral("PD_SL")), QStringLiteral("3.500"));
+    QCOMPARE(f.DBGridEh1->footerText(QStringLiteral("yk_je")), QStringLiteral("4.00"));
+
+    typeCount(f, 0, QStringLiteral("abc"));
+    QTRY_COMPARE(s.messages.last(), QStringLiteral("盘点数量不是数字：abc"));
+    QTRY_COMPARE(f.DBGridEh1->value(0, QStringLiteral("PD_SL")).typeId(), QMetaType::Double);
+    QCOMPARE(Fixed4::fromVariant(f.DBGridEh1->value(0, QStringLiteral("PD_SL"))).toString(3), QStringLiteral("3.500"));
+
+    f.DBGridEh1->clearFilters();
+    QCOMPARE(shownCounts(f), QStringLiteral("P1=20.00;P3=3.50"));
+    QCOMPARE(f.DBGridEh1->footerText(QStringLiteral("yk_sl")), QStringLiteral("1.000"));
+    QCOMPARE(resets, 0);
 }
 
 void TestStocktakeForms::importCounts_data()

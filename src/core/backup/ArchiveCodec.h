@@ -60,7 +60,9 @@ private:
 };
 
 // Writes an archive of a file of the given length; the file's bytes are fed in pieces and the
-// archive's bytes go to the sink. Lengths above kMaxLength are refused by the caller.
+// archive's bytes go to the sink. Lengths above kMaxLength are refused by the caller. Blocks of
+// the file are deflated on worker threads (one per usable core, at most eight); the sink is
+// called on the caller's thread.
 class Writer {
 public:
     Writer(std::uint32_t length, Sink sink);

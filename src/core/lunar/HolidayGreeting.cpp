@@ -109,6 +109,16 @@ void TF_Image_res::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
+void TF_Image_res::closeEvent(QCloseEvent* event)
+{
+    // Closed while it held the keys over a modal dialog: they go back to that dialog, not to
+    // whichever window the window system picks (the main window behind it).
+    QWidget* modal = m_modal ? m_modal : QApplication::activeModalWidget();
+    if (isActiveWindow() && modal && modal != this && modal->isVisible())
+        modal->activateWindow();
+    QWidget::closeEvent(event);
+}
+
 void TF_Image_res::stayAbove(QWidget* modal, QWidget* home)
 {
     m_modal = modal;

@@ -18,7 +18,8 @@ int HolidayPicture(const QDate& day);
 } // namespace lunar
 
 // The greeting window: image components I1..I12, one of them visible, and the close spot
-// Label1. A left click on either, or Esc, closes it; closing deletes it.
+// Label1. A left click on either, or Esc, closes it; closing deletes it and gives the keys back to
+// the modal dialog open under it.
 class TF_Image_res : public QWidget {
     Q_OBJECT
 public:
@@ -33,6 +34,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
