@@ -30,18 +30,21 @@ void byAmountDescending(QList<R>& rows)
 
 SearchQuery summaryPartGroups(const PurchaseQueryFilter& f)
 {
-    SearchQuery q{QStringLiteral("select StockChange.P_ID,PartBasic.P_Name,PartBasic.P_Unit,PartBasic.P_Type,"
-                                 "coalesce(Part_Class.NoteName,'') as NoteName,StockChange.Zt,"
+    // The lines are totalled per part code and kind first (a short sort key, no name or
+    // category fetched per line); each total then takes its part's columns and category.
+    SearchQuery q{QStringLiteral("select g.P_ID,PartBasic.P_Name,PartBasic.P_Unit,PartBasic.P_Type,"
+                                 "coalesce(Part_Class.NoteName,'') as NoteName,g.Zt,g.sl,g.dj from ("
+                                 "select StockChange.P_ID as P_ID,StockChange.Zt as Zt,"
                                  "round(sum(case when StockChange.Zt=2 then StockChange.Sl else abs(StockChange.Sl) end),4) as sl,"
                                  "case when round(sum(abs(StockChange.Sl)),4)=0 then 0 else "
                                  "round(sum(StockChange.Dj*abs(StockChange.Sl))/sum(abs(StockChange.Sl)),4) end as dj")
-                      + purchaseLinesFrom(true),
+                      + purchaseLinesFrom(false),
                   {}};
     Where w(q);
     addFilterConditions(w, f, FilterOn::LinesPart);
     q.sql += w.whereClause()
-             + QStringLiteral(" group by StockChange.P_ID,PartBasic.P_Name,PartBasic.P_Type,Part_Class.NoteName,"
-                              "PartBasic.P_Unit,StockChange.Zt");
+             + QStringLiteral(" group by StockChange.P_ID,StockChange.Zt) g join PartBasic on PartBasic.P_ID=g.P_ID"
+                              " left join Part_Class on Part_Class.Child_Num=PartBasic.P_Specifications");
     return q;
 }
 
@@ -103,7 +106,9 @@ QList<PartSummaryRow> foldParts(QList<PartGroup> groups)
 {
     byCodeThenKind(groups);
     QList<PartSummaryRow> rows;
+    rows.reserve(groups.size());
     QHash<QString, int> at; // codes compare ignoring case, as the grouping does
+    at.reserve(groups.size());
     for (const PartGroup& g : groups) {
         const QString key = g.code.toCaseFolded();
         auto it = at.constFind(key);
@@ -140,6 +145,7 @@ QList<TotalRow> foldTotals(QList<TotalGroup> groups)
     byCodeThenKind(groups);
     QList<TotalRow> rows;
     QHash<QString, int> at;
+    at.reserve(groups.size());
     for (const TotalGroup& g : groups) {
         const QString key = g.code.toCaseFolded();
         auto it = at.constFind(key);
