@@ -227,12 +227,12 @@ std::size_t perCategoryBare(bool month)
 }
 
 const char* kSummaryPartBare =
-    "select s.P_ID,p.P_Name,p.P_Unit,p.P_Type,coalesce(c.NoteName,''),s.Zt,"
-    "round(sum(case when s.Zt=2 then s.Sl else abs(s.Sl) end),4),"
-    "case when round(sum(abs(s.Sl)),4)=0 then 0 else round(sum(s.Dj*abs(s.Sl))/sum(abs(s.Sl)),4) end "
-    "from StockChange s join PartBasic p on p.P_ID=s.P_ID left join Part_Class c on c.Child_Num=p.P_Specifications "
-    "where s.Date_Time>=?1 and s.Date_Time<?2 and s.Zt in (2,3) "
-    "group by s.P_ID,p.P_Name,p.P_Type,c.NoteName,p.P_Unit,s.Zt order by s.P_ID,s.Zt";
+    "select g.P_ID,p.P_Name,p.P_Unit,p.P_Type,coalesce(c.NoteName,''),g.Zt,g.sl,g.dj from ("
+    "select s.P_ID as P_ID,s.Zt as Zt,round(sum(case when s.Zt=2 then s.Sl else abs(s.Sl) end),4) as sl,"
+    "case when round(sum(abs(s.Sl)),4)=0 then 0 else round(sum(s.Dj*abs(s.Sl))/sum(abs(s.Sl)),4) end as dj "
+    "from StockChange s join PartBasic p on p.P_ID=s.P_ID where s.Date_Time>=?1 and s.Date_Time<?2 and s.Zt in (2,3) "
+    "group by s.P_ID,s.Zt order by s.P_ID,s.Zt) g join PartBasic p on p.P_ID=g.P_ID "
+    "left join Part_Class c on c.Child_Num=p.P_Specifications";
 const char* kSummaryTypeBare =
     "select coalesce(c.Child_Num,''),coalesce(c.NoteName,''),s.Zt,round(sum(abs(s.Sl)),4),round(sum(abs(s.Sl)*s.Dj),4) "
     "from StockChange s join PartBasic p on p.P_ID=s.P_ID left join Part_Class c on c.Child_Num=p.P_Specifications "

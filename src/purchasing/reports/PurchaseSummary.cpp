@@ -1,6 +1,7 @@
 #include "purchasing/reports/PurchaseSummary.h"
 
 #include "platform/Db.h"
+#include "platform/DbStatement.h"
 
 #include <QHash>
 #include <algorithm>
@@ -171,23 +172,22 @@ QList<TotalRow> foldTotals(QList<TotalGroup> groups)
 QList<PartSummaryRow> purchaseSummaryByPart(const QSqlDatabase& db, const PurchaseQueryFilter& f)
 {
     const SearchQuery q = summaryPartGroups(f);
-    QSqlQuery r = db::exec(db, q.sql, q.args);
+    db::Statement r(db, q.sql, q.args);
     QList<PartGroup> groups;
     while (r.next())
-        groups << PartGroup{r.value(0).toString(), r.value(1).toString(), r.value(2).toString(), r.value(3).toString(),
-                            r.value(4).toString(), r.value(5).toInt(), Fixed4::fromVariant(r.value(6)),
-                            Fixed4::fromVariant(r.value(7))};
+        groups << PartGroup{r.text(0), r.text(1), r.text(2), r.text(3), r.text(4), int(r.integer(5)),
+                            Fixed4::fromVariant(r.value(6)), Fixed4::fromVariant(r.value(7))};
     return foldParts(std::move(groups));
 }
 
 namespace {
 QList<TotalRow> totals(const QSqlDatabase& db, const SearchQuery& q)
 {
-    QSqlQuery r = db::exec(db, q.sql, q.args);
+    db::Statement r(db, q.sql, q.args);
     QList<TotalGroup> groups;
     while (r.next())
-        groups << TotalGroup{r.value(0).toString(), r.value(1).toString(), r.value(2).toInt(),
-                             Fixed4::fromVariant(r.value(3)), Fixed4::fromVariant(r.value(4))};
+        groups << TotalGroup{r.text(0), r.text(1), int(r.integer(2)), Fixed4::fromVariant(r.value(3)),
+                             Fixed4::fromVariant(r.value(4))};
     return foldTotals(std::move(groups));
 }
 } // namespace
