@@ -5,6 +5,8 @@
 
 #include <QHash>
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace purchasing {
 
@@ -12,19 +14,34 @@ using reports::Where;
 
 namespace {
 
+// The positions of the groups by code, then kind; equal ones keep their order. Positions are
+// sorted, not the groups: tens of thousands of rows of texts would be moved at every pass.
 template <class G>
-void byCodeThenKind(QList<G>& groups)
+std::vector<int> byCodeThenKind(const QList<G>& groups)
 {
-    std::stable_sort(groups.begin(), groups.end(), [](const G& a, const G& b) {
+    std::vector<int> order(std::size_t(groups.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&groups](int i, int j) {
+        const G& a = groups[i];
+        const G& b = groups[j];
         const int c = a.code.compare(b.code, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a.zt < b.zt;
     });
+    return order;
 }
 
 template <class R>
-void byAmountDescending(QList<R>& rows)
+QList<R> byAmountDescending(QList<R>& rows)
 {
-    std::stable_sort(rows.begin(), rows.end(), [](const R& a, const R& b) { return a.zje > b.zje; });
+    std::vector<int> order(std::size_t(rows.size()));
+    std::iota(order.begin(), order.end(), 0);
+    const QList<R>& in = rows;
+    std::stable_sort(order.begin(), order.end(), [&in](int i, int j) { return in[i].zje > in[j].zje; });
+    QList<R> sorted;
+    sorted.reserve(rows.size());
+    for (int i : order)
+        sorted.append(std::move(rows[i]));
+    return sorted;
 }
 
 } // namespace
@@ -105,12 +122,13 @@ SearchQuery summaryDetail(const PurchaseQueryFilter& f, SummaryKey by, const QSt
 
 QList<PartSummaryRow> foldParts(QList<PartGroup> groups)
 {
-    byCodeThenKind(groups);
+    const std::vector<int> order = byCodeThenKind(groups);
     QList<PartSummaryRow> rows;
     rows.reserve(groups.size());
     QHash<QString, int> at; // codes compare ignoring case, as the grouping does
     at.reserve(groups.size());
-    for (const PartGroup& g : groups) {
+    for (int i : order) {
+        const PartGroup& g = groups[i];
         const QString key = g.code.toCaseFolded();
         auto it = at.constFind(key);
         if (it == at.constEnd()) {
@@ -137,17 +155,17 @@ QList<PartSummaryRow> foldParts(QList<PartGroup> groups)
             r.zje -= g.price * g.qty;
         }
     }
-    byAmountDescending(rows);
-    return rows;
+    return byAmountDescending(rows);
 }
 
 QList<TotalRow> foldTotals(QList<TotalGroup> groups)
 {
-    byCodeThenKind(groups);
+    const std::vector<int> order = byCodeThenKind(groups);
     QList<TotalRow> rows;
     QHash<QString, int> at;
     at.reserve(groups.size());
-    for (const TotalGroup& g : groups) {
+    for (int i : order) {
+        const TotalGroup& g = groups[i];
         const QString key = g.code.toCaseFolded();
         auto it = at.constFind(key);
         if (it == at.constEnd()) {
@@ -165,8 +183,7 @@ QList<TotalRow> foldTotals(QList<TotalGroup> groups)
         r.zsl = r.jhsl - r.thsl;
         r.zje = r.jhje - r.thje;
     }
-    byAmountDescending(rows);
-    return rows;
+    return byAmountDescending(rows);
 }
 
 QList<PartSummaryRow> purchaseSummaryByPart(const QSqlDatabase& db, const PurchaseQueryFilter& f)
