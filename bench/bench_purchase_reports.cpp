@@ -8,13 +8,23 @@
 // that copy gets 200,000 purchase movement rows (receipts and returns, five lines a document,
 // two years) with their headers, written with plain SQL.
 #include "BenchGrid.h"
+#include "core/DataModule.h"
+#include "core/LoginState.h"
 #include "platform/Db.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/reportkit/DateRangeBar.h"
 #include "purchasing/reports/PurchaseQueries.h"
 #include "purchasing/reports/PurchaseSummary.h"
+#include "purchasing/reports/PurchaseSummaryForm.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QWidget>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -23,6 +33,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -216,12 +227,12 @@ std::size_t perCategoryBare(bool month)
 }
 
 const char* kSummaryPartBare =
-    "select s.P_ID,p.P_Name,p.P_Unit,p.P_Type,coalesce(c.NoteName,''),s.Zt,"
-    "round(sum(case when s.Zt=2 then s.Sl else abs(s.Sl) end),4),"
-    "case when round(sum(abs(s.Sl)),4)=0 then 0 else round(sum(s.Dj*abs(s.Sl))/sum(abs(s.Sl)),4) end "
-    "from StockChange s join PartBasic p on p.P_ID=s.P_ID left join Part_Class c on c.Child_Num=p.P_Specifications "
-    "where s.Date_Time>=?1 and s.Date_Time<?2 and s.Zt in (2,3) "
-    "group by s.P_ID,p.P_Name,p.P_Type,c.NoteName,p.P_Unit,s.Zt order by s.P_ID,s.Zt";
+    "select g.P_ID,p.P_Name,p.P_Unit,p.P_Type,coalesce(c.NoteName,''),g.Zt,g.sl,g.dj from ("
+    "select s.P_ID as P_ID,s.Zt as Zt,round(sum(case when s.Zt=2 then s.Sl else abs(s.Sl) end),4) as sl,"
+    "case when round(sum(abs(s.Sl)),4)=0 then 0 else round(sum(s.Dj*abs(s.Sl))/sum(abs(s.Sl)),4) end as dj "
+    "from StockChange s join PartBasic p on p.P_ID=s.P_ID where s.Date_Time>=?1 and s.Date_Time<?2 and s.Zt in (2,3) "
+    "group by s.P_ID,s.Zt order by s.P_ID,s.Zt) g join PartBasic p on p.P_ID=g.P_ID "
+    "left join Part_Class c on c.Child_Num=p.P_Specifications";
 const char* kSummaryTypeBare =
     "select coalesce(c.Child_Num,''),coalesce(c.NoteName,''),s.Zt,round(sum(abs(s.Sl)),4),round(sum(abs(s.Sl)*s.Dj),4) "
     "from StockChange s join PartBasic p on p.P_ID=s.P_ID left join Part_Class c on c.Child_Num=p.P_Specifications "
@@ -243,7 +254,7 @@ std::string text(sqlite3_stmt* st, int i)
 }
 
 // The per-part fold by hand on scaled integers, groups arriving by code, then kind.
-std::size_t summaryByPartBare(bool month)
+std::vector<BarePartRow> foldPartsBare(bool month)
 {
     sqlite3_stmt* st = prepared(kSummaryPartBare);
     bindRange(st, month);
@@ -270,8 +281,10 @@ std::size_t summaryByPartBare(bool month)
     }
     sqlite3_reset(st);
     std::stable_sort(rows.begin(), rows.end(), [](const BarePartRow& a, const BarePartRow& b) { return a.zje > b.zje; });
-    return rows.size();
+    return rows;
 }
+
+std::size_t summaryByPartBare(bool month) { return foldPartsBare(month).size(); }
 
 // The per-type and per-supplier folds by hand: totals per code, ordered by amount.
 std::size_t totalsBare(const char* sql, bool month)
@@ -307,6 +320,140 @@ std::size_t totalsBare(const char* sql, bool month)
 
 std::size_t summaryByTypeBare(bool month) { return totalsBare(kSummaryTypeBare, month); }
 std::size_t summaryBySupplierBare(bool month) { return totalsBare(kSummarySupplierBare, month); }
+
+// ------------------------------------------------------------------------------ the window
+
+// The summary window as the operator has it (1200x700, its first tab), on the bench's copy
+// with a home of its own; "查询" runs the shown tab: query, fold, grid, footers, the hidden
+// chart's bars, and the grid drawn again.
+class SummaryWindow {
+public:
+    SummaryWindow()
+    {
+        qputenv("DREVOLA_HOME", m_home.path().toUtf8());
+        m_dm.connectAccountSet(benchset::setPath());
+        loginState().UserName = QStringLiteral("admin");
+        m_window = std::make_unique<TF_P_cghz>();
+        m_window->resize(1200, 700);
+        m_window->show();
+        QApplication::processEvents();
+    }
+    std::size_t query(bool month, int tab)
+    {
+        m_window->PageControl1->setCurrentIndex(tab);
+        m_window->dates->setRange(month ? kMonthFrom : kAllFrom, month ? kMonthTo : kAllTo);
+        m_window->BitBtn1->click();
+        QApplication::processEvents();
+        const TF_P_cghz::Tab* t[] = {&m_window->byPart, &m_window->byType, &m_window->bySupplier};
+        return std::size_t(t[tab]->summary->rowCount());
+    }
+
+private:
+    QTemporaryDir m_home;
+    TDM m_dm;
+    std::unique_ptr<TF_P_cghz> m_window;
+};
+
+SummaryWindow& summaryWindow()
+{
+    static auto* w = new SummaryWindow; // kept past QApplication's end: never destroyed
+    return *w;
+}
+
+// The plainest picture of the per-part rows: a widget of the window's size with the titles, the
+// rows in sight (texts with QPainter::drawText, numbers right-aligned), the grid lines and the
+// row count under them.
+class BarePartView : public QWidget {
+public:
+    BarePartView()
+    {
+        resize(1200, 700);
+        show();
+        QApplication::processEvents();
+    }
+    void showRows(std::vector<BarePartRow> rows)
+    {
+        m_rows = std::move(rows);
+        update();
+        QApplication::processEvents();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        static const int widths[] = {100, 160, 50, 80, 100, 90, 90, 90, 90, 110};
+        static const char* titles[] = {"商品编号", "商品名称", "单位", "规格", "商品类型", "进货数量", "退货数量",
+                                       "总数量", "单价", "总金额"};
+        QPainter p(this);
+        p.fillRect(rect(), palette().base());
+        p.setPen(palette().color(QPalette::Text));
+        const int h = fontMetrics().height() + 8;
+        int x = 0;
+        for (int c = 0; c < 10; ++c) {
+            p.drawText(QRect(x + 3, 0, widths[c] - 6, h), Qt::AlignCenter, QString::fromUtf8(titles[c]));
+            x += widths[c];
+        }
+        const int inSight = std::min(int(m_rows.size()), (height() - 2 * h) / h + 1);
+        for (int i = 0; i < inSight; ++i) {
+            const BarePartRow& r = m_rows[std::size_t(i)];
+            const int y = h + i * h;
+            const auto number = [](long long v, int decimals) { return QString::number(double(v) / 10000, 'f', decimals); };
+            const QString texts[] = {QString::fromStdString(r.code), QString::fromStdString(r.name),
+                                     QString::fromStdString(r.unit), QString::fromStdString(r.spec),
+                                     QString::fromStdString(r.type), number(r.jhsl, 3), number(r.thsl, 3),
+                                     number(r.zsl, 3), number(r.dj, 2), number(r.zje, 2)};
+            x = 0;
+            for (int c = 0; c < 10; ++c) {
+                p.drawText(QRect(x + 3, y, widths[c] - 6, h), (c >= 5 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+                           texts[c]);
+                x += widths[c];
+            }
+            p.drawLine(0, y + h - 1, x, y + h - 1);
+        }
+        p.drawText(QRect(3, height() - h, 300, h), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("记录数：%1").arg(m_rows.size()));
+    }
+
+private:
+    std::vector<BarePartRow> m_rows;
+};
+
+void windowCase(benchmark::State& state, bool month, int tab)
+{
+    if (!QFileInfo::exists(benchset::setPath())) {
+        state.SkipWithError("DREVOLA_BENCH_SET names no account set");
+        return;
+    }
+    std::size_t rows = 0;
+    for (auto _ : state)
+        rows = summaryWindow().query(month, tab);
+    state.counters["rows"] = double(rows);
+}
+
+void windowBare(benchmark::State& state, bool month)
+{
+    if (!QFileInfo::exists(benchset::setPath())) {
+        state.SkipWithError("DREVOLA_BENCH_SET names no account set");
+        return;
+    }
+    BarePartView view;
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        std::vector<BarePartRow> r = foldPartsBare(month);
+        rows = r.size();
+        view.showRows(std::move(r));
+    }
+    state.counters["rows"] = double(rows);
+}
+
+void BM_SummaryWindowByPart_Month(benchmark::State& s) { windowCase(s, true, 0); }
+void BM_SummaryWindowByPart_Month_bare(benchmark::State& s) { windowBare(s, true); }
+void BM_SummaryWindowByPart_AllTime(benchmark::State& s) { windowCase(s, false, 0); }
+void BM_SummaryWindowByPart_AllTime_bare(benchmark::State& s) { windowBare(s, false); }
+BENCHMARK(BM_SummaryWindowByPart_Month)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SummaryWindowByPart_Month_bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SummaryWindowByPart_AllTime)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SummaryWindowByPart_AllTime_bare)->Unit(benchmark::kMillisecond);
 
 // ------------------------------------------------------------------------------ cases
 
@@ -347,4 +494,17 @@ PAGE(SummaryBySupplier, summaryBySupplier, summaryBySupplierBare)
 
 } // namespace
 
-int main(int argc, char** argv) { return benchset::runBenchmarks(argc, argv, prepareCopy, false); }
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("DREVOLA_CHARTS"))
+        qputenv("DREVOLA_CHARTS", DREVOLA_CHARTS_MODULE);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (!prepareCopy())
+        std::fprintf(stderr, "DREVOLA_BENCH_SET names no account set: every case is skipped\n");
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -13,6 +13,7 @@
 #include "platform/DbStatement.h"
 #include "purchasing/payment/SupplierAccounts.h"
 #include "purchasing/reports/PurchaseQueries.h"
+#include "purchasing/reports/PurchaseSummary.h"
 #include "repair/posting/RepairPosting.h"
 #include "sales/factory/FactoryRepairs.h"
 #include "sales/receipt/CustomerAccounts.h"
@@ -205,6 +206,12 @@ void TstQueryPlans::listsReadThroughIndexes_data()
                                                         << QStringList{};
     QTest::newRow("purchase query, parts of a month") << of(purchasing::purchasePartSummary(month)) << QStringList{};
     QTest::newRow("purchase query, journal of a month") << of(purchasing::purchaseJournal(month)) << QStringList{};
+    // The part summary reads the lines by kind and date and scans only its own per-part totals.
+    QTest::newRow("purchase summary, parts over all dates") << of(purchasing::summaryPartGroups(all)) << QStringList{"g"};
+    QTest::newRow("purchase summary, parts of a month") << of(purchasing::summaryPartGroups(month)) << QStringList{"g"};
+    QTest::newRow("purchase summary, types over all dates") << of(purchasing::summaryTypeGroups(all)) << QStringList{};
+    QTest::newRow("purchase summary, suppliers over all dates") << of(purchasing::summarySupplierGroups(all))
+                                                                << QStringList{};
     // The accounts' summary sums every customer's documents, from an index that holds the sums.
     QTest::newRow("customer accounts") << of(receipt::customerSummary(accounts))
                                        << QStringList{QStringLiteral("c USING COVERING INDEX ix_PJ_CK_account")};

@@ -1,9 +1,12 @@
 #include "purchasing/reports/PurchaseSummary.h"
 
 #include "platform/Db.h"
+#include "platform/DbStatement.h"
 
 #include <QHash>
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace purchasing {
 
@@ -11,37 +14,55 @@ using reports::Where;
 
 namespace {
 
+// The positions of the groups by code, then kind; equal ones keep their order. Positions are
+// sorted, not the groups: tens of thousands of rows of texts would be moved at every pass.
 template <class G>
-void byCodeThenKind(QList<G>& groups)
+std::vector<int> byCodeThenKind(const QList<G>& groups)
 {
-    std::stable_sort(groups.begin(), groups.end(), [](const G& a, const G& b) {
+    std::vector<int> order(std::size_t(groups.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&groups](int i, int j) {
+        const G& a = groups[i];
+        const G& b = groups[j];
         const int c = a.code.compare(b.code, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a.zt < b.zt;
     });
+    return order;
 }
 
 template <class R>
-void byAmountDescending(QList<R>& rows)
+QList<R> byAmountDescending(QList<R>& rows)
 {
-    std::stable_sort(rows.begin(), rows.end(), [](const R& a, const R& b) { return a.zje > b.zje; });
+    std::vector<int> order(std::size_t(rows.size()));
+    std::iota(order.begin(), order.end(), 0);
+    const QList<R>& in = rows;
+    std::stable_sort(order.begin(), order.end(), [&in](int i, int j) { return in[i].zje > in[j].zje; });
+    QList<R> sorted;
+    sorted.reserve(rows.size());
+    for (int i : order)
+        sorted.append(std::move(rows[i]));
+    return sorted;
 }
 
 } // namespace
 
 SearchQuery summaryPartGroups(const PurchaseQueryFilter& f)
 {
-    SearchQuery q{QStringLiteral("select StockChange.P_ID,PartBasic.P_Name,PartBasic.P_Unit,PartBasic.P_Type,"
-                                 "coalesce(Part_Class.NoteName,'') as NoteName,StockChange.Zt,"
+    // The lines are totalled per part code and kind first (a short sort key, no name or
+    // category fetched per line); each total then takes its part's columns and category.
+    SearchQuery q{QStringLiteral("select g.P_ID,PartBasic.P_Name,PartBasic.P_Unit,PartBasic.P_Type,"
+                                 "coalesce(Part_Class.NoteName,'') as NoteName,g.Zt,g.sl,g.dj from ("
+                                 "select StockChange.P_ID as P_ID,StockChange.Zt as Zt,"
                                  "round(sum(case when StockChange.Zt=2 then StockChange.Sl else abs(StockChange.Sl) end),4) as sl,"
                                  "case when round(sum(abs(StockChange.Sl)),4)=0 then 0 else "
                                  "round(sum(StockChange.Dj*abs(StockChange.Sl))/sum(abs(StockChange.Sl)),4) end as dj")
-                      + purchaseLinesFrom(true),
+                      + purchaseLinesFrom(false),
                   {}};
     Where w(q);
     addFilterConditions(w, f, FilterOn::LinesPart);
     q.sql += w.whereClause()
-             + QStringLiteral(" group by StockChange.P_ID,PartBasic.P_Name,PartBasic.P_Type,Part_Class.NoteName,"
-                              "PartBasic.P_Unit,StockChange.Zt");
+             + QStringLiteral(" group by StockChange.P_ID,StockChange.Zt) g join PartBasic on PartBasic.P_ID=g.P_ID"
+                              " left join Part_Class on Part_Class.Child_Num=PartBasic.P_Specifications");
     return q;
 }
 
@@ -101,10 +122,13 @@ SearchQuery summaryDetail(const PurchaseQueryFilter& f, SummaryKey by, const QSt
 
 QList<PartSummaryRow> foldParts(QList<PartGroup> groups)
 {
-    byCodeThenKind(groups);
+    const std::vector<int> order = byCodeThenKind(groups);
     QList<PartSummaryRow> rows;
+    rows.reserve(groups.size());
     QHash<QString, int> at; // codes compare ignoring case, as the grouping does
-    for (const PartGroup& g : groups) {
+    at.reserve(groups.size());
+    for (int i : order) {
+        const PartGroup& g = groups[i];
         const QString key = g.code.toCaseFolded();
         auto it = at.constFind(key);
         if (it == at.constEnd()) {
@@ -131,16 +155,17 @@ QList<PartSummaryRow> foldParts(QList<PartGroup> groups)
             r.zje -= g.price * g.qty;
         }
     }
-    byAmountDescending(rows);
-    return rows;
+    return byAmountDescending(rows);
 }
 
 QList<TotalRow> foldTotals(QList<TotalGroup> groups)
 {
-    byCodeThenKind(groups);
+    const std::vector<int> order = byCodeThenKind(groups);
     QList<TotalRow> rows;
     QHash<QString, int> at;
-    for (const TotalGroup& g : groups) {
+    at.reserve(groups.size());
+    for (int i : order) {
+        const TotalGroup& g = groups[i];
         const QString key = g.code.toCaseFolded();
         auto it = at.constFind(key);
         if (it == at.constEnd()) {
@@ -158,30 +183,28 @@ QList<TotalRow> foldTotals(QList<TotalGroup> groups)
         r.zsl = r.jhsl - r.thsl;
         r.zje = r.jhje - r.thje;
     }
-    byAmountDescending(rows);
-    return rows;
+    return byAmountDescending(rows);
 }
 
 QList<PartSummaryRow> purchaseSummaryByPart(const QSqlDatabase& db, const PurchaseQueryFilter& f)
 {
     const SearchQuery q = summaryPartGroups(f);
-    QSqlQuery r = db::exec(db, q.sql, q.args);
+    db::Statement r(db, q.sql, q.args);
     QList<PartGroup> groups;
     while (r.next())
-        groups << PartGroup{r.value(0).toString(), r.value(1).toString(), r.value(2).toString(), r.value(3).toString(),
-                            r.value(4).toString(), r.value(5).toInt(), Fixed4::fromVariant(r.value(6)),
-                            Fixed4::fromVariant(r.value(7))};
+        groups << PartGroup{r.text(0), r.text(1), r.text(2), r.text(3), r.text(4), int(r.integer(5)),
+                            Fixed4::fromVariant(r.value(6)), Fixed4::fromVariant(r.value(7))};
     return foldParts(std::move(groups));
 }
 
 namespace {
 QList<TotalRow> totals(const QSqlDatabase& db, const SearchQuery& q)
 {
-    QSqlQuery r = db::exec(db, q.sql, q.args);
+    db::Statement r(db, q.sql, q.args);
     QList<TotalGroup> groups;
     while (r.next())
-        groups << TotalGroup{r.value(0).toString(), r.value(1).toString(), r.value(2).toInt(),
-                             Fixed4::fromVariant(r.value(3)), Fixed4::fromVariant(r.value(4))};
+        groups << TotalGroup{r.text(0), r.text(1), int(r.integer(2)), Fixed4::fromVariant(r.value(3)),
+                             Fixed4::fromVariant(r.value(4))};
     return foldTotals(std::move(groups));
 }
 } // namespace

@@ -43,10 +43,10 @@ QList<Column> detailColumns()
                            Column(QStringLiteral("zje"), QStringLiteral("总金额"), 2).footerSum()};
 }
 
-QVariantList totalValues(const TotalRow& r)
+void putTotals(grid::PackedRows& out, const TotalRow& r)
 {
-    return {r.name,          r.jhsl.toDouble(), r.jhje.toDouble(), r.thsl.toDouble(), r.thje.toDouble(),
-            r.zsl.toDouble(), r.zje.toDouble(), r.code};
+    out.text(r.name).real(r.jhsl.toDouble()).real(r.jhje.toDouble()).real(r.thsl.toDouble()).real(r.thje.toDouble());
+    out.real(r.zsl.toDouble()).real(r.zje.toDouble()).text(r.code);
 }
 
 } // namespace
@@ -109,36 +109,42 @@ void TF_P_cghz::queryTab(Tab& tab)
 {
     const PurchaseQueryFilter f = filter();
     const QSqlDatabase db = DM()->ADOConnection1();
-    QList<QVariantList> values;
+    grid::PackedRows out(int(tab.rows->fields().size()));
+    QList<ChartRow> chartRows;
     // A failed query throws before anything is replaced: the tab keeps its summary.
     if (&tab == &byPart) {
-        for (const PartSummaryRow& r : purchaseSummaryByPart(db, f))
-            values << QVariantList{r.spid, r.spmc, r.dw, r.gg, r.splx, r.jhsl.toDouble(), r.thsl.toDouble(),
-                                   r.zsl.toDouble(), r.dj.toDouble(), r.zje.toDouble()};
+        const QList<PartSummaryRow> rows = purchaseSummaryByPart(db, f);
+        chartRows.reserve(rows.size());
+        for (const PartSummaryRow& r : rows) {
+            out.text(r.spid).text(r.spmc).text(r.dw).text(r.gg).text(r.splx).real(r.jhsl.toDouble());
+            out.real(r.thsl.toDouble()).real(r.zsl.toDouble()).real(r.dj.toDouble()).real(r.zje.toDouble());
+            chartRows << ChartRow{r.spmc, r.zje.toDouble(), r.zsl.toDouble()};
+        }
     } else {
         const QList<TotalRow> rows = &tab == &byType ? purchaseSummaryByType(db, f) : purchaseSummaryBySupplier(db, f);
-        for (const TotalRow& r : rows)
-            values << totalValues(r);
+        chartRows.reserve(rows.size());
+        for (const TotalRow& r : rows) {
+            putTotals(out, r);
+            chartRows << ChartRow{r.name, r.zje.toDouble(), r.zsl.toDouble()};
+        }
     }
     const int index = tabIndex(tab);
     m_lastFilter[index] = f;
-    m_chartRows[index] = values;
+    m_chartRows[index] = std::move(chartRows);
     tab.summary->clearSort(); // a new table drops the old one's sort
-    tab.rows->setRows(values);
+    tab.rows->setRows(std::move(out));
     rebuildChart(tab);
 }
 
 void TF_P_cghz::rebuildChart(Tab& tab)
 {
-    const int index = tabIndex(tab);
-    const QStringList fields = tab.rows->fields();
-    const int labelAt = int(fields.indexOf(tab.labelField));
     const bool quantity = tab.byQuantity->isChecked();
-    const int valueAt = int(fields.indexOf(quantity ? QStringLiteral("zsl") : QStringLiteral("zje")));
     tab.chart->setMarkDecimals(quantity ? 3 : 2); // as the grid shows them
+    const QList<ChartRow>& rows = m_chartRows[tabIndex(tab)];
     QList<charts::BarChart::Bar> bars;
-    for (const QVariantList& r : m_chartRows[index])
-        bars << charts::BarChart::Bar{r.value(labelAt).toString(), r.value(valueAt).toDouble()};
+    bars.reserve(rows.size());
+    for (const ChartRow& r : rows)
+        bars << charts::BarChart::Bar{r.label, quantity ? r.quantity : r.amount};
     tab.chart->setBars(bars);
 }
 

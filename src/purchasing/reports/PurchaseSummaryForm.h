@@ -37,7 +37,13 @@ public:
 
 private:
     int tabIndex(const Tab& tab) const;
-    // The rows the chart was last built from, in the summary's order.
-    QList<QVariantList> m_chartRows[3];
+    // A summary row as its bar: the label, the total amount and the total quantity.
+    struct ChartRow {
+        QString label;
+        double amount = 0;
+        double quantity = 0;
+    };
+    // The rows the chart is built from, in the summary's order.
+    QList<ChartRow> m_chartRows[3];
     purchasing::PurchaseQueryFilter m_lastFilter[3];
 };

@@ -25,6 +25,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
+#include <QSqlRecord>
 #include <QtTest>
 
 using money::Fixed4;
@@ -123,6 +124,41 @@ QStringList ids(const QSqlDatabase& db, const purchasing::SearchQuery& q)
     return out;
 }
 
+// The part groups as every line joined to its part and category, grouped by all of them: what
+// the part summary's groups must equal.
+purchasing::SearchQuery lineGroups(const PurchaseQueryFilter& f)
+{
+    purchasing::SearchQuery q{
+        QStringLiteral("select StockChange.P_ID,PartBasic.P_Name,PartBasic.P_Unit,PartBasic.P_Type,"
+                       "coalesce(Part_Class.NoteName,'') as NoteName,StockChange.Zt,"
+                       "round(sum(case when StockChange.Zt=2 then StockChange.Sl else abs(StockChange.Sl) end),4) as sl,"
+                       "case when round(sum(abs(StockChange.Sl)),4)=0 then 0 else "
+                       "round(sum(StockChange.Dj*abs(StockChange.Sl))/sum(abs(StockChange.Sl)),4) end as dj")
+            + purchasing::purchaseLinesFrom(true),
+        {}};
+    reports::Where w(q);
+    purchasing::addFilterConditions(w, f, purchasing::FilterOn::LinesPart);
+    q.sql += w.whereClause()
+             + QStringLiteral(" group by StockChange.P_ID,PartBasic.P_Name,PartBasic.P_Type,Part_Class.NoteName,"
+                              "PartBasic.P_Unit,StockChange.Zt");
+    return q;
+}
+
+// Every row of q, its values joined, sorted.
+QStringList rowTexts(const QSqlDatabase& db, const purchasing::SearchQuery& q)
+{
+    QStringList out;
+    QSqlQuery r = db::exec(db, q.sql, q.args);
+    while (r.next()) {
+        QStringList values;
+        for (int i = 0; i < r.record().count(); ++i)
+            values << r.value(i).toString();
+        out << values.join(u'|');
+    }
+    out.sort();
+    return out;
+}
+
 void clickRow(grid::DataGrid* g, int row)
 {
     QTableView* v = g->view();
@@ -142,6 +178,7 @@ private slots:
     void foldsAllKinds();
     void foldsReturnsOnlyAndFilters();
     void foldOrderAndZeroQuantity();
+    void partGroupsMatchLineGroups();
     void details();
     void summaryWindow();
     void chartColoursCycle();
@@ -221,6 +258,37 @@ void TestPurchaseSummary::foldOrderAndZeroQuantity()
     line(set.db(), "RK5", 2, "2024-05-15 10:00:00", "P9", 0, 6, "G1", "华达");
     const QStringList got = parts(purchasing::purchaseSummaryByPart(set.db(), may()));
     QVERIFY(got.contains(QStringLiteral("P9 捷达 0 0 0 0.000 0.00")));
+}
+
+void TestPurchaseSummary::partGroupsMatchLineGroups()
+{
+    testing::OpenSet set;
+    const QSqlDatabase db = set.db();
+    fill(db);
+    // A code written in two cases, a model node listed twice (its parts' lines joined twice), a
+    // line of a part no longer on record, prices of four decimals, lines summing to 0.
+    line(db, "RK3", 2, "2024-05-03 10:00:00", "p1", 1.5, 9.1234, "G1", "华达");
+    line(db, "TH3", 3, "2024-05-04 10:00:00", "p1", -0.25, 9.8765, "G1", "华达");
+    db::exec(db, "insert into Part_Class(Father_Num,Child_Num,NoteName) values('00000001','S','桑塔纳2000')");
+    line(db, "RK4", 2, "2024-05-05 10:00:00", "PX", 3, 4, "G2", "华通");
+    line(db, "RK5", 2, "2024-05-06 10:00:00", "P4", 2, 1.3333, "G2", "华通");
+    line(db, "TH5", 3, "2024-05-07 10:00:00", "P4", -2, 1.3333, "G2", "华通");
+    line(db, "TH6", 3, "2024-05-08 10:00:00", "P9", 0, 6, "G1", "华达");
+
+    PurchaseQueryFilter text = may();
+    text.text = QStringLiteral("刹车");
+    PurchaseQueryFilter models = may();
+    models.categories = {"S", "J1"};
+    PurchaseQueryFilter supplier = may(DocKind::Returns);
+    supplier.supplier = QStringLiteral("华达");
+    PurchaseQueryFilter all = may();
+    all.from = QDate(2000, 1, 1);
+    all.to = QDate(2030, 12, 31);
+    for (const PurchaseQueryFilter& f : {may(), may(DocKind::Receipts), text, models, supplier, all}) {
+        const QStringList expected = rowTexts(db, lineGroups(f));
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(rowTexts(db, purchasing::summaryPartGroups(f)), expected);
+    }
 }
 
 void TestPurchaseSummary::details()
