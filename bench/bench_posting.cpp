@@ -536,7 +536,7 @@ struct ReceiptWrites : BareWrites {
           paid(h, "insert into GhsFk(Fk_ID,FkTo_ID,zt,Date_Time,Provide_id,Provide_Name,Personnel_Name,Settlement,Fk_je,Yh_je) "
                   "values(?1,?1,1,?2,?3,?4,?5,'现金',?6,0)"),
           setStock(h, "update Stock set Part_SL=?2,Part_CB=?3 where id=?1"),
-          lastPrice(h, "update PartBasic set Lately_PurchasePrice=?2 where P_ID=?1")
+          lastPrice(h, "update PartBasic set Lately_PurchasePrice=?2 where P_ID=?1 and Lately_PurchasePrice is not ?2")
     {
     }
 
@@ -590,7 +590,8 @@ struct SaleWrites : BareWrites {
           pointsRow(h, "insert into jfjl(rq,C_ID,jf_zj,jf_js,dqjf,bz,u_name) "
                        "values(?1,?2,?3,0,(select C_jf from CustomerBasic where C_ID=?2),?4,'admin')"),
           setStock(h, "update Stock set Part_SL=?2 where id=?1"),
-          last(h, "insert into khxsje(C_id,P_id,je,dzl) values(?1,?2,?3,1) on conflict(c_id,p_id) do update set je=excluded.je"),
+          last(h, "insert into khxsje(C_id,P_id,je,dzl) values(?1,?2,?3,1) on conflict(c_id,p_id) do update set je=excluded.je "
+                 "where je is not excluded.je"),
           cost(h, "update PJ_CK set XS_CB=?2 where id=?1")
     {
     }

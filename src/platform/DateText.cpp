@@ -4,8 +4,47 @@
 
 namespace datetext {
 
-QString toText(const QDateTime& dt) { return dt.toString(QString::fromLatin1(kDateTimeFormat)); }
-QString toText(const QDate& d) { return d.toString(QString::fromLatin1(kDateFormat)); }
+namespace {
+
+// Writes n as width digits, zero-padded, at out.
+void digits(char16_t* out, int n, int width)
+{
+    for (int i = width - 1; i >= 0; --i, n /= 10)
+        out[i] = char16_t(u'0' + n % 10);
+}
+
+// Years of four digits are written by hand: the locale's formatter costs more than the posting's
+// other text work together.
+bool plainYear(const QDate& d) { return d.isValid() && d.year() >= 1 && d.year() <= 9999; }
+
+} // namespace
+
+QString toText(const QDateTime& dt)
+{
+    const QDate d = dt.date();
+    if (!dt.isValid() || !plainYear(d))
+        return dt.toString(QString::fromLatin1(kDateTimeFormat));
+    const QTime t = dt.time();
+    char16_t text[] = u"0000-00-00 00:00:00";
+    digits(text, d.year(), 4);
+    digits(text + 5, d.month(), 2);
+    digits(text + 8, d.day(), 2);
+    digits(text + 11, t.hour(), 2);
+    digits(text + 14, t.minute(), 2);
+    digits(text + 17, t.second(), 2);
+    return QString::fromUtf16(text, 19);
+}
+
+QString toText(const QDate& d)
+{
+    if (!plainYear(d))
+        return d.toString(QString::fromLatin1(kDateFormat));
+    char16_t text[] = u"0000-00-00";
+    digits(text, d.year(), 4);
+    digits(text + 5, d.month(), 2);
+    digits(text + 8, d.day(), 2);
+    return QString::fromUtf16(text, 10);
+}
 QString nowText() { return toText(QDateTime::currentDateTime()); }
 QString todayText() { return toText(QDate::currentDate()); }
 

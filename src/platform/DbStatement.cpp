@@ -25,7 +25,16 @@ namespace {
 struct Kept {
     sqlite3* handle = nullptr;
     std::unordered_map<QString, std::unique_ptr<Statement>> statements;
+    // The same statements found by the address of a literal's text (static data, never freed or
+    // changed), so that the posting paths' long texts are not hashed at every run.
+    std::unordered_map<const QChar*, Statement*> byLiteral;
 };
+
+// The text's address when it is a literal's static data (QStringLiteral), else null.
+const QChar* literalText(const QString& sql)
+{
+    return sql.data_ptr().isMutable() ? nullptr : sql.constData();
+}
 
 std::unordered_map<QString, Kept>& keptStatements()
 {
@@ -55,13 +64,23 @@ Statement& cached(const QSqlDatabase& db, const QString& sql)
     sqlite3* const handle = handleOf(db);
     if (kept.handle != handle) {
         // The name now stands for another connection: what was prepared on the old one goes.
+        kept.byLiteral.clear();
         kept.statements.clear();
         kept.handle = handle;
+    }
+    const QChar* literal = literalText(sql);
+    if (literal) {
+        if (const auto hit = kept.byLiteral.find(literal); hit != kept.byLiteral.end()) {
+            hit->second->reset();
+            return *hit->second;
+        }
     }
     auto it = kept.statements.find(sql);
     if (it == kept.statements.end())
         it = kept.statements.emplace(sql, std::make_unique<Statement>(db, sql)).first;
     Statement& st = *it->second;
+    if (literal)
+        kept.byLiteral.emplace(literal, &st);
     st.reset();
     return st;
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace money {
@@ -239,11 +240,22 @@ QString Fixed4::toString(int decimals) const
     const __int128 r = divRound(m_units, step, Rounding::HalfAwayFromZero);
     const bool neg = r < 0;
     const std::uint64_t a = std::uint64_t(neg ? -r : r);
-    const std::uint64_t p = std::uint64_t(pow10(decimals));
-    QString s = QString::number(a / p);
+    // Written from the right into a buffer: the posting's notes and log line format several.
+    char16_t text[48];
+    char16_t* end = text + std::size(text);
+    char16_t* at = end;
+    std::uint64_t v = a;
+    for (int i = 0; i < decimals; ++i, v /= 10)
+        *--at = char16_t(u'0' + v % 10);
     if (decimals > 0)
-        s += u'.' + QString::number(a % p).rightJustified(decimals, u'0');
-    return neg ? u'-' + s : s;
+        *--at = u'.';
+    do {
+        *--at = char16_t(u'0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    if (neg)
+        *--at = u'-';
+    return QString::fromUtf16(at, end - at);
 }
 
 Fixed4 Fixed4::rounded(int decimals, Rounding rounding) const

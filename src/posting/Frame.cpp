@@ -1,6 +1,7 @@
 #include "posting/Frame.h"
 
 #include "core/ledger/Numbering.h"
+#include "platform/DateText.h"
 
 namespace posting {
 
@@ -16,8 +17,8 @@ QString Frame::claimNumber(const Numbering& rule, const QDate& date, const QStri
 QString Frame::timeStamp(const QDate& date) const
 {
     const QDateTime now = m_ctx.now();
-    return (date.isValid() ? date : now.date()).toString(QStringLiteral("yyyy-MM-dd")) + u' '
-           + now.toString(QStringLiteral("hh:mm:ss"));
+    const QString nowText = datetext::toText(now); // "yyyy-MM-dd hh:mm:ss"
+    return date.isValid() ? datetext::toText(date).append(QStringView(nowText).mid(10)) : nowText;
 }
 
 void Frame::onCommit(std::function<void()> work) { m_tx.onCommit(std::move(work)); }

@@ -171,10 +171,13 @@ PostResult post(const ledger::Context& ctx, const PurchaseDoc& doc)
                                  st.timeStamp, doc.supplierId, st.counterpartName, doc.handler, doc.settlement,
                                  signedMoney(doc.paid), signedMoney(doc.discount)});
     };
-    // A receipt's price becomes the part's last purchase price.
+    // A receipt's price becomes the part's last purchase price; a part bought at its last price
+    // again is left alone (its page is not written).
     if (!ret)
         steps.afterLine = [&ctx](const posting::Stamp&, const posting::Line& l, const ledger::StockResult&) {
-            db::writeCached(ctx.db, QStringLiteral("update PartBasic set Lately_PurchasePrice=:v0 where P_ID=:v1"),
+            db::writeCached(ctx.db,
+                            QStringLiteral("update PartBasic set Lately_PurchasePrice=:v0 where P_ID=:v1 "
+                                           "and Lately_PurchasePrice is not :v0"),
                             {l.price.toDb(), l.partId});
         };
     PostResult out;

@@ -284,9 +284,10 @@ PostResult post(const ledger::Context& ctx, const SaleDoc& doc)
         };
     steps.afterLine = [&](const posting::Stamp&, const posting::Line& l, const ledger::StockResult& r) {
         out.cost += r.cost.mul(l.qty, Rounding::HalfAwayFromZero);
+        // The customer's last price; left alone (its page not written) when it is the same.
         db::writeCached(ctx.db,
                         QStringLiteral("insert into khxsje(C_id,P_id,je,dzl) values(:v0,:v1,:v2,1) "
-                                       "on conflict(c_id,p_id) do update set je=excluded.je"),
+                                       "on conflict(c_id,p_id) do update set je=excluded.je where je is not excluded.je"),
                         {doc.customerId, l.partId, l.price.toDb()});
     };
     steps.afterLines = [&](const posting::Stamp& st) {

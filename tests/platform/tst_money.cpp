@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 Q_DECLARE_METATYPE(money::NumberProblem)
 
 using money::Fixed4;
@@ -119,6 +121,9 @@ void TestMoney::roundingHalfAwayFromZero()
     const Fixed4 v = Fixed4::fromString(value);
     QCOMPARE(v.toString(decimals), shown);
     QCOMPARE(v.rounded(decimals).toString(decimals), shown);
+    // The widest values keep every digit.
+    QCOMPARE(Fixed4::fromUnits(std::numeric_limits<std::int64_t>::max()).toString(4), QStringLiteral("922337203685477.5807"));
+    QCOMPARE(Fixed4::fromUnits(std::numeric_limits<std::int64_t>::min()).toString(4), QStringLiteral("-922337203685477.5808"));
 }
 
 void TestMoney::fromDoubleSurvivesBinaryNoise()

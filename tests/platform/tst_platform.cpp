@@ -398,6 +398,7 @@ void TestPlatform::dateText_data()
     QTest::newRow("full") << "2024-02-29 13:05:09" << "2024-02-29 13:05:09";
     QTest::newRow("date only") << "2024-03-01" << "2024-03-01 00:00:00";
     QTest::newRow("short parts") << "2024/3/1 8:07" << "2024-03-01 08:07:00";
+    QTest::newRow("year of three digits") << "0999-12-31 23:59:59" << "0999-12-31 23:59:59";
     QTest::newRow("no such day") << "2023-02-29" << "";
     QTest::newRow("no such hour") << "2023-02-28 25:00:00" << "";
     QTest::newRow("junk") << "yesterday" << "";
@@ -409,6 +410,10 @@ void TestPlatform::dateText()
     QFETCH(QString, normalised);
     const QDateTime dt = datetext::parse(text);
     QCOMPARE(dt.isValid() ? datetext::toText(dt) : QString(), normalised);
+    QCOMPARE(dt.isValid() ? datetext::toText(dt.date()) : QString(), normalised.left(10));
+    // Years the stored text cannot hold in four digits are written as Qt writes them.
+    QCOMPARE(datetext::toText(QDate(12345, 6, 7)), QDate(12345, 6, 7).toString(QStringLiteral("yyyy-MM-dd")));
+    QCOMPARE(datetext::toText(QDate()), QString());
     // A day's range bound takes every time of the day and nothing of the next.
     QVERIFY(QStringLiteral("2024-03-01 23:59:59") < datetext::rangeEnd(QStringLiteral("2024-03-01")));
     QVERIFY(QStringLiteral("2024-03-02 00:00:00") > datetext::rangeEnd(QStringLiteral("2024-03-01")));

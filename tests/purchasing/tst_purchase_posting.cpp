@@ -228,6 +228,14 @@ void TestPurchasePosting::receiptRows()
     QCOMPARE(balanceOf(s.db()), QStringLiteral("65.0000"));
     QCOMPARE(row(s.db(), QStringLiteral("select YF_je,SF_je,YH_je from PJ_RK where id='RK2026121401-0002'")),
              QStringLiteral("10.0000|0.0000|10.0000"));
+    // A part bought again at its last price leaves its row unwritten; a new price is written.
+    db::exec(s.db(), QStringLiteral("create temp table priced(p text)"));
+    db::exec(s.db(), QStringLiteral("create temp trigger priced_on after update on PartBasic begin "
+                                    "insert into priced values(new.P_ID); end"));
+    post(ctx, receipt({ln("P3", "1", "13"), ln("P1", "1", "18.4"), ln("P2", "1", "7.5")}));
+    QCOMPARE(row(s.db(), QStringLiteral("select group_concat(p,',') from priced")), QStringLiteral("P2"));
+    QCOMPARE(row(s.db(), QStringLiteral("select group_concat(Lately_PurchasePrice,',') from (select * from PartBasic order by P_ID)")),
+             QStringLiteral("18.4,7.5,13.0"));
 }
 
 void TestPurchasePosting::numbersPerOperatorAndDay()

@@ -255,7 +255,13 @@ void TestSalePosting::saleRows()
     QCOMPARE(invariants(s.db()), QStringList());
     // The next number of the day follows; a proposal already used is bumped.
     QCOMPARE(nextNumber(ctx, DocKind::Sale, kDay), QStringLiteral("CK2026121401-0002"));
+    // Sold again at the customer's last price: the price row is left unwritten.
+    db::exec(s.db(), QStringLiteral("create temp table priced(p text)"));
+    db::exec(s.db(), QStringLiteral("create temp trigger priced_on after update on khxsje begin "
+                                    "insert into priced values(new.P_id); end"));
     QCOMPARE(post(ctx, sale({ln("P1", "1", "15")}, "15")).number, QStringLiteral("CK2026121401-0002"));
+    QCOMPARE(count(s.db(), QStringLiteral("select count(*) from priced")), 0);
+    QCOMPARE(row(s.db(), QStringLiteral("select je from khxsje where P_id='P1'")), QStringLiteral("15.0000"));
 }
 
 void TestSalePosting::prepaymentDeducted_data()

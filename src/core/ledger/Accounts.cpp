@@ -1,5 +1,6 @@
 #include "core/ledger/Accounts.h"
 
+#include "platform/DateText.h"
 #include "platform/Db.h"
 #include "platform/DbStatement.h"
 
@@ -96,7 +97,7 @@ void writeLog(const Context& ctx, const QString& text)
 {
     db::requireTransaction(ctx.db, "writeLog");
     db::writeCached(ctx.db, QStringLiteral("insert into UseLog(Date_Time,U_Name,Content) values(:v0,:v1,:v2)"),
-             {ctx.now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), ctx.operatorName, text});
+             {datetext::toText(ctx.now()), ctx.operatorName, text});
 }
 
 } // namespace ledger
