@@ -32,6 +32,7 @@
 #include "sales/SaleRegistration.h"
 #include "sales/factory/FactoryRepairForms.h"
 
+#include <QDBusConnection>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -59,6 +60,15 @@ int main(int argc, char* argv[])
                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtBase);
 
+    // The first widget wakes Qt's accessibility bridge, which joins the session bus and waits for
+    // it (with no bus, libdbus forks to launch one). Joined on a thread while the account set is
+    // opened, the bridge finds the connection made: the main window makes no widget before the
+    // login window. (Started once the default locale is set.)
+    std::thread sessionBus([] { QDBusConnection::sessionBus(); });
+    struct BusJoined {
+        std::thread& t;
+        ~BusJoined() { t.join(); }
+    } busJoined{sessionBus};
     guard::InstanceLock lock;
     if (!lock.tryAcquire(QStringLiteral("Korvel_Wx"))) {
         msg::info(QStringLiteral("程序已经运行！"), QStringLiteral("提示信息"));

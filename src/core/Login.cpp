@@ -43,10 +43,10 @@ void runLoginSequence(TDM& dm, const QString& userName, const Targets& targets)
 
     clearSessionRows(db, userName);
 
-    if (targets.partClassTree)
-        dm.LoadTree(targets.partClassTree, QStringLiteral("select * from Part_Class"));
-    if (targets.customerTypeTree)
-        dm.LoadTree(targets.customerTypeTree, QStringLiteral("select * from Customer_Type"));
+    if (QTreeWidget* tree = targets.partClassTree ? targets.partClassTree() : nullptr)
+        dm.LoadTree(tree, QStringLiteral("select * from Part_Class"));
+    if (QTreeWidget* tree = targets.customerTypeTree ? targets.customerTypeTree() : nullptr)
+        dm.LoadTree(tree, QStringLiteral("select * from Customer_Type"));
     dm.LoadUserWarehouses();
 
     const bool autoLogin = readSmsSettings(db, ls);

@@ -18,8 +18,10 @@ namespace login {
 
 // What the login fills besides the login state.
 struct Targets {
-    QTreeWidget* partClassTree = nullptr;    // RzTreeView1
-    QTreeWidget* customerTypeTree = nullptr; // RzTreeView2
+    // The category trees, asked for when the login loads them (the main window makes them late:
+    // an item view wakes the accessibility bridge, which must not hold up the login window).
+    std::function<QTreeWidget*()> partClassTree;    // RzTreeView1
+    std::function<QTreeWidget*()> customerTypeTree; // RzTreeView2
     std::function<void()> startSmsLogin;     // when an SMS account logs in automatically
 };
 

@@ -196,29 +196,6 @@ TForm1::TForm1(QWidget* parent, Build build) : QMainWindow(parent)
     setWindowTitle(QStringLiteral("[Korvel]Drevola v6.5"));
     QApplication::setApplicationDisplayName(QStringLiteral("[Korvel]维修管理"));
 
-    m_partClassTree = new QTreeWidget(this);
-    m_partClassTree->setObjectName(QStringLiteral("RzTreeView1"));
-    m_partClassTree->hide();
-    m_customerTypeTree = new QTreeWidget(this);
-    m_customerTypeTree->setObjectName(QStringLiteral("RzTreeView2"));
-    m_customerTypeTree->hide();
-
-    auto* central = new QWidget(this);
-    auto* layout = new QVBoxLayout(central);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* AdvPanel1 = new QWidget(central);
-    AdvPanel1->setObjectName(QStringLiteral("AdvPanel1"));
-    AdvPanel1->setFixedHeight(106);
-    layout->addWidget(AdvPanel1);
-    m_pages = new QTabWidget(central);
-    m_pages->setObjectName(QStringLiteral("AdvPageControl1"));
-    m_pages->setTabsClosable(true);
-    layout->addWidget(m_pages, 1);
-    setCentralWidget(central);
-
-    auto* toolbar = new QHBoxLayout(AdvPanel1);
-    AdvPanel1->setProperty("toolbarLayout", QVariant::fromValue<QObject*>(toolbar));
     if (build == Build::Now)
         buildWindow();
 
@@ -256,11 +233,66 @@ TForm1::TForm1(QWidget* parent, Build build) : QMainWindow(parent)
     resize(1024, 720);
 }
 
+void TForm1::makeTrees()
+{
+    if (m_partClassTree)
+        return;
+    m_partClassTree = new QTreeWidget(this);
+    m_partClassTree->setObjectName(QStringLiteral("RzTreeView1"));
+    m_partClassTree->hide();
+    m_customerTypeTree = new QTreeWidget(this);
+    m_customerTypeTree->setObjectName(QStringLiteral("RzTreeView2"));
+    m_customerTypeTree->hide();
+}
+
+login::Targets TForm1::loginTargets()
+{
+    return {[this] {
+                makeTrees();
+                return m_partClassTree;
+            },
+            [this] {
+                makeTrees();
+                return m_customerTypeTree;
+            },
+            startSmsLogin};
+}
+
+void TForm1::buildPages()
+{
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* AdvPanel1 = new QWidget(central);
+    AdvPanel1->setObjectName(QStringLiteral("AdvPanel1"));
+    AdvPanel1->setFixedHeight(106);
+    layout->addWidget(AdvPanel1);
+    m_pages = new QTabWidget(central);
+    m_pages->setObjectName(QStringLiteral("AdvPageControl1"));
+    m_pages->setTabsClosable(true);
+    layout->addWidget(m_pages, 1);
+    setCentralWidget(central);
+
+    auto* toolbar = new QHBoxLayout(AdvPanel1);
+    AdvPanel1->setProperty("toolbarLayout", QVariant::fromValue<QObject*>(toolbar));
+    if (m_dm)
+        attachPages();
+}
+
+void TForm1::attachPages()
+{
+    m_dm->setPageControl(m_pages);
+    connect(m_pages, &QTabWidget::tabCloseRequested, m_dm, [this](int index) { m_dm->TabClose(index); });
+}
+
 void TForm1::buildWindow()
 {
     if (m_built)
         return;
     m_built = true;
+    makeTrees();
+    buildPages();
     buildToolbar();
     buildHomeTab();
     buildMenus();
@@ -511,10 +543,11 @@ void TForm1::FormCreate()
 {
     IdUDPServer1->listen(); // a port that cannot be bound is ignored
     m_dm = new TDM(this);
-    m_dm->setPageControl(m_pages);
-    connect(m_pages, &QTabWidget::tabCloseRequested, m_dm, [this](int index) { m_dm->TabClose(index); });
+    if (m_pages)
+        attachPages();
     connect(m_dm, &TDM::sessionChanged, this, &TForm1::showStatus);
     connect(m_dm, &TDM::categoriesChanged, this, [this] {
+        makeTrees();
         m_dm->LoadTree(m_partClassTree, QStringLiteral("select * from Part_Class"));
         m_dm->LoadTree(m_customerTypeTree, QStringLiteral("select * from Customer_Type"));
     });
@@ -522,7 +555,7 @@ void TForm1::FormCreate()
     m_dm->DataModuleCreate();
 
     try {
-        TF_Login dlg(*m_dm, {m_partClassTree, m_customerTypeTree, startSmsLogin}, this);
+        TF_Login dlg(*m_dm, loginTargets(), this);
         std::unique_ptr<FirstPaint> painted;
         if (!m_built)
             painted = std::make_unique<FirstPaint>(&dlg, [this] { QTimer::singleShot(0, this, &TForm1::buildWindow); });
@@ -569,7 +602,7 @@ void TForm1::showStatus()
 
 void TForm1::relogin()
 {
-    TF_Login dlg(*m_dm, {m_partClassTree, m_customerTypeTree, startSmsLogin}, this);
+    TF_Login dlg(*m_dm, loginTargets(), this);
     if (dlg.exec() != QDialog::Accepted)
         program::end(0);
     RzStatusPane1->setText(QStringLiteral("当前操作员：") + loginState().UserName);
@@ -582,7 +615,7 @@ void TForm1::closeEvent(QCloseEvent* event)
         return;
     }
     // A docked window with work to lose asks its own question first; "否" keeps it, shown.
-    for (int i = 1; i < m_pages->count(); ++i) {
+    for (int i = 1; m_pages && i < m_pages->count(); ++i) {
         QWidget* page = m_pages->widget(i);
         QList<QWidget*> parts = page->findChildren<QWidget*>();
         parts.prepend(page);
@@ -616,8 +649,8 @@ void TForm1::closeEvent(QCloseEvent* event)
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && !m_forwardingKey && QApplication::activeModalWidget() == nullptr && watched->isWidgetType()
-        && static_cast<QWidget*>(watched)->window() == this) {
+    if (event->type() == QEvent::KeyPress && m_built && !m_forwardingKey && QApplication::activeModalWidget() == nullptr
+        && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this) {
         auto* ke = static_cast<QKeyEvent*>(event);
         if (isFormKey(ke->key())) {
             const int index = m_pages->currentIndex();

@@ -18,12 +18,16 @@ class TF_Setup;
 namespace guard {
 class UdpListener;
 }
+namespace login {
+struct Targets;
+}
 
 class TForm1 : public QMainWindow, public functions::DockHost {
     Q_OBJECT
 public:
-    // AfterLoginShows leaves the toolbar, the home tab, the menus and the status bar to be built
-    // once the login dialog is on screen, so that the program's first window appears sooner.
+    // AfterLoginShows leaves the page control, the toolbar, the home tab, the menus, the status
+    // bar and the hidden category trees to be built once the login dialog is on screen, so that
+    // the program's first window appears sooner.
     enum class Build { Now, AfterLoginShows };
     explicit TForm1(QWidget* parent = nullptr, Build build = Build::Now);
     ~TForm1() override;
@@ -58,7 +62,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Widgets wake Qt's accessibility bridge, which joins the session bus and waits for it: with
+    // AfterLoginShows the main window makes none before the login window.
     void buildWindow();
+    void buildPages();
+    void attachPages(); // the data module's docked tabs live in the page control
+    // The hidden category trees (RzTreeView1, RzTreeView2), made on the first call.
+    void makeTrees();
+    login::Targets loginTargets();
     void buildMenus();
     void buildToolbar();
     void buildHomeTab();
@@ -70,13 +81,13 @@ private:
     // else its first input.
     void focusDocked(QWidget* form, QWidget* before);
 
-    QTabWidget* m_pages;
+    QTabWidget* m_pages = nullptr;
     QStackedWidget* m_frames;
     QList<QToolButton*> m_sideButtons;
     TF_Often* m_often;
     TF_Setup* m_setup;
-    QTreeWidget* m_partClassTree;
-    QTreeWidget* m_customerTypeTree;
+    QTreeWidget* m_partClassTree = nullptr;
+    QTreeWidget* m_customerTypeTree = nullptr;
     QLabel* RzClockStatus1 = nullptr;
     QLabel* RzStatusPane1 = nullptr;
     QLabel* RzStatusPane2 = nullptr;

@@ -54,7 +54,7 @@ void TestLogin::adminWithTheEmptyPasswordLogsIn()
     testing::OpenSet s;
     db::exec(s.db(), QStringLiteral("delete from Data_ver where D_VER>24"));
     QTreeWidget models, types;
-    TF_Login dlg(*s.dm(), {&models, &types, {}});
+    TF_Login dlg(*s.dm(), {[&] { return &models; }, [&] { return &types; }, {}});
     choose(dlg, QStringLiteral("admin"), QString());
     dlg.AdvEdit1->setFocus();
     dlg.AdvShapeButton1->click();

@@ -98,7 +98,8 @@ void TestMainWindow::initTestCase()
     registerCore(functions::Registry::instance());
     // Built as the program builds it: toolbar, home tab and menus come once the login shows.
     m_form = std::make_unique<TForm1>(nullptr, TForm1::Build::AfterLoginShows);
-    QVERIFY(!m_form->findChild<QToolButton*>(QStringLiteral("AdvShapeButton10")));
+    // No widget before the login window: the first one wakes the accessibility bridge.
+    QVERIFY(m_form->findChildren<QWidget*>().isEmpty());
     loginAs(QStringLiteral("admin"), QString());
     m_form->FormCreate();
     QVERIFY(m_form->findChild<QToolButton*>(QStringLiteral("AdvShapeButton10")));
