@@ -146,6 +146,7 @@ private Q_SLOTS:
     void filterKeepsExactlyTheSubstringMatches();
     void clearedFilterShowsTheGridAsNeverFiltered();
     void filterDrawsRowsOnceAndScrollBarOnlyWhenItChanges();
+    void clearedFilterFollowsWhatChangedMeanwhile();
     void shownRowsFollowEditsOfTheModel_data();
     void shownRowsFollowEditsOfTheModel();
     void footerSumsFollowEditsOfShownAndHiddenRows_data();
@@ -881,6 +882,68 @@ void TestDataGrid::clearedFilterShowsTheGridAsNeverFiltered()
     const QRect last = view->visualRect(view->model()->index(299, 0));
     QVERIFY(view->viewport()->rect().contains(last));
     QCOMPARE(view->indexAt(last.center()).row(), 299);
+}
+
+// What changed while a filter was on shows once it is cleared: a new row height, a new query
+// with fewer rows; and filtering over and over leaves the grid as one filter does.
+void TestDataGrid::clearedFilterFollowsWhatChangedMeanwhile()
+{
+    testing::OpenSet set;
+    DataGrid grid(QStringLiteral("DBGridEh1"));
+    grid.setColumns({Column("code", "编码"), Column("name", "名称").withWidth(500)});
+    grid.setFilterRowVisible(true);
+    grid.setFrozenColumns(1);
+    const auto load = [&](int rows) {
+        grid.setQuery(set.db(), QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+                                               "select printf('K%04d', i) as code, case when i % 3 = 0 then '甲' else '乙' end as name from n")
+                                    .arg(rows));
+    };
+    load(3000);
+    grid.resize(300, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QTableView* view = grid.view();
+    auto* frozen = grid.findChild<QTableView*>(QStringLiteral("frozen"));
+    QVERIFY(frozen && frozen->isVisible());
+    // Every row reachable at the bottom and drawn level in both views, each row h pixels high.
+    auto rowsLaidOut = [&](int rows, int h) {
+        QCoreApplication::processEvents();
+        for (QTableView* v : {view, frozen}) {
+            QCOMPARE(v->verticalHeader()->count(), rows);
+            QCOMPARE(v->verticalHeader()->length(), rows * h);
+            QCOMPARE(v->verticalHeader()->selectionModel(), view->selectionModel());
+        }
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        const QRect last = view->visualRect(view->model()->index(rows - 1, 0));
+        QVERIFY(view->viewport()->rect().contains(last));
+        QCOMPARE(view->indexAt(last.center()).row(), rows - 1);
+        QCOMPARE(frozen->rowAt(last.center().y()), rows - 1);
+        view->verticalScrollBar()->setValue(0);
+    };
+
+    const int h = grid.rowHeight();
+    grid.setFilterText("name", QStringLiteral("甲"));
+    grid.setRowHeight(h + 6);
+    grid.setFilterText("name", QString());
+    rowsLaidOut(3000, h + 6);
+
+    grid.setFilterText("name", QStringLiteral("甲"));
+    load(2400);
+    QCOMPARE(grid.rowCount(), 800);
+    grid.setFilterText("name", QString());
+    rowsLaidOut(2400, h + 6);
+
+    grid.setCurrentRow(10);
+    const int models = int(view->findChildren<QItemSelectionModel*>().size());
+    for (int i = 0; i < 5; ++i) {
+        grid.setFilterText("name", QStringLiteral("乙"));
+        grid.setFilterText("name", QString());
+    }
+    QCOMPARE(grid.currentRow(), 10);
+    QCOMPARE(view->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(int(view->findChildren<QItemSelectionModel*>().size()), models);
+    rowsLaidOut(2400, h + 6);
 }
 
 // A filter that changes the row count draws the rows once (not once more when their layout

@@ -1004,13 +1004,14 @@ DataGrid::DataGrid(const QString& name, QWidget* parent) : QWidget(parent)
     });
 
     // A new filter or a row added or removed resets the rows shown; the current cell stays on
-    // its row when still shown.
+    // its row when still shown. It is set again once every view (and its titles, which clear
+    // the shared selection) has been reset.
     connect(m_proxy, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         const QModelIndex current = m_view->currentIndex();
         m_keptRow = current.isValid() ? m_proxy->sourceRow(current.row()) : -1;
         m_keptColumn = current.column();
     });
-    connect(m_proxy, &QAbstractItemModel::modelReset, this, [this] {
+    connect(m_proxy, &GridProxy::rowsReset, this, [this] {
         const int row = m_proxy->carriedSourceRow(std::exchange(m_keptRow, -1));
         if (row >= 0 && m_source) {
             const QModelIndex shown = m_proxy->mapFromSource(m_source->index(row, m_keptColumn));
@@ -1959,7 +1960,7 @@ void DataGrid::setFrozenColumns(int count)
             if (!m_syncingFrozen)
                 rows->setValue(value);
         });
-        connect(m_view->verticalHeader(), &QHeaderView::sectionResized, m_frozen,
+        connect(m_view, &RowsView::rowHeightChanged, m_frozen,
                 [this](int row, int, int size) { m_frozen->setRowHeight(row, size); });
 
         // What the frozen view is clicked on comes out of the grid's view.

@@ -203,7 +203,13 @@ void GridProxy::setSourceModel(QAbstractItemModel* model)
     }
     dropCaches();
     rebuild();
+    endReset();
+}
+
+void GridProxy::endReset()
+{
     endResetModel();
+    Q_EMIT rowsReset();
 }
 
 void GridProxy::beginSourceChange(Carry carry, int first, int count)
@@ -224,7 +230,7 @@ void GridProxy::endSourceChange()
     dropCaches();
     rebuild();
     m_changing = false;
-    endResetModel();
+    endReset();
     m_carry = Carry::Unknown;
 }
 
@@ -356,7 +362,7 @@ void GridProxy::refilter()
     m_carry = Carry::Same;
     beginResetModel();
     rebuild();
-    endResetModel();
+    endReset();
     m_carry = Carry::Unknown;
 }
 
@@ -731,11 +737,177 @@ bool GridProxy::setData(const QModelIndex& index, const QVariant& value, int rol
 
 // ------------------------------------------------------------------------------ GridView
 
+// A model of n empty rows, under the row titles kept aside.
+class RowsView::FixedRows : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    int rows = 0;
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows; }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 1; }
+    QVariant data(const QModelIndex&, int) const override { return {}; }
+};
+
+namespace {
+
+// Every section the default size, none hidden or moved.
+bool plainRows(const QHeaderView* h)
+{
+    return h->hiddenSectionCount() == 0 && !h->sectionsMoved()
+        && qint64(h->length()) == qint64(h->count()) * h->defaultSectionSize();
+}
+
+bool sameSizing(const QHeaderView* a, const QHeaderView* b)
+{
+    return a->defaultSectionSize() == b->defaultSectionSize() && a->minimumSectionSize() == b->minimumSectionSize()
+        && a->maximumSectionSize() == b->maximumSectionSize();
+}
+
+} // namespace
+
+RowsHeader::RowsHeader(RowsView* view) : QHeaderView(Qt::Vertical, view), m_view(view) {}
+
+void RowsHeader::reset()
+{
+    if (!m_view->swapRowTitles(this))
+        QHeaderView::reset();
+}
+
+RowsView::RowsView(QWidget* parent) : QTableView(parent)
+{
+    m_aside = new QWidget(this);
+    m_aside->hide();
+    m_keptRows = new FixedRows(this);
+    m_noRows = new FixedRows(this);
+    auto* titles = new RowsHeader(this);
+    QHeaderView* before = verticalHeader();
+    titles->setSectionsClickable(before->sectionsClickable());
+    titles->setHighlightSections(before->highlightSections());
+    install(titles, before);
+    delete before;
+    m_spare = new RowsHeader(this);
+    m_spare->setParent(m_aside);
+}
+
+RowsView::~RowsView()
+{
+    // The titles aside go before their models.
+    delete m_aside;
+    m_aside = nullptr;
+}
+
 void RowsView::reset()
 {
+    // Titles put in place later than the view hear of a reset after it: they are reset first.
+    if (auto* titles = qobject_cast<RowsHeader*>(verticalHeader()); titles && titles->m_resetByView)
+        titles->reset();
     QTableView::reset();
     if (isVisible())
         executeDelayedItemsLayout();
+}
+
+bool RowsView::swapRowTitles(RowsHeader* shown)
+{
+    if (m_swapping || shown != verticalHeader() || !model() || shown->model() != model())
+        return false;
+    const int rows = model()->rowCount(rootIndex());
+    if (m_kept && !sameSizing(m_kept, shown)) {
+        delete m_kept;
+        m_kept = nullptr;
+    }
+    if (m_kept) {
+        if (m_kept->count() != rows || !plainRows(shown))
+            return false;
+        RowsHeader* back = std::exchange(m_kept, nullptr);
+        install(back, shown);
+        setAside(shown, 0);
+        m_spare = shown;
+        return true;
+    }
+    if (!m_spare || rows >= shown->count() || !plainRows(shown))
+        return false;
+    RowsHeader* next = std::exchange(m_spare, nullptr);
+    install(next, shown);
+    setAside(shown, shown->count());
+    m_kept = shown;
+    return true;
+}
+
+// Shows incoming in outgoing's place, sized for the view's rows and sharing its selection.
+void RowsView::install(RowsHeader* incoming, QHeaderView* outgoing)
+{
+    m_swapping = true;
+    const bool hidden = outgoing->isHidden() && outgoing->testAttribute(Qt::WA_WState_ExplicitShowHide);
+    if (hidden)
+        incoming->hide();
+    if (!sameSizing(incoming, outgoing)) { // cheap while incoming has no rows; kept titles are alike
+        incoming->setMinimumSectionSize(outgoing->minimumSectionSize());
+        incoming->setMaximumSectionSize(outgoing->maximumSectionSize());
+        incoming->setDefaultSectionSize(outgoing->defaultSectionSize());
+    }
+    disconnect(outgoing, nullptr, nullptr, nullptr);
+    // Titles leaving the view hand on its focus proxy: moved away with it, the view's focus would go.
+    QWidget* proxy = outgoing->focusProxy();
+    outgoing->setFocusProxy(nullptr);
+    if (outgoing->parent() == this)
+        outgoing->setParent(m_aside); // not deleted by setVerticalHeader
+    if (model()) {
+        // The selection models made by setModel give way to the view's.
+        QItemSelectionModel* before = incoming->selectionModel();
+        incoming->setModel(model());
+        incoming->m_resetByView = QObject::disconnect(model(), SIGNAL(modelReset()), incoming, SLOT(reset()));
+        QItemSelectionModel* made = incoming->selectionModel();
+        if (selectionModel())
+            incoming->setSelectionModel(selectionModel());
+        for (QItemSelectionModel* s : {before, made == before ? nullptr : made}) {
+            if (s && s != incoming->selectionModel() && s->parent() == incoming)
+                delete s;
+        }
+    }
+    incoming->setGeometry(outgoing->geometry());
+    setVerticalHeader(incoming);
+    // Joined last, the titles would stand over the scroll bars, which the view then raises
+    // again and draws afresh: they go under the view's other parts, as the first ones did.
+    incoming->lower();
+    if (!incoming->focusProxy())
+        incoming->setFocusProxy(proxy);
+    connect(incoming, &QHeaderView::sectionResized, this, &RowsView::rowHeightChanged);
+    if (!hidden)
+        incoming->show();
+    m_swapping = false;
+    // The rows' length and the scroll range follow the new titles; their offset is set from the
+    // scroll bar as scrolling sets it.
+    scheduleDelayedItemsLayout();
+    m_offsetPending = true;
+}
+
+void RowsView::updateGeometries()
+{
+    if (m_swapping) // laid out once the titles are in place
+        return;
+    QTableView::updateGeometries();
+    if (!std::exchange(m_offsetPending, false))
+        return;
+    QScrollBar* bar = verticalScrollBar();
+    QHeaderView* titles = verticalHeader();
+    if (verticalScrollMode() != ScrollPerItem)
+        titles->setOffset(bar->value());
+    else if (bar->maximum() > 0 && bar->value() == bar->maximum())
+        titles->setOffsetToLastSection();
+    else
+        titles->setOffsetToSectionPosition(bar->value());
+}
+
+// Puts titles aside over a model of rows empty rows, so that they keep (or drop) their sections.
+void RowsView::setAside(RowsHeader* header, int rows)
+{
+    m_swapping = true;
+    FixedRows* under = rows > 0 ? m_keptRows : m_noRows;
+    under->rows = rows;
+    QItemSelectionModel* own = header->selectionModel();
+    header->setModel(under);
+    if (own && own != selectionModel() && own->parent() == header)
+        delete own;
+    m_swapping = false;
 }
 
 GridView::GridView(DataGrid* grid) : RowsView(grid), m_grid(grid)

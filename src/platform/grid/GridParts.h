@@ -83,6 +83,9 @@ public:
 
 Q_SIGNALS:
     void cellEdited(int row, int sourceColumn, const QVariant& value);
+    // After a reset of the shown rows, once everything told of it has followed (carriedSourceRow
+    // still answers).
+    void rowsReset();
 
 private:
     struct TextColumn;
@@ -97,6 +100,7 @@ private:
     std::shared_ptr<const std::vector<int>> order(int rows) const;
     void refilter();
     void resort();
+    void endReset();
     void beginSourceChange(Carry carry = Carry::Unknown, int first = 0, int count = 0);
     void endSourceChange();
     void sourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
@@ -145,14 +149,59 @@ private:
     std::vector<int> m_drawn; // the look last drawn; empty: none
 };
 
+class RowsView;
+
+// The row titles of a RowsView (hidden in the grid). A reset of the rows may hand them to the
+// view, which puts others in their place rather than sizing them afresh.
+class RowsHeader : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit RowsHeader(RowsView* view);
+    void reset() override;
+
+private:
+    friend class RowsView;
+    RowsView* m_view;
+    bool m_resetByView = false; // reset by the view rather than by the model
+};
+
 // A view of the grid's rows (the main view and the frozen one): after a reset of the rows it
 // lays them out at once rather than on a timer after the first drawing, which would draw them
 // all a second time.
+// A row title keeps a few bytes a row, made afresh whenever the rows grow: when a reset leaves
+// fewer rows (a filter), the titles of every row are kept aside, still sized, and come back
+// when the rows are as many again (the filter cleared), so that clearing a filter does not make
+// a million titles again. Only plain titles (every row the default height, none hidden or moved)
+// are kept; they are all alike, whatever rows they stood for.
 class RowsView : public QTableView {
     Q_OBJECT
 public:
-    using QTableView::QTableView;
+    explicit RowsView(QWidget* parent = nullptr);
+    ~RowsView() override;
     void reset() override;
+
+protected:
+    void updateGeometries() override;
+
+Q_SIGNALS:
+    // A row's height changed in the row titles shown.
+    void rowHeightChanged(int row, int oldHeight, int newHeight);
+
+private:
+    friend class RowsHeader;
+    // Called by the row titles on a reset of the rows; true when other titles took their place.
+    bool swapRowTitles(RowsHeader* shown);
+    void install(RowsHeader* incoming, QHeaderView* outgoing);
+    void setAside(RowsHeader* header, int rows);
+
+    class FixedRows;
+    QWidget* m_aside = nullptr;       // holds the titles not shown
+    RowsHeader* m_kept = nullptr;     // titles for more rows than shown, kept aside; null: none
+    RowsHeader* m_spare = nullptr;    // empty titles to take the place of the shown ones
+    FixedRows* m_keptRows = nullptr;  // the kept titles' rows
+    FixedRows* m_noRows = nullptr;    // the spare titles' rows
+    bool m_swapping = false;
+    bool m_offsetPending = false; // new titles wait for their offset
 };
 
 // The grid's main view: a cell brought into sight is not left under the frozen columns.
