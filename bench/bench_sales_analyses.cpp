@@ -276,13 +276,15 @@ std::size_t bareDays(const std::string& sql, const QDate& from, const QDate& to)
 
 std::size_t summaryPartBareOver(const QDate& from, const QDate& to)
 {
-    // The price of the part's sales, else of its returns, else of its repair sales.
+    // The price of the part's sales, else of its returns, else of its repair sales; the lines
+    // totalled per code first, the part's columns and category joined to the totals.
     static const std::string sql =
-        "select s.P_ID,p.P_Name,p.P_Unit,p.P_Type,coalesce(c.NoteName,''),"
+        "select t.*,p.P_Name,p.P_Unit,p.P_Type,coalesce(c.NoteName,'') from (select s.P_ID,"
         "coalesce(round(sum(case when s.Zt=4 then s.Dj*s.Sl end)/sum(case when s.Zt=4 then s.Sl end),4),"
         "round(sum(case when s.Zt=5 then s.Dj*s.Sl end)/sum(case when s.Zt=5 then s.Sl end),4),"
         "round(sum(case when s.Zt=6 then s.Dj*s.Sl end)/sum(case when s.Zt=6 then s.Sl end),4),0)," + kTotals + kLines
-        + " left join Part_Class c on c.Child_Num=p.P_Specifications" + kDayWhere + " group by s.P_ID order by zje desc";
+        + kDayWhere + " group by s.P_ID) t join PartBasic p on p.P_ID=t.P_ID"
+          " left join Part_Class c on c.Child_Num=p.P_Specifications order by t.zje desc";
     return bareDays(sql, from, to);
 }
 std::size_t summaryPartBare() { return summaryPartBareOver(kMonthFrom, kMonthTo); }
