@@ -1,4 +1,5 @@
-// The sales analyses on a large set (DREVOLA_BENCH_SET): the summary's four pages, the customer
+// The sales analyses on a large set (DREVOLA_BENCH_SET): the summary's four pages for a month and
+// over all dates, the customer
 // and customer-type rankings and the staff summary for a month, the daily report for a month and
 // for "所有", the monthly report for a year and the per-part months of the latest year; the
 // project's query and fold against the best hand-written statement through the sqlite3 C API
@@ -174,11 +175,27 @@ SummaryFilter summaryMonth()
     return f;
 }
 
-std::size_t summary(SummaryPage page) { return std::size_t(salesSummary(benchset::projectDb(), summaryMonth(), page).size()); }
+// Over all dates, as the window's "所有" range asks.
+SummaryFilter summaryAll()
+{
+    SummaryFilter f;
+    f.from = QDate(2000, 1, 1);
+    f.to = kLast;
+    return f;
+}
+
+std::size_t summary(SummaryPage page, bool all = false)
+{
+    return std::size_t(salesSummary(benchset::projectDb(), all ? summaryAll() : summaryMonth(), page).size());
+}
 std::size_t summaryPart() { return summary(SummaryPage::Part); }
 std::size_t summaryCategory() { return summary(SummaryPage::Category); }
 std::size_t summaryCustomer() { return summary(SummaryPage::Customer); }
 std::size_t summaryEmployee() { return summary(SummaryPage::Employee); }
+std::size_t summaryPartAll() { return summary(SummaryPage::Part, true); }
+std::size_t summaryCategoryAll() { return summary(SummaryPage::Category, true); }
+std::size_t summaryCustomerAll() { return summary(SummaryPage::Customer, true); }
+std::size_t summaryEmployeeAll() { return summary(SummaryPage::Employee, true); }
 
 SpendingFilter rankingMonth()
 {
@@ -245,11 +262,11 @@ std::size_t bareMonth(const std::string& sql) { return bare(sql, kMonthFrom, kMo
 
 // The month as days compared with the stamp's day: the kind-and-day index covers a part's lines.
 const std::string kDayWhere = " where s.Zt in (4,5,6) and substr(s.Date_Time,1,10) between ?1 and ?2 and s.wx_zt=0";
-std::size_t bareMonthDays(const std::string& sql)
+std::size_t bareDays(const std::string& sql, const QDate& from, const QDate& to)
 {
     sqlite3_stmt* st = prepared(sql);
-    const QByteArray a = kMonthFrom.toString(Qt::ISODate).toUtf8();
-    const QByteArray b = kMonthTo.toString(Qt::ISODate).toUtf8();
+    const QByteArray a = from.toString(Qt::ISODate).toUtf8();
+    const QByteArray b = to.toString(Qt::ISODate).toUtf8();
     sqlite3_bind_text(st, 1, a.constData(), int(a.size()), SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 2, b.constData(), int(b.size()), SQLITE_TRANSIENT);
     const std::size_t n = benchset::readAll(st);
@@ -257,35 +274,45 @@ std::size_t bareMonthDays(const std::string& sql)
     return n;
 }
 
-std::size_t summaryPartBare()
+std::size_t summaryPartBareOver(const QDate& from, const QDate& to)
 {
-    // The price of the part's sales, else of its returns, else of its repair sales.
+    // The price of the part's sales, else of its returns, else of its repair sales; the lines
+    // totalled per code first, the part's columns and category joined to the totals.
     static const std::string sql =
-        "select s.P_ID,p.P_Name,p.P_Unit,p.P_Type,coalesce(c.NoteName,''),"
+        "select t.*,p.P_Name,p.P_Unit,p.P_Type,coalesce(c.NoteName,'') from (select s.P_ID,"
         "coalesce(round(sum(case when s.Zt=4 then s.Dj*s.Sl end)/sum(case when s.Zt=4 then s.Sl end),4),"
         "round(sum(case when s.Zt=5 then s.Dj*s.Sl end)/sum(case when s.Zt=5 then s.Sl end),4),"
         "round(sum(case when s.Zt=6 then s.Dj*s.Sl end)/sum(case when s.Zt=6 then s.Sl end),4),0)," + kTotals + kLines
-        + " left join Part_Class c on c.Child_Num=p.P_Specifications" + kDayWhere + " group by s.P_ID order by zje desc";
-    return bareMonthDays(sql);
+        + kDayWhere + " group by s.P_ID) t join PartBasic p on p.P_ID=t.P_ID"
+          " left join Part_Class c on c.Child_Num=p.P_Specifications order by t.zje desc";
+    return bareDays(sql, from, to);
 }
-std::size_t summaryCategoryBare()
+std::size_t summaryPartBare() { return summaryPartBareOver(kMonthFrom, kMonthTo); }
+std::size_t summaryPartAllBare() { return summaryPartBareOver(QDate(2000, 1, 1), kLast); }
+std::size_t summaryCategoryBareOver(const QDate& from, const QDate& to)
 {
     static const std::string sql = "select coalesce(c.Child_Num,''),coalesce(c.NoteName,''),"
         + kTotals + kLines + " left join Part_Class c on c.Child_Num=p.P_Specifications" + kDayWhere
         + " group by coalesce(c.Child_Num,'') order by zje desc";
-    return bareMonthDays(sql);
+    return bareDays(sql, from, to);
 }
-std::size_t summaryCustomerBare()
+std::size_t summaryCategoryBare() { return summaryCategoryBareOver(kMonthFrom, kMonthTo); }
+std::size_t summaryCategoryAllBare() { return summaryCategoryBareOver(QDate(2000, 1, 1), kLast); }
+std::size_t summaryCustomerBareOver(const QDate& from, const QDate& to)
 {
     static const std::string sql = "select s.DW_ID,min(s.DW_Name)," + kTotals + kLines + kWhere + " group by s.DW_ID order by zje desc";
-    return bareMonth(sql);
+    return bare(sql, from, to);
 }
-std::size_t summaryEmployeeBare()
+std::size_t summaryCustomerBare() { return summaryCustomerBareOver(kMonthFrom, kMonthTo); }
+std::size_t summaryCustomerAllBare() { return summaryCustomerBareOver(QDate(2000, 1, 1), kLast); }
+std::size_t summaryEmployeeBareOver(const QDate& from, const QDate& to)
 {
     static const std::string sql = "select coalesce(s.Personnel_Name,'') as n," + kTotals + kLines + kWhere
                                    + " group by n order by zje desc";
-    return bareMonth(sql);
+    return bare(sql, from, to);
 }
+std::size_t summaryEmployeeBare() { return summaryEmployeeBareOver(kMonthFrom, kMonthTo); }
+std::size_t summaryEmployeeAllBare() { return summaryEmployeeBareOver(QDate(2000, 1, 1), kLast); }
 std::size_t customersBare()
 {
     static const std::string sql = "select s.DW_ID,min(s.DW_Name)," + kTotals + kLines
@@ -418,6 +445,10 @@ CASE(SummaryPartMonth, summaryPart, summaryPartBare)
 CASE(SummaryCategoryMonth, summaryCategory, summaryCategoryBare)
 CASE(SummaryCustomerMonth, summaryCustomer, summaryCustomerBare)
 CASE(SummaryEmployeeMonth, summaryEmployee, summaryEmployeeBare)
+CASE(SummaryPartAll, summaryPartAll, summaryPartAllBare)
+CASE(SummaryCategoryAll, summaryCategoryAll, summaryCategoryAllBare)
+CASE(SummaryCustomerAll, summaryCustomerAll, summaryCustomerAllBare)
+CASE(SummaryEmployeeAll, summaryEmployeeAll, summaryEmployeeAllBare)
 CASE(CustomerRankingMonth, customers, customersBare)
 CASE(CustomerTypeRankingMonth, customerTypes, customerTypesBare)
 CASE(StaffSummaryMonth, staff, staffBare)

@@ -1,6 +1,7 @@
 #include "salesreports/SalesAnalyses.h"
 
 #include "platform/Db.h"
+#include "platform/DbStatement.h"
 #include "salesreports/StoredTotals.h"
 
 #include <QHash>
@@ -49,21 +50,22 @@ const QString kFigures = QStringLiteral("round(sum(StockChange.Sl),4),round(sum(
 // key, name, Zt, sl, je, cb[, price[, info...]]
 QList<FoldGroup> readGroups(const QSqlDatabase& db, const SearchQuery& q, bool withPrice = false, int info = 0)
 {
-    QSqlQuery r = db::exec(db, q.sql, q.args);
+    db::Statement r(db, q.sql, q.args);
     QList<FoldGroup> groups;
     while (r.next()) {
         FoldGroup g;
-        g.key = r.value(0).toString();
-        g.name = r.value(1).toString();
-        g.zt = r.value(2).toInt();
+        g.key = r.text(0);
+        g.name = r.text(1);
+        g.zt = int(r.integer(2));
         g.qty = Fixed4::fromVariant(r.value(3));
         g.amount = Fixed4::fromVariant(r.value(4));
         g.cost = Fixed4::fromVariant(r.value(5));
         if (withPrice)
             g.price = Fixed4::fromVariant(r.value(6));
+        g.info.reserve(info);
         for (int i = 0; i < info; ++i)
-            g.info << r.value(7 + i).toString();
-        groups << g;
+            g.info << r.text(7 + i);
+        groups << std::move(g);
     }
     return groups;
 }
@@ -111,12 +113,19 @@ SearchQuery summaryGroups(const SummaryFilter& f, SummaryPage page)
     QString group;
     switch (page) {
     case SummaryPage::Part:
-        q.sql = QStringLiteral("select StockChange.P_ID,PartBasic.P_Name,StockChange.Zt,") + kFigures
-                + QStringLiteral(",case when sum(abs(StockChange.Sl))=0 then 0 else "
-                                 "round(sum(StockChange.Dj*abs(StockChange.Sl))/sum(abs(StockChange.Sl)),4) end,"
-                                 "PartBasic.P_Unit,PartBasic.P_Type,coalesce(Part_Class.NoteName,'')");
-        // The code names one part with its name, unit and category; grouped in the order asked for.
-        group = QStringLiteral(" group by StockChange.P_ID,StockChange.Zt order by StockChange.P_ID,StockChange.Zt");
+        // The lines are totalled per part code and kind first (a short sort key, no name or
+        // category fetched per line); each total then takes its part's columns and category, in
+        // the order asked for.
+        q.sql = QStringLiteral("select g.P_ID,PartBasic.P_Name,g.Zt,g.sl,g.je,g.cb,g.dj,PartBasic.P_Unit,PartBasic.P_Type,"
+                               "coalesce(Part_Class.NoteName,'') from (select StockChange.P_ID as P_ID,"
+                               "StockChange.Zt as Zt,round(sum(StockChange.Sl),4) as sl,"
+                               "round(sum(StockChange.Sl*StockChange.Dj),4) as je,"
+                               "round(sum(StockChange.Sl*StockChange.Cb),4) as cb,"
+                               "case when sum(abs(StockChange.Sl))=0 then 0 else "
+                               "round(sum(StockChange.Dj*abs(StockChange.Sl))/sum(abs(StockChange.Sl)),4) end as dj");
+        group = QStringLiteral(" group by StockChange.P_ID,StockChange.Zt) g join PartBasic on PartBasic.P_ID=g.P_ID"
+                               " left join Part_Class on Part_Class.Child_Num=PartBasic.P_Specifications"
+                               " order by g.P_ID,g.Zt");
         break;
     case SummaryPage::Category:
         q.sql = QStringLiteral("select coalesce(Part_Class.Child_Num,''),coalesce(Part_Class.NoteName,''),StockChange.Zt,")
@@ -135,7 +144,7 @@ SearchQuery summaryGroups(const SummaryFilter& f, SummaryPage page)
         break;
     }
     q.sql += kLines;
-    if (page == SummaryPage::Part || page == SummaryPage::Category)
+    if (page == SummaryPage::Category)
         q.sql += QStringLiteral(" left join Part_Class on Part_Class.Child_Num=PartBasic.P_Specifications");
     Where w(q);
     if (page == SummaryPage::Part || page == SummaryPage::Category)

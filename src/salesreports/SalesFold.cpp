@@ -2,12 +2,15 @@
 
 #include <QHash>
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace salesreports {
 
 QList<FoldRow> foldSales(const QList<FoldGroup>& groups)
 {
     QList<FoldRow> rows;
+    rows.reserve(groups.size());
     QHash<QString, qsizetype> at; // folded key -> row; keys compare ignoring case, as the grouping does
     at.reserve(groups.size());
     for (const FoldGroup& g : groups) {
@@ -37,8 +40,18 @@ QList<FoldRow> foldSales(const QList<FoldGroup>& groups)
         r.cb += g.cost;
         r.lr += g.amount - g.cost;
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const FoldRow& a, const FoldRow& b) { return a.zje > b.zje; });
-    return rows;
+    // Positions are sorted, not the rows: tens of thousands of rows of texts would be moved at
+    // every pass.
+    std::vector<qsizetype> order(std::size_t(rows.size()));
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::stable_sort(order.begin(), order.end(), [&rows](qsizetype i, qsizetype j) {
+        return rows.at(i).zje > rows.at(j).zje;
+    });
+    QList<FoldRow> sorted;
+    sorted.reserve(rows.size());
+    for (qsizetype i : order)
+        sorted.append(std::move(rows[i]));
+    return sorted;
 }
 
 } // namespace salesreports

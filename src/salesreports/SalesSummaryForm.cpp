@@ -52,10 +52,10 @@ QList<Column> detailColumns(const QString& priceTitle)
                            Column(QStringLiteral("zje"), QStringLiteral("总金额"), 2).footerSum()};
 }
 
-QVariantList totals(const FoldRow& r)
+void putTotals(grid::PackedRows& out, const FoldRow& r)
 {
-    return {r.xssl.toDouble(), r.xsje.toDouble(), r.thsl.toDouble(), r.thje.toDouble(),
-            r.zsl.toDouble(),  r.zje.toDouble(),  r.cb.toDouble(),   r.lr.toDouble()};
+    out.real(r.xssl.toDouble()).real(r.xsje.toDouble()).real(r.thsl.toDouble()).real(r.thje.toDouble());
+    out.real(r.zsl.toDouble()).real(r.zje.toDouble()).real(r.cb.toDouble()).real(r.lr.toDouble());
 }
 
 reports::LookupSide customerSide()
@@ -152,26 +152,24 @@ void TF_s_xshz::queryTab(Tab& tab)
     const SummaryFilter f = filter();
     // A failed query throws before anything is replaced: the tab keeps its summary.
     const QList<FoldRow> rows = salesSummary(DM()->ADOConnection1(), f, tab.page);
-    QList<QVariantList> values;
-    values.reserve(rows.size());
+    grid::PackedRows out(int(tab.rows->fields().size()));
     for (const FoldRow& r : rows) {
         switch (tab.page) {
         case SummaryPage::Part:
-            values << QVariantList{r.key,           r.name,           r.info.value(0),  r.info.value(1),
-                                   r.info.value(2), r.xssl.toDouble(), r.thsl.toDouble(), r.zsl.toDouble(),
-                                   r.price.toDouble(), r.zje.toDouble(), r.cb.toDouble(),  r.lr.toDouble()};
-            break;
-        case SummaryPage::Employee:
-            values << (QVariantList{r.name} + totals(r));
+            out.text(r.key).text(r.name).text(r.info.value(0)).text(r.info.value(1)).text(r.info.value(2));
+            out.real(r.xssl.toDouble()).real(r.thsl.toDouble()).real(r.zsl.toDouble()).real(r.price.toDouble());
+            out.real(r.zje.toDouble()).real(r.cb.toDouble()).real(r.lr.toDouble());
             break;
         default:
-            values << (QVariantList{r.name} + totals(r) + QVariantList{r.key});
+            putTotals(out.text(r.name), r);
+            if (tab.page != SummaryPage::Employee)
+                out.text(r.key);
             break;
         }
     }
     tab.filter = f;
     tab.summary->clearSort(); // a new table drops the old one's sort
-    tab.rows->setRows(values);
+    tab.rows->setRows(std::move(out));
     tab.caption->clear();
     if (auto* lines = qobject_cast<grid::RowsModel*>(tab.detail->sourceModel()))
         lines->clear();

@@ -17,6 +17,7 @@
 #include "repair/posting/RepairPosting.h"
 #include "sales/factory/FactoryRepairs.h"
 #include "sales/receipt/CustomerAccounts.h"
+#include "salesreports/SalesAnalyses.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>
@@ -209,6 +210,13 @@ void TstQueryPlans::listsReadThroughIndexes_data()
     // The part summary reads the lines by kind and date and scans only its own per-part totals.
     QTest::newRow("purchase summary, parts over all dates") << of(purchasing::summaryPartGroups(all)) << QStringList{"g"};
     QTest::newRow("purchase summary, parts of a month") << of(purchasing::summaryPartGroups(month)) << QStringList{"g"};
+    salesreports::SummaryFilter salesAll;
+    salesAll.from = all.from;
+    salesAll.to = all.to;
+    // The sales summary's part page reads the lines by kind and day and scans only its own
+    // per-part totals.
+    QTest::newRow("sales summary, parts over all dates")
+        << of(salesreports::summaryGroups(salesAll, salesreports::SummaryPage::Part)) << QStringList{"g"};
     QTest::newRow("purchase summary, types over all dates") << of(purchasing::summaryTypeGroups(all)) << QStringList{};
     QTest::newRow("purchase summary, suppliers over all dates") << of(purchasing::summarySupplierGroups(all))
                                                                 << QStringList{};

@@ -8,6 +8,7 @@
 
 #include "SalesFixture.h"
 
+#include <QSqlRecord>
 #include <QtTest>
 
 using money::Fixed4;
@@ -46,6 +47,59 @@ SummaryFilter may()
     return f;
 }
 
+// The part page's groups as every line joined to its part and category, grouped per code and
+// kind: what the page's groups must equal.
+reports::SearchQuery lineGroups(const SummaryFilter& f)
+{
+    reports::SearchQuery q{
+        QStringLiteral("select StockChange.P_ID,PartBasic.P_Name,StockChange.Zt,round(sum(StockChange.Sl),4),"
+                       "round(sum(StockChange.Sl*StockChange.Dj),4),round(sum(StockChange.Sl*StockChange.Cb),4),"
+                       "case when sum(abs(StockChange.Sl))=0 then 0 else "
+                       "round(sum(StockChange.Dj*abs(StockChange.Sl))/sum(abs(StockChange.Sl)),4) end,"
+                       "PartBasic.P_Unit,PartBasic.P_Type,coalesce(Part_Class.NoteName,'')"
+                       " from StockChange join PartBasic on PartBasic.P_ID=StockChange.P_ID"
+                       " left join Part_Class on Part_Class.Child_Num=PartBasic.P_Specifications"),
+        {}};
+    reports::Where w(q);
+    w.add(QStringLiteral("substr(StockChange.Date_Time,1,10) between :v0 and :v1"));
+    q.args << f.from.toString(Qt::ISODate) << f.to.toString(Qt::ISODate);
+    w.add(QStringLiteral("StockChange.wx_zt=0"));
+    if (!f.customer.isNull())
+        w.equals(QStringLiteral("StockChange.DW_Name"), f.customer);
+    w.contains({QStringLiteral("StockChange.P_ID"), QStringLiteral("PartBasic.P_Name"), QStringLiteral("PartBasic.P_NameShort")},
+               f.text);
+    w.in(QStringLiteral("PartBasic.P_Specifications"), f.categories);
+    w.add(f.kind == SummaryKind::Returns ? QStringLiteral("StockChange.Zt=5") : QStringLiteral("StockChange.Zt in (4,5,6)"));
+    q.sql += w.whereClause() + QStringLiteral(" group by StockChange.P_ID,StockChange.Zt order by StockChange.P_ID,StockChange.Zt");
+    return q;
+}
+
+// Every row of q, its values joined, in the order read.
+QStringList rowTexts(const QSqlDatabase& db, const reports::SearchQuery& q)
+{
+    QStringList out;
+    QSqlQuery r = db::exec(db, q.sql, q.args);
+    while (r.next()) {
+        QStringList values;
+        for (int i = 0; i < r.record().count(); ++i)
+            values << r.value(i).toString();
+        out << values.join(u'|');
+    }
+    return out;
+}
+
+QList<FoldGroup> foldGroups(const QSqlDatabase& db, const reports::SearchQuery& q)
+{
+    QList<FoldGroup> groups;
+    QSqlQuery r = db::exec(db, q.sql, q.args);
+    while (r.next())
+        groups << FoldGroup{r.value(0).toString(), r.value(1).toString(),
+                            {r.value(7).toString(), r.value(8).toString(), r.value(9).toString()}, r.value(2).toInt(),
+                            Fixed4::fromVariant(r.value(3)), Fixed4::fromVariant(r.value(4)),
+                            Fixed4::fromVariant(r.value(5)), Fixed4::fromVariant(r.value(6))};
+    return groups;
+}
+
 } // namespace
 
 class TestSalesAnalyses : public QObject {
@@ -55,6 +109,7 @@ private slots:
     void summaryPages();
     void summaryFilters_data();
     void summaryFilters();
+    void partGroupsMatchLineGroups();
     void summaryDetails();
     void rankings();
     void dailyReport();
@@ -143,6 +198,45 @@ void TestSalesAnalyses::summaryFilters()
     f.handler = handler;
     QCOMPARE(rowText(salesSummary(set.db(), f, SummaryPage::Part)), parts);
     QCOMPARE(rowText(salesSummary(set.db(), f, SummaryPage::Employee)), employees);
+}
+
+void TestSalesAnalyses::partGroupsMatchLineGroups()
+{
+    testing::OpenSet set;
+    const QSqlDatabase db = set.db();
+    salesfixture::fill(db);
+    // A code written in two cases, a line of a part no longer on record, prices of four
+    // decimals, lines summing to 0 and a return.
+    db::exec(db, "insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,wx_zt,Date_Time,U_Name,W_Name,DW_ID,DW_Name,Personnel_Name) values"
+                 "('CK8',4,'销售出库','p1',9.1234,1.5,7.0001,0,'2024-05-06 10:00:00','admin','总库','K1','散客','王芳'),"
+                 "('XT8',5,'销售退货','p3',9.8765,-0.25,2,0,'2024-05-07 10:00:00','admin','总库','K1','散客','王芳'),"
+                 "('CK8',4,'销售出库','PX',4,3,1,0,'2024-05-06 10:00:00','admin','总库','K1','散客','王芳'),"
+                 "('WX8',6,'维修出库','P2',1.3333,2,1.1111,0,'2024-05-08 10:00:00','admin','总库','K2','李记汽修','张三'),"
+                 "('WX8',6,'维修出库','P2',1.3333,-2,1.1111,0,'2024-05-08 10:00:00','admin','总库','K2','李记汽修','张三'),"
+                 "('XT9',5,'销售退货','P3',6,0,2,0,'2024-05-09 10:00:00','admin','总库','K3','散客','')");
+
+    SummaryFilter returns = may();
+    returns.kind = SummaryKind::Returns;
+    SummaryFilter text = may();
+    text.text = QStringLiteral("刹车");
+    SummaryFilter models = may();
+    models.categories = {"J1", "J"};
+    SummaryFilter customer = may();
+    customer.customer = QStringLiteral("散客");
+    SummaryFilter all = may();
+    all.from = QDate(2000, 1, 1);
+    all.to = QDate(2030, 12, 31);
+    for (const SummaryFilter& f : {may(), returns, text, models, customer, all}) {
+        const reports::SearchQuery expected = lineGroups(f);
+        QVERIFY(!rowTexts(db, expected).isEmpty());
+        QCOMPARE(rowTexts(db, summaryGroups(f, SummaryPage::Part)), rowTexts(db, expected));
+        QCOMPARE(salesSummary(db, f, SummaryPage::Part), foldSales(foldGroups(db, expected)));
+    }
+    // The two cases of a code make one row; the line of no part on record counts nowhere.
+    const QList<FoldRow> rows = salesSummary(db, may(), SummaryPage::Part);
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rowText(rows), QStringLiteral("机油: 2 0 2 100 60 40; 刹车片: 7.5 1 6.5 95.6851 60.5002 35.1849; "
+                                           "灯泡: 4 1.25 2.75 12.5309 5.5 7.0309"));
 }
 
 void TestSalesAnalyses::summaryDetails()
