@@ -39,7 +39,8 @@ void BM_BarChart(benchmark::State& state)
     state.counters["bars"] = double(bars.size());
 }
 
-// The same bars, each a rectangle in its colour in turn, with the two axis lines.
+// The same bars, each a rectangle in its colour in turn with its one-pixel border, with the two
+// axis lines.
 class BareBars : public QWidget {
 public:
     explicit BareBars(const QList<charts::BarItem>& bars) : m_bars(bars), m_colors(charts::standardColors()) {}
@@ -60,7 +61,7 @@ protected:
         for (int i = 0; i < m_bars.size(); ++i) {
             const qreal top = y(std::max(m_bars[i].value, 0.0));
             const qreal bottom = y(std::min(m_bars[i].value, 0.0));
-            p.fillRect(QRectF(area.left() + share * (i + 0.075), top, share * 0.85, bottom - top),
+            p.fillRect(QRectF(area.left() + share * (i + 0.075) - 0.5, top - 0.5, share * 0.85 + 1, bottom - top + 1),
                        m_colors[i % m_colors.size()]);
         }
         p.setPen(Qt::black);

@@ -56,26 +56,24 @@ public:
             return;
         painter->save();
         painter->setClipRect(m_area);
+        // Bars of a pixel or two gain nothing from smoothed edges, and cost most of the drawing.
+        if (std::abs(m_dx) < 3)
+            painter->setRenderHint(QPainter::Antialiasing, false);
         // Only the bars in the part to draw.
         const QRectF exposed = option->exposedRect.isValid() ? option->exposedRect : m_area;
         const qreal half = std::abs(m_dx) * 0.85 / 2;
         const int n = int(m_values.size());
         const int first = std::clamp(int(std::floor((exposed.left() - half - m_x0) / m_dx)), 0, n - 1);
         const int last = std::clamp(int(std::ceil((exposed.right() + half - m_x0) / m_dx)), 0, n - 1);
-        QPen pen(Qt::NoPen);
-        pen.setWidthF(1);
+        // The border of one pixel in the bar's colour is the bar half a pixel larger all round.
+        const qreal h = half + 0.5;
         for (int i = first; i <= last; ++i) {
             if (m_values[i] == 0)
                 continue; // a bar of 0 shows only its mark
-            const QColor& c = m_colors[i];
-            if (pen.color() != c || pen.style() == Qt::NoPen) {
-                pen = QPen(c, 1);
-                painter->setPen(pen);
-                painter->setBrush(c);
-            }
             const qreal x = m_x0 + i * m_dx;
             const qreal a = m_y0 + m_values[i] * m_dy;
-            painter->drawRect(QRectF(QPointF(x - half, std::min(a, m_y0)), QPointF(x + half, std::max(a, m_y0))));
+            painter->fillRect(QRectF(QPointF(x - h, std::min(a, m_y0) - 0.5), QPointF(x + h, std::max(a, m_y0) + 0.5)),
+                              m_colors[i]);
         }
         painter->restore();
     }
@@ -111,9 +109,9 @@ private:
 
     QList<QGraphicsSimpleTextItem*> m_marks;
     QList<QGraphicsSimpleTextItem*> m_labels; // upright, when the axis cannot hold them
-    QStringList m_categories;                 // the bars' labels made distinct
+    const QStringList& categories() const;
+    mutable QStringList m_categories;         // the bars' labels made distinct, once asked for
     QFont m_labelFont;                        // the axis labels' font
-    qreal m_widest = 0;                       // the widest label in that font
     QMargins m_margins;                       // the chart's own margins
     int m_decimals = 2;
     QList<BarItem> m_bars;
@@ -185,23 +183,17 @@ void BarChartView::setBars(const QList<BarItem>& bars)
     const int n = int(bars.size());
     QList<double> values;
     QList<QColor> colors;
-    QStringList labels;
     values.reserve(n);
     colors.reserve(n);
-    labels.reserve(n);
     double low = 0, high = 0;
-    const QFontMetricsF metrics(m_labelFont);
-    m_widest = 0;
     for (int i = 0; i < n; ++i) {
         values << bars[i].value;
         colors << colorAt(m_colors, i);
-        labels << bars[i].label;
         low = std::min(low, bars[i].value);
         high = std::max(high, bars[i].value);
-        m_widest = std::max(m_widest, metrics.horizontalAdvance(bars[i].label));
     }
     m_barsItem->setBars(std::move(values), std::move(colors));
-    m_categories = distinctLabels(labels);
+    m_categories.clear(); // made when first needed
     // Room above the highest bar (and under the lowest) for the value marks.
     const double pad = (high - low) * 0.1;
     m_axisY->setRange(low < 0 ? low - pad : 0, high > 0 ? high + pad : (low < 0 ? 0 : 1));
@@ -233,7 +225,10 @@ void BarChartView::fitLabels()
     const int n = int(m_bars.size());
     const QRectF area = chart()->plotArea();
     const qreal share = (area.width() > 0 ? area.width() : width() * 0.85) / std::max(n + 2, 1);
-    const bool upright = n > 0 && m_widest > share * 0.9;
+    // Any label wider than that stands them upright: thousands of bars need measure only the first.
+    const QFontMetricsF metrics(m_labelFont);
+    const bool upright = std::any_of(m_bars.cbegin(), m_bars.cend(),
+                                     [&](const BarItem& b) { return metrics.horizontalAdvance(b.label) > share * 0.9; });
     QFont font = m_labelFont;
     while (upright && QFontMetricsF(font).height() > share - 2 && font.pointSizeF() > 5)
         font.setPointSizeF(font.pointSizeF() - 0.5);
@@ -261,7 +256,7 @@ void BarChartView::fitLabels()
     if (!onAxis && m_axisX->count() > 0)
         m_axisX->clear();
     else if (onAxis && m_axisX->count() != n)
-        m_axisX->append(m_categories);
+        m_axisX->append(categories());
     QMargins margins = m_margins;
     if (shown) {
         qreal longest = 0;
@@ -331,9 +326,21 @@ void BarChartView::placeMarks()
         m_labels[i]->setPos(origin.x() + i * dx + m_labels[i]->boundingRect().height() / 2, below);
 }
 
+const QStringList& BarChartView::categories() const
+{
+    if (m_categories.size() != m_bars.size()) {
+        QStringList labels;
+        labels.reserve(m_bars.size());
+        for (const BarItem& b : m_bars)
+            labels << b.label;
+        m_categories = distinctLabels(labels);
+    }
+    return m_categories;
+}
+
 QString BarChartView::category(int index) const
 {
-    return m_categories.value(index);
+    return categories().value(index);
 }
 
 double BarChartView::drawnValue(int index) const { return m_barsItem->value(index); }
