@@ -22,8 +22,8 @@ namespace charts {
 namespace {
 
 // Every bar of the chart in one item over the plot area: bar i stands on category i, 85% of its
-// share wide, from 0 to its value, in its colour with a border of the same colour. A bar item per
-// bar cost a fifth of a millisecond each, past a minute at summaries of 100,000 rows.
+// share wide, from 0 to its value, in its colour with a border of the same colour. A bar series'
+// items per bar took some 40 s for 74,000 bars.
 class BarsItem : public QGraphicsItem {
 public:
     explicit BarsItem(QGraphicsItem* parent) : QGraphicsItem(parent) {}
