@@ -10,6 +10,7 @@
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
 #include <QLineSeries>
+#include <QValueAxis>
 #include <QtTest>
 #include <algorithm>
 
@@ -22,6 +23,7 @@ private slots:
     void barsWithOneName();
     void fiftyBarsStayReadable();
     void hiddenChartDrawsWhenShown();
+    void barsPaintedInPlaceAndColour();
     void trendKeepsPointsOfOneDate();
 };
 
@@ -161,6 +163,60 @@ void TestCharts::hiddenChartDrawsWhenShown()
     chart->setBars(bars.mid(0, 4));
     QCOMPARE(chart->drawnValue(3), 3.0);
     QCOMPARE(axis->count(), 4);
+}
+
+// What the view paints: bar i in the middle of the i-th share of the plot, from 0 to its value,
+// in its colour; a chart of a summary's twenty thousand rows paints and reports every one.
+void TestCharts::barsPaintedInPlaceAndColour()
+{
+    const QList<QColor> nine = charts::standardColors();
+    const struct {
+        int bars;
+        int width;
+    } cases[] = {{4, 600}, {20000, 1000}};
+    for (const auto& c : cases) {
+        BarChart chart(QStringLiteral("Chart1"));
+        chart.resize(c.width, 420);
+        QList<BarChart::Bar> bars;
+        for (int i = 0; i < c.bars; ++i)
+            bars << BarChart::Bar{QStringLiteral("配件%1").arg(i / 2), i == 2 ? -40.0 : 60.0 + i % 40};
+        chart.setBars(bars);
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        auto* view = chart.findChild<QChartView*>();
+        QVERIFY(view);
+        QTRY_VERIFY(view->chart()->plotArea().width() > 0);
+        QCOMPARE(chart.barCount(), c.bars);
+        for (int i = 0; i < c.bars; ++i) {
+            QCOMPARE(chart.drawnValue(i), bars[i].value);
+            QCOMPARE(chart.drawnColor(i), nine[i % 9]);
+            QCOMPARE(chart.markText(i), QString::number(bars[i].value, 'f', 2));
+        }
+        QCOMPARE(chart.category(c.bars - 1).remove(QChar(0x200B)), bars.last().label);
+        QVERIFY(chart.category(c.bars - 1) != chart.category(c.bars - 2));
+
+        const QImage shot = view->grab().toImage();
+        const QRectF area = view->chart()->plotArea();
+        const auto* axisY = qobject_cast<QValueAxis*>(view->chart()->axes(Qt::Vertical).value(0));
+        QVERIFY(axisY);
+        const auto yOf = [&](double v) {
+            return area.bottom() - (v - axisY->min()) / (axisY->max() - axisY->min()) * area.height();
+        };
+        const qreal share = area.width() / c.bars;
+        const qreal ratio = view->grab().devicePixelRatio();
+        const auto pixel = [&](qreal x, qreal y) { return shot.pixelColor(QPointF(x, y).toPoint() * ratio); };
+        if (c.bars < 10) {
+            for (int i = 0; i < c.bars; ++i) {
+                const qreal x = area.left() + (i + 0.5) * share;
+                QCOMPARE(pixel(x, yOf(bars[i].value / 2)), nine[i]);
+                // Above a bar's top (below a negative one's end) the plot shows through.
+                QVERIFY(pixel(x, yOf(bars[i].value * 1.05) + (bars[i].value > 0 ? -2 : 2)) != nine[i]);
+            }
+        } else {
+            // Thousands of bars: the plot is filled with them up to the lowest.
+            QVERIFY(nine.contains(pixel(area.center().x(), yOf(30))));
+        }
+    }
 }
 
 void TestCharts::trendKeepsPointsOfOneDate()

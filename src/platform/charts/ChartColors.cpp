@@ -1,6 +1,6 @@
 #include "platform/charts/ChartColors.h"
 
-#include <QHash>
+#include <QSet>
 
 namespace charts {
 
@@ -19,7 +19,8 @@ QColor colorAt(const QList<QColor>& colors, int index)
 
 QStringList distinctLabels(const QStringList& labels)
 {
-    QHash<QString, int> seen;
+    QSet<QString> seen;
+    seen.reserve(labels.size());
     QStringList out;
     out.reserve(labels.size());
     for (const QString& l : labels) {
@@ -27,7 +28,7 @@ QStringList distinctLabels(const QStringList& labels)
         // A label may itself end in zero-width spaces: lengthen until it is new.
         while (seen.contains(text))
             text += QChar(0x200B);
-        seen.insert(text, 1);
+        seen.insert(text);
         out << text;
     }
     return out;
