@@ -404,6 +404,27 @@ void BM_FilterRow_bare(benchmark::State& state)
     state.counters["shown"] = double(shown.size());
 }
 
+// The first filter after a query: the rows as just read, nothing made beforehand.
+void BM_FilterRowFirst_bare(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const std::string needle = kNeedle.toStdString();
+    std::vector<int> shown;
+    for (auto _ : state) {
+        state.PauseTiming();
+        shown.clear();
+        const BareRows rows = readBare(n);
+        BareView view(rows);
+        state.ResumeTiming();
+        for (size_t i = 0; i < rows.content.size(); ++i) {
+            if (strcasestr(rows.content[i].c_str(), needle.c_str()))
+                shown.push_back(int(i));
+        }
+        view.showRows(&shown);
+    }
+    state.counters["shown"] = double(shown.size());
+}
+
 void BM_FilterClear(benchmark::State& state)
 {
     LoadedGrid g(int(state.range(0)));
@@ -519,6 +540,7 @@ BENCHMARK(BM_FooterSum_bare)->Apply(sizes);
 BENCHMARK(BM_FilterRow)->Apply(sizes);
 BENCHMARK(BM_FilterRow_bare)->Apply(sizes);
 BENCHMARK(BM_FilterRowFirst)->Apply(sizes);
+BENCHMARK(BM_FilterRowFirst_bare)->Apply(sizes);
 BENCHMARK(BM_FilterClear)->Apply(sizes);
 BENCHMARK(BM_FilterClear_bare)->Apply(sizes);
 BENCHMARK(BM_SortText)->Apply(sizes);
