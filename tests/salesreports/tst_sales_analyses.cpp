@@ -77,15 +77,7 @@ reports::SearchQuery lineGroups(const SummaryFilter& f)
 // Every row of q, its values joined, in the order read.
 QStringList rowTexts(const QSqlDatabase& db, const reports::SearchQuery& q)
 {
-    QStringList out;
-    QSqlQuery r = db::exec(db, q.sql, q.args);
-    while (r.next()) {
-        QStringList values;
-        for (int i = 0; i < r.record().count(); ++i)
-            values << r.value(i).toString();
-        out << values.join(u'|');
-    }
-    return out;
+    return testing::rowTexts(db, q.sql, q.args);
 }
 
 QList<FoldGroup> foldGroups(const QSqlDatabase& db, const reports::SearchQuery& q)

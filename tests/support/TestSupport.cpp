@@ -4,11 +4,14 @@
 #include "core/LoginState.h"
 #include "core/Schema.h"
 #include "platform/AppHome.h"
+#include "platform/Db.h"
 #include "platform/ProgramExit.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QPointer>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTimer>
 #include <QUdpSocket>
 #include <vector>
@@ -181,3 +184,16 @@ ModalWatch::~ModalWatch()
 }
 
 } // namespace testing
+
+QStringList testing::rowTexts(const QSqlDatabase& db, const QString& sql, const QVariantList& args)
+{
+    QStringList out;
+    QSqlQuery r = db::exec(db, sql, args);
+    while (r.next()) {
+        QStringList values;
+        for (int i = 0; i < r.record().count(); ++i)
+            values << r.value(i).toString();
+        out << values.join(u'|');
+    }
+    return out;
+}

@@ -51,6 +51,9 @@ private:
 // A loopback UDP port that was free a moment ago, for a program started by a test.
 quint16 freeUdpPort();
 
+// Every row sql gives, its values joined by '|', in the order read.
+QStringList rowTexts(const QSqlDatabase& db, const QString& sql, const QVariantList& args = {});
+
 // A home with registry, template and default set, and a data module connected to the set.
 // program::end() throws program::Ended while it lives. The set starts without the template's
 // first-day rows (payment method, warehouse, units, nodes, walk-in customer, employee), as the

@@ -147,14 +147,7 @@ purchasing::SearchQuery lineGroups(const PurchaseQueryFilter& f)
 // Every row of q, its values joined, sorted.
 QStringList rowTexts(const QSqlDatabase& db, const purchasing::SearchQuery& q)
 {
-    QStringList out;
-    QSqlQuery r = db::exec(db, q.sql, q.args);
-    while (r.next()) {
-        QStringList values;
-        for (int i = 0; i < r.record().count(); ++i)
-            values << r.value(i).toString();
-        out << values.join(u'|');
-    }
+    QStringList out = testing::rowTexts(db, q.sql, q.args);
     out.sort();
     return out;
 }
