@@ -45,6 +45,19 @@ inline sqlite3* bareDb()
     return db;
 }
 
+// The parts list's statement as a bare twin writes it by hand: the model's name by a left join on
+// the categories, which the program's list reads through its lookup.
+inline QString partListJoined(QString sql)
+{
+    const QString coded = QStringLiteral("P_Specifications as cx from PartBasic");
+    if (!sql.contains(coded)) {
+        std::fprintf(stderr, "the parts list no longer reads cx as: %s\n", qPrintable(coded));
+        std::abort();
+    }
+    return sql.replace(coded, QStringLiteral("Part_Class.NoteName as cx from PartBasic left join Part_Class "
+                                             "on PartBasic.P_Specifications=Part_Class.Child_Num"));
+}
+
 // The folder of the copies a benchmark writes to; DREVOLA_BENCH_KEEP keeps it, to compare the
 // copies' rows afterwards.
 inline QTemporaryDir& scratch()

@@ -1,6 +1,7 @@
 // The parts catalogue's list queries on a large set (DREVOLA_BENCH_SET, made with
 // "drevola-sample new FILE --parts 100000"): every row read in full into the grid's model, as
-// the catalogue window loads it, against the same statement through the sqlite3 C API.
+// the catalogue window loads it, against the same rows through the sqlite3 C API (the models'
+// names by a left join).
 #include "masterdata/PartService.h"
 #include "BenchSet.h"
 #include "platform/Db.h"
@@ -29,7 +30,7 @@ QString firstMaker()
 std::size_t loadRows(const masterdata::SearchQuery& q)
 {
     grid::RowsModel model;
-    model.load(projectDb(), q.sql, q.args);
+    model.load(projectDb(), q.sql, q.args, q.lookup);
     return std::size_t(model.rowCount());
 }
 
@@ -38,7 +39,7 @@ std::size_t loadRowsBare(const masterdata::SearchQuery& q)
 {
     sqlite3_stmt* st = nullptr;
     // The escape character and the parameters are the same; only the placeholder names differ.
-    QString sql = q.sql;
+    QString sql = benchset::partListJoined(q.sql);
     for (int i = int(q.args.size()) - 1; i >= 0; --i)
         sql.replace(QStringLiteral(":v%1").arg(i), QStringLiteral("?%1").arg(i + 1));
     sqlite3_prepare_v2(bareDb(), sql.toUtf8().constData(), -1, &st, nullptr);

@@ -43,6 +43,8 @@ using benchset::setPath;
 struct Statement {
     QString sql;
     QVariantList args;
+    db::Lookup lookup = {};
+    QString bareSql = {}; // the twin's statement, when it differs
 };
 
 using Window = std::vector<Statement>;
@@ -73,7 +75,7 @@ std::size_t loadRows(const Window& w, Grids& grids)
     for (std::size_t i = 0; i < w.size(); ++i) {
         if (!grids[i])
             grids[i] = std::make_unique<grid::RowsModel>();
-        grids[i]->load(openedSet(), w[i].sql, w[i].args);
+        grids[i]->load(openedSet(), w[i].sql, w[i].args, w[i].lookup);
         n += std::size_t(grids[i]->rowCount());
     }
     return n;
@@ -86,7 +88,7 @@ std::size_t loadRowsBare(const Window& w)
 {
     std::size_t n = 0;
     for (const Statement& s : w) {
-        QString sql = s.sql;
+        QString sql = s.bareSql.isEmpty() ? s.sql : s.bareSql;
         for (int i = int(s.args.size()) - 1; i >= 0; --i)
             sql.replace(QStringLiteral(":v%1").arg(i), QStringLiteral("?%1").arg(i + 1));
         sqlite3_stmt* st = nullptr;
@@ -189,7 +191,11 @@ QString busyCustomer()
     return name;
 }
 
-Window catalogue() { return {of(masterdata::modelParts(masterdata::kAllModels, false))}; }
+Window catalogue()
+{
+    const masterdata::SearchQuery q = masterdata::modelParts(masterdata::kAllModels, false);
+    return {{q.sql, q.args, q.lookup, benchset::partListJoined(q.sql)}};
+}
 
 Window purchaseAllDates()
 {

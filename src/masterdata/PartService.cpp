@@ -158,10 +158,22 @@ const QString& partListSelect()
         "select P_ID,P_Name,P_NameShort,P_Unit,P_Type,P_Brand,P_Address,hjwz,P_Import,"
         "P_PurchasePrice1,P_PurchasePrice2,P_PurchasePrice3,P_TradePrice1,P_TradePrice2,P_TradePrice3,"
         "P_RetailPrice,P_MinimumPrice,P_P_Number,P_Weight,P_HandBook,P_BeginPage,P_EndPage,P_StockUp,"
-        "P_StockDown,P_BZ,P_StopUse,Part_Class.NoteName as cx "
-        "from PartBasic left join Part_Class on PartBasic.P_Specifications=Part_Class.Child_Num");
+        "P_StockDown,P_BZ,P_StopUse,P_Specifications as cx from PartBasic");
     return sql;
 }
+
+namespace {
+
+const db::Lookup& partModelNames()
+{
+    // As "left join Part_Class on P_Specifications=Child_Num" shows them, without a search of the
+    // categories for each of a hundred thousand parts.
+    static const db::Lookup lookup{QStringLiteral("cx"),
+                                   QStringLiteral("select Child_Num,NoteName from Part_Class order by ID")};
+    return lookup;
+}
+
+} // namespace
 
 SearchQuery searchParts(const QString& text, bool showDisabled)
 {
@@ -173,7 +185,8 @@ SearchQuery searchParts(const QString& text, bool showDisabled)
     SearchQuery q{partListSelect()
                       + QStringLiteral(" where (P_ID like :v0 escape '\\' or P_Name like :v1 escape '\\'"
                                        " or P_NameShort like :v2 escape '\\')"),
-                  {pattern, pattern, pattern}};
+                  {pattern, pattern, pattern},
+                  partModelNames()};
     if (!showDisabled) {
         q.sql += QStringLiteral(" and P_StopUse=:v3");
         q.args << 0;
@@ -183,7 +196,7 @@ SearchQuery searchParts(const QString& text, bool showDisabled)
 
 SearchQuery modelParts(const QString& nodeCode, bool showDisabled)
 {
-    SearchQuery q{partListSelect(), {}};
+    SearchQuery q{partListSelect(), {}, partModelNames()};
     QStringList where;
     if (nodeCode != kAllModels) {
         // The node and its descendants; union stops at a parent link that loops back.

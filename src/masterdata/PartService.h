@@ -71,7 +71,8 @@ void partStock(db::RowSink& into, const QSqlDatabase& db, const QString& id);
 // The names of every warehouse, in table order.
 QStringList warehouseNames(const QSqlDatabase& db);
 
-// The catalogue's column list (select ... from PartBasic left join Part_Class).
+// The catalogue's column list (select ... from PartBasic); its column cx holds the part's model
+// code, which searchParts and modelParts have the list show as the model's name.
 const QString& partListSelect();
 
 // Parts whose code, name or short name contains text (taken literally), by default only those

@@ -38,17 +38,23 @@ inline Outcome refuse(Problem p, const QString& message, const QString& usedBy =
 // table and column are names fixed in our code, never operator text.
 QString nextCode(const QSqlDatabase& db, const char* table, const char* column);
 
-// A query for a list window: the statement and its arguments for db::exec.
+// A query for a list window: the statement and its arguments for db::exec, and a column of
+// codes the list shows as names (fill only).
 struct SearchQuery {
     QString sql;
     QVariantList args;
+    db::Lookup lookup = {};
 };
 
 // A service runs its list into the window's sink: fill keeps the rows as SQLite gives them
 // (the grid's packed path), fillExecuted hands over the rows of the executed query.
-inline void fill(db::RowSink& into, const QSqlDatabase& db, const SearchQuery& q) { into.loadRows(db, q.sql, q.args); }
+inline void fill(db::RowSink& into, const QSqlDatabase& db, const SearchQuery& q)
+{
+    into.loadRows(db, q.sql, q.args, q.lookup);
+}
 inline void fillExecuted(db::RowSink& into, const QSqlDatabase& db, const SearchQuery& q)
 {
+    Q_ASSERT(q.lookup.column.isEmpty());
     QSqlQuery run = db::exec(db, q.sql, q.args);
     into.takeRows(run);
 }

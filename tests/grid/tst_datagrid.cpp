@@ -155,6 +155,7 @@ private Q_SLOTS:
     void writtenRowsReadBackAsLoadedOnes();
     void cellsKeepTheirValuesWhateverTheirSize();
     void keptRowsServeOnlyUnchangedData();
+    void lookupShowsNamesAsALeftJoinWould();
     void textSortFollowsTheChineseCollationIgnoringCase();
     void tabLeavesTheGridPastItsEnds();
 };
@@ -1347,6 +1348,60 @@ void TestDataGrid::keptRowsServeOnlyUnchangedData()
     grid::forgetKeptRows();
     QCOMPARE(held.rowCount(), 3000);
     QCOMPARE(held.index(2999, 1).data().toString(), QStringLiteral("row3000"));
+}
+
+// A lookup column reads as a left join on the lookup's first row of each code would: codes
+// match whatever the case of their ASCII letters, a code not found, a NULL name, a NULL code and
+// a cell that is no text read NULL; kept rows follow a renamed code; a lookup that cannot be
+// read leaves the model as it was.
+void TestDataGrid::lookupShowsNamesAsALeftJoinWould()
+{
+    testing::OpenSet set;
+    const QSqlDatabase db = set.db();
+    db::exec(db, QStringLiteral("create table Names(id integer primary key, code text collate nocase, name text)"));
+    db::exec(db, QStringLiteral("insert into Names(code,name) values('ab','甲'),('AB','乙'),('cd',null),('ef','戊'),"
+                                "('Ü','丙'),(null,'丁')"));
+    db::exec(db, QStringLiteral("create table Rows(i integer primary key, code)"));
+    // Each code and the name it shows; only ASCII letters match in either case, as with NOCASE.
+    const QList<std::pair<QVariant, QString>> cases{
+        {"Ab", "甲"}, {"ab", "甲"}, {"cd", "null"}, {"zz", "null"}, {QVariant(), "null"}, {7, "null"},
+        {"ef", "戊"}, {"ü", "null"}, {"Ü", "丙"}, {"EF", "戊"}, {"", "null"}};
+    QStringList expected;
+    for (int i = 0; i < 3000; ++i) {
+        const auto& [code, name] = cases[i % cases.size()];
+        db::exec(db, QStringLiteral("insert into Rows(i,code) values(:v0,:v1)"), {i, code});
+        expected << name;
+    }
+    const db::Lookup lookup{QStringLiteral("code"), QStringLiteral("select code, name from Names order by id")};
+    const QString sql = QStringLiteral("select i, code from Rows where i<:v0 order by i");
+    const auto shown = [](const grid::RowsModel& m) {
+        QStringList out;
+        for (int r = 0; r < m.rowCount(); ++r) {
+            const QVariant v = m.index(r, 1).data();
+            out << (v.isNull() ? QStringLiteral("null") : v.toString());
+        }
+        return out;
+    };
+    for (const int rows : {11, 3000, 3000}) { // a small result, a large one, the large one kept
+        grid::RowsModel m;
+        m.load(db, sql, {rows}, lookup);
+        QCOMPARE(m.fields(), (QStringList{"i", "code"}));
+        QCOMPARE(shown(m), expected.mid(0, rows));
+    }
+
+    db::exec(db, QStringLiteral("update Names set name='己' where code='ef'"));
+    grid::RowsModel m;
+    m.load(db, sql, {3000}, lookup);
+    QCOMPARE(m.index(6, 1).data().toString(), QStringLiteral("己"));
+    QCOMPARE(m.index(2998, 1).data().toString(), QStringLiteral("己")); // 2998 % 11 == 6
+
+    for (const db::Lookup& wrong : {db::Lookup{QStringLiteral("nope"), lookup.sql},
+                                    db::Lookup{QStringLiteral("code"), QStringLiteral("select code from Names")},
+                                    db::Lookup{QStringLiteral("code"), QStringLiteral("select code, name from Nowhere")}}) {
+        QVERIFY_THROWS_EXCEPTION(db::DbError, m.load(db, sql, {3000}, wrong));
+        QCOMPARE(m.rowCount(), 3000);
+        QCOMPARE(m.index(0, 1).data().toString(), QStringLiteral("甲"));
+    }
 }
 
 // Texts sort as QCollator orders them for Chinese ignoring case; equal texts keep their order.

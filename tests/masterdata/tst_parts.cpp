@@ -6,6 +6,7 @@
 #include "masterdata/PriceChange.h"
 #include "core/ledger/StockLedger.h"
 #include "platform/Db.h"
+#include "platform/grid/DataGrid.h"
 #include "StockFixtures.h"
 #include "support/Books.h"
 #include "support/TestSupport.h"
@@ -199,8 +200,15 @@ void TestParts::modelSubtreeAndSearch()
     QCOMPARE(ids(s.db(), modelParts(QStringLiteral("00000003"), true)), (QStringList{"B", "C", "E", "F"}));
     QCOMPARE(ids(s.db(), modelParts(QStringLiteral("00000004"), false)), QStringList{"C"});
     QCOMPARE(ids(s.db(), modelParts(kAllModels, false)), (QStringList{"A", "B", "C", "D"}));
-    const SearchQuery toyota = modelParts(QStringLiteral("00000005"), false);
-    QCOMPARE(column(s.db(), QStringLiteral("select cx from (%1)").arg(toyota.sql), toyota.args), QStringList{"丰田"});
+    // The list shows each part's model by name, as the catalogue's grid reads it.
+    grid::RowsModel shown;
+    fill(shown, s.db(), modelParts(QStringLiteral("00000003"), true));
+    QStringList models;
+    for (int r = 0; r < shown.rowCount(); ++r)
+        models << shown.index(r, 0).data().toString() + u' '
+                      + shown.index(r, shown.fields().indexOf(QStringLiteral("cx"))).data().toString();
+    models.sort();
+    QCOMPARE(models, (QStringList{"B 捷达", "C 捷达2010", "E 捷达2010", "F 捷达"}));
 
     // Typed % and _ match themselves; the name's short form is searched too.
     QCOMPARE(ids(s.db(), searchParts(QStringLiteral("0%"), false)), QStringList{"A"});

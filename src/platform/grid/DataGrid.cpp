@@ -31,6 +31,8 @@
 #include <list>
 #include <mutex>
 #include <numeric>
+#include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <sqlite3.h>
 #include <new>
@@ -257,7 +259,63 @@ struct ColumnStore {
         return quint32((h * 0xc4ceb9fe1a85ec53ull) >> (64 - kSlotBits));
     }
     // The rows are all in: what only reading needed goes.
-    void done() { seen.reset(); }
+    void done()
+    {
+        seen.reset();
+        names.reset();
+        nameColumn = -1;
+    }
+    // A lookup's names by code, while the rows are read: each name is kept on its first use.
+    struct Name {
+        std::string text;
+        bool null = false;
+        qint64 place = -1;
+    };
+    std::unique_ptr<std::unordered_map<std::string, Name>> names;
+    int nameColumn = -1;
+    std::string code; // the code being looked up, letters folded
+    static void foldCase(std::string& into, const void* bytes, std::size_t size)
+    {
+        into.assign(static_cast<const char*>(bytes), size);
+        for (char& ch : into) {
+            if (ch >= 'A' && ch <= 'Z')
+                ch = char(ch - 'A' + 'a');
+        }
+    }
+    // Reads lookup's rows (code, name), the first of a code holding; SQLite's last result code.
+    int readNames(sqlite3_stmt* lookup, int column)
+    {
+        names = std::make_unique<std::unordered_map<std::string, Name>>();
+        nameColumn = column;
+        int rc;
+        while ((rc = sqlite3_step(lookup)) == SQLITE_ROW) {
+            if (sqlite3_column_type(lookup, 0) != SQLITE_TEXT)
+                continue;
+            foldCase(code, sqlite3_column_text(lookup, 0), std::size_t(sqlite3_column_bytes(lookup, 0)));
+            if (names->contains(code))
+                continue;
+            Name& n = (*names)[code];
+            if (sqlite3_column_type(lookup, 1) == SQLITE_NULL) {
+                n.null = true;
+            } else {
+                const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(lookup, 1));
+                n.text.assign(p, std::size_t(sqlite3_column_bytes(lookup, 1)));
+            }
+        }
+        return rc;
+    }
+    // The cell for a code's name: its text's place, or NULL.
+    Cell nameOf(const void* bytes, std::size_t size)
+    {
+        foldCase(code, bytes, size);
+        const auto it = names->find(code);
+        if (it == names->end() || it->second.null)
+            return {SQLITE_NULL, 0};
+        Name& n = it->second;
+        if (n.place < 0)
+            n.place = keep(n.text.data(), n.text.size());
+        return {SQLITE_TEXT, n.place};
+    }
     qint64 keep(const void* bytes, std::size_t size)
     {
         quint32* slot = nullptr;
@@ -341,7 +399,13 @@ struct ColumnStore {
                 break;
             case SQLITE_TEXT: {
                 const unsigned char* p = sqlite3_column_text(st, c);
-                v = keep(p, std::size_t(sqlite3_column_bytes(st, c)));
+                const auto size = std::size_t(sqlite3_column_bytes(st, c));
+                if (c == nameColumn) {
+                    const Cell name = nameOf(p, size);
+                    put(c, name.type, name.value);
+                    continue;
+                }
+                v = keep(p, size);
                 break;
             }
             case SQLITE_BLOB: {
@@ -352,7 +416,10 @@ struct ColumnStore {
             default:
                 break;
             }
-            put(c, type, v);
+            if (c == nameColumn && type != SQLITE_NULL) // no text: no code
+                put(c, SQLITE_NULL, 0);
+            else
+                put(c, type, v);
         }
         ++rows;
     }
@@ -528,9 +595,10 @@ struct KeptRows {
         }
         return nullptr;
     }
-    void keep(sqlite3* h, const QString& sql, const QByteArray& args, std::shared_ptr<const ColumnStore> rows)
+    // stamp: the set's, taken before the rows were read.
+    void keep(sqlite3* h, const QString& sql, const QByteArray& args, const Stamp& stamp,
+              std::shared_ptr<const ColumnStore> rows)
     {
-        const Stamp stamp = stampOf(h);
         std::lock_guard guard(lock);
         if (rows->bytesHeld() > kBudget / 2 || stamp.changes < 0)
             return;
@@ -818,7 +886,7 @@ void RowsModel::load(QSqlQuery& query)
     finish(readValues(query, int(fields.size()), false));
 }
 
-void RowsModel::load(const QSqlDatabase& db, const QString& sql, const QVariantList& args)
+void RowsModel::load(const QSqlDatabase& db, const QString& sql, const QVariantList& args, const db::Lookup& lookup)
 {
     sqlite3* h = sqliteHandle(db);
     if (!h)
@@ -841,20 +909,49 @@ void RowsModel::load(const QSqlDatabase& db, const QString& sql, const QVariantL
     for (int c = 0; c < columns; ++c)
         fields << QString::fromUtf8(sqlite3_column_name(s.st, c));
 
-    const bool reusable = sqlite3_stmt_readonly(s.st) && !sqlite3_stmt_isexplain(s.st) && stable(sql, args);
+    Statement names;
+    int nameColumn = -1;
+    if (!lookup.column.isEmpty()) {
+        nameColumn = int(fields.indexOf(lookup.column));
+        if (nameColumn < 0)
+            throw db::DbError(QStringLiteral("no column %1 to look up").arg(lookup.column), sql);
+        const QByteArray lookupText = lookup.sql.toUtf8();
+        if (sqlite3_prepare_v2(h, lookupText.constData(), int(lookupText.size()), &names.st, nullptr) != SQLITE_OK)
+            throw db::DbError(QString::fromUtf8(sqlite3_errmsg(h)), lookup.sql);
+        if (sqlite3_column_count(names.st) != 2)
+            throw db::DbError(QStringLiteral("a lookup gives a code and a name"), lookup.sql);
+    }
+
+    // Kept results are found by both statements' texts.
+    const QString key = nameColumn < 0 ? sql : sql + QChar(0x1e) + lookup.column + QChar(0x1e) + lookup.sql;
+    const bool reusable = sqlite3_stmt_readonly(s.st) && !sqlite3_stmt_isexplain(s.st) && stable(sql, args)
+                          && (!names.st || (sqlite3_stmt_readonly(names.st) && stable(lookup.sql, {})));
     QByteArray argKey;
     std::shared_ptr<const ColumnStore> packed;
     if (reusable) {
         argKey = argumentKey(args);
-        packed = keptRows().find(h, sql, argKey);
+        packed = keptRows().find(h, key, argKey);
     }
     if (!packed) {
+        // Taken before the rows: a change committed meanwhile leaves the kept rows unmatched.
+        const Stamp stamp = reusable ? stampOf(h) : Stamp{};
         auto read = std::make_shared<ColumnStore>(columns);
-        const int rc = read->readAll(s.st);
+        int rc = sqlite3_step(s.st);
+        if (rc == SQLITE_ROW && names.st) {
+            // The first row holds the connection's snapshot: the names come from the same one.
+            if (read->readNames(names.st, nameColumn) != SQLITE_DONE)
+                throw db::DbError(QString::fromUtf8(sqlite3_errmsg(h)), lookup.sql);
+        }
+        if (rc == SQLITE_ROW) {
+            read->readRow(s.st);
+            rc = read->readAll(s.st);
+        } else {
+            read->done();
+        }
         if (rc != SQLITE_DONE)
             throw db::DbError(QString::fromUtf8(sqlite3_errmsg(h)), sql);
         if (reusable && read->rows >= KeptRows::kMinRows)
-            keptRows().keep(h, sql, argKey, read);
+            keptRows().keep(h, key, argKey, stamp, read);
         packed = std::move(read);
     }
 
@@ -1105,11 +1202,11 @@ void DataGrid::setQuery(QSqlQuery& query)
     m_rows->load(query);
 }
 
-void DataGrid::setQuery(const QSqlDatabase& db, const QString& sql, const QVariantList& args)
+void DataGrid::setQuery(const QSqlDatabase& db, const QString& sql, const QVariantList& args, const db::Lookup& lookup)
 {
     if (m_source != m_rows)
         setModel(m_rows);
-    m_rows->load(db, sql, args);
+    m_rows->load(db, sql, args, lookup);
 }
 
 void DataGrid::fetchAll()

@@ -129,11 +129,14 @@ public:
     // The same for a statement run here on an SQLite connection (args bind :v0, :v1, ...): the
     // rows are kept as SQLite gives them, each value made a QVariant only when it is asked for.
     // Throws db::DbError.
-    void setQuery(const QSqlDatabase& db, const QString& sql, const QVariantList& args = {});
+    // A lookup reads its column as names (see db::Lookup).
+    void setQuery(const QSqlDatabase& db, const QString& sql, const QVariantList& args = {},
+                  const db::Lookup& lookup = {});
     // A service's list lands here as through setQuery.
-    void loadRows(const QSqlDatabase& db, const QString& sql, const QVariantList& args) override
+    void loadRows(const QSqlDatabase& db, const QString& sql, const QVariantList& args,
+                  const db::Lookup& lookup = {}) override
     {
-        setQuery(db, sql, args);
+        setQuery(db, sql, args, lookup);
     }
     void takeRows(QSqlQuery& executed) override { setQuery(executed); }
     QAbstractItemModel* sourceModel() const { return m_source; }
@@ -331,9 +334,14 @@ public:
     // Replaces the content by every row of sql run through the SQLite handle of db (args bind
     // :v0, :v1, ...; a missing one binds NULL, a null text ''). Values are kept packed and come
     // out as the Qt driver gives them: integers as qlonglong, reals as double, texts as QString,
-    // NULL as a null QString. Throws db::DbError; the content is then left as it was.
-    void load(const QSqlDatabase& db, const QString& sql, const QVariantList& args = {});
-    void loadRows(const QSqlDatabase& db, const QString& sql, const QVariantList& args) override { load(db, sql, args); }
+    // NULL as a null QString. A lookup reads its column as names (see db::Lookup). Throws
+    // db::DbError; the content is then left as it was.
+    void load(const QSqlDatabase& db, const QString& sql, const QVariantList& args = {}, const db::Lookup& lookup = {});
+    void loadRows(const QSqlDatabase& db, const QString& sql, const QVariantList& args,
+                  const db::Lookup& lookup = {}) override
+    {
+        load(db, sql, args, lookup);
+    }
     void takeRows(QSqlQuery& executed) override { load(executed); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
