@@ -383,23 +383,26 @@ struct ColumnStore {
         const qint32 n = static_cast<const qint32*>(k.value)[at];
         return {type, type == SQLITE_FLOAT ? bitsOf(realOf(n)) : qint64(n)};
     }
-    // Reads the row st stands on.
+    // Reads the row st stands on. Each cell is asked for once, as a value: the column calls would
+    // take the connection's lock and check for a failed allocation on every call. The statement is
+    // this thread's alone, as the connection is.
     void readRow(sqlite3_stmt* st)
     {
         room();
         for (int c = 0; c < int(columns.size()); ++c) {
-            const int type = sqlite3_column_type(st, c);
+            sqlite3_value* cell = sqlite3_column_value(st, c);
+            const int type = sqlite3_value_type(cell);
             qint64 v = 0;
             switch (type) {
             case SQLITE_INTEGER:
-                v = sqlite3_column_int64(st, c);
+                v = sqlite3_value_int64(cell);
                 break;
             case SQLITE_FLOAT:
-                v = bitsOf(sqlite3_column_double(st, c));
+                v = bitsOf(sqlite3_value_double(cell));
                 break;
             case SQLITE_TEXT: {
-                const unsigned char* p = sqlite3_column_text(st, c);
-                const auto size = std::size_t(sqlite3_column_bytes(st, c));
+                const unsigned char* p = sqlite3_value_text(cell);
+                const auto size = std::size_t(sqlite3_value_bytes(cell));
                 if (c == nameColumn) {
                     const Cell name = nameOf(p, size);
                     put(c, name.type, name.value);
@@ -409,8 +412,8 @@ struct ColumnStore {
                 break;
             }
             case SQLITE_BLOB: {
-                const void* p = sqlite3_column_blob(st, c);
-                v = keep(p, std::size_t(sqlite3_column_bytes(st, c)));
+                const void* p = sqlite3_value_blob(cell);
+                v = keep(p, std::size_t(sqlite3_value_bytes(cell)));
                 break;
             }
             default:
