@@ -141,6 +141,7 @@ private Q_SLOTS:
     void columnChooserGuardedAndApplied();
     void findNextAndFindDialog();
     void printOfHundredLogLines();
+    void printedTicksFollowTheScreen();
     void queryModelIsReadToTheEnd();
     void filterKeepsExactlyTheSubstringMatches_data();
     void filterKeepsExactlyTheSubstringMatches();
@@ -737,6 +738,41 @@ void TestDataGrid::printOfHundredLogLines()
     const QString all = pages.join(QString());
     QVERIFY(all.contains(QStringLiteral("日志第1行")));
     QVERIFY(all.contains(QStringLiteral("日志第100行")));
+}
+
+void TestDataGrid::printedTicksFollowTheScreen()
+{
+    testing::OpenSet set;
+    addParts(set.db());
+    db::exec(set.db(), "update PartBasic set P_StopUse=1 where P_ID='A-1'");
+    DataGrid grid(QStringLiteral("DBGridEh1"));
+    grid.setColumns(partColumns());
+    loadParts(grid, set.db());
+    grid.titleClick(grid.columnIndex("P_Name")); // the ticked rows away from the load order
+
+    const report::GridPrintJob job = grid.printJob({QStringLiteral("配件信息表")});
+    const int tick = int(grid.visibleColumns().indexOf(grid.columnIndex("P_StopUse")));
+    QCOMPARE(job.columns[tick].alignment, Qt::Alignment(Qt::AlignCenter));
+    QStringList printed, shown;
+    for (int r = 0; r < grid.rowCount(); ++r) {
+        printed << job.rows[r][0] + job.rows[r][tick];
+        const QModelIndex cell = grid.view()->model()->index(r, grid.view()->horizontalHeader()->logicalIndex(tick));
+        shown << job.rows[r][0] + (cell.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStringLiteral("√") : QString());
+    }
+    QCOMPARE(printed, shown);
+
+    const QString pdf = set.home.path("parts.pdf");
+    QString error;
+    QVERIFY2(grid.printToPdf({QStringLiteral("配件信息表")}, pdf, &error), qPrintable(error));
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), 0);
+    QStringList ticked;
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (line.contains(QStringLiteral("√")))
+            ticked << line.simplified().section(QLatin1Char(' '), 0, 0);
+    QCOMPARE(ticked, (QStringList{"A-1", "00007"})); // in the order shown
 }
 
 void TestDataGrid::queryModelIsReadToTheEnd()

@@ -71,6 +71,7 @@ private Q_SLOTS:
     void accountMovements();
     void balancesAndLog();
     void numbering();
+    void numbersGoOnPastTheFourDigits();
     void failureOnSecondLineLeavesNothing();
     void crashOnSecondLineLeavesNothing();
     void invariantsHoldAfterASequence();
@@ -353,6 +354,27 @@ void TestLedger::numbering()
     QCOMPARE(ledger::claimStampNumber(ctx, QStringLiteral("FK")), QStringLiteral("FK20260214093015"));
     db::exec(db, QStringLiteral("insert into PJ_RK(id) values('FK20260214093015')"));
     QCOMPARE(ledger::claimStampNumber(ctx, QStringLiteral("FK")), QStringLiteral("FK20260214093016"));
+    tx.commit();
+}
+
+void TestLedger::numbersGoOnPastTheFourDigits()
+{
+    // The day's sequence is read from the last four characters, so "-10000" reads as "0000":
+    // every later document of the day must still get a number of its own.
+    testing::OpenSet s;
+    const QSqlDatabase db = s.db();
+    const ledger::Context ctx = contextFor(db);
+    const QDate day(2026, 2, 14);
+    db::Transaction tx(db);
+    db::exec(db, QStringLiteral("insert into StockChange(id,Zt,U_Name,Date_Time) values('RK2026021401-9999',2,'admin','2026-02-14 08:00:00')"));
+    QStringList claimed;
+    for (int i = 0; i < 3; ++i) {
+        claimed << ledger::claimNumber(ctx, QStringLiteral("RK"), MoveKind::Purchase, day);
+        db::exec(db, QStringLiteral("insert into StockChange(id,Zt,U_Name,Date_Time) values(:v0,2,'admin','2026-02-14 09:00:00')"),
+                 {claimed.last()});
+    }
+    QCOMPARE(claimed, (QStringList{"RK2026021401-10000", "RK2026021401-10001", "RK2026021401-10002"}));
+    QCOMPARE(ledger::nextFreeNumber(ctx, QStringLiteral("RK"), MoveKind::Purchase, day), QStringLiteral("RK2026021401-10003"));
     tx.commit();
 }
 
