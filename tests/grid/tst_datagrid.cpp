@@ -80,6 +80,16 @@ QStringList columnTexts(const DataGrid& grid, const QString& field)
     return out;
 }
 
+// A PDF's text as pdftotext lays it out (pages apart by form feeds); empty when it fails.
+QString pdfText(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
 QStringList visibleFields(const DataGrid& grid)
 {
     QStringList out;
@@ -724,11 +734,7 @@ void TestDataGrid::printOfHundredLogLines()
     const QString pdf = set.home.path("log.pdf");
     QString error;
     QVERIFY2(grid.printToPdf({QStringLiteral("操作日志")}, pdf, &error), qPrintable(error));
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    QVERIFY(p.waitForFinished(30000));
-    QCOMPARE(p.exitCode(), 0);
-    const QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    const QStringList pages = pdfText(pdf).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
     const int n = int(pages.size());
     QVERIFY2(n >= 2, "100 lines take more than one page");
     QVERIFY(pages[0].contains(QStringLiteral("操作日志")));
@@ -764,12 +770,8 @@ void TestDataGrid::printedTicksFollowTheScreen()
     const QString pdf = set.home.path("parts.pdf");
     QString error;
     QVERIFY2(grid.printToPdf({QStringLiteral("配件信息表")}, pdf, &error), qPrintable(error));
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    QVERIFY(p.waitForFinished(30000));
-    QCOMPARE(p.exitCode(), 0);
     QStringList ticked;
-    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
+    for (const QString& line : pdfText(pdf).split(QLatin1Char('\n')))
         if (line.contains(QStringLiteral("√")))
             ticked << line.simplified().section(QLatin1Char(' '), 0, 0);
     QCOMPARE(ticked, (QStringList{"A-1", "00007"})); // in the order shown
