@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSqlDriver>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QCollator>
@@ -24,6 +25,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <sqlite3.h>
 
 using grid::Column;
 using grid::DataGrid;
@@ -1380,12 +1382,39 @@ void TestDataGrid::keptRowsServeOnlyUnchangedData()
     };
     const QString chance = QStringLiteral("select random() from Big");
     QVERIFY(firstValue(chance) != firstValue(chance));
+
     // Rows held by a model stay when the kept ones are let go.
     grid::RowsModel held;
     held.load(db, sql, {0});
     grid::forgetKeptRows();
     QCOMPARE(held.rowCount(), 3000);
     QCOMPARE(held.index(2999, 1).data().toString(), QStringLiteral("row3000"));
+
+    // Another connection commits while the rows are being read, past the size that is kept: the
+    // rows are the snapshot's, and loading again sees the commit.
+    struct Late {
+        QString file;
+        bool done = false;
+    } late{db::scalar(db, QStringLiteral("select file from pragma_database_list where name='main'")).toString()};
+    const auto commitOnce = [](sqlite3_context* c, int, sqlite3_value** v) {
+        auto* l = static_cast<Late*>(sqlite3_user_data(c));
+        if (!l->done && sqlite3_value_int(v[0]) == 2500) {
+            l->done = true;
+            {
+                QSqlDatabase second = db::openSqlite(QStringLiteral("keptLate"), l->file);
+                db::exec(second, QStringLiteral("insert into Big(i,t) values(5000,'mid-read')"));
+            }
+            db::closeConnection(QStringLiteral("keptLate"));
+        }
+        sqlite3_result_int(c, sqlite3_value_int(v[0]));
+    };
+    sqlite3* h = *static_cast<sqlite3* const*>(db.driver()->handle().data());
+    QCOMPARE(sqlite3_create_function_v2(h, "commit_at", 1, SQLITE_UTF8, &late, commitOnce, nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    const QString hooked = QStringLiteral("select commit_at(i), t from Big where i>:v0 order by i");
+    QCOMPARE(count(hooked), 3000);
+    QVERIFY(late.done);
+    QCOMPARE(count(hooked), 3001);
 }
 
 // A lookup column reads as a left join on the lookup's first row of each code would: codes

@@ -598,7 +598,7 @@ struct KeptRows {
         }
         return nullptr;
     }
-    // stamp: the set's, taken before the rows were read.
+    // stamp: the set's, in the snapshot the rows were read from.
     void keep(sqlite3* h, const QString& sql, const QByteArray& args, const Stamp& stamp,
               std::shared_ptr<const ColumnStore> rows)
     {
@@ -936,21 +936,20 @@ void RowsModel::load(const QSqlDatabase& db, const QString& sql, const QVariantL
         packed = keptRows().find(h, key, argKey);
     }
     if (!packed) {
-        // Taken before the rows: a change committed meanwhile leaves the kept rows unmatched.
-        const Stamp stamp = reusable ? stampOf(h) : Stamp{};
         auto read = std::make_shared<ColumnStore>(columns);
         int rc = sqlite3_step(s.st);
-        if (rc == SQLITE_ROW && names.st) {
-            // The first row holds the connection's snapshot: the names come from the same one.
-            if (read->readNames(names.st, nameColumn) != SQLITE_DONE)
-                throw db::DbError(QString::fromUtf8(sqlite3_errmsg(h)), lookup.sql);
-        }
-        if (rc == SQLITE_ROW) {
+        // From the first row on, the statement holds the connection's snapshot: the names, and
+        // the stamp of a result large enough to keep, are read from that same one.
+        if (rc == SQLITE_ROW && names.st && read->readNames(names.st, nameColumn) != SQLITE_DONE)
+            throw db::DbError(QString::fromUtf8(sqlite3_errmsg(h)), lookup.sql);
+        Stamp stamp;
+        while (rc == SQLITE_ROW) {
             read->readRow(s.st);
-            rc = read->readAll(s.st);
-        } else {
-            read->done();
+            if (reusable && read->rows == KeptRows::kMinRows)
+                stamp = stampOf(h);
+            rc = sqlite3_step(s.st);
         }
+        read->done();
         if (rc != SQLITE_DONE)
             throw db::DbError(QString::fromUtf8(sqlite3_errmsg(h)), sql);
         if (reusable && read->rows >= KeptRows::kMinRows)
