@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -801,12 +802,19 @@ void TstPartForms::catalogueShowsModelNamesAsTheyAre()
     };
     rename(QStringLiteral("皮卡"), QStringLiteral("皮卡车"));
     QTRY_COMPARE(models(), QStringList{"P2=皮卡车"});
-    rename(QStringLiteral("捷达"), QStringLiteral("新捷达"));
+    rename(QStringLiteral("捷达"), QStringLiteral("北辰星悦2018款 3.0T"));
     const QString current = list->currentValue(QStringLiteral("P_ID")).toString();
-    QTRY_COMPARE(models(), (QStringList{"P1=新捷达", "P5=新捷达"}));
+    QTRY_COMPARE(models(), (QStringList{"P1=北辰星悦2018款 3.0T", "P5=北辰星悦2018款 3.0T"}));
     QCOMPARE(list->currentValue(QStringLiteral("P_ID")).toString(), current);
     w.RzTreeView1->setCurrentItem(w.RzTreeView1->topLevelItem(0));
-    QCOMPARE(models(), (QStringList{"P1=新捷达", "P2=皮卡车", "P3=", "P4=", "P5=新捷达"}));
+    QCOMPARE(models(), (QStringList{"P1=北辰星悦2018款 3.0T", "P2=皮卡车", "P3=", "P4=", "P5=北辰星悦2018款 3.0T"}));
+    // The whole name shows.
+    const QAbstractItemModel* shown = list->view()->model();
+    int model = 0;
+    while (model < shown->columnCount() && shown->headerData(model, Qt::Horizontal).toString() != QStringLiteral("适用车型"))
+        ++model;
+    QVERIFY(list->view()->horizontalHeader()->sectionSize(model) - 8
+            >= list->view()->fontMetrics().horizontalAdvance(QStringLiteral("北辰星悦2018款 3.0T")));
 
     // Code and name stay at the left while the rest scrolls.
     QCOMPARE(list->frozenColumns(), 2);
