@@ -6,6 +6,7 @@
 #include "BenchSet.h"
 #include "platform/Db.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/KeptRows.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -62,8 +63,15 @@ void run(benchmark::State& state, const masterdata::SearchQuery& q, bool bare)
         return;
     }
     std::size_t rows = 0;
-    for (auto _ : state)
+    for (auto _ : state) {
+        if (!bare) {
+            // Read afresh as the twin reads, not taken again from the run before.
+            state.PauseTiming();
+            grid::forgetKeptRows();
+            state.ResumeTiming();
+        }
         rows = bare ? loadRowsBare(q) : loadRows(q);
+    }
     state.counters["rows"] = double(rows);
 }
 

@@ -110,6 +110,8 @@ GoodsPicker::GoodsPicker(Kind kind, QWidget* parent) : QDialog(parent), m_kind(k
                                          : QStringLiteral("F_SelectSP"));
     setWindowTitle(QStringLiteral("选择配件"));
     build();
+    // The operator types the part's code or name at once.
+    AdvEdit1->setFocus(Qt::OtherFocusReason);
     m_runner = std::make_unique<docservices::SearchRunner>(
         DM()->ADOConnection1().databaseName(), this,
         [this](quint64 gen, const SearchRows& rows, const QString& error) { searchResult(gen, rows, error); });

@@ -407,7 +407,7 @@ TF_KC_Stock::TF_KC_Stock(QWidget* parent) : QueryWindow(QStringLiteral("F_KC_Sto
                            Column(QStringLiteral("P_Name"), QStringLiteral("配件名称")).withWidth(140).footerCount(),
                            Column(QStringLiteral("P_Unit"), QStringLiteral("单位")).withWidth(40),
                            Column(QStringLiteral("P_Type"), QStringLiteral("规格")),
-                           Column(QStringLiteral("NoteName"), QStringLiteral("适用车型")),
+                           Column(QStringLiteral("NoteName"), QStringLiteral("适用车型")).withWidth(150),
                            Column(QStringLiteral("zsl"), QStringLiteral("库存数量"), 2).footerSum(2),
                            Column(QStringLiteral("cb"), QStringLiteral("成本均价"), 4),
                            Column(QStringLiteral("zje"), QStringLiteral("成本总值"), 2).footerSum(2),

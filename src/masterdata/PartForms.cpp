@@ -528,7 +528,7 @@ QList<grid::Column> partColumns()
             Column(QStringLiteral("P_Unit"), QStringLiteral("单位")).withWidth(50),
             Column(QStringLiteral("P_Type"), QStringLiteral("型号")).withWidth(90),
             Column(QStringLiteral("P_Brand"), QStringLiteral("品牌")).withWidth(80),
-            Column(QStringLiteral("cx"), QStringLiteral("适用车型")).withWidth(100),
+            Column(QStringLiteral("cx"), QStringLiteral("适用车型")).withWidth(150),
             Column(QStringLiteral("P_StopUse"), QStringLiteral("是否禁用")).withWidth(60).asCheckBox(),
             Column(QStringLiteral("P_Import"), QStringLiteral("是否进口")).withWidth(60).asCheckBox(),
             Column(QStringLiteral("P_PurchasePrice1"), QStringLiteral("计划进价1"), 2),
@@ -591,6 +591,7 @@ TF_Part::TF_Part(QWidget* parent) : QWidget(parent)
     DBGridEh1 = new grid::DataGrid(QStringLiteral("DBGridEh1"), this);
     DBGridEh1->setColumns(partColumns());
     DBGridEh1->setFilterRowVisible(true);
+    DBGridEh1->setFrozenColumns(2);
     DBGridEh2 = new grid::DataGrid(QStringLiteral("DBGridEh2"), this);
     DBGridEh2->setColumns(stockColumns());
     DBGridEh2->hide();
@@ -667,7 +668,11 @@ TF_Part::TF_Part(QWidget* parent) : QWidget(parent)
 
     loadModelTree(RzTreeView1);
     // An edit in place renames the node (loading the tree sets texts too, so this comes after).
-    renameOnEdit(this, RzTreeView1, kModelTable, QStringLiteral("修改车型失败!"), [this] { m_treeEdited = true; });
+    // The list shows the models by name: it follows a rename at once.
+    renameOnEdit(this, RzTreeView1, kModelTable, QStringLiteral("修改车型失败!"), [this] {
+        m_treeEdited = true;
+        reopen(DBGridEh1->currentValue(QStringLiteral("P_ID")).toString());
+    });
     search();
     DBGridEh1->restoreLayout(objectName());
     DBGridEh2->restoreLayout(objectName());
@@ -722,6 +727,8 @@ void TF_Part::add()
         reloadTree();
     if (saved)
         search(editor.AdvEdit1->text().trimmed());
+    else if (editor.treeEdited()) // a model renamed in the editor's tree
+        reopen(DBGridEh1->currentValue(QStringLiteral("P_ID")).toString());
 }
 
 void TF_Part::modify()
@@ -735,6 +742,8 @@ void TF_Part::modify()
         reloadTree();
     if (saved)
         reopen(editor.AdvEdit1->text().trimmed());
+    else if (editor.treeEdited()) // a model renamed in the editor's tree
+        reopen(DBGridEh1->currentValue(QStringLiteral("P_ID")).toString());
 }
 
 void TF_Part::remove()

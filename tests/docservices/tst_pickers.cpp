@@ -72,6 +72,7 @@ private slots:
     void outboundSearchEnterQuantityRate();
     void outboundRefusesZeroAndAsksOnExit();
     void typingSearchesOnItsOwn();
+    void opensWithTheFocusInTheSearchBox();
     void modelTreeNarrows();
     void stockPickerStagesEditsAndSaves();
     void stockPickerExitDropsStagedOnly();
@@ -79,6 +80,26 @@ private slots:
     void purchasePickerListsCatalogueAtOnce();
     void pricePicker();
 };
+
+// Whichever picker a document opens, what is typed at once goes into its search box.
+void TestPickers::opensWithTheFocusInTheSearchBox()
+{
+    testing::OpenSet set;
+    fill(set.db());
+    TF_SelectSPck outbound;
+    TF_SelectSP1 stock;
+    TF_SelectSP purchase;
+    for (GoodsPicker* p : std::initializer_list<GoodsPicker*>{&outbound, &stock, &purchase}) {
+        p->WareName = QStringLiteral("总库");
+        p->SpeedButton6Click();
+        p->show();
+        QVERIFY(QTest::qWaitForWindowActive(p));
+        QCOMPARE(QApplication::focusWidget(), p->AdvEdit1);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("P3"));
+        QCOMPARE(p->AdvEdit1->text(), QStringLiteral("P3"));
+        p->hide();
+    }
+}
 
 void TestPickers::outboundSearchEnterQuantityRate()
 {

@@ -160,6 +160,9 @@ private Q_SLOTS:
     void clearedFilterShowsTheGridAsNeverFiltered();
     void filterDrawsRowsOnceAndScrollBarOnlyWhenItChanges();
     void clearedFilterFollowsWhatChangedMeanwhile();
+    void filterLeavesACurrentRowWhileRowsShow();
+    void focusedFilterBoxComesIntoSight_data();
+    void focusedFilterBoxComesIntoSight();
     void shownRowsFollowEditsOfTheModel_data();
     void shownRowsFollowEditsOfTheModel();
     void footerSumsFollowEditsOfShownAndHiddenRows_data();
@@ -1035,6 +1038,8 @@ void TestDataGrid::filterDrawsRowsOnceAndScrollBarOnlyWhenItChanges()
     for (const Step& step : steps) {
         if (step.scrollTo >= 0) {
             bar->setValue(step.scrollTo);
+            // The current row goes along: a filter brings the current row into sight.
+            grid.setCurrentRow(grid.view()->rowAt(0));
             QVERIFY(shownAsDrawn());
         }
         paints.paints = rowPaints.paints = 0;
@@ -1044,6 +1049,91 @@ void TestDataGrid::filterDrawsRowsOnceAndScrollBarOnlyWhenItChanges()
         QCOMPARE(rowsDrawn, 1);
         if (step.drawn >= 0)
             QCOMPARE(drawn > 0, step.drawn > 0);
+    }
+}
+
+// A filter that hides the current row makes the first row shown current: the window's actions
+// on "the current row" keep a row to act on. Only a filter that shows nothing leaves none.
+void TestDataGrid::filterLeavesACurrentRowWhileRowsShow()
+{
+    testing::OpenSet set;
+    addParts(set.db());
+    DataGrid grid(QStringLiteral("DBGridEh1"));
+    grid.setColumns(partColumns());
+    grid.setFilterRowVisible(true);
+    grid.setQuery(set.db(), QStringLiteral("select * from PartBasic order by P_ID"));
+    grid.setCurrentRow(3);
+    QCOMPARE(grid.currentValue("P_ID").toString(), QStringLiteral("B-2"));
+
+    grid.setFilterText("P_Name", QStringLiteral("刹车"));
+    QCOMPARE(grid.rowCount(), 2);
+    QCOMPARE(grid.currentRow(), 0);
+    QCOMPARE(grid.currentValue("P_ID").toString(), QStringLiteral("00007"));
+    grid.setCurrentRow(1);
+    grid.setFilterText("P_Name", QStringLiteral("刹车片")); // the current row still shows: it stays
+    QCOMPARE(grid.currentValue("P_ID").toString(), QStringLiteral("00012"));
+    grid.setFilterText("P_Name", QStringLiteral("没有"));
+    QCOMPARE(grid.rowCount(), 0);
+    QCOMPARE(grid.currentRow(), -1);
+    grid.setFilterText("P_Name", QString());
+    QCOMPARE(grid.rowCount(), 4);
+    QCOMPARE(grid.currentRow(), 0);
+    QCOMPARE(grid.view()->selectionModel()->selectedRows().size(), 1);
+}
+
+void TestDataGrid::focusedFilterBoxComesIntoSight_data()
+{
+    QTest::addColumn<int>("frozen");
+    QTest::addColumn<bool>("rows");
+    QTest::newRow("scrolled by columns") << 0 << true;
+    QTest::newRow("frozen columns") << 2 << true;
+    QTest::newRow("frozen columns, nothing shown") << 2 << false;
+}
+
+// A filter box reached with Tab while its column is scrolled out of sight is scrolled into
+// sight, clear of the frozen columns: the operator sees what is typed.
+void TestDataGrid::focusedFilterBoxComesIntoSight()
+{
+    QFETCH(int, frozen);
+    QFETCH(bool, rows);
+    testing::OpenSet set;
+    QList<Column> columns;
+    QStringList fields;
+    for (int c = 0; c < 16; ++c) {
+        columns << Column(QStringLiteral("c%1").arg(c), QStringLiteral("列%1").arg(c)).withWidth(90);
+        fields << QStringLiteral("'%1' as c%2").arg(c).arg(c);
+    }
+    DataGrid grid(QStringLiteral("DBGridEh1"));
+    grid.setColumns(columns);
+    grid.setFilterRowVisible(true);
+    grid.setFrozenColumns(frozen);
+    grid.setQuery(set.db(), QStringLiteral("select %1 from (select 1 union all select 2)").arg(fields.join(u',')));
+    grid.resize(500, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    if (!rows)
+        grid.setFilterText("c5", QStringLiteral("没有"));
+    QCOMPARE(grid.rowCount(), rows ? 2 : 0);
+
+    QTableView* view = grid.view();
+    QHeaderView* titles = view->horizontalHeader();
+    const int covered = frozen * 90;
+    const auto inSight = [&](int logical) {
+        const int left = titles->sectionViewportPosition(logical);
+        return left >= covered && left + titles->sectionSize(logical) <= view->viewport()->width();
+    };
+    QScrollBar* bar = view->horizontalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    // Far right from the left end, then back to the first box that scrolls.
+    for (const int logical : {15, frozen, 9}) {
+        QLineEdit* box = titles->findChild<QLineEdit*>(QStringLiteral("filter_c%1").arg(logical));
+        QVERIFY(box);
+        bar->setValue(logical == 15 ? 0 : bar->maximum());
+        QVERIFY(!inSight(logical));
+        box->setFocus(Qt::TabFocusReason);
+        QVERIFY(box->hasFocus());
+        QVERIFY2(inSight(logical), qPrintable(QString::number(logical)));
+        QCOMPARE(box->geometry().left(), titles->sectionViewportPosition(logical));
     }
 }
 

@@ -109,9 +109,15 @@ void TestStockQueryForms::stockWindow()
     testing::asAdmin();
     reportkit::TodayOverride today(kToday);
     seed(s.db());
+    // A model's whole name shows.
+    const QString model = QStringLiteral("北辰星悦2018款 3.0T");
+    db::exec(s.db(), QStringLiteral("insert into Part_Class(Father_Num,Child_Num,NoteName) values('00000001','00000009',:v0)"), {model});
+    db::exec(s.db(), QStringLiteral("update PartBasic set P_Specifications='00000009' where P_ID='P1'"));
     {
         TF_KC_Stock w;
         QCOMPARE(w.DBGridEh1->rowCount(), 2);
+        QCOMPARE(w.DBGridEh1->value(0, QStringLiteral("NoteName")).toString(), model);
+        QVERIFY2(clippedCells(*w.DBGridEh1).filter(model).isEmpty(), qPrintable(clippedCells(*w.DBGridEh1).join(u'|')));
         QVERIFY(w.DBGridEh1->view()->isColumnHidden(w.DBGridEh1->columnIndex(QStringLiteral("cb"))) == false);
         // The pivot over every warehouse: four part columns, five per warehouse, three totals; a
         // missing cell counts as 0 in the totals.

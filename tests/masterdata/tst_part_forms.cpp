@@ -27,10 +27,13 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QSpinBox>
 #include <QPushButton>
 #include <QToolButton>
@@ -93,6 +96,7 @@ private slots:
     void openingStockEntry();
     void batchPriceChangeWithTheKeyboard();
     void catalogueEditsTheModelTree();
+    void catalogueShowsModelNamesAsTheyAre();
     void chosenColumnsAreKept();
     void openedFromTheRegistry();
 };
@@ -754,6 +758,74 @@ void TstPartForms::batchPriceChangeWithTheKeyboard()
     w.SpeedButton9->click();
     QTest::qWait(50);
     QVERIFY(!opened);
+}
+
+// The list names each part's model whatever the letter case of its code, leaves it empty for a
+// part with no model or with a code no model has, follows a model renamed in the tree at once
+// (staying on its part), and keeps code and name in sight when scrolled sideways.
+void TstPartForms::catalogueShowsModelNamesAsTheyAre()
+{
+    testing::OpenSet s;
+    asAdmin();
+    const QSqlDatabase db = s.db();
+    addModels(db);
+    db::exec(db, QStringLiteral("insert into Part_Class(Father_Num,Child_Num,NoteName) values('00000001','X0000009','皮卡')"));
+    addPart(db, QStringLiteral("P1"), QStringLiteral("机油"), QStringLiteral("00000003"));
+    addPart(db, QStringLiteral("P2"), QStringLiteral("雨刮"), QStringLiteral("x0000009"));
+    addPart(db, QStringLiteral("P3"), QStringLiteral("灯泡"), {});
+    addPart(db, QStringLiteral("P4"), QStringLiteral("火花塞"), QStringLiteral("00000099"));
+    addPart(db, QStringLiteral("P5"), QStringLiteral("刹车片"), QStringLiteral("00000003"));
+
+    TF_Part w;
+    w.resize(900, 600);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    grid::DataGrid* list = w.DBGridEh1;
+    const auto models = [list] {
+        QStringList out;
+        for (int r = 0; r < list->rowCount(); ++r)
+            out << list->value(r, QStringLiteral("P_ID")).toString() + u'=' + list->value(r, QStringLiteral("cx")).toString();
+        out.sort();
+        return out;
+    };
+    QCOMPARE(models(), (QStringList{"P1=捷达", "P2=皮卡", "P3=", "P4=", "P5=捷达"}));
+
+    // Renamed in place in the tree: the list follows at once, still on the same part.
+    const auto rename = [&](const QString& from, const QString& to) {
+        w.RzTreeView1->setCurrentItem(node(w.RzTreeView1, from));
+        list->setCurrentRow(list->rowCount() - 1);
+        w.PopupMenu2->actions().at(1)->trigger();
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        editor->selectAll();
+        typeAndEnter(to);
+    };
+    rename(QStringLiteral("皮卡"), QStringLiteral("皮卡车"));
+    QTRY_COMPARE(models(), QStringList{"P2=皮卡车"});
+    rename(QStringLiteral("捷达"), QStringLiteral("北辰星悦2018款 3.0T"));
+    const QString current = list->currentValue(QStringLiteral("P_ID")).toString();
+    QTRY_COMPARE(models(), (QStringList{"P1=北辰星悦2018款 3.0T", "P5=北辰星悦2018款 3.0T"}));
+    QCOMPARE(list->currentValue(QStringLiteral("P_ID")).toString(), current);
+    w.RzTreeView1->setCurrentItem(w.RzTreeView1->topLevelItem(0));
+    QCOMPARE(models(), (QStringList{"P1=北辰星悦2018款 3.0T", "P2=皮卡车", "P3=", "P4=", "P5=北辰星悦2018款 3.0T"}));
+    // The whole name shows.
+    const QAbstractItemModel* shown = list->view()->model();
+    int model = 0;
+    while (model < shown->columnCount() && shown->headerData(model, Qt::Horizontal).toString() != QStringLiteral("适用车型"))
+        ++model;
+    QVERIFY(list->view()->horizontalHeader()->sectionSize(model) - 8
+            >= list->view()->fontMetrics().horizontalAdvance(QStringLiteral("北辰星悦2018款 3.0T")));
+
+    // Code and name stay at the left while the rest scrolls.
+    QCOMPARE(list->frozenColumns(), 2);
+    QTableView* frozen = list->frozenView();
+    QVERIFY(frozen && frozen->isVisible());
+    list->view()->horizontalScrollBar()->setValue(list->view()->horizontalScrollBar()->maximum());
+    QStringList left;
+    for (int c = 0; c < frozen->model()->columnCount(); ++c)
+        if (!frozen->isColumnHidden(c))
+            left << frozen->model()->headerData(c, Qt::Horizontal).toString();
+    QCOMPARE(left, (QStringList{"配件编码", "配件名称"}));
 }
 
 void TstPartForms::catalogueEditsTheModelTree()

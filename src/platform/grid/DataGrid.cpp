@@ -1103,8 +1103,8 @@ DataGrid::DataGrid(const QString& name, QWidget* parent) : QWidget(parent)
     });
 
     // A new filter or a row added or removed resets the rows shown; the current cell stays on
-    // its row when still shown. It is set again once every view (and its titles, which clear
-    // the shared selection) has been reset.
+    // its row when still shown, else the first row becomes current. It is set again once
+    // every view (and its titles, which clear the shared selection) has been reset.
     connect(m_proxy, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         const QModelIndex current = m_view->currentIndex();
         m_keptRow = current.isValid() ? m_proxy->sourceRow(current.row()) : -1;
@@ -1116,6 +1116,13 @@ DataGrid::DataGrid(const QString& name, QWidget* parent) : QWidget(parent)
             const QModelIndex shown = m_proxy->mapFromSource(m_source->index(row, m_keptColumn));
             if (shown.isValid())
                 m_view->setCurrentIndex(shown);
+        }
+        if (!m_view->currentIndex().isValid() && !m_applying) {
+            // Where the rows were scrolled to stays.
+            const bool scrolls = m_view->hasAutoScroll();
+            m_view->setAutoScroll(false);
+            setCurrentRow(0);
+            m_view->setAutoScroll(scrolls);
         }
     });
     connect(m_proxy, &QAbstractItemModel::modelReset, this, &DataGrid::markFooterDirty);

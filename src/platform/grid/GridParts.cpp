@@ -1075,6 +1075,7 @@ void GridHeader::rebuildEditors()
         connect(edit, &QLineEdit::textChanged, this, [this, logical](const QString& text) {
             Q_EMIT filterEdited(logical, text);
         });
+        edit->installEventFilter(this);
         m_editors.insert(logical, edit);
     }
     positionEditors();
@@ -1083,6 +1084,46 @@ void GridHeader::rebuildEditors()
 QLineEdit* GridHeader::editor(int logical) const
 {
     return m_editors.value(logical);
+}
+
+bool GridHeader::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        for (auto it = m_editors.constBegin(); it != m_editors.constEnd(); ++it) {
+            if (it.value() == watched) {
+                bringIntoSight(it.key());
+                break;
+            }
+        }
+    }
+    return QHeaderView::eventFilter(watched, event);
+}
+
+void GridHeader::bringIntoSight(int logical)
+{
+    auto* view = qobject_cast<QAbstractItemView*>(parentWidget());
+    // The frozen view's titles never scroll.
+    if (!view || view != m_grid->view() || isSectionHidden(logical))
+        return;
+    QScrollBar* bar = view->horizontalScrollBar();
+    if (view->horizontalScrollMode() == QAbstractItemView::ScrollPerItem) {
+        // Scrolled by columns: through a cell of the column, when there is a row.
+        const QAbstractItemModel* rows = view->model();
+        if (rows && rows->rowCount() > 0) {
+            const int row = std::max(view->currentIndex().row(), 0);
+            view->scrollTo(rows->index(row, logical));
+        }
+        return;
+    }
+    // Scrolled by pixels: the box between the frozen columns and the right edge.
+    const int start = sectionPosition(logical);
+    const int end = start + sectionSize(logical);
+    const int left = bar->value() + m_grid->frozenWidth();
+    const int right = bar->value() + view->viewport()->width();
+    if (start < left)
+        bar->setValue(bar->value() - (left - start));
+    else if (end > right)
+        bar->setValue(bar->value() + std::min(end - right, start - left));
 }
 
 void GridHeader::positionEditors()

@@ -232,6 +232,7 @@ public:
     void rebuildEditors();
     QLineEdit* editor(int logical) const;
     void positionEditors();
+    bool eventFilter(QObject* watched, QEvent* event) override;
     Qt::KeyboardModifiers pressModifiers() const { return m_pressModifiers; }
     // Sections are laid out again on every reset of the rows; the titles are repainted only
     // when a section came, went, moved or changed size.
@@ -249,6 +250,8 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& old) override;
 
 private:
+    // Scrolls the rows sideways until logical's filter box is in sight (it took the focus).
+    void bringIntoSight(int logical);
     QString groupOf(int logical) const;
     std::vector<int> sectionsShape() const;
     // The upper half of the titles over the visible neighbours sharing logical's upper title.
