@@ -814,7 +814,8 @@ namespace {
 const QVariant kNames[] = {
     QStringLiteral("刹车片"), QStringLiteral("刹车油 BRAKE"), QStringLiteral("Brake Pad"), QStringLiteral("bRAKE disc"),
     QString(""), QVariant(), QStringLiteral("机油滤芯"), QStringLiteral("Straße ÄÖ"), QStringLiteral("ΣΊΣΥΦΟΣ"),
-    QStringLiteral("σίσυφος"), QStringLiteral("STRASSE äö"), QStringLiteral("İstanbul"),
+    QStringLiteral("σίσυφος"), QStringLiteral("STRASSE äö"), QStringLiteral("İstanbul"), QStringLiteral("ＡＢＳ泵，Ｋ型"),
+    QStringLiteral("abs泵"),
 };
 } // namespace
 
@@ -823,7 +824,7 @@ void TestDataGrid::filterKeepsExactlyTheSubstringMatches_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("brand");
     for (const char* name : {"刹车", "brake", "BRAKE", "Ke", "车油 b", "a", "x-none", "ß", "SS", "ä", "Ö", "σ", "Σ", "ς",
-                             "i", "İ", " "})
+                             "i", "İ", " ", "ａｂｓ", "ＡＢＳ", "，ｋ", "Abs泵"})
         QTest::newRow(name) << QString::fromUtf8(name) << QString();
     QTest::newRow("two columns") << QStringLiteral("b") << QStringLiteral("品牌a");
     QTest::newRow("brand alone") << QString() << QStringLiteral("B");

@@ -760,6 +760,21 @@ QVariant RowsModel::packedValue(int row, int column) const
     }
 }
 
+bool RowsModel::packedText(int row, int column, QByteArrayView& bytes) const
+{
+    if (!m_packed || row < 0 || row >= packedRows() || column < 0 || column >= m_fields.size())
+        return false;
+    if (!m_edits.isEmpty() && m_edits.contains(qint64(row) * m_fields.size() + column))
+        return false;
+    const ColumnStore& store = *m_packed->store;
+    const auto [type, value] = store.cell(row, column);
+    if (type != SQLITE_TEXT)
+        return false;
+    const auto [p, n] = store.bytes(value);
+    bytes = QByteArrayView(p, qsizetype(n));
+    return true;
+}
+
 namespace {
 
 // Binds a value as the database layer does: a text is never NULL, an empty value is.

@@ -349,6 +349,9 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // The UTF-8 bytes of a text cell as loaded and not edited since (what data() gives as a
+    // QString, without making one); false for any other cell.
+    bool packedText(int row, int column, QByteArrayView& bytes) const;
 
     ~RowsModel() override;
 

@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStringDecoder>
 #include <QStyleOptionSlider>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -397,6 +398,27 @@ QString GridProxy::textFor(int sourceColumn, const QVariant& v) const
     return valueText(v, it->checkBox ? -1 : it->decimals);
 }
 
+namespace {
+
+// Folds the case of text in place where that is quick: ASCII letters, and the CJK blocks
+// (U+3000 to U+9FFF), which fold to themselves. False, the text partly folded, at any other
+// character.
+bool foldPlainCase(QChar* text, const QChar* end)
+{
+    for (; text != end; ++text) {
+        const char16_t c = text->unicode();
+        if (c < 0x80) {
+            if (char16_t(c - u'A') < 26)
+                *text = QChar(char16_t(c + (u'a' - u'A')));
+        } else if (c < 0x3000 || c >= 0xA000) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 const GridProxy::TextColumn& GridProxy::texts(int sourceColumn) const
 {
     auto& slot = m_texts[sourceColumn];
@@ -406,25 +428,30 @@ const GridProxy::TextColumn& GridProxy::texts(int sourceColumn) const
     TextColumn& t = *slot;
     QAbstractItemModel* src = sourceModel();
     const int rows = src ? src->rowCount() : 0;
+    // The grid's own rows give a text cell's bytes, decoded here with no string of its own.
+    const auto* packed = qobject_cast<const RowsModel*>(src);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     t.start.reserve(size_t(rows) + 1);
     t.start.push_back(0);
     for (int r = 0; r < rows; ++r) {
-        t.text += textFor(sourceColumn, src->index(r, sourceColumn).data(Qt::DisplayRole));
-        t.start.push_back(t.text.size());
-    }
-    QString folded = t.text.toCaseFolded();
-    if (folded.size() == t.text.size()) {
-        t.text = std::move(folded);
-    } else { // a fold that changes lengths: fold row by row
-        QString rebuilt;
-        std::vector<qsizetype> start{0};
-        start.reserve(t.start.size());
-        for (int r = 0; r < rows; ++r) {
-            rebuilt += t.row(r).toString().toCaseFolded();
-            start.push_back(rebuilt.size());
+        const qsizetype from = t.text.size();
+        QByteArrayView bytes;
+        if (packed && packed->packedText(r, sourceColumn, bytes)) {
+            t.text.resize(from + utf8.requiredSpace(bytes.size()));
+            const QChar* end = utf8.appendToBuffer(t.text.data() + from, bytes);
+            t.text.resize(end - t.text.constData());
+        } else {
+            t.text += textFor(sourceColumn, src->index(r, sourceColumn).data(Qt::DisplayRole));
         }
-        t.text = std::move(rebuilt);
-        t.start = std::move(start);
+        // Each row folded as it comes; Qt folds what the quick way does not (a fold may change
+        // the row's length).
+        QChar* begin = t.text.data() + from;
+        if (!foldPlainCase(begin, t.text.constData() + t.text.size())) {
+            const QString folded = QStringView(t.text).sliced(from).toString().toCaseFolded();
+            t.text.truncate(from);
+            t.text += folded;
+        }
+        t.start.push_back(t.text.size());
     }
     t.text.squeeze();
     return t;
