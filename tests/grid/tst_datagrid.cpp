@@ -141,6 +141,8 @@ private Q_SLOTS:
     void columnsWidenToTheirFooters();
     void filterRepaintsRowsNotTitles();
     void titleClickSortsAndCtrlClickAddsColumns();
+    void numberSortsPutNullsFirstAndTiesInRowOrder_data();
+    void numberSortsPutNullsFirstAndTiesInRowOrder();
     void layoutSurvivesCloseAndReopen();
     void documentNumbersShowWhole();
     void filledRowsHaveACurrentRow();
@@ -429,6 +431,55 @@ void TestDataGrid::titleClickSortsAndCtrlClickAddsColumns()
     grid.setTitleSort(false);
     clickTitle(grid, "P_RetailPrice");
     QCOMPARE(grid.sortKeys()[0].field, QStringLiteral("P_ID"));
+}
+
+void TestDataGrid::numberSortsPutNullsFirstAndTiesInRowOrder_data()
+{
+    QTest::addColumn<QVariantList>("values");
+    const QVariant null;
+    QTest::newRow("integers") << QVariantList{3, null, -1, 3, 0, null, 2, -1};
+    QTest::newRow("reals and integers") << QVariantList{1.5, 1, null, -0.0, 0, 2.25, 1, 0.0, -7.125};
+    // Integers past 2^53 compare exactly among themselves, as doubles with reals.
+    QTest::newRow("wide integers and reals")
+        << QVariantList{Q_INT64_C(9007199254740993), Q_INT64_C(9007199254740992), 1.5, null, Q_INT64_C(9007199254740993), -2};
+    QTest::newRow("wide integers") << QVariantList{Q_INT64_C(9007199254740993), Q_INT64_C(9007199254740992), null,
+                                                   Q_INT64_C(-9007199254740993)};
+}
+
+// A title click sorts a number column going up with nulls first, again going down with nulls
+// last; equal values keep their rows' order both ways.
+void TestDataGrid::numberSortsPutNullsFirstAndTiesInRowOrder()
+{
+    QFETCH(QVariantList, values);
+    testing::OpenSet set;
+    db::exec(set.db(), "create table Numbers(id text, v)");
+    for (int i = 0; i < values.size(); ++i)
+        db::exec(set.db(), "insert into Numbers(id, v) values(:v0, :v1)", {QString::number(i), values[i]});
+    DataGrid grid(QStringLiteral("DBGridEh1"));
+    grid.setColumns({Column("id", "行"), Column("v", "值")});
+    grid.setQuery(set.db(), QStringLiteral("select id, v from Numbers order by rowid"));
+
+    // The order asked for: integers exactly against integers, any other pair as doubles.
+    const auto less = [&](int a, int b, bool up) {
+        const QVariant& x = values[a];
+        const QVariant& y = values[b];
+        if (x.isNull() || y.isNull())
+            return !x.isNull() || !y.isNull() ? (up ? x.isNull() : y.isNull()) : a < b;
+        const bool ints = x.typeId() != QMetaType::Double && y.typeId() != QMetaType::Double;
+        const int c = ints ? (x.toLongLong() < y.toLongLong() ? -1 : x.toLongLong() > y.toLongLong())
+                           : (x.toDouble() < y.toDouble() ? -1 : x.toDouble() > y.toDouble());
+        return c != 0 ? (up ? c < 0 : c > 0) : a < b;
+    };
+    for (const bool up : {true, false}) {
+        grid.titleClick(grid.columnIndex("v"));
+        QList<int> rows(values.size());
+        std::iota(rows.begin(), rows.end(), 0);
+        std::sort(rows.begin(), rows.end(), [&](int a, int b) { return less(a, b, up); });
+        QStringList expected;
+        for (int r : rows)
+            expected << QString::number(r);
+        QCOMPARE(columnTexts(grid, "id"), expected);
+    }
 }
 
 void TestDataGrid::layoutSurvivesCloseAndReopen()

@@ -9,6 +9,7 @@
 #include <unicode/ucol.h>
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -596,6 +597,81 @@ void GridProxy::rebuild()
 }
 
 // Every source row in the order of the keys; null when there are none.
+namespace {
+
+// Rows by (value, row), nulls first going up and last going down, each value beside its row so
+// that the sort reads neither the cells nor the model.
+template <typename Value, typename Of>
+std::shared_ptr<std::vector<int>> sortedBy(int rows, bool ascending, Of of)
+{
+    std::vector<std::pair<Value, int>> values;
+    std::vector<int> nulls;
+    values.reserve(size_t(rows));
+    for (int r = 0; r < rows; ++r) {
+        if (const std::optional<Value> v = of(r))
+            values.emplace_back(*v, r);
+        else
+            nulls.push_back(r);
+    }
+    std::sort(values.begin(), values.end(), [ascending](const auto& a, const auto& b) {
+        if (a.first != b.first)
+            return ascending ? a.first < b.first : a.first > b.first;
+        return a.second < b.second;
+    });
+    auto sorted = std::make_shared<std::vector<int>>();
+    sorted->reserve(size_t(rows));
+    if (ascending)
+        sorted->insert(sorted->end(), nulls.begin(), nulls.end());
+    for (const auto& v : values)
+        sorted->push_back(v.second);
+    if (!ascending)
+        sorted->insert(sorted->end(), nulls.begin(), nulls.end());
+    return sorted;
+}
+
+} // namespace
+
+// One key over a column of integers, of numbers, or of yes/no values: the order compare() gives
+// (integers exactly, numbers as doubles: integers within 2^53 then compare alike), sorted on the
+// values themselves. Null for any other column.
+std::shared_ptr<std::vector<int>> GridProxy::sortedByValue(const SortColumn& column, bool ascending)
+{
+    bool integers = false, reals = false, booleans = false, wide = false;
+    constexpr qint64 exact = qint64(1) << 53;
+    for (const SortColumn::Cell& c : column.cells) {
+        switch (c.kind) {
+        case SortColumn::Null:
+            break;
+        case SortColumn::Integer:
+            integers = true;
+            wide = wide || c.i > exact || c.i < -exact;
+            break;
+        case SortColumn::Real:
+            reals = true;
+            break;
+        case SortColumn::Boolean:
+            booleans = true;
+            break;
+        default:
+            return nullptr;
+        }
+    }
+    if ((booleans && (integers || reals)) || (integers && reals && wide))
+        return nullptr;
+    const auto& cells = column.cells;
+    const int rows = int(cells.size());
+    if (!reals) {
+        return sortedBy<qint64>(rows, ascending, [&cells](int r) -> std::optional<qint64> {
+            const SortColumn::Cell& c = cells[size_t(r)];
+            return c.kind == SortColumn::Null ? std::nullopt : std::optional<qint64>(c.i);
+        });
+    }
+    return sortedBy<double>(rows, ascending, [&cells](int r) -> std::optional<double> {
+        const SortColumn::Cell& c = cells[size_t(r)];
+        return c.kind == SortColumn::Null ? std::nullopt : std::optional<double>(c.d);
+    });
+}
+
 std::shared_ptr<const std::vector<int>> GridProxy::order(int rows) const
 {
     if (m_ordered && int(m_ordered->size()) == rows)
@@ -615,6 +691,12 @@ std::shared_ptr<const std::vector<int>> GridProxy::order(int rows) const
     }
     if (order.empty())
         return nullptr;
+    if (order.size() == 1) {
+        if (auto sorted = sortedByValue(*order.front().column, order.front().ascending)) {
+            m_ordered = std::move(sorted);
+            return m_ordered;
+        }
+    }
     auto sorted = std::make_shared<std::vector<int>>(size_t(rows));
     std::iota(sorted->begin(), sorted->end(), 0);
     std::sort(sorted->begin(), sorted->end(), [&order](int a, int b) {

@@ -95,6 +95,7 @@ private:
     QString textFor(int sourceColumn, const QVariant& v) const;
     const TextColumn& texts(int sourceColumn) const;
     const SortColumn& sortColumn(int sourceColumn) const;
+    static std::shared_ptr<std::vector<int>> sortedByValue(const SortColumn& column, bool ascending);
     void dropCaches();
     void rebuild();
     std::shared_ptr<const std::vector<int>> order(int rows) const;
