@@ -276,8 +276,9 @@ void BM_ImportCounts5000(benchmark::State& state)
         const ledger::Context ctx = contextOn(db, round++);
         const st::Sheet sheet{QString::fromStdString(warehouse), QDate(2031, 4, 1), QString::fromStdString(nextNumber())};
         state.ResumeTiming();
+        st::ImportTarget target = st::importTarget(db, sheet);
         const imports::Summary done = imports::runImport(cells, map, st::CCode, [&](const imports::Row& r) {
-            return st::importCountRow(ctx, sheet, r);
+            return st::importCountRow(ctx, target, r);
         });
         state.PauseTiming();
         state.counters["imported"] = done.imported;

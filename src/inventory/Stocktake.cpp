@@ -5,6 +5,7 @@
 #include "docservices/WorkLines.h"
 #include "platform/Db.h"
 #include "platform/DbStatement.h"
+#include "platform/NumberText.h"
 #include "posting/Frame.h"
 
 #include <QHash>
@@ -71,13 +72,44 @@ Line readLine(const QSqlQuery& q)
     return l;
 }
 
+Money valued(const Line& l) { return l.differenceCost.mul(l.difference, money::Rounding::HalfEven); }
+
+// The differences of lines read in id order (see Line): per sheet, warehouse, posted state and
+// part, the first line counts against its book, further lines add their counts, all at the
+// first line's cost.
+void fillDifferences(QList<Line>& lines)
+{
+    QHash<QByteArray, Money> firstCost;
+    for (Line& l : lines) {
+        const QByteArray key = l.number.toUtf8().toLower() + '\x1f' + l.warehouse.toUtf8().toLower() + '\x1f'
+                               + (l.posted ? '1' : '0') + '\x1f' + partKey(l.partId);
+        if (const auto it = firstCost.constFind(key); it != firstCost.constEnd()) {
+            l.difference = l.count;
+            l.differenceCost = *it;
+        } else {
+            firstCost.insert(key, l.cost);
+            l.difference = l.count - l.book;
+            l.differenceCost = l.cost;
+        }
+        l.differenceAmount = valued(l);
+    }
+}
+
 QList<Line> readLines(const QSqlDatabase& db, const QString& where, const QVariantList& args)
 {
     QList<Line> out;
     QSqlQuery q = db::exec(db, QStringLiteral("select %1 from StockPD where %2 order by id").arg(kLineColumns, where), args);
     while (q.next())
         out << readLine(q);
+    fillDifferences(out);
     return out;
+}
+
+QString tooLarge(Qty v, const QString& field)
+{
+    if (v.abs() < Qty::fromInt(money::kEntryLimit))
+        return {};
+    return money::numberProblemText(money::NumberProblem::OutOfRange, field, plain(v));
 }
 
 // The SQL operator of a comparison: a fixed table, never text from outside.
@@ -98,6 +130,34 @@ QString sqlOperator(Compare c)
 
 QString compareText(Compare c) { return sqlOperator(c); }
 
+QByteArray partKey(const QString& partId) { return partId.toUtf8().toLower(); }
+
+QString countProblem(Qty count)
+{
+    if (QString p = docservices::quantityProblem(count, docservices::QtyRule::NotNegative); !p.isEmpty())
+        return p;
+    return tooLarge(count, QStringLiteral("盘点数量"));
+}
+
+bool isPosted(const QSqlDatabase& db, const QString& number)
+{
+    // Posting marks every line the sheet has and nothing is added after, so its first line
+    // tells (found from the number's index in id order, whatever the sheet's size).
+    return db::scalar(db, QStringLiteral("select PDZT from StockPD where pd_id=:v0 order by id limit 1"), {number}).toInt() != 0;
+}
+
+QString addRefusal(const QSqlDatabase& db, const Sheet& sheet)
+{
+    if (QString refusal = sheetRefusal(sheet); !refusal.isEmpty())
+        return refusal;
+    return isPosted(db, sheet.number) ? kPostedAdd : QString();
+}
+
+QString openRefusal(const QSqlDatabase& db, const QString& number)
+{
+    return isPosted(db, number) ? kPostedOpen : QString();
+}
+
 Sheet startEmpty(const ledger::Context& ctx, const QString& warehouse)
 {
     return Sheet{warehouse, ctx.now().date(), claimSheetNumber(ctx)};
@@ -113,8 +173,22 @@ QString rangeText(const StockFilter& f)
     return t;
 }
 
+QString filterRefusal(const StockFilter& f)
+{
+    if (f.warehouse.isEmpty())
+        return kNoWarehouseChosen;
+    if (f.qty)
+        if (QString p = tooLarge(f.qty->second, QStringLiteral("库存数量")); !p.isEmpty())
+            return p;
+    if (f.cost)
+        return tooLarge(f.cost->second, QStringLiteral("库存金额"));
+    return {};
+}
+
 Sheet startFromStock(const ledger::Context& ctx, const StockFilter& f)
 {
+    if (const QString refusal = filterRefusal(f); !refusal.isEmpty())
+        throw db::DbError(refusal);
     db::Transaction tx(ctx.db);
     const Sheet s{f.warehouse, ctx.now().date(), claimSheetNumber(ctx)};
     QString sql = QStringLiteral(
@@ -144,9 +218,11 @@ Sheet startFromStock(const ledger::Context& ctx, const StockFilter& f)
 
 QString addLines(const ledger::Context& ctx, const Sheet& sheet, const QList<Counted>& lines)
 {
-    const QString refusal = sheetRefusal(sheet);
-    if (!refusal.isEmpty())
+    if (const QString refusal = addRefusal(ctx.db, sheet); !refusal.isEmpty())
         return refusal;
+    for (const Counted& c : lines)
+        if (const QString problem = countProblem(c.count); !problem.isEmpty())
+            return problem;
     db::Transaction tx(ctx.db);
     for (const Counted& c : lines) {
         QSqlQuery p = db::exec(ctx.db, QStringLiteral("select P_Name,P_Unit,P_Type from PartBasic where P_ID=:v0"), {c.partId});
@@ -164,21 +240,30 @@ QString addLines(const ledger::Context& ctx, const Sheet& sheet, const QList<Cou
 
 QString addPicked(const ledger::Context& ctx, const Sheet& sheet)
 {
-    if (const QString refusal = sheetRefusal(sheet); !refusal.isEmpty())
+    if (const QString refusal = addRefusal(ctx.db, sheet); !refusal.isEmpty())
         return refusal;
     db::Transaction tx(ctx.db);
     QList<Counted> picked;
     for (const docservices::WorkLine& w : docservices::workLines(ctx.db, sheet.number))
         picked << Counted{w.partId, w.partStock, w.price, w.qty};
-    addLines(ctx, sheet, picked);
+    if (const QString refusal = addLines(ctx, sheet, picked); !refusal.isEmpty())
+        return refusal;
     docservices::clearWorkLines(ctx.db, sheet.number);
     tx.commit();
     return {};
 }
 
-void setCount(const QSqlDatabase& db, qint64 lineId, Qty count)
+QString setCount(const QSqlDatabase& db, qint64 lineId, Qty count)
 {
-    db::exec(db, QStringLiteral("update StockPD set PD_SL=:v0 where id=:v1 and PDZT=0"), {count.toDb(), lineId});
+    if (QString problem = countProblem(count); !problem.isEmpty())
+        return problem;
+    QSqlQuery q = db::exec(db, QStringLiteral("select pd_id,PDZT from StockPD where id=:v0"), {lineId});
+    if (!q.next())
+        return {};
+    if (q.value(1).toInt() != 0 || isPosted(db, q.value(0).toString()))
+        return kPostedCount;
+    db::exec(db, QStringLiteral("update StockPD set PD_SL=:v0 where id=:v1"), {count.toDb(), lineId});
+    return {};
 }
 
 QList<Line> lines(const QSqlDatabase& db, const Sheet& sheet)
@@ -186,18 +271,24 @@ QList<Line> lines(const QSqlDatabase& db, const Sheet& sheet)
     return readLines(db, QStringLiteral("W_Name=:v0 and pd_id=:v1"), {sheet.warehouse, sheet.number});
 }
 
-std::optional<Line> line(const QSqlDatabase& db, qint64 lineId)
+std::optional<Line> recounted(const QSqlDatabase& db, const Line& shown)
 {
-    const QList<Line> found = readLines(db, QStringLiteral("id=:v0"), {lineId});
+    QList<Line> found = readLines(db, QStringLiteral("id=:v0"), {shown.id});
     if (found.isEmpty())
         return std::nullopt;
-    return found.first();
+    Line l = found.first();
+    l.difference = shown.difference + (l.count - shown.count);
+    l.differenceCost = shown.differenceCost;
+    l.differenceAmount = valued(l);
+    return l;
 }
 
 QString save(const ledger::Context& ctx, const Sheet& sheet, const QString& handler, const QString& range,
              const QString& remark, bool stampOperator)
 {
     QString refusal = sheetRefusal(sheet);
+    if (refusal.isEmpty() && isPosted(ctx.db, sheet.number))
+        refusal = kPostedSave;
     if (refusal.isEmpty() && handler.trimmed().isEmpty())
         refusal = kNoHandler;
     if (refusal.isEmpty() && lines(ctx.db, sheet).isEmpty())
@@ -298,9 +389,11 @@ OpenCounts openCounts(const QSqlDatabase& db, const Sheet& sheet)
     return out;
 }
 
-QString refusalFor(const Sheet& sheet, const QString& handler, const OpenCounts& open)
+QString refusalFor(const QSqlDatabase& db, const Sheet& sheet, const QString& handler, const OpenCounts& open)
 {
     QString refusal = sheetRefusal(sheet);
+    if (refusal.isEmpty() && isPosted(db, sheet.number))
+        refusal = kPostedAgain;
     if (refusal.isEmpty() && handler.trimmed().isEmpty())
         refusal = kNoHandler;
     if (refusal.isEmpty() && open.parts.isEmpty())
@@ -314,7 +407,7 @@ PostCheck check(const ledger::Context& ctx, const Sheet& sheet, const QString& h
 {
     PostCheck c;
     const OpenCounts open = sheetRefusal(sheet).isEmpty() ? openCounts(ctx.db, sheet) : OpenCounts();
-    c.refusal = refusalFor(sheet, handler, open);
+    c.refusal = refusalFor(ctx.db, sheet, handler, open);
     if (!c.ok())
         return c;
     db::Statement stock(ctx.db, "select Part_SL from Stock where W_Name=?1 and P_ID=?2");
@@ -338,7 +431,7 @@ Posted post(const ledger::Context& ctx, const Sheet& sheet, const QString& handl
 {
     posting::Frame frame(ctx);
     const OpenCounts open = sheetRefusal(sheet).isEmpty() ? openCounts(ctx.db, sheet) : OpenCounts();
-    const QString refusal = refusalFor(sheet, handler, open);
+    const QString refusal = refusalFor(ctx.db, sheet, handler, open);
     if (!refusal.isEmpty())
         throw db::DbError(refusal);
     const QDate day = QDate::fromString(open.firstDate.left(10), kDay);

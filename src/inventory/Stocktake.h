@@ -23,6 +23,12 @@ struct Sheet {
     QString number;
 };
 
+// A line of a sheet as the service reads it. The differences are the service's: a part on
+// several lines of one sheet is counted once, the way posting books it (their counts summed
+// against the first line's book, at the first line's cost). So the part's first line shows
+// count − book, each further line its count, each valued at the first line's cost. While the
+// stock stands at the first line's book figure, the differences of a sheet's open lines add up
+// to the movements its posting writes.
 struct Line {
     qint64 id = 0;
     QString number, warehouse, partId, name, unit, type;
@@ -31,9 +37,10 @@ struct Line {
     Qty count;   // PD_SL
     bool posted = false;
     QString date, operatorName, handler, range, remark;
-    Money bookAmount() const { return cost.mul(book, money::Rounding::HalfEven); }       // Part_zje
-    Qty difference() const { return count - book; }                                        // yk_sl
-    Money differenceAmount() const { return cost.mul(difference(), money::Rounding::HalfEven); } // yk_je
+    Qty difference;         // yk_sl
+    Money differenceCost;   // the cost the difference is valued at: the part's first line's
+    Money differenceAmount; // yk_je
+    Money bookAmount() const { return cost.mul(book, money::Rounding::HalfEven); } // Part_zje
 };
 
 // The refusals every sheet action asks first, in order; empty when none.
@@ -42,6 +49,23 @@ inline const QString kNoNumber = QStringLiteral("请先新建盘点单！");
 inline const QString kNoHandler = QStringLiteral("请选择经办人！");
 inline const QString kNoLines = QStringLiteral("请选择要盘点的配件信息！");
 inline const QString kNoWarehouseChosen = QStringLiteral("请先选择盘点仓库！");
+// A posted sheet ("修正库存" done) is closed: no line is added, counted, saved, opened or posted
+// again, by any path.
+inline const QString kPostedAdd = QStringLiteral("该盘点单已修正库存，不能再添加配件！");
+inline const QString kPostedCount = QStringLiteral("该盘点单已修正库存，不能再修改盘点数量！");
+inline const QString kPostedSave = QStringLiteral("该盘点单已修正库存，不能再保存！");
+inline const QString kPostedOpen = QStringLiteral("该盘点单已修正库存，不能再打开！");
+inline const QString kPostedAgain = QStringLiteral("该盘点单已修正库存，不能重复修正库存！");
+
+// The refusal of a count, as the count cell refuses it: below zero ("数量不能小于0！"), or not
+// below the entry limit ("盘点数量超出范围：…"). Empty when it is taken.
+QString countProblem(Qty count);
+// Whether the number's sheet is posted.
+bool isPosted(const QSqlDatabase& db, const QString& number);
+// The refusal of adding lines to the sheet: none current, or posted (kPostedAdd).
+QString addRefusal(const QSqlDatabase& db, const Sheet& sheet);
+// The refusal of making the number current again ("打开"): kPostedOpen once posted.
+QString openRefusal(const QSqlDatabase& db, const QString& number);
 
 // A new empty sheet of warehouse dated today under a "PD" number no line carries (the clock's
 // stamp, a second later while taken). Nothing is written.
@@ -62,8 +86,12 @@ struct StockFilter {
 // "适用车型：" + model [+ "库存数量" op value] [+ "库存金额" op value].
 QString rangeText(const StockFilter& f);
 
+// The refusal of a filter, as the dialog refuses it: no warehouse (kNoWarehouseChosen), a
+// value not below the entry limit ("库存数量超出范围：…", "库存金额超出范围：…").
+QString filterRefusal(const StockFilter& f);
 // A new sheet holding one line per Stock row of the warehouse meeting the filter, counted at its
-// book quantity; number and lines in one transaction. Throws db::DbError.
+// book quantity; number and lines in one transaction. Throws db::DbError, also with the
+// filter's refusal (nothing written then).
 Sheet startFromStock(const ledger::Context& ctx, const StockFilter& f);
 
 // A picked line: the part, its stock and cost as shown by the picker and the count.
@@ -73,25 +101,32 @@ struct Counted {
     Money cost;
     Qty count;
 };
-// Adds lines to the sheet (a part already there gets a further line). Returns the refusal.
+// Adds lines to the sheet (a part already there gets a further line). Returns the refusal
+// (addRefusal, then the first count countProblem refuses); adds nothing then.
 QString addLines(const ledger::Context& ctx, const Sheet& sheet, const QList<Counted>& lines);
 // Moves the goods picker's lines of the sheet (the work rows under its number) onto it in one
 // transaction: each row's stock, price and quantity become book, cost and count. Returns the
 // refusal; moves nothing then.
 QString addPicked(const ledger::Context& ctx, const Sheet& sheet);
-// The count of one line.
-void setCount(const QSqlDatabase& db, qint64 lineId, Qty count);
+// The count of one line. Returns the refusal (countProblem; kPostedCount when its sheet is
+// posted); writes nothing then. A line that is gone is left so.
+QString setCount(const QSqlDatabase& db, qint64 lineId, Qty count);
 
 // The sheet's lines in the order they were added (posted or not).
 QList<Line> lines(const QSqlDatabase& db, const Sheet& sheet);
-// One line by its id; none when it is gone.
-std::optional<Line> line(const QSqlDatabase& db, qint64 lineId);
+// A line as lines() gave it, read again by its id after its count was set: its difference moves
+// by the change of its count, valued at its differenceCost (the other lines keep theirs). None
+// when the line is gone.
+std::optional<Line> recounted(const QSqlDatabase& db, const Line& shown);
+// A part's code as StockPD and Stock compare it (ASCII letters folded).
+QByteArray partKey(const QString& partId);
 
 // Writes handler, range, remark and (unless stampOperator is false: the save on closing the
-// window) the operator onto every open line of the sheet. Returns the refusal; writes nothing then.
+// window) the operator onto every open line of the sheet. Returns the refusal (kPostedSave after
+// the sheet's own); writes nothing then.
 QString save(const ledger::Context& ctx, const Sheet& sheet, const QString& handler, const QString& range,
              const QString& remark, bool stampOperator = true);
-// Deletes every line of the sheet's number.
+// Deletes every open line of the sheet's number; a posted line is kept.
 void voidSheet(const QSqlDatabase& db, const QString& number);
 
 struct OpenSheet {
@@ -108,8 +143,9 @@ void deleteSheet(const QSqlDatabase& db, const QString& number);
 QList<Line> history(const QSqlDatabase& db, const QDate& from, const QDate& to, const QString& warehouse = {},
                     const QString& operatorName = {});
 
-// What posting the sheet needs first: the refusal, else the parts whose stock moved since their
-// lines were made (the confirmation names them) and the question. Reads only.
+// What posting the sheet needs first: the refusal (kPostedAgain after the sheet's own, before the
+// handler), else the parts whose stock moved since their lines were made (the confirmation
+// names them) and the question. Reads only.
 struct PostCheck {
     QString refusal;
     QStringList moved; // "配件编码：P1  盘点时库存：5  当前库存：4"

@@ -121,8 +121,8 @@ void showLines(grid::RowsModel* model, const QList<st::Line>& lines)
                              l.cost.toDb(),
                              l.bookAmount().toDb(),
                              l.count.toDb(),
-                             l.difference().toDb(),
-                             l.differenceAmount().toDb(),
+                             l.difference.toDb(),
+                             l.differenceAmount.toDb(),
                              l.operatorName};
     model->setRows(std::move(rows));
 }
@@ -287,12 +287,15 @@ bool TF_PdNew::readFilter(st::StockFilter& f)
 
 void TF_PdNew::confirm()
 {
-    if (AdvComboBox1->currentText().isEmpty()) {
-        msg::info(st::kNoWarehouseChosen, msg::kInfoCaption, this);
-        return;
-    }
+    const auto refused = [this](const QString& refusal) {
+        if (!refusal.isEmpty())
+            msg::info(refusal, msg::kInfoCaption, this);
+        return !refusal.isEmpty();
+    };
     st::StockFilter f;
-    if (!readFilter(f))
+    f.warehouse = AdvComboBox1->currentText();
+    // The warehouse before the values typed are read; then the values as the service takes them.
+    if (refused(st::filterRefusal(f)) || !readFilter(f) || refused(st::filterRefusal(f)))
         return;
     st::Sheet s;
     if (!guardedSave(this, [&] { s = st::startFromStock(DM()->ledgerContext(), f); }))
@@ -376,6 +379,10 @@ void TF_OpenPD::choose()
     if (r < 0)
         return;
     const auto v = [this, r](const char* f) { return DBGridEh1->value(r, QString::fromLatin1(f)).toString(); };
+    if (const QString refusal = st::openRefusal(conn(), v("pd_id")); !refusal.isEmpty()) {
+        msg::info(refusal, msg::kInfoCaption, this);
+        return;
+    }
     m_chosen = st::OpenSheet{v("pd_id"), v("Date_Time"), v("W_Name"), v("U_Name"), v("Personnel_Name")};
     accept();
 }
@@ -571,35 +578,35 @@ int TF_KcPd::lineCount() const { return m_lines->rowCount(); }
 void TF_KcPd::reloadLines()
 {
     if (m_sheet.warehouse.isEmpty() || m_sheet.number.isEmpty()) {
+        m_shown.clear();
         m_lines->clear();
         return;
     }
-    showLines(m_lines, st::lines(conn(), m_sheet));
+    m_shown = st::lines(conn(), m_sheet);
+    showLines(m_lines, m_shown);
 }
 
 void TF_KcPd::showLine(qint64 id, int hint)
 {
     // The stored count (or the one kept after a refusal) and its differences replace the typed
     // text in the line's own row; the footers follow the change. A line gone reloads the sheet.
-    const std::optional<st::Line> l = st::line(conn(), id);
-    const int idColumn = int(kLineFields.indexOf(QStringLiteral("id")));
-    const auto holds = [&](int i) { return m_lines->data(m_lines->index(i, idColumn)).toLongLong() == id; };
-    int at = -1;
-    if (l && hint >= 0 && hint < m_lines->rowCount() && holds(hint))
-        at = hint;
-    for (int i = 0; l && at < 0 && i < m_lines->rowCount(); ++i)
+    const auto holds = [&](qsizetype i) { return m_shown[i].id == id; };
+    qsizetype at = hint >= 0 && hint < m_shown.size() && holds(hint) ? hint : -1;
+    for (qsizetype i = 0; at < 0 && i < m_shown.size(); ++i)
         if (holds(i))
             at = i;
-    if (at < 0) {
+    const std::optional<st::Line> l = at < 0 ? std::nullopt : st::recounted(conn(), m_shown[at]);
+    if (!l) {
         reloadLines();
         return;
     }
+    m_shown[at] = *l;
     const auto put = [&](const QString& field, const QVariant& value) {
-        m_lines->setData(m_lines->index(at, int(kLineFields.indexOf(field))), value);
+        m_lines->setData(m_lines->index(int(at), int(kLineFields.indexOf(field))), value);
     };
     put(QStringLiteral("PD_SL"), l->count.toDb());
-    put(QStringLiteral("yk_sl"), l->difference().toDb());
-    put(QStringLiteral("yk_je"), l->differenceAmount().toDb());
+    put(QStringLiteral("yk_sl"), l->difference.toDb());
+    put(QStringLiteral("yk_je"), l->differenceAmount.toDb());
 }
 
 void TF_KcPd::queryHistory()
@@ -662,7 +669,7 @@ void TF_KcPd::save()
 
 void TF_KcPd::addParts()
 {
-    if (refused(m_sheet.warehouse.isEmpty() ? st::kNoWarehouse : m_sheet.number.isEmpty() ? st::kNoNumber : QString()))
+    if (refused(st::addRefusal(conn(), m_sheet)))
         return;
     m_history->clear();
     TF_SelectSP1 picker(this);
@@ -694,11 +701,9 @@ void TF_KcPd::countEdited(int r, const QString& text)
     const money::NumberReading n = money::readNumber(text);
     QString problem = money::numberProblemText(n.problem, QStringLiteral("盘点数量"), text);
     if (problem.isEmpty())
-        problem = docservices::quantityProblem(n.value, docservices::QtyRule::NotNegative);
+        guardedSave(this, [&] { problem = st::setCount(conn(), id, n.value); });
     if (!problem.isEmpty())
         msg::info(problem, msg::kInfoCaption, this);
-    else
-        guardedSave(this, [&] { st::setCount(conn(), id, n.value); });
     showLine(id, r); // unsorted and unfiltered, the shown row is the line's row
     // The cursor goes back to the count of the same line, so that the next count is typed after
     // an arrow key. A sort may have moved the line.

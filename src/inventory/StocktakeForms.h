@@ -161,6 +161,7 @@ private:
     ledger::Context context() const;
 
     grid::RowsModel* m_lines;
+    QList<inventory::stocktake::Line> m_shown; // the rows of m_lines as the service gave them
     grid::RowsModel* m_history;
     inventory::stocktake::Sheet m_sheet;
 };

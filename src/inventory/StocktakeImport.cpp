@@ -12,7 +12,19 @@ const QStringList& countImportFieldTitles()
     return titles;
 }
 
-imports::RowResult importCountRow(const ledger::Context& ctx, const Sheet& sheet, const imports::Row& row)
+ImportTarget importTarget(const QSqlDatabase& db, const Sheet& sheet)
+{
+    ImportTarget t{sheet, addRefusal(db, sheet), {}};
+    if (!t.refusal.isEmpty())
+        return t;
+    QSqlQuery q = db::exec(db, QStringLiteral("select id,P_ID from StockPD where W_Name=:v0 and pd_id=:v1 and PDZT=0 order by id"),
+                           {sheet.warehouse, sheet.number});
+    while (q.next())
+        t.openLines[partKey(q.value(1).toString())] << q.value(0).toLongLong();
+    return t;
+}
+
+imports::RowResult importCountRow(const ledger::Context& ctx, ImportTarget& target, const imports::Row& row)
 {
     imports::RowResult r;
     const QString code = row.text(CCode).trimmed();
@@ -28,8 +40,20 @@ imports::RowResult importCountRow(const ledger::Context& ctx, const Sheet& sheet
             return r;
         count = n.value;
     }
+    if (!target.refusal.isEmpty()) {
+        r.failure = target.refusal;
+        return r;
+    }
+    const Sheet& sheet = target.sheet;
     try {
         db::Transaction tx(ctx.db);
+        if (const auto held = target.openLines.constFind(partKey(code)); held != target.openLines.constEnd()) {
+            for (qsizetype i = 0; i < held->size(); ++i)
+                db::writeCached(ctx.db, QStringLiteral("update StockPD set PD_SL=:v0 where id=:v1"),
+                                {(i == 0 ? count : Qty()).toDb(), held->at(i)});
+            tx.commit();
+            return r;
+        }
         const db::WriteResult w = db::writeCached(
             ctx.db,
             QStringLiteral("insert into StockPD(W_Name,P_ID,P_Name,Part_SL,Part_CB,PD_SL,PDZT,P_Unit,P_Type,Date_Time,pd_id,"
@@ -41,6 +65,7 @@ imports::RowResult importCountRow(const ledger::Context& ctx, const Sheet& sheet
             return r;
         }
         tx.commit();
+        target.openLines[partKey(code)] << w.insertId;
     } catch (const db::DbError& e) {
         r.failure = e.text();
     }

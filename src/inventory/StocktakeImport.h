@@ -4,6 +4,8 @@
 #include "inventory/Stocktake.h"
 #include "masterdata/ImportRunner.h"
 
+#include <QHash>
+
 namespace inventory::stocktake {
 
 // The fields of the mapping grid, in its row order.
@@ -11,11 +13,22 @@ enum CountImportField { CCode, CCount };
 // "配件编码", "盘点数量".
 const QStringList& countImportFieldTitles();
 
-// One sheet row as a line of the sheet, in a transaction of its own: the part whose Stock row in
-// the sheet's warehouse has the trimmed code, at its stock and cost, counted as the cell says
-// ("0" when empty). A count that is not a number or is negative, and a code without a Stock row
-// in the warehouse, fail the row with the reason; nothing is written then.
-imports::RowResult importCountRow(const ledger::Context& ctx, const Sheet& sheet, const imports::Row& row);
+// The sheet a count import writes to, read once as the import starts: whether it takes lines
+// (addRefusal), and its open lines by part (partKey), which the lines the import adds join.
+struct ImportTarget {
+    Sheet sheet;
+    QString refusal;
+    QHash<QByteArray, QList<qint64>> openLines;
+};
+ImportTarget importTarget(const QSqlDatabase& db, const Sheet& sheet);
+
+// One sheet row onto the sheet, in a transaction of its own, counted as the cell says ("0" when
+// empty). A part the sheet holds already takes the count: its first line the count, its further
+// lines 0 (a later row of the same code sets it again). Another part becomes a line of the part
+// whose Stock row in the sheet's warehouse has the trimmed code, at its stock and cost. A count
+// that is not a number or is negative, a code without a Stock row in the warehouse and a sheet
+// that takes no lines (kPostedAdd) fail the row with the reason; nothing is written then.
+imports::RowResult importCountRow(const ledger::Context& ctx, ImportTarget& target, const imports::Row& row);
 
 // "导入配件完成；导入成功N个，导入失败M个".
 QString countImportTotals(const imports::Summary& s);

@@ -9,6 +9,8 @@
 #include <QBoxLayout>
 #include <QComboBox>
 
+#include <memory>
+
 namespace st = inventory::stocktake;
 
 TF_KcPd_in::TF_KcPd_in(const st::Sheet& sheet, QWidget* parent)
@@ -43,12 +45,17 @@ bool TF_KcPd_in::canStart()
     }
     if (m_sheet.number.isEmpty())
         m_sheet = st::startEmpty(DM()->ledgerContext(), AdvComboBox1->currentText());
+    else if (const QString refusal = st::addRefusal(DM()->ADOConnection1(), m_sheet); !refusal.isEmpty()) {
+        msg::info(refusal, msg::kInfoCaption, this);
+        return false;
+    }
     return true;
 }
 
 imports::RowImport TF_KcPd_in::rowImport()
 {
-    return [ctx = DM()->ledgerContext(), sheet = m_sheet](const imports::Row& row) { return st::importCountRow(ctx, sheet, row); };
+    auto target = std::make_shared<st::ImportTarget>(st::importTarget(DM()->ADOConnection1(), m_sheet));
+    return [ctx = DM()->ledgerContext(), target](const imports::Row& row) { return st::importCountRow(ctx, *target, row); };
 }
 
 void TF_KcPd_in::importFinished(const imports::Summary& s) { appendLog(st::countImportTotals(s)); }

@@ -1,13 +1,17 @@
-// Stocktake sheets and their posting: the sheet actions and their refusals, the sheet from
-// stock, the posting measured from the stock read inside it (cases), numbering, the login's
-// clean-up, a failure at each step, a killed process and the invariants over a sequence.
+// Stocktake sheets and their posting: the sheet actions and their refusals (a posted sheet closed
+// to every path, the entries' ranges), the sheet from stock, counts imported over held parts, the
+// differences shown against what is posted, the posting measured from the stock read inside it
+// (cases), numbering, the login's clean-up, a failure at each step, a killed process and the
+// invariants over a sequence.
 #include "core/SessionRows.h"
 #include "docservices/history/HistoryQueries.h"
 #include "inventory/StockLists.h"
 #include "posting/Reversal.h"
 #include "inventory/StockPosting.h"
 #include "inventory/Stocktake.h"
+#include "inventory/StocktakeImport.h"
 #include "platform/Db.h"
+#include "platform/NumberText.h"
 #include "support/Books.h"
 #include "support/PostingHarness.h"
 #include "support/TestSupport.h"
@@ -23,7 +27,8 @@ using testing::stockOf;
 
 namespace {
 
-Fixed4 dec(const QString& text) { return Fixed4::fromString(text); }
+// Also beyond what an operator may type, for the refusals of the limit.
+Fixed4 dec(const QString& text) { return money::readNumber(text, money::Rounding::HalfAwayFromZero, 0).value; }
 
 const QDate kDay(2026, 12, 14);
 const QString kStore = QStringLiteral("总库");
@@ -66,6 +71,38 @@ st::Sheet sheetWith(const QSqlDatabase& db, const QList<st::Counted>& ls, const 
 }
 
 const QString kHandler = QStringLiteral("王芳");
+
+// Counts imported onto the sheet from rows "code=count" (count "" for an empty cell), as the
+// import window runs them; the log as "code:ok" or "code:reason".
+QStringList importRows(const QSqlDatabase& db, const st::Sheet& sheet, const QStringList& rows)
+{
+    const QStringList titles = st::countImportFieldTitles();
+    const imports::Cells cells = [&](int r, int c) -> QString {
+        if (r == 1)
+            return c <= titles.size() ? titles[c - 1] : QString();
+        return r - 2 < rows.size() && c <= 2 ? rows[r - 2].section(u'=', c - 1, c - 1) : QString();
+    };
+    imports::ColumnMap map(titles);
+    map.setTitles(imports::readTitles(cells));
+    const ledger::Context ctx = contextFor(db);
+    st::ImportTarget target = st::importTarget(db, sheet);
+    const imports::Summary done =
+        imports::runImport(cells, map, st::CCode, [&](const imports::Row& r) { return st::importCountRow(ctx, target, r); });
+    QStringList out;
+    for (const imports::LogEntry& e : done.log)
+        out << e.name + u':' + (e.ok ? QStringLiteral("ok") : e.reason);
+    return out;
+}
+
+// The sheet's lines as "part book@cost count yk_sl yk_je" in order.
+QStringList shown(const QSqlDatabase& db, const st::Sheet& sheet)
+{
+    QStringList out;
+    for (const st::Line& l : st::lines(db, sheet))
+        out << QStringLiteral("%1 %2@%3 %4 %5 %6").arg(l.partId, l.book.toString(2), l.cost.toString(2), l.count.toString(2),
+                                                       l.difference.toString(2), l.differenceAmount.toString(2));
+    return out;
+}
 
 // The stocktake under the shared posting tests: three parts short (one counted on two lines), one
 // over, one counted without a Stock row.
@@ -111,7 +148,12 @@ private Q_SLOTS:
     void sheetFromStock();
     void sheetActions();
     void postedSheetSurvivesLogin();
-    void postedTwiceRefused();
+    void postedSheetClosed();
+    void postedSheetWithStrayLine();
+    void entryRefusals_data();
+    void entryRefusals();
+    void importSetsHeldParts();
+    void differencesAddUpToPosting();
     void sequence();
     void resultsListedAndReversed();
     void failureAtEachStep_data() { testing::addFailureRows(kinds()); }
@@ -298,7 +340,7 @@ void TestStocktake::sheetFromStock()
     const st::Sheet sheet = st::startFromStock(ctx, f);
     QStringList got;
     for (const st::Line& l : st::lines(db, sheet)) {
-        QCOMPARE(l.difference(), Fixed4());
+        QCOMPARE(l.difference, Fixed4());
         QCOMPARE(l.date, QStringLiteral("2026-12-14"));
         got << l.partId + u'/' + l.name + u'/' + l.unit + u'/' + l.type + u'/' + l.book.toString(1) + u'@' + l.cost.toString(0);
     }
@@ -336,11 +378,13 @@ void TestStocktake::sheetActions()
     const st::Sheet a = sheetWith(db, {counted("P1", "5", "8", "5"), counted("P1", "5", "8", "1")});
     QList<st::Line> ls = st::lines(db, a);
     QCOMPARE(ls.size(), 2);
-    st::setCount(db, ls[1].id, dec("2.5"));
+    QCOMPARE(st::setCount(db, ls[1].id, dec("2.5")), QString());
     ls = st::lines(db, a);
     QCOMPARE(ls[1].count, dec("2.5"));
-    QCOMPARE(ls[1].difference(), dec("-2.5"));
-    QCOMPARE(ls[1].differenceAmount(), dec("-20"));
+    // The part's second line adds its count to the first's: 5 + 2.5 against 5 at 8.
+    QCOMPARE(ls[0].difference, Fixed4());
+    QCOMPARE(ls[1].difference, dec("2.5"));
+    QCOMPARE(ls[1].differenceAmount, dec("20"));
     QCOMPARE(ls[0].name, QStringLiteral("刹车片"));
     QCOMPARE(ls[0].handler, QString());
     QCOMPARE(st::save(ctx, a, kHandler, QStringLiteral("所有类型"), QStringLiteral("月末")), QString());
@@ -384,8 +428,55 @@ void TestStocktake::postedSheetSurvivesLogin()
     QCOMPARE(count(db, QStringLiteral("select count(*) from StockPD where pd_id='PD20261201100000'")), 1);
 }
 
-// A sheet already posted (or deleted) refuses a second posting and writes nothing.
-void TestStocktake::postedTwiceRefused()
+// A posted sheet takes nothing more by any path: no line added (picked, imported), no count
+// changed, no save, no reopening, no second posting; each says the sheet is posted and writes
+// nothing. A deleted sheet refuses a posting for want of lines.
+void TestStocktake::postedSheetClosed()
+{
+    testing::OpenSet s;
+    const QSqlDatabase db = s.db();
+    seedParts(db);
+    seedStock(db, QStringLiteral("P1"), QStringLiteral("5@8"));
+    seedStock(db, QStringLiteral("P2"), QStringLiteral("10@5"));
+    const st::Sheet sheet = sheetWith(db, {counted("P1", "5", "8", "3")});
+    const st::Line posted = st::lines(db, sheet).first();
+    QCOMPARE(st::isPosted(db, sheet.number), false);
+    QCOMPARE(st::openRefusal(db, sheet.number), QString());
+    st::post(contextFor(db), sheet, kHandler, {}, {});
+    QVERIFY(st::isPosted(db, sheet.number));
+    // A picked line waiting in the work rows stays there.
+    db::exec(db, QStringLiteral("insert into T_Table(id,P_ID,SL,DJ,U_Name,bz,Part_SL) values(:v0,'P2',4,5,'admin','',10)"),
+             {sheet.number});
+    const QStringList before = testing::dumpTables(db);
+    const ledger::Context ctx = contextFor(db, QTime(9, 20, 0));
+    QCOMPARE(st::addLines(ctx, sheet, {counted("P2", "10", "5", "4")}), st::kPostedAdd);
+    QCOMPARE(st::addPicked(ctx, sheet), st::kPostedAdd);
+    QCOMPARE(importRows(db, sheet, {QStringLiteral("P2=4"), QStringLiteral("P1=9")}),
+             QStringList({QStringLiteral("P2:") + st::kPostedAdd, QStringLiteral("P1:") + st::kPostedAdd}));
+    QCOMPARE(st::setCount(db, posted.id, dec("4")), st::kPostedCount);
+    QCOMPARE(st::save(ctx, sheet, kHandler, {}, {}), st::kPostedSave);
+    QCOMPARE(st::openRefusal(db, sheet.number), st::kPostedOpen);
+    QCOMPARE(st::check(ctx, sheet, kHandler).refusal, st::kPostedAgain);
+    QCOMPARE(st::check(ctx, sheet, QString()).refusal, st::kPostedAgain); // before the handler
+    try {
+        st::post(ctx, sheet, kHandler, {}, {});
+        QFAIL("posted twice");
+    } catch (const db::DbError& e) {
+        QCOMPARE(e.text(), st::kPostedAgain);
+    }
+    QCOMPARE(testing::dumpTables(db), before);
+    QCOMPARE(stockOf(db, QStringLiteral("P1")), QStringLiteral("3.0000@8.0000"));
+
+    const st::Sheet gone = sheetWith(db, {counted("P2", "10", "5", "4")});
+    st::deleteSheet(db, gone.number);
+    QCOMPARE(st::check(ctx, gone, kHandler).refusal, st::kNoLines);
+    QVERIFY_THROWS_EXCEPTION(db::DbError, st::post(ctx, gone, kHandler, {}, {}));
+}
+
+// A posted sheet that took an open line before this was refused (as an import into it did): the
+// stray line is not posted again nor can the sheet be reopened; the open dialog lists it and
+// deleting it there removes the stray line only.
+void TestStocktake::postedSheetWithStrayLine()
 {
     testing::OpenSet s;
     const QSqlDatabase db = s.db();
@@ -393,10 +484,165 @@ void TestStocktake::postedTwiceRefused()
     seedStock(db, QStringLiteral("P1"), QStringLiteral("5@8"));
     const st::Sheet sheet = sheetWith(db, {counted("P1", "5", "8", "3")});
     st::post(contextFor(db), sheet, kHandler, {}, {});
+    db::exec(db, QStringLiteral("insert into StockPD(W_Name,P_ID,Part_SL,Part_CB,PD_SL,PDZT,Date_Time,pd_id,Personnel_Name) "
+                                "values(:v0,'P1',3,8,1,0,'2026-12-14',:v1,'')"),
+             {kStore, sheet.number});
     const QStringList before = testing::dumpTables(db);
-    QCOMPARE(st::check(contextFor(db), sheet, kHandler).refusal, st::kNoLines);
-    QVERIFY_THROWS_EXCEPTION(db::DbError, st::post(contextFor(db), sheet, kHandler, {}, {}));
+    const ledger::Context ctx = contextFor(db, QTime(9, 20, 0));
+    QCOMPARE(st::check(ctx, sheet, kHandler).refusal, st::kPostedAgain);
+    QVERIFY_THROWS_EXCEPTION(db::DbError, st::post(ctx, sheet, kHandler, {}, {}));
     QCOMPARE(testing::dumpTables(db), before);
+    QCOMPARE(st::openSheets(db).size(), 1);
+    QCOMPARE(st::openRefusal(db, sheet.number), st::kPostedOpen);
+    st::deleteSheet(db, sheet.number);
+    QCOMPARE(st::openSheets(db).size(), 0);
+    QCOMPARE(st::history(db, kDay, kDay).size(), 1);
+    QCOMPARE(stockOf(db, QStringLiteral("P1")), QStringLiteral("3.0000@8.0000"));
+    QCOMPARE(testing::checkInvariants(db), QStringList());
+}
+
+// What the count cell and the sheet-from-stock dialog refuse, the service refuses with their
+// messages, writing nothing; the largest value below the limit is taken.
+void TestStocktake::entryRefusals_data()
+{
+    QTest::addColumn<QString>("entry"); // setCount, addLines, qty filter, cost filter
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("refusal");
+    const QString tooMany = QStringLiteral("盘点数量超出范围：");
+    for (const char* entry : {"setCount", "addLines"}) {
+        const QString e = QString::fromLatin1(entry);
+        QTest::addRow("%s negative", entry) << e << "-5" << "数量不能小于0！";
+        QTest::addRow("%s a ten-thousandth below 0", entry) << e << "-0.0001" << "数量不能小于0！";
+        QTest::addRow("%s 9e14", entry) << e << "900000000000000" << tooMany + "900000000000000";
+        QTest::addRow("%s at the limit", entry) << e << "10000000000" << tooMany + "10000000000";
+        QTest::addRow("%s below the limit", entry) << e << "9999999999.9999" << "";
+        QTest::addRow("%s zero", entry) << e << "0" << "";
+    }
+    QTest::newRow("qty filter at the limit") << "qty filter" << "10000000000" << "库存数量超出范围：10000000000";
+    QTest::newRow("qty filter below minus the limit") << "qty filter" << "-10000000000.5" << "库存数量超出范围：-10000000000.5";
+    QTest::newRow("qty filter negative") << "qty filter" << "-3" << "";
+    QTest::newRow("cost filter at the limit") << "cost filter" << "10000000000" << "库存金额超出范围：10000000000";
+    QTest::newRow("no warehouse") << "no warehouse" << "0" << "请先选择盘点仓库！";
+}
+
+void TestStocktake::entryRefusals()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, value);
+    QFETCH(QString, refusal);
+    testing::OpenSet s;
+    const QSqlDatabase db = s.db();
+    seedParts(db);
+    seedStock(db, QStringLiteral("P1"), QStringLiteral("5@8"));
+    const st::Sheet sheet = sheetWith(db, {counted("P1", "5", "8", "5")});
+    const qint64 line = st::lines(db, sheet).first().id;
+    const ledger::Context ctx = contextFor(db);
+    const QStringList before = testing::dumpTables(db);
+    QString got;
+    if (entry == QStringLiteral("setCount")) {
+        got = st::setCount(db, line, dec(value));
+    } else if (entry == QStringLiteral("addLines")) {
+        got = st::addLines(ctx, sheet, {counted("P1", "5", "8", "2"), counted("P1", "5", "8", value)});
+    } else {
+        st::StockFilter f;
+        f.warehouse = entry == QStringLiteral("no warehouse") ? QString() : kStore;
+        if (entry == QStringLiteral("qty filter"))
+            f.qty = std::make_pair(st::Compare::Greater, dec(value));
+        if (entry == QStringLiteral("cost filter"))
+            f.cost = std::make_pair(st::Compare::Less, dec(value));
+        got = st::filterRefusal(f);
+        if (!refusal.isEmpty()) {
+            try {
+                st::startFromStock(ctx, f);
+                QFAIL("a refused filter started a sheet");
+            } catch (const db::DbError& e) {
+                QCOMPARE(e.text(), refusal);
+            }
+        }
+    }
+    QCOMPARE(got, refusal);
+    if (!refusal.isEmpty())
+        QCOMPARE(testing::dumpTables(db), before);
+    else if (entry == QStringLiteral("setCount"))
+        QCOMPARE(st::lines(db, sheet).first().count, dec(value));
+    else if (entry == QStringLiteral("addLines"))
+        QCOMPARE(st::lines(db, sheet).size(), 3);
+}
+
+// Counts imported for parts the sheet holds set them (a part on two lines: its first line the
+// count, the other 0; a code twice in the file: the later row's count), without further lines;
+// a part not yet held gets its line at its stock; a posted line of another sheet is not touched.
+void TestStocktake::importSetsHeldParts()
+{
+    testing::OpenSet s;
+    const QSqlDatabase db = s.db();
+    seedParts(db);
+    seedStock(db, QStringLiteral("P1"), QStringLiteral("5@8"));
+    seedStock(db, QStringLiteral("P2"), QStringLiteral("10@5"));
+    seedStock(db, QStringLiteral("P3"), QStringLiteral("4@2"));
+    const st::Sheet sheet = sheetWith(db, {counted("P1", "5", "8", "1"), counted("P2", "10", "5", "9"), counted("P1", "5", "8", "2")});
+    QCOMPARE(importRows(db, sheet, {QStringLiteral("p1=3"), QStringLiteral("P3=4"), QStringLiteral("P2="),
+                                    QStringLiteral("P3=1.5"), QStringLiteral("P9=1")}),
+             QStringList({QStringLiteral("p1:ok"), QStringLiteral("P3:ok"), QStringLiteral("P2:ok"), QStringLiteral("P3:ok"),
+                          QStringLiteral("P9:仓库“总库”中没有该配件的库存")}));
+    QCOMPARE(shown(db, sheet), QStringList({QStringLiteral("P1 5.00@8.00 3.00 -2.00 -16.00"),
+                                            QStringLiteral("P2 10.00@5.00 0.00 -10.00 -50.00"),
+                                            QStringLiteral("P1 5.00@8.00 0.00 0.00 0.00"),
+                                            QStringLiteral("P3 4.00@2.00 1.50 -2.50 -5.00")}));
+    // A second import of the same file sets the same counts again.
+    st::setCount(db, st::lines(db, sheet).first().id, dec("7"));
+    importRows(db, sheet, {QStringLiteral("P1=3"), QStringLiteral("P3=1.5")});
+    QCOMPARE(shown(db, sheet).size(), 4);
+    QCOMPARE(shown(db, sheet).first(), QStringLiteral("P1 5.00@8.00 3.00 -2.00 -16.00"));
+}
+
+// The differences the sheet shows add up, over the sheet, to the movements its posting writes
+// when the stock has not moved: a part picked twice (the later line at another cost), one
+// counted in an import over its line, one added by the import, one on a single line. The
+// posted history shows the same figures.
+void TestStocktake::differencesAddUpToPosting()
+{
+    testing::OpenSet s;
+    const QSqlDatabase db = s.db();
+    seedParts(db);
+    seedStock(db, QStringLiteral("P1"), QStringLiteral("5@8"));
+    seedStock(db, QStringLiteral("P2"), QStringLiteral("10@5"));
+    seedStock(db, QStringLiteral("P3"), QStringLiteral("4@2.5"));
+    seedStock(db, QStringLiteral("P4"), QStringLiteral("6@3"));
+    const st::Sheet sheet = sheetWith(db, {counted("P1", "5", "8", "3"), counted("P2", "10", "5", "10"),
+                                           counted("P1", "5", "6.5", "4"), counted("P4", "6", "3", "5.5")});
+    importRows(db, sheet, {QStringLiteral("P2=12"), QStringLiteral("P3=1")});
+    // P1: 3 + 4 against 5 at 8 is +2 (16.00); P2: 12 against 10 at 5 is +2 (10.00); P4: -0.5 at 3
+    // (-1.50); P3: 1 against 4 at 2.5 is -3 (-7.50). In all +0.5 and 17.00.
+    const QList<st::Line> ls = st::lines(db, sheet);
+    QCOMPARE(shown(db, sheet), QStringList({QStringLiteral("P1 5.00@8.00 3.00 -2.00 -16.00"),
+                                            QStringLiteral("P2 10.00@5.00 12.00 2.00 10.00"),
+                                            QStringLiteral("P1 5.00@6.50 4.00 4.00 32.00"),
+                                            QStringLiteral("P4 6.00@3.00 5.50 -0.50 -1.50"),
+                                            QStringLiteral("P3 4.00@2.50 1.00 -3.00 -7.50")}));
+    // A count set again moves its own line's figures only, at the part's first cost.
+    QCOMPARE(st::setCount(db, ls[2].id, dec("4.5")), QString());
+    const std::optional<st::Line> again = st::recounted(db, ls[2]);
+    QVERIFY(again);
+    QCOMPARE(again->difference, dec("4.5"));
+    QCOMPARE(again->differenceAmount, dec("36"));
+    QCOMPARE(shown(db, sheet).at(2), QStringLiteral("P1 5.00@6.50 4.50 4.50 36.00"));
+    Fixed4 qty, amount;
+    for (const st::Line& l : st::lines(db, sheet)) {
+        qty += l.difference;
+        amount += l.differenceAmount;
+    }
+    QCOMPARE(qty.toString(4) + u'/' + amount.toString(4), QStringLiteral("1.0000/21.0000"));
+    st::post(contextFor(db), sheet, kHandler, {}, {});
+    QCOMPARE(row(db, QStringLiteral("select printf('%.4f/%.4f',sum(Sl),sum(Sl*Dj)) from StockChange where Zt in (9,10)")),
+             QStringLiteral("1.0000/21.0000"));
+    Fixed4 postedQty, postedAmount;
+    for (const st::Line& l : st::history(db, kDay, kDay)) {
+        postedQty += l.difference;
+        postedAmount += l.differenceAmount;
+    }
+    QCOMPARE(postedQty.toString(4) + u'/' + postedAmount.toString(4), QStringLiteral("1.0000/21.0000"));
+    QCOMPARE(testing::checkInvariants(db), QStringList());
 }
 
 // Stocktakes between loss, overflow and transfer documents: stock equals its movements after each.

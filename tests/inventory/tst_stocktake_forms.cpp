@@ -1,6 +1,7 @@
 // The stocktake window and its dialogs on a real account set: a sheet from stock counted in the
 // grid and posted, the refusals without a sheet, the empty sheet's question, reopening with the
-// handler, void and close questions, parts from the picker, and counts imported from workbooks.
+// handler, void and close questions, parts from the picker, counts imported from workbooks, a
+// sheet posted elsewhere refused in the window, and the footer against what is posted.
 #include "core/DataModule.h"
 #include "core/LoginState.h"
 #include "docservices/GoodsPickers.h"
@@ -126,6 +127,8 @@ private Q_SLOTS:
     void importCounts_data();
     void importCounts();
     void importEmptyFirstCode();
+    void postedSheetRefusedInTheWindow();
+    void footerEqualsPosting();
     void openedFromThePanel();
 };
 
@@ -531,14 +534,17 @@ void TestStocktakeForms::importCounts()
                                         "(select * from StockPD order by id)")),
              QStringLiteral("P1=3.0/20.0@8.0/%1;P2=2.5/0.0@5.0/%1").arg(d.sheet().number));
 
-    // With a sheet current the warehouse is the sheet's and the lines go to it.
+    // With a sheet current the warehouse is the sheet's and the lines go to it: the parts it holds
+    // take the file's counts again, without further lines.
+    QCOMPARE(st::setCount(s.db(), count(s.db(), QStringLiteral("select min(id) from StockPD")), Fixed4::fromInt(9)), QString());
     TF_KcPd_in again(d.sheet(), nullptr);
     QVERIFY(!again.AdvComboBox1->isEnabled());
     QCOMPARE(again.AdvComboBox1->currentText(), kStore);
     QVERIFY(again.openFile(file));
     again.startImport();
     QCOMPARE(again.sheet().number, d.sheet().number);
-    QCOMPARE(count(s.db(), QStringLiteral("select count(*) from StockPD where pd_id=:v0"), {d.sheet().number}), 4);
+    QCOMPARE(row(s.db(), QStringLiteral("select group_concat(P_ID||'='||PD_SL,';') from (select * from StockPD order by id)")),
+             QStringLiteral("P1=3.0;P2=2.5"));
 }
 
 void TestStocktakeForms::importEmptyFirstCode()
@@ -562,6 +568,138 @@ void TestStocktakeForms::importEmptyFirstCode()
     QVERIFY(ran);
     QCOMPARE(f.lineCount(), 0);
     QCOMPARE(count(s.db(), QStringLiteral("select count(*) from StockPD")), 0);
+}
+
+// A sheet posted from another window while this one still shows it: this window adds, imports,
+// counts, saves and posts nothing more, each refusal saying the sheet is posted; the open dialog
+// no longer offers it, and refuses a posted sheet left with a stray open line.
+void TestStocktakeForms::postedSheetRefusedInTheWindow()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    TF_KcPd f;
+    startFromPositiveStock(f);
+    const st::Sheet sheet = f.sheet();
+    TF_KcPd other;
+    testing::onNextModal([](QWidget* w) {
+        auto* d = qobject_cast<TF_OpenPD*>(w);
+        QVERIFY(d);
+        QCOMPARE(d->DBGridEh1->rowCount(), 1);
+        d->SpeedButton1->click();
+    });
+    other.openSheet();
+    QCOMPARE(other.sheet().number, sheet.number);
+    other.AdvComboBox1->setCurrentText(QStringLiteral("张伟"));
+    s.messages.answerNext(QMessageBox::Yes);
+    other.post();
+    QCOMPARE(s.messages.last(), QStringLiteral("修正库存完成！"));
+    const QStringList before = testing::dumpTables(s.db());
+
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    f.AdvComboBox1->setCurrentText(QStringLiteral("张伟"));
+    s.messages.clear();
+    f.post();
+    QCOMPARE(s.messages.texts(), QStringList{st::kPostedAgain});
+    bool importRan = false;
+    testing::onNextModal([&](QWidget* w) {
+        auto* d = qobject_cast<TF_KcPd_in*>(w);
+        QVERIFY(d);
+        importRan = true;
+        QVERIFY(d->openFile(QFINDTESTDATA("data/counts.xlsx")));
+        d->startImport();
+        QCOMPARE(s.messages.last(), st::kPostedAdd);
+        QVERIFY(!d->Memo1->toPlainText().contains(QStringLiteral("导入配件：P1")));
+        d->reject();
+    });
+    f.importCounts();
+    QVERIFY(importRan);
+    s.messages.clear();
+    {
+        int pickers = 0;
+        testing::ModalWatch watch([&pickers](QWidget* w) {
+            pickers += qobject_cast<TF_SelectSP1*>(w) != nullptr;
+            static_cast<QDialog*>(w)->reject();
+        });
+        f.addParts();
+        QCOMPARE(pickers, 0);
+    }
+    QCOMPARE(s.messages.texts(), QStringList{st::kPostedAdd});
+    typeCount(f, 0, QStringLiteral("7"));
+    QTRY_COMPARE(s.messages.last(), st::kPostedCount);
+    QTRY_COMPARE(shownCounts(f), QStringLiteral("P1=20.00;P3=2.50"));
+    f.save();
+    QCOMPARE(s.messages.last(), st::kPostedSave);
+    QCOMPARE(testing::dumpTables(s.db()), before);
+
+    // A posted sheet that took an open line before such adding was refused: listed for deleting,
+    // not taken.
+    db::exec(s.db(), QStringLiteral("insert into StockPD(W_Name,P_ID,Part_SL,Part_CB,PD_SL,PDZT,Date_Time,pd_id,Personnel_Name) "
+                                    "values(:v0,'P2',0,5,1,0,:v1,:v2,'')"),
+             {kStore, sheet.date.toString(QStringLiteral("yyyy-MM-dd")), sheet.number});
+    f.setSheet({});
+    testing::onNextModal([&](QWidget* w) {
+        auto* d = qobject_cast<TF_OpenPD*>(w);
+        QVERIFY(d);
+        QCOMPARE(d->DBGridEh1->rowCount(), 1);
+        d->SpeedButton1->click();
+        QCOMPARE(s.messages.last(), st::kPostedOpen);
+        QVERIFY(d->isVisible());
+        s.messages.answerNext(QMessageBox::Yes);
+        d->SpeedButton2->click();
+        QCOMPARE(d->DBGridEh1->rowCount(), 0);
+        d->reject();
+    });
+    f.openSheet();
+    QCOMPARE(f.sheet().number, QString());
+    QCOMPARE(count(s.db(), QStringLiteral("select count(*) from StockPD where pd_id=:v0 and PDZT=1"), {sheet.number}), 2);
+    QCOMPARE(count(s.db(), QStringLiteral("select count(*) from StockPD")), 2);
+}
+
+// The footer's differences are what the posting books: P1 picked a second time, counts imported
+// over the sheet (P1 set on its first line, P2 added), a count typed on P1's second line.
+void TestStocktakeForms::footerEqualsPosting()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    TF_KcPd f;
+    startFromPositiveStock(f); // P1 20@8, P3 2.5@4, each counted at its book
+    QCOMPARE(st::addLines(DM()->ledgerContext(), f.sheet(),
+                          {st::Counted{QStringLiteral("P1"), Fixed4::fromInt(20), Fixed4::fromInt(8), Fixed4::fromInt(2)}}),
+             QString());
+    f.reloadLines();
+    // The second line's 2 adds to the first's 20: +2 at 8.
+    QCOMPARE(f.DBGridEh1->footerText(QStringLiteral("yk_sl")), QStringLiteral("2.000"));
+    QCOMPARE(f.DBGridEh1->footerText(QStringLiteral("yk_je")), QStringLiteral("16.00"));
+    testing::onNextModal([](QWidget* w) {
+        auto* d = qobject_cast<TF_KcPd_in*>(w);
+        QVERIFY(d);
+        QVERIFY(d->openFile(QFINDTESTDATA("data/counts.xlsx")));
+        d->startImport();
+        QVERIFY(d->Memo1->toPlainText().contains(QStringLiteral("导入配件完成；导入成功2个，导入失败4个")));
+        d->reject();
+    });
+    f.importCounts();
+    // P1 3 (its second line 0) against 20 at 8: -17, -136; P2 2.5 against 0 at 5: +12.5.
+    QCOMPARE(shownCounts(f), QStringLiteral("P1=3.00;P3=2.50;P1=0.00;P2=2.50"));
+    QCOMPARE(f.DBGridEh1->footerText(QStringLiteral("yk_sl")), QStringLiteral("-14.500"));
+    QCOMPARE(f.DBGridEh1->footerText(QStringLiteral("yk_je")), QStringLiteral("-123.50"));
+    // 1 more on P1's second line: -16 at 8 for P1.
+    typeCount(f, 2, QStringLiteral("1"));
+    QTRY_COMPARE(f.DBGridEh1->footerText(QStringLiteral("yk_sl")), QStringLiteral("-13.500"));
+    QCOMPARE(f.DBGridEh1->footerText(QStringLiteral("yk_je")), QStringLiteral("-115.50"));
+    const QString footer = f.DBGridEh1->footerText(QStringLiteral("yk_sl")) + u'|' + f.DBGridEh1->footerText(QStringLiteral("yk_je"));
+    f.AdvComboBox1->setCurrentText(QStringLiteral("张伟"));
+    s.messages.answerNext(QMessageBox::Yes);
+    f.post();
+    QCOMPARE(s.messages.last(), QStringLiteral("修正库存完成！"));
+    QCOMPARE(row(s.db(), QStringLiteral("select printf('%.3f|%.2f',sum(Sl),sum(Sl*Dj)) from StockChange where Zt in (9,10)")), footer);
+    QCOMPARE(row(s.db(), QStringLiteral("select group_concat(P_ID||':'||Sl||'@'||Dj,';') from "
+                                        "(select * from StockChange where Zt in (9,10) order by P_ID)")),
+             QStringLiteral("P1:-16.0@8.0;P2:2.5@5.0"));
+    QVERIFY(testing::checkInvariants(s.db()).isEmpty());
 }
 
 void TestStocktakeForms::openedFromThePanel()
