@@ -1,5 +1,6 @@
 #include "cashflow/BusinessStatement.h"
 
+#include "cashflow/Amounts.h"
 #include "platform/DateText.h"
 #include "platform/Db.h"
 #include "platform/LazyXlsx.h"
@@ -10,15 +11,13 @@ namespace cashflow {
 
 namespace {
 
-QString units(const QString& expr) { return QStringLiteral("cast(round((%1)*10000) as integer)").arg(expr); }
-
 // A month condition on a date column, :v0 and :v1 its bounds; none for all time.
 QString inMonth(const QString& column, bool month)
 {
     return month ? QStringLiteral(" and %1>=:v0 and %1<:v1").arg(column) : QString();
 }
 
-// The eleven sums behind the leaf lines, in this order: 1, 2, 4, 5, 6, 7, 9, 11, 12, 14.
+// The ten sums behind the leaf lines, in this order: 1, 2, 4, 5, 6, 7, 9, 11, 12, 14.
 QString figuresSql(bool month)
 {
     const auto sum = [&](const QString& amount, const QString& table, const QString& where, const QString& date) {
@@ -119,10 +118,8 @@ StatementFigures statementFigures(const QSqlDatabase& db, const QString& month)
     StatementFigures f{};
     if (q.next()) {
         static const int leaves[] = {1, 2, 4, 5, 6, 7, 9, 11, 12, 14};
-        // Each line is shown to the cent: the leaves are rounded first and the subtotals are
-        // their sums, so that every total is the sum of the figures shown under it.
         for (int i = 0; i < 10; ++i)
-            f[leaves[i]] = money::Money::fromUnits(q.value(i).toLongLong()).rounded(2);
+            f[leaves[i]] = money::Money::fromUnits(q.value(i).toLongLong());
     }
     f[3] = f[4] + f[5] + f[6];
     f[0] = f[1] + f[2] + f[3] + f[7];
@@ -132,7 +129,7 @@ StatementFigures statementFigures(const QSqlDatabase& db, const QString& month)
     return f;
 }
 
-QString statementAmountText(money::Money v) { return QStringLiteral("￥") + money::moneyText(v); }
+QString statementAmountText(money::Money v) { return QStringLiteral("￥") + amountText(v); }
 
 masterdata::SearchQuery statementDetailQuery(int line, const QString& month)
 {

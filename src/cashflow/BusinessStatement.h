@@ -22,11 +22,11 @@ const std::array<StatementLine, kStatementLines>& statementLines();
 using StatementFigures = std::array<money::Money, kStatementLines>;
 
 // Every line's amount over all rows (month empty) or over the month "yyyy-MM", subtotals
-// included. One statement reads the leaf sums; each leaf is rounded to the cent (half away from
-// zero) and a subtotal or the profit is the sum of its rounded lines.
+// included, exact to four decimals. One statement reads the leaf sums; a subtotal or the profit
+// is the sum of its lines as they are, rounded only where shown.
 StatementFigures statementFigures(const QSqlDatabase& db, const QString& month = {});
 
-// "￥" and the amount with two decimals, a minus sign kept after the "￥".
+// "￥" and the amount as shown (amountText), a minus sign kept after the "￥".
 QString statementAmountText(money::Money v);
 
 // The records behind a line in the month: id, Date_Time, Sm, Personnel_Name, je, BZ. Line 13
