@@ -3,9 +3,8 @@
 #include "cashflow/Amounts.h"
 #include "platform/DateText.h"
 #include "platform/Db.h"
-#include "platform/LazyXlsx.h"
 
-#include <QFile>
+#include <QSaveFile>
 
 namespace cashflow {
 
@@ -157,40 +156,17 @@ QString statementExportText(const StatementFigures& allTime, const StatementFigu
 
 QString statementExportName(const QString& chosen)
 {
-    return chosen.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive) ? chosen : chosen + QStringLiteral(".xlsx");
+    return chosen.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive) ? chosen : chosen + QStringLiteral(".txt");
 }
 
-bool writeStatementWorkbook(const QString& path, const StatementFigures& allTime, const StatementFigures& month, QString* error)
+bool writeStatementText(const QString& path, const StatementFigures& allTime, const StatementFigures& month, QString* error)
 {
-    const auto fail = [&](const QString& text) {
-        if (error)
-            *error = text;
-        return false;
-    };
-    const QByteArray native = QFile::encodeName(path);
-    lxw_workbook* book = lazyxlsx::workbook_new(native.constData());
-    if (!book)
-        return fail(QStringLiteral("不能创建文件 %1").arg(path));
-    lxw_worksheet* sheet = lazyxlsx::workbook_add_worksheet(book, nullptr);
-    lxw_error rc = sheet ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
-    if (sheet)
-        rc = lazyxlsx::worksheet_set_column(sheet, 0, 0, 24, nullptr);
-    for (int i = 0; rc == LXW_NO_ERROR && i < kStatementLines; ++i) {
-        const StatementLine& l = statementLines()[size_t(i)];
-        const auto put = [&](int col, const QString& text) {
-            if (rc == LXW_NO_ERROR)
-                rc = lazyxlsx::worksheet_write_string(sheet, lxw_row_t(i), lxw_col_t(col), text.toUtf8().constData(), nullptr);
-        };
-        put(0, QString(l.level * 4, u' ') + l.name);
-        put(1, statementAmountText(allTime[size_t(i)]));
-        put(2, statementAmountText(month[size_t(i)]));
-    }
-    const lxw_error closed = lazyxlsx::workbook_close(book);
-    if (rc == LXW_NO_ERROR)
-        rc = closed;
-    if (rc != LXW_NO_ERROR)
-        return fail(QStringLiteral("%1（%2）").arg(QString::fromUtf8(lazyxlsx::strerror(rc)), path));
-    return true;
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(statementExportText(allTime, month).toUtf8()) >= 0 && file.commit())
+        return true;
+    if (error)
+        *error = QStringLiteral("%1（%2）").arg(file.errorString(), path);
+    return false;
 }
 
 } // namespace cashflow

@@ -37,11 +37,10 @@ masterdata::SearchQuery statementDetailQuery(int line, const QString& month);
 // the all-time and the month amounts, separated by ";".
 QString statementExportText(const StatementFigures& allTime, const StatementFigures& month);
 
-// The file name of the export: ".xlsx" appended unless the name ends with it.
+// The file name of the export: ".txt" appended unless the name ends with it.
 QString statementExportName(const QString& chosen);
-// Writes the statement to an .xlsx workbook, one row per line in tree order: the name indented
-// by its level, the all-time and the month amounts. False, with error set, when it cannot.
-bool writeStatementWorkbook(const QString& path, const StatementFigures& allTime, const StatementFigures& month,
-                            QString* error = nullptr);
+// Writes statementExportText to path, UTF-8. False, with error set, when it cannot.
+bool writeStatementText(const QString& path, const StatementFigures& allTime, const StatementFigures& month,
+                        QString* error = nullptr);
 
 } // namespace cashflow

@@ -1,11 +1,10 @@
 // The business statement window with its detail, and the business report window: the all-time
-// column kept from the opening, the workbook export, a loss row's document, the labour-only day, and
-// the export and print refused without their right.
+// column kept from the opening, the text export read back, a loss row's document, the labour-only
+// day, and the export and print refused without their right.
 #include "cashflow/ReportForms.h"
 #include "core/DataModule.h"
 #include "core/LoginState.h"
 #include "platform/Db.h"
-#include "platform/excel/ExcelReader.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/reportkit/DateRangeBar.h"
 #include "support/FilterRowTests.h"
@@ -75,16 +74,21 @@ void TestCashReportForms::statementWindow()
     QCOMPARE(cell(w.RzTreeView1, 0, 2), QStringLiteral("￥0.00"));
     QCOMPARE(cell(w.RzTreeView1, 0, 1), QStringLiteral("￥160.00"));
 
-    // The export: a workbook, ".xlsx" appended, one row per statement line.
+    // The export: text, ".txt" appended, a line per statement line indented by a tab per level,
+    // ";" between the name and the two amounts.
     const QString base = s.home.path(QStringLiteral("jyqk"));
     w.askFileName = [base] { return base; };
     w.SpeedButton1->click();
     QCOMPARE(s.messages.last(), QStringLiteral("导出完成！"));
-    excel::Workbook book(base + QStringLiteral(".xlsx"));
-    QVERIFY2(book.isOpen(), qPrintable(book.errorText()));
-    QCOMPARE(book.rowCount(), 16);
-    QCOMPARE(QStringList({book.cell(2, 1), book.cell(2, 2), book.cell(2, 3)}),
-             QStringList({QStringLiteral("    销售收入"), QStringLiteral("￥60.00"), QStringLiteral("￥0.00")}));
+    QFile file(base + QStringLiteral(".txt"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    QCOMPARE(lines.size(), 17);
+    QCOMPARE(lines.mid(0, 5), QStringList({QStringLiteral("收入类;￥160.00;￥0.00"), QStringLiteral("\t销售收入;￥60.00;￥0.00"),
+                                          QStringLiteral("\t维修收入;￥100.00;￥0.00"), QStringLiteral("\t商品类收入;￥0.00;￥0.00"),
+                                          QStringLiteral("\t\t报溢收入;￥0.00;￥0.00")}));
+    QCOMPARE(lines[15], QStringLiteral("利润;￥110.00;￥0.00"));
+    QCOMPARE(lines[16], QString());
 
     // The loss line's detail: its "BS" document prints as a loss.
     w.DateTimePicker1->setDate(QDate::currentDate());

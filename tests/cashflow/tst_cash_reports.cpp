@@ -256,8 +256,9 @@ void TestCashReports::statementNegativeMonthAndExport()
     QCOMPARE(lines[4], QStringLiteral("\t\t报溢收入;￥10.00;￥0.00"));
     QCOMPARE(lines[15], QStringLiteral("利润;￥-9.00;￥-9.50")); // the return costs the average of 10.5
     QCOMPARE(lines[16], QString());
-    QCOMPARE(statementExportName(QStringLiteral("/tmp/a")), QStringLiteral("/tmp/a.xlsx"));
-    QCOMPARE(statementExportName(QStringLiteral("/tmp/a.XLSX")), QStringLiteral("/tmp/a.XLSX"));
+    QCOMPARE(statementExportName(QStringLiteral("/tmp/a")), QStringLiteral("/tmp/a.txt"));
+    QCOMPARE(statementExportName(QStringLiteral("/tmp/a.TXT")), QStringLiteral("/tmp/a.TXT"));
+    QCOMPARE(statementExportName(QStringLiteral("/tmp/a.xls")), QStringLiteral("/tmp/a.xls.txt"));
 }
 
 // Movements whose amounts end below the cent: an overflow of 1.005, a purchase-return difference
