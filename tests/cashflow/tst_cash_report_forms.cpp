@@ -1,11 +1,14 @@
 // The business statement window with its detail, and the business report window: the all-time
 // column kept from the opening, the text export read back, a loss row's document, the labour-only
-// day, and the export and print refused without their right.
+// day, the day's printed summary from the shipped template, and the export and print refused
+// without their right.
 #include "cashflow/ReportForms.h"
 #include "core/DataModule.h"
 #include "core/LoginState.h"
 #include "platform/Db.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/report/PreviewDialog.h"
+#include "platform/report/TemplateFiles.h"
 #include "platform/reportkit/DateRangeBar.h"
 #include "support/FilterRowTests.h"
 #include "support/FormTests.h"
@@ -14,6 +17,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -42,11 +47,23 @@ QString cell(QTreeWidget* t, int line, int column)
     return *it ? (*it)->text(column) : QString();
 }
 
+// The text of a PDF, laid out in lines as printed.
+QString pdfText(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"),
+            {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
 } // namespace
 
 class TestCashReportForms : public QObject {
     Q_OBJECT
 private slots:
+    // The shipped templates wherever the test binary lies.
+    void initTestCase() { report::setShippedTemplateFolder(QStringLiteral(DREVOLA_REPORT_DIR)); }
     void statementWindow();
     void businessReportWindow();
     void filterRows();
@@ -132,12 +149,27 @@ void TestCashReportForms::businessReportWindow()
     QCOMPARE(w.DBGridEh1->footerSum(QStringLiteral("ck_je")).toString(2), QStringLiteral("20.00"));
     QCOMPARE(w.DBGridEh1->footerSum(QStringLiteral("xs_je")).toString(2), QStringLiteral("160.00"));
     QCOMPARE(w.DBGridEh1->footerSum(QStringLiteral("lr_je")).toString(2), QStringLiteral("110.00"));
-    // A query leaves its first row current, so "查看明细" acts without a click first (it gets as
-    // far as the day report's template, which the test home lacks).
+    // A query leaves its first row current, so "查看明细" acts without a click first: the day's
+    // summary from the shipped template, in the preview.
     QCOMPARE(w.DBGridEh1->currentRow(), 0);
     s.messages.clear();
-    w.SpeedButton3->click();
-    QCOMPARE(s.messages.texts(), QStringList{"找不到“营业日报表”的报表模板文件 report/mrbb.json，不能预览和打印。"});
+    const QString pdf = s.home.path(QStringLiteral("mrbb.pdf"));
+    bool previewed = false;
+    {
+        testing::ModalWatch watch([&](QWidget* m) {
+            if (auto* p = qobject_cast<report::PreviewDialog*>(m))
+                previewed = p->exportPdfTo(pdf);
+            m->close();
+        });
+        w.SpeedButton3->click();
+    }
+    QVERIFY(previewed);
+    QCOMPARE(s.messages.texts(), QStringList{"导出完成！"});
+    const QString printed = pdfText(pdf);
+    for (const QString& shown : {QStringLiteral("统计日期：") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")),
+                                 QStringLiteral("仓库名称：所有仓库"), QStringLiteral("报损出库 +20.00"), QStringLiteral("营业总额 +160.00"),
+                                 QStringLiteral("当日报损 +20.00"), QStringLiteral("当日毛利 +110.00")})
+        QVERIFY2(printed.contains(QRegularExpression(shown)), qPrintable(shown + QStringLiteral(" not in:\n") + printed));
     // The monthly tab runs when asked.
     w.PageControl1->setCurrentIndex(1);
     QCOMPARE(w.DBGridEh2->rowCount(), 0);
