@@ -1,16 +1,12 @@
 #include "cashflow/BusinessReport.h"
 
+#include "cashflow/Amounts.h"
 #include "platform/DateText.h"
 #include "platform/Db.h"
 
 namespace cashflow {
 
 namespace {
-
-QString units(const QString& expr) { return QStringLiteral("cast(round((%1)*10000) as integer)").arg(expr); }
-
-// The cents of a sum of units, rounded half away from zero (SQLite's integer division truncates).
-QString cents(const QString& units) { return QStringLiteral("((%1)+case when (%1)<0 then -50 else 50 end)/100").arg(units); }
 
 bool allWarehouses(const QString& w) { return w.isEmpty() || w == QStringLiteral("所有仓库"); }
 
@@ -53,26 +49,23 @@ QVariantList reportArgs(const ReportFilter& f)
 
 masterdata::SearchQuery businessReportQuery(const ReportFilter& filter)
 {
-    // Every figure to the cent; the profit is the turnover less the cost plus the losses and
-    // overflows as shown.
-    const auto c = [](const char* column) { return cents(QStringLiteral("sum(%1)").arg(QLatin1String(column))); };
-    const QString amounts = QStringLiteral("%1/100.0 as rk_je,%2/100.0 as ck_je,%3/100.0 as xs_je,%4/100.0 as xs_cb,%5/100.0 as qk_je,"
-                                           "(%3-%4+%6+%7)/100.0 as lr_je,%8/100.0 as yh_je,%6/100.0 as bs_je,%7/100.0 as by_je")
-                                .arg(c("rk"), c("ck"), c("xs"), c("cb"), c("qk"), c("bs"), c("by_"), c("yh"));
+    // Exact figures; the grid shows them to the cent.
+    const QString amounts = QStringLiteral("sum(rk)/10000.0 as rk_je,sum(ck)/10000.0 as ck_je,sum(xs)/10000.0 as xs_je,"
+                                           "sum(cb)/10000.0 as xs_cb,sum(qk)/10000.0 as qk_je,(sum(lr)+sum(bs)+sum(by_))/10000.0 as lr_je,"
+                                           "sum(yh)/10000.0 as yh_je,sum(bs)/10000.0 as bs_je,sum(by_)/10000.0 as by_je");
     return {reportSql(filter, amounts), reportArgs(filter)};
 }
 
 QList<ReportRow> businessReport(const QSqlDatabase& db, const ReportFilter& filter)
 {
     QSqlQuery q = db::exec(db,
-                           reportSql(filter, QStringLiteral("sum(rk),sum(ck),sum(xs),sum(cb),sum(qk),sum(yh),sum(bs),sum(by_)")),
+                           reportSql(filter, QStringLiteral("sum(rk),sum(ck),sum(xs),sum(cb),sum(qk),sum(lr),sum(yh),sum(bs),sum(by_)")),
                            reportArgs(filter));
     QList<ReportRow> rows;
-    // As the grid shows them: each sum to the cent, the profit from the rounded figures.
-    const auto m = [&q](int i) { return money::Money::fromUnits(q.value(i).toLongLong()).rounded(2); };
+    const auto m = [&q](int i) { return money::Money::fromUnits(q.value(i).toLongLong()); };
     while (q.next()) {
-        ReportRow r{q.value(0).toString(), m(1), m(2), m(3), m(4), m(5), {}, m(6), m(7), m(8)};
-        r.lr = r.xs - r.cb + r.bs + r.by;
+        ReportRow r{q.value(0).toString(), m(1), m(2), m(3), m(4), m(5), m(6), m(7), m(8), m(9)};
+        r.lr += r.bs + r.by;
         rows.append(r);
     }
     return rows;
@@ -115,14 +108,14 @@ ReportSums reportSums(const QSqlDatabase& db, const QString& period, const QStri
     ReportSums s{};
     if (q.next())
         for (int i = 0; i < kReportSums; ++i)
-            s[size_t(i)] = money::Money::fromUnits(q.value(i).toLongLong()).rounded(2); // shown to the cent, summed as shown
+            s[size_t(i)] = money::Money::fromUnits(q.value(i).toLongLong());
     return s;
 }
 
 QList<QPair<QString, QString>> reportVariables(const ReportRow& row, const ReportSums& s, bool monthly, const QString& warehouseText)
 {
     const QString when = monthly ? QStringLiteral("当月") : QStringLiteral("当日");
-    const auto t = [](money::Money v) { return money::moneyText(v); };
+    const auto t = [](money::Money v) { return amountText(v); };
     return {
         {QStringLiteral("仓库名称"), warehouseText.isEmpty() ? QStringLiteral("所有仓库") : warehouseText},
         {QStringLiteral("入库总额"), t(row.rk)},

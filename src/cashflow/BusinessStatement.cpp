@@ -1,16 +1,14 @@
 #include "cashflow/BusinessStatement.h"
 
+#include "cashflow/Amounts.h"
 #include "platform/DateText.h"
 #include "platform/Db.h"
-#include "platform/LazyXlsx.h"
 
-#include <QFile>
+#include <QSaveFile>
 
 namespace cashflow {
 
 namespace {
-
-QString units(const QString& expr) { return QStringLiteral("cast(round((%1)*10000) as integer)").arg(expr); }
 
 // A month condition on a date column, :v0 and :v1 its bounds; none for all time.
 QString inMonth(const QString& column, bool month)
@@ -18,7 +16,7 @@ QString inMonth(const QString& column, bool month)
     return month ? QStringLiteral(" and %1>=:v0 and %1<:v1").arg(column) : QString();
 }
 
-// The eleven sums behind the leaf lines, in this order: 1, 2, 4, 5, 6, 7, 9, 11, 12, 14.
+// The ten sums behind the leaf lines, in this order: 1, 2, 4, 5, 6, 7, 9, 11, 12, 14.
 QString figuresSql(bool month)
 {
     const auto sum = [&](const QString& amount, const QString& table, const QString& where, const QString& date) {
@@ -119,10 +117,8 @@ StatementFigures statementFigures(const QSqlDatabase& db, const QString& month)
     StatementFigures f{};
     if (q.next()) {
         static const int leaves[] = {1, 2, 4, 5, 6, 7, 9, 11, 12, 14};
-        // Each line is shown to the cent: the leaves are rounded first and the subtotals are
-        // their sums, so that every total is the sum of the figures shown under it.
         for (int i = 0; i < 10; ++i)
-            f[leaves[i]] = money::Money::fromUnits(q.value(i).toLongLong()).rounded(2);
+            f[leaves[i]] = money::Money::fromUnits(q.value(i).toLongLong());
     }
     f[3] = f[4] + f[5] + f[6];
     f[0] = f[1] + f[2] + f[3] + f[7];
@@ -132,7 +128,7 @@ StatementFigures statementFigures(const QSqlDatabase& db, const QString& month)
     return f;
 }
 
-QString statementAmountText(money::Money v) { return QStringLiteral("￥") + money::moneyText(v); }
+QString statementAmountText(money::Money v) { return QStringLiteral("￥") + amountText(v); }
 
 masterdata::SearchQuery statementDetailQuery(int line, const QString& month)
 {
@@ -160,40 +156,17 @@ QString statementExportText(const StatementFigures& allTime, const StatementFigu
 
 QString statementExportName(const QString& chosen)
 {
-    return chosen.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive) ? chosen : chosen + QStringLiteral(".xlsx");
+    return chosen.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive) ? chosen : chosen + QStringLiteral(".txt");
 }
 
-bool writeStatementWorkbook(const QString& path, const StatementFigures& allTime, const StatementFigures& month, QString* error)
+bool writeStatementText(const QString& path, const StatementFigures& allTime, const StatementFigures& month, QString* error)
 {
-    const auto fail = [&](const QString& text) {
-        if (error)
-            *error = text;
-        return false;
-    };
-    const QByteArray native = QFile::encodeName(path);
-    lxw_workbook* book = lazyxlsx::workbook_new(native.constData());
-    if (!book)
-        return fail(QStringLiteral("不能创建文件 %1").arg(path));
-    lxw_worksheet* sheet = lazyxlsx::workbook_add_worksheet(book, nullptr);
-    lxw_error rc = sheet ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
-    if (sheet)
-        rc = lazyxlsx::worksheet_set_column(sheet, 0, 0, 24, nullptr);
-    for (int i = 0; rc == LXW_NO_ERROR && i < kStatementLines; ++i) {
-        const StatementLine& l = statementLines()[size_t(i)];
-        const auto put = [&](int col, const QString& text) {
-            if (rc == LXW_NO_ERROR)
-                rc = lazyxlsx::worksheet_write_string(sheet, lxw_row_t(i), lxw_col_t(col), text.toUtf8().constData(), nullptr);
-        };
-        put(0, QString(l.level * 4, u' ') + l.name);
-        put(1, statementAmountText(allTime[size_t(i)]));
-        put(2, statementAmountText(month[size_t(i)]));
-    }
-    const lxw_error closed = lazyxlsx::workbook_close(book);
-    if (rc == LXW_NO_ERROR)
-        rc = closed;
-    if (rc != LXW_NO_ERROR)
-        return fail(QStringLiteral("%1（%2）").arg(QString::fromUtf8(lazyxlsx::strerror(rc)), path));
-    return true;
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(statementExportText(allTime, month).toUtf8()) >= 0 && file.commit())
+        return true;
+    if (error)
+        *error = QStringLiteral("%1（%2）").arg(file.errorString(), path);
+    return false;
 }
 
 } // namespace cashflow

@@ -22,11 +22,11 @@ const std::array<StatementLine, kStatementLines>& statementLines();
 using StatementFigures = std::array<money::Money, kStatementLines>;
 
 // Every line's amount over all rows (month empty) or over the month "yyyy-MM", subtotals
-// included. One statement reads the leaf sums; each leaf is rounded to the cent (half away from
-// zero) and a subtotal or the profit is the sum of its rounded lines.
+// included, exact to four decimals. One statement reads the leaf sums; a subtotal or the profit
+// is the sum of its lines as they are, rounded only where shown.
 StatementFigures statementFigures(const QSqlDatabase& db, const QString& month = {});
 
-// "￥" and the amount with two decimals, a minus sign kept after the "￥".
+// "￥" and the amount as shown (amountText), a minus sign kept after the "￥".
 QString statementAmountText(money::Money v);
 
 // The records behind a line in the month: id, Date_Time, Sm, Personnel_Name, je, BZ. Line 13
@@ -37,11 +37,10 @@ masterdata::SearchQuery statementDetailQuery(int line, const QString& month);
 // the all-time and the month amounts, separated by ";".
 QString statementExportText(const StatementFigures& allTime, const StatementFigures& month);
 
-// The file name of the export: ".xlsx" appended unless the name ends with it.
+// The file name of the export: ".txt" appended unless the name ends with it.
 QString statementExportName(const QString& chosen);
-// Writes the statement to an .xlsx workbook, one row per line in tree order: the name indented
-// by its level, the all-time and the month amounts. False, with error set, when it cannot.
-bool writeStatementWorkbook(const QString& path, const StatementFigures& allTime, const StatementFigures& month,
-                            QString* error = nullptr);
+// Writes statementExportText to path, UTF-8. False, with error set, when it cannot.
+bool writeStatementText(const QString& path, const StatementFigures& allTime, const StatementFigures& month,
+                        QString* error = nullptr);
 
 } // namespace cashflow

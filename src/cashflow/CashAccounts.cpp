@@ -1,6 +1,7 @@
 #include "cashflow/CashAccounts.h"
 
 #include "cashflow/AmountEntry.h"
+#include "cashflow/Amounts.h"
 #include "core/ledger/Accounts.h"
 #include "core/ledger/CashBank.h"
 #include "platform/DateText.h"
@@ -15,9 +16,6 @@ const QString kNotMovement = QStringLiteral("只能修改出款、入款、转�
 const QString kGone = QStringLiteral("该出入款记录已经不存在！");
 
 bool allAccounts(const QString& account) { return account.isNull() || account == QStringLiteral("所有"); }
-
-// Exact units of a REAL money column or expression.
-QString units(const QString& expr) { return QStringLiteral("cast(round((%1)*10000) as integer)").arg(expr); }
 
 // The six parts as (name, units) rows; :v0 and :v1 the range, :v2 the account when one is chosen.
 QString summaryParts(bool one)

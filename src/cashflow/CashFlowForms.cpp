@@ -160,6 +160,23 @@ void QueryDialog::done(int r)
 
 void filterAmountKeys(QLineEdit* edit, QWidget* next) { edit->installEventFilter(new AmountKeys(edit, next)); }
 
+std::function<void()> TwoPageList::pageQuery(int page)
+{
+    return [this, page] {
+        const Filters f = filters();
+        read(page, f);
+        m_last[size_t(page)] = f;
+    };
+}
+
+void TwoPageList::reread()
+{
+    WaitCursor wait;
+    for (int page = 0; page < int(m_last.size()); ++page)
+        if (m_last[size_t(page)])
+            read(page, *m_last[size_t(page)]);
+}
+
 } // namespace cashflow
 
 namespace {
@@ -466,7 +483,7 @@ void TF_Money_OutAdd::chooseCategories()
 namespace cashflow {
 
 RecordsWindow::RecordsWindow(RecordKind k, QWidget* parent)
-    : QueryWindow(k == RecordKind::Income ? QStringLiteral("F_Money_In") : QStringLiteral("F_Money_Out"),
+    : TwoPageList(k == RecordKind::Income ? QStringLiteral("F_Money_In") : QStringLiteral("F_Money_Out"),
                   k == RecordKind::Income ? QStringLiteral("其它收入") : QStringLiteral("费用支出"), parent),
       kind(k)
 {
@@ -515,33 +532,27 @@ RecordsWindow::RecordsWindow(RecordKind k, QWidget* parent)
     AdvComboBox4->addItems(categoryNames(books(), t.kindWord));
     AdvComboBox4->setCurrentIndex(0);
 
-    reports::QueryFrame f = pagesFrame(
-        this, SpeedButton12, SpeedButton3, t.kindWord + QStringLiteral("汇总表"), [this] { capture(); fillSummary(); },
-        t.kindWord + QStringLiteral("明细表"), [this] { capture(); fillDetail(); });
+    reports::QueryFrame f = pagesFrame(this, SpeedButton12, SpeedButton3, t.kindWord + QStringLiteral("汇总表"), pageQuery(0),
+                                       t.kindWord + QStringLiteral("明细表"), pageQuery(1));
     if (!income)
         f.requery = {AdvComboBox4};
     setFrame(std::move(f));
 }
 
-void RecordsWindow::capture() { m_last = {dates->from(), dates->to(), AdvComboBox4->currentText()}; }
+TwoPageList::Filters RecordsWindow::filters() const { return {dates->from(), dates->to(), AdvComboBox4->currentText()}; }
 
-void RecordsWindow::fillSummary()
+void RecordsWindow::read(int page, const Filters& f)
 {
-    WaitCursor wait;
-    reports::showRows(DBGridEh1, books(), recordSummaryQuery(kind, m_last.from, m_last.to, m_last.category));
-}
-
-void RecordsWindow::fillDetail()
-{
-    WaitCursor wait;
-    reports::showRows(DBGridEh2, books(), recordDetailQuery(kind, m_last.from, m_last.to, m_last.category));
+    if (page == 0)
+        reports::showRows(DBGridEh1, books(), recordSummaryQuery(kind, f.from, f.to, f.name));
+    else
+        reports::showRows(DBGridEh2, books(), recordDetailQuery(kind, f.from, f.to, f.name));
 }
 
 void RecordsWindow::refresh(const QStringList& categories)
 {
     refillNames(AdvComboBox4, categories);
-    fillSummary();
-    fillDetail();
+    reread();
 }
 
 void RecordsWindow::add()
@@ -578,8 +589,7 @@ void RecordsWindow::remove()
         return;
     if (!o.ok())
         msg::info(o.text, msg::kInfoCaption, this);
-    fillDetail();
-    fillSummary();
+    reread();
 }
 
 void RecordsWindow::showDetail()
@@ -716,7 +726,7 @@ void TF_Money_Yh_Zz::save()
 
 namespace cashflow {
 
-AccountsWindow::AccountsWindow(QWidget* parent) : QueryWindow(QStringLiteral("F_Money_Yh"), QStringLiteral("现金银行"), parent)
+AccountsWindow::AccountsWindow(QWidget* parent) : TwoPageList(QStringLiteral("F_Money_Yh"), QStringLiteral("现金银行"), parent)
 {
     SpeedButton12 = tool(this, QStringLiteral("SpeedButton12"), QStringLiteral("入款"), QStringLiteral("快捷键是：F2"));
     SpeedButton10 = tool(this, QStringLiteral("SpeedButton10"), QStringLiteral("出款"), QStringLiteral("快捷键是：F3"));
@@ -767,27 +777,24 @@ AccountsWindow::AccountsWindow(QWidget* parent) : QueryWindow(QStringLiteral("F_
     fillAccounts(accountNames(books()));
     AdvComboBox4->setCurrentIndex(0);
 
-    reports::QueryFrame f = pagesFrame(
-        this, SpeedButton4, SpeedButton5, QStringLiteral("账户情况汇总表"),
-        [this] {
-            capture();
-            WaitCursor wait;
-            reports::showRows(DBGridEh1, books(), accountSummaryQuery(m_last.from, m_last.to, m_last.account));
-        },
-        QStringLiteral("账户情况明细表"),
-        [this] {
-            capture();
-            WaitCursor wait;
-            reports::showRows(DBGridEh2, books(), accountStatementQuery(m_last.from, m_last.to, m_last.account));
-        });
+    reports::QueryFrame f = pagesFrame(this, SpeedButton4, SpeedButton5, QStringLiteral("账户情况汇总表"), pageQuery(0),
+                                       QStringLiteral("账户情况明细表"), pageQuery(1));
     f.requery = {AdvComboBox4};
     setFrame(std::move(f));
 }
 
-void AccountsWindow::capture()
+TwoPageList::Filters AccountsWindow::filters() const
 {
     // No item chosen (a drilled name the list lacks) filters on the empty name.
-    m_last = {dates->from(), dates->to(), AdvComboBox4->currentIndex() < 0 ? QStringLiteral("") : AdvComboBox4->currentText()};
+    return {dates->from(), dates->to(), AdvComboBox4->currentIndex() < 0 ? QStringLiteral("") : AdvComboBox4->currentText()};
+}
+
+void AccountsWindow::read(int page, const Filters& f)
+{
+    if (page == 0)
+        reports::showRows(DBGridEh1, books(), accountSummaryQuery(f.from, f.to, f.name));
+    else
+        reports::showRows(DBGridEh2, books(), accountStatementQuery(f.from, f.to, f.name));
 }
 
 void AccountsWindow::fillAccounts(const QStringList& names)
@@ -795,12 +802,7 @@ void AccountsWindow::fillAccounts(const QStringList& names)
     refillNames(AdvComboBox4, names);
 }
 
-void AccountsWindow::refresh()
-{
-    WaitCursor wait;
-    reports::showRows(DBGridEh1, books(), accountSummaryQuery(m_last.from, m_last.to, m_last.account));
-    reports::showRows(DBGridEh2, books(), accountStatementQuery(m_last.from, m_last.to, m_last.account));
-}
+void AccountsWindow::refresh() { reread(); }
 
 void AccountsWindow::deposit(bool in)
 {

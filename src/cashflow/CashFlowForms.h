@@ -6,8 +6,11 @@
 #include "docservices/entry/FunctionPanel.h"
 #include "docservices/reports/QueryWindow.h"
 
+#include <QDate>
 #include <QDialog>
 #include <QTime>
+#include <array>
+#include <optional>
 
 class QComboBox;
 class QDateEdit;
@@ -117,8 +120,34 @@ public:
 
 namespace cashflow {
 
+// A list of two pages, a summary and a detail, read with the date range and a name box. Each page
+// keeps the filters of its last query: after a save every page read so far is read again with its
+// own, never with what the boxes hold by then.
+class TwoPageList : public reports::QueryWindow {
+    Q_OBJECT
+public:
+    struct Filters {
+        QDate from, to;
+        QString name; // "所有", a name, or empty for a name the box lacks
+    };
+
+protected:
+    using QueryWindow::QueryWindow;
+    // The filters as the boxes hold them.
+    virtual Filters filters() const = 0;
+    // Fills page 0 (summary) or 1 (detail).
+    virtual void read(int page, const Filters& f) = 0;
+    // A frame page's query: takes the filters as they stand and reads the page with them.
+    std::function<void()> pageQuery(int page);
+    // Reads every page read so far again with its own last filters.
+    void reread();
+
+private:
+    std::array<std::optional<Filters>, 2> m_last;
+};
+
 // The body of the expense or income list.
-class RecordsWindow : public reports::QueryWindow {
+class RecordsWindow : public TwoPageList {
     Q_OBJECT
 public:
     RecordsWindow(RecordKind kind, QWidget* parent);
@@ -139,14 +168,9 @@ public:
     void showDetail();
     void refresh(const QStringList& categories);
 
-private:
-    struct Last {
-        QDate from, to;
-        QString category;
-    } m_last;
-    void capture();
-    void fillSummary();
-    void fillDetail();
+protected:
+    Filters filters() const override;
+    void read(int page, const Filters& f) override;
 };
 
 class AccountsWindow;
@@ -208,7 +232,7 @@ public:
 
 namespace cashflow {
 
-class AccountsWindow : public reports::QueryWindow {
+class AccountsWindow : public TwoPageList {
     Q_OBJECT
 public:
     explicit AccountsWindow(QWidget* parent);
@@ -234,12 +258,11 @@ public:
     void showDetail();
     void refresh();
 
+protected:
+    Filters filters() const override;
+    void read(int page, const Filters& f) override;
+
 private:
-    struct Last {
-        QDate from, to;
-        QString account;
-    } m_last;
-    void capture();
     void fillAccounts(const QStringList& names);
 };
 

@@ -1,6 +1,7 @@
 #include "cashflow/MoneyRecords.h"
 
 #include "cashflow/AmountEntry.h"
+#include "cashflow/Amounts.h"
 #include "core/ledger/Accounts.h"
 #include "docservices/reports/ReportSql.h"
 #include "platform/DateText.h"
@@ -108,7 +109,7 @@ Outcome deleteRecord(const ledger::Context& ctx, RecordKind kind, qint64 id)
 
 masterdata::SearchQuery recordSummaryQuery(RecordKind kind, const QDate& from, const QDate& to, const QString& category)
 {
-    return recordQuery(QStringLiteral("select mc,sum(cast(round(je*10000) as integer))/10000.0 as zje from Fy_Sr_jl"),
+    return recordQuery(QStringLiteral("select mc,sum(%1)/10000.0 as zje from Fy_Sr_jl").arg(units(QStringLiteral("je"))),
                        QStringLiteral(" group by mc"), kind, from, to, category);
 }
 

@@ -15,7 +15,6 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
@@ -150,7 +149,7 @@ TF_Money_Jyqk::TF_Money_Jyqk(QWidget* parent) : QDialog(parent)
     connect(SpeedButton3, &QToolButton::clicked, this, &QDialog::reject);
     connect(RzTreeView1, &QTreeWidget::itemDoubleClicked, this, [this] { showDetail(); });
     askFileName = [this] {
-        return QFileDialog::getSaveFileName(this, QStringLiteral("导出"), QString(), QStringLiteral("Excel文件 (*.xlsx)"));
+        return QFileDialog::getSaveFileName(this, QStringLiteral("导出"), QString(), QStringLiteral("文本文件 (*.txt)"));
     };
 
     // The all-time column is computed once, here.
@@ -183,7 +182,7 @@ void TF_Money_Jyqk::exportText()
     if (chosen.isEmpty())
         return;
     QString error;
-    if (!writeStatementWorkbook(statementExportName(chosen), m_allTime, m_month, &error)) {
+    if (!writeStatementText(statementExportName(chosen), m_allTime, m_month, &error)) {
         msg::info(QStringLiteral("导出失败：") + error, msg::kInfoCaption, this);
         return;
     }

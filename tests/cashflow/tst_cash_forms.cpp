@@ -1,7 +1,7 @@
 // The cash-flow windows on a real account set: the panel's stored shortcut and its right, the
 // expense list with its entry dialog (a refused amount, a save), the cash and bank window (a
 // document's line refused, a transfer's line deleted with its pair), the amount box's keys, the
-// category list and its editor, the income list.
+// category list and its editor, the income list, and the refresh of both lists after a save.
 #include "cashflow/CashAccounts.h"
 #include "cashflow/CashFlowForms.h"
 #include "cashflow/CashflowRegistration.h"
@@ -9,6 +9,7 @@
 #include "core/LoginState.h"
 #include "platform/Db.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/reportkit/DateRangeBar.h"
 #include "support/FilterRowTests.h"
 #include "support/FormTests.h"
 #include "support/TestSupport.h"
@@ -55,6 +56,8 @@ private slots:
     void depositByKeyboard();
     void categoryListAndEditor();
     void incomeList();
+    void refreshWithEachPagesQuery_data();
+    void refreshWithEachPagesQuery();
     void filterRows();
 };
 
@@ -368,6 +371,125 @@ void TestCashForms::incomeList()
     QCOMPARE(count(QStringLiteral("select count(*) from Fy_Sr_jl")), 0);
     QCOMPARE(count(QStringLiteral("select count(*) from UseLog where Content='删除其它收入:[收入名称利息];[收款金额200元]'")), 1);
     w.close();
+}
+
+// After an add, a modify and a delete each page of the expense list and of the cash and bank
+// window reads again with the filters it was last read with. The summary is read at opening for
+// today; the range then grows to thirty days without "查询" and the detail page is shown. The
+// summary keeps today: 房租 5 today (and 7 ten days ago, both paid by bank); cash 100 opening, 50
+// received and 5 deposited today (and 7 ten days ago). The detail keeps its own range: the row of
+// ten days ago stays as it was, the row saved today is seen.
+void TestCashForms::refreshWithEachPagesQuery_data()
+{
+    QTest::addColumn<bool>("accounts");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("summary"); // after the save: the expenses' footer, the cash account
+    QTest::newRow("expense add 20") << false << "add" << "25.00";
+    QTest::newRow("expense modify 5 to 25") << false << "modify" << "25.00";
+    QTest::newRow("expense delete 5") << false << "delete" << "0.00";
+    QTest::newRow("deposit 20") << true << "add" << "175.00";
+    QTest::newRow("deposit modify 5 to 25") << true << "modify" << "175.00";
+    QTest::newRow("deposit delete 5") << true << "delete" << "150.00";
+}
+
+void TestCashForms::refreshWithEachPagesQuery()
+{
+    QFETCH(bool, accounts);
+    QFETCH(QString, action);
+    QFETCH(QString, summary);
+    testing::OpenSet s;
+    testing::asAdmin();
+    seed(s.db());
+    const QDate today = QDate::currentDate();
+    const QVariantList days{today.addDays(-10).toString(QStringLiteral("yyyy-MM-dd 10:00:00")),
+                            today.toString(QStringLiteral("yyyy-MM-dd 09:00:00"))};
+    db::exec(s.db(), QStringLiteral("insert into Fy_Sr_jl(mc,je,rq,Personnel_Name,Settlement,bz,zt,U_Name) values"
+                                    "('房租',7,:v0,'张伟','银行','上旬',0,'admin'),('房租',5,:v1,'张伟','银行','今天',0,'admin')"),
+             days);
+    db::exec(s.db(), QStringLiteral("insert into Xj_Yh_jl(mc,je,rq,Personnel_Name,bz,U_Name,sm,T_ID) values"
+                                    "('现金',7,:v0,'张伟','上旬','admin','现金入款','CR20000101000001'),"
+                                    "('现金',5,:v1,'张伟','今天','admin','现金入款','CR20000101000002')"),
+             days);
+
+    TF_Money_Out out;
+    TF_Money_Yh yh;
+    QDialog& w = accounts ? static_cast<QDialog&>(yh) : out;
+    reports::QueryWindow* body = accounts ? static_cast<reports::QueryWindow*>(yh.body) : out.body;
+    reportkit::DateRangeBar* dates = accounts ? yh.body->dates : out.body->dates;
+    QTabWidget* pages = accounts ? yh.body->PageControl1 : out.body->PageControl1;
+    grid::DataGrid* summaryGrid = accounts ? yh.body->DBGridEh1 : out.body->DBGridEh1;
+    grid::DataGrid* detail = accounts ? yh.body->DBGridEh2 : out.body->DBGridEh2;
+    const QString amountField = accounts ? QStringLiteral("zje") : QStringLiteral("je");
+    w.show();
+    QVERIFY(body->isVisible());
+    dates->setRange(today.addDays(-30), today);
+    pages->setCurrentIndex(1);
+    const bool earlierShown = rowOf(detail, QStringLiteral("bz"), QStringLiteral("上旬")) >= 0;
+    pages->setCurrentIndex(0);
+
+    // The entry dialog: the boxes a new record leaves empty chosen, the amount typed, a new record
+    // marked "新", saved.
+    const auto fillDialog = [&](const QString& amount) {
+        testing::onNextModal([amount](QWidget* m) {
+            const auto choose = [m](const char* box, const QString& text) {
+                auto* c = m->findChild<QComboBox*>(QString::fromLatin1(box));
+                if (c && c->currentIndex() < 0)
+                    c->setCurrentIndex(c->findText(text));
+            };
+            const bool record = qobject_cast<TF_Money_OutAdd*>(m);
+            choose("AdvComboBox1", record ? QStringLiteral("房租") : QStringLiteral("现金"));
+            choose("AdvComboBox2", QStringLiteral("张伟"));
+            choose("AdvComboBox3", QStringLiteral("现金"));
+            auto* remark = m->findChild<QLineEdit*>(QStringLiteral("AdvEdit2"));
+            if (remark->text().isEmpty())
+                remark->setText(QStringLiteral("新"));
+            m->findChild<QLineEdit*>(QStringLiteral("AdvEdit1"))->setText(amount);
+            m->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+        });
+    };
+    if (action == QStringLiteral("add")) {
+        fillDialog(QStringLiteral("20"));
+        if (accounts)
+            yh.body->deposit(true);
+        else
+            out.body->add();
+    } else {
+        detail->setCurrentRow(rowOf(detail, QStringLiteral("bz"), QStringLiteral("今天")));
+        QVERIFY(detail->currentRow() >= 0);
+        if (action == QStringLiteral("modify")) {
+            fillDialog(QStringLiteral("25"));
+            if (accounts)
+                yh.body->modify();
+            else
+                out.body->modify();
+        } else {
+            s.messages.answerNext(QMessageBox::Yes);
+            if (accounts)
+                yh.body->remove();
+            else
+                out.body->remove();
+        }
+    }
+
+    const int cash = rowOf(summaryGrid, QStringLiteral("Settlement"), QStringLiteral("现金"));
+    const money::Money shown = accounts ? money::Money::fromVariant(summaryGrid->value(cash, QStringLiteral("je")))
+                                        : summaryGrid->footerSum(QStringLiteral("zje"));
+    QCOMPARE(shown.toString(2), summary);
+    pages->setCurrentIndex(1);
+    QCOMPARE(rowOf(detail, QStringLiteral("bz"), QStringLiteral("上旬")) >= 0, earlierShown);
+    QStringList saved; // the rows of today's record and of the new one (on the cash account)
+    for (int r = 0; r < detail->rowCount(); ++r) {
+        if (accounts && detail->value(r, QStringLiteral("Settlement")).toString() != QStringLiteral("现金"))
+            continue;
+        const QString remark = detail->value(r, QStringLiteral("bz")).toString();
+        if (remark == QStringLiteral("今天") || remark == QStringLiteral("新"))
+            saved << remark + u' ' + money::Money::fromVariant(detail->value(r, amountField)).toString(2);
+    }
+    saved.sort();
+    const QStringList expected = action == QStringLiteral("add")      ? QStringList{"今天 5.00", "新 20.00"}
+                                 : action == QStringLiteral("modify") ? QStringList{"今天 25.00"}
+                                                                      : QStringList{};
+    QCOMPARE(saved, expected);
 }
 
 // Both grids of the expense, income and cash and bank windows filter their rows by the text

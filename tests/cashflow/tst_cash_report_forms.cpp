@@ -1,12 +1,14 @@
 // The business statement window with its detail, and the business report window: the all-time
-// column kept from the opening, the workbook export, a loss row's document, the labour-only day, and
-// the export and print refused without their right.
+// column kept from the opening, the text export read back, a loss row's document, the labour-only
+// day, the day's printed summary from the shipped template, and the export and print refused
+// without their right.
 #include "cashflow/ReportForms.h"
 #include "core/DataModule.h"
 #include "core/LoginState.h"
 #include "platform/Db.h"
-#include "platform/excel/ExcelReader.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/report/PreviewDialog.h"
+#include "platform/report/TemplateFiles.h"
 #include "platform/reportkit/DateRangeBar.h"
 #include "support/FilterRowTests.h"
 #include "support/FormTests.h"
@@ -15,6 +17,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -43,11 +47,23 @@ QString cell(QTreeWidget* t, int line, int column)
     return *it ? (*it)->text(column) : QString();
 }
 
+// The text of a PDF, laid out in lines as printed.
+QString pdfText(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"),
+            {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
 } // namespace
 
 class TestCashReportForms : public QObject {
     Q_OBJECT
 private slots:
+    // The shipped templates wherever the test binary lies.
+    void initTestCase() { report::setShippedTemplateFolder(QStringLiteral(DREVOLA_REPORT_DIR)); }
     void statementWindow();
     void businessReportWindow();
     void filterRows();
@@ -75,16 +91,21 @@ void TestCashReportForms::statementWindow()
     QCOMPARE(cell(w.RzTreeView1, 0, 2), QStringLiteral("￥0.00"));
     QCOMPARE(cell(w.RzTreeView1, 0, 1), QStringLiteral("￥160.00"));
 
-    // The export: a workbook, ".xlsx" appended, one row per statement line.
+    // The export: text, ".txt" appended, a line per statement line indented by a tab per level,
+    // ";" between the name and the two amounts.
     const QString base = s.home.path(QStringLiteral("jyqk"));
     w.askFileName = [base] { return base; };
     w.SpeedButton1->click();
     QCOMPARE(s.messages.last(), QStringLiteral("导出完成！"));
-    excel::Workbook book(base + QStringLiteral(".xlsx"));
-    QVERIFY2(book.isOpen(), qPrintable(book.errorText()));
-    QCOMPARE(book.rowCount(), 16);
-    QCOMPARE(QStringList({book.cell(2, 1), book.cell(2, 2), book.cell(2, 3)}),
-             QStringList({QStringLiteral("    销售收入"), QStringLiteral("￥60.00"), QStringLiteral("￥0.00")}));
+    QFile file(base + QStringLiteral(".txt"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    QCOMPARE(lines.size(), 17);
+    QCOMPARE(lines.mid(0, 5), QStringList({QStringLiteral("收入类;￥160.00;￥0.00"), QStringLiteral("\t销售收入;￥60.00;￥0.00"),
+                                          QStringLiteral("\t维修收入;￥100.00;￥0.00"), QStringLiteral("\t商品类收入;￥0.00;￥0.00"),
+                                          QStringLiteral("\t\t报溢收入;￥0.00;￥0.00")}));
+    QCOMPARE(lines[15], QStringLiteral("利润;￥110.00;￥0.00"));
+    QCOMPARE(lines[16], QString());
 
     // The loss line's detail: its "BS" document prints as a loss.
     w.DateTimePicker1->setDate(QDate::currentDate());
@@ -128,12 +149,27 @@ void TestCashReportForms::businessReportWindow()
     QCOMPARE(w.DBGridEh1->footerSum(QStringLiteral("ck_je")).toString(2), QStringLiteral("20.00"));
     QCOMPARE(w.DBGridEh1->footerSum(QStringLiteral("xs_je")).toString(2), QStringLiteral("160.00"));
     QCOMPARE(w.DBGridEh1->footerSum(QStringLiteral("lr_je")).toString(2), QStringLiteral("110.00"));
-    // A query leaves its first row current, so "查看明细" acts without a click first (it gets as
-    // far as the day report's template, which the test home lacks).
+    // A query leaves its first row current, so "查看明细" acts without a click first: the day's
+    // summary from the shipped template, in the preview.
     QCOMPARE(w.DBGridEh1->currentRow(), 0);
     s.messages.clear();
-    w.SpeedButton3->click();
-    QCOMPARE(s.messages.texts(), QStringList{"找不到“营业日报表”的报表模板文件 report/mrbb.json，不能预览和打印。"});
+    const QString pdf = s.home.path(QStringLiteral("mrbb.pdf"));
+    bool previewed = false;
+    {
+        testing::ModalWatch watch([&](QWidget* m) {
+            if (auto* p = qobject_cast<report::PreviewDialog*>(m))
+                previewed = p->exportPdfTo(pdf);
+            m->close();
+        });
+        w.SpeedButton3->click();
+    }
+    QVERIFY(previewed);
+    QCOMPARE(s.messages.texts(), QStringList{"导出完成！"});
+    const QString printed = pdfText(pdf);
+    for (const QString& shown : {QStringLiteral("统计日期：") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")),
+                                 QStringLiteral("仓库名称：所有仓库"), QStringLiteral("报损出库 +20.00"), QStringLiteral("营业总额 +160.00"),
+                                 QStringLiteral("当日报损 +20.00"), QStringLiteral("当日毛利 +110.00")})
+        QVERIFY2(printed.contains(QRegularExpression(shown)), qPrintable(shown + QStringLiteral(" not in:\n") + printed));
     // The monthly tab runs when asked.
     w.PageControl1->setCurrentIndex(1);
     QCOMPARE(w.DBGridEh2->rowCount(), 0);

@@ -187,25 +187,6 @@ Fixed4 detailSum(const QSqlDatabase& db, int line, const QString& month, int* ro
     return sum;
 }
 
-// Every subtotal and the profit equal the sum of the lines under them as shown, to the cent.
-void checkShownSums(const StatementFigures& f)
-{
-    const auto cents = [&f](int line) { return qRound64(f[size_t(line)].toDouble() * 100); };
-    for (int line = 0; line < kStatementLines; ++line)
-        QCOMPARE(f[size_t(line)], f[size_t(line)].rounded(2));
-    const struct {
-        int total;
-        QList<int> parts;
-    } sums[] = {{3, {4, 5, 6}}, {0, {1, 2, 3, 7}}, {10, {11, 12, 13}}, {8, {9, 10, 14}}};
-    for (const auto& s : sums) {
-        qint64 parts = 0;
-        for (int p : s.parts)
-            parts += cents(p);
-        QCOMPARE(cents(s.total), parts);
-    }
-    QCOMPARE(cents(15), cents(0) - cents(8));
-}
-
 } // namespace
 
 class TestCashReports : public QObject {
@@ -214,10 +195,10 @@ private slots:
     void statementLines();
     void statementDetail();
     void statementNegativeMonthAndExport();
-    void statementSumsAsShown();
+    void statementSummedBeforeShown();
     void dailyReport();
     void reportSumsAndVariables();
-    void reportProfitAsShown();
+    void reportProfitSummedBeforeShown();
 };
 
 void TestCashReports::statementLines()
@@ -246,18 +227,13 @@ void TestCashReports::statementDetail()
     const QString month = QStringLiteral("2026-12");
     const StatementFigures f = statementFigures(db, month);
     for (int line : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14})
-        QVERIFY2(detailSum(db, line, month) == f[size_t(line)] || line == 0 || line == 8,
-                 qPrintable(QString::number(line)));
+        QVERIFY2(detailSum(db, line, month) == f[size_t(line)], qPrintable(QString::number(line)));
     int rows = 0;
     QCOMPARE(detailSum(db, 5, month, &rows).toString(2), QStringLiteral("4.50"));
     QCOMPARE(rows, 1);
     QCOMPARE(detailSum(db, 13, month, &rows).toString(2), QStringLiteral("0.00"));
     QCOMPARE(rows, 0);
     QVERIFY(statementDetailQuery(15, month).sql.isEmpty());
-    // Line 0 lists the six income kinds; their sum is the line.
-    QCOMPARE(detailSum(db, 0, month), f[0]);
-    // Line 8's kinds are the cost, the losses, the cost cuts and the expenses: line 8 as stored.
-    QCOMPARE(detailSum(db, 8, month), f[8]);
     // Losses list one row per document, with its number.
     const masterdata::SearchQuery q = statementDetailQuery(11, month);
     QSqlQuery l = db::exec(db, QStringLiteral("select group_concat(substr(id,1,2)||' '||je) from (%1)").arg(q.sql), q.args);
@@ -280,14 +256,16 @@ void TestCashReports::statementNegativeMonthAndExport()
     QCOMPARE(lines[4], QStringLiteral("\t\t报溢收入;￥10.00;￥0.00"));
     QCOMPARE(lines[15], QStringLiteral("利润;￥-9.00;￥-9.50")); // the return costs the average of 10.5
     QCOMPARE(lines[16], QString());
-    QCOMPARE(statementExportName(QStringLiteral("/tmp/a")), QStringLiteral("/tmp/a.xlsx"));
-    QCOMPARE(statementExportName(QStringLiteral("/tmp/a.XLSX")), QStringLiteral("/tmp/a.XLSX"));
+    QCOMPARE(statementExportName(QStringLiteral("/tmp/a")), QStringLiteral("/tmp/a.txt"));
+    QCOMPARE(statementExportName(QStringLiteral("/tmp/a.TXT")), QStringLiteral("/tmp/a.TXT"));
+    QCOMPARE(statementExportName(QStringLiteral("/tmp/a.xls")), QStringLiteral("/tmp/a.xls.txt"));
 }
 
 // Movements whose amounts end below the cent: an overflow of 1.005, a purchase-return difference
-// of 0.005 and a loss of 0.004. Unrounded, the goods income would be 1.01 over lines of 1.01 and
-// 0.01, and the profit 1.01 beside income 1.02 and expense 0.00.
-void TestCashReports::statementSumsAsShown()
+// of 0.005 and a loss of 0.004. The lines are summed as they are and rounded only when shown:
+// goods income 1.005 + 0.005 = 1.01, profit 1.01 − 0.004 = 1.006, shown ￥1.01 (rounding the
+// lines first gave ￥1.02 for both).
+void TestCashReports::statementSummedBeforeShown()
 {
     testing::OpenSet s;
     const QSqlDatabase db = s.db();
@@ -299,12 +277,14 @@ void TestCashReports::statementSumsAsShown()
                  {QString::fromLatin1(r[0]), QString::fromLatin1(r[1]).toInt(), dec(r[2]).toDb(), dec(r[3]).toDb(), dec(r[4]).toDb(),
                   QStringLiteral("P1")});
     const StatementFigures month = statementFigures(db, QStringLiteral("2027-02"));
-    QCOMPARE(texts(month), QStringList({"￥1.02", "￥0.00", "￥0.00", "￥1.02", "￥1.01", "￥0.00", "￥0.01", "￥0.00", "￥0.00",
-                                        "￥0.00", "￥0.00", "￥0.00", "￥0.00", "￥0.00", "￥0.00", "￥1.02"}));
-    checkShownSums(month);
-    const StatementFigures all = statementFigures(db);
-    checkShownSums(all);
-    QCOMPARE(statementAmountText(all[15]), QStringLiteral("￥1.52")); // 0.50 before February
+    QCOMPARE(texts(month), QStringList({"￥1.01", "￥0.00", "￥0.00", "￥1.01", "￥1.01", "￥0.00", "￥0.01", "￥0.00", "￥0.00",
+                                        "￥0.00", "￥0.00", "￥0.00", "￥0.00", "￥0.00", "￥0.00", "￥1.01"}));
+    QCOMPARE(month[3], dec("1.01"));
+    QCOMPARE(month[8], dec("0.004"));
+    QCOMPARE(month[15], dec("1.006"));
+    // All time: 0.50 before February.
+    QCOMPARE(statementFigures(db)[15], dec("1.506"));
+    QCOMPARE(statementAmountText(statementFigures(db)[15]), QStringLiteral("￥1.51"));
 }
 
 void TestCashReports::dailyReport()
@@ -378,10 +358,10 @@ void TestCashReports::reportSumsAndVariables()
     QCOMPARE(names, 3);
 }
 
-// A day whose turnover (10.005) and cost (4.004) end below the cent, with a loss and an
-// overflow of 0.004: unrounded, the profit 6.001 showed as 6.00 beside 10.01 less 4.00. The grid's
-// query, the rows and the printed sums give every figure to the cent.
-void TestCashReports::reportProfitAsShown()
+// A day whose turnover (10.005) and cost (4.004) end below the cent, with a loss and an overflow
+// of 0.004: the profit is 10.005 − 4.004 − 0.004 + 0.004 = 6.001, shown 6.00 (not 10.01 − 4.00 =
+// 6.01 from the rounded figures). The grid's query, the rows and the printed summary agree.
+void TestCashReports::reportProfitSummedBeforeShown()
 {
     testing::OpenSet s;
     const QSqlDatabase db = s.db();
@@ -396,12 +376,19 @@ void TestCashReports::reportProfitAsShown()
     ReportFilter f;
     f.from = f.to = QDate(2027, 2, 3);
     // period rk ck xs cb qk lr yh bs by
-    QCOMPARE(reportText(db, f), QStringLiteral("2027-02-03 0.00 0.00 10.01 4.00 0.00 6.01 0.00 0.00 0.00"));
+    QCOMPARE(reportText(db, f), QStringLiteral("2027-02-03 0.00 0.00 10.01 4.00 0.00 6.00 0.00 0.00 0.00"));
+    const ReportRow row = businessReport(db, f).value(0);
+    QCOMPARE(row.lr, dec("6.001"));
     const masterdata::SearchQuery q = businessReportQuery(f);
-    QCOMPARE(testing::row(db, q.sql, q.args), QStringLiteral("2027-02-03|0.0000|0.0000|10.0100|4.0000|0.0000|6.0100|0.0000|0.0000|0.0000"));
-    for (const money::Money& m : reportSums(db, QStringLiteral("2027-02-03"), {}))
-        QCOMPARE(m, m.rounded(2));
-    QCOMPARE(reportSums(db, QStringLiteral("2027-02-03"), {})[9].toString(4), QStringLiteral("0.0000"));
+    QCOMPARE(testing::row(db, q.sql, q.args), QStringLiteral("2027-02-03|0.0040|0.0040|10.0050|4.0040|0.0000|6.0010|0.0000|-0.0040|0.0040"));
+    const ReportSums sums = reportSums(db, QStringLiteral("2027-02-03"), {});
+    QCOMPARE(sums[9], dec("0.004")); // 报损出库
+    QStringList shown;
+    for (const auto& [name, text] : reportVariables(row, sums, false, {}))
+        if (name == QStringLiteral("营业总额") || name == QStringLiteral("销售成本") || name == QStringLiteral("当日毛利")
+            || name == QStringLiteral("当日报损") || name == QStringLiteral("报损出库"))
+            shown << name + u' ' + text;
+    QCOMPARE(shown, QStringList({"营业总额 10.01", "销售成本 4.00", "当日报损 0.00", "当日毛利 6.00", "报损出库 0.00"}));
 }
 
 QTEST_MAIN(TestCashReports)
