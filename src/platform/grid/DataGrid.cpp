@@ -1562,7 +1562,11 @@ void DataGrid::computeFooter() const
             text = c.footerText + QString::number(rows);
             break;
         case Footer::Sum: {
-            sum = m_proxy->shownSum(sourceColumn(i));
+            // No sum is shown where a value or the sum leaves what Fixed4 holds.
+            const std::optional<money::Fixed4> shown = m_proxy->shownSum(sourceColumn(i));
+            if (!shown)
+                break;
+            sum = *shown;
             const int places = c.footerDecimals >= 0 ? c.footerDecimals : (c.decimals >= 0 ? c.decimals : 2);
             text = sum.toString(std::clamp(places, 0, 4));
             break;
