@@ -3,9 +3,9 @@
 
 namespace grid {
 
-void DataGrid::printPreview(const QStringList& titleLines)
+void DataGrid::printPreview(const QStringList& titleLines, const QString& pageHeader)
 {
-    report::previewGrid(printJob(titleLines), this);
+    report::previewGrid(printJob(titleLines, pageHeader), this);
 }
 
 bool DataGrid::printToPdf(const QStringList& titleLines, const QString& pdfPath, QString* error) const

@@ -27,7 +27,7 @@ Item textItem(double x, double y, double w, double h, const QString& text, Qt::A
 Template gridTemplate(const GridPrintJob& job)
 {
     Template t;
-    t.name = job.titleLines.value(0);
+    t.name = job.titleLines.isEmpty() ? job.pageHeader : job.titleLines.first();
     t.page.size = QStringLiteral("A4");
     t.page.landscape = job.landscape;
     t.page.margins = QMarginsF(10, 10, 10, 10);
@@ -38,6 +38,10 @@ Template gridTemplate(const GridPrintJob& job)
     Band header;
     header.type = BandType::PageHeader;
     double y = 0;
+    if (!job.pageHeader.isEmpty()) {
+        header.items << textItem(0, 0, width, 6, QStringLiteral("${pageHeader}"), Qt::AlignHCenter | Qt::AlignVCenter);
+        y += 6;
+    }
     for (int i = 0; i < job.titleLines.size(); ++i) {
         const bool first = i == 0;
         Item it = textItem(0, y, width, first ? 9 : 6, QStringLiteral("${title%1}").arg(i),
@@ -48,7 +52,7 @@ Template gridTemplate(const GridPrintJob& job)
         y += it.h;
     }
     header.height = y + 2;
-    if (!job.titleLines.isEmpty())
+    if (!job.titleLines.isEmpty() || !job.pageHeader.isEmpty())
         t.bands << header;
 
     double total = 0;
@@ -117,6 +121,7 @@ void fillGridReport(Report& report, const GridPrintJob& job)
     report.setTemplate(gridTemplate(job));
     for (int i = 0; i < job.titleLines.size(); ++i)
         report.setVariable(QStringLiteral("title%1").arg(i), job.titleLines[i]);
+    report.setVariable(QStringLiteral("pageHeader"), job.pageHeader);
     QStringList fields;
     for (int i = 0; i < job.columns.size(); ++i) {
         fields << QStringLiteral("c%1").arg(i);
