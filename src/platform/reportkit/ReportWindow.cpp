@@ -99,8 +99,9 @@ bool ReportWindow::boundKey(const QKeyEvent* event)
 {
     if (event->modifiers() != Qt::NoModifier && event->modifiers() != Qt::KeypadModifier)
         return false;
+    // A button of a page not shown (another tab's tools) leaves the key to the controls.
     QAbstractButton* b = keyButton(Qt::Key(event->key()));
-    if (!b || !b->isEnabled())
+    if (!b || !b->isEnabled() || !b->isVisibleTo(this))
         return false;
     b->click();
     return true;

@@ -26,7 +26,8 @@ public:
     // A toolbar button with its hint.
     QToolButton* tool(QWidget* parent, const QString& name, const QString& text, const QString& hint = {});
     // A toolbar button with its key: the hint "快捷键是：<key>" names it, and the key pressed
-    // anywhere in the window (before the control that has the focus) clicks it.
+    // anywhere in the window (before the control that has the focus) clicks it while it is
+    // enabled and on the page shown.
     QToolButton* tool(QWidget* parent, const QString& name, const QString& text, Qt::Key key);
     // The hint that names key ("快捷键是：F2", "快捷键是：Esc").
     static QString keyHint(Qt::Key key);
