@@ -11,6 +11,7 @@
 #include "platform/Db.h"
 #include "platform/excel/ExcelReader.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/report/HeadedGridPrint.h"
 #include "platform/grid/GridParts.h"
 #include "platform/reportkit/DateRangeBar.h"
 #include "platform/reportkit/ReportWindow.h"
@@ -274,17 +275,17 @@ void TestReportKit::pageHeader()
 {
     testing::OpenSet set;
     report::GridPrintJob job;
-    job.pageHeader = QStringLiteral("商品销售月分析");
+    const QString header = QStringLiteral("商品销售月分析");
     job.columns = {report::GridPrintColumn{QStringLiteral("商品编码")}};
     for (int r = 0; r < 120; ++r)
         job.rows << QStringList{QStringLiteral("P%1").arg(r)};
     const QString pdf = set.home.path("header.pdf");
-    QVERIFY(report::gridToPdf(job, pdf));
+    QVERIFY(report::headedGridToPdf(job, header, pdf));
     const QStringList pages = pdfText(pdf).split(u'\f', Qt::SkipEmptyParts);
     QVERIFY(pages.size() >= 2);
     for (const QString& page : pages)
         if (!page.trimmed().isEmpty())
-            QVERIFY2(page.trimmed().startsWith(job.pageHeader), qPrintable(page.left(40)));
+            QVERIFY2(page.trimmed().startsWith(header), qPrintable(page.left(40)));
 }
 
 void TestReportKit::windowFrame()

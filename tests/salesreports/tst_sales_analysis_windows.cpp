@@ -338,11 +338,8 @@ void TestSalesAnalysisWindows::perPartMonths()
     TF_s_xsyfx w;
     // No column stays while the grid scrolls; the print puts the caption in the page header.
     QCOMPARE(w.DBGridEh2->frozenColumns(), 0);
-    {
-        const report::GridPrintJob job = w.printJob();
-        QCOMPARE(job.pageHeader, QStringLiteral("商品销售月分析"));
-        QVERIFY(job.titleLines.isEmpty());
-    }
+    QCOMPARE(w.printPageHeader(), QStringLiteral("商品销售月分析"));
+    QVERIFY(w.printJob().titleLines.isEmpty());
     // On 1 January only January's columns show.
     auto shown = [&](const QString& field) { return w.DBGridEh2->visibleColumns().contains(w.DBGridEh2->columnIndex(field)); };
     QVERIFY(shown("sl1"));

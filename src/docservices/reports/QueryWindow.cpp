@@ -7,7 +7,7 @@
 #include "platform/charts/LineChart.h"
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
-#include "platform/report/GridPrint.h"
+#include "platform/report/HeadedGridPrint.h"
 #include "platform/reportkit/DateRangeBar.h"
 
 #include <QAbstractButton>
@@ -253,7 +253,7 @@ void QueryWindow::printActive()
     if (!g || (!m_frame.printsEmpty && g->rowCount() == 0))
         return;
     if (m_frame.titleInPageHeader)
-        g->printPreview({}, activeTitle());
+        report::previewHeadedGrid(g->printJob({}), activeTitle(), g);
     else
         printGrid(g, activeTitle());
 }
@@ -263,7 +263,12 @@ report::GridPrintJob QueryWindow::printJob() const
     grid::DataGrid* g = activeGrid();
     if (!g)
         return {};
-    return m_frame.titleInPageHeader ? g->printJob({}, activeTitle()) : g->printJob({activeTitle()});
+    return g->printJob(m_frame.titleInPageHeader ? QStringList() : QStringList{activeTitle()});
+}
+
+QString QueryWindow::printPageHeader() const
+{
+    return m_frame.titleInPageHeader ? activeTitle() : QString();
 }
 
 void QueryWindow::viewDocument()

@@ -163,8 +163,10 @@ public:
     QString activeTitle() const;
     void exportActive();
     void printActive();
-    // What "打印" previews of the shown page.
+    // What "打印" previews of the shown page: the grid's job, under the page header when the
+    // frame prints the title there (empty when not).
     report::GridPrintJob printJob() const;
+    QString printPageHeader() const;
     // "查看单据": the shown page's current document, by its reprint rule.
     void viewDocument();
 

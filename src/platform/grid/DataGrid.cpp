@@ -1950,11 +1950,10 @@ QString DataGrid::exportInteractive()
 
 // ------------------------------------------------------------------------------ print
 
-report::GridPrintJob DataGrid::printJob(const QStringList& titleLines, const QString& pageHeader) const
+report::GridPrintJob DataGrid::printJob(const QStringList& titleLines) const
 {
     report::GridPrintJob job;
     job.titleLines = titleLines;
-    job.pageHeader = pageHeader;
     const QList<int> columns = visibleColumns();
     for (int i : columns) {
         const Column& c = m_columns[i];

@@ -226,9 +226,8 @@ public:
 
     // --- print
     // The shown columns and rows with the footer, as the report engine prints them.
-    // pageHeader: a centred text at the top of every page.
-    report::GridPrintJob printJob(const QStringList& titleLines, const QString& pageHeader = {}) const;
-    void printPreview(const QStringList& titleLines, const QString& pageHeader = {});
+    report::GridPrintJob printJob(const QStringList& titleLines) const;
+    void printPreview(const QStringList& titleLines);
     bool printToPdf(const QStringList& titleLines, const QString& pdfPath, QString* error = nullptr) const;
 
     // The grid's pop-up menu; its first item is "设置显示列". Windows add their own items.

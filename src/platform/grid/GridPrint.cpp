@@ -3,9 +3,9 @@
 
 namespace grid {
 
-void DataGrid::printPreview(const QStringList& titleLines, const QString& pageHeader)
+void DataGrid::printPreview(const QStringList& titleLines)
 {
-    report::previewGrid(printJob(titleLines, pageHeader), this);
+    report::previewGrid(printJob(titleLines), this);
 }
 
 bool DataGrid::printToPdf(const QStringList& titleLines, const QString& pdfPath, QString* error) const

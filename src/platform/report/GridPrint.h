@@ -1,5 +1,5 @@
 #pragma once
-// Printing a list as it stands on screen: a page header, title lines, the visible columns with their titles,
+// Printing a list as it stands on screen: title lines, the visible columns with their titles,
 // the rows as shown, an optional footer row, "第N页/共M页" and the print time on every page.
 #include <QList>
 #include <QString>
@@ -22,7 +22,6 @@ struct GridPrintColumn {
 
 struct GridPrintJob {
     QStringList titleLines;          // first line is the title, larger
-    QString pageHeader;              // centred at the top of every page, in the body's size
     QList<GridPrintColumn> columns;  // visible columns in screen order
     QList<QStringList> rows;         // cell texts as shown
     QStringList footer;              // footer row (count, sums); empty for none
