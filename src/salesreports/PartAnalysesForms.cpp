@@ -86,7 +86,6 @@ TF_spxsfx::TF_spxsfx(QWidget* parent) : QueryWindow(QStringLiteral("F_spxsfx"), 
 
     reports::QueryFrame frame = reports::toolsFrame(BitBtn1, SpeedButton10, SpeedButton12);
     frame.pages = {{DBGridEh1, QStringLiteral("商品销售分析"), [this] { query(); }}};
-    frame.functionKeys = true;
     frame.printsEmpty = false;
     setFrame(std::move(frame));
 }
@@ -132,7 +131,6 @@ TF_s_zxsptj::TF_s_zxsptj(QWidget* parent) : QueryWindow(QStringLiteral("F_s_zxsp
     frame.text = Edit1;
     frame.requery = {ComboBox1};
     frame.pages = {{DBGridEh1, QStringLiteral("滞销商品查询"), [this] { query(); }}};
-    frame.functionKeys = true;
     frame.printsEmpty = false;
     setFrame(std::move(frame));
 }

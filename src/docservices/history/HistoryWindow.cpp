@@ -218,10 +218,13 @@ TFzhcx::TFzhcx(QWidget* parent) : QueryWindow(QStringLiteral("Fzhcx"), QStringLi
          [this] { reports::showRows(DBGridEh2, DM()->ADOConnection1(), history::reversedDocuments(filter())); }},
     };
     f.layouts = {DBGridEh1};
+    f.takes([this] { return filterShown(); });
     setFrame(std::move(f));
 }
 
-history::Filter TFzhcx::filter() const
+history::Filter TFzhcx::filter() const { return lastQuery<history::Filter>(); }
+
+history::Filter TFzhcx::filterShown() const
 {
     history::Filter f;
     f.from = dates->from();
@@ -277,7 +280,7 @@ void TFzhcx::reverseSelected()
     if (dialog.exec() != QDialog::Accepted)
         return;
     reverse(id, zt);
-    runQuery();
+    refresh();
 }
 
 void TFzhcx::reverse(const QString& id, int zt)

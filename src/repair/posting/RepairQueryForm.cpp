@@ -344,21 +344,22 @@ TF_wx_cx::TF_wx_cx(QWidget* parent) : QueryWindow(QStringLiteral("F_wx_cx"), QSt
     frame.pages = {
         {DBGridEh1, QStringLiteral("维修单查询"),
          [this] {
-             reports::showRows(DBGridEh1, DM()->ADOConnection1(), repairOrders(orderFilter()));
+             reports::showRows(DBGridEh1, DM()->ADOConnection1(), repairOrders(lastQuery<Filters>().orders));
              if (DBGridEh1->rowCount() > 0)
                  DBGridEh1->setCurrentRow(0);
              showDetail();
          },
          keep, orders},
         {DBGridEh2, QStringLiteral("维修项目查询"),
-         [this] { reports::showRows(DBGridEh2, DM()->ADOConnection1(), repairLabourLines(labourFilter())); }, keep, orders},
+         [this] { reports::showRows(DBGridEh2, DM()->ADOConnection1(), repairLabourLines(lastQuery<Filters>().labour)); }, keep, orders},
         {DBGridEh3, QStringLiteral("维修用料查询"),
-         [this] { reports::showRows(DBGridEh3, DM()->ADOConnection1(), repairPartsUsed(partsFilter())); }, keep, orders},
+         [this] { reports::showRows(DBGridEh3, DM()->ADOConnection1(), repairPartsUsed(lastQuery<Filters>().parts)); }, keep, orders},
         {DBGridEh4, QStringLiteral("维修员工业绩"),
-         [this] { reports::showRows(DBGridEh4, DM()->ADOConnection1(), mechanicPerformance(mechanicFilter())); }, keep},
+         [this] { reports::showRows(DBGridEh4, DM()->ADOConnection1(), mechanicPerformance(lastQuery<Filters>().mechanics)); }, keep},
         {DBGridEh5, QStringLiteral("维修车辆状态"),
-         [this] { reports::showRows(DBGridEh5, DM()->ADOConnection1(), vehicleStates(vehicleFilter())); }, keep},
+         [this] { reports::showRows(DBGridEh5, DM()->ADOConnection1(), vehicleStates(lastQuery<Filters>().vehicles)); }, keep},
     };
+    frame.takes([this] { return Filters{orderFilter(), labourFilter(), partsFilter(), mechanicFilter(), vehicleFilter()}; });
     frame.runAtOpen = true;
     frame.layouts = {DBGridEh1, DBGridEh2, DBGridEh3, DBGridEh4, DBGridEh5, DBGridEh6};
     setFrame(std::move(frame));
@@ -483,7 +484,7 @@ void TF_wx_cx::reverseSettle()
         msg::show({msg::kSaveFailedCaption, errorText(e), QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok}, this);
         return;
     }
-    runQuery();
+    refresh();
 }
 
 void TF_wx_cx::jumpToLabour(grid::DataGrid* from, reportkit::DateRangeBar* range)

@@ -74,14 +74,23 @@ public:
     QLineEdit* Edit9;      // 车牌号码
     grid::DataGrid* DBGridEh5;
 
+    // Each tab's filter as its controls stand.
     repair::OrderQueryFilter orderFilter() const;
     repair::LabourQueryFilter labourFilter() const;
     repair::PartsQueryFilter partsFilter() const;
     repair::MechanicQueryFilter mechanicFilter() const;
     repair::VehicleQueryFilter vehicleFilter() const;
+    // What "查询" takes: every tab's filter; a tab reads its own of its last query.
+    struct Filters {
+        repair::OrderQueryFilter orders;
+        repair::LabourQueryFilter labour;
+        repair::PartsQueryFilter parts;
+        repair::MechanicQueryFilter mechanics;
+        repair::VehicleQueryFilter vehicles;
+    };
 
-    // "反结账": the right, a row, the confirmation, then the order reverse-settled and the tab
-    // queried again.
+    // "反结账": the right, a row, the confirmation, then the order reverse-settled and the tabs
+    // read again with the filters of their last query.
     void reverseSettle();
     // The cross-tab jumps: the row's number into tab 2's or tab 3's number box with the source
     // tab's range; tab 4's mechanic into tab 2's combo.
