@@ -565,13 +565,20 @@ void TF_Set_CustomerAdd::vehicleKey(int key, bool* handled)
         return;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         *handled = true;
-        if (column + 1 < kVehicleColumns) {
-            AdvStringGrid1->setCurrentCell(row, column + 1);
-            return;
-        }
-        if (row + 1 >= AdvStringGrid1->rowCount())
-            setVehicleRowCount(row + 2);
-        AdvStringGrid1->setCurrentCell(row + 1, 0);
+        // An open cell editor has queued its own commit and close on this Enter: the move waits
+        // for them, so the editor is neither committed again once gone nor left half-done.
+        QMetaObject::invokeMethod(
+            this,
+            [this, row, column] {
+                if (column + 1 < kVehicleColumns) {
+                    AdvStringGrid1->setCurrentCell(row, column + 1);
+                    return;
+                }
+                if (row + 1 >= AdvStringGrid1->rowCount())
+                    setVehicleRowCount(row + 2);
+                AdvStringGrid1->setCurrentCell(row + 1, 0);
+            },
+            Qt::QueuedConnection);
         return;
     }
     if (key != Qt::Key_Delete)

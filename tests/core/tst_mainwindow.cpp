@@ -344,12 +344,10 @@ void TestMainWindow::helpAndWebsiteSayWhatTheyCannotDo()
     QVERIFY(web);
     IniFile ini(apphome::sysSetupIni());
     ini.writeString(QStringLiteral("Form1"), QStringLiteral("WebAddress"), QString());
-    ini.save();
     web->click();
     QVERIFY(messages.last().startsWith(QStringLiteral("没有设置本软件的网站地址。")));
     QCOMPARE(opened.size(), 2);
     ini.writeString(QStringLiteral("Form1"), QStringLiteral("WebAddress"), QStringLiteral("https://shop.example/help"));
-    ini.save();
     desktopTakes = false;
     messages.clear();
     web->click();

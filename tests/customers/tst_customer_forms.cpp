@@ -137,12 +137,12 @@ void TstCustomerForms::repairCustomerAddedWithTheKeyboard()
         QCOMPARE(editor->vehicleCell(1, 0), QStringLiteral("浙"));
         QVERIFY(editor->AdvStringGrid1->isAncestorOf(QApplication::focusWidget())); // the cell editor
         typeAndEnter(QStringLiteral("A12345"));
+        QTRY_COMPARE(editor->AdvStringGrid1->currentColumn(), 1);
         QCOMPARE(editor->vehicleCell(1, 0), QStringLiteral("浙A12345"));
-        QCOMPARE(editor->AdvStringGrid1->currentColumn(), 1);
         QTRY_VERIFY(editor->AdvStringGrid1->isAncestorOf(QApplication::focusWidget()));
         typeAndEnter(QStringLiteral("大众"));
+        QTRY_COMPARE(editor->AdvStringGrid1->currentColumn(), 2);
         QCOMPARE(editor->vehicleCell(1, 1), QStringLiteral("大众"));
-        QCOMPARE(editor->AdvStringGrid1->currentColumn(), 2);
         // A second row holding only the default plate is no vehicle.
         editor->AdvStringGrid1->setCurrentCell(1, 0);
         QCOMPARE(editor->vehicleCell(2, 0), QStringLiteral("浙"));
@@ -311,10 +311,12 @@ void TstCustomerForms::vehicleGridEditors()
     QCOMPARE(editor.vehicleCell(1, 4), QStringLiteral("2019-03-05"));
 }
 
-// A date typed into 生产年份 or 保险到期 and left with Enter or Tab is the cell's date (it was
-// dropped, the cell editor being committed once more after it was gone).
+// A date typed into 生产年份 or 保险到期 and left with Enter or Tab is the cell's date, and the
+// cell editor is committed once, while it is the view's (no "commitData called with an editor
+// that does not belong to this view").
 void TstCustomerForms::typedDatesKeptOnEnterAndTab()
 {
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("does not belong to this view")));
     testing::OpenSet s;
     asAdmin();
     TF_Set_CustomerAdd editor;
@@ -338,7 +340,7 @@ void TstCustomerForms::typedDatesKeptOnEnterAndTab()
             QTest::keyClick(box, ch.toLatin1());
         QTest::keyClick(box, c.leave);
         QTRY_COMPARE(g->currentColumn(), c.nextColumn);
-        QCoreApplication::processEvents(); // the editor's own commit, queued behind the key
+        QCoreApplication::processEvents(); // what the key left queued (the editor's own commit)
         QCOMPARE(editor.vehicleCell(1, c.column), QDate::fromString(QString::fromLatin1(c.typed).replace(u'/', u'-').replace(u'.', u'-'),
                                                                      QStringLiteral("yyyy-M-d")).isValid()
                                                       ? QDate::fromString(QString::fromLatin1(c.typed).replace(u'/', u'-').replace(u'.', u'-'),
