@@ -1042,10 +1042,14 @@ bool TF_wx_wxll::reopen(docservices::TF_OpenTempSheet& opener)
         plate = row.value(QStringLiteral("CarNO")).toString();
         code = row.value(QStringLiteral("C_ID")).toString();
     }
-    reopenCustomer(code, plate);
+    const bool known = reopenCustomer(code, plate);
     if (issue) {
         selectListed(handlerCombo, row.value(QStringLiteral("Personnel_Name")).toString());
         AdvEdit12->setText(row.value(QStringLiteral("InvoiceNO")).toString());
+    } else if (known) {
+        // The estimate's vehicle, as the dispatch sheet shows it after the same choice.
+        showVehicle(plate, row.value(QStringLiteral("C_Type")).toString(), row.value(QStringLiteral("fdjh")).toString(),
+                    row.value(QStringLiteral("cjh")).toString());
     }
     return true;
 }

@@ -43,7 +43,8 @@ public:
     QCheckBox* CheckBox1;  // "显示所有欠款单据"
     grid::DataGrid* DBGridEh1;
     QLabel* Label9;        // the current order's number
-    grid::DataGrid* DBGridEh6; // its lines
+    grid::DataGrid* DBGridEh6; // its part lines
+    grid::DataGrid* DBGridEh7; // its labour lines
     // Tab 2 "维修项目查询".
     reportkit::DateRangeBar* dates2;
     QComboBox* ComboBox3;  // 主修人

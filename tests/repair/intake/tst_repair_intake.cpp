@@ -352,7 +352,7 @@ void TestRepairIntake::importFromWorkbook()
 
     QCOMPARE(itemRow(db, QStringLiteral("00001")), QStringLiteral("00001|更换机油|GHJY|1.00|40.00|0.00|常规保养"));
     QCOMPARE(itemRow(db, QStringLiteral("A12")), QStringLiteral("A12|四轮定位|SLDW|1.50|80.50|0.00|"));
-    QCOMPARE(itemRow(db, QStringLiteral("B7")), QStringLiteral("B7|刹车检修|CCJX|0.00|0.00|0.00|工时和收费不是数字"));
+    QCOMPARE(itemRow(db, QStringLiteral("B7")), QStringLiteral("B7|刹车检修|SCJX|0.00|0.00|0.00|工时和收费不是数字"));
     QCOMPARE(itemRow(db, QStringLiteral("C9")),
              QStringLiteral("C9|清洗节气门|QXJQM|2.00|30.25|0.00|x'); delete from RepairBasic;--"));
     QCOMPARE(count(db, QStringLiteral("select count(*) from RepairBasic")), 4);

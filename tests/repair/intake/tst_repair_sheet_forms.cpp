@@ -522,6 +522,26 @@ void TestRepairSheetForms::issueStockChecksAndReopen()
     f.save();
     const QString second = QStringLiteral("LL") + today() + QStringLiteral("01-0002");
     QCOMPARE(db::scalar(db, QStringLiteral("select group_concat(id||'/'||sl) from Lld")).toString(), second + QStringLiteral("/2.0"));
+
+    // A sheet made from an estimate chosen in the opener shows the estimate's vehicle.
+    f.ClearSheet();
+    db::exec(db, QStringLiteral("insert into Quotations(id,C_ID,CarNO,C_Type,fdjh,cjh,XS_ZT,WX_ZT,P_ID,P_Name,P_Unit,dj,sl,dzl,zje) "
+                                "values('E2','K1','CD5678','SUV','E77','F88',0,0,'P1','刹车片','套',30,1,1,30)"));
+    testing::onNextModal([](QWidget* w) {
+        auto* opener = qobject_cast<docservices::TF_OpenTempSheet*>(w);
+        QVERIFY(opener);
+        opener->PageControl1->setCurrentIndex(int(docservices::SheetTab::Estimates));
+        grid::DataGrid* estimates = opener->list(docservices::SheetTab::Estimates);
+        for (int r = 0; r < estimates->rowCount(); ++r)
+            if (estimates->value(r, QStringLiteral("id")).toString() == QStringLiteral("E2"))
+                estimates->setCurrentRow(r);
+        opener->SpeedButton2Click();
+    });
+    f.openSheet();
+    QCOMPARE(f.EstimateId, QStringLiteral("E2"));
+    QCOMPARE(f.customer->plate(), QStringLiteral("CD5678"));
+    QCOMPARE(QStringList({f.AdvEdit5->text(), f.engineEdit->text(), f.frameEdit->text()}),
+             QStringList({QStringLiteral("SUV"), QStringLiteral("E77"), QStringLiteral("F88")}));
 }
 
 void TestRepairSheetForms::queryListsDeletesAndHandsOver()
