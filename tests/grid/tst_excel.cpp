@@ -5,7 +5,8 @@
 #include <xlsxwriter.h>
 
 // The three formats hold the same first sheet (tests/grid/data/make_fixtures.py writes the
-// .xls and .ods; the .xlsx is written here), so one table of expected texts serves all.
+// .xls in BIFF8 and BIFF5 and the .ods; the .xlsx is written here), so one table of expected
+// texts serves all.
 class TestExcel : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -32,6 +33,8 @@ private:
             return xlsxPath();
         if (file == QLatin1String("streamed xlsx"))
             return streamedPath();
+        if (file == QLatin1String("xls 95"))
+            return dataPath(QStringLiteral("sample95.xls"));
         return dataPath(QStringLiteral("sample.") + file);
     }
     static bool writeSample(const QString& path, bool streamed);
@@ -134,10 +137,12 @@ void TestExcel::cellTexts_data()
         {"outside the sheet", 200, 200, ""},
         {"row zero", 0, 1, ""},
     };
-    // Records only the .xls sample holds.
-    QTest::newRow("xls: several numbers in one record") << QStringLiteral("xls") << 4 << 3 << QStringLiteral("2");
-    QTest::newRow("xls: boolean") << QStringLiteral("xls") << 4 << 7 << QStringLiteral("True");
-    for (const char* file : {"xlsx", "streamed xlsx", "xls", "ods"}) {
+    // Records only the .xls samples hold.
+    for (const char* file : {"xls", "xls 95"}) {
+        QTest::addRow("%s: several numbers in one record", file) << QString::fromLatin1(file) << 4 << 3 << QStringLiteral("2");
+        QTest::addRow("%s: boolean", file) << QString::fromLatin1(file) << 4 << 7 << QStringLiteral("True");
+    }
+    for (const char* file : {"xlsx", "streamed xlsx", "xls", "xls 95", "ods"}) {
         for (const Case& c : cases) {
             // The .ods sample has seven columns; its formats carry no column H.
             if (QByteArray(file) == "ods" && c.col == 8 && c.row < 100)
@@ -167,6 +172,7 @@ void TestExcel::firstSheetAndExtent_data()
     QTest::newRow("xlsx") << QStringLiteral("xlsx") << 6 << 8;
     QTest::newRow("streamed xlsx") << QStringLiteral("streamed xlsx") << 6 << 8;
     QTest::newRow("xls") << QStringLiteral("xls") << 4 << 8;
+    QTest::newRow("xls 95") << QStringLiteral("xls 95") << 4 << 8;
     QTest::newRow("ods") << QStringLiteral("ods") << 3 << 7;
 }
 
