@@ -318,6 +318,9 @@ void TestExcelReader::numberTexts_data()
     QTest::newRow("15 significant digits") << 0.000123456789012345678 << "0.000123456789012346";
     QTest::newRow("small") << 1e-7 << "0.0000001";
     QTest::newRow("2^53 - 1, every digit") << 9007199254740991.0 << "9007199254740991";
+    // Found by fuzz_gen_xls: a fraction from 10^15 on showed 16 digits.
+    QTest::newRow("fraction between 10^15 and 2^53") << 4222124659048448.5 << "4222124659048450";
+    QTest::newRow("negative fraction from 10^15") << -1000000000000000.5 << "-1000000000000000";
     QTest::newRow("2^53, to 15 digits") << 9007199254740992.0 << "9007199254740990";
     QTest::newRow("1e20") << 1e20 << "100000000000000000000";
     QTest::newRow("1e23, not its binary digits") << 1e23 << "100000000000000000000000";

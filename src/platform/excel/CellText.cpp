@@ -12,9 +12,12 @@ QString numberText(double value)
         return notANumberText();
     if (value == 0.0)
         return QStringLiteral("0");
-    // Beyond 2^53 the digits after the 15th are those of the binary value, not of what was
-    // written: "1e23" would show as 99999999999999991611392.
-    if (std::fabs(value) >= 9007199254740992.0) {
+    if (value == std::floor(value) && std::fabs(value) < 9007199254740992.0)
+        return QString::number(value, 'f', 0);
+    // From 10^15 on a number has no decimals to 15 significant digits; beyond 2^53 the digits
+    // after the 15th are those of the binary value, not of what was written: "1e23" would show
+    // as 99999999999999991611392.
+    if (std::fabs(value) >= 1e15) {
         const QString e = QString::number(value, 'e', 14); // [-]d.dddddddddddddde+XX
         const qsizetype at = e.indexOf(QLatin1Char('e'));
         const int exponent = e.mid(at + 1).toInt();
@@ -22,8 +25,6 @@ QString numberText(double value)
         digits = digits.leftJustified(exponent + 1, QLatin1Char('0'));
         return value < 0 ? QLatin1Char('-') + digits : digits;
     }
-    if (value == std::floor(value))
-        return QString::number(value, 'f', 0);
     // 15 significant digits: the decimals needed below the leading digit.
     const int exponent = int(std::floor(std::log10(std::fabs(value))));
     const int decimals = std::clamp(14 - exponent, 0, 340);
