@@ -20,6 +20,7 @@ private Q_SLOTS:
     void unreadableFiles();
     void malformedXlsIsRefused_data();
     void malformedXlsIsRefused();
+    void passwordProtectedXls();
     void truncatedFilesNeverCrash_data();
     void truncatedFilesNeverCrash();
 
@@ -292,6 +293,27 @@ void TestExcel::malformedXlsIsRefused()
     excel::Workbook book;
     QVERIFY(!book.open(path));
     QVERIFY2(book.errorText().startsWith(QStringLiteral("文件已损坏")), qPrintable(book.errorText()));
+}
+
+// The records after FILEPASS are encrypted: the workbook is refused for its password before
+// they are looked at.
+void TestExcel::passwordProtectedXls()
+{
+    QFile source(dataPath(QStringLiteral("sample.xls")));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    QByteArray bytes = source.readAll();
+    const qsizetype at = recordAt(bytes, 0x0022); // DATEMODE becomes FILEPASS
+    QVERIFY(at > 0);
+    put16(bytes, at, 0x002F);
+    put16(bytes, recordAt(bytes, 0x0203) + 4, 0x7000); // and a cell's row is garbage
+    const QString path = m_dir.filePath(QStringLiteral("protected.xls"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+    excel::Workbook book;
+    QVERIFY(!book.open(path));
+    QCOMPARE(book.errorText(), QStringLiteral("工作簿设有密码保护"));
 }
 
 void TestExcel::truncatedFilesNeverCrash_data()

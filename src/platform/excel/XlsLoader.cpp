@@ -582,6 +582,9 @@ bool soundWorkbook(const QByteArray& content, QString& error)
         at += 4 + len;
         auto cellInside = [&](quint32 row, quint32 col) { return !haveDims || (row < dimRows && col < dimCols); };
         switch (type) {
+        case 0x002F: // FILEPASS: the records after it are encrypted
+            error = QStringLiteral("工作簿设有密码保护");
+            return false;
         case 0x0809:
             if (++depth == 2 || len < 4)
                 haveDims = false;
