@@ -2,7 +2,7 @@
 // text, a date serial's text in both epochs, a broken-down date and time as orcus hands it
 // over, and the date test of a number format code. Checks: no crash or sanitizer report
 // (signed overflow included); a finite number's text has no exponent and reads back to 15
-// significant digits.
+// significant digits; NaN and the infinities read "#NUM!".
 #include "platform/excel/CellText.h"
 
 #include <cmath>
@@ -24,6 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         if (std::fabs(back - value) > std::fabs(value) * 1e-14 + 1e-300)
             std::abort();
+    } else if (text != QStringLiteral("#NUM!")) {
+        std::abort();
     }
     excel::detail::serialDateText(value, false);
     excel::detail::serialDateText(value, true);

@@ -317,6 +317,8 @@ void TestExcelReader::numberTexts_data()
     QTest::newRow("binary noise") << 0.1 + 0.2 << "0.3";
     QTest::newRow("15 significant digits") << 0.000123456789012345678 << "0.000123456789012346";
     QTest::newRow("small") << 1e-7 << "0.0000001";
+    QTest::newRow("a half at the 15th digit, away from zero") << 79984.50244140625 << "79984.5024414063";
+    QTest::newRow("a negative half") << -79984.50244140625 << "-79984.5024414063";
     QTest::newRow("2^53 - 1, every digit") << 9007199254740991.0 << "9007199254740991";
     // Found by fuzz_gen_xls: a fraction from 10^15 on showed 16 digits.
     QTest::newRow("fraction between 10^15 and 2^53") << 4222124659048448.5 << "4222124659048450";
