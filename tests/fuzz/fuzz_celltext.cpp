@@ -20,9 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (std::isfinite(value)) {
         bool ok = false;
         const double back = text.toDouble(&ok);
-        if (!ok || text.contains(QLatin1Char('e'), Qt::CaseInsensitive))
+        // To 15 digits the largest doubles round past the largest double: no double reads back.
+        const bool beyond = std::fabs(value) >= 1.797693134862315e308;
+        if ((!ok && !beyond) || text.contains(QLatin1Char('e'), Qt::CaseInsensitive))
             std::abort();
-        if (std::fabs(back - value) > std::fabs(value) * 1e-14 + 1e-300)
+        if (ok && std::fabs(back - value) > std::fabs(value) * 1e-14 + 1e-300)
             std::abort();
     } else if (text != QStringLiteral("#NUM!")) {
         std::abort();

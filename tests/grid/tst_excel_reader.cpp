@@ -327,6 +327,9 @@ void TestExcelReader::numberTexts_data()
     QTest::newRow("1e20") << 1e20 << "100000000000000000000";
     QTest::newRow("1e23, not its binary digits") << 1e23 << "100000000000000000000000";
     QTest::newRow("negative 1e22") << -1e22 << "-10000000000000000000000";
+    // The largest double to 15 digits is past the largest double (fuzz_celltext met it).
+    QTest::newRow("largest double") << -std::numeric_limits<double>::max()
+                                    << QStringLiteral("-179769313486232") + QString(294, QLatin1Char('0'));
     QTest::newRow("NaN") << std::nan("") << "#NUM!";
     QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << "#NUM!";
     QTest::newRow("negative infinity") << -std::numeric_limits<double>::infinity() << "#NUM!";
