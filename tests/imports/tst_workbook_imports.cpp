@@ -208,8 +208,9 @@ void TestWorkbookImports::imports()
                      {kStore, QStringLiteral("P%1").arg(p)});
         }
         const inventory::stocktake::Sheet sheet{kStore, QDate(2026, 12, 14), QStringLiteral("PD20261214093015")};
+        inventory::stocktake::ImportTarget target = inventory::stocktake::importTarget(db, sheet);
         s = run(inventory::stocktake::countImportFieldTitles(), inventory::stocktake::CCode,
-                [&](const imports::Row& row) { return inventory::stocktake::importCountRow(ctx, sheet, row); });
+                [&](const imports::Row& row) { return inventory::stocktake::importCountRow(ctx, target, row); });
         sql = QStringLiteral("select P_ID||'='||printf('%.4f',PD_SL) from StockPD order by id");
     }
     QStringList got;
