@@ -20,6 +20,8 @@
 #include "sales/receipt/ReceiptRegistration.h"
 #include "platform/MessageBox.h"
 #include "platform/SingleInstance.h"
+#include "platform/forms/FormKit.h"
+#include "platform/UiLanguage.h"
 #include "platform/sms/HttpSmsGateway.h"
 #include "purchasing/reports/PurchaseReportsRegistration.h"
 #include "salesreports/SalesReportsRegistration.h"
@@ -34,9 +36,6 @@
 
 #include <QDBusConnection>
 #include <QLabel>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 #include <fontconfig/fontconfig.h>
 
@@ -52,13 +51,11 @@ int main(int argc, char* argv[])
         ~Joined() { t.join(); }
     } joined{fontConfig};
 
+    uilang::chineseSystemLocale();
     Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("drevola"));
-    QLocale::setDefault(QLocale::system());
-    QTranslator qtBase;
-    if (qtBase.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtBase);
+    uilang::useChinese();
+    formkit::keepTitlesWhole();
 
     // The first widget wakes Qt's accessibility bridge, which joins the session bus and waits for
     // it (with no bus, libdbus forks to launch one). Joined on a thread while the account set is

@@ -10,6 +10,7 @@
 #include "core/Panels.h"
 #include "core/lunar/HolidayGreeting.h"
 #include "platform/AppHome.h"
+#include "platform/ExternalOpen.h"
 #include "platform/Db.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
@@ -23,7 +24,6 @@
 #include <QComboBox>
 #include <QCloseEvent>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -271,6 +271,9 @@ void TForm1::buildPages()
     m_pages = new QTabWidget(central);
     m_pages->setObjectName(QStringLiteral("AdvPageControl1"));
     m_pages->setTabsClosable(true);
+    // A tab's title shows whole; tabs beyond the width scroll.
+    m_pages->setElideMode(Qt::ElideNone);
+    m_pages->setUsesScrollButtons(true);
     layout->addWidget(m_pages, 1);
     setCentralWidget(central);
 
@@ -381,12 +384,8 @@ void TForm1::buildToolbar()
     connect(toolButton(QStringLiteral("AdvShapeButton7"), QStringLiteral("重新登录"), QStringLiteral("快捷键是F7"),
                        QStringLiteral("更换其它的操作员。")),
             &QToolButton::clicked, this, &TForm1::relogin);
-    connect(toolButton(QStringLiteral("AdvShapeButton8"), QStringLiteral("访问网站"), QString()), &QToolButton::clicked, this, [] {
-        // The product's web page is a setting of the installation; only web addresses are opened.
-        const QUrl url(IniFile(apphome::sysSetupIni()).readString(QStringLiteral("Form1"), QStringLiteral("WebAddress")));
-        if (url.isValid() && (url.scheme() == QStringLiteral("http") || url.scheme() == QStringLiteral("https")))
-            QDesktopServices::openUrl(url);
-    });
+    connect(toolButton(QStringLiteral("AdvShapeButton8"), QStringLiteral("访问网站"), QString()), &QToolButton::clicked, this,
+            &TForm1::visitWebsite);
     runFn(toolButton(QStringLiteral("AdvShapeButton1"), QStringLiteral("短信群发"), QString()), "Form1", "AdvShapeButton1");
     connect(toolButton(QStringLiteral("AdvShapeButton16"), QStringLiteral("退出系统"), QStringLiteral("快捷键是Esc"),
                        QStringLiteral("退出本系统。")),
@@ -598,6 +597,19 @@ void TForm1::showStatus()
         return;
     RzStatusPane1->setText(QStringLiteral("当前操作员：") + loginState().UserName);
     RzStatusPane2->setText(QStringLiteral("当前账套：") + loginState().AccountName);
+}
+
+void TForm1::visitWebsite()
+{
+    // Only web addresses are opened.
+    const QString text = IniFile(apphome::sysSetupIni()).readString(QStringLiteral("Form1"), QStringLiteral("WebAddress")).trimmed();
+    const QUrl url(text);
+    if (!url.isValid() || (url.scheme() != QStringLiteral("http") && url.scheme() != QStringLiteral("https"))) {
+        msg::info(QStringLiteral("没有设置本软件的网站地址。\n可在 SysSetup.ini 的 [Form1] 中以 WebAddress 设置。"), msg::kInfoCaption, this);
+        return;
+    }
+    if (!external::open(url))
+        msg::info(QStringLiteral("无法打开网站：") + text + QStringLiteral("\n本机没有可用的浏览器。"), msg::kInfoCaption, this);
 }
 
 void TForm1::relogin()

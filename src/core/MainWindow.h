@@ -51,6 +51,9 @@ public:
     // Re-login (F7); ends the program when the dialog is left without a login.
     void relogin();
     void showStatus();
+    // "访问网站": the product's web page (SysSetup.ini, [Form1] WebAddress) in the browser; says so
+    // when no address is set or nothing here can show it.
+    void visitWebsite();
 
     // Hooks the later parts fill: the exit backup, the SMS login, the greeting.
     std::function<void()> exitBackup;

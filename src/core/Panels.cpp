@@ -3,9 +3,11 @@
 #include "core/AccountSetForms.h"
 #include "core/Functions.h"
 #include "platform/AppHome.h"
+#include "platform/ExternalOpen.h"
+#include "platform/MessageBox.h"
 #include "platform/grid/DataGrid.h"
 
-#include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
@@ -104,9 +106,14 @@ void registerCore(functions::Registry& r)
     r.registerForm(QStringLiteral("TF_Set_Account"), [](QWidget* p) { return new TF_Set_Account(p); });
     r.registerAction(QStringLiteral("Other"), QStringLiteral("Button11"),
                      [](QWidget* p) { accountsets::switchFromUi(accountsets::SwitchFrom::SettingsPanel, p); });
-    r.registerAction(QStringLiteral("Menu"), QStringLiteral("N47"), [](QWidget*) {
+    // The help document in the program folder, opened by the desktop's program for it; what
+    // cannot be opened here is said, not passed over.
+    r.registerAction(QStringLiteral("Menu"), QStringLiteral("N47"), [](QWidget* parent) {
         const QString doc = apphome::path(QStringLiteral("KorvelDrevola操作说明.doc"));
-        if (QFileInfo::exists(doc))
-            QDesktopServices::openUrl(QUrl::fromLocalFile(doc));
+        if (!QFileInfo::exists(doc))
+            msg::info(QStringLiteral("没有找到帮助文件：") + QDir::toNativeSeparators(doc), msg::kInfoCaption, parent);
+        else if (!external::open(QUrl::fromLocalFile(doc)))
+            msg::info(QStringLiteral("无法打开帮助文件：") + QDir::toNativeSeparators(doc) + QStringLiteral("\n本机没有可以打开它的程序。"),
+                      msg::kInfoCaption, parent);
     });
 }

@@ -243,10 +243,12 @@ TF_Set_CustomerAdd::TF_Set_CustomerAdd(QWidget* parent)
     RadioButton1->setChecked(true);
     rows.under(row({RadioButton1, RadioButton2, CheckBox1, CheckBox2}, {}));
 
-    // The type panel, hidden until ">".
+    // The type panel, hidden until ">": it floats over the boxes under the type, so the dialog
+    // keeps its size (and fits the screen) while it shows.
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFrameShape(QFrame::StyledPanel);
+    Panel1->setAutoFillBackground(true);
     RzTreeView1 = categorytree::treeView(Panel1);
     SpeedButton2 = toolButton(Panel1, QStringLiteral("SpeedButton2"), kConfirm);
     SpeedButton3 = toolButton(Panel1, QStringLiteral("SpeedButton3"), QStringLiteral("取消"));
@@ -254,7 +256,6 @@ TF_Set_CustomerAdd::TF_Set_CustomerAdd(QWidget* parent)
     pv->addWidget(RzTreeView1);
     pv->addLayout(buttonRow({SpeedButton2, SpeedButton3}));
     Panel1->hide();
-    rows.across(Panel1);
 
     // The vehicles.
     GroupBox1 = new QGroupBox(QStringLiteral("客户车辆信息"), this);
@@ -303,7 +304,10 @@ TF_Set_CustomerAdd::TF_Set_CustomerAdd(QWidget* parent)
     connect(RadioButton2, &QRadioButton::clicked, this, &TF_Set_CustomerAdd::RadioButton2Click);
     connect(AdvEditBtn1Button, &QToolButton::clicked, this, &TF_Set_CustomerAdd::openTypePanel);
     connect(SpeedButton2, &QToolButton::clicked, this, &TF_Set_CustomerAdd::takeType);
-    connect(SpeedButton3, &QToolButton::clicked, Panel1, &QWidget::hide);
+    connect(SpeedButton3, &QToolButton::clicked, this, [this] {
+        AdvEditBtn1->setFocus(Qt::OtherFocusReason);
+        Panel1->hide();
+    });
     connect(RzTreeView1, &QTreeWidget::itemDoubleClicked, this, &TF_Set_CustomerAdd::takeType);
     enterClicks(RzTreeView1, SpeedButton2);
     connect(SpeedButton4, &QToolButton::clicked, this, [this] {
@@ -398,6 +402,12 @@ void TF_Set_CustomerAdd::openTypePanel()
         RzTreeView1->setCurrentItem(found);
     else if (RzTreeView1->topLevelItemCount() > 0)
         RzTreeView1->topLevelItem(0)->setExpanded(true);
+    // Under the type box, as wide as its row, as high as the dialog leaves room for.
+    const QPoint at = AdvEditBtn1->mapTo(this, QPoint(0, AdvEditBtn1->height()));
+    const int right = AdvEditBtn1Button->mapTo(this, QPoint(AdvEditBtn1Button->width(), 0)).x();
+    const int height = std::min(260, this->height() - at.y() - 4);
+    Panel1->setGeometry(at.x(), at.y(), std::max(right - at.x(), 240), std::max(height, 120));
+    Panel1->raise();
     Panel1->show();
     RzTreeView1->setFocus(Qt::OtherFocusReason);
 }
@@ -412,8 +422,9 @@ void TF_Set_CustomerAdd::takeType()
         return;
     AdvEditBtn1->setText(node->text(0));
     CustomerTypeCode = d.Child_Num;
+    // The focus goes on to the box after the type before the tree that holds it hides.
+    AdvEdit3->setFocus(Qt::TabFocusReason);
     Panel1->hide();
-    AdvEditBtn1->setFocus(Qt::OtherFocusReason);
 }
 
 void TF_Set_CustomerAdd::fillForModify(const QString& code)
@@ -554,13 +565,20 @@ void TF_Set_CustomerAdd::vehicleKey(int key, bool* handled)
         return;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         *handled = true;
-        if (column + 1 < kVehicleColumns) {
-            AdvStringGrid1->setCurrentCell(row, column + 1);
-            return;
-        }
-        if (row + 1 >= AdvStringGrid1->rowCount())
-            setVehicleRowCount(row + 2);
-        AdvStringGrid1->setCurrentCell(row + 1, 0);
+        // An open cell editor has queued its own commit and close on this Enter: the move waits
+        // for them, so the editor is neither committed again once gone nor left half-done.
+        QMetaObject::invokeMethod(
+            this,
+            [this, row, column] {
+                if (column + 1 < kVehicleColumns) {
+                    AdvStringGrid1->setCurrentCell(row, column + 1);
+                    return;
+                }
+                if (row + 1 >= AdvStringGrid1->rowCount())
+                    setVehicleRowCount(row + 2);
+                AdvStringGrid1->setCurrentCell(row + 1, 0);
+            },
+            Qt::QueuedConnection);
         return;
     }
     if (key != Qt::Key_Delete)

@@ -9,6 +9,7 @@
 #include "masterdata/PartForms.h"
 #include "platform/Db.h"
 #include "platform/MessageBox.h"
+#include "platform/NumberText.h"
 
 #include <QScreen>
 #include "platform/forms/FormKit.h"
@@ -44,6 +45,8 @@ using money::Money;
 namespace {
 
 const QString kAllModelsText = QStringLiteral("所有车型");
+// A picked line whose price × rate × quantity the books cannot hold.
+const QString kAmountTooLarge = QStringLiteral("金额超出范围，请重新输入！");
 const QString kNothingPicked = QStringLiteral("还没有选择配件，请先选择配件再保存！");
 constexpr int kAddPartRight = 2;
 
@@ -504,10 +507,9 @@ void GoodsPicker::pick()
 
 void GoodsPicker::recomputeTotal()
 {
-    Money total = AdvEdit2->value() * AdvEdit3->value();
-    if (m_kind == Kind::Outbound)
-        total = total * AdvEdit5->value();
-    AdvEdit4->setText(money::moneyText(total));
+    // Empty while the figures typed give an amount the books cannot hold.
+    AdvEdit4->setText(m_kind == Kind::Outbound ? money::productText({AdvEdit2->value(), AdvEdit3->value(), AdvEdit5->value()})
+                                               : money::productText({AdvEdit2->value(), AdvEdit3->value()}));
 }
 
 void GoodsPicker::hidePanel()
@@ -557,7 +559,14 @@ void GoodsPicker::confirmPanel()
         l.dj = price;
         l.sl = qty;
         l.dzl = AdvEdit5->value();
-        l.zje = qty * l.dzl * price;
+        const std::optional<Money> amount = money::storableProduct({qty, l.dzl, price});
+        if (!amount) {
+            msg::info(kAmountTooLarge, msg::kInfoCaption, this);
+            AdvEdit3->setFocus(Qt::OtherFocusReason);
+            AdvEdit3->selectAll();
+            return;
+        }
+        l.zje = *amount;
         ClientDataSet1 << l;
     } else {
         docservices::StageInput in;
@@ -616,7 +625,7 @@ void GoodsPicker::reloadSelection()
             put(r, ColPrice, money::moneyText(Fixed4::fromVariant(at(row, "dj"))), prices);
             put(r, ColRate, QString(), false);
             put(r, ColQty, money::qtyText(Fixed4::fromVariant(at(row, "sl"))), true);
-            put(r, ColAmount, money::moneyText(Fixed4::fromVariant(at(row, "zje"))), false);
+            put(r, ColAmount, money::productText({Fixed4::fromVariant(at(row, "dj")), Fixed4::fromVariant(at(row, "sl"))}), false);
             put(r, ColRemark, at(row, "bz").toString(), true);
         }
     }
@@ -637,17 +646,22 @@ void GoodsPicker::selectionEdited(int row, int column)
     else if (column == ColQty)
         problem = docservices::quantityProblem(value.rounded(3), rule);
     if (m_kind == Kind::Outbound) {
-        PickedLine& l = ClientDataSet1[row];
+        PickedLine edited = ClientDataSet1.at(row);
         if (problem.isEmpty()) {
             if (column == ColPrice)
-                l.dj = value.rounded(2);
+                edited.dj = value.rounded(2);
             else if (column == ColRate)
-                l.dzl = value.rounded(3);
+                edited.dzl = value.rounded(3);
             else if (column == ColQty)
-                l.sl = value.rounded(3);
+                edited.sl = value.rounded(3);
             else if (column == ColRemark)
-                l.bz = text;
-            l.zje = l.sl * l.dzl * l.dj;
+                edited.bz = text;
+            if (const std::optional<Money> amount = money::storableProduct({edited.sl, edited.dzl, edited.dj})) {
+                edited.zje = *amount;
+                ClientDataSet1[row] = edited;
+            } else {
+                problem = kAmountTooLarge;
+            }
         }
     } else if (problem.isEmpty()) {
         const QSqlDatabase db = DM()->ADOConnection1();
@@ -683,7 +697,7 @@ void GoodsPicker::refreshRow(int row)
             return;
         price = money::moneyText(staged->dj);
         qty = money::qtyText(staged->sl);
-        amount = money::moneyText(staged->dj * staged->sl);
+        amount = money::productText({staged->dj, staged->sl});
         remark = staged->bz;
     }
     m_filling = true;

@@ -136,13 +136,10 @@ SearchQuery sheetLinesQuery(SheetTab tab, const QVariantMap& row)
                                             "round(l.sl*l.dj*l.dzl,4) as zje");
     switch (tab) {
     case SheetTab::Drafts:
-        return {QStringLiteral("select * from (select ") + partCols
-                    + QStringLiteral(",0 as k,l.Auto_ID from TempSheet l left join PartBasic p on p.P_ID=l.P_ID "
-                                     "where l.id=:v0 and coalesce(l.wx_zt,0)=0 and round(l.sl,4)<>0 "
-                                     "union all select l.P_ID,r.R_Name,'','',l.dj,l.dzl,l.sl,l.ze,1,l.Auto_ID from TempSheet l "
-                                     "left join RepairBasic r on r.R_ID=l.P_ID where l.id=:v1 and l.wx_zt=1 and round(l.sl,4)<>0) "
-                                     "order by k,Auto_ID"),
-                {id, id}};
+        return {QStringLiteral("select ") + partCols
+                    + QStringLiteral(" from TempSheet l left join PartBasic p on p.P_ID=l.P_ID "
+                                     "where l.id=:v0 and coalesce(l.wx_zt,0)=0 and round(l.sl,4)<>0 order by l.Auto_ID"),
+                {id}};
     case SheetTab::Receipts:
     case SheetTab::Sales:
         return {QStringLiteral("select ") + partCols
@@ -155,23 +152,45 @@ SearchQuery sheetLinesQuery(SheetTab tab, const QVariantMap& row)
                                "order by l.Auto_ID"),
                 {id}};
     case SheetTab::Dispatch:
-        return {QStringLiteral("select P_ID as p_id,P_Name,P_Unit,'' as p_type,dj as DJ,dzl,sl,zje from Pgd "
-                               "where id=:v0 and CarNO is :v1 order by Auto_ID"),
-                {id, row.value(QStringLiteral("CarNO"))}};
+        return {QStringLiteral("select ") + partCols + QStringLiteral(" from Lld l left join PartBasic p on p.P_ID=l.P_ID where 0"), {}};
     case SheetTab::Issue:
         return {QStringLiteral("select ") + partCols
                     + QStringLiteral(" from Lld l left join PartBasic p on p.P_ID=l.P_ID where l.id=:v0 and l.Car_NO is :v1 "
                                      "order by l.Auto_ID"),
                 {id, row.value(QStringLiteral("Car_NO"))}};
     case SheetTab::ReverseSettled:
-        return {QStringLiteral("select * from (select ") + partCols
-                    + QStringLiteral(",0 as k,l.Auto_ID from Lld l left join PartBasic p on p.P_ID=l.P_ID "
-                                     "where l.id=:v0 and coalesce(l.wx_zt,0)=0 "
-                                     "union all select g.P_ID,r.R_Name,g.P_Unit,'',g.dj,g.dzl,g.sl,g.zje,1,g.Auto_ID from Pgd g "
-                                     "left join RepairBasic r on r.R_ID=g.P_ID where g.id=:v1) order by k,Auto_ID"),
-                {row.value(QStringLiteral("lld_id")).toString(), row.value(QStringLiteral("pgd_id")).toString()}};
+        return {QStringLiteral("select ") + partCols
+                    + QStringLiteral(" from Lld l left join PartBasic p on p.P_ID=l.P_ID where l.id=:v0 and coalesce(l.wx_zt,0)=0 "
+                                     "order by l.Auto_ID"),
+                {row.value(QStringLiteral("lld_id")).toString()}};
     }
     return {};
+}
+
+bool tabHasLabour(SheetTab tab)
+{
+    return tab == SheetTab::Drafts || tab == SheetTab::Dispatch || tab == SheetTab::ReverseSettled;
+}
+
+SearchQuery sheetLabourQuery(SheetTab tab, const QVariantMap& row)
+{
+    const QString id = row.value(QStringLiteral("id")).toString();
+    switch (tab) {
+    case SheetTab::Drafts:
+        return {QStringLiteral("select l.P_ID as p_id,r.R_Name as P_Name,l.dj as DJ,l.sl,l.dzl,l.ze as zje from TempSheet l "
+                               "left join RepairBasic r on r.R_ID=l.P_ID where l.id=:v0 and l.wx_zt=1 and round(l.sl,4)<>0 "
+                               "order by l.Auto_ID"),
+                {id}};
+    case SheetTab::Dispatch:
+        return {QStringLiteral("select P_ID as p_id,P_Name,dj as DJ,sl,dzl,zje from Pgd where id=:v0 and CarNO is :v1 order by Auto_ID"),
+                {id, row.value(QStringLiteral("CarNO"))}};
+    case SheetTab::ReverseSettled:
+        return {QStringLiteral("select g.P_ID as p_id,coalesce(r.R_Name,g.P_Name) as P_Name,g.dj as DJ,g.sl,g.dzl,g.zje from Pgd g "
+                               "left join RepairBasic r on r.R_ID=g.P_ID where g.id=:v0 order by g.Auto_ID"),
+                {row.value(QStringLiteral("pgd_id")).toString()}};
+    default:
+        return {QStringLiteral("select '' as p_id,'' as P_Name,0 as DJ,0 as sl,1 as dzl,0 as zje where 0"), {}};
+    }
 }
 
 QStringList activeCustomerNames(const QSqlDatabase& db)
@@ -221,6 +240,11 @@ void sheetList(db::RowSink& into, const QSqlDatabase& db, SheetTab tab, const Sh
 void sheetLines(db::RowSink& into, const QSqlDatabase& db, SheetTab tab, const QVariantMap& row)
 {
     fill(into, db, sheetLinesQuery(tab, row));
+}
+
+void sheetLabour(db::RowSink& into, const QSqlDatabase& db, SheetTab tab, const QVariantMap& row)
+{
+    fill(into, db, sheetLabourQuery(tab, row));
 }
 
 } // namespace docservices

@@ -37,12 +37,18 @@ QList<QVariantList> draftRows(const QSqlDatabase& db, int sheetKind, const Sheet
 // The statement of any other tab, with the columns its grid shows and those its callers read.
 SearchQuery sheetListQuery(SheetTab tab, const SheetFilter& filter);
 
-// The lines of a tab's document (p_id, P_Name, P_Unit, p_type, DJ, dzl, sl, zje); row is the
-// document's list row (it gives id, CarNO / Car_NO, pgd_id, lld_id).
+// The part lines of a tab's document (p_id, P_Name, P_Unit, p_type, DJ, dzl, sl, zje); row is
+// the document's list row (it gives id, CarNO / Car_NO, pgd_id, lld_id). A dispatch sheet has none.
 SearchQuery sheetLinesQuery(SheetTab tab, const QVariantMap& row);
-// The two statements above run into the window's lists.
+// Its labour lines (p_id, P_Name the item's name, DJ the rate per hour, sl the hours, dzl, zje
+// the fee): a draft's, a dispatch sheet's, a reverse-settled order's; none for the other tabs.
+SearchQuery sheetLabourQuery(SheetTab tab, const QVariantMap& row);
+// True when a tab's documents may have labour lines.
+bool tabHasLabour(SheetTab tab);
+// The statements above run into the window's lists.
 void sheetList(db::RowSink& into, const QSqlDatabase& db, SheetTab tab, const SheetFilter& filter);
 void sheetLines(db::RowSink& into, const QSqlDatabase& db, SheetTab tab, const QVariantMap& row);
+void sheetLabour(db::RowSink& into, const QSqlDatabase& db, SheetTab tab, const QVariantMap& row);
 
 // The customers not stopped, in code order: the repair windows' counterpart list of the opener.
 QStringList activeCustomerNames(const QSqlDatabase& db);

@@ -235,13 +235,22 @@ TF_OpenTempSheet::TF_OpenTempSheet(QWidget* parent) : QDialog(parent)
                            col("P_Name", "配件名称").withWidth(160).footerCount(), col("P_Unit", "单位"), col("p_type", "规格"),
                            col("DJ", "单价", 2).footerSum(), col("dzl", "折扣率", 2), col("sl", "数量", 3).footerSum(),
                            col("zje", "总金额", 2).footerSum()});
+    // Labour lines under their own titles and sums, beside the part lines.
+    DBGridEh9 = new grid::DataGrid(QStringLiteral("DBGridEh9"), this);
+    DBGridEh9->setColumns({col("p_id", "维修项目代码").footerLabel(QStringLiteral("记录数：")),
+                           col("P_Name", "维修项目名称").withWidth(160).footerCount(), col("DJ", "每工时收费", 2),
+                           col("sl", "标准工时", 2).footerSum(), col("dzl", "折扣率", 2), col("zje", "工时费", 2).footerSum()});
+    DBGridEh9->hide();
     auto* status = formkit::label(this, QStringLiteral("StatusBar1"), QStringLiteral("  F2-查询 F3-选中 F4-删除 Esc-退出"));
 
     auto* root = new QVBoxLayout(this);
     root->addWidget(group);
     root->addWidget(PageControl1, 3);
     root->addLayout(formkit::row({Label2, Label3, Label4}, {}));
-    root->addWidget(DBGridEh8, 2);
+    auto* details = new QHBoxLayout;
+    details->addWidget(DBGridEh8, 3);
+    details->addWidget(DBGridEh9, 2);
+    root->addLayout(details, 2);
     root->addWidget(status);
 
     connect(SpeedButton6, &QToolButton::clicked, this, [this] { SpeedButton6Click(); });
@@ -360,8 +369,13 @@ void TF_OpenTempSheet::showLines()
     Label2->setText(QString::fromUtf8(kDetailTitles[page]));
     const QVariantMap row = currentRow();
     Label4->setText(row.value(QStringLiteral("id")).toString());
+    // A dispatch sheet holds labour only; drafts of repair orders and reverse-settled orders both.
+    const bool labour = tabHasLabour(tab) && (tab != SheetTab::Drafts || SheetKind == 6);
+    DBGridEh8->setVisible(tab != SheetTab::Dispatch);
+    DBGridEh9->setVisible(labour);
     guarded(this, [&] {
         sheetLines(*DBGridEh8, conn(), tab, row);
+        sheetLabour(*DBGridEh9, conn(), tab, row);
     });
 }
 

@@ -51,7 +51,8 @@ public:
     grid::DataGrid* DBGridEh5; // open dispatch sheets
     grid::DataGrid* DBGridEh6; // open parts-issue sheets
     grid::DataGrid* DBGridEh7; // reverse-settled repair orders
-    grid::DataGrid* DBGridEh8; // lines of the current document
+    grid::DataGrid* DBGridEh8; // part lines of the current document
+    grid::DataGrid* DBGridEh9; // its labour lines (drafts of repair orders, dispatch sheets, reverse-settled orders)
 
     QLineEdit* AdvEdit1;      // "单据号："
     QLabel* Label1;           // "供货商：" / "客户名称："

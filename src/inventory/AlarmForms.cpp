@@ -151,6 +151,7 @@ TF_KC_BJ::TF_KC_BJ(QWidget* parent) : QueryWindow(QStringLiteral("F_KC_BJ"), QSt
     frame.queryButton = BitBtn1;
     frame.exportButton = SpeedButton10;
     frame.pages = {{DBGridEh1, windowTitle(), [this] { query(); }}};
+    frame.takes([this] { return std::pair(alarmType(), AdvEdit1->text().trimmed()); });
     frame.runAtOpen = true;
     frame.layouts = {DBGridEh1};
     setFrame(std::move(frame));
@@ -158,7 +159,11 @@ TF_KC_BJ::TF_KC_BJ(QWidget* parent) : QueryWindow(QStringLiteral("F_KC_BJ"), QSt
 
 AlarmType TF_KC_BJ::alarmType() const { return AlarmType(qMax(0, AdvComboBox1->currentIndex())); }
 
-void TF_KC_BJ::query() { reports::showRows(DBGridEh1, conn(), inventory::alarmRows(alarmType(), AdvEdit1->text().trimmed())); }
+void TF_KC_BJ::query()
+{
+    const auto [type, text] = lastQuery<std::pair<AlarmType, QString>>();
+    reports::showRows(DBGridEh1, conn(), inventory::alarmRows(type, text));
+}
 
 QList<AlarmRow> TF_KC_BJ::shownRows() const
 {
@@ -188,7 +193,7 @@ void TF_KC_BJ::changeLimit()
                     plain(DBGridEh1->currentValue(upper ? QStringLiteral("P_StockUp") : QStringLiteral("P_StockDown"))));
     if (dialog.exec() != QDialog::Accepted)
         return;
-    runQuery();
+    refresh();
     for (int r = 0; r < DBGridEh1->rowCount(); ++r)
         if (DBGridEh1->value(r, QStringLiteral("p_id")).toString() == part) {
             DBGridEh1->setCurrentRow(r);

@@ -31,7 +31,9 @@ struct Acc {
     double rsl = 0, rje = 0, csl = 0, cje = 0; // later receipts and issues
     double cgsl = 0, cgje = 0, xtsl = 0, xtje = 0, bysl = 0, byje = 0, drsl = 0, drje = 0;
     double xssl = 0, xsje = 0, ctsl = 0, ctje = 0, bssl = 0, bsje = 0, dcsl = 0, dcje = 0;
-    double xscb = 0, xtcb = 0; // the report's sales and sales returns at cost
+    // The period's issues less its receipts, at the value they moved stock by: sales and sales
+    // returns at cost, the other kinds at Dj (opening = closing + this).
+    double valueOut = 0;
 };
 
 enum class Search { Summary, Report };
@@ -65,26 +67,18 @@ void addPeriod(Search pricing, int kind, const Sums& s, Acc& a)
 {
     const bool summary = pricing == Search::Summary;
     switch (kind) {
-    case 2: a.cgsl += s[Sl], a.cgje += s[Djsl]; break;
-    case 5:
-        a.xtsl += s[Asl], a.xtje += s[Djasl];
-        if (!summary)
-            a.xtcb += s[Cbasl];
-        break;
-    case 10: a.bysl += s[Sl], a.byje += s[Djsl]; break;
-    case 8: a.drsl += s[Sl], a.drje += s[Djsl]; break;
-    case 4: case 6:
-        a.xssl += s[Sl], a.xsje += summary ? s[Dzlsl] : s[Djsl];
-        if (!summary)
-            a.xscb += s[Cbsl];
-        break;
+    case 2: a.cgsl += s[Sl], a.cgje += s[Djsl], a.valueOut -= s[Djsl]; break;
+    case 5: a.xtsl += s[Asl], a.xtje += s[Djasl], a.valueOut -= s[Cbasl]; break;
+    case 10: a.bysl += s[Sl], a.byje += s[Djsl], a.valueOut -= s[Djsl]; break;
+    case 8: a.drsl += s[Sl], a.drje += s[Djsl], a.valueOut -= s[Djsl]; break;
+    case 4: case 6: a.xssl += s[Sl], a.xsje += summary ? s[Dzlsl] : s[Djsl], a.valueOut += s[Cbsl]; break;
     case 11:
         if (!summary)
             a.xssl += s[Sl];
         break;
-    case 3: a.ctsl += s[Asl], a.ctje += summary ? s[Dzlasl] : s[Djasl]; break;
-    case 9: a.bssl += s[Asl], a.bsje += summary ? s[Dzlasl] : s[Djasl]; break;
-    case 7: a.dcsl += s[Asl], a.dcje += summary ? s[Dzlasl] : s[Djasl]; break;
+    case 3: a.ctsl += s[Asl], a.ctje += summary ? s[Dzlasl] : s[Djasl], a.valueOut += s[Djasl]; break;
+    case 9: a.bssl += s[Asl], a.bsje += summary ? s[Dzlasl] : s[Djasl], a.valueOut += s[Djasl]; break;
+    case 7: a.dcsl += s[Asl], a.dcje += summary ? s[Dzlasl] : s[Djasl], a.valueOut += s[Djasl]; break;
     default: break;
     }
 }
@@ -140,14 +134,15 @@ struct Book {
 };
 
 // The sums a computation uses: later movements take |Sl| with its amount at Dj (the summary's
-// receipts) or Cb; the period takes Sl, |Sl| and their amounts at Dj, and Dj × dzl (summary) or
-// Cb (report). A column left unread costs nothing per row.
+// receipts) or Cb; the period takes Sl, |Sl| and their amounts at Dj and at Cb, and Dj × dzl
+// (summary). A column left unread costs nothing per row.
 std::vector<int> sumsUsed(Search pricing, bool later)
 {
     const bool summary = pricing == Search::Summary;
     if (later)
         return summary ? std::vector<int>{Asl, Djasl, Cbasl} : std::vector<int>{Asl, Cbasl};
-    return summary ? std::vector<int>{Sl, Asl, Djsl, Djasl, Dzlsl, Dzlasl} : std::vector<int>{Sl, Asl, Djsl, Djasl, Cbsl, Cbasl};
+    return summary ? std::vector<int>{Sl, Asl, Djsl, Djasl, Dzlsl, Dzlasl, Cbsl, Cbasl}
+                   : std::vector<int>{Sl, Asl, Djsl, Djasl, Cbsl, Cbasl};
 }
 
 // "P_ID,Zt," and the used sums, each as sumExpr names it.
@@ -335,10 +330,12 @@ QList<StockBDRow> FillStockBD(const QSqlDatabase& db, const TStockBD& p)
             qmje = (f4(a.qty).isZero() ? 0 : a.amount) - a.rje + a.cje;
         }
         putPeriod(a, r);
-        const double rkzsl = a.cgsl + a.xtsl + a.bysl + a.drsl, rkzje = a.cgje + a.xtje + a.byje + a.drje;
-        const double ckzsl = a.xssl + a.ctsl + a.bssl + a.dcsl, ckzje = a.xsje + a.ctje + a.bsje + a.dcje;
+        const double rkzsl = a.cgsl + a.xtsl + a.bysl + a.drsl;
+        const double ckzsl = a.xssl + a.ctsl + a.bssl + a.dcsl;
         r.qmsl = f4(qmsl), r.qmje = f4(qmje);
-        r.qcsl = f4(qmsl + ckzsl - rkzsl), r.qcje = f4(qmje + ckzje - rkzje);
+        // The opening value as the report has it: sales and sales returns at cost, not at the
+        // price and discount the issue columns show (those would carry the profit into stock).
+        r.qcsl = f4(qmsl + ckzsl - rkzsl), r.qcje = f4(qmje + a.valueOut);
     }
     return rows;
 }
@@ -403,7 +400,7 @@ QList<StockBDRow> movementReport(const QSqlDatabase& db, const TStockBD& p)
         putPeriod(a, r);
         r.qmsl = f4(qmsl), r.qmje = f4(qmje);
         r.qcsl = f4(qmsl - a.cgsl + a.ctsl + a.xssl - a.xtsl + a.dcsl - a.drsl + a.bssl - a.bysl);
-        r.qcje = f4(qmje - a.cgje + a.ctje + a.xscb - a.xtcb + a.dcje - a.drje + a.bsje - a.byje);
+        r.qcje = f4(qmje + a.valueOut);
     }
     // By code, as the database orders codes.
     if (!inOrder)

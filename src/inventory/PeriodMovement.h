@@ -2,9 +2,9 @@
 // The period movement: per part, the stock at the start of a period, its receipts and issues
 // of each kind inside it and the stock at its end, worked back from the current stock. Two
 // computations with their own pricing: the stock query's summary (FillStockBD) and the report
-// window's. Both read the monthly totals (StockMonth) for whole months and StockChange by date
-// only for the part-months at the period's edges and the rest of the end month, never every
-// later movement. No widgets.
+// window's; both value the opening stock alike (sales and their returns at cost). Both read the
+// monthly totals (StockMonth) for whole months and StockChange by date only for the part-months
+// at the period's edges and the rest of the end month, never every later movement. No widgets.
 #include "platform/Money.h"
 
 #include <QList>
@@ -37,7 +37,7 @@ namespace inventory {
 
 // The stock query's summary: every part of the catalogue (the search text in code, name,
 // short name, 规格 or brand), in catalogue order. Later receipts are priced at Dj,
-// issues inside the period at Dj × dzl.
+// issues inside the period at Dj × dzl; the opening value as the report's.
 QList<StockBDRow> FillStockBD(const QSqlDatabase& db, const TStockBD& p);
 
 // The report window's table: the parts with a stock row (the search text in code, name or short

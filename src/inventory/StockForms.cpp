@@ -12,6 +12,7 @@
 #include "platform/Db.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
+#include "platform/NumberText.h"
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/widgets/FixedEdit.h"
@@ -82,6 +83,8 @@ public:
         switch (c.problem) {
         case Problem::NoLines:
         case Problem::BadQty:
+        case Problem::OutOfRange:
+        case Problem::UnknownPart:
         case Problem::Shortfall:
             v.focus = Field::Lines;
             break;
@@ -222,7 +225,7 @@ void StockEntry::build()
     Panel3->move(300, 60);
     Panel3->hide();
     connect(AdvEdit14, &QLineEdit::textChanged, this, [this] {
-        AdvEdit15->setText(money::moneyText(Money::fromString(AdvEdit13->text()) * AdvEdit14->value()));
+        AdvEdit15->setText(money::productText({Money::fromString(AdvEdit13->text()), AdvEdit14->value()}));
     });
     formkit::enterClicks(AdvEdit14, SpeedButton8);
     formkit::enterClicks(AdvEdit21, SpeedButton8);

@@ -67,9 +67,12 @@ Check check(const ledger::Context& ctx, const StockDocument& doc, bool posting)
     }
     if (doc.handler.trimmed().isEmpty())
         return refused(Problem::NoHandler, QStringLiteral("请选择经办人！"));
-    for (const StockDocLine& l : doc.lines)
-        if (l.qty <= Qty())
-            return refused(Problem::BadQty, QStringLiteral("配件“%1”的数量必须大于0！").arg(l.partId));
+    switch (const posting::LineCheck lines = posting::checkStockLines(ctx.db, doc); lines.problem) {
+    case posting::LineProblem::BadQty: return refused(Problem::BadQty, lines.text);
+    case posting::LineProblem::OutOfRange: return refused(Problem::OutOfRange, lines.text);
+    case posting::LineProblem::UnknownPart: return refused(Problem::UnknownPart, lines.text);
+    case posting::LineProblem::None: break;
+    }
     Check c;
     if (!posting || doc.kind == StockKind::Overflow)
         return c;

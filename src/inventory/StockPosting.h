@@ -29,6 +29,8 @@ enum class Problem {
     SameWarehouse, // "发货仓库与收货仓库不能相同！"
     NoHandler,     // "请选择经办人！"
     BadQty,        // a line quantity not above 0
+    OutOfRange,    // a line's price, quantity or amount, or the total, beyond what the books hold
+    UnknownPart,   // a part the catalogue does not hold
     Shortfall,     // short of stock while goods may not go out short (posting only)
 };
 
@@ -43,8 +45,9 @@ struct Check {
     bool ok() const { return problem == Problem::None; }
 };
 
-// The save checks and, when posting, the shortfall of the sending (loss) warehouse: the lines
-// summed per part against its Stock row there (none counts as 0). Reads only.
+// The save checks (the lines' by posting::checkStockLines) and, when posting, the shortfall of the
+// sending (loss) warehouse: the lines summed per part against its Stock row there (none counts
+// as 0). Reads only.
 Check check(const ledger::Context& ctx, const StockDocument& doc, bool posting);
 
 // Posts in one BEGIN IMMEDIATE transaction: the checks again (a refusal throws), the number

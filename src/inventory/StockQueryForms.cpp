@@ -118,15 +118,12 @@ void setPeriodColumns(grid::DataGrid* grid, grid::RowsModel* rows, bool report)
         fields << c.field;
     for (const PeriodField& f : periodFields()) {
         const QString field = QString::fromLatin1(report ? f.report : f.summary);
-        int decimals = 2;
-        if (report && field == QStringLiteral("qcje"))
-            decimals = 4;
-        // Amounts get room for a year's total of every part in the footer; the four-place
-        // opening amount two places more.
+        // Amounts are money, to the cent (an opening worked back from rounded average costs
+        // leaves ten-thousandths); they get room for a year's total of every part in the footer.
         const bool amount = f.value == &StockBDRow::qcje || QString::fromUtf8(f.title).endsWith(QStringLiteral("总额"));
-        cols << Column(field, QString::fromUtf8(f.title), decimals)
+        cols << Column(field, QString::fromUtf8(f.title), 2)
                     .under(QString::fromUtf8(f.group))
-                    .withWidth(amount ? (decimals == 4 ? 100 : 86) : 70)
+                    .withWidth(amount ? 86 : 70)
                     .footerSum(2);
         fields << field;
     }

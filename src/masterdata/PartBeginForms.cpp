@@ -133,7 +133,7 @@ TF_PartBegin::TF_PartBegin(QWidget* parent) : QDialog(parent)
                            Column(QStringLiteral("P_Name"), QStringLiteral("配件名称")).withWidth(160).footerCount(),
                            Column(QStringLiteral("P_Unit"), QStringLiteral("单位")),
                            Column(QStringLiteral("P_Type"), QStringLiteral("型号")),
-                           Column(QStringLiteral("cx"), QStringLiteral("适用车型")),
+                           Column(QStringLiteral("cx"), QStringLiteral("适用车型")).withWidth(150),
                            Column(QStringLiteral("Part_SL"), QStringLiteral("库存数量"), 3).footerSum(3),
                            Column(QStringLiteral("Part_CB"), QStringLiteral("成本价"), 4),
                            Column(QStringLiteral("Part_ZJE"), QStringLiteral("库存总额"), 2).footerSum(2)});

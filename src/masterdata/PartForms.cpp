@@ -506,12 +506,12 @@ void TF_PartBasic::clearForNext()
         e->clear();
     if (AdvComboBox2->count() > 0)
         AdvComboBox2->setCurrentIndex(0);
-    // The catalogue, when open and not empty, follows each saved part at once.
+    // The open catalogue follows each saved part at once, also when it was empty.
     const QString saved = AdvEdit1->text().trimmed();
     if (saved.isEmpty())
         return;
     for (QWidget* w : QApplication::allWidgets())
-        if (auto* list = qobject_cast<TF_Part*>(w); list && list->DBGridEh1->rowCount() > 0)
+        if (auto* list = qobject_cast<TF_Part*>(w))
             list->search(saved);
 }
 
@@ -722,11 +722,13 @@ void TF_Part::add()
         return;
     TF_PartBasic editor(this);
     editor.Tag = 0;
-    const bool saved = editor.exec() == QDialog::Accepted;
+    editor.exec();
+    // With "保存后继续添加" parts are saved although the editor ends with Esc.
+    const QString saved = editor.lastSaved();
     if (editor.treeEdited())
         reloadTree();
-    if (saved)
-        search(editor.AdvEdit1->text().trimmed());
+    if (!saved.isEmpty())
+        search(saved);
     else if (editor.treeEdited()) // a model renamed in the editor's tree
         reopen(DBGridEh1->currentValue(QStringLiteral("P_ID")).toString());
 }

@@ -19,6 +19,10 @@ bool plainYear(const QDate& d) { return d.isValid() && d.year() >= 1 && d.year()
 
 } // namespace
 
+QDate firstDocumentDate() { return QDate(1752, 9, 14); }
+
+QDate lastDocumentDate() { return QDate(9999, 12, 31); }
+
 QString toText(const QDateTime& dt)
 {
     const QDate d = dt.date();

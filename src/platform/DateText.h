@@ -19,6 +19,11 @@ QDateTime parse(const QString& text);
 // Upper bound for a range filter over full date-time text: Date_Time < dayEnd("2024-05-01")
 // takes every time of that day.
 QString rangeEnd(const QString& dayOrMonth);
+// The dates a document may carry: what the date boxes (widgets::DateEdit) offer, 1752-09-14 to
+// 9999-12-31.
+QDate firstDocumentDate();
+QDate lastDocumentDate();
+inline bool isDocumentDate(const QDate& d) { return d >= firstDocumentDate() && d <= lastDocumentDate(); }
 // Document-number stamps.
 QString dayStamp(const QDate& d);          // yyyyMMdd
 QString timeStamp(const QDateTime& dt);    // yyyyMMddhhmmss

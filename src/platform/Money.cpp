@@ -181,6 +181,25 @@ NumberReading readNumber(const QString& input, Rounding rounding, std::int64_t l
     return {Fixed4::fromUnits(std::int64_t(units)), NumberProblem::None};
 }
 
+std::optional<Fixed4> storableProduct(std::initializer_list<Fixed4> factors)
+{
+    try {
+        Fixed4 product = Fixed4::fromInt(1);
+        for (const Fixed4 f : factors)
+            product = product * f;
+        if (storable(product))
+            return product;
+    } catch (const OutOfRange&) {
+    }
+    return std::nullopt;
+}
+
+QString productText(std::initializer_list<Fixed4> factors)
+{
+    const std::optional<Fixed4> product = storableProduct(factors);
+    return product ? moneyText(*product) : QString();
+}
+
 QString numberProblemText(NumberProblem problem, const QString& field, const QString& text)
 {
     switch (problem) {

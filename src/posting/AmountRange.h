@@ -1,46 +1,71 @@
 #pragma once
-// Figures of a goods document that leave what the books hold, refused by name before anything
-// multiplies or adds them (a product beyond Fixed4 would otherwise throw money::OutOfRange out
-// of a check).
+// Figures of a document that leave what the books hold, refused by name before anything
+// multiplies, adds or writes them (a product beyond Fixed4 would otherwise throw
+// money::OutOfRange out of a check, and a figure beyond money::kStoredLimit would be posted).
 #include "platform/Money.h"
 #include "platform/NumberText.h"
 
 #include <QString>
+#include <type_traits>
 
 namespace posting {
 
-// The refusal naming the first field whose figure is not below money::kStoredLimit (a line's
-// price, quantity or amount, the total, what is paid, the discount, what is left owing); empty
-// when all fit. Doc has lines (partId, price, qty, amount()), paid, discount, due() and debt().
-template <class Doc>
-QString amountRangeRefusal(const Doc& doc, const QString& paidField)
-{
-    const auto refusal = [](const QString& field) { return field + QStringLiteral("超出范围，请调整后再保存！"); };
-    const auto fits = [](const auto& figure) {
+// "<field>超出范围，请调整后再保存！"
+inline QString outOfRangeText(const QString& field) { return field + QStringLiteral("超出范围，请调整后再保存！"); }
+
+// A line's field as a refusal names it: "配件“P1”的单价", "维修项目“R1”的工时".
+inline QString partField(const QString& partId, const QString& what) { return QStringLiteral("配件“%1”的").arg(partId) + what; }
+inline QString itemField(const QString& itemId, const QString& what) { return QStringLiteral("维修项目“%1”的").arg(itemId) + what; }
+
+// The figures of a document, taken in the order its form shows them; refusal() names the first
+// whose magnitude is not below money::kStoredLimit. A figure may be given as a function that
+// computes it: a sum or product beyond Fixed4 itself is out of range too, and nothing throws.
+// Once one is refused the later figures are not computed.
+class AmountRange {
+public:
+    template <class Figure>
+    AmountRange& operator()(const QString& field, const Figure& figure)
+    {
+        if (m_refusal.isEmpty() && !fits(figure))
+            m_refusal = outOfRangeText(field);
+        return *this;
+    }
+    const QString& refusal() const { return m_refusal; }
+    bool ok() const { return m_refusal.isEmpty(); }
+
+private:
+    template <class Figure>
+    static bool fits(const Figure& figure)
+    {
         try {
-            return money::storable(figure());
+            if constexpr (std::is_invocable_v<const Figure&>)
+                return money::storable(figure());
+            else
+                return money::storable(figure);
         } catch (const money::OutOfRange&) {
             return false;
         }
-    };
-    for (const auto& l : doc.lines) {
-        const QString part = QStringLiteral("配件“%1”的").arg(l.partId);
-        if (!fits([&] { return l.price; }))
-            return refusal(part + QStringLiteral("单价"));
-        if (!fits([&] { return l.qty; }))
-            return refusal(part + QStringLiteral("数量"));
-        if (!fits([&] { return l.amount(); }))
-            return refusal(part + QStringLiteral("金额"));
     }
-    if (!fits([&] { return doc.due(); }))
-        return refusal(QStringLiteral("本单合计金额"));
-    if (!fits([&] { return doc.paid; }))
-        return refusal(paidField);
-    if (!fits([&] { return doc.discount; }))
-        return refusal(QStringLiteral("本单优惠金额"));
-    if (!fits([&] { return doc.debt(); }))
-        return refusal(QStringLiteral("本单欠款金额"));
-    return {};
+
+    QString m_refusal;
+};
+
+// A goods document's figures: each line's price, quantity and amount, the total, what is paid,
+// the discount and what is left owing; empty when all fit. Doc has lines (partId, price, qty,
+// amount()), paid, discount, due() and debt().
+template <class Doc>
+QString amountRangeRefusal(const Doc& doc, const QString& paidField)
+{
+    AmountRange r;
+    for (const auto& l : doc.lines) {
+        r(partField(l.partId, QStringLiteral("单价")), l.price)(partField(l.partId, QStringLiteral("数量")), l.qty);
+        r(partField(l.partId, QStringLiteral("金额")), [&] { return l.amount(); });
+        if (!r.ok())
+            return r.refusal();
+    }
+    r(QStringLiteral("本单合计金额"), [&] { return doc.due(); })(paidField, doc.paid);
+    r(QStringLiteral("本单优惠金额"), doc.discount)(QStringLiteral("本单欠款金额"), [&] { return doc.debt(); });
+    return r.refusal();
 }
 
 } // namespace posting

@@ -9,16 +9,17 @@ Frame::Frame(const ledger::Context& ctx) : m_ctx(ctx), m_tx(ctx.db) {}
 
 QString Frame::claimNumber(const Numbering& rule, const QDate& date, const QString& proposed)
 {
+    const QDate day = ledger::documentDay(m_ctx, date);
     if (!rule.sequence)
         return ledger::claimStampNumber(m_ctx, rule.prefix);
-    return ledger::claimNumber(m_ctx, rule.prefix, *rule.sequence, date.isValid() ? date : m_ctx.now().date(), proposed);
+    return ledger::claimNumber(m_ctx, rule.prefix, *rule.sequence, day, proposed);
 }
 
 QString Frame::timeStamp(const QDate& date) const
 {
-    const QDateTime now = m_ctx.now();
-    const QString nowText = datetext::toText(now); // "yyyy-MM-dd hh:mm:ss"
-    return date.isValid() ? datetext::toText(date).append(QStringView(nowText).mid(10)) : nowText;
+    const QDate day = ledger::documentDay(m_ctx, date);
+    const QString nowText = datetext::toText(m_ctx.now()); // "yyyy-MM-dd hh:mm:ss"
+    return datetext::toText(day).append(QStringView(nowText).mid(10));
 }
 
 void Frame::onCommit(std::function<void()> work) { m_tx.onCommit(std::move(work)); }

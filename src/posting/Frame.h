@@ -28,7 +28,8 @@ public:
 
     // The number the document is stored under. A day sequence: the proposal when no document
     // carries it, otherwise (or with no proposal) the next free one. A time stamp: the clock's,
-    // a second later while taken; the proposal is not read.
+    // a second later while taken; the proposal is not read. Both refuse a date the date boxes
+    // do not offer (ledger::documentDay), before anything is written.
     QString claimNumber(const Numbering& rule, const QDate& date, const QString& proposed = {});
     // Date_Time of every row: the document's day (invalid: the clock's) and the clock's time.
     QString timeStamp(const QDate& date) const;

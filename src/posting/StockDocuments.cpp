@@ -1,6 +1,10 @@
 #include "posting/StockDocuments.h"
 
 #include "core/ledger/Numbering.h"
+#include "platform/Db.h"
+#include "posting/AmountRange.h"
+
+#include <QSet>
 
 namespace posting {
 
@@ -16,6 +20,30 @@ const StockKindRule& stockKindRule(StockKind kind)
         rule(StockKind::Overflow, "BY", MoveKind::Overflow),
     };
     return rules[int(kind)];
+}
+
+LineCheck checkStockLines(const QSqlDatabase& db, const StockDocument& doc)
+{
+    for (const StockDocLine& l : doc.lines)
+        if (l.qty <= Qty())
+            return {LineProblem::BadQty, QStringLiteral("配件“%1”的数量必须大于0！").arg(l.partId)};
+    AmountRange range;
+    for (const StockDocLine& l : doc.lines) {
+        range(partField(l.partId, QStringLiteral("单价")), l.price)(partField(l.partId, QStringLiteral("数量")), l.qty);
+        range(partField(l.partId, QStringLiteral("金额")), [&] { return l.amount(); });
+    }
+    range(QStringLiteral("本单合计金额"), [&] { return sumOfAmounts(doc.lines); });
+    if (!range.ok())
+        return {LineProblem::OutOfRange, range.refusal()};
+    QSet<QString> known; // each code asked once; P_ID=:v0 compares as the catalogue does
+    for (const StockDocLine& l : doc.lines) {
+        if (known.contains(l.partId))
+            continue;
+        if (!db::scalarCached(db, QStringLiteral("select 1 from PartBasic where P_ID=:v0"), {l.partId}).isValid())
+            return {LineProblem::UnknownPart, QStringLiteral("配件“%1”不存在，请重新选择配件！").arg(l.partId)};
+        known.insert(l.partId);
+    }
+    return {};
 }
 
 Posted postStockDocument(const ledger::Context& ctx, const StockDocument& doc)
@@ -35,9 +63,8 @@ Posted postStockDocument(const ledger::Context& ctx, const StockDocument& doc)
     d.warehouse = doc.warehouse;
     d.handler = doc.handler;
     d.lines.reserve(doc.lines.size());
-    for (const StockDocLine& l : doc.lines)
-        if (l.qty <= Qty())
-            throw db::DbError(QStringLiteral("配件“%1”的数量必须大于0！").arg(l.partId));
+    if (const LineCheck c = checkStockLines(ctx.db, doc); !c.ok())
+        throw db::DbError(c.text);
     for (const StockDocLine& l : doc.lines) {
         Line line;
         line.partId = l.partId;
@@ -47,7 +74,7 @@ Posted postStockDocument(const ledger::Context& ctx, const StockDocument& doc)
         line.kind = rule.move;
         line.price = l.price;
         line.qty = l.qty;
-        line.amount = l.price.mul(l.qty, money::Rounding::HalfAwayFromZero);
+        line.amount = l.amount();
         line.remark = l.remark;
         d.lines << line;
     }

@@ -28,6 +28,8 @@ struct StockDocLine {
     Money price; // dj: the warehouse's (the sender's) average when it was picked
     Qty qty;     // as entered
     QString remark;
+
+    Money amount() const { return price.mul(qty, money::Rounding::HalfAwayFromZero); } // zje
 };
 
 struct StockDocument {
@@ -40,9 +42,20 @@ struct StockDocument {
     QList<StockDocLine> lines;
 };
 
+// What is wrong with a document's lines, whatever its kind: a quantity not above 0, a figure
+// beyond what the books hold (a line's price, quantity or amount, the total), a part the
+// catalogue does not hold (the pickers offer none). Reads only.
+enum class LineProblem { None, BadQty, OutOfRange, UnknownPart };
+struct LineCheck {
+    LineProblem problem = LineProblem::None;
+    QString text;
+    bool ok() const { return problem == LineProblem::None; }
+};
+LineCheck checkStockLines(const QSqlDatabase& db, const StockDocument& doc);
+
 // Posts the document in one BEGIN IMMEDIATE transaction through the shell. Throws db::DbError
-// (nothing written) for a transfer without a receiver or to its own sender, or on any database
-// error.
+// (nothing written) for a transfer without a receiver or to its own sender, for lines
+// checkStockLines refuses, for a date the date boxes do not offer, or on any database error.
 Posted postStockDocument(const ledger::Context& ctx, const StockDocument& doc);
 
 // The number the next document of the kind gets for date ("DB…-0001").

@@ -31,7 +31,7 @@ TF_s_khsjgz::TF_s_khsjgz(QWidget* parent) : QueryWindow(QStringLiteral("F_s_khsj
                          QStringLiteral("收款事件"), QStringLiteral("维修事件")});
     BitBtn1 = button(this, QStringLiteral("BitBtn1"), QStringLiteral("查询"));
     standardTools(this, SpeedButton10, SpeedButton12, SpeedButton13);
-    SpeedButton3 = tool(this, QStringLiteral("SpeedButton3"), QStringLiteral("查看单据"), QStringLiteral("快捷键是：F4"));
+    SpeedButton3 = tool(this, QStringLiteral("SpeedButton3"), QStringLiteral("查看单据"), Qt::Key_F4);
 
     DBGridEh1 = new grid::DataGrid(QStringLiteral("DBGridEh1"), this);
     DBGridEh1->setColumns(reports::eventColumns({.dateWidth = 145,
@@ -63,7 +63,6 @@ TF_s_khsjgz::TF_s_khsjgz(QWidget* parent) : QueryWindow(QStringLiteral("F_s_khsj
     frame.pages = {{DBGridEh1, windowTitle(),
                     [this] { reports::showRows(DBGridEh1, DM()->ADOConnection1(), customerEvents(filter())); },
                     reports::FramePage::Refresh::WhenShown, byKind}};
-    frame.functionKeys = true;
     frame.layouts = {DBGridEh1};
     setFrame(std::move(frame));
 }

@@ -2,6 +2,8 @@
 
 #include "docservices/reports/ReportPages.h"
 #include "core/DataModule.h"
+#include "platform/MessageBox.h"
+#include "platform/NumberText.h"
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/reportkit/QuickRange.h"
@@ -49,9 +51,16 @@ QLineEdit* amountEdit(QWidget* parent, const QString& name)
     return e;
 }
 
-Fixed4 amountOf(const QLineEdit* e)
+// The amount typed, to the cent; empty with the refusal naming field when it is no number.
+std::optional<Fixed4> amountOf(const QLineEdit* e, const QString& field, QString* refusal)
 {
-    return Fixed4::fromString(e->text().trimmed()).rounded(2);
+    const money::NumberReading n = money::readNumber(e->text());
+    if (!n.ok()) {
+        if (refusal)
+            *refusal = money::numberProblemText(n.problem, field, e->text().trimmed());
+        return std::nullopt;
+    }
+    return n.value.rounded(2);
 }
 
 QWidget* conditionPage(QStackedWidget* stack, const QString& name)
@@ -133,40 +142,51 @@ TF_s_khxsfx::TF_s_khxsfx(QWidget* parent)
 
     reports::QueryFrame frame = reports::toolsFrame(BitBtn1, SpeedButton10, SpeedButton12);
     frame.pages = {{DBGridEh1, windowTitle(), [this] { query(); }}};
-    frame.functionKeys = true;
     frame.layouts = {DBGridEh1};
     setFrame(std::move(frame));
 }
 
-TrackingCondition TF_s_khxsfx::condition() const
+std::optional<TrackingCondition> TF_s_khxsfx::condition(QString* refusal) const
 {
     TrackingCondition c;
+    std::optional<Fixed4> amount = Fixed4();
     switch (ComboBox1->currentIndex()) {
     case 1:
         c.kind = TrackingCondition::Billed;
         c.op = Compare(std::max(0, ComboBox2->currentIndex()));
-        c.amount = amountOf(Edit2);
+        amount = amountOf(Edit2, QStringLiteral("累计消费金额"), refusal);
         break;
     case 2:
         c.kind = RadioButton4->isChecked() ? TrackingCondition::NoDebt : TrackingCondition::Owing;
         c.op = Compare(std::max(0, ComboBox3->currentIndex()));
-        c.amount = amountOf(Edit3);
+        if (c.kind == TrackingCondition::Owing)
+            amount = amountOf(Edit3, QStringLiteral("累计欠款金额"), refusal);
         break;
     default:
         c.kind = RadioButton2->isChecked() ? TrackingCondition::NeverBought : TrackingCondition::NotSinceDays;
         c.days = Edit1->text().toInt();
         break;
     }
+    if (!amount)
+        return std::nullopt;
+    c.amount = *amount;
     return c;
 }
 
 void TF_s_khxsfx::query()
 {
+    // An amount that is no number ("-", ".") is refused; the rows shown stay.
+    QString refusal;
+    const std::optional<TrackingCondition> taken = condition(&refusal);
+    if (!taken) {
+        msg::info(refusal, msg::kInfoCaption, this);
+        return;
+    }
+    const TrackingCondition& c = *taken;
     if (!m_loaded) {
         m_all = loadCustomerTracking(DM()->ADOConnection1());
         m_loaded = true;
     }
-    const TrackingCondition c = condition();
     const QDate today = reportkit::today();
     QList<QVariantList> rows;
     for (const TrackedCustomer& t : m_all)

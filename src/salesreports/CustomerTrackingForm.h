@@ -5,6 +5,8 @@
 #include "docservices/reports/QueryWindow.h"
 #include "salesreports/CustomerTracking.h"
 
+#include <optional>
+
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -38,8 +40,9 @@ public:
     QToolButton* SpeedButton13;  // "退出"
     grid::DataGrid* DBGridEh1;
 
-    // The condition as the controls stand.
-    salesreports::TrackingCondition condition() const;
+    // The condition as the controls stand; none when its amount is no number, refusal then
+    // saying why ("累计消费金额不是数字：-").
+    std::optional<salesreports::TrackingCondition> condition(QString* refusal = nullptr) const;
     // Whether the customers have been read (by the first query).
     bool loaded() const { return m_loaded; }
 

@@ -86,7 +86,6 @@ TF_spxsfx::TF_spxsfx(QWidget* parent) : QueryWindow(QStringLiteral("F_spxsfx"), 
 
     reports::QueryFrame frame = reports::toolsFrame(BitBtn1, SpeedButton10, SpeedButton12);
     frame.pages = {{DBGridEh1, QStringLiteral("商品销售分析"), [this] { query(); }}};
-    frame.functionKeys = true;
     frame.printsEmpty = false;
     setFrame(std::move(frame));
 }
@@ -111,7 +110,7 @@ TF_s_zxsptj::TF_s_zxsptj(QWidget* parent) : QueryWindow(QStringLiteral("F_s_zxsp
 
     DBGridEh1 = new grid::DataGrid(QStringLiteral("DBGridEh1"), this);
     DBGridEh1->setColumns({Column(QStringLiteral("p_id"), QStringLiteral("商品编号")),
-                           Column(QStringLiteral("p_name"), QStringLiteral("商品名称")).withWidth(120),
+                           Column(QStringLiteral("p_name"), QStringLiteral("商品名称")).withWidth(180),
                            Column(QStringLiteral("P_Unit"), QStringLiteral("单位")).withWidth(50),
                            Column(QStringLiteral("jhsl"), QStringLiteral("进货数量"), 3).footerSum(),
                            Column(QStringLiteral("xssl"), QStringLiteral("销售数量"), 3).footerSum(),
@@ -132,7 +131,6 @@ TF_s_zxsptj::TF_s_zxsptj(QWidget* parent) : QueryWindow(QStringLiteral("F_s_zxsp
     frame.text = Edit1;
     frame.requery = {ComboBox1};
     frame.pages = {{DBGridEh1, QStringLiteral("滞销商品查询"), [this] { query(); }}};
-    frame.functionKeys = true;
     frame.printsEmpty = false;
     setFrame(std::move(frame));
 }

@@ -107,50 +107,70 @@ void dayRange(Where& w, SearchQuery& q, const QString& table, const QDate& first
 
 // ---------------------------------------------------------------- sales summary
 
-SearchQuery summaryGroups(const SummaryFilter& f, SummaryPage page)
+namespace {
+
+// The part and category pages: the part lines totalled per part code and kind from the
+// kind-and-day index (no part read per line), then each total joined to its part and category,
+// where the conditions on the part (its text, its category) apply; select and tail over g.
+SearchQuery partTotals(const SummaryFilter& f, const QString& select, const QString& tail)
 {
     SearchQuery q;
-    QString group;
+    QString lines = QStringLiteral("select StockChange.P_ID as P_ID,StockChange.Zt as Zt,sum(StockChange.Sl) as sl,"
+                                   "sum(StockChange.Sl*StockChange.Dj) as je,sum(StockChange.Sl*StockChange.Cb) as cb,"
+                                   "sum(abs(StockChange.Sl)) as asl,sum(StockChange.Dj*abs(StockChange.Sl)) as aje"
+                                   " from StockChange");
+    Where inner(q);
+    dayRange(inner, q, QStringLiteral("StockChange"), f.from, f.to);
+    inner.add(QStringLiteral("StockChange.wx_zt=0"));
+    optionalEquals(inner, QStringLiteral("StockChange.DW_Name"), f.customer);
+    kindCondition(inner, f.kind);
+    optionalEquals(inner, QStringLiteral("StockChange.W_Name"), f.warehouse);
+    optionalEquals(inner, QStringLiteral("StockChange.Personnel_Name"), f.handler);
+    lines += inner.whereClause() + QStringLiteral(" group by StockChange.P_ID,StockChange.Zt");
+    q.sql = select + QStringLiteral(" from (") + lines
+            + QStringLiteral(") g join PartBasic on PartBasic.P_ID=g.P_ID"
+                             " left join Part_Class on Part_Class.Child_Num=PartBasic.P_Specifications");
+    Where outer(q);
+    outer.contains({QStringLiteral("g.P_ID"), QStringLiteral("PartBasic.P_Name"), QStringLiteral("PartBasic.P_NameShort")}, f.text);
+    outer.in(QStringLiteral("PartBasic.P_Specifications"), f.categories);
+    q.sql += outer.whereClause() + tail;
+    return q;
+}
+
+} // namespace
+
+SearchQuery summaryGroups(const SummaryFilter& f, SummaryPage page)
+{
     switch (page) {
     case SummaryPage::Part:
-        // The lines are totalled per part code and kind first (a short sort key, no name or
-        // category fetched per line); each total then takes its part's columns and category, in
-        // the order asked for.
-        q.sql = QStringLiteral("select g.P_ID,PartBasic.P_Name,g.Zt,g.sl,g.je,g.cb,g.dj,PartBasic.P_Unit,PartBasic.P_Type,"
-                               "coalesce(Part_Class.NoteName,'') from (select StockChange.P_ID as P_ID,"
-                               "StockChange.Zt as Zt,round(sum(StockChange.Sl),4) as sl,"
-                               "round(sum(StockChange.Sl*StockChange.Dj),4) as je,"
-                               "round(sum(StockChange.Sl*StockChange.Cb),4) as cb,"
-                               "case when sum(abs(StockChange.Sl))=0 then 0 else "
-                               "round(sum(StockChange.Dj*abs(StockChange.Sl))/sum(abs(StockChange.Sl)),4) end as dj");
-        group = QStringLiteral(" group by StockChange.P_ID,StockChange.Zt) g join PartBasic on PartBasic.P_ID=g.P_ID"
-                               " left join Part_Class on Part_Class.Child_Num=PartBasic.P_Specifications"
-                               " order by g.P_ID,g.Zt");
-        break;
+        return partTotals(f,
+                          QStringLiteral("select g.P_ID,PartBasic.P_Name,g.Zt,round(g.sl,4),round(g.je,4),round(g.cb,4),"
+                                         "case when g.asl=0 then 0 else round(g.aje/g.asl,4) end,"
+                                         "PartBasic.P_Unit,PartBasic.P_Type,coalesce(Part_Class.NoteName,'')"),
+                          QStringLiteral(" order by g.P_ID,g.Zt"));
     case SummaryPage::Category:
-        q.sql = QStringLiteral("select coalesce(Part_Class.Child_Num,''),coalesce(Part_Class.NoteName,''),StockChange.Zt,")
-                + kFigures;
-        group = QStringLiteral(" group by Part_Class.NoteName,StockChange.Zt,Part_Class.Child_Num");
-        break;
+        return partTotals(f,
+                          QStringLiteral("select coalesce(Part_Class.Child_Num,''),coalesce(Part_Class.NoteName,''),g.Zt,"
+                                         "round(sum(g.sl),4),round(sum(g.je),4),round(sum(g.cb),4)"),
+                          QStringLiteral(" group by Part_Class.NoteName,g.Zt,Part_Class.Child_Num"));
     case SummaryPage::Customer:
+    case SummaryPage::Employee:
+        break;
+    }
+    SearchQuery q;
+    QString group;
+    if (page == SummaryPage::Customer) {
         q.sql = QStringLiteral("select coalesce(StockChange.DW_ID,''),StockChange.DW_Name,StockChange.Zt,") + kFigures;
         group = QStringLiteral(" group by StockChange.DW_ID,StockChange.DW_Name,StockChange.Zt");
-        break;
-    case SummaryPage::Employee:
+    } else {
         q.sql = QStringLiteral("select coalesce(StockChange.Personnel_Name,''),coalesce(StockChange.Personnel_Name,''),"
                                "StockChange.Zt,")
                 + kFigures;
         group = QStringLiteral(" group by coalesce(StockChange.Personnel_Name,''),StockChange.Zt");
-        break;
     }
     q.sql += kLines;
-    if (page == SummaryPage::Category)
-        q.sql += QStringLiteral(" left join Part_Class on Part_Class.Child_Num=PartBasic.P_Specifications");
     Where w(q);
-    if (page == SummaryPage::Part || page == SummaryPage::Category)
-        dayRange(w, q, QStringLiteral("StockChange"), f.from, f.to);
-    else
-        w.dateRange(QStringLiteral("StockChange.Date_Time"), f.from, f.to);
+    w.dateRange(QStringLiteral("StockChange.Date_Time"), f.from, f.to);
     w.add(QStringLiteral("StockChange.wx_zt=0"));
     optionalEquals(w, QStringLiteral("StockChange.DW_Name"), f.customer);
     w.contains({QStringLiteral("StockChange.P_ID"), QStringLiteral("PartBasic.P_Name"), QStringLiteral("PartBasic.P_NameShort")},

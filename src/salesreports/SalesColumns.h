@@ -2,7 +2,17 @@
 // Columns the sales analysis windows share.
 #include "docservices/reports/ReportColumns.h"
 
+#include <QStringList>
+
 namespace salesreports {
+
+// The fields of a fold row's totals as the summary and the rankings' tables hold them, after the
+// row's name: sold, returned, net (quantity, amount each), cost and profit.
+inline QStringList foldTotalFields()
+{
+    return {QStringLiteral("xssl"), QStringLiteral("xsje"), QStringLiteral("thsl"), QStringLiteral("thje"),
+            QStringLiteral("zsl"),  QStringLiteral("zje"),  QStringLiteral("cb"),   QStringLiteral("lr")};
+}
 
 // A group's name (field, title; 180 wide for the customer name), its sales and returns totals,
 // then 销售成本 and 销售利润, summed under the grid where sumCostProfit.

@@ -134,20 +134,29 @@ SalesPeriodWindow::SalesPeriodWindow(bool monthly, const QString& objectName, co
                      {SpeedButton10, SpeedButton12, SpeedButton13}));
     v->addWidget(pages, 1);
 
-    connect(RadioButton1, &QRadioButton::toggled, this, [this] { pages->setCurrentIndex(RadioButton2->isChecked() ? 1 : 0); });
-    connect(RadioButton3, &QRadioButton::clicked, this, &SalesPeriodWindow::rebuildChart);
-    connect(RadioButton4, &QRadioButton::clicked, this, &SalesPeriodWindow::rebuildChart);
     connect(DBGridEh1->view(), &QTableView::clicked, this, &SalesPeriodWindow::showLines);
-    connect(DBGridEh1, &grid::DataGrid::sortChanged, this, &SalesPeriodWindow::rebuildChart);
 
     reports::QueryFrame frame = reports::toolsFrame(BitBtn1, SpeedButton10, SpeedButton12, dates);
     frame.requery = {AdvComboBox1};
     frame.pages = {{DBGridEh1, caption, [this] { queryPeriods(); }}};
+    frame.takes([this] { return filterShown(); });
     frame.layouts = {DBGridEh1};
+    // The periods scroll whole; the lines keep their first two columns.
+    frame.frozenOf = {{DBGridEh1, 0}, {DBGridEh2, 2}};
+    frame.charts = {RadioButton1, RadioButton2, {}};
+    reports::ChartPage chart;
+    chart.stack = pages;
+    chart.line = Chart1;
+    chart.grid = DBGridEh1;
+    chart.labelField = QStringLiteral("rq");
+    chart.values = {{RadioButton3, QStringLiteral("xsje")}, {RadioButton4, QStringLiteral("xslr")}};
+    frame.charts.pages = {chart};
     setFrame(std::move(frame));
 }
 
-PeriodFilter SalesPeriodWindow::filter() const
+PeriodFilter SalesPeriodWindow::filter() const { return lastQuery<PeriodFilter>(); }
+
+PeriodFilter SalesPeriodWindow::filterShown() const
 {
     PeriodFilter f;
     f.from = dates->from();
@@ -178,32 +187,19 @@ void SalesPeriodWindow::queryPeriods()
                                r.ssje.toDouble(),
                                r.yhje.toDouble(),
                                r.qkje.toDouble()};
-    m_last = f;
     DBGridEh1->clearSort(); // a new table drops the old one's sort
     m_rows->setRows(std::move(values));
     Label5->clear();
     if (auto* lines = qobject_cast<grid::RowsModel*>(DBGridEh2->sourceModel()))
         lines->clear();
-    rebuildChart();
+    m_shown = f;
 }
 
 void SalesPeriodWindow::showLines()
 {
     reports::showCurrentDetail(DBGridEh1, QStringLiteral("rq"), Label5, DBGridEh2, DM()->ADOConnection1(), [this] {
-        return periodLines(m_last, DBGridEh1->currentValue(QStringLiteral("rq")).toString());
+        return periodLines(m_shown, DBGridEh1->currentValue(QStringLiteral("rq")).toString());
     });
-}
-
-void SalesPeriodWindow::rebuildChart()
-{
-    const QString value = RadioButton4->isChecked() ? QStringLiteral("xslr") : QStringLiteral("xsje");
-    QList<charts::LineChart::Point> points;
-    const int n = DBGridEh1->rowCount();
-    points.reserve(n);
-    for (int r = 0; r < n; ++r)
-        points << charts::LineChart::Point{DBGridEh1->value(r, QStringLiteral("rq")).toString(),
-                                           DBGridEh1->value(r, value).toDouble()};
-    Chart1->setPoints(points);
 }
 
 TF_s_xsrb::TF_s_xsrb(QWidget* parent) : SalesPeriodWindow(false, QStringLiteral("F_s_xsrb"), QStringLiteral("销售日报"), parent)
@@ -247,7 +243,9 @@ TF_s_xsyfx::TF_s_xsyfx(QWidget* parent)
                                    reports::CounterpartLookup::Names names;
                                    names.box = QStringLiteral("khmc");
                                    return new reports::CounterpartLookup(host, monthCustomerSide(), names);
-                               }},
+                               },
+                           .frozenColumns = 0,
+                           .titleInPageHeader = true},
                           parent),
       customers(lookup())
 {

@@ -34,12 +34,13 @@ public:
     charts::LineChart* Chart1;
 
     bool monthly() const { return m_monthly; }
+    // The filter of the last query; the filter as the controls stand.
     salesreports::PeriodFilter filter() const;
+    salesreports::PeriodFilter filterShown() const;
     // "查询": refused with a message when the range ends before it starts (the old result stays).
     void queryPeriods();
     // The lines of the current period row.
     void showLines();
-    void rebuildChart();
 
 protected:
     SalesPeriodWindow(bool monthly, const QString& objectName, const QString& caption, QWidget* parent);
@@ -47,7 +48,7 @@ protected:
 private:
     bool m_monthly;
     grid::RowsModel* m_rows;
-    salesreports::PeriodFilter m_last;
+    salesreports::PeriodFilter m_shown; // of the periods shown (a refused query leaves them)
 };
 
 class TF_s_xsrb : public SalesPeriodWindow {

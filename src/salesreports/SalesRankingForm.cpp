@@ -39,7 +39,8 @@ QVariantList totals(const RankTotals& t)
     return {t.xssl.toDouble(), t.xsje.toDouble(), t.xscb.toDouble(), t.lr.toDouble()};
 }
 
-const QStringList kTotalFields{QStringLiteral("xssl"), QStringLiteral("xsje"), QStringLiteral("xscb"), QStringLiteral("lr")};
+// The ranking's totals: sold quantity, amount, cost and profit.
+const QStringList kRankFields{QStringLiteral("xssl"), QStringLiteral("xsje"), QStringLiteral("xscb"), QStringLiteral("lr")};
 
 grid::DataGrid* pageGrid(QTabWidget* tabs, const QString& page, const QString& caption, const QString& name,
                          const QList<Column>& columns, grid::RowsModel* rows)
@@ -58,7 +59,7 @@ grid::DataGrid* pageGrid(QTabWidget* tabs, const QString& page, const QString& c
 grid::RowsModel* rowsModel(QObject* owner, QStringList fields)
 {
     auto* m = new grid::RowsModel(owner);
-    m->setFields(fields + kTotalFields);
+    m->setFields(fields + kRankFields);
     return m;
 }
 
@@ -172,7 +173,8 @@ std::unique_ptr<TF_S_XS_TH> TF_S_XSPH::detailWindow()
         }
         w->AdvComboBox4->setCurrentIndex(at);
     }
-    w->dates->setRange(dates->from(), dates->to());
+    const RankingFilter shown = filter(); // the rows' query, whatever the boxes hold now
+    w->dates->setRange(shown.from, shown.to);
     w->showQueried(2);
     return w;
 }

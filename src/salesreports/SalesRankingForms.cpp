@@ -8,7 +8,6 @@
 #include "docservices/reports/FilterLists.h"
 #include "docservices/reports/PartTypeFilter.h"
 #include "docservices/reports/ReportGrids.h"
-#include "platform/charts/BarChart.h"
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/reportkit/DateRangeBar.h"
@@ -28,9 +27,6 @@ using namespace formkit;
 using namespace salesreports;
 
 namespace {
-
-const QStringList kTotalFields{QStringLiteral("xssl"), QStringLiteral("xsje"), QStringLiteral("thsl"), QStringLiteral("thje"),
-                               QStringLiteral("zsl"),  QStringLiteral("zje"),  QStringLiteral("cb"),   QStringLiteral("lr")};
 
 // The lines' columns; the staff lines name the employee, the customer lines the discount rate.
 QList<Column> lineColumns(bool staff)
@@ -82,10 +78,10 @@ TF_s_khxfnl::TF_s_khxfnl(QWidget* parent)
     PageControl1 = reports::pageControl(this);
     buildRanking(byCustomer, QStringLiteral("TabSheet1"), QStringLiteral("按客户排行"), QStringLiteral("DBGridEh1"),
                  QStringLiteral("Chart1"), QStringLiteral("khmc"), QStringLiteral("客户名称"));
-    byCustomer.rows->setFields(QStringList{QStringLiteral("khmc")} + kTotalFields + QStringList{QStringLiteral("khid")});
+    byCustomer.rows->setFields(QStringList{QStringLiteral("khmc")} + foldTotalFields() + QStringList{QStringLiteral("khid")});
     buildRanking(byType, QStringLiteral("TabSheet2"), QStringLiteral("按客户类型排行"), QStringLiteral("DBGridEh2"),
                  QStringLiteral("Chart2"), QStringLiteral("khlx"), QStringLiteral("客户类型"));
-    byType.rows->setFields(QStringList{QStringLiteral("khlx")} + kTotalFields);
+    byType.rows->setFields(QStringList{QStringLiteral("khlx")} + foldTotalFields());
     QWidget* p3 = reports::addPage(PageControl1, QStringLiteral("TabSheet3"), QStringLiteral("客户消费明细"));
     DBGridEh3 = new grid::DataGrid(QStringLiteral("DBGridEh3"), p3);
     DBGridEh3->setColumns(lineColumns(false));
@@ -93,15 +89,6 @@ TF_s_khxfnl::TF_s_khxfnl(QWidget* parent)
     addExportPrint(DBGridEh3, SpeedButton10, SpeedButton12);
     (new QVBoxLayout(p3))->addWidget(DBGridEh3);
 
-    for (Ranking* r : {&byCustomer, &byType}) {
-        connect(r->grid, &grid::DataGrid::sortChanged, this, [this, r] { rebuildChart(*r); });
-        connect(r->byAmount, &QRadioButton::clicked, this, [this, r] { rebuildChart(*r); });
-        connect(r->byQuantity, &QRadioButton::clicked, this, [this, r] { rebuildChart(*r); });
-    }
-    connect(RadioButton1, &QRadioButton::toggled, this, [this] {
-        for (Ranking* r : {&byCustomer, &byType})
-            r->pages->setCurrentIndex(RadioButton2->isChecked() ? 1 : 0);
-    });
     // The switch shows only beside the two ranking tabs.
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int p) {
         RadioButton1->setVisible(p < 2);
@@ -127,6 +114,8 @@ TF_s_khxfnl::TF_s_khxfnl(QWidget* parent)
          [this] { reports::showRows(DBGridEh3, DM()->ADOConnection1(), customerLines(filter())); }, Refresh::KeepUntilQuery},
     };
     frame.layouts = {byCustomer.grid, byType.grid, DBGridEh3};
+    frame.charts = {RadioButton1, RadioButton2, {reports::chartPage(byCustomer, byCustomer.grid), reports::chartPage(byType, byType.grid)}};
+    frame.takes([this] { return filterShown(); });
     setFrame(std::move(frame));
 }
 
@@ -146,7 +135,9 @@ void TF_s_khxfnl::buildRanking(Ranking& r, const QString& sheet, const QString& 
     r.labelField = nameField;
 }
 
-SpendingFilter TF_s_khxfnl::filter() const
+SpendingFilter TF_s_khxfnl::filter() const { return lastQuery<SpendingFilter>(); }
+
+SpendingFilter TF_s_khxfnl::filterShown() const
 {
     SpendingFilter f;
     f.from = dates->from();
@@ -163,18 +154,6 @@ void TF_s_khxfnl::queryRanking(Ranking& r)
     const QList<FoldRow> rows = customer ? customerRanking(db, filter()) : customerTypeRanking(db, filter());
     r.grid->clearSort(); // a new table drops the old one's sort
     r.rows->setRows(rankingValues(rows, customer));
-    rebuildChart(r);
-}
-
-void TF_s_khxfnl::rebuildChart(Ranking& r)
-{
-    const bool quantity = r.byQuantity->isChecked();
-    const QString value = quantity ? QStringLiteral("zsl") : QStringLiteral("zje");
-    r.chart->setMarkDecimals(quantity ? 3 : 2);
-    QList<charts::BarChart::Bar> bars;
-    for (int i = 0; i < r.grid->rowCount(); ++i)
-        bars << charts::BarChart::Bar{r.grid->value(i, r.labelField).toString(), r.grid->value(i, value).toDouble()};
-    r.chart->setBars(bars);
 }
 
 // ---------------------------------------------------------------- 员工销售能力分析
@@ -194,7 +173,7 @@ TF_s_ygxsfx::TF_s_ygxsfx(QWidget* parent)
     DBGridEh1 = new grid::DataGrid(QStringLiteral("DBGridEh1"), p1);
     DBGridEh1->setColumns(salesTotalColumns(QStringLiteral("ygmc"), QStringLiteral("员工名称")));
     m_rows = new grid::RowsModel(this);
-    m_rows->setFields(QStringList{QStringLiteral("ygmc")} + kTotalFields);
+    m_rows->setFields(QStringList{QStringLiteral("ygmc")} + foldTotalFields());
     DBGridEh1->setModel(m_rows);
     DBGridEh1->view()->setContextMenuPolicy(Qt::NoContextMenu);
     (new QVBoxLayout(p1))->addWidget(DBGridEh1);
@@ -222,10 +201,13 @@ TF_s_ygxsfx::TF_s_ygxsfx(QWidget* parent)
         {DBGridEh2, QStringLiteral("员工销售明细"),
          [this] { reports::showRows(DBGridEh2, DM()->ADOConnection1(), staffLines(filter())); }, Refresh::KeepUntilQuery},
     };
+    frame.takes([this] { return filterShown(); });
     setFrame(std::move(frame));
 }
 
-StaffFilter TF_s_ygxsfx::filter() const
+StaffFilter TF_s_ygxsfx::filter() const { return lastQuery<StaffFilter>(); }
+
+StaffFilter TF_s_ygxsfx::filterShown() const
 {
     StaffFilter f;
     f.from = dates->from();

@@ -44,8 +44,9 @@ public:
     Ranking byType;     // DBGridEh2, Chart2
     grid::DataGrid* DBGridEh3; // lines
 
+    // The filter of the shown tab's last query; the filter as the controls stand.
     salesreports::SpendingFilter filter() const;
-    void rebuildChart(Ranking& ranking);
+    salesreports::SpendingFilter filterShown() const;
 
 private:
     void buildRanking(Ranking& r, const QString& sheet, const QString& title, const QString& gridName,
@@ -69,7 +70,9 @@ public:
     grid::DataGrid* DBGridEh1;      // summary
     grid::DataGrid* DBGridEh2;      // lines
 
+    // The filter of the shown tab's last query; the filter as the controls stand.
     salesreports::StaffFilter filter() const;
+    salesreports::StaffFilter filterShown() const;
 
 private:
     void querySummary();

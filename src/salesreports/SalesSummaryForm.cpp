@@ -7,7 +7,6 @@
 #include "docservices/reports/FilterLists.h"
 #include "docservices/reports/PartTypeFilter.h"
 #include "docservices/reports/ReportGrids.h"
-#include "platform/charts/BarChart.h"
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/reportkit/DateRangeBar.h"
@@ -32,9 +31,6 @@ namespace {
 
 const QString kTitles[] = {QStringLiteral("按商品汇总"), QStringLiteral("按商品类型汇总"), QStringLiteral("按客户汇总"),
                            QStringLiteral("按员工汇总")};
-
-const QStringList kTotalFields{QStringLiteral("xssl"), QStringLiteral("xsje"), QStringLiteral("thsl"), QStringLiteral("thje"),
-                               QStringLiteral("zsl"),  QStringLiteral("zje"),  QStringLiteral("cb"),   QStringLiteral("lr")};
 
 QList<Column> partColumns()
 {
@@ -103,7 +99,7 @@ TF_s_xshz::TF_s_xshz(QWidget* parent)
                               QStringLiteral("Chart2"), QStringLiteral("商品汇总图表"), QStringLiteral("商品类型：")});
     byType.summary->setColumns(salesTotalColumns(QStringLiteral("splx"), QStringLiteral("商品类型"), false));
     byType.detail->setColumns(detailColumns(QStringLiteral("销售单价")));
-    byType.rows->setFields(QStringList{QStringLiteral("splx")} + kTotalFields + QStringList{QStringLiteral("lxid")});
+    byType.rows->setFields(QStringList{QStringLiteral("splx")} + foldTotalFields() + QStringList{QStringLiteral("lxid")});
 
     byCustomer.page = SummaryPage::Customer;
     byCustomer.keyField = QStringLiteral("khid");
@@ -113,7 +109,7 @@ TF_s_xshz::TF_s_xshz(QWidget* parent)
                               QStringLiteral("Chart3"), QStringLiteral("客户汇总图表"), QStringLiteral("客户名称：")});
     byCustomer.summary->setColumns(salesTotalColumns(QStringLiteral("khmc"), QStringLiteral("客户名称/会员")));
     byCustomer.detail->setColumns(detailColumns(QStringLiteral("售价")));
-    byCustomer.rows->setFields(QStringList{QStringLiteral("khmc")} + kTotalFields + QStringList{QStringLiteral("khid")});
+    byCustomer.rows->setFields(QStringList{QStringLiteral("khmc")} + foldTotalFields() + QStringList{QStringLiteral("khid")});
 
     byEmployee.page = SummaryPage::Employee;
     byEmployee.keyField = byEmployee.labelField = byEmployee.captionField = QStringLiteral("ygmc");
@@ -122,25 +118,23 @@ TF_s_xshz::TF_s_xshz(QWidget* parent)
                               QStringLiteral("Chart4"), QStringLiteral("员工汇总图表"), QStringLiteral("员工名称：")});
     byEmployee.summary->setColumns(salesTotalColumns(QStringLiteral("ygmc"), QStringLiteral("员工名称")));
     byEmployee.detail->setColumns(detailColumns(QStringLiteral("售价")));
-    byEmployee.rows->setFields(QStringList{QStringLiteral("ygmc")} + kTotalFields);
+    byEmployee.rows->setFields(QStringList{QStringLiteral("ygmc")} + foldTotalFields());
 
     const QList<Tab*> tabs{&byPart, &byType, &byCustomer, &byEmployee};
-    reports::wireSummaryTabs(
-        this, {&byPart, &byType, &byCustomer, &byEmployee}, SpeedButton10, SpeedButton12, RadioButton1, RadioButton2,
-        [this](reports::SummaryTab* t) { showDetail(static_cast<Tab&>(*t)); },
-        [this](reports::SummaryTab* t) { rebuildChart(static_cast<Tab&>(*t)); });
-    // The chart follows the grid's sort.
-    for (Tab* t : tabs)
-        connect(t->summary, &grid::DataGrid::sortChanged, this, [this, t] { rebuildChart(*t); });
+    reports::wireSummaryTabs(this, {&byPart, &byType, &byCustomer, &byEmployee}, SpeedButton10, SpeedButton12, RadioButton1,
+                             RadioButton2, [this](reports::SummaryTab* t) { showDetail(static_cast<Tab&>(*t)); });
 
     layOutFilters({SpeedButton10, SpeedButton12, SpeedButton13}, {RadioButton1, RadioButton2})->addWidget(PageControl1, 1);
 
     reports::QueryFrame frame = filterFrame();
     frame.tabs = PageControl1;
+    frame.charts = {RadioButton1, RadioButton2, {}};
     int i = 0;
-    for (Tab* t : tabs)
+    for (Tab* t : tabs) {
         frame.pages << reports::FramePage{t->summary, kTitles[i++], [this, t] { queryTab(*t); },
                                           reports::FramePage::Refresh::KeepUntilQuery};
+        frame.charts.pages << reports::chartPage(*t, t->summary);
+    }
     frame.layouts = {byPart.summary, byType.summary, byCustomer.summary};
     setFrame(std::move(frame));
 }
@@ -167,32 +161,16 @@ void TF_s_xshz::queryTab(Tab& tab)
             break;
         }
     }
-    tab.filter = f;
     tab.summary->clearSort(); // a new table drops the old one's sort
     tab.rows->setRows(std::move(out));
     tab.caption->clear();
     if (auto* lines = qobject_cast<grid::RowsModel*>(tab.detail->sourceModel()))
         lines->clear();
-    rebuildChart(tab);
-}
-
-void TF_s_xshz::rebuildChart(Tab& tab)
-{
-    const bool quantity = tab.byQuantity->isChecked();
-    const QString value = quantity ? QStringLiteral("zsl") : QStringLiteral("zje");
-    tab.chart->setMarkDecimals(quantity ? 3 : 2); // as the grid shows them
-    QList<charts::BarChart::Bar> bars;
-    const int n = tab.summary->rowCount();
-    bars.reserve(n);
-    for (int r = 0; r < n; ++r)
-        bars << charts::BarChart::Bar{tab.summary->value(r, tab.labelField).toString(),
-                                      tab.summary->value(r, value).toDouble()};
-    tab.chart->setBars(bars);
 }
 
 void TF_s_xshz::showDetail(Tab& tab)
 {
     reports::showCurrentDetail(tab.summary, tab.captionField, tab.caption, tab.detail, DM()->ADOConnection1(), [&] {
-        return summaryDetail(tab.filter, tab.page, tab.summary->currentValue(tab.keyField).toString());
+        return summaryDetail(filter(), tab.page, tab.summary->currentValue(tab.keyField).toString());
     });
 }

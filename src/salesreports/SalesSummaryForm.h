@@ -25,17 +25,15 @@ public:
     // splx, khmc, ygmc.
     struct Tab : reports::SummaryTab {
         salesreports::SummaryPage page{};
-        salesreports::SummaryFilter filter; // of the tab's last query
     };
     Tab byPart;     // DBGridEh2, DBGridEh5, Chart1
     Tab byType;     // DBGridEh7, DBGridEh1, Chart2
     Tab byCustomer; // DBGridEh3, DBGridEh4, Chart3
     Tab byEmployee; // DBGridEh8, DBGridEh9, Chart4
 
+    // The filter of the shown tab's last query.
     salesreports::SummaryFilter filter() const;
     void queryTab(Tab& tab);
     // A click in a summary cell: the lines behind the tab's current row.
     void showDetail(Tab& tab);
-    // The tab's chart from its rows in their current order.
-    void rebuildChart(Tab& tab);
 };

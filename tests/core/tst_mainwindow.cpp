@@ -8,7 +8,10 @@
 #include "core/lunar/HolidayGreeting.h"
 #include "core/OftenPanel.h"
 #include "core/Panels.h"
+#include "platform/AppHome.h"
 #include "platform/Db.h"
+#include "platform/ExternalOpen.h"
+#include "platform/IniFile.h"
 #include "platform/ProgramExit.h"
 #include "platform/forms/UnsavedWork.h"
 #include "support/TestSupport.h"
@@ -73,6 +76,7 @@ private Q_SLOTS:
     void functionKeys();
     void operatorRightsDecideWhatOpens();
     void everyMenuItemOpensOrIsRefused();
+    void helpAndWebsiteSayWhatTheyCannotDo();
     void shortcutsAndRecentOperations();
     void followsTheDataModule();
     void keyboardReachesTheNavigation();
@@ -285,7 +289,7 @@ void TestMainWindow::everyMenuItemOpensOrIsRefused()
     reloginAs(QStringLiteral("admin"), QString());
     for (QAction* a : items) {
         if (a->objectName() == QStringLiteral("N47"))
-            continue; // the help document is opened by the desktop
+            continue; // the help document is opened by the desktop (helpAndWebsiteSayWhatTheyCannotDo)
         QString dialog;
         testing::ModalWatch watch([&](QWidget* w) {
             dialog = w->objectName();
@@ -299,6 +303,61 @@ void TestMainWindow::everyMenuItemOpensOrIsRefused()
         QVERIFY2(dialog != QStringLiteral("F_Popedom"), qPrintable(a->objectName()));
         closeAllTabs();
     }
+}
+
+// 软件帮助 and 访问网站 hand their file or address to the desktop; where that cannot be done here
+// (no help file, no address, nothing to show it with) they say so.
+void TestMainWindow::helpAndWebsiteSayWhatTheyCannotDo()
+{
+    testing::MessageRecorder messages;
+    QList<QUrl> opened;
+    bool desktopTakes = false;
+    const external::Opener before = external::setOpener([&](const QUrl& url) {
+        opened << url;
+        return desktopTakes;
+    });
+    const auto restore = qScopeGuard([&] { external::setOpener(before); });
+
+    QAction* help = m_form->findChild<QAction*>(QStringLiteral("N47"));
+    QVERIFY(help);
+    const QString doc = apphome::path(QStringLiteral("KorvelDrevola操作说明.doc"));
+    QFile::remove(doc);
+    help->trigger();
+    QVERIFY(messages.last().startsWith(QStringLiteral("没有找到帮助文件：")));
+    QVERIFY(opened.isEmpty());
+    {
+        QFile f(doc);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    const auto removeDoc = qScopeGuard([&] { QFile::remove(doc); });
+    messages.clear();
+    help->trigger();
+    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(doc)});
+    QVERIFY(messages.last().startsWith(QStringLiteral("无法打开帮助文件：")));
+    desktopTakes = true;
+    messages.clear();
+    help->trigger();
+    QCOMPARE(opened.size(), 2);
+    QVERIFY(messages.shown().isEmpty());
+
+    auto* web = m_form->findChild<QToolButton*>(QStringLiteral("AdvShapeButton8"));
+    QVERIFY(web);
+    IniFile ini(apphome::sysSetupIni());
+    ini.writeString(QStringLiteral("Form1"), QStringLiteral("WebAddress"), QString());
+    web->click();
+    QVERIFY(messages.last().startsWith(QStringLiteral("没有设置本软件的网站地址。")));
+    QCOMPARE(opened.size(), 2);
+    ini.writeString(QStringLiteral("Form1"), QStringLiteral("WebAddress"), QStringLiteral("https://shop.example/help"));
+    desktopTakes = false;
+    messages.clear();
+    web->click();
+    QCOMPARE(opened.last(), QUrl(QStringLiteral("https://shop.example/help")));
+    QCOMPARE(messages.last(), QStringLiteral("无法打开网站：https://shop.example/help\n本机没有可用的浏览器。"));
+    desktopTakes = true;
+    messages.clear();
+    web->click();
+    QCOMPARE(opened.size(), 4);
+    QVERIFY(messages.shown().isEmpty());
 }
 
 void TestMainWindow::shortcutsAndRecentOperations()

@@ -70,6 +70,7 @@ private slots:
     void refusalsKeepTheEntry();
     void modifyShowsAndKeepsEveryVehicle();
     void vehicleGridEditors();
+    void typedDatesKeptOnEnterAndTab();
     void listSearchTypeFilterAndDelete();
     void listOpensFromTheToolbarFunction();
     void countCardTopUpFromTheList();
@@ -103,18 +104,24 @@ void TstCustomerForms::repairCustomerAddedWithTheKeyboard()
         typeAndEnter({});
         typeAndEnter(QStringLiteral("张三汽修"));
         QCOMPARE(QApplication::focusWidget(), editor->AdvEditBtn1);
+        const QSize sizeBefore = editor->size();
         editor->AdvEditBtn1Button->click();
         QCOMPARE(QApplication::focusWidget(), editor->RzTreeView1);
         editor->RzTreeView1->setCurrentItem(node(editor->RzTreeView1, QStringLiteral("所有客户")));
         editor->SpeedButton2->click(); // the root is no type
         QVERIFY(editor->Panel1->isVisible());
         editor->RzTreeView1->setCurrentItem(node(editor->RzTreeView1, QStringLiteral("大客户")));
+        // The panel floats over the boxes: the dialog keeps its size and fits a 768 px screen.
+        QCOMPARE(editor->size(), sizeBefore);
+        QVERIFY(editor->rect().contains(editor->Panel1->geometry()));
+        QVERIFY2(editor->frameGeometry().height() <= 740, qPrintable(QString::number(editor->frameGeometry().height())));
         QTest::keyClick(editor->RzTreeView1, Qt::Key_Return); // Enter takes the type
         QVERIFY(!editor->Panel1->isVisible());
-        QCOMPARE(QApplication::focusWidget(), editor->AdvEditBtn1);
+        QCOMPARE(editor->size(), sizeBefore);
+        // ... and the focus goes on to the contact: what is typed next lands there.
+        QCOMPARE(QApplication::focusWidget(), editor->AdvEdit3);
         QCOMPARE(editor->AdvEditBtn1->text(), QStringLiteral("大客户"));
         QCOMPARE(editor->CustomerTypeCode, QStringLiteral("00000003"));
-        editor->AdvEdit3->setFocus();
         typeAndEnter(QStringLiteral("张三"));
         typeAndEnter(QStringLiteral("057100012345"));
         editor->AdvEdit8->setFocus();
@@ -130,12 +137,12 @@ void TstCustomerForms::repairCustomerAddedWithTheKeyboard()
         QCOMPARE(editor->vehicleCell(1, 0), QStringLiteral("浙"));
         QVERIFY(editor->AdvStringGrid1->isAncestorOf(QApplication::focusWidget())); // the cell editor
         typeAndEnter(QStringLiteral("A12345"));
+        QTRY_COMPARE(editor->AdvStringGrid1->currentColumn(), 1);
         QCOMPARE(editor->vehicleCell(1, 0), QStringLiteral("浙A12345"));
-        QCOMPARE(editor->AdvStringGrid1->currentColumn(), 1);
         QTRY_VERIFY(editor->AdvStringGrid1->isAncestorOf(QApplication::focusWidget()));
         typeAndEnter(QStringLiteral("大众"));
+        QTRY_COMPARE(editor->AdvStringGrid1->currentColumn(), 2);
         QCOMPARE(editor->vehicleCell(1, 1), QStringLiteral("大众"));
-        QCOMPARE(editor->AdvStringGrid1->currentColumn(), 2);
         // A second row holding only the default plate is no vehicle.
         editor->AdvStringGrid1->setCurrentCell(1, 0);
         QCOMPARE(editor->vehicleCell(2, 0), QStringLiteral("浙"));
@@ -302,6 +309,45 @@ void TstCustomerForms::vehicleGridEditors()
     g->setCurrentCell(0, 8);
     QCOMPARE(editor.vehicleCell(1, 5), QStringLiteral("123.5"));
     QCOMPARE(editor.vehicleCell(1, 4), QStringLiteral("2019-03-05"));
+}
+
+// A date typed into 生产年份 or 保险到期 and left with Enter or Tab is the cell's date, and the
+// cell editor is committed once, while it is the view's (no "commitData called with an editor
+// that does not belong to this view").
+void TstCustomerForms::typedDatesKeptOnEnterAndTab()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("does not belong to this view")));
+    testing::OpenSet s;
+    asAdmin();
+    TF_Set_CustomerAdd editor;
+    editor.RadioButton2Click();
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    QTableWidget* g = editor.AdvStringGrid1;
+    g->setFocus();
+    const struct {
+        int column;
+        Qt::Key leave;
+        const char* typed;
+        int nextColumn;
+    } cases[] = {{4, Qt::Key_Return, "2020-05-01", 5}, {6, Qt::Key_Tab, "20281130", 7}, {4, Qt::Key_Tab, "2021/6/2", 5},
+                 {6, Qt::Key_Enter, "2029.1.9", 7}};
+    for (const auto& c : cases) {
+        g->setCurrentCell(0, c.column);
+        QTRY_VERIFY(qobject_cast<QDateEdit*>(QApplication::focusWidget()) || qobject_cast<QDateEdit*>(QApplication::focusWidget()->parentWidget()));
+        QWidget* box = QApplication::focusWidget();
+        for (const QChar ch : QString::fromLatin1(c.typed))
+            QTest::keyClick(box, ch.toLatin1());
+        QTest::keyClick(box, c.leave);
+        QTRY_COMPARE(g->currentColumn(), c.nextColumn);
+        QCoreApplication::processEvents(); // what the key left queued (the editor's own commit)
+        QCOMPARE(editor.vehicleCell(1, c.column), QDate::fromString(QString::fromLatin1(c.typed).replace(u'/', u'-').replace(u'.', u'-'),
+                                                                     QStringLiteral("yyyy-M-d")).isValid()
+                                                      ? QDate::fromString(QString::fromLatin1(c.typed).replace(u'/', u'-').replace(u'.', u'-'),
+                                                                          QStringLiteral("yyyy-M-d")).toString(Qt::ISODate)
+                                                      : QDate::fromString(QString::fromLatin1(c.typed), QStringLiteral("yyyyMMdd"))
+                                                            .toString(Qt::ISODate));
+    }
 }
 
 void TstCustomerForms::listSearchTypeFilterAndDelete()

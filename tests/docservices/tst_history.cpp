@@ -261,6 +261,7 @@ private Q_SLOTS:
     void reverseThroughTheCommand_data();
     void reverseThroughTheCommand();
     void transferAndLossThroughTheWindow();
+    void footerSumsLikeAmountsOnly();
     void cancelAndRightChangeNothing();
     void failureReportedAndNothingChanged();
     void reprintsMatchTheLivePrint_data();
@@ -575,6 +576,45 @@ void TestHistory::reverseThroughTheCommand()
 // Stock documents through the window: a transfer is listed under "调拔单" once per warehouse side;
 // reversed from its sending row it asks by the receiver's stock, and after Yes the sender has its
 // goods back and neither side is listed. A loss is reversed without a question.
+// The footer sums receivables, payables and goods values apart: a sum shows while the rows shown
+// carry one kind of amount, a transfer counted once; rows of several kinds leave it empty.
+void TestHistory::footerSumsLikeAmountsOnly()
+{
+    const QSqlDatabase db = m_set->db();
+    postPurchase(contextFor(db, kDay, 1), purchase({{"P1", "10", "20"}, {"P2", "5", "8"}, {"P1", "2", "21"}}, "100"));
+    postPurchase(contextFor(db, kDay, 2), purchase({{"P2", "1", "8"}}, "8", true));
+    postSale(contextFor(db, kDay, 3), sale({{"P1", "2", "50"}, {"P2", "1", "20"}}, "60", "K2"));
+    postSale(contextFor(db, kDay, 4), sale({{"P2", "1", "20"}}, "18", "K1", true));
+    postStock(contextFor(db, kDay, 5), posting::StockKind::Transfer, {{"P1", "3", "20"}, {"P2", "1", "8"}}, kWare2);
+    postStock(contextFor(db, kDay, 6), posting::StockKind::Loss, {{"P2", "2", "8"}});
+    repairOrder(db);
+
+    TFzhcx w;
+    w.dates->setRange(kDay, kDay);
+    const auto footers = [&w](const QString& type, const QString& counterpart = {}) {
+        w.AdvComboBox1->setCurrentIndex(w.AdvComboBox1->findText(type));
+        w.counterparts->box()->setText(counterpart);
+        w.runQuery();
+        QStringList out{QString::number(w.DBGridEh1->rowCount())};
+        for (const char* f : {"ys", "ss", "yh_je", "qkje"})
+            out << w.DBGridEh1->footerText(QString::fromLatin1(f));
+        return out.join(u'|');
+    };
+    // Hand sums: the receipt 282 and its return -8; the sale 108 and the return -18 and the repair
+    // order 270; the transfer's goods 3 x 20 + 1 x 8 = 68 once.
+    QCOMPARE(footers(QStringLiteral("所有单据")), QStringLiteral("8||||"));
+    QCOMPARE(footers(QStringLiteral("进货单")), QStringLiteral("1|282.00|100.00|0.00|182.00"));
+    QCOMPARE(footers(QStringLiteral("调拔单")), QStringLiteral("2|68.00|68.00|0.00|0.00"));
+    QCOMPARE(footers(QStringLiteral("报损单")), QStringLiteral("1|16.00|16.00|0.00|0.00"));
+    // One customer's sale and repair order are both receivables.
+    QCOMPARE(footers(QStringLiteral("所有单据"), QStringLiteral("李记汽修")), QStringLiteral("2|378.00|260.00|0.00|118.00"));
+    // The filter row narrows the rows the sums are taken over.
+    footers(QStringLiteral("所有单据"));
+    w.DBGridEh1->setFilterText(QStringLiteral("DW_Name"), QStringLiteral("散客"));
+    QCOMPARE(w.DBGridEh1->rowCount(), 1);
+    QCOMPARE(w.DBGridEh1->footerText(QStringLiteral("ys")), QStringLiteral("-18.00"));
+}
+
 void TestHistory::transferAndLossThroughTheWindow()
 {
     const QSqlDatabase db = m_set->db();

@@ -455,12 +455,27 @@ void TstSheetOpener::repairTabs()
     QCOMPARE(dlg.DBGridEh7->rowCount(), 1);
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
-    // A reverse-settled order shows its open parts, then its labour.
+    // A reverse-settled order shows its open parts and, beside them under labour titles, its
+    // labour: hours and fees summed apart from part quantities and amounts.
     dlg.PageControl1->setCurrentIndex(int(SheetTab::ReverseSettled));
-    QCOMPARE(dlg.DBGridEh8->rowCount(), 3);
-    QCOMPARE(dlg.DBGridEh8->value(2, QStringLiteral("p_id")).toString(), QStringLiteral("R1"));
+    QCOMPARE(dlg.DBGridEh8->rowCount(), 2);
+    QCOMPARE(dlg.DBGridEh8->footerText(QStringLiteral("sl")) + u'|' + dlg.DBGridEh8->footerText(QStringLiteral("zje")),
+             QStringLiteral("3.000|14.00"));
+    QVERIFY(dlg.DBGridEh9->isVisible());
+    QCOMPARE(dlg.DBGridEh9->rowCount(), 1);
+    QCOMPARE(dlg.DBGridEh9->value(0, QStringLiteral("p_id")).toString(), QStringLiteral("R1"));
+    // A dispatch sheet is labour only: 1 hour at 30.00, no part titles, no sum of rates.
+    dlg.PageControl1->setCurrentIndex(int(SheetTab::Dispatch));
+    QVERIFY(!dlg.DBGridEh8->isVisible());
+    QVERIFY(dlg.DBGridEh9->isVisible());
+    QCOMPARE(dlg.DBGridEh9->value(0, QStringLiteral("P_Name")).toString(), QStringLiteral("换机油"));
+    QStringList titles;
+    for (const grid::Column& c : dlg.DBGridEh9->columns())
+        titles << c.title + (c.footer == grid::Footer::Sum ? QStringLiteral("(Σ ") + dlg.DBGridEh9->footerText(c.field) + u')' : QString());
+    QCOMPARE(titles, (QStringList{"维修项目代码", "维修项目名称", "每工时收费", "标准工时(Σ 1.00)", "折扣率", "工时费(Σ 30.00)"}));
     dlg.PageControl1->setCurrentIndex(int(SheetTab::Estimates));
     QCOMPARE(dlg.DBGridEh8->rowCount(), 1); // part lines only
+    QVERIFY(!dlg.DBGridEh9->isVisible());
     // Deleting asks first; No keeps it, Yes removes every row of the estimate.
     dlg.SpeedButton4Click();
     QCOMPARE(s.messages.last(), QStringLiteral("是否要删除当前选中的估价单?"));

@@ -138,6 +138,7 @@ private Q_SLOTS:
     // First, so that its connection is made before any result is kept.
     void keptRowsLetGoOfAConnectionClosedAtExit();
     void footerFollowsFilterRow();
+    void footerWithoutASumBeyondFixed4();
     void columnsWidenToTheirFooters();
     void filterRepaintsRowsNotTitles();
     void titleClickSortsAndCtrlClickAddsColumns();
@@ -318,6 +319,31 @@ void TestDataGrid::columnsWidenToTheirFooters()
     QCoreApplication::processEvents();
     QCOMPARE(grid.footerText("P_RetailPrice"), QStringLiteral("98765432113.01"));
     QVERIFY(fits("P_RetailPrice"));
+}
+
+// A value beyond what Fixed4 holds (a line of 9,999,999,999 at 100,000) leaves its column's
+// footer without a sum instead of throwing out of the paint; an edit back brings the sum again.
+void TestDataGrid::footerWithoutASumBeyondFixed4()
+{
+    testing::OpenSet set;
+    addParts(set.db());
+    db::exec(set.db(), "update PartBasic set P_RetailPrice = 999999999900000 where P_ID = 'B-2'");
+    DataGrid grid(QStringLiteral("DBGridEh1"));
+    grid.setColumns(partColumns());
+    loadParts(grid, set.db());
+    grid.resize(700, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QCOMPARE(grid.footerText("P_RetailPrice"), QString());
+    QCOMPARE(grid.footerText("P_StockUp"), QStringLiteral("6.750"));
+
+    auto* rows = qobject_cast<grid::RowsModel*>(grid.sourceModel());
+    QVERIFY(rows);
+    const int priceColumn = int(rows->fields().indexOf("P_RetailPrice"));
+    for (int r = 0; r < rows->rowCount(); ++r)
+        if (rows->index(r, int(rows->fields().indexOf("P_ID"))).data().toString() == QStringLiteral("B-2"))
+            QVERIFY(rows->setData(rows->index(r, priceColumn), 100.0));
+    QCOMPARE(grid.footerText("P_RetailPrice"), QStringLiteral("103.51")); // 1 + 0.005 + 2.5 + 100
 }
 
 void TestDataGrid::footerFollowsFilterRow()

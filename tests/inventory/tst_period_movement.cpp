@@ -137,8 +137,9 @@ QList<double> plainRow(const QSqlDatabase& db, const QString& part, const TStock
     const double rk = cgsl + xtsl + bysl + drsl, rkje = cgje + xtje + byje + drje;
     const double ck = xssl + ctsl + bssl + dcsl, ckje = xsje + ctje + bsje + dcje;
     const double qcsl = qmsl + ck - rk;
-    const double qcje = report ? qmje - cgje + ctje + s("Cb*Sl", "4,6", false) - s("Cb*abs(Sl)", "5", false) + dcje - drje + bsje - byje
-                               : qmje + ckje - rkje;
+    // Both value the opening stock alike: sales and sales returns at cost, the rest at Dj.
+    const double qcje = qmje - cgje + s("Dj*abs(Sl)", "3", false) + s("Cb*Sl", "4,6", false) - s("Cb*abs(Sl)", "5", false)
+                        + s("Dj*abs(Sl)", "7", false) - drje + s("Dj*abs(Sl)", "9", false) - byje;
     return {qcsl, qcje, cgsl, cgje, xtsl, xtje, bysl, byje, drsl, drje, rk, rkje,
             xssl, xsje, ctsl, ctje, bssl, bsje, dcsl, dcje, ck, ckje, qmsl, qmje};
 }
@@ -200,6 +201,7 @@ private Q_SLOTS:
     void totalsFollowEveryWriter();
     void upgradeBuildsTotals();
     void generatedSet();
+    void summaryEqualsReportOverAll();
 };
 
 void TestPeriodMovement::handWorked()
@@ -212,7 +214,8 @@ void TestPeriodMovement::handWorked()
                  {MoveKind::Purchase, "P1", kA, "8", "10", "2024-05-10"},
                  {MoveKind::Purchase, "P1", kA, "5", "12.6", "2024-06-15"},
                  {MoveKind::Sale, "P1", kA, "3", "20", "2024-07-02"},
-                 // P2: a sale inside at a discount; the summary takes the discount, the report the cost.
+                 // P2: a sale inside at a discount: the summary's sales amount takes the discount, the
+    // report's the price; both open at cost (4 at 5), not at the price sold.
                  {MoveKind::Purchase, "P2", kA, "4", "5", "2024-05-01"},
                  {MoveKind::Sale, "P2", kA, "1", "8", "2024-06-10", "0.5"},
                  // P3: opening stock inside the period is opening, not a receipt.
@@ -224,7 +227,7 @@ void TestPeriodMovement::handWorked()
     // qcsl qcje | rkzsl rkzje | ckzsl ckzje | qmsl qmje
     QCOMPARE(brief(find(summary, "P1")), QStringLiteral("8.00 80.00 5.00 63.00 0.00 0.00 13.00 143.00"));
     QCOMPARE(brief(find(report, "P1")), QStringLiteral("8.00 80.00 5.00 63.00 0.00 0.00 13.00 143.00"));
-    QCOMPARE(brief(find(summary, "P2")), QStringLiteral("4.00 19.00 0.00 0.00 1.00 4.00 3.00 15.00"));
+    QCOMPARE(brief(find(summary, "P2")), QStringLiteral("4.00 20.00 0.00 0.00 1.00 4.00 3.00 15.00"));
     QCOMPARE(brief(find(report, "P2")), QStringLiteral("4.00 20.00 0.00 0.00 1.00 8.00 3.00 15.00"));
     QCOMPARE(brief(find(summary, "P3")), QStringLiteral("7.00 21.00 0.00 0.00 0.00 0.00 7.00 21.00"));
     QCOMPARE(brief(find(report, "P3")), QStringLiteral("7.00 21.00 0.00 0.00 0.00 0.00 7.00 21.00"));
@@ -439,6 +442,51 @@ void TestPeriodMovement::generatedSet()
     }
     QCOMPARE(ledger::checkMovementTotals(db), QStringList());
     proof(20);
+}
+
+// Over "所有" (2000-01-01 to today, nothing later), the stock query's tab and the report agree on
+// every part the report lists: the opening and closing stock and values, the receipts, and the
+// issued quantities; the tab's other parts hold nothing.
+void TestPeriodMovement::summaryEqualsReportOverAll()
+{
+    testing::TestHome home;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("all.db"));
+    sample::createSampleSet(path, {.parts = 60, .suppliers = 4, .customers = 40, .seed = 11});
+    const auto closeSet = qScopeGuard([] { db::closeConnection(QStringLiteral("all")); });
+    const QSqlDatabase db = db::openSqlite(QStringLiteral("all"), path);
+    sample::postDocuments(db, {.documents = 400, .seed = 5});
+    QVERIFY(db::scalar(db, QStringLiteral("select count(*) from StockChange where Zt in (4,6) and Dj<>Cb")).toInt() > 0);
+    QStringList warehouses{QString()};
+    {
+        QSqlQuery q = db::exec(db, QStringLiteral("select W_Name from WareBasic"));
+        while (q.next())
+            warehouses << q.value(0).toString();
+    }
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    for (const QString& w : warehouses) {
+        const TStockBD all{QStringLiteral("2000-01-01"), today, w, QString()};
+        const QList<StockBDRow> tab = inventory::FillStockBD(db, all);
+        const QList<StockBDRow> report = inventory::movementReport(db, all);
+        QVERIFY(!report.isEmpty());
+        QSet<QString> reported;
+        for (const StockBDRow& r : report) {
+            reported.insert(r.spid);
+            const StockBDRow* t = find(tab, r.spid);
+            QVERIFY(t);
+            const auto figures = [](const StockBDRow& x) {
+                QStringList out{x.spid};
+                for (const Fixed4& v : {x.qcsl, x.qcje, x.cgsl, x.cgje, x.xtsl, x.xtje, x.bysl, x.byje, x.drsl, x.drje, x.rkzsl,
+                                        x.rkzje, x.xssl, x.ctsl, x.bssl, x.dcsl, x.ckzsl, x.qmsl, x.qmje})
+                    out << v.toString(2); // as both windows show them
+                return out.join(u' ');
+            };
+            QCOMPARE(figures(*t), figures(r));
+        }
+        for (const StockBDRow& t : tab)
+            if (!reported.contains(t.spid))
+                QCOMPARE(brief(&t), QStringLiteral("0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00"));
+    }
 }
 
 QTEST_MAIN(TestPeriodMovement)

@@ -82,6 +82,7 @@ private Q_SLOTS:
     void linesFromThePicker();
     void shortfallQuestion();
     void lineEditorAndDate();
+    void overflowBeyondTheBooks();
     void closingWithLines();
     void lossAndOverflowRemember();
     void panelAndRights();
@@ -253,6 +254,53 @@ void TestStockForms::lineEditorAndDate()
     db::exec(s.db(), QStringLiteral("drop trigger t_stuck"));
     f.DateTimePicker2->setDate(yesterday.addDays(-1));
     QCOMPARE(f.number(), QStringLiteral("BY") + yesterday.addDays(-1).toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("01-0001"));
+    QCOMPARE(f.lineCount(), 1);
+    s.messages.answerNext(QMessageBox::Yes);
+    f.close();
+}
+
+// 9,999,999,999 picked at an average cost of 100,000: the picker and the line editor show no
+// amount, and saving refuses the line by name (no exception text); nothing is written.
+void TestStockForms::overflowBeyondTheBooks()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    db::exec(s.db(), QStringLiteral("update Stock set Part_CB=100000 where P_ID='P1' and W_Name='总库'"));
+    TF_Byd f;
+    f.CheckBox2->setChecked(false);
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    f.AdvComboBox1->setCurrentText(QStringLiteral("总库"));
+    f.AdvComboBox2->setCurrentText(QStringLiteral("张伟"));
+    QString pickerTotal = QStringLiteral("unseen");
+    testing::onNextModal([&](QWidget* w) {
+        auto* p = qobject_cast<TF_SelectSP1*>(w);
+        QVERIFY(p);
+        grid::DataGrid* list = p->activeList();
+        QTRY_COMPARE(list->rowCount(), 2);
+        list->setCurrentRow(0);
+        p->pick();
+        p->AdvEdit3->setText(QStringLiteral("9999999999"));
+        pickerTotal = p->AdvEdit4->text();
+        p->confirmPanel();
+        p->save();
+    });
+    QTest::keyClick(&f, Qt::Key_F8);
+    QCOMPARE(pickerTotal, QString());
+    QCOMPARE(testing::row(s.db(), QStringLiteral("select P_ID||'='||SL||'@'||DJ from T_Table")), QStringLiteral("P1=9999999999.0@100000.0"));
+    QTest::keyClick(&f, Qt::Key_F9);
+    QVERIFY(f.Panel3->isVisible());
+    QCOMPARE(f.AdvEdit15->text(), QString());
+    f.hidePanel();
+
+    const QStringList before = testing::dumpTables(s.db());
+    s.messages.clear();
+    QTest::keyClick(&f, Qt::Key_F5);
+    QCOMPARE(s.messages.texts(), QStringList{QStringLiteral("配件“P1”的金额超出范围，请调整后再保存！")});
+    QCOMPARE(s.messages.shown().last().caption, msg::kInfoCaption);
+    QCOMPARE(f.focusWidget(), f.DBGridEh1->view());
+    QCOMPARE(testing::dumpTables(s.db()), before);
     QCOMPARE(f.lineCount(), 1);
     s.messages.answerNext(QMessageBox::Yes);
     f.close();

@@ -4,7 +4,9 @@
 #include "docservices/WorkLines.h"
 #include "inventory/StockPosting.h"
 #include "platform/Db.h"
+#include "platform/NumberText.h"
 #include "posting/Reversal.h"
+#include "posting/StockDocuments.h"
 #include "support/Books.h"
 #include "support/PostingHarness.h"
 #include "support/TestSupport.h"
@@ -19,7 +21,8 @@ using testing::stockOf;
 
 namespace {
 
-Fixed4 dec(const QString& text) { return Fixed4::fromString(text); }
+// Without the entry limit: the services must refuse what no box lets through.
+Fixed4 dec(const QString& text) { return money::readNumber(text, money::Rounding::HalfAwayFromZero, 0).value; }
 
 const QDate kDay(2026, 12, 14);
 
@@ -137,6 +140,8 @@ class TestStockPosting : public QObject {
 private Q_SLOTS:
     void saveChecks_data();
     void saveChecks();
+    void documentDates_data();
+    void documentDates();
     void shortfall_data();
     void shortfall();
     void receiverAverage_data();
@@ -171,6 +176,20 @@ void TestStockPosting::saveChecks_data()
     QTest::newRow("overflow: no warehouse") << o << "warehouse" << int(P::NoWarehouse) << "请选择报溢仓库！";
     QTest::newRow("overflow: no handler") << o << "handler" << int(P::NoHandler) << "请选择经办人！";
     QTest::newRow("overflow: negative") << o << "negative" << int(P::BadQty) << "配件“P1”的数量必须大于0！";
+    // Figures beyond what the books hold, named before anything multiplies them out of Fixed4.
+    const QString amount = QStringLiteral("配件“P1”的金额超出范围，请调整后再保存！");
+    QTest::newRow("overflow: 9,999,999,999 at 100,000") << o << "beyondFixed4" << int(P::OutOfRange) << amount;
+    QTest::newRow("overflow: 9,999,999,999 at 100") << o << "beyondBooks" << int(P::OutOfRange) << amount;
+    QTest::newRow("transfer: 9,999,999,999 at 100,000") << t << "beyondFixed4" << int(P::OutOfRange) << amount;
+    QTest::newRow("loss: 9,999,999,999 at 100") << l << "beyondBooks" << int(P::OutOfRange) << amount;
+    QTest::newRow("transfer: price beyond the books") << t << "price" << int(P::OutOfRange)
+                                                      << "配件“P1”的单价超出范围，请调整后再保存！";
+    QTest::newRow("loss: total beyond the books") << l << "total" << int(P::OutOfRange) << "本单合计金额超出范围，请调整后再保存！";
+    // The pickers offer only parts on record.
+    const QString unknown = QStringLiteral("配件“P9”不存在，请重新选择配件！");
+    QTest::newRow("transfer: unknown part") << t << "unknown" << int(P::UnknownPart) << unknown;
+    QTest::newRow("loss: unknown part") << l << "unknown" << int(P::UnknownPart) << unknown;
+    QTest::newRow("overflow: unknown part") << o << "unknown" << int(P::UnknownPart) << unknown;
 }
 
 void TestStockPosting::saveChecks()
@@ -199,12 +218,70 @@ void TestStockPosting::saveChecks()
         d.lines[1].qty = Fixed4();
     else if (change == QStringLiteral("negative"))
         d.lines[1].qty = dec(QStringLiteral("-1"));
+    else if (change == QStringLiteral("beyondFixed4"))
+        d.lines[1] = lines(QStringLiteral("9999999999@100000")).first();
+    else if (change == QStringLiteral("beyondBooks"))
+        d.lines[1] = lines(QStringLiteral("9999999999@100")).first();
+    else if (change == QStringLiteral("price"))
+        d.lines[1] = lines(QStringLiteral("0.0001@100000000000")).first();
+    else if (change == QStringLiteral("total"))
+        d.lines = lines(QStringLiteral("1@60000000000;1@60000000000"));
+    else if (change == QStringLiteral("unknown"))
+        d.lines[1].partId = QStringLiteral("P9");
     const QStringList before = testing::dumpTables(db);
     const inventory::Check c = inventory::check(ctx, d, false);
     QCOMPARE(int(c.problem), problem);
     QCOMPARE(c.text, text);
     QVERIFY_THROWS_EXCEPTION(db::DbError, inventory::post(ctx, d));
+    // A caller of the shell's stock posting is refused the lines alike.
+    if (c.problem == inventory::Problem::BadQty || c.problem == inventory::Problem::OutOfRange
+        || c.problem == inventory::Problem::UnknownPart)
+        QVERIFY_THROWS_EXCEPTION(db::DbError, posting::postStockDocument(ctx, d));
     QCOMPARE(testing::dumpTables(db), before);
+}
+
+// A date the date boxes do not offer is refused when the number is drawn, before anything is
+// written; their first and last days post.
+void TestStockPosting::documentDates_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QString>("number"); // empty: refused
+    const int t = int(StockKind::Transfer), l = int(StockKind::Loss), o = int(StockKind::Overflow);
+    QTest::newRow("overflow in year 10000") << o << QDate(10000, 1, 1) << "";
+    QTest::newRow("loss in year 1") << l << QDate(1, 1, 1) << "";
+    QTest::newRow("transfer in year -5") << t << QDate(-5, 1, 1) << "";
+    QTest::newRow("overflow the day before the first") << o << QDate(1752, 9, 13) << "";
+    QTest::newRow("overflow on the first day") << o << QDate(1752, 9, 14) << "BY1752091401-0001";
+    QTest::newRow("transfer on the last day") << t << QDate(9999, 12, 31) << "DB9999123101-0001";
+}
+
+void TestStockPosting::documentDates()
+{
+    QFETCH(int, kind);
+    QFETCH(QDate, date);
+    QFETCH(QString, number);
+    testing::OpenSet s;
+    const QSqlDatabase db = s.db();
+    seedParts(db);
+    seedStock(db, QStringLiteral("P1"), QStringLiteral("总库"), QStringLiteral("20@8"));
+    const ledger::Context ctx = contextFor(db);
+    const inventory::StockDocument d = doc(ctx, StockKind(kind), lines(QStringLiteral("1@8")), date);
+    QVERIFY(inventory::check(ctx, d, true).ok());
+    if (number.isEmpty()) {
+        const QStringList before = testing::dumpTables(db);
+        try {
+            inventory::post(ctx, d);
+            QFAIL("posted");
+        } catch (const db::DbError& e) {
+            QCOMPARE(e.text(), QStringLiteral("单据日期超出范围，请调整后再保存！"));
+        }
+        QCOMPARE(testing::dumpTables(db), before);
+        return;
+    }
+    QCOMPARE(inventory::post(ctx, d).number, number);
+    QCOMPARE(row(db, QStringLiteral("select min(Date_Time) from StockChange where id=:v0"), {number}),
+             date.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 09:15:00"));
 }
 
 // Sender (or loss warehouse) stock of P1 ("none": no row), the lines, Fkc and CK_TS; then the

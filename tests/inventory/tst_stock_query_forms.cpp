@@ -303,9 +303,10 @@ void TestStockQueryForms::distribution()
     testing::checkFilterRow(w.DBGridEh2, QStringLiteral("P_Name"), QStringLiteral("刹车"));
 }
 
-// The movement columns show a large total and the four-place opening amount whole, in the
-// cells and the footer, on both the stock query's page and the report window; the
-// distribution pivot shows a warehouse's amounts whole.
+// The movement columns show a large total whole, in the cells and the footer, on both the stock
+// query's page and the report window, and every amount as money, to the cent (a zero stock's
+// residue of rounded average costs is "0.00"); the distribution pivot shows a warehouse's amounts
+// whole.
 void TestStockQueryForms::amountsShowWhole()
 {
     using inventory::StockBDRow;
@@ -329,6 +330,13 @@ void TestStockQueryForms::amountsShowWhole()
         QVERIFY(QTest::qWaitForWindowExposed(&g));
         const QStringList clipped = clippedCells(g);
         QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral(" | "))));
+        StockBDRow zero = row;
+        zero.qcsl = zero.qmsl = {};
+        zero.qcje = Fixed4::fromString(QStringLiteral("-0.0004"));
+        zero.qmje = Fixed4::fromString(QStringLiteral("-0.0001"));
+        inventory::showPeriodRows(&rows, {zero}, report);
+        QCOMPARE(g.displayText(0, g.columnIndex(QStringLiteral("qcje"))), QStringLiteral("0.00"));
+        QCOMPARE(g.displayText(0, g.columnIndex(QStringLiteral("qmje"))), QStringLiteral("0.00"));
     }
     // The distribution pivot: a warehouse's stock of a part worth five digits, its price of four.
     inventory::StockPivot pivot;

@@ -230,7 +230,7 @@ void TestImports::partsFromWorkbook()
     // Stops at the first empty code (row 7), although row 8 holds data.
     QCOMPARE(lines(s), (QStringList{"2 刹车片 ok ", "3 机油滤芯 fail 该配件编码已经存在", "4 火花塞 fail 是否进口的内容无效：是",
                                     "5 雨刮片 ok ", "6 空气滤芯 ok "}));
-    QCOMPARE(partRow(db, "A001"), QStringLiteral("A001|刹车片|CCP|个||00000002||0|80.0000|120.5000|前轮"));
+    QCOMPARE(partRow(db, "A001"), QStringLiteral("A001|刹车片|SCP|个||00000002||0|80.0000|120.5000|前轮"));
     QCOMPARE(partRow(db, "A002"), QStringLiteral("A002|旧配件||||00000001||0|0.0000|0.0000|"));
     QCOMPARE(partRow(db, "A003"), QString());
     // A price in words is 0; an unknown model goes under the root; "TRUE" is true.

@@ -149,7 +149,9 @@ void TstMasterdataForms::emptyListShowsWhatWasSaved()
         const auto closer = qScopeGuard([w] { if (w->isVisible()) static_cast<QDialog*>(w)->reject(); });
         auto* editor = qobject_cast<TF_Set_ProvideAdd*>(w);
         QVERIFY(editor);
-        QVERIFY(QTest::qWaitForWindowActive(editor));
+        // F5 is the editor's shortcut: it reaches the editor only once that is the active window
+        // (offscreen, waiting for the window to be shown is not waiting for its activation).
+        QTRY_COMPARE(QApplication::activeWindow(), editor);
         editor->AdvEdit2->setText(QStringLiteral("配件一厂"));
         QTest::keyClick(editor, Qt::Key_F5);
         QCOMPARE(list.DBGridEh1->rowCount(), 1);

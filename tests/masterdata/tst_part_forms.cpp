@@ -93,6 +93,7 @@ private slots:
     void lookupListsFollowTheTables();
     void catalogueListsModelSubtrees();
     void catalogueModifiesAndDeletes();
+    void emptyCatalogueShowsWhatWasSaved();
     void openingStockEntry();
     void batchPriceChangeWithTheKeyboard();
     void catalogueEditsTheModelTree();
@@ -587,6 +588,41 @@ void TstPartForms::catalogueModifiesAndDeletes()
     });
     w.SpeedButton5->click();
     QVERIFY(refused);
+}
+
+// With "保存后继续添加" the editor stays open and ends with Esc: the catalogue, empty at first,
+// shows each part as it is saved, and stands on the last one afterwards.
+void TstPartForms::emptyCatalogueShowsWhatWasSaved()
+{
+    testing::OpenSet s;
+    asAdmin();
+    keepAdding(true);
+    addModels(s.db());
+    TF_Part w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QCOMPARE(w.DBGridEh1->rowCount(), 0);
+    QStringList countsAfterEachSave;
+    testing::onNextModal([&](QWidget* dlg) {
+        const auto closer = qScopeGuard([dlg] { if (dlg->isVisible()) static_cast<QDialog*>(dlg)->reject(); });
+        auto* editor = qobject_cast<TF_PartBasic*>(dlg);
+        QVERIFY(editor);
+        QTRY_COMPARE(QApplication::activeWindow(), editor); // F5 reaches only the active window
+        for (const char* code : {"N1", "N2", "N3"}) {
+            editor->AdvEdit1->setText(QString::fromLatin1(code));
+            editor->AdvEdit2->setText(QStringLiteral("刹车片"));
+            editor->ModelCode = QStringLiteral("00000002");
+            editor->AdvEditBtn1->setText(QStringLiteral("大众"));
+            QTest::keyClick(editor, Qt::Key_F5);
+            countsAfterEachSave << QString::number(w.DBGridEh1->rowCount());
+        }
+        QTest::keyClick(editor, Qt::Key_Escape);
+    });
+    w.SpeedButton5->click();
+    QCOMPARE(countsAfterEachSave, (QStringList{"1", "2", "3"}));
+    QCOMPARE(w.DBGridEh1->rowCount(), 3);
+    QCOMPARE(w.DBGridEh1->currentValue(QStringLiteral("P_ID")).toString(), QStringLiteral("N3"));
+    QCOMPARE(w.DBGridEh1->footerText(QStringLiteral("P_Name")), QStringLiteral("3"));
 }
 
 void TstPartForms::openingStockEntry()

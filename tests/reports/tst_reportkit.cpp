@@ -11,6 +11,7 @@
 #include "platform/Db.h"
 #include "platform/excel/ExcelReader.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/report/HeadedGridPrint.h"
 #include "platform/grid/GridParts.h"
 #include "platform/reportkit/DateRangeBar.h"
 #include "platform/reportkit/ReportWindow.h"
@@ -86,8 +87,10 @@ private slots:
     void dateBarMenuSetsRangeAndAsks();
     void conditionsBoundAndIndexed();
     void twoLevelTitles();
+    void pageHeader();
     void windowFrame();
     void queryFrame();
+    void lastQueryFilters();
     void functionKeysFirst();
     void chartSwitch();
     void supplierLookup();
@@ -267,6 +270,26 @@ void TestReportKit::twoLevelTitles()
     QVERIFY(text.contains("49.50"));
 }
 
+// A page header in place of the title: the text at the top of every page, no title line.
+void TestReportKit::pageHeader()
+{
+    testing::OpenSet set;
+    report::GridPrintJob job;
+    const QString header = QStringLiteral("商品销售月分析");
+    report::GridPrintColumn column;
+    column.title = QStringLiteral("商品编码");
+    job.columns = {column};
+    for (int r = 0; r < 120; ++r)
+        job.rows << QStringList{QStringLiteral("P%1").arg(r)};
+    const QString pdf = set.home.path("header.pdf");
+    QVERIFY(report::headedGridToPdf(job, header, pdf));
+    const QStringList pages = pdfText(pdf).split(u'\f', Qt::SkipEmptyParts);
+    QVERIFY(pages.size() >= 2);
+    for (const QString& page : pages)
+        if (!page.trimmed().isEmpty())
+            QVERIFY2(page.trimmed().startsWith(header), qPrintable(page.left(40)));
+}
+
 void TestReportKit::windowFrame()
 {
     testing::OpenSet set;
@@ -303,7 +326,8 @@ void TestReportKit::windowFrame()
 }
 
 // The frame read from its value: the shown page is queried at opening and by a query; a hidden
-// page is queried when shown, if it waits for that; reprint by number prefix; F-keys on request.
+// page is queried when shown, if it waits for that; reprint by number prefix, on F4 where the
+// view button has that key.
 void TestReportKit::queryFrame()
 {
     testing::OpenSet set;
@@ -333,7 +357,7 @@ void TestReportKit::queryFrame()
                {totals, QStringLiteral("汇总表"), [&] { ++read[1]; }},
                {nullptr, QStringLiteral("分类表"), [&] { ++read[2]; }, reports::FramePage::Refresh::KeepUntilQuery}};
     f.runAtOpen = true;
-    f.functionKeys = true;
+    f.viewButton = w.tool(&w, QStringLiteral("SpeedButton3"), QStringLiteral("查看单据"), Qt::Key_F4);
     w.setFrame(std::move(f));
     auto counts = [&] { return QList<int>{read[0], read[1], read[2]}; };
     QCOMPARE(counts(), (QList<int>{1, 0, 0}));
@@ -367,8 +391,54 @@ void TestReportKit::queryFrame()
     reports::setDocumentPrinter({});
 }
 
-// With F-keys, the window takes F4 before a focused list that would open on it; without, the
-// list keeps it.
+// "查询" takes the filters once: a page shown later and a refresh read the filters of the last
+// query, never the box as it stands; a page kept until its own query keeps its own filters.
+void TestReportKit::lastQueryFilters()
+{
+    using Refresh = reports::FramePage::Refresh;
+    reports::QueryWindow w(QStringLiteral("F_test"), QStringLiteral("测试"));
+    auto* text = new QLineEdit(&w);
+    auto* query = new QPushButton(&w);
+    auto* tabs = new QTabWidget(&w);
+    for (int i = 0; i < 3; ++i)
+        tabs->addTab(new QWidget(tabs), QString::number(i));
+    QStringList read[3];
+    reports::QueryFrame f;
+    f.text = text;
+    f.queryButton = query;
+    f.tabs = tabs;
+    f.takes([text] { return text->text(); });
+    for (int i = 0; i < 3; ++i)
+        f.pages << reports::FramePage{nullptr, QString(), [&, i] { read[i] << w.lastQuery<QString>(); },
+                                      i == 2 ? Refresh::KeepUntilQuery : Refresh::WhenShown};
+    w.setFrame(std::move(f));
+    auto reads = [&] { return QList<QStringList>{read[0], read[1], read[2]}; };
+
+    text->setText(QStringLiteral("五月"));
+    query->click();
+    text->setText(QStringLiteral("六月")); // not queried
+    for (int page : {1, 2, 0})
+        tabs->setCurrentIndex(page);
+    QCOMPARE(reads(), (QList<QStringList>{{"五月"}, {"五月"}, {}}));
+    QCOMPARE(w.lastQuery<QString>(), QStringLiteral("五月"));
+
+    // A query on the kept page takes the box for it and for the pages read when shown.
+    tabs->setCurrentIndex(2);
+    query->click();
+    text->setText(QStringLiteral("七月"));
+    QCOMPARE(reads(), (QList<QStringList>{{"五月"}, {"五月"}, {"六月"}}));
+    // A refresh reads the shown page again, the others when shown, each with its last query.
+    w.refresh();
+    for (int page : {0, 1, 2})
+        tabs->setCurrentIndex(page);
+    QCOMPARE(reads(), (QList<QStringList>{{"五月", "六月"}, {"五月", "六月"}, {"六月", "六月"}}));
+    // Shown again without a change: nothing is read.
+    tabs->setCurrentIndex(0);
+    QCOMPARE(read[0].size(), 2);
+}
+
+// A tool with a key: the window takes the key before a focused list that would open on it;
+// without such a tool, the list keeps it.
 void TestReportKit::functionKeysFirst()
 {
     testing::OpenSet set;
@@ -386,7 +456,8 @@ void TestReportKit::functionKeysFirst()
         f.pages = {{docs, QStringLiteral("单据表"), [&] { docs->setQuery(set.db(), "select 'CK1' as id", {}); },
                     reports::FramePage::Refresh::WhenShown, reports::Reprint::byNumberPrefix()}};
         f.runAtOpen = true;
-        f.functionKeys = keys;
+        if (keys)
+            f.viewButton = w.tool(&w, QStringLiteral("SpeedButton3"), QStringLiteral("查看单据"), Qt::Key_F4);
         w.setFrame(std::move(f));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -430,7 +501,7 @@ void TestReportKit::chartSwitch()
         byQty << qty;
         auto* c = new charts::BarChart(QStringLiteral("Chart%1").arg(page + 1), chartPage);
         stack->addWidget(chartPage);
-        f.charts.pages << reports::ChartPage{stack, c, g, QStringLiteral("mc"),
+        f.charts.pages << reports::ChartPage{stack, c, nullptr, g, QStringLiteral("mc"),
                                              {{amount, QStringLiteral("je"), 2}, {qty, QStringLiteral("sl"), 3}}};
         f.pages << reports::FramePage{g, QString(), {}};
     }

@@ -156,7 +156,22 @@ void TestCustomerTracking::window()
     QCOMPARE(w.DBGridEh1->rowCount(), 1);
     QCOMPARE(w.DBGridEh1->value(0, "c_id").toString(), QStringLiteral("K3"));
 
+    // An amount that is no number is refused with its message; the rows shown stay.
+    for (const auto& [text, message] : {std::pair{"-", "累计消费金额不是数字：-"}, std::pair{".", "累计消费金额不是数字：."},
+                                        std::pair{"", "累计消费金额不能为空"}}) {
+        w.Edit2->setText(QString::fromUtf8(text));
+        w.BitBtn1->click();
+        QCOMPARE(set.messages.last(), QString::fromUtf8(message));
+        QCOMPARE(set.messages.shown().last().caption, QStringLiteral("系统信息"));
+        QCOMPARE(w.DBGridEh1->rowCount(), 1);
+    }
+    set.messages.clear();
     w.ComboBox1->setCurrentIndex(2);
+    w.Edit3->setText(QStringLiteral("."));
+    QTest::keyClick(w.Edit3, Qt::Key_Enter);
+    QCOMPARE(set.messages.last(), QStringLiteral("累计欠款金额不是数字：."));
+    QCOMPARE(w.DBGridEh1->rowCount(), 1);
+    // "无欠款的客户" compares no amount.
     w.RadioButton4->setChecked(true);
     w.BitBtn1->click();
     QCOMPARE(w.DBGridEh1->rowCount(), 1);

@@ -10,6 +10,7 @@
 #include "platform/charts/LineChart.h"
 #include "platform/charts/TrendChart.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/report/GridPrint.h"
 #include "platform/reportkit/DateRangeBar.h"
 #include "platform/reportkit/QuickRange.h"
 #include "salesreports/SalesPeriodForms.h"
@@ -251,6 +252,9 @@ void TestSalesAnalysisWindows::dailyReport()
     reportkit::TodayOverride today(QDate(2024, 5, 31));
     TF_s_xsrb w;
     QCOMPARE(w.AdvComboBox1->itemText(0), QStringLiteral("所有操作员"));
+    // The periods scroll whole; the lines keep their first two columns.
+    QCOMPARE(w.DBGridEh1->frozenColumns(), 0);
+    QCOMPARE(w.DBGridEh2->frozenColumns(), 2);
     QCOMPARE(w.DBGridEh1->rowCount(), 0);
     // One day, one row.
     w.dates->setRange(QDate(2024, 5, 2), QDate(2024, 5, 2));
@@ -332,6 +336,10 @@ void TestSalesAnalysisWindows::perPartMonths()
     salesfixture::fill(set.db());
     reportkit::TodayOverride today(QDate(2024, 1, 1));
     TF_s_xsyfx w;
+    // No column stays while the grid scrolls; the print puts the caption in the page header.
+    QCOMPARE(w.DBGridEh2->frozenColumns(), 0);
+    QCOMPARE(w.printPageHeader(), QStringLiteral("商品销售月分析"));
+    QVERIFY(w.printJob().titleLines.isEmpty());
     // On 1 January only January's columns show.
     auto shown = [&](const QString& field) { return w.DBGridEh2->visibleColumns().contains(w.DBGridEh2->columnIndex(field)); };
     QVERIFY(shown("sl1"));

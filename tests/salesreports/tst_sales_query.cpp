@@ -10,6 +10,7 @@
 #include "platform/Db.h"
 #include "platform/NumberText.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/report/GridPrint.h"
 #include "platform/reportkit/DateRangeBar.h"
 #include "sales/SalePosting.h"
 #include "salesreports/SalesQueries.h"
@@ -152,6 +153,7 @@ private slots:
     void filters_data();
     void filters();
     void window();
+    void pagesFromLastQuery();
     void opensDocked();
 };
 
@@ -396,6 +398,43 @@ void TestSalesQuery::window()
     QCOMPARE(w.DBGridEh1->rowCount(), 0);
     QCOMPARE(w.Label9->text(), QString());
     reports::setDocumentPrinter({});
+}
+
+// "查询" for May, then the range set to June without "查询": every page shown afterwards holds
+// May's rows; the category page, kept until a query while it is shown, holds nothing until its
+// own. The next "查询" takes June for every page.
+void TestSalesQuery::pagesFromLastQuery()
+{
+    testing::OpenSet set;
+    const Fixture fx = fill(set.db());
+    TF_S_XS_TH w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.dates->setRange(QDate(2024, 5, 1), QDate(2024, 5, 31));
+    w.BitBtn1->click();
+    w.dates->setRange(QDate(2024, 6, 1), QDate(2024, 6, 30));
+    auto shown = [&] {
+        QStringList out;
+        for (int page = 0; page < 4; ++page) {
+            w.PageControl1->setCurrentIndex(page);
+            grid::DataGrid* g = w.activeGrid();
+            out << QString::number(g->rowCount());
+        }
+        w.PageControl1->setCurrentIndex(0);
+        return out.join(u' ');
+    };
+    // Documents, per part, journal (the repair order is no sale here), per category.
+    QCOMPARE(shown(), QStringLiteral("4 3 6 0"));
+    QCOMPARE(w.DBGridEh1->value(3, "id").toString(), fx.ck1);
+    // Export and print take what is shown.
+    w.PageControl1->setCurrentIndex(2);
+    QCOMPARE(w.printJob().rows.size(), 6);
+
+    // A query on the category page takes June, for every page.
+    w.PageControl1->setCurrentIndex(3);
+    w.BitBtn1->click();
+    QCOMPARE(shown(), QStringLiteral("1 1 1 1"));
+    QCOMPARE(w.DBGridEh1->value(0, "id").toString(), fx.ck9);
 }
 
 // The sales panel's "销售查询" opens the window as a docked tab.

@@ -5,6 +5,15 @@
 
 namespace ledger {
 
+QDate documentDay(const Context& ctx, const QDate& date)
+{
+    if (!date.isValid())
+        return ctx.now().date();
+    if (!datetext::isDocumentDate(date))
+        throw db::DbError(QStringLiteral("单据日期超出范围，请调整后再保存！"));
+    return date;
+}
+
 QString documentNumber(const QString& prefix, const QDate& date, const QString& operatorCode, int sequence)
 {
     return prefix + date.toString(QStringLiteral("yyyyMMdd")) + operatorCode + u'-'

@@ -8,6 +8,11 @@
 
 namespace ledger {
 
+// The day a document is dated: date, or the clock's day when date is invalid. A date the date
+// boxes do not offer (datetext::isDocumentDate) throws db::DbError
+// "单据日期超出范围，请调整后再保存！": every posting and sheet save draws its number and stamps
+// its rows with the day this gives.
+QDate documentDay(const Context& ctx, const QDate& date);
 // prefix + "yyyyMMdd" + operator code + "-" + sequence as "0000" ("RK20260214" "01" "-0001").
 QString documentNumber(const QString& prefix, const QDate& date, const QString& operatorCode, int sequence);
 // One more than the largest last four characters of StockChange.id among the rows of that day,

@@ -17,6 +17,7 @@
 #include "platform/Db.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
+#include "platform/NumberText.h"
 #include "platform/forms/FormKit.h"
 #include "platform/forms/KeyTable.h"
 #include "platform/widgets/FixedEdit.h"
@@ -280,7 +281,7 @@ void EntryForm::build()
     Panel3->hide();
     const auto panelTotal = [this] {
         const Money rate = AdvEdit20 ? AdvEdit20->value() : Money::fromInt(1);
-        AdvEdit15->setText(money::moneyText(AdvEdit13->value() * AdvEdit14->value() * rate));
+        AdvEdit15->setText(money::productText({AdvEdit13->value(), AdvEdit14->value(), rate}));
     };
     connect(AdvEdit13, &QLineEdit::textChanged, this, panelTotal);
     connect(AdvEdit14, &QLineEdit::textChanged, this, panelTotal);

@@ -46,11 +46,21 @@ QString lineConditions(SearchQuery& q, const Filter& f, const QList<int>& part)
     return w.text();
 }
 
+// The kind of amount a row carries, for sums of like amounts only (sumkind): receivables
+// (sales, their returns, repair orders), payables (receipts and their returns), and the goods
+// value of each kind of stock document, a transfer counted by its sending half alone.
+QString sumKind(const QString& zt)
+{
+    return QStringLiteral("case when %1 in (4,5,6) then 'receivable' when %1 in (2,3) then 'payable' when %1=8 then null "
+                          "else 'goods'||%1 end as sumkind")
+        .arg(zt);
+}
+
 // A document with a header: its lines grouped to one row (the bare columns are the first
 // line's: SQLite takes them from the row of min(Auto_ID)), joined with the header.
 QString headerPart(const QString& lines, const QString& conditions, const QString& select, const QString& header)
 {
-    return QStringLiteral("select ") + select
+    return QStringLiteral("select ") + select + u',' + sumKind(QStringLiteral("l.Zt"))
            + QStringLiteral(" from (select id,Zt,Ztsm,Date_Time,U_Name,min(Auto_ID) from ") + lines + QStringLiteral(" where ")
            + conditions + QStringLiteral(" group by id) l join ") + header + QStringLiteral(" h on h.id=l.id");
 }
@@ -62,8 +72,8 @@ QString stockPart(const QString& lines, const QString& conditions, bool withText
     return QStringLiteral("select id,Zt as zt,") + (withText ? QStringLiteral("Ztsm as ztsm,") : QString())
            + QStringLiteral("Date_Time,U_Name,W_Name,DW_Name,Personnel_Name,Settlement,bz as BZ,"
                             "round(total(Dj*abs(Sl)),4) as ys,round(total(Dj*abs(Sl)),4) as ss,0 as yh_je,")
-           + (withText ? QString() : QStringLiteral("0 as yfk_je,")) + QStringLiteral("0 as qkje from ") + lines
-           + QStringLiteral(" where ") + conditions + QStringLiteral(" group by id,Zt");
+           + (withText ? QString() : QStringLiteral("0 as yfk_je,")) + QStringLiteral("0 as qkje,") + sumKind(QStringLiteral("Zt"))
+           + QStringLiteral(" from ") + lines + QStringLiteral(" where ") + conditions + QStringLiteral(" group by id,Zt");
 }
 
 SearchQuery ordered(QStringList parts, SearchQuery q, const QString& emptySelect)

@@ -31,7 +31,8 @@ struct Filter {
 };
 
 // Columns: id, zt, Date_Time, U_Name, W_Name, DW_Name, Personnel_Name, Settlement, BZ, ys, ss,
-// yh_je, yfk_je, qkje. A supplier or customer document (repair orders too) is one row with its
+// yh_je, yfk_je, qkje, sumkind (the kind of amount: 'receivable', 'payable', 'goods' and the
+// stock kind; NULL for a transfer's receiving half, whose goods its sending half carries). A supplier or customer document (repair orders too) is one row with its
 // header's amounts and outstanding; a stock document one row per kind (a transfer: its sending
 // and its receiving half, each with its warehouse), its goods value in ys and ss and its first
 // line's remark. Ordered by date and number.

@@ -80,20 +80,24 @@ void TFzhcx_hcdj::fill(const QString& id, const QString& dateTime, const QString
 
 namespace {
 
+const QString kSumKind = QStringLiteral("sumkind");
+
 QList<Column> documentColumns(bool reversed)
 {
     // The number and the date-time wide enough to read whole in our font.
     QList<Column> c{Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(150).footerLabel(QStringLiteral("记录数：")),
                     Column(QStringLiteral("Date_Time"), QStringLiteral("日期")).withWidth(grid::dateTimeWidth()).footerCount(),
-                    Column(QStringLiteral("DW_Name"), QStringLiteral("往来单位")).withWidth(reversed ? 90 : 82)};
+                    Column(QStringLiteral("DW_Name"), QStringLiteral("往来单位")).withWidth(190)}; // a company's full name
     if (reversed)
-        c << Column(QStringLiteral("ztsm"), QStringLiteral("单据说明")).withWidth(59);
+        c << Column(QStringLiteral("ztsm"), QStringLiteral("单据说明")).withWidth(70);
     c << Column(QStringLiteral("W_Name"), QStringLiteral("仓库名称")).withWidth(58)
       << Column(QStringLiteral("Personnel_Name"), QStringLiteral("经办人")).withWidth(58)
-      << Column(QStringLiteral("ys"), QStringLiteral("应收/应付"), 2).withWidth(reversed ? 66 : 65).footerSum()
-      << Column(QStringLiteral("ss"), QStringLiteral("实收/实付"), 2).withWidth(reversed ? 66 : 67).footerSum()
-      << Column(QStringLiteral("yh_je"), QStringLiteral("优惠金额"), 2).withWidth(reversed ? 62 : 66).footerSum()
-      << Column(QStringLiteral("qkje"), QStringLiteral("欠款金额"), 2).withWidth(reversed ? 67 : 69).footerSum()
+      // Receivables, payables and goods values are summed apart: a footer shows a sum while the
+      // rows shown carry one kind of amount (each transfer once).
+      << Column(QStringLiteral("ys"), QStringLiteral("应收/应付"), 2).withWidth(reversed ? 66 : 65).footerSumAlike(kSumKind)
+      << Column(QStringLiteral("ss"), QStringLiteral("实收/实付"), 2).withWidth(reversed ? 66 : 67).footerSumAlike(kSumKind)
+      << Column(QStringLiteral("yh_je"), QStringLiteral("优惠金额"), 2).withWidth(reversed ? 62 : 66).footerSumAlike(kSumKind)
+      << Column(QStringLiteral("qkje"), QStringLiteral("欠款金额"), 2).withWidth(reversed ? 67 : 69).footerSumAlike(kSumKind)
       << Column(QStringLiteral("Settlement"), reversed ? QStringLiteral("付款方式") : QStringLiteral("结算方式")).withWidth(67)
       << Column(QStringLiteral("BZ"), QStringLiteral("备注")).withWidth(165);
     return c;
@@ -218,10 +222,13 @@ TFzhcx::TFzhcx(QWidget* parent) : QueryWindow(QStringLiteral("Fzhcx"), QStringLi
          [this] { reports::showRows(DBGridEh2, DM()->ADOConnection1(), history::reversedDocuments(filter())); }},
     };
     f.layouts = {DBGridEh1};
+    f.takes([this] { return filterShown(); });
     setFrame(std::move(f));
 }
 
-history::Filter TFzhcx::filter() const
+history::Filter TFzhcx::filter() const { return lastQuery<history::Filter>(); }
+
+history::Filter TFzhcx::filterShown() const
 {
     history::Filter f;
     f.from = dates->from();
@@ -277,7 +284,7 @@ void TFzhcx::reverseSelected()
     if (dialog.exec() != QDialog::Accepted)
         return;
     reverse(id, zt);
-    runQuery();
+    refresh();
 }
 
 void TFzhcx::reverse(const QString& id, int zt)

@@ -41,12 +41,14 @@ class TFzhcx : public reports::QueryWindow {
 public:
     explicit TFzhcx(QWidget* parent = nullptr);
 
-    // The filter as the controls stand.
+    // The filter of the last query of the page read or shown; the filter as the controls stand.
     history::Filter filter() const;
+    history::Filter filterShown() const;
     // "查看单据": the shown page's selected document, live or reprinted from the archive.
     void viewSelected();
     // "红冲单据" on the first page's selected row: the right, the dialog, the shortfall check and
-    // its question, the reversal; then both lists are read again (not after Cancel).
+    // its question, the reversal; then both lists are read again with the filters of their last
+    // query (not after Cancel).
     void reverseSelected();
 
     reportkit::DateRangeBar* dates;       // DateTimePicker1, DateTimePicker2, SpeedButton1

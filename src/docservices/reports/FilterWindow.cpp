@@ -45,6 +45,7 @@ QueryFrame FilterWindow::filterFrame() const
     f.types = types;
     f.lookups = {counterparts};
     f.requery = {AdvComboBox1, AdvComboBox2, AdvComboBox4};
+    f.takes([this] { return filterShown(); });
     return f;
 }
 
@@ -61,7 +62,7 @@ QVBoxLayout* FilterWindow::layOutFilters(std::initializer_list<QWidget*> tools, 
     return v;
 }
 
-MovementFilter FilterWindow::movementFilter() const
+MovementFilter FilterWindow::filterShown() const
 {
     MovementFilter f;
     f.from = dates->from();

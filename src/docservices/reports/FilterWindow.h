@@ -35,8 +35,11 @@ public:
     QToolButton* SpeedButton12;      // "打印"
     QToolButton* SpeedButton13;      // "退出"
 
-    // The filter as the controls stand; kind is the kind list's index.
-    MovementFilter movementFilter() const;
+    // The filter of the last query (of the page being read, else of the shown one); kind is the
+    // kind list's index.
+    MovementFilter movementFilter() const { return lastQuery<MovementFilter>(); }
+    // The filter as the controls stand, which "查询" takes.
+    MovementFilter filterShown() const;
 
 protected:
     struct Texts {
@@ -49,7 +52,7 @@ protected:
         int frozenColumns = 2; // of the frame's pages
     };
     FilterWindow(const QString& objectName, const QString& caption, QWidget* parent, const Texts& texts);
-    // The frame of the shared filters and tools; the window adds its pages.
+    // The frame of the shared filters and tools, taking filterShown(); the window adds its pages.
     QueryFrame filterFrame() const;
     // The window's layout with the two filter rows on top: tools at the right of the first,
     // extra at the right of the second. The caller adds its pages below.

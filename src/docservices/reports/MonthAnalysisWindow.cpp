@@ -114,6 +114,7 @@ MonthAnalysisWindow::MonthAnalysisWindow(const Options& options, QWidget* parent
     frame.printButton = SpeedButton12;
     frame.pages = {{DBGridEh2, windowTitle(), [this] { queryMonths(); }}};
     frame.frozenColumns = options.frozenColumns;
+    frame.titleInPageHeader = options.titleInPageHeader;
     setFrame(std::move(frame));
 }
 

@@ -49,6 +49,7 @@ public:
         // Makes the counterpart lookup beside the warehouse list.
         std::function<CounterpartLookup*(QWidget* host)> lookup;
         int frozenColumns = 2; // leading columns of the grid that stay while the rest scrolls
+        bool titleInPageHeader = false; // "打印": the title as the centred page header
     };
     MonthAnalysisWindow(const Options& options, QWidget* parent);
     ~MonthAnalysisWindow() override;

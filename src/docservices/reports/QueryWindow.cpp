@@ -4,15 +4,16 @@
 #include "docservices/reports/PartTypeFilter.h"
 #include "docservices/reports/ReportGrids.h"
 #include "platform/charts/BarChart.h"
+#include "platform/charts/LineChart.h"
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/report/HeadedGridPrint.h"
 #include "platform/reportkit/DateRangeBar.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEventLoop>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -46,6 +47,8 @@ void QueryWindow::setFrame(QueryFrame frame)
 {
     m_frame = std::move(frame);
     m_stale = QList<bool>(m_frame.pages.size(), false);
+    m_filters = QList<std::any>(m_frame.pages.size());
+    m_read = QList<bool>(m_frame.pages.size(), false);
     const QueryFrame& f = m_frame;
     if (f.queryButton)
         connect(f.queryButton, &QAbstractButton::clicked, this, &QueryWindow::runQuery);
@@ -72,16 +75,14 @@ void QueryWindow::setFrame(QueryFrame frame)
     if (f.tabs)
         connect(f.tabs, &QTabWidget::currentChanged, this, &QueryWindow::pageShown);
     connectCharts();
-    if (f.functionKeys) {
-        for (QWidget* w : findChildren<QWidget*>())
-            w->installEventFilter(this);
-    }
     QList<grid::DataGrid*> grids = f.layouts;
     for (const FramePage& p : f.pages)
         if (p.grid && !grids.contains(p.grid))
             grids << p.grid;
     for (grid::DataGrid* g : grids)
-        g->setFrozenColumns(f.frozenColumns);
+        g->setFrozenColumns(f.frozenOf.value(g, f.frozenColumns));
+    for (auto i = f.frozenOf.cbegin(); i != f.frozenOf.cend(); ++i)
+        i.key()->setFrozenColumns(i.value());
     if (f.runAtOpen)
         runQuery();
     keepLayouts(f.layouts);
@@ -90,18 +91,18 @@ void QueryWindow::setFrame(QueryFrame frame)
 void QueryWindow::connectCharts()
 {
     const ChartSwitch& c = m_frame.charts;
-    if (!c.table || !c.chart)
-        return;
-    c.table->setChecked(true);
-    connect(c.chart, &QRadioButton::toggled, this, [this](bool charts) {
-        for (int i = 0; i < m_frame.charts.pages.size(); ++i) {
-            const ChartPage& p = m_frame.charts.pages[i];
-            if (p.stack)
-                p.stack->setCurrentIndex(charts ? 1 : 0);
-            if (charts)
-                drawChart(i);
-        }
-    });
+    if (c.table && c.chart) {
+        c.table->setChecked(true);
+        connect(c.chart, &QRadioButton::toggled, this, [this](bool charts) {
+            for (int i = 0; i < m_frame.charts.pages.size(); ++i) {
+                const ChartPage& p = m_frame.charts.pages[i];
+                if (p.stack)
+                    p.stack->setCurrentIndex(charts ? 1 : 0);
+                if (charts)
+                    drawChart(i);
+            }
+        });
+    }
     for (int i = 0; i < c.pages.size(); ++i) {
         const ChartPage& p = c.pages[i];
         for (const ChartPage::Value& v : p.values)
@@ -109,12 +110,9 @@ void QueryWindow::connectCharts()
                 if (on)
                     drawChart(i);
             });
-        // New rows, a filter or a sort redraw the chart shown.
+        // New rows, a filter or a sort redraw the chart; a hidden chart draws when it is shown.
         if (p.grid)
-            connect(p.grid, &grid::DataGrid::footerChanged, this, [this, i] {
-                if (showsCharts())
-                    drawChart(i);
-            });
+            connect(p.grid, &grid::DataGrid::footerChanged, this, [this, i] { drawChart(i); });
     }
 }
 
@@ -128,25 +126,28 @@ void QueryWindow::drawChart(int i)
     if (i < 0 || i >= m_frame.charts.pages.size())
         return;
     const ChartPage& p = m_frame.charts.pages[i];
-    if (!p.chart || !p.grid || p.values.isEmpty())
+    if ((!p.chart && !p.line) || !p.grid || p.values.isEmpty())
         return;
     const ChartPage::Value* value = &p.values.first();
     for (const ChartPage::Value& v : p.values)
         if (v.radio && v.radio->isChecked())
             value = &v;
-    drawRows(p.chart, p.grid, p.labelField, value->field, value->decimals);
-}
-
-void QueryWindow::drawRows(charts::BarChart* chart, const grid::DataGrid* grid, const QString& labelField,
-                           const QString& valueField, int decimals)
-{
-    QList<charts::BarChart::Bar> bars;
-    const int rows = grid->rowCount();
-    bars.reserve(rows);
-    for (int r = 0; r < rows; ++r)
-        bars << charts::BarChart::Bar{grid->value(r, labelField).toString(), grid->value(r, valueField).toDouble()};
-    chart->setMarkDecimals(decimals);
-    chart->setBars(bars);
+    const int rows = p.grid->rowCount();
+    if (p.chart) {
+        QList<charts::BarChart::Bar> bars;
+        bars.reserve(rows);
+        for (int r = 0; r < rows; ++r)
+            bars << charts::BarChart::Bar{p.grid->value(r, p.labelField).toString(), p.grid->value(r, value->field).toDouble()};
+        p.chart->setMarkDecimals(value->decimals);
+        p.chart->setBars(bars);
+    } else {
+        QList<charts::LineChart::Point> points;
+        points.reserve(rows);
+        for (int r = 0; r < rows; ++r)
+            points << charts::LineChart::Point{p.grid->value(r, p.labelField).toString(),
+                                               p.grid->value(r, value->field).toDouble()};
+        p.line->setPoints(points);
+    }
 }
 
 int QueryWindow::currentPage() const
@@ -156,19 +157,47 @@ int QueryWindow::currentPage() const
     return m_frame.tabs ? std::clamp(m_frame.tabs->currentIndex(), 0, int(m_frame.pages.size()) - 1) : 0;
 }
 
+void QueryWindow::takeFilters(int page)
+{
+    const std::any f = m_frame.filters ? m_frame.filters() : std::any();
+    for (int i = 0; i < m_frame.pages.size(); ++i) {
+        if (i == page || m_frame.pages[i].refresh == FramePage::Refresh::WhenShown) {
+            m_filters[i] = f;
+            m_stale[i] = true;
+        }
+    }
+}
+
+std::any QueryWindow::keptFilters() const
+{
+    const int page = m_reading >= 0 ? m_reading : currentPage();
+    if (page >= 0 && page < m_filters.size() && m_filters[page].has_value())
+        return m_filters[page];
+    return m_frame.filters ? m_frame.filters() : std::any();
+}
+
 void QueryWindow::runQuery()
 {
-    for (bool& stale : m_stale)
-        stale = true;
-    queryPage(currentPage());
+    const int page = currentPage();
+    takeFilters(page);
+    queryPage(page);
 }
 
 void QueryWindow::showQueried(int page)
 {
-    for (bool& stale : m_stale)
-        stale = true;
+    takeFilters(page);
     if (m_frame.tabs && m_frame.tabs->currentIndex() != page)
-        m_frame.tabs->setCurrentIndex(page); // a page queried when shown is queried here
+        m_frame.tabs->setCurrentIndex(page); // a page read when shown is read here
+    if (m_stale.value(page, false))
+        queryPage(page);
+}
+
+void QueryWindow::refresh()
+{
+    for (int i = 0; i < m_frame.pages.size(); ++i)
+        if (m_read[i])
+            m_stale[i] = true;
+    const int page = currentPage();
     if (m_stale.value(page, false))
         queryPage(page);
 }
@@ -180,15 +209,23 @@ void QueryWindow::queryPage(int page)
     const FramePage& p = m_frame.pages[page];
     if (p.query) {
         formkit::WaitCursor wait;
-        p.query(); // a failed query throws and leaves the page stale
+        const int outer = m_reading;
+        m_reading = page;
+        try {
+            p.query(); // a failed query throws and leaves the page stale
+        } catch (...) {
+            m_reading = outer;
+            throw;
+        }
+        m_reading = outer;
     }
     m_stale[page] = false;
+    m_read[page] = true;
 }
 
 void QueryWindow::pageShown(int page)
 {
-    if (page >= 0 && page < m_frame.pages.size() && m_stale[page] &&
-        m_frame.pages[page].refresh == FramePage::Refresh::WhenShown)
+    if (page >= 0 && page < m_frame.pages.size() && m_stale[page])
         queryPage(page);
 }
 
@@ -213,8 +250,25 @@ void QueryWindow::exportActive()
 void QueryWindow::printActive()
 {
     grid::DataGrid* g = activeGrid();
-    if (g && (m_frame.printsEmpty || g->rowCount() > 0))
+    if (!g || (!m_frame.printsEmpty && g->rowCount() == 0))
+        return;
+    if (m_frame.titleInPageHeader)
+        report::previewHeadedGrid(g->printJob({}), activeTitle(), g);
+    else
         printGrid(g, activeTitle());
+}
+
+report::GridPrintJob QueryWindow::printJob() const
+{
+    grid::DataGrid* g = activeGrid();
+    if (!g)
+        return {};
+    return g->printJob(m_frame.titleInPageHeader ? QStringList() : QStringList{activeTitle()});
+}
+
+QString QueryWindow::printPageHeader() const
+{
+    return m_frame.titleInPageHeader ? activeTitle() : QString();
 }
 
 void QueryWindow::viewDocument()
@@ -249,38 +303,6 @@ void QueryWindow::closeEvent(QCloseEvent* event)
     ReportWindow::closeEvent(event);
     if (event->isAccepted() && m_modalLoop)
         m_modalLoop->quit();
-}
-
-bool QueryWindow::functionKey(const QKeyEvent* event)
-{
-    if (!m_frame.functionKeys || event->modifiers() != Qt::NoModifier)
-        return false;
-    switch (event->key()) {
-    case Qt::Key_F2:
-        exportActive();
-        return true;
-    case Qt::Key_F3:
-        printActive();
-        return true;
-    case Qt::Key_F4:
-        viewDocument();
-        return true;
-    default:
-        return false;
-    }
-}
-
-void QueryWindow::keyPressEvent(QKeyEvent* event)
-{
-    if (!functionKey(event))
-        ReportWindow::keyPressEvent(event);
-}
-
-bool QueryWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress && functionKey(static_cast<QKeyEvent*>(event)))
-        return true;
-    return ReportWindow::eventFilter(watched, event);
 }
 
 } // namespace reports

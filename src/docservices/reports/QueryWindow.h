@@ -1,15 +1,18 @@
 #pragma once
 // The query-window frame. A window is described by a QueryFrame value: its filters, its pages
-// with their print titles and reprint rule, its keys and which lists re-run the query; the one
-// base QueryWindow reads it. The window builds and lays out its controls, states in the value
-// what it has, and calls setFrame; the base runs the query on the filters' signals, exports and
-// prints the shown page's grid, reprints its current document, keeps the grids' layouts, and
-// queries a page only while it is shown.
+// with their print titles and reprint rule, and which lists re-run the query; the one base
+// QueryWindow reads it. The window builds and lays out its controls, states in the value what it
+// has, and calls setFrame; the base runs the query on the filters' signals, exports and prints
+// the shown page's grid, reprints its current document, keeps the grids' layouts, and queries a
+// page only while it is shown. "查询" takes the filters once: every page, shown now or later, and
+// every refresh is read with the filters of the last "查询" of its page, never with what the
+// boxes hold by then.
 #include "platform/reportkit/ReportWindow.h"
 
 #include <QHash>
 #include <QList>
 #include <QVariant>
+#include <any>
 #include <functional>
 
 class QAbstractButton;
@@ -21,9 +24,13 @@ class QStackedWidget;
 class QTabWidget;
 namespace charts {
 class BarChart;
+class LineChart;
 }
 namespace reportkit {
 class DateRangeBar;
+}
+namespace report {
+struct GridPrintJob;
 }
 
 namespace reports {
@@ -57,13 +64,14 @@ struct FramePage {
     }
     grid::DataGrid* grid;        // what export, print and reprint take; null: none
     QString title;               // the print title line
-    std::function<void()> query; // fills the page from the filters as they stand
+    std::function<void()> query; // fills the page from the filters of its last query (lastQuery)
     Refresh refresh;
     Reprint reprint;
 };
 
 // A page's chart under the table and chart switch: its stack shows the grid's page (first) or
-// the chart's (second); the chart draws the grid's rows as they are shown, one bar a row.
+// the chart's (second); the chart draws the grid's rows as they are shown, one bar or point a
+// row, whenever they change (new rows, a filter, a sort) and when its value radio is chosen.
 struct ChartPage {
     struct Value {
         QRadioButton* radio; // "按总金额显示" ...: the checked one is drawn
@@ -71,7 +79,8 @@ struct ChartPage {
         int decimals = 2;    // of the bars' value marks
     };
     QStackedWidget* stack = nullptr;
-    charts::BarChart* chart = nullptr;
+    charts::BarChart* chart = nullptr; // one of the two
+    charts::LineChart* line = nullptr;
     grid::DataGrid* grid = nullptr;
     QString labelField;
     QList<Value> values;
@@ -85,6 +94,14 @@ struct ChartSwitch {
 };
 
 struct QueryFrame {
+    // Reads the window's filters as they stand into a value; "查询" keeps it for the pages
+    // (lastQuery). Set with takes().
+    std::function<std::any()> filters;
+    template <class Read>
+    void takes(Read read)
+    {
+        filters = [read] { return std::any(read()); };
+    }
     // Filters, each optional: their signals run the query.
     reportkit::DateRangeBar* dates = nullptr;     // a quick-menu item
     QLineEdit* text = nullptr;                    // Enter
@@ -96,18 +113,21 @@ struct QueryFrame {
     QAbstractButton* exportButton = nullptr;      // the shown page's grid to Excel
     QAbstractButton* printButton = nullptr;       // its print preview under the page's title
     QAbstractButton* viewButton = nullptr;        // "查看单据" by the page's reprint rule
+    // (the keys that click them are the kit's: ReportWindow::tool)
     // Pages: tabs is null for a window of one page.
     QTabWidget* tabs = nullptr;
     QList<FramePage> pages;
     bool runAtOpen = false;
-    // F2 export, F3 print, F4 view; without, the window's keys are Esc alone.
-    bool functionKeys = false;
     // Whether "打印" previews a page that shows no row.
     bool printsEmpty = true;
+    // Whether "打印" prints the page's title as the centred page header, not as a title line.
+    bool titleInPageHeader = false;
     // The grids whose layouts "Grid.ini" keeps.
     QList<grid::DataGrid*> layouts;
     // Leading columns of the pages' grids and the kept ones that stay while the rest scrolls.
     int frozenColumns = 2;
+    // The grids whose count differs (their Part names it) or that are neither a page nor kept.
+    QHash<grid::DataGrid*, int> frozenOf;
     ChartSwitch charts;
 };
 
@@ -121,16 +141,32 @@ public:
     void setFrame(QueryFrame frame);
     const QueryFrame& frame() const { return m_frame; }
 
-    // "查询": every page's result is stale; the shown page is queried now.
+    // "查询": takes the filters; the shown page is read now, the pages read when shown are read
+    // with them when next shown, the others keep their result and its filters.
     void runQuery();
-    // Shows the page with the filters as they stand queried (the jumps to another page).
+    // The jumps to another page: takes the filters as they stand and shows page read with them.
     void showQueried(int page);
+    // After a save, a deletion, a reversal: every page read so far is read again with the
+    // filters of its own last query, the shown one now, the others when shown.
+    void refresh();
+
+    // The filters of the last query of the page being read, else of the shown page (the filters
+    // as they stand when it has none yet). F is the type the frame's filters() gives.
+    template <class F>
+    F lastQuery() const
+    {
+        return std::any_cast<F>(keptFilters());
+    }
 
     int currentPage() const;
     grid::DataGrid* activeGrid() const;
     QString activeTitle() const;
     void exportActive();
     void printActive();
+    // What "打印" previews of the shown page: the grid's job, under the page header when the
+    // frame prints the title there (empty when not).
+    report::GridPrintJob printJob() const;
+    QString printPageHeader() const;
     // "查看单据": the shown page's current document, by its reprint rule.
     void viewDocument();
 
@@ -141,24 +177,22 @@ public:
     bool showsCharts() const;
     // Draws chart page i from its grid's rows in their current order, by the checked value.
     void drawChart(int i);
-    // The rows of grid as bars: labelled by labelField, valued by valueField.
-    static void drawRows(charts::BarChart* chart, const grid::DataGrid* grid, const QString& labelField,
-                         const QString& valueField, int decimals);
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    // The window sees F2, F3 and F4 before its controls (a combo's F4 included).
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void takeFilters(int page);
+    std::any keptFilters() const;
     void queryPage(int page);
     void pageShown(int page);
-    bool functionKey(const QKeyEvent* event);
     void connectCharts();
 
     QueryFrame m_frame;
-    QList<bool> m_stale; // nothing is stale before the first query
+    QList<bool> m_stale;       // to be read when shown; nothing is before the first query
+    QList<std::any> m_filters; // each page's last query
+    QList<bool> m_read;        // read at least once
+    int m_reading = -1;        // the page being read
     QEventLoop* m_modalLoop = nullptr;
 };
 

@@ -80,13 +80,28 @@ void wireSummaryTabs(QueryWindow* window, const QList<SummaryTab*>& tabs, QToolB
         QueryWindow::addExportPrint(t->summary, exportButton, printButton);
         t->detail->view()->setContextMenuPolicy(Qt::NoContextMenu);
         QObject::connect(t->summary->view(), &QTableView::clicked, window, [showDetail, t] { showDetail(t); });
+        if (!rebuild)
+            continue;
         QObject::connect(t->byAmount, &QRadioButton::clicked, window, [rebuild, t] { rebuild(t); });
         QObject::connect(t->byQuantity, &QRadioButton::clicked, window, [rebuild, t] { rebuild(t); });
     }
+    if (!rebuild)
+        return;
     QObject::connect(table, &QRadioButton::toggled, window, [tabs, chart] {
         for (SummaryTab* t : tabs)
             t->pages->setCurrentIndex(chart->isChecked() ? 1 : 0);
     });
+}
+
+ChartPage chartPage(const ChartTab& tab, grid::DataGrid* grid, const QString& amountField, const QString& quantityField)
+{
+    ChartPage p;
+    p.stack = tab.pages;
+    p.chart = tab.chart;
+    p.grid = grid;
+    p.labelField = tab.labelField;
+    p.values = {{tab.byAmount, amountField, 2}, {tab.byQuantity, quantityField, 3}};
+    return p;
 }
 
 } // namespace reports

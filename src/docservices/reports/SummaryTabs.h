@@ -23,6 +23,7 @@ class RowsModel;
 namespace reports {
 
 class QueryWindow;
+struct ChartPage;
 
 // A tab of rows shown as a grid or as a bar chart.
 struct ChartTab {
@@ -63,10 +64,16 @@ void addChartPage(ChartTab& tab, const QString& name, const QString& title);
 void addTableChartSwitch(QWidget* window, QRadioButton*& table, QRadioButton*& chart);
 
 // Wires the tabs into window: each summary on its rows with export and print, no menu on the
-// lines, a click shows the row's lines, a radio redraws the chart; chart over table switches
-// every tab's page.
+// lines, a click shows the row's lines. With rebuild, a radio redraws the chart and chart over
+// table switches every tab's page; without, the frame's charts do both (chartPage).
 void wireSummaryTabs(QueryWindow* window, const QList<SummaryTab*>& tabs, QToolButton* exportButton,
                      QToolButton* printButton, QRadioButton* table, QRadioButton* chart,
-                     const std::function<void(SummaryTab*)>& showDetail, const std::function<void(SummaryTab*)>& rebuild);
+                     const std::function<void(SummaryTab*)>& showDetail,
+                     const std::function<void(SummaryTab*)>& rebuild = {});
+
+// The frame's chart page of a tab over grid: its rows' amount ("按总金额显示", 2 decimals) or
+// quantity ("按总数量显示", 3 decimals).
+ChartPage chartPage(const ChartTab& tab, grid::DataGrid* grid, const QString& amountField = QStringLiteral("zje"),
+                    const QString& quantityField = QStringLiteral("zsl"));
 
 } // namespace reports

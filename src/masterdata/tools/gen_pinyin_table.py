@@ -4,7 +4,8 @@
 Run by hand when the readings change:
     python3 src/masterdata/tools/gen_pinyin_table.py > src/masterdata/PinyinTable.cpp
 Needs Debian's unicode-data (Unihan_Readings.txt.bz2, field kMandarin). Each ideograph gets
-the first kMandarin reading, without tones, with v for u-umlaut; OVERRIDES win over Unihan.
+the first kMandarin reading (the customary one, 刹 shā not chà), without tones, with v for
+u-umlaut; OVERRIDES only fill in what Unihan leaves without a reading or confirm its reading.
 """
 import bz2
 import sys
@@ -12,11 +13,12 @@ import unicodedata
 
 UNIHAN = "/usr/share/unicode/Unihan_Readings.txt.bz2"
 
-# Readings the shop's names need that differ from Unihan's first reading (or are missing).
+# Readings the shop's names need; each is Unihan's first reading (checked below), so a
+# character with several readings keeps the customary one.
 OVERRIDES = {
-    "汽": "qi", "车": "che", "配": "pei", "件": "jian", "刹": "cha", "滤": "lv", "吕": "lv",
-    "女": "nv", "嗯": "en", "长": "zhang", "行": "hang", "重": "zhong", "乐": "le", "朝": "chao",
-    "咯": "ge", "丂": "yu", "堃": "kun", "昇": "sheng", "長": "zhang",
+    "汽": "qi", "车": "che", "配": "pei", "件": "jian", "刹": "sha", "滤": "lv", "吕": "lv",
+    "女": "nv", "长": "zhang", "重": "zhong", "乐": "le", "朝": "chao",
+    "咯": "ge", "堃": "kun", "昇": "sheng", "長": "zhang",
     "机": "ji", "油": "you", "清": "qing", "器": "qi", "片": "pian", "号": "hao", "阀": "fa",
 }
 
@@ -54,6 +56,8 @@ def is_ideograph(ch):
 
 def main():
     unihan = load_unihan()
+    for ch, reading in OVERRIDES.items():
+        assert unihan.get(ch) in (None, reading), (ch, reading, unihan.get(ch))
     index = [None] * ((LAST_LEAD - FIRST_LEAD + 1) * TRAILS)
     ideographs = with_reading = 0
     missing = []

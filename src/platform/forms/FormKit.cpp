@@ -18,7 +18,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QScreen>
+#include <QGuiApplication>
+#include <QFontMetrics>
 #include <QShortcut>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -118,7 +123,30 @@ QComboBox* combo(QWidget* parent, const QString& name)
 {
     auto* c = named(new QComboBox(parent), name);
     c->setEditable(false);
+    fitToItems(c);
     return c;
+}
+
+void fitToItems(QComboBox* box)
+{
+    const auto fit = [box] {
+        int text = 0;
+        for (int i = 0; i < box->count(); ++i)
+            text = std::max(text, box->fontMetrics().horizontalAdvance(box->itemText(i)));
+        text = std::min(text, kWidestComboText);
+        // The frame, the arrow and the style's margins around the text.
+        QStyleOptionComboBox o;
+        o.initFrom(box);
+        o.editable = box->isEditable();
+        const QSize around = box->style()->sizeFromContents(QStyle::CT_ComboBox, &o, QSize(0, box->fontMetrics().height()), box);
+        box->setMinimumWidth(text + around.width() + 8);
+    };
+    QAbstractItemModel* m = box->model();
+    QObject::connect(m, &QAbstractItemModel::rowsInserted, box, fit);
+    QObject::connect(m, &QAbstractItemModel::rowsRemoved, box, fit);
+    QObject::connect(m, &QAbstractItemModel::modelReset, box, fit);
+    QObject::connect(m, &QAbstractItemModel::dataChanged, box, fit);
+    fit();
 }
 
 QDateEdit* dateEdit(QWidget* parent, const QString& name)
@@ -265,6 +293,55 @@ void enterClicks(QWidget* from, QAbstractButton* target)
         if (button)
             button->click();
     });
+}
+
+// ------------------------------------------------------------------------------ titles
+
+namespace {
+
+class TitleFit : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::WindowTitleChange) {
+            auto* dialog = qobject_cast<QDialog*>(watched);
+            if (dialog && dialog->isWindow()) {
+                int need = titleBarWidth(dialog);
+                if (const QScreen* s = dialog->screen())
+                    need = std::min(need, s->availableGeometry().width());
+                if (dialog->minimumWidth() < need && dialog->maximumWidth() >= need)
+                    dialog->setMinimumWidth(need);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+int titleBarWidth(const QWidget* window)
+{
+    QString title = window->windowTitle();
+    title.remove(QStringLiteral("[*]"));
+    const QString program = QGuiApplication::applicationDisplayName();
+    if (!program.isEmpty() && program != title)
+        title += QStringLiteral(" — ") + program; // as the desktop shows it
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    // The icon, the three buttons and the frame beside the text.
+    return QFontMetrics(bold).horizontalAdvance(title) + 150;
+}
+
+void keepTitlesWhole()
+{
+    static TitleFit* fit = nullptr;
+    if (fit || !qApp)
+        return;
+    fit = new TitleFit(qApp);
+    qApp->installEventFilter(fit);
 }
 
 // ------------------------------------------------------------------------------ waiting

@@ -45,8 +45,12 @@ QLineEdit* edit(QWidget* parent, const QString& name);
 // Shows "*" for each character.
 QLineEdit* passwordEdit(QWidget* parent, const QString& name);
 QCheckBox* check(QWidget* parent, const QString& name, const QString& caption);
-// A fixed drop-down list.
+// A pick-only list that never gets narrower than its widest entry (up to kWidestComboText
+// pixels of text): a layout short of room squeezes its neighbours, not the list to its arrow.
 QComboBox* combo(QWidget* parent, const QString& name);
+inline constexpr int kWidestComboText = 220;
+// The same for a list made elsewhere; it follows its entries as they change.
+void fitToItems(QComboBox* box);
 // Today, shown "yyyy-MM-dd", with a calendar drop-down.
 QDateEdit* dateEdit(QWidget* parent, const QString& name);
 // A read-only list: whole rows, one at a time, the last column stretched.
@@ -54,6 +58,13 @@ QTableWidget* listGrid(QWidget* parent, const QString& name, const QStringList& 
 // Sizes the list's columns to their titles and the texts they hold (a long text is cut at 240
 // pixels, never a title), and the list to show every column, as far as maxWidth.
 void fitListToTitles(QTableWidget* grid, int maxWidth);
+
+// Every dialog shown from now on is at least as wide as its title bar needs to show its title
+// whole (the title, the program's name the desktop adds after it, the icon and the buttons), as
+// far as the screen allows. Installed once, by the program at start.
+void keepTitlesWhole();
+// The width a window needs for its title bar (the estimate keepTitlesWhole uses).
+int titleBarWidth(const QWidget* window);
 
 // Widgets side by side: the left ones, a stretch, the right ones.
 QHBoxLayout* row(std::initializer_list<QWidget*> left, std::initializer_list<QWidget*> right);

@@ -1562,15 +1562,53 @@ void DataGrid::computeFooter() const
             text = c.footerText + QString::number(rows);
             break;
         case Footer::Sum: {
-            sum = m_proxy->shownSum(sourceColumn(i));
             const int places = c.footerDecimals >= 0 ? c.footerDecimals : (c.decimals >= 0 ? c.decimals : 2);
-            text = sum.toString(std::clamp(places, 0, 4));
+            // No sum is shown where a value or the sum leaves what Fixed4 holds.
+            if (c.footerKey.isEmpty()) {
+                const std::optional<money::Fixed4> shown = m_proxy->shownSum(sourceColumn(i));
+                if (!shown)
+                    break;
+                sum = *shown;
+                text = sum.toString(std::clamp(places, 0, 4));
+            } else if (const std::optional<money::Fixed4> like = alikeSum(i)) {
+                sum = *like;
+                text = sum.toString(std::clamp(places, 0, 4));
+            }
             break;
         }
         }
         m_footerTexts << text;
         m_footerSums << sum;
     }
+}
+
+std::optional<money::Fixed4> DataGrid::alikeSum(int column) const
+{
+    const int src = sourceColumn(column);
+    int key = -1;
+    for (int i = 0; m_source && i < m_source->columnCount(); ++i)
+        if (m_source->headerData(i, Qt::Horizontal).toString().compare(m_columns[column].footerKey, Qt::CaseInsensitive) == 0)
+            key = i;
+    if (src < 0 || key < 0)
+        return std::nullopt;
+    money::Fixed4 sum;
+    QVariant kind;
+    for (int r = 0; r < m_proxy->rowCount(); ++r) {
+        const int row = m_proxy->sourceRow(r);
+        const QVariant k = m_source->index(row, key).data(Qt::DisplayRole);
+        if (k.isNull())
+            continue;
+        if (kind.isNull())
+            kind = k;
+        else if (k != kind)
+            return std::nullopt;
+        try {
+            sum += money::Fixed4::fromVariant(m_source->index(row, src).data(Qt::DisplayRole));
+        } catch (const money::OutOfRange&) {
+            return std::nullopt;
+        }
+    }
+    return sum;
 }
 
 QString DataGrid::footerText(int column) const

@@ -20,6 +20,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class IniFile;
 class QMenu;
@@ -81,6 +82,7 @@ struct Column {
     Footer footer = Footer::None;
     QString footerText;       // Footer::Text; before the number for Footer::Count
     int footerDecimals = -1;  // Footer::Sum; -1: the column's decimals, else 2
+    QString footerKey;        // Footer::Sum of like rows only (footerSumAlike)
 
     Column& withWidth(int w) { width = w; return *this; }
     // Places the column under an upper title: neighbours with the same group share it.
@@ -92,6 +94,16 @@ struct Column {
     Column& footerLabel(const QString& text) { footer = Footer::Text; footerText = text; return *this; }
     Column& footerCount() { footer = Footer::Count; return *this; }
     Column& footerSum(int places = -1) { footer = Footer::Sum; footerDecimals = places; return *this; }
+    // A sum of like amounts only: the shown rows whose field key is not NULL are summed while
+    // they all hold one value of it; rows of another value leave the footer empty. A NULL key
+    // keeps a row out of the sum (the second half of a document already counted).
+    Column& footerSumAlike(const QString& key, int places = -1)
+    {
+        footer = Footer::Sum;
+        footerDecimals = places;
+        footerKey = key;
+        return *this;
+    }
 };
 
 struct SortKey {
@@ -269,6 +281,8 @@ private:
     void applySort();
     void markFooterDirty();
     void computeFooter() const;
+    // The footerSumAlike of a column over the shown rows; none while they are not alike.
+    std::optional<money::Fixed4> alikeSum(int column) const;
     // Widens each shown column whose footer text does not fit it; never narrows one.
     void fitFooterColumns();
     int sourceColumn(int column) const;

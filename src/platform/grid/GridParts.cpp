@@ -284,18 +284,33 @@ void GridProxy::amountsChanged(int column, int firstRow, int lastRow)
     const auto it = m_amounts.find(column);
     if (it == m_amounts.end())
         return;
-    std::vector<money::Fixed4>& values = it->second;
+    if (!it->second) {
+        dropAmounts(column); // read afresh: the value beyond Fixed4 may be gone
+        return;
+    }
+    std::vector<money::Fixed4>& values = *it->second;
     const auto sum = m_shownSums.find(column);
     const auto all = m_allSums.find(column);
     QAbstractItemModel* src = sourceModel();
-    for (int r = std::max(firstRow, 0); r <= lastRow && size_t(r) < values.size(); ++r) {
-        const money::Fixed4 now = money::Fixed4::fromVariant(src->index(r, column).data(Qt::DisplayRole));
-        if (sum != m_shownSums.end() && isShown(r))
-            sum->second += now - values[size_t(r)];
-        if (all != m_allSums.end())
-            all->second += now - values[size_t(r)];
-        values[size_t(r)] = now;
+    try {
+        for (int r = std::max(firstRow, 0); r <= lastRow && size_t(r) < values.size(); ++r) {
+            const money::Fixed4 now = money::Fixed4::fromVariant(src->index(r, column).data(Qt::DisplayRole));
+            if (sum != m_shownSums.end() && isShown(r))
+                sum->second += now - values[size_t(r)];
+            if (all != m_allSums.end())
+                all->second += now - values[size_t(r)];
+            values[size_t(r)] = now;
+        }
+    } catch (const money::OutOfRange&) {
+        dropAmounts(column);
     }
+}
+
+void GridProxy::dropAmounts(int sourceColumn) const
+{
+    m_amounts.erase(sourceColumn);
+    m_shownSums.erase(sourceColumn);
+    m_allSums.erase(sourceColumn);
 }
 
 bool GridProxy::isShown(int sourceRow) const
@@ -510,41 +525,52 @@ const GridProxy::SortColumn& GridProxy::sortColumn(int sourceColumn) const
     return s;
 }
 
-// A column's values as amounts, read once and kept until the source changes.
-const std::vector<money::Fixed4>& GridProxy::amounts(int sourceColumn) const
+// A column's values as amounts, read once and kept until the source changes; none when one of
+// them leaves what Fixed4 holds.
+const std::vector<money::Fixed4>* GridProxy::amounts(int sourceColumn) const
 {
     auto it = m_amounts.find(sourceColumn);
     if (it == m_amounts.end()) {
         QAbstractItemModel* src = sourceModel();
-        std::vector<money::Fixed4> values;
+        std::optional<std::vector<money::Fixed4>> values(std::in_place);
         const int rows = src->rowCount();
-        values.reserve(size_t(rows));
-        for (int r = 0; r < rows; ++r)
-            values.push_back(money::Fixed4::fromVariant(src->index(r, sourceColumn).data(Qt::DisplayRole)));
+        values->reserve(size_t(rows));
+        try {
+            for (int r = 0; r < rows; ++r)
+                values->push_back(money::Fixed4::fromVariant(src->index(r, sourceColumn).data(Qt::DisplayRole)));
+        } catch (const money::OutOfRange&) {
+            values.reset();
+        }
         it = m_amounts.emplace(sourceColumn, std::move(values)).first;
     }
-    return it->second;
+    return it->second ? &*it->second : nullptr;
 }
 
-money::Fixed4 GridProxy::shownSum(int sourceColumn) const
+std::optional<money::Fixed4> GridProxy::shownSum(int sourceColumn) const
 {
     QAbstractItemModel* src = sourceModel();
     if (!src || sourceColumn < 0 || sourceColumn >= src->columnCount())
-        return {};
+        return money::Fixed4();
     // Without a filter the sum over every row, kept across filters.
     auto& kept = m_all ? m_allSums : m_shownSums;
     if (const auto it = kept.find(sourceColumn); it != kept.end())
         return it->second;
-    const std::vector<money::Fixed4>& values = amounts(sourceColumn);
+    const std::vector<money::Fixed4>* values = amounts(sourceColumn);
+    if (!values)
+        return std::nullopt;
     money::Fixed4 sum;
-    if (m_all) {
-        for (const money::Fixed4& v : values)
-            sum += v;
-    } else {
-        for (int r : m_rows) {
-            if (size_t(r) < values.size())
-                sum += values[size_t(r)];
+    try {
+        if (m_all) {
+            for (const money::Fixed4& v : *values)
+                sum += v;
+        } else {
+            for (int r : m_rows) {
+                if (size_t(r) < values->size())
+                    sum += (*values)[size_t(r)];
+            }
         }
+    } catch (const money::OutOfRange&) {
+        return std::nullopt;
     }
     kept.emplace(sourceColumn, sum);
     return sum;

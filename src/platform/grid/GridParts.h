@@ -14,6 +14,7 @@
 #include <QAbstractProxyModel>
 #include <QTableView>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -54,8 +55,9 @@ public:
     // has become; -1 when it went or is not known.
     int carriedSourceRow(int before) const;
     // The sum of a source column over the shown rows, as the footer shows it; the values are
-    // read once and kept until the source changes.
-    money::Fixed4 shownSum(int sourceColumn) const;
+    // read once and kept until the source changes. None when a value or the sum leaves what
+    // Fixed4 holds.
+    std::optional<money::Fixed4> shownSum(int sourceColumn) const;
     // The source row shown at row; -1 when out of range.
     int sourceRow(int row) const
     {
@@ -109,7 +111,8 @@ private:
     bool isShown(int sourceRow) const;
     int shownCount() const { return m_all ? m_allRows : int(m_rows.size()); }
     void dropOrder() const;
-    const std::vector<money::Fixed4>& amounts(int sourceColumn) const;
+    const std::vector<money::Fixed4>* amounts(int sourceColumn) const;
+    void dropAmounts(int sourceColumn) const;
 
     QHash<int, ColumnInfo> m_info;
     QHash<int, QString> m_filters;
@@ -122,7 +125,7 @@ private:
     mutable std::vector<int> m_orderedAt;     // source row -> its place in m_shownOrder; empty: not built
     mutable std::unordered_map<int, std::unique_ptr<TextColumn>> m_texts;
     mutable std::unordered_map<int, std::unique_ptr<SortColumn>> m_sortColumns;
-    mutable std::unordered_map<int, std::vector<money::Fixed4>> m_amounts;
+    mutable std::unordered_map<int, std::optional<std::vector<money::Fixed4>>> m_amounts; // none: a value beyond Fixed4
     mutable std::unordered_map<int, money::Fixed4> m_shownSums; // over the rows shown; kept up by edits
     mutable std::unordered_map<int, money::Fixed4> m_allSums;   // over every row; kept up by edits
     mutable std::shared_ptr<const std::vector<int>> m_ordered; // every source row in key order; null: not made

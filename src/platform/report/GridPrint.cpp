@@ -1,4 +1,5 @@
 #include "platform/report/GridPrint.h"
+#include "platform/report/HeadedGridPrint.h"
 
 #include "platform/report/Report.h"
 
@@ -22,12 +23,11 @@ Item textItem(double x, double y, double w, double h, const QString& text, Qt::A
     return it;
 }
 
-} // namespace
-
-Template gridTemplate(const GridPrintJob& job)
+// The template of job, with pageHeader (when not empty) centred at the top of every page.
+Template layOut(const GridPrintJob& job, const QString& pageHeader)
 {
     Template t;
-    t.name = job.titleLines.value(0);
+    t.name = job.titleLines.isEmpty() ? pageHeader : job.titleLines.first();
     t.page.size = QStringLiteral("A4");
     t.page.landscape = job.landscape;
     t.page.margins = QMarginsF(10, 10, 10, 10);
@@ -38,6 +38,10 @@ Template gridTemplate(const GridPrintJob& job)
     Band header;
     header.type = BandType::PageHeader;
     double y = 0;
+    if (!pageHeader.isEmpty()) {
+        header.items << textItem(0, 0, width, 6, QStringLiteral("${pageHeader}"), Qt::AlignHCenter | Qt::AlignVCenter);
+        y += 6;
+    }
     for (int i = 0; i < job.titleLines.size(); ++i) {
         const bool first = i == 0;
         Item it = textItem(0, y, width, first ? 9 : 6, QStringLiteral("${title%1}").arg(i),
@@ -48,7 +52,7 @@ Template gridTemplate(const GridPrintJob& job)
         y += it.h;
     }
     header.height = y + 2;
-    if (!job.titleLines.isEmpty())
+    if (!job.titleLines.isEmpty() || !pageHeader.isEmpty())
         t.bands << header;
 
     double total = 0;
@@ -112,11 +116,12 @@ Template gridTemplate(const GridPrintJob& job)
     return t;
 }
 
-void fillGridReport(Report& report, const GridPrintJob& job)
+void fill(Report& report, const GridPrintJob& job, const QString& pageHeader)
 {
-    report.setTemplate(gridTemplate(job));
+    report.setTemplate(layOut(job, pageHeader));
     for (int i = 0; i < job.titleLines.size(); ++i)
         report.setVariable(QStringLiteral("title%1").arg(i), job.titleLines[i]);
+    report.setVariable(QStringLiteral("pageHeader"), pageHeader);
     QStringList fields;
     for (int i = 0; i < job.columns.size(); ++i) {
         fields << QStringLiteral("c%1").arg(i);
@@ -133,6 +138,28 @@ void fillGridReport(Report& report, const GridPrintJob& job)
         rows.appendRow(values);
     }
     report.setDataSet(kDataSet1, rows);
+}
+
+} // namespace
+
+Template gridTemplate(const GridPrintJob& job) { return layOut(job, {}); }
+
+void fillGridReport(Report& report, const GridPrintJob& job) { fill(report, job, {}); }
+
+Template headedGridTemplate(const GridPrintJob& job, const QString& pageHeader) { return layOut(job, pageHeader); }
+
+bool headedGridToPdf(const GridPrintJob& job, const QString& pageHeader, const QString& pdfPath, QString* error)
+{
+    Report report;
+    fill(report, job, pageHeader);
+    return report.exportPdf(pdfPath, error);
+}
+
+void previewHeadedGrid(const GridPrintJob& job, const QString& pageHeader, QWidget* parent)
+{
+    Report report;
+    fill(report, job, pageHeader);
+    report.preview(parent);
 }
 
 bool gridToPdf(const GridPrintJob& job, const QString& pdfPath, QString* error)

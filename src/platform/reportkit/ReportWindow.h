@@ -1,13 +1,15 @@
 #pragma once
 // What the list and report windows share: the toolbar "导出" / "打印" / "退出", Esc closing the
 // window, the grids' pop-up items, export and print of a grid, and grid layouts kept in
-// "Grid.ini" under the window's name.
+// "Grid.ini" under the window's name. A toolbar button made with a key carries the hint that
+// names it ("快捷键是：F2") and is clicked by it: the hint and the binding are one description.
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
+class QAbstractButton;
 class QToolButton;
 namespace grid {
 class DataGrid;
@@ -23,8 +25,16 @@ public:
 
     // A toolbar button with its hint.
     QToolButton* tool(QWidget* parent, const QString& name, const QString& text, const QString& hint = {});
-    // "导出" (hint "快捷键是：F2"), "打印" (hint "快捷键是：F3") and "退出" (hint "快捷键是：Esc"),
-    // which closes the window; the caller connects the first two.
+    // A toolbar button with its key: the hint "快捷键是：<key>" names it, and the key pressed
+    // anywhere in the window (before the control that has the focus) clicks it while it is
+    // enabled and on the page shown.
+    QToolButton* tool(QWidget* parent, const QString& name, const QString& text, Qt::Key key);
+    // The hint that names key ("快捷键是：F2", "快捷键是：Esc").
+    static QString keyHint(Qt::Key key);
+    // The button key clicks; null when none.
+    QAbstractButton* keyButton(Qt::Key key) const;
+    // "导出" (F2), "打印" (F3) and "退出" (Esc), which closes the window; the caller connects the
+    // first two.
     struct Tools {
         QToolButton* exportButton;
         QToolButton* printButton;
@@ -53,9 +63,21 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    // The window sees its keys before its controls (a list's F4 included).
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Clicks the button of the key pressed; true when one took it.
+    bool boundKey(const QKeyEvent* event);
 
 private:
+    void watchKeys(QObject* from);
+
     QList<QPointer<grid::DataGrid>> m_kept;
+    struct KeyBinding {
+        Qt::Key key;
+        QPointer<QAbstractButton> button;
+    };
+    QList<KeyBinding> m_keys;
 };
 
 } // namespace reportkit

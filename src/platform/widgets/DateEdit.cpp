@@ -1,5 +1,7 @@
 #include "platform/widgets/DateEdit.h"
 
+#include "platform/DateText.h"
+
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -17,6 +19,8 @@ DateEdit::DateEdit(QWidget* parent) : DateEdit(QDate::currentDate(), parent) {}
 DateEdit::DateEdit(QDate date, QWidget* parent) : QDateEdit(date, parent)
 {
     setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    // The services refuse a document dated outside this range.
+    setDateRange(datetext::firstDocumentDate(), datetext::lastDocumentDate());
 }
 
 QDate DateEdit::parseTyped(const QString& text)

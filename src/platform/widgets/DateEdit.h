@@ -1,5 +1,6 @@
 #pragma once
-// Date box "yyyy-MM-dd" that takes a whole date typed over its selected text.
+// Date box "yyyy-MM-dd" that takes a whole date typed over its selected text, within the dates
+// a document may carry (datetext::firstDocumentDate() to lastDocumentDate()).
 #include <QDateEdit>
 
 namespace widgets {

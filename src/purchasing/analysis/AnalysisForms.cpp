@@ -39,7 +39,7 @@ TF_p_ghssjgz::TF_p_ghssjgz(QWidget* parent)
                             QStringLiteral("付款事件")});
     BitBtn1 = button(this, QStringLiteral("BitBtn1"), QStringLiteral("查询"));
     standardTools(this, SpeedButton10, SpeedButton12, SpeedButton13);
-    SpeedButton3 = tool(this, QStringLiteral("SpeedButton3"), QStringLiteral("查看单据"), QStringLiteral("快捷键是：F4"));
+    SpeedButton3 = tool(this, QStringLiteral("SpeedButton3"), QStringLiteral("查看单据"), Qt::Key_F4);
 
     DBGridEh1 = new grid::DataGrid(QStringLiteral("DBGridEh1"), this);
     DBGridEh1->setColumns(reports::eventColumns({.nameField = QStringLiteral("Provide_Name"),

@@ -13,6 +13,7 @@
 #include "platform/Db.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
+#include "platform/NumberText.h"
 #include "platform/forms/FormKit.h"
 #include "platform/forms/KeyTable.h"
 #include "platform/grid/DataGrid.h"
@@ -521,7 +522,7 @@ void TF_wx_Quotations::modifyLabour()
 
 void TF_wx_Quotations::labourPanelFee()
 {
-    AdvEdit26->setText(money::moneyText(AdvEdit16->value() * AdvEdit27->value() * AdvEdit17->value()));
+    AdvEdit26->setText(money::productText({AdvEdit16->value(), AdvEdit27->value(), AdvEdit17->value()}));
 }
 
 void TF_wx_Quotations::confirmLabour()
@@ -529,6 +530,11 @@ void TF_wx_Quotations::confirmLabour()
     const int i = currentLine(DBGridEh2);
     if (i < 0) {
         Panel1->hide();
+        return;
+    }
+    if (!money::storableProduct({AdvEdit16->value(), AdvEdit27->value(), AdvEdit17->value()})) {
+        msg::info(QStringLiteral("工时费超出范围，请重新输入！"), msg::kInfoCaption, this);
+        AdvEdit16->setFocus(Qt::OtherFocusReason);
         return;
     }
     LabourLine& l = m_labour[i];
@@ -614,7 +620,7 @@ void TF_wx_Quotations::modifyPart()
 
 void TF_wx_Quotations::partPanelTotal()
 {
-    AdvEdit15->setText(money::moneyText(AdvEdit14->value() * AdvEdit13->value() * AdvEdit23->value()));
+    AdvEdit15->setText(money::productText({AdvEdit14->value(), AdvEdit13->value(), AdvEdit23->value()}));
 }
 
 void TF_wx_Quotations::confirmPart()
@@ -622,6 +628,11 @@ void TF_wx_Quotations::confirmPart()
     const int i = currentLine(DBGridEh1);
     if (i < 0) {
         Panel3->hide();
+        return;
+    }
+    if (!money::storableProduct({AdvEdit14->value(), AdvEdit13->value(), AdvEdit23->value()})) {
+        msg::info(QStringLiteral("金额超出范围，请重新输入！"), msg::kInfoCaption, this);
+        AdvEdit14->setFocus(Qt::OtherFocusReason);
         return;
     }
     EstimatePartLine& l = m_parts[i];

@@ -108,7 +108,7 @@ EstimateQueryWindow::EstimateQueryWindow(QWidget* parent) : QueryWindow(kSection
     connect(SpeedButton3, &QToolButton::clicked, this, &EstimateQueryWindow::view);
     connect(SpeedButton4, &QToolButton::clicked, this,
             [this] { deleteMenu->popup(SpeedButton4->mapToGlobal(QPoint(0, SpeedButton4->height()))); });
-    connect(AdvComboBox1->lineEdit(), &QLineEdit::returnPressed, this, &EstimateQueryWindow::search);
+    connect(AdvComboBox1->lineEdit(), &QLineEdit::returnPressed, this, &QueryWindow::runQuery);
 
     auto* v = new QVBoxLayout(this);
     v->addLayout(formkit::row({dates, formkit::label(this, QStringLiteral("Label3"), QStringLiteral("客户名称：")), AdvComboBox1,
@@ -123,20 +123,23 @@ EstimateQueryWindow::EstimateQueryWindow(QWidget* parent) : QueryWindow(kSection
     f.exportButton = SpeedButton10;
     f.printButton = SpeedButton12;
     f.pages = {{DBGridEh1, QStringLiteral("估价单查询"), [this] { search(); }}};
+    f.takes([this] {
+        EstimateFilter filter;
+        filter.from = dates->from();
+        filter.to = dates->to();
+        filter.customer = AdvComboBox1->currentText();
+        filter.handler = reports::listFilter(AdvComboBox2);
+        return filter;
+    });
     f.runAtOpen = true;
     setFrame(std::move(f));
 }
 
 void EstimateQueryWindow::search()
 {
-    EstimateFilter filter;
-    filter.from = dates->from();
-    filter.to = dates->to();
-    filter.customer = AdvComboBox1->currentText();
-    filter.handler = reports::listFilter(AdvComboBox2);
     formkit::WaitCursor wait;
     DBGridEh1->clearFilters();
-    estimateList(*DBGridEh1, conn(), filter);
+    estimateList(*DBGridEh1, conn(), lastQuery<EstimateFilter>());
 }
 
 void EstimateQueryWindow::view()
@@ -161,7 +164,7 @@ void EstimateQueryWindow::handOver()
     if (!msg::ask(QStringLiteral("确认要生成维修单吗?"), msg::kQuestionCaption, this))
         return;
     openRepairOrder(this, row);
-    runQuery();
+    refresh();
 }
 
 bool EstimateQueryWindow::mayDelete() { return rights::check(rights::U_Wx, 7, this); }
@@ -173,7 +176,7 @@ void EstimateQueryWindow::deleting(const std::function<void()>& work)
     } catch (const db::DbError& e) {
         msg::info(e.text(), msg::kInfoCaption, this);
     }
-    runQuery();
+    refresh();
 }
 
 void EstimateQueryWindow::deleteSelected()

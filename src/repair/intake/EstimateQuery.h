@@ -33,6 +33,7 @@ public:
     QMenu* deleteMenu;
     grid::DataGrid* DBGridEh1;
 
+    // The list with the filters of the last query (after a hand-over or a deletion too).
     void search();
     void view();
     void handOver();

@@ -29,6 +29,7 @@ TF_SetItemsAdd::TF_SetItemsAdd(QWidget* parent)
     AdvEdit1 = rows.edit(QStringLiteral("AdvEdit1"), QStringLiteral("维修代码："));
     AdvEdit2 = rows.edit(QStringLiteral("AdvEdit2"), QStringLiteral("维修名称："));
     AdvEdit3 = rows.edit(QStringLiteral("AdvEdit3"), QStringLiteral("标准工时："));
+    // Whole hours up to kMaxHours, as the service takes them.
     AdvEdit3->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}")), AdvEdit3));
     AdvEdit3->setText(QStringLiteral("1"));
     AdvEdit4 = new widgets::MoneyEdit(this);
@@ -92,6 +93,7 @@ bool TF_SetItemsAdd::save()
                   {{ItemProblem::EmptyName, AdvEdit2},
                    {ItemProblem::NameTooLong, AdvEdit2},
                    {ItemProblem::RemarkTooLong, AdvEdit6},
+                   {ItemProblem::BadHours, AdvEdit3},
                    {ItemProblem::BadNumber, AdvEdit4}});
 }
 

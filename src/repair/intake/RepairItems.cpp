@@ -31,6 +31,8 @@ ItemOutcome saveRepairItem(const QSqlDatabase& db, const RepairItemInput& in)
         return {ItemProblem::NameTooLong, p};
     if (QString p = widthProblem(in.remark, kRemarkWidth, QStringLiteral("备注")); !p.isEmpty())
         return {ItemProblem::RemarkTooLong, p};
+    if (in.hours.isNegative() || in.hours != in.hours.roundTowardZero(0) || in.hours > money::Fixed4::fromInt(kMaxHours))
+        return {ItemProblem::BadHours, QStringLiteral("标准工时必须是0到%1之间的整数，请重新输入！").arg(kMaxHours)};
     const auto tooLarge = [](money::Fixed4 v) { return v.abs() >= money::Fixed4::fromInt(money::kEntryLimit); };
     if (tooLarge(in.hours) || tooLarge(in.fee) || tooLarge(in.commission))
         return {ItemProblem::BadNumber, QStringLiteral("标准工时、每工时收费或提成金额超出范围，请重新输入！")};

@@ -12,7 +12,10 @@ inline constexpr int kCodeWidth = 50;
 inline constexpr int kNameWidth = 100;
 inline constexpr int kRemarkWidth = 200;
 
-enum class ItemProblem { None, EmptyCode, EmptyName, DuplicateCode, CodeTooLong, NameTooLong, RemarkTooLong, BadNumber };
+// The standard hours the editor's box takes: a whole number of at most nine digits.
+inline constexpr std::int64_t kMaxHours = 999999999;
+
+enum class ItemProblem { None, EmptyCode, EmptyName, DuplicateCode, CodeTooLong, NameTooLong, RemarkTooLong, BadHours, BadNumber };
 
 struct ItemOutcome {
     ItemProblem problem = ItemProblem::None;
@@ -35,7 +38,8 @@ struct RepairItemInput {
 QString widthProblem(const QString& text, int width, const QString& field);
 
 // Checks and writes the item (short name from the name) in one transaction. A code already
-// there, also in another letter case or with blanks around it, is refused. Database failures
+// there, also in another letter case or with blanks around it, is refused; so are hours the
+// editor's box does not take (not a whole number from 0 to kMaxHours). Database failures
 // throw db::DbError after rolling back.
 ItemOutcome saveRepairItem(const QSqlDatabase& db, const RepairItemInput& input);
 

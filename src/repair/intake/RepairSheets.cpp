@@ -3,6 +3,7 @@
 #include "core/ledger/Numbering.h"
 #include "platform/DateText.h"
 #include "platform/Db.h"
+#include "repair/intake/JobLines.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -41,10 +42,11 @@ bool repairNumberTaken(const QSqlDatabase& db, const QString& number)
 
 QString drawNumber(const ledger::Context& ctx, const QString& prefix, const QDate& date, const QString& middle)
 {
-    const QString head = prefix + date.toString(QStringLiteral("yyyyMMdd"));
+    const QDate day = ledger::documentDay(ctx, date);
+    const QString head = prefix + day.toString(QStringLiteral("yyyyMMdd"));
     int seq = db::scalarCached(ctx.db, sequenceSql(prefix), {head}).toInt() + 1;
     for (;; ++seq) {
-        const QString number = ledger::documentNumber(prefix, date, middle, seq);
+        const QString number = ledger::documentNumber(prefix, day, middle, seq);
         if (!repairNumberTaken(ctx.db, number))
             return number;
     }
@@ -52,7 +54,7 @@ QString drawNumber(const ledger::Context& ctx, const QString& prefix, const QDat
 
 QString timeStamp(const ledger::Context& ctx, const QDate& date)
 {
-    return datetext::toText(date) + u' ' + ctx.now().time().toString(QStringLiteral("hh:mm:ss"));
+    return datetext::toText(ledger::documentDay(ctx, date)) + u' ' + ctx.now().time().toString(QStringLiteral("hh:mm:ss"));
 }
 
 // C_Name on record, or nothing when the id names no customer.
@@ -81,6 +83,14 @@ void refuseUnless(const SheetCheck& c)
 {
     if (!c.ok())
         throw db::DbError(c.refusal);
+}
+
+SheetCheck lineRefusal(const QString& text)
+{
+    SheetCheck c;
+    c.refusal = text;
+    c.onLines = true;
+    return c;
 }
 
 QString partText(const QString& id, const QString& name)
@@ -165,6 +175,9 @@ QList<PartNeed> partNeeds(const QSqlDatabase& db, const IssueDoc& doc, const QHa
     return needs;
 }
 
+// An issue line's amount: dj × sl × dzl, as the sheet and the settlement compute it.
+Money issueAmount(const IssueLine& l) { return l.dj * l.sl * l.dzl; }
+
 // stock: the sheet's stock rows when the caller has read them already.
 SheetCheck issueRefusals(const ledger::Context& ctx, const IssueDoc& doc, bool withQuestion,
                          const QHash<QString, StockRow>* stock = nullptr)
@@ -178,7 +191,23 @@ SheetCheck issueRefusals(const ledger::Context& ctx, const IssueDoc& doc, bool w
         c.refusal = QStringLiteral("请选择领料仓库！");
     else if (doc.handler.trimmed().isEmpty())
         c.refusal = QStringLiteral("请选择经办人！");
-    if (!c.ok() || !stockMatters(ctx, withQuestion))
+    if (!c.ok())
+        return c;
+    posting::AmountRange range;
+    for (const IssueLine& l : doc.lines) {
+        if (const LineSignCheck sign = partLineSigns(l.p_id, l.dj, l.sl); !sign.ok())
+            return lineRefusal(sign.text);
+        partFigures(range, l.p_id, l.dj, l.sl, l.dzl, [&] { return issueAmount(l); });
+    }
+    range(QStringLiteral("金额合计"), [&] {
+        Money total;
+        for (const IssueLine& l : doc.lines)
+            total += issueAmount(l);
+        return total;
+    });
+    if (!range.ok())
+        return lineRefusal(range.refusal());
+    if (!stockMatters(ctx, withQuestion))
         return c;
     const QList<PartNeed> needs = partNeeds(ctx.db, doc, stock ? *stock : stockRows(ctx.db, doc));
     QStringList asked;
@@ -223,7 +252,31 @@ SheetCheck checkEstimate(const QSqlDatabase& db, const EstimateDoc& doc)
         c.refusal = QStringLiteral("请选择维修类别！");
     else if (plate.isEmpty())
         c.refusal = QStringLiteral("请选择车牌号码！");
-    else if (!vehicleKnown(db, plate))
+    if (!c.ok())
+        return c;
+    posting::AmountRange range;
+    for (const EstimatePartLine& l : doc.parts)
+        partFigures(range, l.p_id, l.dj, l.sl, l.dzl, l.zje);
+    for (const LabourLine& l : doc.labour)
+        labourFigures(range, l.p_id, l.dj, l.sl, l.dzl, l.ze);
+    const auto partsFee = [&] {
+        Money sum;
+        for (const EstimatePartLine& l : doc.parts)
+            sum += l.zje;
+        return sum;
+    };
+    const auto labourFee = [&] {
+        Money sum;
+        for (const LabourLine& l : doc.labour)
+            sum += l.ze;
+        return sum;
+    };
+    range(QStringLiteral("其它费用"), doc.other)(QStringLiteral("配件费用"), partsFee)(QStringLiteral("工时费用"), labourFee);
+    range(QStringLiteral("合计费用"), [&] { return partsFee() + labourFee() + doc.other; });
+    c.refusal = range.refusal();
+    if (!c.ok())
+        return c;
+    if (!vehicleKnown(db, plate))
         c.question = QStringLiteral("该客户的车辆信息不存在，是否要保存？");
     return c;
 }
@@ -282,6 +335,22 @@ SheetCheck checkDispatch(const QSqlDatabase& db, const DispatchDoc& doc)
         c.refusal = QStringLiteral("请选择经办人！");
     else if (doc.plate.trimmed().isEmpty())
         c.refusal = QStringLiteral("请选择车牌号码！");
+    if (!c.ok())
+        return c;
+    posting::AmountRange range;
+    for (const DispatchLine& l : doc.lines) {
+        if (const LineSignCheck sign = labourLineSigns(l.p_id, l.dj, l.sl); !sign.ok())
+            return lineRefusal(sign.text);
+        labourFigures(range, l.p_id, l.dj, l.sl, l.dzl, [&] { return labourAmount(l.dj, l.sl, l.dzl); });
+    }
+    range(QStringLiteral("工时费合计"), [&] {
+        Money total;
+        for (const DispatchLine& l : doc.lines)
+            total += labourAmount(l.dj, l.sl, l.dzl);
+        return total;
+    });
+    if (!range.ok())
+        return lineRefusal(range.refusal());
     return c;
 }
 

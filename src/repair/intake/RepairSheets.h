@@ -2,8 +2,9 @@
 // The saving of the repair job's first documents, without widgets: the estimate (Quotations), the
 // work dispatch sheet (Pgd) and the parts-issue sheet (Lld). Each takes a document value; check()
 // reads only and returns the refusal or the question the form asks; save() runs one
-// BEGIN IMMEDIATE transaction that draws the number, re-tests the refusals and writes. No stock,
-// money or log changes here. Also the plate lookups of the three forms.
+// BEGIN IMMEDIATE transaction that draws the number, re-tests the refusals and writes (a date the
+// date boxes do not offer is refused: ledger::documentDay). No stock, money or log changes here.
+// Also the plate lookups of the three forms.
 #include "core/ledger/Context.h"
 #include "platform/Money.h"
 #include "repair/intake/LabourLines.h"
@@ -36,6 +37,7 @@ QString drawSheetNumber(const ledger::Context& ctx, const QString& prefix, const
 struct SheetCheck {
     QString refusal;
     QString question;
+    bool onLines = false; // the refusal names a line or the lines' total (the form focuses its grid)
     bool ok() const { return refusal.isEmpty(); }
 };
 
@@ -74,7 +76,8 @@ struct EstimateDoc {
     QList<LabourLine> labour;
 };
 
-// Refusals in the form's order; the question about an unregistered plate.
+// Refusals in the form's order, then a figure beyond what the books hold; the question about an
+// unregistered plate.
 SheetCheck checkEstimate(const QSqlDatabase& db, const EstimateDoc& doc);
 // One row per line (parts first), the header repeated, XS_ZT 0; c_yl and c_lcs onto the vehicle
 // of the plate. Throws db::DbError (rolled back) on a refusal or any database error.
@@ -104,6 +107,8 @@ struct DispatchDoc {
     QList<DispatchLine> lines;
 };
 
+// Refusals in the form's order, then each line as the settlement refuses it (hours not above 0,
+// a negative fee) and a figure beyond what the books hold.
 SheetCheck checkDispatch(const QSqlDatabase& db, const DispatchDoc& doc);
 // Replaces every open Pgd row of the plate by the sheet's lines (customer name as on record,
 // fee = dj × sl × dzl), sets the linked estimate to XS_ZT 1 with fuel, mileage and completion,
@@ -134,8 +139,9 @@ struct IssueDoc {
     QList<IssueLine> lines;
 };
 
-// Per part: the sheet's total against the warehouse's stock less what other open issue sheets
-// hold. Fkc off refuses a shortfall; CK_TS on asks once for the parts whose remainder is 0 or
+// Refusals in the form's order, then each line as the settlement refuses it (a quantity not
+// above 0, a negative price) and a figure beyond what the books hold. Then per part: the sheet's
+// total against the warehouse's stock less what other open issue sheets hold. Fkc off refuses a shortfall; CK_TS on asks once for the parts whose remainder is 0 or
 // less. The question is asked before save(), which re-tests only the refusal. The stock is read
 // only where it can change the outcome (Fkc off, or CK_TS on before saving).
 SheetCheck checkIssue(const ledger::Context& ctx, const IssueDoc& doc);

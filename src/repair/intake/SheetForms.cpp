@@ -14,6 +14,7 @@
 #include "platform/Db.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
+#include "platform/NumberText.h"
 #include "platform/forms/FormKit.h"
 #include "platform/forms/KeyTable.h"
 #include "platform/grid/DataGrid.h"
@@ -621,21 +622,30 @@ void TF_wx_pgd::modifyLine()
 
 void TF_wx_pgd::panelFee()
 {
-    AdvEdit26->setText(money::moneyText(AdvEdit16->value() * AdvEdit17->value() * AdvEdit27->value()));
+    AdvEdit26->setText(money::productText({AdvEdit16->value(), AdvEdit17->value(), AdvEdit27->value()}));
 }
 
 void TF_wx_pgd::confirmPanel()
 {
     const int i = currentLine(DBGridEh1);
-    linePanel->hide();
-    if (i < 0)
+    if (i < 0) {
+        linePanel->hide();
         return;
+    }
     const RateReading rate = labourRate(AdvEdit27->value());
-    DispatchLine& l = m_lines[i];
+    DispatchLine l = m_lines.at(i);
     l.sl = AdvEdit16->value();
     l.dj = AdvEdit17->value();
     if (rate.ok())
         l.dzl = rate.rate;
+    // As typing over the grid: a fee the books could not hold keeps the line as it was.
+    if (!money::storableProduct({l.dj, l.sl, l.dzl})) {
+        msg::info(QStringLiteral("工时费超出范围，请重新输入！"), msg::kInfoCaption, this);
+        AdvEdit16->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    linePanel->hide();
+    m_lines[i] = l;
     linesChanged();
 }
 
@@ -709,7 +719,7 @@ void TF_wx_pgd::save()
 {
     linePanel->hide();
     const SheetCheck c = checkDispatch(conn(), document());
-    QWidget* focus = c.refusal == QStringLiteral("请选择维修项目！") ? static_cast<QWidget*>(DBGridEh1->view())
+    QWidget* focus = c.onLines || c.refusal == QStringLiteral("请选择维修项目！") ? static_cast<QWidget*>(DBGridEh1->view())
         : c.refusal == QStringLiteral("请选择客户！")               ? static_cast<QWidget*>(customer->AdvEdit1)
         : c.refusal == QStringLiteral("请选择经办人！")             ? static_cast<QWidget*>(handlerCombo)
                                                                      : static_cast<QWidget*>(customer->AdvComboBox1);
@@ -925,19 +935,28 @@ void TF_wx_wxll::modifyLine()
 
 void TF_wx_wxll::panelAmount()
 {
-    AdvEdit15->setText(money::moneyText(AdvEdit13->value() * AdvEdit14->value() * AdvEdit16->value()));
+    AdvEdit15->setText(money::productText({AdvEdit13->value(), AdvEdit14->value(), AdvEdit16->value()}));
 }
 
 void TF_wx_wxll::confirmPanel()
 {
     const int i = currentLine(DBGridEh1);
-    linePanel->hide();
-    if (i < 0)
+    if (i < 0) {
+        linePanel->hide();
         return;
-    IssueLine& l = m_lines[i];
+    }
+    IssueLine l = m_lines.at(i);
     l.dj = AdvEdit13->value();
     l.sl = AdvEdit14->value();
     l.dzl = AdvEdit16->value();
+    // As typing over the grid: an amount the books could not hold keeps the line as it was.
+    if (!money::storableProduct({l.dj, l.sl, l.dzl})) {
+        msg::info(QStringLiteral("金额超出范围，请重新输入！"), msg::kInfoCaption, this);
+        AdvEdit14->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    linePanel->hide();
+    m_lines[i] = l;
     linesChanged();
 }
 
@@ -976,7 +995,7 @@ void TF_wx_wxll::save()
     linePanel->hide();
     const IssueDoc doc = document();
     const SheetCheck c = checkIssue(DM()->ledgerContext(), doc);
-    QWidget* focus = c.refusal == QStringLiteral("请选择配件领料信息！") ? static_cast<QWidget*>(DBGridEh1->view())
+    QWidget* focus = c.onLines || c.refusal == QStringLiteral("请选择配件领料信息！") ? static_cast<QWidget*>(DBGridEh1->view())
         : c.refusal == QStringLiteral("请选择客户！")                   ? static_cast<QWidget*>(customer->AdvEdit1)
         : c.refusal == QStringLiteral("请选择领料仓库！")               ? static_cast<QWidget*>(AdvComboBox2)
         : c.refusal == QStringLiteral("请选择经办人！")                 ? static_cast<QWidget*>(handlerCombo)
@@ -1023,10 +1042,14 @@ bool TF_wx_wxll::reopen(docservices::TF_OpenTempSheet& opener)
         plate = row.value(QStringLiteral("CarNO")).toString();
         code = row.value(QStringLiteral("C_ID")).toString();
     }
-    reopenCustomer(code, plate);
+    const bool known = reopenCustomer(code, plate);
     if (issue) {
         selectListed(handlerCombo, row.value(QStringLiteral("Personnel_Name")).toString());
         AdvEdit12->setText(row.value(QStringLiteral("InvoiceNO")).toString());
+    } else if (known) {
+        // The estimate's vehicle, as the dispatch sheet shows it after the same choice.
+        showVehicle(plate, row.value(QStringLiteral("C_Type")).toString(), row.value(QStringLiteral("fdjh")).toString(),
+                    row.value(QStringLiteral("cjh")).toString());
     }
     return true;
 }

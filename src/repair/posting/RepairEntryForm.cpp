@@ -16,6 +16,7 @@
 #include "platform/AppHome.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
+#include "platform/NumberText.h"
 #include "platform/forms/FormKit.h"
 #include "platform/forms/KeyTable.h"
 #include "platform/report/MoneyWords.h"
@@ -523,7 +524,7 @@ void RepairEntryForm::build()
     connect(SpeedButton6, &QPushButton::clicked, this, [this] { modifyPart(); });
     connect(SpeedButton7, &QPushButton::clicked, this, [this] { deletePart(); });
     const auto panelTotal = [this] {
-        AdvEdit26->setText(money::moneyText(lineAmount(AdvEdit15->value(), AdvEdit17->value(), AdvEdit16->value())));
+        AdvEdit26->setText(money::productText({AdvEdit15->value(), AdvEdit17->value(), AdvEdit16->value()}));
     };
     for (widgets::FixedEdit* e : {static_cast<widgets::FixedEdit*>(AdvEdit15), AdvEdit16, AdvEdit17})
         connect(e, &QLineEdit::textChanged, this, panelTotal);
@@ -548,7 +549,7 @@ void RepairEntryForm::build()
     if (m_setup.enterConfirms)
         formkit::enterClicks(AdvEdit17, SpeedButton9);
     const auto labourTotal = [this] {
-        AdvEdit30->setText(money::moneyText(lineAmount(AdvEdit29->value(), AdvEdit27->value(), AdvEdit28->value())));
+        AdvEdit30->setText(money::productText({AdvEdit29->value(), AdvEdit27->value(), AdvEdit28->value()}));
     };
     for (widgets::FixedEdit* e : {AdvEdit27, AdvEdit28, static_cast<widgets::FixedEdit*>(AdvEdit29)}) {
         connect(e, &QLineEdit::textChanged, this, labourTotal);
@@ -1080,10 +1081,15 @@ void RepairEntryForm::cellTyped(bool partsGrid, int row, int column, const QStri
         const Money v = Money::fromString(text.trimmed(), &ok);
         return ok ? v : old;
     };
+    // A line whose amount the books could not hold keeps what it had.
+    const auto tooLarge = [this](const QString& refusal) {
+        msg::info(refusal, msg::kInfoCaption, this);
+        QMetaObject::invokeMethod(this, [this] { linesChanged(); }, Qt::QueuedConnection);
+    };
     if (partsGrid) {
         if (row < 0 || row >= m_parts.size())
             return;
-        OrderPart& p = m_parts[row];
+        OrderPart p = m_parts.at(row);
         switch (column) {
         case PType: p.type = text; break; // the 规格 text only
         case PPrice: p.line.price = number(p.line.price).rounded(2); break;
@@ -1091,11 +1097,15 @@ void RepairEntryForm::cellTyped(bool partsGrid, int row, int column, const QStri
         case PRemark: p.line.remark = text; break;
         default: return;
         }
-        p.line.amount = lineAmount(p.line.price, p.line.qty, p.line.rate);
+        const std::optional<Money> amount = money::storableProduct({p.line.price, p.line.qty, p.line.rate});
+        if (!amount)
+            return tooLarge(QStringLiteral("金额超出范围，请重新输入！"));
+        p.line.amount = *amount;
+        m_parts[row] = p;
     } else {
         if (row < 0 || row >= m_labour.size())
             return;
-        OrderLabour& l = m_labour[row];
+        OrderLabour l = m_labour.at(row);
         switch (column) {
         case LFee: l.line.price = number(l.line.price).rounded(2); break;
         case LHours: l.line.hours = number(l.line.hours); break;
@@ -1104,7 +1114,11 @@ void RepairEntryForm::cellTyped(bool partsGrid, int row, int column, const QStri
         case LRemark: l.line.remark = text; break;
         default: return;
         }
-        l.line.amount = lineAmount(l.line.price, l.line.hours, l.line.rate);
+        const std::optional<Money> amount = money::storableProduct({l.line.price, l.line.hours, l.line.rate});
+        if (!amount)
+            return tooLarge(QStringLiteral("工时费超出范围，请重新输入！"));
+        l.line.amount = *amount;
+        m_labour[row] = l;
     }
     // Refreshing re-enters the grid that is emitting; do it once the edit is over.
     QMetaObject::invokeMethod(this, [this] { linesChanged(); }, Qt::QueuedConnection);
@@ -1185,11 +1199,17 @@ void RepairEntryForm::confirmLabour()
         closeLabourEditor();
         return;
     }
+    const std::optional<Money> amount = money::storableProduct({AdvEdit29->value(), AdvEdit27->value(), AdvEdit28->value()});
+    if (!amount) {
+        msg::info(QStringLiteral("工时费超出范围，请重新输入！"), msg::kInfoCaption, this);
+        AdvEdit27->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     LabourLine& l = m_labour[m_editedLabour].line;
     l.hours = AdvEdit27->value();
     l.rate = AdvEdit28->value();
     l.price = AdvEdit29->value();
-    l.amount = lineAmount(l.price, l.hours, l.rate);
+    l.amount = *amount;
     closeLabourEditor();
     linesChanged();
     DBGridEh1->setFocus(Qt::OtherFocusReason);
@@ -1292,11 +1312,17 @@ void RepairEntryForm::confirmPart()
         Panel3->setVisible(false);
         return;
     }
+    const std::optional<Money> amount = money::storableProduct({AdvEdit15->value(), AdvEdit17->value(), AdvEdit16->value()});
+    if (!amount) {
+        msg::info(QStringLiteral("金额超出范围，请重新输入！"), msg::kInfoCaption, this);
+        AdvEdit17->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     PartLine& l = m_parts[m_editedPart].line;
     l.price = AdvEdit15->value();
     l.rate = AdvEdit16->value();
     l.qty = AdvEdit17->value();
-    l.amount = lineAmount(l.price, l.qty, l.rate);
+    l.amount = *amount;
     Panel3->setVisible(false);
     m_editedPart = -1;
     linesChanged();

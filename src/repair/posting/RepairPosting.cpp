@@ -5,7 +5,9 @@
 #include "core/ledger/Numbering.h"
 #include "core/ledger/StockLedger.h"
 #include "platform/Db.h"
+#include "posting/AmountRange.h"
 #include "posting/Frame.h"
+#include "repair/intake/JobLines.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -68,6 +70,25 @@ QString shortText(const QSqlDatabase& db, const QString& partId)
     return QStringLiteral("配件库存数量小于销售数量：") + partLines(db, partId);
 }
 
+// The figures the form shows, in its order: the lines', then the fee block's; empty when all
+// fit what the books hold.
+QString rangeRefusal(const RepairOrder& o)
+{
+    posting::AmountRange r;
+    for (const PartLine& l : o.parts)
+        repairintake::partFigures(r, l.partId, l.price, l.qty, l.rate, l.amount);
+    for (const LabourLine& l : o.labour) {
+        repairintake::labourFigures(r, l.itemId, l.price, l.hours, l.rate, l.amount);
+        if (l.commission)
+            r(posting::itemField(l.itemId, QStringLiteral("提成金额")), *l.commission);
+    }
+    r(QStringLiteral("其它费用"), o.other)(QStringLiteral("配件费用"), [&] { return o.partsFee(); });
+    r(QStringLiteral("工时费用"), [&] { return o.labourFee(); })(QStringLiteral("合计费用"), [&] { return o.total(); });
+    r(QStringLiteral("实收金额"), o.received)(QStringLiteral("优惠金额"), o.discount);
+    r(QStringLiteral("扣除预付款"), o.used)(QStringLiteral("欠款金额"), [&] { return o.debt(); });
+    return r.refusal();
+}
+
 // askVehicle: whether the plate is on record (the form offers to register it; the posting does not
 // ask).
 Check saveChecks(const QSqlDatabase& db, const RepairOrder& o, const Variant& v, bool askVehicle = true)
@@ -90,18 +111,17 @@ Check saveChecks(const QSqlDatabase& db, const RepairOrder& o, const Variant& v,
         return refused(Problem::NoCategory, QStringLiteral("请选择维修类别！"));
     if (o.carNo.trimmed().isEmpty())
         return refused(Problem::NoCarNo, QStringLiteral("请选择车牌号码！"));
-    for (const PartLine& l : o.parts) {
-        if (l.qty.isNegative() || l.qty.isZero())
-            return refused(Problem::BadQty, QStringLiteral("配件“%1”的数量必须大于零，请调整后再保存！").arg(l.partId));
-        if (l.price.isNegative())
-            return refused(Problem::NegativePrice, QStringLiteral("配件“%1”的单价不能为负数，请调整后再保存！").arg(l.partId));
-    }
-    for (const LabourLine& l : o.labour) {
-        if (l.hours.isNegative() || l.hours.isZero())
-            return refused(Problem::BadQty, QStringLiteral("维修项目“%1”的工时必须大于零，请调整后再保存！").arg(l.itemId));
-        if (l.price.isNegative())
-            return refused(Problem::NegativePrice, QStringLiteral("维修项目“%1”的收费不能为负数，请调整后再保存！").arg(l.itemId));
-    }
+    const auto signs = [](const repairintake::LineSignCheck& l) {
+        return refused(l.problem == repairintake::LineSign::Quantity ? Problem::BadQty : Problem::NegativePrice, l.text);
+    };
+    for (const PartLine& l : o.parts)
+        if (const auto c = repairintake::partLineSigns(l.partId, l.price, l.qty); !c.ok())
+            return signs(c);
+    for (const LabourLine& l : o.labour)
+        if (const auto c = repairintake::labourLineSigns(l.itemId, l.price, l.hours); !c.ok())
+            return signs(c);
+    if (const QString tooLarge = rangeRefusal(o); !tooLarge.isEmpty())
+        return refused(Problem::OutOfRange, tooLarge);
     const Money debt = o.debt();
     if (o.deductEnabled && !debt.isZero() && !o.deductTicked)
         return refused(Problem::PrepaidDebt, QStringLiteral("该客户有预付款，不能有欠款！"));

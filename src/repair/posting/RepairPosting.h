@@ -101,6 +101,7 @@ enum class Problem {
     NegativeDebt,  // "欠款金额不能为负数，请调整后再保存！"
     BadQty,        // a quantity not above 0
     NegativePrice,
+    OutOfRange,    // a line's or the fee block's figure beyond what the books hold, named in the text
     Shortfall,     // posting only: short while goods may not go out short
 };
 

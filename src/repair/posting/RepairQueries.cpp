@@ -44,16 +44,19 @@ SearchQuery repairOrders(const OrderQueryFilter& f)
     return q;
 }
 
-SearchQuery repairOrderLines(const QString& id)
+SearchQuery repairOrderParts(const QString& id)
 {
-    return {QStringLiteral("select id,Date_Time,DW_Name,W_Name,P_ID,P_Name,P_Unit,dj,dzl,sl,zje,Ztsm from ("
-                           "select 0 as k,s.Auto_ID as n,s.id,s.Date_Time,s.DW_Name,s.W_Name,s.P_ID,p.P_Name,p.P_Unit,s.Dj as dj,"
-                           "s.dzl,s.Sl as sl,round(s.Dj*s.Sl*s.dzl,4) as zje,s.Ztsm from StockChange s left join PartBasic p "
-                           "on p.P_ID=s.P_ID where s.id=:v0 and s.Zt=6 and s.wx_zt=0 union all "
-                           "select 1,s.Auto_ID,s.id,s.Date_Time,s.DW_Name,s.W_Name,s.P_ID,r.R_Name,'',s.Dj,s.dzl,s.Sl,s.ze,s.Ztsm "
-                           "from StockChange s left join RepairBasic r on r.R_ID=s.P_ID where s.id=:v1 and s.Zt=6 and s.wx_zt=1) "
-                           "order by k,n"),
-            {id, id}};
+    return {QStringLiteral("select s.id,s.Date_Time,s.DW_Name,s.W_Name,s.P_ID,p.P_Name,p.P_Unit,s.Dj as dj,s.dzl,s.Sl as sl,"
+                           "round(s.Dj*s.Sl*s.dzl,4) as zje,s.Ztsm from StockChange s left join PartBasic p on p.P_ID=s.P_ID "
+                           "where s.id=:v0 and s.Zt=6 and s.wx_zt=0 order by s.Auto_ID"),
+            {id}};
+}
+
+SearchQuery repairOrderLabour(const QString& id)
+{
+    return {QStringLiteral("select s.id,s.P_ID,r.R_Name,s.Dj as dj,s.dzl,s.Sl as sl,s.ze,s.Personnel_Name_wx from StockChange s "
+                           "left join RepairBasic r on r.R_ID=s.P_ID where s.id=:v0 and s.Zt=6 and s.wx_zt=1 order by s.Auto_ID"),
+            {id}};
 }
 
 SearchQuery repairLabourLines(const LabourQueryFilter& f)

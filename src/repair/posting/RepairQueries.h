@@ -23,9 +23,11 @@ struct OrderQueryFilter {
 };
 // qk = YS_je − SS_je − YH_je − yfk_je, lr = YS_je − XS_CB − YH_je; newest first.
 SearchQuery repairOrders(const OrderQueryFilter& f);
-// An order's part lines (zje = Dj × sl × dzl), then its labour lines (the item's name as P_Name,
-// zje the stored amount); lines of a part or item no longer on record are kept.
-SearchQuery repairOrderLines(const QString& id);
+// An order's part lines (zje = Dj × sl × dzl); lines of a part no longer on record are kept.
+SearchQuery repairOrderParts(const QString& id);
+// Its labour lines (P_ID, R_Name, dj, dzl, sl the hours, ze the stored amount, the mechanic);
+// lines of an item no longer on record are kept.
+SearchQuery repairOrderLabour(const QString& id);
 
 // Tab 2. mechanic, model, customer: equal; plate, number: contained; item: contained in the code,
 // the item's name or short name.

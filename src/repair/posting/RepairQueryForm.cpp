@@ -70,6 +70,18 @@ QList<Column> lineColumns()
                            Column(QStringLiteral("Ztsm"), QStringLiteral("备注"))};
 }
 
+// An order's labour lines, titled and summed as the labour tab has them.
+QList<Column> orderLabourColumns()
+{
+    return {Column(QStringLiteral("P_ID"), QStringLiteral("项目编码")).withWidth(80).footerLabel(QStringLiteral("记录数：")),
+            Column(QStringLiteral("R_Name"), QStringLiteral("维修项目名称")).withWidth(120).footerCount(),
+            Column(QStringLiteral("dj"), QStringLiteral("每工时收费"), 2),
+            Column(QStringLiteral("dzl"), QStringLiteral("折扣率"), 2),
+            Column(QStringLiteral("sl"), QStringLiteral("标准工时"), 2).footerSum(),
+            Column(QStringLiteral("ze"), QStringLiteral("工时费"), 2).footerSum(),
+            Column(QStringLiteral("Personnel_Name_wx"), QStringLiteral("主修人"))};
+}
+
 QList<Column> labourColumns()
 {
     return {Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(140).footerLabel(QStringLiteral("记录数：")),
@@ -183,8 +195,26 @@ TF_wx_cx::TF_wx_cx(QWidget* parent) : QueryWindow(QStringLiteral("F_wx_cx"), QSt
     Label9 = label(p1, QStringLiteral("Label9"), QString());
     DBGridEh6 = new grid::DataGrid(QStringLiteral("DBGridEh6"), p1);
     DBGridEh6->setColumns(lineColumns());
+    DBGridEh7 = new grid::DataGrid(QStringLiteral("DBGridEh7"), p1);
+    DBGridEh7->setColumns(orderLabourColumns());
     {
-        QSplitter* split = reports::documentsOverLines(p1, DBGridEh1, Label9, DBGridEh6, QStringLiteral("该单据维修明细"));
+        // The order's part lines and labour lines side by side, each with its own titles and sums.
+        auto* lower = new QWidget(p1);
+        auto* lv = new QVBoxLayout(lower);
+        lv->setContentsMargins(0, 0, 0, 0);
+        lv->addLayout(row({label(lower, QStringLiteral("Label8"), QStringLiteral("单据号码：")), Label9},
+                          {label(lower, QStringLiteral("Label10"), QStringLiteral("该单据维修明细"))}));
+        auto* lines = new QSplitter(Qt::Horizontal, lower);
+        lines->addWidget(DBGridEh6);
+        lines->addWidget(DBGridEh7);
+        lines->setStretchFactor(0, 3);
+        lines->setStretchFactor(1, 2);
+        lv->addWidget(lines, 1);
+        auto* split = new QSplitter(Qt::Vertical, p1);
+        split->addWidget(DBGridEh1);
+        split->addWidget(lower);
+        split->setStretchFactor(0, 3);
+        split->setStretchFactor(1, 2);
         auto* v = new QVBoxLayout(p1);
         v->addLayout(row({dates1, label(p1, QStringLiteral("Label1"), QStringLiteral("经办人：")), ComboBox1,
                           label(p1, QStringLiteral("Label2"), QStringLiteral("车牌号码：")), Edit1,
@@ -344,23 +374,24 @@ TF_wx_cx::TF_wx_cx(QWidget* parent) : QueryWindow(QStringLiteral("F_wx_cx"), QSt
     frame.pages = {
         {DBGridEh1, QStringLiteral("维修单查询"),
          [this] {
-             reports::showRows(DBGridEh1, DM()->ADOConnection1(), repairOrders(orderFilter()));
+             reports::showRows(DBGridEh1, DM()->ADOConnection1(), repairOrders(lastQuery<Filters>().orders));
              if (DBGridEh1->rowCount() > 0)
                  DBGridEh1->setCurrentRow(0);
              showDetail();
          },
          keep, orders},
         {DBGridEh2, QStringLiteral("维修项目查询"),
-         [this] { reports::showRows(DBGridEh2, DM()->ADOConnection1(), repairLabourLines(labourFilter())); }, keep, orders},
+         [this] { reports::showRows(DBGridEh2, DM()->ADOConnection1(), repairLabourLines(lastQuery<Filters>().labour)); }, keep, orders},
         {DBGridEh3, QStringLiteral("维修用料查询"),
-         [this] { reports::showRows(DBGridEh3, DM()->ADOConnection1(), repairPartsUsed(partsFilter())); }, keep, orders},
+         [this] { reports::showRows(DBGridEh3, DM()->ADOConnection1(), repairPartsUsed(lastQuery<Filters>().parts)); }, keep, orders},
         {DBGridEh4, QStringLiteral("维修员工业绩"),
-         [this] { reports::showRows(DBGridEh4, DM()->ADOConnection1(), mechanicPerformance(mechanicFilter())); }, keep},
+         [this] { reports::showRows(DBGridEh4, DM()->ADOConnection1(), mechanicPerformance(lastQuery<Filters>().mechanics)); }, keep},
         {DBGridEh5, QStringLiteral("维修车辆状态"),
-         [this] { reports::showRows(DBGridEh5, DM()->ADOConnection1(), vehicleStates(vehicleFilter())); }, keep},
+         [this] { reports::showRows(DBGridEh5, DM()->ADOConnection1(), vehicleStates(lastQuery<Filters>().vehicles)); }, keep},
     };
+    frame.takes([this] { return Filters{orderFilter(), labourFilter(), partsFilter(), mechanicFilter(), vehicleFilter()}; });
     frame.runAtOpen = true;
-    frame.layouts = {DBGridEh1, DBGridEh2, DBGridEh3, DBGridEh4, DBGridEh5, DBGridEh6};
+    frame.layouts = {DBGridEh1, DBGridEh2, DBGridEh3, DBGridEh4, DBGridEh5, DBGridEh6, DBGridEh7};
     setFrame(std::move(frame));
     updateTools();
 }
@@ -453,8 +484,11 @@ void TF_wx_cx::updateTools()
 
 void TF_wx_cx::showDetail()
 {
+    const QString id = DBGridEh1->currentValue(QStringLiteral("id")).toString();
     reports::showCurrentDetail(DBGridEh1, QStringLiteral("id"), Label9, DBGridEh6, DM()->ADOConnection1(),
-                               [this] { return repairOrderLines(DBGridEh1->currentValue(QStringLiteral("id")).toString()); });
+                               [&id] { return repairOrderParts(id); });
+    reports::showCurrentDetail(DBGridEh1, QStringLiteral("id"), Label9, DBGridEh7, DM()->ADOConnection1(),
+                               [&id] { return repairOrderLabour(id); });
 }
 
 void TF_wx_cx::reverseSettle()
@@ -483,7 +517,7 @@ void TF_wx_cx::reverseSettle()
         msg::show({msg::kSaveFailedCaption, errorText(e), QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok}, this);
         return;
     }
-    runQuery();
+    refresh();
 }
 
 void TF_wx_cx::jumpToLabour(grid::DataGrid* from, reportkit::DateRangeBar* range)

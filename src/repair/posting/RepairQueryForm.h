@@ -43,7 +43,8 @@ public:
     QCheckBox* CheckBox1;  // "显示所有欠款单据"
     grid::DataGrid* DBGridEh1;
     QLabel* Label9;        // the current order's number
-    grid::DataGrid* DBGridEh6; // its lines
+    grid::DataGrid* DBGridEh6; // its part lines
+    grid::DataGrid* DBGridEh7; // its labour lines
     // Tab 2 "维修项目查询".
     reportkit::DateRangeBar* dates2;
     QComboBox* ComboBox3;  // 主修人
@@ -74,14 +75,23 @@ public:
     QLineEdit* Edit9;      // 车牌号码
     grid::DataGrid* DBGridEh5;
 
+    // Each tab's filter as its controls stand.
     repair::OrderQueryFilter orderFilter() const;
     repair::LabourQueryFilter labourFilter() const;
     repair::PartsQueryFilter partsFilter() const;
     repair::MechanicQueryFilter mechanicFilter() const;
     repair::VehicleQueryFilter vehicleFilter() const;
+    // What "查询" takes: every tab's filter; a tab reads its own of its last query.
+    struct Filters {
+        repair::OrderQueryFilter orders;
+        repair::LabourQueryFilter labour;
+        repair::PartsQueryFilter parts;
+        repair::MechanicQueryFilter mechanics;
+        repair::VehicleQueryFilter vehicles;
+    };
 
-    // "反结账": the right, a row, the confirmation, then the order reverse-settled and the tab
-    // queried again.
+    // "反结账": the right, a row, the confirmation, then the order reverse-settled and the tabs
+    // read again with the filters of their last query.
     void reverseSettle();
     // The cross-tab jumps: the row's number into tab 2's or tab 3's number box with the source
     // tab's range; tab 4's mechanic into tab 2's combo.

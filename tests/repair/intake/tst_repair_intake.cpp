@@ -112,6 +112,11 @@ void TestRepairIntake::itemsSavedWithKeysAndWidths()
         QString message;
     };
     const QString dup = QStringLiteral("该维修代码已经存在，请重新输入！");
+    const QString hours = QStringLiteral("标准工时必须是0到999999999之间的整数，请重新输入！");
+    const auto modified = [](RepairItemInput in) {
+        in.adding = false;
+        return in;
+    };
     const QList<Case> refused{
         {item(QStringLiteral("00007"), QStringLiteral("另一个")), ItemProblem::DuplicateCode, dup},
         {item(QStringLiteral("  00007\t"), QStringLiteral("另一个")), ItemProblem::DuplicateCode, dup},
@@ -120,6 +125,11 @@ void TestRepairIntake::itemsSavedWithKeysAndWidths()
         {item(QStringLiteral("B1"), QStringLiteral("  ")), ItemProblem::EmptyName, QStringLiteral("维修名称不能为空，请重新输入！")},
         {item(QString(51, u'C'), QStringLiteral("名称")), ItemProblem::CodeTooLong, QStringLiteral("维修代码不能超过50个字符，请重新输入！")},
         {item(QStringLiteral("B2"), QString(101, u'修')), ItemProblem::NameTooLong, QStringLiteral("维修名称不能超过100个字符，请重新输入！")},
+        // The hours box takes whole numbers of up to nine digits.
+        {item(QStringLiteral("B6"), QStringLiteral("名称"), "-5"), ItemProblem::BadHours, hours},
+        {item(QStringLiteral("B6"), QStringLiteral("名称"), "1.5"), ItemProblem::BadHours, hours},
+        {item(QStringLiteral("B6"), QStringLiteral("名称"), "1000000000"), ItemProblem::BadHours, hours},
+        {modified(item(QStringLiteral("00007"), QStringLiteral("更换机油"), "-5")), ItemProblem::BadHours, hours},
     };
     for (const Case& c : refused) {
         const ItemOutcome o = saveRepairItem(db, c.input);
@@ -135,6 +145,9 @@ void TestRepairIntake::itemsSavedWithKeysAndWidths()
     longRemark.remark = QString(200, u'注'); // exactly the width
     QVERIFY(saveRepairItem(db, longRemark).ok());
     QCOMPARE(count(db, QStringLiteral("select count(*) from RepairBasic")), 3);
+    QCOMPARE(itemRow(db, QStringLiteral("00007")), QStringLiteral("00007|更换机油|GHJY|3.00|40.00|12.50| 常规 "));
+    QVERIFY(saveRepairItem(db, item(QStringLiteral("B7"), QStringLiteral("名称"), "999999999")).ok());
+    QVERIFY(saveRepairItem(db, item(QStringLiteral("B8"), QStringLiteral("名称"), "0")).ok());
 
     // Modifying rewrites everything but the code, the short name from the new name.
     RepairItemInput change = item(QStringLiteral("00007"), QStringLiteral("机油保养"), "2", "55.5");
@@ -339,7 +352,7 @@ void TestRepairIntake::importFromWorkbook()
 
     QCOMPARE(itemRow(db, QStringLiteral("00001")), QStringLiteral("00001|更换机油|GHJY|1.00|40.00|0.00|常规保养"));
     QCOMPARE(itemRow(db, QStringLiteral("A12")), QStringLiteral("A12|四轮定位|SLDW|1.50|80.50|0.00|"));
-    QCOMPARE(itemRow(db, QStringLiteral("B7")), QStringLiteral("B7|刹车检修|CCJX|0.00|0.00|0.00|工时和收费不是数字"));
+    QCOMPARE(itemRow(db, QStringLiteral("B7")), QStringLiteral("B7|刹车检修|SCJX|0.00|0.00|0.00|工时和收费不是数字"));
     QCOMPARE(itemRow(db, QStringLiteral("C9")),
              QStringLiteral("C9|清洗节气门|QXJQM|2.00|30.25|0.00|x'); delete from RepairBasic;--"));
     QCOMPARE(count(db, QStringLiteral("select count(*) from RepairBasic")), 4);

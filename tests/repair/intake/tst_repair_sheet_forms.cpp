@@ -151,6 +151,7 @@ private Q_SLOTS:
     void queryListsDeletesAndHandsOver();
     void typingIntoLineGrids();
     void tabLeavesDateAndTimeBoxes();
+    void sheetsRefuseWhatSettlingWould();
 };
 
 void TestRepairSheetForms::estimateEnteredAndSaved()
@@ -521,6 +522,26 @@ void TestRepairSheetForms::issueStockChecksAndReopen()
     f.save();
     const QString second = QStringLiteral("LL") + today() + QStringLiteral("01-0002");
     QCOMPARE(db::scalar(db, QStringLiteral("select group_concat(id||'/'||sl) from Lld")).toString(), second + QStringLiteral("/2.0"));
+
+    // A sheet made from an estimate chosen in the opener shows the estimate's vehicle.
+    f.ClearSheet();
+    db::exec(db, QStringLiteral("insert into Quotations(id,C_ID,CarNO,C_Type,fdjh,cjh,XS_ZT,WX_ZT,P_ID,P_Name,P_Unit,dj,sl,dzl,zje) "
+                                "values('E2','K1','CD5678','SUV','E77','F88',0,0,'P1','刹车片','套',30,1,1,30)"));
+    testing::onNextModal([](QWidget* w) {
+        auto* opener = qobject_cast<docservices::TF_OpenTempSheet*>(w);
+        QVERIFY(opener);
+        opener->PageControl1->setCurrentIndex(int(docservices::SheetTab::Estimates));
+        grid::DataGrid* estimates = opener->list(docservices::SheetTab::Estimates);
+        for (int r = 0; r < estimates->rowCount(); ++r)
+            if (estimates->value(r, QStringLiteral("id")).toString() == QStringLiteral("E2"))
+                estimates->setCurrentRow(r);
+        opener->SpeedButton2Click();
+    });
+    f.openSheet();
+    QCOMPARE(f.EstimateId, QStringLiteral("E2"));
+    QCOMPARE(f.customer->plate(), QStringLiteral("CD5678"));
+    QCOMPARE(QStringList({f.AdvEdit5->text(), f.engineEdit->text(), f.frameEdit->text()}),
+             QStringList({QStringLiteral("SUV"), QStringLiteral("E77"), QStringLiteral("F88")}));
 }
 
 void TestRepairSheetForms::queryListsDeletesAndHandsOver()
@@ -742,6 +763,94 @@ void TestRepairSheetForms::tabLeavesDateAndTimeBoxes()
         }
         form->hide();
     }
+}
+
+// Lines a panel lets through that the settlement would refuse, and lines whose total the books
+// cannot hold, are refused by the save by name with the focus on the grid; a line whose own
+// amount they cannot hold is refused by the panel, which shows no amount. Nothing is written.
+void TestRepairSheetForms::sheetsRefuseWhatSettlingWould()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    const QSqlDatabase db = s.db();
+    const auto refusedOnSave = [&](RepairSheetForm& f, const QString& text) {
+        s.messages.clear();
+        f.save();
+        QCOMPARE(s.messages.texts(), QStringList{text});
+        QCOMPARE(s.messages.shown().last().caption, msg::kInfoCaption);
+        QCOMPARE(QApplication::focusWidget(), f.DBGridEh1->view());
+    };
+    const auto panelRefuses = [&](RepairSheetForm& f, QLineEdit* amount, const QString& text) {
+        QCOMPARE(amount->text(), QString());
+        s.messages.clear();
+        f.confirmPanel();
+        QCOMPARE(s.messages.texts(), QStringList{text});
+        QVERIFY(f.linePanel->isVisible());
+    };
+
+    TF_wx_pgd dispatch;
+    dispatch.CheckBox2->setChecked(false);
+    dispatch.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dispatch));
+    dispatch.customer->setPlate(QStringLiteral("AB1234"));
+    dispatch.plateLookup();
+    dispatch.handlerCombo->setCurrentIndex(0);
+    enterCode(dispatch.AdvEdit11, QStringLiteral("R1"));
+    dispatch.modifyLine();
+    dispatch.AdvEdit16->setValue(Fixed4::fromInt(-2));
+    dispatch.confirmPanel();
+    refusedOnSave(dispatch, QStringLiteral("维修项目“R1”的工时必须大于零，请调整后再保存！"));
+    dispatch.modifyLine();
+    dispatch.AdvEdit16->setText(QStringLiteral("9999999999"));
+    dispatch.AdvEdit17->setText(QStringLiteral("9999999999"));
+    panelRefuses(dispatch, dispatch.AdvEdit26, QStringLiteral("工时费超出范围，请重新输入！"));
+    // 10 hours at 9,999,999,999 twice: each line fits, the total does not.
+    for (int line = 0; line < 2; ++line) {
+        if (line > 0) {
+            enterCode(dispatch.AdvEdit11, QStringLiteral("R1"));
+            dispatch.modifyLine();
+        }
+        dispatch.AdvEdit16->setText(QStringLiteral("10"));
+        dispatch.AdvEdit17->setText(QStringLiteral("9999999999"));
+        dispatch.confirmPanel();
+        QVERIFY(!dispatch.linePanel->isVisible());
+    }
+    refusedOnSave(dispatch, QStringLiteral("工时费合计超出范围，请调整后再保存！"));
+    s.messages.answerNext(QMessageBox::Yes);
+    dispatch.close();
+
+    TF_wx_wxll issue;
+    issue.CheckBox2->setChecked(false);
+    issue.show();
+    QVERIFY(QTest::qWaitForWindowActive(&issue));
+    issue.customer->setPlate(QStringLiteral("AB1234"));
+    issue.plateLookup();
+    issue.AdvComboBox2->setCurrentIndex(0);
+    issue.handlerCombo->setCurrentIndex(0);
+    enterCode(issue.AdvEdit11, QStringLiteral("P1"));
+    issue.modifyLine();
+    issue.AdvEdit13->setValue(Fixed4::fromInt(-10));
+    issue.confirmPanel();
+    refusedOnSave(issue, QStringLiteral("配件“P1”的单价不能为负数，请调整后再保存！"));
+    issue.modifyLine();
+    issue.AdvEdit13->setText(QStringLiteral("100"));
+    issue.AdvEdit14->setText(QStringLiteral("9999999999"));
+    panelRefuses(issue, issue.AdvEdit15, QStringLiteral("金额超出范围，请重新输入！"));
+    for (int line = 0; line < 2; ++line) {
+        if (line > 0) {
+            enterCode(issue.AdvEdit11, QStringLiteral("P1"));
+            issue.modifyLine();
+        }
+        issue.AdvEdit13->setText(QStringLiteral("9"));
+        issue.AdvEdit14->setText(QStringLiteral("9999999999"));
+        issue.confirmPanel();
+        QVERIFY(!issue.linePanel->isVisible());
+    }
+    refusedOnSave(issue, QStringLiteral("金额合计超出范围，请调整后再保存！"));
+    QCOMPARE(count(db, QStringLiteral("select (select count(*) from Pgd)+(select count(*) from Lld)")), 0);
+    s.messages.answerNext(QMessageBox::Yes);
+    issue.close();
 }
 
 QTEST_MAIN(TestRepairSheetForms)

@@ -3,6 +3,7 @@
 // issue's stock test against other open sheets, injected failures and a killed save leaving
 // nothing behind, and the literal "ends with" plate lookups.
 #include "platform/Db.h"
+#include "platform/NumberText.h"
 #include "repair/intake/LineTyping.h"
 #include "repair/intake/RepairSheets.h"
 #include "support/Books.h"
@@ -19,6 +20,8 @@ const QDate kDay(2026, 12, 15);
 const QDateTime kNow(kDay, QTime(9, 30, 5));
 
 Fixed4 num(const char* text) { return Fixed4::fromString(QString::fromUtf8(text)); }
+// Without the entry limit: what no box lets through, as a caller could hand it over.
+Fixed4 big(const char* text) { return money::readNumber(QString::fromUtf8(text), money::Rounding::HalfAwayFromZero, 0).value; }
 
 int count(const QSqlDatabase& db, const QString& sql, const QVariantList& args = {}) { return db::scalar(db, sql, args).toInt(); }
 
@@ -129,6 +132,8 @@ private slots:
     void estimateRefusals();
     void failureLeavesNothing_data();
     void failureLeavesNothing();
+    void sheetRefusals_data();
+    void sheetRefusals();
     void dispatchReplacesOpenRows();
     void dispatchRegistersVehicleOnce();
     void issueStockTest_data();
@@ -334,6 +339,100 @@ void TestRepairSheets::failureLeavesNothing()
     QCOMPARE(testing::dumpTables(db), before);
     save(); // the same document saves once the fault is gone
     QVERIFY(testing::dumpTables(db) != before);
+}
+
+// What the settlement would refuse, and figures or dates no box lets through: the check refuses
+// (a date: the save, as it draws the number) and the save writes nothing.
+void TestRepairSheets::sheetRefusals_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("checked"); // the check's refusal
+    QTest::addColumn<QString>("saved");   // what the save refuses
+    const auto row = [](const char* name, const char* kind, const char* change, const char* checked, const char* saved = nullptr) {
+        QTest::newRow(name) << QString::fromLatin1(kind) << QString::fromLatin1(change) << QString::fromUtf8(checked)
+                            << QString::fromUtf8(saved ? saved : checked);
+    };
+    const char* hours = "维修项目“R1”的工时必须大于零，请调整后再保存！";
+    const char* qty = "配件“P1”的数量必须大于零，请调整后再保存！";
+    const char* date = "单据日期超出范围，请调整后再保存！";
+    row("dispatch: hours -2", "dispatch", "sl-2", hours);
+    row("dispatch: hours 0", "dispatch", "sl0", hours);
+    row("dispatch: fee -10", "dispatch", "dj-10", "维修项目“R1”的收费不能为负数，请调整后再保存！");
+    row("dispatch: fee × hours beyond Fixed4", "dispatch", "product", "维修项目“R1”的金额超出范围，请调整后再保存！");
+    row("dispatch: total beyond the books", "dispatch", "total", "工时费合计超出范围，请调整后再保存！");
+    row("dispatch: year 10000", "dispatch", "year10000", "", date);
+    row("issue: quantity -2", "issue", "sl-2", qty);
+    row("issue: quantity 0", "issue", "sl0", qty);
+    row("issue: price -10", "issue", "dj-10", "配件“P1”的单价不能为负数，请调整后再保存！");
+    row("issue: 9,999,999,999 at 100", "issue", "product", "配件“P1”的金额超出范围，请调整后再保存！");
+    row("issue: year 1", "issue", "year1", "", date);
+    row("estimate: an other fee of 9e14", "estimate", "other", "其它费用超出范围，请调整后再保存！");
+    row("estimate: a labour amount beyond the books", "estimate", "product", "维修项目“R1”的金额超出范围，请调整后再保存！");
+    row("estimate: year -5", "estimate", "year-5", "", date);
+}
+
+void TestRepairSheets::sheetRefusals()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, change);
+    QFETCH(QString, checked);
+    QFETCH(QString, saved);
+    testing::OpenSet s;
+    const QSqlDatabase db = s.db();
+    seed(db);
+    const ledger::Context ctx = ctxFor(db);
+    const QDate date = change == "year10000" ? QDate(10000, 1, 1) : change == "year1" ? QDate(1, 1, 1)
+                       : change == "year-5"  ? QDate(-5, 1, 1)
+                                             : kDay;
+    // The first line's price (fee) and quantity (hours), the document's check and save.
+    Fixed4 *dj = nullptr, *sl = nullptr;
+    DispatchDoc d = dispatch();
+    IssueDoc i = issue({{"P1", "1"}});
+    EstimateDoc e = estimate(1, 1);
+    d.date = i.date = e.date = date;
+    std::function<SheetCheck()> check;
+    std::function<void()> save;
+    if (kind == "dispatch") {
+        dj = &d.lines[0].dj, sl = &d.lines[0].sl;
+        check = [&] { return checkDispatch(db, d); };
+        save = [&] { saveDispatch(ctx, d); };
+    } else if (kind == "issue") {
+        dj = &i.lines[0].dj, sl = &i.lines[0].sl;
+        check = [&] { return checkIssue(ctx, i); };
+        save = [&] { saveIssue(ctx, i); };
+    } else {
+        dj = &e.labour[0].dj, sl = &e.labour[0].sl;
+        check = [&] { return checkEstimate(db, e); };
+        save = [&] { saveEstimate(ctx, e); };
+    }
+    if (change == "sl-2")
+        *sl = num("-2");
+    else if (change == "sl0")
+        *sl = Fixed4();
+    else if (change == "dj-10")
+        *dj = num("-10");
+    else if (change == "product" && kind == "estimate")
+        e.labour[0].ze = big("100000000000");
+    else if (change == "product")
+        *dj = num(kind == "issue" ? "100" : "9999999999"), *sl = num("9999999999");
+    else if (change == "total") {
+        // Two lines of 60,000,000,000 each: each fits, their sum does not.
+        d.lines[0].dj = big("60000000000"), d.lines[0].sl = num("1"), d.lines[0].dzl = num("1");
+        d.lines.append(d.lines[0]);
+    } else if (change == "other")
+        e.other = big("900000000000000");
+    const SheetCheck c = check();
+    QCOMPARE(c.refusal, checked);
+    QCOMPARE(c.onLines, !checked.isEmpty() && kind != "estimate");
+    const QStringList before = testing::dumpTables(db);
+    try {
+        save();
+        QFAIL("saved");
+    } catch (const db::DbError& error) {
+        QCOMPARE(error.text(), saved);
+    }
+    QCOMPARE(testing::dumpTables(db), before);
 }
 
 void TestRepairSheets::dispatchReplacesOpenRows()

@@ -218,6 +218,14 @@ void TestRepairOrderForm::refusalsKeepTheEntry()
         {"no warehouse with parts", [](TF_wx_wxd& g) { g.AdvComboBox3->setCurrentIndex(-1); }, QStringLiteral("请选择出货仓库！")},
         {"no handler", [](TF_wx_wxd& g) { g.AdvComboBox2->setCurrentIndex(-1); }, QStringLiteral("请选择经办人！")},
         {"no category", [](TF_wx_wxd& g) { g.AdvComboBox5->setCurrentIndex(0); }, QStringLiteral("请选择维修类别！")},
+        // Two lines of 2,000,000,000 at 30: each fits what the books hold, their sum does not.
+        {"parts beyond the books",
+         [](TF_wx_wxd& g) {
+             g.cellTyped(true, 0, repair::RepairEntryForm::PQty, QStringLiteral("2000000000"));
+             partCode(g, "P1");
+             g.cellTyped(true, 1, repair::RepairEntryForm::PQty, QStringLiteral("2000000000"));
+         },
+         QStringLiteral("配件费用超出范围，请调整后再保存！")},
         {"negative debt", [](TF_wx_wxd& g) { g.AdvEdit18->setValue(Money::fromInt(500)); g.receivedTyped(); },
          QStringLiteral("欠款金额不能为负数，请调整后再保存！")},
     };
@@ -245,6 +253,14 @@ void TestRepairOrderForm::refusalsKeepTheEntry()
     // The last refusal kept the lines and the amounts typed.
     QCOMPARE(f.parts().size(), 1);
     QCOMPARE(f.AdvEdit18->text(), QStringLiteral("500.00"));
+
+    // A cell that would give a line amount the books cannot hold is refused as it is typed.
+    s.messages.clear();
+    f.cellTyped(true, 0, repair::RepairEntryForm::PPrice, QStringLiteral("9999999999"));
+    f.cellTyped(true, 0, repair::RepairEntryForm::PQty, QStringLiteral("9999999999"));
+    QCOMPARE(s.messages.texts(), QStringList{QStringLiteral("金额超出范围，请重新输入！")});
+    QCOMPARE(f.parts().at(0).line.qty, Fixed4::fromInt(1));
+    QCOMPARE(f.AdvEdit7->text(), QStringLiteral("9999999999.00"));
 }
 
 void TestRepairOrderForm::shortfallQuestionsInTurn()

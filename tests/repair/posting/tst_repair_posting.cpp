@@ -149,6 +149,7 @@ private Q_SLOTS:
     void prepaymentUsed();
     void saveChecks_data();
     void saveChecks();
+    void datesOutsideTheBox();
     void numbers();
     void sourcesClosed();
     void failureAtEachStep_data() { testing::addFailureRows(kinds()); }
@@ -357,6 +358,13 @@ void TestRepairPosting::saveChecks_data()
     add("negative price", "price", Problem::NegativePrice, "配件“P1”的单价不能为负数，请调整后再保存！");
     add("prepayment held, debt, box unticked", "prepaidDebt", Problem::PrepaidDebt, "该客户有预付款，不能有欠款！");
     add("negative debt", "overpaid", Problem::NegativeDebt, "欠款金额不能为负数，请调整后再保存！");
+    // Figures beyond what the books hold, named in the form's order before anything adds them.
+    add("a part's amount beyond the books", "partAmount", Problem::OutOfRange, "配件“P1”的金额超出范围，请调整后再保存！");
+    add("a labour fee beyond the books", "fee", Problem::OutOfRange, "维修项目“R1”的收费超出范围，请调整后再保存！");
+    add("hours beyond Fixed4", "hugeHours", Problem::OutOfRange, "维修项目“R1”的工时超出范围，请调整后再保存！");
+    add("an other fee of 9e14", "other", Problem::OutOfRange, "其它费用超出范围，请调整后再保存！");
+    add("lines summing beyond the books", "total", Problem::OutOfRange, "合计费用超出范围，请调整后再保存！");
+    add("received beyond the books", "received", Problem::OutOfRange, "实收金额超出范围，请调整后再保存！");
     add("customer's stored name posted", "name", Problem::None, "");
 }
 
@@ -380,11 +388,41 @@ void TestRepairPosting::saveChecks()
     else if (change == "price") o.parts[0].price = dec("-1");
     else if (change == "prepaidDebt") { o.customerId = QStringLiteral("K2"); o.deductEnabled = true; o.received = dec("10"); }
     else if (change == "overpaid") o.received = o.total() + dec("0.01");
+    else if (change == "partAmount") o.parts[0].amount = dec("100000000000");
+    else if (change == "fee") o.labour[0].price = dec("100000000000");
+    else if (change == "hugeHours") o.labour[0].hours = dec("900000000000000");
+    else if (change == "other") o.other = dec("900000000000000");
+    else if (change == "total") { o.parts[0].amount = dec("60000000000"); o.labour[0].amount = dec("60000000000"); }
+    else if (change == "received") o.received = dec("100000000000");
     testing::expectVerdict(s.db(), [&] { return check(ctx, o, true); }, [&] { post(ctx, o); }, [&](const Check& c) {
         QCOMPARE(c.customerName, QStringLiteral("散客"));
         QVERIFY(c.vehicleKnown);
         QCOMPARE(row(s.db(), QStringLiteral("select C_Name from PJ_CK where id=:v0"), {o.number}), QStringLiteral("散客"));
     });
+}
+
+// A date the date box does not offer is refused as the number is drawn: nothing is written and
+// the next number stays.
+void TestRepairPosting::datesOutsideTheBox()
+{
+    testing::OpenSet s;
+    seed(s.db());
+    const ledger::Context ctx = contextFor(s.db());
+    const QStringList before = testing::dumpTables(s.db());
+    for (const QDate& date : {QDate(1, 1, 1), QDate(10000, 1, 1), QDate(-5, 1, 1), QDate(1752, 9, 13)}) {
+        RepairOrder o = order({part("P1", "1", "20")}, {labour("R1", "1", "40")});
+        o.date = date;
+        o.number = nextNumber(ctx, date);
+        QVERIFY(check(ctx, o, true).ok());
+        try {
+            post(ctx, o);
+            QFAIL(qPrintable(o.number));
+        } catch (const db::DbError& e) {
+            QCOMPARE(e.text(), QStringLiteral("单据日期超出范围，请调整后再保存！"));
+        }
+        QCOMPARE(testing::dumpTables(s.db()), before);
+    }
+    QCOMPARE(nextNumber(ctx, kDay), QStringLiteral("WX2026121401-0001"));
 }
 
 // Two forms showing the same number post under distinct ones; the day's sequence stops at 9999.

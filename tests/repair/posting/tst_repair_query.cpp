@@ -155,11 +155,13 @@ void TestRepairQuery::orders()
 
 void TestRepairQuery::orderLines()
 {
-    const QStringList f = fields("P_ID,P_Name,P_Unit,dj,sl,zje,Ztsm");
-    QCOMPARE(rows(db(), repairOrderLines(m_a), f),
-             QStringList({"P1|刹车片|套|20.00|1.00|20.00|维修销售", "R1|更换刹车片||40.00|2.00|80.00|维修项目",
-                          "R2|四轮定位||60.00|1.00|60.00|维修项目"}));
-    QCOMPARE(rows(db(), repairOrderLines(m_b), fields("P_ID")), QStringList({"R2"})); // labour only
+    // Part lines and labour lines apart, each with its own columns.
+    QCOMPARE(rows(db(), repairOrderParts(m_a), fields("P_ID,P_Name,P_Unit,dj,sl,zje,Ztsm")),
+             QStringList({"P1|刹车片|套|20.00|1.00|20.00|维修销售"}));
+    QCOMPARE(rows(db(), repairOrderLabour(m_a), fields("P_ID,R_Name,dj,sl,ze")),
+             QStringList({"R1|更换刹车片|40.00|2.00|80.00", "R2|四轮定位|60.00|1.00|60.00"}));
+    QCOMPARE(rows(db(), repairOrderParts(m_b), fields("P_ID")), QStringList()); // labour only
+    QCOMPARE(rows(db(), repairOrderLabour(m_b), fields("P_ID")), QStringList({"R2"}));
 }
 
 void TestRepairQuery::labourLines()

@@ -130,11 +130,21 @@ void TestRepairQueryForm::tabsAndTools()
     QCOMPARE(column(w.DBGridEh1, QStringLiteral("id")), QStringList({numbers[1], numbers[0]}));
     w.DBGridEh1->setCurrentRow(1);
     QCOMPARE(w.Label9->text(), numbers[0]);
-    QCOMPARE(column(w.DBGridEh6, QStringLiteral("P_ID")), QStringList({"P1", "R2"})); // parts first
+    // The order's part lines and labour lines apart, each summed by its own kind: 1 part for
+    // 20.00, 1 hour for 60.00.
+    QCOMPARE(column(w.DBGridEh6, QStringLiteral("P_ID")), QStringList({"P1"}));
+    QCOMPARE(w.DBGridEh6->footerText(QStringLiteral("sl")) + u'|' + w.DBGridEh6->footerText(QStringLiteral("zje")),
+             QStringLiteral("1.00|20.00"));
+    QCOMPARE(column(w.DBGridEh7, QStringLiteral("P_ID")), QStringList({"R2"}));
+    QCOMPARE(column(w.DBGridEh7, QStringLiteral("Personnel_Name_wx")), QStringList({"王师傅"}));
+    QCOMPARE(w.DBGridEh7->footerText(QStringLiteral("sl")) + u'|' + w.DBGridEh7->footerText(QStringLiteral("ze")),
+             QStringLiteral("1.00|60.00"));
+    QCOMPARE(w.DBGridEh7->columns().at(w.DBGridEh7->columnIndex(QStringLiteral("sl"))).title, QStringLiteral("标准工时"));
     // The debts box lists nothing: both paid.
     w.CheckBox1->setChecked(true);
     QCOMPARE(w.DBGridEh1->rowCount(), 0);
     QCOMPARE(w.Label9->text(), QString());
+    QCOMPARE(w.DBGridEh6->rowCount() + w.DBGridEh7->rowCount(), 0);
 
     for (int tab = 0; tab < 5; ++tab) {
         w.PageControl1->setCurrentIndex(tab);
