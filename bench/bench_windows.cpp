@@ -5,9 +5,9 @@
 // reminders shown at login, and a customer's line history (BM_XFirst: the window opened for the
 // first time in a running program; BM_XCold: the first open in a program just started, on
 // memory the system has to hand out afresh; BM_X: opened again on unchanged data). Each BM_X
-// has a BM_X_bare twin reading the same statements through the sqlite3 C API into a plain
-// vector. The set is opened once as the program opens it at login (lookup indexes made,
-// statistics taken).
+// has a BM_X_bare twin reading the same rows with statements of its own through the sqlite3 C
+// API into a plain vector (checked to read as many rows before the cases run). The set is opened
+// once as the program opens it at login (lookup indexes made, statistics taken).
 #include "BenchSet.h"
 #include "core/Upgrade.h"
 #include "customers/RemindService.h"
