@@ -587,7 +587,7 @@ void TestHistory::footerSumsLikeAmountsOnly()
     postSale(contextFor(db, kDay, 4), sale({{"P2", "1", "20"}}, "18", "K1", true));
     postStock(contextFor(db, kDay, 5), posting::StockKind::Transfer, {{"P1", "3", "20"}, {"P2", "1", "8"}}, kWare2);
     postStock(contextFor(db, kDay, 6), posting::StockKind::Loss, {{"P2", "2", "8"}});
-    repairOrder(db);
+    repairOrder(contextFor(db, kDay, 7));
 
     TFzhcx w;
     w.dates->setRange(kDay, kDay);
