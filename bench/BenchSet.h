@@ -1,7 +1,7 @@
 #pragma once
 // What the benchmarks on a large set (DREVOLA_BENCH_SET) share: the set's path, the project's
-// connection and a read-only sqlite3 handle on it, the set-up's plain SQL helpers and copies, the
-// bare twins' statements and row reader, and the programs' main.
+// connection and a read-only sqlite3 handle on it with the program's caches, the set-up's plain
+// SQL helpers and copies, the bare twins' statements and row reader, and the programs' main.
 #include "platform/Db.h"
 
 #include <QCoreApplication>
@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -35,28 +36,36 @@ inline QSqlDatabase projectDb()
     return db;
 }
 
+// The caches the program's connection gives a file of that size (a page cache of an eighth of it,
+// 2 to 64 MB, and a memory map up to 1 GB), so that a twin reads the file as the program does.
+inline void sizeCachesAsTheProgram(sqlite3* h, const QString& path)
+{
+    const long long kib = std::clamp<long long>(QFileInfo(path).size() / 8, 2LL << 20, 64LL << 20) / 1024;
+    const std::string pragmas = "pragma cache_size=-" + std::to_string(kib) + "; pragma mmap_size=1073741824;";
+    sqlite3_exec(h, pragmas.c_str(), nullptr, nullptr, nullptr);
+}
+
 inline sqlite3* bareDb()
 {
     static sqlite3* db = [] {
         sqlite3* h = nullptr;
         sqlite3_open_v2(setPath().toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+        sizeCachesAsTheProgram(h, setPath());
         return h;
     }();
     return db;
 }
 
-// The parts list's statement as a bare twin writes it by hand: the model's name by a left join on
-// the categories, which the program's list reads through its lookup.
-inline QString partListJoined(QString sql)
-{
-    const QString coded = QStringLiteral("P_Specifications as cx from PartBasic");
-    if (!sql.contains(coded)) {
-        std::fprintf(stderr, "the parts list no longer reads cx as: %s\n", qPrintable(coded));
-        std::abort();
-    }
-    return sql.replace(coded, QStringLiteral("Part_Class.NoteName as cx from PartBasic left join Part_Class "
-                                             "on PartBasic.P_Specifications=Part_Class.Child_Num"));
-}
+// The parts list as the twins read it, written by hand: the catalogue's columns with the model's
+// name by a left join on the categories (the program's list reads the name through its lookup).
+inline const std::string kPartColumnsBare =
+    "select p.P_ID,p.P_Name,p.P_NameShort,p.P_Unit,p.P_Type,p.P_Brand,p.P_Address,p.hjwz,p.P_Import,"
+    "p.P_PurchasePrice1,p.P_PurchasePrice2,p.P_PurchasePrice3,p.P_TradePrice1,p.P_TradePrice2,p.P_TradePrice3,"
+    "p.P_RetailPrice,p.P_MinimumPrice,p.P_P_Number,p.P_Weight,p.P_HandBook,p.P_BeginPage,p.P_EndPage,p.P_StockUp,"
+    "p.P_StockDown,p.P_BZ,p.P_StopUse,c.NoteName ";
+// Every part in use.
+inline const std::string kPartListBare =
+    kPartColumnsBare + "from PartBasic p left join Part_Class c on c.Child_Num=p.P_Specifications where p.P_StopUse=0";
 
 // The folder of the copies a benchmark writes to; DREVOLA_BENCH_KEEP keeps it, to compare the
 // copies' rows afterwards.

@@ -1,6 +1,7 @@
 // The business history's two lists on a large set (DREVOLA_BENCH_SET): every document of one
 // month and of all time, and the reversed documents of all time; our query and fill (the grid's
-// rows) against the best hand-written statement through the sqlite3 C API reading the same rows.
+// rows) against a twin of its own through the sqlite3 C API that lists the same rows (checked
+// once before the cases run).
 //
 // The benchmark works on its own copy of the set, topped up with plain SQL to 1,000,000 movement
 // rows of every listed kind (five-line receipts, returns, sales, sales returns, transfers,
@@ -14,9 +15,14 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+#include <cmath>
 #include <cstdio>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -191,34 +197,243 @@ history::Filter range(bool month)
 
 // ------------------------------------------------------------------------------ bare
 
-std::size_t bare(const char* sql, bool month)
+// A listed row: the document, its kind and the columns both lists show.
+struct Listed {
+    std::string id;
+    int zt = 0;
+    std::string ztsm, dateTime, user, warehouse, counterpart, handler, settlement, remark;
+    double ys = 0, ss = 0, yh = 0, yfk = 0, qk = 0;
+};
+
+std::string textOf(sqlite3_stmt* st, int i)
 {
-    return benchset::readRange(sql, month ? kMonthFrom : kAllFrom, month ? kMonthTo : kAllTo);
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+    return t ? std::string(t, std::size_t(sqlite3_column_bytes(st, i))) : std::string();
 }
 
-// The three kinds of document each by its own statement, then in one order.
-const char* kAllBare =
-    "select * from ("
-    "select l.id,l.Zt,l.Date_Time,l.U_Name,c.W_Name,c.C_Name,c.Personnel_Name,c.Settlement,'',c.YS_je,c.SS_je,c.YH_je,"
-    "c.YFK_JE,round(c.YS_je-c.SS_je-c.YH_je-c.YFK_JE,4) from (select id,Zt,Date_Time,U_Name,min(Auto_ID) from StockChange "
-    "where Zt in (4,5,6) and Date_Time>=?1 and Date_Time<?2 group by id) l join PJ_CK c on c.id=l.id "
-    "union all "
-    "select l.id,l.Zt,l.Date_Time,l.U_Name,r.W_Name,r.Provide_Name,r.Personnel_Name,r.Settlement,'',r.YF_je,r.SF_je,r.YH_je,"
-    "r.YFK_JE,round(r.YF_je-r.SF_je-r.YH_je-r.YFK_JE,4) from (select id,Zt,Date_Time,U_Name,min(Auto_ID) from StockChange "
-    "where Zt in (2,3) and Date_Time>=?1 and Date_Time<?2 group by id) l join PJ_RK r on r.id=l.id "
-    "union all "
-    "select id,Zt,Date_Time,U_Name,W_Name,DW_Name,Personnel_Name,Settlement,bz,round(total(Dj*abs(Sl)),4),"
-    "round(total(Dj*abs(Sl)),4),0,0,0 from StockChange where Zt in (7,8,9,10) and Date_Time>=?1 and Date_Time<?2 "
-    "group by id,Zt) order by 3,1,2";
-const char* kReversedBare =
-    "select * from ("
-    "select l.id,l.Zt,l.Ztsm,l.Date_Time,l.U_Name,h.W_Name,h.dw_Name,h.Personnel_Name,h.Settlement,'',h.YS_je,h.SS_je,"
-    "h.YH_je,round(h.YS_je-h.SS_je-h.YH_je,4) from (select id,Zt,Ztsm,Date_Time,U_Name,min(Auto_ID) from Del_StockChange "
-    "where Zt between 2 and 6 and Date_Time>=?1 and Date_Time<?2 group by id) l join Del_pj h on h.id=l.id "
-    "union all "
-    "select id,Zt,Ztsm,Date_Time,U_Name,W_Name,DW_Name,Personnel_Name,Settlement,bz,round(total(Dj*abs(Sl)),4),"
-    "round(total(Dj*abs(Sl)),4),0,0 from Del_StockChange where Zt between 7 and 10 and Date_Time>=?1 and Date_Time<?2 "
-    "group by id,Zt) order by 4,1,2";
+double round4(double v) { return std::round(v * 10000.0) / 10000.0; }
+
+// The twin's own way to the lists: the movement rows of the range read once (the busiest month
+// along the date index, all time in row order, no grouping or sorting in SQL), the first row of
+// each document kept, a stock document's goods summed per kind, each header then found by its
+// number (all time: the headers read in one pass), and the rows put in order by date, number and
+// kind in plain C++.
+const char* const kLinesOfMonth =
+    "select id,Zt,Ztsm,Date_Time,U_Name,W_Name,DW_Name,Personnel_Name,Settlement,bz,Dj,Sl from StockChange "
+    "where Date_Time>=?1 and Date_Time<?2 and +Zt between 2 and 10";
+const char* const kLinesOfAllTime =
+    "select id,Zt,Ztsm,Date_Time,U_Name,W_Name,DW_Name,Personnel_Name,Settlement,bz,Dj,Sl from StockChange "
+    "where +Date_Time>=?1 and +Date_Time<?2 and +Zt between 2 and 10";
+const char* const kReversedLines =
+    "select id,Zt,Ztsm,Date_Time,U_Name,W_Name,DW_Name,Personnel_Name,Settlement,bz,Dj,Sl from Del_StockChange "
+    "where +Date_Time>=?1 and +Date_Time<?2 and +Zt between 2 and 10";
+const char* const kSupplierHeader =
+    "select id,W_Name,Provide_Name,Personnel_Name,Settlement,YF_je,SF_je,YH_je,YFK_JE from PJ_RK where id=?1";
+const char* const kCustomerHeader =
+    "select id,W_Name,C_Name,Personnel_Name,Settlement,YS_je,SS_je,YH_je,YFK_JE from PJ_CK where id=?1";
+const char* const kArchivedHeader = "select id,W_Name,dw_Name,Personnel_Name,Settlement,YS_je,SS_je,YH_je,0 from Del_pj where id=?1";
+
+// A header's columns, found by the document's number.
+struct Header {
+    std::string warehouse, counterpart, handler, settlement;
+    double due = 0, paid = 0, discount = 0, prepaid = 0;
+};
+
+Header headerOf(sqlite3_stmt* h)
+{
+    return {textOf(h, 1), textOf(h, 2), textOf(h, 3), textOf(h, 4), sqlite3_column_double(h, 5), sqlite3_column_double(h, 6),
+            sqlite3_column_double(h, 7), sqlite3_column_double(h, 8)};
+}
+
+// Headers of a whole history are read in one pass each into a table by number; a month's few are
+// looked up one by one.
+const char* const kSupplierHeaders =
+    "select id,W_Name,Provide_Name,Personnel_Name,Settlement,YF_je,SF_je,YH_je,YFK_JE from PJ_RK";
+const char* const kCustomerHeaders = "select id,W_Name,C_Name,Personnel_Name,Settlement,YS_je,SS_je,YH_je,YFK_JE from PJ_CK";
+const char* const kArchivedHeaders = "select id,W_Name,dw_Name,Personnel_Name,Settlement,YS_je,SS_je,YH_je,0 from Del_pj";
+
+// A list as the twin gives it: its rows, and the positions of those listed in their order.
+struct BareList {
+    std::vector<Listed> rows;
+    std::vector<std::size_t> order;
+};
+
+BareList bareList(const char* linesSql, bool archive, const QDate& from, const QDate& to, bool wholeHistory)
+{
+    sqlite3_stmt* lines = benchset::prepared(linesSql);
+    benchset::bindRange(lines, from, to);
+    std::vector<Listed> rows;
+    std::unordered_map<std::string, std::size_t> first; // the number (with the kind for stock documents)
+    std::size_t last = SIZE_MAX;                         // the row of the line before, whose document comes again
+    while (sqlite3_step(lines) == SQLITE_ROW) {
+        const int zt = sqlite3_column_int(lines, 1);
+        const bool stock = zt >= 7;
+        const std::string_view id(reinterpret_cast<const char*>(sqlite3_column_text(lines, 0)), std::size_t(sqlite3_column_bytes(lines, 0)));
+        // A document's lines come one after another (a transfer's halves in turn): most rows need
+        // no search.
+        std::size_t at = last;
+        if (at == SIZE_MAX || rows[at].zt != zt || rows[at].id != id) {
+            std::string key(id);
+            if (stock)
+                key += char(zt);
+            const auto [it, fresh] = first.try_emplace(std::move(key), rows.size());
+            at = it->second;
+            if (fresh) {
+                Listed& r = rows.emplace_back();
+                r.id = std::string(id);
+                r.zt = zt;
+                r.ztsm = textOf(lines, 2);
+                r.dateTime = textOf(lines, 3);
+                r.user = textOf(lines, 4);
+                if (stock) {
+                    r.warehouse = textOf(lines, 5);
+                    r.counterpart = textOf(lines, 6);
+                    r.handler = textOf(lines, 7);
+                    r.settlement = textOf(lines, 8);
+                    r.remark = textOf(lines, 9);
+                }
+            }
+        }
+        last = at;
+        if (stock)
+            rows[at].ys += sqlite3_column_double(lines, 10) * std::fabs(sqlite3_column_double(lines, 11));
+    }
+    sqlite3_reset(lines);
+
+    std::unordered_map<std::string, Header> headers;
+    if (wholeHistory) {
+        const std::vector<const char*> tables = archive ? std::vector<const char*>{kArchivedHeaders}
+                                                        : std::vector<const char*>{kSupplierHeaders, kCustomerHeaders};
+        for (const char* sql : tables) {
+            sqlite3_stmt* h = benchset::prepared(sql);
+            while (sqlite3_step(h) == SQLITE_ROW)
+                headers.emplace(textOf(h, 0), headerOf(h));
+            sqlite3_reset(h);
+        }
+    }
+    sqlite3_stmt* supplier = benchset::prepared(archive ? kArchivedHeader : kSupplierHeader);
+    sqlite3_stmt* customer = benchset::prepared(archive ? kArchivedHeader : kCustomerHeader);
+    std::vector<std::size_t> listed; // the rows kept: every stock document, each document whose header is found
+    listed.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        Listed& r = rows[i];
+        if (r.zt >= 7) {
+            r.ys = r.ss = round4(r.ys);
+            listed.push_back(i);
+            continue;
+        }
+        Header found;
+        bool known = false;
+        if (wholeHistory) {
+            const auto it = headers.find(r.id);
+            known = it != headers.end();
+            if (known)
+                found = std::move(it->second);
+        } else {
+            sqlite3_stmt* h = r.zt <= 3 ? supplier : customer;
+            sqlite3_bind_text(h, 1, r.id.data(), int(r.id.size()), SQLITE_STATIC);
+            known = sqlite3_step(h) == SQLITE_ROW;
+            if (known)
+                found = headerOf(h);
+            sqlite3_reset(h);
+        }
+        if (!known)
+            continue;
+        r.warehouse = std::move(found.warehouse);
+        r.counterpart = std::move(found.counterpart);
+        r.handler = std::move(found.handler);
+        r.settlement = std::move(found.settlement);
+        r.ys = found.due;
+        r.ss = found.paid;
+        r.yh = found.discount;
+        r.yfk = found.prepaid;
+        r.qk = round4(r.ys - r.ss - r.yh - r.yfk);
+        listed.push_back(i);
+    }
+    // The rows stay where they are; their order is a list of positions.
+    std::sort(listed.begin(), listed.end(), [&rows](std::size_t x, std::size_t y) {
+        const Listed& a = rows[x];
+        const Listed& b = rows[y];
+        if (const int c = a.dateTime.compare(b.dateTime))
+            return c < 0;
+        if (const int c = a.id.compare(b.id))
+            return c < 0;
+        return a.zt < b.zt;
+    });
+    return {std::move(rows), std::move(listed)};
+}
+
+std::size_t bare(bool month)
+{
+    return bareList(month ? kLinesOfMonth : kLinesOfAllTime, false, month ? kMonthFrom : kAllFrom, month ? kMonthTo : kAllTo, !month)
+        .order.size();
+}
+
+std::size_t bareReversed() { return bareList(kReversedLines, true, kAllFrom, kAllTo, true).order.size(); }
+
+// The program's list as its statement gives it, for the check that the twin lists the same.
+std::vector<Listed> oursListed(const reports::SearchQuery& q, bool archive)
+{
+    std::vector<Listed> out;
+    QSqlQuery r = db::exec(benchset::projectDb(), q.sql, q.args);
+    const auto text = [&r](const char* f) { return r.value(QString::fromLatin1(f)).toString().toStdString(); };
+    const auto real = [&r](const char* f) { return r.value(QString::fromLatin1(f)).toDouble(); };
+    while (r.next()) {
+        Listed l;
+        l.id = text("id");
+        l.zt = r.value(QStringLiteral("zt")).toInt();
+        l.ztsm = archive ? text("ztsm") : std::string();
+        l.dateTime = text("Date_Time");
+        l.user = text("U_Name");
+        l.warehouse = text("W_Name");
+        l.counterpart = text("DW_Name");
+        l.handler = text("Personnel_Name");
+        l.settlement = text("Settlement");
+        l.remark = text("BZ");
+        l.ys = real("ys");
+        l.ss = real("ss");
+        l.yh = real("yh_je");
+        l.yfk = archive ? 0 : real("yfk_je");
+        l.qk = real("qkje");
+        out.push_back(std::move(l));
+    }
+    return out;
+}
+
+// False, with the first difference on stderr, when the twin's rows are not the program's.
+bool sameRows(const char* what, const std::vector<Listed>& ours, BareList twin, bool archive)
+{
+    if (!archive)
+        for (Listed& l : twin.rows)
+            l.ztsm.clear();
+    if (ours.size() != twin.order.size()) {
+        std::fprintf(stderr, "%s: %zu rows, the twin %zu\n", what, ours.size(), twin.order.size());
+        return false;
+    }
+    const auto near = [](double a, double b) { return std::fabs(a - b) < 1e-6; };
+    for (std::size_t i = 0; i < ours.size(); ++i) {
+        const Listed& a = ours[i];
+        const Listed& b = twin.rows[twin.order[i]];
+        if (a.id != b.id || a.zt != b.zt || a.ztsm != b.ztsm || a.dateTime != b.dateTime || a.user != b.user
+            || a.warehouse != b.warehouse || a.counterpart != b.counterpart || a.handler != b.handler
+            || a.settlement != b.settlement || a.remark != b.remark || !near(a.ys, b.ys) || !near(a.ss, b.ss)
+            || !near(a.yh, b.yh) || !near(a.yfk, b.yfk) || !near(a.qk, b.qk)) {
+            std::fprintf(stderr, "%s: row %zu differs: %s/%d, the twin %s/%d\n", what, i, a.id.c_str(), a.zt, b.id.c_str(), b.zt);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool twinsListTheSame()
+{
+    return sameRows("month", oursListed(history::allDocuments(range(true)), false),
+                    bareList(kLinesOfMonth, false, kMonthFrom, kMonthTo, false), false)
+           && sameRows("all time", oursListed(history::allDocuments(range(false)), false),
+                       bareList(kLinesOfAllTime, false, kAllFrom, kAllTo, true), false)
+           && sameRows("reversed", oursListed(history::reversedDocuments(range(false)), true),
+                       bareList(kReversedLines, true, kAllFrom, kAllTo, true), true);
+}
 
 // ------------------------------------------------------------------------------ cases
 
@@ -230,7 +445,7 @@ void BM_HistoryMonth(benchmark::State& s)
 void BM_HistoryMonth_bare(benchmark::State& s)
 {
     for (auto _ : s)
-        s.counters["rows"] = double(bare(kAllBare, true));
+        s.counters["rows"] = double(bare(true));
 }
 void BM_HistoryAllTime(benchmark::State& s)
 {
@@ -240,7 +455,7 @@ void BM_HistoryAllTime(benchmark::State& s)
 void BM_HistoryAllTime_bare(benchmark::State& s)
 {
     for (auto _ : s)
-        s.counters["rows"] = double(bare(kAllBare, false));
+        s.counters["rows"] = double(bare(false));
 }
 void BM_HistoryReversed(benchmark::State& s)
 {
@@ -250,7 +465,7 @@ void BM_HistoryReversed(benchmark::State& s)
 void BM_HistoryReversed_bare(benchmark::State& s)
 {
     for (auto _ : s)
-        s.counters["rows"] = double(bare(kReversedBare, false));
+        s.counters["rows"] = double(bareReversed());
 }
 
 BENCHMARK(BM_HistoryMonth)->Unit(benchmark::kMillisecond);
@@ -262,5 +477,15 @@ BENCHMARK(BM_HistoryReversed_bare)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-// DREVOLA_BENCH_KEEP keeps the copy to study plans.
-int main(int argc, char** argv) { return benchset::runBenchmarks(argc, argv, prepareCopy); }
+// DREVOLA_BENCH_KEEP keeps the copy to study plans. The twins are checked against the program's
+// lists once, before the cases run.
+int main(int argc, char** argv)
+{
+    return benchset::runBenchmarks(argc, argv, [] {
+        if (!prepareCopy())
+            return false;
+        if (!twinsListTheSame())
+            std::exit(1);
+        return true;
+    });
+}

@@ -4,8 +4,9 @@
 // window's grid reads it, and
 // a 20-line estimate and a 20-line parts issue saved with a durable commit (WAL,
 // synchronous=FULL), the issue with goods allowed out short and with the stock test inside the
-// transaction, among 2,000 open issue rows of the warehouse. Each against its _bare twin: the same
-// statements through the sqlite3 C API on a second copy.
+// transaction, among 2,000 open issue rows of the warehouse. Each against its _bare twin through
+// the sqlite3 C API on a second copy: the saves write the same rows by hand, the estimate list
+// reads the month's rows with a statement of its own and keeps one row per estimate itself.
 #include "BenchSet.h"
 #include "core/Upgrade.h"
 #include "core/ledger/Context.h"
@@ -22,6 +23,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <unordered_set>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -270,21 +273,72 @@ void BM_EstimateMonth(benchmark::State& state)
 }
 BENCHMARK(BM_EstimateMonth)->Unit(benchmark::kMillisecond);
 
+// The twin's own statement: the month's estimate rows along the date index, each number's first
+// row kept (its lines repeat the header), then ordered by date and number, newest first, in plain
+// C++; every value read as the column's own type.
+struct EstimateRow {
+    std::string id, dateTime;
+    std::vector<std::variant<std::monostate, long long, double, std::string>> values;
+};
+
+std::vector<EstimateRow> estimatesBare(sqlite3_stmt* st, const std::string& from, const std::string& to)
+{
+    bindText(st, 1, from);
+    bindText(st, 2, to);
+    std::vector<EstimateRow> rows;
+    std::unordered_set<std::string> seen;
+    const int cols = sqlite3_column_count(st);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        std::string id(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), std::size_t(sqlite3_column_bytes(st, 0)));
+        if (!seen.insert(id).second)
+            continue;
+        EstimateRow& r = rows.emplace_back();
+        r.id = std::move(id);
+        r.dateTime.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), std::size_t(sqlite3_column_bytes(st, 1)));
+        r.values.resize(std::size_t(cols));
+        for (int c = 2; c < cols; ++c) {
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER: r.values[std::size_t(c)] = sqlite3_column_int64(st, c); break;
+            case SQLITE_FLOAT: r.values[std::size_t(c)] = sqlite3_column_double(st, c); break;
+            case SQLITE_NULL: break;
+            default:
+                r.values[std::size_t(c)] = std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                                       std::size_t(sqlite3_column_bytes(st, c)));
+            }
+        }
+    }
+    sqlite3_reset(st);
+    std::sort(rows.begin(), rows.end(), [](const EstimateRow& a, const EstimateRow& b) {
+        return a.dateTime != b.dateTime ? a.dateTime > b.dateTime : a.id > b.id;
+    });
+    return rows;
+}
+
 void BM_EstimateMonth_bare(benchmark::State& state)
 {
     sqlite3* db = world().bare;
-    const repairintake::EstimateFilter f{QDate(2026, 6, 1), QDate(2026, 6, 30), {}, {}};
-    const masterdata::SearchQuery q = repairintake::estimateListQuery(f);
-    std::string sql = q.sql.toStdString();
-    // The project binds :v0 …; the C API takes them by name too.
-    sqlite3_stmt* st = prepare(db, sql.c_str());
-    std::size_t rows = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < int(q.args.size()); ++i)
-            bindText(st, sqlite3_bind_parameter_index(st, (":v" + std::to_string(i)).c_str()), q.args.at(i).toString().toStdString());
-        rows = benchset::readAll(st);
-        sqlite3_reset(st);
+    sqlite3_stmt* st = prepare(db, "select id,Date_Time,C_ID,C_Name,CarNO,C_Type,Fault,Personnel_Name,PJ_je,WX_je,Other_je,"
+                                   "round(ifnull(PJ_je,0)+ifnull(WX_je,0)+ifnull(Other_je,0),4),C_Linkman,C_Tel,wxlb,"
+                                   "Begin_Date_Time,End_Date_Time,yl,lcs,sxr_Tel,gzms,fdjh,cjh,XS_ZT,bz from Quotations "
+                                   "where Date_Time>=?1 and Date_Time<?2");
+    // The twin lists the estimates the window lists, in its order.
+    {
+        const masterdata::SearchQuery q = repairintake::estimateListQuery({QDate(2026, 6, 1), QDate(2026, 6, 30), {}, {}});
+        grid::RowsModel model;
+        model.load(world().db, q.sql, q.args);
+        const std::vector<EstimateRow> twin = estimatesBare(st, "2026-06-01", "2026-06-30~");
+        bool same = std::size_t(model.rowCount()) == twin.size();
+        for (int r = 0; same && r < model.rowCount(); ++r)
+            same = model.data(model.index(r, 0)).toString().toStdString() == twin[std::size_t(r)].id;
+        if (!same) {
+            state.SkipWithError("the twin's estimates are not the window's");
+            sqlite3_finalize(st);
+            return;
+        }
     }
+    std::size_t rows = 0;
+    for (auto _ : state)
+        rows = estimatesBare(st, "2026-06-01", "2026-06-30~").size();
     state.counters["rows"] = double(rows);
     sqlite3_finalize(st);
 }

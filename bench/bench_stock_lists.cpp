@@ -1,7 +1,7 @@
 // The transfer list and the loss and overflow list for one month, and the stock alarm over every
 // part, on a large set (DREVOLA_BENCH_SET): the inventory services' queries filled into the
-// grid's rows against the best hand-written statement through the sqlite3 C API reading the same
-// rows.
+// grid's rows against twins of their own through the sqlite3 C API that list the same rows
+// (counted against the program's lists before the cases run).
 //
 // The benchmark works on its own copy of the set. That copy is brought to DREVOLA_BENCH_MOVES
 // movement rows (default 1,000,000) with plain SQL: five-line documents over two years, a tenth
@@ -20,9 +20,12 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <cmath>
 #include <cstdio>
 #include <random>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -219,53 +222,126 @@ void BM_StockAlarm(benchmark::State& state)
 
 // ------------------------------------------------------------------------------ bare
 
-std::size_t bare(const char* sql, bool range)
+std::string textOf(sqlite3_stmt* st, int i)
 {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(benchset::bareDb(), sql, -1, &st, nullptr);
-    if (range)
-        benchset::bindRange(st, gMonthFrom, gMonthTo);
-    const std::size_t n = benchset::readAll(st);
-    sqlite3_finalize(st);
-    return n;
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+    return t ? std::string(t, std::size_t(sqlite3_column_bytes(st, i))) : std::string();
 }
 
-const char* kListBare = "select id,Zt,max(Ztsm),round(sum(abs(Sl)),4),round(sum(abs(Sl)*Dj),4),Date_Time,W_Name,Personnel_Name "
-                        "from StockChange where Zt in (%s) and Date_Time>=?1 and Date_Time<?2 "
-                        "group by id,Zt,Date_Time,W_Name,Personnel_Name";
+double round4(double v) { return std::round(v * 10000.0) / 10000.0; }
 
-void listBare(benchmark::State& state, const char* kinds)
+// A listed document: one per number, kind, moment, warehouse and handler.
+struct ListRow {
+    std::string id;
+    int zt = 0;
+    std::string ztsm, dateTime, warehouse, handler;
+    double qty = 0, value = 0;
+};
+
+// The twin's own way to a stock list: each kind's rows of the month along the kind-and-date index,
+// grouped in plain C++ (the largest movement text kept, quantities and values summed).
+std::vector<ListRow> listBareRows(std::initializer_list<int> kinds)
+{
+    sqlite3_stmt* st = benchset::prepared("select id,Ztsm,Date_Time,W_Name,Personnel_Name,Sl,Dj from StockChange "
+                                          "where Zt=?3 and Date_Time>=?1 and Date_Time<?2");
+    std::vector<ListRow> rows;
+    std::unordered_map<std::string, std::size_t> at;
+    for (const int zt : kinds) {
+        benchset::bindRange(st, gMonthFrom, gMonthTo);
+        sqlite3_bind_int(st, 3, zt);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            std::string key = textOf(st, 0) + '\x1f' + char(zt) + textOf(st, 2) + '\x1f' + textOf(st, 3) + '\x1f' + textOf(st, 4);
+            const auto [it, fresh] = at.try_emplace(std::move(key), rows.size());
+            if (fresh)
+                rows.push_back({textOf(st, 0), zt, textOf(st, 1), textOf(st, 2), textOf(st, 3), textOf(st, 4)});
+            ListRow& r = rows[it->second];
+            if (!fresh) {
+                std::string ztsm = textOf(st, 1);
+                if (ztsm > r.ztsm)
+                    r.ztsm = std::move(ztsm);
+            }
+            const double q = std::fabs(sqlite3_column_double(st, 5));
+            r.qty += q;
+            r.value += q * sqlite3_column_double(st, 6);
+        }
+        sqlite3_reset(st);
+    }
+    for (ListRow& r : rows) {
+        r.qty = round4(r.qty);
+        r.value = round4(r.value);
+    }
+    return rows;
+}
+
+void listBare(benchmark::State& state, std::initializer_list<int> kinds)
 {
     if (skipped(state))
         return;
-    char sql[512];
-    std::snprintf(sql, sizeof sql, kListBare, kinds);
     std::size_t n = 0;
     for (auto _ : state)
-        n = bare(sql, true);
+        n = listBareRows(kinds).size();
     state.counters["rows"] = double(n);
 }
 
-void BM_TransferListMonth_bare(benchmark::State& state) { listBare(state, "7,8"); }
-void BM_LossOverflowListMonth_bare(benchmark::State& state) { listBare(state, "9,10"); }
+void BM_TransferListMonth_bare(benchmark::State& state) { listBare(state, {7, 8}); }
+void BM_LossOverflowListMonth_bare(benchmark::State& state) { listBare(state, {9, 10}); }
+
+// A part over its upper or under its lower limit.
+struct AlarmRow {
+    std::string id, name, unit, type;
+    double onHand = 0, upper = 0, lower = 0, lastPrice = 0;
+};
+
+// The twin's own way to the alarm: one pass over each part's summed stock joined with its limits,
+// the parts over or under one kept; those above their upper limit first, then those below the
+// lower, split in plain C++.
+std::pair<std::vector<AlarmRow>, std::vector<AlarmRow>> alarmBareRows()
+{
+    sqlite3_stmt* st = benchset::prepared(
+        "select p.P_ID,p.P_Name,p.P_Unit,p.P_Type,s.sl,p.P_StockUp,p.P_StockDown,p.Lately_PurchasePrice "
+        "from (select P_ID,round(sum(Part_SL),4) sl from Stock group by P_ID) s join PartBasic p on p.P_ID=s.P_ID "
+        "where (p.P_StockUp<>0 and s.sl>p.P_StockUp) or (p.P_StockDown<>0 and s.sl<p.P_StockDown)");
+    std::pair<std::vector<AlarmRow>, std::vector<AlarmRow>> out;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const double sl = sqlite3_column_double(st, 4), upper = sqlite3_column_double(st, 5), lower = sqlite3_column_double(st, 6);
+        const AlarmRow r{textOf(st, 0), textOf(st, 1), textOf(st, 2), textOf(st, 3), sl, upper, lower, sqlite3_column_double(st, 7)};
+        if (upper != 0 && sl > upper)
+            out.first.push_back(r);
+        if (lower != 0 && sl < lower)
+            out.second.push_back(r);
+    }
+    sqlite3_reset(st);
+    return out;
+}
 
 void BM_StockAlarm_bare(benchmark::State& state)
 {
     if (skipped(state))
         return;
-    const char* sql =
-        "with s as (select P_ID,round(sum(Part_SL),4) as sl from Stock group by P_ID), "
-        "a as materialized (select p.P_ID,p.P_Name,p.P_Unit,p.P_Type,s.sl,p.P_StockUp,p.P_StockDown,p.Lately_PurchasePrice "
-        "from s join PartBasic p on p.P_ID=s.P_ID where (s.sl>p.P_StockUp and p.P_StockUp<>0) or "
-        "(s.sl<p.P_StockDown and p.P_StockDown<>0)) "
-        "select P_ID,P_Name,P_Unit,P_Type,sl,P_StockUp,P_StockDown,'超出上限',Lately_PurchasePrice from a "
-        "where sl>P_StockUp and P_StockUp<>0 union all "
-        "select P_ID,P_Name,P_Unit,P_Type,sl,P_StockUp,P_StockDown,'超出下限',Lately_PurchasePrice from a "
-        "where sl<P_StockDown and P_StockDown<>0";
     std::size_t n = 0;
-    for (auto _ : state)
-        n = bare(sql, false);
+    for (auto _ : state) {
+        const auto rows = alarmBareRows();
+        n = rows.first.size() + rows.second.size();
+    }
     state.counters["rows"] = double(n);
+}
+
+// Each twin lists as many rows as the program's list (checked once, before the cases run).
+bool twinsListTheSame()
+{
+    const std::pair<const char*, std::pair<std::size_t, std::size_t>> cases[] = {
+        {"transfers", {fill(inventory::transferList(month())), listBareRows({7, 8}).size()}},
+        {"losses and overflows", {fill(inventory::lossOverflowList(month())), listBareRows({9, 10}).size()}},
+        {"stock alarm", {fill(inventory::alarmRows(inventory::AlarmType::All, {})), [] {
+                             const auto rows = alarmBareRows();
+                             return rows.first.size() + rows.second.size();
+                         }()}}};
+    for (const auto& [name, counts] : cases)
+        if (counts.first != counts.second) {
+            std::fprintf(stderr, "%s: the program lists %zu rows, the twin %zu\n", name, counts.first, counts.second);
+            return false;
+        }
+    return true;
 }
 
 } // namespace
@@ -277,4 +353,16 @@ BENCHMARK(BM_LossOverflowListMonth_bare)->Unit(benchmark::kMillisecond)->UseReal
 BENCHMARK(BM_StockAlarm)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StockAlarm_bare)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char** argv) { return benchset::runBenchmarks(argc, argv, prepareCopy, false); }
+int main(int argc, char** argv)
+{
+    return benchset::runBenchmarks(
+        argc, argv,
+        [] {
+            if (!prepareCopy())
+                return false;
+            if (!twinsListTheSame())
+                std::exit(1);
+            return true;
+        },
+        false);
+}

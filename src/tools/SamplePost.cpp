@@ -35,6 +35,7 @@
 #include <optional>
 #include <set>
 #include <stdexcept>
+#include <type_traits>
 
 namespace sample {
 
@@ -104,6 +105,8 @@ struct Poster {
     QVariant standardCustomer;    // the walk-in customer, if any
     std::optional<OpenCounterparts> openSuppliers;
     std::optional<OpenCounterparts> openCustomers;
+    int reversalTurn = 0;  // the kind the next reversal takes
+    int reversed[10] = {}; // reversals per kind, in the order of kReversals
 };
 
 QStringList lines(const QString& text, const QStringList& otherwise)
@@ -261,16 +264,25 @@ bool receiveGoods(Poster& p)
     return true;
 }
 
-// A random movement line of the kind zt: its document number, counterpart and warehouse; empty
-// when there is none.
-QVariantList pickMovement(Poster& p, int zt)
+// A random movement line that meets condition: its document number, counterpart, warehouse and
+// kind; empty when there is none. Conditions name the kind as +Zt: along the row ids, the kind's
+// index would read and sort every row of the kind.
+QVariantList pickMovement(Poster& p, const QString& condition)
 {
     const qint64 last = db::scalar(p.ctx.db, QStringLiteral("select coalesce(max(Auto_ID),0) from StockChange")).toLongLong();
     if (last == 0)
         return {};
-    // Along the row ids (+Zt: the kind's index would read and sort every row of the kind).
-    return pickRow(p.ctx.db, QStringLiteral("id,DW_ID,W_Name"), QStringLiteral("StockChange"), QStringLiteral("+Zt=%1").arg(zt),
+    return pickRow(p.ctx.db, QStringLiteral("id,DW_ID,W_Name,Zt"), QStringLiteral("StockChange"), condition,
                    QStringLiteral("Auto_ID"), p.rng.between(1, int(std::min<qint64>(last, INT_MAX))));
+}
+
+// A random movement line of the kind zt.
+QVariantList pickMovement(Poster& p, int zt) { return pickMovement(p, QStringLiteral("+Zt=%1").arg(zt)); }
+
+// A random row's key in [1, last].
+int somewhere(Poster& p, const QString& sql)
+{
+    return p.rng.between(1, int(std::clamp<qint64>(db::scalar(p.ctx.db, sql).toLongLong(), 1, INT_MAX)));
 }
 
 // A purchase return of something a supplier delivered that is still in stock.
@@ -467,18 +479,64 @@ bool receiveFromCustomer(Poster& p)
     return true;
 }
 
-// A purchase receipt or a sale reversed through the reversal mechanism, when its check lets it
-// pass without a question.
+// What the business history reverses, taken in turn: the movement lines a document of the kind
+// is picked by; none for a document that a later payment or receipt paid (a sale, a repair order
+// or a purchase receipt).
+struct ReversalKind {
+    const char* name;
+    const char* lines;
+};
+
+const ReversalKind kReversals[] = {
+    {"purchase receipt", "+Zt=2"},
+    {"purchase return", "+Zt=3"},
+    {"sale", "+Zt=4"},
+    {"sales return", "+Zt=5"},
+    {"repair order", "+Zt=6"},
+    {"transfer", "+Zt=7"},
+    {"loss", "+Zt=9 and Ztsm<>'盘点报损'"},
+    {"overflow", "+Zt=10 and Ztsm<>'盘点报溢'"},
+    {"stocktake result", "+Zt in (9,10) and Ztsm in ('盘点报损','盘点报溢')"},
+    {"paid later", nullptr},
+};
+static_assert(std::size(kReversals) == std::extent_v<decltype(Poster::reversed)>);
+
+// A document that a later payment (supplier side) or receipt (customer side) paid in part: its
+// number and movement kind; empty when there is none.
+QVariantList pickPaidLater(Poster& p)
+{
+    const QString journal = p.rng.chance(50) ? QStringLiteral("GhsFk") : QStringLiteral("KhFk");
+    const QVariantList paid = pickRow(p.ctx.db, QStringLiteral("FkTo_ID"), journal,
+                                      QStringLiteral("Fk_ID<>FkTo_ID and FkTo_ID<>''"), QStringLiteral("rowid"),
+                                      somewhere(p, QStringLiteral("select max(rowid) from %1").arg(journal)));
+    if (paid.isEmpty())
+        return {};
+    const QVariant zt = db::scalar(p.ctx.db, QStringLiteral("select Zt from StockChange where id=:v0 and Zt between 2 and 10 limit 1"),
+                                   {paid.at(0)});
+    return zt.isValid() ? QVariantList{paid.at(0), zt} : QVariantList();
+}
+
+// A posted document of the next kind in turn reversed as the business history's command reverses
+// it: checked first and reversed when the check lets it pass without a question.
 bool reverseDocument(Poster& p)
 {
-    const int zt = p.rng.chance(50) ? 2 : 4;
-    const QVariantList moved = pickMovement(p, zt);
-    if (moved.isEmpty())
+    const int turn = p.reversalTurn++ % int(std::size(kReversals));
+    QVariantList doc;
+    if (const char* lines = kReversals[turn].lines) {
+        const QVariantList moved = pickMovement(p, QString::fromUtf8(lines));
+        if (!moved.isEmpty())
+            doc = {moved.at(0), moved.at(3)};
+    } else {
+        doc = pickPaidLater(p);
+    }
+    if (doc.isEmpty())
         return false;
-    const QString number = moved.at(0).toString();
+    const QString number = doc.at(0).toString();
+    const int zt = doc.at(1).toInt();
     if (reversal::check(p.ctx, number, zt).policy != reversal::Policy::Pass)
         return false;
     reversal::post(p.ctx, number, zt);
+    ++p.reversed[turn];
     return true;
 }
 
@@ -753,12 +811,6 @@ bool settleAgain(Poster& p)
     if (record.isEmpty())
         return false;
     return settlePlate(p, {record.at(1), record.at(2)}, record.at(0).toString(), record.at(3).toString());
-}
-
-// A random row's key in [1, last].
-int somewhere(Poster& p, const QString& sql)
-{
-    return p.rng.between(1, int(std::clamp<qint64>(db::scalar(p.ctx.db, sql).toLongLong(), 1, INT_MAX)));
 }
 
 // An estimate for a registered vehicle of a customer on record: a few labour items and parts.
@@ -1132,6 +1184,10 @@ void postDocuments(const QSqlDatabase& db, const PostOptions& options, const Pro
             }
         }
     }
+    QStringList reversed;
+    for (int i = 0; i < int(std::size(kReversals)); ++i)
+        reversed << QStringLiteral("%1 %2").arg(QString::fromUtf8(kReversals[i].name)).arg(p.reversed[i]);
+    say(QStringLiteral("reversed: ") + reversed.join(QStringLiteral(", ")));
     QStringList counts;
     for (int i = 0; i < int(std::size(kKinds)); ++i)
         counts << QStringLiteral("%1 %2").arg(QString::fromUtf8(kKinds[i].name)).arg(posted[i]);

@@ -4,19 +4,21 @@
 // what the live print showed, each read back from its PDF.
 #include "core/DataModule.h"
 #include "core/LoginState.h"
-#include "core/ledger/Archive.h"
 #include "docservices/reports/CounterpartLookup.h"
 #include "docservices/history/HistoryQueries.h"
 #include "docservices/history/HistoryWindow.h"
 #include "docservices/print/DocumentPrint.h"
 #include "platform/Db.h"
+#include "platform/excel/ExcelReader.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/report/PreviewDialog.h"
 #include "platform/report/Report.h"
 #include "platform/report/TemplateFiles.h"
 #include "platform/reportkit/DateRangeBar.h"
 #include "posting/Reversal.h"
 #include "posting/StockDocuments.h"
 #include "purchasing/PurchasePosting.h"
+#include "repair/posting/RepairPosting.h"
 #include "sales/SalePosting.h"
 #include "sales/receipt/ReceiptPosting.h"
 #include "support/Books.h"
@@ -25,6 +27,7 @@
 #include "support/TestSupport.h"
 
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -141,22 +144,34 @@ QString postStock(const ledger::Context& ctx, posting::StockKind kind, const QLi
     return posting::postStockDocument(ctx, d).number;
 }
 
-// A repair order as the repair posting leaves it: a part line at 0.9 in 总库 and a labour line
-// done in 二号库.
-QString repairOrder(const QSqlDatabase& db)
+// A repair order of K2 through the repair posting: P1 2 × 100 at 0.9 from 总库, a labour line
+// of 80 done by 王师傅, 10 of other fees; 270 in all, 200 received.
+QString repairOrder(const ledger::Context& ctx)
 {
-    db::execScript(db, QStringLiteral(
-        "insert into PJ_CK(id,Dj_zt,Date_Time,C_id,C_Name,W_Name,Personnel_Name,Settlement,YS_je,SS_je,YH_je,YFK_JE,Other_je,"
-        "CarNO,CType,Linkman,Tel,JC_Date_Time,pj_je,wx_je,U_Name) values('WX2026121401-0001',4,'2026-12-14 16:00:00','K2',"
-        "'李记汽修','总库','张明','现金',270,200,0,0,10,'浙A3K721','丰田卡罗拉','李先生','13905710001','2026-12-14 18:00:00',"
-        "180,80,'admin');\n"
-        "insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,dzl,wx_zt,W_Name,DW_ID,DW_Name,Personnel_Name,Settlement,Date_Time,U_Name,"
-        "Cb) values('WX2026121401-0001',6,'维修销售','P1',100,2,0.9,0,'总库','K2','李记汽修','张明','现金','2026-12-14 16:00:00',"
-        "'admin',20);\n"
-        "insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,dzl,wx_zt,ze,tc,Personnel_Name_wx,W_Name,DW_ID,DW_Name,Personnel_Name,"
-        "Settlement,Date_Time,U_Name) values('WX2026121401-0001',6,'维修项目','R1',80,1,1,1,80,8,'王师傅','二号库','K2','李记汽修',"
-        "'张明','现金','2026-12-14 16:00:00','admin')"));
-    return QStringLiteral("WX2026121401-0001");
+    repair::RepairOrder o;
+    o.date = kDay;
+    o.number = repair::nextNumber(ctx, o.date);
+    o.customerId = QStringLiteral("K2");
+    o.linkman = QStringLiteral("李先生");
+    o.tel = QStringLiteral("13905710001");
+    o.carNo = QStringLiteral("浙A3K721");
+    o.carType = QStringLiteral("丰田卡罗拉");
+    o.category = QStringLiteral("保养");
+    o.due = QDateTime(kDay, QTime(18, 0));
+    o.handler = QStringLiteral("张明");
+    o.warehouse = kWare;
+    o.settlement = QStringLiteral("现金");
+    o.parts << repair::PartLine{QStringLiteral("P1"), dec("100"), dec("2"), dec("0.9"), dec("180"), {}, 0};
+    repair::LabourLine l;
+    l.itemId = QStringLiteral("R1");
+    l.price = dec("80");
+    l.hours = dec("1");
+    l.amount = dec("80");
+    l.mechanic = QStringLiteral("王师傅");
+    o.labour << l;
+    o.other = dec("10");
+    o.received = dec("200");
+    return repair::post(ctx, o).number;
 }
 
 // The rows of a list as "id|zt|W_Name|DW_Name|ys|ss|yh_je|qkje", amounts with two decimals.
@@ -252,6 +267,7 @@ private Q_SLOTS:
     void reprintsMatchTheLivePrint_data();
     void reprintsMatchTheLivePrint();
     void reprintFromTheReversedPage();
+    void printAndExportTheActivePage();
 
 private:
     std::unique_ptr<testing::OpenSet> m_set;
@@ -288,7 +304,7 @@ void TestHistory::oneRowPerDocumentAndKind()
     const QString xt = postSale(contextFor(db, kDay, 4), sale({{"P2", "1", "20"}}, "18", "K1", true));
     const QString db1 = postStock(contextFor(db, kDay, 5), posting::StockKind::Transfer, {{"P1", "3", "20"}, {"P2", "1", "8"}}, kWare2);
     const QString bs = postStock(contextFor(db, kDay, 6), posting::StockKind::Loss, {{"P2", "2", "8"}});
-    const QString wx = repairOrder(db);
+    const QString wx = repairOrder(contextFor(db, kDay, 7));
     QCOMPARE(listed(db, history::allDocuments(day())),
              (QStringList{rk + "|2|总库|华通配件|282.00|100.00|0.00|182.00",
                           ct + "|3|总库|华通配件|-8.00|-8.00|0.00|0.00",
@@ -571,7 +587,7 @@ void TestHistory::footerSumsLikeAmountsOnly()
     postSale(contextFor(db, kDay, 4), sale({{"P2", "1", "20"}}, "18", "K1", true));
     postStock(contextFor(db, kDay, 5), posting::StockKind::Transfer, {{"P1", "3", "20"}, {"P2", "1", "8"}}, kWare2);
     postStock(contextFor(db, kDay, 6), posting::StockKind::Loss, {{"P2", "2", "8"}});
-    repairOrder(db);
+    repairOrder(contextFor(db, kDay, 7));
 
     TFzhcx w;
     w.dates->setRange(kDay, kDay);
@@ -799,26 +815,23 @@ void TestHistory::reprintsMatchTheLivePrint()
     case M::TH: number = postPurchase(ctx, purchase({{"P2", "5", "8"}}, "40", true)); break;
     case M::XS: number = postSale(ctx, sale({{"P1", "2", "50"}}, "60", "K2")); break;
     case M::XSTH: number = postSale(ctx, sale({{"P1", "1", "50"}}, "45", "K2", true)); break;
-    case M::WXD: number = repairOrder(db); break;
+    case M::WXD: number = repairOrder(ctx); break;
     case M::DBD: number = postStock(ctx, posting::StockKind::Transfer, {{"P1", "3", "20"}}, kWare2); break;
     case M::BSD: number = postStock(ctx, posting::StockKind::Loss, {{"P2", "2", "8"}}); break;
     case M::BYD: number = postStock(ctx, posting::StockKind::Overflow, {{"P2", "3", "8"}}); break;
     default: QFAIL("no such kind");
     }
     const docprint::PrintData live = docprint::build(M(method), db, number, loginState().CompanyName);
-    if (M(method) == M::RK || M(method) == M::TH || M(method) == M::XS || M(method) == M::XSTH || M(method) == M::WXD) {
-        const int zt = M(method) == M::RK ? 2 : M(method) == M::TH ? 3 : M(method) == M::XS ? 4 : M(method) == M::XSTH ? 5 : 6;
-        reversal::post(ctx, number, zt);
-    } else {
-        // Kinds the reversal does not take yet: archived as it archives them.
-        db::Transaction tx(db);
-        ledger::archiveLines(ctx, number,
-                             M(method) == M::DBD   ? QList<ledger::MoveKind>{ledger::MoveKind::TransferOut, ledger::MoveKind::TransferIn}
-                             : M(method) == M::BSD ? QList<ledger::MoveKind>{ledger::MoveKind::Loss}
-                                                   : QList<ledger::MoveKind>{ledger::MoveKind::Overflow},
-                             {});
-        tx.commit();
-    }
+    // Reversed from the row the history lists it by (a transfer: its sending half).
+    const ledger::MoveKind kind = M(method) == M::RK     ? ledger::MoveKind::Purchase
+                                  : M(method) == M::TH   ? ledger::MoveKind::PurchaseReturn
+                                  : M(method) == M::XS   ? ledger::MoveKind::Sale
+                                  : M(method) == M::XSTH ? ledger::MoveKind::SaleReturn
+                                  : M(method) == M::WXD  ? ledger::MoveKind::Repair
+                                  : M(method) == M::DBD  ? ledger::MoveKind::TransferOut
+                                  : M(method) == M::BSD  ? ledger::MoveKind::Loss
+                                                         : ledger::MoveKind::Overflow;
+    reversal::post(ctx, number, int(kind));
     QCOMPARE(count(db, QStringLiteral("select count(*) from StockChange where id=:v0"), {number}), 0);
     const std::optional<docprint::PrintData> hc = docprint::buildReprint(M(method), db, number);
     QVERIFY(hc);
@@ -883,6 +896,70 @@ void TestHistory::reprintFromTheReversedPage()
         w.DBGridEh2->view()->clearSelection();
         w.grab().save(keep + QStringLiteral("/history_reversed.png"));
     }
+}
+
+// "打印" previews the active page's grid under its titles: "经营历程查询" and the chosen type on the
+// first page, "红冲单据查询" on the second, an empty list too. "导出" writes the active page's
+// rows; an empty page asks for no file.
+void TestHistory::printAndExportTheActivePage()
+{
+    const QSqlDatabase db = m_set->db();
+    const QString rk = postPurchase(contextFor(db), purchase({{"P1", "10", "20"}}, "0"));
+    const QString ck = postSale(contextFor(db, kDay, 6), sale({{"P1", "2", "50"}}, "0", "K2"));
+    TFzhcx w;
+    w.dates->setRange(kDay, kDay);
+    w.AdvComboBox1->setCurrentIndex(w.AdvComboBox1->findText(QStringLiteral("进货单")));
+    w.runQuery();
+    QCOMPARE(w.DBGridEh1->rowCount(), 1);
+    const auto printed = [&](const QString& name) {
+        const QString pdf = m_out.filePath(name);
+        bool previewed = false;
+        testing::ModalWatch watch([&](QWidget* m) {
+            if (auto* p = qobject_cast<report::PreviewDialog*>(m))
+                previewed = p->exportPdfTo(pdf);
+            m->close();
+        });
+        w.SpeedButton12->click();
+        return previewed ? pdfText(pdf) : QString();
+    };
+    QString text = printed(QStringLiteral("history_all.pdf"));
+    QVERIFY2(text.contains(QStringLiteral("经营历程查询")) && text.contains(QStringLiteral("单据类型：进货单")) && text.contains(rk),
+             qPrintable(text));
+    QVERIFY(!text.contains(ck));
+    w.PageControl1->setCurrentIndex(1);
+    QCOMPARE(w.DBGridEh2->rowCount(), 0);
+    text = printed(QStringLiteral("history_reversed.pdf"));
+    QVERIFY2(text.contains(QStringLiteral("红冲单据查询")) && !text.contains(QStringLiteral("单据类型")), qPrintable(text));
+
+    // Nothing on the second page: no file asked for.
+    int asked = 0;
+    {
+        testing::ModalWatch watch([&](QWidget* m) {
+            ++asked;
+            m->close();
+        });
+        w.SpeedButton10->click();
+    }
+    QCOMPARE(asked, 0);
+    // The first page's rows, titles first.
+    w.PageControl1->setCurrentIndex(0);
+    const QString chosen = m_out.filePath(QStringLiteral("经营历程"));
+    m_set->messages.clear();
+    testing::onNextModal([&](QWidget* d) {
+        auto* dialog = qobject_cast<QFileDialog*>(d);
+        QVERIFY(dialog);
+        dialog->selectFile(chosen);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    w.SpeedButton10->click();
+    QCOMPARE(m_set->messages.last(), QStringLiteral("导出完成！"));
+    excel::Workbook book;
+    QVERIFY2(book.open(chosen + QStringLiteral(".xlsx")), qPrintable(book.errorText()));
+    QCOMPARE(book.rowCount(), 2);
+    QCOMPARE(book.cell(1, 1), QStringLiteral("单据号"));
+    QCOMPARE(book.cell(1, 3), QStringLiteral("往来单位"));
+    QCOMPARE(book.cell(2, 1), rk);
+    QCOMPARE(book.cell(2, 3), QStringLiteral("华通配件"));
 }
 
 QTEST_MAIN(TestHistory)

@@ -217,24 +217,36 @@ private Q_SLOTS:
     void invariantsAcrossMixedSequences();
 };
 
-// A receipt of 10 with 4 sold since (stock 6): the policy follows Fkc and CK_TS as the
-// posting's stock check does.
+// A receipt of 10 with 4 sold since (stock 6), and a sales return of 2 + 3 pieces of P1 with 4
+// sold since (stock 3 of the 5 it brought back): the policy follows Fkc and CK_TS as the
+// posting's stock check does; the return's lines are summed per part.
 void TestReversal::shortfallPolicy_data()
 {
+    QTest::addColumn<int>("kind");
     QTest::addColumn<bool>("fkc");
     QTest::addColumn<bool>("ckts");
     QTest::addColumn<int>("policy");
     QTest::addColumn<QString>("text");
+    const int receipt = zt(ledger::MoveKind::Purchase);
+    const int ret = zt(ledger::MoveKind::SaleReturn);
     const QString list = QStringLiteral("\r配件编码：P1  库存数量：6  进货数量：10\r");
-    QTest::newRow("Fkc off: refused") << false << true << int(reversal::Policy::Refuse)
-                                      << QStringLiteral("下列配件库存数量小于进货数量，不能红冲该进货单") + list;
-    QTest::newRow("Fkc and CK_TS on: asked") << true << true << int(reversal::Policy::Ask)
-                                             << QStringLiteral("下列配件库存数量小于进货数量，请确认是否继续红冲该进货单？") + list;
-    QTest::newRow("CK_TS off: passes") << true << false << int(reversal::Policy::Pass) << QString();
+    QTest::newRow("receipt, Fkc off: refused") << receipt << false << true << int(reversal::Policy::Refuse)
+                                               << QStringLiteral("下列配件库存数量小于进货数量，不能红冲该进货单") + list;
+    QTest::newRow("receipt, Fkc and CK_TS on: asked") << receipt << true << true << int(reversal::Policy::Ask)
+                                                      << QStringLiteral("下列配件库存数量小于进货数量，请确认是否继续红冲该进货单？") + list;
+    QTest::newRow("receipt, CK_TS off: passes") << receipt << true << false << int(reversal::Policy::Pass) << QString();
+    const QString returned = QStringLiteral("\r配件编码：P1  库存数量：3  退货数量：5\r");
+    QTest::newRow("sales return, Fkc off: refused") << ret << false << true << int(reversal::Policy::Refuse)
+                                                    << QStringLiteral("下列配件库存数量小于退货数量。不能红冲该退货单") + returned;
+    QTest::newRow("sales return, Fkc and CK_TS on: asked")
+        << ret << true << true << int(reversal::Policy::Ask)
+        << QStringLiteral("下列配件库存数量小于退货数量，请确认是否红冲该退货单？") + returned;
+    QTest::newRow("sales return, CK_TS off: passes") << ret << true << false << int(reversal::Policy::Pass) << QString();
 }
 
 void TestReversal::shortfallPolicy()
 {
+    QFETCH(int, kind);
     QFETCH(bool, fkc);
     QFETCH(bool, ckts);
     QFETCH(int, policy);
@@ -242,26 +254,36 @@ void TestReversal::shortfallPolicy()
     testing::OpenSet s;
     const QSqlDatabase db = s.db();
     seed(db);
-    const QString receipt = postPurchase(contextFor(db), purchase({{"P1", "10", "5"}, {"P2", "3", "8"}}, "0"));
+    const bool receipt = kind == zt(ledger::MoveKind::Purchase);
+    QString number = postPurchase(contextFor(db), purchase({{"P1", "10", "5"}, {"P2", "3", "8"}}, "0"));
+    if (!receipt) {
+        postSale(contextFor(db), sale({{"P1", "8", "9"}}, "0"));
+        number = postSale(contextFor(db), sale({{"P1", "2", "9"}, {"P2", "1", "8"}, {"P1", "3", "9"}}, "0", "K1", true));
+    }
     postSale(contextFor(db), sale({{"P1", "4", "9"}}, "0"));
     const ledger::Context ctx = contextFor(db, fkc, ckts);
-    const reversal::Check c = reversal::check(ctx, receipt, zt(ledger::MoveKind::Purchase));
+    const reversal::Check c = reversal::check(ctx, number, kind);
     QVERIFY(c.live);
     QCOMPARE(int(c.policy), policy);
     QCOMPARE(c.text, text);
     QCOMPARE(c.shortfalls.size(), 1);
-    QCOMPARE(c.shortfalls[0].qty, dec("10"));
+    QCOMPARE(c.shortfalls[0].qty, dec(receipt ? "10" : "5"));
 
     const QStringList before = testing::dumpTables(db);
     if (c.policy == reversal::Policy::Refuse) {
-        QVERIFY_THROWS_EXCEPTION(reversal::Refused, reversal::post(ctx, receipt, zt(ledger::MoveKind::Purchase)));
+        QVERIFY_THROWS_EXCEPTION(reversal::Refused, reversal::post(ctx, number, kind));
         QCOMPARE(testing::dumpTables(db), before);
         return;
     }
     // Asked and answered Yes, or passed: stock goes below zero, the cost stays.
-    reversal::post(ctx, receipt, zt(ledger::MoveKind::Purchase));
-    QCOMPARE(stockOf(db, QStringLiteral("P1")), QStringLiteral("-4.0000@5.0000"));
-    QCOMPARE(stockOf(db, QStringLiteral("P2")), QStringLiteral("0.0000@8.0000"));
+    reversal::post(ctx, number, kind);
+    if (receipt) {
+        QCOMPARE(stockOf(db, QStringLiteral("P1")), QStringLiteral("-4.0000@5.0000"));
+        QCOMPARE(stockOf(db, QStringLiteral("P2")), QStringLiteral("0.0000@8.0000"));
+    } else {
+        QCOMPARE(stockOf(db, QStringLiteral("P1")), QStringLiteral("-2.0000@5.0000"));
+        QCOMPARE(stockOf(db, QStringLiteral("P2")), QStringLiteral("3.0000@8.0000"));
+    }
     QCOMPARE(testing::checkInvariants(db), QStringList());
 }
 
@@ -551,9 +573,13 @@ void TestReversal::invariantsAcrossMixedSequences()
     holds("a sale of the last day reversed");
     postPurchase(ctx, purchase({{"P1", "5", "22"}}, "0", false, kDay.addDays(3)));
     holds("a receipt after");
-    // The helper sees a reversal that left its balance change out.
+    // The helper sees a reversal that left its balance change out, and points taken back without
+    // their row.
+    QVERIFY(pointsOf(db, "K2") != QStringLiteral("0.0000"));
     db::exec(db, QStringLiteral("update CustomerBasic set C_Money=C_Money+1 where C_ID='K2'"));
     QCOMPARE(testing::checkInvariants(db, carried).size(), 1);
+    db::exec(db, QStringLiteral("update CustomerBasic set C_Jf=C_Jf-1 where C_ID='K2'"));
+    QCOMPARE(testing::checkInvariants(db, carried).size(), 2);
 #undef holds
 }
 

@@ -229,6 +229,16 @@ QStringList checkInvariants(const QSqlDatabase& db, const Carried& carried)
     };
     balances(supplierSql(), carried.suppliers);
     balances(customerSql(), carried.customers);
+
+    // Points against their ledger, which no clearing touches: the net of the customer's rows.
+    q = db::exec(db, QStringLiteral("select c.C_ID, c.C_Jf, j.net from CustomerBasic c left join ("
+                                    "select C_ID, total(jf_zj)-total(jf_js) net from jfjl group by C_ID) j on j.C_ID=c.C_ID"));
+    while (q.next()) {
+        const Fixed4 points = Fixed4::fromVariant(q.value(1));
+        const Fixed4 rows = Fixed4::fromVariant(q.value(2));
+        if (points != rows)
+            breaches << QStringLiteral("points of %1: %2, its rows sum to %3").arg(q.value(0).toString(), points.toString(4), rows.toString(4));
+    }
     return breaches;
 }
 

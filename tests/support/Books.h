@@ -69,7 +69,8 @@ Carried carriedBy(const QSqlDatabase& db, const QDate& from, const QDate& to);
 //   posting (a prepayment deducted on a sale only moves the prepayment into the document); any
 //   other document (payments, receipts, openings) its outstanding columns less what it paid on
 //   other documents; plus, for each reversed document, the discounts that later payments gave it
-//   (a reversal takes off only what its posting added, so money paid later stays as credit).
+//   (a reversal takes off only what its posting added, so money paid later stays as credit);
+// - each customer's points (C_Jf) equal the net of its points rows (jfjl: added − taken off).
 QStringList checkInvariants(const QSqlDatabase& db, const Carried& carried = {});
 
 } // namespace testing

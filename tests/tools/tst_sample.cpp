@@ -31,6 +31,17 @@ Run runSample(const QStringList& args)
 
 int count(const QSqlDatabase& db, const QString& sql) { return db::scalar(db, sql).toInt(); }
 
+// The counts a run reported on its line that starts with head ("reversed: sale 2, loss 1 (3.0 s)").
+QMap<QString, int> reported(const QString& err, const QString& head)
+{
+    QMap<QString, int> out;
+    for (const QString& line : err.split(u'\n'))
+        if (line.startsWith(head))
+            for (const QString& item : line.mid(head.size()).section(QStringLiteral(" ("), 0, 0).split(QStringLiteral(", ")))
+                out.insert(item.section(u' ', 0, -2), item.section(u' ', -1).toInt());
+    return out;
+}
+
 QByteArray fileBytes(const QString& path)
 {
     QFile f(path);
@@ -101,6 +112,7 @@ private slots:
     void arguments();
     void post();
     void dates();
+    void everyKindReversed();
     void killedPost_data();
     void killedPost();
     void killedProcess();
@@ -281,16 +293,21 @@ void TestSample::post()
         QVERIFY(credits > 0 && debits > 0 && topUps > 0 && uses > 0 && receipts > 0 && returns > 0 && payments > 0
                 && customerReceipts > 0);
         QVERIFY(sales > 0 && salesReturns > 0);
-        // A reversal is a document of its own and takes a receipt or a sale out of the live tables.
-        const auto reversedOf = [&](int zt) {
-            return count(db, QStringLiteral("select count(*) from Del_pj d where exists(select 1 from Del_StockChange s "
-                                            "where s.id=d.id and s.Zt=%1)").arg(zt));
+        // A reversal is a document of its own and takes a document out of the live tables into the
+        // archive: the kinds in turn, each reversal counted under its kind.
+        const auto archivedOf = [&](const QString& lines) {
+            return count(db, QStringLiteral("select count(distinct id) from Del_StockChange where %1").arg(lines));
         };
-        const int reversedReceipts = reversedOf(2);
-        const int reversedSales = reversedOf(4);
-        const int reversals = reversedReceipts + reversedSales;
+        const QMap<QString, int> reversed = reported(r.err, QStringLiteral("reversed: "));
+        QCOMPARE(reversed.size(), 10);
+        int reversals = 0;
+        for (int n : reversed)
+            reversals += n;
         QVERIFY(reversals > 0);
-        QVERIFY(r.err.contains(QStringLiteral("reversal %1").arg(reversals)));
+        QVERIFY(r.err.contains(QStringLiteral("reversal %1,").arg(reversals)));
+        const int reversedReceipts = archivedOf(QStringLiteral("Zt=2"));
+        const int reversedSales = archivedOf(QStringLiteral("Zt=4"));
+        const int reversedStocktakes = archivedOf(QStringLiteral("Ztsm in ('盘点报损','盘点报溢')"));
         // Expenses, other income, deposits, withdrawals and transfers (two rows under one id).
         const int expenses = count(db, QStringLiteral("select count(*) from Fy_Sr_jl where zt=0"));
         const int incomes = count(db, QStringLiteral("select count(*) from Fy_Sr_jl where zt=1"));
@@ -313,20 +330,24 @@ void TestSample::post()
         const int stockTransfers = stockDocs(7);
         QVERIFY(stockTransfers > 0 && stockDocs(9) > 0 && stockDocs(10) > 0);
         QCOMPARE(stockDocs(8), stockTransfers);
+        // Those made: the live ones and those reversed since.
+        const auto madeOf = [&](int zt) {
+            return stockDocs(zt) + archivedOf(QStringLiteral("Zt=%1 and Ztsm not like '盘点%'").arg(zt));
+        };
         QVERIFY(r.err.contains(QStringLiteral("stock transfer %1, loss %2, overflow %3, stocktake %4")
-                                   .arg(stockTransfers).arg(stockDocs(9)).arg(stockDocs(10)).arg(stocktakes)));
+                                   .arg(madeOf(7)).arg(madeOf(9)).arg(madeOf(10)).arg(stocktakes)));
         // Repair orders and settlements are kind-4 documents; a reverse settlement archives one and
         // leaves a reverse-settled record until it is settled again.
         const int repairs = count(db, QStringLiteral("select count(*) from PJ_CK where Dj_zt=4"));
-        const int reverseSettled = count(db, QStringLiteral("select count(*) from Del_pj d where exists(select 1 from "
-                                                            "Del_StockChange s where s.id=d.id and s.Zt=6)"));
         const QRegularExpressionMatch w = QRegularExpression(QStringLiteral(
             "repair order (\\d+), settlement (\\d+), reverse settlement (\\d+), re-settlement (\\d+)")).match(r.err);
         QVERIFY(w.hasMatch());
-        QVERIFY(w.captured(1).toInt() > 0 && w.captured(2).toInt() > 0 && w.captured(3).toInt() > 0);
-        QCOMPARE(w.captured(1).toInt() + w.captured(2).toInt() + w.captured(4).toInt(), repairs + reverseSettled);
-        QCOMPARE(w.captured(3).toInt(), reverseSettled);
+        const int reverseSettled = w.captured(3).toInt();
+        QVERIFY(w.captured(1).toInt() > 0 && w.captured(2).toInt() > 0 && reverseSettled > 0);
+        QCOMPARE(w.captured(1).toInt() + w.captured(2).toInt() + w.captured(4).toInt(), repairs + archivedOf(QStringLiteral("Zt=6")));
         QCOMPARE(count(db, QStringLiteral("select count(*) from wx_fjz")), reverseSettled - w.captured(4).toInt());
+        // Every archived document was reversed by a reversal or a reverse settlement.
+        QCOMPARE(archivedOf(QStringLiteral("1=1")), reversals + reverseSettled);
         // Repair sheets: estimates, and dispatch and issue sheets left open by plate (until a
         // workshop settlement of the plate closes them).
         const int estimates = count(db, QStringLiteral("select count(distinct id) from Quotations"));
@@ -339,21 +360,23 @@ void TestSample::post()
         QVERIFY(estimates > 0 && issues > 0 && dispatches > 0);
         QVERIFY(count(db, QStringLiteral("select count(*) from Pgd where WX_ZT=0")) > 0);
         QCOMPARE(credits + debits + topUps + uses + receipts + returns + payments + customerReceipts + sales + salesReturns
-                     + 2 * reversals + expenses + incomes + deposits + withdrawals + transfers + stockTransfers + stockDocs(9)
-                     + stockDocs(10) + stocktakes + repairs + 2 * reverseSettled + estimates + dispatches + issues,
+                     + reversals + expenses + incomes + deposits + withdrawals + transfers + stockTransfers + stockDocs(9)
+                     + stockDocs(10) + stocktakes + repairs + reverseSettled + estimates + dispatches + issues
+                     + archivedOf(QStringLiteral("1=1")) - reversedStocktakes,
                  400);
         QVERIFY(r.err.contains(QStringLiteral("customer receipt %1").arg(customerReceipts)));
         const QRegularExpressionMatch m =
             QRegularExpression(QStringLiteral("counter sale (\\d+), credit sale (\\d+), sales return (\\d+)")).match(r.err);
         QVERIFY(m.hasMatch());
         QCOMPARE(m.captured(1).toInt() + m.captured(2).toInt(), sales + reversedSales);
-        QCOMPARE(m.captured(3).toInt(), salesReturns);
+        QCOMPARE(m.captured(3).toInt(), salesReturns + archivedOf(QStringLiteral("Zt=5")));
         // Sales come at the counter paid in full and on account unpaid or paid in part.
         QVERIFY(count(db, QStringLiteral("select count(*) from PJ_CK where Dj_zt=1 and sm like '销售:%' and SS_je<YS_je-YH_je")) > 0);
         QCOMPARE(count(db, QStringLiteral("select count(*) from jfjl")), jfjl + credits + debits);
         QVERIFY(r.err.contains(QStringLiteral("points credit %1, points debit %2, count-card top-up %3, count-card use %4, "
                                               "purchase receipt %5, purchase return %6, supplier payment %7")
-                                   .arg(credits).arg(debits).arg(topUps).arg(uses).arg(receipts + reversedReceipts).arg(returns).arg(payments)));
+                                   .arg(credits).arg(debits).arg(topUps).arg(uses).arg(receipts + reversedReceipts)
+                                   .arg(returns + archivedOf(QStringLiteral("Zt=3"))).arg(payments)));
         // Receipts come with several lines, some on credit, some paid in part.
         QVERIFY(count(db, QStringLiteral("select count(*) from PJ_RK where dj_zt=1 and SF_je=0")) > 0);
         QVERIFY(count(db, QStringLiteral("select count(*) from PJ_RK where dj_zt=1 and SF_je>0 and SF_je<YF_je-YH_je")) > 0);
@@ -403,9 +426,12 @@ void TestSample::dates()
     QSqlQuery q = db::exec(db, byDay, {made});
     while (q.next()) {
         days << q.value(0).toString();
-        // A reversal moves its document out of these tables: a few less than a hundred.
-        QVERIFY2(q.value(1).toInt() > 80 && q.value(1).toInt() <= 100, qPrintable(q.value(0).toString()));
-        QVERIFY(q.value(2).toString() >= QStringLiteral("08:00:00") && q.value(3).toString() < QStringLiteral("19:00:00"));
+        // Repair sheets and reverse settlements leave no row here, and a reversal moves its
+        // document out of these tables: fewer than a hundred.
+        QVERIFY2(q.value(1).toInt() > 70 && q.value(1).toInt() <= 100, qPrintable(q.value(0).toString()));
+        // Points rows keep the minute alone ("08:00"), which sorts before "08:00:00".
+        QVERIFY2(q.value(2).toString() >= QStringLiteral("08:00") && q.value(3).toString() < QStringLiteral("19:00:00"),
+                 qPrintable(q.value(0).toString() + u' ' + q.value(2).toString() + u' ' + q.value(3).toString()));
     }
     q.finish();
     QCOMPARE(days, (QStringList{today.addDays(-2).toString(Qt::ISODate), today.addDays(-1).toString(Qt::ISODate),
@@ -424,6 +450,36 @@ void TestSample::dates()
     QCOMPARE(ledger::checkMovementTotals(db), QStringList());
 }
 
+// A set as "new" makes it, with 6,000 documents posted: the archive holds documents of every kind
+// the business history reverses, stocktake results among them, and one that a later payment or
+// receipt had paid in part; the books hold.
+void TestSample::everyKindReversed()
+{
+    const QString path = m_dir.filePath(QStringLiteral("reversed.db"));
+    sample::createSampleSet(path, {});
+    const auto closeSet = qScopeGuard([] { db::closeConnection(QStringLiteral("reversed")); });
+    const QSqlDatabase db = db::openSqlite(QStringLiteral("reversed"), path);
+    sample::postDocuments(db, {.documents = 6000, .seed = 1});
+    const QList<std::pair<const char*, const char*>> kinds{
+        {"purchase receipt", "Zt=2"}, {"purchase return", "Zt=3"}, {"sale", "Zt=4"},
+        {"sales return", "Zt=5"},     {"repair order", "Zt=6"},    {"transfer", "Zt=7"},
+        {"loss", "Zt=9 and Ztsm='配件报损'"},   {"overflow", "Zt=10 and Ztsm='配件报溢'"},
+        {"stocktake result", "Zt in (9,10) and Ztsm in ('盘点报损','盘点报溢')"}};
+    for (const auto& [kind, lines] : kinds)
+        QVERIFY2(count(db, QStringLiteral("select count(distinct id) from Del_StockChange where %1").arg(QString::fromUtf8(lines))) > 0,
+                 kind);
+    // A transfer goes with both halves; a document with a header takes it along.
+    QCOMPARE(count(db, QStringLiteral("select count(distinct id) from Del_StockChange where Zt=8")),
+             count(db, QStringLiteral("select count(distinct id) from Del_StockChange where Zt=7")));
+    QCOMPARE(count(db, QStringLiteral("select count(*) from Del_pj")),
+             count(db, QStringLiteral("select count(distinct id) from Del_StockChange where Zt between 2 and 6")));
+    QVERIFY(count(db, QStringLiteral("select count(*) from Del_pj d where exists(select 1 from KhFk k where k.FkTo_ID=d.id and "
+                                     "k.Fk_ID<>d.id) or exists(select 1 from GhsFk g where g.FkTo_ID=d.id and g.Fk_ID<>d.id)")) > 0);
+    QCOMPARE(testing::checkInvariants(db), QStringList());
+    QCOMPARE(loyaltyBreaches(db), QStringList());
+    QCOMPARE(ledger::checkMovementTotals(db), QStringList());
+}
+
 void TestSample::killedPost_data()
 {
     QTest::addColumn<QString>("table");
@@ -435,14 +491,16 @@ void TestSample::killedPost_data()
     QTest::newRow("card use, count") << "jcxm" << "UPDATE" << 4 << "jcxf";
     QTest::newRow("card use, use row") << "jcxf" << "INSERT" << 5 << "jcxf";
     QTest::newRow("top-up, card") << "jcxm" << "INSERT" << 2 << "jcxm";
-    // Top-ups, customer receipts, sales and repair orders each write one header; a sale or repair
-    // order reversed meanwhile has moved its header to the archive.
+    // Top-ups, customer receipts, sales, sales returns and repair orders each write one header; one
+    // reversed meanwhile has moved its header to the archive.
     QTest::newRow("top-up, receipt or sale, header")
         << "PJ_CK" << "INSERT" << 3
-        << "(select id from PJ_CK union all select id from Del_pj where id like 'CK%' or id like 'WX%')";
-    // A receipt reversed meanwhile has moved its header to the archive.
+        << "(select id from PJ_CK union all select id from Del_pj d where exists(select 1 from Del_StockChange s where s.id=d.id "
+           "and s.Zt in (4,5,6)))";
+    // A receipt or purchase return reversed meanwhile has moved its header to the archive.
     QTest::newRow("purchase, header") << "PJ_RK" << "INSERT" << 3
-                                      << "(select id from PJ_RK union all select id from Del_pj where id like 'RK%')";
+                                      << "(select id from PJ_RK union all select id from Del_pj d where exists(select 1 from Del_StockChange s "
+                                         "where s.id=d.id and s.Zt in (2,3)))";
 }
 
 // Killed at a write inside the n-th document of a kind: the n−1 before it stay posted, the n-th
@@ -485,6 +543,7 @@ void TestSample::killedProcess()
                 + countIn(path, QStringLiteral("select count(*) from Fy_Sr_jl"))
                 + countIn(path, QStringLiteral("select count(distinct T_ID) from Xj_Yh_jl"))
                 + countIn(path, QStringLiteral("select count(distinct id) from StockChange where Zt in (7,9,10)"))
+                + countIn(path, QStringLiteral("select count(*) from PJ_CK where Dj_zt in (1,2,4)"))
             > 1000);
     QCOMPARE(allBreaches(path), QStringList());
 }

@@ -290,7 +290,7 @@ void TFzhcx::reverseSelected()
 void TFzhcx::reverse(const QString& id, int zt)
 {
     if (!reversal::kindOf(zt))
-        return; // a kind the reversal does not know yet
+        return; // any other kind does nothing
     const ledger::Context ctx = DM()->ledgerContext();
     try {
         // Asked before the transaction opens; the reversal reads the document afresh inside it.
