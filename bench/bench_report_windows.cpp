@@ -1,0 +1,818 @@
+// The report windows an operator opens on a shop's six years (DREVOLA_BENCH_SET: made with
+// "drevola-sample new FILE --parts 100000 --customers 20000 --suppliers 500", then "drevola-sample
+// post FILE --documents 200000"), each opened as from the menu and queried over all dates, timed
+// from "查询" to its rows shown in the window (offscreen, 1200x700). Each BM_X has a BM_X_bare
+// twin: a hand-written statement through the sqlite3 C API into a plain table model shown in a
+// plain table view of the same size.
+//
+// Each side loads once untimed first (first_ms: that load, on pages of the set not yet mapped and
+// a heap not yet grown). Counters: rows; frozen_ms, the longest time the interface thread handled no event while the
+// window loaded (a timer asks every millisecond); rss_MB, anon_MB and file_MB, the process's
+// resident memory with the window open after its last load (all of it, its heap, the set's
+// mapped pages); hwm_MB, the peak since the case began; closed_MB, the resident memory once the
+// window is closed. Run a case alone (--benchmark_filter) for its peak: a peak is the process's.
+// The set is opened as at login first (the indexes and statistics it lacks: use a copy).
+#include "BenchSet.h"
+#include "core/DataModule.h"
+#include "core/LoginState.h"
+#include "core/Upgrade.h"
+#include "docservices/history/HistoryWindow.h"
+#include "docservices/reports/QueryWindow.h"
+#include "inventory/StockQueryForms.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/KeptRows.h"
+#include "platform/reportkit/DateRangeBar.h"
+#include "purchasing/analysis/AnalysisForms.h"
+#include "purchasing/payment/SupplierAccountsWindow.h"
+#include "purchasing/reports/PurchaseSummaryForm.h"
+#include "purchasing/reports/SupplierSalesForm.h"
+#include "repair/posting/RepairQueryForm.h"
+#include "sales/receipt/CustomerAccountsWindow.h"
+#include "salesreports/PartAnalysesForms.h"
+#include "salesreports/SalesQueryForm.h"
+#include "salesreports/SalesRankingForm.h"
+#include "salesreports/SalesRankingForms.h"
+#include "salesreports/SalesSummaryForm.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QSqlDriver>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <malloc.h>
+#include <map>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace {
+
+// ------------------------------------------------------------------------------ memory
+
+// A figure of /proc/self/status in MB ("VmRSS", "VmHWM", "RssAnon", "RssFile").
+double statusMB(const char* field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1;
+}
+
+// Starts the peak (VmHWM) afresh at the resident memory of now.
+void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+void memoryCounters(benchmark::State& state)
+{
+    state.counters["rss_MB"] = statusMB("VmRSS");
+    state.counters["anon_MB"] = statusMB("RssAnon");
+    state.counters["file_MB"] = statusMB("RssFile");
+    state.counters["hwm_MB"] = statusMB("VmHWM");
+}
+
+// ------------------------------------------------------------------------------ the interface thread
+
+// The longest time between two handled events while a load runs: a timer of the interface
+// thread fires every millisecond; a gap is the time from one of its firings (or the start) to
+// the next (or the end).
+class Gaps {
+public:
+    Gaps()
+    {
+        m_timer.setInterval(1);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+    }
+    void start()
+    {
+        m_clock.start();
+        m_last = 0;
+        m_longest = 0;
+        m_timer.start();
+    }
+    void tick()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_longest = std::max(m_longest, now - m_last);
+        m_last = now;
+    }
+    // The longest gap in milliseconds.
+    double stop()
+    {
+        tick();
+        m_timer.stop();
+        return double(m_longest) / 1e6;
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+// Events are handled until done() holds.
+void waitUntil(const std::function<bool()>& done)
+{
+    while (!done())
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    QApplication::processEvents();
+}
+
+// ------------------------------------------------------------------------------ the set
+
+QTemporaryDir& home()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+TDM& dataModule()
+{
+    static TDM* dm = [] {
+        qputenv("DREVOLA_HOME", home().path().toUtf8());
+        auto* d = new TDM; // kept past QApplication's end: never destroyed
+        d->connectAccountSet(benchset::setPath());
+        // The program's road at login: the set gains the indexes and statistics it lacks.
+        upgrade::runPending(d->ADOConnection1(), [](const QString& statement, const QString& error) {
+            std::fprintf(stderr, "bringing the set up to date failed: %s\n  %s\n", qPrintable(error),
+                         qPrintable(statement.simplified().left(200)));
+        });
+        loginState().UserName = QStringLiteral("admin");
+        return d;
+    }();
+    return *dm;
+}
+
+// The twins' own read-only handle on the set, its file mapped as the program maps it.
+sqlite3* bare()
+{
+    static sqlite3* h = [] {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(benchset::setPath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_exec(db, "pragma mmap_size=1073741824; pragma cache_size=-65536;", nullptr, nullptr, nullptr);
+        return db;
+    }();
+    return h;
+}
+
+QDate today() { return QDate::currentDate(); }
+
+// ------------------------------------------------------------------------------ ours
+
+// A window opened as from the menu, sized and shown; query asks for every date ("所有", or the
+// widest range and "查询"); shown is its grid of the rows timed.
+struct Window {
+    std::unique_ptr<QWidget> widget;
+    std::function<void()> query;
+    std::function<grid::DataGrid*()> shown;
+};
+
+bool loading(QWidget*) { return false; }
+
+void everything(reportkit::DateRangeBar* dates, QAbstractButton* query)
+{
+    dates->setRange(QDate(2000, 1, 1), today());
+    query->click();
+}
+
+template <class W>
+std::unique_ptr<W> opened()
+{
+    dataModule();
+    auto w = std::make_unique<W>();
+    w->resize(1200, 700);
+    w->show();
+    QApplication::processEvents();
+    return w;
+}
+
+Window supplierSales()
+{
+    auto w = opened<TF_p_ghsspxs>();
+    auto* p = w.get();
+    return {std::move(w), [p] { everything(p->dates, p->BitBtn1); }, [p] { return p->DBGridEh2; }};
+}
+
+Window unsoldParts()
+{
+    auto w = opened<TF_spxsfx>();
+    auto* p = w.get();
+    return {std::move(w), [p] { p->BitBtn1->click(); }, [p] { return p->DBGridEh1; }};
+}
+
+Window salesRanking()
+{
+    auto w = opened<TF_S_XSPH>();
+    auto* p = w.get();
+    return {std::move(w), [p] { everything(p->dates, p->BitBtn1); }, [p] { return p->DBGridEh1; }};
+}
+
+template <class W>
+Window accounts()
+{
+    auto w = opened<W>();
+    auto* p = w.get();
+    return {std::move(w), [p] { p->quickPeriod(QStringLiteral("所有")); }, [p] { return p->DBGridEh1; }};
+}
+
+Window purchaseSummary()
+{
+    auto w = opened<TF_P_cghz>();
+    auto* p = w.get();
+    return {std::move(w), [p] { everything(p->dates, p->BitBtn1); }, [p] { return p->byPart.summary; }};
+}
+
+Window repairOrders()
+{
+    auto w = opened<TF_wx_cx>();
+    auto* p = w.get();
+    return {std::move(w), [p] { p->dates1->choose(QStringLiteral("所有")); }, [p] { return p->DBGridEh1; }};
+}
+
+Window salesSummary()
+{
+    auto w = opened<TF_s_xshz>();
+    auto* p = w.get();
+    return {std::move(w), [p] { everything(p->dates, p->BitBtn1); }, [p] { return p->byPart.summary; }};
+}
+
+Window stockDistribution()
+{
+    auto w = opened<TF_KC_Stock>();
+    auto* p = w.get();
+    p->PageControl1->setCurrentIndex(1);
+    return {std::move(w), [p] { p->BitBtn2->click(); }, [p] { return p->DBGridEh2; }};
+}
+
+Window businessHistory()
+{
+    auto w = opened<TFzhcx>();
+    auto* p = w.get();
+    return {std::move(w), [p] { everything(p->dates, p->BitBtn1); }, [p] { return p->DBGridEh1; }};
+}
+
+Window periodMovement()
+{
+    auto w = opened<TF_kc_jxcbdqk>();
+    auto* p = w.get();
+    return {std::move(w), [p] { everything(p->dates, p->BitBtn1); }, [p] { return p->DBGridEh1; }};
+}
+
+Window customerRanking()
+{
+    auto w = opened<TF_s_khxfnl>();
+    auto* p = w.get();
+    return {std::move(w), [p] { everything(p->dates, p->BitBtn1); }, [p] { return p->byCustomer.grid; }};
+}
+
+Window priceAnalysis()
+{
+    auto w = opened<TF_p_jjfx>();
+    auto* p = w.get();
+    return {std::move(w), [p] { everything(p->dates, p->BitBtn1); }, [p] { return p->DBGridEh3; }};
+}
+
+Window slowParts()
+{
+    auto w = opened<TF_s_zxsptj>();
+    auto* p = w.get();
+    return {std::move(w), [p] { p->BitBtn1->click(); }, [p] { return p->DBGridEh1; }};
+}
+
+Window salesQuery()
+{
+    auto w = opened<TF_S_XS_TH>();
+    auto* p = w.get();
+    return {std::move(w), [p] { everything(p->dates, p->BitBtn1); }, [p] { return p->DBGridEh1; }};
+}
+
+Window staffSales()
+{
+    auto w = opened<TF_s_ygxsfx>();
+    auto* p = w.get();
+    return {std::move(w), [p] { everything(p->dates, p->BitBtn1); }, [p] { return p->DBGridEh1; }};
+}
+
+// DREVOLA_BENCH_TRACE: every statement a window runs is printed with its time and plan.
+int traced(unsigned, void*, void* statement, void* nanoseconds)
+{
+    auto* st = static_cast<sqlite3_stmt*>(statement);
+    char* sql = sqlite3_expanded_sql(st);
+    std::fprintf(stderr, "-- %.1f ms\n%s\n", double(*static_cast<sqlite3_int64*>(nanoseconds)) / 1e6, sql ? sql : "?");
+    sqlite3_free(sql);
+    return 0;
+}
+
+void trace(const QSqlDatabase& db)
+{
+    const QVariant h = db.driver()->handle();
+    sqlite3* handle = *static_cast<sqlite3* const*>(h.constData());
+    sqlite3_trace_v2(handle, SQLITE_TRACE_PROFILE, &traced, nullptr);
+}
+
+void runWindow(benchmark::State& state, Window (*open)())
+{
+    if (!QFileInfo::exists(benchset::setPath())) {
+        state.SkipWithError("DREVOLA_BENCH_SET names no account set");
+        return;
+    }
+    dataModule();
+    malloc_trim(0);
+    resetPeak();
+    Window w = open();
+    if (qEnvironmentVariableIsSet("DREVOLA_BENCH_TRACE"))
+        trace(dataModule().ADOConnection1());
+    Gaps gaps;
+    const auto load = [&] {
+        gaps.start();
+        w.query();
+        waitUntil([&] { return !loading(w.widget.get()); });
+        return gaps.stop();
+    };
+    // The first load in the process, untimed: its pages of the set mapped, its heap grown.
+    QElapsedTimer first;
+    first.start();
+    double frozen = load();
+    state.counters["first_ms"] = double(first.nsecsElapsed()) / 1e6;
+    for (auto _ : state) {
+        state.PauseTiming();
+        grid::forgetKeptRows(); // read afresh, as the twin reads
+        state.ResumeTiming();
+        frozen = std::max(frozen, load());
+    }
+    state.counters["rows"] = double(w.shown()->rowCount());
+    state.counters["frozen_ms"] = frozen;
+    memoryCounters(state);
+    w.widget.reset();
+    grid::forgetKeptRows();
+    QApplication::processEvents();
+    state.counters["closed_MB"] = statusMB("VmRSS");
+}
+
+// ------------------------------------------------------------------------------ the twins
+
+using Value = std::variant<std::monostate, qint64, double, std::string>;
+using Row = std::vector<Value>;
+using Rows = std::vector<Row>;
+
+// A plain table model over rows read by hand: numbers shown with two decimals.
+class BareModel : public QAbstractTableModel {
+public:
+    void setRows(std::vector<std::string> titles, Rows rows)
+    {
+        beginResetModel();
+        m_titles = std::move(titles);
+        m_rows = std::move(rows);
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_titles.size()); }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return {};
+        const Value& v = m_rows[std::size_t(index.row())][std::size_t(index.column())];
+        if (const auto* s = std::get_if<std::string>(&v))
+            return QString::fromStdString(*s);
+        if (const auto* d = std::get_if<double>(&v))
+            return QString::number(*d, 'f', 2);
+        if (const auto* i = std::get_if<qint64>(&v))
+            return QString::number(*i);
+        return {};
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (o == Qt::Horizontal && role == Qt::DisplayRole)
+            return QString::fromStdString(m_titles[std::size_t(section)]);
+        return QAbstractTableModel::headerData(section, o, role);
+    }
+
+private:
+    std::vector<std::string> m_titles;
+    Rows m_rows;
+};
+
+// Every row of st (bound already), each value as its column's own type; st is reset.
+Rows readRows(sqlite3_stmt* st)
+{
+    const int cols = sqlite3_column_count(st);
+    Rows rows;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        Row& row = rows.emplace_back(std::size_t(cols));
+        for (int c = 0; c < cols; ++c) {
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER: row[std::size_t(c)] = qint64(sqlite3_column_int64(st, c)); break;
+            case SQLITE_FLOAT: row[std::size_t(c)] = sqlite3_column_double(st, c); break;
+            case SQLITE_NULL: break;
+            default:
+                row[std::size_t(c)] = std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                                  std::size_t(sqlite3_column_bytes(st, c)));
+            }
+        }
+    }
+    sqlite3_reset(st);
+    return rows;
+}
+
+std::vector<std::string> titlesOf(sqlite3_stmt* st)
+{
+    std::vector<std::string> out;
+    for (int c = 0; c < sqlite3_column_count(st); ++c)
+        out.emplace_back(sqlite3_column_name(st, c));
+    return out;
+}
+
+sqlite3_stmt* statement(const char* sql)
+{
+    static std::map<std::string, sqlite3_stmt*> kept;
+    sqlite3_stmt*& st = kept[sql];
+    if (!st && sqlite3_prepare_v2(bare(), sql, -1, &st, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "%s\n%s\n", sql, sqlite3_errmsg(bare()));
+        std::exit(1);
+    }
+    return st;
+}
+
+struct Twin {
+    std::vector<std::string> titles;
+    Rows rows;
+};
+
+// The rows of sql (?1 and ?2: the widest range when it has them).
+Twin rowsOf(const char* sql)
+{
+    sqlite3_stmt* st = statement(sql);
+    if (sqlite3_bind_parameter_count(st) >= 2)
+        benchset::bindRange(st, QDate(2000, 1, 1), today());
+    return {titlesOf(st), readRows(st)};
+}
+
+class BareWindow {
+public:
+    BareWindow()
+    {
+        m_view.setModel(&m_model);
+        m_view.resize(1200, 700);
+        m_view.show();
+        QApplication::processEvents();
+    }
+    std::size_t show(Twin t)
+    {
+        m_model.setRows(std::move(t.titles), std::move(t.rows));
+        QApplication::processEvents();
+        return std::size_t(m_model.rowCount());
+    }
+
+private:
+    BareModel m_model;
+    QTableView m_view;
+};
+
+void runTwin(benchmark::State& state, Twin (*read)())
+{
+    if (!QFileInfo::exists(benchset::setPath())) {
+        state.SkipWithError("DREVOLA_BENCH_SET names no account set");
+        return;
+    }
+    dataModule(); // the set as the program leaves it at login
+    malloc_trim(0);
+    resetPeak();
+    auto w = std::make_unique<BareWindow>();
+    Gaps gaps;
+    std::size_t rows = 0;
+    const auto load = [&] {
+        gaps.start();
+        rows = w->show(read());
+        return gaps.stop();
+    };
+    QElapsedTimer first;
+    first.start();
+    double frozen = load();
+    state.counters["first_ms"] = double(first.nsecsElapsed()) / 1e6;
+    for (auto _ : state)
+        frozen = std::max(frozen, load());
+    state.counters["rows"] = double(rows);
+    state.counters["frozen_ms"] = frozen;
+    memoryCounters(state);
+    w.reset();
+    QApplication::processEvents();
+    state.counters["closed_MB"] = statusMB("VmRSS");
+}
+
+// ------------------------------------------------------------------------------ the twins' reads
+
+// Per supplier and part the purchases of the range beside the part's sales in it and its stock.
+Twin supplierSalesBare()
+{
+    return rowsOf("select b.DW_ID,b.DW_Name,b.P_ID,p.P_Name,p.P_Unit,p.P_Type,b.jhsl,b.jhzje,ifnull(s.xssl,0),"
+                  "ifnull(s.xszje,0),ifnull(s.xscb,0),ifnull(s.xszje-s.xscb,0),ifnull(k.kcsl,0),ifnull(k.kczje,0) "
+                  "from (select DW_ID,DW_Name,P_ID,sum(Sl) jhsl,sum(Sl*Dj) jhzje from StockChange "
+                  "where Zt in (2,3) and Date_Time>=?1 and Date_Time<?2 group by DW_ID,DW_Name,P_ID) b "
+                  "join PartBasic p on p.P_ID=b.P_ID "
+                  "left join (select P_ID,sum(Sl) xssl,sum(Sl*Dj) xszje,sum(Sl*Cb) xscb from StockChange "
+                  "where Zt in (4,5) and Date_Time>=?1 and Date_Time<?2 group by P_ID) s on s.P_ID=b.P_ID "
+                  "left join (select P_ID,sum(Part_SL) kcsl,sum(Part_SL*Part_CB) kczje from Stock group by P_ID) k "
+                  "on k.P_ID=b.P_ID order by b.DW_ID,b.P_ID");
+}
+
+// Per stocked part and supplier its newest purchase, unless a sale or repair sale of the part
+// falls on that moment (0 days after it).
+Twin unsoldBare()
+{
+    return rowsOf("select b.P_ID,p.P_Name,p.P_Unit,p.P_Type,k.kcsl,b.jhrq,x.xsrq,b.DW_Name,p.P_BZ "
+                  "from (select P_ID,DW_Name,max(Date_Time) jhrq from StockChange where Zt=2 group by P_ID,DW_Name) b "
+                  "join (select P_ID,sum(Part_SL) kcsl from Stock group by P_ID) k on k.P_ID=b.P_ID "
+                  "join PartBasic p on p.P_ID=b.P_ID "
+                  "left join (select P_ID,max(Date_Time) xsrq from StockChange where Zt in (4,6) group by P_ID) x "
+                  "on x.P_ID=b.P_ID "
+                  "where not exists (select 1 from StockChange s where s.P_ID=b.P_ID and s.Date_Time=b.jhrq "
+                  "and s.Zt in (4,6)) order by b.P_ID,b.DW_Name");
+}
+
+// The three rankings of the range's part lines (sales, returns, repair parts); the parts shown.
+Twin salesRankingBare()
+{
+    const char* kWhere = " where s.Zt in (4,5,6) and s.wx_zt=0 and s.Date_Time>=?1 and s.Date_Time<?2";
+    const std::string sums = "sum(s.Sl),sum(s.Dj*s.Sl*s.dzl),sum(s.Sl*s.Cb),sum(s.Dj*s.Sl*s.dzl)-sum(s.Sl*s.Cb)";
+    static const std::string parts = "select s.P_ID,p.P_Name,p.P_Unit,p.P_Type,ifnull(c.NoteName,''),"
+        + sums + " from StockChange s join PartBasic p on p.P_ID=s.P_ID left join Part_Class c "
+        "on c.Child_Num=p.P_Specifications" + kWhere + " group by s.P_ID";
+    static const std::string customers = "select ifnull(s.DW_ID,''),ifnull(s.DW_Name,''),"
+        + sums + " from StockChange s join PartBasic p on p.P_ID=s.P_ID" + kWhere + " group by 1,2";
+    static const std::string handlers = "select ifnull(s.Personnel_Name,''),"
+        + sums + " from StockChange s join PartBasic p on p.P_ID=s.P_ID" + kWhere + " group by 1";
+    Twin t = rowsOf(parts.c_str());
+    benchmark::DoNotOptimize(rowsOf(customers.c_str()).rows.size());
+    benchmark::DoNotOptimize(rowsOf(handlers.c_str()).rows.size());
+    return t;
+}
+
+// Per customer the documents' sums and what they owe; the first customer's documents read too.
+Twin customerAccountsBare()
+{
+    Twin t = rowsOf("select c.C_id,c.C_Name,sum(c.YS_je),sum(c.SS_je),sum(c.YH_je),sum(c.YFK_JE),"
+                    "sum(max(c.YS_je-c.SS_je-c.YH_je-c.YFK_JE,0)),-sum(min(c.YS_je-c.SS_je-c.YH_je-c.YFK_JE,0)),"
+                    "sum(c.YS_je-c.SS_je-c.YH_je) from PJ_CK c join CustomerBasic b on b.C_ID=c.C_id "
+                    "where c.Date_Time>=?1 and c.Date_Time<?2 group by c.C_id,c.C_Name order by c.C_id,c.C_Name");
+    if (!t.rows.empty()) {
+        sqlite3_stmt* st = statement("select id,Date_Time,sm,Personnel_Name,YS_je,SS_je,YH_je,YFK_JE,"
+                                     "YS_je-SS_je-YH_je-YFK_JE,HK_Date_Time,bz,Dj_zt from PJ_CK "
+                                     "where C_id=?3 and Date_Time>=?1 and Date_Time<?2 order by Date_Time desc");
+        benchset::bindRange(st, QDate(2000, 1, 1), today());
+        const std::string& id = std::get<std::string>(t.rows.front().front());
+        sqlite3_bind_text(st, 3, id.c_str(), int(id.size()), SQLITE_TRANSIENT);
+        benchmark::DoNotOptimize(readRows(st).size());
+    }
+    return t;
+}
+
+// Per supplier the receipts' sums; the first supplier's documents read too.
+Twin supplierAccountsBare()
+{
+    Twin t = rowsOf("select Provide_id,Provide_Name,sum(YF_je),sum(SF_je),sum(YH_je),sum(YF_je-SF_je-YH_je-YFK_JE) "
+                    "from PJ_RK where Provide_Name<>'' and Date_Time>=?1 and Date_Time<?2 "
+                    "group by Provide_id,Provide_Name order by Provide_id");
+    if (!t.rows.empty()) {
+        sqlite3_stmt* st = statement("select id,Date_Time,Sm,Personnel_Name,YF_je,SF_je,YH_je,YF_je-SF_je-YH_je-YFK_JE,bz "
+                                     "from PJ_RK where Provide_id=?3 and Date_Time>=?1 and Date_Time<?2 "
+                                     "order by Date_Time desc");
+        benchset::bindRange(st, QDate(2000, 1, 1), today());
+        const std::string& id = std::get<std::string>(t.rows.front().front());
+        sqlite3_bind_text(st, 3, id.c_str(), int(id.size()), SQLITE_TRANSIENT);
+        benchmark::DoNotOptimize(readRows(st).size());
+    }
+    return t;
+}
+
+// Per part the receipts and returns of the range: quantities, the first kind's average price, the
+// amount; by amount, largest first.
+Twin purchaseSummaryBare()
+{
+    return rowsOf("select g.P_ID,p.P_Name,p.P_Unit,p.P_Type,ifnull(c.NoteName,''),"
+                  "total(case when g.Zt=2 then g.sl end) jhsl,total(case when g.Zt=3 then g.sl end) thsl,"
+                  "total(case when g.Zt=2 then g.sl else -g.sl end) zsl,"
+                  "ifnull(max(case when g.Zt=2 then g.dj end),max(g.dj)) dj,"
+                  "total(case when g.Zt=2 then g.dj*g.sl else -g.dj*g.sl end) zje "
+                  "from (select P_ID,Zt,sum(abs(Sl)) sl,sum(Dj*abs(Sl))/nullif(sum(abs(Sl)),0) dj from StockChange "
+                  "where Zt in (2,3) and Date_Time>=?1 and Date_Time<?2 group by P_ID,Zt) g "
+                  "join PartBasic p on p.P_ID=g.P_ID left join Part_Class c on c.Child_Num=p.P_Specifications "
+                  "group by g.P_ID order by zje desc");
+}
+
+// The repair orders of the range, newest first.
+Twin repairOrdersBare()
+{
+    return rowsOf("select id,Date_Time,C_Name,W_Name,Personnel_Name,CarNO,CType,lcs,pj_je,wx_je,Other_je,YS_je,SS_je,"
+                  "YH_je,YFK_JE,YS_je-SS_je-YH_je-YFK_JE,XS_CB,YS_je-XS_CB-YH_je,Settlement,InvoiceNO,bz from PJ_CK "
+                  "where Dj_zt=4 and Date_Time>=?1 and Date_Time<?2 order by Date_Time desc,id desc");
+}
+
+// Per part the sales, returns and repair part lines of the range: sold, returned, net, cost,
+// profit; by net amount, largest first.
+Twin salesSummaryBare()
+{
+    return rowsOf("select s.P_ID,p.P_Name,p.P_Unit,p.P_Type,ifnull(c.NoteName,''),"
+                  "total(case when s.Zt<>5 then s.Sl end),total(case when s.Zt<>5 then s.Sl*s.Dj end),"
+                  "-total(case when s.Zt=5 then s.Sl end),-total(case when s.Zt=5 then s.Sl*s.Dj end),"
+                  "sum(s.Sl),sum(s.Sl*s.Dj) zje,sum(s.Sl*s.Cb),sum(s.Sl*s.Dj)-sum(s.Sl*s.Cb) "
+                  "from StockChange s join PartBasic p on p.P_ID=s.P_ID left join Part_Class c "
+                  "on c.Child_Num=p.P_Specifications where s.Zt in (4,5,6) and s.wx_zt=0 "
+                  "and s.Date_Time>=?1 and s.Date_Time<?2 group by s.P_ID order by zje desc");
+}
+
+// Every part with its stock in each warehouse (quantity, cost, cost total, sale price, sale
+// total) and the totals, pivoted by hand.
+Twin stockDistributionBare()
+{
+    static std::vector<std::string> wares;
+    if (wares.empty())
+        wares = benchset::column(bare(), "select distinct W_Name from Stock order by W_Name");
+    sqlite3_stmt* st = statement("select p.P_ID,p.P_Name,p.P_Unit,p.P_Type,p.P_RetailPrice,s.W_Name,s.Part_SL,s.Part_CB "
+                                 "from PartBasic p left join Stock s on s.P_ID=p.P_ID order by p.rowid");
+    Twin t;
+    t.titles = {"P_ID", "P_Name", "P_Unit", "P_Type"};
+    for (const std::string& w : wares)
+        for (const char* f : {"sl", "cb", "cbzj", "xsj", "xszj"})
+            t.titles.push_back(w + f);
+    for (const char* f : {"sl", "cbzj", "xszj"})
+        t.titles.push_back(f);
+    const std::size_t width = t.titles.size();
+    std::string last;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const auto* code = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        if (t.rows.empty() || last != code) {
+            last = code;
+            Row& r = t.rows.emplace_back(width);
+            for (int c = 0; c < 4; ++c)
+                if (const auto* v = reinterpret_cast<const char*>(sqlite3_column_text(st, c)))
+                    r[std::size_t(c)] = std::string(v);
+        }
+        if (sqlite3_column_type(st, 5) == SQLITE_NULL)
+            continue;
+        Row& r = t.rows.back();
+        const std::string w = reinterpret_cast<const char*>(sqlite3_column_text(st, 5));
+        const std::size_t at = 4 + 5 * std::size_t(std::lower_bound(wares.begin(), wares.end(), w) - wares.begin());
+        const double sl = sqlite3_column_double(st, 6), cb = sqlite3_column_double(st, 7), xsj = sqlite3_column_double(st, 4);
+        r[at] = sl, r[at + 1] = cb, r[at + 2] = sl * cb, r[at + 3] = xsj, r[at + 4] = sl * xsj;
+        const std::size_t sum = width - 3;
+        const auto add = [&r](std::size_t i, double v) {
+            r[i] = (std::holds_alternative<double>(r[i]) ? std::get<double>(r[i]) : 0.0) + v;
+        };
+        add(sum, sl), add(sum + 1, sl * cb), add(sum + 2, sl * xsj);
+    }
+    sqlite3_reset(st);
+    return t;
+}
+
+// Every document of the range with lines, one row each, its header's figures beside it (a stock
+// document one row per kind with its goods value); by date, number, kind.
+Twin businessHistoryBare()
+{
+    return rowsOf(
+        "with l as (select id,Zt,min(Date_Time) Date_Time,min(U_Name) U_Name,min(W_Name) W_Name,min(DW_Name) DW_Name,"
+        "min(Personnel_Name) Personnel_Name,min(Settlement) Settlement,min(bz) bz,total(Dj*abs(Sl)) v from StockChange "
+        "where Zt between 2 and 10 and Date_Time>=?1 and Date_Time<?2 group by id,Zt) "
+        "select l.id,l.Zt,l.Date_Time,l.U_Name,h.W_Name,h.Provide_Name,h.Personnel_Name,h.Settlement,'',h.YF_je,h.SF_je,"
+        "h.YH_je,h.YFK_JE,h.YF_je-h.SF_je-h.YH_je-h.YFK_JE from l join PJ_RK h on h.id=l.id where l.Zt in (2,3) "
+        "union all select l.id,l.Zt,l.Date_Time,l.U_Name,h.W_Name,h.C_Name,h.Personnel_Name,h.Settlement,'',h.YS_je,h.SS_je,"
+        "h.YH_je,h.YFK_JE,h.YS_je-h.SS_je-h.YH_je-h.YFK_JE from l join PJ_CK h on h.id=l.id where l.Zt in (4,5,6) "
+        "union all select id,Zt,Date_Time,U_Name,W_Name,DW_Name,Personnel_Name,Settlement,bz,v,v,0,0,0 from l "
+        "where Zt>=7 order by 3,1,2");
+}
+
+// Per stocked part: its stock and value now and, per kind, what came in and went out in the
+// period (from the monthly totals of every month); the opening worked back.
+Twin periodMovementBare()
+{
+    return rowsOf("select p.P_ID,p.P_Name,p.P_Unit,p.P_Type,"
+                  "k.qty-total(m.sl) qc,total(case when m.Zt=2 then m.sl end),total(case when m.Zt=2 then m.djsl end),"
+                  "total(case when m.Zt=5 then -m.sl end),total(case when m.Zt=5 then -m.djsl end),"
+                  "total(case when m.Zt=10 then m.sl end),total(case when m.Zt=10 then m.cbsl end),"
+                  "total(case when m.Zt=8 then m.sl end),total(case when m.Zt=8 then m.cbsl end),"
+                  "total(case when m.Zt in (4,6) then -m.sl end),total(case when m.Zt in (4,6) then -m.djsl end),"
+                  "total(case when m.Zt=3 then -m.sl end),total(case when m.Zt=3 then -m.djsl end),"
+                  "total(case when m.Zt=9 then -m.sl end),total(case when m.Zt=9 then -m.cbsl end),"
+                  "total(case when m.Zt=7 then -m.sl end),total(case when m.Zt=7 then -m.cbsl end),k.qty,k.amount "
+                  "from (select P_ID,sum(Part_SL) qty,sum(Part_SL*Part_CB) amount from Stock group by P_ID) k "
+                  "join PartBasic p on p.P_ID=k.P_ID left join StockMonth m on m.P_ID=k.P_ID "
+                  "group by k.P_ID order by k.P_ID");
+}
+
+// Per customer the sales, returns and repair part lines of the range; by net amount.
+Twin customerRankingBare()
+{
+    return rowsOf("select s.DW_ID,s.DW_Name,total(case when s.Zt<>5 then s.Sl end),total(case when s.Zt<>5 then s.Sl*s.Dj end),"
+                  "-total(case when s.Zt=5 then s.Sl end),-total(case when s.Zt=5 then s.Sl*s.Dj end),sum(s.Sl),"
+                  "sum(s.Sl*s.Dj) zje,sum(s.Sl*s.Cb),sum(s.Sl*s.Dj)-sum(s.Sl*s.Cb) from StockChange s "
+                  "join PartBasic p on p.P_ID=s.P_ID join CustomerBasic c on c.C_ID=s.DW_ID "
+                  "where s.Zt in (4,5,6) and s.wx_zt=0 and s.Date_Time>=?1 and s.Date_Time<?2 "
+                  "group by s.DW_ID,s.DW_Name order by zje desc");
+}
+
+// The receipt lines of the range with their parts.
+Twin priceAnalysisBare()
+{
+    return rowsOf("select s.id,s.Date_Time,s.DW_Name,s.W_Name,s.P_ID,p.P_Name,p.P_Unit,s.Dj,s.Sl,s.Dj*s.Sl,s.Zt,s.Ztsm,"
+                  "s.U_Name,s.Personnel_Name,p.P_Type,p.P_Brand,p.P_Address,p.P_RetailPrice from StockChange s "
+                  "join PartBasic p on p.P_ID=s.P_ID where s.Zt=2 and s.Date_Time>=?1 and s.Date_Time<?2");
+}
+
+// Per part with movements in or out or a stock row: net in, net sold (the monthly totals), stock,
+// and sold over in as a ratio.
+Twin slowPartsBare()
+{
+    return rowsOf("select p.P_ID,p.P_Name,p.P_Unit,ifnull(m.i,0),ifnull(m.o,0),ifnull(k.qty,0),"
+                  "case when ifnull(m.i,0)=0 then 0 else m.o*100/m.i end "
+                  "from PartBasic p left join (select P_ID,total(case when Zt<=3 then sl end) i,"
+                  "total(case when Zt>=4 then sl end) o from StockMonth where Zt between 1 and 6 group by P_ID) m "
+                  "on m.P_ID=p.P_ID left join (select P_ID,sum(Part_SL) qty from Stock group by P_ID) k on k.P_ID=p.P_ID "
+                  "where m.P_ID is not null or k.P_ID is not null");
+}
+
+// The sales and sales returns of the range, newest first, and the first one's lines.
+Twin salesQueryBare()
+{
+    Twin t = rowsOf("select id,Date_Time,C_id,C_Name,W_Name,InvoiceNO,XS_CB,YS_je,SS_je,YH_je,YFK_JE,"
+                    "YS_je-SS_je-YH_je-YFK_JE,Personnel_Name,Settlement,bz,Dj_zt,YS_je-XS_CB-YH_je from PJ_CK "
+                    "where Dj_zt in (1,2) and Date_Time>=?1 and Date_Time<?2 order by Date_Time desc");
+    if (!t.rows.empty()) {
+        sqlite3_stmt* st = statement("select s.id,s.P_ID,p.P_Name,p.P_Unit,s.Dj,s.Sl,s.Dj*s.Sl from StockChange s "
+                                     "join PartBasic p on p.P_ID=s.P_ID where s.id=?1");
+        const std::string& id = std::get<std::string>(t.rows.front().front());
+        sqlite3_bind_text(st, 1, id.c_str(), int(id.size()), SQLITE_TRANSIENT);
+        benchmark::DoNotOptimize(readRows(st).size());
+    }
+    return t;
+}
+
+// Per employee the sales, returns and repair part lines of the range.
+Twin staffSalesBare()
+{
+    return rowsOf("select ifnull(s.Personnel_Name,''),total(case when s.Zt<>5 then s.Sl end),"
+                  "total(case when s.Zt<>5 then s.Sl*s.Dj end),-total(case when s.Zt=5 then s.Sl end),"
+                  "-total(case when s.Zt=5 then s.Sl*s.Dj end),sum(s.Sl),sum(s.Sl*s.Dj) zje,sum(s.Sl*s.Cb),"
+                  "sum(s.Sl*s.Dj)-sum(s.Sl*s.Cb) from StockChange s join PartBasic p on p.P_ID=s.P_ID "
+                  "where s.Zt in (4,5,6) and s.wx_zt=0 and s.Date_Time>=?1 and s.Date_Time<?2 group by 1 order by zje desc");
+}
+
+#define WINDOW(Name, open, twin)                                                                         \
+    void BM_##Name(benchmark::State& s) { runWindow(s, open); }                                          \
+    void BM_##Name##_bare(benchmark::State& s) { runTwin(s, twin); }                                     \
+    BENCHMARK(BM_##Name)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();          \
+    BENCHMARK(BM_##Name##_bare)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+
+WINDOW(SupplierSales, supplierSales, supplierSalesBare)
+WINDOW(UnsoldParts, unsoldParts, unsoldBare)
+WINDOW(SalesRanking, salesRanking, salesRankingBare)
+WINDOW(CustomerAccounts, accounts<TF_SK>, customerAccountsBare)
+WINDOW(PurchaseSummary, purchaseSummary, purchaseSummaryBare)
+WINDOW(SupplierAccounts, accounts<TF_FK>, supplierAccountsBare)
+WINDOW(RepairOrders, repairOrders, repairOrdersBare)
+WINDOW(SalesSummary, salesSummary, salesSummaryBare)
+WINDOW(StockDistribution, stockDistribution, stockDistributionBare)
+WINDOW(BusinessHistory, businessHistory, businessHistoryBare)
+WINDOW(PeriodMovement, periodMovement, periodMovementBare)
+WINDOW(CustomerRanking, customerRanking, customerRankingBare)
+WINDOW(PriceAnalysis, priceAnalysis, priceAnalysisBare)
+WINDOW(SlowParts, slowParts, slowPartsBare)
+WINDOW(SalesQuery, salesQuery, salesQueryBare)
+WINDOW(StaffSales, staffSales, staffSalesBare)
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("DREVOLA_CHARTS"))
+        qputenv("DREVOLA_CHARTS", DREVOLA_CHARTS_MODULE);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
