@@ -17,12 +17,6 @@ bool draftExists(const QSqlDatabase& db, const QString& id)
     return db::scalar(db, QStringLiteral("select 1 from TempSheet where id=:v0 limit 1"), {id}).isValid();
 }
 
-// Parts match ignoring ASCII case, as the stored codes compare.
-QString lineKey(const QString& partId, bool labour)
-{
-    return (labour ? QStringLiteral("1|") : QStringLiteral("0|")) + partId.toUpper();
-}
-
 constexpr const char* kHeaderColumns =
     "id,Zt,Date_Time,W_Name,Provide_id,Provide_Name,InvoiceNO,dj_bz,Personnel_Name,CarNO,SaveZT";
 
@@ -83,6 +77,36 @@ QString saveDraft(const ledger::Context& ctx, Draft& draft)
     }
     tx.commit();
     return h.id;
+}
+
+QString saveDraft(const ledger::Context& ctx, const posting::Document& doc, DraftKind kind, bool withAmounts)
+{
+    db::Transaction tx(ctx.db);
+    Draft d;
+    d.header.id = doc.draftId;
+    d.header.kind = kind;
+    d.header.date = doc.date;
+    d.header.warehouse = doc.warehouse;
+    d.header.counterpartId = doc.counterpartId;
+    d.header.counterpartName = doc.counterpartName;
+    d.header.invoiceNo = doc.invoiceNo;
+    d.header.remark = doc.remark;
+    d.header.handler = doc.handler;
+    for (const posting::Line& l : doc.lines) {
+        DraftLine dl;
+        dl.partId = l.partId;
+        dl.qty = l.qty;
+        dl.price = l.price;
+        dl.discountRate = l.rate;
+        if (withAmounts)
+            dl.amount = l.amount;
+        dl.remark = l.remark;
+        d.lines << dl;
+    }
+    const QString id = saveDraft(ctx, d);
+    db::writeCached(ctx.db, QStringLiteral("delete from T_Table where id=:v0"), {doc.number});
+    tx.commit();
+    return id;
 }
 
 std::optional<Draft> loadDraft(const QSqlDatabase& db, const QString& id)
@@ -158,56 +182,6 @@ QList<DraftSummary> listDrafts(const QSqlDatabase& db, DraftKind kind, const Dra
 int deleteDraft(const QSqlDatabase& db, const QString& id)
 {
     return db::exec(db, QStringLiteral("delete from TempSheet where id=:v0"), {id}).numRowsAffected();
-}
-
-bool consumeDraft(const QSqlDatabase& db, const QString& id, const QList<PostedLine>& posted)
-{
-    db::requireTransaction(db, "consumeDraft");
-    // What is left to take of each part; one part on several lines is taken from them in turn.
-    QHash<QString, Qty> left;
-    for (const PostedLine& p : posted)
-        left[lineKey(p.partId, p.labour)] += p.qty;
-
-    struct Row {
-        qint64 autoId;
-        QString key;
-        Qty qty;
-    };
-    QList<Row> rows;
-    {
-        QSqlQuery q = db::exec(db, QStringLiteral("select Auto_ID,P_ID,sl,wx_zt from TempSheet where id=:v0 order by Auto_ID"),
-                               {id});
-        while (q.next())
-            rows << Row{q.value(0).toLongLong(), lineKey(q.value(1).toString(), q.value(3).toInt() == 1),
-                        Qty::fromVariant(q.value(2))};
-    }
-    if (rows.isEmpty())
-        return false;
-    Qty total;
-    for (Row& r : rows) {
-        const auto it = left.find(r.key);
-        Qty after = r.qty;
-        if (it != left.end() && it->units() > 0 && r.qty.units() > 0) {
-            const Qty take = std::min(r.qty, *it);
-            after = r.qty - take;
-            *it -= take;
-        }
-        if (after.isNegative())
-            after = Qty();
-        if (after != r.qty)
-            db::exec(db, QStringLiteral("update TempSheet set sl=:v0 where Auto_ID=:v1"), {after.toDb(), r.autoId});
-        total += after;
-    }
-    const bool usedUp = total.isZero();
-    if (usedUp)
-        markDraftUsedUp(db, id);
-    return usedUp;
-}
-
-void markDraftUsedUp(const QSqlDatabase& db, const QString& id)
-{
-    db::requireTransaction(db, "markDraftUsedUp");
-    db::exec(db, QStringLiteral("update TempSheet set SaveZT=1 where id=:v0"), {id});
 }
 
 namespace {

@@ -3,7 +3,9 @@
 // touching neither stock nor accounts; and T_OpenTempSP, the lines of a reopened document with a
 // tick and a quantity per line, one document per operator at a time.
 #include "core/ledger/Context.h"
+#include "core/ledger/DraftUse.h"
 #include "platform/Money.h"
+#include "posting/Shell.h"
 
 #include <QDate>
 #include <QList>
@@ -63,6 +65,12 @@ QString draftNumber(const QDate& date, const QTime& time);
 // left in draft.header.id). Throws db::DbError.
 QString saveDraft(const ledger::Context& ctx, Draft& draft);
 
+// The draft save ("临时保存") of a goods document, one transaction (joining the caller's): the
+// draft under doc.draftId (a new "T-" number when empty) with doc.counterpartName, and the work
+// rows under the number shown deleted. Line amounts are kept when withAmounts. Returns the draft
+// number. Throws db::DbError.
+QString saveDraft(const ledger::Context& ctx, const posting::Document& doc, DraftKind kind, bool withAmounts);
+
 // The header and every line (also those used up) in row order; nothing when there is no such
 // draft.
 std::optional<Draft> loadDraft(const QSqlDatabase& db, const QString& id);
@@ -88,21 +96,10 @@ QList<DraftSummary> listDrafts(const QSqlDatabase& db, DraftKind kind, const Dra
 // Deletes every row of the draft, also a used-up one. Returns the number of rows deleted.
 int deleteDraft(const QSqlDatabase& db, const QString& id);
 
-// One posted line: the part (or repair item) and its posted quantity.
-struct PostedLine {
-    QString partId;
-    Qty qty;
-    bool labour = false;
-};
-
-// A posting of a reopened draft uses it up: the posted quantity of each part is taken from that
-// part's open lines of the draft in row order, never below 0 and never twice; the draft is used
-// up (SaveZT 1) once its quantities add up to exactly 0. Must run inside the posting's
-// transaction. Returns true when the draft is used up afterwards.
-bool consumeDraft(const QSqlDatabase& db, const QString& id, const QList<PostedLine>& posted);
-
-// The quick repair order uses its draft up at once. Inside the posting's transaction.
-void markDraftUsedUp(const QSqlDatabase& db, const QString& id);
+// Used up by the posting shell through the ledger.
+using ledger::consumeDraft;
+using ledger::markDraftUsedUp;
+using ledger::PostedLine;
 
 // --- T_OpenTempSP: the lines of a document being reopened, per operator.
 

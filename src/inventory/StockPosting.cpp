@@ -35,13 +35,7 @@ Check refused(Problem p, const QString& text)
 }
 
 // The shortfall words: the quantity label, the refusal and the question.
-struct ShortWords {
-    QString label;
-    QString refusal;
-    QString question;
-};
-
-ShortWords shortWords(StockKind kind)
+ledger::ShortWords shortWords(StockKind kind)
 {
     if (kind == StockKind::Transfer)
         return {QStringLiteral("  调出数量："), QStringLiteral("下列配件库存数量小于调出数量。"),
@@ -81,21 +75,15 @@ Check check(const ledger::Context& ctx, const StockDocument& doc, bool posting)
     lines.reserve(doc.lines.size());
     for (const StockDocLine& l : doc.lines)
         lines << qMakePair(l.partId, l.qty);
-    c.shortfalls = ledger::shortfalls(ctx.db, doc.warehouse, lines, ledger::ShortRule::LessThanQty);
-    if (c.shortfalls.isEmpty())
-        return c;
-    const ShortWords sw = shortWords(doc.kind);
-    QString list;
-    for (const ledger::Shortfall& s : c.shortfalls)
-        list += QStringLiteral("配件编码：") + s.partId + QStringLiteral("  库存数量：") + posting::plainNumber(s.onHand) + sw.label
-                + posting::plainNumber(s.qty) + u'\r';
-    if (!ctx.params.fkc) {
+    ledger::ShortVerdict v = ledger::judgeShortfalls(
+        ctx.params, ledger::shortfalls(ctx.db, doc.warehouse, lines, ledger::ShortRule::LessThanQty), shortWords(doc.kind));
+    c.shortfalls = std::move(v.shortfalls);
+    c.policy = v.policy;
+    if (v.policy == Policy::Refuse) {
         c.problem = Problem::Shortfall;
-        c.policy = Policy::Refuse;
-        c.text = sw.refusal + u'\r' + list;
-    } else if (ctx.params.ckts) {
-        c.policy = Policy::Ask;
-        c.question = sw.question + u'\r' + list;
+        c.text = std::move(v.text);
+    } else if (v.policy == Policy::Ask) {
+        c.question = std::move(v.text);
     }
     return c;
 }

@@ -34,7 +34,7 @@ enum class Problem {
     Shortfall,     // short of stock while goods may not go out short (posting only)
 };
 
-enum class Policy { Pass, Ask, Refuse };
+using Policy = ledger::ShortPolicy;
 
 struct Check {
     Problem problem = Problem::None;

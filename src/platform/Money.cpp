@@ -305,4 +305,16 @@ double round4(double v)
     return Fixed4::fromDouble(v).toDouble();
 }
 
+QString plainText(Fixed4 v)
+{
+    QString text = v.toString(4);
+    if (text.contains(u'.')) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+    }
+    return text == QStringLiteral("-0") ? QStringLiteral("0") : text;
+}
+
 } // namespace money

@@ -23,6 +23,8 @@ inline bool storable(Fixed4 v) { return v.abs() < Fixed4::fromInt(kStoredLimit);
 std::optional<Fixed4> storableProduct(std::initializer_list<Fixed4> factors);
 // The same as an amount box shows it ("0.00"), or an empty text.
 QString productText(std::initializer_list<Fixed4> factors);
+// A quantity or amount in its shortest decimal form ("3", "2.5", never "-0").
+QString plainText(Fixed4 v);
 
 // Why a text is not taken as a number.
 enum class NumberProblem {

@@ -2,10 +2,9 @@
 // What the postings of goods documents (purchase receipts and returns, sales and sales returns)
 // share on top of the posting shell: the document taken from a kind's value, the save checks
 // every kind asks, the split between those checks and the questions asked before the
-// transaction, and the draft save. No widgets.
+// transaction. No widgets.
 #include "core/ledger/Context.h"
 #include "core/ledger/StockLedger.h"
-#include "docservices/Drafts.h"
 #include "platform/Db.h"
 #include "platform/Money.h"
 #include "posting/Shell.h"
@@ -140,11 +139,5 @@ std::function<Checked()> checkStep(std::function<Check()> save, QString Check::*
         return Checked{c.text, c.*name};
     };
 }
-
-// The draft save ("临时保存"), one transaction (joining the caller's): the draft under
-// doc.draftId (a new "T-" number when empty) with doc.counterpartName, and the work rows under
-// the number shown deleted. Line amounts are kept when withAmounts. Returns the draft number.
-// Throws db::DbError.
-QString saveDraft(const ledger::Context& ctx, const Document& doc, docservices::DraftKind kind, bool withAmounts);
 
 } // namespace posting

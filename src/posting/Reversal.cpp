@@ -22,9 +22,9 @@ const QList<Kind>& kinds()
              -1,
              Header{DocSide::Supplier, 1, &ledger::supplierHeaderArchive(), false},
              {QStringLiteral("InvoiceNO")},
-             ShortfallRule{std::nullopt, QStringLiteral("  进货数量："),
-                           QStringLiteral("下列配件库存数量小于进货数量，不能红冲该进货单"),
-                           QStringLiteral("下列配件库存数量小于进货数量，请确认是否继续红冲该进货单？")}},
+             ShortfallRule{std::nullopt, {QStringLiteral("  进货数量："),
+                             QStringLiteral("下列配件库存数量小于进货数量，不能红冲该进货单"),
+                             QStringLiteral("下列配件库存数量小于进货数量，请确认是否继续红冲该进货单？")}}},
         Kind{QStringLiteral("退货单"),
              {MoveKind::PurchaseReturn},
              -1,
@@ -42,9 +42,9 @@ const QList<Kind>& kinds()
              1,
              Header{DocSide::Customer, 2, &ledger::customerHeaderArchive(), true},
              {QStringLiteral("InvoiceNO"), QStringLiteral("dzl")},
-             ShortfallRule{std::nullopt, QStringLiteral("  退货数量："),
-                           QStringLiteral("下列配件库存数量小于退货数量。不能红冲该退货单"),
-                           QStringLiteral("下列配件库存数量小于退货数量，请确认是否红冲该退货单？")}},
+             ShortfallRule{std::nullopt, {QStringLiteral("  退货数量："),
+                             QStringLiteral("下列配件库存数量小于退货数量。不能红冲该退货单"),
+                             QStringLiteral("下列配件库存数量小于退货数量，请确认是否红冲该退货单？")}}},
         // A repair order: its part lines go back to stock, its labour lines (no stock) are archived
         // with their mechanic, commission, amount and plate.
         Kind{QStringLiteral("维修单"),
@@ -60,18 +60,18 @@ const QList<Kind>& kinds()
              -1,
              std::nullopt,
              {},
-             ShortfallRule{MoveKind::TransferIn, QStringLiteral("  调入数量："),
-                           QStringLiteral("下列配件库存数量小于调入数量，不能红冲该调拔单"),
-                           QStringLiteral("下列配件库存数量小于调入数量，请确认是否红冲该调拔单？")}},
+             ShortfallRule{MoveKind::TransferIn, {QStringLiteral("  调入数量："),
+                             QStringLiteral("下列配件库存数量小于调入数量，不能红冲该调拔单"),
+                             QStringLiteral("下列配件库存数量小于调入数量，请确认是否红冲该调拔单？")}}},
         Kind{QStringLiteral("报损单"), {MoveKind::Loss}, -1, std::nullopt, {}, std::nullopt},
         Kind{QStringLiteral("报溢单"),
              {MoveKind::Overflow},
              -1,
              std::nullopt,
              {},
-             ShortfallRule{std::nullopt, QStringLiteral("  报溢数量："),
-                           QStringLiteral("下列配件库存数量小于报溢数量，不能红冲该报溢单"),
-                           QStringLiteral("下列配件库存数量小于报溢数量，请确认是否红冲该报溢单？")}},
+             ShortfallRule{std::nullopt, {QStringLiteral("  报溢数量："),
+                             QStringLiteral("下列配件库存数量小于报溢数量，不能红冲该报溢单"),
+                             QStringLiteral("下列配件库存数量小于报溢数量，请确认是否红冲该报溢单？")}}},
     };
     return table;
 }
@@ -105,19 +105,11 @@ struct HeaderRow {
 // A line's stock change when reversed.
 Qty stockBack(const Kind& kind, const Line& l) { return kind.stockSign < 0 ? -l.sl : l.sl; }
 
-QString kindList(const QList<MoveKind>& kinds)
-{
-    QStringList out;
-    for (MoveKind k : kinds)
-        out << QString::number(int(k));
-    return out.join(u',');
-}
-
 QList<Line> readLines(const QSqlDatabase& db, const QString& number, const Kind& kind)
 {
     db::Statement& q = db::cached(
         db, QStringLiteral("select Zt,P_ID,W_Name,Sl,Cb,wx_zt from StockChange where id=:v0 and Zt in (%1) order by Auto_ID")
-                .arg(kindList(kind.lines)));
+                .arg(ledger::kindList(kind.lines)));
     q.bindArgs({number});
     QList<Line> out;
     while (q.next())
@@ -148,7 +140,7 @@ QString goneText(const QString& number)
 }
 
 // What the reversal takes out, summed per warehouse and part in the order they first appear,
-// against what is on hand there.
+// against what is on hand there, under the shortfall policy.
 Check evaluate(const ledger::Context& ctx, const Kind& kind, const QList<Line>& lines)
 {
     Check c;
@@ -156,38 +148,15 @@ Check evaluate(const ledger::Context& ctx, const Kind& kind, const QList<Line>& 
     if (!kind.shortfall)
         return c;
     const ShortfallRule& rule = *kind.shortfall;
-    QList<Short> summed;
-    for (const Line& l : lines) {
-        if (l.labour || (rule.only && l.kind != *rule.only))
-            continue;
-        const Qty out = -stockBack(kind, l);
-        auto it = std::find_if(summed.begin(), summed.end(), [&](const Short& s) {
-            return s.warehouse.compare(l.warehouse, Qt::CaseInsensitive) == 0 && s.partId.compare(l.partId, Qt::CaseInsensitive) == 0;
-        });
-        if (it == summed.end())
-            summed << Short{l.warehouse, l.partId, Qty(), out};
-        else
-            it->qty += out;
-    }
-    QString list;
-    for (Short& s : summed) {
-        const std::optional<ledger::StockRow> row = ledger::stockRow(ctx.db, s.warehouse, s.partId);
-        s.onHand = row ? row->onHand : Qty();
-        if (s.onHand < s.qty) {
-            c.shortfalls << s;
-            list += QStringLiteral("配件编码：") + s.partId + QStringLiteral("  库存数量：") + posting::plainNumber(s.onHand)
-                    + rule.qtyLabel + posting::plainNumber(s.qty) + u'\r';
-        }
-    }
-    if (c.shortfalls.isEmpty())
-        return c;
-    if (!ctx.params.fkc) {
-        c.policy = Policy::Refuse;
-        c.text = rule.refusal + u'\r' + list;
-    } else if (ctx.params.ckts) {
-        c.policy = Policy::Ask;
-        c.text = rule.question + u'\r' + list;
-    }
+    QList<ledger::StockOut> out;
+    for (const Line& l : lines)
+        if (!l.labour && (!rule.only || l.kind == *rule.only))
+            out << ledger::StockOut{l.warehouse, l.partId, -stockBack(kind, l)};
+    ledger::ShortVerdict v = ledger::judgeShortfalls(
+        ctx.params, ledger::shortfalls(ctx.db, out, ledger::ShortRule::LessThanQty), rule.words);
+    c.shortfalls = std::move(v.shortfalls);
+    c.policy = v.policy;
+    c.text = std::move(v.text);
     return c;
 }
 

@@ -38,9 +38,7 @@ struct Header {
 // against what is on hand there, and the kind's words.
 struct ShortfallRule {
     std::optional<ledger::MoveKind> only; // the lines summed (a transfer: its receiving half); none: all
-    QString qtyLabel;                     // "  进货数量："
-    QString refusal;
-    QString question;
+    ledger::ShortWords words;             // "  进货数量：", the refusal, the question
 };
 
 struct Kind {
@@ -58,18 +56,10 @@ const QList<Kind>& kinds();
 // The kind whose lines carry movement kind zt; nullptr when no kind is reversible by it.
 const Kind* kindOf(int zt);
 
-enum class Policy {
-    Pass,   // nothing short, or short while goods may go out short and nobody is asked
-    Ask,    // short: ask the question, default No
-    Refuse, // short while goods may not go out short, or the document is gone
-};
-
-struct Short {
-    QString warehouse;
-    QString partId;
-    Qty onHand; // 0 when the part has no Stock row there
-    Qty qty;    // what the reversal takes out
-};
+// Pass: nothing short, or short while goods may go out short and nobody is asked; Ask: the
+// question, default No; Refuse: short while goods may not go out short, or the document is gone.
+using Policy = ledger::ShortPolicy;
+using Short = ledger::Shortfall; // what the reversal takes out of a warehouse, against its stock
 
 struct Check {
     bool live = false;          // the document is still posted

@@ -1,7 +1,9 @@
 #include "posting/Shell.h"
 
+#include "platform/NumberText.h"
+
 #include "core/ledger/Accounts.h"
-#include "docservices/Drafts.h"
+#include "core/ledger/DraftUse.h"
 
 namespace posting {
 
@@ -68,7 +70,7 @@ Posted post(const ledger::Context& ctx, const Kind& kind, const Document& doc, c
     if (steps.payment)
         steps.payment(stamp);
 
-    QList<docservices::PostedLine> posted;
+    QList<ledger::PostedLine> posted;
     posted.reserve(doc.lines.size());
     ledger::StockWriter writer(ctx);
     for (const Line& l : doc.lines) {
@@ -77,15 +79,15 @@ Posted post(const ledger::Context& ctx, const Kind& kind, const Document& doc, c
         const ledger::StockResult r = bookLine(writer, stockLine(doc, stamp, l), l);
         if (steps.afterLine)
             steps.afterLine(stamp, l, r);
-        posted << docservices::PostedLine{l.partId, l.qty, l.repair.labour};
+        posted << ledger::PostedLine{l.partId, l.qty, l.repair.labour};
     }
     writer.flush();
     if (steps.afterLines)
         steps.afterLines(stamp);
     if (!doc.draftId.isEmpty() && kind.draft == DraftUse::ByLine) {
-        out.draftUsedUp = docservices::consumeDraft(ctx.db, doc.draftId, posted);
+        out.draftUsedUp = ledger::consumeDraft(ctx.db, doc.draftId, posted);
     } else if (!doc.draftId.isEmpty() && kind.draft == DraftUse::Whole) {
-        docservices::markDraftUsedUp(ctx.db, doc.draftId);
+        ledger::markDraftUsedUp(ctx.db, doc.draftId);
         out.draftUsedUp = true;
     }
     if (kind.workRows)
@@ -106,14 +108,7 @@ Posted post(const ledger::Context& ctx, const Kind& kind, const Document& doc, c
 
 QString plainNumber(Money v)
 {
-    QString text = v.toString(4);
-    if (text.contains(u'.')) {
-        while (text.endsWith(u'0'))
-            text.chop(1);
-        if (text.endsWith(u'.'))
-            text.chop(1);
-    }
-    return text == QStringLiteral("-0") ? QStringLiteral("0") : text;
+    return money::plainText(v);
 }
 
 } // namespace posting

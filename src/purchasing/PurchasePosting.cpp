@@ -56,17 +56,15 @@ QString priceAlarm(const ledger::Context& ctx, const PurchaseDoc& doc)
     return QStringLiteral("下列配件进货价出现异常，请确认是否继续过账？\n") + list;
 }
 
-// Return: the parts whose summed quantity exceeds what the warehouse holds.
-QString shortfallList(const ledger::Context& ctx, const PurchaseDoc& doc)
+// Return: the parts whose summed quantity exceeds what the warehouse holds, under the shortfall policy.
+ledger::ShortVerdict returnShortfalls(const ledger::Context& ctx, const PurchaseDoc& doc)
 {
     QList<QPair<QString, Qty>> lines;
     for (const PurchaseLine& l : doc.lines)
         lines << qMakePair(l.partId, l.qty);
-    QString list;
-    for (const ledger::Shortfall& s : ledger::shortfalls(ctx.db, doc.warehouse, lines, ledger::ShortRule::LessThanQty))
-        list += QStringLiteral("配件编码：") + s.partId + QStringLiteral("  库存数量：") + plainNumber(s.onHand)
-                + QStringLiteral("  退货数量：") + plainNumber(s.qty) + u'\n';
-    return list;
+    return ledger::judgeShortfalls(ctx.params, ledger::shortfalls(ctx.db, doc.warehouse, lines, ledger::ShortRule::LessThanQty),
+                                   {QStringLiteral("  退货数量："), QStringLiteral("下列配件库存数量小于退货数量。"),
+                                    QStringLiteral("下列配件库存数量小于退货数量，请确认是否继续过账？"), u'\n'});
 }
 
 posting::Document documentOf(const PurchaseDoc& doc)
@@ -131,14 +129,12 @@ Check check(const ledger::Context& ctx, const PurchaseDoc& doc, bool asPosting)
             c.question = priceAlarm(ctx, doc);
             return;
         }
-        const QString list = shortfallList(ctx, doc);
-        if (list.isEmpty())
-            return;
-        if (!ctx.params.fkc) {
+        ledger::ShortVerdict v = returnShortfalls(ctx, doc);
+        if (v.policy == ledger::ShortPolicy::Refuse) {
             c.problem = Problem::Shortfall;
-            c.text = QStringLiteral("下列配件库存数量小于退货数量。\n") + list;
-        } else if (ctx.params.ckts) {
-            c.question = QStringLiteral("下列配件库存数量小于退货数量，请确认是否继续过账？\n") + list;
+            c.text = std::move(v.text);
+        } else if (v.policy == ledger::ShortPolicy::Ask) {
+            c.question = std::move(v.text);
         }
     });
 }
@@ -196,7 +192,7 @@ QString saveDraft(const ledger::Context& ctx, const PurchaseDoc& doc)
     db::Transaction tx(ctx.db);
     posting::Document d = documentOf(doc);
     d.counterpartName = db::scalarCached(ctx.db, kSupplierName, {doc.supplierId}).toString();
-    const QString id = posting::saveDraft(ctx, d,
+    const QString id = docservices::saveDraft(ctx, d,
                                           isReturn(doc) ? docservices::DraftKind::PurchaseReturn
                                                         : docservices::DraftKind::PurchaseReceipt,
                                           false);

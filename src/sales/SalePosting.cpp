@@ -304,7 +304,7 @@ QString nextNumber(const ledger::Context& ctx, DocKind kind, const QDate& date)
 
 QString saveDraft(const ledger::Context& ctx, const SaleDoc& doc)
 {
-    return posting::saveDraft(ctx, documentOf(doc), isReturn(doc) ? docservices::DraftKind::SaleReturn : docservices::DraftKind::Sale,
+    return docservices::saveDraft(ctx, documentOf(doc), isReturn(doc) ? docservices::DraftKind::SaleReturn : docservices::DraftKind::Sale,
                               true);
 }
 

@@ -28,14 +28,6 @@ Pairs customerColumns()
            + same({"Settlement", "SS", "sm", "HK_Date_Time", "YH"});
 }
 
-QString kindList(const QList<MoveKind>& kinds)
-{
-    QStringList out;
-    for (MoveKind k : kinds)
-        out << QString::number(int(k));
-    return out.join(u',');
-}
-
 } // namespace
 
 const HeaderArchive& supplierHeaderArchive()
@@ -107,13 +99,21 @@ int archiveLines(const Context& ctx, const QString& id, const QList<MoveKind>& k
 {
     db::requireTransaction(ctx.db, "archiveLines");
     const QString columns = (sharedLineColumns() + extraColumns).join(u',');
-    const QString where = QStringLiteral("where id=:v0 and Zt in (%1)").arg(kindList(kinds));
+    const QString condition = QStringLiteral("id=:v0 and Zt in (%1)").arg(kindList(kinds));
     const db::WriteResult copied = db::writeCached(
-        ctx.db, QStringLiteral("insert into Del_StockChange(%1) select %1 from StockChange %2 order by Auto_ID").arg(columns, where),
+        ctx.db, QStringLiteral("insert into Del_StockChange(%1) select %1 from StockChange where %2 order by Auto_ID").arg(columns, condition),
         {id});
-    removeMovementTotals(ctx.db, where.mid(6), {id});
-    db::writeCached(ctx.db, QStringLiteral("delete from StockChange ") + where, {id});
+    removeMovementTotals(ctx.db, condition, {id});
+    db::writeCached(ctx.db, QStringLiteral("delete from StockChange where ") + condition, {id});
     return copied.rowsAffected;
+}
+
+QString kindList(const QList<MoveKind>& kinds)
+{
+    QStringList out;
+    for (MoveKind k : kinds)
+        out << QString::number(int(k));
+    return out.join(u',');
 }
 
 } // namespace ledger

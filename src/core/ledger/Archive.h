@@ -36,4 +36,7 @@ bool archiveHeader(const Context& ctx, const HeaderArchive& header, const QStrin
 // columns and extraColumns), in their order, and deletes them. Returns the rows moved.
 int archiveLines(const Context& ctx, const QString& id, const QList<MoveKind>& kinds, const QStringList& extraColumns);
 
+// The kinds as an SQL list of their numbers ("2,3"), for "Zt in (…)".
+QString kindList(const QList<MoveKind>& kinds);
+
 } // namespace ledger
