@@ -3,9 +3,9 @@
 set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config ccache qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
       libqt6sql6-sqlite qt6-charts-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
-      liborcus-dev libixion-dev libfreexl-dev libxlsxwriter-dev libcurl4-openssl-dev zlib1g-dev
+      liborcus-dev libixion-dev libxlsxwriter-dev libcurl4-openssl-dev zlib1g-dev
       libsqlite3-dev sqlite3 libsodium-dev libfontconfig-dev fonts-wqy-microhei xvfb xauth xdotool imagemagick poppler-utils
-      python3-aiosmtpd libicu-dev libbenchmark-dev unzip libxcb1-dev openssl ca-certificates)
+      python3-aiosmtpd libicu-dev libbenchmark-dev unzip libxcb1-dev openssl ca-certificates locales)
 # Wanted, not needed: a faster linker (the build uses it when present).
 optional=(mold)
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
@@ -28,4 +28,10 @@ if [ ${#missing[@]} -gt 0 ]; then
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -qq
     apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+# The program runs under the Chinese locale (dates and names in the file dialog); generate it.
+if [ "$(id -u)" -eq 0 ] && ! grep -qix 'zh_CN\.utf-\?8' <<< "$(locale -a 2>/dev/null || true)"; then
+    sed -i 's/^# *\(zh_CN\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    grep -q '^zh_CN\.UTF-8 UTF-8' /etc/locale.gen || echo 'zh_CN.UTF-8 UTF-8' >> /etc/locale.gen
+    locale-gen >/dev/null
 fi

@@ -162,19 +162,13 @@ void filterAmountKeys(QLineEdit* edit, QWidget* next) { edit->installEventFilter
 
 std::function<void()> TwoPageList::pageQuery(int page)
 {
-    return [this, page] {
-        const Filters f = filters();
-        read(page, f);
-        m_last[size_t(page)] = f;
-    };
+    return [this, page] { read(page, lastQuery<Filters>()); };
 }
 
-void TwoPageList::reread()
+void TwoPageList::setPages(reports::QueryFrame frame)
 {
-    WaitCursor wait;
-    for (int page = 0; page < int(m_last.size()); ++page)
-        if (m_last[size_t(page)])
-            read(page, *m_last[size_t(page)]);
+    frame.takes([this] { return filters(); });
+    setFrame(std::move(frame));
 }
 
 } // namespace cashflow
@@ -536,7 +530,7 @@ RecordsWindow::RecordsWindow(RecordKind k, QWidget* parent)
                                        t.kindWord + QStringLiteral("明细表"), pageQuery(1));
     if (!income)
         f.requery = {AdvComboBox4};
-    setFrame(std::move(f));
+    setPages(std::move(f));
 }
 
 TwoPageList::Filters RecordsWindow::filters() const { return {dates->from(), dates->to(), AdvComboBox4->currentText()}; }
@@ -552,7 +546,7 @@ void RecordsWindow::read(int page, const Filters& f)
 void RecordsWindow::refresh(const QStringList& categories)
 {
     refillNames(AdvComboBox4, categories);
-    reread();
+    QueryWindow::refresh();
 }
 
 void RecordsWindow::add()
@@ -589,7 +583,7 @@ void RecordsWindow::remove()
         return;
     if (!o.ok())
         msg::info(o.text, msg::kInfoCaption, this);
-    reread();
+    QueryWindow::refresh();
 }
 
 void RecordsWindow::showDetail()
@@ -601,8 +595,7 @@ void RecordsWindow::showDetail()
         const QSignalBlocker block(AdvComboBox4);
         AdvComboBox4->setCurrentIndex(i < 0 ? 0 : i);
     }
-    runQuery();
-    PageControl1->setCurrentIndex(1);
+    showQueried(1);
 }
 
 } // namespace cashflow
@@ -780,7 +773,7 @@ AccountsWindow::AccountsWindow(QWidget* parent) : TwoPageList(QStringLiteral("F_
     reports::QueryFrame f = pagesFrame(this, SpeedButton4, SpeedButton5, QStringLiteral("账户情况汇总表"), pageQuery(0),
                                        QStringLiteral("账户情况明细表"), pageQuery(1));
     f.requery = {AdvComboBox4};
-    setFrame(std::move(f));
+    setPages(std::move(f));
 }
 
 TwoPageList::Filters AccountsWindow::filters() const
@@ -802,7 +795,6 @@ void AccountsWindow::fillAccounts(const QStringList& names)
     refillNames(AdvComboBox4, names);
 }
 
-void AccountsWindow::refresh() { reread(); }
 
 void AccountsWindow::deposit(bool in)
 {
@@ -892,8 +884,7 @@ void AccountsWindow::showDetail()
         const QSignalBlocker block(AdvComboBox4);
         AdvComboBox4->setCurrentIndex(AdvComboBox4->findText(DBGridEh1->currentValue(QStringLiteral("Settlement")).toString()));
     }
-    runQuery();
-    PageControl1->setCurrentIndex(1);
+    showQueried(1);
 }
 
 } // namespace cashflow

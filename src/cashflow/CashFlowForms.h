@@ -120,9 +120,9 @@ public:
 
 namespace cashflow {
 
-// A list of two pages, a summary and a detail, read with the date range and a name box. Each page
-// keeps the filters of its last query: after a save every page read so far is read again with its
-// own, never with what the boxes hold by then.
+// A list of two pages, a summary and a detail, read with the date range and a name box through
+// the query frame: each page is read with the filters of its last query, also after a save
+// (refresh()), never with what the boxes hold by then.
 class TwoPageList : public reports::QueryWindow {
     Q_OBJECT
 public:
@@ -137,13 +137,10 @@ protected:
     virtual Filters filters() const = 0;
     // Fills page 0 (summary) or 1 (detail).
     virtual void read(int page, const Filters& f) = 0;
-    // A frame page's query: takes the filters as they stand and reads the page with them.
+    // A frame page's query: reads the page with the filters of its last query.
     std::function<void()> pageQuery(int page);
-    // Reads every page read so far again with its own last filters.
-    void reread();
-
-private:
-    std::array<std::optional<Filters>, 2> m_last;
+    // Sets the frame, whose filters are filters().
+    void setPages(reports::QueryFrame frame);
 };
 
 // The body of the expense or income list.
@@ -256,7 +253,6 @@ public:
     // movement may be changed; empty after telling why not.
     QString editableMovement(int position);
     void showDetail();
-    void refresh();
 
 protected:
     Filters filters() const override;

@@ -1,10 +1,30 @@
 #include "masterdata/ImportRunner.h"
 
 #include "platform/Db.h"
+#include "platform/NumberText.h"
 
+#include <QRegularExpression>
 #include <exception>
 
 namespace imports {
+
+bool isErrorValue(const QString& cell)
+{
+    static const QRegularExpression excelError(QStringLiteral("^#[A-Z][A-Z0-9_/]*[!?]?$"));
+    static const QRegularExpression calcError(QStringLiteral("^Err:[0-9]+$"));
+    const QString t = cell.trimmed();
+    return excelError.match(t).hasMatch() || calcError.match(t).hasMatch();
+}
+
+QString numberCellRefusal(const QString& cell, const QString& field)
+{
+    const QString t = cell.trimmed();
+    if (isErrorValue(t))
+        return field + QStringLiteral("是错误值：") + t;
+    if (money::readNumber(t).problem == money::NumberProblem::OutOfRange)
+        return money::numberProblemText(money::NumberProblem::OutOfRange, field, t);
+    return {};
+}
 
 QStringList readTitles(const Cells& cells, int maxColumns)
 {

@@ -14,6 +14,16 @@
 
 namespace imports {
 
+// True when a cell holds an error value of its sheet as the workbook reader gives it: Excel's
+// ("#DIV/0!", "#N/A", "#VALUE!", ...; "#NUM!" also for a number that is not finite) and
+// LibreOffice's ("Err:502").
+bool isErrorValue(const QString& cell);
+
+// Why a number field's cell refuses its row whatever the import makes of other texts: an error
+// value ("<field>是错误值：#DIV/0!") or a number beyond what an entry may hold
+// ("<field>超出范围：<text>"). Empty otherwise.
+QString numberCellRefusal(const QString& cell, const QString& field);
+
 // Rows after this one are never read.
 inline constexpr int kLastRow = 65535;
 // How far right the titles of row 1 are read.

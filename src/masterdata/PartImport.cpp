@@ -27,14 +27,14 @@ std::optional<Fixed4> number(const QString& text)
     return ok ? std::optional<Fixed4>(v) : std::nullopt;
 }
 
-// A number cell of the row: nullopt unless it holds a number; a number out of range refuses
-// the row (failure names the field).
+// A number cell of the row: nullopt unless it holds a number; an error value or a number out
+// of range refuses the row (the first such failure names its field).
 std::optional<Fixed4> numberCell(const imports::Row& row, int field, QString* failure)
 {
     const QString t = row.text(field);
+    if (failure->isEmpty())
+        *failure = imports::numberCellRefusal(t, partImportFields().value(field));
     const money::NumberReading n = money::readNumber(t);
-    if (n.problem == money::NumberProblem::OutOfRange && failure->isEmpty())
-        *failure = money::numberProblemText(n.problem, partImportFields().value(field), t.trimmed());
     return n.ok() ? std::optional<Fixed4>(n.value) : std::nullopt;
 }
 
@@ -85,7 +85,8 @@ imports::RowResult importPartRow(const ledger::Context& ctx, const imports::Row&
             r.failure = QStringLiteral("是否进口的内容无效：") + row.text(PI_Import);
             return r;
         }
-        // A price or the cost that is no number is 0; a quantity that is none books no stock.
+        // A price or the cost that is no number is 0; a quantity that is none books no stock; an
+        // error value of the sheet in any of them refuses the row.
         Fixed4 prices[PI_Minimum - PI_Purchase1 + 1];
         for (int f = PI_Purchase1; f <= PI_Minimum; ++f)
             prices[f - PI_Purchase1] = numberCell(row, f, &r.failure).value_or(Fixed4{});

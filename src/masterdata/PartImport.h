@@ -34,7 +34,9 @@ const QStringList& partImportFields();
 // Adds the part of one row, with its opening stock in warehouse when the quantity field is
 // mapped and its cell is a number (0 too), in a transaction of its own. Prices that are not
 // numbers count 0; an import flag that is neither a number nor True/False fails the row, as
-// does a code already in the catalogue (in any letter case). The log names the row by its name cell.
+// do a price, cost or quantity cell holding an error value of the sheet ("#DIV/0!") or a number
+// out of range, and a code already in the catalogue (in any letter case). The log names the row
+// by its name cell.
 imports::RowResult importPartRow(const ledger::Context& ctx, const imports::Row& row, const QString& warehouse);
 
 // The fields of the opening-stock import.

@@ -425,6 +425,8 @@ void TestCashForms::refreshWithEachPagesQuery()
     dates->setRange(today.addDays(-30), today);
     pages->setCurrentIndex(1);
     const bool earlierShown = rowOf(detail, QStringLiteral("bz"), QStringLiteral("上旬")) >= 0;
+    // The range changed without "查询" does not reach a page first shown after it.
+    QVERIFY(!earlierShown);
     pages->setCurrentIndex(0);
 
     // The entry dialog: the boxes a new record leaves empty chosen, the amount typed, a new record

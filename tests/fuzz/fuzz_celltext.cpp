@@ -2,7 +2,7 @@
 // text, a date serial's text in both epochs, a broken-down date and time as orcus hands it
 // over, and the date test of a number format code. Checks: no crash or sanitizer report
 // (signed overflow included); a finite number's text has no exponent and reads back to 15
-// significant digits.
+// significant digits; NaN and the infinities read "#NUM!".
 #include "platform/excel/CellText.h"
 
 #include <cmath>
@@ -20,10 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (std::isfinite(value)) {
         bool ok = false;
         const double back = text.toDouble(&ok);
-        if (!ok || text.contains(QLatin1Char('e'), Qt::CaseInsensitive))
+        // To 15 digits the largest doubles round past the largest double: no double reads back.
+        const bool beyond = std::fabs(value) >= 1.797693134862315e308;
+        if ((!ok && !beyond) || text.contains(QLatin1Char('e'), Qt::CaseInsensitive))
             std::abort();
-        if (std::fabs(back - value) > std::fabs(value) * 1e-14 + 1e-300)
+        if (ok && std::fabs(back - value) > std::fabs(value) * 1e-14 + 1e-300)
             std::abort();
+    } else if (text != QStringLiteral("#NUM!")) {
+        std::abort();
     }
     excel::detail::serialDateText(value, false);
     excel::detail::serialDateText(value, true);

@@ -11,7 +11,7 @@
 // of any other signal (a crash, a parser's assertion) is a finding: its own handler looks at
 // where the signal came from, the first frame outside the C and C++ runtimes, and tells the
 // parent "ours" (this executable: our reader code) or the shared library's file name (liborcus,
-// freexl, ...); the parent prints that and aborts, so libFuzzer writes the crash file. A
+// zlib, ...); the parent prints that and aborts, so libFuzzer writes the crash file. A
 // sanitizer report in the child (our code is instrumented, the libraries are not) ends it with
 // libFuzzer's error exit code, which is a finding too. The child's coverage counters are sent
 // back over a second pipe and merged, so that libFuzzer is guided by the child's paths.

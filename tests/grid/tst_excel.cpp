@@ -5,7 +5,8 @@
 #include <xlsxwriter.h>
 
 // The three formats hold the same first sheet (tests/grid/data/make_fixtures.py writes the
-// .xls and .ods; the .xlsx is written here), so one table of expected texts serves all.
+// .xls in BIFF8 and BIFF5 and the .ods; the .xlsx is written here), so one table of expected
+// texts serves all.
 class TestExcel : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -19,6 +20,7 @@ private Q_SLOTS:
     void unreadableFiles();
     void malformedXlsIsRefused_data();
     void malformedXlsIsRefused();
+    void passwordProtectedXls();
     void truncatedFilesNeverCrash_data();
     void truncatedFilesNeverCrash();
 
@@ -32,6 +34,8 @@ private:
             return xlsxPath();
         if (file == QLatin1String("streamed xlsx"))
             return streamedPath();
+        if (file == QLatin1String("xls 95"))
+            return dataPath(QStringLiteral("sample95.xls"));
         return dataPath(QStringLiteral("sample.") + file);
     }
     static bool writeSample(const QString& path, bool streamed);
@@ -134,10 +138,12 @@ void TestExcel::cellTexts_data()
         {"outside the sheet", 200, 200, ""},
         {"row zero", 0, 1, ""},
     };
-    // Records only the .xls sample holds.
-    QTest::newRow("xls: several numbers in one record") << QStringLiteral("xls") << 4 << 3 << QStringLiteral("2");
-    QTest::newRow("xls: boolean") << QStringLiteral("xls") << 4 << 7 << QStringLiteral("True");
-    for (const char* file : {"xlsx", "streamed xlsx", "xls", "ods"}) {
+    // Records only the .xls samples hold.
+    for (const char* file : {"xls", "xls 95"}) {
+        QTest::addRow("%s: several numbers in one record", file) << QString::fromLatin1(file) << 4 << 3 << QStringLiteral("2");
+        QTest::addRow("%s: boolean", file) << QString::fromLatin1(file) << 4 << 7 << QStringLiteral("True");
+    }
+    for (const char* file : {"xlsx", "streamed xlsx", "xls", "xls 95", "ods"}) {
         for (const Case& c : cases) {
             // The .ods sample has seven columns; its formats carry no column H.
             if (QByteArray(file) == "ods" && c.col == 8 && c.row < 100)
@@ -167,6 +173,7 @@ void TestExcel::firstSheetAndExtent_data()
     QTest::newRow("xlsx") << QStringLiteral("xlsx") << 6 << 8;
     QTest::newRow("streamed xlsx") << QStringLiteral("streamed xlsx") << 6 << 8;
     QTest::newRow("xls") << QStringLiteral("xls") << 4 << 8;
+    QTest::newRow("xls 95") << QStringLiteral("xls 95") << 4 << 8;
     QTest::newRow("ods") << QStringLiteral("ods") << 3 << 7;
 }
 
@@ -286,6 +293,27 @@ void TestExcel::malformedXlsIsRefused()
     excel::Workbook book;
     QVERIFY(!book.open(path));
     QVERIFY2(book.errorText().startsWith(QStringLiteral("文件已损坏")), qPrintable(book.errorText()));
+}
+
+// The records after FILEPASS are encrypted: the workbook is refused for its password before
+// they are looked at.
+void TestExcel::passwordProtectedXls()
+{
+    QFile source(dataPath(QStringLiteral("sample.xls")));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    QByteArray bytes = source.readAll();
+    const qsizetype at = recordAt(bytes, 0x0022); // DATEMODE becomes FILEPASS
+    QVERIFY(at > 0);
+    put16(bytes, at, 0x002F);
+    put16(bytes, recordAt(bytes, 0x0203) + 4, 0x7000); // and a cell's row is garbage
+    const QString path = m_dir.filePath(QStringLiteral("protected.xls"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+    excel::Workbook book;
+    QVERIFY(!book.open(path));
+    QCOMPARE(book.errorText(), QStringLiteral("工作簿设有密码保护"));
 }
 
 void TestExcel::truncatedFilesNeverCrash_data()

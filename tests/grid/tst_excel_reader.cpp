@@ -6,6 +6,8 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <map>
+#include <memory>
 #include <zlib.h>
 
 namespace {
@@ -100,6 +102,51 @@ QByteArray sheetOf(const QByteArray& cells)
         + "</sheetData></worksheet>";
 }
 
+
+// Where a package names its parts: relative targets (Excel, LibreOffice), the worksheet by an
+// absolute path (openpyxl), or every part so (the workbook, worksheet, shared strings, styles).
+enum class Targets { Relative, SheetAbsolute, AllAbsolute };
+
+// An .xlsx of one worksheet with shared strings (the <si> items given) and styles: cell format
+// 1 shows a date as yyyy-mm-dd (format 164), 2 as the built-in date and time (22).
+QByteArray packageOf(const QByteArray& sheetXml, const QByteArray& sharedItems, Targets targets)
+{
+    const QByteArray sheet = targets == Targets::Relative ? "worksheets/sheet1.xml" : "/xl/worksheets/sheet1.xml";
+    const QByteArray other = targets == Targets::AllAbsolute ? "/xl/" : "";
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    return zipOf(
+        {{"[Content_Types].xml",
+          "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+          "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+          "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+          "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+          "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+          "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>"
+          "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
+          "</Types>"},
+         {"_rels/.rels",
+          "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+          "<Relationship Id=\"rId1\" Type=\"" + rel + "officeDocument\" Target=\""
+              + (targets == Targets::AllAbsolute ? "/" : "") + "xl/workbook.xml\"/></Relationships>"},
+         {"xl/workbook.xml",
+          "<?xml version=\"1.0\"?><workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+          "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+          "<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+         {"xl/_rels/workbook.xml.rels",
+          "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+          "<Relationship Id=\"rId1\" Type=\"" + rel + "worksheet\" Target=\"" + sheet + "\"/>"
+          "<Relationship Id=\"rId2\" Type=\"" + rel + "sharedStrings\" Target=\"" + other + "sharedStrings.xml\"/>"
+          "<Relationship Id=\"rId3\" Type=\"" + rel + "styles\" Target=\"" + other + "styles.xml\"/></Relationships>"},
+         {"xl/styles.xml",
+          "<?xml version=\"1.0\"?><styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+          "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd\"/></numFmts>"
+          "<cellXfs count=\"3\"><xf numFmtId=\"0\"/><xf numFmtId=\"164\" applyNumberFormat=\"1\"/>"
+          "<xf numFmtId=\"22\" applyNumberFormat=\"1\"/></cellXfs></styleSheet>"},
+         {"xl/sharedStrings.xml",
+          "<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" + sharedItems + "</sst>"},
+         {"xl/worksheets/sheet1.xml", sheetXml}});
+}
+
 } // namespace
 
 class TestExcelReader : public QObject {
@@ -107,6 +154,10 @@ class TestExcelReader : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void smallWorkbookThroughTheReader();
+    void cellsAsWritten_data();
+    void cellsAsWritten();
+    void numberTexts_data();
+    void numberTexts();
     void hostileFilesGiveAClearError_data();
     void hostileFilesGiveAClearError();
     void zipCheck_data();
@@ -153,6 +204,142 @@ void TestExcelReader::smallWorkbookThroughTheReader()
     QCOMPARE(book.rowCount(), 3);
     QCOMPARE(book.columnCount(), 3);
     QCOMPARE(book.sheetName(), QStringLiteral("S"));
+}
+
+namespace {
+
+// The shared strings of cellsAsWritten: the three forms of an empty item and an empty run, each
+// between items of their own; rich runs; a phonetic reading, which is no part of the text.
+const QByteArray kSharedItems = "<si><t>地址</t></si><si><t></t></si><si><t>负工时</t></si><si><t/></si>"
+                                "<si><t>后面</t></si><si></si><si><r><t>前</t></r><r><t/></r><r><rPr><b/></rPr><t>轮</t></r></si>"
+                                "<si><t>東京</t><rPh sb=\"0\" eb=\"2\"><t>トウキョウ</t></rPh><phoneticPr fontId=\"0\"/></si>"
+                                "<si><t xml:space=\"preserve\"> 末 </t></si>";
+
+struct WrittenCell {
+    const char* what;
+    const char* xml; // the cell's attributes after r="An" and its content
+    const char* text; // nullptr: a 1 and 300 zeros
+};
+
+// One cell a row, in column A of rows 1, 2, ...
+const WrittenCell kWritten[] = {
+    {"shared string", R"( t="s"><v>0</v>)", "地址"},
+    {"empty shared string <t></t>", R"( t="s"><v>1</v>)", ""},
+    {"shared string after <t></t>", R"( t="s"><v>2</v>)", "负工时"},
+    {"empty shared string <t/>", R"( t="s"><v>3</v>)", ""},
+    {"shared string after <t/>", R"( t="s"><v>4</v>)", "后面"},
+    {"empty shared string <si/>", R"( t="s"><v>5</v>)", ""},
+    {"rich text with an empty run", R"( t="s"><v>6</v>)", "前轮"},
+    {"phonetic reading left out", R"( t="s"><v>7</v>)", "東京"},
+    {"last shared string, blanks kept", R"( t="s"><v>8</v>)", " 末 "},
+    {"inline text", R"( t="inlineStr"><is><t>编码</t></is>)", "编码"},
+    {"inline rich text and phonetic reading", R"( t="inlineStr"><is><r><t>刹</t></r><r><t>车</t></r><rPh><t>x</t></rPh></is>)", "刹车"},
+    {"empty inline text", R"( t="inlineStr">)", ""},
+    {"number", R"(><v>12.5</v>)", "12.5"},
+    {"number with its type", R"( t="n"><v>-3.75</v>)", "-3.75"},
+    {"date of a format of the file", R"( s="1"><v>45413</v>)", "2024-05-01"},
+    {"date and time of a built-in format", R"( s="2"><v>45413.5625</v>)", "2024-05-01 13:30:00"},
+    {"ISO date", R"( t="d"><v>2024-05-01T13:30:00</v>)", "2024-05-01 13:30:00"},
+    {"boolean", R"( t="b"><v>1</v>)", "True"},
+    {"boolean formula result", R"( t="b"><f>TRUE()</f><v>1</v>)", "True"},
+    {"false", R"( t="b"><v>0</v>)", "False"},
+    {"text formula result", R"( t="str"><f>A1</f><v>合计</v>)", "合计"},
+    {"text of a string type without a formula", R"( t="str"><v>纯文字</v>)", "纯文字"},
+    {"number formula result", R"(><f>1+1</f><v>2</v>)", "2"},
+    {"error value", R"( t="e"><v>#DIV/0!</v>)", "#DIV/0!"},
+    {"error formula result", R"( t="e"><f>NA()</f><v>#N/A</v>)", "#N/A"},
+    {"error value without its text", R"( t="e"><v></v>)", "#N/A"},
+    {"NaN", R"(><v>NaN</v>)", "#NUM!"},
+    {"infinity", R"(><v>INF</v>)", "#NUM!"},
+    {"negative infinity", R"(><v>-INF</v>)", "#NUM!"},
+    {"NaN formula result", R"(><f>0/0</f><v>NaN</v>)", "#NUM!"},
+    {"number beyond a double", R"(><v>1e400</v>)", "#NUM!"},
+    {"number value that is a word", R"(><v>abc</v>)", "#NUM!"},
+    {"hexadecimal", R"(><v>0x10</v>)", "#NUM!"},
+    {"1e20", R"(><v>1e20</v>)", "100000000000000000000"},
+    {"1E+300: a 1 and 300 zeros", R"(><v>1E+300</v>)", nullptr},
+    {"1e23, rounded correctly", R"(><v>1e23</v>)", "100000000000000000000000"},
+    {"18 digits, shown to 15", R"(><v>123456789012345678</v>)", "123456789012346000"},
+    {"16 digits below 2^53, every one", R"(><v>1234567890123456</v>)", "1234567890123456"},
+    {"plus sign", R"(><v>+5</v>)", "5"},
+    {"below the smallest double", R"(><v>1e-400</v>)", "0"},
+    {"binary noise", R"(><v>0.30000000000000004</v>)", "0.3"},
+};
+
+} // namespace
+
+void TestExcelReader::cellsAsWritten_data()
+{
+    QTest::addColumn<int>("targets");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("text");
+    const std::pair<Targets, const char*> variants[] = {
+        {Targets::Relative, "relative"}, {Targets::SheetAbsolute, "sheet absolute"}, {Targets::AllAbsolute, "all absolute"}};
+    for (const auto& [targets, name] : variants)
+        for (int i = 0; i < int(std::size(kWritten)); ++i)
+            QTest::addRow("%s: %s", name, kWritten[i].what)
+                << int(targets) << i + 1
+                << (kWritten[i].text ? QString::fromUtf8(kWritten[i].text) : QLatin1Char('1') + QString(300, QLatin1Char('0')));
+}
+
+// Every kind of cell as Excel, LibreOffice and openpyxl write it, read as written whichever way
+// the package names its parts.
+void TestExcelReader::cellsAsWritten()
+{
+    QFETCH(int, targets);
+    QFETCH(int, row);
+    QFETCH(QString, text);
+    static std::map<int, std::unique_ptr<excel::Workbook>> books;
+    auto& book = books[targets];
+    if (!book) {
+        QByteArray rows;
+        for (int i = 0; i < int(std::size(kWritten)); ++i)
+            rows += QByteArray("<row r=\"") + QByteArray::number(i + 1) + "\"><c r=\"A" + QByteArray::number(i + 1) + "\""
+                + kWritten[i].xml + "</c><c r=\"B" + QByteArray::number(i + 1) + "\"><v>" + QByteArray::number(i + 1)
+                + "</v></c></row>";
+        const QString path = write(QStringLiteral("written%1.xlsx").arg(targets),
+                                   packageOf(sheetOf(rows), kSharedItems, Targets(targets)));
+        book = std::make_unique<excel::Workbook>();
+        QVERIFY2(book->open(path), qPrintable(book->errorText()));
+    }
+    QCOMPARE(book->cell(row, 1), text);
+    // The cell beside it is where it was written.
+    QCOMPARE(book->cell(row, 2), QString::number(row));
+}
+
+void TestExcelReader::numberTexts_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("zero") << 0.0 << "0";
+    QTest::newRow("negative zero") << -0.0 << "0";
+    QTest::newRow("decimal") << 12.5 << "12.5";
+    QTest::newRow("binary noise") << 0.1 + 0.2 << "0.3";
+    QTest::newRow("15 significant digits") << 0.000123456789012345678 << "0.000123456789012346";
+    QTest::newRow("small") << 1e-7 << "0.0000001";
+    QTest::newRow("a half at the 15th digit, away from zero") << 79984.50244140625 << "79984.5024414063";
+    QTest::newRow("a negative half") << -79984.50244140625 << "-79984.5024414063";
+    QTest::newRow("2^53 - 1, every digit") << 9007199254740991.0 << "9007199254740991";
+    // Found by fuzz_gen_xls: a fraction from 10^15 on showed 16 digits.
+    QTest::newRow("fraction between 10^15 and 2^53") << 4222124659048448.5 << "4222124659048450";
+    QTest::newRow("negative fraction from 10^15") << -1000000000000000.5 << "-1000000000000000";
+    QTest::newRow("2^53, to 15 digits") << 9007199254740992.0 << "9007199254740990";
+    QTest::newRow("1e20") << 1e20 << "100000000000000000000";
+    QTest::newRow("1e23, not its binary digits") << 1e23 << "100000000000000000000000";
+    QTest::newRow("negative 1e22") << -1e22 << "-10000000000000000000000";
+    // The largest double to 15 digits is past the largest double (fuzz_celltext met it).
+    QTest::newRow("largest double") << -std::numeric_limits<double>::max()
+                                    << QStringLiteral("-179769313486232") + QString(294, QLatin1Char('0'));
+    QTest::newRow("NaN") << std::nan("") << "#NUM!";
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << "#NUM!";
+    QTest::newRow("negative infinity") << -std::numeric_limits<double>::infinity() << "#NUM!";
+}
+
+void TestExcelReader::numberTexts()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(excel::detail::numberText(value), text);
 }
 
 void TestExcelReader::hostileFilesGiveAClearError_data()

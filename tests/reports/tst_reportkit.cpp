@@ -276,7 +276,9 @@ void TestReportKit::pageHeader()
     testing::OpenSet set;
     report::GridPrintJob job;
     const QString header = QStringLiteral("商品销售月分析");
-    job.columns = {report::GridPrintColumn{QStringLiteral("商品编码")}};
+    report::GridPrintColumn column;
+    column.title = QStringLiteral("商品编码");
+    job.columns = {column};
     for (int r = 0; r < 120; ++r)
         job.rows << QStringList{QStringLiteral("P%1").arg(r)};
     const QString pdf = set.home.path("header.pdf");

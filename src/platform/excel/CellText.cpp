@@ -9,11 +9,22 @@ namespace excel::detail {
 QString numberText(double value)
 {
     if (!std::isfinite(value))
-        return QString();
+        return notANumberText();
     if (value == 0.0)
         return QStringLiteral("0");
-    if (value == std::floor(value))
+    if (value == std::floor(value) && std::fabs(value) < 9007199254740992.0)
         return QString::number(value, 'f', 0);
+    // From 10^15 on a number has no decimals to 15 significant digits; beyond 2^53 the digits
+    // after the 15th are those of the binary value, not of what was written: "1e23" would show
+    // as 99999999999999991611392.
+    if (std::fabs(value) >= 1e15) {
+        const QString e = QString::number(value, 'e', 14); // [-]d.dddddddddddddde+XX
+        const qsizetype at = e.indexOf(QLatin1Char('e'));
+        const int exponent = e.mid(at + 1).toInt();
+        QString digits = e.left(at).remove(QLatin1Char('.')).remove(QLatin1Char('-'));
+        digits = digits.leftJustified(exponent + 1, QLatin1Char('0'));
+        return value < 0 ? QLatin1Char('-') + digits : digits;
+    }
     // 15 significant digits: the decimals needed below the leading digit.
     const int exponent = int(std::floor(std::log10(std::fabs(value))));
     const int decimals = std::clamp(14 - exponent, 0, 340);
@@ -27,6 +38,28 @@ QString numberText(double value)
     if (text == QLatin1String("-0"))
         text = QStringLiteral("0");
     return text;
+}
+
+QString biffErrorText(int code)
+{
+    switch (code) {
+    case 0x00:
+        return QStringLiteral("#NULL!");
+    case 0x07:
+        return QStringLiteral("#DIV/0!");
+    case 0x0F:
+        return QStringLiteral("#VALUE!");
+    case 0x17:
+        return QStringLiteral("#REF!");
+    case 0x1D:
+        return QStringLiteral("#NAME?");
+    case 0x24:
+        return QStringLiteral("#NUM!");
+    case 0x2B:
+        return QStringLiteral("#GETTING_DATA");
+    default:
+        return QStringLiteral("#N/A");
+    }
 }
 
 bool isBuiltinDateFormat(int id)

@@ -5,9 +5,18 @@
 
 namespace excel::detail {
 
-// Plain decimal text: whole numbers with every digit, others to 15 significant digits,
-// never an exponent.
+// The text of a value that is no finite number (NaN, an infinity, a number cell whose value is
+// no number): the sheet's error value for a number it cannot hold. No number reader takes it.
+inline QString notANumberText() { return QStringLiteral("#NUM!"); }
+
+// Plain decimal text, never an exponent: whole numbers below 2^53 in magnitude (where every
+// whole number is exact) with every digit, others to 15 significant digits ("1e20" and "1e300"
+// as a 1 and their zeros); notANumberText() for NaN and the infinities.
 QString numberText(double value);
+
+// The error value of a BIFF error code (0x07 "#DIV/0!", 0x2A "#N/A", ...); "#N/A" for a code
+// that names none.
+QString biffErrorText(int code);
 
 // True when a number format code shows the value as a date or a time.
 bool isDateFormatCode(const QString& code);

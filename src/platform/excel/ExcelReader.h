@@ -2,11 +2,15 @@
 // Reading Excel workbooks for the imports: the first worksheet of an .xlsx, .ods or legacy
 // .xls file, every cell as the text an import works with.
 //
-// Cell texts: texts unchanged; numbers as plain decimal text (whole numbers with every digit,
-// no exponent; others to 15 significant digits, as the spreadsheet shows them); cells
+// Cell texts: texts unchanged (an empty text is empty however the file writes it); numbers as
+// plain decimal text, never an exponent (whole numbers below 2^53 with every digit, others to
+// 15 significant digits, as the spreadsheet shows them: 1e20 as 100000000000000000000); cells
 // formatted as a date "yyyy-MM-dd" (with " HH:mm:ss" when there is a time of day, the time
 // alone for a time of day without a date); formulas give their stored result; true/false
-// as "True"/"False"; an empty or missing cell an empty text. Nothing is ever written.
+// as "True"/"False"; an error value as its text ("#DIV/0!", "#N/A", "#VALUE!", ...; LibreOffice's
+// .ods also "Err:502"); a number that is not finite (NaN, an infinity, a value beyond a double,
+// a number cell whose value is no number) as "#NUM!", which no number reader takes; an empty
+// or missing cell an empty text. Nothing is ever written.
 #include <QHash>
 #include <QString>
 

@@ -19,19 +19,13 @@ bool checkZip(const QByteArray& content, QString& error);
 bool loadOrcus(const QByteArray& content, bool ods, Workbook::Sheet& out, QString& error);
 // The compound document is well formed and its workbook stream holds records that a reader
 // can take as they declare themselves: lengths within the stream, texts within their records,
-// cells within the sheet's dimensions (freexl trusts all of this). False with error set.
+// cells within the sheet's dimensions. False with error set.
 bool soundWorkbook(const QByteArray& content, QString& error);
-// A legacy .xls file (compound document with a BIFF5/BIFF8 workbook stream).
+// The first worksheet of a compound document's BIFF5/BIFF8 workbook stream (read defensively;
+// soundWorkbook says whether it should be). False with error set when it has no worksheet or
+// is protected by a password.
+bool readWorkbookStream(const QByteArray& compoundFile, Workbook::Sheet& out, QString& error);
+// A legacy .xls file: soundWorkbook, then readWorkbookStream.
 bool loadXls(const QString& path, Workbook::Sheet& out, QString& error);
-
-// Stored results of the formula cells of the first worksheet in a BIFF workbook stream,
-// read from the compound document; freexl does not return them. Empty when the stream
-// cannot be walked.
-struct FormulaResult {
-    int row = 0; // 1-based
-    int col = 0;
-    QString text;
-};
-QList<FormulaResult> biffFormulaResults(const QByteArray& compoundFile);
 
 } // namespace excel::detail

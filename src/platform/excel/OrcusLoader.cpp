@@ -1,15 +1,15 @@
 // .xlsx and .ods through orcus: a small import factory that keeps the cells of the first
-// worksheet with their stored formula results and number formats, and ignores the rest.
+// worksheet with their stored formula results and number formats, and ignores the rest; then
+// what orcus passes over or reads wrong, read from the parts themselves (see README.md).
 #include "platform/excel/Loaders.h"
 
 #include "platform/excel/CellText.h"
+#include "platform/excel/Package.h"
 
 #include <orcus/exception.hpp>
 #include <orcus/orcus_ods.hpp>
 #include <orcus/orcus_xlsx.hpp>
 #include <orcus/spreadsheet/import_interface.hpp>
-#include <orcus/zip_archive.hpp>
-#include <orcus/zip_archive_stream.hpp>
 
 #include <QDateTime>
 #include <QHash>
@@ -17,7 +17,11 @@
 #include <QXmlStreamReader>
 #include <set>
 #include <cctype>
+#include <clocale>
+#include <cstdlib>
+#include <limits>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace excel::detail {
@@ -42,7 +46,8 @@ struct SheetStore {
     std::map<std::pair<ss::row_t, ss::col_t>, size_t> formats;
     struct RangeFormat { ss::row_t r1, r2; ss::col_t c1, c2; size_t xf; };
     std::vector<RangeFormat> rangeFormats;
-    // orcus passes no text result of an .ods formula; these are looked up in content.xml.
+    // orcus passes no text result of an .ods formula, and an error result as an empty text;
+    // these are looked up in content.xml.
     std::vector<std::pair<ss::row_t, ss::col_t>> formulasWithoutResult;
 };
 
@@ -236,7 +241,7 @@ public:
         if (!m_store)
             return;
         m_store->cells[{m_row, m_col}] = m_result;
-        if (m_result.kind == RawCell::Empty)
+        if (m_result.kind == RawCell::Empty || (m_result.kind == RawCell::Text && m_result.text.isEmpty()))
             m_store->formulasWithoutResult.push_back({m_row, m_col});
     }
 
@@ -462,23 +467,6 @@ public:
     }
 };
 
-QByteArray zipEntry(const QByteArray& content, const QString& name)
-{
-    std::vector<unsigned char> buf;
-    try {
-        orcus::zip_archive_stream_blob stream(reinterpret_cast<const uint8_t*>(content.constData()),
-                                              size_t(content.size()));
-        orcus::zip_archive archive(&stream);
-        archive.load();
-        const QByteArray utf8 = name.toUtf8();
-        if (!archive.read_file_entry(std::string_view(utf8.constData(), size_t(utf8.size())), buf))
-            return QByteArray();
-    } catch (...) {
-        return QByteArray();
-    }
-    return QByteArray(reinterpret_cast<const char*>(buf.data()), qsizetype(buf.size()));
-}
-
 // The text results of the given formula cells of the first table of an .ods content.xml.
 std::map<std::pair<ss::row_t, ss::col_t>, QString>
 odsFormulaTexts(const QByteArray& content, const std::vector<std::pair<ss::row_t, ss::col_t>>& wanted)
@@ -522,8 +510,10 @@ odsFormulaTexts(const QByteArray& content, const std::vector<std::pair<ss::row_t
         } else if (name == QLatin1String("table-cell") || name == QLatin1String("covered-table-cell")) {
             const int repeat = std::max(1, attrs.value(QLatin1String("table:number-columns-repeated")).toInt());
             if (want.count({row, col}) && attrs.hasAttribute(QLatin1String("table:formula"))) {
+                // An error result (LibreOffice: "#DIV/0!", "Err:502") is the text the cell shows.
+                const bool error = attrs.value(QLatin1String("calcext:value-type")) == QLatin1String("error");
                 QString text = attrs.value(QLatin1String("office:string-value")).toString();
-                if (!attrs.hasAttribute(QLatin1String("office:string-value"))) {
+                if (error || !attrs.hasAttribute(QLatin1String("office:string-value"))) {
                     // The shown text: the cell's paragraphs, one line each.
                     QStringList lines;
                     int depth = 1;
@@ -540,6 +530,8 @@ odsFormulaTexts(const QByteArray& content, const std::vector<std::pair<ss::row_t
                         }
                     }
                     text = lines.join(QLatin1Char('\n'));
+                    if (error && text.isEmpty())
+                        text = QStringLiteral("#N/A");
                 }
                 out[{row, col}] = text;
             }
@@ -549,40 +541,115 @@ odsFormulaTexts(const QByteArray& content, const std::vector<std::pair<ss::row_t
     return out;
 }
 
-// The part that holds the first worksheet of an .xlsx: workbook.xml names it, its
-// relationships give the file.
-QString firstSheetPart(const QByteArray& content)
+// The parts of an .xlsx package the values are read from: its relationships followed from the
+// package's root, as orcus follows them.
+struct XlsxParts {
+    QString firstSheet;
+    QString sharedStrings;
+};
+
+// The relationships of the part at path: Id -> (Type, the target's path in the package).
+std::map<QString, std::pair<QString, QString>> relationshipsOf(const QByteArray& content, const QString& path)
 {
-    QString rid;
-    QXmlStreamReader wb(zipEntry(content, QStringLiteral("xl/workbook.xml")));
-    while (!wb.atEnd() && rid.isEmpty()) {
-        if (wb.readNext() == QXmlStreamReader::StartElement && wb.name() == QLatin1String("sheet")) {
-            for (const QXmlStreamAttribute& a : wb.attributes()) {
-                if (a.name() == QLatin1String("id"))
-                    rid = a.value().toString();
-            }
-        }
-    }
-    if (rid.isEmpty())
-        return QString();
-    QXmlStreamReader rels(zipEntry(content, QStringLiteral("xl/_rels/workbook.xml.rels")));
+    std::map<QString, std::pair<QString, QString>> out;
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString dir = path.left(slash + 1);
+    QXmlStreamReader rels(zipEntry(content, dir + QStringLiteral("_rels/") + path.mid(slash + 1) + QStringLiteral(".rels")));
     while (!rels.atEnd()) {
-        if (rels.readNext() == QXmlStreamReader::StartElement
-            && rels.name() == QLatin1String("Relationship")
-            && rels.attributes().value(QLatin1String("Id")) == rid) {
-            QString target = rels.attributes().value(QLatin1String("Target")).toString();
-            if (target.startsWith(QLatin1Char('/')))
-                return target.mid(1);
-            return QStringLiteral("xl/") + target;
+        if (rels.readNext() == QXmlStreamReader::StartElement && rels.name() == QLatin1String("Relationship")) {
+            const QXmlStreamAttributes a = rels.attributes();
+            out[a.value(QLatin1String("Id")).toString()] = {a.value(QLatin1String("Type")).toString(),
+                                                            resolveTarget(dir, a.value(QLatin1String("Target")).toString())};
         }
     }
-    return QString();
+    return out;
 }
 
-int columnOfReference(QStringView ref)
+XlsxParts xlsxParts(const QByteArray& content)
 {
-    int col = 0;
+    XlsxParts parts;
+    QString workbook;
+    for (const auto& [id, rel] : relationshipsOf(content, QString()))
+        if (rel.first.endsWith(QLatin1String("/officeDocument")) && workbook.isEmpty())
+            workbook = rel.second;
+    if (workbook.isEmpty())
+        return parts;
+    const auto rels = relationshipsOf(content, workbook);
+    for (const auto& [id, rel] : rels)
+        if (rel.first.endsWith(QLatin1String("/sharedStrings")))
+            parts.sharedStrings = rel.second;
+    QXmlStreamReader wb(zipEntry(content, workbook));
+    while (!wb.atEnd()) {
+        if (wb.readNext() == QXmlStreamReader::StartElement && wb.name() == QLatin1String("sheet")) {
+            for (const QXmlStreamAttribute& a : wb.attributes()) {
+                if (a.name() != QLatin1String("id"))
+                    continue;
+                auto it = rels.find(a.value().toString());
+                if (it != rels.end())
+                    parts.firstSheet = it->second.second;
+            }
+            break;
+        }
+    }
+    return parts;
+}
+
+// The text of a string item (<si> of the shared strings, <is> of an inline cell) whose start
+// element the reader is at: its <t>, or the <t> of its runs; phonetic readings (<rPh>) are not
+// part of it.
+QString itemText(QXmlStreamReader& reader)
+{
+    QString text;
+    int depth = 1;
+    int phoneticDepth = 0; // the depth of the <rPh> being read, 0 outside one
+    bool inText = false;
+    while (depth > 0 && !reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement()) {
+            ++depth;
+            if (reader.name() == QLatin1String("rPh") && phoneticDepth == 0)
+                phoneticDepth = depth;
+            inText = reader.name() == QLatin1String("t") && phoneticDepth == 0;
+        } else if (reader.isEndElement()) {
+            if (depth == phoneticDepth)
+                phoneticDepth = 0;
+            --depth;
+            inText = false;
+        } else if (reader.isCharacters() && inText) {
+            text += reader.text();
+        }
+    }
+    return text;
+}
+
+// The shared strings of an .xlsx, one per <si>. orcus 0.17 gives an empty item (<t/>,
+// <t></t>, <si/>) and an empty run the text of the item before it, and a phonetic reading in
+// place of the text; the strings are read here. Null (no list) when the part is missing or not
+// well formed.
+std::optional<QStringList> xlsxSharedStrings(const QByteArray& content, const QString& part)
+{
+    if (part.isEmpty())
+        return std::nullopt;
+    const QByteArray xml = zipEntry(content, part);
+    if (xml.isEmpty())
+        return std::nullopt;
+    QStringList strings;
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("si"))
+            strings << itemText(reader);
+    }
+    if (reader.hasError())
+        return std::nullopt;
+    return strings;
+}
+
+qint64 columnOfReference(QStringView ref)
+{
+    qint64 col = 0;
     for (QChar ch : ref) {
+        if (ch == QLatin1Char('$') && col == 0)
+            continue;
         if (!ch.isLetter())
             break;
         col = col * 26 + (ch.toUpper().unicode() - 'A' + 1);
@@ -592,78 +659,143 @@ int columnOfReference(QStringView ref)
     return col;
 }
 
-// Inline-text cells (t="inlineStr", written by streaming writers) and ISO date cells
-// (t="d") of the first worksheet, which orcus passes over. Rows and columns from 0.
-std::map<std::pair<ss::row_t, ss::col_t>, QString> xlsxInlineCells(const QByteArray& content)
+// A number cell's value as XML Schema writes a double: [sign] digits [. digits] [exponent],
+// INF, -INF or NaN. NaN for any other text; an infinity for a number beyond a double's range.
+double xsdDouble(QStringView written)
 {
-    std::map<std::pair<ss::row_t, ss::col_t>, QString> out;
-    const QString part = firstSheetPart(content);
+    const QByteArray text = written.trimmed().toLatin1();
+    if (text == "INF" || text == "+INF")
+        return std::numeric_limits<double>::infinity();
+    if (text == "-INF")
+        return -std::numeric_limits<double>::infinity();
+    qsizetype i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    qsizetype digits = 0;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
+        ++digits;
+    if (i < text.size() && text[i] == '.')
+        for (++i; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
+            ++digits;
+    if (digits > 0 && i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        const qsizetype start = i;
+        for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+        }
+        if (i == start)
+            digits = 0;
+    }
+    if (digits == 0 || i != text.size())
+        return std::numeric_limits<double>::quiet_NaN();
+    // glibc's strtod rounds correctly (orcus's own reading does not: "1e23" and
+    // "123456789012345678" come out a unit off, "1e400" as 1); the C locale reads the point.
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    return strtod_l(text.constData(), nullptr, c);
+}
+
+// The values of the first worksheet's cells as written, all but shared strings (which orcus
+// gives by their index): orcus 0.17 passes over inline texts (t="inlineStr"), ISO dates
+// (t="d"), error values (t="e"), texts without a formula (t="str") and boolean formula results,
+// and reads numbers a unit off; so every value is read from the part here and laid over what
+// orcus gave. Rows and columns from 0, as orcus counts them.
+std::map<std::pair<ss::row_t, ss::col_t>, RawCell> xlsxCellValues(const QByteArray& content, const QString& part)
+{
+    std::map<std::pair<ss::row_t, ss::col_t>, RawCell> out;
     if (part.isEmpty())
         return out;
-    const QByteArray xml = zipEntry(content, part);
-    if (!xml.contains("\"inlineStr\"") && !xml.contains("t=\"d\""))
-        return out;
-    QXmlStreamReader reader(xml);
-    int row = 0;
-    int col = 0;
+    QXmlStreamReader reader(zipEntry(content, part));
+    qint64 row = 0;
+    qint64 col = 0;
     while (!reader.atEnd()) {
         if (reader.readNext() != QXmlStreamReader::StartElement)
             continue;
         const QXmlStreamAttributes attrs = reader.attributes();
         if (reader.name() == QLatin1String("row")) {
-            const int r = attrs.value(QLatin1String("r")).toInt();
-            row = r > 0 && r <= kMaxRow ? r : std::min(row + 1, kMaxRow);
+            const qint64 r = attrs.value(QLatin1String("r")).toLongLong();
+            row = r > 0 ? r : row + 1;
             col = 0;
             continue;
         }
         if (reader.name() != QLatin1String("c"))
             continue;
-        const int c = columnOfReference(attrs.value(QLatin1String("r")));
-        col = c > 0 ? c : std::min(col + 1, kMaxCol);
-        const auto type = attrs.value(QLatin1String("t"));
-        const bool inlineText = type == QLatin1String("inlineStr");
-        const bool isoDate = type == QLatin1String("d");
-        if (!inlineText && !isoDate)
-            continue;
-        // Gather the cell's <t> texts (inline) or its <v> (date).
-        QString text;
-        bool hasFormula = false;
+        const qint64 c = columnOfReference(attrs.value(QLatin1String("r")));
+        col = c > 0 ? c : col + 1;
+        const QString type = attrs.value(QLatin1String("t")).toString();
+        // The cell's <v>, and the text of its <is>.
+        QString value;
+        QString inlineText;
+        bool hasValue = false;
+        bool hasInline = false;
         int depth = 1;
-        QStringView wanted = inlineText ? QStringView(u"t") : QStringView(u"v");
-        bool inWanted = false;
+        bool inValue = false;
         while (depth > 0 && !reader.atEnd()) {
             reader.readNext();
             if (reader.isStartElement()) {
+                if (depth == 1 && reader.name() == QLatin1String("is")) {
+                    hasInline = true;
+                    inlineText = itemText(reader);
+                    continue;
+                }
                 ++depth;
-                if (reader.name() == QLatin1String("f"))
-                    hasFormula = true;
-                inWanted = reader.name() == wanted;
+                inValue = depth == 2 && reader.name() == QLatin1String("v");
+                hasValue = hasValue || inValue;
             } else if (reader.isEndElement()) {
                 --depth;
-                inWanted = false;
-            } else if (reader.isCharacters() && inWanted) {
-                text += reader.text();
+                inValue = false;
+            } else if (reader.isCharacters() && inValue) {
+                value += reader.text();
             }
         }
-        if (hasFormula && inlineText)
+        if (row > kMaxRow || col > kMaxCol)
             continue;
-        if (isoDate) {
-            const QDateTime dt = QDateTime::fromString(text.left(19), Qt::ISODate);
-            const QDate d = dt.isValid() ? dt.date() : QDate::fromString(text.left(10), Qt::ISODate);
-            if (!d.isValid())
-                continue;
-            const QTime t = dt.isValid() ? dt.time() : QTime(0, 0);
-            text = dateTimeText(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
+        // A cell without a value stays empty (orcus gives a formula without a stored result
+        // the result NaN).
+        RawCell cell;
+        if (type == QLatin1String("e")) {
+            // An error value; one without its text is still no value to read as empty.
+            cell.kind = RawCell::Text;
+            cell.text = value.trimmed().isEmpty() ? QStringLiteral("#N/A") : value.trimmed();
+        } else if (type == QLatin1String("inlineStr")) {
+            cell.kind = hasInline || hasValue ? RawCell::Text : RawCell::Empty;
+            cell.text = hasInline ? inlineText : value;
+        } else if (!hasValue || (value.trimmed().isEmpty() && type != QLatin1String("str"))) {
+            cell.kind = RawCell::Empty;
+        } else if (type == QLatin1String("s")) {
+            continue;
+        } else if (type == QLatin1String("str")) {
+            cell.kind = RawCell::Text;
+            cell.text = value;
+        } else if (type == QLatin1String("b")) {
+            const QString v = value.trimmed();
+            cell.kind = RawCell::Bool;
+            cell.number = v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ? 1 : 0;
+        } else if (type == QLatin1String("d")) {
+            const QString v = value.trimmed();
+            const QDateTime dt = QDateTime::fromString(v.left(19), Qt::ISODate);
+            const QDate d = dt.isValid() ? dt.date() : QDate::fromString(v.left(10), Qt::ISODate);
+            cell.kind = RawCell::Date;
+            if (d.isValid()) {
+                const QTime t = dt.isValid() ? dt.time() : QTime(0, 0);
+                cell.text = dateTimeText(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
+            } else {
+                cell.text = v;
+            }
+        } else {
+            cell.kind = RawCell::Number;
+            cell.number = xsdDouble(value);
         }
-        out[{ss::row_t(row - 1), ss::col_t(col - 1)}] = text;
+        out[{ss::row_t(row - 1), ss::col_t(col - 1)}] = cell;
     }
     return out;
 }
 
 } // namespace
 
-bool loadOrcus(const QByteArray& content, bool ods, Workbook::Sheet& out, QString& error)
+bool loadOrcus(const QByteArray& original, bool ods, Workbook::Sheet& out, QString& error)
 {
+    const QByteArray content = ods ? original : withRelativeTargets(original);
     Factory factory;
     try {
         const std::string_view stream(content.constData(), size_t(content.size()));
@@ -685,13 +817,19 @@ bool loadOrcus(const QByteArray& content, bool ods, Workbook::Sheet& out, QStrin
         error = QStringLiteral("工作簿中没有工作表");
         return false;
     }
-    const auto missed = ods ? odsFormulaTexts(content, factory.first.formulasWithoutResult)
-                            : xlsxInlineCells(content);
-    for (const auto& [pos, text] : missed) {
-        RawCell c;
-        c.kind = RawCell::Text;
-        c.text = text;
-        factory.first.cells[pos] = c;
+    if (ods) {
+        for (const auto& [pos, text] : odsFormulaTexts(content, factory.first.formulasWithoutResult)) {
+            RawCell c;
+            c.kind = RawCell::Text;
+            c.text = text;
+            factory.first.cells[pos] = c;
+        }
+    } else {
+        const XlsxParts parts = xlsxParts(content);
+        if (const auto strings = xlsxSharedStrings(content, parts.sharedStrings))
+            factory.strings.strings = *strings;
+        for (const auto& [pos, cell] : xlsxCellValues(content, parts.firstSheet))
+            factory.first.cells[pos] = cell;
     }
     out.name = factory.names.value(0);
     out.sheetCount = int(factory.sheets.size());

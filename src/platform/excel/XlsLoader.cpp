@@ -1,36 +1,15 @@
-// Legacy .xls through freexl. freexl trusts the lengths a file declares, so the container and
-// the workbook's records are checked here first; and it leaves formula cells out, so their
-// stored results are read from the workbook stream here and laid over freexl's cells.
+// Legacy .xls: the compound document and the BIFF5/BIFF8 records of its workbook stream, read
+// here. The records are checked first (soundWorkbook): a file that declares more than it holds
+// is refused before any cell is read.
 #include "platform/excel/Loaders.h"
 
 #include "platform/excel/CellText.h"
 
 #include <QFile>
 #include <QStringDecoder>
-#include <freexl.h>
 #include <map>
 
 namespace excel::detail {
-namespace {
-
-QString freexlReason(int code)
-{
-    switch (code) {
-    case FREEXL_FILE_NOT_FOUND:
-        return QStringLiteral("文件不存在或不能读取");
-    case FREEXL_INSUFFICIENT_MEMORY:
-        return QStringLiteral("内存不足");
-    case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
-        return QStringLiteral("文件中没有Excel工作簿（可能设有密码保护或不是Excel文件）");
-    case FREEXL_UNSUPPORTED_CHARSET:
-    case FREEXL_INVALID_CHARACTER:
-        return QStringLiteral("工作簿的字符集不能识别");
-    default:
-        return QStringLiteral("文件已损坏或不是Excel 97-2003工作簿（错误 %1）").arg(code);
-    }
-}
-
-} // namespace
 
 namespace {
 
@@ -251,146 +230,48 @@ QString biff8String(const QByteArray& d, qsizetype at, bool shortCount)
     return n > 0 ? QString::fromLatin1(d.constData() + at, n) : QString();
 }
 
+
 // 8-bit texts of BIFF5 workbooks, in the workbook's code page (GBK on Chinese systems).
 QString codepageString(const QByteArray& bytes, int codepage)
 {
-    if (codepage == 936) {
-        QStringDecoder gbk("GBK");
-        if (gbk.isValid())
-            return gbk.decode(bytes);
+    QByteArray name;
+    switch (codepage) {
+    case 936:
+        name = "GBK";
+        break;
+    case 950:
+        name = "Big5";
+        break;
+    case 932:
+        name = "Shift_JIS";
+        break;
+    case 874:
+    case 949:
+    case 1250:
+    case 1251:
+    case 1252:
+    case 1253:
+    case 1254:
+    case 1255:
+    case 1256:
+    case 1257:
+    case 1258:
+        name = "windows-" + QByteArray::number(codepage);
+        break;
+    default:
+        break;
+    }
+    if (!name.isEmpty()) {
+        QStringDecoder decoder(name.constData());
+        if (decoder.isValid())
+            return decoder.decode(bytes);
     }
     return QString::fromLatin1(bytes);
 }
 
-} // namespace
-
-QList<FormulaResult> biffFormulaResults(const QByteArray& compoundFile)
-{
-    QList<FormulaResult> results;
-    Compound cf(compoundFile);
-    if (!cf.parse())
-        return results;
-    const QByteArray s = cf.stream({QStringLiteral("Workbook"), QStringLiteral("Book")});
-    if (s.size() < 8)
-        return results;
-
-    auto readRecord = [&s](qsizetype& at, Record& r) {
-        if (at + 4 > s.size())
-            return false;
-        r.type = u16(s, at);
-        const quint16 len = u16(s, at + 2);
-        r.data = s.mid(at + 4, len);
-        at += 4 + len;
-        return true;
-    };
-
-    // Workbook globals: version, codepage, date system, number formats, cell formats, sheets.
-    qsizetype at = 0;
-    Record r;
-    if (!readRecord(at, r) || r.type != 0x0809)
-        return results;
-    const bool biff8 = u16(r.data, 0) == 0x0600;
-    int codepage = 1252;
-    bool epoch1904 = false;
-    std::map<int, QString> codes;
-    QList<int> xfFormats;
-    qint64 firstSheet = -1;
-    while (readRecord(at, r) && r.type != 0x000A) {
-        switch (r.type) {
-        case 0x0042:
-            codepage = u16(r.data, 0);
-            break;
-        case 0x0022:
-            epoch1904 = u16(r.data, 0) == 1;
-            break;
-        case 0x041E:
-            codes[u16(r.data, 0)] = biff8 ? biff8String(r.data, 2, false)
-                                          : codepageString(r.data.mid(3, u8(r.data, 2)), codepage);
-            break;
-        case 0x00E0:
-            xfFormats.append(u16(r.data, 2));
-            break;
-        case 0x0085:
-            if (firstSheet < 0 && u8(r.data, 5) == 0)
-                firstSheet = u32(r.data, 0);
-            break;
-        default:
-            break;
-        }
-    }
-    if (firstSheet < 0 || firstSheet >= s.size())
-        return results;
-
-    auto isDate = [&](int xf) {
-        if (xf < 0 || xf >= xfFormats.size())
-            return false;
-        const int id = xfFormats[xf];
-        auto it = codes.find(id);
-        return it != codes.end() ? isDateFormatCode(it->second) : isBuiltinDateFormat(id);
-    };
-
-    at = qsizetype(firstSheet);
-    int depth = 0;
-    bool pendingString = false;
-    FormulaResult pending;
-    while (readRecord(at, r)) {
-        if (r.type == 0x0809) {
-            ++depth;
-            continue;
-        }
-        if (r.type == 0x000A) {
-            if (--depth <= 0)
-                break;
-            continue;
-        }
-        if (depth != 1)
-            continue;
-        if (r.type == 0x0006 && r.data.size() >= 14) {
-            pendingString = false;
-            FormulaResult f;
-            f.row = u16(r.data, 0) + 1;
-            f.col = u16(r.data, 2) + 1;
-            const int xf = u16(r.data, 4);
-            if (u16(r.data, 12) == 0xFFFF) {
-                const quint8 kind = quint8(r.data[6]);
-                if (kind == 0) {
-                    pending = f;
-                    pendingString = true;
-                    continue;
-                }
-                if (kind == 1)
-                    f.text = r.data[8] ? QStringLiteral("True") : QStringLiteral("False");
-                // 2: an error value, 3: an empty text: no text
-            } else {
-                const double v = f64(r.data, 6);
-                f.text = isDate(xf) ? serialDateText(v, epoch1904) : numberText(v);
-            }
-            results.append(f);
-        } else if (r.type == 0x0207 && pendingString) {
-            pendingString = false;
-            if (biff8)
-                pending.text = biff8String(r.data, 0, false);
-            else
-                pending.text = codepageString(r.data.mid(2, u16(r.data, 0)), codepage);
-            results.append(pending);
-        } else if (r.type == 0x0205 && r.data.size() >= 8) {
-            if (quint8(r.data[7]) == 0) {
-                FormulaResult f;
-                f.row = u16(r.data, 0) + 1;
-                f.col = u16(r.data, 2) + 1;
-                f.text = r.data[6] ? QStringLiteral("True") : QStringLiteral("False");
-                results.append(f);
-            }
-        }
-    }
-    return results;
-}
-
-namespace {
-
-// The shared-string table, read across its CONTINUE records the way readers walk it: every
-// string must be there in full.
-bool soundStringTable(const QList<QByteArray>& parts)
+// The shared-string table, read across its CONTINUE records the way readers walk it: false
+// unless every string is there in full. Each string is appended to strings when given.
+bool walkStringTable(const QList<QByteArray>& parts, QStringList* strings)
 {
     int part = 0;
     qsizetype at = 8;
@@ -432,6 +313,7 @@ bool soundStringTable(const QList<QByteArray>& parts)
         const quint32 ext = (flags & 0x04) ? u32(extra, 0) : 0;
         bool wide = flags & 0x01;
         int left = chars;
+        QString text;
         while (left > 0) {
             if (available() <= 0) {
                 // A string split over records starts the next one with its own width flag.
@@ -445,16 +327,209 @@ bool soundStringTable(const QList<QByteArray>& parts)
             const qsizetype n = std::min<qsizetype>(left, available() / width);
             if (n == 0)
                 return false;
+            if (strings) {
+                const char* p = parts[part].constData() + at;
+                text += wide ? QString::fromUtf16(reinterpret_cast<const char16_t*>(p), n) : QString::fromLatin1(p, n);
+            }
             at += n * width;
             left -= int(n);
         }
         if (!take(qsizetype(runs) * 4 + qsizetype(ext), nullptr))
             return false;
+        if (strings)
+            strings->append(text);
     }
     return true;
 }
 
+// The SST record at `at` (its data) and the CONTINUE records after it; at moves past them.
+QList<QByteArray> stringTableParts(const QByteArray& s, const QByteArray& sst, qsizetype& at)
+{
+    QList<QByteArray> parts{sst};
+    while (at + 4 <= s.size() && u16(s, at) == 0x003C) {
+        parts << s.mid(at + 4, u16(s, at + 2));
+        at += 4 + u16(s, at + 2);
+    }
+    return parts;
+}
+
+// An RK number: a 30-bit integer or the high 30 bits of a double, perhaps divided by 100.
+double rkValue(quint32 rk)
+{
+    double v = 0;
+    if (rk & 0x02) {
+        v = double(qint32(rk) >> 2);
+    } else {
+        const quint64 bits = quint64(rk & 0xFFFFFFFCu) << 32;
+        memcpy(&v, &bits, 8);
+    }
+    return (rk & 0x01) ? v / 100 : v;
+}
+
 } // namespace
+
+bool readWorkbookStream(const QByteArray& compoundFile, Workbook::Sheet& out, QString& error)
+{
+    Compound cf(compoundFile);
+    const QByteArray s = cf.parse() ? cf.stream({QStringLiteral("Workbook"), QStringLiteral("Book")}) : QByteArray();
+    auto readRecord = [&s](qsizetype& at, Record& r) {
+        if (at + 4 > s.size())
+            return false;
+        r.type = u16(s, at);
+        const quint16 len = u16(s, at + 2);
+        r.data = s.mid(at + 4, len);
+        at += 4 + len;
+        return true;
+    };
+
+    // Workbook globals: version, codepage, date system, number formats, cell formats, sheets,
+    // shared strings.
+    qsizetype at = 0;
+    Record r;
+    if (!readRecord(at, r) || r.type != 0x0809) {
+        error = QStringLiteral("文件已损坏或不是Excel 97-2003工作簿");
+        return false;
+    }
+    const bool biff8 = u16(r.data, 0) == 0x0600;
+    int codepage = 1252;
+    bool epoch1904 = false;
+    std::map<int, QString> codes;
+    QList<int> xfFormats;
+    qint64 firstSheet = -1;
+    QStringList strings;
+    // A sheet's name: BIFF8 ShortXLUnicodeString, BIFF5 a counted 8-bit text.
+    auto sheetName = [&](const QByteArray& d) {
+        return biff8 ? biff8String(d, 6, true) : codepageString(d.mid(7, u8(d, 6)), codepage);
+    };
+    while (readRecord(at, r) && r.type != 0x000A) {
+        switch (r.type) {
+        case 0x002F:
+            error = QStringLiteral("工作簿设有密码保护");
+            return false;
+        case 0x0042:
+            codepage = u16(r.data, 0);
+            break;
+        case 0x0022:
+            epoch1904 = u16(r.data, 0) == 1;
+            break;
+        case 0x041E:
+            codes[u16(r.data, 0)] = biff8 ? biff8String(r.data, 2, false)
+                                          : codepageString(r.data.mid(3, u8(r.data, 2)), codepage);
+            break;
+        case 0x00E0:
+            xfFormats.append(u16(r.data, 2));
+            break;
+        case 0x0085:
+            ++out.sheetCount;
+            if (firstSheet < 0 && u8(r.data, 5) == 0) {
+                firstSheet = u32(r.data, 0);
+                out.name = sheetName(r.data);
+            }
+            break;
+        case 0x00FC:
+            if (biff8 && strings.isEmpty())
+                walkStringTable(stringTableParts(s, r.data, at), &strings);
+            break;
+        default:
+            break;
+        }
+    }
+    if (firstSheet < 0 || firstSheet >= s.size()) {
+        error = QStringLiteral("工作簿中没有工作表");
+        return false;
+    }
+
+    auto isDate = [&](int xf) {
+        if (xf < 0 || xf >= xfFormats.size())
+            return false;
+        const int id = xfFormats[xf];
+        auto it = codes.find(id);
+        return it != codes.end() ? isDateFormatCode(it->second) : isBuiltinDateFormat(id);
+    };
+    auto number = [&](int row, int col, int xf, double v) {
+        out.set(row + 1, col + 1, isDate(xf) ? serialDateText(v, epoch1904) : numberText(v));
+    };
+    // A cell's own text: BIFF8 XLUnicodeString, BIFF5 a counted 8-bit text.
+    auto text = [&](const QByteArray& d, qsizetype at16) {
+        return biff8 ? biff8String(d, at16, false) : codepageString(d.mid(at16 + 2, u16(d, at16)), codepage);
+    };
+
+    at = qsizetype(firstSheet);
+    int depth = 0;
+    // A formula whose text result is in the STRING record after it.
+    int pendingRow = -1;
+    int pendingCol = -1;
+    while (readRecord(at, r)) {
+        if (r.type == 0x0809) {
+            ++depth;
+            continue;
+        }
+        if (r.type == 0x000A) {
+            if (--depth <= 0)
+                break;
+            continue;
+        }
+        if (depth != 1)
+            continue;
+        const QByteArray& d = r.data;
+        const int row = u16(d, 0);
+        const int col = u16(d, 2);
+        const int xf = u16(d, 4);
+        if (r.type != 0x0207)
+            pendingRow = -1;
+        switch (r.type) {
+        case 0x0203: // NUMBER
+            number(row, col, xf, f64(d, 6));
+            break;
+        case 0x027E: // RK
+            number(row, col, xf, rkValue(u32(d, 6)));
+            break;
+        case 0x00BD: // MULRK: (xf, rk) for each column from the first to the last
+            for (qsizetype i = 4, c = col; i + 6 <= d.size() - 2; i += 6, ++c)
+                number(row, int(c), u16(d, i), rkValue(u32(d, i + 2)));
+            break;
+        case 0x00FD: // LABELSST
+            out.set(row + 1, col + 1, strings.value(qsizetype(u32(d, 6))));
+            break;
+        case 0x0204: // LABEL
+        case 0x00D6: // RSTRING
+            out.set(row + 1, col + 1, text(d, 6));
+            break;
+        case 0x0205: // BOOLERR
+            out.set(row + 1, col + 1,
+                    u8(d, 7) ? biffErrorText(u8(d, 6)) : (u8(d, 6) ? QStringLiteral("True") : QStringLiteral("False")));
+            break;
+        case 0x0006: // FORMULA and its stored result
+            if (u16(d, 12) != 0xFFFF) {
+                number(row, col, xf, f64(d, 6));
+                break;
+            }
+            switch (u8(d, 6)) {
+            case 0:
+                pendingRow = row;
+                pendingCol = col;
+                break;
+            case 1:
+                out.set(row + 1, col + 1, u8(d, 8) ? QStringLiteral("True") : QStringLiteral("False"));
+                break;
+            case 2:
+                out.set(row + 1, col + 1, biffErrorText(u8(d, 8)));
+                break;
+            default: // an empty text
+                break;
+            }
+            break;
+        case 0x0207: // STRING: the text result of the formula before it
+            if (pendingRow >= 0)
+                out.set(pendingRow + 1, pendingCol + 1, text(d, 0));
+            pendingRow = -1;
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
 
 bool soundWorkbook(const QByteArray& content, QString& error)
 {
@@ -507,6 +582,9 @@ bool soundWorkbook(const QByteArray& content, QString& error)
         at += 4 + len;
         auto cellInside = [&](quint32 row, quint32 col) { return !haveDims || (row < dimRows && col < dimCols); };
         switch (type) {
+        case 0x002F: // FILEPASS: the records after it are encrypted
+            error = QStringLiteral("工作簿设有密码保护");
+            return false;
         case 0x0809:
             if (++depth == 2 || len < 4)
                 haveDims = false;
@@ -542,7 +620,7 @@ bool soundWorkbook(const QByteArray& content, QString& error)
                 parts << s.mid(at + 4, clen);
                 at += 4 + clen;
             }
-            if (len < 8 || !soundStringTable(parts))
+            if (len < 8 || !walkStringTable(parts, nullptr))
                 return bad("共享字符串");
             break;
         }
@@ -592,6 +670,7 @@ bool soundWorkbook(const QByteArray& content, QString& error)
     return true;
 }
 
+
 bool loadXls(const QString& path, Workbook::Sheet& out, QString& error)
 {
     QFile file(path);
@@ -601,81 +680,7 @@ bool loadXls(const QString& path, Workbook::Sheet& out, QString& error)
     }
     const QByteArray content = file.readAll();
     file.close();
-    // freexl reads past its buffers on some malformed containers; those never reach it.
-    if (!soundWorkbook(content, error))
-        return false;
-
-    const void* handle = nullptr;
-    const QByteArray native = QFile::encodeName(path);
-    int rc = freexl_open(native.constData(), &handle);
-    if (rc != FREEXL_OK) {
-        if (handle)
-            freexl_close(handle);
-        error = freexlReason(rc);
-        return false;
-    }
-    struct Closer {
-        const void* h;
-        ~Closer() { freexl_close(h); }
-    } closer{handle};
-
-    unsigned int info = 0;
-    if (freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK
-        && info == FREEXL_BIFF_OBFUSCATED) {
-        error = QStringLiteral("工作簿设有密码保护");
-        return false;
-    }
-    unsigned int sheets = 0;
-    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0) {
-        error = QStringLiteral("工作簿中没有工作表");
-        return false;
-    }
-    out.sheetCount = int(sheets);
-    const char* name = nullptr;
-    if (freexl_get_worksheet_name(handle, 0, &name) == FREEXL_OK && name)
-        out.name = QString::fromUtf8(name);
-    rc = freexl_select_active_worksheet(handle, 0);
-    if (rc != FREEXL_OK) {
-        error = freexlReason(rc);
-        return false;
-    }
-    unsigned int rows = 0;
-    unsigned short cols = 0;
-    rc = freexl_worksheet_dimensions(handle, &rows, &cols);
-    if (rc != FREEXL_OK) {
-        error = freexlReason(rc);
-        return false;
-    }
-    for (unsigned int r = 0; r < rows; ++r) {
-        for (unsigned short c = 0; c < cols; ++c) {
-            FreeXL_CellValue value;
-            if (freexl_get_cell_value(handle, r, c, &value) != FREEXL_OK)
-                continue;
-            QString text;
-            switch (value.type) {
-            case FREEXL_CELL_INT:
-                text = QString::number(value.value.int_value);
-                break;
-            case FREEXL_CELL_DOUBLE:
-                text = numberText(value.value.double_value);
-                break;
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT:
-            case FREEXL_CELL_DATE:
-            case FREEXL_CELL_DATETIME:
-            case FREEXL_CELL_TIME:
-                text = QString::fromUtf8(value.value.text_value);
-                break;
-            default:
-                break;
-            }
-            out.set(int(r) + 1, int(c) + 1, text);
-        }
-    }
-
-    for (const FormulaResult& f : biffFormulaResults(content))
-        out.set(f.row, f.col, f.text);
-    return true;
+    return soundWorkbook(content, error) && readWorkbookStream(content, out, error);
 }
 
 } // namespace excel::detail

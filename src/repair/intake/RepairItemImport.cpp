@@ -19,15 +19,14 @@ const QStringList& itemImportFieldTitles()
 
 namespace {
 
-// The cell's number as the sheet shows it; 0 when it does not read as one. A number too large
-// for the books gives the refusal naming the field.
+// The cell's number as the sheet shows it; 0 when it does not read as one. An error value of
+// the sheet or a number too large for the books gives the refusal naming the field (the first
+// one stays).
 Fixed4 cellNumber(const QString& text, const QString& field, QString& failure)
 {
+    if (failure.isEmpty())
+        failure = imports::numberCellRefusal(text, field);
     const money::NumberReading n = money::readNumber(text.trimmed());
-    if (n.problem == money::NumberProblem::OutOfRange) {
-        failure = money::numberProblemText(n.problem, field, text.trimmed());
-        return {};
-    }
     return n.ok() ? n.value : Fixed4();
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Writes the small workbooks the Excel reader tests read: sample.xls (BIFF8 in a compound
-file) and sample.ods. Run it in this folder; the outputs are committed beside it."""
+file), sample95.xls (the same first sheet in BIFF5, its texts in the GBK code page) and
+sample.ods. Run it in this folder; the outputs are committed beside it."""
 import struct
 import zipfile
 
@@ -131,6 +132,68 @@ def workbook_stream():
     assert len(g) == off1
     return g + s1 + s2
 
+
+# ---------------------------------------------------------------- BIFF5 (Excel 5.0/95)
+
+def text5(s):
+    return s.encode("gbk")
+
+def bof5(kind):
+    return rec(0x0809, struct.pack("<HHHH", 0x0500, kind, 0x0DBB, 0x07CC))
+
+def xf5(fmt, style=False):
+    flags = 0xFFF5 if style else 0x0001
+    return rec(0x00E0, struct.pack("<HHHHII", 0, fmt, flags, 0x20, 0, 0))
+
+def globals5(sheet_offsets, names, filler=0):
+    out = bof5(0x0005)
+    out += rec(0x0042, struct.pack("<H", 936))            # CODEPAGE: GBK
+    out += rec(0x0022, struct.pack("<H", 0))
+    out += rec(0x041E, struct.pack("<HB", 164, len(text5("yyyy-mm-dd"))) + text5("yyyy-mm-dd"))
+    for _ in range(15):
+        out += xf5(0, style=True)
+    out += xf5(0) + xf5(14) + xf5(164) + xf5(22) + xf5(2)
+    for off, name in zip(sheet_offsets, names):
+        out += rec(0x0085, struct.pack("<IBBB", off, 0, 0, len(text5(name))) + text5(name))
+    if filler:
+        out += rec(0x00E1, b"\0" * filler)
+    out += rec(0x000A)
+    return out
+
+def label5(r, c, s, xfi=XF_GENERAL):
+    return rec(0x0204, struct.pack("<HHHH", r, c, xfi, len(text5(s))) + text5(s))
+
+def formula_str5(r, c, cached, xfi=XF_GENERAL):
+    rgce = struct.pack("<BHB", 0x24, 0xC000, 0)            # =A1
+    value = struct.pack("<BBBBBBH", 0, 0, 0, 0, 0, 0, 0xFFFF)
+    out = rec(0x0006, struct.pack("<HHH", r, c, xfi) + value + struct.pack("<HIH", 0, 0, len(rgce)) + rgce)
+    return out + rec(0x0207, struct.pack("<H", len(text5(cached))) + text5(cached))
+
+def sheet1_records5():
+    """sheet1_records() in BIFF5: the texts as LABEL records (BIFF5 has no shared strings)."""
+    out = bof5(0x0010) + rec(0x0200, struct.pack("<HHHHH", 0, 4, 0, 8, 0))
+    for c, t in enumerate(["配件编码", "配件名称", "数量", "单价", "日期", "金额", "手机", "备注"]):
+        out += label5(0, c, t)
+    out += label5(1, 0, "00012") + label5(1, 1, "刹车片") + rk_int(1, 2, 5) + number(1, 3, 12.5, XF_MONEY)
+    out += number(1, 4, 45413.0, XF_DATE14)
+    out += formula_num(1, 5, 62.5, struct.pack("<BHB", 0x24, 0xC001, 2) + struct.pack("<BHB", 0x24, 0xC001, 3) + b"\x05")
+    out += number(1, 6, 13812345678.0) + label5(1, 7, "前轮")
+    out += label5(2, 0, "A-7") + number(2, 1, 1234567890123456.0) + number(2, 2, 0.1 + 0.2) + number(2, 3, -3.75)
+    out += number(2, 4, 45658.0, XF_DATE_CUSTOM) + formula_str5(2, 5, "合计") + number(2, 6, 45413.5625, XF_DATETIME22)
+    out += mulrk(3, 1, [1, 2, 3]) + boolerr(3, 6, 1) + label5(3, 7, "后面")
+    return out + rec(0x000A)
+
+def workbook_stream5():
+    s1 = sheet1_records5()
+    s2 = bof5(0x0010) + rec(0x0200, struct.pack("<HHHHH", 0, 1, 0, 1, 0)) + label5(0, 0, "第二张") + rec(0x000A)
+    names = ["配件", "其他"]
+    g = globals5([0, 0], names)
+    filler = max(0, 4096 - (len(g) + len(s1) + len(s2)) - 4)
+    g = globals5([0, 0], names, filler)
+    off1 = len(g)
+    g = globals5([off1, off1 + len(s1)], names, filler)
+    return g + s1 + s2
+
 # ---------------------------------------------------------------- compound file
 
 ENDOFCHAIN, FREESECT, FATSECT, NOSTREAM = 0xFFFFFFFE, 0xFFFFFFFF, 0xFFFFFFFD, 0xFFFFFFFF
@@ -141,8 +204,8 @@ def dir_entry(name, etype, child, start, size):
             + struct.pack("<III", NOSTREAM, NOSTREAM, child) + b"\0" * 16
             + struct.pack("<I", 0) + b"\0" * 16 + struct.pack("<IQ", start, size))
 
-def compound_file(stream):
-    """One stream "Workbook" of at least 4096 bytes, so that it lives in normal sectors
+def compound_file(stream, name="Workbook"):
+    """One stream (BIFF8: "Workbook", BIFF5: "Book") of at least 4096 bytes, so that it lives in normal sectors
     (the five fonts and fifteen style formats make it that long)."""
     size = len(stream)
     assert size >= 4096
@@ -156,7 +219,7 @@ def compound_file(stream):
               + struct.pack("<IIIIIIIII", 0, 1, 1, 0, 4096, ENDOFCHAIN, 0, ENDOFCHAIN, 0)
               + struct.pack("<I", 0) + struct.pack("<I", FREESECT) * 108)
     directory = (dir_entry("Root Entry", 5, 1, ENDOFCHAIN, 0)
-                 + dir_entry("Workbook", 2, NOSTREAM, 2, size)
+                 + dir_entry(name, 2, NOSTREAM, 2, size)
                  + dir_entry("", 0, NOSTREAM, 0, 0) * 2)
     return header + struct.pack("<128I", *fat) + directory + data
 
@@ -221,4 +284,6 @@ def write_ods(path):
 if __name__ == "__main__":
     with open("sample.xls", "wb") as f:
         f.write(compound_file(workbook_stream()))
+    with open("sample95.xls", "wb") as f:
+        f.write(compound_file(workbook_stream5(), "Book"))
     write_ods("sample.ods")

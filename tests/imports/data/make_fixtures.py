@@ -1,0 +1,276 @@
+#!/usr/bin/python3
+"""Writes the workbooks that every Excel import reads in tst_workbook_imports: one sheet whose
+titles feed the parts, customer, repair-item and stocktake imports at once, as other tools write
+it.
+
+  openpyxl.xlsx                   openpyxl 3.0.9 (/usr/bin/python3): the sheet part named by an
+                                  absolute path, texts inline, error values as t="e"
+  libreoffice.xlsx, .xls, .ods    LibreOffice's conversions of openpyxl.xlsx
+                                  (soffice --headless --convert-to ...)
+  written.xlsx                    written here: every part named by an absolute path, shared
+                                  strings with the three forms of an empty string, NaN and
+                                  infinities in number cells
+  written.xls                     written here (BIFF8): an empty shared string, error values as
+                                  BOOLERR records and as a formula's result, NaN and infinities
+
+Run it in this folder with /usr/bin/python3; the outputs are committed beside it."""
+import datetime
+import importlib.util
+import math
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import zipfile
+from xml.sax.saxutils import escape
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def load(name, path):
+    spec = importlib.util.spec_from_file_location(name, path)
+    module = importlib.util.module_from_spec(spec)
+    sys.modules[name] = module
+    spec.loader.exec_module(module)
+    return module
+
+
+biff = load("reader_fixtures", os.path.join(HERE, "..", "..", "grid", "data", "make_fixtures.py"))
+
+
+class Err(str):
+    """An error value of the sheet."""
+
+
+NAN, INF = float("nan"), float("inf")
+DAY = datetime.date(2024, 5, 1)
+
+TITLES = ["配件编码", "配件名称", "零售价格", "计划进价1", "库存数量", "成本均价",
+          "客户编号", "客户名称", "联系电话", "联系人", "备注", "期初金额", "业务员",
+          "维修代码", "维修名称", "标准工时", "每工时收费", "盘点数量", "日期", "是否"]
+
+
+def bad_row(n, part, customer, item, value):
+    """Row n: every number field holds value, the texts are ordinary."""
+    return ["P%d" % n, part, value, value, value, value, "C%d" % n, customer, "1390000000%d" % n,
+            "联系%d" % n, "备注%d" % n, value, "业务%d" % n, "R%d" % n, item, value, value, value, None, None]
+
+
+# None: no cell; "": a text cell holding the empty text (rows 3 to 5).
+ROWS = [
+    TITLES,
+    ["P1", "刹车片", 120.5, 80, 10, 8.25, "C1", "张三", 13812345678, "李四", "前轮", 100.5, "王五",
+     "R1", "换机油", 1.5, 80, 3, DAY, True],
+    ["P2", "机油滤芯", "", "", "", "", "C2", "赵六", "", "", "", "", "", "R2", "补胎", "", "", "", None, None],
+    ["P3", "火花塞", "", "", "", "", "C3", "钱七", "", "", "", "", "", "R3", "洗车", "", "", "", None, None],
+    ["P4", "雨刮片", "", "", "", "", "C4", "孙八", "", "", "", "", "", "R4", "打蜡", "", "", "", None, None],
+    bad_row(5, "空气滤芯", "周九", "换胎", Err("#DIV/0!")),
+    bad_row(6, "刹车盘", "吴十", "四轮定位", Err("#N/A")),
+    bad_row(7, "轮胎", "郑一", "喷漆", 1e20),
+    bad_row(8, "电瓶", "冯二", "钣金", 1e300),
+    ["P9", "后面的配件", 15, 9, 1, 1, "C9", "陈三", "010-12345678", "褚四", "后面", 0, "卫五",
+     "R9", "抛光", 0.5, 20, 6, DAY, False],
+]
+# Only the files written here can hold numbers that are not finite (openpyxl writes an empty
+# value, LibreOffice has none).
+NOT_FINITE = [
+    bad_row(10, "灯泡", "蒋六", "保养", NAN),
+    bad_row(11, "喇叭", "沈七", "检测", INF),
+    bad_row(12, "油漆", "韩八", "清洗", -INF),
+]
+
+
+def number_text(v):
+    if math.isnan(v):
+        return "NaN"
+    if math.isinf(v):
+        return "INF" if v > 0 else "-INF"
+    return repr(v)
+
+
+def serial(day):
+    return (day - datetime.date(1899, 12, 30)).days
+
+
+# ---------------------------------------------------------------- openpyxl and LibreOffice
+
+def write_openpyxl(path):
+    import openpyxl
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "导入"
+    for r, row in enumerate(ROWS, start=1):
+        for c, v in enumerate(row, start=1):
+            if v is None:
+                continue
+            cell = ws.cell(row=r, column=c, value=str(v) if isinstance(v, Err) else v)
+            if isinstance(v, datetime.date):
+                cell.number_format = "yyyy-mm-dd"
+    wb.save(path)
+
+
+def convert(source, fmt, target):
+    with tempfile.TemporaryDirectory() as out:
+        subprocess.run(["soffice", "--headless", "--convert-to", fmt, "--outdir", out, source],
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        produced = [f for f in os.listdir(out)]
+        assert len(produced) == 1, produced
+        shutil.move(os.path.join(out, produced[0]), target)
+
+
+# ---------------------------------------------------------------- written.xlsx
+
+EMPTY_FORMS = {3: "<si><t></t></si>", 4: "<si><t/></si>", 5: "<si></si>"}
+
+
+def col_name(c):
+    name = ""
+    c += 1
+    while c:
+        c, rem = divmod(c - 1, 26)
+        name = chr(ord("A") + rem) + name
+    return name
+
+
+def written_xlsx(path):
+    rows = ROWS + NOT_FINITE
+    strings, index = [], {}
+
+    def shared(text, row):
+        key = (text, EMPTY_FORMS.get(row) if text == "" else None)
+        if key not in index:
+            index[key] = len(strings)
+            strings.append(key[1] if text == "" else "<si><t xml:space=\"preserve\">%s</t></si>" % escape(text))
+        return index[key]
+
+    xml_rows = []
+    for r, row in enumerate(rows, start=1):
+        cells = []
+        for c, v in enumerate(row):
+            ref = "%s%d" % (col_name(c), r)
+            if v is None:
+                continue
+            if isinstance(v, Err):
+                cells.append('<c r="%s" t="e"><v>%s</v></c>' % (ref, escape(v)))
+            elif isinstance(v, str):
+                cells.append('<c r="%s" t="s"><v>%d</v></c>' % (ref, shared(v, r)))
+            elif isinstance(v, bool):
+                cells.append('<c r="%s" t="b"><v>%d</v></c>' % (ref, v))
+            elif isinstance(v, datetime.date):
+                cells.append('<c r="%s" s="1"><v>%d</v></c>' % (ref, serial(v)))
+            else:
+                cells.append('<c r="%s"><v>%s</v></c>' % (ref, number_text(v)))
+        xml_rows.append('<row r="%d">%s</row>' % (r, "".join(cells)))
+    main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
+    rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+    pkg = "http://schemas.openxmlformats.org/package/2006/relationships"
+    ct = "application/vnd.openxmlformats-officedocument.spreadsheetml."
+    parts = [
+        ("[Content_Types].xml",
+         '<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+         '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+         '<Default Extension="xml" ContentType="application/xml"/>'
+         '<Override PartName="/xl/workbook.xml" ContentType="%ssheet.main+xml"/>'
+         '<Override PartName="/xl/worksheets/sheet1.xml" ContentType="%sworksheet+xml"/>'
+         '<Override PartName="/xl/sharedStrings.xml" ContentType="%ssharedStrings+xml"/>'
+         '<Override PartName="/xl/styles.xml" ContentType="%sstyles+xml"/></Types>' % (ct, ct, ct, ct)),
+        ("_rels/.rels",
+         '<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="%s">'
+         '<Relationship Id="rId1" Type="%s/officeDocument" Target="/xl/workbook.xml"/></Relationships>' % (pkg, rel)),
+        ("xl/workbook.xml",
+         '<?xml version="1.0" encoding="UTF-8"?><workbook xmlns="%s" xmlns:r="%s"><sheets>'
+         '<sheet name="导入" sheetId="1" r:id="rId1"/></sheets></workbook>' % (main, rel)),
+        ("xl/_rels/workbook.xml.rels",
+         '<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="%s">'
+         '<Relationship Id="rId1" Type="%s/worksheet" Target="/xl/worksheets/sheet1.xml"/>'
+         '<Relationship Id="rId2" Type="%s/sharedStrings" Target="/xl/sharedStrings.xml"/>'
+         '<Relationship Id="rId3" Type="%s/styles" Target="/xl/styles.xml"/></Relationships>' % (pkg, rel, rel, rel)),
+        ("xl/styles.xml",
+         '<?xml version="1.0" encoding="UTF-8"?><styleSheet xmlns="%s">'
+         '<numFmts count="1"><numFmt numFmtId="164" formatCode="yyyy-mm-dd"/></numFmts>'
+         '<fonts count="1"><font><sz val="11"/><name val="宋体"/></font></fonts>'
+         '<fills count="1"><fill><patternFill patternType="none"/></fill></fills>'
+         '<borders count="1"><border/></borders>'
+         '<cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>'
+         '<cellXfs count="2"><xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/>'
+         '<xf numFmtId="164" fontId="0" fillId="0" borderId="0" xfId="0" applyNumberFormat="1"/></cellXfs>'
+         '</styleSheet>' % main),
+        ("xl/sharedStrings.xml",
+         '<?xml version="1.0" encoding="UTF-8"?><sst xmlns="%s" count="%d" uniqueCount="%d">%s</sst>'
+         % (main, len(strings), len(strings), "".join(strings))),
+        ("xl/worksheets/sheet1.xml",
+         '<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="%s"><sheetData>%s</sheetData></worksheet>'
+         % (main, "".join(xml_rows))),
+    ]
+    stamp = (2024, 5, 1, 0, 0, 0)
+    with zipfile.ZipFile(path, "w") as z:
+        for name, text in parts:
+            z.writestr(zipfile.ZipInfo(name, stamp), text, compress_type=zipfile.ZIP_DEFLATED)
+
+
+# ---------------------------------------------------------------- written.xls
+
+ERROR_CODES = {"#DIV/0!": 0x07, "#N/A": 0x2A}
+
+
+def boolerr(r, c, value, is_error):
+    return biff.rec(0x0205, struct.pack("<HHHBB", r, c, biff.XF_GENERAL, value, 1 if is_error else 0))
+
+
+def formula_error(r, c, code):
+    # A formula (=NA()) whose stored result is an error: 0x02 in the first byte, the code in the
+    # third, 0xFFFF in the last two of the 8-byte value.
+    value = struct.pack("<BBBBBBH", 2, 0, code, 0, 0, 0, 0xFFFF)
+    rgce = b"\x42\x00\x0a\x00"   # tFuncVar, no arguments, NA()
+    return biff.rec(0x0006, struct.pack("<HHH", r, c, biff.XF_GENERAL) + value
+                    + struct.pack("<HIH", 0, 0, len(rgce)) + rgce)
+
+
+def written_xls():
+    rows = ROWS + NOT_FINITE
+    sst, index = [], {}
+
+    def shared(text):
+        if text not in index:
+            index[text] = len(sst)
+            sst.append(text)
+        return index[text]
+
+    out = biff.bof(0x0010) + biff.dimensions(len(rows), len(TITLES))
+    for r, row in enumerate(rows):
+        for c, v in enumerate(row):
+            if v is None:
+                continue
+            if isinstance(v, Err):
+                # the #N/A row holds formulas, the others constants
+                out += formula_error(r, c, ERROR_CODES[v]) if v == "#N/A" else boolerr(r, c, ERROR_CODES[v], True)
+            elif isinstance(v, str):
+                out += biff.labelsst(r, c, shared(v))
+            elif isinstance(v, bool):
+                out += boolerr(r, c, int(v), False)
+            elif isinstance(v, datetime.date):
+                out += biff.number(r, c, float(serial(v)), biff.XF_DATE_CUSTOM)
+            elif isinstance(v, int) and abs(v) < 1 << 29:
+                out += biff.rk_int(r, c, v)
+            else:
+                out += biff.number(r, c, float(v))
+    sheet = out + biff.rec(0x000A)
+    names = ["导入"]
+    g = biff.globals_records([0], names, sst)
+    filler = max(0, 4096 - (len(g) + len(sheet)) - 4)
+    g = biff.globals_records([0], names, sst, filler)
+    g = biff.globals_records([len(g)], names, sst, filler)
+    return biff.compound_file(g + sheet)
+
+
+if __name__ == "__main__":
+    os.chdir(HERE)
+    write_openpyxl("openpyxl.xlsx")
+    convert("openpyxl.xlsx", "xlsx:Calc MS Excel 2007 XML", "libreoffice.xlsx")
+    convert("openpyxl.xlsx", "xls:MS Excel 97", "libreoffice.xls")
+    convert("openpyxl.xlsx", "ods", "libreoffice.ods")
+    written_xlsx("written.xlsx")
+    with open("written.xls", "wb") as f:
+        f.write(written_xls())
