@@ -252,7 +252,8 @@ void RepairEntryForm::build()
     AdvComboBox1->setToolTip(QStringLiteral("双击查找车牌号码"));
     AdvEdit5 = formkit::edit(GroupBox1, QStringLiteral("AdvEdit5"));
     AdvComboBox5 = formkit::combo(GroupBox1, QStringLiteral("AdvComboBox5"));
-    SpeedButton11 = formkit::toolButton(GroupBox1, QStringLiteral("SpeedButton11"), QStringLiteral("编辑维修类别"));
+    SpeedButton11 = formkit::toolButton(GroupBox1, QStringLiteral("SpeedButton11"), QStringLiteral("..."));
+    SpeedButton11->setToolTip(QStringLiteral("编辑维修类别"));
     AdvDateTimePicker1 = named<widgets::DateTimeEdit>(GroupBox1, "AdvDateTimePicker1");
     AdvDateTimePicker2 = named<widgets::DateTimeEdit>(GroupBox1, "AdvDateTimePicker2");
     for (QDateTimeEdit* e : {AdvDateTimePicker1, AdvDateTimePicker2}) {
@@ -279,11 +280,17 @@ void RepairEntryForm::build()
     AdvComboBox4 = formkit::combo(GroupBox1, QStringLiteral("AdvComboBox4"));
     AdvEdit25 = formkit::edit(GroupBox1, QStringLiteral("AdvEdit25"));
 
+    // A box takes its caption's two columns, with the button after it inside them: the column a
+    // button would stand in alone is as wide as the widest box below it.
     auto put = [head](int row, int col, const QString& caption, QWidget* box, QWidget* after = nullptr) {
         head->addWidget(new QLabel(caption), row, col * 3);
         if (after) {
-            head->addWidget(box, row, col * 3 + 1);
-            head->addWidget(after, row, col * 3 + 2);
+            auto* pair = new QHBoxLayout;
+            pair->setContentsMargins(0, 0, 0, 0);
+            pair->setSpacing(head->horizontalSpacing());
+            pair->addWidget(box, 1);
+            pair->addWidget(after);
+            head->addLayout(pair, row, col * 3 + 1, 1, 2);
         } else {
             head->addWidget(box, row, col * 3 + 1, 1, 2);
         }
@@ -605,10 +612,10 @@ void RepairEntryForm::fillLists()
     AdvComboBox2->addItems(masterdata::activeEmployeeNames(db));
     AdvComboBox4->clear();
     AdvComboBox4->addItems(masterdata::settlementNames(db));
+    // No blank entry: nothing chosen is no current entry, so that Enter in the list picks a category.
     AdvComboBox5->clear();
-    AdvComboBox5->addItem(QString());
     AdvComboBox5->addItems(repairintake::lookupEntries(db, repairintake::LookupKind::Category));
-    AdvComboBox5->setCurrentIndex(0);
+    AdvComboBox5->setCurrentIndex(-1);
     CheckListBox1->clear();
     for (const QString& t : repairintake::lookupEntries(db, repairintake::LookupKind::Fault)) {
         auto* item = new QListWidgetItem(t, CheckListBox1);
@@ -807,7 +814,7 @@ void RepairEntryForm::clearSheet()
     AdvComboBox1->clear();
     AdvComboBox1->setEditText(QString());
     m_lastPlate.clear();
-    AdvComboBox5->setCurrentIndex(0);
+    AdvComboBox5->setCurrentIndex(-1);
     untickFaults();
     AdvDateTimePicker1->setDateTime(now);
     AdvDateTimePicker2->setDateTime(now);

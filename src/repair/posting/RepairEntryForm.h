@@ -133,7 +133,7 @@ public:
     QComboBox* AdvComboBox1;      // plate (editable)
     QLineEdit* AdvEdit5;          // make and model
     QComboBox* AdvComboBox5;      // repair category
-    QToolButton* SpeedButton11;   // "编辑维修类别"
+    QToolButton* SpeedButton11;   // "...", hint "编辑维修类别"
     QDateTimeEdit* AdvDateTimePicker1; // arrival
     QDateTimeEdit* AdvDateTimePicker2; // due
     QLineEdit* AdvEdit6;          // fuel

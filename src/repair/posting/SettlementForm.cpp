@@ -191,7 +191,7 @@ void TF_wx_fyjs::LoadVehicle(const QString& plate, const QString& sheetCustomerI
     AdvEdit24->setText(AdvEdit3->text());
     AdvEditBtn1->clear();
     untickFaults();
-    AdvComboBox5->setCurrentIndex(0);
+    AdvComboBox5->setCurrentIndex(-1);
     const QString owner = v ? v->owner : QString();
     if (v && owner == CustomerId)
         return;

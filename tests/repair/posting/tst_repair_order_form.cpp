@@ -153,6 +153,7 @@ private Q_SLOTS:
     void openingFocusAndPlateEnter();
     void customerListShowsEveryTitle();
     void fitsASmallScreen();
+    void categoryListHasNoBlank();
     void registryAndModalDialog();
     void vehicleQuestion();
     void dateRenumbers();
@@ -232,7 +233,7 @@ void TestRepairOrderForm::refusalsKeepTheEntry()
         {"no customer", [](TF_wx_wxd& g) { g.AdvEdit1->clear(); g.CustomerId.clear(); }, QStringLiteral("请选择客户！")},
         {"no warehouse with parts", [](TF_wx_wxd& g) { g.AdvComboBox3->setCurrentIndex(-1); }, QStringLiteral("请选择出货仓库！")},
         {"no handler", [](TF_wx_wxd& g) { g.AdvComboBox2->setCurrentIndex(-1); }, QStringLiteral("请选择经办人！")},
-        {"no category", [](TF_wx_wxd& g) { g.AdvComboBox5->setCurrentIndex(0); }, QStringLiteral("请选择维修类别！")},
+        {"no category", [](TF_wx_wxd& g) { g.AdvComboBox5->setCurrentIndex(-1); }, QStringLiteral("请选择维修类别！")},
         // Two lines of 2,000,000,000 at 30: each fits what the books hold, their sum does not.
         {"parts beyond the books",
          [](TF_wx_wxd& g) {
@@ -548,6 +549,37 @@ void TestRepairOrderForm::openingFocusAndPlateEnter()
 
 // Docked in the main window at a 1366x768 screen's sizes, the order leaves the window's height
 // alone and shows a useful number of labour lines; its buttons stand and take Tab in their order.
+// 维修类别 lists the categories only: nothing chosen at first and after a posting, and Enter in
+// the opened list picks the first category, so the posting takes it.
+void TestRepairOrderForm::categoryListHasNoBlank()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    db::exec(s.db(), QStringLiteral("insert into wxlb(wxlb) values('钣金')"));
+    TF_wx_wxd f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QCOMPARE(f.AdvComboBox5->count(), 2);
+    QCOMPARE(f.AdvComboBox5->itemText(0), QStringLiteral("保养"));
+    QCOMPARE(f.AdvComboBox5->currentIndex(), -1);
+    ready(f);
+    f.AdvComboBox5->setCurrentIndex(-1);
+    customer(f, QStringLiteral("K1"));
+    labourCode(f, "R1");
+    f.AdvComboBox5->setFocus();
+    f.AdvComboBox5->showPopup();
+    QTRY_VERIFY(f.AdvComboBox5->view()->isVisible());
+    QTest::keyClick(f.AdvComboBox5->view(), Qt::Key_Return);
+    QCOMPARE(f.AdvComboBox5->currentText(), QStringLiteral("保养"));
+    answerPrompt(false);
+    f.save();
+    QCOMPARE(s.messages.texts(), QStringList());
+    QCOMPARE(count(s.db(), QStringLiteral("select count(*) from PJ_CK where wxlb='保养'")), 1);
+    QCOMPARE(f.AdvComboBox5->currentIndex(), -1);
+    QCOMPARE(f.AdvComboBox5->count(), 2);
+}
+
 void TestRepairOrderForm::fitsASmallScreen()
 {
     testing::OpenSet s;
@@ -568,6 +600,9 @@ void TestRepairOrderForm::fitsASmallScreen()
     QCoreApplication::processEvents();
     QCOMPARE(main.size(), QSize(1366, 740));
     QVERIFY2(labourRows() >= 7, qPrintable(QString::number(labourRows())));
+    // 维修类别 and its button take their caption's columns as 联系电话 above them does.
+    QVERIFY2(f->AdvComboBox5->width() >= f->AdvEdit3->width() - f->SpeedButton11->width() - 12,
+             qPrintable(QStringLiteral("%1 %2").arg(f->AdvComboBox5->width()).arg(f->AdvEdit3->width())));
 
     const QList<QPushButton*> buttons{f->Button1, f->Button2, f->Button3, f->Button4};
     QStringList captions;
