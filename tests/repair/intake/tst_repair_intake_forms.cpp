@@ -28,6 +28,7 @@
 #include "support/TestSupport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QLineEdit>
@@ -184,12 +185,15 @@ void TestRepairIntakeForms::panelInTheMainWindow()
     button("AdvShapeButton7")->click();
     QCOMPARE(tabNames(pages), QStringList{QStringLiteral("F_jfgl")});
     QString counted;
+    bool waiting = true;
     testing::onNextModal([&](QWidget* w) {
         counted = w->objectName();
+        waiting = QApplication::overrideCursor() != nullptr; // "计次消费" opens without the wait cursor
         w->close();
     });
     button("AdvShapeButton8")->click();
     QCOMPARE(counted, QStringLiteral("F_jcxf"));
+    QVERIFY(!waiting);
     QCOMPARE(count(recent), before);
     closeAllTabs();
 

@@ -600,6 +600,11 @@ void TestRepairOrderForm::fitsASmallScreen()
     QCoreApplication::processEvents();
     QCOMPARE(main.size(), QSize(1366, 740));
     QVERIFY2(labourRows() >= 7, qPrintable(QString::number(labourRows())));
+    // Wider than its design, the window stands centred in its tab.
+    const QWidget* body = f->findChild<QWidget*>(QStringLiteral("Body"));
+    QVERIFY(body);
+    const int left = body->x(), right = f->width() - body->geometry().right() - 1;
+    QVERIFY2(left > 0 && std::abs(left - right) <= 1, qPrintable(QStringLiteral("%1 %2").arg(left).arg(right)));
     // 维修类别 and its button take their caption's columns as 联系电话 above them does.
     QVERIFY2(f->AdvComboBox5->width() >= f->AdvEdit3->width() - f->SpeedButton11->width() - 12,
              qPrintable(QStringLiteral("%1 %2").arg(f->AdvComboBox5->width()).arg(f->AdvEdit3->width())));
