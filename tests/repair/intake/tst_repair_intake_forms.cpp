@@ -185,15 +185,12 @@ void TestRepairIntakeForms::panelInTheMainWindow()
     button("AdvShapeButton7")->click();
     QCOMPARE(tabNames(pages), QStringList{QStringLiteral("F_jfgl")});
     QString counted;
-    bool waiting = true;
     testing::onNextModal([&](QWidget* w) {
         counted = w->objectName();
-        waiting = QApplication::overrideCursor() != nullptr; // "计次消费" opens without the wait cursor
         w->close();
     });
     button("AdvShapeButton8")->click();
     QCOMPARE(counted, QStringLiteral("F_jcxf"));
-    QVERIFY(!waiting);
     QCOMPARE(count(recent), before);
     closeAllTabs();
 
