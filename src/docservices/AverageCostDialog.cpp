@@ -40,6 +40,7 @@ TF_ChangeCB::TF_ChangeCB(QWidget* parent) : QDialog(parent)
     v->addLayout(formkit::row({formkit::label(this, QStringLiteral("Label9"), QStringLiteral("输入新的成本均价：")), AdvEdit1}, {}));
     v->addLayout(formkit::buttonRow({Button1, Button2}));
 
+    connect(AdvEdit1, &QLineEdit::textEdited, this, [this](const QString& text) { m_typed = text; });
     connect(Button1, &QPushButton::clicked, this, &TF_ChangeCB::Button1Click);
     formkit::enterClicks(AdvEdit1, Button1);
     AdvEdit1->setFocus();
@@ -53,6 +54,7 @@ void TF_ChangeCB::setPart(const QString& code, const QString& name, const QStrin
     Label8->setText(docservices::costText(cost) + QStringLiteral("元"));
     AdvEdit1->setValue(cost);
     m_shown = AdvEdit1->value();
+    m_typed = AdvEdit1->text();
     AdvEdit1->selectAll();
 }
 
@@ -80,7 +82,7 @@ bool adjustAverageCostWith(QWidget* parent, const ledger::Context& ctx, const QS
     dialog.setPart(code, name, warehouse, cost);
     if (dialog.exec() != QDialog::Accepted || !dialog.changed())
         return false;
-    const CostAdjustment a{code, warehouse, dialog.cost(), dialog.Label8->text(), dialog.cost().toString(2)};
+    const CostAdjustment a{code, warehouse, dialog.cost(), dialog.Label8->text(), dialog.typedText()};
     CostOutcome out;
     if (!formkit::guardedSave(parent, [&] { out = adjustAverageCost(ctx, a); }))
         return false;

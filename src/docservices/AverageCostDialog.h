@@ -32,11 +32,14 @@ public:
     // OK unless the cost is refused (the focus then stays in the box). Enter in the box too.
     void Button1Click();
     money::Money cost() const;
+    // The cost as the operator typed it (the box shows it reformatted), else as the box shows it.
+    QString typedText() const { return m_typed; }
     // True when the box no longer holds the cost it was given.
     bool changed() const;
 
 private:
     money::Money m_shown;
+    QString m_typed;
 };
 
 namespace docservices {

@@ -432,8 +432,6 @@ void GoodsPicker::showCallerHistory(const SearchQuery& h)
 
 void GoodsPicker::setSupplierTabVisible(bool visible) { PageControl2->setTabVisible(1, visible); }
 
-bool GoodsPicker::stocktake() const { return Label3->text() == QStringLiteral("盘点数量："); }
-
 bool GoodsPicker::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == AdvEdit1 && event->type() == QEvent::KeyPress) {
@@ -851,6 +849,23 @@ void GoodsPicker::takeModel()
 TF_SelectSPck::TF_SelectSPck(QWidget* parent) : GoodsPicker(Kind::Outbound, parent) {}
 
 TF_SelectSP1::TF_SelectSP1(QWidget* parent) : GoodsPicker(Kind::Stock, parent) {}
+
+void TF_SelectSP1::setUp(const QString& warehouse, const QString& docNo, const QString& qtyCaption, Quantity quantity)
+{
+    setWindowTitle(QStringLiteral("选择配件 当前仓库(") + warehouse + u')');
+    DocNo = docNo;
+    WareName = warehouse;
+    m_counted = quantity == Quantity::Counted;
+    Label2->setText(QStringLiteral("成本价："));
+    AdvEdit2->setEnabled(false);
+    Label3->setText(qtyCaption);
+    SpeedButton10->hide();
+    for (QWidget* page : {static_cast<QWidget*>(DBGridEh5), static_cast<QWidget*>(DBGridEh4)})
+        if (const int at = PageControl1->indexOf(page); at >= 0)
+            PageControl1->setTabVisible(at, false);
+    reloadSelection();
+    SpeedButton6Click();
+}
 
 TF_SelectSP::TF_SelectSP(QWidget* parent) : GoodsPicker(Kind::Purchase, parent)
 {

@@ -130,6 +130,7 @@ public:
 
 protected:
     GoodsPicker(Kind kind, QWidget* parent);
+    bool m_counted = false; // the quantity is a stocktake's count
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void done(int r) override;
@@ -147,7 +148,7 @@ private:
     void selectionPrice();
     void deleteSelectionLine();
     void addListMenu(grid::DataGrid* grid);
-    bool stocktake() const;
+    bool stocktake() const { return m_counted; }
     bool staged() const { return m_kind != Kind::Outbound; }
     QString formName() const;
     void closeWith(int result);
@@ -174,7 +175,15 @@ public:
 class TF_SelectSP1 : public GoodsPicker {
     Q_OBJECT
 public:
+    // What the quantity picked is: moved by a stock document (above 0, starting at 1), or counted
+    // by a stocktake (starting at the part's stock, 0 taken).
+    enum class Quantity { Moved, Counted };
     explicit TF_SelectSP1(QWidget* parent = nullptr);
+    // The set-up of the stock documents and the stocktake: the title "选择配件 当前仓库(" +
+    // warehouse + ")", the document number and the warehouse whose stock is listed, the price
+    // "成本价：" fixed at the warehouse's average cost, the quantity captioned qtyCaption, no other
+    // prices and no return histories; then the selection is shown and the list searched once.
+    void setUp(const QString& warehouse, const QString& docNo, const QString& qtyCaption, Quantity quantity);
 };
 
 class TF_SelectSP : public GoodsPicker {

@@ -5,6 +5,7 @@
 #include "platform/MessageBox.h"
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
+#include "posting/Shell.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -26,14 +27,6 @@ using inventory::AlarmType;
 namespace {
 
 QSqlDatabase conn() { return DM()->ADOConnection1(); }
-
-QString plain(const QVariant& v)
-{
-    QString text = money::Fixed4::fromVariant(v).toString(4);
-    while (text.contains(u'.') && (text.endsWith(u'0') || text.endsWith(u'.')))
-        text.chop(1);
-    return text;
-}
 
 } // namespace
 
@@ -189,8 +182,9 @@ void TF_KC_BJ::changeLimit()
     TF_KC_BJSL dialog(upper, this);
     dialog.PartId = part;
     dialog.showPart(DBGridEh1->currentValue(QStringLiteral("p_name")).toString(),
-                    plain(DBGridEh1->currentValue(QStringLiteral("sl"))),
-                    plain(DBGridEh1->currentValue(upper ? QStringLiteral("P_StockUp") : QStringLiteral("P_StockDown"))));
+                    posting::plainNumber(money::Fixed4::fromVariant(DBGridEh1->currentValue(QStringLiteral("sl")))),
+                    posting::plainNumber(money::Fixed4::fromVariant(
+                        DBGridEh1->currentValue(upper ? QStringLiteral("P_StockUp") : QStringLiteral("P_StockDown")))));
     if (dialog.exec() != QDialog::Accepted)
         return;
     refresh();

@@ -66,19 +66,20 @@ bool draftNumberTaken(const QSqlDatabase& db, const QString& number)
 QString nextDraftNumber(const ledger::Context& ctx, bool purchase)
 {
     const QString prefix = purchase ? QStringLiteral("RK") : QStringLiteral("CT");
-    const int kind = purchase ? 2 : 3;
     const QDateTime now = ctx.now();
     const QString day = now.toString(QStringLiteral("yyyy-MM-dd"));
     // Only ids of the drafts' own shape feed the sequence: not "T-" drafts, not posted numbers.
-    const QString shape = prefix + QStringLiteral("[0-9]").repeated(14) + u'-' + QStringLiteral("[0-9]").repeated(4);
+    // Both kinds feed one sequence: the number reported for a draft left empty is held by its
+    // sibling's rows, so the next generation (in the same second too) goes past it.
+    const QString digits = QStringLiteral("[0-9]").repeated(14) + u'-' + QStringLiteral("[0-9]").repeated(4);
     const QString largest =
         db::scalar(ctx.db,
-                   QStringLiteral("select max(id) from (select id from StockChange where Zt=:v0 and Date_Time>=:v1 and Date_Time<:v2 "
-                                  "and id glob :v3 union all select id from TempSheet where Zt=:v0 and Date_Time>=:v1 "
-                                  "and Date_Time<:v2 and id glob :v3)"),
-                   {kind, day, day + u'~', shape})
+                   QStringLiteral("select max(substr(id,18,4)) from (select id from StockChange where Zt in (2,3) and "
+                                  "Date_Time>=:v0 and Date_Time<:v1 and (id glob :v2 or id glob :v3) union all select id from "
+                                  "TempSheet where Zt in (2,3) and Date_Time>=:v0 and Date_Time<:v1 and (id glob :v2 or id glob :v3))"),
+                   {day, day + u'~', QStringLiteral("RK") + digits, QStringLiteral("CT") + digits})
             .toString();
-    int sequence = largest.isEmpty() ? 1 : largest.right(4).toInt() + 1;
+    int sequence = largest.isEmpty() ? 1 : largest.toInt() + 1;
     const QString stamp = prefix + now.toString(QStringLiteral("yyyyMMddhhmmss")) + u'-';
     QString number = stamp + QStringLiteral("%1").arg(sequence, 4, 10, QLatin1Char('0'));
     while (draftNumberTaken(ctx.db, number) && sequence < 9999)

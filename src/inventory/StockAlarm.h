@@ -48,9 +48,10 @@ struct Drafts {
     int returnLines = 0;
 };
 
-// The two numbers of a generation: one more than the sequence of the largest id of the day's
-// rows of the kind (posted or drafts) that has the drafts' own shape; a number some document or
-// draft already carries is bumped.
+// A number of a generation: one more than the largest sequence among the day's rows of either
+// kind (posted or drafts) whose id has the drafts' own shape, so that a number reported for a
+// draft that got no rows is not reported again; a number some document or draft already carries
+// is bumped.
 QString nextDraftNumber(const ledger::Context& ctx, bool purchase);
 
 // Writes a TempSheet row per alarm row, in order: a row below its lower limit into the purchase

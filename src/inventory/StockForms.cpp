@@ -15,6 +15,7 @@
 #include "platform/NumberText.h"
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/TextCells.h"
 #include "platform/widgets/FixedEdit.h"
 
 #include <QAction>
@@ -61,9 +62,9 @@ QList<grid::Column> lineColumns()
             Column(QStringLiteral("P_Name"), QStringLiteral("配件名称")).withWidth(160).footerCount(),
             Column(QStringLiteral("P_Unit"), QStringLiteral("单位")).withWidth(50),
             Column(QStringLiteral("dj"), QStringLiteral("单价"), 2),
-            Column(QStringLiteral("sl"), QStringLiteral("数量"), 3).footerSum(3),
+            Column(QStringLiteral("sl"), QStringLiteral("数量"), 3).footerSum(3).asEditable(),
             Column(QStringLiteral("zje"), QStringLiteral("总金额"), 2).footerSum(2),
-            Column(QStringLiteral("bz"), QStringLiteral("备注")).withWidth(160)};
+            Column(QStringLiteral("bz"), QStringLiteral("备注")).withWidth(160).asEditable()};
 }
 
 template <class W>
@@ -185,12 +186,16 @@ void StockEntry::build()
     DBGridEh1 = new grid::DataGrid(QStringLiteral("DBGridEh1"), lineBox);
     DBGridEh1->setColumns(lineColumns());
     lb->addWidget(DBGridEh1, 1);
-    connect(DBGridEh1->view(), &QTableView::doubleClicked, this, [this] {
+    DBGridEh1->setDoubleClickAction([this] {
         if (lineCount() == 0)
             addLines();
         else
             modifyLine();
     });
+    // The quantity and the remark are typed over in their cells, read as typed.
+    grid::typeAsText(DBGridEh1);
+    connect(DBGridEh1, &grid::DataGrid::cellEdited, this,
+            [this](int row, const QString& field, const QVariant& value) { lineTyped(row, field, value.toString()); });
     QMenu* menu = DBGridEh1->popupMenu();
     QAction* first = menu->actions().value(0);
     docentry::insertItems(menu, first, this,
@@ -224,6 +229,7 @@ void StockEntry::build()
     Panel3->adjustSize();
     Panel3->move(300, 60);
     Panel3->hide();
+    formkit::hideWhenFocusLeaves(Panel3);
     connect(AdvEdit14, &QLineEdit::textChanged, this, [this] {
         AdvEdit15->setText(money::productText({Money::fromString(AdvEdit13->text()), AdvEdit14->value()}));
     });
@@ -387,19 +393,7 @@ void StockEntry::addLines()
         return;
     }
     TF_SelectSP1 picker(this);
-    picker.setWindowTitle(QStringLiteral("选择配件 当前仓库(") + AdvComboBox1->currentText() + u')');
-    picker.DocNo = m_number;
-    picker.WareName = AdvComboBox1->currentText();
-    picker.Label2->setText(QStringLiteral("成本价："));
-    picker.AdvEdit2->setEnabled(false);
-    picker.Label3->setText(w.pickQty);
-    picker.SpeedButton10->hide();
-    // The stock documents show no return histories.
-    for (QWidget* page : {static_cast<QWidget*>(picker.DBGridEh5), static_cast<QWidget*>(picker.DBGridEh4)})
-        if (const int at = picker.PageControl1->indexOf(page); at >= 0)
-            picker.PageControl1->setTabVisible(at, false);
-    picker.reloadSelection();
-    picker.SpeedButton6Click();
+    picker.setUp(AdvComboBox1->currentText(), m_number, w.pickQty, TF_SelectSP1::Quantity::Moved);
     ++m_modal;
     const int r = picker.exec();
     --m_modal;
@@ -442,6 +436,31 @@ void StockEntry::confirmPanel()
 }
 
 void StockEntry::hidePanel() { Panel3->hide(); }
+
+void StockEntry::lineTyped(int row, const QString& field, const QString& text)
+{
+    const qint64 id = DBGridEh1->value(row, QStringLiteral("Auto_ID")).toLongLong();
+    if (id <= 0)
+        return;
+    QString problem;
+    if (field == QStringLiteral("sl")) {
+        const money::NumberReading n = money::readNumber(text);
+        problem = money::numberProblemText(n.problem, QStringLiteral("数量"), text);
+        if (problem.isEmpty())
+            formkit::guardedSave(this, [&] { problem = setWorkQty(conn(), id, n.value); });
+    } else if (field == QStringLiteral("bz")) {
+        formkit::guardedSave(this, [&] { docservices::setWorkRemark(conn(), id, text); });
+    } else {
+        return;
+    }
+    if (!problem.isEmpty())
+        msg::info(problem, msg::kInfoCaption, this);
+    // The lines again, the cursor on the cell typed over.
+    LoadLines();
+    for (int r = 0; r < lineCount(); ++r)
+        if (DBGridEh1->value(r, QStringLiteral("Auto_ID")).toLongLong() == id)
+            DBGridEh1->setCurrentCell(r, field);
+}
 
 void StockEntry::deleteLine()
 {

@@ -71,6 +71,8 @@ public:
     void deleteLine(); // F10
     void confirmPanel();
     void hidePanel();
+    // A cell of the shown row typed over: "数量" or "备注", stored at once, the lines reloaded.
+    void lineTyped(int row, const QString& field, const QString& text);
     void printSheet();
     void design();
     void dateChanged();

@@ -139,4 +139,13 @@ QString setWorkLine(const QSqlDatabase& db, qint64 autoId, Qty qty, const QStrin
     return {};
 }
 
+QString setWorkQty(const QSqlDatabase& db, qint64 autoId, Qty qty)
+{
+    const QString problem = docservices::quantityProblem(qty, docservices::QtyRule::Positive);
+    if (!problem.isEmpty())
+        return problem;
+    db::exec(db, QStringLiteral("update T_Table set sl=:v0 where Auto_ID=:v1"), {qty.toDb(), autoId});
+    return {};
+}
+
 } // namespace inventory

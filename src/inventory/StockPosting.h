@@ -81,5 +81,7 @@ namespace inventory {
 // A line's quantity and remark changed in the line editor. A quantity not above 0 is not written
 // and its refusal returned; empty on success.
 QString setWorkLine(const QSqlDatabase& db, qint64 autoId, Qty qty, const QString& remark);
+// A line's quantity typed in the grid, refused as the line editor refuses it.
+QString setWorkQty(const QSqlDatabase& db, qint64 autoId, Qty qty);
 
 } // namespace inventory

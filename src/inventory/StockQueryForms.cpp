@@ -16,6 +16,7 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/reportkit/DateRangeBar.h"
 #include "platform/reportkit/QuickRange.h"
+#include "posting/Shell.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -60,17 +61,8 @@ void fillAllWarehouses(QComboBox* box, QStringList* ids = nullptr)
 QString chosen(const QComboBox* box) { return box->currentIndex() <= 0 ? QString() : box->currentText(); }
 
 // A number as plain text ("13", "2.5").
-QString plain(const QVariant& v)
-{
-    QString t = Fixed4::fromVariant(v).toString(4);
-    if (t.contains(u'.')) {
-        while (t.endsWith(u'0'))
-            t.chop(1);
-        if (t.endsWith(u'.'))
-            t.chop(1);
-    }
-    return t;
-}
+QString plain(Fixed4 v) { return posting::plainNumber(v); }
+QString plain(const QVariant& v) { return posting::plainNumber(Fixed4::fromVariant(v)); }
 
 QVariant num(Fixed4 v) { return v.toDouble(); }
 
@@ -235,9 +227,7 @@ TF_KC_MX::TF_KC_MX(QWidget* parent) : QDialog(parent)
         if (DBGridEh1->rowCount() > 0)
             reportkit::ReportWindow::exportGrid(DBGridEh1);
     });
-    connect(SpeedButton12, &QToolButton::clicked, this, [this] {
-        reportkit::ReportWindow::printGrid(DBGridEh1, QStringLiteral("库存明细查询\n配件编码：") + P_ID);
-    });
+    connect(SpeedButton12, &QToolButton::clicked, this, [this] { DBGridEh1->printPreview(printTitles()); });
     connect(SpeedButton11, &QToolButton::clicked, this, [this] { viewDocument(); });
     connect(SpeedButton13, &QToolButton::clicked, this, &QDialog::reject);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { query(); });
@@ -254,7 +244,20 @@ TF_KC_MX::TF_KC_MX(QWidget* parent) : QDialog(parent)
                      {}));
     v->addWidget(DBGridEh1, 1);
     resize(900, 520);
+    DBGridEh1->restoreLayout(objectName());
 }
+
+void TF_KC_MX::done(int result)
+{
+    try {
+        DBGridEh1->saveLayout(objectName());
+    } catch (const std::exception&) {
+        // a layout that cannot be written does not keep the window open
+    }
+    QDialog::done(result);
+}
+
+QStringList TF_KC_MX::printTitles() const { return {QStringLiteral("库存明细查询"), QStringLiteral("配件编码：") + P_ID}; }
 
 void TF_KC_MX::setWarehouse(const QString& name)
 {
@@ -282,7 +285,7 @@ void TF_KC_MX::query()
 
 void TF_KC_MX::warehouseChanged()
 {
-    Label8->setText(plain(partStock(conn(), P_ID, chosen(AdvComboBox1)).toDouble()));
+    Label8->setText(plain(partStock(conn(), P_ID, chosen(AdvComboBox1))));
     query();
 }
 
@@ -365,10 +368,10 @@ void TF_KC_FB::fill()
     DBGridEh1->setModel(rows);
     const PartSales s = partSales(conn(), P_ID, reportkit::today());
     const auto amount = [](Fixed4 v) { return QStringLiteral("￥") + v.toString(2); };
-    const QStringList values{plain(s.day.quantity.toDouble()),   amount(s.day.amount),   amount(s.day.profit),
-                             plain(s.month.quantity.toDouble()), amount(s.month.amount), amount(s.month.profit),
-                             plain(s.year.quantity.toDouble()),  amount(s.year.amount),  amount(s.year.profit),
-                             plain(DBGridEh1->footerSum(QStringLiteral("Part_SL")).toDouble()),
+    const QStringList values{plain(s.day.quantity),   amount(s.day.amount),   amount(s.day.profit),
+                             plain(s.month.quantity), amount(s.month.amount), amount(s.month.profit),
+                             plain(s.year.quantity),  amount(s.year.amount),  amount(s.year.profit),
+                             plain(DBGridEh1->footerSum(QStringLiteral("Part_SL"))),
                              amount(DBGridEh1->footerSum(QStringLiteral("zje")))};
     for (int i = 0; i < values.size(); ++i)
         StringGrid1->item(i, 1)->setText(values[i]);
@@ -400,21 +403,19 @@ TF_KC_Stock::TF_KC_Stock(QWidget* parent) : QueryWindow(QStringLiteral("F_KC_Sto
     CheckBox1 = check(page1, QStringLiteral("CheckBox1"), QStringLiteral("隐藏0库存商品"));
     CheckBox2 = check(page1, QStringLiteral("CheckBox2"), QStringLiteral("显示领料未结算库存"));
     DBGridEh1 = new grid::DataGrid(QStringLiteral("DBGridEh1"), page1);
+    // Without the right to see costs the cost columns stay hidden, whatever a layout says.
+    const bool costShown = rights::granted(rights::U_Kc, 12);
     DBGridEh1->setColumns({Column(QStringLiteral("P_ID"), QStringLiteral("配件编码")).withWidth(100).footerLabel(QStringLiteral("记录数：")),
                            Column(QStringLiteral("P_Name"), QStringLiteral("配件名称")).withWidth(140).footerCount(),
                            Column(QStringLiteral("P_Unit"), QStringLiteral("单位")).withWidth(40),
                            Column(QStringLiteral("P_Type"), QStringLiteral("规格")),
                            Column(QStringLiteral("NoteName"), QStringLiteral("适用车型")).withWidth(150),
                            Column(QStringLiteral("zsl"), QStringLiteral("库存数量"), 2).footerSum(2),
-                           Column(QStringLiteral("cb"), QStringLiteral("成本均价"), 4),
-                           Column(QStringLiteral("zje"), QStringLiteral("成本总值"), 2).footerSum(2),
+                           Column(QStringLiteral("cb"), QStringLiteral("成本均价"), 4).barredIf(!costShown),
+                           Column(QStringLiteral("zje"), QStringLiteral("成本总值"), 2).footerSum(2).barredIf(!costShown),
                            Column(QStringLiteral("P_RetailPrice"), QStringLiteral("销售价"), 2),
                            Column(QStringLiteral("xsze"), QStringLiteral("销售总值"), 2).footerSum(2),
                            Column(QStringLiteral("hjwz"), QStringLiteral("货架位置"))});
-    if (!rights::granted(rights::U_Kc, 12)) { // the cost columns
-        DBGridEh1->setColumnVisible(DBGridEh1->columnIndex(QStringLiteral("cb")), false);
-        DBGridEh1->setColumnVisible(DBGridEh1->columnIndex(QStringLiteral("zje")), false);
-    }
     auto* v1 = new QVBoxLayout(page1);
     v1->addLayout(row({label(page1, QStringLiteral("Label1"), QStringLiteral("仓库名称：")), AdvComboBox1, types,
                        label(page1, QStringLiteral("Label3"), QStringLiteral("配件编码或名称：")), AdvEdit1, BitBtn1, CheckBox1,
@@ -433,6 +434,8 @@ TF_KC_Stock::TF_KC_Stock(QWidget* parent) : QueryWindow(QStringLiteral("F_KC_Sto
     DBGridEh2 = new grid::DataGrid(QStringLiteral("DBGridEh2"), page2);
     m_pivotRows = new grid::RowsModel(this);
     showPivot(DBGridEh2, m_pivotRows, {}, {});
+    // The pivot's columns are the query's: no choosing among them.
+    DBGridEh2->popupMenu()->actions().constFirst()->setEnabled(false);
     auto* v2 = new QVBoxLayout(page2);
     v2->addLayout(row({label(page2, QStringLiteral("Label4"), QStringLiteral("仓库名称：")), AdvComboBox2,
                        label(page2, QStringLiteral("Label5"), QStringLiteral("配件编码或名称：")), AdvEdit2, BitBtn2},
@@ -802,6 +805,7 @@ TF_kc_kcfbqk::TF_kc_kcfbqk(QWidget* parent) : QueryWindow(QStringLiteral("F_kc_k
     frame.tabs = PageControl1;
     frame.pages = {{DBGridEh1, QStringLiteral("库存分布情况"), [this] { querySummary(); }, reports::FramePage::Refresh::KeepUntilQuery},
                    {DBGridEh2, QStringLiteral("库存分布明细"), [this] { queryPivot(); }, reports::FramePage::Refresh::KeepUntilQuery}};
+    frame.frozenOf = {{DBGridEh2, 4}}; // the part's four columns, as the stock query's pivot
     setFrame(std::move(frame));
 }
 

@@ -66,6 +66,12 @@ public:
     void setPart(const QString& id, const QString& name, const QString& quantity);
     void query();
     void viewDocument();
+    // The print's two title lines: "库存明细查询" and "配件编码：" + the part.
+    QStringList printTitles() const;
+
+protected:
+    // Closing keeps the grid's layout in "Grid.ini" under the form's name.
+    void done(int result) override;
 
 private:
     void warehouseChanged();

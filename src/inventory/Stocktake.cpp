@@ -7,6 +7,7 @@
 #include "platform/DbStatement.h"
 #include "platform/NumberText.h"
 #include "posting/Frame.h"
+#include "posting/Shell.h"
 
 #include <QHash>
 
@@ -15,18 +16,6 @@ namespace inventory::stocktake {
 namespace {
 
 const QString kDay = QStringLiteral("yyyy-MM-dd");
-
-QString plain(Qty q)
-{
-    QString t = q.toString(4);
-    if (t.contains(u'.')) {
-        while (t.endsWith(u'0'))
-            t.chop(1);
-        if (t.endsWith(u'.'))
-            t.chop(1);
-    }
-    return t;
-}
 
 // "PD" + the clock's stamp, a second later while a line carries it.
 QString claimSheetNumber(const ledger::Context& ctx)
@@ -109,7 +98,7 @@ QString tooLarge(Qty v, const QString& field)
 {
     if (v.abs() < Qty::fromInt(money::kEntryLimit))
         return {};
-    return money::numberProblemText(money::NumberProblem::OutOfRange, field, plain(v));
+    return money::numberProblemText(money::NumberProblem::OutOfRange, field, posting::plainNumber(v));
 }
 
 // The SQL operator of a comparison: a fixed table, never text from outside.
@@ -166,10 +155,11 @@ Sheet startEmpty(const ledger::Context& ctx, const QString& warehouse)
 QString rangeText(const StockFilter& f)
 {
     QString t = QStringLiteral("适用车型：") + f.modelName;
+    const auto typed = [](const QString& text, money::Fixed4 v) { return text.isEmpty() ? v.toString(2) : text; };
     if (f.qty)
-        t += QStringLiteral("库存数量") + compareText(f.qty->first) + f.qty->second.toString(2);
+        t += QStringLiteral("库存数量") + compareText(f.qty->first) + typed(f.qtyText, f.qty->second);
     if (f.cost)
-        t += QStringLiteral("库存金额") + compareText(f.cost->first) + f.cost->second.toString(2);
+        t += QStringLiteral("库存金额") + compareText(f.cost->first) + typed(f.costText, f.cost->second);
     return t;
 }
 
@@ -417,7 +407,7 @@ PostCheck check(const ledger::Context& ctx, const Sheet& sheet, const QString& h
         const Qty now = stock.next() ? Qty::fromDouble(stock.real(0)) : Qty();
         stock.reset();
         if (now != p.book)
-            c.moved << QStringLiteral("配件编码：%1  盘点时库存：%2  当前库存：%3").arg(p.partId, plain(p.book), plain(now));
+            c.moved << QStringLiteral("配件编码：%1  盘点时库存：%2  当前库存：%3").arg(p.partId, posting::plainNumber(p.book), posting::plainNumber(now));
     }
     c.question = QStringLiteral("是否确认要修正库存?\r建议修正库存前先备份数据库！\r"
                                 "修正库存后系统会自动产生报损报溢单，可以到报损报溢查询中查看。");

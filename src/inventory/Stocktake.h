@@ -82,8 +82,10 @@ struct StockFilter {
     QString modelName; // its NoteName, for the range text
     std::optional<std::pair<Compare, Qty>> qty;    // on hand
     std::optional<std::pair<Compare, Money>> cost; // average cost
+    QString qtyText, costText;                     // the values as typed, for the range text
 };
-// "适用车型：" + model [+ "库存数量" op value] [+ "库存金额" op value].
+// "适用车型：" + model [+ "库存数量" op value] [+ "库存金额" op value], each value as typed
+// (as read when no text was kept).
 QString rangeText(const StockFilter& f);
 
 // The refusal of a filter, as the dialog refuses it: no warehouse (kNoWarehouseChosen), a

@@ -269,8 +269,7 @@ bool TF_PdNew::readFilter(st::StockFilter& f)
     f.search = AdvEdit1->text();
     f.modelCode = AdvComboBox2->currentData().toString();
     f.modelName = AdvComboBox2->currentText();
-    const auto value = [this](QCheckBox* box, QComboBox* op, QLineEdit* edit,
-                              auto& into) -> bool {
+    const auto value = [this](QCheckBox* box, QComboBox* op, QLineEdit* edit, auto& into, QString& typed) -> bool {
         if (!box->isChecked())
             return true;
         const money::NumberReading r = money::readNumber(edit->text());
@@ -280,9 +279,10 @@ bool TF_PdNew::readFilter(st::StockFilter& f)
             return false;
         }
         into = std::pair{kCompares.value(op->currentIndex()), r.value};
+        typed = edit->text();
         return true;
     };
-    return value(CheckBox1, AdvComboBox3, AdvEdit2, f.qty) && value(CheckBox2, AdvComboBox4, AdvEdit3, f.cost);
+    return value(CheckBox1, AdvComboBox3, AdvEdit2, f.qty, f.qtyText) && value(CheckBox2, AdvComboBox4, AdvEdit3, f.cost, f.costText);
 }
 
 void TF_PdNew::confirm()
@@ -424,7 +424,7 @@ TF_KcPd::TF_KcPd(QWidget* parent) : QueryWindow(QStringLiteral("F_KcPd"), QStrin
     auto* sheetPage = new QWidget(PageControl1);
     sheetPage->setObjectName(QStringLiteral("TabSheet1"));
     SpeedButton1 = toolButton(sheetPage, QStringLiteral("SpeedButton1"), QStringLiteral("新建"));
-    auto* newMenu = new QMenu(SpeedButton1);
+    auto* newMenu = new QMenu(QStringLiteral("新建"), SpeedButton1);
     newMenu->addAction(QStringLiteral("空盘点单"), this, [this] { newEmpty(); })->setObjectName(QStringLiteral("N1"));
     newMenu->addAction(QStringLiteral("带商品盘点单"), this, [this] { newFromStock(); })->setObjectName(QStringLiteral("N2"));
     SpeedButton1->setMenu(newMenu);
@@ -452,7 +452,7 @@ TF_KcPd::TF_KcPd(QWidget* parent) : QueryWindow(QStringLiteral("F_KcPd"), QStrin
     m_lines = linesModel(this);
     DBGridEh1->setModel(m_lines);
     QMenu* menu = DBGridEh1->popupMenu();
-    menu->addAction(QStringLiteral("新建"), this, [this] { newEmpty(); });
+    menu->addMenu(newMenu); // "新建" with the toolbar's two items
     menu->addAction(QStringLiteral("打开"), this, [this] { openSheet(); });
     menu->addAction(kSave, this, [this] { save(); });
     menu->addAction(QStringLiteral("作废"), this, [this] { voidSheet(); });
@@ -531,12 +531,10 @@ TF_KcPd::TF_KcPd(QWidget* parent) : QueryWindow(QStringLiteral("F_KcPd"), QStrin
     // The count is typed as text and read by the number reader; the edit is stored once the
     // editor has closed; then its row shows the line as stored.
     grid::typeAsText(DBGridEh1);
-    connect(DBGridEh1, &grid::DataGrid::cellEdited, this,
-            [this](int r, const QString& field, const QVariant& value) {
-                if (field == QStringLiteral("PD_SL"))
-                    countEdited(r, value.toString());
-            },
-            Qt::QueuedConnection);
+    connect(DBGridEh1, &grid::DataGrid::cellEdited, this, [this](int r, const QString& field, const QVariant& value) {
+        if (field == QStringLiteral("PD_SL"))
+            countEdited(r, value.toString());
+    });
     onKey(this, QKeySequence(Qt::Key_F5), [this] { addParts(); });
 
     reports::QueryFrame frame;
@@ -673,18 +671,7 @@ void TF_KcPd::addParts()
         return;
     m_history->clear();
     TF_SelectSP1 picker(this);
-    picker.setWindowTitle(QStringLiteral("选择配件 当前仓库(") + m_sheet.warehouse + u')');
-    picker.DocNo = m_sheet.number;
-    picker.WareName = m_sheet.warehouse;
-    picker.Label2->setText(QStringLiteral("成本价："));
-    picker.AdvEdit2->setEnabled(false);
-    picker.Label3->setText(QStringLiteral("盘点数量："));
-    picker.SpeedButton10->hide();
-    for (QWidget* page : {static_cast<QWidget*>(picker.DBGridEh5), static_cast<QWidget*>(picker.DBGridEh4)})
-        if (const int at = picker.PageControl1->indexOf(page); at >= 0)
-            picker.PageControl1->setTabVisible(at, false);
-    picker.reloadSelection();
-    picker.SpeedButton6Click();
+    picker.setUp(m_sheet.warehouse, m_sheet.number, QStringLiteral("盘点数量："), TF_SelectSP1::Quantity::Counted);
     if (picker.exec() != QDialog::Accepted)
         return;
     QString refusal;
@@ -707,21 +694,13 @@ void TF_KcPd::countEdited(int r, const QString& text)
     showLine(id, r); // unsorted and unfiltered, the shown row is the line's row
     // The cursor goes back to the count of the same line, so that the next count is typed after
     // an arrow key. A sort may have moved the line.
-    QTableView* view = DBGridEh1->view();
-    int countColumn = -1;
-    for (int c = 0; c < view->model()->columnCount(); ++c)
-        if (view->model()->headerData(c, Qt::Horizontal).toString() == QStringLiteral("盘点数量"))
-            countColumn = c;
     const auto shows = [&](int i) { return DBGridEh1->value(i, QStringLiteral("id")).toLongLong() == id; };
     int at = r < DBGridEh1->rowCount() && shows(r) ? r : -1;
     for (int i = 0; at < 0 && i < DBGridEh1->rowCount(); ++i)
         if (shows(i))
             at = i;
-    if (at >= 0) {
-        DBGridEh1->setCurrentRow(at);
-        if (countColumn >= 0)
-            view->setCurrentIndex(view->model()->index(at, countColumn));
-    }
+    if (at >= 0)
+        DBGridEh1->setCurrentCell(at, QStringLiteral("PD_SL"));
 }
 
 void TF_KcPd::post()
@@ -747,6 +726,8 @@ void TF_KcPd::post()
 void TF_KcPd::voidSheet()
 {
     if (refused(m_sheet.warehouse.isEmpty() ? st::kNoWarehouse : m_sheet.number.isEmpty() ? st::kNoNumber : QString()))
+        return;
+    if (!msg::ask(QStringLiteral("是否要作废该盘点单?"), msg::kQuestionCaption, this))
         return;
     if (guardedSave(this, [&] { st::voidSheet(conn(), m_sheet.number); }))
         clearSheet();

@@ -33,12 +33,18 @@ TF_KcPd_in::TF_KcPd_in(const st::Sheet& sheet, QWidget* parent)
     }
 }
 
+bool TF_KcPd_in::canMap()
+{
+    if (!AdvComboBox1->currentText().isEmpty())
+        return true;
+    msg::info(QStringLiteral("请选择盘点仓库！"), msg::kInfoCaption, this);
+    if (AdvComboBox1->isEnabled())
+        AdvComboBox1->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
 bool TF_KcPd_in::canStart()
 {
-    if (AdvComboBox1->currentText().isEmpty()) {
-        msg::info(QStringLiteral("请选择盘点仓库！"), msg::kInfoCaption, this);
-        return false;
-    }
     if (!columnMap().isMapped(st::CCount)) {
         msg::info(QStringLiteral("请选择盘点数量对应字段！"), msg::kInfoCaption, this);
         return false;

@@ -18,6 +18,8 @@ public:
     const inventory::stocktake::Sheet& sheet() const { return m_sheet; }
 
 protected:
+    // The warehouse first, then the code field (the dialog's), then the count field.
+    bool canMap() override;
     bool canStart() override;
     imports::RowImport rowImport() override;
     void importFinished(const imports::Summary& s) override;

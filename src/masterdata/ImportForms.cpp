@@ -250,6 +250,8 @@ void MappedImportDialog::startImport()
 {
     if (!SpeedButton2->isEnabled())
         return;
+    if (!canMap())
+        return;
     if (!m_map.isMapped(m_keyField)) {
         msg::info(m_texts.keyMissing, msg::kInfoCaption, this);
         return;

@@ -102,6 +102,8 @@ protected:
     // Under the grid, for the import's own boxes.
     QBoxLayout* extraRow() const { return m_extra; }
     virtual void mappingChanged(int field) { Q_UNUSED(field); }
+    // Refusals before the key field's (the import's own boxes above the mapping); false stops it.
+    virtual bool canMap() { return true; }
     // Refusals after the key field's; false stops the import.
     virtual bool canStart() { return true; }
     virtual RowImport rowImport() = 0;

@@ -212,7 +212,7 @@ void TstDocServicesForms::averageCostDialog()
     QCOMPARE(db::scalar(db, QStringLiteral("select Part_CB from Stock")).toDouble(), 13.0);
     QCOMPARE(cbRows(), 1);
     QCOMPARE(one(db, QStringLiteral("select Content from UseLog order by rowid desc limit 1")),
-             QStringLiteral("[调整均价]配件编码：P1 由12.3456元调整至13.00元"));
+             QStringLiteral("[调整均价]配件编码：P1 由12.3456元调整至13元"));
 
     // Esc leaves everything.
     testing::onNextModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });

@@ -306,11 +306,9 @@ void TestPickers::stocktakeProposesStockAndTakesZero()
     fill(db);
     db::exec(db, QStringLiteral("update Stock set Part_SL=5.75,Part_CB=9.456 where P_ID='P1'"));
     TF_SelectSP1 p;
-    p.WareName = QStringLiteral("总库");
-    p.DocNo = QStringLiteral("PD01");
-    p.Label3->setText(QStringLiteral("盘点数量："));
-    p.AdvEdit2->setEnabled(false);
-    p.SpeedButton6Click();
+    p.setUp(QStringLiteral("总库"), QStringLiteral("PD01"), QStringLiteral("盘点数量："), TF_SelectSP1::Quantity::Counted);
+    QCOMPARE(p.windowTitle(), QStringLiteral("选择配件 当前仓库(总库)"));
+    QVERIFY(!p.AdvEdit2->isEnabled());
     p.show();
     p.AdvEdit1->setText(QStringLiteral("刹车"));
     p.SpeedButton6Click();

@@ -4,6 +4,7 @@
 #include "platform/excel/ExcelReader.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/KeptRows.h"
+#include "platform/grid/TextCells.h"
 #include "support/TestSupport.h"
 
 #include <QHeaderView>
@@ -22,6 +23,10 @@
 #include <cmath>
 #include <numeric>
 #include <QTableView>
+#include <QMenu>
+#include <QKeyEvent>
+#include <QToolButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -130,6 +135,65 @@ void onModal(std::function<void(QWidget*)> action)
     timer->start();
 }
 
+// A window whose grid takes typing in "sl", with the ways its actions start: a tool button
+// (it takes no focus), a push button, the grid's menu, a shortcut and a function key.
+class TypingWindow : public QWidget {
+public:
+    TypingWindow()
+    {
+        grid = new DataGrid(QStringLiteral("DBGridEh1"), this);
+        rows = new grid::RowsModel(grid);
+        rows->setFields({QStringLiteral("P_ID"), QStringLiteral("sl")});
+        rows->setRows({{QStringLiteral("P1"), 1.0}, {QStringLiteral("P2"), 2.0}});
+        grid->setColumns({Column(QStringLiteral("P_ID"), QStringLiteral("配件编码")),
+                          Column(QStringLiteral("sl"), QStringLiteral("数量"), 3).asEditable()});
+        grid->setModel(rows);
+        grid::typeAsText(grid);
+        QObject::connect(grid, &DataGrid::cellEdited, this, [this](int r, const QString& field, const QVariant& v) {
+            typed << QStringLiteral("%1:%2=%3").arg(r).arg(field, v.toString());
+        });
+        tool = new QToolButton(this);
+        tool->setText(QStringLiteral("保存"));
+        push = new QPushButton(QStringLiteral("确定"), this);
+        const auto act = [this](const QString& name) { return [this, name] { acted << name + u'|' + typed.join(u';'); }; };
+        QObject::connect(tool, &QToolButton::clicked, this, act(QStringLiteral("tool")));
+        QObject::connect(push, &QPushButton::clicked, this, act(QStringLiteral("push")));
+        menuAction = grid->popupMenu()->addAction(QStringLiteral("作废"), this, act(QStringLiteral("menu")));
+        auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
+        QObject::connect(shortcut, &QShortcut::activated, this, act(QStringLiteral("shortcut")));
+        auto* v = new QVBoxLayout(this);
+        v->addWidget(tool);
+        v->addWidget(push);
+        v->addWidget(grid);
+        resize(400, 300);
+    }
+    DataGrid* grid;
+    grid::RowsModel* rows;
+    QToolButton* tool;
+    QPushButton* push;
+    QAction* menuAction;
+    QStringList typed; // the edits handed over, in order
+    QStringList acted; // each action with the edits handed over before it
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (e->key() == Qt::Key_F8)
+            acted << QStringLiteral("key|") + typed.join(u';');
+        else
+            QWidget::keyPressEvent(e);
+    }
+};
+
+// The text box of the grid's open cell editor; null when none is open.
+QLineEdit* openEditor(const DataGrid& grid)
+{
+    for (QLineEdit* e : grid.view()->viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible())
+            return e;
+    return nullptr;
+}
+
 } // namespace
 
 class TestDataGrid : public QObject {
@@ -177,6 +241,10 @@ private Q_SLOTS:
     void lookupShowsNamesAsALeftJoinWould();
     void textSortFollowsTheChineseCollationIgnoringCase();
     void tabLeavesTheGridPastItsEnds();
+    void typedCellHandedOverBeforeAnyAction_data();
+    void typedCellHandedOverBeforeAnyAction();
+    void doubleClickOnRowsOrBelowThem();
+    void barredColumnHiddenWhateverTheLayout();
 };
 
 // A "单据号" column holds a whole document number whatever width its window asked for; other
@@ -1666,7 +1734,6 @@ void TestDataGrid::textSortFollowsTheChineseCollationIgnoringCase()
     QCOMPARE(shown, expected);
 }
 
-QTEST_MAIN(TestDataGrid)
 // Tab walks the cells and leaves the grid past the last one, Shift+Tab past the first (a hidden
 // column skipped), to the boxes before and after it; an empty grid is passed at once.
 void TestDataGrid::tabLeavesTheGridPastItsEnds()
@@ -1708,4 +1775,112 @@ void TestDataGrid::tabLeavesTheGridPastItsEnds()
     QCOMPARE(key(Qt::Key_Backtab), before);
 }
 
+
+// No action reads the rows while a cell is being typed over: whatever starts it, the grid hands
+// over what was typed first.
+void TestDataGrid::typedCellHandedOverBeforeAnyAction_data()
+{
+    QTest::addColumn<QString>("action");
+    for (const char* a : {"tool", "push", "menu", "shortcut", "key"})
+        QTest::newRow(a) << QString::fromLatin1(a);
+}
+
+void TestDataGrid::typedCellHandedOverBeforeAnyAction()
+{
+    QFETCH(QString, action);
+    TypingWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTableView* v = w.grid->view();
+    v->setFocus();
+    v->setCurrentIndex(v->model()->index(1, 1));
+    QTest::keyClicks(v, QStringLiteral("7"));
+    QLineEdit* editor = openEditor(*w.grid);
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QStringLiteral("7"));
+    QVERIFY(w.typed.isEmpty());
+    if (action == QStringLiteral("tool")) {
+        QTest::mouseClick(w.tool, Qt::LeftButton);
+    } else if (action == QStringLiteral("push")) {
+        QTest::mouseClick(w.push, Qt::LeftButton);
+    } else if (action == QStringLiteral("menu")) {
+        w.grid->popupMenu()->popup(w.mapToGlobal(QPoint(10, 10)));
+        w.menuAction->trigger();
+        w.grid->popupMenu()->hide();
+    } else if (action == QStringLiteral("shortcut")) {
+        QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+    } else {
+        QTest::keyClick(editor, Qt::Key_F8);
+    }
+    QCOMPARE(w.acted, QStringList{action + QStringLiteral("|1:sl=7")});
+    QVERIFY(!openEditor(*w.grid));
+    // Nothing is handed over twice.
+    QCoreApplication::processEvents();
+    QCOMPARE(w.typed, QStringList{QStringLiteral("1:sl=7")});
+}
+
+// A double-click on a row or below the last one (an empty grid too) is the owner's action; it
+// opens no cell for typing.
+void TestDataGrid::doubleClickOnRowsOrBelowThem()
+{
+    TypingWindow w;
+    int runs = 0;
+    w.grid->setDoubleClickAction([&] { ++runs; });
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTableView* v = w.grid->view();
+    QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(0, 1)).center());
+    QCOMPARE(runs, 1);
+    QVERIFY(!openEditor(*w.grid));
+    QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, QPoint(10, v->viewport()->height() - 5));
+    QCOMPARE(runs, 2);
+    w.rows->clear();
+    QCOMPARE(w.grid->rowCount(), 0);
+    QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, v->viewport()->rect().center());
+    QCOMPARE(runs, 3);
+}
+
+// A column a right bars stays hidden whatever a layout says, is not offered by the chooser,
+// and a layout saved meanwhile keeps the operator's own choice: granted later, it shows.
+void TestDataGrid::barredColumnHiddenWhateverTheLayout()
+{
+    testing::OpenSet set;
+    addParts(set.db());
+    const auto columns = [](bool barred) {
+        QList<Column> c = partColumns();
+        c[2].barredIf(barred); // "品牌"
+        return c;
+    };
+    {
+        DataGrid shown(QStringLiteral("DBGridEh1"));
+        shown.setColumns(columns(false));
+        shown.saveLayout(QStringLiteral("F_Part"));
+    }
+    {
+        DataGrid barred(QStringLiteral("DBGridEh1"));
+        barred.setColumns(columns(true));
+        barred.restoreLayout(QStringLiteral("F_Part"));
+        loadParts(barred, set.db());
+        QCOMPARE(visibleFields(barred), (QStringList{"P_ID", "P_Name", "P_RetailPrice", "P_StockUp", "P_StopUse"}));
+        QStringList listed;
+        onModal([&](QWidget* dialog) {
+            auto* list = dialog->findChild<QListWidget*>(QStringLiteral("CheckListBox1"));
+            for (int i = 0; i < list->count(); ++i)
+                listed << list->item(i)->text();
+            list->item(0)->setCheckState(Qt::Unchecked); // "配件编码"
+            dialog->findChild<QPushButton*>(QStringLiteral("SpeedButton1"))->click();
+        });
+        QVERIFY(barred.chooseColumns());
+        QCOMPARE(listed, (QStringList{"配件编码", "配件名称", "零售价格", "库存上限", "是否禁用"}));
+        QCOMPARE(visibleFields(barred), (QStringList{"P_Name", "P_RetailPrice", "P_StockUp", "P_StopUse"}));
+        barred.saveLayout(QStringLiteral("F_Part"));
+    }
+    DataGrid granted(QStringLiteral("DBGridEh1"));
+    granted.setColumns(columns(false));
+    granted.restoreLayout(QStringLiteral("F_Part"));
+    loadParts(granted, set.db());
+    QCOMPARE(visibleFields(granted), (QStringList{"P_Name", "P_Brand", "P_RetailPrice", "P_StockUp", "P_StopUse"}));
+}
+
+QTEST_MAIN(TestDataGrid)
 #include "tst_datagrid.moc"

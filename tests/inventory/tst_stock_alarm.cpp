@@ -149,11 +149,23 @@ void TestStockAlarm::draftNumbers()
     const inventory::Drafts second = inventory::generateDrafts(ctx, rows);
     QCOMPARE(first.purchaseNo, QStringLiteral("RK20261214100000-0001"));
     QCOMPARE(second.purchaseNo, QStringLiteral("RK20261214100000-0002"));
-    // The return numbers were never written; the same second gives the same free number.
-    QCOMPARE(second.returnNo, QStringLiteral("CT20261214100000-0001"));
+    // The return drafts got no rows; the number reported for the first is not reported again.
+    QCOMPARE(first.returnNo, QStringLiteral("CT20261214100000-0001"));
+    QCOMPARE(second.returnNo, QStringLiteral("CT20261214100000-0002"));
+    // The same with the purchase draft empty: only returns, twice in one second.
+    db::exec(db, QStringLiteral("update PartBasic set P_StockDown=0,P_StockUp=1 where P_ID='P2'"));
+    const QList<inventory::AlarmRow> above = inventory::readAlarm(db, inventory::AlarmType::All, {});
+    QCOMPARE(above.size(), 1);
+    const ledger::Context later = contextAt(db, QDateTime(kDay, QTime(10, 30, 0)));
+    const inventory::Drafts third = inventory::generateDrafts(later, above);
+    const inventory::Drafts fourth = inventory::generateDrafts(later, above);
+    QCOMPARE(third.purchaseLines, 0);
+    QCOMPARE(third.purchaseNo, QStringLiteral("RK20261214103000-0003"));
+    QCOMPARE(fourth.purchaseNo, QStringLiteral("RK20261214103000-0004"));
+    QCOMPARE(fourth.returnNo, QStringLiteral("CT20261214103000-0004"));
     // A later second continues the day's sequence.
     QCOMPARE(inventory::nextDraftNumber(contextAt(db, QDateTime(kDay, QTime(11, 0, 0))), true),
-             QStringLiteral("RK20261214110000-0003"));
+             QStringLiteral("RK20261214110000-0005"));
 }
 
 void TestStockAlarm::draftFailure()

@@ -14,6 +14,7 @@
 #include "support/Books.h"
 #include "support/EntryFormTests.h"
 #include "support/FormTests.h"
+#include "support/GridTests.h"
 #include "support/PostingHarness.h"
 #include "support/TestSupport.h"
 
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QPushButton>
+#include <QTableView>
 #include <QtTest>
 
 using money::Fixed4;
@@ -82,6 +84,8 @@ private Q_SLOTS:
     void linesFromThePicker();
     void shortfallQuestion();
     void lineEditorAndDate();
+    void quantityAndRemarkTypedInTheGrid();
+    void doubleClickAndTheLineEditor();
     void overflowBeyondTheBooks();
     void closingWithLines();
     void lossAndOverflowRemember();
@@ -255,6 +259,89 @@ void TestStockForms::lineEditorAndDate()
     f.DateTimePicker2->setDate(yesterday.addDays(-1));
     QCOMPARE(f.number(), QStringLiteral("BY") + yesterday.addDays(-1).toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("01-0001"));
     QCOMPARE(f.lineCount(), 1);
+    s.messages.answerNext(QMessageBox::Yes);
+    f.close();
+}
+
+// "数量" and "备注" are typed over in the grid: each is written at once, the lines reloaded with the
+// cursor on the cell typed; a quantity the line editor refuses is refused here too.
+void TestStockForms::quantityAndRemarkTypedInTheGrid()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    TF_Bsd f;
+    f.AdvComboBox1->setCurrentText(QStringLiteral("总库"));
+    addLine(f, "P1", "1", "8");
+    addLine(f, "P2", "1", "5");
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    const auto typed = [&](int r, const char* field, const QString& text) {
+        testing::typeOverCell(f.DBGridEh1, r, QString::fromLatin1(field), text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        // The view closes its editor by a queued call; the grid hands the edit over after that.
+        QTRY_VERIFY(f.DBGridEh1->view()->viewport()->findChildren<QLineEdit*>().isEmpty());
+        QCoreApplication::processEvents();
+    };
+    const auto lines = [&] {
+        return testing::row(s.db(), QStringLiteral("select group_concat(P_ID||'='||SL||'/'||coalesce(bz,''),';') from "
+                                                   "(select * from T_Table order by Auto_ID)"));
+    };
+    typed(1, "sl", QStringLiteral("2.5"));
+    QCOMPARE(lines(), QStringLiteral("P1=1.0/;P2=2.5/"));
+    QCOMPARE(f.DBGridEh1->footerText(QStringLiteral("sl")), QStringLiteral("3.500"));
+    QCOMPARE(f.DBGridEh1->footerText(QStringLiteral("zje")), QStringLiteral("20.50"));
+    QCOMPARE(f.DBGridEh1->currentRow(), 1);
+    QCOMPARE(f.DBGridEh1->view()->model()->headerData(f.DBGridEh1->view()->currentIndex().column(), Qt::Horizontal).toString(),
+             QStringLiteral("数量"));
+    typed(0, "bz", QStringLiteral("货架底层"));
+    QCOMPARE(lines(), QStringLiteral("P1=1.0/货架底层;P2=2.5/"));
+    typed(1, "sl", QStringLiteral("abc"));
+    QCOMPARE(s.messages.last(), QStringLiteral("数量不是数字：abc"));
+    typed(1, "sl", QStringLiteral("0"));
+    QCOMPARE(s.messages.last(), QStringLiteral("数量必须大于0！"));
+    QCOMPARE(lines(), QStringLiteral("P1=1.0/货架底层;P2=2.5/"));
+    QCOMPARE(f.DBGridEh1->value(1, QStringLiteral("sl")).toDouble(), 2.5);
+    s.messages.answerNext(QMessageBox::Yes);
+    f.close();
+}
+
+// A double-click on the empty grid opens the picker, on a line the line editor (no cell opens
+// for typing); the line editor hides when the focus leaves it.
+void TestStockForms::doubleClickAndTheLineEditor()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    TF_KC_Change f;
+    f.AdvComboBox1->setCurrentText(QStringLiteral("总库"));
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QWidget* rows = f.DBGridEh1->view()->viewport();
+    int pickers = 0;
+    testing::onNextModal([&](QWidget* w) {
+        pickers += qobject_cast<TF_SelectSP1*>(w) != nullptr;
+        static_cast<QDialog*>(w)->reject();
+    });
+    QTest::mouseDClick(rows, Qt::LeftButton, {}, rows->rect().center());
+    QCOMPARE(pickers, 1);
+    QVERIFY(!f.Panel3->isVisible());
+    f.activateWindow(); // the offscreen platform gives no window back its activation after a dialog
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+
+    addLine(f, "P1", "1", "8");
+    const QTableView* v = f.DBGridEh1->view();
+    QTest::mouseDClick(rows, Qt::LeftButton, {}, v->visualRect(v->model()->index(0, f.DBGridEh1->columnIndex(QStringLiteral("sl")))).center());
+    QVERIFY(f.Panel3->isVisible());
+    QCOMPARE(QApplication::focusWidget(), f.AdvEdit14);
+    QVERIFY(rows->findChildren<QLineEdit*>().isEmpty());
+    // Within the editor the focus moves freely; out of it, the editor hides without a change.
+    f.AdvEdit14->setValue(Fixed4::fromInt(6));
+    f.AdvEdit21->setFocus();
+    QVERIFY(f.Panel3->isVisible());
+    f.AdvEdit12->setFocus();
+    QVERIFY(!f.Panel3->isVisible());
+    QCOMPARE(testing::row(s.db(), QStringLiteral("select SL||'' from T_Table")), QStringLiteral("1.0"));
     s.messages.answerNext(QMessageBox::Yes);
     f.close();
 }

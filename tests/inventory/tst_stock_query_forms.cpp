@@ -7,7 +7,9 @@
 #include "docservices/reports/ReportGrids.h"
 #include "inventory/InventoryRegistration.h"
 #include "inventory/StockQueryForms.h"
+#include "platform/AppHome.h"
 #include "platform/Db.h"
+#include "platform/IniFile.h"
 #include "platform/charts/PieChart.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/reportkit/DateRangeBar.h"
@@ -22,6 +24,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QHeaderView>
 #include <QRadioButton>
 #include <QTableView>
@@ -209,6 +212,30 @@ void TestStockQueryForms::rightsAndLayouts()
         QCOMPARE(width(w.DBGridEh1), 133);
     }
 
+    // Without U_Kc 12 the cost columns stay hidden whatever the layout says; a layout saved then
+    // keeps them as chosen, so they show again once the right is granted.
+    const auto costShown = [](const TF_KC_Stock& w) {
+        const QList<int> shown = w.DBGridEh1->visibleColumns();
+        return QStringLiteral("%1%2").arg(shown.contains(w.DBGridEh1->columnIndex(QStringLiteral("cb"))))
+            .arg(shown.contains(w.DBGridEh1->columnIndex(QStringLiteral("zje"))));
+    };
+    loginState().UserRights[rights::U_Kc - 1][11] = u'0';
+    {
+        TF_KC_Stock w;
+        QCOMPARE(costShown(w), QStringLiteral("00"));
+        QCOMPARE(width(w.DBGridEh1), 133); // the rest of the layout is the operator's
+        QVERIFY(w.close());
+    }
+    loginState().UserRights[rights::U_Kc - 1][11] = u'1';
+    {
+        TF_KC_Stock w;
+        QCOMPARE(costShown(w), QStringLiteral("11"));
+        // The pivot's columns are the query's: its chooser is disabled.
+        QCOMPARE(w.DBGridEh2->popupMenu()->actions().constFirst()->text(), QStringLiteral("设置显示列"));
+        QVERIFY(!w.DBGridEh2->popupMenu()->actions().constFirst()->isEnabled());
+        QVERIFY(w.DBGridEh1->popupMenu()->actions().constFirst()->isEnabled());
+    }
+
     // Export and print of every tab need U_Other position 4.
     loginState().UserRights[rights::U_Other - 1] = QStringLiteral("1110111111");
     TF_KC_Stock w;
@@ -251,6 +278,14 @@ void TestStockQueryForms::drillDowns()
     QCOMPARE(mx.Label8->text(), QStringLiteral("4"));
     QCOMPARE(mx.DBGridEh1->rowCount(), 0);
     reports::setDocumentPrinter({});
+    // Two title lines; the layout kept under the form's name.
+    QCOMPARE(mx.printTitles(), (QStringList{QStringLiteral("库存明细查询"), QStringLiteral("配件编码：P1")}));
+    const int nameColumn = mx.DBGridEh1->columnIndex(QStringLiteral("P_Name"));
+    mx.DBGridEh1->setColumnWidth(nameColumn, 171);
+    mx.reject();
+    TF_KC_MX again;
+    QCOMPARE(again.DBGridEh1->columns().at(again.DBGridEh1->columnIndex(QStringLiteral("P_Name"))).width, 171);
+    QVERIFY(IniFile(apphome::gridIni()).sectionExists(QStringLiteral("F_KC_MX")));
 
     // 5 sold, 2 returned, 1 in a repair today: 4 sold today.
     TF_KC_FB fb;
@@ -298,6 +333,7 @@ void TestStockQueryForms::distribution()
     w.PageControl1->setCurrentIndex(1);
     w.BitBtn2->click();
     QCOMPARE(w.DBGridEh2->columnCount(), 4 + 5 * 11 + 3);
+    QCOMPARE(w.DBGridEh2->frozenColumns(), 4); // the part's four columns stay
     // Its grid filters the parts by the text typed under a title; the summary grid has no filter row.
     QVERIFY(!w.DBGridEh1->filterRowVisible());
     testing::checkFilterRow(w.DBGridEh2, QStringLiteral("P_Name"), QStringLiteral("刹车"));

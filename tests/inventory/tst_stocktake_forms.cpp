@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -105,6 +106,7 @@ void startFromPositiveStock(TF_KcPd& f)
         d->CheckBox1->setChecked(true);
         QVERIFY(d->AdvComboBox3->isEnabled());
         QCOMPARE(d->AdvEdit2->text(), QStringLiteral("0.00"));
+        d->AdvEdit2->setText(QStringLiteral("0")); // the range text keeps it as typed
         d->AdvComboBox3->setCurrentText(QStringLiteral(">"));
         d->BitBtn1->click();
     });
@@ -145,7 +147,7 @@ void TestStocktakeForms::sheetFromStockCountedAndPosted()
     QCOMPARE(f.Label2->text(), kStore);
     QVERIFY(f.Label6->text().startsWith(QStringLiteral("PD")));
     QCOMPARE(f.AdvEdit1->text(), QStringLiteral("适用车型：") + row(s.db(), QStringLiteral("select NoteName from Part_Class order by rowid limit 1"))
-                                     + QStringLiteral("库存数量>0.00"));
+                                     + QStringLiteral("库存数量>0"));
     // Only the parts with stock above zero, each counted at its book figure.
     QCOMPARE(shownCounts(f), QStringLiteral("P1=20.00;P3=2.50"));
     QCOMPARE(f.DBGridEh1->footerText(QStringLiteral("yk_sl")), QStringLiteral("0.000"));
@@ -209,6 +211,17 @@ void TestStocktakeForms::refusalsWithoutSheet()
     session();
     seed(s.db());
     TF_KcPd f;
+    // The grid menu's "新建" drops the toolbar's two items, as the toolbar's button does.
+    QAction* newItem = nullptr;
+    for (QAction* a : f.DBGridEh1->popupMenu()->actions())
+        if (a->text() == QStringLiteral("新建"))
+            newItem = a;
+    QVERIFY(newItem && newItem->menu());
+    QCOMPARE(newItem->menu(), f.SpeedButton1->menu());
+    QStringList items;
+    for (const QAction* a : newItem->menu()->actions())
+        items << a->text();
+    QCOMPARE(items, (QStringList{QStringLiteral("空盘点单"), QStringLiteral("带商品盘点单")}));
     f.AdvComboBox1->setCurrentText(QStringLiteral("张伟"));
     f.addParts();
     f.save();
@@ -338,10 +351,16 @@ void TestStocktakeForms::voidAndClose()
 
     TF_KcPd g;
     startFromPositiveStock(g);
-    // "作废" deletes the sheet's lines at once, asking nothing.
+    // "作废" asks first (No by default): No keeps the sheet, Yes deletes its lines.
     s.messages.clear();
+    s.messages.answerNext(QMessageBox::No);
     g.voidSheet();
-    QVERIFY(s.messages.texts().isEmpty());
+    QCOMPARE(s.messages.texts(), QStringList{QStringLiteral("是否要作废该盘点单?")});
+    QCOMPARE(s.messages.shown().last().caption, msg::kQuestionCaption);
+    QCOMPARE(s.messages.shown().last().defaultButton, QMessageBox::No);
+    QCOMPARE(g.lineCount(), 2);
+    s.messages.answerNext(QMessageBox::Yes);
+    g.voidSheet();
     QCOMPARE(g.lineCount(), 0);
     QCOMPARE(g.Label6->text(), QString());
     QCOMPARE(count(s.db(), QStringLiteral("select count(*) from StockPD")), 2); // the first sheet's
@@ -514,10 +533,15 @@ void TestStocktakeForms::importCounts()
     QVERIFY2(d.openFile(file), qPrintable(s.messages.texts().join(u'|')));
     QCOMPARE(d.AdvStringGrid2->choice(st::CCode), 2);
     QCOMPARE(d.AdvStringGrid2->choice(st::CCount), 3);
+    // The checks run warehouse, code field, count field.
+    d.AdvStringGrid2->choose(st::CCode, 0);
+    d.AdvStringGrid2->choose(st::CCount, 0);
     d.startImport();
     QCOMPARE(s.messages.last(), QStringLiteral("请选择盘点仓库！"));
     d.AdvComboBox1->setCurrentText(kStore);
-    d.AdvStringGrid2->choose(st::CCount, 0);
+    d.startImport();
+    QCOMPARE(s.messages.last(), QStringLiteral("请选配件编码对应字段！"));
+    d.AdvStringGrid2->choose(st::CCode, 2);
     d.startImport();
     QCOMPARE(s.messages.last(), QStringLiteral("请选择盘点数量对应字段！"));
     QCOMPARE(count(s.db(), QStringLiteral("select count(*) from StockPD")), 0);

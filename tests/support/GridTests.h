@@ -2,12 +2,14 @@
 // Reading a data grid as the operator sees it.
 #include "platform/grid/DataGrid.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QStringList>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QtTest>
 
 namespace testing {
 
@@ -82,6 +84,17 @@ inline QStringList shownTitles(grid::DataGrid* g)
     for (const int c : g->visibleColumns())
         out << g->columns().at(c).title;
     return out;
+}
+
+// Types text over the field's cell of row r as the operator does: the first key, pressed in
+// the grid, opens the cell's editor with it; the rest go to the editor, which stays open.
+inline void typeOverCell(grid::DataGrid* g, int r, const QString& field, const QString& text)
+{
+    g->view()->setFocus(Qt::OtherFocusReason);
+    g->setCurrentCell(r, field);
+    QTest::sendKeyEvent(QTest::Click, g->view(), Qt::Key_unknown, text.left(1), Qt::NoModifier);
+    for (const QChar c : text.mid(1))
+        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
 } // namespace testing

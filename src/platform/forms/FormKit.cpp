@@ -295,6 +295,14 @@ void enterClicks(QWidget* from, QAbstractButton* target)
     });
 }
 
+void hideWhenFocusLeaves(QWidget* panel)
+{
+    QObject::connect(qApp, &QApplication::focusChanged, panel, [panel](QWidget*, QWidget* now) {
+        if (now && panel->isVisible() && now != panel && !panel->isAncestorOf(now) && now->window() == panel->window())
+            panel->hide();
+    });
+}
+
 // ------------------------------------------------------------------------------ titles
 
 namespace {

@@ -106,6 +106,10 @@ void onKey(QWidget* window, const QKeySequence& key, std::function<void()> actio
 // Enter (either key) in from moves the focus to to; with no to, to the next box of the tab order.
 void enterMovesTo(QWidget* from, QWidget* to = nullptr);
 
+// A panel over a form (a line editor) hides when the focus goes to another control of its
+// window; a dialog shown over it leaves it as it is.
+void hideWhenFocusLeaves(QWidget* panel);
+
 // Esc without modifiers closes the window; true when it did (the key is then used up).
 bool closedOnEscape(QWidget* window, QKeyEvent* event);
 // Enter (either key) in from clicks target.

@@ -7,6 +7,7 @@
 #include "platform/grid/ColumnChooser.h"
 #include "platform/grid/GridParts.h"
 #include "platform/grid/KeptRows.h"
+#include "platform/grid/OpenEditors.h"
 #include "platform/grid/PlainCells.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QShortcut>
@@ -1143,7 +1145,7 @@ DataGrid::DataGrid(const QString& name, QWidget* parent) : QWidget(parent)
     connect(m_proxy, &QAbstractItemModel::modelReset, this, &DataGrid::markFooterDirty);
     connect(m_proxy, &GridProxy::cellEdited, this, [this](int row, int sourceColumn, const QVariant& value) {
         const QString field = m_source ? m_source->headerData(sourceColumn, Qt::Horizontal).toString() : QString();
-        emit cellEdited(row, field, value);
+        editTyped(row, field, value);
     });
     connect(m_proxy, &QAbstractItemModel::layoutChanged, this, &DataGrid::markFooterDirty);
     connect(m_proxy, &QAbstractItemModel::rowsInserted, this, &DataGrid::markFooterDirty);
@@ -1291,6 +1293,8 @@ void DataGrid::resolveColumns()
     m_view->setEditTriggers(editing ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                           QAbstractItemView::AnyKeyPressed
                                     : QAbstractItemView::NoEditTriggers);
+    if (editing)
+        OpenEditors::watch(this);
     m_header->rebuildEditors();
     if (m_frozenHeader)
         m_frozenHeader->rebuildEditors();
@@ -1327,7 +1331,7 @@ void DataGrid::applyLayout()
             m_header->moveSection(from, target);
         ++target;
         m_header->resizeSection(logical, std::max(5, m_columns[i].width));
-        m_header->setSectionHidden(logical, !m_columns[i].visible);
+        m_header->setSectionHidden(logical, !m_columns[i].visible || m_columns[i].barred);
     }
     for (int logical = 0; logical < sections; ++logical) {
         if (!used[logical])
@@ -1389,7 +1393,7 @@ QList<int> DataGrid::visibleColumns() const
 {
     QList<int> out;
     for (int i = 0; i < m_columns.size(); ++i) {
-        if (m_columns[i].visible && sourceColumn(i) >= 0)
+        if (m_columns[i].visible && !m_columns[i].barred && sourceColumn(i) >= 0)
             out << i;
     }
     return out;
@@ -1495,6 +1499,16 @@ void DataGrid::setCurrentRow(int row)
     const QList<int> visible = visibleColumns();
     const int src = visible.isEmpty() ? 0 : sourceColumn(visible.first());
     m_view->setCurrentIndex(m_proxy->index(row, src));
+}
+
+void DataGrid::setCurrentCell(int row, const QString& field)
+{
+    const int column = columnIndex(field);
+    if (column < 0 || !visibleColumns().contains(column) || row < 0 || row >= m_proxy->rowCount()) {
+        setCurrentRow(row);
+        return;
+    }
+    m_view->setCurrentIndex(m_proxy->index(row, sourceColumn(column)));
 }
 
 // ------------------------------------------------------------------------------ footer
@@ -1827,19 +1841,24 @@ bool DataGrid::SeTtitle()
 bool DataGrid::chooseColumns()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    // A barred column is not offered.
     QStringList titles;
     QList<bool> visible;
-    for (const Column& c : m_columns) {
-        titles << c.title;
-        visible << c.visible;
+    QList<int> offered;
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i].barred)
+            continue;
+        titles << m_columns[i].title;
+        visible << m_columns[i].visible;
+        offered << i;
     }
     TF_SeTtitle dialog(titles, visible, this);
     QApplication::restoreOverrideCursor();
     if (dialog.exec() != QDialog::Accepted)
         return false;
     const QList<bool> ticks = dialog.ticks();
-    for (int i = 0; i < m_columns.size() && i < ticks.size(); ++i)
-        m_columns[i].visible = ticks[i];
+    for (int k = 0; k < offered.size() && k < ticks.size(); ++k)
+        m_columns[offered[k]].visible = ticks[k];
     applyLayout();
     markFooterDirty();
     return true;
@@ -2035,6 +2054,12 @@ report::GridPrintJob DataGrid::printJob(const QStringList& titleLines) const
 
 bool DataGrid::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::MouseButtonDblClick && m_doubleClick
+        && (watched == m_view->viewport() || (m_frozen && watched == m_frozen->viewport()))
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        m_doubleClick();
+        return true;
+    }
     if ((watched == m_view->viewport() || watched == m_header)
         && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
         placeFrozen();
@@ -2070,6 +2095,7 @@ void DataGrid::setFrozenColumns(int count)
     if (m_frozenCount > 0 && !m_frozen) {
         m_frozen = new RowsView(m_view);
         m_frozen->setObjectName(QStringLiteral("frozen"));
+        m_frozen->viewport()->installEventFilter(this);
         m_frozenHeader = new GridHeader(this, m_frozen);
         m_frozen->setHorizontalHeader(m_frozenHeader);
         m_frozenHeader->setSectionsMovable(false);

@@ -10,6 +10,7 @@
 #include "platform/report/GridPrint.h"
 
 #include <QAbstractItemModel>
+#include <QPersistentModelIndex>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -77,7 +78,8 @@ struct Column {
     int decimals = -1;        // >= 0: numbers shown with that many decimals ("0.00")
     bool checkBox = false;    // a tick box for yes/no values
     bool editable = false;    // typed over in place; the grid reports the edit (cellEdited)
-    bool visible = true;
+    bool visible = true;      // the operator's choice (column chooser, layout)
+    bool barred = false;      // a right refused hides it, whatever the choice says
     Qt::Alignment alignment;  // empty: numbers right, everything else left
     Footer footer = Footer::None;
     QString footerText;       // Footer::Text; before the number for Footer::Count
@@ -88,6 +90,9 @@ struct Column {
     // Places the column under an upper title: neighbours with the same group share it.
     Column& under(const QString& upperTitle) { group = upperTitle; return *this; }
     Column& hidden() { visible = false; return *this; }
+    // Hidden while refused is true (the operator lacks the right to see it): no layout or choice
+    // shows it then, the column chooser does not offer it, and a layout saved keeps the choice.
+    Column& barredIf(bool refused) { barred = refused; return *this; }
     Column& asCheckBox() { checkBox = true; return *this; }
     Column& asEditable() { editable = true; return *this; }
     Column& aligned(Qt::Alignment a) { alignment = a; return *this; }
@@ -161,7 +166,7 @@ public:
     int columnIndex(const QString& field) const;
     // As the forms' helper has it: the same index, but 0 when no column matches.
     int GetDjIndex(const QString& field) const;
-    // Visible columns in their order, as indexes into columns().
+    // Visible columns in their order, as indexes into columns() (chosen and not barred).
     QList<int> visibleColumns() const;
     // True when a visible column stands under an upper title: the titles are then two rows.
     bool hasTitleGroups() const;
@@ -179,6 +184,9 @@ public:
     QString displayText(int row, int column) const;
     int currentRow() const;
     void setCurrentRow(int row);
+    // The cell of the field's column in that shown row; the row's first cell when the field is
+    // not shown.
+    void setCurrentCell(int row, const QString& field);
     QVariant currentValue(const QString& field) const { return value(currentRow(), field); }
 
     // --- footer
@@ -245,6 +253,15 @@ public:
     // The grid's pop-up menu; its first item is "设置显示列". Windows add their own items.
     QMenu* popupMenu() const { return m_menu; }
 
+    // --- typing in editable cells
+    // A cell typed over is handed over (cellEdited) once its editor has closed. Before a button,
+    // a menu or a shortcut of the grid's window acts, the grid commits its open editor and hands
+    // over what was typed; commitEdit does the same at once. True when an editor was open.
+    bool commitEdit();
+    // The owner's action for a double-click anywhere on the rows' area, on a row or below the
+    // last one (an empty grid too). The grid takes the double-click: no cell opens for typing by it.
+    void setDoubleClickAction(std::function<void()> action);
+
     // --- frozen columns
     // The first count shown columns (in their current order) stay in place while the others
     // scroll sideways; 0: none. They are drawn by a second view over the left of the grid,
@@ -261,7 +278,7 @@ public:
 Q_SIGNALS:
     void footerChanged();
     // An editable column's cell typed over: the shown row, the field and the text as typed. The
-    // grid keeps its value; the owner stores the edit and reloads.
+    // grid keeps its value; the owner stores the edit and may reload (the editor is gone by then).
     void cellEdited(int row, const QString& field, const QVariant& value);
     void sortChanged();
 
@@ -329,6 +346,18 @@ private:
     mutable QStringList m_footerTexts;
     mutable QList<money::Fixed4> m_footerSums;
     QList<QMetaObject::Connection> m_sourceConnections;
+
+    // Edits typed, not yet handed over: the row as a persistent index of the shown rows.
+    struct TypedEdit {
+        QPersistentModelIndex at;
+        QString field;
+        QVariant value;
+    };
+    void editTyped(int row, const QString& field, const QVariant& value);
+    void handOverEdits();
+    QList<TypedEdit> m_typed;
+    bool m_handOverQueued = false;
+    std::function<void()> m_doubleClick;
 };
 
 // Rows held in memory, with field names as header texts; the grid's own model.

@@ -183,6 +183,8 @@ public:
     explicit RowsView(QWidget* parent = nullptr);
     ~RowsView() override;
     void reset() override;
+    // Commits the editor open on the current cell and closes it; false when none is open.
+    bool commitOpenEditor();
 
 protected:
     void updateGeometries() override;

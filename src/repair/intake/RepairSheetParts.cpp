@@ -277,16 +277,13 @@ void typeOverLines(grid::DataGrid* grid, QObject* owner, LineTyped typed, const 
                 owner, [ellipsis, line = line.toInt(), field] { ellipsis(line, field); }, Qt::QueuedConnection);
         };
     grid::typeAsText(grid, ellipsisFields, std::move(choice));
-    // The line is named while the row still stands where it was typed; the edit is applied once
-    // the editor has closed, since applying it reloads the grid's rows.
+    // The grid hands the edit over once the editor has closed (before a toolbar action reads the
+    // lines), so applying it may reload the rows.
     QObject::connect(grid, &grid::DataGrid::cellEdited, owner,
-                     [grid, owner, typed = std::move(typed)](int row, const QString& field, const QVariant& value) {
+                     [grid, typed = std::move(typed)](int row, const QString& field, const QVariant& value) {
                          const QVariant line = grid->value(row, QStringLiteral("_row"));
-                         if (!line.isValid())
-                             return;
-                         QMetaObject::invokeMethod(
-                             owner, [typed, line = line.toInt(), field, text = value.toString()] { typed(line, field, text); },
-                             Qt::QueuedConnection);
+                         if (line.isValid())
+                             typed(line.toInt(), field, value.toString());
                      });
 }
 
