@@ -192,8 +192,8 @@ void BM_PlateSuffixLookup(benchmark::State& state)
 {
     const QSqlDatabase db = world().db;
     for (auto _ : state) {
-        auto e = repairintake::estimateByPlateEnd(db, kSuffix, {0, 2});
-        auto v = repairintake::vehicleRowByPlateEnd(db, kSuffix);
+        auto e = repairintake::estimateByPlateEnd(db, kSuffix, repairintake::EstimateUse::Dispatch);
+        auto v = repairintake::vehicleByPlateEnd(db, kSuffix);
         benchmark::DoNotOptimize(e);
         benchmark::DoNotOptimize(v);
     }
@@ -225,8 +225,8 @@ void BM_PlateSuffixMiss(benchmark::State& state)
 {
     const QSqlDatabase db = world().db;
     for (auto _ : state) {
-        auto e = repairintake::estimateByPlateEnd(db, QStringLiteral("ZZ9"), {0, 2});
-        auto v = repairintake::vehicleRowByPlateEnd(db, QStringLiteral("ZZ9"));
+        auto e = repairintake::estimateByPlateEnd(db, QStringLiteral("ZZ9"), repairintake::EstimateUse::Dispatch);
+        auto v = repairintake::vehicleByPlateEnd(db, QStringLiteral("ZZ9"));
         benchmark::DoNotOptimize(e);
         benchmark::DoNotOptimize(v);
     }

@@ -58,7 +58,7 @@ QList<Function> table()
         docked("WX", "AdvShapeButton4", "收款分析", {W, 8}, false, "TF_SK", "F_SK", "收款账务"),
         modal("WX", "AdvShapeButton6", "估价单查询", {W, 6}, true, "TF_wx_QuotationsCX", "估价单查询"),
         docked("WX", "AdvShapeButton7", "积分管理", {}, false, "TF_jfgl", "F_jfgl", "积分管理"),
-        modal("WX", "AdvShapeButton8", "计次消费", {}, false, "TF_jcxf", "计次卡消费"),
+        modal("WX", "AdvShapeButton8", "计次消费", {}, false, "TF_jcxf", "计次卡消费", false),
         docked("WX", "AdvShapeButton10", "派工单", {W, 10}, true, "TF_wx_pgd", "F_wx_pgd", "派工单"),
         docked("WX", "AdvShapeButton11", "维修领料", {W, 11}, true, "TF_wx_wxll", "F_wx_wxll", "维修领料单"),
         docked("WX", "AdvShapeButton12", "费用结算", {W, 12}, true, "TF_wx_fyjs", "F_wx_fyjs", "费用结算单"),

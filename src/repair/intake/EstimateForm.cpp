@@ -18,6 +18,7 @@
 #include "platform/forms/KeyTable.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/widgets/FixedEdit.h"
+#include "repair/intake/JobLines.h"
 #include "repair/intake/LinePanels.h"
 #include "repair/intake/LineTyping.h"
 #include "repair/intake/RepairListForms.h"
@@ -295,7 +296,11 @@ void TF_wx_Quotations::build()
     Panel5->setGeometry(590, 155, 260, 220);
     Panel5->hide();
 
-    auto* v = new QVBoxLayout(this);
+    // At its designed size, centred in its tab; the floating lists go with it.
+    QWidget* body = centredBody(this, QSize(1000, 660));
+    Panel5->setParent(body);
+    customer->Panel6->setParent(body);
+    auto* v = new QVBoxLayout(body);
     v->addWidget(info);
     v->addWidget(costs);
     v->addLayout(formkit::row({CheckBox2}, {Button3, Button1, Button2}));
@@ -408,14 +413,14 @@ void TF_wx_Quotations::customerTaken(const RepairCustomer& c)
         customer->fillPlates(plates);
         if (plates.size() == 1) {
             customer->AdvComboBox1->setCurrentIndex(0);
-            if (const auto v = vehicleRow(conn(), plates.first()))
+            if (const auto v = vehicleByPlate(conn(), plates.first()))
                 FillVehicle(*v);
         }
         customer->AdvComboBox1->setFocus(Qt::OtherFocusReason);
     }
 }
 
-void TF_wx_Quotations::FillVehicle(const VehicleRow& v)
+void TF_wx_Quotations::FillVehicle(const Vehicle& v)
 {
     AdvComboBox3->setCurrentIndex(0);
     AdvEdit5->setText(v.model);
@@ -433,7 +438,7 @@ void TF_wx_Quotations::FillVehicle(const VehicleRow& v)
 
 void TF_wx_Quotations::plateExit()
 {
-    const auto v = vehicleRowByPlateEnd(conn(), customer->plate());
+    const auto v = vehicleByPlateEnd(conn(), customer->plate());
     if (!v)
         return;
     customer->setPlate(v->plate);
@@ -472,16 +477,11 @@ void TF_wx_Quotations::totals()
 {
     if (!AdvEdit10)
         return;
-    Money parts, labour;
-    for (const EstimatePartLine& l : m_parts)
-        parts += l.zje;
-    for (const LabourLine& l : m_labour)
-        labour += l.ze;
+    const Money parts = estimatePartsFee(m_parts);
+    const Money labour = estimateLabourFee(m_labour);
     AdvEdit7->setText(money::moneyText(parts));
     AdvEdit8->setText(money::moneyText(labour));
-    // The total adds the sums as shown.
-    const Money shown = Money::fromString(AdvEdit7->text()) + Money::fromString(AdvEdit8->text()) + AdvEdit9->value();
-    AdvEdit10->setText(money::moneyText(shown));
+    AdvEdit10->setText(money::moneyText(parts + labour + AdvEdit9->value()));
 }
 
 void TF_wx_Quotations::addLabour()
@@ -522,7 +522,7 @@ void TF_wx_Quotations::modifyLabour()
 
 void TF_wx_Quotations::labourPanelFee()
 {
-    AdvEdit26->setText(money::productText({AdvEdit16->value(), AdvEdit27->value(), AdvEdit17->value()}));
+    labourPanel().showAmount();
 }
 
 void TF_wx_Quotations::confirmLabour()
@@ -532,16 +532,14 @@ void TF_wx_Quotations::confirmLabour()
         Panel1->hide();
         return;
     }
-    if (!money::storableProduct({AdvEdit16->value(), AdvEdit27->value(), AdvEdit17->value()})) {
-        msg::info(QStringLiteral("工时费超出范围，请重新输入！"), msg::kInfoCaption, this);
-        AdvEdit16->setFocus(Qt::OtherFocusReason);
-        return;
-    }
     LabourLine& l = m_labour[i];
-    l.sl = AdvEdit16->value();
-    l.dj = AdvEdit17->value();
-    l.dzl = AdvEdit27->value();
-    l.ze = Money::fromString(AdvEdit26->text());
+    TypedNumbers n{l.dj, l.sl, l.dzl};
+    if (!labourPanel().take(n, RateRule::HeldToOne, this))
+        return;
+    l.sl = n.qty;
+    l.dj = n.price;
+    l.dzl = n.rate;
+    l.ze = toFee(lineAmount(n.price, n.qty, n.rate)); // the panel's line to the cent, as shown
     Panel1->hide();
     showLabour();
 }
@@ -603,7 +601,8 @@ void TF_wx_Quotations::partByCode()
         AdvEdit25->setFocus(Qt::OtherFocusReason);
         return;
     }
-    m_parts << EstimatePartLine{p->p_id, p->p_name, p->unit, p->dj, p->sl, p->dzl, p->dj * p->dzl, QString(), p->imported};
+    m_parts << EstimatePartLine{p->p_id, p->p_name, p->unit, p->dj, p->sl, p->dzl, lineAmount(p->dj, p->sl, p->dzl), QString(),
+                                  p->imported};
     showParts();
     showAddedLine(DBGridEh1, AdvEdit25);
 }
@@ -620,7 +619,7 @@ void TF_wx_Quotations::modifyPart()
 
 void TF_wx_Quotations::partPanelTotal()
 {
-    AdvEdit15->setText(money::productText({AdvEdit14->value(), AdvEdit13->value(), AdvEdit23->value()}));
+    partPanel().showAmount();
 }
 
 void TF_wx_Quotations::confirmPart()
@@ -630,16 +629,14 @@ void TF_wx_Quotations::confirmPart()
         Panel3->hide();
         return;
     }
-    if (!money::storableProduct({AdvEdit14->value(), AdvEdit13->value(), AdvEdit23->value()})) {
-        msg::info(QStringLiteral("金额超出范围，请重新输入！"), msg::kInfoCaption, this);
-        AdvEdit14->setFocus(Qt::OtherFocusReason);
-        return;
-    }
     EstimatePartLine& l = m_parts[i];
-    l.dj = AdvEdit13->value();
-    l.sl = AdvEdit14->value();
-    l.dzl = AdvEdit23->value();
-    l.zje = Money::fromString(AdvEdit15->text());
+    TypedNumbers n{l.dj, l.sl, l.dzl};
+    if (!partPanel().take(n, this))
+        return;
+    l.dj = n.price;
+    l.sl = n.qty;
+    l.dzl = n.rate;
+    l.zje = toFee(lineAmount(n.price, n.qty, n.rate)); // the panel's line to the cent, as shown
     Panel3->hide();
     showParts();
 }
@@ -786,17 +783,10 @@ void TF_wx_Quotations::save()
     const SheetCheck c = checkEstimate(conn(), document());
     if (!c.ok()) {
         msg::info(c.refusal, msg::kInfoCaption, this);
-        QWidget* focus = nullptr;
-        if (c.refusal == QStringLiteral("请选择客户！"))
-            focus = customer->AdvEdit1;
-        else if (c.refusal == QStringLiteral("请选择经办人！"))
-            focus = AdvComboBox2;
-        else if (c.refusal == QStringLiteral("请选择维修类别！"))
-            focus = AdvComboBox3;
-        else if (c.refusal == QStringLiteral("请选择车牌号码！"))
-            focus = customer->AdvComboBox1;
-        if (focus)
-            focus->setFocus(Qt::OtherFocusReason);
+        // The first refusal (no lines) moves no focus.
+        QWidget* const focus[] = {nullptr, nullptr, customer->AdvEdit1, AdvComboBox2, AdvComboBox3, customer->AdvComboBox1, nullptr};
+        if (QWidget* box = focus[int(c.field)])
+            box->setFocus(Qt::OtherFocusReason);
         return;
     }
     if (!c.question.isEmpty() && msg::ask(c.question, msg::kQuestionCaption, this) && !unregisteredPlate())

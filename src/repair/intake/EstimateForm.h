@@ -105,7 +105,7 @@ public:
 
     QString NextEstimateNumber() const;
     void NewEstimate();
-    void FillVehicle(const repairintake::VehicleRow& vehicle);
+    void FillVehicle(const repairintake::Vehicle& vehicle);
     // "保存(F5)": the checks, the unregistered-plate question, then SaveEstimate.
     void save();
     bool SaveEstimate();

@@ -11,6 +11,7 @@
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/reportkit/DateRangeBar.h"
+#include "repair/intake/EstimateHandOver.h"
 #include "repair/intake/RepairSheetData.h"
 
 #include <QCloseEvent>
@@ -30,33 +31,33 @@ const QString kSection = QStringLiteral("F_wx_QuotationsCX");
 
 QSqlDatabase conn() { return DM()->ADOConnection1(); }
 
-// The repair order window of the hand-over, modal: the registered one, or the placeholder of a
-// function not built yet.
-void openRepairOrder(QWidget* parent, const QVariantMap& estimate)
+// The repair order window of the hand-over, modal: the registered one filled from the estimate,
+// or the placeholder of a function not built yet.
+void openRepairOrder(QWidget* parent, const EstimateHead& estimate)
 {
+    formkit::WaitCursor wait;
     const functions::FormFactory factory = functions::Registry::instance().form(QStringLiteral("TF_wx_wxd"));
-    std::unique_ptr<QWidget> form;
-    if (factory) {
-        form.reset(factory(parent));
-    } else if (const functions::Function* f = functions::Registry::instance().find(QStringLiteral("WX"), QStringLiteral("AdvShapeButton2"))) {
-        form.reset(functions::placeholder(*f));
-    }
-    if (!form)
-        return;
-    // What the repair order takes over from the estimate.
-    form->setProperty("CustomerId", estimate.value(QStringLiteral("C_ID")));
-    form->setProperty("EstimateNo", estimate.value(QStringLiteral("id")));
-    if (auto* dialog = qobject_cast<QDialog*>(form.get())) {
-        dialog->exec();
+    std::unique_ptr<QWidget> shown(factory ? factory(parent) : nullptr);
+    if (auto* taker = dynamic_cast<EstimateTaker*>(shown.get())) {
+        taker->takeEstimate(estimate);
+        wait.done();
+        shown.release(); // the modal window's from here on
+        taker->showModally(parent);
         return;
     }
+    wait.done();
+    if (!shown)
+        if (const functions::Function* f = functions::Registry::instance().find(QStringLiteral("WX"), QStringLiteral("AdvShapeButton2")))
+            shown.reset(functions::placeholder(*f));
+    if (!shown)
+        return;
     QDialog holder(parent);
     holder.setObjectName(QStringLiteral("F_wx_wxd"));
-    holder.setWindowTitle(form->windowTitle());
+    holder.setWindowTitle(shown->windowTitle());
     auto* v = new QVBoxLayout(&holder);
     v->setContentsMargins(0, 0, 0, 0);
-    form->setParent(&holder);
-    v->addWidget(form.release());
+    shown->setParent(&holder);
+    v->addWidget(shown.release());
     holder.resize(900, 600);
     holder.exec();
 }
@@ -153,17 +154,15 @@ void EstimateQueryWindow::handOver()
 {
     if (DBGridEh1->rowCount() == 0 || DBGridEh1->currentRow() < 0)
         return;
-    QVariantMap row;
-    for (const char* field : {"id", "C_ID", "C_Name", "CarNO", "XS_ZT"})
-        row.insert(QString::fromLatin1(field), DBGridEh1->currentValue(QString::fromLatin1(field)));
-    const QString refusal = handOverRefusal(row.value(QStringLiteral("XS_ZT")).toInt());
+    const QString refusal = handOverRefusal(DBGridEh1->currentValue(QStringLiteral("XS_ZT")).toInt());
     if (!refusal.isEmpty()) {
         msg::info(refusal, msg::kInfoCaption, this);
         return;
     }
     if (!msg::ask(QStringLiteral("确认要生成维修单吗?"), msg::kQuestionCaption, this))
         return;
-    openRepairOrder(this, row);
+    if (const auto estimate = estimateHead(conn(), DBGridEh1->currentValue(QStringLiteral("id")).toString()))
+        openRepairOrder(this, *estimate);
     refresh();
 }
 

@@ -1,6 +1,23 @@
 #include "repair/intake/JobLines.h"
 
+#include "platform/NumberText.h"
+
 namespace repairintake {
+
+money::Money lineAmount(money::Money price, money::Qty qty, money::Money rate) { return price * qty * rate; }
+
+std::optional<money::Money> storableLineAmount(money::Money price, money::Qty qty, money::Money rate)
+{
+    return money::storableProduct({price, qty, rate});
+}
+
+QString lineAmountText(money::Money price, money::Qty qty, money::Money rate)
+{
+    const std::optional<money::Money> a = storableLineAmount(price, qty, rate);
+    return a ? money::moneyText(*a) : QString();
+}
+
+money::Money toFee(money::Money sumOfLines) { return sumOfLines.roundHalfAwayFromZero(2); }
 
 LineSignCheck partLineSigns(const QString& partId, money::Money price, money::Qty qty)
 {

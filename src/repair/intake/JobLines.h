@@ -6,8 +6,30 @@
 #include "posting/AmountRange.h"
 
 #include <QString>
+#include <optional>
 
 namespace repairintake {
+
+// A line's amount on every repair document (the estimate, the dispatch and parts-issue sheets,
+// the repair order, the settlement): price × quantity (or fee × hours) × discount rate, each
+// step to four decimals. Throws money::OutOfRange beyond what Fixed4 holds.
+money::Money lineAmount(money::Money price, money::Qty qty, money::Money rate);
+// The same while its factors are typed: none when the books could not hold it.
+std::optional<money::Money> storableLineAmount(money::Money price, money::Qty qty, money::Money rate);
+// The amount box of a line panel: that amount as "0.00", empty when the books could not hold it.
+QString lineAmountText(money::Money price, money::Qty qty, money::Money rate);
+// A fee as the repair documents show, store and post it (配件费用, 工时费用, an estimate's
+// 配件估价 and 工时估价, a dispatch sheet's 工时费合计): the lines' amounts summed at four
+// decimals, then rounded once to the cent, half away from zero.
+money::Money toFee(money::Money sumOfLines);
+template <class Lines, class Amount>
+money::Money feeOf(const Lines& lines, const Amount& amountOf)
+{
+    money::Money sum;
+    for (const auto& l : lines)
+        sum += amountOf(l);
+    return toFee(sum);
+}
 
 enum class LineSign { None, Quantity, Price };
 struct LineSignCheck {

@@ -1,6 +1,8 @@
 #include "repair/intake/LabourLines.h"
 
 #include "platform/NumberText.h"
+#include "repair/intake/JobLines.h"
+#include "repair/intake/LineTyping.h"
 #include "repair/intake/RepairItems.h"
 
 namespace repairintake {
@@ -17,8 +19,6 @@ RateReading labourRate(Money rate)
     return {rate, {}};
 }
 
-Money labourAmount(Money fee, money::Qty hours, Money rate) { return fee * hours * rate; }
-
 QString LabourLines::add(const QString& code, const QString& name, Money fee, money::Qty hours, Money rate)
 {
     const RateReading r = labourRate(rate);
@@ -31,7 +31,7 @@ QString LabourLines::add(const QString& code, const QString& name, Money fee, mo
     l.sl = hours;
     l.dzl = r.rate;
     try {
-        l.ze = labourAmount(l.dj, l.sl, l.dzl);
+        l.ze = lineAmount(l.dj, l.sl, l.dzl);
     } catch (const money::OutOfRange&) {
         return QStringLiteral("工时费超出范围，请重新输入！");
     }
@@ -43,30 +43,19 @@ QString LabourLines::edit(int row, Column column, const QString& text)
 {
     if (row < 0 || row >= m_lines.size())
         return {};
-    LabourLine l = m_lines.at(row);
+    LabourLine& l = m_lines[row];
     if (column == Remark) {
         l.bz = text;
-    } else {
-        const money::NumberReading n = money::readNumber(text.trimmed());
-        if (!n.ok())
-            return QStringLiteral("请输入数字！");
-        if (column == Fee) {
-            l.dj = n.value.rounded(2);
-        } else if (column == Hours) {
-            l.sl = n.value.rounded(2);
-        } else {
-            const RateReading r = labourRate(n.value.rounded(3));
-            if (!r.ok())
-                return r.problem;
-            l.dzl = r.rate;
-        }
-        try {
-            l.ze = labourAmount(l.dj, l.sl, l.dzl);
-        } catch (const money::OutOfRange&) {
-            return QStringLiteral("工时费超出范围，请重新输入！");
-        }
+        return {};
     }
-    m_lines[row] = l;
+    TypedNumbers n{l.dj, l.sl, l.dzl};
+    const QString field = column == Fee ? QStringLiteral("dj") : column == Hours ? QStringLiteral("sl") : QStringLiteral("dzl");
+    if (QString problem = typeNumber(n, field, text, true, RateRule::HeldToOne); !problem.isEmpty())
+        return problem;
+    l.dj = n.price;
+    l.sl = n.qty;
+    l.dzl = n.rate;
+    l.ze = lineAmount(l.dj, l.sl, l.dzl);
     return {};
 }
 
@@ -74,6 +63,16 @@ void LabourLines::remove(int row)
 {
     if (row >= 0 && row < m_lines.size())
         m_lines.removeAt(row);
+}
+
+void LabourLines::reorder(const QList<int>& order)
+{
+    QList<LabourLine> lines;
+    for (const int i : order)
+        if (i >= 0 && i < m_lines.size())
+            lines << m_lines.at(i);
+    if (lines.size() == m_lines.size())
+        m_lines = lines;
 }
 
 money::Qty LabourLines::totalHours() const

@@ -16,7 +16,7 @@ struct LabourLine {
     money::Money dj;  // fee per hour
     money::Money dzl; // discount rate, above 0 and at most 1
     money::Qty sl;    // hours
-    money::Money ze;  // dj × sl × dzl
+    money::Money ze;  // lineAmount(dj, sl, dzl)
     QString bz;
 };
 
@@ -28,9 +28,6 @@ struct RateReading {
     bool ok() const { return problem.isEmpty(); }
 };
 RateReading labourRate(money::Money rate);
-
-// fee × hours × rate.
-money::Money labourAmount(money::Money fee, money::Qty hours, money::Money rate);
 
 class LabourLines {
 public:
@@ -46,6 +43,8 @@ public:
     // (2, 2 and 3 decimals); the amount follows. The refusal, else "" (the line unchanged on refusal).
     QString edit(int row, Column column, const QString& text);
     void remove(int row);
+    // The lines in the given order of their indexes (a sorted grid's).
+    void reorder(const QList<int>& order);
 
     money::Qty totalHours() const;
     money::Money totalAmount() const;

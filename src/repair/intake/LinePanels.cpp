@@ -3,9 +3,11 @@
 #include "core/DataModule.h"
 #include "docservices/PriceOptions.h"
 #include "docservices/PricePicker.h"
+#include "platform/MessageBox.h"
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/widgets/FixedEdit.h"
+#include "repair/intake/JobLines.h"
 
 #include <QFrame>
 #include <QLineEdit>
@@ -50,6 +52,19 @@ void showFocused(QFrame* frame, widgets::FixedEdit* first)
     first->selectAll();
 }
 
+// The panel's boxes taken; a refusal focuses the box of the field it names.
+bool takeBoxes(TypedNumbers& n, const PanelTyping& t, QWidget* parent, widgets::FixedEdit* price, widgets::FixedEdit* qty,
+               widgets::FixedEdit* rate)
+{
+    if (t.ok())
+        return true;
+    msg::info(t.refusal, msg::kInfoCaption, parent);
+    widgets::FixedEdit* box = t.field == QStringLiteral("dj") ? price : t.field == QStringLiteral("dzl") ? rate : qty;
+    box->setFocus(Qt::OtherFocusReason);
+    box->selectAll();
+    return false;
+}
+
 } // namespace
 
 void LabourPanel::build(QWidget* parent, const QString& frameName, bool alignRight) const
@@ -75,6 +90,13 @@ void LabourPanel::open(money::Money lineHours, money::Money lineFee, money::Mone
     rate->setValue(lineRate);
     fee->setValue(lineFee);
     showFocused(frame, hours);
+}
+
+void LabourPanel::showAmount() const { amount->setText(lineAmountText(fee->value(), hours->value(), rate->value())); }
+
+bool LabourPanel::take(TypedNumbers& n, RateRule rule, QWidget* parent) const
+{
+    return takeBoxes(n, typePanel(n, fee->text(), hours->text(), rate->text(), true, rule), parent, fee, hours, rate);
 }
 
 void PartPanel::build(QWidget* parent, const QString& frameName, const QString& priceCaption, const QString& rateName,
@@ -111,6 +133,13 @@ void PartPanel::chooseOtherPrice(QWidget* parent, const QString& partId) const
         price->setValue(*chosen);
         qty->setFocus(Qt::OtherFocusReason);
     }
+}
+
+void PartPanel::showAmount() const { amount->setText(lineAmountText(price->value(), qty->value(), rate->value())); }
+
+bool PartPanel::take(TypedNumbers& n, QWidget* parent) const
+{
+    return takeBoxes(n, typePanel(n, price->text(), qty->text(), rate->text(), false, RateRule::AboveZero), parent, price, qty, rate);
 }
 
 QList<grid::Column> partColumns(bool withImport)

@@ -4,6 +4,7 @@
 // cancel. The structs name the form's own members, so that the form keeps its widget names. And
 // the part lines' grid columns.
 #include "platform/Money.h"
+#include "repair/intake/LineTyping.h"
 
 #include <QList>
 #include <QString>
@@ -38,6 +39,11 @@ struct LabourPanel {
     void build(QWidget* parent, const QString& frameName, bool alignRight) const;
     // A line's values into the panel, shown, the hours focused and selected.
     void open(money::Money lineHours, money::Money lineFee, money::Money lineRate) const;
+    // "工时费：" as the boxes stand.
+    void showAmount() const;
+    // "确定": the boxes into n as the grid takes them (LineTyping); a refusal is shown under
+    // "系统信息" with the box it names focused, and n stays. True when taken.
+    bool take(TypedNumbers& n, RateRule rule, QWidget* parent) const;
 };
 
 struct PartPanel {
@@ -55,6 +61,10 @@ struct PartPanel {
     void open(money::Money linePrice, money::Money lineQty, money::Money lineRate) const;
     // "选择其它价格": another stored sale price of the part into the price box, the quantity focused.
     void chooseOtherPrice(QWidget* parent, const QString& partId) const;
+    // "总金额：" as the boxes stand.
+    void showAmount() const;
+    // "确定", as the labour panel's.
+    bool take(TypedNumbers& n, QWidget* parent) const;
 };
 
 // The part lines' columns: code, name, unit, price, rate, quantity, amount and remark, the price,

@@ -2,6 +2,7 @@
 
 #include "docservices/WorkLines.h"
 #include "platform/NumberText.h"
+#include "repair/intake/JobLines.h"
 
 namespace repairintake {
 
@@ -48,47 +49,8 @@ Typed readTyped(const QString& title, const QString& text, Kind kind)
     return {};
 }
 
-// price × quantity × rate, or the refusal when the books could not hold it.
-std::optional<Fixed4> amountOf(Fixed4 price, Fixed4 qty, Fixed4 rate)
-{
-    try {
-        const Fixed4 a = price * qty * rate;
-        if (money::storable(a))
-            return a;
-    } catch (const money::OutOfRange&) {
-    }
-    return std::nullopt;
-}
-
 const QString kTooLarge = QStringLiteral("金额超出范围，请重新输入！");
 const QString kFeeTooLarge = QStringLiteral("工时费超出范围，请重新输入！");
-
-// Applies a typed price, rate or quantity to (dj, dzl, sl) of a copy; the caller keeps it when no
-// refusal comes back.
-struct Numbers {
-    Fixed4 dj, dzl, sl;
-};
-
-QString typeNumber(Numbers& n, const QString& field, const QString& text, bool labour)
-{
-    Typed t;
-    if (field == QStringLiteral("dj"))
-        t = readTyped(labour ? QStringLiteral("每工时收费") : QStringLiteral("单价"), text, Kind::Price);
-    else if (field == QStringLiteral("dzl"))
-        t = readTyped(QStringLiteral("折扣率"), text, labour ? Kind::HeldRate : Kind::Rate);
-    else if (field == QStringLiteral("sl"))
-        t = readTyped(labour ? QStringLiteral("标准工时") : QStringLiteral("数量"), text, labour ? Kind::Hours : Kind::Quantity);
-    else
-        return {};
-    if (!t.problem.isEmpty())
-        return t.problem;
-    Numbers next = n;
-    (field == QStringLiteral("dj") ? next.dj : field == QStringLiteral("dzl") ? next.dzl : next.sl) = t.value;
-    if (!amountOf(next.dj, next.sl, next.dzl))
-        return labour ? kFeeTooLarge : kTooLarge;
-    n = next;
-    return {};
-}
 
 bool isNumberField(const QString& field)
 {
@@ -106,18 +68,50 @@ QString typeInto(Line& line, const QString& field, const QString& text, bool lab
     }
     if (!isNumberField(field))
         return {};
-    Numbers n{line.dj, line.dzl, line.sl};
-    if (QString problem = typeNumber(n, field, text, labour); !problem.isEmpty())
+    TypedNumbers n{line.dj, line.sl, line.dzl};
+    if (QString problem = typeNumber(n, field, text, labour, labour ? RateRule::HeldToOne : RateRule::AboveZero); !problem.isEmpty())
         return problem;
-    line.dj = n.dj;
-    line.dzl = n.dzl;
-    line.sl = n.sl;
+    line.dj = n.price;
+    line.dzl = n.rate;
+    line.sl = n.qty;
     if (amount)
-        line.*amount = *amountOf(n.dj, n.sl, n.dzl);
+        line.*amount = lineAmount(n.price, n.qty, n.rate);
     return {};
 }
 
 } // namespace
+
+QString typeNumber(TypedNumbers& n, const QString& field, const QString& text, bool labour, RateRule rule)
+{
+    Typed t;
+    if (field == QStringLiteral("dj"))
+        t = readTyped(labour ? QStringLiteral("每工时收费") : QStringLiteral("单价"), text, Kind::Price);
+    else if (field == QStringLiteral("dzl"))
+        t = readTyped(QStringLiteral("折扣率"), text, rule == RateRule::HeldToOne ? Kind::HeldRate : Kind::Rate);
+    else if (field == QStringLiteral("sl"))
+        t = readTyped(labour ? QStringLiteral("标准工时") : QStringLiteral("数量"), text, labour ? Kind::Hours : Kind::Quantity);
+    else
+        return {};
+    if (!t.problem.isEmpty())
+        return t.problem;
+    TypedNumbers next = n;
+    (field == QStringLiteral("dj") ? next.price : field == QStringLiteral("dzl") ? next.rate : next.qty) = t.value;
+    if (!storableLineAmount(next.price, next.qty, next.rate))
+        return labour ? kFeeTooLarge : kTooLarge;
+    n = next;
+    return {};
+}
+
+PanelTyping typePanel(TypedNumbers& n, const QString& price, const QString& qty, const QString& rate, bool labour, RateRule rule)
+{
+    TypedNumbers next = n;
+    for (const auto& [field, text] : {std::pair{QStringLiteral("dj"), price}, std::pair{QStringLiteral("dzl"), rate},
+                                      std::pair{QStringLiteral("sl"), qty}})
+        if (QString problem = typeNumber(next, field, text, labour, rule); !problem.isEmpty())
+            return {problem, field};
+    n = next;
+    return {};
+}
 
 QString typeIntoEstimatePart(EstimatePartLine& line, const QString& field, const QString& text)
 {

@@ -9,6 +9,29 @@
 
 namespace repairintake {
 
+// A line's three numbers as a grid or a panel types them: price (a labour line's fee per hour),
+// quantity (its hours) and discount rate.
+struct TypedNumbers {
+    Money price;
+    Qty qty;
+    Money rate = Money::fromInt(1);
+};
+// How a line holds its discount rate: above 0 always; the estimate's and the dispatch sheet's
+// labour lines (and the item picker's) hold one above 1 to 1.
+enum class RateRule { AboveZero, HeldToOne };
+// One typed field ("dj", "dzl" or "sl") into n, read by the one number reader; labour names the
+// fee and hours in the refusal. The refusal (naming the field), else empty with n changed; a
+// product the books could not hold is refused too.
+QString typeNumber(TypedNumbers& n, const QString& field, const QString& text, bool labour, RateRule rule);
+// A line panel's three boxes (their texts) taken at once, each as the grid takes it, in the order
+// price, rate, quantity: on a refusal n stays as it was and field names the box refused.
+struct PanelTyping {
+    QString refusal;
+    QString field;
+    bool ok() const { return refusal.isEmpty(); }
+};
+PanelTyping typePanel(TypedNumbers& n, const QString& price, const QString& qty, const QString& rate, bool labour, RateRule rule);
+
 // The estimate's part line: the rate has no upper limit; zje = dj × sl × dzl.
 QString typeIntoEstimatePart(EstimatePartLine& line, const QString& field, const QString& text);
 // The estimate's labour line: a rate above 1 is held to 1; ze = dj × sl × dzl.

@@ -1,5 +1,7 @@
 #include "repair/intake/RepairPickers.h"
 
+#include "repair/intake/JobLines.h"
+
 #include "core/DataModule.h"
 #include "core/Rights.h"
 #include "masterdata/EmployeeForms.h"
@@ -8,9 +10,11 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/widgets/FixedEdit.h"
 #include "repair/intake/RepairItemForms.h"
+#include "repair/intake/RepairSheetParts.h"
 
 #include <QApplication>
 #include <QFrame>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -21,7 +25,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -32,7 +35,8 @@ using money::Money;
 
 namespace {
 
-enum ChosenColumn { CId, CName, CFee, CHours, CRate, CAmount, CRemark };
+const QStringList kChosenFields{QStringLiteral("p_id"), QStringLiteral("r_name"), QStringLiteral("dj"), QStringLiteral("sl"),
+                                QStringLiteral("dzl"),  QStringLiteral("ze"),     QStringLiteral("bz")};
 
 // Enter, Space, Up and Down in a picker's search box.
 enum class SearchKey { None, Enter, Space, Up, Down };
@@ -162,18 +166,10 @@ TF_SelectItems::TF_SelectItems(QWidget* parent) : QDialog(parent)
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     auto* chosen = new QWidget(PageControl1);
-    DBGridEh2 = new QTableWidget(0, 7, chosen);
-    DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
-    DBGridEh2->setHorizontalHeaderLabels({QStringLiteral("维修项目代码"), QStringLiteral("维修项目名称"), QStringLiteral("每工时收费"),
-                                          QStringLiteral("标准工时"), QStringLiteral("折扣率"), QStringLiteral("工时费"),
-                                          QStringLiteral("备注")});
-    DBGridEh2->horizontalHeader()->setStretchLastSection(true);
-    DBGridEh2->setSelectionBehavior(QAbstractItemView::SelectItems);
-    DBGridEh2->setContextMenuPolicy(Qt::CustomContextMenu);
-    Label10 = formkit::label(chosen, QStringLiteral("Label10"), {});
+    DBGridEh2 = new grid::DataGrid(QStringLiteral("DBGridEh2"), chosen);
+    m_lineRows = new grid::RowsModel(this);
     auto* cv = new QVBoxLayout(chosen);
     cv->addWidget(DBGridEh2, 1);
-    cv->addWidget(Label10);
     PageControl1->addTab(chosen, QStringLiteral("已选择的维修项目"));
 
     // The line panel.
@@ -235,15 +231,10 @@ TF_SelectItems::TF_SelectItems(QWidget* parent) : QDialog(parent)
             panel->hide();
     });
 
-    connect(DBGridEh2, &QTableWidget::cellChanged, this, &TF_SelectItems::lineEdited);
-    connect(DBGridEh2, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        QMenu menu(this);
-        QAction* del = menu.addAction(QStringLiteral("删除该项目"));
-        if (menu.exec(DBGridEh2->viewport()->mapToGlobal(at)) == del)
-            deleteLine();
-    });
+    typeOverLines(DBGridEh2, this, [this](int line, const QString& field, const QString& text) { lineTyped(line, field, text); });
+    DBGridEh2->popupMenu()->addAction(QStringLiteral("删除该项目"), this, &TF_SelectItems::deleteLine);
     DBGridEh1->restoreLayout(objectName());
-    reloadLines();
+    setPriceLock(false);
 }
 
 TF_SelectItems::~TF_SelectItems() = default;
@@ -252,6 +243,7 @@ void TF_SelectItems::done(int r)
 {
     try {
         DBGridEh1->saveLayout(objectName());
+        DBGridEh2->saveLayout(objectName());
     } catch (const std::exception&) {
         // a layout that cannot be written does not keep the picker open
     }
@@ -263,6 +255,17 @@ void TF_SelectItems::setPriceLock(bool locked)
     m_locked = locked;
     AdvEdit3->setEnabled(!locked);
     AdvEdit4->setEnabled(!locked);
+    // The fee and rate columns are locked wherever a restored layout puts them.
+    using grid::Column;
+    const auto typed = [locked](Column c) { return locked ? c : c.asEditable(); };
+    DBGridEh2->setColumns({Column(QStringLiteral("p_id"), QStringLiteral("维修项目代码")).withWidth(90).footerLabel(QStringLiteral("记录数：")),
+                           Column(QStringLiteral("r_name"), QStringLiteral("维修项目名称")).withWidth(180).footerCount(),
+                           typed(Column(QStringLiteral("dj"), QStringLiteral("每工时收费"), 2)),
+                           Column(QStringLiteral("sl"), QStringLiteral("标准工时"), 2).asEditable().footerSum(2),
+                           typed(Column(QStringLiteral("dzl"), QStringLiteral("折扣率"), 3)),
+                           Column(QStringLiteral("ze"), QStringLiteral("工时费"), 2).footerSum(2),
+                           Column(QStringLiteral("bz"), QStringLiteral("备注")).withWidth(180).asEditable()});
+    DBGridEh2->restoreLayout(objectName());
     reloadLines();
 }
 
@@ -292,7 +295,7 @@ void TF_SelectItems::pick()
 void TF_SelectItems::recompute()
 {
     try {
-        AdvEdit5->setText(money::moneyText(labourAmount(AdvEdit3->value(), AdvEdit2->value(), AdvEdit4->value())));
+        AdvEdit5->setText(money::moneyText(lineAmount(AdvEdit3->value(), AdvEdit2->value(), AdvEdit4->value())));
     } catch (const money::OutOfRange&) {
         AdvEdit5->clear();
     }
@@ -330,67 +333,37 @@ void TF_SelectItems::hidePanel()
 
 void TF_SelectItems::reloadLines()
 {
-    m_filling = true;
-    DBGridEh2->setRowCount(m_lines.size());
-    const auto put = [this](int r, int c, const QString& text, bool editable) {
-        auto* item = new QTableWidgetItem(text);
-        if (!editable)
-            item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-        if (c >= CFee && c <= CAmount)
-            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        DBGridEh2->setItem(r, c, item);
-    };
-    for (int r = 0; r < m_lines.size(); ++r) {
-        const LabourLine& l = m_lines.lines().at(r);
-        put(r, CId, l.p_id, false);
-        put(r, CName, l.r_name, false);
-        put(r, CFee, money::moneyText(l.dj), !m_locked);
-        put(r, CHours, money::moneyText(l.sl), true);
-        put(r, CRate, money::qtyText(l.dzl), !m_locked);
-        put(r, CAmount, money::moneyText(l.ze), false);
-        put(r, CRemark, l.bz, true);
-    }
-    Label10->setText(QStringLiteral("记录数：%1    标准工时：%2    工时费：%3")
-                         .arg(m_lines.size())
-                         .arg(money::moneyText(m_lines.totalHours()), money::moneyText(m_lines.totalAmount())));
-    m_filling = false;
+    QList<QVariantList> rows;
+    for (const LabourLine& l : m_lines.lines())
+        rows << QVariantList{l.p_id, l.r_name, l.dj.toDouble(), l.sl.toDouble(), l.dzl.toDouble(), l.ze.toDouble(), l.bz};
+    showLines(DBGridEh2, m_lineRows, kChosenFields, rows);
 }
 
-void TF_SelectItems::lineEdited(int row, int column)
+void TF_SelectItems::lineTyped(int line, const QString& field, const QString& text)
 {
-    if (m_filling || row < 0 || row >= m_lines.size())
+    static const QHash<QString, LabourLines::Column> columns{{QStringLiteral("dj"), LabourLines::Fee},
+                                                              {QStringLiteral("sl"), LabourLines::Hours},
+                                                              {QStringLiteral("dzl"), LabourLines::Rate},
+                                                              {QStringLiteral("bz"), LabourLines::Remark}};
+    if (line < 0 || line >= m_lines.size() || !columns.contains(field))
         return;
-    static const QHash<int, LabourLines::Column> columns{
-        {CFee, LabourLines::Fee}, {CHours, LabourLines::Hours}, {CRate, LabourLines::Rate}, {CRemark, LabourLines::Remark}};
-    if (!columns.contains(column))
-        return;
-    const QString problem = m_lines.edit(row, columns.value(column), DBGridEh2->item(row, column)->text());
+    const QString problem = m_lines.edit(line, columns.value(field), text);
     if (!problem.isEmpty())
         msg::info(problem, msg::kInfoCaption, this);
-    // In place: the edit that led here may still be committing into this row's items.
-    const LabourLine& l = m_lines.lines().at(row);
-    m_filling = true;
-    DBGridEh2->item(row, CFee)->setText(money::moneyText(l.dj));
-    DBGridEh2->item(row, CHours)->setText(money::moneyText(l.sl));
-    DBGridEh2->item(row, CRate)->setText(money::qtyText(l.dzl));
-    DBGridEh2->item(row, CAmount)->setText(money::moneyText(l.ze));
-    DBGridEh2->item(row, CRemark)->setText(l.bz);
-    Label10->setText(QStringLiteral("记录数：%1    标准工时：%2    工时费：%3")
-                         .arg(m_lines.size())
-                         .arg(money::moneyText(m_lines.totalHours()), money::moneyText(m_lines.totalAmount())));
-    m_filling = false;
-    if (column != CRemark && column + 1 < DBGridEh2->columnCount())
-        DBGridEh2->setCurrentCell(row, column == CRate ? CRemark : column + 1);
+    reloadLines();
+    // A typed number moves on to the next column that is typed over.
+    const QString next = problem.isEmpty() && field != QStringLiteral("bz") ? nextTypedField(DBGridEh2, field) : QString();
+    setCurrentCell(DBGridEh2, line, next.isEmpty() ? field : next);
 }
 
 void TF_SelectItems::deleteLine()
 {
-    const int row = DBGridEh2->currentRow();
-    if (row < 0 || row >= m_lines.size())
+    const int line = currentLine(DBGridEh2);
+    if (line < 0 || line >= m_lines.size())
         return;
     if (!msg::ask(QStringLiteral("是否要删除该维修项目?"), msg::kQuestionCaption, this))
         return;
-    m_lines.remove(row);
+    m_lines.remove(line);
     reloadLines();
 }
 
@@ -402,6 +375,11 @@ void TF_SelectItems::save()
         AdvEdit1->setFocus(Qt::OtherFocusReason);
         return;
     }
+    // The callers take the lines in the order the chosen-lines grid shows them.
+    QList<int> order;
+    for (int r = 0; r < DBGridEh2->rowCount(); ++r)
+        order << DBGridEh2->value(r, QStringLiteral("_row")).toInt();
+    m_lines.reorder(order);
     accept();
 }
 

@@ -12,9 +12,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
-class QTableWidget;
 namespace grid {
 class DataGrid;
+class RowsModel;
 }
 namespace widgets {
 class FixedEdit;
@@ -40,8 +40,7 @@ public:
     QPushButton* SpeedButton3;  // "退出"
     grid::DataGrid* DBGridEh1;  // the items
     QTabWidget* PageControl1;
-    QTableWidget* DBGridEh2;    // the chosen lines
-    QLabel* Label10;            // the chosen lines' footer
+    grid::DataGrid* DBGridEh2;  // the chosen lines (typed over; the column chooser, title sort, find)
     // The line panel.
     QFrame* Panel1;
     widgets::FixedEdit* AdvEdit2; // hours, 2 decimals
@@ -51,7 +50,8 @@ public:
     QPushButton* SpeedButton4;    // "确定"
     QPushButton* SpeedButton5;    // "取消"
 
-    // The chosen lines, in picking order (the caller's result after Accepted).
+    // The chosen lines (the caller's result after Accepted): in picking order, or in the order the
+    // chosen-lines grid was sorted into when saved.
     const repairintake::LabourLines& ClientDataSet1() const { return m_lines; }
 
     void SpeedButton6Click(); // search
@@ -70,11 +70,11 @@ private:
     void recompute();
     void holdRate();
     void reloadLines();
-    void lineEdited(int row, int column);
+    void lineTyped(int line, const QString& field, const QString& text);
     repairintake::LabourLines m_lines;
+    grid::RowsModel* m_lineRows;
     QVariantMap m_item; // the list row the panel was opened for
     bool m_locked = false;
-    bool m_filling = false;
 };
 
 class TF_SelectYG : public QDialog {

@@ -4,6 +4,7 @@
 #include "docservices/reports/ReportSql.h"
 #include "platform/Db.h"
 #include "platform/report/MoneyWords.h"
+#include "repair/intake/JobLines.h"
 
 namespace repairintake {
 
@@ -46,31 +47,91 @@ const QString kOpenDispatchColumns =
 
 // ---- Customers and vehicles --------------------------------------------------------------------
 
-std::optional<RepairCustomer> repairCustomer(const QSqlDatabase& db, const QString& id)
+namespace {
+
+// An SQL LIKE pattern that takes the text literally (escape '\').
+QString containing(const QString& text)
 {
-    if (id.trimmed().isEmpty())
-        return std::nullopt;
-    QSqlQuery q = db::exec(db,
-                           QStringLiteral("select C_ID,C_Name,C_Linkman,C_Tel,C_Personnel_Name,PJ_zk,WX_zk,C_Money from CustomerBasic "
-                                          "where C_ID=:v0"),
-                           {id.trimmed()});
-    if (!q.next())
-        return std::nullopt;
+    QString t = text;
+    t.replace(u'\\', QStringLiteral("\\\\")).replace(u'%', QStringLiteral("\\%")).replace(u'_', QStringLiteral("\\_"));
+    return u'%' + t + u'%';
+}
+
+const QString kCustomerColumns =
+    QStringLiteral("select c.C_ID,c.C_Name,c.C_Linkman,c.C_Tel,c.C_Address,c.C_Personnel_Name,c.PJ_zk,c.WX_zk,c.C_Money,t.NoteName,"
+                   "c.C_BZ from CustomerBasic c left join Customer_Type t on t.Child_Num=c.C_Type");
+
+RepairCustomer customerOf(const QSqlQuery& q)
+{
     RepairCustomer c;
     c.id = str(q.value(0));
     c.name = str(q.value(1));
     c.linkman = str(q.value(2));
     c.tel = str(q.value(3));
-    c.salesman = str(q.value(4));
-    c.partsRate = q.value(5).isNull() ? Money::fromInt(1) : num(q.value(5));
-    c.labourRate = q.value(6).isNull() ? Money::fromInt(1) : num(q.value(6));
-    c.balance = num(q.value(7));
+    c.address = str(q.value(4));
+    c.salesman = str(q.value(5));
+    c.partsRate = q.value(6).isNull() ? Money::fromInt(1) : num(q.value(6));
+    c.labourRate = q.value(7).isNull() ? Money::fromInt(1) : num(q.value(7));
+    c.balance = num(q.value(8));
+    c.typeName = str(q.value(9));
+    c.remark = str(q.value(10));
     return c;
+}
+
+const QString kVehicleColumns = QStringLiteral("select C_CarNO,C_ID,CarType,EngineNO,ShelfNO,c_yl,c_lcs from C_CarBasic where ");
+
+std::optional<Vehicle> vehicleOf(QSqlQuery q)
+{
+    if (!q.next())
+        return std::nullopt;
+    Vehicle v{str(q.value(0)), str(q.value(1)), str(q.value(2)), str(q.value(3)), str(q.value(4)), str(q.value(5)), 0};
+    v.mileage = int(num(q.value(6)).roundHalfEven(0).truncated());
+    return v;
+}
+
+// The states an estimate is taken up in, as one condition (fixed text, never input).
+QString stateCondition(EstimateUse use)
+{
+    switch (use) {
+    case EstimateUse::Dispatch: return QStringLiteral("XS_ZT in (0,2)");
+    case EstimateUse::Issue: return QStringLiteral("XS_ZT in (0,1)");
+    case EstimateUse::Settle: return QStringLiteral("coalesce(XS_ZT,0)<>3");
+    }
+    return QStringLiteral("0");
+}
+
+} // namespace
+
+std::optional<RepairCustomer> repairCustomer(const QSqlDatabase& db, const QString& id)
+{
+    if (id.trimmed().isEmpty())
+        return std::nullopt;
+    QSqlQuery q = db::exec(db, kCustomerColumns + QStringLiteral(" where c.C_ID=:v0"), {id.trimmed()});
+    if (!q.next())
+        return std::nullopt;
+    return customerOf(q);
 }
 
 masterdata::SearchQuery repairCustomerSearch(const QString& text)
 {
     return docservices::customerPickerSearch(text, docservices::CustomerFilter::Repair);
+}
+
+QList<RepairCustomer> findRepairCustomers(const QSqlDatabase& db, const QString& text)
+{
+    QString sql = kCustomerColumns + QStringLiteral(" where c.C_ZT=:v0 and coalesce(c.C_Stop,0)=0");
+    QVariantList args{QStringLiteral("维修客户")};
+    const QString t = text.trimmed();
+    if (!t.isEmpty()) {
+        sql += QStringLiteral(" and (c.C_ID like :v1 escape '\\' or c.C_Name like :v1 escape '\\' or c.C_NameShort like :v1 escape '\\' "
+                              "or c.CarNO like :v1 escape '\\' or c.C_Tel like :v1 escape '\\')");
+        args << containing(t);
+    }
+    QSqlQuery q = db::exec(db, sql + QStringLiteral(" order by c.C_ID"), args);
+    QList<RepairCustomer> out;
+    while (q.next())
+        out << customerOf(q);
+    return out;
 }
 
 QStringList customerPlates(const QSqlDatabase& db, const QString& customerId)
@@ -89,27 +150,18 @@ BalanceView balanceView(Money balance)
     return {QStringLiteral("客户预付："), money::moneyText(-balance)};
 }
 
-std::optional<VehicleRow> vehicleRowByPlateEnd(const QSqlDatabase& db, const QString& text)
+std::optional<Vehicle> vehicleByPlate(const QSqlDatabase& db, const QString& plate)
+{
+    return vehicleOf(db::exec(db, kVehicleColumns + QStringLiteral("C_CarNO=:v0 order by rowid limit 1"), {plate.trimmed()}));
+}
+
+std::optional<Vehicle> vehicleByPlateEnd(const QSqlDatabase& db, const QString& text)
 {
     const QString t = text.trimmed();
     if (t.isEmpty())
         return std::nullopt;
-    QSqlQuery q = db::exec(db,
-                           QStringLiteral("select C_CarNO,C_ID,CarType,EngineNO,ShelfNO from C_CarBasic where ") + endsWith(QStringLiteral("C_CarNO"))
-                               + QStringLiteral(" order by C_CarNO,rowid limit 1"),
-                           {t});
-    if (!q.next())
-        return std::nullopt;
-    return VehicleRow{str(q.value(0)), str(q.value(1)), str(q.value(2)), str(q.value(3)), str(q.value(4))};
-}
-
-std::optional<VehicleRow> vehicleRow(const QSqlDatabase& db, const QString& plate)
-{
-    QSqlQuery q = db::exec(db, QStringLiteral("select C_CarNO,C_ID,CarType,EngineNO,ShelfNO from C_CarBasic where C_CarNO=:v0 limit 1"),
-                           {plate.trimmed()});
-    if (!q.next())
-        return std::nullopt;
-    return VehicleRow{str(q.value(0)), str(q.value(1)), str(q.value(2)), str(q.value(3)), str(q.value(4))};
+    return vehicleOf(
+        db::exec(db, kVehicleColumns + endsWith(QStringLiteral("C_CarNO")) + QStringLiteral(" order by C_CarNO,rowid limit 1"), {t}));
 }
 
 // ---- What a plate or a reopened sheet brings back ----------------------------------------------
@@ -117,25 +169,38 @@ std::optional<VehicleRow> vehicleRow(const QSqlDatabase& db, const QString& plat
 std::optional<EstimateHead> estimateHead(const QSqlDatabase& db, const QString& id)
 {
     QSqlQuery q = db::exec(db,
-                           QStringLiteral("select id,C_ID,CarNO,C_Type,fdjh,cjh,yl,End_Date_Time,Personnel_Name,wxlb,lcs,XS_ZT "
-                                          "from Quotations where id=:v0 order by Auto_ID limit 1"),
+                           QStringLiteral("select id,C_ID,C_Name,C_Linkman,C_Tel,CarNO,C_Type,wxlb,Personnel_Name,bz,yl,sxr_Tel,gzms,fdjh,"
+                                          "cjh,Begin_Date_Time,End_Date_Time,lcs,XS_ZT,Other_je from Quotations where id=:v0 "
+                                          "order by Auto_ID limit 1"),
                            {id});
     if (!q.next())
         return std::nullopt;
     EstimateHead h;
-    h.id = str(q.value(0));
-    h.customerId = str(q.value(1));
-    h.plate = str(q.value(2));
-    h.model = str(q.value(3));
-    h.engineNo = str(q.value(4));
-    h.frameNo = str(q.value(5));
-    h.fuel = str(q.value(6));
-    h.promised = str(q.value(7));
-    h.handler = str(q.value(8));
-    h.category = str(q.value(9));
-    h.mileage = q.value(10).toInt();
-    h.state = q.value(11).toInt();
+    QString* const texts[] = {&h.id,   &h.customerId, &h.name,      &h.linkman, &h.tel,      &h.plate,   &h.model,   &h.category,
+                              &h.handler, &h.remark,  &h.fuel,      &h.senderTel, &h.faults, &h.engineNo, &h.frameNo, &h.arrival,
+                              &h.promised};
+    for (int i = 0; i < 17; ++i)
+        *texts[i] = str(q.value(i));
+    h.mileage = q.value(17).toInt();
+    h.state = q.value(18).toInt();
+    h.other = num(q.value(19));
     return h;
+}
+
+std::optional<EstimateHead> estimateByPlateEnd(const QSqlDatabase& db, const QString& text, EstimateUse use)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    QSqlQuery q = db::exec(db,
+                           QStringLiteral("select id from Quotations where ") + stateCondition(use) + QStringLiteral(" and ")
+                               + endsWith(QStringLiteral("CarNO")) + QStringLiteral(" order by Auto_ID desc,CarNO limit 1"),
+                           {t});
+    if (!q.next())
+        return std::nullopt;
+    const QString id = str(q.value(0));
+    q.finish();
+    return estimateHead(db, id);
 }
 
 QList<DispatchLine> estimateLabour(const QSqlDatabase& db, const QString& id)
@@ -223,7 +288,7 @@ std::optional<LabourLine> labourByCode(const QSqlDatabase& db, const QString& co
     l.dj = num(q.value(2));
     l.sl = num(q.value(3));
     l.dzl = rate;
-    l.ze = labourAmount(l.dj, l.sl, l.dzl);
+    l.ze = lineAmount(l.dj, l.sl, l.dzl);
     return l;
 }
 
@@ -232,12 +297,12 @@ std::optional<IssueLine> partByCode(const QSqlDatabase& db, const QString& code,
     const QString c = code.trimmed();
     if (c.isEmpty())
         return std::nullopt;
-    QSqlQuery q =
-        db::exec(db, QStringLiteral("select P_ID,P_Name,P_RetailPrice,P_Unit,P_Import from PartBasic where P_ID=:v0"), {c});
+    QSqlQuery q = db::exec(db, QStringLiteral("select P_ID,P_Name,P_RetailPrice,P_Unit,P_Import,P_Type from PartBasic where P_ID=:v0"),
+                           {c});
     if (!q.next())
         return std::nullopt;
     return IssueLine{str(q.value(0)), str(q.value(1)), num(q.value(2)), Money::fromInt(1), rate, QString(), str(q.value(3)),
-                     q.value(4).toInt() != 0};
+                     q.value(4).toInt() != 0, str(q.value(5))};
 }
 
 // ---- Estimate list -----------------------------------------------------------------------------
@@ -278,7 +343,7 @@ int deleteAllEstimates(const QSqlDatabase& db)
 
 QString handOverRefusal(int state)
 {
-    return state == 3 ? QStringLiteral("该估价单已经结过账了，不能再生成维修单！") : QString();
+    return state == Settled ? QStringLiteral("该估价单已经结过账了，不能再生成维修单！") : QString();
 }
 
 // ---- Prints of the forms -----------------------------------------------------------------------
@@ -332,7 +397,7 @@ docprint::PrintData dispatchPrint(const DispatchDoc& doc, const QString& number,
     report::DataSet lines({QStringLiteral("p_id"), QStringLiteral("r_name"), QStringLiteral("dj"), QStringLiteral("dzl"),
                            QStringLiteral("sl"), QStringLiteral("ze"), QStringLiteral("bz"), QStringLiteral("Personnel_Name")});
     for (const DispatchLine& l : doc.lines)
-        lines.appendRow({l.p_id, l.name, l.dj.toDouble(), l.dzl.toDouble(), l.sl.toDouble(), labourAmount(l.dj, l.sl, l.dzl).toDouble(),
+        lines.appendRow({l.p_id, l.name, l.dj.toDouble(), l.dzl.toDouble(), l.sl.toDouble(), lineAmount(l.dj, l.sl, l.dzl).toDouble(),
                          l.bz, l.mechanic});
     d.lines2 = lines;
     set(d, "客户", customerName);
@@ -362,7 +427,7 @@ docprint::PrintData issuePrint(const IssueDoc& doc, const QString& number, const
                            QStringLiteral("bz")});
     for (const IssueLine& l : doc.lines)
         lines.appendRow({l.p_id, l.p_name, l.unit, l.imported, l.dj.toDouble(), l.dzl.toDouble(), l.sl.toDouble(),
-                         (l.dj * l.sl * l.dzl).toDouble(), l.bz});
+                         lineAmount(l.dj, l.sl, l.dzl).toDouble(), l.bz});
     d.lines1 = lines;
     set(d, "客户", customerName);
     set(d, "联系人", linkman);

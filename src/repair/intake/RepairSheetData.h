@@ -14,18 +14,23 @@
 namespace repairintake {
 
 // ---- Customers and vehicles --------------------------------------------------------------------
+// The one place of the repair windows' lookups (the estimate, the workshop sheets, the repair
+// order and the settlement alike).
 
 struct RepairCustomer {
-    QString id, name, linkman, tel, salesman;
+    QString id, name, linkman, tel, address, salesman, typeName, remark;
     Money partsRate = Money::fromInt(1);  // PJ_zk
     Money labourRate = Money::fromInt(1); // WX_zk
-    Money balance;                        // C_Money
+    Money balance;                        // C_Money: above 0 owed, below 0 prepaid
 };
+// The customer of that code (trimmed), with its type's name.
 std::optional<RepairCustomer> repairCustomer(const QSqlDatabase& db, const QString& id);
 // Repair customers that are not stopped, with their type name; a non-empty trimmed text must
 // occur in the code, name, short name, plate or phone (taken literally).
 masterdata::SearchQuery repairCustomerSearch(const QString& text);
 void repairCustomerList(db::RowSink& into, const QSqlDatabase& db, const QString& text);
+// The same customers as values, in code order.
+QList<RepairCustomer> findRepairCustomers(const QSqlDatabase& db, const QString& text);
 // The plates of the customer, as stored.
 QStringList customerPlates(const QSqlDatabase& db, const QString& customerId);
 
@@ -36,23 +41,38 @@ struct BalanceView {
 };
 BalanceView balanceView(Money balance);
 
-struct VehicleRow {
+struct Vehicle {
     QString plate, owner, model, engineNo, frameNo;
+    QString fuel; // c_yl as last recorded
+    int mileage = 0; // c_lcs
 };
-// The vehicle whose plate ends with text (the literal lookup of vehicleByPlateEnd).
-std::optional<VehicleRow> vehicleRowByPlateEnd(const QSqlDatabase& db, const QString& text);
-// The vehicle of exactly that plate.
-std::optional<VehicleRow> vehicleRow(const QSqlDatabase& db, const QString& plate);
+// The vehicle of exactly that plate (trimmed).
+std::optional<Vehicle> vehicleByPlate(const QSqlDatabase& db, const QString& plate);
+// The first vehicle (in plate order) whose plate ends with the trimmed text, taken literally.
+std::optional<Vehicle> vehicleByPlateEnd(const QSqlDatabase& db, const QString& text);
 
 // ---- What a plate or a reopened sheet brings back ----------------------------------------------
 
+// The repair state of an estimate (XS_ZT) as the later documents move it.
+enum EstimateState { Waiting = 0, Dispatched = 1, PartsIssued = 2, Settled = 3 };
+// Which estimates a document takes up by its plate: the dispatch sheet those waiting or with
+// their parts issued, the parts-issue sheet those waiting or dispatched, the repair order and the
+// settlement every estimate not settled.
+enum class EstimateUse { Dispatch, Issue, Settle };
+
 // The header of an estimate (its first row).
 struct EstimateHead {
-    QString id, customerId, plate, model, engineNo, frameNo, fuel, promised, handler, category;
+    QString id, customerId, name, linkman, tel, plate, model, category, handler, remark;
+    QString fuel, senderTel, faults, engineNo, frameNo;
+    QString arrival, promised; // Begin_Date_Time and End_Date_Time as stored
     int mileage = 0;
-    int state = 0;
+    int state = Waiting;
+    Money other;
 };
 std::optional<EstimateHead> estimateHead(const QSqlDatabase& db, const QString& id);
+// The newest estimate (Auto_ID descending, then plate) that use takes up whose plate ends with
+// the trimmed text, taken literally.
+std::optional<EstimateHead> estimateByPlateEnd(const QSqlDatabase& db, const QString& text, EstimateUse use);
 // The estimate's labour lines (no mechanic) and part lines, in entry order.
 QList<DispatchLine> estimateLabour(const QSqlDatabase& db, const QString& id);
 QList<IssueLine> estimateParts(const QSqlDatabase& db, const QString& id);
@@ -74,7 +94,8 @@ QList<IssueLine> issueLines(const QSqlDatabase& db, const QString& id, const QSt
 
 // The repair item of the trimmed code as a labour line at rate (fee = fee × hours × rate).
 std::optional<LabourLine> labourByCode(const QSqlDatabase& db, const QString& code, Money rate);
-// The part of the trimmed code (stopped parts too) as one piece at its retail price and rate.
+// The part of the trimmed code (stopped parts too) as one piece at its retail price and rate
+// (amount: lineAmount of dj, sl and dzl).
 std::optional<IssueLine> partByCode(const QSqlDatabase& db, const QString& code, Money rate);
 
 // ---- Estimate list -----------------------------------------------------------------------------

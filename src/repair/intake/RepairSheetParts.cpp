@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
+#include <QLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,8 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace repairintake {
 
@@ -248,6 +251,19 @@ void setCurrentCell(grid::DataGrid* grid, int line, const QString& field)
     }
 }
 
+QString nextTypedField(const grid::DataGrid* grid, const QString& field)
+{
+    const QList<int> shown = grid->visibleColumns();
+    bool after = false;
+    for (const int c : shown) {
+        const grid::Column& column = grid->columns().at(c);
+        if (after && column.editable)
+            return column.field;
+        after = after || column.field == field;
+    }
+    return {};
+}
+
 void typeOverLines(grid::DataGrid* grid, QObject* owner, LineTyped typed, const QStringList& ellipsisFields, LineEllipsis ellipsis)
 {
     grid::CellChoice choice;
@@ -291,6 +307,49 @@ void printSheet(QWidget* parent, const docprint::PrintData& data, bool preview)
         docprint::output(data, preview ? docprint::Output::Preview : docprint::Output::PrintDialog, parent);
     } catch (const std::exception&) {
     }
+}
+
+namespace {
+
+// One widget at most at its designed size, centred in the room the layout is given.
+class CentredLayout : public QLayout {
+public:
+    CentredLayout(QWidget* parent, const QSize& designed) : QLayout(parent), m_designed(designed) { setContentsMargins(0, 0, 0, 0); }
+    ~CentredLayout() override { delete m_item; }
+    void addItem(QLayoutItem* item) override
+    {
+        delete m_item;
+        m_item = item;
+    }
+    int count() const override { return m_item ? 1 : 0; }
+    QLayoutItem* itemAt(int i) const override { return i == 0 ? m_item : nullptr; }
+    QLayoutItem* takeAt(int i) override { return i == 0 ? std::exchange(m_item, nullptr) : nullptr; }
+    QSize sizeHint() const override { return m_item ? m_item->sizeHint().boundedTo(m_designed).expandedTo(minimumSize()) : QSize(); }
+    QSize minimumSize() const override { return m_item ? m_item->minimumSize() : QSize(); }
+    Qt::Orientations expandingDirections() const override { return Qt::Horizontal | Qt::Vertical; }
+    void setGeometry(const QRect& r) override
+    {
+        QLayout::setGeometry(r);
+        if (!m_item)
+            return;
+        const QSize size = m_designed.boundedTo(r.size()).expandedTo(m_item->minimumSize());
+        m_item->setGeometry(QRect(r.x() + std::max(0, (r.width() - size.width()) / 2), r.y() + std::max(0, (r.height() - size.height()) / 2),
+                                  size.width(), size.height()));
+    }
+
+private:
+    QSize m_designed;
+    QLayoutItem* m_item = nullptr;
+};
+
+} // namespace
+
+QWidget* centredBody(QWidget* form, const QSize& designed)
+{
+    auto* body = new QWidget(form);
+    body->setObjectName(QStringLiteral("Body"));
+    (new CentredLayout(form, designed))->addWidget(body);
+    return body;
 }
 
 void selectListed(QComboBox* combo, const QString& text)

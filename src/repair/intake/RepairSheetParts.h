@@ -5,6 +5,7 @@
 #include "repair/intake/RepairSheetData.h"
 
 #include <QObject>
+#include <QSize>
 #include <QVariantList>
 #include <functional>
 
@@ -80,6 +81,8 @@ void showLines(grid::DataGrid* grid, grid::RowsModel* model, const QStringList& 
 int currentLine(const grid::DataGrid* grid);
 // Makes the current cell the one of line and field (after a reload the line may stand elsewhere).
 void setCurrentCell(grid::DataGrid* grid, int line, const QString& field);
+// The next shown column after field that is typed over; empty when none follows.
+QString nextTypedField(const grid::DataGrid* grid, const QString& field);
 
 // Typing over a grid of the form's own lines (from showLines): every editable column gets a plain
 // text editor holding the cell as shown, so that a number reaches the form as the operator typed
@@ -96,6 +99,10 @@ void typeOverLines(grid::DataGrid* grid, QObject* owner, LineTyped typed, const 
 using SheetPrinter = std::function<void(QWidget* parent, const docprint::PrintData& data, bool preview)>;
 void setSheetPrinter(SheetPrinter printer);
 void printSheet(QWidget* parent, const docprint::PrintData& data, bool preview);
+
+// The window's content on a body of at most its designed size, centred in whatever holds the
+// window (its docked tab, a dialog); smaller than that it fills it. Returns the body to lay out on.
+QWidget* centredBody(QWidget* form, const QSize& designed);
 
 // Selects text in the combo when listed; otherwise no selection.
 void selectListed(QComboBox* combo, const QString& text);

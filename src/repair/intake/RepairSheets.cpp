@@ -85,13 +85,15 @@ void refuseUnless(const SheetCheck& c)
         throw db::DbError(c.refusal);
 }
 
-SheetCheck lineRefusal(const QString& text)
+SheetCheck refusal(const QString& text, SheetField field)
 {
     SheetCheck c;
     c.refusal = text;
-    c.onLines = true;
+    c.field = field;
     return c;
 }
+
+SheetCheck lineRefusal(const QString& text) { return refusal(text, SheetField::Lines); }
 
 QString partText(const QString& id, const QString& name)
 {
@@ -175,8 +177,7 @@ QList<PartNeed> partNeeds(const QSqlDatabase& db, const IssueDoc& doc, const QHa
     return needs;
 }
 
-// An issue line's amount: dj × sl × dzl, as the sheet and the settlement compute it.
-Money issueAmount(const IssueLine& l) { return l.dj * l.sl * l.dzl; }
+Money issueAmount(const IssueLine& l) { return lineAmount(l.dj, l.sl, l.dzl); }
 
 // stock: the sheet's stock rows when the caller has read them already.
 SheetCheck issueRefusals(const ledger::Context& ctx, const IssueDoc& doc, bool withQuestion,
@@ -184,15 +185,13 @@ SheetCheck issueRefusals(const ledger::Context& ctx, const IssueDoc& doc, bool w
 {
     SheetCheck c;
     if (doc.lines.isEmpty())
-        c.refusal = QStringLiteral("请选择配件领料信息！");
-    else if (!customerName(ctx.db, doc.customerId))
-        c.refusal = QStringLiteral("请选择客户！");
-    else if (doc.warehouse.trimmed().isEmpty())
-        c.refusal = QStringLiteral("请选择领料仓库！");
-    else if (doc.handler.trimmed().isEmpty())
-        c.refusal = QStringLiteral("请选择经办人！");
-    if (!c.ok())
-        return c;
+        return refusal(QStringLiteral("请选择配件领料信息！"), SheetField::Lines);
+    if (!customerName(ctx.db, doc.customerId))
+        return refusal(QStringLiteral("请选择客户！"), SheetField::Customer);
+    if (doc.warehouse.trimmed().isEmpty())
+        return refusal(QStringLiteral("请选择领料仓库！"), SheetField::Warehouse);
+    if (doc.handler.trimmed().isEmpty())
+        return refusal(QStringLiteral("请选择经办人！"), SheetField::Handler);
     posting::AmountRange range;
     for (const IssueLine& l : doc.lines) {
         if (const LineSignCheck sign = partLineSigns(l.p_id, l.dj, l.sl); !sign.ok())
@@ -238,39 +237,37 @@ QString drawSheetNumber(const ledger::Context& ctx, const QString& prefix, const
 
 // ---- Estimate ----------------------------------------------------------------------------------
 
+Money estimatePartsFee(const QList<EstimatePartLine>& parts)
+{
+    return feeOf(parts, [](const EstimatePartLine& l) { return l.zje; });
+}
+
+Money estimateLabourFee(const QList<LabourLine>& labour)
+{
+    return feeOf(labour, [](const LabourLine& l) { return l.ze; });
+}
+
 SheetCheck checkEstimate(const QSqlDatabase& db, const EstimateDoc& doc)
 {
     SheetCheck c;
     const QString plate = doc.plate.trimmed();
     if (doc.parts.isEmpty() && doc.labour.isEmpty())
-        c.refusal = QStringLiteral("请选择待换配件或维修项目！");
-    else if (doc.customerName.trimmed().isEmpty() || !customerName(db, doc.customerId))
-        c.refusal = QStringLiteral("请选择客户！");
-    else if (doc.handler.trimmed().isEmpty())
-        c.refusal = QStringLiteral("请选择经办人！");
-    else if (doc.category.trimmed().isEmpty())
-        c.refusal = QStringLiteral("请选择维修类别！");
-    else if (plate.isEmpty())
-        c.refusal = QStringLiteral("请选择车牌号码！");
-    if (!c.ok())
-        return c;
+        return refusal(QStringLiteral("请选择待换配件或维修项目！"), SheetField::Lines);
+    if (doc.customerName.trimmed().isEmpty() || !customerName(db, doc.customerId))
+        return refusal(QStringLiteral("请选择客户！"), SheetField::Customer);
+    if (doc.handler.trimmed().isEmpty())
+        return refusal(QStringLiteral("请选择经办人！"), SheetField::Handler);
+    if (doc.category.trimmed().isEmpty())
+        return refusal(QStringLiteral("请选择维修类别！"), SheetField::Category);
+    if (plate.isEmpty())
+        return refusal(QStringLiteral("请选择车牌号码！"), SheetField::Plate);
     posting::AmountRange range;
     for (const EstimatePartLine& l : doc.parts)
         partFigures(range, l.p_id, l.dj, l.sl, l.dzl, l.zje);
     for (const LabourLine& l : doc.labour)
         labourFigures(range, l.p_id, l.dj, l.sl, l.dzl, l.ze);
-    const auto partsFee = [&] {
-        Money sum;
-        for (const EstimatePartLine& l : doc.parts)
-            sum += l.zje;
-        return sum;
-    };
-    const auto labourFee = [&] {
-        Money sum;
-        for (const LabourLine& l : doc.labour)
-            sum += l.ze;
-        return sum;
-    };
+    const auto partsFee = [&] { return estimatePartsFee(doc.parts); };
+    const auto labourFee = [&] { return estimateLabourFee(doc.labour); };
     range(QStringLiteral("其它费用"), doc.other)(QStringLiteral("配件费用"), partsFee)(QStringLiteral("工时费用"), labourFee);
     range(QStringLiteral("合计费用"), [&] { return partsFee() + labourFee() + doc.other; });
     c.refusal = range.refusal();
@@ -290,11 +287,8 @@ SheetSaved saveEstimate(const ledger::Context& ctx, const EstimateDoc& doc)
     saved.number = drawNumber(ctx, kEstimatePrefix, doc.date, ctx.operatorCode);
     saved.timeStamp = timeStamp(ctx, doc.date);
 
-    Money partsTotal, labourTotal;
-    for (const EstimatePartLine& l : doc.parts)
-        partsTotal += l.zje;
-    for (const LabourLine& l : doc.labour)
-        labourTotal += l.ze;
+    const Money partsTotal = estimatePartsFee(doc.parts);
+    const Money labourTotal = estimateLabourFee(doc.labour);
 
     const QString sql = QStringLiteral(
         "insert into Quotations(id,Date_Time,C_ID,C_Name,C_Linkman,C_Tel,CarNO,C_Type,Fault,Other_je,bz,Personnel_Name,"
@@ -324,31 +318,29 @@ SheetSaved saveEstimate(const ledger::Context& ctx, const EstimateDoc& doc)
 
 // ---- Work dispatch sheet -----------------------------------------------------------------------
 
+Money dispatchFee(const QList<DispatchLine>& lines)
+{
+    return feeOf(lines, [](const DispatchLine& l) { return lineAmount(l.dj, l.sl, l.dzl); });
+}
+
 SheetCheck checkDispatch(const QSqlDatabase& db, const DispatchDoc& doc)
 {
     SheetCheck c;
     if (doc.lines.isEmpty())
-        c.refusal = QStringLiteral("请选择维修项目！");
-    else if (!customerName(db, doc.customerId))
-        c.refusal = QStringLiteral("请选择客户！");
-    else if (doc.handler.trimmed().isEmpty())
-        c.refusal = QStringLiteral("请选择经办人！");
-    else if (doc.plate.trimmed().isEmpty())
-        c.refusal = QStringLiteral("请选择车牌号码！");
-    if (!c.ok())
-        return c;
+        return refusal(QStringLiteral("请选择维修项目！"), SheetField::Lines);
+    if (!customerName(db, doc.customerId))
+        return refusal(QStringLiteral("请选择客户！"), SheetField::Customer);
+    if (doc.handler.trimmed().isEmpty())
+        return refusal(QStringLiteral("请选择经办人！"), SheetField::Handler);
+    if (doc.plate.trimmed().isEmpty())
+        return refusal(QStringLiteral("请选择车牌号码！"), SheetField::Plate);
     posting::AmountRange range;
     for (const DispatchLine& l : doc.lines) {
         if (const LineSignCheck sign = labourLineSigns(l.p_id, l.dj, l.sl); !sign.ok())
             return lineRefusal(sign.text);
-        labourFigures(range, l.p_id, l.dj, l.sl, l.dzl, [&] { return labourAmount(l.dj, l.sl, l.dzl); });
+        labourFigures(range, l.p_id, l.dj, l.sl, l.dzl, [&] { return lineAmount(l.dj, l.sl, l.dzl); });
     }
-    range(QStringLiteral("工时费合计"), [&] {
-        Money total;
-        for (const DispatchLine& l : doc.lines)
-            total += labourAmount(l.dj, l.sl, l.dzl);
-        return total;
-    });
+    range(QStringLiteral("工时费合计"), [&] { return dispatchFee(doc.lines); });
     if (!range.ok())
         return lineRefusal(range.refusal());
     return c;
@@ -365,11 +357,9 @@ SheetSaved saveDispatch(const ledger::Context& ctx, const DispatchDoc& doc)
     saved.timeStamp = timeStamp(ctx, doc.date);
 
     QList<Money> fees;
-    Money total;
-    for (const DispatchLine& l : doc.lines) {
-        fees << labourAmount(l.dj, l.sl, l.dzl);
-        total += fees.last();
-    }
+    for (const DispatchLine& l : doc.lines)
+        fees << lineAmount(l.dj, l.sl, l.dzl);
+    const Money total = dispatchFee(doc.lines);
 
     db::exec(ctx.db, QStringLiteral("delete from Pgd where WX_ZT=0 and CarNO=:v0"), {plate});
     const QString sql = QStringLiteral(
@@ -432,40 +422,6 @@ SheetSaved saveIssue(const ledger::Context& ctx, const IssueDoc& doc)
         db::exec(ctx.db, QStringLiteral("update Quotations set XS_ZT=2 where id=:v0 and XS_ZT<>3"), {d.estimateId});
     tx.commit();
     return saved;
-}
-
-// ---- Plate lookups -----------------------------------------------------------------------------
-
-std::optional<PlateHit> estimateByPlateEnd(const QSqlDatabase& db, const QString& text, const QList<int>& states)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty() || states.isEmpty())
-        return std::nullopt;
-    QStringList in;
-    for (int s : states)
-        in << QString::number(s); // integers of the caller, never text
-    QSqlQuery q = db::exec(db,
-                           QStringLiteral("select id,CarNO from Quotations where XS_ZT in (%1) and length(CarNO)>=length(:v0) "
-                                          "and substr(CarNO,-length(:v0))=:v0 collate nocase order by Auto_ID desc,CarNO limit 1")
-                               .arg(in.join(u',')),
-                           {t});
-    if (!q.next())
-        return std::nullopt;
-    return PlateHit{q.value(0).toString(), q.value(1).toString()};
-}
-
-std::optional<PlateHit> vehicleByPlateEnd(const QSqlDatabase& db, const QString& text)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    QSqlQuery q = db::exec(db,
-                           QStringLiteral("select C_ID,C_CarNO from C_CarBasic where length(C_CarNO)>=length(:v0) "
-                                          "and substr(C_CarNO,-length(:v0))=:v0 collate nocase order by C_CarNO,rowid limit 1"),
-                           {t});
-    if (!q.next())
-        return std::nullopt;
-    return PlateHit{q.value(0).toString(), q.value(1).toString()};
 }
 
 } // namespace repairintake

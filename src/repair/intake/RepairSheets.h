@@ -4,7 +4,6 @@
 // reads only and returns the refusal or the question the form asks; save() runs one
 // BEGIN IMMEDIATE transaction that draws the number, re-tests the refusals and writes (a date the
 // date boxes do not offer is refused: ledger::documentDay). No stock, money or log changes here.
-// Also the plate lookups of the three forms.
 #include "core/ledger/Context.h"
 #include "platform/Money.h"
 #include "repair/intake/LabourLines.h"
@@ -34,10 +33,12 @@ QString drawSheetNumber(const ledger::Context& ctx, const QString& prefix, const
 
 // The common answer of the checks: a refusal (shown under "系统信息") or a question (asked under
 // "系统提示", default No) before saving.
+// The box a refusal names, for the form to focus (Lines: the lines, one of them or their total).
+enum class SheetField { None, Lines, Customer, Handler, Category, Plate, Warehouse };
 struct SheetCheck {
     QString refusal;
     QString question;
-    bool onLines = false; // the refusal names a line or the lines' total (the form focuses its grid)
+    SheetField field = SheetField::None;
     bool ok() const { return refusal.isEmpty(); }
 };
 
@@ -76,6 +77,10 @@ struct EstimateDoc {
     QList<LabourLine> labour;
 };
 
+// "配件估价：" and "工时估价：" as the form shows them and the save stores them (PJ_je, WX_je).
+Money estimatePartsFee(const QList<EstimatePartLine>& parts);
+Money estimateLabourFee(const QList<LabourLine>& labour);
+
 // Refusals in the form's order, then a figure beyond what the books hold; the question about an
 // unregistered plate.
 SheetCheck checkEstimate(const QSqlDatabase& db, const EstimateDoc& doc);
@@ -107,6 +112,9 @@ struct DispatchDoc {
     QList<DispatchLine> lines;
 };
 
+// "工时费合计：" as the sheet shows it and the save stores it on every row (WX_je).
+Money dispatchFee(const QList<DispatchLine>& lines);
+
 // Refusals in the form's order, then each line as the settlement refuses it (hours not above 0,
 // a negative fee) and a figure beyond what the books hold.
 SheetCheck checkDispatch(const QSqlDatabase& db, const DispatchDoc& doc);
@@ -126,6 +134,7 @@ struct IssueLine {
     QString bz;
     QString unit = {};     // shown and printed only
     bool imported = false; // shown only
+    QString type = {};     // P_Type, shown only
 };
 
 struct IssueDoc {
@@ -149,17 +158,5 @@ SheetCheck checkIssue(const ledger::Context& ctx, const IssueDoc& doc);
 // current average cost (the line's price when the part has no stock row there), sets the linked
 // estimate to XS_ZT 2. Stock is untouched. Throws db::DbError (rolled back).
 SheetSaved saveIssue(const ledger::Context& ctx, const IssueDoc& doc);
-
-// ---- Plate lookups -----------------------------------------------------------------------------
-
-// The newest estimate (Auto_ID descending, then plate) whose plate ends with text, among the
-// states given; text is trimmed and taken literally. Returns its number and full plate.
-struct PlateHit {
-    QString id; // estimate number, or the vehicle's owner for vehicles
-    QString plate;
-};
-std::optional<PlateHit> estimateByPlateEnd(const QSqlDatabase& db, const QString& text, const QList<int>& states);
-// The vehicle whose plate ends with text, in plate order; id = its C_ID.
-std::optional<PlateHit> vehicleByPlateEnd(const QSqlDatabase& db, const QString& text);
 
 } // namespace repairintake

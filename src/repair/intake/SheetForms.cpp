@@ -19,6 +19,7 @@
 #include "platform/forms/KeyTable.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/widgets/FixedEdit.h"
+#include "repair/intake/JobLines.h"
 #include "repair/intake/LinePanels.h"
 #include "repair/intake/LineTyping.h"
 #include "repair/intake/RepairPickers.h"
@@ -170,7 +171,11 @@ void RepairSheetForm::layOut(const QList<QPair<QString, QWidget*>>& vehicleExtra
     fg->addWidget(new QLabel(QStringLiteral("单号："), foot));
     fg->addWidget(numberEdit);
 
-    auto* v = new QVBoxLayout(this);
+    // At its designed size, centred in its tab; the floating panels go with it.
+    QWidget* body = centredBody(this, QSize(980, 620));
+    linePanel->setParent(body);
+    customer->Panel6->setParent(body);
+    auto* v = new QVBoxLayout(body);
     v->addWidget(head);
     v->addLayout(tools);
     v->addWidget(DBGridEh1, 1);
@@ -311,7 +316,7 @@ void RepairSheetForm::showVehicle(const QString& plate, const QString& model, co
 
 void RepairSheetForm::lookupVehicle(const QString& text)
 {
-    const auto v = vehicleRowByPlateEnd(conn(), text);
+    const auto v = vehicleByPlateEnd(conn(), text);
     if (v)
         showVehicle(v->plate, v->model, v->engineNo, v->frameNo);
     emptyLines();
@@ -418,6 +423,17 @@ void RepairSheetForm::closeEvent(QCloseEvent* e)
     }
     DBGridEh1->saveLayout(m_names.objectName);
     e->accept();
+}
+
+QWidget* RepairSheetForm::focusOf(SheetField field) const
+{
+    switch (field) {
+    case SheetField::Lines: return DBGridEh1->view();
+    case SheetField::Customer: return customer->AdvEdit1;
+    case SheetField::Handler: return handlerCombo;
+    case SheetField::Plate: return customer->AdvComboBox1;
+    default: return nullptr;
+    }
 }
 
 bool RepairSheetForm::passed(const SheetCheck& c, QWidget* focus)
@@ -528,14 +544,11 @@ void TF_wx_pgd::ClearSheet()
 void TF_wx_pgd::linesChanged()
 {
     QList<QVariantList> rows;
-    Money total;
-    for (const DispatchLine& l : m_lines) {
-        const Money fee = labourAmount(l.dj, l.sl, l.dzl);
-        total += fee;
-        rows << QVariantList{l.p_id, l.name, l.dj.toDouble(), l.sl.toDouble(), l.dzl.toDouble(), fee.toDouble(), l.mechanic, l.bz};
-    }
+    for (const DispatchLine& l : m_lines)
+        rows << QVariantList{l.p_id, l.name, l.dj.toDouble(), l.sl.toDouble(), l.dzl.toDouble(), lineAmount(l.dj, l.sl, l.dzl).toDouble(),
+                             l.mechanic, l.bz};
     showLines(DBGridEh1, m_rows, kDispatchFields, rows);
-    totalEdit->setText(money::moneyText(total));
+    totalEdit->setText(money::moneyText(dispatchFee(m_lines)));
     if (m_lines.isEmpty())
         EstimateId.clear();
 }
@@ -558,8 +571,7 @@ void TF_wx_pgd::plateLookup()
     if (text.isEmpty())
         return;
     const QSqlDatabase db = conn();
-    if (const auto hit = estimateByPlateEnd(db, text, {0, 2})) {
-        const auto h = estimateHead(db, hit->id);
+    if (const auto h = estimateByPlateEnd(db, text, EstimateUse::Dispatch)) {
         customer->fillPlates({});
         showVehicle(h->plate, h->model, h->engineNo, h->frameNo);
         AdvEdit18->setText(h->fuel);
@@ -622,7 +634,7 @@ void TF_wx_pgd::modifyLine()
 
 void TF_wx_pgd::panelFee()
 {
-    AdvEdit26->setText(money::productText({AdvEdit16->value(), AdvEdit17->value(), AdvEdit27->value()}));
+    panel().showAmount();
 }
 
 void TF_wx_pgd::confirmPanel()
@@ -632,18 +644,13 @@ void TF_wx_pgd::confirmPanel()
         linePanel->hide();
         return;
     }
-    const RateReading rate = labourRate(AdvEdit27->value());
     DispatchLine l = m_lines.at(i);
-    l.sl = AdvEdit16->value();
-    l.dj = AdvEdit17->value();
-    if (rate.ok())
-        l.dzl = rate.rate;
-    // As typing over the grid: a fee the books could not hold keeps the line as it was.
-    if (!money::storableProduct({l.dj, l.sl, l.dzl})) {
-        msg::info(QStringLiteral("工时费超出范围，请重新输入！"), msg::kInfoCaption, this);
-        AdvEdit16->setFocus(Qt::OtherFocusReason);
+    TypedNumbers n{l.dj, l.sl, l.dzl};
+    if (!panel().take(n, RateRule::HeldToOne, this))
         return;
-    }
+    l.sl = n.qty;
+    l.dj = n.price;
+    l.dzl = n.rate;
     linePanel->hide();
     m_lines[i] = l;
     linesChanged();
@@ -719,11 +726,7 @@ void TF_wx_pgd::save()
 {
     linePanel->hide();
     const SheetCheck c = checkDispatch(conn(), document());
-    QWidget* focus = c.onLines || c.refusal == QStringLiteral("请选择维修项目！") ? static_cast<QWidget*>(DBGridEh1->view())
-        : c.refusal == QStringLiteral("请选择客户！")               ? static_cast<QWidget*>(customer->AdvEdit1)
-        : c.refusal == QStringLiteral("请选择经办人！")             ? static_cast<QWidget*>(handlerCombo)
-                                                                     : static_cast<QWidget*>(customer->AdvComboBox1);
-    if (passed(c, focus))
+    if (passed(c, focusOf(c.field)))
         SavePgd();
 }
 
@@ -841,15 +844,11 @@ void TF_wx_wxll::ClearSheet()
 void TF_wx_wxll::linesChanged()
 {
     QList<QVariantList> rows;
-    Money total;
-    for (const IssueLine& l : m_lines) {
-        const Money amount = l.dj * l.sl * l.dzl;
-        total += amount;
-        rows << QVariantList{l.p_id, l.p_name, l.imported, l.unit, l.dj.toDouble(), l.dzl.toDouble(), l.sl.toDouble(), amount.toDouble(),
-                             l.bz};
-    }
+    for (const IssueLine& l : m_lines)
+        rows << QVariantList{l.p_id, l.p_name, l.imported, l.unit, l.dj.toDouble(), l.dzl.toDouble(), l.sl.toDouble(),
+                             lineAmount(l.dj, l.sl, l.dzl).toDouble(), l.bz};
     showLines(DBGridEh1, m_rows, kIssueFields, rows);
-    totalEdit->setText(money::moneyText(total));
+    totalEdit->setText(money::moneyText(feeOf(m_lines, [](const IssueLine& l) { return lineAmount(l.dj, l.sl, l.dzl); })));
     if (m_lines.isEmpty()) {
         EstimateId.clear();
         IssueId.clear();
@@ -874,8 +873,7 @@ void TF_wx_wxll::plateLookup()
     if (text.isEmpty())
         return;
     const QSqlDatabase db = conn();
-    if (const auto hit = estimateByPlateEnd(db, text, {0, 1})) {
-        const auto h = estimateHead(db, hit->id);
+    if (const auto h = estimateByPlateEnd(db, text, EstimateUse::Issue)) {
         customer->fillPlates({});
         showVehicle(h->plate, h->model, h->engineNo, h->frameNo);
         LoadEstimateParts(h->id);
@@ -935,7 +933,7 @@ void TF_wx_wxll::modifyLine()
 
 void TF_wx_wxll::panelAmount()
 {
-    AdvEdit15->setText(money::productText({AdvEdit13->value(), AdvEdit14->value(), AdvEdit16->value()}));
+    panel().showAmount();
 }
 
 void TF_wx_wxll::confirmPanel()
@@ -946,15 +944,12 @@ void TF_wx_wxll::confirmPanel()
         return;
     }
     IssueLine l = m_lines.at(i);
-    l.dj = AdvEdit13->value();
-    l.sl = AdvEdit14->value();
-    l.dzl = AdvEdit16->value();
-    // As typing over the grid: an amount the books could not hold keeps the line as it was.
-    if (!money::storableProduct({l.dj, l.sl, l.dzl})) {
-        msg::info(QStringLiteral("金额超出范围，请重新输入！"), msg::kInfoCaption, this);
-        AdvEdit14->setFocus(Qt::OtherFocusReason);
+    TypedNumbers n{l.dj, l.sl, l.dzl};
+    if (!panel().take(n, this))
         return;
-    }
+    l.dj = n.price;
+    l.sl = n.qty;
+    l.dzl = n.rate;
     linePanel->hide();
     m_lines[i] = l;
     linesChanged();
@@ -995,12 +990,7 @@ void TF_wx_wxll::save()
     linePanel->hide();
     const IssueDoc doc = document();
     const SheetCheck c = checkIssue(DM()->ledgerContext(), doc);
-    QWidget* focus = c.onLines || c.refusal == QStringLiteral("请选择配件领料信息！") ? static_cast<QWidget*>(DBGridEh1->view())
-        : c.refusal == QStringLiteral("请选择客户！")                   ? static_cast<QWidget*>(customer->AdvEdit1)
-        : c.refusal == QStringLiteral("请选择领料仓库！")               ? static_cast<QWidget*>(AdvComboBox2)
-        : c.refusal == QStringLiteral("请选择经办人！")                 ? static_cast<QWidget*>(handlerCombo)
-                                                                         : nullptr;
-    if (passed(c, focus))
+    if (passed(c, c.field == SheetField::Warehouse ? AdvComboBox2 : focusOf(c.field)))
         SaveLld();
 }
 

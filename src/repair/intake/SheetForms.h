@@ -132,6 +132,8 @@ protected:
     // A save's check: the refusal shown with focus, or its question asked; true when the save
     // goes on (the customer's name then shown as stored).
     bool passed(const SheetCheck& c, QWidget* focus);
+    // The box of a refusal's field the two sheets share (the grid, customer, handler, plate).
+    QWidget* focusOf(SheetField field) const;
     // The save (a failure shown, false), the print after it when asked for, the next sheet.
     bool saveSheet(const std::function<SheetSaved()>& save, const std::function<docprint::PrintData(const QString& number)>& print);
 

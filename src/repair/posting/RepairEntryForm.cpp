@@ -19,11 +19,15 @@
 #include "platform/NumberText.h"
 #include "platform/forms/FormKit.h"
 #include "platform/forms/KeyTable.h"
+#include "platform/grid/DataGrid.h"
 #include "platform/report/MoneyWords.h"
 #include "platform/widgets/FixedEdit.h"
+#include "repair/intake/JobLines.h"
+#include "repair/intake/LineTyping.h"
 #include "repair/intake/RepairListForms.h"
 #include "repair/intake/RepairLists.h"
 #include "repair/intake/RepairPickers.h"
+#include "repair/intake/RepairSheetParts.h"
 #include "platform/widgets/DateTimeEdit.h"
 
 #include <QAction>
@@ -47,6 +51,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -62,10 +67,7 @@ using money::Rounding;
 
 QSqlDatabase conn() { return DM()->ADOConnection1(); }
 
-Money lineAmount(Money price, Qty qty, Money rate)
-{
-    return price.mul(qty, Rounding::HalfAwayFromZero).mul(rate, Rounding::HalfAwayFromZero);
-}
+using repairintake::lineAmount;
 
 QLineEdit* shown(QWidget* parent, const char* name)
 {
@@ -83,94 +85,19 @@ Edit* named(QWidget* parent, const char* name)
     return e;
 }
 
-QTableWidgetItem* cell(const QString& text, bool editable, bool number = false)
+QTableWidgetItem* cell(const QString& text) // the customer list's cells
 {
     auto* item = new QTableWidgetItem(text);
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (editable)
-        f |= Qt::ItemIsEditable;
-    item->setFlags(f);
-    if (number)
-        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     return item;
 }
 
-QTableWidget* linesGrid(QWidget* parent, const char* name, const QStringList& titles)
-{
-    auto* g = new QTableWidget(0, int(titles.size()), parent);
-    g->setObjectName(QString::fromLatin1(name));
-    g->setHorizontalHeaderLabels(titles);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-    g->verticalHeader()->setDefaultSectionSize(22);
-    g->horizontalHeader()->setStretchLastSection(true);
-    g->setSortingEnabled(false);
-    return g;
-}
-
-const QStringList& labourFields()
-{
-    static const QStringList f{QStringLiteral("p_id"), QStringLiteral("r_name"), QStringLiteral("dj"), QStringLiteral("sl"),
-                               QStringLiteral("dzl"),  QStringLiteral("ze"),     QStringLiteral("Personnel_Name"), QStringLiteral("bz")};
-    return f;
-}
-
-const QStringList& partFields()
-{
-    static const QStringList f{QStringLiteral("p_id"), QStringLiteral("p_name"), QStringLiteral("P_Unit"), QStringLiteral("p_type"),
-                               QStringLiteral("dj"),   QStringLiteral("sl"),     QStringLiteral("zje"),    QStringLiteral("bz"),
-                               QStringLiteral("Compare_ZW")};
-    return f;
-}
-
-// The grid layout record in "Grid.ini": per column "position width sort-marker visible
-// sort-index 0 0" under grid name + "." + field, and "(Default)" with the row height.
-void saveGridLayout(const QTableWidget* grid, const QStringList& fields, const QString& section)
-{
-    try {
-        IniFile ini(apphome::gridIni());
-        const QHeaderView* h = grid->horizontalHeader();
-        for (int c = 0; c < grid->columnCount() && c < fields.size(); ++c)
-            ini.writeString(section, grid->objectName() + u'.' + fields[c],
-                            QStringLiteral("%1 %2 0 %3 -1 0 0").arg(h->visualIndex(c)).arg(h->sectionSize(c)).arg(h->isSectionHidden(c) ? 0 : 1));
-        ini.writeString(section, QStringLiteral("(Default)"), QStringLiteral("%1 1").arg(grid->verticalHeader()->defaultSectionSize()));
-    } catch (const std::exception&) {
-        // A layout that cannot be written is not worth a message.
-    }
-}
-
-void restoreGridLayout(QTableWidget* grid, const QStringList& fields, const QString& section)
-{
-    const IniFile ini(apphome::gridIni());
-    if (!ini.sectionExists(section))
-        return;
-    QHeaderView* h = grid->horizontalHeader();
-    QList<QPair<int, int>> order; // position, column
-    for (int c = 0; c < grid->columnCount() && c < fields.size(); ++c) {
-        const QString key = grid->objectName() + u'.' + fields[c];
-        if (!ini.valueExists(section, key))
-            continue;
-        const QStringList parts = ini.readString(section, key).split(QRegularExpression(QStringLiteral("[ ,]+")), Qt::SkipEmptyParts);
-        bool ok = false;
-        const int width = parts.value(1).toInt(&ok);
-        if (ok && width > 0)
-            h->resizeSection(c, width);
-        if (parts.size() > 3)
-            h->setSectionHidden(c, parts[3] == QLatin1String("0"));
-        const int position = parts.value(0).toInt(&ok);
-        if (ok && position >= 0)
-            order << qMakePair(position, c);
-    }
-    std::sort(order.begin(), order.end());
-    for (const auto& [position, column] : order)
-        if (position < grid->columnCount())
-            h->moveSection(h->visualIndex(column), position);
-    bool ok = false;
-    const int height = ini.readString(section, QStringLiteral("(Default)")).split(u' ').value(0).toInt(&ok);
-    if (ok && height > 0)
-        grid->verticalHeader()->setDefaultSectionSize(height);
-}
+const QStringList kLabourFields{QStringLiteral("p_id"), QStringLiteral("r_name"), QStringLiteral("dj"), QStringLiteral("sl"),
+                                QStringLiteral("dzl"),  QStringLiteral("ze"),     QStringLiteral("Personnel_Name"), QStringLiteral("bz")};
+const QStringList kPartFields{QStringLiteral("p_id"), QStringLiteral("p_name"), QStringLiteral("P_Unit"), QStringLiteral("p_type"),
+                              QStringLiteral("dj"),   QStringLiteral("sl"),     QStringLiteral("zje"),    QStringLiteral("bz"),
+                              QStringLiteral("Compare_ZW")};
+const QString kFree = QStringLiteral("Compare_ZW");
 
 // Ends the dialog around a form once the form has closed (a close it refused leaves it shown).
 class ClosedWatch : public QObject {
@@ -303,7 +230,8 @@ int RepairEntryForm::execModal(RepairEntryForm* form, QWidget* parent)
 
 void RepairEntryForm::build()
 {
-    auto* root = new QVBoxLayout(this);
+    // At its designed size, centred in its tab (or the dialog around it).
+    auto* root = new QVBoxLayout(repairintake::centredBody(this, QSize(1100, 720)));
     root->setContentsMargins(6, 4, 6, 4);
     root->setSpacing(4);
 
@@ -324,7 +252,8 @@ void RepairEntryForm::build()
     AdvComboBox1->setToolTip(QStringLiteral("双击查找车牌号码"));
     AdvEdit5 = formkit::edit(GroupBox1, QStringLiteral("AdvEdit5"));
     AdvComboBox5 = formkit::combo(GroupBox1, QStringLiteral("AdvComboBox5"));
-    SpeedButton11 = formkit::toolButton(GroupBox1, QStringLiteral("SpeedButton11"), QStringLiteral("编辑维修类别"));
+    SpeedButton11 = formkit::toolButton(GroupBox1, QStringLiteral("SpeedButton11"), QStringLiteral("..."));
+    SpeedButton11->setToolTip(QStringLiteral("编辑维修类别"));
     AdvDateTimePicker1 = named<widgets::DateTimeEdit>(GroupBox1, "AdvDateTimePicker1");
     AdvDateTimePicker2 = named<widgets::DateTimeEdit>(GroupBox1, "AdvDateTimePicker2");
     for (QDateTimeEdit* e : {AdvDateTimePicker1, AdvDateTimePicker2}) {
@@ -351,11 +280,17 @@ void RepairEntryForm::build()
     AdvComboBox4 = formkit::combo(GroupBox1, QStringLiteral("AdvComboBox4"));
     AdvEdit25 = formkit::edit(GroupBox1, QStringLiteral("AdvEdit25"));
 
+    // A box takes its caption's two columns, with the button after it inside them: the column a
+    // button would stand in alone is as wide as the widest box below it.
     auto put = [head](int row, int col, const QString& caption, QWidget* box, QWidget* after = nullptr) {
         head->addWidget(new QLabel(caption), row, col * 3);
         if (after) {
-            head->addWidget(box, row, col * 3 + 1);
-            head->addWidget(after, row, col * 3 + 2);
+            auto* pair = new QHBoxLayout;
+            pair->setContentsMargins(0, 0, 0, 0);
+            pair->setSpacing(head->horizontalSpacing());
+            pair->addWidget(box, 1);
+            pair->addWidget(after);
+            head->addLayout(pair, row, col * 3 + 1, 1, 2);
         } else {
             head->addWidget(box, row, col * 3 + 1, 1, 2);
         }
@@ -402,14 +337,13 @@ void RepairEntryForm::build()
     SpeedButton3 = labourButtons[1];
     SpeedButton4 = labourButtons[2];
     Label13 = formkit::label(labourPage, QStringLiteral("Label13"), QStringLiteral("维修代码(F2)："));
-    Footer1 = formkit::label(labourPage, QStringLiteral("Footer1"), QString());
-    lv->addLayout(formkit::row({Label13, AdvEdit13, SpeedButton2, SpeedButton3, SpeedButton4}, {Footer1}));
-    DBGridEh1 = linesGrid(labourPage, "DBGridEh1",
-                          {QStringLiteral("维修项目代码"), QStringLiteral("维修项目名称"), m_setup.labourFeeTitle, QStringLiteral("标准工时"),
-                           QStringLiteral("折扣率"), QStringLiteral("工时费"), QStringLiteral("主修人"), QStringLiteral("备注")});
+    lv->addLayout(formkit::row({Label13, AdvEdit13, SpeedButton2, SpeedButton3, SpeedButton4}, {}));
+    DBGridEh1 = new grid::DataGrid(QStringLiteral("DBGridEh1"), labourPage);
+    m_labourRows = new grid::RowsModel(this);
     lv->addWidget(DBGridEh1, 1);
     Panel2 = editorFrame(labourPage, "Panel2");
-    AdvEdit27 = fixed3(Panel2, "AdvEdit27");
+    AdvEdit27 = new widgets::FixedEdit(2, Panel2);
+    AdvEdit27->setObjectName(QStringLiteral("AdvEdit27"));
     AdvEdit28 = fixed3(Panel2, "AdvEdit28");
     AdvEdit29 = named<widgets::MoneyEdit>(Panel2, "AdvEdit29");
     AdvEdit30 = shown(Panel2, "AdvEdit30");
@@ -431,14 +365,10 @@ void RepairEntryForm::build()
     SpeedButton6 = partButtons[1];
     SpeedButton7 = partButtons[2];
     Label14 = formkit::label(partsPage, QStringLiteral("Label14"), QStringLiteral("配件编码(F2)："));
-    Footer2 = formkit::label(partsPage, QStringLiteral("Footer2"), QString());
     pv->addLayout(formkit::row({new QLabel(QStringLiteral("出货仓库：")), AdvComboBox3, Label14, AdvEdit14, SpeedButton5, SpeedButton6, SpeedButton7},
-                               {Footer2}));
-    QStringList partTitles{QStringLiteral("配件编码"), QStringLiteral("配件名称"), QStringLiteral("单位"), QStringLiteral("规格"),
-                           QStringLiteral("单价"),     QStringLiteral("数量"),     QStringLiteral("总金额"), QStringLiteral("备注")};
-    if (m_setup.partsFree)
-        partTitles << QStringLiteral("免费");
-    DBGridEh2 = linesGrid(partsPage, "DBGridEh2", partTitles);
+                               {}));
+    DBGridEh2 = new grid::DataGrid(QStringLiteral("DBGridEh2"), partsPage);
+    m_partRows = new grid::RowsModel(this);
     pv->addWidget(DBGridEh2, 1);
     Panel3 = editorFrame(partsPage, "Panel3");
     AdvEdit15 = named<widgets::MoneyEdit>(Panel3, "AdvEdit15");
@@ -524,7 +454,7 @@ void RepairEntryForm::build()
     connect(SpeedButton6, &QPushButton::clicked, this, [this] { modifyPart(); });
     connect(SpeedButton7, &QPushButton::clicked, this, [this] { deletePart(); });
     const auto panelTotal = [this] {
-        AdvEdit26->setText(money::productText({AdvEdit15->value(), AdvEdit17->value(), AdvEdit16->value()}));
+        AdvEdit26->setText(repairintake::lineAmountText(AdvEdit15->value(), AdvEdit17->value(), AdvEdit16->value()));
     };
     for (widgets::FixedEdit* e : {static_cast<widgets::FixedEdit*>(AdvEdit15), AdvEdit16, AdvEdit17})
         connect(e, &QLineEdit::textChanged, this, panelTotal);
@@ -549,7 +479,7 @@ void RepairEntryForm::build()
     if (m_setup.enterConfirms)
         formkit::enterClicks(AdvEdit17, SpeedButton9);
     const auto labourTotal = [this] {
-        AdvEdit30->setText(money::productText({AdvEdit29->value(), AdvEdit27->value(), AdvEdit28->value()}));
+        AdvEdit30->setText(repairintake::lineAmountText(AdvEdit29->value(), AdvEdit27->value(), AdvEdit28->value()));
     };
     for (widgets::FixedEdit* e : {AdvEdit27, AdvEdit28, static_cast<widgets::FixedEdit*>(AdvEdit29)}) {
         connect(e, &QLineEdit::textChanged, this, labourTotal);
@@ -590,50 +520,55 @@ void RepairEntryForm::build()
     connect(AdvEdit19, &widgets::FixedEdit::valueEdited, this, [this] { receivedTyped(); });
     connect(AdvEdit31, &widgets::FixedEdit::valueEdited, this, [this] { rateTyped(); });
     connect(AdvEdit20, &widgets::FixedEdit::valueEdited, this, [this](Money v) { m_fees.debt = v; });
-    connect(DBGridEh1, &QTableWidget::cellChanged, this, [this](int r, int c) {
-        if (!m_filling)
-            cellTyped(false, r, c, DBGridEh1->item(r, c)->text());
-    });
-    connect(DBGridEh2, &QTableWidget::cellChanged, this, [this](int r, int c) {
-        if (m_filling)
-            return;
-        if (c == PFree)
-            freeChanged(r, DBGridEh2->item(r, c)->checkState() == Qt::Checked);
-        else
-            cellTyped(true, r, c, DBGridEh2->item(r, c)->text());
-    });
-    if (m_setup.labourDoubleClickModifies)
-        DBGridEh1->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-    connect(DBGridEh1, &QTableWidget::cellDoubleClicked, this, [this](int r, int c) {
-        if (c == LMechanic)
-            chooseMechanic(r);
-        else if (m_setup.labourDoubleClickModifies)
+    // Typing over the grids: the text as typed reaches cellTyped once the editor has closed; the
+    // mechanic's and the price's "..." open their pickers.
+    repairintake::typeOverLines(
+        DBGridEh1, this, [this](int line, const QString& field, const QString& text) { cellTyped(false, line, field, text); },
+        {QStringLiteral("Personnel_Name")}, [this](int line, const QString&) { chooseMechanic(line); });
+    repairintake::typeOverLines(
+        DBGridEh2, this, [this](int line, const QString& field, const QString& text) { cellTyped(true, line, field, text); },
+        {QStringLiteral("dj")}, [this](int line, const QString&) {
+            if (!m_priceLockParts)
+                choosePrice(line);
+        });
+    const auto fieldAt = [](const grid::DataGrid* g, const QModelIndex& at) {
+        return g->sourceModel() ? g->sourceModel()->headerData(at.column(), Qt::Horizontal).toString() : QString();
+    };
+    connect(DBGridEh1->view(), &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) {
+        if (m_setup.labourDoubleClickModifies)
             modifyLabour();
     });
-    // A double-click on the parts grid opens the editor (the "免费" tick excepted).
-    DBGridEh2->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-    connect(DBGridEh2, &QTableWidget::cellDoubleClicked, this, [this](int, int c) {
-        if (c != PFree)
+    // A click on the "免费" mark turns it; a double-click elsewhere on the parts opens the editor
+    // (adds when there is none, on the order).
+    connect(DBGridEh2->view(), &QAbstractItemView::clicked, this, [this, fieldAt](const QModelIndex& at) {
+        if (fieldAt(DBGridEh2, at) == kFree && at.isValid())
+            if (const int line = currentPart(); line >= 0)
+                freeChanged(line, !m_parts[line].free);
+    });
+    connect(DBGridEh2->view(), &QAbstractItemView::doubleClicked, this, [this, fieldAt](const QModelIndex& at) {
+        if (fieldAt(DBGridEh2, at) == kFree)
+            return;
+        if (m_parts.isEmpty() && !m_setup.settlementMenus)
+            addParts();
+        else
             modifyPart();
     });
-    // The grids' popup menus: the list's commands and the whole-list discount.
-    const auto menu = [this](QTableWidget* grid, const QStringList& captions, const QList<std::function<void()>>& commands) {
-        grid->setContextMenuPolicy(Qt::ActionsContextMenu);
-        for (int i = 0; i < captions.size(); ++i) {
-            auto* a = new QAction(captions[i], grid);
-            connect(a, &QAction::triggered, this, commands[i]);
-            grid->addAction(a);
-        }
+    DBGridEh2->view()->installEventFilter(this);
+    // The grids' popup menus, after "设置显示列": the list's commands and the whole-list discount.
+    const auto menu = [this](grid::DataGrid* g, const QStringList& captions, const QList<std::function<void()>>& commands) {
+        for (int i = 0; i < captions.size(); ++i)
+            connect(g->popupMenu()->addAction(captions[i]), &QAction::triggered, this, commands[i]);
     };
-    menu(DBGridEh1, {QStringLiteral("添加维修"), QStringLiteral("修改维修"), QStringLiteral("删除维修"), QStringLiteral("本单折扣")},
-         {[this] { addLabour(); }, [this] { modifyLabour(); }, [this] { deleteLabour(); }, [this] { pageDiscount(false); }});
-    menu(DBGridEh2, {QStringLiteral("添加配件"), QStringLiteral("修改配件"), QStringLiteral("删除配件"), QStringLiteral("本单折扣"),
-                     QStringLiteral("选择其它价格")},
-         {[this] { addParts(); }, [this] { modifyPart(); }, [this] { deletePart(); }, [this] { pageDiscount(true); },
-          [this] {
-              if (!m_priceLockParts)
-                  choosePrice(DBGridEh2->currentRow());
-          }});
+    if (m_setup.settlementMenus) {
+        menu(DBGridEh1, {QStringLiteral("修改维修"), QStringLiteral("删除维修"), QStringLiteral("本单折扣")},
+             {[this] { modifyLabour(); }, [this] { deleteLabour(); }, [this] { pageDiscount(false); }});
+        menu(DBGridEh2, {QStringLiteral("修改配件"), QStringLiteral("本单折扣")}, {[this] { modifyPart(); }, [this] { pageDiscount(true); }});
+    } else {
+        menu(DBGridEh1, {QStringLiteral("添加维修"), QStringLiteral("修改维修"), QStringLiteral("删除维修"), QStringLiteral("本单折扣")},
+             {[this] { addLabour(); }, [this] { modifyLabour(); }, [this] { deleteLabour(); }, [this] { pageDiscount(false); }});
+        menu(DBGridEh2, {QStringLiteral("添加配件"), QStringLiteral("修改配件"), QStringLiteral("删除配件"), QStringLiteral("本单折扣")},
+             {[this] { addParts(); }, [this] { modifyPart(); }, [this] { deletePart(); }, [this] { pageDiscount(true); }});
+    }
     for (QWidget* w : {static_cast<QWidget*>(AdvEdit1), static_cast<QWidget*>(AdvComboBox1->lineEdit()),
                        static_cast<QWidget*>(AdvEdit13), static_cast<QWidget*>(AdvEdit14)})
         w->installEventFilter(this);
@@ -677,10 +612,10 @@ void RepairEntryForm::fillLists()
     AdvComboBox2->addItems(masterdata::activeEmployeeNames(db));
     AdvComboBox4->clear();
     AdvComboBox4->addItems(masterdata::settlementNames(db));
+    // No blank entry: nothing chosen is no current entry, so that Enter in the list picks a category.
     AdvComboBox5->clear();
-    AdvComboBox5->addItem(QString());
     AdvComboBox5->addItems(repairintake::lookupEntries(db, repairintake::LookupKind::Category));
-    AdvComboBox5->setCurrentIndex(0);
+    AdvComboBox5->setCurrentIndex(-1);
     CheckListBox1->clear();
     for (const QString& t : repairintake::lookupEntries(db, repairintake::LookupKind::Fault)) {
         auto* item = new QListWidgetItem(t, CheckListBox1);
@@ -708,8 +643,6 @@ void RepairEntryForm::openForm()
     clearSheet();
     PageControl1->setCurrentIndex(0);
     applyRights();
-    restoreGridLayout(DBGridEh1, labourFields(), section());
-    restoreGridLayout(DBGridEh2, partFields(), section());
 }
 
 void RepairEntryForm::applyRights()
@@ -717,8 +650,49 @@ void RepairEntryForm::applyRights()
     m_priceLockParts = !rights::granted(rights::U_Wx, 3);
     m_priceLockLabour = !rights::granted(rights::U_Wx, 4);
     DateTimePicker3->setEnabled(rights::granted(rights::U_Wx, 14));
+    setGridColumns();
+    DBGridEh1->restoreLayout(section());
+    DBGridEh2->restoreLayout(section());
     refreshLabour();
     refreshParts();
+}
+
+// Both grids' columns in the window's order; the price locks make their columns read-only
+// wherever a restored layout puts them.
+void RepairEntryForm::setGridColumns()
+{
+    using grid::Column;
+    const auto typed = [](Column c, bool on) { return on ? c.asEditable() : c; };
+    const QHash<QString, Column> labour{
+        {QStringLiteral("p_id"), Column(QStringLiteral("p_id"), QStringLiteral("维修项目代码")).withWidth(90).footerLabel(QStringLiteral("记录数："))},
+        {QStringLiteral("r_name"), Column(QStringLiteral("r_name"), QStringLiteral("维修项目名称")).withWidth(150).footerCount()},
+        {QStringLiteral("dj"), typed(Column(QStringLiteral("dj"), m_setup.labourFeeTitle, 2), !m_priceLockLabour)},
+        {QStringLiteral("sl"), Column(QStringLiteral("sl"), QStringLiteral("标准工时"), 2).asEditable().footerSum(2)},
+        {QStringLiteral("dzl"), typed(Column(QStringLiteral("dzl"), QStringLiteral("折扣率"), 3), !m_priceLockLabour)},
+        {QStringLiteral("ze"), Column(QStringLiteral("ze"), QStringLiteral("工时费"), 2).footerSum(2)},
+        {QStringLiteral("Personnel_Name"), Column(QStringLiteral("Personnel_Name"), QStringLiteral("主修人")).asEditable()},
+        {QStringLiteral("bz"), Column(QStringLiteral("bz"), QStringLiteral("备注")).withWidth(150).asEditable()}};
+    const QHash<QString, Column> parts{
+        {QStringLiteral("p_id"), Column(QStringLiteral("p_id"), QStringLiteral("配件编码")).withWidth(90).footerLabel(QStringLiteral("记录数："))},
+        {QStringLiteral("p_name"), Column(QStringLiteral("p_name"), QStringLiteral("配件名称")).withWidth(150).footerCount()},
+        {QStringLiteral("P_Unit"), Column(QStringLiteral("P_Unit"), QStringLiteral("单位")).withWidth(50)},
+        {QStringLiteral("p_type"), typed(Column(QStringLiteral("p_type"), QStringLiteral("规格")), !m_priceLockParts)},
+        {QStringLiteral("dj"), typed(Column(QStringLiteral("dj"), QStringLiteral("单价"), 2), !m_priceLockParts)},
+        {QStringLiteral("sl"), typed(Column(QStringLiteral("sl"), QStringLiteral("数量"), 3), m_setup.partsQtyTyped).footerSum(3)},
+        {QStringLiteral("zje"), Column(QStringLiteral("zje"), QStringLiteral("总金额"), 2).footerSum(2)},
+        {kFree, Column(kFree, QStringLiteral("免费")).withWidth(40).asCheckBox()},
+        {QStringLiteral("bz"), Column(QStringLiteral("bz"), QStringLiteral("备注")).withWidth(150).asEditable()}};
+    QList<Column> labourColumns, partColumns;
+    for (const QString& f : m_setup.labourColumns)
+        labourColumns << labour.value(f);
+    for (const QString& f : m_setup.partColumns)
+        partColumns << parts.value(f);
+    DBGridEh1->setColumns(labourColumns);
+    DBGridEh2->setColumns(partColumns);
+    // A double-click opens the line's editor where the window says so, not the cell's.
+    if (m_setup.labourDoubleClickModifies)
+        DBGridEh1->view()->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    DBGridEh2->view()->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
 }
 
 void RepairEntryForm::setDateQuietly(const QDate& date)
@@ -741,6 +715,8 @@ void RepairEntryForm::untickFaults()
     for (int i = 0; i < CheckListBox1->count(); ++i)
         CheckListBox1->item(i)->setCheckState(Qt::Unchecked);
 }
+
+void RepairEntryForm::plateShown() { m_lastPlate = AdvComboBox1->currentText(); }
 
 void RepairEntryForm::applyFaults()
 {
@@ -786,7 +762,7 @@ void RepairEntryForm::preview()
 
 void RepairEntryForm::fillVehicle(const Vehicle& v)
 {
-    AdvEdit5->setText(v.type);
+    AdvEdit5->setText(v.model);
     AdvDateTimePicker1->setDateTime(QDateTime::currentDateTime());
     AdvDateTimePicker2->setDateTime(QDateTime::currentDateTime());
     AdvEdit6->clear();
@@ -838,7 +814,7 @@ void RepairEntryForm::clearSheet()
     AdvComboBox1->clear();
     AdvComboBox1->setEditText(QString());
     m_lastPlate.clear();
-    AdvComboBox5->setCurrentIndex(0);
+    AdvComboBox5->setCurrentIndex(-1);
     untickFaults();
     AdvDateTimePicker1->setDateTime(now);
     AdvDateTimePicker2->setDateTime(now);
@@ -896,7 +872,7 @@ void RepairEntryForm::takeCustomer(const RepairCustomer& c, bool withPlates)
     showBalance(c.balance);
     if (!withPlates)
         return;
-    const QStringList plates = customerPlates(conn(), c.id);
+    const QStringList plates = repairintake::customerPlates(conn(), c.id);
     AdvComboBox1->clear();
     AdvComboBox1->addItems(plates);
     if (plates.size() == 1) {
@@ -918,13 +894,13 @@ void RepairEntryForm::chooseCustomer()
     picker.SpeedButton6Click();
     if (runModal(picker) != QDialog::Accepted)
         return;
-    if (const auto c = repairCustomer(conn(), picker.value(QStringLiteral("C_ID")).toString()))
+    if (const auto c = repairintake::repairCustomer(conn(), picker.value(QStringLiteral("C_ID")).toString()))
         takeCustomer(*c, true);
 }
 
 void RepairEntryForm::customerEntered()
 {
-    const QList<RepairCustomer> found = findRepairCustomers(conn(), AdvEdit1->text());
+    const QList<RepairCustomer> found = repairintake::findRepairCustomers(conn(), AdvEdit1->text());
     if (found.isEmpty()) {
         msg::info(QStringLiteral("没有找到相关的客户信息！"), msg::kInfoCaption, this);
         return;
@@ -948,7 +924,7 @@ void RepairEntryForm::customerEntered()
         const QStringList texts{c.id,      c.name,   c.typeName, c.linkman,  c.partsRate.toString(3), c.labourRate.toString(3),
                                 c.tel,     c.address, c.salesman, c.remark};
         for (int col = 0; col < texts.size(); ++col)
-            grid->setItem(r, col, cell(texts[col], false));
+            grid->setItem(r, col, cell(texts[col]));
     }
     grid->setCurrentCell(0, 0);
     // Every title shows, the list as wide as its columns within the form.
@@ -972,66 +948,37 @@ void RepairEntryForm::customerEntered()
 
 void RepairEntryForm::refreshLabour()
 {
-    m_filling = true;
-    DBGridEh1->setRowCount(int(m_labour.size()));
-    Qty hours;
-    for (int r = 0; r < m_labour.size(); ++r) {
-        const OrderLabour& l = m_labour[r];
-        hours += l.line.hours;
-        DBGridEh1->setItem(r, LId, cell(l.line.itemId, false));
-        DBGridEh1->setItem(r, LName, cell(l.name, false));
-        DBGridEh1->setItem(r, LFee, cell(money::moneyText(l.line.price), !m_priceLockLabour, true));
-        DBGridEh1->setItem(r, LHours, cell(l.line.hours.toString(2), true, true));
-        DBGridEh1->setItem(r, LRate, cell(l.line.rate.toString(3), !m_priceLockLabour, true));
-        DBGridEh1->setItem(r, LAmount, cell(money::moneyText(l.line.amount), false, true));
-        DBGridEh1->setItem(r, LMechanic, cell(l.line.mechanic, true));
-        DBGridEh1->setItem(r, LRemark, cell(l.line.remark, true));
-    }
-    Footer1->setText(QStringLiteral("记录数：%1    标准工时：%2    工时费：%3")
-                         .arg(m_labour.size())
-                         .arg(hours.toString(2), money::moneyText(m_fees.labour)));
-    m_filling = false;
+    QList<QVariantList> rows;
+    rows.reserve(m_labour.size());
+    for (const OrderLabour& l : m_labour)
+        rows << QVariantList{l.line.itemId,         l.name,          l.line.price.toDouble(), l.line.hours.toDouble(), l.line.rate.toDouble(),
+                             l.line.amount.toDouble(), l.line.mechanic, l.line.remark};
+    repairintake::showLines(DBGridEh1, m_labourRows, kLabourFields, rows);
 }
 
 void RepairEntryForm::refreshParts()
 {
-    m_filling = true;
-    DBGridEh2->setRowCount(int(m_parts.size()));
-    Qty qty;
-    for (int r = 0; r < m_parts.size(); ++r) {
-        const OrderPart& p = m_parts[r];
-        qty += p.line.qty;
-        DBGridEh2->setItem(r, PId, cell(p.line.partId, false));
-        DBGridEh2->setItem(r, PName, cell(p.name, false));
-        DBGridEh2->setItem(r, PUnit, cell(p.unit, false));
-        DBGridEh2->setItem(r, PType, cell(p.type, !m_priceLockParts));
-        DBGridEh2->setItem(r, PPrice, cell(money::moneyText(p.line.price), !m_priceLockParts, true));
-        DBGridEh2->setItem(r, PQty, cell(p.line.qty.toString(3), true, true));
-        DBGridEh2->setItem(r, PAmount, cell(money::moneyText(p.line.amount), false, true));
-        DBGridEh2->setItem(r, PRemark, cell(p.line.remark, true));
-        if (m_setup.partsFree) {
-            auto* free = cell(QString(), false);
-            free->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-            free->setCheckState(p.free ? Qt::Checked : Qt::Unchecked);
-            DBGridEh2->setItem(r, PFree, free);
-        }
-    }
-    m_filling = false;
-    Footer2->setText(QStringLiteral("记录数：%1    数量：%2    总金额：%3")
-                         .arg(m_parts.size())
-                         .arg(qty.toString(3), money::moneyText(m_fees.parts)));
+    QList<QVariantList> rows;
+    rows.reserve(m_parts.size());
+    for (const OrderPart& p : m_parts)
+        rows << QVariantList{p.line.partId,        p.name,          p.unit,        p.type, p.line.price.toDouble(), p.line.qty.toDouble(),
+                             p.line.amount.toDouble(), p.line.remark, p.free};
+    repairintake::showLines(DBGridEh2, m_partRows, kPartFields, rows);
 }
 
-// The fee block's parts and labour fees from the lines.
+int RepairEntryForm::currentLabour() const { return repairintake::currentLine(DBGridEh1); }
+
+int RepairEntryForm::currentPart() const { return repairintake::currentLine(DBGridEh2); }
+
+void RepairEntryForm::setCurrentLabour(int line, const QString& field) { repairintake::setCurrentCell(DBGridEh1, line, field); }
+
+void RepairEntryForm::setCurrentPart(int line, const QString& field) { repairintake::setCurrentCell(DBGridEh2, line, field); }
+
+// The fee block's parts and labour fees from the lines, as the posting computes them.
 void RepairEntryForm::sumFees()
 {
-    Money parts, labour;
-    for (const OrderPart& p : m_parts)
-        parts += p.line.amount;
-    for (const OrderLabour& l : m_labour)
-        labour += l.line.amount;
-    m_fees.parts = parts.rounded(2);
-    m_fees.labour = labour.rounded(2);
+    m_fees.parts = repairintake::feeOf(m_parts, [](const OrderPart& p) { return p.line.amount; });
+    m_fees.labour = repairintake::feeOf(m_labour, [](const OrderLabour& l) { return l.line.amount; });
 }
 
 void RepairEntryForm::linesChanged()
@@ -1063,7 +1010,7 @@ void RepairEntryForm::appendParts(const QList<OrderPart>& parts)
     m_parts += parts;
     linesChanged();
     if (!parts.isEmpty())
-        DBGridEh2->setCurrentCell(int(m_parts.size()) - 1, PName);
+        setCurrentPart(int(m_parts.size()) - 1, QStringLiteral("p_name"));
 }
 
 void RepairEntryForm::appendLabour(const QList<OrderLabour>& labour)
@@ -1071,59 +1018,63 @@ void RepairEntryForm::appendLabour(const QList<OrderLabour>& labour)
     m_labour += labour;
     linesChanged();
     if (!labour.isEmpty())
-        DBGridEh1->setCurrentCell(int(m_labour.size()) - 1, LName);
+        setCurrentLabour(int(m_labour.size()) - 1, QStringLiteral("r_name"));
 }
 
-void RepairEntryForm::cellTyped(bool partsGrid, int row, int column, const QString& text)
+void RepairEntryForm::cellTyped(bool partsGrid, int line, const QString& field, const QString& text)
 {
-    const auto number = [&](Money old) {
-        bool ok = false;
-        const Money v = Money::fromString(text.trimmed(), &ok);
-        return ok ? v : old;
-    };
-    // A line whose amount the books could not hold keeps what it had.
-    const auto tooLarge = [this](const QString& refusal) {
-        msg::info(refusal, msg::kInfoCaption, this);
-        QMetaObject::invokeMethod(this, [this] { linesChanged(); }, Qt::QueuedConnection);
-    };
+    using repairintake::TypedNumbers;
+    QString problem;
+    bool number = false;
     if (partsGrid) {
-        if (row < 0 || row >= m_parts.size())
+        if (line < 0 || line >= m_parts.size())
             return;
-        OrderPart p = m_parts.at(row);
-        switch (column) {
-        case PType: p.type = text; break; // the 规格 text only
-        case PPrice: p.line.price = number(p.line.price).rounded(2); break;
-        case PQty: p.line.qty = number(p.line.qty); break;
-        case PRemark: p.line.remark = text; break;
-        default: return;
+        PartLine& l = m_parts[line].line;
+        if (field == QStringLiteral("p_type")) {
+            m_parts[line].type = text; // the 规格 text only
+        } else if (field == QStringLiteral("bz")) {
+            l.remark = text;
+        } else {
+            number = true;
+            TypedNumbers n{l.price, l.qty, l.rate};
+            problem = repairintake::typeNumber(n, field, text, false, repairintake::RateRule::AboveZero);
+            if (problem.isEmpty()) {
+                l.price = n.price;
+                l.qty = n.qty;
+                l.rate = n.rate;
+                l.amount = lineAmount(l.price, l.qty, l.rate);
+            }
         }
-        const std::optional<Money> amount = money::storableProduct({p.line.price, p.line.qty, p.line.rate});
-        if (!amount)
-            return tooLarge(QStringLiteral("金额超出范围，请重新输入！"));
-        p.line.amount = *amount;
-        m_parts[row] = p;
     } else {
-        if (row < 0 || row >= m_labour.size())
+        if (line < 0 || line >= m_labour.size())
             return;
-        OrderLabour l = m_labour.at(row);
-        switch (column) {
-        case LFee: l.line.price = number(l.line.price).rounded(2); break;
-        case LHours: l.line.hours = number(l.line.hours); break;
-        case LRate: l.line.rate = number(l.line.rate); break;
-        case LMechanic: l.line.mechanic = text; break;
-        case LRemark: l.line.remark = text; break;
-        default: return;
+        LabourLine& l = m_labour[line].line;
+        if (field == QStringLiteral("Personnel_Name")) {
+            l.mechanic = text;
+        } else if (field == QStringLiteral("bz")) {
+            l.remark = text;
+        } else {
+            number = true;
+            TypedNumbers n{l.price, l.hours, l.rate};
+            problem = repairintake::typeNumber(n, field, text, true, repairintake::RateRule::AboveZero);
+            if (problem.isEmpty()) {
+                l.price = n.price;
+                l.hours = n.qty;
+                l.rate = n.rate;
+                l.amount = lineAmount(l.price, l.hours, l.rate);
+            }
         }
-        const std::optional<Money> amount = money::storableProduct({l.line.price, l.line.hours, l.line.rate});
-        if (!amount)
-            return tooLarge(QStringLiteral("工时费超出范围，请重新输入！"));
-        l.line.amount = *amount;
-        m_labour[row] = l;
     }
-    // Refreshing re-enters the grid that is emitting; do it once the edit is over.
-    QMetaObject::invokeMethod(this, [this] { linesChanged(); }, Qt::QueuedConnection);
-    sumFees();
-    apply(FeeEvent::FeesChanged);
+    if (!problem.isEmpty())
+        msg::info(problem, msg::kInfoCaption, this);
+    linesChanged();
+    // The order's labour grid moves on from a typed number; otherwise the cursor stays.
+    const bool movesOn = number && problem.isEmpty() && !partsGrid && m_setup.gridEditMovesOn;
+    const QString next = movesOn ? repairintake::nextTypedField(DBGridEh1, field) : field;
+    if (partsGrid)
+        setCurrentPart(line, next);
+    else
+        setCurrentLabour(line, next.isEmpty() ? field : next);
 }
 
 void RepairEntryForm::labourCodeEntered()
@@ -1177,7 +1128,7 @@ void RepairEntryForm::addLabour()
 
 void RepairEntryForm::modifyLabour()
 {
-    const int r = DBGridEh1->currentRow();
+    const int r = currentLabour();
     if (r < 0 || r >= m_labour.size())
         return;
     PageControl1->setCurrentIndex(0);
@@ -1199,20 +1150,35 @@ void RepairEntryForm::confirmLabour()
         closeLabourEditor();
         return;
     }
-    const std::optional<Money> amount = money::storableProduct({AdvEdit29->value(), AdvEdit27->value(), AdvEdit28->value()});
-    if (!amount) {
-        msg::info(QStringLiteral("工时费超出范围，请重新输入！"), msg::kInfoCaption, this);
-        AdvEdit27->setFocus(Qt::OtherFocusReason);
+    LabourLine& l = m_labour[m_editedLabour].line;
+    repairintake::TypedNumbers n{l.price, l.hours, l.rate};
+    const repairintake::PanelTyping t =
+        repairintake::typePanel(n, AdvEdit29->text(), AdvEdit27->text(), AdvEdit28->text(), true, repairintake::RateRule::AboveZero);
+    if (!t.ok()) {
+        panelRefused(t.refusal, t.field == QStringLiteral("dj") ? AdvEdit29 : t.field == QStringLiteral("dzl") ? AdvEdit28 : AdvEdit27);
         return;
     }
-    LabourLine& l = m_labour[m_editedLabour].line;
-    l.hours = AdvEdit27->value();
-    l.rate = AdvEdit28->value();
-    l.price = AdvEdit29->value();
-    l.amount = *amount;
+    l.hours = n.qty;
+    l.rate = n.rate;
+    l.price = n.price;
+    l.amount = lineAmount(l.price, l.hours, l.rate);
+    const int line = m_editedLabour;
     closeLabourEditor();
     linesChanged();
-    DBGridEh1->setFocus(Qt::OtherFocusReason);
+    setCurrentLabour(line);
+    DBGridEh1->view()->setFocus(Qt::OtherFocusReason);
+}
+
+// A line editor's box refused: the message, then the box it names, still open.
+void RepairEntryForm::panelRefused(const QString& refusal, QWidget* box)
+{
+    {
+        ModalScope modal(this);
+        msg::info(refusal, msg::kInfoCaption, this);
+    }
+    box->setFocus(Qt::OtherFocusReason);
+    if (auto* e = qobject_cast<QLineEdit*>(box))
+        e->selectAll();
 }
 
 void RepairEntryForm::closeLabourEditor()
@@ -1240,7 +1206,7 @@ void RepairEntryForm::labourEditorEnter(QWidget* from)
 
 void RepairEntryForm::deleteLabour()
 {
-    const int r = DBGridEh1->currentRow();
+    const int r = currentLabour();
     if (r < 0 || r >= m_labour.size())
         return;
     if (!msg::ask(QStringLiteral("是否要删除该维修项目?"), msg::kQuestionCaption, this))
@@ -1288,11 +1254,9 @@ void RepairEntryForm::addParts()
 
 void RepairEntryForm::modifyPart()
 {
-    const int r = DBGridEh2->currentRow();
-    if (r < 0 || r >= m_parts.size()) {
-        addParts();
+    const int r = currentPart();
+    if (r < 0 || r >= m_parts.size())
         return;
-    }
     PageControl1->setCurrentIndex(1);
     m_editedPart = r;
     const PartLine& l = m_parts[r].line;
@@ -1312,25 +1276,28 @@ void RepairEntryForm::confirmPart()
         Panel3->setVisible(false);
         return;
     }
-    const std::optional<Money> amount = money::storableProduct({AdvEdit15->value(), AdvEdit17->value(), AdvEdit16->value()});
-    if (!amount) {
-        msg::info(QStringLiteral("金额超出范围，请重新输入！"), msg::kInfoCaption, this);
-        AdvEdit17->setFocus(Qt::OtherFocusReason);
+    PartLine& l = m_parts[m_editedPart].line;
+    repairintake::TypedNumbers n{l.price, l.qty, l.rate};
+    const repairintake::PanelTyping t =
+        repairintake::typePanel(n, AdvEdit15->text(), AdvEdit17->text(), AdvEdit16->text(), false, repairintake::RateRule::AboveZero);
+    if (!t.ok()) {
+        panelRefused(t.refusal, t.field == QStringLiteral("dj") ? AdvEdit15 : t.field == QStringLiteral("dzl") ? AdvEdit16 : AdvEdit17);
         return;
     }
-    PartLine& l = m_parts[m_editedPart].line;
-    l.price = AdvEdit15->value();
-    l.rate = AdvEdit16->value();
-    l.qty = AdvEdit17->value();
-    l.amount = *amount;
+    l.price = n.price;
+    l.rate = n.rate;
+    l.qty = n.qty;
+    l.amount = lineAmount(l.price, l.qty, l.rate);
+    const int line = m_editedPart;
     Panel3->setVisible(false);
     m_editedPart = -1;
     linesChanged();
+    setCurrentPart(line);
 }
 
 void RepairEntryForm::deletePart()
 {
-    const int r = DBGridEh2->currentRow();
+    const int r = currentPart();
     if (r < 0 || r >= m_parts.size())
         return;
     if (!msg::ask(QStringLiteral("是否要删除该配件信息?"), msg::kQuestionCaption, this))
@@ -1362,24 +1329,24 @@ void RepairEntryForm::pageDiscount(bool partsList)
     linesChanged();
 }
 
-void RepairEntryForm::chooseMechanic(int row)
+void RepairEntryForm::chooseMechanic(int line)
 {
-    if (row < 0 || row >= m_labour.size())
+    if (line < 0 || line >= m_labour.size())
         return;
     TF_SelectYG picker(this);
     picker.Tag = 1;
     picker.SpeedButton6Click();
     if (runModal(picker) != QDialog::Accepted)
         return;
-    m_labour[row].line.mechanic = picker.value(QStringLiteral("Personnel_Name")).toString();
+    m_labour[line].line.mechanic = picker.value(QStringLiteral("Personnel_Name")).toString();
     refreshLabour();
 }
 
-void RepairEntryForm::choosePrice(int row)
+void RepairEntryForm::choosePrice(int line)
 {
-    if (row < 0 || row >= m_parts.size())
+    if (line < 0 || line >= m_parts.size())
         return;
-    OrderPart& p = m_parts[row];
+    OrderPart& p = m_parts[line];
     std::optional<Money> price;
     {
         ModalScope modal(this);
@@ -1471,6 +1438,7 @@ RepairOrder RepairEntryForm::order() const
     o.number = number();
     o.date = DateTimePicker3->date();
     o.customerId = CustomerId;
+    o.name = AdvEdit1->text();
     o.linkman = AdvEdit2->text();
     o.tel = AdvEdit3->text();
     o.carNo = AdvComboBox1->currentText().trimmed();
@@ -1612,7 +1580,7 @@ std::function<void()> RepairEntryForm::keepFinishedSms() const
     customers::EventSms sms;
     sms.customerCode = CustomerId;
     sms.customerName = AdvEdit1->text().trimmed();
-    sms.phone = AdvEdit24->text().trimmed(); // the sender's phone
+    sms.phone = finishedSmsPhone().trimmed();
     sms.plate = AdvComboBox1->currentText().trimmed();
     sms.receivable = m_fees.total;
     sms.received = m_fees.received;
@@ -1623,6 +1591,8 @@ std::function<void()> RepairEntryForm::keepFinishedSms() const
             *kept = sms;
     };
 }
+
+QString RepairEntryForm::finishedSmsPhone() const { return AdvEdit3->text(); }
 
 void RepairEntryForm::nextSheet()
 {
@@ -1714,6 +1684,14 @@ bool RepairEntryForm::eventFilter(QObject* watched, QEvent* event)
     } else if (watched == AdvEdit14 && key && enter) {
         partCodeEntered();
         return true;
+    } else if (watched == DBGridEh2->view() && key && k == Qt::Key_Space) {
+        // Space turns the "免费" mark of the current line.
+        const QModelIndex at = DBGridEh2->view()->currentIndex();
+        const int line = currentPart();
+        if (line >= 0 && DBGridEh2->sourceModel() && DBGridEh2->sourceModel()->headerData(at.column(), Qt::Horizontal).toString() == kFree) {
+            freeChanged(line, !m_parts[line].free);
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -1726,8 +1704,12 @@ void RepairEntryForm::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
-    saveGridLayout(DBGridEh1, labourFields(), section());
-    saveGridLayout(DBGridEh2, partFields(), section());
+    try {
+        DBGridEh1->saveLayout(section());
+        DBGridEh2->saveLayout(section());
+    } catch (const std::exception&) {
+        // A layout that cannot be written does not keep the form open.
+    }
     e->accept();
 }
 

@@ -12,14 +12,15 @@
 // open command and the preview, and what its reset clears besides the shared part.
 //
 // The settlement stands on it as follows: EntrySetup{"F_wx_fyjs", "费用结算单", the settlement's
-// close question, "结账(F5)", "每工时收费", partsFree, no Enter that confirms an editor, a
-// double-click that opens the labour editor, the plate's Enter to 品牌车型, the "wxjsd" print}
-// gives the "免费" column of the parts
-// grid (freeChanged sets the line's price and amount), plateLeft() runs its estimate, vehicle,
-// reverse-settled record and open-lines steps (setParts/setLabour with each line's Lld or Pgd row
-// in OrderPart::sourceRow / OrderLabour::sourceRow), its sheet hands the settlement service the
-// lines with those rows, and prompt() returns Prompt::None: no draft, the posting straight after
-// the check. Its resetSheet() is ResetSettlement on top of clearSheet().
+// close question, "结账(F5)", "每工时收费", its columns (the "免费" mark among the parts), a parts
+// quantity never typed, no Enter that confirms an editor, a double-click that opens the labour
+// editor, typed numbers that leave the cursor, the menus without adding, the plate's Enter to
+// 品牌车型, the "wxjsd" print}; freeChanged sets the line's price and amount; plateLeft() runs its
+// estimate, vehicle, reverse-settled record and open-lines steps (setParts/setLabour with each
+// line's Lld or Pgd row in OrderPart::sourceRow / OrderLabour::sourceRow); its sheet hands the
+// settlement service the lines with those rows and the rows it was loaded with, and prompt()
+// returns Prompt::PostOnly: the save prompt without the draft. Its resetSheet() is
+// ResetSettlement on top of clearSheet().
 #include "customers/SmsService.h"
 #include "docservices/entry/SaveFlow.h"
 #include "docservices/SheetOpener.h"
@@ -46,8 +47,11 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QTabWidget;
-class QTableWidget;
 class QToolButton;
+namespace grid {
+class DataGrid;
+class RowsModel;
+}
 namespace widgets {
 class FixedEdit;
 class MoneyEdit;
@@ -86,9 +90,16 @@ struct EntrySetup {
     QString closeQuestion;  // asked when closing with parts lines
     QString saveCaption;    // "保存(F5)" / "结账(F5)"
     QString labourFeeTitle; // "每工时费用" / "每工时收费"
-    bool partsFree = false; // the parts grid's "免费" column
+    // The grids' columns by field, in the window's order: labour p_id, r_name, dj, sl, dzl, ze,
+    // Personnel_Name, bz; parts p_id, p_name, P_Unit, p_type, dj, sl, zje, bz and, where listed,
+    // the "免费" mark Compare_ZW.
+    QStringList labourColumns;
+    QStringList partColumns;
+    bool partsQtyTyped = true; // the parts grid's 数量 is typed over (the settlement's is not)
     bool enterConfirms = true; // Enter on a line editor's last field confirms it
     bool labourDoubleClickModifies = false; // a double-click on the labour grid opens its editor
+    bool gridEditMovesOn = true; // a typed number moves the labour grid's cursor to the next column
+    bool settlementMenus = false; // the popup menus without "添加" (and the parts' "删除")
     bool plateEnterToCategory = true; // Enter in the plate moves to 维修类别, else to 品牌车型
     QString printKind = QStringLiteral("wxd"); // the template a posted document prints on
 };
@@ -122,7 +133,7 @@ public:
     QComboBox* AdvComboBox1;      // plate (editable)
     QLineEdit* AdvEdit5;          // make and model
     QComboBox* AdvComboBox5;      // repair category
-    QToolButton* SpeedButton11;   // "编辑维修类别"
+    QToolButton* SpeedButton11;   // "...", hint "编辑维修类别"
     QDateTimeEdit* AdvDateTimePicker1; // arrival
     QDateTimeEdit* AdvDateTimePicker2; // due
     QLineEdit* AdvEdit6;          // fuel
@@ -161,11 +172,10 @@ public:
     QPushButton* SpeedButton2;    // "添加维修"
     QPushButton* SpeedButton3;    // "修改维修"
     QPushButton* SpeedButton4;    // "删除维修"
-    QTableWidget* DBGridEh1;      // labour
-    QLabel* Footer1;
+    grid::DataGrid* DBGridEh1;    // labour
     // The labour editor over the labour page.
     QFrame* Panel2;
-    widgets::FixedEdit* AdvEdit27;  // 标准工时, 3 decimals
+    widgets::FixedEdit* AdvEdit27;  // 标准工时, 2 decimals
     widgets::FixedEdit* AdvEdit28;  // 折扣率, 3 decimals
     widgets::MoneyEdit* AdvEdit29;  // 每工时收费
     QLineEdit* AdvEdit30;           // 工时费
@@ -177,8 +187,7 @@ public:
     QPushButton* SpeedButton5;    // "添加配件"
     QPushButton* SpeedButton6;    // "修改配件"
     QPushButton* SpeedButton7;    // "删除配件"
-    QTableWidget* DBGridEh2;      // parts
-    QLabel* Footer2;
+    grid::DataGrid* DBGridEh2;    // parts
     // The parts editor over the parts page.
     QFrame* Panel3;
     widgets::MoneyEdit* AdvEdit15;  // 售价
@@ -194,10 +203,6 @@ public:
     QPushButton* Button3;         // "预览报表"
     QPushButton* Button4;         // "打开(F4)"
     QCheckBox* CheckBox2;         // "保存后打印单据"
-
-    // Labour grid columns and parts grid columns.
-    enum LabourCol { LId, LName, LFee, LHours, LRate, LAmount, LMechanic, LRemark, LabourCols };
-    enum PartCol { PId, PName, PUnit, PType, PPrice, PQty, PAmount, PRemark, PFree, PartCols };
 
     // Commands.
     virtual void save();          // F5
@@ -218,8 +223,8 @@ public:
     void confirmPart();          // the editor's "确定"
     void deletePart();
     void pageDiscount(bool parts); // "本单折扣"
-    void chooseMechanic(int row);
-    void choosePrice(int row);
+    void chooseMechanic(int line);
+    void choosePrice(int line);
     void editCategories();
     void editFaults();
 
@@ -230,8 +235,14 @@ public:
     void setLabour(const QList<OrderLabour>& labour);
     void appendParts(const QList<OrderPart>& parts);
     void appendLabour(const QList<OrderLabour>& labour);
-    // A typed cell: the line takes it and its amount follows.
-    void cellTyped(bool partsGrid, int row, int column, const QString& text);
+    // A cell of a line typed over (by its field): the line takes it through the one typing path
+    // (repairintake::typeNumber) and its amount follows; a refusal is shown and keeps the line.
+    void cellTyped(bool partsGrid, int line, const QString& field, const QString& text);
+    // The line shown current in a grid; -1 when none.
+    int currentLabour() const;
+    int currentPart() const;
+    void setCurrentLabour(int line, const QString& field = QString());
+    void setCurrentPart(int line, const QString& field = QString());
 
     // Fee block.
     const FeeBlock& fees() const { return m_fees; }
@@ -262,6 +273,8 @@ protected:
     void setDateQuietly(const QDate& date);
     static void selectText(QComboBox* box, const QString& text);
     void untickFaults();
+    // The plate box's text is the one the lookup last ran for (filled by the window itself).
+    void plateShown();
     // The open command's dialog over the repair sheets with only the given tabs shown: the chosen
     // tab and id, or none when cancelled.
     std::optional<std::pair<docservices::SheetTab, QString>> chooseSheet(std::initializer_list<docservices::SheetTab> shown);
@@ -279,7 +292,7 @@ protected:
     virtual QString nextNumber(const QDate& date) const = 0;
     virtual void plateLeft() = 0;
     virtual void dateChanged();
-    virtual void freeChanged(int, bool) {}
+    virtual void freeChanged(int /*line*/, bool) {}
 
     // SaveBody.
     QWidget* saveWidget() override { return this; }
@@ -293,9 +306,11 @@ protected:
     void printPosted(const QString& number) override;
     void nextSheet() override;
     virtual void resetSheet() = 0;
-    // For the sheet of a save: run after its posting, it keeps the repair-finished SMS (to the
-    // sender's phone, as the form stands now) for nextSheet(); nothing when that phone is empty.
+    // For the sheet of a save: run after its posting, it keeps the repair-finished SMS (to
+    // finishedSmsPhone(), as the form stands now) for nextSheet(); nothing when that is empty.
     std::function<void()> keepFinishedSms() const;
+    // The number the repair-finished SMS goes to: the order's 联系电话.
+    virtual QString finishedSmsPhone() const;
 
     struct ModalScope {
         int& depth;
@@ -312,6 +327,8 @@ private:
     void build();
     void fillLists();
     void applyRights();
+    void setGridColumns();
+    void panelRefused(const QString& refusal, QWidget* box);
     void refreshLabour();
     void refreshParts();
     void sumFees();
@@ -323,6 +340,8 @@ private:
     EntrySetup m_setup;
     QList<OrderPart> m_parts;
     QList<OrderLabour> m_labour;
+    grid::RowsModel* m_labourRows = nullptr;
+    grid::RowsModel* m_partRows = nullptr;
     FeeBlock m_fees;
     bool m_filling = false;
     bool m_priceLockParts = false;

@@ -32,8 +32,17 @@ ledger::Context context() { return DM()->ledgerContext(); }
 
 EntrySetup orderSetup()
 {
-    return {QStringLiteral("F_wx_wxd"), QStringLiteral("快修单"), QStringLiteral("是否确认要退出维修单?"), QStringLiteral("保存(F5)"),
-            QStringLiteral("每工时费用"), false};
+    EntrySetup s;
+    s.objectName = QStringLiteral("F_wx_wxd");
+    s.title = QStringLiteral("快修单");
+    s.closeQuestion = QStringLiteral("是否确认要退出维修单?");
+    s.saveCaption = QStringLiteral("保存(F5)");
+    s.labourFeeTitle = QStringLiteral("每工时费用");
+    s.labourColumns = {QStringLiteral("p_id"), QStringLiteral("r_name"), QStringLiteral("dj"), QStringLiteral("sl"),
+                       QStringLiteral("dzl"),  QStringLiteral("ze"),     QStringLiteral("Personnel_Name"), QStringLiteral("bz")};
+    s.partColumns = {QStringLiteral("p_id"), QStringLiteral("p_name"), QStringLiteral("P_Unit"), QStringLiteral("p_type"),
+                     QStringLiteral("dj"),   QStringLiteral("sl"),     QStringLiteral("zje"),    QStringLiteral("bz")};
+    return s;
 }
 
 } // namespace
@@ -58,17 +67,17 @@ void TF_wx_wxd::takeCustomerById(const QString& id)
 {
     if (id == CustomerId)
         return;
-    if (const auto c = repairCustomer(conn(), id))
+    if (const auto c = repairintake::repairCustomer(conn(), id))
         takeCustomer(*c, false);
 }
 
 void TF_wx_wxd::fillFromEstimate(const EstimateHead& e)
 {
     AdvComboBox1->clear();
-    AdvComboBox1->setEditText(e.carNo);
+    AdvComboBox1->setEditText(e.plate);
     selectText(AdvComboBox5, e.category);
-    AdvEdit5->setText(e.carType);
-    const auto begin = storedDateTime(e.begin), end = storedDateTime(e.end);
+    AdvEdit5->setText(e.model);
+    const auto begin = storedDateTime(e.arrival), end = storedDateTime(e.promised);
     const QDateTime now = QDateTime::currentDateTime();
     AdvDateTimePicker1->setDateTime(begin && end ? *begin : now);
     AdvDateTimePicker2->setDateTime(begin && end ? *end : now);
@@ -77,7 +86,7 @@ void TF_wx_wxd::fillFromEstimate(const EstimateHead& e)
     AdvEdit22->setText(e.engineNo);
     AdvEdit23->setText(e.frameNo);
     AdvEdit24->setText(e.senderTel);
-    AdvEditBtn1->setText(e.fault);
+    AdvEditBtn1->setText(e.faults);
     AdvEdit9->setValue(e.other);
     otherTyped();
 }
@@ -89,17 +98,17 @@ void TF_wx_wxd::plateLeft()
         return;
     const QSqlDatabase db = conn();
     QString candidate;
-    if (const auto e = openEstimateByPlateEnd(db, text)) {
+    if (const auto e = repairintake::estimateByPlateEnd(db, text, repairintake::EstimateUse::Settle)) {
         fillFromEstimate(*e);
         const OrderLines lines = estimateLines(db, e->id);
         setParts(lines.parts);
         setLabour(lines.labour);
         EstimateId = e->id;
         candidate = e->customerId;
-    } else if (const auto v = vehicleByPlateEnd(db, text)) {
+    } else if (const auto v = repairintake::vehicleByPlateEnd(db, text)) {
         AdvComboBox1->setEditText(v->plate);
         fillVehicle(*v);
-        candidate = v->customerId;
+        candidate = v->owner;
     } else {
         return;
     }
@@ -188,7 +197,7 @@ void TF_wx_wxd::loadDraft(const QString& id)
     const auto head = draftHead(db, id);
     if (!head)
         return;
-    const auto c = repairCustomer(db, head->customerId);
+    const auto c = repairintake::repairCustomer(db, head->customerId);
     if (!c)
         return; // the lines only; no DraftId, so the draft stays open
     takeCustomer(*c, false);
@@ -199,7 +208,7 @@ void TF_wx_wxd::loadDraft(const QString& id)
     selectText(AdvComboBox2, head->handler);
     AdvEdit25->setText(head->remark);
     selectText(AdvComboBox5, head->category);
-    if (const auto v = vehicleByPlate(db, head->carNo)) {
+    if (const auto v = repairintake::vehicleByPlate(db, head->carNo)) {
         fillVehicle(*v);
     }
 }
@@ -212,10 +221,10 @@ void TF_wx_wxd::loadEstimate(const QString& id)
     setParts(lines.parts);
     setLabour(lines.labour);
     EstimateId = id;
-    const auto e = estimateHead(db, id);
+    const auto e = repairintake::estimateHead(db, id);
     if (!e)
         return;
-    const auto c = repairCustomer(db, e->customerId);
+    const auto c = repairintake::repairCustomer(db, e->customerId);
     if (!c)
         return;
     takeCustomer(*c, false);
@@ -240,6 +249,45 @@ void TF_wx_wxd::loadReverseEntry(const QString& id)
     IssueSheetId = e->issueId;
     ReverseEntryId = e->id;
     selectText(AdvComboBox3, e->warehouse);
+}
+
+// ---- the estimate query's hand-over
+
+void TF_wx_wxd::takeEstimate(const repairintake::EstimateHead& e)
+{
+    CustomerId = e.customerId;
+    AdvEdit1->setText(e.name);
+    AdvEdit2->setText(e.linkman);
+    AdvEdit3->setText(e.tel);
+    AdvEdit5->setText(e.model);
+    AdvComboBox1->clear();
+    AdvComboBox1->setEditText(e.plate);
+    plateShown();
+    EstimateId = e.id;
+    selectText(AdvComboBox2, e.handler);
+    selectText(AdvComboBox5, e.category);
+    // An arrival that cannot be read leaves both times; a due time that cannot, only the second.
+    if (const auto arrival = storedDateTime(e.arrival)) {
+        AdvDateTimePicker1->setDateTime(*arrival);
+        if (const auto due = storedDateTime(e.promised))
+            AdvDateTimePicker2->setDateTime(*due);
+    }
+    AdvEdit6->setText(e.fuel);
+    AdvEdit21->setValue(Money::fromInt(e.mileage));
+    AdvEdit22->setText(e.engineNo);
+    AdvEdit23->setText(e.frameNo);
+    AdvEdit24->setText(e.senderTel);
+    AdvEditBtn1->setText(e.faults);
+    AdvEdit25->setText(e.remark);
+    AdvEdit9->setValue(e.other);
+    otherTyped();
+    const QSqlDatabase db = conn();
+    const auto c = repairintake::repairCustomer(db, CustomerId);
+    showBalance(c ? c->balance : Money());
+    const OrderLines lines = estimateLines(db, e.id);
+    setParts(lines.parts);
+    setLabour(lines.labour);
+    EmptyHook();
 }
 
 // ---- preview

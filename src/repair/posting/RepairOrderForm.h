@@ -2,16 +2,17 @@
 // The quick repair order "快修单" (TF_wx_wxd, F_wx_wxd) on the repair entry body: the plate
 // lookup (the newest open estimate, else the vehicle), the save through the save flow into
 // RepairPosting (its refusals, the vehicle question, the shortfall questions in turn), the
-// draft, the open command (draft, estimate, reverse-settled record) and the preview. The print and
-// the repair-finished SMS after a posting are the body's.
+// draft, the open command (draft, estimate, reverse-settled record), the estimate query's hand-over
+// and the preview. The print and the repair-finished SMS after a posting are the body's.
 #include "docservices/print/PrintData.h"
+#include "repair/intake/EstimateHandOver.h"
 #include "repair/posting/RepairEntryForm.h"
 
 namespace functions {
 class Registry;
 }
 
-class TF_wx_wxd : public repair::RepairEntryForm {
+class TF_wx_wxd : public repair::RepairEntryForm, public repairintake::EstimateTaker {
     Q_OBJECT
 public:
     explicit TF_wx_wxd(QWidget* parent = nullptr);
@@ -31,6 +32,10 @@ public:
     void loadReverseEntry(const QString& id);
 
     docprint::PrintData previewData() const override;
+
+    // The hand-over of the estimate query's "生成维修单".
+    void takeEstimate(const repairintake::EstimateHead& estimate) override;
+    void showModally(QWidget* parent) override { execModal(this, parent); }
 
 protected:
     QString nextNumber(const QDate& date) const override;

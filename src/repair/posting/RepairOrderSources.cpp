@@ -2,6 +2,7 @@
 
 #include "docservices/Drafts.h"
 #include "platform/Db.h"
+#include "repair/intake/JobLines.h"
 #include "repair/intake/RepairSheets.h"
 
 #include <QSqlQuery>
@@ -15,54 +16,7 @@ using money::Rounding;
 
 Money num(const QVariant& v) { return Money::fromVariant(v); }
 
-// dj × sl × rate, four decimals.
-Money lineAmount(Money price, Qty qty, Money rate)
-{
-    return price.mul(qty, Rounding::HalfAwayFromZero).mul(rate, Rounding::HalfAwayFromZero);
-}
-
-// An SQL LIKE pattern that takes the text literally (escape '\').
-QString contains(const QString& text)
-{
-    QString t = text;
-    t.replace(u'\\', QStringLiteral("\\\\")).replace(u'%', QStringLiteral("\\%")).replace(u'_', QStringLiteral("\\_"));
-    return u'%' + t + u'%';
-}
-
-const char* const kCustomerColumns =
-    "c.C_ID,c.C_Name,c.C_Linkman,c.C_Tel,c.C_Address,c.C_Personnel_Name,c.PJ_zk,c.WX_zk,c.C_Money,t.NoteName,c.C_BZ "
-    "from CustomerBasic c left join Customer_Type t on t.Child_Num=c.C_Type";
-
-RepairCustomer customerOf(const QSqlQuery& q)
-{
-    RepairCustomer c;
-    c.id = q.value(0).toString();
-    c.name = q.value(1).toString();
-    c.linkman = q.value(2).toString();
-    c.tel = q.value(3).toString();
-    c.address = q.value(4).toString();
-    c.salesman = q.value(5).toString();
-    c.partsRate = q.value(6).isNull() ? Money::fromInt(1) : num(q.value(6));
-    c.labourRate = q.value(7).isNull() ? Money::fromInt(1) : num(q.value(7));
-    c.balance = num(q.value(8));
-    c.typeName = q.value(9).toString();
-    c.remark = q.value(10).toString();
-    return c;
-}
-
-std::optional<Vehicle> vehicleWhere(const QSqlDatabase& db, const QString& plate)
-{
-    QSqlQuery q = db::exec(db,
-                           QStringLiteral("select C_ID,C_CarNO,CarType,c_yl,c_lcs,EngineNO,ShelfNO from C_CarBasic "
-                                          "where C_CarNO=:v0 order by rowid limit 1"),
-                           {plate});
-    if (!q.next())
-        return std::nullopt;
-    Vehicle v{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-              q.value(5).toString(), q.value(6).toString(), 0};
-    v.mileage = int(num(q.value(4)).roundHalfEven(0).truncated());
-    return v;
-}
+using repairintake::lineAmount;
 
 // Every row of a query, each read by read.
 template <class Read>
@@ -119,106 +73,36 @@ OrderLabour labourOf(const QSqlQuery& q)
 
 } // namespace
 
-std::optional<RepairCustomer> repairCustomer(const QSqlDatabase& db, const QString& id)
-{
-    QSqlQuery q = db::exec(db, QStringLiteral("select ") + QString::fromLatin1(kCustomerColumns) + QStringLiteral(" where c.C_ID=:v0"),
-                           {id});
-    if (!q.next())
-        return std::nullopt;
-    return customerOf(q);
-}
-
-QList<RepairCustomer> findRepairCustomers(const QSqlDatabase& db, const QString& text)
-{
-    QString sql = QStringLiteral("select ") + QString::fromLatin1(kCustomerColumns)
-                  + QStringLiteral(" where c.C_ZT=:v0 and coalesce(c.C_Stop,0)=0");
-    QVariantList args{QStringLiteral("维修客户")};
-    const QString t = text.trimmed();
-    if (!t.isEmpty()) {
-        sql += QStringLiteral(" and (c.C_ID like :v1 escape '\\' or c.C_Name like :v1 escape '\\' or c.C_NameShort like :v1 escape '\\' "
-                              "or c.CarNO like :v1 escape '\\' or c.C_Tel like :v1 escape '\\')");
-        args << contains(t);
-    }
-    sql += QStringLiteral(" order by c.C_ID");
-    return everyRow(db::exec(db, sql, args), customerOf);
-}
-
-QStringList customerPlates(const QSqlDatabase& db, const QString& customerId)
-{
-    return everyRow(db::exec(db, QStringLiteral("select C_CarNO from C_CarBasic where C_ID=:v0 order by rowid"), {customerId}),
-                    [](const QSqlQuery& q) { return q.value(0).toString(); });
-}
-
-std::optional<Vehicle> vehicleByPlate(const QSqlDatabase& db, const QString& plate) { return vehicleWhere(db, plate); }
-
-std::optional<Vehicle> vehicleByPlateEnd(const QSqlDatabase& db, const QString& text)
-{
-    const auto hit = repairintake::vehicleByPlateEnd(db, text);
-    if (!hit)
-        return std::nullopt;
-    return vehicleWhere(db, hit->plate);
-}
-
-std::optional<EstimateHead> estimateHead(const QSqlDatabase& db, const QString& id)
-{
-    QSqlQuery q = db::exec(db,
-                           QStringLiteral("select id,C_ID,C_Linkman,C_Tel,CarNO,wxlb,C_Type,yl,sxr_Tel,gzms,fdjh,cjh,"
-                                          "Begin_Date_Time,End_Date_Time,lcs,Other_je from Quotations where id=:v0 "
-                                          "order by Auto_ID limit 1"),
-                           {id});
-    if (!q.next())
-        return std::nullopt;
-    EstimateHead e;
-    QString* const texts[] = {&e.id,       &e.customerId, &e.linkman, &e.tel,   &e.carNo,    &e.category,
-                              &e.carType,  &e.fuel,       &e.senderTel, &e.fault, &e.engineNo, &e.frameNo,
-                              &e.begin,    &e.end};
-    for (int i = 0; i < 14; ++i)
-        *texts[i] = q.value(i).toString();
-    e.mileage = q.value(14).toInt();
-    e.other = num(q.value(15));
-    return e;
-}
-
-std::optional<EstimateHead> openEstimateByPlateEnd(const QSqlDatabase& db, const QString& text)
-{
-    // Every state but 3 (settled); states are small integers of the estimate's life.
-    const auto hit = repairintake::estimateByPlateEnd(db, text, {0, 1, 2, 4, 5});
-    if (!hit)
-        return std::nullopt;
-    return estimateHead(db, hit->id);
-}
-
 std::optional<OrderLabour> labourByCode(const QSqlDatabase& db, const QString& code, Money rate)
 {
-    QSqlQuery q = db::exec(db, QStringLiteral("select R_ID,R_Name,R_Expense,Man_Haur from RepairBasic where R_ID=:v0"), {code.trimmed()});
-    if (!q.next())
+    const auto found = repairintake::labourByCode(db, code, rate);
+    if (!found)
         return std::nullopt;
     OrderLabour l;
-    l.line.itemId = q.value(0).toString();
-    l.name = q.value(1).toString();
-    l.line.price = num(q.value(2));
-    l.line.hours = num(q.value(3));
-    l.line.rate = rate;
-    l.line.amount = lineAmount(l.line.price, l.line.hours, rate);
+    l.line.itemId = found->p_id;
+    l.name = found->r_name;
+    l.line.price = found->dj;
+    l.line.hours = found->sl;
+    l.line.rate = found->dzl;
+    l.line.amount = found->ze;
     return l;
 }
 
 std::optional<OrderPart> partByCode(const QSqlDatabase& db, const QString& code, Money rate)
 {
-    QSqlQuery q = db::exec(db, QStringLiteral("select P_ID,P_Name,P_Unit,P_Type,P_Import,P_RetailPrice from PartBasic where P_ID=:v0"),
-                           {code.trimmed()});
-    if (!q.next())
+    const auto found = repairintake::partByCode(db, code, rate);
+    if (!found)
         return std::nullopt;
     OrderPart p;
-    p.line.partId = q.value(0).toString();
-    p.name = q.value(1).toString();
-    p.unit = q.value(2).toString();
-    p.type = q.value(3).toString();
-    p.imported = q.value(4).toInt() != 0;
-    p.line.price = num(q.value(5));
-    p.line.qty = Qty::fromInt(1);
-    p.line.rate = rate;
-    p.line.amount = lineAmount(p.line.price, p.line.qty, rate);
+    p.line.partId = found->p_id;
+    p.name = found->p_name;
+    p.unit = found->unit;
+    p.type = found->type;
+    p.imported = found->imported;
+    p.line.price = found->dj;
+    p.line.qty = found->sl;
+    p.line.rate = found->dzl;
+    p.line.amount = lineAmount(p.line.price, p.line.qty, p.line.rate);
     return p;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
-// What the repair order forms read and keep besides the posting: the repair customer and the
-// vehicle, lines by code, the lines of an estimate, a dispatch sheet, a parts-issue sheet or a
-// draft, and the draft save (TempSheet kind 6 through docservices' drafts). No widgets.
+// What the repair order forms read and keep besides the posting: lines by code, the lines of an
+// estimate, a dispatch sheet, a parts-issue sheet or a draft, and the draft save (TempSheet kind 6
+// through docservices' drafts). The customer, the vehicle and the estimate a plate finds are the
+// repair windows' one set of lookups (repairintake, RepairSheetData). No widgets.
+#include "repair/intake/RepairSheetData.h"
 #include "repair/posting/RepairPosting.h"
 
 #include <QDateTime>
@@ -31,39 +33,9 @@ struct OrderLines {
     QList<OrderLabour> labour;
 };
 
-struct RepairCustomer {
-    QString id, name, linkman, tel, address, salesman, typeName, remark;
-    Money partsRate = Money::fromInt(1);  // PJ_zk
-    Money labourRate = Money::fromInt(1); // WX_zk
-    Money balance;                        // C_Money: above 0 owed, below 0 prepaid
-};
-
-std::optional<RepairCustomer> repairCustomer(const QSqlDatabase& db, const QString& id);
-// Repair customers not stopped whose code, name, short name, plate or phone holds the trimmed
-// text (taken literally); every one when it is empty. In code order.
-QList<RepairCustomer> findRepairCustomers(const QSqlDatabase& db, const QString& text);
-// The plates of the customer's vehicles.
-QStringList customerPlates(const QSqlDatabase& db, const QString& customerId);
-
-struct Vehicle {
-    QString customerId, plate, type, fuel, engineNo, frameNo;
-    int mileage = 0;
-};
-// The vehicle carrying exactly this plate.
-std::optional<Vehicle> vehicleByPlate(const QSqlDatabase& db, const QString& plate);
-// The first vehicle whose plate ends with the text.
-std::optional<Vehicle> vehicleByPlateEnd(const QSqlDatabase& db, const QString& text);
-
-// An estimate's header (its first row).
-struct EstimateHead {
-    QString id, customerId, linkman, tel, carNo, category, carType, fuel, senderTel, fault, engineNo, frameNo;
-    QString begin, end; // as stored
-    int mileage = 0;
-    Money other;
-};
-std::optional<EstimateHead> estimateHead(const QSqlDatabase& db, const QString& id);
-// The newest estimate not yet settled whose plate ends with the text.
-std::optional<EstimateHead> openEstimateByPlateEnd(const QSqlDatabase& db, const QString& text);
+using repairintake::EstimateHead;
+using repairintake::RepairCustomer;
+using repairintake::Vehicle;
 
 // A repair item typed by its code, at the customer's labour rate; none when there is no such item.
 std::optional<OrderLabour> labourByCode(const QSqlDatabase& db, const QString& code, Money rate);

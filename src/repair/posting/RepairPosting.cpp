@@ -18,21 +18,9 @@ namespace repair {
 using ledger::MoveKind;
 using money::Rounding;
 
-Money RepairOrder::partsFee() const
-{
-    Money sum;
-    for (const PartLine& l : parts)
-        sum += l.amount;
-    return sum;
-}
+Money RepairOrder::partsFee() const { return repairintake::feeOf(parts, [](const PartLine& l) { return l.amount; }); }
 
-Money RepairOrder::labourFee() const
-{
-    Money sum;
-    for (const LabourLine& l : labour)
-        sum += l.amount;
-    return sum;
-}
+Money RepairOrder::labourFee() const { return repairintake::feeOf(labour, [](const LabourLine& l) { return l.amount; }); }
 
 Money itemCommission(const QSqlDatabase& db, const QString& itemId)
 {
@@ -99,7 +87,8 @@ Check saveChecks(const QSqlDatabase& db, const RepairOrder& o, const Variant& v,
     const QVariant name = o.customerId.trimmed().isEmpty()
         ? QVariant()
         : db::scalarCached(db, QStringLiteral("select C_Name from CustomerBasic where C_ID=:v0"), {o.customerId});
-    if (!name.isValid() || name.isNull())
+    const bool onRecord = name.isValid() && !name.isNull();
+    if (!onRecord && (!v.walkIn || o.name.trimmed().isEmpty()))
         return refused(Problem::NoCustomer, QStringLiteral("请选择客户！"));
     if ((v.warehouseAlways || !o.parts.isEmpty()) && o.warehouse.trimmed().isEmpty())
         return refused(Problem::NoWarehouse, QStringLiteral("请选择出货仓库！"));
@@ -127,8 +116,11 @@ Check saveChecks(const QSqlDatabase& db, const RepairOrder& o, const Variant& v,
         return refused(Problem::PrepaidDebt, QStringLiteral("该客户有预付款，不能有欠款！"));
     if (debt.isNegative())
         return refused(Problem::NegativeDebt, QStringLiteral("欠款金额不能为负数，请调整后再保存！"));
+    if (!onRecord && (!debt.isZero() || !o.usedTaken().isZero()))
+        return refused(Problem::NoCustomer, QStringLiteral("请选择客户！"));
     Check c;
-    c.customerName = name.toString();
+    c.customerOnRecord = onRecord;
+    c.customerName = onRecord ? name.toString() : QString();
     if (askVehicle)
         c.vehicleKnown = db::scalarCached(db, QStringLiteral("select exists(select 1 from C_CarBasic where C_CarNO=:v0)"),
                                           {o.carNo.trimmed()})
@@ -226,7 +218,7 @@ posting::Document documentOf(const ledger::Context& ctx, const RepairOrder& o, c
 
 const Variant& orderVariant()
 {
-    static const Variant v{false, true, false, false, [](const ledger::Context& ctx, const RepairOrder& o, const posting::Stamp&) {
+    static const Variant v{.closeSources = [](const ledger::Context& ctx, const RepairOrder& o, const posting::Stamp&) {
         if (!o.estimateId.isEmpty())
             db::writeCached(ctx.db, QStringLiteral("update Quotations set XS_ZT=3 where id=:v0"), {o.estimateId});
         if (!o.reverseEntryId.isEmpty())
@@ -251,13 +243,16 @@ Check check(const ledger::Context& ctx, const RepairOrder& order, bool asPosting
 
 PostResult post(const ledger::Context& ctx, const RepairOrder& o) { return post(ctx, o, orderVariant()); }
 
-PostResult post(const ledger::Context& ctx, const RepairOrder& o, const Variant& v)
+PostResult post(const ledger::Context& ctx, const RepairOrder& order, const Variant& v)
 {
     // The commissions are read inside the transaction the shell joins.
     posting::Frame frame(ctx);
-    const Check first = saveChecks(ctx.db, o, v, false);
+    const Check first = saveChecks(ctx.db, order, v, false);
     if (!first.ok())
         throw db::DbError(first.text);
+    RepairOrder o = order;
+    if (!first.customerOnRecord)
+        o.customerId.clear(); // a walk-in: posted without a customer
     const posting::Document d = documentOf(ctx, o, first.customerName, v);
     PostResult out;
     out.used = o.usedTaken();
@@ -283,8 +278,9 @@ PostResult post(const ledger::Context& ctx, const RepairOrder& o, const Variant&
         // The balance grows by the debt and by the prepayment used (a prepayment is a negative balance).
         ledger::changeCustomerBalance(ctx, o.customerId, d.debt);
         ledger::changeCustomerBalance(ctx, o.customerId, out.used);
-        out.points = ledger::bookPoints(ctx, o.customerId, st.number, false,
-                                        (o.total() - o.discount).roundHalfEven(0).truncated());
+        if (!o.customerId.isEmpty())
+            out.points = ledger::bookPoints(ctx, o.customerId, st.number, false,
+                                            (o.total() - o.discount).roundHalfEven(0).truncated());
     };
     steps.payment = [&](const posting::Stamp& st) {
         if (!o.received.isZero())

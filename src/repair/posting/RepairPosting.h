@@ -28,7 +28,7 @@ struct PartLine {
     Money price;                    // dj
     Qty qty;                        // sl, positive, decimals kept
     Money rate = Money::fromInt(1); // dzl
-    Money amount;                   // zje as the form shows it
+    Money amount;                   // zje: repairintake::lineAmount(price, qty, rate) unless made free
     QString remark;
     qint64 sourceRow = 0;           // the Lld row it was loaded from (a settlement); 0: none
 };
@@ -38,7 +38,7 @@ struct LabourLine {
     Money price;                    // fee per hour
     Qty hours;                      // standard hours
     Money rate = Money::fromInt(1); // dzl
-    Money amount;                   // ze as the form shows it
+    Money amount;                   // ze: repairintake::lineAmount(price, hours, rate)
     QString mechanic;               // Personnel_Name_wx
     QString remark;
     qint64 sourceRow = 0;           // the Pgd row it was loaded from (a settlement); 0: none
@@ -49,6 +49,7 @@ struct RepairOrder {
     QString number; // the number shown
     QDate date;
     QString customerId;
+    QString name;      // 客户名称 as shown (a settlement's walk-in customer: typed by hand)
     QString linkman;
     QString tel;
     QString carNo;
@@ -80,6 +81,8 @@ struct RepairOrder {
     QList<PartLine> parts;
     QList<LabourLine> labour;
 
+    // 配件费用 and 工时费用 as the form shows them and the header stores them: the lines' amounts
+    // summed, then to the cent (repairintake::toFee); the total and the debt follow from them.
     Money partsFee() const;
     Money labourFee() const;
     Money total() const { return partsFee() + labourFee() + other; }
@@ -108,7 +111,8 @@ enum class Problem {
 struct Check {
     Problem problem = Problem::None;
     QString text;           // the refusal, shown under "系统信息"
-    QString customerName;   // C_Name on record
+    QString customerName;   // C_Name on record; empty with a walk-in settlement
+    bool customerOnRecord = false; // CustomerId names a customer
     QStringList questions;  // posting only: one per short part, asked in turn under "系统提示", default No
     bool vehicleKnown = true; // a C_CarBasic row carries the plate
     bool ok() const { return problem == Problem::None; }
@@ -116,12 +120,17 @@ struct Check {
 
 // What sets a kind of repair posting apart (the quick order's is the default apart from its
 // sources): the settlement needs its warehouse always and writes it on labour rows too, never asks
-// about stock, posts carried commissions, writes an empty Pgd_id and closes its own sources.
+// about stock, posts carried commissions, writes an empty Pgd_id, takes a walk-in customer and
+// closes its own sources.
 struct Variant {
     bool warehouseAlways = false;   // "请选择出货仓库！" without parts lines too; labour rows carry it
     bool askShortfalls = true;      // with CK_TS on, one question per part with nothing on hand
     bool carriedCommission = false; // tc is the line's carried commission (none: 0), not looked up
     bool emptyDispatchId = false;   // the header's Pgd_id written as an empty text
+    // A name typed by hand without a customer on record passes, and the document is posted without
+    // a customer (C_id and C_Name empty, no balance or points) while nothing is owed; a debt or a
+    // prepayment used needs the customer ("请选择客户！").
+    bool walkIn = false;
     // The sources closed inside the transaction after the lines and the cost.
     std::function<void(const ledger::Context&, const RepairOrder&, const posting::Stamp&)> closeSources;
 };

@@ -38,7 +38,7 @@ const reports::LeadColumns kLead{.dateTitle = QStringLiteral("维修日期"),
                                  .nameTitle = QStringLiteral("客户名称"),
                                  .idWidth = 140,
                                  .dateWidth = 145,
-                                 .nameWidth = 120,
+                                 .nameWidth = 190, // a company's full name
                                  .warehouseShown = false};
 
 QList<Column> orderColumns()
@@ -86,7 +86,7 @@ QList<Column> labourColumns()
 {
     return {Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(140).footerLabel(QStringLiteral("记录数：")),
             Column(QStringLiteral("Date_Time"), QStringLiteral("维修日期")).withWidth(145).footerCount(),
-            Column(QStringLiteral("DW_Name"), QStringLiteral("客户名称")).withWidth(120),
+            Column(QStringLiteral("DW_Name"), QStringLiteral("客户名称")).withWidth(190),
             Column(QStringLiteral("P_ID"), QStringLiteral("项目编码")).hidden(),
             Column(QStringLiteral("R_Name"), QStringLiteral("维修项目名称")).withWidth(120),
             Column(QStringLiteral("dj"), QStringLiteral("每工时收费"), 2),
@@ -124,7 +124,7 @@ QList<Column> mechanicColumns()
 QList<Column> vehicleColumns()
 {
     return {Column(QStringLiteral("CarNO"), QStringLiteral("车牌号码")).footerLabel(QStringLiteral("记录数：")),
-            Column(QStringLiteral("C_Name"), QStringLiteral("客户名称")).withWidth(120),
+            Column(QStringLiteral("C_Name"), QStringLiteral("客户名称")).withWidth(190),
             Column(QStringLiteral("C_Linkman"), QStringLiteral("联系人")).footerCount(),
             Column(QStringLiteral("C_Tel"), QStringLiteral("联系电话")).withWidth(110),
             Column(QStringLiteral("Begin_Date_Time"), QStringLiteral("开始维修时间")).withWidth(145),

@@ -2,12 +2,14 @@
 
 #include "core/DataModule.h"
 #include "docservices/SheetOpener.h"
+#include "docservices/WorkLines.h"
 #include "docservices/print/DocumentPrint.h"
 #include "platform/Db.h"
 #include "platform/MessageBox.h"
 #include "platform/forms/FormKit.h"
 #include "platform/report/MoneyWords.h"
 #include "platform/widgets/FixedEdit.h"
+#include "repair/intake/JobLines.h"
 #include "repair/posting/SettlementPosting.h"
 
 #include <QApplication>
@@ -31,9 +33,25 @@ ledger::Context context() { return DM()->ledgerContext(); }
 
 EntrySetup settlementSetup()
 {
-    return {QStringLiteral("F_wx_fyjs"), QStringLiteral("费用结算单"), QStringLiteral("是否确认要退出结算单?"), QStringLiteral("结账(F5)"),
-            QStringLiteral("每工时收费"), /*partsFree*/ true, /*enterConfirms*/ false, /*labourDoubleClickModifies*/ true,
-            /*plateEnterToCategory*/ false, QStringLiteral("wxjsd")};
+    EntrySetup s;
+    s.objectName = QStringLiteral("F_wx_fyjs");
+    s.title = QStringLiteral("费用结算单");
+    s.closeQuestion = QStringLiteral("是否确认要退出结算单?");
+    s.saveCaption = QStringLiteral("结账(F5)");
+    s.labourFeeTitle = QStringLiteral("每工时收费");
+    s.labourColumns = {QStringLiteral("p_id"), QStringLiteral("r_name"), QStringLiteral("dj"), QStringLiteral("dzl"),
+                       QStringLiteral("sl"),   QStringLiteral("ze"),     QStringLiteral("Personnel_Name"), QStringLiteral("bz")};
+    s.partColumns = {QStringLiteral("p_id"), QStringLiteral("p_name"), QStringLiteral("P_Unit"), QStringLiteral("dj"),
+                     QStringLiteral("p_type"), QStringLiteral("sl"),   QStringLiteral("zje"),    QStringLiteral("Compare_ZW"),
+                     QStringLiteral("bz")};
+    s.partsQtyTyped = false; // an issued quantity is never changed here
+    s.enterConfirms = false;
+    s.labourDoubleClickModifies = true;
+    s.gridEditMovesOn = false;
+    s.settlementMenus = true;
+    s.plateEnterToCategory = false;
+    s.printKind = QStringLiteral("wxjsd");
+    return s;
 }
 
 struct WaitCursor {
@@ -57,7 +75,7 @@ TF_wx_fyjs::TF_wx_fyjs(QWidget* parent) : RepairEntryForm(settlementSetup(), par
     LoadOpenLines();
 }
 
-QString TF_wx_fyjs::nextNumber(const QDate& date) const { return repair::nextNumber(context(), date); }
+QString TF_wx_fyjs::nextNumber(const QDate& date) const { return nextSettlementNumber(context(), date); }
 
 QString TF_wx_fyjs::NextSettlementNumber() const { return nextNumber(DateTimePicker3->date()); }
 
@@ -66,9 +84,10 @@ void TF_wx_fyjs::dateChanged()
     const QString old = number();
     RepairEntryForm::dateChanged();
     try {
-        db::exec(conn(), QStringLiteral("update T_Table set id=:v0 where id=:v1"), {number(), old});
-    } catch (...) {
-        // The renumbering of leftovers is best effort.
+        docservices::renumberWorkLines(conn(), old, number());
+    } catch (const db::DbError& e) {
+        // The lines still follow the date; the work rows left under the old number are said.
+        msg::info(e.text(), msg::kInfoCaption, this);
     }
     LoadOpenLines();
 }
@@ -76,6 +95,12 @@ void TF_wx_fyjs::dateChanged()
 void TF_wx_fyjs::LoadOpenLines()
 {
     const OpenLines open = loadOpenLines(conn(), AdvComboBox1->currentText());
+    m_loadedDispatch.clear();
+    m_loadedIssue.clear();
+    for (const OpenLabour& l : open.labour)
+        m_loadedDispatch << l.line.sourceRow;
+    for (const OpenPart& p : open.parts)
+        m_loadedIssue << p.line.sourceRow;
     QList<OrderPart> parts;
     for (const OpenPart& p : open.parts) {
         OrderPart o;
@@ -103,7 +128,7 @@ void TF_wx_fyjs::takeCustomerById(const QString& id)
 {
     if (id == CustomerId)
         return;
-    if (const auto c = repairCustomer(conn(), id))
+    if (const auto c = repairintake::repairCustomer(conn(), id))
         takeCustomer(*c, false);
     else
         CustomerId = id;
@@ -117,14 +142,14 @@ void TF_wx_fyjs::plateLeft()
     WaitCursor wait;
     const QSqlDatabase db = conn();
     QString candidate;
-    if (const auto e = openEstimateByPlateEnd(db, text)) {
+    if (const auto e = repairintake::estimateByPlateEnd(db, text, repairintake::EstimateUse::Settle)) {
         candidate = e->customerId;
         if (candidate != CustomerId)
             AdvComboBox1->clear();
-        AdvComboBox1->setEditText(e->carNo);
+        AdvComboBox1->setEditText(e->plate);
         selectText(AdvComboBox5, e->category);
-        AdvEdit5->setText(e->carType);
-        const auto begin = storedDateTime(e->begin), end = storedDateTime(e->end);
+        AdvEdit5->setText(e->model);
+        const auto begin = storedDateTime(e->arrival), end = storedDateTime(e->promised);
         if (begin) {
             AdvDateTimePicker1->setDateTime(*begin);
             if (end)
@@ -135,15 +160,15 @@ void TF_wx_fyjs::plateLeft()
         AdvEdit22->setText(e->engineNo);
         AdvEdit23->setText(e->frameNo);
         AdvEdit24->setText(e->senderTel);
-        AdvEditBtn1->setText(e->fault);
+        AdvEditBtn1->setText(e->faults);
         AdvEdit9->setValue(e->other);
         otherTyped();
         EstimateId = e->id;
         untickFaults();
-    } else if (const auto v = vehicleByPlateEnd(db, text)) {
+    } else if (const auto v = repairintake::vehicleByPlateEnd(db, text)) {
         AdvComboBox1->setEditText(v->plate);
         fillVehicle(*v);
-        candidate = v->customerId;
+        candidate = v->owner;
     } else {
         return;
     }
@@ -154,9 +179,9 @@ void TF_wx_fyjs::plateLeft()
 
 void TF_wx_fyjs::LoadVehicle(const QString& plate, const QString& sheetCustomerId)
 {
-    const auto v = vehicleByPlate(conn(), plate);
+    const auto v = repairintake::vehicleByPlate(conn(), plate);
     AdvComboBox1->setEditText(v ? v->plate : QString());
-    AdvEdit5->setText(v ? v->type : QString());
+    AdvEdit5->setText(v ? v->model : QString());
     AdvEdit6->setText(v ? v->fuel : QString());
     AdvEdit21->setValue(Money::fromInt(v ? v->mileage : 0));
     AdvEdit22->setText(v ? v->engineNo : QString());
@@ -166,8 +191,8 @@ void TF_wx_fyjs::LoadVehicle(const QString& plate, const QString& sheetCustomerI
     AdvEdit24->setText(AdvEdit3->text());
     AdvEditBtn1->clear();
     untickFaults();
-    AdvComboBox5->setCurrentIndex(0);
-    const QString owner = v ? v->customerId : QString();
+    AdvComboBox5->setCurrentIndex(-1);
+    const QString owner = v ? v->owner : QString();
     if (v && owner == CustomerId)
         return;
     takeCustomerById(owner.isEmpty() ? sheetCustomerId : owner);
@@ -185,23 +210,34 @@ void TF_wx_fyjs::freeChanged(int row, bool on)
     } else {
         p.line.price = retailPrice(conn(), p.line.partId);
     }
-    p.line.amount = p.line.price * p.line.qty * p.line.rate;
+    p.line.amount = repairintake::lineAmount(p.line.price, p.line.qty, p.line.rate);
     setParts(lines);
 }
 
 std::unique_ptr<docentry::Sheet> TF_wx_fyjs::sheet()
 {
-    // Checked and posted with no prompt and no draft.
+    // Checked, asked with the prompt that only posts, and posted; never a draft.
     OrderSheet::Steps steps;
-    steps.check = [](const RepairOrder& o, bool) { return checkSettlement(context(), o); };
-    steps.post = [](const RepairOrder& o) { return postSettlement(context(), o); };
+    steps.check = [dispatch = m_loadedDispatch, issue = m_loadedIssue](const RepairOrder& o, bool) {
+        return checkSettlement(context(), {o, dispatch, issue});
+    };
+    steps.post = [dispatch = m_loadedDispatch, issue = m_loadedIssue](const RepairOrder& o) {
+        return postSettlement(context(), {o, dispatch, issue});
+    };
     return std::make_unique<OrderSheet>(order(), AdvEdit1->text(), std::move(steps), keepFinishedSms());
 }
+
+void TF_wx_fyjs::confirmed(const docentry::Verdict& v) { AdvEdit1->setText(v.counterpartName); }
+
+QString TF_wx_fyjs::finishedSmsPhone() const { return AdvEdit2->text().trimmed().isEmpty() ? QString() : AdvEdit24->text(); }
 
 void TF_wx_fyjs::ResetSettlement()
 {
     const QString address = CustomerAddress;
+    AdvEdit31->setValue(Money::fromInt(1)); // 优惠折扣 back to 1
     clearSheet();
+    m_loadedDispatch.clear();
+    m_loadedIssue.clear();
     CustomerAddress = address; // kept until the next customer replaces it
 }
 

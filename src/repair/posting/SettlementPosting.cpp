@@ -1,7 +1,12 @@
 #include "repair/posting/SettlementPosting.h"
 
+#include "core/ledger/Numbering.h"
+#include "platform/DateText.h"
 #include "platform/Db.h"
 #include "platform/DbStatement.h"
+#include "repair/intake/JobLines.h"
+
+#include <QSet>
 
 namespace repair {
 
@@ -24,7 +29,7 @@ OpenLines loadOpenLines(const QSqlDatabase& db, const QString& plate)
         o.line.price = Money::fromVariant(p.value(6));
         o.line.qty = Qty::fromVariant(p.value(7));
         o.line.rate = Money::fromVariant(p.value(8));
-        o.line.amount = o.line.price * o.line.qty * o.line.rate;
+        o.line.amount = repairintake::lineAmount(o.line.price, o.line.qty, o.line.rate);
         o.line.remark = p.value(9).toString();
         o.issuedCost = Money::fromVariant(p.value(10));
         out.parts << o;
@@ -43,7 +48,7 @@ OpenLines loadOpenLines(const QSqlDatabase& db, const QString& plate)
         o.line.price = Money::fromVariant(l.value(3));
         o.line.hours = Qty::fromVariant(l.value(4));
         o.line.rate = Money::fromVariant(l.value(5));
-        o.line.amount = o.line.price * o.line.hours * o.line.rate;
+        o.line.amount = repairintake::lineAmount(o.line.price, o.line.hours, o.line.rate);
         o.line.remark = l.value(6).toString();
         o.line.mechanic = l.value(7).toString();
         o.line.commission = Money::fromVariant(l.value(8));
@@ -55,52 +60,113 @@ OpenLines loadOpenLines(const QSqlDatabase& db, const QString& plate)
 
 namespace {
 
-// Settles the open row the line came from; a row settled or deleted since the sheet was loaded
-// refuses the posting rather than charge the work twice.
-void closeRow(const ledger::Context& ctx, const QString& sql, qint64 row, const QString& refusal)
+// Settles an open row the sheet was loaded with. A row whose line is still charged and that was
+// settled or deleted since refuses the posting rather than charge the work twice; a row whose
+// line was removed is settled uncharged when still open.
+void closeRows(const ledger::Context& ctx, const QString& sql, const QList<qint64>& loaded, const QSet<qint64>& charged,
+               const QString& refusal)
 {
-    if (row <= 0)
-        return;
-    if (db::writeCached(ctx.db, sql, {row}).rowsAffected == 0)
-        throw db::DbError(refusal);
+    QSet<qint64> rows(loaded.cbegin(), loaded.cend());
+    rows.unite(charged);
+    for (const qint64 row : rows)
+        if (row > 0 && db::writeCached(ctx.db, sql, {row}).rowsAffected == 0 && charged.contains(row))
+            throw db::DbError(refusal);
 }
 
-RepairOrder withoutReferences(RepairOrder o)
+Settlement withoutReferences(Settlement s)
 {
-    o.dispatchSheetId.clear();
-    o.issueSheetId.clear();
-    o.draftId.clear();
-    return o;
+    s.order.dispatchSheetId.clear();
+    s.order.issueSheetId.clear();
+    s.order.draftId.clear();
+    return s;
 }
 
 } // namespace
 
-const Variant& settlementVariant()
+Variant settlementVariant(const Settlement& s)
 {
-    static const Variant v{true, false, true, true, [](const ledger::Context& ctx, const RepairOrder& o, const posting::Stamp& st) {
+    Variant v;
+    v.warehouseAlways = true;
+    v.askShortfalls = false;
+    v.carriedCommission = true;
+    v.emptyDispatchId = true;
+    v.walkIn = true;
+    v.closeSources = [dispatch = s.dispatchRows, issue = s.issueRows](const ledger::Context& ctx, const RepairOrder& o,
+                                                                      const posting::Stamp& st) {
         if (!o.estimateId.isEmpty())
             db::writeCached(ctx.db, QStringLiteral("update Quotations set XS_ZT=3 where id=:v0"), {o.estimateId});
         if (!o.reverseEntryId.isEmpty())
             db::writeCached(ctx.db, QStringLiteral("delete from wx_fjz where id=:v0"), {o.reverseEntryId});
+        QSet<qint64> labour, parts;
         for (const LabourLine& l : o.labour)
-            closeRow(ctx, QStringLiteral("update Pgd set WX_ZT=1 where Auto_ID=:v0 and WX_ZT=0"), l.sourceRow,
-                     QStringLiteral("派工单已被结算或删除，请重新打开结算单！"));
+            labour.insert(l.sourceRow);
         for (const PartLine& l : o.parts)
-            closeRow(ctx, QStringLiteral("update Lld set wx_zt=1 where Auto_ID=:v0 and wx_zt=0"), l.sourceRow,
-                     QStringLiteral("领料单已被结算或删除，请重新打开结算单！"));
-        db::writeCached(ctx.db, QStringLiteral("update TempSheet set SaveZT=1 where id=:v0"), {st.number});
-    }};
+            parts.insert(l.sourceRow);
+        closeRows(ctx, QStringLiteral("update Pgd set WX_ZT=1 where Auto_ID=:v0 and WX_ZT=0"), dispatch, labour,
+                  QStringLiteral("派工单已被结算或删除，请重新打开结算单！"));
+        closeRows(ctx, QStringLiteral("update Lld set wx_zt=1 where Auto_ID=:v0 and wx_zt=0"), issue, parts,
+                  QStringLiteral("领料单已被结算或删除，请重新打开结算单！"));
+        // Drafts and work rows under the number stored, and under the one shown should it differ.
+        for (const QString& number : QSet<QString>{st.number, o.number}) {
+            db::writeCached(ctx.db, QStringLiteral("update TempSheet set SaveZT=1 where id=:v0"), {number});
+            db::writeCached(ctx.db, QStringLiteral("delete from T_Table where id=:v0"), {number});
+        }
+    };
     return v;
 }
 
-Check checkSettlement(const ledger::Context& ctx, const RepairOrder& s)
+Check checkSettlement(const ledger::Context& ctx, const Settlement& s)
 {
-    return check(ctx, withoutReferences(s), true, settlementVariant());
+    const Settlement plain = withoutReferences(s);
+    return check(ctx, plain.order, true, settlementVariant(plain));
 }
 
-PostResult postSettlement(const ledger::Context& ctx, const RepairOrder& s)
+PostResult postSettlement(const ledger::Context& ctx, const Settlement& s)
 {
-    return post(ctx, withoutReferences(s), settlementVariant());
+    const Settlement plain = withoutReferences(s);
+    return post(ctx, plain.order, settlementVariant(plain));
+}
+
+namespace {
+
+Settlement asLoaded(const RepairOrder& o)
+{
+    Settlement s{o, {}, {}};
+    for (const LabourLine& l : o.labour)
+        s.dispatchRows << l.sourceRow;
+    for (const PartLine& l : o.parts)
+        s.issueRows << l.sourceRow;
+    return s;
+}
+
+} // namespace
+
+Check checkSettlement(const ledger::Context& ctx, const RepairOrder& s) { return checkSettlement(ctx, asLoaded(s)); }
+
+PostResult postSettlement(const ledger::Context& ctx, const RepairOrder& s) { return postSettlement(ctx, asLoaded(s)); }
+
+QString nextSettlementNumber(const ledger::Context& ctx, const QDate& date)
+{
+    const QString day = datetext::toText(date);
+    const QString drafts = db::scalarCached(ctx.db,
+                                            QStringLiteral("select max(substr(id,-4)) from TempSheet where Date_Time>=:v0 "
+                                                           "and Date_Time<:v1 and Zt=6"),
+                                            {day, datetext::rangeEnd(day)})
+                               .toString();
+    int seq = ledger::nextSequence(ctx, ledger::MoveKind::Repair, date);
+    // The larger of the two tails, compared as the texts they are.
+    const QString posted = seq > 1 ? QStringLiteral("%1").arg(seq - 1, 4, 10, QLatin1Char('0')) : QString();
+    if (drafts > posted) {
+        bool ok = false;
+        const int n = drafts.toInt(&ok);
+        if (ok)
+            seq = n + 1;
+    }
+    for (;; ++seq) {
+        const QString number = ledger::documentNumber(QStringLiteral("WX"), date, ctx.operatorCode, seq);
+        if (!ledger::numberTaken(ctx.db, number))
+            return number;
+    }
 }
 
 } // namespace repair

@@ -269,7 +269,7 @@ void TestRepairIntake::labourLines()
     QVERIFY(lines.edit(1, LabourLines::Hours, QStringLiteral("2.5")).isEmpty());
     QCOMPARE(lines.lines().at(1).ze.toString(2), QStringLiteral("100.00"));
     QCOMPARE(lines.edit(1, LabourLines::Rate, QStringLiteral("0")), QStringLiteral("折扣率必须大于0，请重新输入！"));
-    QCOMPARE(lines.edit(1, LabourLines::Fee, QStringLiteral("四十")), QStringLiteral("请输入数字！"));
+    QCOMPARE(lines.edit(1, LabourLines::Fee, QStringLiteral("四十")), QStringLiteral("每工时收费不是数字：四十"));
     QVERIFY(lines.edit(1, LabourLines::Remark, QStringLiteral("客户自带机油")).isEmpty());
     QCOMPARE(lines.lines().at(1).dzl.toString(3), QStringLiteral("1.000"));
     QCOMPARE(lines.lines().at(1).dj.toString(2), QStringLiteral("40.00"));

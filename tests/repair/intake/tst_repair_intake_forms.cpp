@@ -24,9 +24,11 @@
 #include "repair/intake/RepairPanel.h"
 #include "repair/intake/RepairPickers.h"
 #include "support/FormTests.h"
+#include "support/GridTests.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QLineEdit>
@@ -365,15 +367,32 @@ void TestRepairIntakeForms::itemPicker()
     QCOMPARE(lines.at(0).ze.toString(2), QStringLiteral("120.00"));
     QCOMPARE(lines.at(1).dzl.toString(3), QStringLiteral("0.900"));
 
-    // The chosen-lines grid: 1.2 becomes 1 and the amount follows.
-    picker.DBGridEh2->item(1, 4)->setText(QStringLiteral("1.2"));
-    QCOMPARE(picker.DBGridEh2->item(1, 4)->text(), QStringLiteral("1.000"));
-    QCOMPARE(picker.DBGridEh2->item(1, 5)->text(), QStringLiteral("100.00"));
+    // The chosen-lines grid is the data grid ("设置显示列" first in its menu): 1.2 becomes 1, the
+    // amount and the footer follow, the cursor moves on; 0 is refused naming the field.
+    QCOMPARE(testing::shownTitles(picker.DBGridEh2),
+             (QStringList{QStringLiteral("维修项目代码"), QStringLiteral("维修项目名称"), QStringLiteral("每工时收费"),
+                          QStringLiteral("标准工时"), QStringLiteral("折扣率"), QStringLiteral("工时费"), QStringLiteral("备注")}));
+    QCOMPARE(picker.DBGridEh2->popupMenu()->actions().first()->text(), QStringLiteral("设置显示列"));
+    testing::typeCell(picker.DBGridEh2, 1, QStringLiteral("折扣率"), QStringLiteral("1.2"));
+    QCOMPARE(picker.DBGridEh2->value(1, QStringLiteral("dzl")).toDouble(), 1.0);
     QCOMPARE(picker.ClientDataSet1().lines().at(1).ze.toString(2), QStringLiteral("100.00"));
+    QCOMPARE(picker.DBGridEh2->footerText(QStringLiteral("ze")), QStringLiteral("220.00"));
+    QCOMPARE(testing::currentTitle(picker.DBGridEh2), QStringLiteral("备注"));
+    m_messages->clear();
+    testing::typeCell(picker.DBGridEh2, 1, QStringLiteral("折扣率"), QStringLiteral("0"));
+    QCOMPARE(m_messages->last(), QStringLiteral("折扣率必须大于0，请重新输入！"));
+    QCOMPARE(picker.ClientDataSet1().lines().at(1).dzl.toString(3), QStringLiteral("1.000"));
 
     // "退出" drops the lines.
     picker.SpeedButton3->click();
     QCOMPARE(picker.result(), int(QDialog::Rejected));
+    // Sorted by a title click (the amount, rising), the callers take the lines in the grid's order.
+    picker.DBGridEh2->titleClick(testing::titled(picker.DBGridEh2, QStringLiteral("工时费")));
+    QCOMPARE(picker.DBGridEh2->value(0, QStringLiteral("ze")).toDouble(), 100.0);
+    picker.save();
+    QCOMPARE(picker.result(), int(QDialog::Accepted));
+    QCOMPARE(picker.ClientDataSet1().lines().at(0).ze.toString(2), QStringLiteral("100.00"));
+    QCOMPARE(picker.ClientDataSet1().lines().at(1).ze.toString(2), QStringLiteral("120.00"));
 
     // "保存" with nothing chosen is refused; with lines it accepts.
     TF_SelectItems empty;
@@ -407,9 +426,9 @@ void TestRepairIntakeForms::itemPickerPriceLock()
     QTest::keyClick(picker.AdvEdit2, Qt::Key_Return); // the hours confirm
     QCOMPARE(picker.ClientDataSet1().size(), 1);
     QCOMPARE(picker.ClientDataSet1().lines().at(0).ze.toString(2), QStringLiteral("72.00"));
-    const auto editable = [&](int column) { return bool(picker.DBGridEh2->item(0, column)->flags() & Qt::ItemIsEditable); };
-    QVERIFY(!editable(2) && !editable(4)); // fee, rate
-    QVERIFY(editable(3) && editable(6));   // hours, remark
+    const auto editable = [&](const char* title) { return testing::typable(picker.DBGridEh2, QString::fromUtf8(title)); };
+    QVERIFY(!editable("每工时收费") && !editable("折扣率"));
+    QVERIFY(editable("标准工时") && editable("备注"));
 }
 
 void TestRepairIntakeForms::mechanicPicker()

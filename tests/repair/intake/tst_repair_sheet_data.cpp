@@ -2,6 +2,7 @@
 // list (one row per estimate, its totals and filters), its all-or-nothing deletions, what a plate
 // or a reopened sheet brings back, entry by code, and the print data of the forms.
 #include "platform/Db.h"
+#include "repair/intake/JobLines.h"
 #include "repair/intake/RepairSheetData.h"
 #include "support/TestSupport.h"
 
@@ -157,7 +158,7 @@ void TestRepairSheetData::plateAndSheetLines()
     const QList<DispatchLine> labour = estimateLabour(db, QStringLiteral("E1"));
     QCOMPARE(labour.size(), 1);
     QVERIFY(labour.first().mechanic.isEmpty());
-    QCOMPARE(labourAmount(labour.first().dj, labour.first().sl, labour.first().dzl).toString(2), QStringLiteral("54.00"));
+    QCOMPARE(lineAmount(labour.first().dj, labour.first().sl, labour.first().dzl).toString(2), QStringLiteral("54.00"));
     const QList<IssueLine> parts = estimateParts(db, QStringLiteral("E1"));
     QCOMPARE(parts.size(), 2);
     QCOMPARE(parts.at(1).unit, QStringLiteral("个"));

@@ -13,6 +13,7 @@
 #include "repair/intake/EstimateQuery.h"
 #include "repair/intake/SheetForms.h"
 #include "support/FormTests.h"
+#include "support/GridTests.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
@@ -84,56 +85,12 @@ void fillEstimate(TF_wx_Quotations& f)
     enterCode(f.AdvEdit25, QStringLiteral("P1"));
 }
 
-// The shown column of a grid titled title.
-int titled(grid::DataGrid* g, const QString& title)
-{
-    const QAbstractItemModel* m = g->view()->model();
-    for (int c = 0; c < m->columnCount(); ++c)
-        if (m->headerData(c, Qt::Horizontal).toString() == title)
-            return c;
-    return -1;
-}
-
-bool typable(grid::DataGrid* g, const QString& title)
-{
-    return g->view()->model()->flags(g->view()->model()->index(0, titled(g, title))) & Qt::ItemIsEditable;
-}
-
-// Opens the grid's own editor on row r of the column titled title; its text field.
-QLineEdit* openEditor(grid::DataGrid* g, int r, const QString& title)
-{
-    QTableView* v = g->view();
-    const QModelIndex at = v->model()->index(r, titled(g, title));
-    v->setCurrentIndex(at);
-    v->edit(at);
-    return v->viewport()->findChild<QLineEdit*>();
-}
-
-// Types text over the cell through the grid's editor and leaves it with Enter; the form takes
-// the edit once the editor has closed.
-void typeCell(grid::DataGrid* g, int r, const QString& title, const QString& text)
-{
-    QLineEdit* e = openEditor(g, r, title);
-    QVERIFY(e);
-    e->setText(text);
-    QTest::keyClick(e, Qt::Key_Return);
-    QCoreApplication::processEvents();
-}
-
-// The "..." of the cell's editor.
-void clickEllipsis(grid::DataGrid* g, int r, const QString& title)
-{
-    QVERIFY(openEditor(g, r, title));
-    auto* button = g->view()->viewport()->findChild<QToolButton*>(QStringLiteral("EllipsisButton"));
-    QVERIFY(button);
-    button->click();
-    QCoreApplication::processEvents();
-}
-
-QString currentTitle(grid::DataGrid* g)
-{
-    return g->view()->model()->headerData(g->view()->currentIndex().column(), Qt::Horizontal).toString();
-}
+using testing::clickEllipsis;
+using testing::currentTitle;
+using testing::openEditor;
+using testing::titled;
+using testing::typable;
+using testing::typeCell;
 
 } // namespace
 
@@ -592,17 +549,16 @@ void TestRepairSheetForms::queryListsDeletesAndHandsOver()
     QCOMPARE(s.messages.last(), QStringLiteral("该估价单已经结过账了，不能再生成维修单！"));
     w->DBGridEh1->setCurrentRow(0);
     s.messages.answerNext(QMessageBox::Yes);
-    QString handedOver;
+    // Without the repair order registered (it lives above this library) its placeholder shows;
+    // the typed hand-over itself is the repair order's test.
+    QString opened;
     testing::onNextModal([&](QWidget* order) {
-        QCOMPARE(order->objectName(), QStringLiteral("F_wx_wxd"));
-        for (QWidget* child : order->findChildren<QWidget*>())
-            if (child->property("EstimateNo").isValid())
-                handedOver = child->property("EstimateNo").toString();
+        opened = order->objectName();
         static_cast<QDialog*>(order)->reject();
     });
     w->handOver();
     QCOMPARE(s.messages.last(), QStringLiteral("确认要生成维修单吗?"));
-    QCOMPARE(handedOver, QStringLiteral("E3"));
+    QCOMPARE(opened, QStringLiteral("F_wx_wxd"));
 
     // Without the delete right every entry shows the refusal and deletes nothing.
     loginState().UserRights[rights::U_Wx - 1] = QStringLiteral("111111");
@@ -766,8 +722,8 @@ void TestRepairSheetForms::tabLeavesDateAndTimeBoxes()
 }
 
 // Lines a panel lets through that the settlement would refuse, and lines whose total the books
-// cannot hold, are refused by the save by name with the focus on the grid; a line whose own
-// amount they cannot hold is refused by the panel, which shows no amount. Nothing is written.
+// cannot hold, are refused by the save by name with the focus on the grid; a negative price, and a
+// line whose own amount they cannot hold, are refused by the panel. Nothing is written.
 void TestRepairSheetForms::sheetsRefuseWhatSettlingWould()
 {
     testing::OpenSet s;
@@ -798,7 +754,7 @@ void TestRepairSheetForms::sheetsRefuseWhatSettlingWould()
     dispatch.handlerCombo->setCurrentIndex(0);
     enterCode(dispatch.AdvEdit11, QStringLiteral("R1"));
     dispatch.modifyLine();
-    dispatch.AdvEdit16->setValue(Fixed4::fromInt(-2));
+    dispatch.AdvEdit16->setValue(Fixed4());
     dispatch.confirmPanel();
     refusedOnSave(dispatch, QStringLiteral("维修项目“R1”的工时必须大于零，请调整后再保存！"));
     dispatch.modifyLine();
@@ -830,10 +786,13 @@ void TestRepairSheetForms::sheetsRefuseWhatSettlingWould()
     issue.handlerCombo->setCurrentIndex(0);
     enterCode(issue.AdvEdit11, QStringLiteral("P1"));
     issue.modifyLine();
+    // A negative price is refused by the panel as the grid refuses it, its box focused.
     issue.AdvEdit13->setValue(Fixed4::fromInt(-10));
+    s.messages.clear();
     issue.confirmPanel();
-    refusedOnSave(issue, QStringLiteral("配件“P1”的单价不能为负数，请调整后再保存！"));
-    issue.modifyLine();
+    QCOMPARE(s.messages.texts(), QStringList{QStringLiteral("单价不能小于0！")});
+    QVERIFY(issue.linePanel->isVisible());
+    QCOMPARE(QApplication::focusWidget(), issue.AdvEdit13);
     issue.AdvEdit13->setText(QStringLiteral("100"));
     issue.AdvEdit14->setText(QStringLiteral("9999999999"));
     panelRefuses(issue, issue.AdvEdit15, QStringLiteral("金额超出范围，请重新输入！"));

@@ -4,7 +4,9 @@
 // nothing behind, and the literal "ends with" plate lookups.
 #include "platform/Db.h"
 #include "platform/NumberText.h"
+#include "repair/intake/JobLines.h"
 #include "repair/intake/LineTyping.h"
+#include "repair/intake/RepairSheetData.h"
 #include "repair/intake/RepairSheets.h"
 #include "support/Books.h"
 #include "support/TestSupport.h"
@@ -424,7 +426,7 @@ void TestRepairSheets::sheetRefusals()
         e.other = big("900000000000000");
     const SheetCheck c = check();
     QCOMPARE(c.refusal, checked);
-    QCOMPARE(c.onLines, !checked.isEmpty() && kind != "estimate");
+    QCOMPARE(c.field == SheetField::Lines, !checked.isEmpty() && kind != "estimate");
     const QStringList before = testing::dumpTables(db);
     try {
         save();
@@ -613,17 +615,22 @@ void TestRepairSheets::plateLookups()
     run(db, QStringLiteral("insert into C_CarBasic(C_CarNO,C_ID) values('ZZ1234','K2'),('AB1','K3'),('A%1','K4');"
                                       "insert into Quotations(id,CarNO,XS_ZT) values('E1','ZZ1234',0),('E2','AB1234',0),"
                                       "('E3','XX1234',3),('E4','AB1',1);"));
+    using U = EstimateUse;
     for (int i = 0; i < 2; ++i) {
         QCOMPARE(vehicleByPlateEnd(db, QStringLiteral(" 1234 "))->plate, QStringLiteral("AB1234"));
-        QCOMPARE(estimateByPlateEnd(db, QStringLiteral("1234"), {0, 2})->id, QStringLiteral("E2"));
+        QCOMPARE(estimateByPlateEnd(db, QStringLiteral("1234"), U::Dispatch)->id, QStringLiteral("E2"));
     }
-    QCOMPARE(estimateByPlateEnd(db, QStringLiteral("1234"), {3})->id, QStringLiteral("E3"));
+    // The settled estimate (the newest) is passed over by every use; the order and the settlement
+    // take any other state.
+    QCOMPARE(estimateByPlateEnd(db, QStringLiteral("1234"), U::Settle)->id, QStringLiteral("E2"));
+    QCOMPARE(estimateByPlateEnd(db, QStringLiteral("1234"), U::Settle)->plate, QStringLiteral("AB1234"));
     QVERIFY(!vehicleByPlateEnd(db, QStringLiteral("_1")));
-    QVERIFY(!estimateByPlateEnd(db, QStringLiteral("_1"), {0, 1, 2}));
-    QCOMPARE(vehicleByPlateEnd(db, QStringLiteral("%1"))->id, QStringLiteral("K4"));
+    QVERIFY(!estimateByPlateEnd(db, QStringLiteral("_1"), U::Settle));
+    QCOMPARE(vehicleByPlateEnd(db, QStringLiteral("%1"))->owner, QStringLiteral("K4"));
     QCOMPARE(vehicleByPlateEnd(db, QStringLiteral("ab1"))->plate, QStringLiteral("AB1"));
-    QCOMPARE(estimateByPlateEnd(db, QStringLiteral("B1"), {0, 1})->id, QStringLiteral("E4"));
-    QVERIFY(!estimateByPlateEnd(db, QStringLiteral("B1"), {0}));
+    QCOMPARE(estimateByPlateEnd(db, QStringLiteral("B1"), U::Issue)->id, QStringLiteral("E4"));
+    QCOMPARE(estimateByPlateEnd(db, QStringLiteral("B1"), U::Settle)->id, QStringLiteral("E4"));
+    QVERIFY(!estimateByPlateEnd(db, QStringLiteral("B1"), U::Dispatch));
     QVERIFY(!vehicleByPlateEnd(db, QStringLiteral("  ")));
 }
 
@@ -689,11 +696,11 @@ void TestRepairSheets::typedCells()
     } else if (grid == QStringLiteral("dispatch")) {
         DispatchLine l{QStringLiteral("R1"), QStringLiteral("换油"), num("33.33"), num("1.5"), num("0.9"), {}, {}};
         got = typeIntoDispatch(l, field, text);
-        state = shown(l.dj, l.dzl, l.sl, labourAmount(l.dj, l.sl, l.dzl));
+        state = shown(l.dj, l.dzl, l.sl, lineAmount(l.dj, l.sl, l.dzl));
     } else {
         IssueLine l{QStringLiteral("P1"), QStringLiteral("刹车片"), num("30"), num("20"), num("0.9"), {}};
         got = typeIntoIssue(l, field, text);
-        state = shown(l.dj, l.dzl, l.sl, l.dj * l.sl * l.dzl);
+        state = shown(l.dj, l.dzl, l.sl, lineAmount(l.dj, l.sl, l.dzl));
     }
     QCOMPARE(got, refusal);
     QCOMPARE(state, line);

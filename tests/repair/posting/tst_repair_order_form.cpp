@@ -15,14 +15,17 @@
 #include "platform/sms/HttpSmsGateway.h"
 #include "platform/sms/SmsGateway.h"
 #include "platform/widgets/FixedEdit.h"
+#include "repair/intake/EstimateQuery.h"
 #include "repair/posting/RepairOrderForm.h"
 #include "repair/posting/RepairPostingRegistration.h"
 #include "customers/SmsForms.h"
 #include "support/Books.h"
 #include "support/FormTests.h"
+#include "support/GridTests.h"
 #include "support/SmsSimulator.h"
 #include "support/TestSupport.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QComboBox>
@@ -41,6 +44,16 @@ using money::Fixed4;
 using money::Money;
 
 namespace {
+
+// The repair windows registered with the function registry, once for the whole run.
+void registerOnce()
+{
+    static const bool registered = [] {
+        repair::registerRepairPosting(functions::Registry::instance());
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
 
 void session()
 {
@@ -79,7 +92,8 @@ void seed(const QSqlDatabase& db)
         "insert into wxlb(wxlb) values('保养')"));
 }
 
-int count(const QSqlDatabase& db, const QString& sql) { return db::scalar(db, sql).toInt(); }
+int count(const QSqlDatabase& db, const QString& sql, const QVariantList& args = {}) { return db::scalar(db, sql, args).toInt(); }
+QString row(const QSqlDatabase& db, const QString& sql, const QVariantList& args) { return db::scalar(db, sql, args).toString(); }
 
 void enter(QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }
 
@@ -139,12 +153,14 @@ private Q_SLOTS:
     void openingFocusAndPlateEnter();
     void customerListShowsEveryTitle();
     void fitsASmallScreen();
+    void categoryListHasNoBlank();
     void registryAndModalDialog();
     void vehicleQuestion();
     void dateRenumbers();
     void openerDraftPage();
     void draftSavedTwiceKeepsItsRows();
     void estimateFillsAnOrder();
+    void estimateQueryHandsOver();
     void reverseEntryReopenedUnderItsDate();
     void previewBalance();
     void smsAfterTheCommit();
@@ -174,7 +190,7 @@ void TestRepairOrderForm::keyInAndPost()
     QCOMPARE(f.labour().size(), 2);
     QCOMPARE(f.parts().size(), 1);
     // Two hours at 40, twice; one part at 30; 10 other.
-    f.cellTyped(true, 0, repair::RepairEntryForm::PQty, QStringLiteral("1.5"));
+    f.cellTyped(true, 0, QStringLiteral("sl"), QStringLiteral("1.5"));
     f.AdvEdit9->setValue(Money::fromInt(10));
     f.otherTyped();
     QCOMPARE(f.AdvEdit7->text(), QStringLiteral("45.00"));
@@ -217,13 +233,13 @@ void TestRepairOrderForm::refusalsKeepTheEntry()
         {"no customer", [](TF_wx_wxd& g) { g.AdvEdit1->clear(); g.CustomerId.clear(); }, QStringLiteral("请选择客户！")},
         {"no warehouse with parts", [](TF_wx_wxd& g) { g.AdvComboBox3->setCurrentIndex(-1); }, QStringLiteral("请选择出货仓库！")},
         {"no handler", [](TF_wx_wxd& g) { g.AdvComboBox2->setCurrentIndex(-1); }, QStringLiteral("请选择经办人！")},
-        {"no category", [](TF_wx_wxd& g) { g.AdvComboBox5->setCurrentIndex(0); }, QStringLiteral("请选择维修类别！")},
+        {"no category", [](TF_wx_wxd& g) { g.AdvComboBox5->setCurrentIndex(-1); }, QStringLiteral("请选择维修类别！")},
         // Two lines of 2,000,000,000 at 30: each fits what the books hold, their sum does not.
         {"parts beyond the books",
          [](TF_wx_wxd& g) {
-             g.cellTyped(true, 0, repair::RepairEntryForm::PQty, QStringLiteral("2000000000"));
+             g.cellTyped(true, 0, QStringLiteral("sl"), QStringLiteral("2000000000"));
              partCode(g, "P1");
-             g.cellTyped(true, 1, repair::RepairEntryForm::PQty, QStringLiteral("2000000000"));
+             g.cellTyped(true, 1, QStringLiteral("sl"), QStringLiteral("2000000000"));
          },
          QStringLiteral("配件费用超出范围，请调整后再保存！")},
         {"negative debt", [](TF_wx_wxd& g) { g.AdvEdit18->setValue(Money::fromInt(500)); g.receivedTyped(); },
@@ -256,8 +272,8 @@ void TestRepairOrderForm::refusalsKeepTheEntry()
 
     // A cell that would give a line amount the books cannot hold is refused as it is typed.
     s.messages.clear();
-    f.cellTyped(true, 0, repair::RepairEntryForm::PPrice, QStringLiteral("9999999999"));
-    f.cellTyped(true, 0, repair::RepairEntryForm::PQty, QStringLiteral("9999999999"));
+    f.cellTyped(true, 0, QStringLiteral("dj"), QStringLiteral("9999999999"));
+    f.cellTyped(true, 0, QStringLiteral("sl"), QStringLiteral("9999999999"));
     QCOMPARE(s.messages.texts(), QStringList{QStringLiteral("金额超出范围，请重新输入！")});
     QCOMPARE(f.parts().at(0).line.qty, Fixed4::fromInt(1));
     QCOMPARE(f.AdvEdit7->text(), QStringLiteral("9999999999.00"));
@@ -345,9 +361,9 @@ void TestRepairOrderForm::locksSettingsAndListDiscount()
         a.AdvComboBox3->setCurrentIndex(a.AdvComboBox3->findText(QStringLiteral("总库")));
         a.CheckBox2->click(); // off
         // The parts grid's price moved to the front and widened; kept in "Grid.ini" at closing.
-        QHeaderView* h = a.DBGridEh2->horizontalHeader();
-        h->moveSection(h->visualIndex(repair::RepairEntryForm::PPrice), 0);
-        h->resizeSection(repair::RepairEntryForm::PPrice, 133);
+        const int price = a.DBGridEh2->columnIndex(QStringLiteral("dj"));
+        a.DBGridEh2->setColumnWidth(price, 133);
+        a.DBGridEh2->moveColumn(price, 0);
         QVERIFY(a.close());
     }
     // Without positions 3, 4 and 14 of U_Wx: prices, rates and the date locked.
@@ -363,13 +379,14 @@ void TestRepairOrderForm::locksSettingsAndListDiscount()
     labourCode(f, "R1");
     partCode(f, "P1");
     partCode(f, "P3");
-    const auto editable = [](QTableWidget* g, int col) { return bool(g->item(0, col)->flags() & Qt::ItemIsEditable); };
-    using F = repair::RepairEntryForm;
-    QVERIFY(!editable(f.DBGridEh2, F::PPrice) && !editable(f.DBGridEh2, F::PType) && editable(f.DBGridEh2, F::PQty));
-    QVERIFY(!editable(f.DBGridEh1, F::LFee) && !editable(f.DBGridEh1, F::LRate) && editable(f.DBGridEh1, F::LHours));
+    using testing::typable;
+    QVERIFY(!typable(f.DBGridEh2, QStringLiteral("单价")) && !typable(f.DBGridEh2, QStringLiteral("规格"))
+            && typable(f.DBGridEh2, QStringLiteral("数量")));
+    QVERIFY(!typable(f.DBGridEh1, QStringLiteral("每工时费用")) && !typable(f.DBGridEh1, QStringLiteral("折扣率"))
+            && typable(f.DBGridEh1, QStringLiteral("标准工时")));
     // The lock follows the price column to where the layout put it.
-    QCOMPARE(f.DBGridEh2->horizontalHeader()->visualIndex(F::PPrice), 0);
-    QCOMPARE(f.DBGridEh2->horizontalHeader()->sectionSize(F::PPrice), 133);
+    QCOMPARE(f.DBGridEh2->columns().first().field, QStringLiteral("dj"));
+    QCOMPARE(f.DBGridEh2->columns().first().width, 133);
 
     // "本单折扣" of the parts list: 0.8 on every part line, the labour untouched.
     testing::onNextModal([](QWidget* w) {
@@ -383,7 +400,7 @@ void TestRepairOrderForm::locksSettingsAndListDiscount()
     QCOMPARE(f.AdvEdit7->text(), QStringLiteral("30.40"));
     QCOMPARE(f.AdvEdit8->text(), QStringLiteral("80.00"));
     // "规格" changes only the 规格 text.
-    f.cellTyped(true, 0, F::PType, QStringLiteral("0.5"));
+    f.cellTyped(true, 0, QStringLiteral("p_type"), QStringLiteral("0.5"));
     QCOMPARE(f.parts().at(0).type, QStringLiteral("0.5"));
     QCOMPARE(f.parts().at(0).line.amount, Fixed4::fromInt(24));
 }
@@ -396,8 +413,8 @@ void TestRepairOrderForm::partsEditor()
     TF_wx_wxd f;
     customer(f, QStringLiteral("K1"));
     partCode(f, "P1");
-    f.DBGridEh2->setCurrentCell(0, 0);
-    Q_EMIT f.DBGridEh2->cellDoubleClicked(0, 1); // a double-click on the line opens the editor
+    f.setCurrentPart(0, QStringLiteral("p_name"));
+    Q_EMIT f.DBGridEh2->view()->doubleClicked(f.DBGridEh2->view()->currentIndex()); // a double-click on the line opens the editor
     QVERIFY(f.Panel3->isVisibleTo(&f));
     QCOMPARE(f.AdvEdit15->text(), QStringLiteral("30.00"));
     f.AdvEdit16->setText(QStringLiteral("0.9"));
@@ -420,7 +437,7 @@ void TestRepairOrderForm::partsEditor()
     TF_wx_wxd g;
     customer(g, QStringLiteral("K1"));
     partCode(g, "P1");
-    g.DBGridEh2->setCurrentCell(0, 0);
+    g.setCurrentPart(0);
     g.modifyPart();
     QVERIFY(!g.AdvEdit15->isEnabled() && !g.AdvEdit16->isEnabled() && g.AdvEdit17->isEnabled());
 }
@@ -443,8 +460,8 @@ void TestRepairOrderForm::labourEditor()
         QVERIFY(QTest::qWaitForWindowActive(&f));
         customer(f, QStringLiteral("K1"));
         labourCode(f, "R1"); // 2 h at 40
-        QTableWidget* g = f.DBGridEh1;
-        const QPoint at = g->visualItemRect(g->item(0, repair::RepairEntryForm::LName)).center();
+        QTableView* g = f.DBGridEh1->view();
+        const QPoint at = g->visualRect(g->model()->index(0, testing::titled(f.DBGridEh1, QStringLiteral("维修项目名称")))).center();
         QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, at);
         QVERIFY(!f.Panel2->isVisible());
         const int least = f.minimumSizeHint().height();
@@ -495,7 +512,7 @@ void TestRepairOrderForm::lineButtonKeysAreNotHandled()
     customer(f, QStringLiteral("K1"));
     labourCode(f, "R1");
     QCOMPARE(f.labour().size(), 1);
-    for (QWidget* from : {static_cast<QWidget*>(f.AdvEdit13), static_cast<QWidget*>(f.DBGridEh1)}) {
+    for (QWidget* from : {static_cast<QWidget*>(f.AdvEdit13), static_cast<QWidget*>(f.DBGridEh1->view())}) {
         for (Qt::Key key : {Qt::Key_F8, Qt::Key_F9, Qt::Key_F10}) {
             from->setFocus();
             QTest::keyClick(from, key);
@@ -532,6 +549,37 @@ void TestRepairOrderForm::openingFocusAndPlateEnter()
 
 // Docked in the main window at a 1366x768 screen's sizes, the order leaves the window's height
 // alone and shows a useful number of labour lines; its buttons stand and take Tab in their order.
+// 维修类别 lists the categories only: nothing chosen at first and after a posting, and Enter in
+// the opened list picks the first category, so the posting takes it.
+void TestRepairOrderForm::categoryListHasNoBlank()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    db::exec(s.db(), QStringLiteral("insert into wxlb(wxlb) values('钣金')"));
+    TF_wx_wxd f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QCOMPARE(f.AdvComboBox5->count(), 2);
+    QCOMPARE(f.AdvComboBox5->itemText(0), QStringLiteral("保养"));
+    QCOMPARE(f.AdvComboBox5->currentIndex(), -1);
+    ready(f);
+    f.AdvComboBox5->setCurrentIndex(-1);
+    customer(f, QStringLiteral("K1"));
+    labourCode(f, "R1");
+    f.AdvComboBox5->setFocus();
+    f.AdvComboBox5->showPopup();
+    QTRY_VERIFY(f.AdvComboBox5->view()->isVisible());
+    QTest::keyClick(f.AdvComboBox5->view(), Qt::Key_Return);
+    QCOMPARE(f.AdvComboBox5->currentText(), QStringLiteral("保养"));
+    answerPrompt(false);
+    f.save();
+    QCOMPARE(s.messages.texts(), QStringList());
+    QCOMPARE(count(s.db(), QStringLiteral("select count(*) from PJ_CK where wxlb='保养'")), 1);
+    QCOMPARE(f.AdvComboBox5->currentIndex(), -1);
+    QCOMPARE(f.AdvComboBox5->count(), 2);
+}
+
 void TestRepairOrderForm::fitsASmallScreen()
 {
     testing::OpenSet s;
@@ -546,12 +594,20 @@ void TestRepairOrderForm::fitsASmallScreen()
     QCoreApplication::processEvents();
     QCOMPARE(main.size(), QSize(1024, 720));
     QVERIFY(main.statusBar()->isVisible());
-    const auto labourRows = [f] { return f->DBGridEh1->viewport()->height() / f->DBGridEh1->verticalHeader()->defaultSectionSize(); };
+    const auto labourRows = [f] { return f->DBGridEh1->view()->viewport()->height() / f->DBGridEh1->rowHeight(); };
     QVERIFY2(labourRows() >= 4, qPrintable(QString::number(labourRows())));
     main.resize(1366, 740); // maximized under a title bar
     QCoreApplication::processEvents();
     QCOMPARE(main.size(), QSize(1366, 740));
     QVERIFY2(labourRows() >= 7, qPrintable(QString::number(labourRows())));
+    // Wider than its design, the window stands centred in its tab.
+    const QWidget* body = f->findChild<QWidget*>(QStringLiteral("Body"));
+    QVERIFY(body);
+    const int left = body->x(), right = f->width() - body->geometry().right() - 1;
+    QVERIFY2(left > 0 && std::abs(left - right) <= 1, qPrintable(QStringLiteral("%1 %2").arg(left).arg(right)));
+    // 维修类别 and its button take their caption's columns as 联系电话 above them does.
+    QVERIFY2(f->AdvComboBox5->width() >= f->AdvEdit3->width() - f->SpeedButton11->width() - 12,
+             qPrintable(QStringLiteral("%1 %2").arg(f->AdvComboBox5->width()).arg(f->AdvEdit3->width())));
 
     const QList<QPushButton*> buttons{f->Button1, f->Button2, f->Button3, f->Button4};
     QStringList captions;
@@ -611,7 +667,7 @@ void TestRepairOrderForm::registryAndModalDialog()
     testing::OpenSet s;
     session();
     seed(s.db());
-    repair::registerRepairPosting(functions::Registry::instance());
+    registerOnce();
     {
         testing::DockedForms docked;
         QVERIFY(docked.run(QStringLiteral("WX"), QStringLiteral("AdvShapeButton2")));
@@ -816,6 +872,82 @@ void TestRepairOrderForm::estimateFillsAnOrder()
     QCOMPARE(count(db, QStringLiteral("select count(*) from Quotations where id='GJ1' and XS_ZT=3")), 2);
 }
 
+// "生成维修单" of the estimate query, on an estimate of today: asked first; the order opens modally
+// with the estimate's customer (its balance on record), vehicle, times, faults, remark, other fee,
+// lines and number; posted, it settles the estimate; "退出" closes the order's dialog and the list
+// shows the estimate settled.
+void TestRepairOrderForm::estimateQueryHandsOver()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    const QSqlDatabase db = s.db();
+    registerOnce();
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    db::execScript(db, QStringLiteral(
+        "update CustomerBasic set C_Money=100 where C_ID='K1';\n"
+        "insert into Quotations(id,Date_Time,C_ID,C_Name,C_Linkman,C_Tel,CarNO,wxlb,C_Type,Begin_Date_Time,End_Date_Time,yl,lcs,"
+        "sxr_Tel,gzms,fdjh,cjh,bz,Other_je,Personnel_Name,PJ_je,WX_je,XS_ZT,P_ID,P_Name,P_Unit,dj,sl,dzl,zje,wx_zt) values"
+        "('GJ1','%1 08:00:00','K1','周记车行','周太太','13900000001','浙A12345','保养','丰田卡罗拉','2026-12-14 09:00:00',"
+        "'2026-12-14 17:30:00','半箱',42000,'13800000000','异响;漏油','E9','F9','客户自带机油',15,'张明',60,80,1,"
+        "'P1','刹车片','套',30,2,1,60,0),"
+        "('GJ1','%1 08:00:00','K1','周记车行','周太太','13900000001','浙A12345','保养','丰田卡罗拉','2026-12-14 09:00:00',"
+        "'2026-12-14 17:30:00','半箱',42000,'13800000000','异响;漏油','E9','F9','客户自带机油',15,'张明',60,80,1,"
+        "'R1','更换刹车片','',40,2,1,80,1)").arg(today));
+
+    TF_wx_QuotationsCX query;
+    query.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&query));
+    repairintake::EstimateQueryWindow* list = query.body;
+    QTRY_COMPARE(list->DBGridEh1->rowCount(), 1);
+    list->DBGridEh1->setCurrentRow(0);
+    QAction* handOver = nullptr;
+    for (QAction* a : list->DBGridEh1->popupMenu()->actions())
+        if (a->text() == QStringLiteral("生成维修单"))
+            handOver = a;
+    QVERIFY(handOver);
+
+    QStringList shown;
+    QString number;
+    bool closed = false;
+    s.messages.answerNext(QMessageBox::Yes);
+    testing::onNextModal([&](QWidget* w) {
+        auto* f = w->findChild<TF_wx_wxd*>();
+        QVERIFY(f);
+        shown << f->CustomerId << f->AdvEdit1->text() << f->AdvEdit2->text() << f->AdvEdit3->text() << f->AdvEdit4Label->text()
+              << f->AdvEdit4->text() << f->AdvComboBox1->currentText() << f->AdvEdit5->text() << f->AdvComboBox5->currentText()
+              << f->AdvComboBox2->currentText()
+              << f->AdvDateTimePicker1->dateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm"))
+              << f->AdvDateTimePicker2->dateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm")) << f->AdvEdit6->text()
+              << f->AdvEdit21->text() << f->AdvEdit22->text() << f->AdvEdit23->text() << f->AdvEdit24->text()
+              << f->AdvEditBtn1->text() << f->AdvEdit25->text() << f->AdvEdit9->text() << f->EstimateId
+              << QString::number(f->parts().size()) << QString::number(f->labour().size()) << f->AdvEdit10->text();
+        number = f->number();
+        ready(*f);
+        answerPrompt(false);
+        QTest::keyClick(f, Qt::Key_F5);
+        // "退出" closes the order and its dialog.
+        f->Button2->click();
+        QTRY_VERIFY(!w->isVisible());
+        closed = true;
+    });
+    handOver->trigger();
+    QCOMPARE(s.messages.texts(), QStringList{QStringLiteral("确认要生成维修单吗?")});
+    QVERIFY(closed);
+    QCOMPARE(shown, (QStringList{"K1", "周记车行", "周太太", "13900000001", "客户欠款：", "100.00", "浙A12345", "丰田卡罗拉", "保养",
+                                 "张明", "2026-12-14 09:00", "2026-12-14 17:30", "半箱", "42000", "E9", "F9", "13800000000",
+                                 "异响;漏油", "客户自带机油", "15.00", "GJ1", "1", "1", "155.00"}));
+    QCOMPARE(row(db, QStringLiteral("select printf('%s|%.2f|%s',C_id,YS_je,gzms) from PJ_CK where id=:v0"), {number}),
+             QStringLiteral("K1|155.00|异响;漏油"));
+    QCOMPARE(count(db, QStringLiteral("select count(*) from StockChange where id=:v0"), {number}), 2);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from Quotations where id='GJ1' and XS_ZT=3")), 2);
+    QCOMPARE(list->DBGridEh1->value(0, QStringLiteral("XS_ZT")).toInt(), 3);
+    // A settled estimate is not handed over again.
+    s.messages.clear();
+    handOver->trigger();
+    QCOMPARE(s.messages.texts(), QStringList{QStringLiteral("该估价单已经结过账了，不能再生成维修单！")});
+}
+
 void TestRepairOrderForm::reverseEntryReopenedUnderItsDate()
 {
     testing::OpenSet s;
@@ -888,8 +1020,9 @@ void TestRepairOrderForm::smsAfterTheCommit()
     ready(f);
     customer(f, QStringLiteral("K1"));
     labourCode(f, "R2");
-    // Sent to the sender's phone, not the contact's.
-    f.AdvEdit24->setText(QStringLiteral("13700000002"));
+    // Sent to 联系电话, not to the sender's phone.
+    f.AdvEdit3->setText(QStringLiteral("13700000002"));
+    f.AdvEdit24->setText(QStringLiteral("13900000009"));
     answerPrompt(false);
     f.save();
     QCOMPARE(sim.sent().size(), 1);
@@ -897,11 +1030,12 @@ void TestRepairOrderForm::smsAfterTheCommit()
     QCOMPARE(sim.sent().first().text, QStringLiteral("周记车行，浙A12345已修好，应收80.00元"));
     QCOMPARE(count(s.db(), QStringLiteral("select count(*) from SMS_Record where Tel='13700000002'")), 1);
 
-    // Without a sender's phone nothing is sent.
+    // Without 联系电话 nothing is sent, whatever the sender's phone.
     ready(f); // the category went back to its empty entry
     customer(f, QStringLiteral("K1"));
     labourCode(f, "R2");
-    f.AdvEdit24->clear();
+    f.AdvEdit3->clear();
+    f.AdvEdit24->setText(QStringLiteral("13900000009"));
     s.messages.clear();
     answerPrompt(false);
     f.save();

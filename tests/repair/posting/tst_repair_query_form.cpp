@@ -171,13 +171,18 @@ void TestRepairQueryForm::tabsAndTools()
     QCOMPARE(w.DBGridEh5->rowCount(), 0);
 }
 
-// Every tab's grid shows its stamps, numbers and a mobile number whole at its given widths.
+// Every tab's grid shows its stamps, numbers, a mobile number and a company's full name whole at
+// its given widths.
 void TestRepairQueryForm::cellsShowWhole()
 {
     testing::OpenSet s;
     seedOrders(s.db());
+    const QString company = QStringLiteral("杭州西湖周记汽车维修有限公司");
+    db::exec(s.db(), QStringLiteral("update PJ_CK set C_Name=:v0 where C_id='K1'"), {company});
+    db::exec(s.db(), QStringLiteral("update StockChange set DW_Name=:v0 where DW_ID='K1'"), {company});
     db::exec(s.db(), QStringLiteral("insert into Quotations(id,CarNO,C_Name,C_Tel,XS_ZT,Begin_Date_Time,End_Date_Time) values"
-                                    "('GJ1','浙A12345','散客','13912345678',1,'2026-12-14 09:00:00','2026-12-15 18:30:00')"));
+                                    "('GJ1','浙A12345',:v0,'13912345678',1,'2026-12-14 09:00:00','2026-12-15 18:30:00')"),
+             {company});
     TF_wx_cx w;
     w.resize(1366, 600);
     w.show();
@@ -189,7 +194,7 @@ void TestRepairQueryForm::cellsShowWhole()
             d->setRange(QDate(2026, 12, 1), kDay);
         w.runQuery();
         QVERIFY2(grids[tab]->rowCount() > 0, qPrintable(QString::number(tab)));
-        QCOMPARE(clipped(grids[tab]), QStringList());
+        QCOMPARE(QString::number(tab) + clipped(grids[tab]).join(u'|'), QString::number(tab));
     }
 }
 

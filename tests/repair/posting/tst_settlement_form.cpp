@@ -1,10 +1,12 @@
 // The settlement window under offscreen on a real account set: a plate's open dispatch and
-// issue rows loaded, a line removed, posted (the removed line's row stays open), a refusal
-// keeping the entry, the "免费" mark, the labour editor's keys, the sheet opener's pages and the
-// repair panel's button.
+// issue rows loaded, a line removed, asked and posted (the removed line's row settled uncharged),
+// a refusal keeping the entry, a customer typed by hand, the grids and their columns, the "免费"
+// mark, the labour editor's keys, the date's renumbering, the sheet opener's pages and the repair
+// panel's button.
 #include "core/DataModule.h"
 #include "core/LoginState.h"
 #include "core/RightSlots.h"
+#include "docservices/SavePrompt.h"
 #include "docservices/SheetOpener.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/Db.h"
@@ -13,13 +15,16 @@
 #include "platform/widgets/FixedEdit.h"
 #include "support/Books.h"
 #include "support/FormTests.h"
+#include "support/GridTests.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
@@ -79,6 +84,23 @@ void ready(TF_wx_fyjs& f)
     f.AdvComboBox5->setCurrentIndex(f.AdvComboBox5->findText(QStringLiteral("保养")));
 }
 
+// Answers the save prompt, which offers the posting only: OK, or Cancel. Whether the draft could be
+// chosen is kept in draftOffered.
+void answerPrompt(bool post, bool* draftOffered = nullptr)
+{
+    testing::onNextModal([post, draftOffered](QWidget* w) {
+        auto* hint = qobject_cast<TF_Hint*>(w);
+        QVERIFY(hint);
+        if (draftOffered)
+            *draftOffered = hint->RadioButton1->isEnabled();
+        QVERIFY(hint->RadioButton2->isChecked());
+        if (post)
+            hint->Button1->click();
+        else
+            hint->reject();
+    });
+}
+
 // Types the plate's last characters and leaves the field.
 void leavePlate(TF_wx_fyjs& f, const QString& text)
 {
@@ -93,6 +115,10 @@ class TestSettlementForm : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void plateLoadsRemovePostRefuse();
+    void walkInCustomer_data();
+    void walkInCustomer();
+    void gridsAndReset();
+    void dateRenumbersWorkRows();
     void freeMark();
     void reopenedSheets();
     void labourEditorAndKeys();
@@ -135,7 +161,7 @@ void TestSettlementForm::plateLoadsRemovePostRefuse()
     s.messages.clear();
 
     // The second labour line (R2) removed, 100 received: 100.80 due, 0.80 owed.
-    f.DBGridEh1->setCurrentCell(1, 0);
+    f.setCurrentLabour(1);
     s.messages.answerNext(QMessageBox::Yes);
     f.deleteLabour();
     QCOMPARE(f.labour().size(), 1);
@@ -143,14 +169,22 @@ void TestSettlementForm::plateLoadsRemovePostRefuse()
     f.AdvEdit18->setValue(Money::fromInt(100));
     f.receivedTyped();
     const QString number = f.number();
+    // F5 asks first, with the posting only; Cancel leaves the books and the sheet as they were.
+    bool draftOffered = true;
+    answerPrompt(false, &draftOffered);
+    QTest::keyClick(&f, Qt::Key_F5);
+    QVERIFY(!draftOffered);
+    QCOMPARE(testing::dumpTables(db), before);
+    QCOMPARE(f.labour().size(), 1);
+    answerPrompt(true);
     QTest::keyClick(&f, Qt::Key_F5);
     QCOMPARE(s.messages.texts(), QStringList());
 
     QCOMPARE(row(db, QStringLiteral("select printf('%.2f/%.2f/%d',YS_je,SS_je,Dj_zt) from PJ_CK where id='%1'").arg(number)),
              QStringLiteral("100.80/100.00/4"));
-    // The removed line's dispatch row stays open; the loaded others are closed; another plate untouched.
+    // The removed line's dispatch row is settled uncharged with the others; another plate untouched.
     QCOMPARE(row(db, QStringLiteral("select group_concat(CarNO||':'||P_ID||':'||WX_ZT) from (select * from Pgd order by Auto_ID)")),
-             QStringLiteral("浙A12345:R1:1,浙A12345:R2:0,浙A99999:R2:0"));
+             QStringLiteral("浙A12345:R1:1,浙A12345:R2:1,浙A99999:R2:0"));
     QCOMPARE(row(db, QStringLiteral("select group_concat(P_ID||':'||wx_zt) from (select * from Lld order by Auto_ID)")),
              QStringLiteral("P1:1,P3:1"));
     QCOMPARE(row(db, QStringLiteral("select group_concat(P_ID||':'||Sl||':'||coalesce(tc,0)) from (select * from StockChange "
@@ -169,6 +203,129 @@ void TestSettlementForm::plateLoadsRemovePostRefuse()
     QCOMPARE(printed.variables.value(QStringLiteral("费用小写")), QStringLiteral("100.80"));
 }
 
+// A customer typed by hand on a vehicle that has none: posted without a customer when nothing is
+// owed, refused with money owing.
+void TestSettlementForm::walkInCustomer_data()
+{
+    QTest::addColumn<QString>("received");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("paid in full") << "60.00" << "";
+    QTest::newRow("20 owing") << "40.00" << "请选择客户！";
+}
+
+void TestSettlementForm::walkInCustomer()
+{
+    QFETCH(QString, received);
+    QFETCH(QString, refusal);
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    const QSqlDatabase db = s.db();
+    db::execScript(db, QStringLiteral(
+        "insert into C_CarBasic(C_ID,C_CarNO,CarType) values('','浙A77777','五菱');\n"
+        "insert into Pgd(id,Date_Time,C_ID,C_Name,CarNO,P_ID,P_Name,dj,sl,zje,dzl,Personnel_Name_wx,WX_ZT) values"
+        "('PG3','2026-12-14 08:00:00','','','浙A77777','R2','四轮定位',60,1,60,1,'张明',0)"));
+    TF_wx_fyjs f;
+    ready(f);
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    leavePlate(f, QStringLiteral("77777"));
+    QTRY_COMPARE(f.labour().size(), 1);
+    QVERIFY(f.CustomerId.isEmpty());
+    f.AdvEdit1->setText(QStringLiteral("路人甲"));
+    f.AdvEdit18->setText(received);
+    f.receivedTyped();
+    const QStringList before = testing::dumpTables(db);
+    const QString number = f.number();
+    if (refusal.isEmpty())
+        answerPrompt(true);
+    QTest::keyClick(&f, Qt::Key_F5);
+    if (!refusal.isEmpty()) {
+        QCOMPARE(s.messages.texts(), QStringList{refusal});
+        QCOMPARE(QApplication::focusWidget(), f.AdvEdit1);
+        QCOMPARE(testing::dumpTables(db), before);
+        return;
+    }
+    QCOMPARE(s.messages.texts(), QStringList());
+    QCOMPARE(row(db, QStringLiteral("select quote(C_id)||quote(C_Name)||printf('%.2f',YS_je) from PJ_CK where id='%1'").arg(number)),
+             QStringLiteral("''''60.00"));
+    QCOMPARE(row(db, QStringLiteral("select group_concat(C_ID||':'||printf('%.2f',C_Money)) from CustomerBasic")),
+             QStringLiteral("K1:100.00"));
+    QCOMPARE(row(db, QStringLiteral("select WX_ZT from Pgd where id='PG3'")), QStringLiteral("1"));
+}
+
+// Both grids are the data grid with the settlement's columns in its order, "设置显示列" first in
+// their menus; typing a rate of 0 is refused naming the field; after a posting 优惠折扣 is 1 again.
+void TestSettlementForm::gridsAndReset()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    TF_wx_fyjs f;
+    ready(f);
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    leavePlate(f, QStringLiteral("12345"));
+    QTRY_COMPARE(f.labour().size(), 2);
+    QCOMPARE(testing::shownTitles(f.DBGridEh1),
+             (QStringList{QStringLiteral("维修项目代码"), QStringLiteral("维修项目名称"), QStringLiteral("每工时收费"), QStringLiteral("折扣率"),
+                          QStringLiteral("标准工时"), QStringLiteral("工时费"), QStringLiteral("主修人"), QStringLiteral("备注")}));
+    QCOMPARE(testing::shownTitles(f.DBGridEh2),
+             (QStringList{QStringLiteral("配件编码"), QStringLiteral("配件名称"), QStringLiteral("单位"), QStringLiteral("单价"),
+                          QStringLiteral("规格"), QStringLiteral("数量"), QStringLiteral("总金额"), QStringLiteral("免费"),
+                          QStringLiteral("备注")}));
+    QVERIFY(!testing::typable(f.DBGridEh2, QStringLiteral("数量"))); // an issued quantity stays
+    for (grid::DataGrid* g : {f.DBGridEh1, f.DBGridEh2})
+        QCOMPARE(g->popupMenu()->actions().first()->text(), QStringLiteral("设置显示列"));
+    QCOMPARE(f.DBGridEh1->footerText(QStringLiteral("ze")), QStringLiteral("140.00"));
+
+    testing::typeCell(f.DBGridEh1, 0, QStringLiteral("折扣率"), QStringLiteral("0"));
+    QCOMPARE(s.messages.texts(), QStringList{QStringLiteral("折扣率必须大于0，请重新输入！")});
+    QCOMPARE(f.labour()[0].line.rate, Money::fromInt(1));
+    testing::typeCell(f.DBGridEh1, 0, QStringLiteral("折扣率"), QStringLiteral("0.5"));
+    QCOMPARE(f.labour()[0].line.amount, Money::fromInt(40));
+    QCOMPARE(testing::currentTitle(f.DBGridEh1), QStringLiteral("折扣率")); // the cursor stays here
+    s.messages.clear();
+
+    f.AdvEdit31->setText(QStringLiteral("0.9"));
+    f.rateTyped();
+    QCOMPARE(f.AdvEdit18->text(), QStringLiteral("108.72")); // 120.80 × 0.9
+    answerPrompt(true);
+    QTest::keyClick(&f, Qt::Key_F5);
+    QCOMPARE(s.messages.texts(), QStringList());
+    QVERIFY(f.labour().isEmpty());
+    QCOMPARE(f.AdvEdit31->text(), QStringLiteral("1.000"));
+    QCOMPARE(f.fees().rate, Money::fromInt(1));
+}
+
+// A change of 单据日期 takes the work rows of the old number to the new one and reloads the
+// lines; a renumbering the database refuses is said, and the lines still follow.
+void TestSettlementForm::dateRenumbersWorkRows()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    const QSqlDatabase db = s.db();
+    TF_wx_fyjs f;
+    f.AdvComboBox1->setEditText(QStringLiteral("浙A12345"));
+    f.LoadOpenLines();
+    QCOMPARE(f.labour().size(), 2);
+    db::exec(db, QStringLiteral("insert into T_Table(id,P_ID,SL,DJ,U_Name) values(:v0,'P1',1,20,'admin')"), {f.number()});
+    f.DateTimePicker3->setDate(QDate(2026, 12, 1));
+    QCOMPARE(f.number(), QStringLiteral("WX2026120101-0001"));
+    QCOMPARE(row(db, QStringLiteral("select group_concat(id) from T_Table")), QStringLiteral("WX2026120101-0001"));
+    db::exec(db, QStringLiteral("create trigger refuse_renumbering before update on T_Table begin select raise(abort,'改号失败'); end"));
+    s.messages.clear();
+    f.setCurrentLabour(1);
+    s.messages.answerNext(QMessageBox::Yes);
+    f.deleteLabour();
+    QCOMPARE(f.labour().size(), 1);
+    f.DateTimePicker3->setDate(QDate(2026, 12, 2));
+    QVERIFY2(s.messages.last().endsWith(QStringLiteral("改号失败")), qPrintable(s.messages.last()));
+    QCOMPARE(f.labour().size(), 2); // reloaded from the plate's open rows
+    QCOMPARE(row(db, QStringLiteral("select group_concat(id) from T_Table")), QStringLiteral("WX2026120101-0001"));
+}
+
 void TestSettlementForm::freeMark()
 {
     testing::OpenSet s;
@@ -178,12 +335,16 @@ void TestSettlementForm::freeMark()
     f.AdvComboBox1->setEditText(QStringLiteral("浙A12345"));
     f.LoadOpenLines();
     QCOMPARE(f.parts().size(), 2);
-    // Ticked: price and amount 0; unticked: the part's current retail price, not the issued one.
-    f.DBGridEh2->item(0, repair::RepairEntryForm::PFree)->setCheckState(Qt::Checked);
+    // Space on the mark ticks it: price and amount 0; again unticks it: the part's current retail
+    // price, not the issued one.
+    f.setCurrentPart(0, QStringLiteral("Compare_ZW"));
+    QTest::keyClick(f.DBGridEh2->view(), Qt::Key_Space);
     QCOMPARE(f.parts()[0].line.amount, Money());
-    QCOMPARE(f.DBGridEh2->item(0, repair::RepairEntryForm::PFree)->checkState(), Qt::Checked);
+    QVERIFY(f.DBGridEh2->value(0, QStringLiteral("Compare_ZW")).toBool());
     QCOMPARE(f.AdvEdit7->text(), QStringLiteral("10.80"));
-    f.DBGridEh2->item(0, repair::RepairEntryForm::PFree)->setCheckState(Qt::Unchecked);
+    f.setCurrentPart(0, QStringLiteral("Compare_ZW"));
+    QTest::keyClick(f.DBGridEh2->view(), Qt::Key_Space);
+    QVERIFY(!f.DBGridEh2->value(0, QStringLiteral("Compare_ZW")).toBool());
     QCOMPARE(f.parts()[0].line.price, Money::fromInt(30));
     QCOMPARE(f.AdvEdit7->text(), QStringLiteral("25.80"));
 }
@@ -237,7 +398,6 @@ void TestSettlementForm::reopenedSheets()
 // "结账(F5)".
 void TestSettlementForm::labourEditorAndKeys()
 {
-    using F = repair::RepairEntryForm;
     testing::OpenSet s;
     session();
     seed(s.db());
@@ -258,8 +418,8 @@ void TestSettlementForm::labourEditorAndKeys()
         QCOMPARE(QApplication::focusWidget(), f.AdvEdit5);
         QCOMPARE(f.AdvComboBox1->currentText(), QStringLiteral("浙A12345"));
         QCOMPARE(f.labour().size(), 2);
-        QTableWidget* g = f.DBGridEh1;
-        const QPoint at = g->visualItemRect(g->item(0, F::LName)).center();
+        QTableView* g = f.DBGridEh1->view();
+        const QPoint at = g->visualRect(g->model()->index(0, testing::titled(f.DBGridEh1, QStringLiteral("维修项目名称")))).center();
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, at);
         QVERIFY(f.Panel2->isVisible());
@@ -286,7 +446,7 @@ void TestSettlementForm::labourEditorAndKeys()
         QCOMPARE(f.AdvEdit8->text(), QStringLiteral("195.00"));
 
         // Leaving the editor closes it; the line stays as it was.
-        g->setCurrentCell(1, F::LName);
+        f.setCurrentLabour(1);
         f.modifyLabour();
         retype(f.AdvEdit27, "9");
         f.AdvEdit25->setFocus();
@@ -307,7 +467,7 @@ void TestSettlementForm::labourEditorAndKeys()
     QVERIFY(QTest::qWaitForWindowActive(&f));
     f.AdvComboBox1->setEditText(QStringLiteral("浙A12345"));
     f.LoadOpenLines();
-    f.DBGridEh1->setCurrentCell(0, F::LName);
+    f.setCurrentLabour(0);
     f.modifyLabour();
     QVERIFY(!f.AdvEdit28->isEnabled() && !f.AdvEdit29->isEnabled());
     retype(f.AdvEdit27, "3");

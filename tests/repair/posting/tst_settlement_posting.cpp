@@ -1,8 +1,10 @@
 // The settlement of a vehicle's open work on a real account set: the lines loaded from the plate's
 // open dispatch and parts-issue rows, the rows a posting writes (decimal quantities, free lines,
-// carried commissions, the warehouse on labour rows), exactly the loaded rows closed, the stock
-// and warehouse rules without questions, a row settled meanwhile, failures injected at each step,
-// a process killed mid-posting and the books' invariants.
+// carried commissions, the warehouse on labour rows), every loaded row closed (a removed line's
+// uncharged, a row saved after the loading left open), drafts and work rows under its number, the
+// stock and warehouse rules without questions, a walk-in customer, the number with a draft of the
+// day, a row settled meanwhile, failures injected at each step, a process killed mid-posting and
+// the books' invariants.
 #include "WorkshopFixture.h"
 #include "repair/posting/SettlementPosting.h"
 #include "support/Books.h"
@@ -18,25 +20,31 @@ using testing::row;
 namespace {
 
 // The plate's open lines as the sheet loads them, for K1, paid in full unless received says otherwise.
-RepairOrder settlement(const QSqlDatabase& db, const QString& plate = kPlate, const char* received = nullptr)
+Settlement settlement(const QSqlDatabase& db, const QString& plate = kPlate, const char* received = nullptr)
 {
     const OpenLines open = loadOpenLines(db, plate);
-    RepairOrder s;
-    s.number = nextNumber(contextFor(db), kDay);
+    Settlement loaded;
+    RepairOrder& s = loaded.order;
+    s.number = nextSettlementNumber(contextFor(db), kDay);
     s.date = kDay;
     s.customerId = QStringLiteral("K1");
+    s.name = QStringLiteral("散客");
     s.linkman = QStringLiteral("李先生");
     s.carNo = plate;
     s.category = QStringLiteral("保养");
     s.handler = QStringLiteral("张明");
     s.warehouse = QStringLiteral("总库");
     s.settlement = QStringLiteral("现金");
-    for (const OpenPart& p : open.parts)
+    for (const OpenPart& p : open.parts) {
         s.parts << p.line;
-    for (const OpenLabour& l : open.labour)
+        loaded.issueRows << p.line.sourceRow;
+    }
+    for (const OpenLabour& l : open.labour) {
         s.labour << l.line;
+        loaded.dispatchRows << l.line.sourceRow;
+    }
     s.received = received ? dec(received) : s.total();
-    return s;
+    return loaded;
 }
 
 LabourLine added(const char* item, const char* hours, const char* price)
@@ -69,18 +77,20 @@ QList<testing::PostingKind> kinds()
                                             {QStringLiteral("estimate"), QStringLiteral("update on Quotations")},
                                             {QStringLiteral("reverse-settled record"), QStringLiteral("delete on wx_fjz")},
                                             {QStringLiteral("dispatch rows"), QStringLiteral("update on Pgd")},
-                                            {QStringLiteral("issue rows"), QStringLiteral("update on Lld")}};
+                                            {QStringLiteral("issue rows"), QStringLiteral("update on Lld")},
+                                            {QStringLiteral("work rows"), QStringLiteral("delete on T_Table")}};
     return {testing::PostingKind{
         QStringLiteral("settlement"),
         [](const QSqlDatabase& db) {
             seed(db);
             db::execScript(db, QStringLiteral("insert into Quotations(id,CarNO,XS_ZT) values('GJ1','浙A12345',2);\n"
                                               "insert into wx_fjz(id,CarNO) values('WX2026121001-0001','浙A12345')"));
-            RepairOrder s = settlement(db, kPlate, "50");
-            s.estimateId = QStringLiteral("GJ1");
-            s.reverseEntryId = QStringLiteral("WX2026121001-0001");
+            Settlement s = settlement(db, kPlate, "50");
+            s.order.estimateId = QStringLiteral("GJ1");
+            s.order.reverseEntryId = QStringLiteral("WX2026121001-0001");
+            db::exec(db, QStringLiteral("insert into T_Table(id,P_ID,SL,DJ,U_Name) values(:v0,'P1',1,20,'admin')"), {s.order.number});
             const Check c = checkSettlement(contextFor(db), s);
-            return testing::Scenario{s.number, int(s.parts.size() + s.labour.size()), c.text,
+            return testing::Scenario{s.order.number, int(s.order.parts.size() + s.order.labour.size()), c.text,
                                      [s](const QSqlDatabase& on) { postSettlement(contextFor(on), s); }};
         },
         steps}};
@@ -95,6 +105,9 @@ private Q_SLOTS:
     void postsWhatItLoaded();
     void rules_data();
     void rules();
+    void walkIn_data();
+    void walkIn();
+    void numberCountsTheDaysDrafts();
     void rowSettledMeanwhile();
     void failureAtEachStep_data() { testing::addFailureRows(kinds()); }
     void failureAtEachStep() { testing::failureAtStep(kinds()); }
@@ -127,8 +140,9 @@ void TestSettlementPosting::loadsThePlatesOpenRows()
 }
 
 // 0.5 moves 0.5 at its cost; a free line posts Dj 0 with its cost; tc 30 once, an added line tc 0;
-// the warehouse and the labour rate on labour rows; a removed line leaves its row open; the
-// estimate settled, the reverse-settled record gone; another plate untouched.
+// the warehouse and the labour rate on labour rows; a removed line's row settled uncharged, a row
+// saved after the loading left open; the estimate settled, the reverse-settled record gone, the
+// drafts and work rows under its number used up; another plate untouched.
 void TestSettlementPosting::postsWhatItLoaded()
 {
     testing::OpenSet s;
@@ -136,7 +150,16 @@ void TestSettlementPosting::postsWhatItLoaded()
     db::execScript(s.db(), QStringLiteral("insert into Quotations(id,CarNO,XS_ZT) values('GJ1','浙A12345',2),('GJ2','浙B00001',1);\n"
                                           "insert into wx_fjz(id,CarNO) values('WX2026121001-0001','浙A12345'),('WX2026121001-0002','x')"));
     const ledger::Context ctx = contextFor(s.db(), true, true);
-    RepairOrder st = settlement(s.db());
+    Settlement loaded = settlement(s.db());
+    RepairOrder& st = loaded.order;
+    // Saved after the sheet was loaded: a dispatch row of the plate, work rows and a draft row
+    // under the settlement's number, and a work row of another document.
+    db::execScript(s.db(), QStringLiteral(
+        "insert into Pgd(id,Date_Time,C_ID,CarNO,P_ID,P_Name,dj,sl,zje,dzl,WX_ZT) values"
+        "('PG2026121401-0003','2026-12-14 09:00:00','K1','浙A12345','R2','四轮定位',60,1,60,1,0);\n"
+        "insert into T_Table(id,P_ID,SL,DJ,U_Name) values('%1','P1',1,20,'admin'),('%1','P3',1,12,'admin'),"
+        "('XS2026121401-0001','P1',1,20,'admin');\n"
+        "insert into TempSheet(id,P_ID,sl,dj,Zt,Date_Time,SaveZT) values('%1','P1',1,20,6,'2026-12-14',0)").arg(st.number));
     st.labour.removeAt(1);              // R2 removed before posting
     st.parts[1].price = Money();        // P3 free
     st.parts[1].amount = Money();
@@ -146,10 +169,10 @@ void TestSettlementPosting::postsWhatItLoaded()
     st.estimateId = QStringLiteral("GJ1");
     st.reverseEntryId = QStringLiteral("WX2026121001-0001");
     st.received = st.total();
-    const Check c = checkSettlement(ctx, st);
+    const Check c = checkSettlement(ctx, loaded);
     QVERIFY(c.ok());
     QVERIFY(c.questions.isEmpty());
-    const PostResult r = postSettlement(ctx, st);
+    const PostResult r = postSettlement(ctx, loaded);
     QCOMPARE(r.number, QStringLiteral("WX2026121401-0001"));
     QCOMPARE(r.cost.toString(4), QStringLiteral("9.1667")); // 0.5 × 10.3333 + 1 × 4
     QCOMPARE(lines(s.db(), r.number),
@@ -159,19 +182,24 @@ void TestSettlementPosting::postsWhatItLoaded()
     QCOMPARE(row(s.db(), QStringLiteral("select W_Name,quote(pgd_id),YS_je,XS_CB,pj_je,wx_je from PJ_CK where id=:v0"), {r.number}),
              QStringLiteral("总库|''|142.0000|9.1667|10.0000|132.0000"));
     QCOMPARE(testing::stockOf(s.db(), QStringLiteral("P1")), QStringLiteral("4.5000@10.3333"));
-    QCOMPARE(row(s.db(), QStringLiteral("select group_concat(CarNO||':'||P_ID||':'||WX_ZT) from Pgd order by Auto_ID")),
-             QStringLiteral("浙A12345:R1:1,浙A12345:R2:0,浙A12345:R7:1,浙B00001:R2:0,浙A12345:R2:1"));
+    QCOMPARE(row(s.db(), QStringLiteral("select group_concat(id||':'||P_ID||':'||WX_ZT) from (select * from Pgd where CarNO='浙A12345' "
+                                        "order by Auto_ID)")),
+             QStringLiteral("PG2026121401-0001:R1:1,PG2026121401-0001:R2:1,PG2026121401-0001:R7:1,PG2026121301-0001:R2:1,"
+                            "PG2026121401-0003:R2:0"));
+    QCOMPARE(row(s.db(), QStringLiteral("select group_concat(id) from T_Table")), QStringLiteral("XS2026121401-0001"));
+    QCOMPARE(row(s.db(), QStringLiteral("select SaveZT from TempSheet")), QStringLiteral("1"));
     QCOMPARE(row(s.db(), QStringLiteral("select group_concat(Car_NO||':'||P_ID||':'||wx_zt) from Lld order by Auto_ID")),
              QStringLiteral("浙A12345:P1:1,浙A12345:P3:1,浙B00001:P1:0"));
     QCOMPARE(row(s.db(), QStringLiteral("select group_concat(id||':'||XS_ZT) from Quotations")), QStringLiteral("GJ1:3,GJ2:1"));
     QCOMPARE(row(s.db(), QStringLiteral("select group_concat(id) from wx_fjz")), QStringLiteral("WX2026121001-0002"));
     QCOMPARE(row(s.db(), QStringLiteral("select C_Money,C_Jf from CustomerBasic where C_ID='K1'")), QStringLiteral("0.0000|14.0000"));
     QCOMPARE(testing::checkInvariants(s.db()), QStringList());
-    // What is left open loads again: the removed line only.
+    // What is left open loads again: the row saved after the loading only.
     const OpenLines left = loadOpenLines(s.db(), kPlate);
     QCOMPARE(left.parts.size(), 0);
     QCOMPARE(left.labour.size(), 1);
-    QCOMPARE(left.labour[0].line.itemId, QStringLiteral("R2"));
+    QCOMPARE(row(s.db(), QStringLiteral("select id from Pgd where Auto_ID=:v0"), {left.labour[0].line.sourceRow}),
+             QStringLiteral("PG2026121401-0003"));
 }
 
 // Columns: Fkc, CK_TS, the change, the refusal ("" posts), P2's stock after ("-": not looked at).
@@ -188,7 +216,7 @@ void TestSettlementPosting::rules_data()
     QTest::newRow("Fkc off: no stock row") << false << false << "P2"
                                            << "配件库存数量小于销售数量：\r配件编号：[P2]\r配件名称：[机油滤清器]" << "-";
     QTest::newRow("labour only needs the warehouse") << true << false << "labour only" << "请选择出货仓库！" << "-";
-    QTest::newRow("no customer") << true << false << "no customer" << "请选择客户！" << "-";
+    QTest::newRow("no customer name") << true << false << "no customer" << "请选择客户！" << "-";
 }
 
 void TestSettlementPosting::rules()
@@ -201,7 +229,8 @@ void TestSettlementPosting::rules()
     testing::OpenSet s;
     seed(s.db());
     const ledger::Context ctx = contextFor(s.db(), fkc, ckts);
-    RepairOrder st = settlement(s.db());
+    Settlement loaded = settlement(s.db());
+    RepairOrder& st = loaded.order;
     if (change.startsWith(QStringLiteral("P"))) {
         PartLine l;
         l.partId = change.left(2);
@@ -214,20 +243,84 @@ void TestSettlementPosting::rules()
         st.warehouse.clear();
     } else if (change == QStringLiteral("no customer")) {
         st.customerId.clear();
+        st.name = QStringLiteral("  ");
     }
     st.received = st.total();
     const QStringList before = testing::dumpTables(s.db());
-    const Check c = checkSettlement(ctx, st);
+    const Check c = checkSettlement(ctx, loaded);
     QCOMPARE(c.text, refusal);
     QVERIFY(c.questions.isEmpty());
     if (!refusal.isEmpty()) {
-        QVERIFY_THROWS_EXCEPTION(db::DbError, postSettlement(ctx, st));
+        QVERIFY_THROWS_EXCEPTION(db::DbError, postSettlement(ctx, loaded));
         QCOMPARE(testing::dumpTables(s.db()), before);
         return;
     }
-    postSettlement(ctx, st);
+    postSettlement(ctx, loaded);
     QCOMPARE(testing::stockOf(s.db(), QStringLiteral("P2")), p2);
     QCOMPARE(testing::checkInvariants(s.db()), QStringList());
+}
+
+// A customer typed by hand (none on record): posted without a customer while nothing is owed,
+// refused while money is owing.
+void TestSettlementPosting::walkIn_data()
+{
+    QTest::addColumn<QString>("customerId");
+    QTest::addColumn<QString>("received");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("no customer chosen, paid") << "" << "" << "";
+    QTest::newRow("an id on no record, paid") << "K9" << "" << "";
+    QTest::newRow("no customer chosen, owing") << "" << "100" << "请选择客户！";
+}
+
+void TestSettlementPosting::walkIn()
+{
+    QFETCH(QString, customerId);
+    QFETCH(QString, received);
+    QFETCH(QString, refusal);
+    testing::OpenSet s;
+    seed(s.db());
+    const ledger::Context ctx = contextFor(s.db());
+    Settlement loaded = settlement(s.db(), kPlate, received.isEmpty() ? nullptr : received.toLatin1().constData());
+    loaded.order.customerId = customerId;
+    loaded.order.name = QStringLiteral("路过的司机");
+    const QStringList before = testing::dumpTables(s.db());
+    QCOMPARE(checkSettlement(ctx, loaded).text, refusal);
+    if (!refusal.isEmpty()) {
+        QVERIFY_THROWS_EXCEPTION(db::DbError, postSettlement(ctx, loaded));
+        QCOMPARE(testing::dumpTables(s.db()), before);
+        return;
+    }
+    const PostResult r = postSettlement(ctx, loaded);
+    QCOMPARE(row(s.db(), QStringLiteral("select quote(C_id)||quote(C_Name)||printf('%.2f/%.2f',YS_je,SS_je) from PJ_CK where id=:v0"),
+                 {r.number}),
+             QStringLiteral("''''180.80/180.80")); // 10.00 + 10.80 + 80 + 60 + 20
+    QCOMPARE(count(s.db(), QStringLiteral("select count(*) from StockChange where id=:v0 and DW_ID='' and DW_Name=''"), {r.number}), 5);
+    QCOMPARE(row(s.db(), QStringLiteral("select group_concat(C_ID||':'||printf('%.2f:%g',C_Money,C_Jf)) from CustomerBasic")),
+             QStringLiteral("K1:0.00:0,K2:-300.00:0"));
+    QCOMPARE(count(s.db(), QStringLiteral("select count(*) from jfjl")), 0);
+    QCOMPARE(testing::checkInvariants(s.db()), QStringList());
+}
+
+// The day's repair drafts count in the settlement's sequence by their last four characters (the
+// minutes and seconds of a "T-" stamp); another day's draft or another kind's does not; a number a
+// reversal keeps is never drawn again.
+void TestSettlementPosting::numberCountsTheDaysDrafts()
+{
+    testing::OpenSet s;
+    seed(s.db());
+    const ledger::Context ctx = contextFor(s.db());
+    QCOMPARE(nextSettlementNumber(ctx, kDay), QStringLiteral("WX2026121401-0001"));
+    db::execScript(s.db(), QStringLiteral(
+        "insert into TempSheet(id,P_ID,sl,dj,Zt,Date_Time,SaveZT) values('T-20261214093012','P1',1,20,6,'2026-12-14',0),"
+        "('T-20261213235959','P1',1,20,6,'2026-12-13',0),('T-20261214095900','P1',1,20,1,'2026-12-14',0)"));
+    QCOMPARE(nextSettlementNumber(ctx, kDay), QStringLiteral("WX2026121401-3013"));
+    db::exec(s.db(), QStringLiteral("insert into Del_pj(id,Date_Time) values('WX2026121401-3013','2026-12-14 09:40:00')"));
+    QCOMPARE(nextSettlementNumber(ctx, kDay), QStringLiteral("WX2026121401-3014"));
+    // The number shown is the one posted; the operator's postings count on from it.
+    Settlement loaded = settlement(s.db());
+    QCOMPARE(loaded.order.number, QStringLiteral("WX2026121401-3014"));
+    QCOMPARE(postSettlement(ctx, loaded).number, QStringLiteral("WX2026121401-3014"));
+    QCOMPARE(nextSettlementNumber(ctx, kDay), QStringLiteral("WX2026121401-3015"));
 }
 
 // Two sheets loaded for the same plate: the second posting finds its rows settled and changes nothing.
@@ -236,10 +329,10 @@ void TestSettlementPosting::rowSettledMeanwhile()
     testing::OpenSet s;
     seed(s.db());
     const ledger::Context ctx = contextFor(s.db());
-    const RepairOrder first = settlement(s.db());
-    RepairOrder second = first;
-    second.parts.clear(); // only the labour rows overlap
-    second.received = second.total();
+    const Settlement first = settlement(s.db());
+    Settlement second = first;
+    second.order.parts.clear(); // only the labour rows are charged twice
+    second.order.received = second.order.total();
     postSettlement(ctx, first);
     const QStringList before = testing::dumpTables(s.db());
     try {
