@@ -281,13 +281,8 @@ void enterMovesTo(QWidget* from, QWidget* to)
     const bool chain = !to;
     new EnterFilter(from, [from, target, chain] {
         QWidget* next = chain ? nextBox(from) : target.data();
-        if (!next)
-            return;
-        next->setFocus(Qt::TabFocusReason);
-        // Marked as after Tab: the style shows a button's keyboard focus only then, and a
-        // button reached by Enter would otherwise look as if the focus had gone nowhere.
-        next->window()->setAttribute(Qt::WA_KeyboardFocusChange);
-        next->update();
+        if (next)
+            next->setFocus(Qt::TabFocusReason);
     });
 }
 
