@@ -287,22 +287,38 @@ TF_yybb::TF_yybb(QWidget* parent) : QueryWindow(QStringLiteral("F_yybb"), QStrin
         connect(c, &QComboBox::currentIndexChanged, this, [this] { runQuery(); });
 
     const auto query = [this](bool month) {
-        ReportFilter f;
+        WaitCursor wait;
+        reports::showRows(month ? DBGridEh2 : DBGridEh1, books(), businessReportQuery(kept(month)));
+    };
+    reports::QueryFrame f;
+    f.takes([this] { return filtersShown(); });
+    f.tabs = PageControl1;
+    // Each tab keeps its rows until its own query: another tab's takes no effect on it.
+    f.pages = {{DBGridEh1, QStringLiteral("营业日报表"), [query] { query(false); }, reports::FramePage::Refresh::KeepUntilQuery},
+               {DBGridEh2, QStringLiteral("营业月报表"), [query] { query(true); }, reports::FramePage::Refresh::KeepUntilQuery}};
+    f.runAtOpen = true;
+    f.layouts = {DBGridEh1, DBGridEh2};
+    setFrame(std::move(f));
+}
+
+TF_yybb::Filters TF_yybb::filtersShown() const
+{
+    Filters both;
+    for (const bool month : {false, true}) {
+        ReportFilter& f = month ? both.month : both.day;
         f.monthly = month;
         reportkit::DateRangeBar* d = month ? monthDates : dayDates;
         f.from = d->from();
         f.to = d->to();
         f.warehouse = reports::listFilter(month ? AdvComboBox2 : AdvComboBox1);
-        WaitCursor wait;
-        reports::showRows(month ? DBGridEh2 : DBGridEh1, books(), businessReportQuery(f));
-    };
-    reports::QueryFrame f;
-    f.tabs = PageControl1;
-    f.pages = {{DBGridEh1, QStringLiteral("营业日报表"), [query] { query(false); }},
-               {DBGridEh2, QStringLiteral("营业月报表"), [query] { query(true); }, reports::FramePage::Refresh::KeepUntilQuery}};
-    f.runAtOpen = true;
-    f.layouts = {DBGridEh1, DBGridEh2};
-    setFrame(std::move(f));
+    }
+    return both;
+}
+
+ReportFilter TF_yybb::kept(bool month) const
+{
+    const Filters both = lastQuery<Filters>();
+    return month ? both.month : both.day;
 }
 
 bool TF_yybb::monthly() const { return PageControl1->currentIndex() == 1; }
@@ -331,7 +347,7 @@ void TF_yybb::showSummary()
     const auto m = [g](const char* f) { return money::Money::fromVariant(g->currentValue(QString::fromLatin1(f))); };
     ReportRow r{g->currentValue(QStringLiteral("rq")).toString(), m("rk_je"), m("ck_je"), m("xs_je"), m("xs_cb"), m("qk_je"),
                 m("lr_je"), m("yh_je"), m("bs_je"), m("by_je")};
-    const QString warehouse = reports::listFilter(warehouseBox());
+    const QString warehouse = kept(monthly()).warehouse;
     report::Report rep;
     rep.loadKind(monthly() ? QStringLiteral("mybb") : QStringLiteral("mrbb"));
     TDM::LoadReport(rep);

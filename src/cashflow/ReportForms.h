@@ -1,6 +1,7 @@
 #pragma once
 // The business statement TF_Money_Jyqk with its detail TF_Money_Mx, and the daily and monthly
 // business report TF_yybb. They only read; the sums are the services'.
+#include "cashflow/BusinessReport.h"
 #include "cashflow/BusinessStatement.h"
 #include "cashflow/CashFlowForms.h"
 
@@ -87,4 +88,13 @@ public:
     void exportChecked();
     void printChecked();
     void showSummary();
+
+private:
+    // What "查询" takes: both tabs' pickers and warehouse as they stand; each tab reads its own
+    // of its last query.
+    struct Filters {
+        cashflow::ReportFilter day, month;
+    };
+    Filters filtersShown() const;
+    cashflow::ReportFilter kept(bool month) const;
 };

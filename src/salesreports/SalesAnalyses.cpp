@@ -6,7 +6,9 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace salesreports {
@@ -393,9 +395,46 @@ Fixed4 rounded(double v) { return Fixed4::fromVariant(QVariant(v)); }
 
 } // namespace
 
-QList<PeriodRow> salesPeriods(const QSqlDatabase& db, const PeriodFilter& f)
+QDate firstPeriodDay(const QSqlDatabase& db, const PeriodFilter& f)
+{
+    const auto [first, last] = periodSpan(f);
+    QString day;
+    // Per kind, the first day in the kind-and-day index's order: no more is read than that.
+    const auto take = [&](const QString& table, const QString& kind, int value, const std::function<void(Where&, SearchQuery&)>& more) {
+        SearchQuery q{QStringLiteral("select substr(%1.Date_Time,1,10) from %1").arg(table), {}};
+        Where w(q);
+        w.add(QStringLiteral("%1.%2=%3").arg(table, kind).arg(value));
+        dayRange(w, q, table, first, last);
+        more(w, q);
+        q.sql += w.whereClause() + QStringLiteral(" order by substr(%1.Date_Time,1,10) limit 1").arg(table);
+        QSqlQuery r = db::exec(db, q.sql, q.args);
+        if (r.next() && (day.isEmpty() || r.value(0).toString() < day))
+            day = r.value(0).toString();
+    };
+    for (const int zt : {4, 5, 6})
+        take(QStringLiteral("StockChange"), QStringLiteral("Zt"), zt, [&f](Where& w, SearchQuery&) {
+            w.add(QStringLiteral("StockChange.wx_zt=0"));
+            optionalEquals(w, QStringLiteral("StockChange.U_Name"), f.operatorName);
+        });
+    for (const int djzt : {1, 2, 4})
+        take(QStringLiteral("PJ_CK"), QStringLiteral("Dj_zt"), djzt, [&f](Where& w, SearchQuery& q) {
+            if (f.operatorName.isNull())
+                return;
+            w.add(QStringLiteral("exists(select 1 from StockChange where StockChange.id=PJ_CK.id and StockChange.U_Name=:v%1)")
+                      .arg(q.args.size()));
+            q.args << f.operatorName;
+        });
+    return QDate::fromString(day, Qt::ISODate);
+}
+
+QList<PeriodRow> salesPeriods(const QSqlDatabase& db, const PeriodFilter& asked)
 {
     QList<PeriodRow> rows;
+    PeriodFilter f = asked;
+    if (f.openStart && !periodProblem(f) && f.from.isValid() && f.to.isValid()) {
+        const QDate first = firstPeriodDay(db, f);
+        f.from = first.isValid() ? std::max(f.from, first) : f.to;
+    }
     const QStringList keys = periodKeys(f);
     if (keys.isEmpty())
         return rows;

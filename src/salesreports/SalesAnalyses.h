@@ -84,6 +84,9 @@ struct PeriodFilter {
     QDate to;
     bool monthly = false;
     QString operatorName; // null: any; else the lines written by that operator, and the documents they belong to
+    // An open start ("所有"): the periods begin at the first one with a document the report
+    // counts (the end's when there is none), not at the range's start.
+    bool openStart = false;
 };
 struct PeriodRow {
     QString rq; // "yyyy-MM-dd", or "yyyy-MM" in the monthly report
@@ -100,8 +103,11 @@ SearchQuery periodSales(const PeriodFilter& f);
 // Money of the sales, returns and repair orders per kind and day: Dj_zt, day, ysje, ssje, yhje
 // (unrounded sums).
 SearchQuery periodMoney(const PeriodFilter& f);
-// One row per period of the range, also periods without documents; empty when the range is
-// refused. Throws db::DbError.
+// The first day of the range with a part line or a customer document the report counts;
+// invalid when there is none.
+QDate firstPeriodDay(const QSqlDatabase& db, const PeriodFilter& f);
+// One row per period of the range (from the first document's on an open start), also periods
+// without documents; empty when the range is refused. Throws db::DbError.
 QList<PeriodRow> salesPeriods(const QSqlDatabase& db, const PeriodFilter& f);
 // The part lines of one period ("yyyy-MM-dd" or "yyyy-MM").
 SearchQuery periodLines(const PeriodFilter& f, const QString& period);

@@ -163,6 +163,8 @@ PeriodFilter SalesPeriodWindow::filterShown() const
     f.to = dates->to();
     f.monthly = m_monthly;
     f.operatorName = reports::listFilter(AdvComboBox1);
+    // "所有" leaves the start open: the rows begin at the first document, not at its 2000-01-01.
+    f.openStart = f.from == reportkit::quickRange(reportkit::QuickRange::All, reportkit::today()).first;
     return f;
 }
 

@@ -138,7 +138,8 @@ RankingFilter TF_S_XSPH::filter() const { return reports::filterAs(movementFilte
 
 void TF_S_XSPH::fill()
 {
-    const Ranking r = salesRanking(DM()->ADOConnection1(), filter());
+    const RankingFilter f = filter();
+    const Ranking r = salesRanking(DM()->ADOConnection1(), f);
     QList<QVariantList> parts, customerRows, handlerRows;
     for (const PartRank& p : r.parts)
         parts << QVariantList{p.P_ID, p.P_Name, p.P_Unit, p.P_Type, p.NoteName, p.ll.toDouble()} + totals(p.t);
@@ -151,6 +152,7 @@ void TF_S_XSPH::fill()
     m_parts->setRows(parts);
     m_customers->setRows(customerRows);
     m_handlers->setRows(handlerRows);
+    m_shown = f;
 }
 
 std::unique_ptr<TF_S_XS_TH> TF_S_XSPH::detailWindow()
@@ -173,8 +175,9 @@ std::unique_ptr<TF_S_XS_TH> TF_S_XSPH::detailWindow()
         }
         w->AdvComboBox4->setCurrentIndex(at);
     }
-    const RankingFilter shown = filter(); // the rows' query, whatever the boxes hold now
-    w->dates->setRange(shown.from, shown.to);
+    // The rows' query, whatever the boxes hold now; one query fills the three pages, so a page
+    // not queried itself shows the rows of another's.
+    w->dates->setRange(m_shown.from, m_shown.to);
     w->showQueried(2);
     return w;
 }

@@ -40,4 +40,5 @@ private:
     grid::RowsModel* m_parts;
     grid::RowsModel* m_customers;
     grid::RowsModel* m_handlers;
+    salesreports::RankingFilter m_shown; // the query behind the three pages' rows
 };

@@ -306,15 +306,26 @@ void TestCashForms::categoryListAndEditor()
     TF_Set_Fy_Sr incomes(QStringLiteral("收入"));
     QCOMPARE(incomes.windowTitle(), QStringLiteral("收入设置"));
     QCOMPARE(incomes.DBGridEh1->rowCount(), 0);
+    // By keys: Enter runs from the name to the remark, from there to "保存", and there saves.
+    QStringList along;
     testing::onNextModal([&](QWidget* m) {
         auto* e = qobject_cast<TF_Fy_Sr*>(m);
         QVERIFY(e);
-        e->AdvEdit2->setText(QStringLiteral("租金"));
-        e->Button1->click();
+        e->AdvEdit2->setFocus();
+        testing::typeInto(e->AdvEdit2, QStringLiteral("租金"));
+        for (int i = 0; i < 3 && e->isVisible(); ++i) {
+            QWidget* at = e->focusWidget();
+            along << (at ? at->objectName() : QStringLiteral("-"));
+            if (at == e->AdvEdit1)
+                testing::typeInto(at, QStringLiteral("月租"));
+            QTest::keyClick(at ? at : e, Qt::Key_Return);
+        }
     });
     incomes.SpeedButton5->click();
+    QCOMPARE(along, (QStringList{"AdvEdit2", "AdvEdit1", "Button1"}));
     QCOMPARE(incomes.DBGridEh1->rowCount(), 1);
     QCOMPARE(count(QStringLiteral("select count(*) from Fy_Sr where mc='租金'")), 2);
+    QCOMPARE(count(QStringLiteral("select count(*) from Fy_Sr where mc='租金' and bz='月租' and zt='收入'")), 1);
 }
 
 // The income list: an income of −20 added (a sign is allowed), modified to 200 from the detail

@@ -383,12 +383,24 @@ void TestSalesAnalyses::dailyReport()
     QCOMPARE(quiet.size(), 3);
     for (const PeriodRow& r : quiet)
         QVERIFY((r == PeriodRow{r.rq, {}, {}, {}, {}, {}, {}, {}, {}}));
-    // "所有": every day since 2000-01-01.
+    // A range typed from 2000-01-01: every day of it.
     f.from = QDate(2000, 1, 1);
     f.to = QDate(2024, 12, 31);
     const QList<PeriodRow> all = salesPeriods(db, f);
     QCOMPARE(all.size(), int(QDate(2000, 1, 1).daysTo(QDate(2024, 12, 31)) + 1));
     QCOMPARE(all.first().rq, QStringLiteral("2000-01-01"));
+    // An open start ("所有") begins at the first document counted: CK0 of 30 April, the
+    // operator's first on 20 May; without any, the end's day alone.
+    f.openStart = true;
+    QCOMPARE(salesPeriods(db, f).first().rq, QStringLiteral("2024-04-30"));
+    QCOMPARE(salesPeriods(db, f).size(), int(QDate(2024, 4, 30).daysTo(QDate(2024, 12, 31)) + 1));
+    f.operatorName = QStringLiteral("小周");
+    QCOMPARE(salesPeriods(db, f).first().rq, QStringLiteral("2024-05-20"));
+    f.operatorName = QString();
+    f.to = QDate(2003, 1, 3);
+    QCOMPARE(salesPeriods(db, f).size(), 1);
+    QCOMPARE(salesPeriods(db, f).first().rq, QStringLiteral("2003-01-03"));
+    f.openStart = false;
     // An end before the start is refused.
     f.from = QDate(2024, 5, 2);
     f.to = QDate(2024, 5, 1);

@@ -298,12 +298,27 @@ void TestSalesAnalysisWindows::dailyReport()
     w.AdvComboBox1->setCurrentIndex(op);
     emit w.AdvComboBox1->activated(op);
     QCOMPARE(w.DBGridEh1->footerText("xsje"), QStringLiteral("177.00"));
-    // "所有": a row for every day since 2000-01-01.
+    // "所有": a row for every day from the first document's (CK0, 30 April) to today.
     w.AdvComboBox1->setCurrentIndex(0);
     w.dates->choose(QStringLiteral("所有"));
-    QCOMPARE(w.DBGridEh1->rowCount(), int(QDate(2000, 1, 1).daysTo(QDate(2024, 5, 31)) + 1));
-    QCOMPARE(w.DBGridEh1->value(0, "rq").toString(), QStringLiteral("2000-01-01"));
+    QCOMPARE(w.DBGridEh1->rowCount(), 32);
+    QCOMPARE(w.DBGridEh1->value(0, "rq").toString(), QStringLiteral("2024-04-30"));
     QCOMPARE(w.DBGridEh1->footerText("xsje"), QStringLiteral("247.00")); // 1 June lies after today
+
+    // Years of days on a screen-wide chart: the line and an evenly spaced choice of dates, no
+    // value marks over one another; a month shows every mark.
+    w.resize(1300, 600);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.RadioButton2->setChecked(true);
+    QTRY_VERIFY(w.Chart1->marksShown());
+    w.dates->setRange(QDate(2010, 1, 1), QDate(2024, 5, 31));
+    w.BitBtn1->click();
+    QCOMPARE(w.Chart1->pointCount(), int(QDate(2010, 1, 1).daysTo(QDate(2024, 5, 31)) + 1));
+    QTRY_VERIFY(!w.Chart1->marksShown());
+    const QStringList shown = w.Chart1->axisLabels();
+    QVERIFY2(shown.size() > 5 && shown.size() < 40, qPrintable(shown.join(u' ')));
+    QCOMPARE(shown.first(), QStringLiteral("2010-01-01"));
 }
 
 void TestSalesAnalysisWindows::monthlyReport()

@@ -248,7 +248,7 @@ void TFzhcx::printShown()
     if (!g)
         return;
     if (currentPage() == 0)
-        g->printPreview({QStringLiteral("经营历程查询"), QStringLiteral("单据类型：") + AdvComboBox1->currentText()});
+        g->printPreview({QStringLiteral("经营历程查询"), QStringLiteral("单据类型：") + history::typeNames().value(filter().type)});
     else
         g->printPreview({QStringLiteral("红冲单据查询")});
 }

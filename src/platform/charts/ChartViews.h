@@ -53,6 +53,7 @@ public:
     virtual double drawnValue(int index) const = 0;
     virtual QColor drawnColor(int index) const = 0;
     virtual QStringList axisLabels() const = 0;
+    virtual bool marksShown() const = 0;
 };
 
 // The trend line: points added one by one, a repeated label keeping a place of its own.

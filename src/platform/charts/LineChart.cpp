@@ -65,5 +65,11 @@ QStringList LineChart::axisLabels() const
     return m_view ? m_view->axisLabels() : QStringList();
 }
 
+bool LineChart::marksShown() const
+{
+    sync();
+    return m_view && m_view->marksShown();
+}
+
 
 } // namespace charts

@@ -2,7 +2,9 @@
 // A line chart of one series inside a window: one point per row in the order given, each in its
 // own colour taken in turn from the chart colours, values shown as marks, labels on the
 // horizontal axis. Where the labels are too many to read side by side, the axis shows an evenly
-// spaced choice of them. Drawn by the chart module's line view.
+// spaced choice of them; where the marks are, the points show none and the line alone shows the
+// course (as the bar chart drops marks that would lie over one another). Drawn by the chart
+// module's line view.
 #include "platform/charts/ChartColors.h"
 #include "platform/charts/ChartViews.h"
 
@@ -34,6 +36,8 @@ public:
     QColor drawnColor(int index) const;
     // The labels the axis shows.
     QStringList axisLabels() const;
+    // Whether the points show their value marks (each point's share of the width holds its mark).
+    bool marksShown() const;
 
 protected:
     void showEvent(QShowEvent* event) override;

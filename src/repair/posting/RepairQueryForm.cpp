@@ -326,10 +326,10 @@ TF_wx_cx::TF_wx_cx(QWidget* parent) : QueryWindow(QStringLiteral("F_wx_cx"), QSt
                 connect(a, &QAction::triggered, SpeedButton4, &QToolButton::click);
         }
     }
-    connect(menuItem(DBGridEh1, QStringLiteral("查看该单的维修项目")), &QAction::triggered, this, [this] { jumpToLabour(DBGridEh1, dates1); });
-    connect(menuItem(DBGridEh1, QStringLiteral("查看该单的用料")), &QAction::triggered, this, [this] { jumpToParts(DBGridEh1, dates1); });
-    connect(menuItem(DBGridEh2, QStringLiteral("查看该单的用料")), &QAction::triggered, this, [this] { jumpToParts(DBGridEh2, dates2); });
-    connect(menuItem(DBGridEh3, QStringLiteral("查看该单的维修项目")), &QAction::triggered, this, [this] { jumpToLabour(DBGridEh3, dates3); });
+    connect(menuItem(DBGridEh1, QStringLiteral("查看该单的维修项目")), &QAction::triggered, this, [this] { jumpToLabour(DBGridEh1); });
+    connect(menuItem(DBGridEh1, QStringLiteral("查看该单的用料")), &QAction::triggered, this, [this] { jumpToParts(DBGridEh1); });
+    connect(menuItem(DBGridEh2, QStringLiteral("查看该单的用料")), &QAction::triggered, this, [this] { jumpToParts(DBGridEh2); });
+    connect(menuItem(DBGridEh3, QStringLiteral("查看该单的维修项目")), &QAction::triggered, this, [this] { jumpToLabour(DBGridEh3); });
     connect(menuItem(DBGridEh4, QStringLiteral("查看该员工的维修项目")), &QAction::triggered, this, &TF_wx_cx::jumpToMechanic);
     connect(DBGridEh4->view(), &QTableView::doubleClicked, this, &TF_wx_cx::jumpToMechanic);
 
@@ -520,21 +520,40 @@ void TF_wx_cx::reverseSettle()
     refresh();
 }
 
-void TF_wx_cx::jumpToLabour(grid::DataGrid* from, reportkit::DateRangeBar* range)
+std::pair<QDate, QDate> TF_wx_cx::shownRange() const
+{
+    const Filters f = lastQuery<Filters>();
+    switch (currentPage()) {
+    case 1:
+        return {f.labour.from, f.labour.to};
+    case 2:
+        return {f.parts.from, f.parts.to};
+    case 3:
+        return {f.mechanics.from, f.mechanics.to};
+    case 4:
+        return {f.vehicles.from, f.vehicles.to};
+    default:
+        return {f.orders.from, f.orders.to};
+    }
+}
+
+void TF_wx_cx::jumpToLabour(grid::DataGrid* from)
 {
     if (!reports::hasCurrentRow(from))
         return;
     Edit4->setText(from->currentValue(QStringLiteral("id")).toString());
-    dates2->setRange(range->from(), range->to());
+    const auto [first, last] = shownRange();
+    dates2->setRange(first, last);
     showQueried(1);
 }
 
-void TF_wx_cx::jumpToParts(grid::DataGrid* from, reportkit::DateRangeBar* range)
+void TF_wx_cx::jumpToParts(grid::DataGrid* from)
 {
     if (!reports::hasCurrentRow(from))
         return;
     Edit7->setText(from->currentValue(QStringLiteral("id")).toString());
-    dates3->setRange(range->from(), range->to());
+    const auto [first, last] = shownRange();
+    dates3->setRange(first, last);
     showQueried(2);
 }
 
@@ -542,7 +561,8 @@ void TF_wx_cx::jumpToMechanic()
 {
     if (!reports::hasCurrentRow(DBGridEh4))
         return;
-    dates2->setRange(dates4->from(), dates4->to());
+    const auto [first, last] = shownRange();
+    dates2->setRange(first, last);
     const QSignalBlocker quiet(ComboBox3); // one query, by the jump
     const int at = ComboBox3->findText(DBGridEh4->currentValue(QStringLiteral("Personnel_Name_wx")).toString());
     ComboBox3->setCurrentIndex(std::max(0, at));

@@ -7,6 +7,8 @@
 #include "docservices/reports/QueryWindow.h"
 #include "repair/posting/RepairQueries.h"
 
+#include <utility>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -93,10 +95,11 @@ public:
     // "反结账": the right, a row, the confirmation, then the order reverse-settled and the tabs
     // read again with the filters of their last query.
     void reverseSettle();
-    // The cross-tab jumps: the row's number into tab 2's or tab 3's number box with the source
-    // tab's range; tab 4's mechanic into tab 2's combo.
-    void jumpToLabour(grid::DataGrid* from, reportkit::DateRangeBar* range);
-    void jumpToParts(grid::DataGrid* from, reportkit::DateRangeBar* range);
+    // The cross-tab jumps: the row's number into tab 2's or tab 3's number box with the range
+    // of the source tab's last query (its rows', whatever its boxes hold now); tab 4's mechanic
+    // into tab 2's combo with tab 4's range.
+    void jumpToLabour(grid::DataGrid* from);
+    void jumpToParts(grid::DataGrid* from);
     void jumpToMechanic();
 
 protected:
@@ -105,5 +108,7 @@ protected:
 private:
     void showDetail();
     void updateTools();
+    // The range of the shown tab's last query.
+    std::pair<QDate, QDate> shownRange() const;
     grid::DataGrid* tabGrid(int tab) const;
 };

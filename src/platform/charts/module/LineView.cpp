@@ -26,6 +26,7 @@ public:
     double drawnValue(int index) const override;
     QColor drawnColor(int index) const override;
     QStringList axisLabels() const override;
+    bool marksShown() const override { return m_series->pointLabelsVisible(); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -117,19 +118,33 @@ void LineChartView::resizeEvent(QResizeEvent* event)
 }
 
 // Every label when they fit side by side, else every k-th one, so the axis stays readable with
-// a row per day over years.
+// a row per day over years. The points show their dots and value marks only while each point's
+// share of the width holds its mark: more would run into one band over the line.
 void LineChartView::placeLabels()
 {
     for (const QString& l : m_axisX->categoriesLabels())
         m_axisX->remove(l);
     const int n = int(m_points.size());
+    const double room = std::max(1.0, chart()->plotArea().width() > 0 ? chart()->plotArea().width() : width() * 0.8);
+    const double share = room / std::max(n, 1);
+    bool marks = false;
+    if (n > 0 && share >= 8) {
+        const QFontMetrics mfm(m_series->pointLabelsFont());
+        int widestMark = 1;
+        for (const PointItem& p : std::as_const(m_points))
+            widestMark = std::max(widestMark, mfm.horizontalAdvance(QString::number(p.value)));
+        marks = share >= widestMark + 4;
+    }
+    if (m_series->pointLabelsVisible() != marks)
+        m_series->setPointLabelsVisible(marks);
+    if (m_series->pointsVisible() != (share >= 6))
+        m_series->setPointsVisible(share >= 6);
     if (n == 0)
         return;
     const QFontMetrics fm(m_axisX->labelsFont());
     int widest = 1;
     for (int i = 0; i < std::min(n, 50); ++i)
         widest = std::max(widest, fm.horizontalAdvance(m_points[i].label));
-    const double room = std::max(1.0, chart()->plotArea().width() > 0 ? chart()->plotArea().width() : width() * 0.8);
     const int fit = std::max(1, int(room / (widest + 12)));
     const int step = std::max(1, int(std::ceil(double(n) / fit)));
     QStringList used;
