@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyleOption>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -50,6 +51,15 @@ void showActive(QWidget* w)
     w->show();
     QApplication::setActiveWindow(w);
     QVERIFY(QTest::qWaitForWindowActive(w));
+}
+
+// What the style is told when it paints w: focused, and focused by the keyboard (the state in
+// which it draws a focus frame).
+bool showsKeyboardFocus(const QWidget* w)
+{
+    QStyleOption o;
+    o.initFrom(w);
+    return o.state.testFlag(QStyle::State_HasFocus) && o.state.testFlag(QStyle::State_KeyboardFocusChange);
 }
 
 } // namespace
@@ -104,14 +114,19 @@ void TestFormKit::enterMovesToTheNextBox()
     showActive(&d);
     // A disabled box is passed over.
     d.AdvEdit1->setFocus();
+    QVERIFY(!showsKeyboardFocus(d.AdvEdit1));
     QTest::keyClick(d.AdvEdit1, Qt::Key(key));
     QCOMPARE(QApplication::focusWidget(), d.AdvEdit3);
+    QVERIFY(showsKeyboardFocus(d.AdvEdit3));
     d.AdvEdit2->setEnabled(true);
     d.AdvEdit1->setFocus();
     QTest::keyClick(d.AdvEdit1, Qt::Key(key));
     QCOMPARE(QApplication::focusWidget(), d.AdvEdit2);
+    d.setAttribute(Qt::WA_KeyboardFocusChange, false); // as after a click
     QTest::keyClick(d.AdvEdit2, Qt::Key(key));
     QCOMPARE(QApplication::focusWidget(), d.Button1);
+    // The button reached paints its focus frame, as after Tab; else nothing looks focused.
+    QVERIFY(showsKeyboardFocus(d.Button1));
     QCOMPARE(d.saves, 0);
     QVERIFY(d.isVisible());
     // Enter on the focused button clicks it, once.
