@@ -158,6 +158,8 @@ private Q_SLOTS:
     void supplierAccountsWindow();
     void supplierBoxDropDown();
     void customerAccountsWindow();
+    void pagesReadWhenShown_data();
+    void pagesReadWhenShown();
     void rightAndPreset_data();
     void rightAndPreset();
     void customerListOpensTheReceipt();
@@ -491,6 +493,7 @@ void TstSettleForms::supplierAccountsWindow()
     QCOMPARE(w.Label5->text(), QStringLiteral("甲配件行"));
     QCOMPARE(w.DBGridEh5->rowCount(), 6);
     // Page 2: the ledger, newest first, with the lines of a receipt; a payment has none.
+    w.PageControl1->setCurrentIndex(1);
     QCOMPARE(w.DBGridEh2->value(0, QStringLiteral("id")).toString(), QStringLiteral("CT2026010601-0001"));
     QCOMPARE(w.DBGridEh6->rowCount(), 1);
     QCOMPARE(w.DBGridEh6->value(0, QStringLiteral("sl")).toDouble(), 1.0);
@@ -600,6 +603,7 @@ void TstSettleForms::customerAccountsWindow()
     QCOMPARE(w.Label5->text(), QStringLiteral("东风修理厂  查询时间：2025-01-01至2026-01-31"));
     QCOMPARE(w.DBGridEh5->rowCount(), 6);
     // Page 2: the ledger, newest first, with the lines of a sale; a receipt has none.
+    w.PageControl1->setCurrentIndex(1);
     QCOMPARE(w.DBGridEh2->value(0, QStringLiteral("id")).toString(), QStringLiteral("XT2026010601-0001"));
     QCOMPARE(w.DBGridEh6->rowCount(), 1);
     QCOMPARE(w.DBGridEh6->value(0, QStringLiteral("sl")).toDouble(), 1.0);
@@ -629,6 +633,7 @@ void TstSettleForms::customerAccountsWindow()
     QTest::keyClick(w.AdvEditBtn1, Qt::Key_Return);
     QCOMPARE(w.AdvEditBtn1->text(), QStringLiteral("东风修理厂"));
     QVERIFY(!w.Panel8->isVisible());
+    w.PageControl1->setCurrentIndex(0);
     QCOMPARE(listed(w.DBGridEh1, QStringLiteral("C_id")), QStringList({QStringLiteral("K1")}));
     w.PageControl1->setCurrentIndex(2);
     // Page 4: return lines subtract; the mark is written and the row stays current.
@@ -650,6 +655,80 @@ void TstSettleForms::customerAccountsWindow()
     w.SpeedButton3->click();
     QCOMPARE(prints.lines, QStringList({printed(QStringLiteral("XS"), kS1), printed(QStringLiteral("XSTH"), QStringLiteral("XT2026010601-0001")),
                                         printed(QStringLiteral("WXD"), kW2)}));
+}
+
+void TstSettleForms::pagesReadWhenShown_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("moves"); // the counterpart's stock lines: Zt of the document and of its return
+    QTest::addColumn<QString>("back");  // the return
+    QTest::addColumn<QStringList>("list"); // page 3 over the whole period
+    QTest::addColumn<QStringList>("listFromReturn"); // page 3 from the return's day on
+    // The supplier's page 3 holds the documents that carried money: C, B and the one paid in full.
+    row(0, "") << "2,3" << "CT2026010601-0001" << QStringList{paytest::kR3, paytest::kR2, "RK2026010201-0001"} << QStringList{};
+    row(1, "") << "4,5" << "XT2026010601-0001"
+               << QStringList{"XT2026010601-0001", receipttest::kS3, receipttest::kS1, "XS2026010401-0001", receipttest::kW2,
+                              "XS2026010201-0001", "SK20251231080000"}
+               << QStringList{"XT2026010601-0001"};
+}
+
+// "查询" reads the page shown; each other page is read with the same filter when it is first
+// shown, whatever the boxes hold by then; the next "查询" takes the boxes again.
+void TstSettleForms::pagesReadWhenShown()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, moves);
+    QFETCH(QString, back);
+    QFETCH(QStringList, list);
+    QFETCH(QStringList, listFromReturn);
+    const settletest::Kind& k = settletest::kind(kind);
+    testing::OpenSet s;
+    const QSqlDatabase db = s.db();
+    k.seed(db);
+    const QStringList zt = moves.split(u',');
+    db::execScript(db, QStringLiteral(
+        "insert into PartBasic(P_ID,P_Name,P_Unit) values('P1','机油滤清器','个');\n"
+        "insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Date_Time,W_Name,DW_ID,DW_Name) "
+        "values('%1',%2,'进出','P1',10,4,'2026-01-05 09:00:00','总库','%3','%4');\n"
+        "insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Date_Time,W_Name,DW_ID,DW_Name) "
+        "values('%5',%6,'退','P1',10,-1,'2026-01-06 15:00:00','总库','%3','%4')")
+                                   .arg(k.a, zt[0], k.counterpart, kind == 0 ? QStringLiteral("甲配件行") : QStringLiteral("东风修理厂"),
+                                        back, zt[1]));
+    std::unique_ptr<settle::AccountsWindow> w;
+    if (kind == 0)
+        w = std::make_unique<TF_FK>();
+    else
+        w = std::make_unique<TF_SK>();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    w->DateTimePicker1->setDate(QDate(2025, 1, 1));
+    w->DateTimePicker2->setDate(QDate(2026, 1, 31));
+    w->BitBtn1->click();
+    QCOMPARE(w->PageControl1->currentIndex(), 0);
+    QCOMPARE(listed(w->DBGridEh1, k.idColumn), QStringList({k.counterpart, k.other}));
+    for (const grid::DataGrid* g : {w->DBGridEh2, w->DBGridEh6, w->DBGridEh4, w->DBGridEh3})
+        QCOMPARE(g->rowCount(), 0);
+
+    // From the return's day on, only the return would be listed; the kept period lists all.
+    w->DateTimePicker1->setDate(QDate(2026, 1, 6));
+    w->PageControl1->setCurrentIndex(1);
+    QCOMPARE(w->DBGridEh2->rowCount(), 7);
+    QCOMPARE(w->DBGridEh2->value(0, QStringLiteral("id")).toString(), back);
+    QCOMPARE(w->DBGridEh6->rowCount(), 1);
+    QCOMPARE(w->DBGridEh4->rowCount(), 0);
+    w->PageControl1->setCurrentIndex(2);
+    QCOMPARE(listed(w->DBGridEh4, QStringLiteral("ID")), list);
+    w->PageControl1->setCurrentIndex(3);
+    QCOMPARE(listed(w->DBGridEh3, QStringLiteral("id")), QStringList({back, k.a}));
+
+    // The next "查询" reads the page shown with the new period, the others when shown again.
+    w->BitBtn1->click();
+    QCOMPARE(listed(w->DBGridEh3, QStringLiteral("id")), QStringList({back}));
+    QCOMPARE(listed(w->DBGridEh4, QStringLiteral("ID")), list);
+    w->PageControl1->setCurrentIndex(2);
+    QCOMPARE(listed(w->DBGridEh4, QStringLiteral("ID")), listFromReturn);
+    w->PageControl1->setCurrentIndex(1);
+    QCOMPARE(listed(w->DBGridEh2, QStringLiteral("id")), QStringList({back}));
 }
 
 void TstSettleForms::rightAndPreset_data()

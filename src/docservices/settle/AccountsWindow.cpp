@@ -179,6 +179,7 @@ void AccountsWindow::finish()
         if (index.column() != DBGridEh3->columnIndex(QStringLiteral("Compare_ZW")))
             SpeedButton3Click();
     });
+    connect(PageControl1, &QTabWidget::currentChanged, this, &AccountsWindow::readShown);
     connect(DBGridEh1->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &AccountsWindow::showCounterpartDetail);
     connect(DBGridEh2->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -229,14 +230,39 @@ QString AccountsWindow::handler() const
 
 void AccountsWindow::BitBtn1Click()
 {
+    takeFilter();
+    readShown();
+}
+
+void AccountsWindow::takeFilter()
+{
+    m_kept = filter();
+    m_stale.fill(true);
+}
+
+void AccountsWindow::readShown()
+{
+    const int page = PageControl1->currentIndex();
+    if (page < 0 || page >= m_stale.size() || !m_stale[page])
+        return;
     WaitCursor wait;
-    const AccountsFilter f = filter();
-    load(DBGridEh1, m_side.queries.summary(f));
-    load(DBGridEh2, m_side.queries.ledger(f, 0));
-    load(DBGridEh4, m_side.queries.list(f));
-    load(DBGridEh3, m_side.queries.reconciliation(f));
-    showCounterpartDetail();
-    showDocumentDetail();
+    switch (page) {
+    case 0:
+        load(DBGridEh1, m_side.queries.summary(m_kept));
+        showCounterpartDetail();
+        break;
+    case 1:
+        load(DBGridEh2, m_side.queries.ledger(m_kept, 0));
+        showDocumentDetail();
+        break;
+    case 2:
+        load(DBGridEh4, m_side.queries.list(m_kept));
+        break;
+    default:
+        load(DBGridEh3, m_side.queries.reconciliation(m_kept));
+        break;
+    }
+    m_stale[page] = false; // a failed read throws and leaves the page to be read again
 }
 
 void AccountsWindow::quickPeriod(const QString& which)
@@ -254,7 +280,7 @@ void AccountsWindow::filterLedger(int kind)
         return;
     }
     WaitCursor wait;
-    load(DBGridEh2, m_side.queries.ledger(filter(), kind));
+    load(DBGridEh2, m_side.queries.ledger(m_kept, kind));
     showDocumentDetail();
 }
 
@@ -262,11 +288,11 @@ void AccountsWindow::showCounterpartDetail()
 {
     if (!hasCurrent(DBGridEh1)) {
         Label5->clear();
-        fill(*DBGridEh5, DM()->ADOConnection1(), m_side.queries.documents(filter(), {}));
+        fill(*DBGridEh5, DM()->ADOConnection1(), m_side.queries.documents(m_kept, {}));
         return;
     }
     WaitCursor wait;
-    const AccountsFilter f = filter();
+    const AccountsFilter& f = m_kept;
     QString caption = DBGridEh1->currentValue(m_side.nameField).toString();
     if (m_side.detailWithPeriod)
         caption += QStringLiteral("  查询时间：")
@@ -293,8 +319,9 @@ void AccountsWindow::jumpToPage(int page)
     if (!hasCurrent(DBGridEh1))
         return;
     m_nameBox->setText(DBGridEh1->currentValue(m_side.nameField).toString());
+    takeFilter();
     PageControl1->setCurrentIndex(page);
-    BitBtn1Click();
+    readShown();
 }
 
 grid::DataGrid* AccountsWindow::activeGrid() const
@@ -344,7 +371,7 @@ void AccountsWindow::showHistory()
 
 void AccountsWindow::readReconciliation(qint64 keepId)
 {
-    load(DBGridEh3, m_side.queries.reconciliation(filter()));
+    load(DBGridEh3, m_side.queries.reconciliation(m_kept));
     for (int r = 0; r < DBGridEh3->rowCount(); ++r)
         if (DBGridEh3->value(r, QStringLiteral("Auto_ID")).toLongLong() == keepId) {
             DBGridEh3->setCurrentRow(r);

@@ -98,7 +98,8 @@ public:
     QPushButton* Button1 = nullptr; // "选中"
     QPushButton* Button2 = nullptr; // "取消"
 
-    // Re-reads the four pages.
+    // Takes the filter and reads the page shown; the others are read with the same filter when
+    // they are next shown.
     void BitBtn1Click();
     // Quick periods by their menu text ("今天", "昨天", "本周", "本月", "本年", "所有").
     void quickPeriod(const QString& which);
@@ -144,10 +145,16 @@ private:
     void showCounterpartDetail();
     void showDocumentDetail();
     void readReconciliation(qint64 keepId = -1);
+    // Keeps the filter boxes' values; every page is to be read again.
+    void takeFilter();
+    // Reads the page shown if it has not been read with the kept filter.
+    void readShown();
     QList<grid::DataGrid*> layoutGrids() const;
     WindowSide m_side;
     reports::CounterpartLookup* m_lookup = nullptr;
     QLineEdit* m_nameBox = nullptr;
+    AccountsFilter m_kept;                        // the filter of the last "查询"
+    QList<bool> m_stale = QList<bool>(4, false);  // per page: to be read when shown
 };
 
 // A grid's current row exists.
