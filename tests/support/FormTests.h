@@ -17,6 +17,20 @@ inline void asAdmin()
     loginState().UserRights.fill(QString(rights::kAdminLength, u'1'));
 }
 
+// A workshop operator's session: an administrator in warehouse 总库, goods may go out short with
+// no question, no member SMS; jfjf points earned for each jfje of money (0: none).
+inline void workshopSession(int jfje = 0, int jfjf = 0)
+{
+    asAdmin();
+    loginState().UserId = QStringLiteral("01");
+    loginState().UserWarehouses = {QStringLiteral("总库")};
+    loginState().SysFkc = true;
+    loginState().SysCKTS = false;
+    loginState().SysJfje = jfje;
+    loginState().SysJfjf = jfjf;
+    loginState().SmsHyxf = false;
+}
+
 // Key presses of each character of text, Chinese ones too (QTest::keyClicks cannot send them).
 inline void typeInto(QWidget* box, const QString& text)
 {

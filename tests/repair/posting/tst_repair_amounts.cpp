@@ -21,16 +21,7 @@
 
 namespace {
 
-void session()
-{
-    testing::asAdmin();
-    loginState().UserId = QStringLiteral("01");
-    loginState().UserWarehouses = {QStringLiteral("总库")};
-    loginState().SysFkc = true;
-    loginState().SysCKTS = false;
-    loginState().SysJfje = 0;
-    loginState().SmsHyxf = false;
-}
+void session() { testing::workshopSession(); }
 
 // K1 pays cash and has labour at 0.9; K2 holds a prepayment of 300. P1 sells at 33.33; R1 is 45.55
 // an hour, R2 33.33. The vehicles 浙A12345 (K1) and 浙B88888 (K2).
@@ -91,10 +82,10 @@ void TestRepairAmounts::shownIsPosted_data()
     QTest::addColumn<QStringList>("shown");
     using L = QStringList;
     // 33.33 × 1.5 = 49.995
-    QTest::newRow("part 33.33 × 1.5") << "order" << "K1" << "part" << "" << L{"50.00", "0.00", "50.00", "50.00", "0.00"};
+    QTest::newRow("parts line: 33.33 × 1.5") << "order" << "K1" << "part" << "" << L{"50.00", "0.00", "50.00", "50.00", "0.00"};
     // 45.55 × 0.9 = 40.995
     QTest::newRow("labour 45.55 at 0.9") << "order" << "K1" << "labour 0.9" << "" << L{"0.00", "41.00", "41.00", "41.00", "0.00"};
-    QTest::newRow("settled part 45.55 at 0.9") << "settlement" << "K1" << "issued" << ""
+    QTest::newRow("settled issue line: 45.55 at 0.9") << "settlement" << "K1" << "issued" << ""
                                                << L{"41.00", "0.00", "41.00", "41.00", "0.00"};
     // 33.33 × 0.95 = 31.6635
     QTest::newRow("labour 33.33 at 0.95") << "order" << "K1" << "labour 0.95" << "" << L{"0.00", "31.66", "31.66", "31.66", "0.00"};

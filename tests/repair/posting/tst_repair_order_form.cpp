@@ -55,17 +55,7 @@ void registerOnce()
     Q_UNUSED(registered);
 }
 
-void session()
-{
-    testing::asAdmin();
-    loginState().UserId = QStringLiteral("01");
-    loginState().UserWarehouses = {QStringLiteral("总库")};
-    loginState().SysFkc = true;
-    loginState().SysCKTS = false;
-    loginState().SysJfje = 10;
-    loginState().SysJfjf = 1;
-    loginState().SmsHyxf = false;
-}
+void session() { testing::workshopSession(10, 1); }
 
 // K1 a repair customer with one vehicle 浙A12345; K2 holds a prepayment of 300; P1 5 on hand,
 // P2 and P3 none; R1 and R2 repair items; a handler, a payment method and a category.

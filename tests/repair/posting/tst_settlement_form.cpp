@@ -33,17 +33,7 @@ using money::Money;
 
 namespace {
 
-void session()
-{
-    testing::asAdmin();
-    loginState().UserId = QStringLiteral("01");
-    loginState().UserWarehouses = {QStringLiteral("总库")};
-    loginState().SysFkc = true;
-    loginState().SysCKTS = false;
-    loginState().SysJfje = 10;
-    loginState().SysJfjf = 1;
-    loginState().SmsHyxf = false;
-}
+void session() { testing::workshopSession(10, 1); }
 
 // K1 owes 100 and has the vehicle 浙A12345; on it two open dispatch rows (R1 carrying a
 // commission of 30, R2) and two open issue rows (P1 0.5 at 20, P3 1 at 12 × 0.9); a dispatch
