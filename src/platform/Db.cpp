@@ -1,4 +1,5 @@
 #include "platform/Db.h"
+#include "platform/DbReader.h"
 #include "platform/DbStatement.h"
 
 #include <QFileInfo>
@@ -592,6 +593,42 @@ QSqlDatabase openSqlite(const QString& connectionName, const QString& path, bool
         registerFunctions(db);
         exec(db, QStringLiteral("pragma synchronous=FULL"));
         sizeCaches(db, QFileInfo(path).size());
+    } catch (...) {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        throw;
+    }
+    return db;
+}
+
+QString fileOf(const QSqlDatabase& db)
+{
+    sqlite3* h = db.isOpen() ? handleOf(db) : nullptr;
+    const char* file = h ? sqlite3_db_filename(h, "main") : nullptr;
+    return file ? QString::fromUtf8(file) : QString();
+}
+
+QSqlDatabase openReader(const QString& connectionName, const QString& path)
+{
+    closeConnection(connectionName);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+    url.setQuery(QStringLiteral("mode=ro"));
+    db.setDatabaseName(url.toString(QUrl::FullyEncoded));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open()) {
+        const QString text = errorText(db.lastError());
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        throw DbError(text);
+    }
+    try {
+        registerFunctions(db);
+        const qint64 cacheKiB = std::clamp<qint64>(QFileInfo(path).size() / 16, qint64(2) << 20, qint64(32) << 20) / 1024;
+        exec(db, QStringLiteral("pragma cache_size=-%1").arg(cacheKiB));
+        scalar(db, QStringLiteral("pragma mmap_size=0"));
+        exec(db, QStringLiteral("pragma query_only=1"));
     } catch (...) {
         db.close();
         db = QSqlDatabase();
