@@ -17,6 +17,7 @@
 #include "platform/reportkit/DateRangeBar.h"
 #include "platform/reportkit/QuickRange.h"
 #include "posting/Shell.h"
+#include "platform/grid/BackgroundRead.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -476,22 +477,23 @@ TF_KC_Stock::TF_KC_Stock(QWidget* parent) : QueryWindow(QStringLiteral("F_KC_Sto
         if (reports::hasCurrentRow(DBGridEh1))
             QGuiApplication::clipboard()->setText(DBGridEh1->currentValue(QStringLiteral("P_Name")).toString());
     });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { queryStock(); });
-    connect(AdvEdit1, &QLineEdit::returnPressed, this, [this] { queryStock(); });
-    connect(AdvComboBox1, &QComboBox::activated, this, [this] { queryStock(); });
-    connect(CheckBox1, &QCheckBox::clicked, this, [this] { queryStock(); });
-    connect(CheckBox2, &QCheckBox::clicked, this, [this] { queryStock(); });
+    // Each tab's filters query that tab through the frame, which reads it off the interface thread.
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { showQueried(0); });
+    connect(AdvEdit1, &QLineEdit::returnPressed, this, [this] { showQueried(0); });
+    connect(AdvComboBox1, &QComboBox::activated, this, [this] { showQueried(0); });
+    connect(CheckBox1, &QCheckBox::clicked, this, [this] { showQueried(0); });
+    connect(CheckBox2, &QCheckBox::clicked, this, [this] { showQueried(0); });
     connect(types, &reports::PartTypeFilter::chosen, this, [this] {
-        queryStock();
+        showQueried(0);
         AdvEdit1->setFocus();
     });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { queryPivot(); });
-    connect(AdvEdit2, &QLineEdit::returnPressed, this, [this] { queryPivot(); });
-    connect(AdvComboBox2, &QComboBox::activated, this, [this] { queryPivot(); });
-    connect(BitBtn3, &QPushButton::clicked, this, [this] { queryMovement(); });
-    connect(AdvEdit3, &QLineEdit::returnPressed, this, [this] { queryMovement(); });
-    connect(AdvComboBox3, &QComboBox::activated, this, [this] { queryMovement(); });
-    connect(dates, &reportkit::DateRangeBar::rangeChosen, this, [this] { queryMovement(); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { showQueried(1); });
+    connect(AdvEdit2, &QLineEdit::returnPressed, this, [this] { showQueried(1); });
+    connect(AdvComboBox2, &QComboBox::activated, this, [this] { showQueried(1); });
+    connect(BitBtn3, &QPushButton::clicked, this, [this] { showQueried(2); });
+    connect(AdvEdit3, &QLineEdit::returnPressed, this, [this] { showQueried(2); });
+    connect(AdvComboBox3, &QComboBox::activated, this, [this] { showQueried(2); });
+    connect(dates, &reportkit::DateRangeBar::rangeChosen, this, [this] { showQueried(2); });
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { showDistribution(); });
     connect(SpeedButton2, &QToolButton::clicked, this, [this] { showDetail(); });
     connect(SpeedButton3, &QToolButton::clicked, this, [this] { adjustCost(); });
@@ -564,7 +566,8 @@ void TF_KC_Stock::queryStock()
                      QStringLiteral("NoteName"), QStringLiteral("zsl"), QStringLiteral("cb"), QStringLiteral("zje"),
                      QStringLiteral("P_RetailPrice"), QStringLiteral("xsze"), QStringLiteral("hjwz")});
     grid::PackedRows data(int(rows->fields().size()));
-    for (const StockQueryRow& r : stockRows(conn(), f))
+    const auto found = grid::readAway<QList<StockQueryRow>>(conn(), [f](const QSqlDatabase& db) { return stockRows(db, f); });
+    for (const StockQueryRow& r : found)
         data.text(r.P_ID).text(r.P_Name).text(r.P_Unit).text(r.P_Type).text(r.NoteName).real(r.zsl.toDouble()).real(r.cb.toDouble())
             .real(r.zje.toDouble()).real(r.P_RetailPrice.toDouble()).real(r.xsze.toDouble()).text(r.hjwz);
     rows->setRows(std::move(data));
@@ -582,7 +585,9 @@ void TF_KC_Stock::queryPivot()
         QStringList ids = m_warehouseIds;
         if (!w.isEmpty())
             ids = {m_warehouseIds.value(AdvComboBox2->currentIndex() - 1)};
-        showPivot(DBGridEh2, m_pivotRows, stockPivot(conn(), w, AdvEdit2->text()), ids);
+        const QString search = AdvEdit2->text();
+        const auto pivot = grid::readAway<StockPivot>(conn(), [w, search](const QSqlDatabase& db) { return stockPivot(db, w, search); });
+        showPivot(DBGridEh2, m_pivotRows, pivot, ids);
     } catch (const db::DbError& e) {
         msg::info(QStringLiteral("查询出错：") + e.text(), msg::kInfoCaption, this);
     }
@@ -592,7 +597,8 @@ void TF_KC_Stock::queryMovement()
 {
     formkit::WaitCursor wait;
     const TStockBD p{dates->from().toString(Qt::ISODate), dates->to().toString(Qt::ISODate), warehouseOf(2), AdvEdit3->text()};
-    showPeriodRows(m_movementRows, FillStockBD(conn(), p), false);
+    showPeriodRows(m_movementRows, grid::readAway<QList<StockBDRow>>(conn(), [p](const QSqlDatabase& db) { return FillStockBD(db, p); }),
+                   false);
 }
 
 void TF_KC_Stock::adjustCost()
@@ -692,7 +698,8 @@ void TF_kc_jxcbdqk::query()
     formkit::WaitCursor wait;
     const TStockBD p{dates->from().toString(Qt::ISODate), dates->to().toString(Qt::ISODate), reports::listFilter(AdvComboBox1),
                      AdvEdit1->text()};
-    showPeriodRows(m_rows, movementReport(conn(), p), true);
+    showPeriodRows(m_rows, grid::readAway<QList<StockBDRow>>(conn(), [p](const QSqlDatabase& db) { return movementReport(db, p); }),
+                   true);
 }
 
 void TF_kc_jxcbdqk::showDetail()
@@ -789,11 +796,11 @@ TF_kc_kcfbqk::TF_kc_kcfbqk(QWidget* parent) : QueryWindow(QStringLiteral("F_kc_k
     connect(RadioButton1, &QRadioButton::toggled, this, [this] { views->setCurrentIndex(RadioButton2->isChecked() ? 1 : 0); });
     for (QRadioButton* r : {RadioButton3, RadioButton4, RadioButton5})
         connect(r, &QRadioButton::clicked, this, [this] { drawChart(); });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { querySummary(); });
-    connect(AdvComboBox1, &QComboBox::activated, this, [this] { querySummary(); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { queryPivot(); });
-    connect(AdvEdit1, &QLineEdit::returnPressed, this, [this] { queryPivot(); });
-    connect(AdvComboBox2, &QComboBox::activated, this, [this] { queryPivot(); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { showQueried(0); });
+    connect(AdvComboBox1, &QComboBox::activated, this, [this] { showQueried(0); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { showQueried(1); });
+    connect(AdvEdit1, &QLineEdit::returnPressed, this, [this] { showQueried(1); });
+    connect(AdvComboBox2, &QComboBox::activated, this, [this] { showQueried(1); });
 
     auto* v = new QVBoxLayout(this);
     v->addLayout(row({}, {exportButton, printButton, exitButton}));
@@ -812,7 +819,11 @@ TF_kc_kcfbqk::TF_kc_kcfbqk(QWidget* parent) : QueryWindow(QStringLiteral("F_kc_k
 void TF_kc_kcfbqk::querySummary()
 {
     QList<QVariantList> data;
-    for (const WarehouseTotal& t : warehouseTotals(conn(), chosen(AdvComboBox1), loginState().UserWarehouses))
+    const QString warehouse = chosen(AdvComboBox1);
+    const QStringList allowed = loginState().UserWarehouses;
+    const auto totals = grid::readAway<QList<WarehouseTotal>>(
+        conn(), [warehouse, allowed](const QSqlDatabase& db) { return warehouseTotals(db, warehouse, allowed); });
+    for (const WarehouseTotal& t : totals)
         data << QVariantList{t.w_name, num(t.zsl), num(t.zcb), num(t.zje)};
     m_summaryRows->setRows(std::move(data));
     drawChart();
@@ -847,7 +858,9 @@ void TF_kc_kcfbqk::queryPivot()
         QStringList ids = m_warehouseIds;
         if (!w.isEmpty())
             ids = {m_warehouseIds.value(AdvComboBox2->currentIndex() - 1)};
-        showPivot(DBGridEh2, m_pivotRows, stockPivot(conn(), w, AdvEdit1->text()), ids);
+        const QString search = AdvEdit1->text();
+        const auto pivot = grid::readAway<StockPivot>(conn(), [w, search](const QSqlDatabase& db) { return stockPivot(db, w, search); });
+        showPivot(DBGridEh2, m_pivotRows, pivot, ids);
     } catch (const db::DbError& e) {
         msg::info(QStringLiteral("查询出错：") + e.text(), msg::kInfoCaption, this);
     }

@@ -10,6 +10,7 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/reportkit/DateRangeBar.h"
 #include "salesreports/SalesQueryForm.h"
+#include "platform/grid/BackgroundRead.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -139,7 +140,7 @@ RankingFilter TF_S_XSPH::filter() const { return reports::filterAs(movementFilte
 void TF_S_XSPH::fill()
 {
     const RankingFilter f = filter();
-    const Ranking r = salesRanking(DM()->ADOConnection1(), f);
+    const Ranking r = grid::readAway<Ranking>(DM()->ADOConnection1(), [f](const QSqlDatabase& db) { return salesRanking(db, f); });
     QList<QVariantList> parts, customerRows, handlerRows;
     for (const PartRank& p : r.parts)
         parts << QVariantList{p.P_ID, p.P_Name, p.P_Unit, p.P_Type, p.NoteName, p.ll.toDouble()} + totals(p.t);

@@ -10,6 +10,7 @@
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/reportkit/DateRangeBar.h"
+#include "platform/grid/BackgroundRead.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -145,7 +146,9 @@ void TF_s_xshz::queryTab(Tab& tab)
 {
     const SummaryFilter f = filter();
     // A failed query throws before anything is replaced: the tab keeps its summary.
-    const QList<FoldRow> rows = salesSummary(DM()->ADOConnection1(), f, tab.page);
+    const SummaryPage page = tab.page;
+    const auto rows = grid::readAway<QList<FoldRow>>(DM()->ADOConnection1(),
+                                                     [f, page](const QSqlDatabase& db) { return salesSummary(db, f, page); });
     grid::PackedRows out(int(tab.rows->fields().size()));
     for (const FoldRow& r : rows) {
         switch (tab.page) {

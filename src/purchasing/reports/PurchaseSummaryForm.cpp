@@ -7,6 +7,7 @@
 #include "platform/charts/BarChart.h"
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/BackgroundRead.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -113,7 +114,8 @@ void TF_P_cghz::queryTab(Tab& tab)
     QList<ChartRow> chartRows;
     // A failed query throws before anything is replaced: the tab keeps its summary.
     if (&tab == &byPart) {
-        const QList<PartSummaryRow> rows = purchaseSummaryByPart(db, f);
+        const auto rows = grid::readAway<QList<PartSummaryRow>>(
+            db, [f](const QSqlDatabase& reader) { return purchaseSummaryByPart(reader, f); });
         chartRows.reserve(rows.size());
         for (const PartSummaryRow& r : rows) {
             out.text(r.spid).text(r.spmc).text(r.dw).text(r.gg).text(r.splx).real(r.jhsl.toDouble());
@@ -121,7 +123,10 @@ void TF_P_cghz::queryTab(Tab& tab)
             chartRows << ChartRow{r.spmc, r.zje.toDouble(), r.zsl.toDouble()};
         }
     } else {
-        const QList<TotalRow> rows = &tab == &byType ? purchaseSummaryByType(db, f) : purchaseSummaryBySupplier(db, f);
+        const bool byTypes = &tab == &byType;
+        const auto rows = grid::readAway<QList<TotalRow>>(db, [f, byTypes](const QSqlDatabase& reader) {
+            return byTypes ? purchaseSummaryByType(reader, f) : purchaseSummaryBySupplier(reader, f);
+        });
         chartRows.reserve(rows.size());
         for (const TotalRow& r : rows) {
             putTotals(out, r);
