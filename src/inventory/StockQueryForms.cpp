@@ -125,9 +125,10 @@ void setPeriodColumns(grid::DataGrid* grid, grid::RowsModel* rows, bool report)
     grid->setModel(rows);
 }
 
-void showPeriodRows(grid::RowsModel* rows, const QList<StockBDRow>& data, bool report)
+// The period rows as the movement grids show them (columns: as many as their fields).
+grid::PackedRows periodRows(int columns, const QList<StockBDRow>& data, bool report)
 {
-    grid::PackedRows out(int(rows->fields().size()));
+    grid::PackedRows out(columns);
     for (const StockBDRow& r : data) {
         out.text(r.spid).text(r.spmc).text(r.dw);
         if (report)
@@ -135,10 +136,57 @@ void showPeriodRows(grid::RowsModel* rows, const QList<StockBDRow>& data, bool r
         for (const PeriodField& f : periodFields())
             out.real((r.*(f.value)).toDouble());
     }
-    rows->setRows(std::move(out));
+    return out;
 }
 
-void showPivot(grid::DataGrid* grid, grid::RowsModel* rows, const StockPivot& pivot, const QStringList& warehouseIds)
+void showPeriodRows(grid::RowsModel* rows, const QList<StockBDRow>& data, bool report)
+{
+    rows->setRows(periodRows(int(rows->fields().size()), data, report));
+}
+
+// A period read, its rows written on the reader.
+template <class Read>
+void readPeriodRows(grid::RowsModel* rows, bool report, Read read)
+{
+    const int columns = int(rows->fields().size());
+    rows->setRows(grid::readAway<grid::PackedRows>(conn(), [columns, report, read](const QSqlDatabase& db) {
+        return periodRows(columns, read(db), report);
+    }));
+}
+
+// A pivot's warehouses and its rows written as showPivot shows them.
+struct PackedPivot {
+    QStringList warehouses;
+    grid::PackedRows rows;
+};
+
+PackedPivot packPivot(const StockPivot& pivot)
+{
+    PackedPivot p{pivot.warehouses, grid::PackedRows(4 + 5 * int(pivot.warehouses.size()) + 3)};
+    grid::PackedRows& out = p.rows;
+    const auto opt = [&out](const std::optional<Fixed4>& v) { v ? out.real(v->toDouble()) : out.null(); };
+    for (const PivotRow& r : pivot.rows) {
+        out.text(r.P_ID).text(r.P_Name).text(r.P_Unit).text(r.P_Type);
+        for (const auto& cell : r.cells) {
+            if (cell)
+                out.real(cell->sl.toDouble()).real(cell->cb.toDouble()).real(cell->cbzj.toDouble()).real(cell->xsj.toDouble()).real(cell->xszj.toDouble());
+            else
+                out.null().null().null().null().null();
+        }
+        opt(r.sl), opt(r.cbzj), opt(r.xszj);
+    }
+    return p;
+}
+
+// The pivot of one warehouse (empty: every one) and a part search, read and written on the reader.
+PackedPivot readPivot(const QString& warehouse, const QString& search)
+{
+    return grid::readAway<PackedPivot>(conn(), [warehouse, search](const QSqlDatabase& db) {
+        return packPivot(stockPivot(db, warehouse, search));
+    });
+}
+
+void showPackedPivot(grid::DataGrid* grid, grid::RowsModel* rows, PackedPivot pivot, const QStringList& warehouseIds)
 {
     const QString info = QStringLiteral("配件信息");
     QList<Column> cols{Column(QStringLiteral("P_ID"), QStringLiteral("配件编码")).under(info).withWidth(100).footerLabel(QStringLiteral("记录数：")),
@@ -162,21 +210,14 @@ void showPivot(grid::DataGrid* grid, grid::RowsModel* rows, const StockPivot& pi
     for (const Column& c : cols)
         fields << c.field;
     rows->setFields(fields);
-    grid::PackedRows out(int(fields.size()));
-    const auto opt = [&out](const std::optional<Fixed4>& v) { v ? out.real(v->toDouble()) : out.null(); };
-    for (const PivotRow& r : pivot.rows) {
-        out.text(r.P_ID).text(r.P_Name).text(r.P_Unit).text(r.P_Type);
-        for (const auto& cell : r.cells) {
-            if (cell)
-                out.real(cell->sl.toDouble()).real(cell->cb.toDouble()).real(cell->cbzj.toDouble()).real(cell->xsj.toDouble()).real(cell->xszj.toDouble());
-            else
-                out.null().null().null().null().null();
-        }
-        opt(r.sl), opt(r.cbzj), opt(r.xszj);
-    }
-    rows->setRows(std::move(out));
+    rows->setRows(std::move(pivot.rows));
     grid->setColumns(cols);
     grid->setModel(rows);
+}
+
+void showPivot(grid::DataGrid* grid, grid::RowsModel* rows, const StockPivot& pivot, const QStringList& warehouseIds)
+{
+    showPackedPivot(grid, rows, packPivot(pivot), warehouseIds);
 }
 
 } // namespace inventory
@@ -585,9 +626,7 @@ void TF_KC_Stock::queryPivot()
         QStringList ids = m_warehouseIds;
         if (!w.isEmpty())
             ids = {m_warehouseIds.value(AdvComboBox2->currentIndex() - 1)};
-        const QString search = AdvEdit2->text();
-        const auto pivot = grid::readAway<StockPivot>(conn(), [w, search](const QSqlDatabase& db) { return stockPivot(db, w, search); });
-        showPivot(DBGridEh2, m_pivotRows, pivot, ids);
+        showPackedPivot(DBGridEh2, m_pivotRows, readPivot(w, AdvEdit2->text()), ids);
     } catch (const db::DbError& e) {
         msg::info(QStringLiteral("查询出错：") + e.text(), msg::kInfoCaption, this);
     }
@@ -597,8 +636,7 @@ void TF_KC_Stock::queryMovement()
 {
     formkit::WaitCursor wait;
     const TStockBD p{dates->from().toString(Qt::ISODate), dates->to().toString(Qt::ISODate), warehouseOf(2), AdvEdit3->text()};
-    showPeriodRows(m_movementRows, grid::readAway<QList<StockBDRow>>(conn(), [p](const QSqlDatabase& db) { return FillStockBD(db, p); }),
-                   false);
+    readPeriodRows(m_movementRows, false, [p](const QSqlDatabase& db) { return FillStockBD(db, p); });
 }
 
 void TF_KC_Stock::adjustCost()
@@ -698,8 +736,7 @@ void TF_kc_jxcbdqk::query()
     formkit::WaitCursor wait;
     const TStockBD p{dates->from().toString(Qt::ISODate), dates->to().toString(Qt::ISODate), reports::listFilter(AdvComboBox1),
                      AdvEdit1->text()};
-    showPeriodRows(m_rows, grid::readAway<QList<StockBDRow>>(conn(), [p](const QSqlDatabase& db) { return movementReport(db, p); }),
-                   true);
+    readPeriodRows(m_rows, true, [p](const QSqlDatabase& db) { return movementReport(db, p); });
 }
 
 void TF_kc_jxcbdqk::showDetail()
@@ -858,9 +895,7 @@ void TF_kc_kcfbqk::queryPivot()
         QStringList ids = m_warehouseIds;
         if (!w.isEmpty())
             ids = {m_warehouseIds.value(AdvComboBox2->currentIndex() - 1)};
-        const QString search = AdvEdit1->text();
-        const auto pivot = grid::readAway<StockPivot>(conn(), [w, search](const QSqlDatabase& db) { return stockPivot(db, w, search); });
-        showPivot(DBGridEh2, m_pivotRows, pivot, ids);
+        showPackedPivot(DBGridEh2, m_pivotRows, readPivot(w, AdvEdit1->text()), ids);
     } catch (const db::DbError& e) {
         msg::info(QStringLiteral("查询出错：") + e.text(), msg::kInfoCaption, this);
     }

@@ -625,9 +625,11 @@ QSqlDatabase openReader(const QString& connectionName, const QString& path)
     }
     try {
         registerFunctions(db);
+        // The file mapped as the program's connection maps it: its pages are the system's file
+        // cache, shared, and let go when the reader closes.
         const qint64 cacheKiB = std::clamp<qint64>(QFileInfo(path).size() / 16, qint64(2) << 20, qint64(32) << 20) / 1024;
         exec(db, QStringLiteral("pragma cache_size=-%1").arg(cacheKiB));
-        scalar(db, QStringLiteral("pragma mmap_size=0"));
+        scalar(db, QStringLiteral("pragma mmap_size=%1").arg(qint64(1) << 30));
         exec(db, QStringLiteral("pragma query_only=1"));
     } catch (...) {
         db.close();

@@ -9,8 +9,8 @@ namespace db {
 QString fileOf(const QSqlDatabase& db);
 // Opens a read-only connection to the file path under connectionName, for a reader on a thread
 // of its own (a connection belongs to the thread that opens it): its own snapshot of what was
-// committed while the program's connection writes (WAL), the text functions of openSqlite, and
-// no map of the file, so that what it read is let go when it closes. Throws DbError.
+// committed while the program's connection writes (WAL), the text functions of openSqlite and
+// the file mapped as that connection maps it. Throws DbError.
 QSqlDatabase openReader(const QString& connectionName, const QString& path);
 
 } // namespace db

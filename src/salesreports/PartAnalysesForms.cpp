@@ -95,14 +95,16 @@ void TF_spxsfx::query()
 {
     const UnsoldRule rule = RadioButton2->isChecked() ? UnsoldRule::NeverSold : UnsoldRule::NotSoldWithinDays;
     const int days = Edit1->text().toInt();
-    QList<QVariantList> rows = grid::readAway<QList<QVariantList>>(DM()->ADOConnection1(), [rule, days](const QSqlDatabase& db) {
-        QList<QVariantList> out;
+    const int columns = int(m_rows->fields().size());
+    // Read and written on the reader.
+    grid::PackedRows rows = grid::readAway<grid::PackedRows>(DM()->ADOConnection1(), [rule, days, columns](const QSqlDatabase& db) {
+        grid::PackedRows out(columns);
         for (const UnsoldRow& r : unsoldParts(db, rule, days))
-            out << QVariantList{r.p_id, r.p_name, r.dw, r.gg, r.kcsl.toDouble(), r.jhrq, r.xsrq, r.dwname, r.bz};
+            out.text(r.p_id).text(r.p_name).text(r.dw).text(r.gg).real(r.kcsl.toDouble()).text(r.jhrq).text(r.xsrq).text(r.dwname).text(r.bz);
         return out;
     });
     DBGridEh1->clearSort(); // a new table drops the old one's sort
-    m_rows->setRows(rows);
+    m_rows->setRows(std::move(rows));
 }
 
 TF_s_zxsptj::TF_s_zxsptj(QWidget* parent) : QueryWindow(QStringLiteral("F_s_zxsptj"), QStringLiteral("滞销商品查询"), parent)
@@ -151,5 +153,5 @@ void TF_s_zxsptj::query()
         return out;
     });
     DBGridEh1->clearSort();
-    m_rows->setRows(rows);
+    m_rows->setRows(std::move(rows));
 }
