@@ -268,23 +268,18 @@ void TestBackgroundReads::rowsEqualReadInPlace()
         std::unique_ptr<reports::QueryWindow> w;
         QTabWidget* tabs = nullptr;
         std::function<void()> query;
-        if (window == QStringLiteral("销售查询")) {
-            auto* q = new TF_S_XS_TH;
+        const auto open = [&](auto* q) {
             w.reset(q);
             tabs = q->PageControl1;
             query = [q, from, to] {
                 q->dates->setRange(from, to);
                 q->BitBtn1->click();
             };
-        } else {
-            auto* r = new TF_S_XSPH;
-            w.reset(r);
-            tabs = r->PageControl1;
-            query = [r, from, to] {
-                r->dates->setRange(from, to);
-                r->BitBtn1->click();
-            };
-        }
+        };
+        if (window == QStringLiteral("销售查询"))
+            open(new TF_S_XS_TH);
+        else
+            open(new TF_S_XSPH);
         w->show();
         QList<QStringList> out;
         for (int page = 0; page < tabs->count(); ++page) {

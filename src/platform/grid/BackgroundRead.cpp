@@ -27,7 +27,7 @@ namespace grid {
 namespace {
 
 // A read that ends within this is waited for as a call: no events are handled meanwhile.
-constexpr std::chrono::milliseconds kPatience{50};
+constexpr std::chrono::milliseconds kPatience{25};
 
 ReadScope* g_current = nullptr;
 std::atomic<quint64> g_readers{0};
