@@ -71,6 +71,8 @@ BENCHMARK(BM_ReadImport10000_bare)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("DREVOLA_XLSREAD"))
+        excel::Workbook::setReaderProgram(QStringLiteral(DREVOLA_XLSREAD_BIN));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

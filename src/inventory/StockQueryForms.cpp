@@ -17,6 +17,7 @@
 #include "platform/reportkit/DateRangeBar.h"
 #include "platform/reportkit/QuickRange.h"
 #include "posting/Shell.h"
+#include "platform/grid/BackgroundRead.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -124,9 +125,10 @@ void setPeriodColumns(grid::DataGrid* grid, grid::RowsModel* rows, bool report)
     grid->setModel(rows);
 }
 
-void showPeriodRows(grid::RowsModel* rows, const QList<StockBDRow>& data, bool report)
+// The period rows as the movement grids show them (columns: as many as their fields).
+grid::PackedRows periodRows(int columns, const QList<StockBDRow>& data, bool report)
 {
-    grid::PackedRows out(int(rows->fields().size()));
+    grid::PackedRows out(columns);
     for (const StockBDRow& r : data) {
         out.text(r.spid).text(r.spmc).text(r.dw);
         if (report)
@@ -134,10 +136,57 @@ void showPeriodRows(grid::RowsModel* rows, const QList<StockBDRow>& data, bool r
         for (const PeriodField& f : periodFields())
             out.real((r.*(f.value)).toDouble());
     }
-    rows->setRows(std::move(out));
+    return out;
 }
 
-void showPivot(grid::DataGrid* grid, grid::RowsModel* rows, const StockPivot& pivot, const QStringList& warehouseIds)
+void showPeriodRows(grid::RowsModel* rows, const QList<StockBDRow>& data, bool report)
+{
+    rows->setRows(periodRows(int(rows->fields().size()), data, report));
+}
+
+// A period read, its rows written on the reader.
+template <class Read>
+void readPeriodRows(grid::RowsModel* rows, bool report, Read read)
+{
+    const int columns = int(rows->fields().size());
+    rows->setRows(grid::readAway<grid::PackedRows>(conn(), [columns, report, read](const QSqlDatabase& db) {
+        return periodRows(columns, read(db), report);
+    }));
+}
+
+// A pivot's warehouses and its rows written as showPivot shows them.
+struct PackedPivot {
+    QStringList warehouses;
+    grid::PackedRows rows;
+};
+
+PackedPivot packPivot(const StockPivot& pivot)
+{
+    PackedPivot p{pivot.warehouses, grid::PackedRows(4 + 5 * int(pivot.warehouses.size()) + 3)};
+    grid::PackedRows& out = p.rows;
+    const auto opt = [&out](const std::optional<Fixed4>& v) { v ? out.real(v->toDouble()) : out.null(); };
+    for (const PivotRow& r : pivot.rows) {
+        out.text(r.P_ID).text(r.P_Name).text(r.P_Unit).text(r.P_Type);
+        for (const auto& cell : r.cells) {
+            if (cell)
+                out.real(cell->sl.toDouble()).real(cell->cb.toDouble()).real(cell->cbzj.toDouble()).real(cell->xsj.toDouble()).real(cell->xszj.toDouble());
+            else
+                out.null().null().null().null().null();
+        }
+        opt(r.sl), opt(r.cbzj), opt(r.xszj);
+    }
+    return p;
+}
+
+// The pivot of one warehouse (empty: every one) and a part search, read and written on the reader.
+PackedPivot readPivot(const QString& warehouse, const QString& search)
+{
+    return grid::readAway<PackedPivot>(conn(), [warehouse, search](const QSqlDatabase& db) {
+        return packPivot(stockPivot(db, warehouse, search));
+    });
+}
+
+void showPackedPivot(grid::DataGrid* grid, grid::RowsModel* rows, PackedPivot pivot, const QStringList& warehouseIds)
 {
     const QString info = QStringLiteral("配件信息");
     QList<Column> cols{Column(QStringLiteral("P_ID"), QStringLiteral("配件编码")).under(info).withWidth(100).footerLabel(QStringLiteral("记录数：")),
@@ -161,21 +210,14 @@ void showPivot(grid::DataGrid* grid, grid::RowsModel* rows, const StockPivot& pi
     for (const Column& c : cols)
         fields << c.field;
     rows->setFields(fields);
-    grid::PackedRows out(int(fields.size()));
-    const auto opt = [&out](const std::optional<Fixed4>& v) { v ? out.real(v->toDouble()) : out.null(); };
-    for (const PivotRow& r : pivot.rows) {
-        out.text(r.P_ID).text(r.P_Name).text(r.P_Unit).text(r.P_Type);
-        for (const auto& cell : r.cells) {
-            if (cell)
-                out.real(cell->sl.toDouble()).real(cell->cb.toDouble()).real(cell->cbzj.toDouble()).real(cell->xsj.toDouble()).real(cell->xszj.toDouble());
-            else
-                out.null().null().null().null().null();
-        }
-        opt(r.sl), opt(r.cbzj), opt(r.xszj);
-    }
-    rows->setRows(std::move(out));
+    rows->setRows(std::move(pivot.rows));
     grid->setColumns(cols);
     grid->setModel(rows);
+}
+
+void showPivot(grid::DataGrid* grid, grid::RowsModel* rows, const StockPivot& pivot, const QStringList& warehouseIds)
+{
+    showPackedPivot(grid, rows, packPivot(pivot), warehouseIds);
 }
 
 } // namespace inventory
@@ -476,22 +518,23 @@ TF_KC_Stock::TF_KC_Stock(QWidget* parent) : QueryWindow(QStringLiteral("F_KC_Sto
         if (reports::hasCurrentRow(DBGridEh1))
             QGuiApplication::clipboard()->setText(DBGridEh1->currentValue(QStringLiteral("P_Name")).toString());
     });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { queryStock(); });
-    connect(AdvEdit1, &QLineEdit::returnPressed, this, [this] { queryStock(); });
-    connect(AdvComboBox1, &QComboBox::activated, this, [this] { queryStock(); });
-    connect(CheckBox1, &QCheckBox::clicked, this, [this] { queryStock(); });
-    connect(CheckBox2, &QCheckBox::clicked, this, [this] { queryStock(); });
+    // Each tab's filters query that tab through the frame, which reads it off the interface thread.
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { showQueried(0); });
+    connect(AdvEdit1, &QLineEdit::returnPressed, this, [this] { showQueried(0); });
+    connect(AdvComboBox1, &QComboBox::activated, this, [this] { showQueried(0); });
+    connect(CheckBox1, &QCheckBox::clicked, this, [this] { showQueried(0); });
+    connect(CheckBox2, &QCheckBox::clicked, this, [this] { showQueried(0); });
     connect(types, &reports::PartTypeFilter::chosen, this, [this] {
-        queryStock();
+        showQueried(0);
         AdvEdit1->setFocus();
     });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { queryPivot(); });
-    connect(AdvEdit2, &QLineEdit::returnPressed, this, [this] { queryPivot(); });
-    connect(AdvComboBox2, &QComboBox::activated, this, [this] { queryPivot(); });
-    connect(BitBtn3, &QPushButton::clicked, this, [this] { queryMovement(); });
-    connect(AdvEdit3, &QLineEdit::returnPressed, this, [this] { queryMovement(); });
-    connect(AdvComboBox3, &QComboBox::activated, this, [this] { queryMovement(); });
-    connect(dates, &reportkit::DateRangeBar::rangeChosen, this, [this] { queryMovement(); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { showQueried(1); });
+    connect(AdvEdit2, &QLineEdit::returnPressed, this, [this] { showQueried(1); });
+    connect(AdvComboBox2, &QComboBox::activated, this, [this] { showQueried(1); });
+    connect(BitBtn3, &QPushButton::clicked, this, [this] { showQueried(2); });
+    connect(AdvEdit3, &QLineEdit::returnPressed, this, [this] { showQueried(2); });
+    connect(AdvComboBox3, &QComboBox::activated, this, [this] { showQueried(2); });
+    connect(dates, &reportkit::DateRangeBar::rangeChosen, this, [this] { showQueried(2); });
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { showDistribution(); });
     connect(SpeedButton2, &QToolButton::clicked, this, [this] { showDetail(); });
     connect(SpeedButton3, &QToolButton::clicked, this, [this] { adjustCost(); });
@@ -564,7 +607,8 @@ void TF_KC_Stock::queryStock()
                      QStringLiteral("NoteName"), QStringLiteral("zsl"), QStringLiteral("cb"), QStringLiteral("zje"),
                      QStringLiteral("P_RetailPrice"), QStringLiteral("xsze"), QStringLiteral("hjwz")});
     grid::PackedRows data(int(rows->fields().size()));
-    for (const StockQueryRow& r : stockRows(conn(), f))
+    const auto found = grid::readAway<QList<StockQueryRow>>(conn(), [f](const QSqlDatabase& db) { return stockRows(db, f); });
+    for (const StockQueryRow& r : found)
         data.text(r.P_ID).text(r.P_Name).text(r.P_Unit).text(r.P_Type).text(r.NoteName).real(r.zsl.toDouble()).real(r.cb.toDouble())
             .real(r.zje.toDouble()).real(r.P_RetailPrice.toDouble()).real(r.xsze.toDouble()).text(r.hjwz);
     rows->setRows(std::move(data));
@@ -582,7 +626,7 @@ void TF_KC_Stock::queryPivot()
         QStringList ids = m_warehouseIds;
         if (!w.isEmpty())
             ids = {m_warehouseIds.value(AdvComboBox2->currentIndex() - 1)};
-        showPivot(DBGridEh2, m_pivotRows, stockPivot(conn(), w, AdvEdit2->text()), ids);
+        showPackedPivot(DBGridEh2, m_pivotRows, readPivot(w, AdvEdit2->text()), ids);
     } catch (const db::DbError& e) {
         msg::info(QStringLiteral("查询出错：") + e.text(), msg::kInfoCaption, this);
     }
@@ -592,7 +636,7 @@ void TF_KC_Stock::queryMovement()
 {
     formkit::WaitCursor wait;
     const TStockBD p{dates->from().toString(Qt::ISODate), dates->to().toString(Qt::ISODate), warehouseOf(2), AdvEdit3->text()};
-    showPeriodRows(m_movementRows, FillStockBD(conn(), p), false);
+    readPeriodRows(m_movementRows, false, [p](const QSqlDatabase& db) { return FillStockBD(db, p); });
 }
 
 void TF_KC_Stock::adjustCost()
@@ -692,7 +736,7 @@ void TF_kc_jxcbdqk::query()
     formkit::WaitCursor wait;
     const TStockBD p{dates->from().toString(Qt::ISODate), dates->to().toString(Qt::ISODate), reports::listFilter(AdvComboBox1),
                      AdvEdit1->text()};
-    showPeriodRows(m_rows, movementReport(conn(), p), true);
+    readPeriodRows(m_rows, true, [p](const QSqlDatabase& db) { return movementReport(db, p); });
 }
 
 void TF_kc_jxcbdqk::showDetail()
@@ -789,11 +833,11 @@ TF_kc_kcfbqk::TF_kc_kcfbqk(QWidget* parent) : QueryWindow(QStringLiteral("F_kc_k
     connect(RadioButton1, &QRadioButton::toggled, this, [this] { views->setCurrentIndex(RadioButton2->isChecked() ? 1 : 0); });
     for (QRadioButton* r : {RadioButton3, RadioButton4, RadioButton5})
         connect(r, &QRadioButton::clicked, this, [this] { drawChart(); });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { querySummary(); });
-    connect(AdvComboBox1, &QComboBox::activated, this, [this] { querySummary(); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { queryPivot(); });
-    connect(AdvEdit1, &QLineEdit::returnPressed, this, [this] { queryPivot(); });
-    connect(AdvComboBox2, &QComboBox::activated, this, [this] { queryPivot(); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { showQueried(0); });
+    connect(AdvComboBox1, &QComboBox::activated, this, [this] { showQueried(0); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { showQueried(1); });
+    connect(AdvEdit1, &QLineEdit::returnPressed, this, [this] { showQueried(1); });
+    connect(AdvComboBox2, &QComboBox::activated, this, [this] { showQueried(1); });
 
     auto* v = new QVBoxLayout(this);
     v->addLayout(row({}, {exportButton, printButton, exitButton}));
@@ -812,7 +856,11 @@ TF_kc_kcfbqk::TF_kc_kcfbqk(QWidget* parent) : QueryWindow(QStringLiteral("F_kc_k
 void TF_kc_kcfbqk::querySummary()
 {
     QList<QVariantList> data;
-    for (const WarehouseTotal& t : warehouseTotals(conn(), chosen(AdvComboBox1), loginState().UserWarehouses))
+    const QString warehouse = chosen(AdvComboBox1);
+    const QStringList allowed = loginState().UserWarehouses;
+    const auto totals = grid::readAway<QList<WarehouseTotal>>(
+        conn(), [warehouse, allowed](const QSqlDatabase& db) { return warehouseTotals(db, warehouse, allowed); });
+    for (const WarehouseTotal& t : totals)
         data << QVariantList{t.w_name, num(t.zsl), num(t.zcb), num(t.zje)};
     m_summaryRows->setRows(std::move(data));
     drawChart();
@@ -847,7 +895,7 @@ void TF_kc_kcfbqk::queryPivot()
         QStringList ids = m_warehouseIds;
         if (!w.isEmpty())
             ids = {m_warehouseIds.value(AdvComboBox2->currentIndex() - 1)};
-        showPivot(DBGridEh2, m_pivotRows, stockPivot(conn(), w, AdvEdit1->text()), ids);
+        showPackedPivot(DBGridEh2, m_pivotRows, readPivot(w, AdvEdit1->text()), ids);
     } catch (const db::DbError& e) {
         msg::info(QStringLiteral("查询出错：") + e.text(), msg::kInfoCaption, this);
     }

@@ -1,4 +1,5 @@
 #include "platform/Db.h"
+#include "platform/DbReader.h"
 #include "platform/DbStatement.h"
 
 #include <QFileInfo>
@@ -569,13 +570,18 @@ void keepStatistics(const QSqlDatabase& db)
     }
 }
 
-QSqlDatabase openSqlite(const QString& connectionName, const QString& path, bool create, const QString& password)
+namespace {
+
+// Opens the file path under connectionName in the URI mode given ("rw", "rwc", "ro") and runs
+// setUp on it; a connection that fails either is removed again. Throws DbError.
+template <class SetUp>
+QSqlDatabase openFile(const QString& connectionName, const QString& path, const QString& mode,
+                      const QString& password, SetUp setUp)
 {
     closeConnection(connectionName);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-    // A URI with mode=rw keeps SQLite from creating a missing file.
     QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
-    url.setQuery(create ? QStringLiteral("mode=rwc") : QStringLiteral("mode=rw"));
+    url.setQuery(QStringLiteral("mode=") + mode);
     db.setDatabaseName(url.toString(QUrl::FullyEncoded));
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
     db.setPassword(password);
@@ -586,12 +592,7 @@ QSqlDatabase openSqlite(const QString& connectionName, const QString& path, bool
         throw DbError(text);
     }
     try {
-        // Reading the schema fails at once on a file that is not a database.
-        scalar(db, QStringLiteral("select count(*) from sqlite_master"));
-        scalar(db, QStringLiteral("pragma journal_mode=WAL"));
-        registerFunctions(db);
-        exec(db, QStringLiteral("pragma synchronous=FULL"));
-        sizeCaches(db, QFileInfo(path).size());
+        setUp(db);
     } catch (...) {
         db.close();
         db = QSqlDatabase();
@@ -599,6 +600,42 @@ QSqlDatabase openSqlite(const QString& connectionName, const QString& path, bool
         throw;
     }
     return db;
+}
+
+} // namespace
+
+QSqlDatabase openSqlite(const QString& connectionName, const QString& path, bool create, const QString& password)
+{
+    // A URI with mode=rw keeps SQLite from creating a missing file.
+    return openFile(connectionName, path, create ? QStringLiteral("rwc") : QStringLiteral("rw"), password,
+                    [&path](const QSqlDatabase& db) {
+                        // Reading the schema fails at once on a file that is not a database.
+                        scalar(db, QStringLiteral("select count(*) from sqlite_master"));
+                        scalar(db, QStringLiteral("pragma journal_mode=WAL"));
+                        registerFunctions(db);
+                        exec(db, QStringLiteral("pragma synchronous=FULL"));
+                        sizeCaches(db, QFileInfo(path).size());
+                    });
+}
+
+QString fileOf(const QSqlDatabase& db)
+{
+    sqlite3* h = db.isOpen() ? handleOf(db) : nullptr;
+    const char* file = h ? sqlite3_db_filename(h, "main") : nullptr;
+    return file ? QString::fromUtf8(file) : QString();
+}
+
+QSqlDatabase openReader(const QString& connectionName, const QString& path)
+{
+    return openFile(connectionName, path, QStringLiteral("ro"), {}, [&path](const QSqlDatabase& db) {
+        registerFunctions(db);
+        // The file mapped as the program's connection maps it: its pages are the system's file
+        // cache, shared, and let go when the reader closes.
+        const qint64 cacheKiB = std::clamp<qint64>(QFileInfo(path).size() / 16, qint64(2) << 20, qint64(32) << 20) / 1024;
+        exec(db, QStringLiteral("pragma cache_size=-%1").arg(cacheKiB));
+        scalar(db, QStringLiteral("pragma mmap_size=%1").arg(qint64(1) << 30));
+        exec(db, QStringLiteral("pragma query_only=1"));
+    });
 }
 
 void closeConnection(const QString& connectionName)

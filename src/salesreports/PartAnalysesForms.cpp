@@ -5,6 +5,7 @@
 #include "docservices/reports/FilterLists.h"
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/BackgroundRead.h"
 
 #include <QComboBox>
 #include <QIntValidator>
@@ -93,11 +94,17 @@ TF_spxsfx::TF_spxsfx(QWidget* parent) : QueryWindow(QStringLiteral("F_spxsfx"), 
 void TF_spxsfx::query()
 {
     const UnsoldRule rule = RadioButton2->isChecked() ? UnsoldRule::NeverSold : UnsoldRule::NotSoldWithinDays;
-    QList<QVariantList> rows;
-    for (const UnsoldRow& r : unsoldParts(DM()->ADOConnection1(), rule, Edit1->text().toInt()))
-        rows << QVariantList{r.p_id, r.p_name, r.dw, r.gg, r.kcsl.toDouble(), r.jhrq, r.xsrq, r.dwname, r.bz};
+    const int days = Edit1->text().toInt();
+    const int columns = int(m_rows->fields().size());
+    // Read and written on the reader.
+    grid::PackedRows rows = grid::readAway<grid::PackedRows>(DM()->ADOConnection1(), [rule, days, columns](const QSqlDatabase& db) {
+        grid::PackedRows out(columns);
+        for (const UnsoldRow& r : unsoldParts(db, rule, days))
+            out.text(r.p_id).text(r.p_name).text(r.dw).text(r.gg).real(r.kcsl.toDouble()).text(r.jhrq).text(r.xsrq).text(r.dwname).text(r.bz);
+        return out;
+    });
     DBGridEh1->clearSort(); // a new table drops the old one's sort
-    m_rows->setRows(rows);
+    m_rows->setRows(std::move(rows));
 }
 
 TF_s_zxsptj::TF_s_zxsptj(QWidget* parent) : QueryWindow(QStringLiteral("F_s_zxsptj"), QStringLiteral("滞销商品查询"), parent)
@@ -137,9 +144,14 @@ TF_s_zxsptj::TF_s_zxsptj(QWidget* parent) : QueryWindow(QStringLiteral("F_s_zxsp
 
 void TF_s_zxsptj::query()
 {
-    QList<QVariantList> rows;
-    for (const SlowRow& r : slowMovingParts(DM()->ADOConnection1(), reports::listFilter(ComboBox1), Edit1->text()))
-        rows << QVariantList{r.p_id, r.p_name, r.P_Unit, r.jhsl.toDouble(), r.xssl.toDouble(), r.kcsl.toDouble(), r.bl.toDouble()};
+    const auto warehouse = reports::listFilter(ComboBox1);
+    const QString text = Edit1->text();
+    QList<QVariantList> rows = grid::readAway<QList<QVariantList>>(DM()->ADOConnection1(), [warehouse, text](const QSqlDatabase& db) {
+        QList<QVariantList> out;
+        for (const SlowRow& r : slowMovingParts(db, warehouse, text))
+            out << QVariantList{r.p_id, r.p_name, r.P_Unit, r.jhsl.toDouble(), r.xssl.toDouble(), r.kcsl.toDouble(), r.bl.toDouble()};
+        return out;
+    });
     DBGridEh1->clearSort();
-    m_rows->setRows(rows);
+    m_rows->setRows(std::move(rows));
 }

@@ -17,6 +17,7 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/reportkit/DateRangeBar.h"
 #include "platform/reportkit/QuickRange.h"
+#include "platform/grid/BackgroundRead.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -176,7 +177,8 @@ void SalesPeriodWindow::queryPeriods()
         return;
     }
     formkit::WaitCursor wait;
-    const QList<PeriodRow> rows = salesPeriods(DM()->ADOConnection1(), f);
+    const auto rows = grid::readAway<QList<PeriodRow>>(DM()->ADOConnection1(),
+                                                       [f](const QSqlDatabase& db) { return salesPeriods(db, f); });
     QList<QVariantList> values;
     values.reserve(rows.size());
     for (const PeriodRow& r : rows)

@@ -10,6 +10,7 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/reportkit/DateRangeBar.h"
 #include "salesreports/SalesQueryForm.h"
+#include "platform/grid/BackgroundRead.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -32,11 +33,6 @@ QList<Column> totalColumns()
             Column(QStringLiteral("xsje"), QStringLiteral("销售总额"), 2).footerSum(),
             Column(QStringLiteral("xscb"), QStringLiteral("销售成本"), 2).footerSum(),
             Column(QStringLiteral("lr"), QStringLiteral("利润"), 2).footerSum()};
-}
-
-QVariantList totals(const RankTotals& t)
-{
-    return {t.xssl.toDouble(), t.xsje.toDouble(), t.xscb.toDouble(), t.lr.toDouble()};
 }
 
 // The ranking's totals: sold quantity, amount, cost and profit.
@@ -139,19 +135,31 @@ RankingFilter TF_S_XSPH::filter() const { return reports::filterAs(movementFilte
 void TF_S_XSPH::fill()
 {
     const RankingFilter f = filter();
-    const Ranking r = salesRanking(DM()->ADOConnection1(), f);
-    QList<QVariantList> parts, customerRows, handlerRows;
-    for (const PartRank& p : r.parts)
-        parts << QVariantList{p.P_ID, p.P_Name, p.P_Unit, p.P_Type, p.NoteName, p.ll.toDouble()} + totals(p.t);
-    for (const CustomerRank& c : r.customers)
-        customerRows << QVariantList{c.DW_ID, c.DW_Name} + totals(c.t);
-    for (const HandlerRank& h : r.handlers)
-        handlerRows << QVariantList{h.Personnel_Name} + totals(h.t);
+    // The three pages' rows are written on the reader too.
+    struct Pages {
+        grid::PackedRows parts{10}, customers{6}, handlers{5};
+    };
+    Pages pages = grid::readAway<Pages>(DM()->ADOConnection1(), [f](const QSqlDatabase& db) {
+        const Ranking r = salesRanking(db, f);
+        Pages out;
+        const auto put = [](grid::PackedRows& rows, const RankTotals& t) {
+            rows.real(t.xssl.toDouble()).real(t.xsje.toDouble()).real(t.xscb.toDouble()).real(t.lr.toDouble());
+        };
+        for (const PartRank& p : r.parts) {
+            out.parts.text(p.P_ID).text(p.P_Name).text(p.P_Unit).text(p.P_Type).text(p.NoteName).real(p.ll.toDouble());
+            put(out.parts, p.t);
+        }
+        for (const CustomerRank& c : r.customers)
+            put(out.customers.text(c.DW_ID).text(c.DW_Name), c.t);
+        for (const HandlerRank& h : r.handlers)
+            put(out.handlers.text(h.Personnel_Name), h.t);
+        return out;
+    });
     for (grid::DataGrid* g : {DBGridEh1, DBGridEh2, DBGridEh3})
         g->clearFilters();
-    m_parts->setRows(parts);
-    m_customers->setRows(customerRows);
-    m_handlers->setRows(handlerRows);
+    m_parts->setRows(std::move(pages.parts));
+    m_customers->setRows(std::move(pages.customers));
+    m_handlers->setRows(std::move(pages.handlers));
     m_shown = f;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/reportkit/DateRangeBar.h"
+#include "platform/grid/BackgroundRead.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -151,7 +152,10 @@ void TF_s_khxfnl::queryRanking(Ranking& r)
 {
     const QSqlDatabase db = DM()->ADOConnection1();
     const bool customer = &r == &byCustomer;
-    const QList<FoldRow> rows = customer ? customerRanking(db, filter()) : customerTypeRanking(db, filter());
+    const auto f = filter();
+    const auto rows = grid::readAway<QList<FoldRow>>(db, [f, customer](const QSqlDatabase& reader) {
+        return customer ? customerRanking(reader, f) : customerTypeRanking(reader, f);
+    });
     r.grid->clearSort(); // a new table drops the old one's sort
     r.rows->setRows(rankingValues(rows, customer));
 }
@@ -219,7 +223,9 @@ StaffFilter TF_s_ygxsfx::filterShown() const
 
 void TF_s_ygxsfx::querySummary()
 {
-    const QList<FoldRow> rows = staffSummary(DM()->ADOConnection1(), filter());
+    const StaffFilter f = filter();
+    const auto rows = grid::readAway<QList<FoldRow>>(DM()->ADOConnection1(),
+                                                     [f](const QSqlDatabase& db) { return staffSummary(db, f); });
     DBGridEh1->clearSort();
     m_rows->setRows(rankingValues(rows, false));
 }

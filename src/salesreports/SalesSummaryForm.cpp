@@ -10,6 +10,7 @@
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/reportkit/DateRangeBar.h"
+#include "platform/grid/BackgroundRead.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -145,22 +146,27 @@ void TF_s_xshz::queryTab(Tab& tab)
 {
     const SummaryFilter f = filter();
     // A failed query throws before anything is replaced: the tab keeps its summary.
-    const QList<FoldRow> rows = salesSummary(DM()->ADOConnection1(), f, tab.page);
-    grid::PackedRows out(int(tab.rows->fields().size()));
-    for (const FoldRow& r : rows) {
-        switch (tab.page) {
-        case SummaryPage::Part:
-            out.text(r.key).text(r.name).text(r.info.value(0)).text(r.info.value(1)).text(r.info.value(2));
-            out.real(r.xssl.toDouble()).real(r.thsl.toDouble()).real(r.zsl.toDouble()).real(r.price.toDouble());
-            out.real(r.zje.toDouble()).real(r.cb.toDouble()).real(r.lr.toDouble());
-            break;
-        default:
-            putTotals(out.text(r.name), r);
-            if (tab.page != SummaryPage::Employee)
-                out.text(r.key);
-            break;
+    const SummaryPage page = tab.page;
+    const int columns = int(tab.rows->fields().size());
+    // Read and written on the reader.
+    grid::PackedRows out = grid::readAway<grid::PackedRows>(DM()->ADOConnection1(), [f, page, columns](const QSqlDatabase& db) {
+        grid::PackedRows out(columns);
+        for (const FoldRow& r : salesSummary(db, f, page)) {
+            switch (page) {
+            case SummaryPage::Part:
+                out.text(r.key).text(r.name).text(r.info.value(0)).text(r.info.value(1)).text(r.info.value(2));
+                out.real(r.xssl.toDouble()).real(r.thsl.toDouble()).real(r.zsl.toDouble()).real(r.price.toDouble());
+                out.real(r.zje.toDouble()).real(r.cb.toDouble()).real(r.lr.toDouble());
+                break;
+            default:
+                putTotals(out.text(r.name), r);
+                if (page != SummaryPage::Employee)
+                    out.text(r.key);
+                break;
+            }
         }
-    }
+        return out;
+    });
     tab.summary->clearSort(); // a new table drops the old one's sort
     tab.rows->setRows(std::move(out));
     tab.caption->clear();

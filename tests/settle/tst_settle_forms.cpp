@@ -33,6 +33,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
+#include <QSignalSpy>
 #include <QtTest>
 
 using money::Money;
@@ -703,7 +704,11 @@ void TstSettleForms::pagesReadWhenShown()
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
     w->DateTimePicker1->setDate(QDate(2025, 1, 1));
     w->DateTimePicker2->setDate(QDate(2026, 1, 31));
+    // A list read once reads its detail once, for the first row made current.
+    QSignalSpy counterpartDetail(w->DBGridEh5->findChild<grid::RowsModel*>(), &QAbstractItemModel::modelReset);
+    QSignalSpy documentDetail(w->DBGridEh6->findChild<grid::RowsModel*>(), &QAbstractItemModel::modelReset);
     w->BitBtn1->click();
+    QCOMPARE(counterpartDetail.count(), 1);
     QCOMPARE(w->PageControl1->currentIndex(), 0);
     QCOMPARE(listed(w->DBGridEh1, k.idColumn), QStringList({k.counterpart, k.other}));
     for (const grid::DataGrid* g : {w->DBGridEh2, w->DBGridEh6, w->DBGridEh4, w->DBGridEh3})
@@ -712,6 +717,7 @@ void TstSettleForms::pagesReadWhenShown()
     // From the return's day on, only the return would be listed; the kept period lists all.
     w->DateTimePicker1->setDate(QDate(2026, 1, 6));
     w->PageControl1->setCurrentIndex(1);
+    QCOMPARE(documentDetail.count(), 1);
     QCOMPARE(w->DBGridEh2->rowCount(), 7);
     QCOMPARE(w->DBGridEh2->value(0, QStringLiteral("id")).toString(), back);
     QCOMPARE(w->DBGridEh6->rowCount(), 1);

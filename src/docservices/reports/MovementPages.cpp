@@ -5,6 +5,7 @@
 #include "docservices/reports/ReportPages.h"
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/BackgroundRead.h"
 
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -112,7 +113,10 @@ void MovementPages::queryDocuments()
 void MovementPages::fillCategories()
 {
     QList<QVariantList> values;
-    for (const CategoryTotals& r : movementByCategory(DM()->ADOConnection1(), *m_spec.kind, m_spec.filter()))
+    const MovementFilter f = m_spec.filter();
+    const auto totals = grid::readAway<QList<CategoryTotals>>(
+        DM()->ADOConnection1(), [kind = *m_spec.kind, f](const QSqlDatabase& db) { return movementByCategory(db, kind, f); });
+    for (const CategoryTotals& r : totals)
         values << QVariantList{r.splx, r.sl.toDouble(), r.je.toDouble(), r.thsl.toDouble(), r.thje.toDouble(),
                                r.zsl.toDouble(), r.zje.toDouble()};
     DBGridEh7->clearSort(); // a new table drops the old one's sort

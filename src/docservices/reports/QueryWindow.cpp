@@ -6,6 +6,7 @@
 #include "platform/charts/BarChart.h"
 #include "platform/charts/LineChart.h"
 #include "platform/forms/FormKit.h"
+#include "platform/grid/BackgroundRead.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/report/HeadedGridPrint.h"
 #include "platform/reportkit/DateRangeBar.h"
@@ -14,10 +15,12 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTimer>
 
 namespace reports {
 
@@ -178,22 +181,33 @@ std::any QueryWindow::keptFilters() const
 
 void QueryWindow::runQuery()
 {
+    if (reading())
+        return; // one read at a time: Esc stops it
     const int page = currentPage();
+    const Before before{m_filters, m_stale};
     takeFilters(page);
-    queryPage(page);
+    queryPage(page, &before);
 }
 
 void QueryWindow::showQueried(int page)
 {
+    if (reading())
+        return;
+    m_jump = Before{m_filters, m_stale};
     takeFilters(page);
     if (m_frame.tabs && m_frame.tabs->currentIndex() != page)
         m_frame.tabs->setCurrentIndex(page); // a page read when shown is read here
     if (m_stale.value(page, false))
-        queryPage(page);
+        queryPage(page, &*m_jump);
+    m_jump.reset();
 }
 
 void QueryWindow::refresh()
 {
+    if (reading()) {
+        m_refreshWaits = true; // the read under way may not see what changed
+        return;
+    }
     for (int i = 0; i < m_frame.pages.size(); ++i)
         if (m_read[i])
             m_stale[i] = true;
@@ -202,7 +216,7 @@ void QueryWindow::refresh()
         queryPage(page);
 }
 
-void QueryWindow::queryPage(int page)
+void QueryWindow::queryPage(int page, const Before* before)
 {
     if (page < 0 || page >= m_frame.pages.size())
         return;
@@ -211,22 +225,87 @@ void QueryWindow::queryPage(int page)
         formkit::WaitCursor wait;
         const int outer = m_reading;
         m_reading = page;
+        // The page's reads run off the interface thread; the window answers meanwhile.
+        bool waited = false;
+        grid::ReadScope scope([this, page, &waited](bool working) {
+            waited = true;
+            showWorking(page, working);
+        });
+        m_scope = &scope;
+        bool cancelled = false;
         try {
             p.query(); // a failed query throws and leaves the page stale
+        } catch (const grid::ReadCancelled&) {
+            cancelled = true;
         } catch (...) {
+            m_scope = nullptr;
             m_reading = outer;
+            afterRead(page, waited);
             throw;
         }
+        m_scope = nullptr;
         m_reading = outer;
+        if (cancelled || scope.cancelled()) {
+            if (before) {
+                m_filters = before->filters;
+                m_stale = before->stale;
+            }
+            afterRead(page, waited);
+            return;
+        }
+        m_stale[page] = false;
+        m_read[page] = true;
+        afterRead(page, waited);
+        return;
     }
     m_stale[page] = false;
     m_read[page] = true;
 }
 
+void QueryWindow::showWorking(int page, bool working)
+{
+    if (grid::DataGrid* g = m_frame.pages[page].grid)
+        grid::showBusy(g, working);
+    if (working)
+        setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
+}
+
+// What came while a page was read: a refresh, or another page shown that waits for its read.
+void QueryWindow::afterRead(int page, bool waited)
+{
+    const bool refreshWaits = std::exchange(m_refreshWaits, false);
+    if (refreshWaits || (waited && currentPage() != page))
+        QTimer::singleShot(0, this, [this, refreshWaits] {
+            if (refreshWaits)
+                refresh();
+            else
+                pageShown(currentPage());
+        });
+}
+
+void QueryWindow::cancelRead()
+{
+    if (m_scope)
+        m_scope->cancel();
+}
+
+void QueryWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (reading() && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        cancelRead();
+        return;
+    }
+    ReportWindow::keyPressEvent(event);
+}
+
 void QueryWindow::pageShown(int page)
 {
+    if (reading())
+        return; // read when the read under way ends
     if (page >= 0 && page < m_frame.pages.size() && m_stale[page])
-        queryPage(page);
+        queryPage(page, m_jump ? &*m_jump : nullptr);
 }
 
 grid::DataGrid* QueryWindow::activeGrid() const
@@ -300,6 +379,7 @@ void QueryWindow::execModal(QWidget* opener)
 
 void QueryWindow::closeEvent(QCloseEvent* event)
 {
+    cancelRead(); // the window goes when the read has let go of it
     ReportWindow::closeEvent(event);
     if (event->isAccepted() && m_modalLoop)
         m_modalLoop->quit();

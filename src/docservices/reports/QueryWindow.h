@@ -14,14 +14,19 @@
 #include <QVariant>
 #include <any>
 #include <functional>
+#include <optional>
 
 class QAbstractButton;
+class QKeyEvent;
 class QComboBox;
 class QEventLoop;
 class QLineEdit;
 class QRadioButton;
 class QStackedWidget;
 class QTabWidget;
+namespace grid {
+class ReadScope;
+}
 namespace charts {
 class BarChart;
 class LineChart;
@@ -173,6 +178,13 @@ public:
     // A drill-down: the window shown modal over opener's window until it closes.
     void execModal(QWidget* opener);
 
+    // Whether a page's read goes on off the interface thread. Meanwhile the page's grid shows it
+    // is working, "查询" and the jumps to another page are refused, and a refresh waits for it.
+    bool reading() const { return m_scope != nullptr; }
+    // Esc while reading: the read stops and the window stays as it was before the query that
+    // started it (its rows, and the filters its pages read with).
+    void cancelRead();
+
     // Whether the switch shows the charts.
     bool showsCharts() const;
     // Draws chart page i from its grid's rows in their current order, by the checked value.
@@ -180,11 +192,19 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The pages' filters and stale marks before a query: a cancelled read goes back to them.
+    struct Before {
+        QList<std::any> filters;
+        QList<bool> stale;
+    };
     void takeFilters(int page);
     std::any keptFilters() const;
-    void queryPage(int page);
+    void queryPage(int page, const Before* before = nullptr);
+    void showWorking(int page, bool working);
+    void afterRead(int page, bool waited);
     void pageShown(int page);
     void connectCharts();
 
@@ -193,6 +213,9 @@ private:
     QList<std::any> m_filters; // each page's last query
     QList<bool> m_read;        // read at least once
     int m_reading = -1;        // the page being read
+    grid::ReadScope* m_scope = nullptr; // of the read under way
+    bool m_refreshWaits = false;        // a refresh came while reading
+    std::optional<Before> m_jump;       // while showQueried shows its page
     QEventLoop* m_modalLoop = nullptr;
 };
 

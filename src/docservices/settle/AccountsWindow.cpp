@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -248,11 +249,11 @@ void AccountsWindow::readShown()
     WaitCursor wait;
     switch (page) {
     case 0:
-        load(DBGridEh1, m_side.queries.summary(m_kept));
+        loadMaster(DBGridEh1, m_side.queries.summary(m_kept));
         showCounterpartDetail();
         break;
     case 1:
-        load(DBGridEh2, m_side.queries.ledger(m_kept, 0));
+        loadMaster(DBGridEh2, m_side.queries.ledger(m_kept, 0));
         showDocumentDetail();
         break;
     case 2:
@@ -280,12 +281,22 @@ void AccountsWindow::filterLedger(int kind)
         return;
     }
     WaitCursor wait;
-    load(DBGridEh2, m_side.queries.ledger(m_kept, kind));
+    loadMaster(DBGridEh2, m_side.queries.ledger(m_kept, kind));
     showDocumentDetail();
+}
+
+// The rows' first one made current shows no detail: the caller reads it once, for the rows as
+// they end.
+void AccountsWindow::loadMaster(grid::DataGrid* g, const SearchQuery& q)
+{
+    const QScopedValueRollback<bool> quiet(m_loadingMaster, true);
+    load(g, q);
 }
 
 void AccountsWindow::showCounterpartDetail()
 {
+    if (m_loadingMaster)
+        return;
     if (!hasCurrent(DBGridEh1)) {
         Label5->clear();
         fill(*DBGridEh5, DM()->ADOConnection1(), m_side.queries.documents(m_kept, {}));
@@ -304,6 +315,8 @@ void AccountsWindow::showCounterpartDetail()
 
 void AccountsWindow::showDocumentDetail()
 {
+    if (m_loadingMaster)
+        return;
     const bool lines = hasCurrent(DBGridEh2) && DBGridEh2->currentValue(QStringLiteral("Dj_zt")).toInt() != 3;
     Label6->setText(hasCurrent(DBGridEh2) ? DBGridEh2->currentValue(QStringLiteral("id")).toString() : QString());
     if (!lines) {

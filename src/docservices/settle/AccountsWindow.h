@@ -144,6 +144,7 @@ private:
     grid::DataGrid* activeGrid() const;
     void showCounterpartDetail();
     void showDocumentDetail();
+    void loadMaster(grid::DataGrid* g, const SearchQuery& q);
     void readReconciliation(qint64 keepId = -1);
     // Keeps the filter boxes' values; every page is to be read again.
     void takeFilter();
@@ -155,6 +156,7 @@ private:
     QLineEdit* m_nameBox = nullptr;
     AccountsFilter m_kept;                        // the filter of the last "查询"
     QList<bool> m_stale = QList<bool>(4, false);  // per page: to be read when shown
+    bool m_loadingMaster = false;                 // a list is being filled: its detail waits
 };
 
 // A grid's current row exists.

@@ -1,4 +1,5 @@
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/BackgroundRead.h"
 
 #include "platform/AppHome.h"
 #include "platform/Db.h"
@@ -906,7 +907,17 @@ void RowsModel::load(QSqlQuery& query)
     finish(readValues(query, int(fields.size()), false));
 }
 
-void RowsModel::load(const QSqlDatabase& db, const QString& sql, const QVariantList& args, const db::Lookup& lookup)
+namespace {
+
+// A statement's rows as read by RowsModel::load.
+struct ReadRows {
+    QStringList fields;
+    std::shared_ptr<const ColumnStore> rows;
+};
+
+// Reads on db alone, so that it may run on a reader thread. A reader's connection (read-only)
+// closes after its read: nothing of it is kept.
+ReadRows readStatement(const QSqlDatabase& db, const QString& sql, const QVariantList& args, const db::Lookup& lookup)
 {
     sqlite3* h = sqliteHandle(db);
     if (!h)
@@ -944,7 +955,8 @@ void RowsModel::load(const QSqlDatabase& db, const QString& sql, const QVariantL
 
     // Kept results are found by both statements' texts.
     const QString key = nameColumn < 0 ? sql : sql + QChar(0x1e) + lookup.column + QChar(0x1e) + lookup.sql;
-    const bool reusable = sqlite3_stmt_readonly(s.st) && !sqlite3_stmt_isexplain(s.st) && stable(sql, args)
+    const bool reusable = sqlite3_db_readonly(h, "main") == 0 && sqlite3_stmt_readonly(s.st)
+                          && !sqlite3_stmt_isexplain(s.st) && stable(sql, args)
                           && (!names.st || (sqlite3_stmt_readonly(names.st) && stable(lookup.sql, {})));
     QByteArray argKey;
     std::shared_ptr<const ColumnStore> packed;
@@ -973,12 +985,20 @@ void RowsModel::load(const QSqlDatabase& db, const QString& sql, const QVariantL
             keptRows().keep(h, key, argKey, stamp, read);
         packed = std::move(read);
     }
+    return {std::move(fields), std::move(packed)};
+}
 
+} // namespace
+
+void RowsModel::load(const QSqlDatabase& db, const QString& sql, const QVariantList& args, const db::Lookup& lookup)
+{
+    ReadRows read = readAway<ReadRows>(
+        db, [sql, args, lookup](const QSqlDatabase& reader) { return readStatement(reader, sql, args, lookup); });
     beginResetModel();
-    m_fields = fields;
+    m_fields = std::move(read.fields);
     m_rows.clear();
     m_edits.clear();
-    m_packed = packed->rows > 0 ? std::make_unique<Packed>(Packed{std::move(packed)}) : nullptr;
+    m_packed = read.rows->rows > 0 ? std::make_unique<Packed>(Packed{std::move(read.rows)}) : nullptr;
     endResetModel();
 }
 

@@ -7,6 +7,7 @@
 #include "platform/charts/BarChart.h"
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/BackgroundRead.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -108,26 +109,37 @@ TF_P_cghz::TF_P_cghz(QWidget* parent)
 void TF_P_cghz::queryTab(Tab& tab)
 {
     const PurchaseQueryFilter f = filter();
-    const QSqlDatabase db = DM()->ADOConnection1();
-    grid::PackedRows out(int(tab.rows->fields().size()));
-    QList<ChartRow> chartRows;
-    // A failed query throws before anything is replaced: the tab keeps its summary.
-    if (&tab == &byPart) {
-        const QList<PartSummaryRow> rows = purchaseSummaryByPart(db, f);
-        chartRows.reserve(rows.size());
-        for (const PartSummaryRow& r : rows) {
-            out.text(r.spid).text(r.spmc).text(r.dw).text(r.gg).text(r.splx).real(r.jhsl.toDouble());
-            out.real(r.thsl.toDouble()).real(r.zsl.toDouble()).real(r.dj.toDouble()).real(r.zje.toDouble());
-            chartRows << ChartRow{r.spmc, r.zje.toDouble(), r.zsl.toDouble()};
+    const int columns = int(tab.rows->fields().size());
+    const int which = &tab == &byPart ? 0 : &tab == &byType ? 1 : 2;
+    // Read and written on the reader. A failed query throws before anything is replaced: the tab
+    // keeps its summary.
+    struct Shown {
+        grid::PackedRows out;
+        QList<ChartRow> chartRows;
+    };
+    Shown shown = grid::readAway<Shown>(DM()->ADOConnection1(), [f, columns, which](const QSqlDatabase& db) {
+        Shown s{grid::PackedRows(columns), {}};
+        grid::PackedRows& out = s.out;
+        if (which == 0) {
+            const QList<PartSummaryRow> rows = purchaseSummaryByPart(db, f);
+            s.chartRows.reserve(rows.size());
+            for (const PartSummaryRow& r : rows) {
+                out.text(r.spid).text(r.spmc).text(r.dw).text(r.gg).text(r.splx).real(r.jhsl.toDouble());
+                out.real(r.thsl.toDouble()).real(r.zsl.toDouble()).real(r.dj.toDouble()).real(r.zje.toDouble());
+                s.chartRows << ChartRow{r.spmc, r.zje.toDouble(), r.zsl.toDouble()};
+            }
+        } else {
+            const QList<TotalRow> rows = which == 1 ? purchaseSummaryByType(db, f) : purchaseSummaryBySupplier(db, f);
+            s.chartRows.reserve(rows.size());
+            for (const TotalRow& r : rows) {
+                putTotals(out, r);
+                s.chartRows << ChartRow{r.name, r.zje.toDouble(), r.zsl.toDouble()};
+            }
         }
-    } else {
-        const QList<TotalRow> rows = &tab == &byType ? purchaseSummaryByType(db, f) : purchaseSummaryBySupplier(db, f);
-        chartRows.reserve(rows.size());
-        for (const TotalRow& r : rows) {
-            putTotals(out, r);
-            chartRows << ChartRow{r.name, r.zje.toDouble(), r.zsl.toDouble()};
-        }
-    }
+        return s;
+    });
+    grid::PackedRows& out = shown.out;
+    QList<ChartRow>& chartRows = shown.chartRows;
     const int index = tabIndex(tab);
     m_lastFilter[index] = f;
     m_chartRows[index] = std::move(chartRows);

@@ -1,0 +1,311 @@
+// A query window reads its pages off the interface thread: while it reads it shows that it works
+// and answers (another tab, Esc cancels, a second query is refused); a cancel leaves it as it was;
+// a failed read fails as a read in place does; the rows shown equal those a read in place gives.
+// The readers are held until a test lets them go, so no case depends on the machine's speed.
+#include "core/DataModule.h"
+#include "docservices/reports/QueryWindow.h"
+#include "platform/Db.h"
+#include "platform/grid/BackgroundRead.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/reportkit/DateRangeBar.h"
+#include "salesreports/SalesQueryForm.h"
+#include "salesreports/SalesRankingForm.h"
+#include "support/FormTests.h"
+#include "support/TestSupport.h"
+
+#include "salesreports/SalesFixture.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using grid::DataGrid;
+
+namespace {
+
+QString column(DataGrid* g, const QString& field)
+{
+    QStringList out;
+    for (int r = 0; r < g->rowCount(); ++r)
+        out << g->value(r, field).toString();
+    return out.join(u',');
+}
+
+// Every cell as the grid shows it, row by row.
+QStringList cells(DataGrid* g)
+{
+    QStringList out;
+    for (int r = 0; r < g->rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < g->columnCount(); ++c)
+            row << g->displayText(r, c);
+        out << row.join(u'|');
+    }
+    return out;
+}
+
+// Readers wait until released; released in any case when the test ends.
+struct HeldReaders {
+    HeldReaders() { grid::ReadScope::holdReaders(true); }
+    ~HeldReaders() { release(); }
+    void release() { grid::ReadScope::holdReaders(false); }
+};
+
+// A window of two pages over the documents whose number is like the box's text.
+struct Window {
+    std::unique_ptr<reports::QueryWindow> owned;
+    reports::QueryWindow* w;
+    QLineEdit* text;
+    QPushButton* query;
+    QTabWidget* tabs;
+    DataGrid* docs;
+    int reads[2] = {0, 0};
+
+    explicit Window(const QSqlDatabase& db, QString sql = {}, bool deleteOnClose = false)
+    {
+        w = new reports::QueryWindow(QStringLiteral("F_test"), QStringLiteral("测试"));
+        if (deleteOnClose)
+            w->setAttribute(Qt::WA_DeleteOnClose);
+        else
+            owned.reset(w);
+        text = new QLineEdit(w);
+        query = new QPushButton(w);
+        tabs = new QTabWidget(w);
+        docs = new DataGrid(QStringLiteral("DBGridEh1"), tabs);
+        tabs->addTab(docs, QStringLiteral("单据"));
+        tabs->addTab(new QWidget(tabs), QStringLiteral("汇总"));
+        if (sql.isEmpty())
+            sql = QStringLiteral("select column1 as id from (values ('RK1'),('XT2'),('CK3')) where column1 like :v0");
+        reports::QueryFrame f;
+        f.text = text;
+        f.queryButton = query;
+        f.tabs = tabs;
+        f.takes([t = text] { return t->text(); });
+        f.pages = {{docs, QStringLiteral("单据表"),
+                    [this, db, sql] {
+                        ++reads[0];
+                        docs->setQuery(db, sql, {w->lastQuery<QString>()});
+                    }},
+                   {nullptr, QStringLiteral("汇总表"), [this] { ++reads[1]; }}};
+        w->setFrame(std::move(f));
+        w->resize(600, 400);
+        w->show();
+    }
+};
+
+// Runs action once the window waits for its read, from inside that wait.
+void whileReading(reports::QueryWindow* w, std::function<void()> action, bool* seen)
+{
+    QTimer::singleShot(0, w, [w, action = std::move(action), seen] {
+        *seen = w->reading();
+        action();
+    });
+}
+
+} // namespace
+
+class TestBackgroundReads : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { testing::asAdmin(); }
+    void cleanup() { grid::ReadScope::holdReaders(false); }
+    void workingWindowAnswers();
+    void cancelLeavesWindowAsItWas();
+    void failedReadThrowsAsInPlace();
+    void closedWhileReading();
+    void rowsEqualReadInPlace_data();
+    void rowsEqualReadInPlace();
+};
+
+// While the read goes on, the grid shows it works, a second query is refused and another tab can
+// be shown; the rows come when the read ends, and the tab shown meanwhile is read then.
+void TestBackgroundReads::workingWindowAnswers()
+{
+    testing::OpenSet set;
+    Window t(set.db());
+    t.text->setText(QStringLiteral("%"));
+    t.query->click();
+    QCOMPARE(column(t.docs, "id"), QStringLiteral("RK1,XT2,CK3"));
+
+    HeldReaders held;
+    t.text->setText(QStringLiteral("RK%"));
+    bool reading = false, busy = false, busyCursor = false;
+    whileReading(t.w, [&] {
+        busy = grid::busy(t.docs);
+        busyCursor = t.w->cursor().shape() == Qt::BusyCursor;
+        t.text->setText(QStringLiteral("XT%"));
+        t.query->click(); // refused: the read under way goes on
+        t.tabs->setCurrentIndex(1);
+        held.release();
+    }, &reading);
+    t.query->click();
+    QVERIFY(reading);
+    QVERIFY(busy);
+    QVERIFY(busyCursor);
+    QCOMPARE(t.reads[0], 2);
+    QCOMPARE(column(t.docs, "id"), QStringLiteral("RK1"));
+    QVERIFY(!t.w->reading());
+    QVERIFY(!grid::busy(t.docs));
+    QCOMPARE(t.w->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(t.reads[1], 0);
+    QTRY_COMPARE(t.reads[1], 1); // the tab shown while reading, read after
+    QCOMPARE(t.w->lastQuery<QString>(), QStringLiteral("RK%"));
+}
+
+// Esc stops the read: the rows, the filters each page reads with and the window stay as they
+// were; the next query reads afresh.
+void TestBackgroundReads::cancelLeavesWindowAsItWas()
+{
+    testing::OpenSet set;
+    Window t(set.db());
+    t.text->setText(QStringLiteral("%"));
+    t.query->click();
+    t.docs->setCurrentRow(2);
+
+    {
+        HeldReaders held;
+        t.text->setText(QStringLiteral("RK%"));
+        bool reading = false;
+        whileReading(t.w, [&] { QTest::keyClick(t.text, Qt::Key_Escape); }, &reading);
+        t.query->click();
+        QVERIFY(reading);
+    }
+    QVERIFY(t.w->isVisible()); // Esc cancelled; it did not close the window
+    QVERIFY(!t.w->reading());
+    QVERIFY(!grid::busy(t.docs));
+    QCOMPARE(column(t.docs, "id"), QStringLiteral("RK1,XT2,CK3"));
+    QCOMPARE(t.docs->currentRow(), 2);
+    QCOMPARE(t.w->lastQuery<QString>(), QStringLiteral("%"));
+    // The other page reads with the filters of the last query that ended, not the cancelled one.
+    t.tabs->setCurrentIndex(1);
+    QCOMPARE(t.w->lastQuery<QString>(), QStringLiteral("%"));
+    t.tabs->setCurrentIndex(0);
+    QCOMPARE(t.reads[0], 2); // not read again: nothing changed for it
+
+    t.query->click();
+    QCOMPARE(column(t.docs, "id"), QStringLiteral("RK1"));
+    // Esc with no read under way closes the window, as before.
+    QTest::keyClick(t.text, Qt::Key_Escape);
+    QVERIFY(!t.w->isVisible());
+}
+
+// A statement that fails on the reader fails the query as it does in place: the DbError with the
+// driver's text, the grid as it was, the page still to be read.
+void TestBackgroundReads::failedReadThrowsAsInPlace()
+{
+    testing::OpenSet set;
+    Window t(set.db(), QStringLiteral("select id from no_such_table where id like :v0"));
+    const auto failure = [&] {
+        try {
+            t.w->runQuery();
+        } catch (const db::DbError& e) {
+            return e.text();
+        }
+        return QStringLiteral("no failure");
+    };
+    QString inPlace;
+    {
+        db::Transaction tx(set.db()); // a reader could not see what this connection sees: read here
+        inPlace = failure();
+    }
+    QVERIFY2(inPlace.contains(QStringLiteral("no such table")), qPrintable(inPlace));
+
+    HeldReaders held;
+    bool reading = false;
+    whileReading(t.w, [&] { held.release(); }, &reading);
+    QCOMPARE(failure(), inPlace);
+    QVERIFY(reading);
+    QVERIFY(!t.w->reading());
+    QVERIFY(!grid::busy(t.docs));
+    QCOMPARE(t.docs->rowCount(), 0);
+}
+
+// Closing the window while it reads stops the read; the window goes once the read let go of it.
+void TestBackgroundReads::closedWhileReading()
+{
+    testing::OpenSet set;
+    auto* t = new Window(set.db(), {}, true);
+    QPointer<reports::QueryWindow> w = t->w;
+    t->text->setText(QStringLiteral("%"));
+    HeldReaders held;
+    bool reading = false;
+    whileReading(t->w, [&] { t->w->close(); }, &reading);
+    t->w->runQuery();
+    QVERIFY(reading);
+    QVERIFY(w);
+    QVERIFY(!w->reading());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!w);
+    delete t;
+    held.release();
+    grid::waitForReaders();
+}
+
+void TestBackgroundReads::rowsEqualReadInPlace_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("销售查询") << QStringLiteral("销售查询");
+    QTest::newRow("配件销售排行") << QStringLiteral("配件销售排行");
+}
+
+// Real windows over a small sales world: each page read off the thread shows what the same
+// window shows when its reads run in place (inside a transaction, where a reader could not see
+// what the connection sees).
+void TestBackgroundReads::rowsEqualReadInPlace()
+{
+    QFETCH(QString, window);
+    testing::OpenSet set;
+    salesfixture::fill(set.db());
+    const QDate from(2024, 5, 1), to(2024, 5, 31);
+
+    // Each page's cells after a query over May, and whether the first read went off the thread.
+    const auto pages = [&](bool away) {
+        std::unique_ptr<reports::QueryWindow> w;
+        QTabWidget* tabs = nullptr;
+        std::function<void()> query;
+        const auto open = [&](auto* q) {
+            w.reset(q);
+            tabs = q->PageControl1;
+            query = [q, from, to] {
+                q->dates->setRange(from, to);
+                q->BitBtn1->click();
+            };
+        };
+        if (window == QStringLiteral("销售查询"))
+            open(new TF_S_XS_TH);
+        else
+            open(new TF_S_XSPH);
+        w->show();
+        QList<QStringList> out;
+        for (int page = 0; page < tabs->count(); ++page) {
+            tabs->setCurrentIndex(page);
+            HeldReaders held;
+            bool reading = false;
+            if (away) {
+                whileReading(w.get(), [&] { held.release(); }, &reading);
+                query();
+                out << QStringList{reading ? QStringLiteral("away") : QStringLiteral("in place")};
+            } else {
+                held.release();
+                db::Transaction tx(set.db());
+                query();
+                out << QStringList{QStringLiteral("away")};
+            }
+            QCoreApplication::processEvents();
+            out << (w->activeGrid() ? cells(w->activeGrid()) : QStringList());
+        }
+        return out;
+    };
+    const QList<QStringList> inPlace = pages(false);
+    const QList<QStringList> away = pages(true);
+    QCOMPARE(away, inPlace);
+    QVERIFY(inPlace.value(1).size() > 0);
+}
+
+QTEST_MAIN(TestBackgroundReads)
+#include "tst_background_reads.moc"
