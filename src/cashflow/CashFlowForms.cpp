@@ -8,9 +8,9 @@
 #include "core/RightSlots.h"
 #include "core/Rights.h"
 #include "docservices/reports/ReportGrids.h"
+#include "masterdata/EmployeeService.h"
 #include "platform/AppHome.h"
 #include "platform/DateText.h"
-#include "platform/Db.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/forms/FormKit.h"
@@ -41,14 +41,7 @@ namespace {
 
 QSqlDatabase books() { return DM()->ADOConnection1(); }
 
-QStringList handlers()
-{
-    QStringList out;
-    QSqlQuery q = db::exec(books(), QStringLiteral("select Personnel_Name from PersonnelBasic where coalesce(Personnel_Stop,0)=0 order by rowid"));
-    while (q.next())
-        out << q.value(0).toString();
-    return out;
-}
+QStringList handlers() { return masterdata::activeEmployeeNames(books(), masterdata::EmployeeOrder::AsAdded); }
 
 void fill(QComboBox* box, const QStringList& items, const QString& select = {})
 {

@@ -4,6 +4,7 @@
 #include "core/LoginState.h"
 #include "core/RightSlots.h"
 #include "platform/Db.h"
+#include "platform/DbColumn.h"
 
 #include <tuple>
 
@@ -16,6 +17,12 @@ QList<OperatorRow> operators(const QSqlDatabase& db)
     while (q.next())
         out.append({q.value(0).toString(), q.value(1).toString()});
     return out;
+}
+
+QStringList operatorNames(const QSqlDatabase& db, OperatorOrder order)
+{
+    return db::textColumn(db, QStringLiteral("select U_Name from Users order by ")
+                                  + (order == OperatorOrder::AsAdded ? QStringLiteral("rowid") : QStringLiteral("id")));
 }
 
 void storePassword(const QSqlDatabase& db, const QString& userName, const QString& stored)

@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 #include <QString>
+#include <QStringList>
 
 class QSqlDatabase;
 struct LoginState;
@@ -33,6 +34,9 @@ struct OperatorRow {
 
 // Every operator in the order they were added.
 QList<OperatorRow> operators(const QSqlDatabase& db);
+// The operators' names (the operator lists of windows), in the order they were added or by code.
+enum class OperatorOrder { AsAdded, ByCode };
+QStringList operatorNames(const QSqlDatabase& db, OperatorOrder order = OperatorOrder::AsAdded);
 void storePassword(const QSqlDatabase& db, const QString& userName, const QString& stored);
 
 // The operator's seven rights strings and two-character code; all empty for an unknown name.

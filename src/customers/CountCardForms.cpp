@@ -5,7 +5,6 @@
 #include "customers/CustomerService.h"
 #include "customers/SmsService.h"
 #include "masterdata/RegisterCommon.h"
-#include "platform/Db.h"
 #include "platform/MessageBox.h"
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
@@ -193,8 +192,7 @@ void TF_jcxf::chooseCustomer()
 
 void TF_jcxf::loadItems()
 {
-    const SearchQuery cards = cardsToUseQuery(m_customer);
-    QSqlQuery q = db::exec(DM()->ADOConnection1(), cards.sql, cards.args);
+    const QList<CardToUse> cards = cardsToUse(DM()->ADOConnection1(), m_customer);
     m_quiet = true;
     DBGridEh1->setRowCount(0);
     const auto put = [this](int r, int c, const QVariant& value, bool number) {
@@ -210,17 +208,17 @@ void TF_jcxf::loadItems()
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         DBGridEh1->setItem(r, c, item);
     };
-    for (int r = 0; q.next(); ++r) {
+    for (int r = 0; r < cards.size(); ++r) {
+        const CardToUse& card = cards[r];
         DBGridEh1->insertRow(r);
-        const int left = q.value(2).toInt();
-        put(r, ColName, q.value(0).toString(), false);
-        put(r, ColDate, q.value(1).toString(), false);
-        put(r, ColCount, left, true);
-        put(r, ColAmount, Money::fromVariant(q.value(3)).toString(2), true);
-        put(r, ColLeft, left, true);
+        put(r, ColName, card.name, false);
+        put(r, ColDate, card.date, false);
+        put(r, ColCount, card.left, true);
+        put(r, ColAmount, card.amount.toString(2), true);
+        put(r, ColLeft, card.left, true);
         put(r, ColUsed, 0, true);
-        put(r, ColRemark, q.value(4).toString(), false);
-        DBGridEh1->item(r, ColName)->setData(Qt::UserRole, q.value(5).toLongLong());
+        put(r, ColRemark, card.remark, false);
+        DBGridEh1->item(r, ColName)->setData(Qt::UserRole, card.id);
     }
     m_quiet = false;
     updateFooter();

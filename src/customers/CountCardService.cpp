@@ -76,9 +76,14 @@ SearchQuery customerCardsQuery(const QString& customerId)
     return {QStringLiteral("select jcmc,rq,cs,je,sycs,bz,u_name from jcxm where c_id=:v0 and c_id<>''"), {customerId}};
 }
 
-SearchQuery cardsToUseQuery(const QString& customerId)
+QList<CardToUse> cardsToUse(const QSqlDatabase& db, const QString& customerId)
 {
-    return {QStringLiteral("select jcmc,rq,sycs,je,bz,id from jcxm where C_ID=:v0 order by id"), {customerId}};
+    QSqlQuery q = db::exec(db, QStringLiteral("select jcmc,rq,sycs,je,bz,id from jcxm where C_ID=:v0 order by id"), {customerId});
+    QList<CardToUse> out;
+    while (q.next())
+        out.append({q.value(5).toLongLong(), q.value(0).toString(), q.value(1).toString(), q.value(2).toInt(),
+                    money::Money::fromVariant(q.value(3)), q.value(4).toString()});
+    return out;
 }
 
 SearchQuery cardUsesQuery(const QDate& from, const QDate& to, const QString& text)

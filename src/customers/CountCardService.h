@@ -40,8 +40,17 @@ void saveCardNames(const QSqlDatabase& db, const QString& text);
 // A customer's count cards for the list: jcmc, rq, cs, je, sycs, bz, u_name (none for an empty code).
 SearchQuery customerCardsQuery(const QString& customerId);
 void customerCards(db::RowSink& into, const QSqlDatabase& db, const QString& customerId);
-// A customer's cards for booking uses: jcmc, rq, sycs, je, bz, id, in the order they were bought.
-SearchQuery cardsToUseQuery(const QString& customerId);
+// A customer's card for booking uses.
+struct CardToUse {
+    qint64 id = 0;       // jcxm.id
+    QString name;        // jcmc
+    QString date;        // rq
+    int left = 0;        // sycs
+    money::Money amount; // je
+    QString remark;      // bz
+};
+// A customer's cards in the order they were bought.
+QList<CardToUse> cardsToUse(const QSqlDatabase& db, const QString& customerId);
 // The uses between two days inclusive, in the order booked; a non-empty text must occur in the
 // customer's code, name, phone or the plate.
 SearchQuery cardUsesQuery(const QDate& from, const QDate& to, const QString& text);

@@ -222,14 +222,30 @@ int deleteSheet(const QSqlDatabase& db, SheetTab tab, const QString& id)
     return 0;
 }
 
-SearchQuery openLinesQuery(const QString& operatorName, const QString& id, bool partsOnly)
+QList<ChooserLine> chooserLines(const QSqlDatabase& db, const QString& operatorName, const QString& id, bool partsOnly)
 {
-    return {QStringLiteral("select o.Auto_ID,o.id,o.P_ID as p_id,p.P_Name,p.P_Unit,p.P_Type as p_type,o.SL,o.DJ,o.dzl,o.Select_zt,"
-                           "o.T_SL as t_sl,round(o.DJ*o.T_SL*o.dzl,4) as zje,o.WX_ZT,o.ZE as ze,o.Personnel_Name_wx "
-                           "from T_OpenTempSP o left join PartBasic p on p.P_ID=o.P_ID where o.U_Name=:v0 and o.id=:v1")
-                + (partsOnly ? QStringLiteral(" and coalesce(o.WX_ZT,0)=0") : QString())
-                + QStringLiteral(" order by o.Auto_ID"),
-            {operatorName, id}};
+    using money::Fixed4;
+    const QString sql = QStringLiteral("select o.Auto_ID,o.id,o.P_ID as p_id,p.P_Name,p.P_Unit,p.P_Type as p_type,o.SL,o.DJ,o.dzl,o.Select_zt,"
+                                       "o.T_SL as t_sl,round(o.DJ*o.T_SL*o.dzl,4) as zje,o.WX_ZT,o.ZE as ze,o.Personnel_Name_wx "
+                                       "from T_OpenTempSP o left join PartBasic p on p.P_ID=o.P_ID where o.U_Name=:v0 and o.id=:v1")
+                        + (partsOnly ? QStringLiteral(" and coalesce(o.WX_ZT,0)=0") : QString())
+                        + QStringLiteral(" order by o.Auto_ID");
+    QSqlQuery q = db::exec(db, sql, {operatorName, id});
+    QList<ChooserLine> out;
+    while (q.next()) {
+        ChooserLine l;
+        l.autoId = q.value(QStringLiteral("Auto_ID")).toLongLong();
+        l.partId = q.value(QStringLiteral("p_id")).toString();
+        l.name = q.value(QStringLiteral("P_Name")).toString();
+        l.unit = q.value(QStringLiteral("P_Unit")).toString();
+        l.type = q.value(QStringLiteral("p_type")).toString();
+        l.price = Fixed4::fromVariant(q.value(QStringLiteral("DJ")));
+        l.rate = Fixed4::fromVariant(q.value(QStringLiteral("dzl")));
+        l.qty = Fixed4::fromVariant(q.value(QStringLiteral("t_sl")));
+        l.selected = q.value(QStringLiteral("Select_zt")).toInt() != 0;
+        out << l;
+    }
+    return out;
 }
 
 void sheetList(db::RowSink& into, const QSqlDatabase& db, SheetTab tab, const SheetFilter& filter)

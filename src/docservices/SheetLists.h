@@ -3,8 +3,10 @@
 // dispatch and parts-issue sheets and reverse-settled repair orders, each with the lines of its
 // current document, and their deletion. Every typed value is a bound parameter.
 #include "masterdata/RegisterCommon.h"
+#include "platform/Money.h"
 
 #include <QDate>
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantMap>
@@ -61,9 +63,16 @@ QStringList activeCounterpartNames(const QSqlDatabase& db, bool customers);
 // sales are never deleted here (0). Returns the rows deleted.
 int deleteSheet(const QSqlDatabase& db, SheetTab tab, const QString& id);
 
-// The operator's T_OpenTempSP rows of a document as the line chooser shows them (Auto_ID, id,
-// P_ID, P_Name, P_Unit, P_type, SL, DJ, dzl, Select_zt, t_sl, zje, WX_ZT); partsOnly leaves
-// labour lines out.
-SearchQuery openLinesQuery(const QString& operatorName, const QString& id, bool partsOnly);
+// A T_OpenTempSP row as the line chooser shows it, with its part's name, unit and type.
+struct ChooserLine {
+    qint64 autoId = 0;
+    QString partId, name, unit, type;
+    money::Fixed4 price; // DJ
+    money::Fixed4 rate;  // dzl, 0 when empty
+    money::Fixed4 qty;   // T_SL, the quantity to take over
+    bool selected = false;
+};
+// The operator's rows of a document in row order; partsOnly leaves labour lines out.
+QList<ChooserLine> chooserLines(const QSqlDatabase& db, const QString& operatorName, const QString& id, bool partsOnly);
 
 } // namespace docservices

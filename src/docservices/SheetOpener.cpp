@@ -586,33 +586,29 @@ void TF_OpenTempSP::reload(qint64 keepAutoId)
     const int column = std::max(DBGridEh7->currentColumn(), 0);
     m_loading = true;
     guarded(this, [this] {
-        const SearchQuery q = openLinesQuery(loginState().UserName, m_id, m_partsOnly);
-        QSqlQuery rows = db::exec(conn(), q.sql, q.args);
+        const QList<ChooserLine> lines = chooserLines(conn(), loginState().UserName, m_id, m_partsOnly);
         DBGridEh7->setRowCount(0);
         Fixed4 prices, qtys, amounts;
         const QColor background(255, 255, 225);
-        while (rows.next()) {
+        for (const ChooserLine& line : lines) {
             const int r = DBGridEh7->rowCount();
             DBGridEh7->insertRow(r);
-            const Fixed4 price = Fixed4::fromVariant(rows.value(QStringLiteral("DJ")));
-            const Fixed4 rate = Fixed4::fromVariant(rows.value(QStringLiteral("dzl")));
-            const Fixed4 qty = Fixed4::fromVariant(rows.value(QStringLiteral("t_sl")));
-            const Fixed4 amount = price * qty * rate;
-            prices += price;
-            qtys += qty;
+            const Fixed4 amount = line.price * line.qty * line.rate;
+            prices += line.price;
+            qtys += line.qty;
             amounts += amount;
             auto* tick = new QTableWidgetItem;
             tick->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-            tick->setCheckState(rows.value(QStringLiteral("Select_zt")).toInt() != 0 ? Qt::Checked : Qt::Unchecked);
-            tick->setData(Qt::UserRole, rows.value(QStringLiteral("Auto_ID")).toLongLong());
+            tick->setCheckState(line.selected ? Qt::Checked : Qt::Unchecked);
+            tick->setData(Qt::UserRole, line.autoId);
             DBGridEh7->setItem(r, ColSelect, tick);
-            DBGridEh7->setItem(r, ColPart, cell(rows.value(QStringLiteral("p_id")).toString()));
-            DBGridEh7->setItem(r, ColName, cell(rows.value(QStringLiteral("P_Name")).toString()));
-            DBGridEh7->setItem(r, ColUnit, cell(rows.value(QStringLiteral("P_Unit")).toString()));
-            DBGridEh7->setItem(r, ColType, cell(rows.value(QStringLiteral("p_type")).toString()));
-            DBGridEh7->setItem(r, ColPrice, cell(money::moneyText(price), true));
-            DBGridEh7->setItem(r, ColRate, cell(rate.toString(2), true));
-            auto* q = cell(money::qtyText(qty), true);
+            DBGridEh7->setItem(r, ColPart, cell(line.partId));
+            DBGridEh7->setItem(r, ColName, cell(line.name));
+            DBGridEh7->setItem(r, ColUnit, cell(line.unit));
+            DBGridEh7->setItem(r, ColType, cell(line.type));
+            DBGridEh7->setItem(r, ColPrice, cell(money::moneyText(line.price), true));
+            DBGridEh7->setItem(r, ColRate, cell(line.rate.toString(2), true));
+            auto* q = cell(money::qtyText(line.qty), true);
             q->setFlags(q->flags() | Qt::ItemIsEditable);
             q->setForeground(Qt::red);
             q->setBackground(background);

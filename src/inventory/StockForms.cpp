@@ -8,6 +8,8 @@
 #include "docservices/entry/EntryForm.h"
 #include "docservices/entry/FieldBoxes.h"
 #include "docservices/entry/LineTools.h"
+#include "masterdata/EmployeeService.h"
+#include "masterdata/PartService.h"
 #include "platform/AppHome.h"
 #include "platform/Db.h"
 #include "platform/IniFile.h"
@@ -279,17 +281,11 @@ void StockEntry::openForm()
     CheckBox2->setChecked(ini.readBool(objectName(), QStringLiteral("CheckBox2"), true));
     m_filling = true;
     AdvComboBox1->addItems(loginState().UserWarehouses);
-    QSqlQuery q = db::exec(conn(), QStringLiteral("select Personnel_Name from PersonnelBasic where coalesce(Personnel_Stop,0)=0 "
-                                                  "order by Personnel_id"));
-    while (q.next())
-        AdvComboBox2->addItem(q.value(0).toString());
+    AdvComboBox2->addItems(masterdata::activeEmployeeNames(conn()));
     if (AdvComboBox3) {
-        q = db::exec(conn(), QStringLiteral("select W_Name from WareBasic order by rowid"));
-        while (q.next())
-            AdvComboBox3->addItem(q.value(0).toString());
+        AdvComboBox3->addItems(masterdata::warehouseNames(conn()));
         AdvComboBox3->setCurrentIndex(-1);
     }
-    q.finish();
     const auto restore = [&ini, this](QComboBox* box, bool remembered) {
         const QString stored = remembered ? ini.readString(objectName(), box->objectName()) : QString();
         box->setCurrentIndex(stored.isEmpty() ? -1 : box->findText(stored));

@@ -2,7 +2,8 @@
 
 #include "core/DataModule.h"
 #include "docservices/reports/ReportGrids.h"
-#include "platform/Db.h"
+#include "masterdata/EmployeeService.h"
+#include "masterdata/PartService.h"
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/reportkit/DateRangeBar.h"
@@ -48,14 +49,8 @@ StockListWindow::StockListWindow(bool transfers, QWidget* parent)
     AdvComboBox2 = combo(this, QStringLiteral("AdvComboBox2"));
     AdvComboBox1->addItem(QStringLiteral("所有仓库"));
     AdvComboBox2->addItem(QStringLiteral("所有员工"));
-    QSqlQuery q = db::exec(DM()->ADOConnection1(), QStringLiteral("select W_Name from WareBasic order by rowid"));
-    while (q.next())
-        AdvComboBox1->addItem(q.value(0).toString());
-    q = db::exec(DM()->ADOConnection1(),
-                 QStringLiteral("select Personnel_Name from PersonnelBasic where coalesce(Personnel_Stop,0)=0 order by Personnel_id"));
-    while (q.next())
-        AdvComboBox2->addItem(q.value(0).toString());
-    q.finish();
+    AdvComboBox1->addItems(masterdata::warehouseNames(DM()->ADOConnection1()));
+    AdvComboBox2->addItems(masterdata::activeEmployeeNames(DM()->ADOConnection1()));
     AdvComboBox1->setCurrentIndex(0);
     AdvComboBox2->setCurrentIndex(0);
     if (!transfers) {

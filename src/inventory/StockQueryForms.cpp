@@ -9,6 +9,7 @@
 #include "docservices/reports/PartTypeFilter.h"
 #include "docservices/reports/ReportGrids.h"
 #include "inventory/PartMovements.h"
+#include "masterdata/WarehouseService.h"
 #include "platform/Db.h"
 #include "platform/charts/PieChart.h"
 #include "platform/MessageBox.h"
@@ -50,11 +51,10 @@ QSqlDatabase conn() { return DM()->ADOConnection1(); }
 void fillAllWarehouses(QComboBox* box, QStringList* ids = nullptr)
 {
     box->addItem(QStringLiteral("所有仓库"));
-    QSqlQuery q = db::exec(conn(), QStringLiteral("select W_Name,id from WareBasic order by rowid"));
-    while (q.next()) {
-        box->addItem(q.value(0).toString());
+    for (const db::CodeName& w : masterdata::warehouses(conn())) {
+        box->addItem(w.name);
         if (ids)
-            *ids << q.value(1).toString();
+            *ids << w.code;
     }
     box->setCurrentIndex(0);
 }

@@ -3,10 +3,12 @@
 #include "core/DataModule.h"
 #include "core/LoginState.h"
 #include "core/Rights.h"
+#include "core/SessionRows.h"
 #include "docservices/GoodsPickers.h"
 #include "docservices/WorkLines.h"
 #include "inventory/StocktakeImportForm.h"
-#include "platform/DbColumn.h"
+#include "masterdata/EmployeeService.h"
+#include "masterdata/PartService.h"
 #include "platform/MessageBox.h"
 #include "platform/NumberText.h"
 #include "platform/forms/FormKit.h"
@@ -42,13 +44,9 @@ QSqlDatabase conn() { return DM()->ADOConnection1(); }
 
 const QString kDay = QStringLiteral("yyyy-MM-dd");
 
-QStringList handlers()
-{
-    return db::textColumn(conn(), QStringLiteral("select Personnel_Name from PersonnelBasic "
-                                                 "where coalesce(Personnel_Stop,0)=0 order by Personnel_id"));
-}
+QStringList handlers() { return masterdata::activeEmployeeNames(conn()); }
 
-QStringList operators() { return db::textColumn(conn(), QStringLiteral("select U_Name from Users order by rowid")); }
+QStringList operators() { return login::operatorNames(conn()); }
 
 const QList<st::Compare> kCompares{st::Compare::Equal,   st::Compare::Greater,      st::Compare::Less,
                                    st::Compare::NotEqual, st::Compare::GreaterEqual, st::Compare::LessEqual};
@@ -197,11 +195,8 @@ TF_PdNew::TF_PdNew(QWidget* parent) : QDialog(parent)
     AdvComboBox1->setCurrentIndex(AdvComboBox1->count() > 0 ? 0 : -1);
     AdvEdit1 = edit(this, QStringLiteral("AdvEdit1"));
     AdvComboBox2 = combo(this, QStringLiteral("AdvComboBox2"));
-    {
-        QSqlQuery q = db::exec(conn(), QStringLiteral("select Child_Num,NoteName from Part_Class order by rowid"));
-        while (q.next())
-            AdvComboBox2->addItem(q.value(1).toString(), q.value(0).toString());
-    }
+    for (const db::CodeName& m : masterdata::partModels(conn()))
+        AdvComboBox2->addItem(m.name, m.code);
     AdvComboBox2->setCurrentIndex(AdvComboBox2->count() > 0 ? 0 : -1);
     CheckBox1 = check(this, QStringLiteral("CheckBox1"), QStringLiteral("库存数量"));
     AdvComboBox3 = compareBox(this, QStringLiteral("AdvComboBox3"));

@@ -121,9 +121,10 @@ SearchQuery employeeSearch(const QString& text, bool showStopped)
     return q;
 }
 
-QStringList activeEmployeeNames(const QSqlDatabase& db)
+QStringList activeEmployeeNames(const QSqlDatabase& db, EmployeeOrder order)
 {
-    return db::textColumn(db, QStringLiteral("select Personnel_Name from PersonnelBasic where coalesce(Personnel_Stop,0)=0 order by Personnel_id"));
+    return db::textColumn(db, QStringLiteral("select Personnel_Name from PersonnelBasic where coalesce(Personnel_Stop,0)=0 order by ")
+                                  + (order == EmployeeOrder::ByCode ? QStringLiteral("Personnel_id") : QStringLiteral("rowid")));
 }
 
 QSqlQuery employeeRecord(const QSqlDatabase& db, const QString& code)

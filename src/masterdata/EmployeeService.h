@@ -32,8 +32,10 @@ Outcome employeeDeletable(const QSqlDatabase& db, const QString& code);
 
 QString nextEmployeeCode(const QSqlDatabase& db);
 
-// The names of the active employees by code (the handler and salesman lists).
-QStringList activeEmployeeNames(const QSqlDatabase& db);
+// The names of the active employees (the handler and salesman lists), by code or in the order
+// they were added.
+enum class EmployeeOrder { ByCode, AsAdded };
+QStringList activeEmployeeNames(const QSqlDatabase& db, EmployeeOrder order = EmployeeOrder::ByCode);
 
 // The list's columns (code first, then the grid's order): employees with a code; without showStopped only active ones; a non-empty text must occur in the
 // code, name or short name.

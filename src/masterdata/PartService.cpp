@@ -250,6 +250,11 @@ QString modelName(const QSqlDatabase& db, const QString& code)
     return db::scalar(db, QStringLiteral("select NoteName from Part_Class where Child_Num=:v0"), {code}).toString();
 }
 
+QList<db::CodeName> partModels(const QSqlDatabase& db)
+{
+    return db::codeNames(db, QStringLiteral("select Child_Num,NoteName from Part_Class order by rowid"));
+}
+
 void partStock(db::RowSink& into, const QSqlDatabase& db, const QString& id) { fillExecuted(into, db, partStock(id)); }
 
 } // namespace masterdata

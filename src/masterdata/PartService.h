@@ -3,6 +3,7 @@
 // and the list queries of the catalogue window (text search, vehicle-model subtree).
 #include "core/ledger/Context.h"
 #include "masterdata/RegisterCommon.h"
+#include "platform/DbColumn.h"
 #include "platform/Money.h"
 
 namespace masterdata {
@@ -86,5 +87,7 @@ SearchQuery modelParts(const QString& nodeCode, bool showDisabled);
 PartInput readPart(const QSqlDatabase& db, const QString& id);
 // The vehicle model's name; empty for an unknown code.
 QString modelName(const QSqlDatabase& db, const QString& code);
+// Every vehicle model in table order: Child_Num and NoteName.
+QList<db::CodeName> partModels(const QSqlDatabase& db);
 
 } // namespace masterdata

@@ -121,4 +121,9 @@ void warehouseList(db::RowSink& into, const QSqlDatabase& db)
     into.takeRows(q);
 }
 
+QList<db::CodeName> warehouses(const QSqlDatabase& db)
+{
+    return db::codeNames(db, QStringLiteral("select id,W_Name from WareBasic order by rowid"));
+}
+
 } // namespace masterdata

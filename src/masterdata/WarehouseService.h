@@ -2,6 +2,7 @@
 // Warehouses (WareBasic): adding (granted to every operator at once), renaming through every
 // table that keeps the name, deleting. Ids are the creation time "hhmmss", kept unique.
 #include "masterdata/RegisterCommon.h"
+#include "platform/DbColumn.h"
 
 #include <QTime>
 
@@ -24,6 +25,8 @@ Outcome renameWarehouse(const QSqlDatabase& db, const QString& id, const QString
 Outcome deleteWarehouse(const QSqlDatabase& db, const QString& id);
 // The register's list: id, W_Name.
 void warehouseList(db::RowSink& into, const QSqlDatabase& db);
+// Every warehouse in table order: id and W_Name.
+QList<db::CodeName> warehouses(const QSqlDatabase& db);
 // The refusal deleteWarehouse would give, without deleting (asked before the question).
 Outcome warehouseDeletable(const QSqlDatabase& db, const QString& id);
 

@@ -568,4 +568,12 @@ std::optional<SearchQuery> monthlySalesTable(const QSqlDatabase& db, const Month
     return q;
 }
 
+reports::LookupQuery monthCustomerLookup()
+{
+    reports::LookupQuery q = reports::customerLookup(false);
+    q.list = QStringLiteral("select C_ID,C_Name,C_Linkman,C_Tel,C_Address,mr,C_Stop,C_BZ from CustomerBasic "
+                            "where coalesce(C_Stop,0)=0");
+    return q;
+}
+
 } // namespace salesreports

@@ -130,5 +130,8 @@ QList<purchasing::MonthlyRow> monthlySales(const QSqlDatabase& db, const Monthly
 // when the totals cannot give it exactly: a customer chosen (the totals keep no counterpart), or
 // sales-kind rows of the year the totals count differently. Throws db::DbError.
 std::optional<SearchQuery> monthlySalesTable(const QSqlDatabase& db, const MonthlySalesFilter& f);
+// Its customer lookup: customers not stopped with C_ID, C_Name, C_Linkman, C_Tel, C_Address, mr,
+// C_Stop, C_BZ, searched and ordered as the customer lookup by telephone.
+reports::LookupQuery monthCustomerLookup();
 
 } // namespace salesreports

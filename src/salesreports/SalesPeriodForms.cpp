@@ -1,14 +1,14 @@
 #include "salesreports/SalesPeriodForms.h"
 
-#include "docservices/reports/ReportPages.h"
 #include "core/DataModule.h"
-#include "docservices/reports/ReportColumns.h"
-#include "docservices/reports/SummaryTabs.h"
+#include "core/SessionRows.h"
 #include "docservices/reports/CounterpartLookup.h"
 #include "docservices/reports/FilterLists.h"
 #include "docservices/reports/PartTypeFilter.h"
+#include "docservices/reports/ReportColumns.h"
 #include "docservices/reports/ReportGrids.h"
-#include "platform/Db.h"
+#include "docservices/reports/ReportPages.h"
+#include "docservices/reports/SummaryTabs.h"
 #include "platform/MessageBox.h"
 #include "platform/charts/ChartColors.h"
 #include "platform/charts/LineChart.h"
@@ -80,11 +80,7 @@ SalesPeriodWindow::SalesPeriodWindow(bool monthly, const QString& objectName, co
     }
     AdvComboBox1 = combo(this, QStringLiteral("AdvComboBox1"));
     AdvComboBox1->addItem(QStringLiteral("所有操作员"));
-    {
-        QSqlQuery users = db::exec(DM()->ADOConnection1(), QStringLiteral("select U_Name from Users order by id"));
-        while (users.next())
-            AdvComboBox1->addItem(users.value(0).toString());
-    }
+    AdvComboBox1->addItems(login::operatorNames(DM()->ADOConnection1(), login::OperatorOrder::ByCode));
     BitBtn1 = button(this, QStringLiteral("BitBtn1"), QStringLiteral("查询"));
     standardTools(this, SpeedButton10, SpeedButton12, SpeedButton13);
     reports::addTableChartSwitch(this, RadioButton1, RadioButton2);
@@ -221,8 +217,7 @@ namespace {
 reports::LookupSide monthCustomerSide()
 {
     reports::LookupSide s = reports::LookupSide::customer();
-    s.list = QStringLiteral("select C_ID,C_Name,C_Linkman,C_Tel,C_Address,mr,C_Stop,C_BZ from CustomerBasic "
-                            "where coalesce(C_Stop,0)=0");
+    s.query = monthCustomerLookup();
     s.nameField = QStringLiteral("C_Name");
     s.columns = {Column(QStringLiteral("C_ID"), QStringLiteral("客户编号")).footerLabel(QStringLiteral("记录数：")),
                  Column(QStringLiteral("C_Name"), QStringLiteral("客户名称")).withWidth(160).footerCount(),

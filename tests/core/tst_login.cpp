@@ -1,5 +1,6 @@
 #include "core/DataModule.h"
 #include "core/Schema.h"
+#include "core/SessionRows.h"
 #include "core/Login.h"
 #include "core/LoginState.h"
 #include "core/Upgrade.h"
@@ -32,6 +33,7 @@ private Q_SLOTS:
     void wrongPasswordStays();
     void escEndsTheDialog();
     void operatorGetsHisRightsAndCode();
+    void operatorNamesAsAddedOrByCode();
     void loginClearsOnlyHisWorkAndTrimsRecent();
 };
 
@@ -119,6 +121,15 @@ void TestLogin::operatorGetsHisRightsAndCode()
     dlg.AdvShapeButton1->click();
     QCOMPARE(loginState().UserId, QStringLiteral("7"));
     QCOMPARE(loginState().UserRights[4], QString());
+}
+
+void TestLogin::operatorNamesAsAddedOrByCode()
+{
+    testing::OpenSet s;
+    db::exec(s.db(), QStringLiteral("insert into Users(id,U_Name) values('05','乙'),('03','甲')"));
+    QCOMPARE(login::operatorNames(s.db()), (QStringList{QStringLiteral("admin"), QStringLiteral("乙"), QStringLiteral("甲")}));
+    QCOMPARE(login::operatorNames(s.db(), login::OperatorOrder::ByCode),
+             (QStringList{QStringLiteral("admin"), QStringLiteral("甲"), QStringLiteral("乙")}));
 }
 
 void TestLogin::loginClearsOnlyHisWorkAndTrimsRecent()

@@ -176,6 +176,7 @@ private slots:
     void employeeNamesUnique();
     void employeeRenameReachesItsColumns();
     void employeeDeleteChecksEveryUse();
+    void activeEmployeesByCodeOrAsAdded();
     void warehouseGrantedToEveryOperator();
     void warehouseIdsUnique();
     void warehouseRenameReachesItsColumns();
@@ -512,6 +513,18 @@ void TstMasterdataServices::employeeDeleteChecksEveryUse()
     db::exec(db, QStringLiteral("insert into CustomerBasic(C_ID,C_Personnel_Name) values('00001','张三')"));
     QVERIFY(deleteEmployee(db, QStringLiteral("00001")).ok());
     QCOMPARE(count(db, QStringLiteral("select count(*) from PersonnelBasic")), 0);
+}
+
+void TstMasterdataServices::activeEmployeesByCodeOrAsAdded()
+{
+    testing::OpenSet set;
+    const QSqlDatabase db = set.db();
+    // Added out of code order; a stopped one is never listed, an unset flag counts as active.
+    execAll(db, QStringLiteral("insert into PersonnelBasic(Personnel_id,Personnel_Name,Personnel_Stop) values"
+                               "('00003','丙',0),('00001','甲',0),('00002','乙',1),('00004','丁',null)"));
+    QCOMPARE(activeEmployeeNames(db), (QStringList{QStringLiteral("甲"), QStringLiteral("丙"), QStringLiteral("丁")}));
+    QCOMPARE(activeEmployeeNames(db, EmployeeOrder::AsAdded),
+             (QStringList{QStringLiteral("丙"), QStringLiteral("甲"), QStringLiteral("丁")}));
 }
 
 void TstMasterdataServices::warehouseGrantedToEveryOperator()

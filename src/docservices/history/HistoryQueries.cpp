@@ -158,31 +158,19 @@ SearchQuery reversedDocuments(const Filter& f)
     return ordered(parts, q, stockPart(lines, QStringLiteral("0"), true));
 }
 
-QString counterpartList()
+reports::LookupQuery counterpartLookup()
 {
-    return QStringLiteral(
-        "select id,mc,lx,dh,dz from ("
-        "select 0 as side,Provide_id as id,Provide_Name as mc,'供货商' as lx,Provide_Tel as dh,Provide_Address as dz,"
-        "Provide_NameShort as jm from ProvideBasic where coalesce(Provide_Stop,0)=0 "
-        "union all "
-        "select 1,C_ID,C_Name,'客户',C_Tel,C_Address,C_NameShort from CustomerBasic where coalesce(C_Stop,0)=0"
-        ") where 1=1");
+    return {QStringLiteral(
+                "select id,mc,lx,dh,dz from ("
+                "select 0 as side,Provide_id as id,Provide_Name as mc,'供货商' as lx,Provide_Tel as dh,Provide_Address as dz,"
+                "Provide_NameShort as jm from ProvideBasic where coalesce(Provide_Stop,0)=0 "
+                "union all "
+                "select 1,C_ID,C_Name,'客户',C_Tel,C_Address,C_NameShort from CustomerBasic where coalesce(C_Stop,0)=0"
+                ") where 1=1"),
+            {QStringLiteral("id"), QStringLiteral("mc"), QStringLiteral("jm"), QStringLiteral("dh")},
+            QStringLiteral(" order by side")};
 }
 
-QStringList counterpartSearchColumns()
-{
-    return {QStringLiteral("id"), QStringLiteral("mc"), QStringLiteral("jm"), QStringLiteral("dh")};
-}
-
-QString counterpartOrder() { return QStringLiteral(" order by side"); }
-
-SearchQuery counterparts(const QString& text)
-{
-    SearchQuery q{counterpartList(), {}};
-    reports::Where w(q);
-    w.contains(counterpartSearchColumns(), text.trimmed());
-    q.sql += w.andClause() + counterpartOrder();
-    return q;
-}
+SearchQuery counterparts(const QString& text) { return counterpartLookup().search(text); }
 
 } // namespace history

@@ -44,9 +44,6 @@ SearchQuery reversedDocuments(const Filter& f);
 // The counterpart picker: suppliers in use, then customers in use (id, mc, lx, dh, dz), where
 // the code, the name, the short name or the telephone contains text (blank: all).
 SearchQuery counterparts(const QString& text);
-// Its parts: the list ending in a condition, the searched columns and the order.
-QString counterpartList();
-QStringList counterpartSearchColumns();
-QString counterpartOrder();
+reports::LookupQuery counterpartLookup();
 
 } // namespace history

@@ -7,13 +7,13 @@
 #include "docservices/reports/CounterpartLookup.h"
 #include "docservices/reports/FilterLists.h"
 #include "docservices/reports/ReportGrids.h"
-#include "platform/Db.h"
+#include "masterdata/SettlementService.h"
 #include "platform/MessageBox.h"
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/DateColumns.h"
 #include "platform/reportkit/DateRangeBar.h"
 #include "posting/Reversal.h"
-#include "platform/grid/DateColumns.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -115,9 +115,7 @@ reports::LookupSide counterpartSide()
     reports::LookupSide s;
     s.caption = QStringLiteral("往来单位：");
     s.hint = QStringLiteral("可以输入供货商、客户名称、简码查询");
-    s.list = history::counterpartList();
-    s.searchColumns = history::counterpartSearchColumns();
-    s.order = history::counterpartOrder();
+    s.query = history::counterpartLookup();
     s.nameField = QStringLiteral("mc");
     s.columns = {Column(QStringLiteral("id"), QStringLiteral("编号")).withWidth(77).footerLabel(QStringLiteral("记录数：")),
                  Column(QStringLiteral("mc"), QStringLiteral("名称")).withWidth(128).footerCount(),
@@ -150,11 +148,7 @@ TFzhcx::TFzhcx(QWidget* parent) : QueryWindow(QStringLiteral("Fzhcx"), QStringLi
     reports::fillHandlers(AdvComboBox4);
     AdvComboBox5 = combo(this, QStringLiteral("AdvComboBox5"));
     AdvComboBox5->addItem(QStringLiteral("所有付款"));
-    {
-        QSqlQuery q = db::exec(DM()->ADOConnection1(), QStringLiteral("select Settlement from Settlement"));
-        while (q.next())
-            AdvComboBox5->addItem(q.value(0).toString());
-    }
+    AdvComboBox5->addItems(masterdata::settlementNames(DM()->ADOConnection1()));
     counterparts = new reports::CounterpartLookup(this, counterpartSide(), {});
     BitBtn1 = button(this, QStringLiteral("BitBtn1"), QStringLiteral("查询"));
 

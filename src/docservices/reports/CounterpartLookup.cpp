@@ -21,9 +21,7 @@ LookupSide LookupSide::supplier()
     LookupSide s;
     s.caption = QStringLiteral("供货商名称：");
     s.hint = QStringLiteral("可以输入供货商编号、名称、简码查询");
-    s.list = QStringLiteral("select * from ProvideBasic where coalesce(Provide_Stop,0)=0");
-    s.searchColumns = {QStringLiteral("Provide_id"), QStringLiteral("Provide_Name"), QStringLiteral("Provide_NameShort"),
-                       QStringLiteral("Provide_Tel")};
+    s.query = supplierLookup();
     s.nameField = QStringLiteral("Provide_Name");
     s.columns = {Column(QStringLiteral("Provide_id"), QStringLiteral("供货商编号")).footerLabel(QStringLiteral("记录数：")),
                  Column(QStringLiteral("Provide_Name"), QStringLiteral("供货商名称")).withWidth(160).footerCount(),
@@ -41,11 +39,7 @@ LookupSide LookupSide::customer(CustomerSearch by)
     LookupSide s;
     s.caption = QStringLiteral("客户名称：");
     s.hint = QStringLiteral("可以输入客户编号、名称、简码查询");
-    s.list = QStringLiteral("select C_ID as id,C_Name as mc,'客户' as lx,C_Tel as dh,C_Address as dz "
-                            "from CustomerBasic where coalesce(C_Stop,0)=0");
-    s.searchColumns = {QStringLiteral("C_ID"), QStringLiteral("C_Name"), QStringLiteral("C_NameShort"),
-                       by == CustomerSearch::Plate ? QStringLiteral("CarNO") : QStringLiteral("C_Tel")};
-    s.order = QStringLiteral(" order by C_ID");
+    s.query = customerLookup(by == CustomerSearch::Plate);
     s.nameField = QStringLiteral("mc");
     s.columns = {Column(QStringLiteral("id"), QStringLiteral("编号")).footerLabel(QStringLiteral("记录数：")),
                  Column(QStringLiteral("mc"), QStringLiteral("名称")).withWidth(160).footerCount(),
@@ -89,7 +83,7 @@ int CounterpartLookup::search(const QString& text)
     if (m_side.search)
         fill(*m_grid, db, m_side.search(text.trimmed()));
     else
-        lookupRows(*m_grid, db, m_side.list, m_side.searchColumns, m_side.order, text);
+        lookupRows(*m_grid, db, m_side.query, text);
     if (m_grid->rowCount() > 0)
         m_grid->setCurrentRow(0);
     return m_grid->rowCount();

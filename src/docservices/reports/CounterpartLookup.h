@@ -23,13 +23,11 @@ namespace reports {
 struct LookupSide {
     QString caption;             // "供货商名称："
     QString hint;                // the box's tool tip
-    QString list;                // every row in use, ending in its condition, without an order
-    QStringList searchColumns;   // typed text must occur in one of them
-    QString order;               // " order by ..." or empty
+    LookupQuery query;           // what the list and the search read
     QString nameField;           // the field whose value goes into the box
     QList<grid::Column> columns; // the panel's grid
     // A window's own search statement for the trimmed text (blank: every row), used in place of
-    // list, searchColumns and order when set.
+    // query when set.
     SearchQuery (*search)(const QString& text) = nullptr;
 
     static LookupSide supplier();

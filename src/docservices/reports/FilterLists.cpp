@@ -2,7 +2,7 @@
 
 #include "core/DataModule.h"
 #include "core/LoginState.h"
-#include "platform/Db.h"
+#include "masterdata/EmployeeService.h"
 
 #include <QComboBox>
 
@@ -19,10 +19,7 @@ void fillHandlers(QComboBox* box)
 {
     box->clear();
     box->addItem(QStringLiteral("所有员工"));
-    QSqlQuery q = db::exec(DM()->ADOConnection1(),
-                           QStringLiteral("select Personnel_Name from PersonnelBasic where coalesce(Personnel_Stop,0)=0"));
-    while (q.next())
-        box->addItem(q.value(0).toString());
+    box->addItems(masterdata::activeEmployeeNames(DM()->ADOConnection1(), masterdata::EmployeeOrder::AsAdded));
 }
 
 QString listFilter(const QComboBox* box)

@@ -75,14 +75,35 @@ QString filterText(const QString& boxText)
     return boxText.trimmed().isEmpty() ? QString() : boxText;
 }
 
-void lookupRows(db::RowSink& into, const QSqlDatabase& db, const QString& list, const QStringList& columns,
-                const QString& order, const QString& text)
+SearchQuery LookupQuery::search(const QString& text) const
 {
     SearchQuery q{list, {}};
     Where w(q);
-    w.contains(columns, text.trimmed());
+    w.contains(searchColumns, text.trimmed());
     q.sql += w.andClause() + order;
-    fill(into, db, q);
+    return q;
+}
+
+LookupQuery supplierLookup()
+{
+    return {QStringLiteral("select * from ProvideBasic where coalesce(Provide_Stop,0)=0"),
+            {QStringLiteral("Provide_id"), QStringLiteral("Provide_Name"), QStringLiteral("Provide_NameShort"),
+             QStringLiteral("Provide_Tel")},
+            {}};
+}
+
+LookupQuery customerLookup(bool byPlate)
+{
+    return {QStringLiteral("select C_ID as id,C_Name as mc,'客户' as lx,C_Tel as dh,C_Address as dz "
+                           "from CustomerBasic where coalesce(C_Stop,0)=0"),
+            {QStringLiteral("C_ID"), QStringLiteral("C_Name"), QStringLiteral("C_NameShort"),
+             byPlate ? QStringLiteral("CarNO") : QStringLiteral("C_Tel")},
+            QStringLiteral(" order by C_ID")};
+}
+
+void lookupRows(db::RowSink& into, const QSqlDatabase& db, const LookupQuery& lookup, const QString& text)
+{
+    fill(into, db, lookup.search(text));
 }
 
 } // namespace reports

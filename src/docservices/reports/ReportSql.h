@@ -45,9 +45,24 @@ private:
 // The box's text as a filter value: null when it holds only blanks.
 QString filterText(const QString& boxText);
 
-// A quick lookup's list run into its grid: list (every row in use, ending in its condition)
-// narrowed to the rows where one of columns contains the trimmed text, then order.
-void lookupRows(db::RowSink& into, const QSqlDatabase& db, const QString& list, const QStringList& columns,
-                const QString& order, const QString& text);
+// What a quick lookup reads: list (every row in use, ending in its condition), the columns typed
+// text is looked for in, and order (" order by ..." or empty).
+struct LookupQuery {
+    QString list;
+    QStringList searchColumns;
+    QString order;
+    // The list narrowed to the rows where one of the columns contains the trimmed text (blank:
+    // every row), then ordered.
+    SearchQuery search(const QString& text) const;
+};
+
+// Suppliers not stopped, every column, by code, name, short name or telephone; no order.
+LookupQuery supplierLookup();
+// Customers not stopped as id, mc, lx ('客户'), dh, dz, by code, name, short name and the
+// telephone or, byPlate, the plate; in code order.
+LookupQuery customerLookup(bool byPlate);
+
+// A quick lookup's search run into its grid.
+void lookupRows(db::RowSink& into, const QSqlDatabase& db, const LookupQuery& lookup, const QString& text);
 
 } // namespace reports

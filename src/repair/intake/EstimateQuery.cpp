@@ -71,11 +71,7 @@ EstimateQueryWindow::EstimateQueryWindow(QWidget* parent) : QueryWindow(kSection
     AdvComboBox1->setObjectName(QStringLiteral("AdvComboBox1"));
     AdvComboBox1->setEditable(true);
     AdvComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    QSqlQuery q = db::exec(conn(), QStringLiteral("select C_Name from CustomerBasic where C_ZT=:v0 order by C_ID"),
-                           {QStringLiteral("维修客户")});
-    while (q.next())
-        AdvComboBox1->addItem(q.value(0).toString());
-    q.finish();
+    AdvComboBox1->addItems(repairCustomerNames(conn()));
     AdvComboBox1->setEditText(QString());
     AdvComboBox1->setMinimumWidth(150);
     AdvComboBox2 = formkit::combo(this, QStringLiteral("AdvComboBox2"));

@@ -3,6 +3,7 @@
 #include "docservices/CustomerPickerSearch.h"
 #include "docservices/reports/ReportSql.h"
 #include "platform/Db.h"
+#include "platform/DbColumn.h"
 #include "platform/report/MoneyWords.h"
 #include "repair/intake/JobLines.h"
 
@@ -141,6 +142,12 @@ QStringList customerPlates(const QSqlDatabase& db, const QString& customerId)
     while (q.next())
         plates << str(q.value(0));
     return plates;
+}
+
+QStringList repairCustomerNames(const QSqlDatabase& db)
+{
+    return db::textColumn(db, QStringLiteral("select C_Name from CustomerBasic where C_ZT=:v0 order by C_ID"),
+                          {QStringLiteral("维修客户")});
 }
 
 BalanceView balanceView(Money balance)

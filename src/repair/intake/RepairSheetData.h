@@ -33,6 +33,8 @@ void repairCustomerList(db::RowSink& into, const QSqlDatabase& db, const QString
 QList<RepairCustomer> findRepairCustomers(const QSqlDatabase& db, const QString& text);
 // The plates of the customer, as stored.
 QStringList customerPlates(const QSqlDatabase& db, const QString& customerId);
+// The names of every repair customer, stopped ones too, in code order.
+QStringList repairCustomerNames(const QSqlDatabase& db);
 
 // The balance box: "客户欠款：" and the balance, or "客户预付：" and its negation.
 struct BalanceView {

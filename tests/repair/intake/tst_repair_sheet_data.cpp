@@ -146,6 +146,10 @@ void TestRepairSheetData::plateAndSheetLines()
     QCOMPARE(balanceView(c->balance).caption, QStringLiteral("客户预付："));
     QCOMPARE(balanceView(c->balance).text, QStringLiteral("200.00"));
     QCOMPARE(customerPlates(db, QStringLiteral("K1")), (QStringList{QStringLiteral("AB1234"), QStringLiteral("CD1")}));
+    // The estimate list's customer box: repair customers, stopped ones too, in code order.
+    run(db, QStringLiteral("insert into CustomerBasic(C_ID,C_Name,C_ZT,C_Stop) values"
+                           "('K3','丙','维修客户',1),('K2','乙','维修客户',0),('K4','丁','销售客户',0)"));
+    QCOMPARE(repairCustomerNames(db), (QStringList{QStringLiteral("乙"), QStringLiteral("丙")}));
 
     // Open rows only; the estimate's labour without mechanics, its parts in order.
     const auto open = openDispatchByPlateEnd(db, QStringLiteral("1234"));
