@@ -1,9 +1,10 @@
 // The stock query windows' work on a large set (DREVOLA_BENCH_SET): stock per part, the pivot,
 // the period movement (summary and report) for a recent month and from the set's second month,
-// one part's history and the distribution summary. Each BM_X has a BM_X_bare twin running the
-// same statements through the sqlite3 C API (with the same page cache and memory map as the
-// program's connection) and merging their rows the same way in plain C++; the period movement
-// also runs against the raw query that sums every later movement.
+// one part's history and the distribution summary. Each BM_X has a BM_X_bare twin: statements of
+// its own through the sqlite3 C API (with the same page cache and memory map as the program's
+// connection), summing in SQL where a hand-written query would, its rows checked against the
+// program's before the cases run; the period movement also runs against the raw query that sums
+// every later movement.
 //
 // It works on its own copy of the set, brought to the current schema first (a set from before
 // the monthly totals gets them built; the time is printed).
@@ -27,6 +28,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -144,13 +146,15 @@ private:
     std::unordered_map<std::string, Text, ViewHash, std::equal_to<>> m_texts;
 };
 
-// Vehicle-model names by folded category code.
+// Vehicle-model names by folded category code: the least name of each code's nodes, read in
+// (code, name) order from the categories' index.
 std::unordered_map<std::string, Text> bareModels()
 {
     std::unordered_map<std::string, Text> out;
-    Stmt q("select Child_Num, min(NoteName) from Part_Class group by Child_Num");
+    Stmt q("select Child_Num, NoteName from Part_Class where Child_Num is not null order by Child_Num, NoteName");
     while (q.next())
-        out.try_emplace(fold(q.view(0)), std::make_shared<const std::string>(q.view(1)));
+        if (!q.isNull(1))
+            out.try_emplace(fold(q.view(0)), std::make_shared<const std::string>(q.view(1)));
     return out;
 }
 Text modelOf(const std::unordered_map<std::string, Text>& models, const Stmt& q, int c)
@@ -161,13 +165,14 @@ Text modelOf(const std::unordered_map<std::string, Text>& models, const Stmt& q,
     return it == models.end() ? Text() : it->second;
 }
 
-// Room for a row per part, as the services make for a list searched by nothing.
+// Room for a row per part.
 std::size_t catalogueSize()
 {
-    Stmt q("select count(*) from PartBasic");
+    Stmt q("select count(1) from PartBasic p");
     return q.next() ? std::size_t(q.integer(0)) : 0;
 }
 
+// Reads every row of sql; their number.
 std::size_t run(const std::string& sql, const std::vector<std::string>& args = {})
 {
     sqlite3_stmt* st = nullptr;
@@ -183,7 +188,65 @@ std::size_t run(const std::string& sql, const std::vector<std::string>& args = {
     return n;
 }
 
+// A row of any of the lists as the check compares it: its key and its figures in 0.0001 units.
+struct Checked {
+    std::string key;
+    std::vector<long long> figures;
+};
+long long units(const money::Fixed4& v) { return v.units(); }
+
+// Whether the twin's rows are the program's: the same keys in the same order, each figure within
+// one unit (the twins sum doubles in an order of their own, which may move the last digit).
+bool sameRows(const char* name, const std::vector<Checked>& program, const std::vector<Checked>& twin)
+{
+    if (program.size() != twin.size()) {
+        std::fprintf(stderr, "%s: the program lists %zu rows, the twin %zu\n", name, program.size(), twin.size());
+        return false;
+    }
+    for (std::size_t i = 0; i < program.size(); ++i) {
+        const Checked& p = program[i];
+        const Checked& t = twin[i];
+        bool same = p.key == t.key && p.figures.size() == t.figures.size();
+        for (std::size_t f = 0; same && f < p.figures.size(); ++f)
+            same = std::llabs(p.figures[f] - t.figures[f]) <= 1;
+        if (!same) {
+            std::fprintf(stderr, "%s: row %zu differs: the program's %s, the twin's %s\n", name, i, p.key.c_str(), t.key.c_str());
+            for (std::size_t f = 0; f < std::min(p.figures.size(), t.figures.size()); ++f)
+                if (p.figures[f] != t.figures[f])
+                    std::fprintf(stderr, "  figure %zu: %lld against %lld\n", f, p.figures[f], t.figures[f]);
+            return false;
+        }
+    }
+    return true;
+}
+
 // ---- stock per part (all warehouses)
+
+struct StockTabRow {
+    std::string id;
+    Text name, unit;
+    std::string type;
+    Text model, hjwz;
+    long long price, zsl, cb, zje, xsze;
+};
+
+// The stock summed per part in SQL, joined to its catalogue row, in code order.
+std::vector<StockTabRow> stockTabBare()
+{
+    std::vector<StockTabRow> rows;
+    const auto models = bareModels();
+    SharedTexts names, unitNames, places;
+    Stmt q("select c.P_ID, c.P_Name, c.P_Unit, c.P_Type, c.P_Specifications, c.P_RetailPrice, c.hjwz, g.qty, g.value "
+           "from (select P_ID as code, total(Part_SL) as qty, total(Part_SL*Part_CB) as value from Stock group by P_ID) g "
+           "join PartBasic c on c.P_ID = g.code order by g.code");
+    while (q.next()) {
+        const double price = q.real(5), qty = q.real(7), value = q.real(8);
+        const long long zsl = units(qty);
+        rows.push_back({q.text(0), names(q, 1), unitNames(q, 2), q.text(3), modelOf(models, q, 4), places(q, 6), units(price), zsl,
+                        zsl == 0 ? 0 : units(value / qty), units(value), units(price * qty)});
+    }
+    return rows;
+}
 
 void BM_StockTab(benchmark::State& state)
 {
@@ -192,73 +255,77 @@ void BM_StockTab(benchmark::State& state)
 }
 void BM_StockTab_bare(benchmark::State& state)
 {
-    // Stock first, summed per part; then the catalogue rows of the stocked parts only.
-    struct Sum {
-        double zsl = 0, zje = 0;
-        bool listed = false;
-    };
-    struct Row {
-        std::string id;
-        Text name, unit;
-        std::string type;
-        Text model, hjwz;
-        long long price, zsl, cb, zje, xsze;
-    };
-    for (auto _ : state) {
-        std::vector<Sum> sums;
-        CodeIndex stocked;
-        {
-            Stmt q("SELECT s.P_ID, s.Part_SL, s.Part_CB FROM Stock s WHERE 1=1");
-            while (q.next()) {
-                const int at = stocked.add(q.view(0), int(sums.size()));
-                if (at == int(sums.size()))
-                    sums.emplace_back();
-                Sum& p = sums[std::size_t(at)];
-                const double sl = q.real(1);
-                p.zsl += sl, p.zje += sl * q.real(2);
-            }
-        }
-        std::vector<Row> rows;
-        rows.reserve(sums.size());
-        std::vector<std::string> keys;
-        keys.reserve(sums.size());
-        bool inOrder = true;
-        {
-            const auto models = bareModels();
-            SharedTexts names, unitNames, places;
-            Stmt q("SELECT P_ID, P_Name, P_Unit, P_Type, P_Specifications, P_RetailPrice, hjwz FROM PartBasic WHERE 1=1");
-            while (q.next()) {
-                const int at = stocked.find(q.view(0));
-                if (at < 0 || sums[std::size_t(at)].listed)
-                    continue;
-                Sum& p = sums[std::size_t(at)];
-                p.listed = true;
-                std::string key = fold(q.view(0));
-                if (!keys.empty() && key < keys.back())
-                    inOrder = false;
-                keys.push_back(std::move(key));
-                const double price = q.real(5);
-                const long long zsl = units(p.zsl);
-                rows.push_back({q.text(0), names(q, 1), unitNames(q, 2), q.text(3), modelOf(models, q, 4), places(q, 6), units(price),
-                                zsl, zsl == 0 ? 0 : units(p.zje / p.zsl), units(p.zje), units(price * p.zsl)});
-            }
-        }
-        if (!inOrder) {
-            std::vector<int> order(rows.size());
-            for (std::size_t i = 0; i < order.size(); ++i)
-                order[i] = int(i);
-            std::sort(order.begin(), order.end(), [&keys](int x, int y) { return keys[std::size_t(x)] < keys[std::size_t(y)]; });
-            std::vector<Row> sorted;
-            sorted.reserve(rows.size());
-            for (const int i : order)
-                sorted.push_back(std::move(rows[std::size_t(i)]));
-            rows.swap(sorted);
-        }
-        benchmark::DoNotOptimize(rows.size());
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(stockTabBare().size());
+}
+
+bool stockTabSame()
+{
+    std::vector<Checked> program, twin;
+    for (const inventory::StockQueryRow& r : inventory::stockRows(copyDb(), {}))
+        program.push_back({r.P_ID.toStdString(), {units(r.zsl), units(r.cb), units(r.zje), units(r.P_RetailPrice), units(r.xsze)}});
+    for (const StockTabRow& r : stockTabBare())
+        twin.push_back({r.id, {r.zsl, r.cb, r.zje, r.price, r.xsze}});
+    return sameRows("stock per part", program, twin);
 }
 
 // ---- the pivot over every warehouse
+
+struct PivotCellBare {
+    long long sl, cb, cbzj, xsj, xszj;
+};
+struct PivotRowBare {
+    std::string id;
+    Text name, unit;
+    std::string type;
+    Text model, nameShort;
+    long long price;
+    std::vector<std::optional<PivotCellBare>> cells;
+    long long sl = 0, cbzj = 0, xszj = 0;
+};
+
+// The catalogue as stored; each stock row finds its column through a join on the warehouses.
+std::vector<PivotRowBare> pivotBare()
+{
+    std::vector<std::pair<long long, std::string>> warehouses;
+    {
+        Stmt w("select w.rowid, w.W_Name from WareBasic w");
+        while (w.next())
+            warehouses.emplace_back(w.integer(0), w.text(1));
+        std::sort(warehouses.begin(), warehouses.end());
+    }
+    std::unordered_map<long long, std::size_t> column;
+    for (std::size_t i = 0; i < warehouses.size(); ++i)
+        column.emplace(warehouses[i].first, i);
+    const auto models = bareModels();
+    std::vector<PivotRowBare> rows;
+    rows.reserve(catalogueSize());
+    CodeIndex index;
+    {
+        SharedTexts names, unitNames, shortNames;
+        Stmt q("select c.P_ID, c.P_Name, c.P_Unit, c.P_Type, c.P_Specifications, c.P_NameShort, c.P_RetailPrice from PartBasic c");
+        while (q.next()) {
+            index.add(q.view(0), int(rows.size()));
+            rows.push_back({q.text(0), names(q, 1), unitNames(q, 2), q.text(3), modelOf(models, q, 4), shortNames(q, 5), units(q.real(6)),
+                            std::vector<std::optional<PivotCellBare>>(warehouses.size())});
+        }
+    }
+    Stmt st("select k.P_ID, w.rowid, k.Part_SL, k.Part_CB from WareBasic w join Stock k on k.W_Name = w.W_Name");
+    while (st.next()) {
+        const int r = index.find(st.view(0));
+        if (r < 0)
+            continue;
+        PivotRowBare& row = rows[std::size_t(r)];
+        const long long sl = units(st.real(2)), cb = units(st.real(3));
+        row.cells[column.at(st.integer(1))] =
+            PivotCellBare{sl, cb, std::llround(double(sl) * double(cb) / 10000), row.price, std::llround(double(sl) * double(row.price) / 10000)};
+    }
+    for (PivotRowBare& row : rows)
+        for (const auto& cell : row.cells)
+            if (cell)
+                row.sl += cell->sl, row.cbzj += cell->cbzj, row.xszj += cell->xszj;
+    return rows;
+}
 
 void BM_Pivot(benchmark::State& state)
 {
@@ -267,111 +334,41 @@ void BM_Pivot(benchmark::State& state)
 }
 void BM_Pivot_bare(benchmark::State& state)
 {
-    struct Cell {
-        long long sl, cb, cbzj, xsj, xszj;
-    };
-    struct Row {
-        std::string id;
-        Text name, unit;
-        std::string type;
-        Text model, nameShort;
-        long long price;
-        std::vector<std::optional<Cell>> cells;
-        long long sl = 0, cbzj = 0, xszj = 0;
-    };
-    for (auto _ : state) {
-        std::vector<std::string> warehouses;
-        {
-            Stmt w("SELECT W_Name FROM WareBasic ORDER BY rowid");
-            while (w.next())
-                warehouses.push_back(w.text(0));
-        }
-        const auto models = bareModels();
-        std::vector<Row> rows;
-        rows.reserve(catalogueSize());
-        CodeIndex index;
-        {
-            SharedTexts names, unitNames, shortNames;
-            Stmt q("SELECT P_ID, P_Name, P_Unit, P_Type, P_Specifications, P_NameShort, P_RetailPrice FROM PartBasic ORDER BY rowid");
-            while (q.next()) {
-                index.add(q.view(0), int(rows.size()));
-                rows.push_back({q.text(0), names(q, 1), unitNames(q, 2), q.text(3), modelOf(models, q, 4), shortNames(q, 5),
-                                units(q.real(6)), std::vector<std::optional<Cell>>(warehouses.size())});
-            }
-        }
-        std::vector<std::pair<std::string, int>> columns;
-        Stmt st("SELECT P_ID, W_Name, Part_SL, Part_CB FROM Stock");
-        while (st.next()) {
-            const int r = index.find(st.view(0));
-            if (r < 0)
-                continue;
-            const std::string_view name = st.view(1);
-            auto c = std::find_if(columns.begin(), columns.end(), [&](const auto& x) { return x.first == name; });
-            if (c == columns.end()) {
-                int at = -1;
-                for (std::size_t i = 0; i < warehouses.size() && at < 0; ++i)
-                    if (fold(warehouses[i]) == fold(name))
-                        at = int(i);
-                c = columns.insert(columns.end(), {std::string(name), at});
-            }
-            if (c->second < 0)
-                continue;
-            Row& row = rows[std::size_t(r)];
-            const long long sl = units(st.real(2)), cb = units(st.real(3));
-            row.cells[std::size_t(c->second)] =
-                Cell{sl, cb, std::llround(double(sl) * double(cb) / 10000), row.price, std::llround(double(sl) * double(row.price) / 10000)};
-        }
-        for (Row& row : rows)
-            for (const auto& cell : row.cells)
-                if (cell)
-                    row.sl += cell->sl, row.cbzj += cell->cbzj, row.xszj += cell->xszj;
-        benchmark::DoNotOptimize(rows.size());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pivotBare().size());
+}
+
+bool pivotSame()
+{
+    std::vector<Checked> program, twin;
+    for (const inventory::PivotRow& r : inventory::stockPivot(copyDb(), {}, {}).rows) {
+        Checked c{r.P_ID.toStdString(), {units(r.sl.value_or(money::Fixed4())), units(r.cbzj.value_or(money::Fixed4())),
+                                         units(r.xszj.value_or(money::Fixed4()))}};
+        for (const auto& cell : r.cells)
+            c.figures.push_back(cell ? units(cell->cbzj) : -1);
+        program.push_back(std::move(c));
     }
+    for (const PivotRowBare& r : pivotBare()) {
+        Checked c{r.id, {r.sl, r.cbzj, r.xszj}};
+        for (const auto& cell : r.cells)
+            c.figures.push_back(cell ? cell->cbzj : -1);
+        twin.push_back(std::move(c));
+    }
+    return sameRows("pivot", program, twin);
 }
 
 // ---- the period movement
 
-// The sums per listed part as the service keeps them, and where each movement group's sums go:
-// routes[report][later][kind].
+// Per part, the later movements and those of the period summed by kind in SQL (the monthly
+// totals for whole months, the movement rows for the rest), then priced as each computation
+// prices them. Field: where a sum goes.
 enum Field { Rsl, Rje, Csl, Cje, Cgsl, Cgje, Xtsl, Xtje, Bysl, Byje, Drsl, Drje, Xssl, Xsje, Ctsl, Ctje, Bssl, Bsje, Dcsl, Dcje,
-             Xscb, Xtcb, FieldCount };
-enum SumColumn { Sl, Asl, Djsl, Djasl, Dzlsl, Dzlasl, Cbsl, Cbasl };
-struct Route {
-    int field, sum;
-};
-using Routes = std::vector<Route>[2][2][16];
+             Xscb, Xtcb, ValueOut, FieldCount };
 
-const Routes& routes()
-{
-    static Routes x;
-    static const bool filled = [] {
-        for (int k : {1, 2, 5, 8, 10, 12, 13})
-            x[0][1][k] = {{Rsl, Asl}, {Rje, Djasl}};
-        for (int k : {3, 4, 6, 7, 9, 11, 14})
-            x[0][1][k] = {{Csl, Asl}, {Cje, Cbasl}};
-        for (int k : {1, 2, 5, 8, 10})
-            x[1][1][k] = {{Rsl, Asl}, {Rje, Cbasl}};
-        for (int k : {3, 4, 6, 7, 9, 11})
-            x[1][1][k] = {{Csl, Asl}, {Cje, Cbasl}};
-        x[0][0][2] = x[1][0][2] = {{Cgsl, Sl}, {Cgje, Djsl}};
-        x[0][0][10] = x[1][0][10] = {{Bysl, Sl}, {Byje, Djsl}};
-        x[0][0][8] = x[1][0][8] = {{Drsl, Sl}, {Drje, Djsl}};
-        x[0][0][5] = {{Xtsl, Asl}, {Xtje, Djasl}};
-        x[1][0][5] = {{Xtsl, Asl}, {Xtje, Djasl}, {Xtcb, Cbasl}};
-        x[0][0][4] = x[0][0][6] = {{Xssl, Sl}, {Xsje, Dzlsl}};
-        x[1][0][4] = x[1][0][6] = {{Xssl, Sl}, {Xsje, Djsl}, {Xscb, Cbsl}};
-        x[1][0][11] = {{Xssl, Sl}};
-        x[0][0][3] = {{Ctsl, Asl}, {Ctje, Dzlasl}};
-        x[0][0][9] = {{Bssl, Asl}, {Bsje, Dzlasl}};
-        x[0][0][7] = {{Dcsl, Asl}, {Dcje, Dzlasl}};
-        x[1][0][3] = {{Ctsl, Asl}, {Ctje, Djasl}};
-        x[1][0][9] = {{Bssl, Asl}, {Bsje, Djasl}};
-        x[1][0][7] = {{Dcsl, Asl}, {Dcje, Djasl}};
-        return true;
-    }();
-    (void)filled;
-    return x;
-}
+// The sums of a group: quantity, its absolute value and those priced at Dj, Dj × dzl and Cb.
+struct GroupSums {
+    double sl, asl, djsl, djasl, dzlsl, dzlasl, cbsl, cbasl;
+};
 
 struct PartSums {
     bool hasStock = false;
@@ -379,98 +376,121 @@ struct PartSums {
     std::array<double, FieldCount> f{};
 };
 
-// The sums each computation reads (the rest are never used by its routes).
-std::vector<int> usedSums(bool report, bool later)
+// A later group: receipts back out of the stock at Dj (summary) or Cb (report), issues at Cb.
+void addLaterBare(bool report, long long kind, const GroupSums& g, PartSums& p)
 {
-    if (later)
-        return report ? std::vector<int>{Asl, Cbasl} : std::vector<int>{Asl, Djasl, Cbasl};
-    return report ? std::vector<int>{Sl, Asl, Djsl, Djasl, Cbsl, Cbasl} : std::vector<int>{Sl, Asl, Djsl, Djasl, Dzlsl, Dzlasl};
-}
-std::string selectSums(bool report, bool later, const std::array<const char*, 8>& exprs)
-{
-    std::string out = "select P_ID,Zt";
-    for (const int i : usedSums(report, later))
-        out += std::string(",") + exprs[std::size_t(i)];
-    return out;
+    auto& f = p.f;
+    const bool in = kind == 1 || kind == 2 || kind == 5 || kind == 8 || kind == 10 || (!report && (kind == 12 || kind == 13));
+    const bool out = kind == 3 || kind == 4 || kind == 6 || kind == 7 || kind == 9 || kind == 11 || (!report && kind == 14);
+    if (in)
+        f[Rsl] += g.asl, f[Rje] += report ? g.cbasl : g.djasl;
+    else if (out)
+        f[Csl] += g.asl, f[Cje] += g.cbasl;
 }
 
-void gatherBare(Stmt& q, bool report, bool later, CodeIndex& index, std::vector<PartSums>& acc)
+// A group of the period, into its column; ValueOut is the value it took out of stock.
+void addPeriodBare(bool report, long long kind, const GroupSums& g, PartSums& p)
 {
-    const auto& table = routes()[report ? 1 : 0][later ? 1 : 0];
-    const std::vector<int> used = usedSums(report, later);
-    std::array<double, 8> s{};
-    while (q.next()) {
-        const int at = index.find(q.view(0));
-        const long long kind = q.integer(1);
-        if (at < 0 || kind < 0 || kind >= 16)
-            continue;
-        for (std::size_t i = 0; i < used.size(); ++i)
-            s[std::size_t(used[i])] = q.real(2 + int(i));
-        for (const Route& r : table[kind])
-            acc[std::size_t(at)].f[std::size_t(r.field)] += s[std::size_t(r.sum)];
+    auto& f = p.f;
+    switch (kind) {
+    case 2: f[Cgsl] += g.sl, f[Cgje] += g.djsl, f[ValueOut] -= g.djsl; break;
+    case 8: f[Drsl] += g.sl, f[Drje] += g.djsl, f[ValueOut] -= g.djsl; break;
+    case 10: f[Bysl] += g.sl, f[Byje] += g.djsl, f[ValueOut] -= g.djsl; break;
+    case 5: f[Xtsl] += g.asl, f[Xtje] += g.djasl, f[Xtcb] += g.cbasl, f[ValueOut] -= g.cbasl; break;
+    case 4:
+    case 6: f[Xssl] += g.sl, f[Xsje] += report ? g.djsl : g.dzlsl, f[Xscb] += g.cbsl, f[ValueOut] += g.cbsl; break;
+    case 11:
+        if (report)
+            f[Xssl] += g.sl;
+        break;
+    case 3: f[Ctsl] += g.asl, f[Ctje] += report ? g.djasl : g.dzlasl, f[ValueOut] += g.djasl; break;
+    case 9: f[Bssl] += g.asl, f[Bsje] += report ? g.djasl : g.dzlasl, f[ValueOut] += g.djasl; break;
+    case 7: f[Dcsl] += g.asl, f[Dcje] += report ? g.djasl : g.dzlasl, f[ValueOut] += g.djasl; break;
+    default: break;
     }
 }
 
-int monthNumber(const std::string& ym) { return std::stoi(ym.substr(0, 4)) * 12 + std::stoi(ym.substr(5, 2)) - 1; }
-
-// Later and period sums: the totals for whole months (a long range in part order), the rows of
-// the edge months.
-void bareMovements(const std::string& s, const std::string& e, bool report, CodeIndex& index, std::vector<PartSums>& acc)
+// Rows of (code, kind, the eight sums) added to the parts the index knows.
+void addGroups(Stmt& q, bool report, bool later, CodeIndex& index, std::vector<PartSums>& acc)
 {
-    int first = 0, last = -1;
-    {
-        Stmt q("select (select min(Ym) from StockMonth where Ym<>''),(select max(Ym) from StockMonth)");
-        if (q.next() && !q.isNull(0))
-            first = monthNumber(q.text(0)), last = monthNumber(q.text(1));
-    }
-    const std::string sm = s.substr(0, 7), em = e.substr(0, 7);
-    const int smNo = monthNumber(sm), emNo = monthNumber(em);
-    const auto totals = [&](std::string cond, const std::vector<std::string>& args, int lo, int hi, bool later) {
-        lo = std::max(lo, first), hi = std::min(hi, last);
-        if (lo > hi)
-            return;
-        if ((hi - lo + 1) * 4 > last - first + 1) {
-            for (std::size_t at = cond.find("Ym"); at != std::string::npos; at = cond.find("Ym", at + 3))
-                cond.insert(at, "+");
-        } else if (cond.find('<') == std::string::npos) {
-            cond += " and Ym<'~'";
-        }
-        Stmt q(selectSums(report, later, {"sl", "asl", "djsl", "djasl", "dzlsl", "dzlasl", "cbsl", "cbasl"}) + " from StockMonth where " + cond,
-               args);
-        gatherBare(q, report, later, index, acc);
-    };
-    const auto rows = [&](const std::string& from, const std::string& to, bool later) {
-        if (!(from < to))
-            return;
-        Stmt q(selectSums(report, later, {"Sl", "abs(Sl)", "Dj*Sl", "Dj*abs(Sl)", "Dj*Sl*dzl", "Dj*abs(Sl)*dzl", "Cb*Sl", "Cb*abs(Sl)"})
-                   + " from StockChange where Date_Time>=?1 and Date_Time<?2 and ifnull(wx_zt,0)<>1",
-               {from, to});
-        gatherBare(q, report, later, index, acc);
-    };
-    totals("Ym>?1", {em}, emNo + 1, std::numeric_limits<int>::max(), true);
-    rows(e + "~", em + "~", true);
-    if (sm == em) {
-        rows(s, e + "~", false);
-    } else {
-        const bool whole = s.size() == 10 && s.substr(7) == "-01";
-        totals(whole ? "Ym>=?1 and Ym<?2" : "Ym>?1 and Ym<?2", {sm, em}, whole ? smNo : smNo + 1, emNo - 1, false);
-        if (!whole)
-            rows(s, sm + "~", false);
-        rows(em, e + "~", false);
-    }
-}
-
-void bareStock(CodeIndex& index, std::vector<PartSums>& acc)
-{
-    Stmt q("select P_ID,Part_SL,Part_CB from Stock where ifnull(P_ID,'')<>''");
     while (q.next()) {
         const int at = index.find(q.view(0));
         if (at < 0)
             continue;
-        PartSums& a = acc[std::size_t(at)];
-        const double sl = q.real(1);
-        a.hasStock = true, a.qty += sl, a.amount += sl * q.real(2);
+        const GroupSums g{q.real(2), q.real(3), q.real(4), q.real(5), q.real(6), q.real(7), q.real(8), q.real(9)};
+        if (later)
+            addLaterBare(report, q.integer(1), g, acc[std::size_t(at)]);
+        else
+            addPeriodBare(report, q.integer(1), g, acc[std::size_t(at)]);
     }
+}
+
+int monthOf(const std::string& day) { return std::stoi(day.substr(0, 4)) * 12 + std::stoi(day.substr(5, 2)) - 1; }
+
+std::string monthText(int n)
+{
+    char out[16];
+    std::snprintf(out, sizeof out, "%04d-%02d", n / 12, n % 12 + 1);
+    return out;
+}
+
+// The monthly totals of the months first..last ("yyyy-mm", both included), summed here: a year or
+// more read along the part index (a part's months come together), fewer by month from the key.
+void monthGroups(const std::string& first, const std::string& last, bool report, bool later, CodeIndex& index,
+                 std::vector<PartSums>& acc)
+{
+    if (last < first)
+        return;
+    const bool wide = monthOf(last) - monthOf(first) >= 11;
+    Stmt q(std::string("select m.P_ID, m.Zt, m.sl, m.asl, m.djsl, m.djasl, m.dzlsl, m.dzlasl, m.cbsl, m.cbasl from StockMonth m ")
+               + (wide ? "indexed by ix_StockMonth_part " : "") + "where m.Ym between ?1 and ?2",
+           {first, last});
+    addGroups(q, report, later, index, acc);
+}
+
+// The movement rows from <= Date_Time < to, labour lines left out, priced here.
+void rowGroups(const std::string& from, const std::string& to, bool report, bool later, CodeIndex& index, std::vector<PartSums>& acc)
+{
+    if (!(from < to))
+        return;
+    Stmt q("select c.P_ID, c.Zt, c.Sl, c.Dj, c.dzl, c.Cb from StockChange c "
+           "where c.Date_Time between ?1 and ?2 and c.Date_Time <> ?2 and (c.wx_zt is null or c.wx_zt <> 1)",
+           {from, to});
+    while (q.next()) {
+        const int at = index.find(q.view(0));
+        if (at < 0)
+            continue;
+        const double sl = q.real(2), asl = std::fabs(sl), dj = q.real(3), dzl = q.real(4), cb = q.real(5);
+        const GroupSums g{sl, asl, dj * sl, dj * asl, dj * sl * dzl, dj * asl * dzl, cb * sl, cb * asl};
+        if (later)
+            addLaterBare(report, q.integer(1), g, acc[std::size_t(at)]);
+        else
+            addPeriodBare(report, q.integer(1), g, acc[std::size_t(at)]);
+    }
+}
+
+// Everything after the end day, and the period s..e.
+void movementsBare(const std::string& s, const std::string& e, bool report, CodeIndex& index, std::vector<PartSums>& acc)
+{
+    const int sm = monthOf(s), em = monthOf(e);
+    std::string lastMonth;
+    {
+        Stmt q("select max(Ym) from StockMonth");
+        if (q.next() && !q.isNull(0))
+            lastMonth = q.text(0);
+    }
+    if (!lastMonth.empty())
+        monthGroups(monthText(em + 1), lastMonth, report, true, index, acc);
+    rowGroups(e + "~", monthText(em) + "~", report, true, index, acc);
+    if (sm == em) {
+        rowGroups(s, e + "~", report, false, index, acc);
+        return;
+    }
+    const bool fromFirstDay = s.size() == 10 && s.compare(7, 3, "-01") == 0;
+    monthGroups(monthText(fromFirstDay ? sm : sm + 1), monthText(em - 1), report, false, index, acc);
+    if (!fromFirstDay)
+        rowGroups(s, monthText(sm) + "~", report, false, index, acc);
+    rowGroups(monthText(em), e + "~", report, false, index, acc);
 }
 
 struct MovementRow {
@@ -493,22 +513,33 @@ void periodFigures(const std::array<double, FieldCount>& f, std::array<long long
     out[20] = units(f[Xssl] + f[Ctsl] + f[Bssl] + f[Dcsl]), out[21] = units(f[Xsje] + f[Ctje] + f[Bsje] + f[Dcje]);
 }
 
-std::size_t bareSummary(const std::string& s, const std::string& e)
+// The stock per part, summed in SQL, in code order.
+const char* const kStockPerPart =
+    "select P_ID, total(Part_SL), total(Part_SL*Part_CB) from Stock where P_ID is not null and P_ID <> '' group by P_ID";
+
+std::vector<MovementRow> summaryBare(const std::string& s, const std::string& e)
 {
     std::vector<MovementRow> rows;
     rows.reserve(catalogueSize());
     CodeIndex index;
     {
         SharedTexts names, unitNames;
-        Stmt q("select P_ID,P_Name,P_Unit from PartBasic order by rowid");
+        Stmt q("select c.P_ID, c.P_Name, c.P_Unit from PartBasic c");
         while (q.next()) {
             index.add(q.view(0), int(rows.size()));
             rows.push_back({q.text(0), names(q, 1), unitNames(q, 2), {}, {}});
         }
     }
     std::vector<PartSums> acc(rows.size());
-    bareStock(index, acc);
-    bareMovements(s, e, false, index, acc);
+    {
+        Stmt q(kStockPerPart);
+        while (q.next()) {
+            const int at = index.find(q.view(0));
+            if (at >= 0)
+                acc[std::size_t(at)].hasStock = true, acc[std::size_t(at)].qty = q.real(1), acc[std::size_t(at)].amount = q.real(2);
+        }
+    }
+    movementsBare(s, e, false, index, acc);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const PartSums& a = acc[i];
         const auto& f = a.f;
@@ -519,35 +550,32 @@ std::size_t bareSummary(const std::string& s, const std::string& e)
         periodFigures(f, out);
         out[22] = units(qmsl), out[23] = units(qmje);
         out[0] = units(qmsl + f[Xssl] + f[Ctsl] + f[Bssl] + f[Dcsl] - f[Cgsl] - f[Xtsl] - f[Bysl] - f[Drsl]);
-        out[1] = units(qmje + f[Xsje] + f[Ctje] + f[Bsje] + f[Dcje] - f[Cgje] - f[Xtje] - f[Byje] - f[Drje]);
+        out[1] = units(qmje + f[ValueOut]);
     }
-    return rows.size();
+    return rows;
 }
 
-std::size_t bareReport(const std::string& s, const std::string& e)
+std::vector<MovementRow> reportBare(const std::string& s, const std::string& e)
 {
-    // Stock first, then the catalogue rows of the parts it names.
+    // The stock per part summed in SQL; the catalogue's rows of those parts, by code.
     CodeIndex index;
     std::vector<PartSums> acc;
     {
-        Stmt q("select P_ID,Part_SL,Part_CB from Stock where ifnull(P_ID,'')<>''");
+        Stmt q(kStockPerPart);
         while (q.next()) {
-            const int at = index.add(q.view(0), int(acc.size()));
-            if (at == int(acc.size()))
-                acc.emplace_back();
-            PartSums& a = acc[std::size_t(at)];
-            const double sl = q.real(1);
-            a.hasStock = true, a.qty += sl, a.amount += sl * q.real(2);
+            index.add(q.view(0), int(acc.size()));
+            PartSums& a = acc.emplace_back();
+            a.hasStock = true, a.qty = q.real(1), a.amount = q.real(2);
         }
     }
-    std::vector<char> listed(acc.size(), 0);
     std::vector<MovementRow> rows;
     rows.reserve(acc.size());
     std::vector<int> of;
     std::vector<std::string> keys;
     {
         SharedTexts names, unitNames;
-        Stmt q("select P_ID,P_Name,P_Unit,P_Type from PartBasic");
+        std::vector<char> listed(acc.size(), 0);
+        Stmt q("select c.P_ID, c.P_Name, c.P_Unit, c.P_Type from PartBasic c");
         while (q.next()) {
             const int at = index.find(q.view(0));
             if (at < 0 || listed[std::size_t(at)])
@@ -558,30 +586,26 @@ std::size_t bareReport(const std::string& s, const std::string& e)
             rows.push_back({q.text(0), names(q, 1), unitNames(q, 2), q.text(3), {}});
         }
     }
-    bareMovements(s, e, true, index, acc);
+    movementsBare(s, e, true, index, acc);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const PartSums& a = acc[std::size_t(of[i])];
         const auto& f = a.f;
-        MovementRow& r = rows[i];
+        auto& out = rows[i].figures;
         const double qmsl = a.qty - f[Rsl] + f[Csl], qmje = a.amount - f[Rje] + f[Cje];
-        periodFigures(f, r.figures);
-        r.figures[22] = units(qmsl), r.figures[23] = units(qmje);
-        r.figures[0] = units(qmsl - f[Cgsl] + f[Ctsl] + f[Xssl] - f[Xtsl] + f[Dcsl] - f[Drsl] + f[Bssl] - f[Bysl]);
-        r.figures[1] = units(qmje - f[Cgje] + f[Ctje] + f[Xscb] - f[Xtcb] + f[Dcje] - f[Drje] + f[Bsje] - f[Byje]);
+        periodFigures(f, out);
+        out[22] = units(qmsl), out[23] = units(qmje);
+        out[0] = units(qmsl - f[Cgsl] + f[Ctsl] + f[Xssl] - f[Xtsl] + f[Dcsl] - f[Drsl] + f[Bssl] - f[Bysl]);
+        out[1] = units(qmje + f[ValueOut]);
     }
     std::vector<int> order(rows.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = int(i);
-    if (!std::is_sorted(keys.begin(), keys.end())) {
-        std::sort(order.begin(), order.end(), [&keys](int x, int y) { return keys[std::size_t(x)] < keys[std::size_t(y)]; });
-        std::vector<MovementRow> sorted;
-        sorted.reserve(rows.size());
-        for (const int i : order)
-            sorted.push_back(std::move(rows[std::size_t(i)]));
-        rows.swap(sorted);
-    }
-    benchmark::DoNotOptimize(rows.data());
-    return rows.size();
+    std::stable_sort(order.begin(), order.end(), [&keys](int x, int y) { return keys[std::size_t(x)] < keys[std::size_t(y)]; });
+    std::vector<MovementRow> sorted;
+    sorted.reserve(rows.size());
+    for (const int i : order)
+        sorted.push_back(std::move(rows[std::size_t(i)]));
+    return sorted;
 }
 
 // The plain computation: every later movement and every movement of the period summed.
@@ -608,7 +632,7 @@ void BM_PeriodMonth(benchmark::State& state)
 void BM_PeriodMonth_bare(benchmark::State& state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(bareSummary(gMonthFrom, gMonthTo));
+        benchmark::DoNotOptimize(summaryBare(gMonthFrom, gMonthTo).size());
 }
 void BM_PeriodMonth_raw(benchmark::State& state)
 {
@@ -624,7 +648,7 @@ void BM_PeriodLong(benchmark::State& state)
 void BM_PeriodLong_bare(benchmark::State& state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(bareSummary(gLongFrom, gMonthTo));
+        benchmark::DoNotOptimize(summaryBare(gLongFrom, gMonthTo).size());
 }
 void BM_PeriodLong_raw(benchmark::State& state)
 {
@@ -640,17 +664,89 @@ void BM_ReportMonth(benchmark::State& state)
 void BM_ReportMonth_bare(benchmark::State& state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(bareReport(gMonthFrom, gMonthTo));
+        benchmark::DoNotOptimize(reportBare(gMonthFrom, gMonthTo).size());
+}
+
+std::vector<Checked> movementChecked(const QList<inventory::StockBDRow>& rows)
+{
+    std::vector<Checked> out;
+    for (const inventory::StockBDRow& r : rows)
+        out.push_back({r.spid.toStdString(),
+                       {units(r.qcsl), units(r.qcje), units(r.cgsl), units(r.cgje), units(r.xtsl), units(r.xtje), units(r.bysl), units(r.byje),
+                        units(r.drsl), units(r.drje), units(r.rkzsl), units(r.rkzje), units(r.xssl), units(r.xsje), units(r.ctsl),
+                        units(r.ctje), units(r.bssl), units(r.bsje), units(r.dcsl), units(r.dcje), units(r.ckzsl), units(r.ckzje),
+                        units(r.qmsl), units(r.qmje)}});
+    return out;
+}
+std::vector<Checked> movementChecked(const std::vector<MovementRow>& rows)
+{
+    std::vector<Checked> out;
+    for (const MovementRow& r : rows)
+        out.push_back({r.id, std::vector<long long>(r.figures.begin(), r.figures.begin() + 24)});
+    return out;
+}
+
+bool periodSame()
+{
+    const auto params = [](const std::string& from) {
+        return inventory::TStockBD{QString::fromStdString(from), QString::fromStdString(gMonthTo), {}, {}};
+    };
+    return sameRows("period movement, month", movementChecked(inventory::FillStockBD(copyDb(), params(gMonthFrom))),
+                    movementChecked(summaryBare(gMonthFrom, gMonthTo)))
+        && sameRows("period movement, long", movementChecked(inventory::FillStockBD(copyDb(), params(gLongFrom))),
+                    movementChecked(summaryBare(gLongFrom, gMonthTo)))
+        && sameRows("movement report, month", movementChecked(inventory::movementReport(copyDb(), params(gMonthFrom))),
+                    movementChecked(reportBare(gMonthFrom, gMonthTo)));
 }
 
 // ---- one part's history, every date
 
-void BM_PartHistory(benchmark::State& state)
+struct HistoryRow {
+    std::string id;
+    long long kind;
+    std::string kindText, name;
+    double dj, kcsl, cb;
+    std::string dateTime, operatorName, warehouse, counterpart, handler, settlement, remark;
+    double dzl, zje, rsl, csl;
+};
+
+// The part's movement rows in entry order, its name read once, the amounts worked here.
+std::vector<HistoryRow> historyBare(const std::string& part, const std::string& from, const std::string& to)
+{
+    std::string name;
+    {
+        Stmt n("select P_Name from PartBasic where P_ID = ?1", {part});
+        if (!n.next())
+            return {};
+        name = n.text(0);
+    }
+    std::vector<HistoryRow> rows;
+    Stmt q("select id, Zt, Ztsm, Dj, KC_sl, Cb, Date_Time, U_Name, W_Name, DW_Name, Personnel_Name, Settlement, bz, dzl, Sl "
+           "from StockChange where P_ID = ?1 and Date_Time >= ?2 and Date_Time < ?3 and (wx_zt is null or wx_zt <> 1) order by Auto_ID",
+           {part, from, to});
+    while (q.next()) {
+        const long long kind = q.integer(1);
+        const double qty = std::fabs(q.real(14)), dj = q.real(3), dzl = q.real(13);
+        const bool in = kind == 1 || kind == 2 || kind == 5 || kind == 8 || kind == 10;
+        const bool out = kind == 3 || kind == 4 || kind == 6 || kind == 7 || kind == 9 || kind == 11;
+        rows.push_back({q.text(0), kind, q.text(2), name, dj, q.real(4), q.real(5), q.text(6), q.text(7), q.text(8), q.text(9), q.text(10),
+                        q.text(11), q.text(12), dzl, std::round(dj * qty * dzl * 10000) / 10000, in ? qty : 0, out ? qty : 0});
+    }
+    return rows;
+}
+
+inventory::PartMovementFilter historyFilter()
 {
     inventory::PartMovementFilter f;
     f.partId = QString::fromStdString(gPart);
     f.from = QDate(1990, 1, 1);
     f.to = QDate(2099, 12, 31);
+    return f;
+}
+
+void BM_PartHistory(benchmark::State& state)
+{
+    const inventory::PartMovementFilter f = historyFilter();
     for (auto _ : state) {
         const reports::SearchQuery q = inventory::partMovements(f);
         QSqlQuery r = db::exec(copyDb(), q.sql, q.args);
@@ -663,13 +759,21 @@ void BM_PartHistory(benchmark::State& state)
 void BM_PartHistory_bare(benchmark::State& state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(run(
-            "select s.id,s.Zt zt,s.Ztsm ztsm,s.P_ID,p.P_Name,s.Dj dj,s.KC_sl kc_sl,s.Cb,s.Date_Time,s.U_Name,s.W_Name,s.DW_Name,"
-            "s.Personnel_Name,s.Settlement,s.bz,s.dzl,round(s.Dj*abs(s.Sl)*s.dzl,4) zje,"
-            "case when s.Zt in (1,2,5,8,10) then abs(s.Sl) else 0 end rsl,case when s.Zt in (3,4,6,7,9,11) then abs(s.Sl) else 0 end csl "
-            "from StockChange s join PartBasic p on p.P_ID=s.P_ID where s.P_ID=?1 and s.Date_Time>=?2 and s.Date_Time<?3 "
-            "and ifnull(s.wx_zt,0)<>1 order by s.Auto_ID",
-            {gPart, "1990-01-01", "2099-12-31~"}));
+        benchmark::DoNotOptimize(historyBare(gPart, "1990-01-01", "2099-12-31~").size());
+}
+
+bool historySame()
+{
+    std::vector<Checked> program, twin;
+    const reports::SearchQuery q = inventory::partMovements(historyFilter());
+    QSqlQuery r = db::exec(copyDb(), q.sql, q.args);
+    while (r.next())
+        program.push_back({r.value(0).toString().toStdString() + ' ' + r.value(8).toString().toStdString(),
+                           {units(money::Fixed4::fromVariant(r.value(16))), units(money::Fixed4::fromVariant(r.value(17))),
+                            units(money::Fixed4::fromVariant(r.value(18)))}});
+    for (const HistoryRow& h : historyBare(gPart, "1990-01-01", "2099-12-31~"))
+        twin.push_back({h.id + ' ' + h.dateTime, {units(h.zje), units(h.rsl), units(h.csl)}});
+    return sameRows("part history", program, twin);
 }
 
 // ---- the distribution summary over every warehouse
@@ -682,6 +786,54 @@ QStringList allWarehouses()
         out << q.value(0).toString();
     return out;
 }
+
+struct WarehouseSum {
+    std::string name;
+    double zsl, zcb, zje;
+};
+
+// Per warehouse: the retail prices by part first, then the warehouses' stock rows as stored,
+// summed by warehouse name as the database compares names, in the order each first appears.
+std::vector<WarehouseSum> distributionBare(const std::vector<std::string>& warehouses)
+{
+    CodeIndex parts;
+    std::vector<double> prices;
+    {
+        Stmt p("select c.P_ID, c.P_RetailPrice from PartBasic c");
+        while (p.next())
+            if (parts.add(p.view(0), int(prices.size())) == int(prices.size()))
+                prices.push_back(p.real(1));
+    }
+    std::string sql = "select k.W_Name, k.P_ID, k.Part_SL, k.Part_CB, k.rowid from Stock k where k.W_Name in (";
+    for (std::size_t i = 0; i < warehouses.size(); ++i)
+        sql += (i ? ",?" : "?") + std::to_string(i + 1);
+    sql += ")";
+    struct Sum {
+        WarehouseSum w;
+        long long first;
+    };
+    std::vector<Sum> sums;
+    std::unordered_map<std::string, std::size_t> at;
+    Stmt q(sql, warehouses);
+    while (q.next()) {
+        const int part = parts.find(q.view(1));
+        if (part < 0)
+            continue;
+        const auto [it, added] = at.try_emplace(fold(q.view(0)), sums.size());
+        if (added)
+            sums.push_back({{q.text(0), 0, 0, 0}, q.integer(4)});
+        Sum& x = sums[it->second];
+        const double sl = q.real(2);
+        x.w.zsl += sl, x.w.zcb += sl * q.real(3), x.w.zje += sl * prices[std::size_t(part)];
+        x.first = std::min(x.first, q.integer(4));
+    }
+    std::sort(sums.begin(), sums.end(), [](const Sum& a, const Sum& b) { return a.first < b.first; });
+    std::vector<WarehouseSum> out;
+    for (const Sum& x : sums)
+        out.push_back(x.w);
+    return out;
+}
+
 void BM_Distribution(benchmark::State& state)
 {
     const QStringList w = allWarehouses();
@@ -690,50 +842,30 @@ void BM_Distribution(benchmark::State& state)
 }
 void BM_Distribution_bare(benchmark::State& state)
 {
-    std::string list = "[";
+    std::vector<std::string> warehouses;
     for (const QString& w : allWarehouses())
-        list += (list.size() > 1 ? ",\"" : "\"") + w.toStdString() + "\"";
-    list += "]";
-    struct Sum {
-        std::string name, key;
-        double zsl = 0, zcb = 0, zje = 0;
-        long long first = 0;
-    };
-    for (auto _ : state) {
-        CodeIndex parts;
-        std::vector<double> prices;
-        {
-            Stmt p("select P_ID,P_RetailPrice from PartBasic");
-            while (p.next())
-                if (parts.add(p.view(0), int(prices.size())) == int(prices.size()))
-                    prices.push_back(p.real(1));
-        }
-        std::vector<Sum> sums;
-        std::vector<std::pair<std::string, std::size_t>> seen;
-        Stmt r("select s.P_ID,s.W_Name,s.Part_SL,s.Part_CB,s.rowid from Stock s where s.W_Name in (select value from json_each(?1)) "
-               "order by s.P_ID",
-               {list});
-        while (r.next()) {
-            const int at = parts.find(r.view(0));
-            if (at < 0)
-                continue;
-            const std::string_view raw = r.view(1);
-            auto s = std::find_if(seen.begin(), seen.end(), [&](const auto& x) { return x.first == raw; });
-            if (s == seen.end()) {
-                const std::string key = fold(raw);
-                auto it = std::find_if(sums.begin(), sums.end(), [&](const Sum& x) { return x.key == key; });
-                if (it == sums.end())
-                    it = sums.insert(sums.end(), Sum{std::string(raw), key, 0, 0, 0, r.integer(4)});
-                s = seen.insert(seen.end(), {std::string(raw), std::size_t(it - sums.begin())});
-            }
-            Sum& sum = sums[s->second];
-            const double sl = r.real(2);
-            sum.zsl += sl, sum.zcb += sl * r.real(3), sum.zje += sl * prices[std::size_t(at)];
-            sum.first = std::min(sum.first, r.integer(4));
-        }
-        std::sort(sums.begin(), sums.end(), [](const Sum& a, const Sum& b) { return a.first < b.first; });
-        benchmark::DoNotOptimize(sums.size());
-    }
+        warehouses.push_back(w.toStdString());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(distributionBare(warehouses).size());
+}
+
+bool distributionSame()
+{
+    std::vector<Checked> program, twin;
+    std::vector<std::string> warehouses;
+    for (const QString& w : allWarehouses())
+        warehouses.push_back(w.toStdString());
+    for (const inventory::WarehouseTotal& t : inventory::warehouseTotals(copyDb(), {}, allWarehouses()))
+        program.push_back({fold(t.w_name.toStdString()), {units(t.zsl), units(t.zcb), units(t.zje)}});
+    for (const WarehouseSum& w : distributionBare(warehouses))
+        twin.push_back({fold(w.name), {units(w.zsl), units(w.zcb), units(w.zje)}});
+    return sameRows("distribution", program, twin);
+}
+
+// Each twin's rows are the program's (checked once, before the cases run).
+bool twinsListTheSame()
+{
+    return stockTabSame() && pivotSame() && periodSame() && historySame() && distributionSame();
 }
 
 } // namespace
@@ -789,6 +921,8 @@ int main(int argc, char** argv)
     gPart = db::scalar(copyDb(), QStringLiteral("select P_ID from StockChange group by P_ID order by count(*) desc limit 1")).toString().toStdString();
     std::fprintf(stderr, "month %s..%s, long %s..%s, part %s\n", gMonthFrom.c_str(), gMonthTo.c_str(), gLongFrom.c_str(),
                  gMonthTo.c_str(), gPart.c_str());
+    if (!twinsListTheSame())
+        return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

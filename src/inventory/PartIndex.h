@@ -12,6 +12,8 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include <string>
@@ -39,15 +41,30 @@ inline void foldCode(QByteArrayView code, std::string& out)
 }
 
 // Code to row position; a code seen twice keeps its first row. find() remembers its last answer,
-// so grouped rows of one part cost one lookup.
+// so grouped rows of one part cost one lookup. An open-addressing table over the folded codes,
+// kept end to end in one buffer: a lookup touches a slot and the code it holds, where a node-based
+// map of a catalogue's codes missed the cache several times a row.
 class PartIndex {
 public:
-    void reserve(std::size_t n) { m_at.reserve(n); }
+    void reserve(std::size_t n)
+    {
+        if (n * 2 > m_slots.size())
+            rehash(n * 2);
+        m_codes.reserve(n * 12);
+    }
     // The position of code, added at `at` when new.
     int add(QByteArrayView code, int at)
     {
-        foldCode(code, m_key);
-        return m_at.try_emplace(m_key, at).first->second;
+        m_hasLast = false;
+        if ((m_count + 1) * 2 > m_slots.size())
+            rehash(std::max<std::size_t>(m_slots.size() * 2, 1024));
+        Slot& s = slotOf(fold(code));
+        if (s.at >= 0)
+            return s.at;
+        s = Slot{m_hash, std::uint32_t(m_codes.size()), std::uint32_t(m_key.size()), at};
+        m_codes += m_key;
+        ++m_count;
+        return at;
     }
     int find(QByteArrayView code)
     {
@@ -56,16 +73,63 @@ public:
             return m_last;
         m_hasLast = true;
         m_lastCode.assign(raw);
-        foldCode(code, m_key);
-        const auto it = m_at.find(m_key);
-        m_last = it == m_at.end() ? -1 : it->second;
+        m_last = m_count ? slotOf(fold(code)).at : (fold(code), -1);
         return m_last;
     }
     // The folded form of the code last added or looked up.
     const std::string& lastKey() const { return m_key; }
 
 private:
-    std::unordered_map<std::string, int> m_at;
+    struct Slot {
+        std::uint64_t hash = 0;
+        std::uint32_t offset = 0, length = 0; // the folded code in m_codes
+        int at = -1;                          // -1: empty
+    };
+
+    // Folds code into m_key and hashes it (FNV-1a, its bits spread); returns the hash.
+    std::uint64_t fold(QByteArrayView code)
+    {
+        foldCode(code, m_key);
+        std::uint64_t h = 14695981039346656037ull;
+        for (const char c : m_key)
+            h = (h ^ std::uint8_t(c)) * 1099511628211ull;
+        h ^= h >> 32;
+        h *= 0x9E3779B97F4A7C15ull;
+        return m_hash = h ^ (h >> 29);
+    }
+    // The slot holding m_key, or the empty one where it would go.
+    Slot& slotOf(std::uint64_t hash)
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot& s = m_slots[i];
+            if (s.at < 0
+                || (s.hash == hash && s.length == m_key.size() && std::memcmp(m_codes.data() + s.offset, m_key.data(), s.length) == 0))
+                return s;
+        }
+    }
+    void rehash(std::size_t atLeast)
+    {
+        std::size_t size = 1024;
+        while (size < atLeast)
+            size *= 2;
+        std::vector<Slot> old(size);
+        old.swap(m_slots);
+        const std::size_t mask = size - 1;
+        for (const Slot& s : old) {
+            if (s.at < 0)
+                continue;
+            std::size_t i = s.hash & mask;
+            while (m_slots[i].at >= 0)
+                i = (i + 1) & mask;
+            m_slots[i] = s;
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    std::string m_codes; // the folded codes end to end
+    std::size_t m_count = 0;
+    std::uint64_t m_hash = 0;
     std::string m_key, m_lastCode;
     int m_last = -1;
     bool m_hasLast = false;

@@ -22,7 +22,17 @@ namespace {
 
 // The sums a movement group carries, in column order: Sl, |Sl|, each times Dj, Dj × dzl and Cb.
 enum { Sl, Asl, Djsl, Djasl, Dzlsl, Dzlasl, Cbsl, Cbasl, SumCount };
-using Sums = std::array<double, SumCount>;
+
+// A movement group's sums, each read from its column when a kind asks for it.
+class Sums {
+public:
+    Sums(const db::Statement& q, const std::array<int, SumCount>& column) : m_q(q), m_column(column) {}
+    double operator[](int sum) const { return m_q.real(m_column[std::size_t(sum)]); }
+
+private:
+    const db::Statement& m_q;
+    const std::array<int, SumCount>& m_column;
+};
 
 // One listed part's figures as they are summed.
 struct Acc {
@@ -44,7 +54,7 @@ void addLater(Search pricing, int kind, const Sums& s, Acc& a)
     const bool summary = pricing == Search::Summary;
     switch (kind) {
     case 1: case 2: case 5: case 8: case 10:
-        a.rsl += s[Asl], a.rje += summary ? s[Djasl] : s[Cbasl];
+        a.rsl += s[Asl], a.rje += s[summary ? Djasl : Cbasl];
         break;
     case 12: case 13:
         if (summary)
@@ -66,19 +76,28 @@ void addLater(Search pricing, int kind, const Sums& s, Acc& a)
 void addPeriod(Search pricing, int kind, const Sums& s, Acc& a)
 {
     const bool summary = pricing == Search::Summary;
+    // Each sum read once: a group's value in the issue column is its Dj × |Sl| unless dzl applies.
+    const auto issue = [&](double& sl, double& je) {
+        const double djasl = s[Djasl];
+        sl += s[Asl], je += summary ? s[Dzlasl] : djasl, a.valueOut += djasl;
+    };
     switch (kind) {
-    case 2: a.cgsl += s[Sl], a.cgje += s[Djsl], a.valueOut -= s[Djsl]; break;
+    case 2: case 8: case 10: {
+        const double djsl = s[Djsl];
+        double& sl = kind == 2 ? a.cgsl : kind == 8 ? a.drsl : a.bysl;
+        double& je = kind == 2 ? a.cgje : kind == 8 ? a.drje : a.byje;
+        sl += s[Sl], je += djsl, a.valueOut -= djsl;
+        break;
+    }
     case 5: a.xtsl += s[Asl], a.xtje += s[Djasl], a.valueOut -= s[Cbasl]; break;
-    case 10: a.bysl += s[Sl], a.byje += s[Djsl], a.valueOut -= s[Djsl]; break;
-    case 8: a.drsl += s[Sl], a.drje += s[Djsl], a.valueOut -= s[Djsl]; break;
-    case 4: case 6: a.xssl += s[Sl], a.xsje += summary ? s[Dzlsl] : s[Djsl], a.valueOut += s[Cbsl]; break;
+    case 4: case 6: a.xssl += s[Sl], a.xsje += s[summary ? Dzlsl : Djsl], a.valueOut += s[Cbsl]; break;
     case 11:
         if (!summary)
             a.xssl += s[Sl];
         break;
-    case 3: a.ctsl += s[Asl], a.ctje += summary ? s[Dzlasl] : s[Djasl], a.valueOut += s[Djasl]; break;
-    case 9: a.bssl += s[Asl], a.bsje += summary ? s[Dzlasl] : s[Djasl], a.valueOut += s[Djasl]; break;
-    case 7: a.dcsl += s[Asl], a.dcje += summary ? s[Dzlasl] : s[Djasl], a.valueOut += s[Djasl]; break;
+    case 3: issue(a.ctsl, a.ctje); break;
+    case 9: issue(a.bssl, a.bsje); break;
+    case 7: issue(a.dcsl, a.dcje); break;
     default: break;
     }
 }
@@ -159,15 +178,16 @@ QString selectSums(Search pricing, bool later, const std::array<const char*, Sum
 void gather(const QSqlDatabase& db, const QString& sql, const QVariantList& args, Search pricing, bool later, Book& book)
 {
     db::Statement q(db, sql, args);
+    std::array<int, SumCount> column{};
     const std::vector<int> used = sumsUsed(pricing, later);
-    Sums s{};
+    for (std::size_t i = 0; i < used.size(); ++i)
+        column[std::size_t(used[i])] = 2 + int(i);
+    const Sums s(q, column);
     while (q.next()) {
         const int at = book.index.find(q.view(0));
         if (at < 0)
             continue;
         const int kind = int(q.integer(1));
-        for (std::size_t i = 0; i < used.size(); ++i)
-            s[std::size_t(used[i])] = q.real(2 + int(i));
         if (later)
             addLater(pricing, kind, s, book.acc[at]);
         else
@@ -300,8 +320,10 @@ QList<StockBDRow> FillStockBD(const QSqlDatabase& db, const TStockBD& p)
 {
     QList<StockBDRow> rows;
     Book book;
-    if (p.search.trimmed().isEmpty())
+    if (p.search.trimmed().isEmpty()) {
         detail::reserveForCatalogue(db, rows);
+        book.index.reserve(std::size_t(rows.capacity()));
+    }
     {
         Args a;
         QString sql = QStringLiteral("select P_ID,P_Name,P_Unit from PartBasic");
@@ -311,10 +333,9 @@ QList<StockBDRow> FillStockBD(const QSqlDatabase& db, const TStockBD& p)
         db::Statement q(db, sql + QStringLiteral(" order by rowid"), a.values());
         detail::SharedTexts names, units;
         while (q.next()) {
-            StockBDRow r;
-            r.spid = q.text(0), r.spmc = names(q.view(1)), r.dw = units(q.view(2));
             book.index.add(q.view(0), int(rows.size()));
-            rows << std::move(r);
+            StockBDRow& r = rows.emplace_back(); // made in place: a row is large
+            r.spid = q.text(0), r.spmc = names(q.view(1)), r.dw = units(q.view(2));
         }
     }
     book.acc.resize(rows.size());

@@ -1,12 +1,10 @@
 #include "inventory/Stocktake.h"
 
 #include "core/ledger/Numbering.h"
-#include "core/ledger/CountedStock.h"
 #include "docservices/WorkLines.h"
 #include "platform/Db.h"
 #include "platform/DbStatement.h"
 #include "platform/NumberText.h"
-#include "posting/Frame.h"
 #include "posting/Shell.h"
 
 #include <QHash>
@@ -416,38 +414,67 @@ PostCheck check(const ledger::Context& ctx, const Sheet& sheet, const QString& h
     return c;
 }
 
+namespace {
+
+// The stocktake result on the posting shell: losses under a "BS" stamp, overflows under a "BY"
+// one; no header, money, draft, work rows or log line.
+const posting::Kind& resultKind()
+{
+    static const posting::Kind kind{posting::Numbering{QStringLiteral("BS"), std::nullopt}, posting::DraftUse::None, false,
+                                    std::nullopt, posting::Numbering{QStringLiteral("BY"), std::nullopt}};
+    return kind;
+}
+
+} // namespace
+
 Posted post(const ledger::Context& ctx, const Sheet& sheet, const QString& handler, const QString& range,
             const QString& remark)
 {
-    posting::Frame frame(ctx);
-    const OpenCounts open = sheetRefusal(sheet).isEmpty() ? openCounts(ctx.db, sheet) : OpenCounts();
-    const QString refusal = refusalFor(ctx.db, sheet, handler, open);
-    if (!refusal.isEmpty())
-        throw db::DbError(refusal);
-    const QDate day = QDate::fromString(open.firstDate.left(10), kDay);
+    posting::Document doc;
+    doc.warehouse = sheet.warehouse;
+    doc.handler = handler;
+    doc.remark = remark;
+    // The rows name no counterpart and no payment method: empty texts.
+    doc.counterpartId = doc.counterpartName = doc.settlement = QStringLiteral("");
+    QString refusal;
     Posted out;
-    out.lossNumber = frame.claimNumber(posting::Numbering{QStringLiteral("BS"), std::nullopt}, {});
-    out.overflowNumber = frame.claimNumber(posting::Numbering{QStringLiteral("BY"), std::nullopt}, {});
-    ledger::StockLine common;
-    common.warehouse = sheet.warehouse;
-    common.dateTime = frame.timeStamp(day.isValid() ? day : sheet.date);
-    common.handler = handler;
-    common.remark = remark;
-    QList<ledger::CountedPart> parts;
-    parts.reserve(open.parts.size());
-    for (const PartCount& p : open.parts)
-        parts << ledger::CountedPart{p.partId, p.count, p.cost};
-    const ledger::CountTotals t = ledger::postCountedParts(ctx, common, parts, out.lossNumber, out.overflowNumber);
-    out.movements = t.movements;
+    bool anyLoss = false, anyOverflow = false;
+    posting::Steps steps;
+    // The open lines are read under the lock: each part counted once, at its first line's cost,
+    // the rows dated on the first line's day.
+    steps.read = [&](posting::Document& d) {
+        const OpenCounts open = sheetRefusal(sheet).isEmpty() ? openCounts(ctx.db, sheet) : OpenCounts();
+        refusal = refusalFor(ctx.db, sheet, handler, open);
+        const QDate day = QDate::fromString(open.firstDate.left(10), kDay);
+        d.date = day.isValid() ? day : sheet.date;
+        d.lines.reserve(open.parts.size());
+        for (const PartCount& p : open.parts) {
+            posting::Line& l = d.lines.emplace_back();
+            l.partId = p.partId;
+            l.warehouse = sheet.warehouse;
+            l.price = p.cost;
+            l.counted = p.count;
+            l.remark = remark;
+        }
+    };
+    steps.check = [&] { return posting::Checked{refusal, {}}; };
+    steps.afterLine = [&](const posting::Stamp&, const posting::Line&, const ledger::StockResult& r) {
+        if (!r.movementId)
+            return;
+        ++out.movements;
+        (r.change < Qty() ? anyLoss : anyOverflow) = true;
+    };
     // The open lines read above, all of them: nothing else writes while the transaction holds the lock.
-    db::writeCached(ctx.db, QStringLiteral("update StockPD set PDZT=1,U_Name=:v0,Personnel_Name=:v1,PD_FW=:v2,PD_BZ=:v3 "
-                                           "where W_Name=:v4 and pd_id=:v5 and PDZT=0"),
-                    {ctx.operatorName, handler, range, remark, sheet.warehouse, sheet.number});
-    frame.commit();
-    if (!t.anyLoss)
-        out.lossNumber.clear();
-    if (!t.anyOverflow)
-        out.overflowNumber.clear();
+    steps.afterLines = [&](const posting::Stamp&) {
+        db::writeCached(ctx.db, QStringLiteral("update StockPD set PDZT=1,U_Name=:v0,Personnel_Name=:v1,PD_FW=:v2,PD_BZ=:v3 "
+                                               "where W_Name=:v4 and pd_id=:v5 and PDZT=0"),
+                        {ctx.operatorName, handler, range, remark, sheet.warehouse, sheet.number});
+    };
+    const posting::Posted p = posting::post(ctx, resultKind(), doc, steps);
+    if (anyLoss)
+        out.lossNumber = p.number;
+    if (anyOverflow)
+        out.overflowNumber = p.overflowNumber;
     return out;
 }
 

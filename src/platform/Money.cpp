@@ -60,6 +60,8 @@ std::int64_t pow10(int n)
 
 Fixed4 Fixed4::fromDouble(double v)
 {
+    if (v == 0) // most figures of a large report
+        return {};
     if (!std::isfinite(v))
         return {};
     if (std::fabs(v) * double(kScale) >= 9.2e18)

@@ -19,11 +19,12 @@ namespace posting {
 using money::Money;
 using money::Qty;
 
-// The shared fields of a kind's document value (PurchaseDoc, SaleDoc: the same member names),
-// with its counterpart, debt and lines; each line moves kind in the document's warehouse, and a
-// line without a rate of its own has 1.
-template <class Doc>
-Document documentOf(const Doc& doc, ledger::MoveKind kind, const QString& counterpartId)
+// The shared fields of a kind's document value (PurchaseDoc, SaleDoc, RepairOrder: the same member
+// names), with its counterpart, debt and the given lines; each line moves kind in the document's
+// warehouse, and a line without a rate of its own has 1. A value without paid or invoiceNo (the
+// repair order names them received and carType) leaves them to its caller.
+template <class Doc, class Lines>
+Document documentOf(const Doc& doc, const Lines& lines, ledger::MoveKind kind, const QString& counterpartId)
 {
     Document d;
     d.number = doc.number;
@@ -32,27 +33,39 @@ Document documentOf(const Doc& doc, ledger::MoveKind kind, const QString& counte
     d.warehouse = doc.warehouse;
     d.handler = doc.handler;
     d.settlement = doc.settlement;
-    d.invoiceNo = doc.invoiceNo;
+    if constexpr (requires { doc.invoiceNo; })
+        d.invoiceNo = doc.invoiceNo;
     d.remark = doc.remark;
-    d.paid = doc.paid;
+    if constexpr (requires { doc.paid; })
+        d.paid = doc.paid;
     d.discount = doc.discount;
     d.debt = doc.debt();
     d.draftId = doc.draftId;
-    d.lines.reserve(doc.lines.size());
-    for (const auto& l : doc.lines) {
+    d.lines.reserve(lines.size());
+    for (const auto& l : lines) {
         Line line;
         line.partId = l.partId;
         line.warehouse = doc.warehouse;
         line.kind = kind;
         line.price = l.price;
         line.qty = l.qty;
-        line.amount = l.amount();
+        if constexpr (requires { l.amount(); })
+            line.amount = l.amount();
+        else
+            line.amount = l.amount;
         line.remark = l.remark;
         if constexpr (requires { l.rate; })
             line.rate = l.rate;
         d.lines << line;
     }
     return d;
+}
+
+// The same over the value's own lines.
+template <class Doc>
+Document documentOf(const Doc& doc, ledger::MoveKind kind, const QString& counterpartId)
+{
+    return documentOf(doc, doc.lines, kind, counterpartId);
 }
 
 // --- Checks before the transaction

@@ -37,8 +37,10 @@ ledger::StockLine stockLine(const Document& doc, const Stamp& stamp, const Line&
     return s;
 }
 
-ledger::StockResult bookLine(ledger::StockWriter& writer, const ledger::StockLine& s, const Line& l)
+ledger::StockResult bookLine(ledger::StockWriter& writer, const ledger::StockLine& s, const Line& l, const Stamp& stamp)
 {
+    if (l.counted)
+        return writer.postCounted(s, *l.counted, stamp.overflowNumber);
     if (l.receiver.isEmpty())
         return writer.post(s);
     return writer.postTransfer(s, l.receiver).sent;
@@ -46,9 +48,13 @@ ledger::StockResult bookLine(ledger::StockWriter& writer, const ledger::StockLin
 
 } // namespace
 
-Posted post(const ledger::Context& ctx, const Kind& kind, const Document& doc, const Steps& steps)
+Posted post(const ledger::Context& ctx, const Kind& kind, const Document& shown, const Steps& steps)
 {
     Frame frame(ctx);
+    std::optional<Document> read;
+    if (steps.read)
+        steps.read(read.emplace(shown));
+    const Document& doc = read ? *read : shown;
     const Checked checked = steps.check ? steps.check() : Checked{};
     if (!checked.refusal.isEmpty())
         throw db::DbError(checked.refusal);
@@ -59,6 +65,8 @@ Posted post(const ledger::Context& ctx, const Kind& kind, const Document& doc, c
     out.debt = doc.debt;
     Stamp stamp;
     stamp.number = frame.claimNumber(kind.numbering, doc.date, doc.number);
+    if (kind.overflowNumbering)
+        stamp.overflowNumber = frame.claimNumber(*kind.overflowNumbering, doc.date);
     stamp.timeStamp = frame.timeStamp(doc.date);
     stamp.counterpartName = doc.counterpartName.isEmpty() && steps.check ? checked.counterpartName : doc.counterpartName;
     if (kind.words)
@@ -76,7 +84,7 @@ Posted post(const ledger::Context& ctx, const Kind& kind, const Document& doc, c
     for (const Line& l : doc.lines) {
         if (steps.beforeLine)
             steps.beforeLine(stamp, l);
-        const ledger::StockResult r = bookLine(writer, stockLine(doc, stamp, l), l);
+        const ledger::StockResult r = bookLine(writer, stockLine(doc, stamp, l), l, stamp);
         if (steps.afterLine)
             steps.afterLine(stamp, l, r);
         posted << ledger::PostedLine{l.partId, l.qty, l.repair.labour};
@@ -99,6 +107,7 @@ Posted post(const ledger::Context& ctx, const Kind& kind, const Document& doc, c
                                   + kind.words->paid + money::moneyText(doc.paid) + QStringLiteral("优惠金额:")
                                   + money::moneyText(doc.discount));
     out.number = stamp.number;
+    out.overflowNumber = stamp.overflowNumber;
     out.timeStamp = stamp.timeStamp;
     if (steps.afterCommit)
         frame.onCommit([after = steps.afterCommit, out] { after(out); });

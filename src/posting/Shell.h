@@ -1,8 +1,8 @@
 #pragma once
 // The posting shell every document kind runs through: one BEGIN IMMEDIATE transaction (Frame)
-// holding the check again, the number, the kind's header and payment rows, per line the kind's
-// steps around the stock rows booked through the ledger, the kind's closing step, the reopened
-// draft used up, the work rows deleted and the log line. A kind describes itself with a Kind
+// holding what the kind reads under the lock, the check again, the number, the kind's header and
+// payment rows, per line the kind's steps around the stock rows booked through the ledger, the
+// kind's closing step, the reopened draft used up, the work rows deleted and the log line. A kind describes itself with a Kind
 // value (numbering, draft rule, work rows, words) and brings its own rows as Steps; every step
 // but the stock lines may be left out. No widgets.
 #include "core/ledger/Context.h"
@@ -65,6 +65,10 @@ struct Line {
     Money amount;      // zje
     QString remark;
     std::optional<Qty> stockQty; // the quantity that moves stock when it is not qty
+    // A counted line (a stocktake's): the stock becomes this and its difference from the stock
+    // as it stands is the line's movement at price, a loss under the number or an overflow under
+    // the overflow number; none when nothing differs. kind, qty and amount are not read.
+    std::optional<Qty> counted;
     RepairFields repair;
 };
 
@@ -114,11 +118,14 @@ struct Kind {
     DraftUse draft = DraftUse::ByLine;
     bool workRows = true;       // the work rows under the number shown are deleted
     std::optional<Words> words; // the header's note and the log line; none: no log line
+    // A counting kind's second number, drawn after the first: its counted lines' overflows.
+    std::optional<Numbering> overflowNumbering = std::nullopt;
 };
 
 // What the shell hands the kind's steps once the number is drawn.
 struct Stamp {
     QString number;          // the number stored (the one shown unless it was taken meanwhile)
+    QString overflowNumber;  // a counting kind's second number
     QString timeStamp;       // Date_Time of every row
     QString counterpartName; // as written into every row
     QString note;            // the header's note of what was paid (Sm); empty without words
@@ -133,6 +140,7 @@ struct Checked {
 // What every posting reports; the kinds' results add their own.
 struct Posted {
     QString number;    // the number stored (the one shown unless it was taken meanwhile)
+    QString overflowNumber; // a counting kind's second number
     QString timeStamp; // Date_Time of every row
     Money due;
     Money paid;
@@ -143,6 +151,9 @@ struct Posted {
 
 // The kind's own part of the posting; each may be left empty.
 struct Steps {
+    // Run first: the document completed with what must be read under the transaction's lock (a
+    // stocktake's counts and day).
+    std::function<void(Document&)> read;
     std::function<Checked()> check;
     std::function<void(const Stamp&)> header;  // the header row, balances, points
     std::function<void(const Stamp&)> payment; // the payment journal's row
@@ -153,8 +164,8 @@ struct Steps {
     std::function<void(const Posted&)> afterCommit; // only once committed
 };
 
-// Posts doc in one BEGIN IMMEDIATE transaction: the check again (a refusal throws), the number
-// drawn and checked, the header and payment steps, per line the step before it, its rows through
+// Posts doc in one BEGIN IMMEDIATE transaction: the kind's read step, the check again (a refusal
+// throws), the number (and a counting kind's overflow number) drawn and checked, the header and payment steps, per line the step before it, its rows through
 // the ledger (a transfer line: both) and the step after it, the closing step, the draft used up
 // by the kind's rule, the work rows under the number shown deleted and the log line when the
 // kind has them. Throws db::DbError (rolled back) on a refusal or any database error.

@@ -1,6 +1,7 @@
 // The stock query's services: stock per part with open issue lines and the filters, the
 // in-memory pivot, and the average-cost adjustment.
 #include "docservices/AverageCost.h"
+#include "inventory/PartIndex.h"
 #include "inventory/PeriodMovement.h"
 #include "inventory/StockQuery.h"
 #include "platform/Db.h"
@@ -50,6 +51,7 @@ private Q_SLOTS:
     void rowsGoByCode();
     void pivot();
     void adjustCost();
+    void partIndex();
 };
 
 void TestStockQuery::stockPerPart()
@@ -146,4 +148,24 @@ void TestStockQuery::adjustCost()
 }
 
 QTEST_MAIN(TestStockQuery)
+// The services' code index: codes differing in ASCII case only are one part, other letters are
+// not folded, the first position is kept, and lookups stay right while the table grows.
+void TestStockQuery::partIndex()
+{
+    inventory::detail::PartIndex index;
+    QCOMPARE(index.find("P1"), -1);
+    for (int i = 0; i < 3000; ++i)
+        QCOMPARE(index.add(QByteArray("Part-") + QByteArray::number(i), i), i);
+    QCOMPARE(index.add("PART-7", 9999), 7);
+    QCOMPARE(index.find("part-2999"), 2999);
+    QCOMPARE(QString::fromStdString(index.lastKey()), QStringLiteral("part-2999"));
+    QCOMPARE(index.find("pArT-0"), 0);
+    QCOMPARE(index.find("Part-3000"), -1);
+    QCOMPARE(index.add("Part-3000", 3000), 3000);
+    QCOMPARE(index.find("Part-3000"), 3000); // not the answer remembered before it was added
+    QCOMPARE(index.add(QStringLiteral("Ä1").toUtf8(), 3001), 3001);
+    QCOMPARE(index.find(QStringLiteral("ä1").toUtf8()), -1);
+    QCOMPARE(index.find(QStringLiteral("Ä1").toUtf8()), 3001);
+}
+
 #include "tst_stock_query.moc"

@@ -240,6 +240,57 @@ TransferResult StockWriter::postTransfer(const StockLine& line, const QString& r
     return r;
 }
 
+namespace {
+
+const QString kCountSet = QStringLiteral("update Stock set Part_SL=?1 where id=?2");
+const QString kCountMove = QStringLiteral(
+    "insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,KC_sl,Date_Time,U_Name,W_Name,DW_ID,DW_Name,Personnel_Name,Settlement,bz) "
+    "values(?1,?2,?3,?4,?5,?6,?5,?7,?8,?9,?10,'','',?11,'',?12)");
+
+} // namespace
+
+StockResult StockWriter::postCounted(const StockLine& line, Qty count, const QString& overflowNo)
+{
+    StockResult out;
+    out.cost = line.price;
+    out.stockAfter = count;
+    db::Statement& row = statement(m_row, kStockRow);
+    if (!row.bind(1, line.warehouse).bind(2, line.partId).next()) {
+        row.reset();
+        out.change = count;
+        statement(m_add, kStockAdd).bind(1, line.warehouse).bind(2, line.partId).bind(3, count.toDouble()).bind(4, line.price.toDouble()).run();
+    } else {
+        const Qty onHand = Qty::fromDouble(row.real(0));
+        const qint64 id = row.integer(2);
+        row.reset();
+        out.change = count - onHand;
+        if (!out.change.isZero())
+            statement(m_countSet, kCountSet).bind(1, count.toDouble()).bind(2, id).run();
+    }
+    if (out.change.isZero())
+        return out;
+    const bool loss = out.change < Qty();
+    const MoveKind kind = loss ? MoveKind::Loss : MoveKind::Overflow;
+    const QString text = !line.kindText.isEmpty() ? line.kindText : loss ? QStringLiteral("盘点报损") : QStringLiteral("盘点报溢");
+    db::Statement& ins = statement(m_countMove, kCountMove);
+    ins.bind(1, loss ? line.docNo : overflowNo)
+        .bind(2, qint64(kind))
+        .bind(3, text)
+        .bind(4, line.partId)
+        .bind(5, line.price.toDouble())
+        .bind(6, out.change.toDouble())
+        .bind(7, count.toDouble())
+        .bind(8, line.dateTime)
+        .bind(9, m_ctx.operatorName)
+        .bind(10, line.warehouse)
+        .bind(11, line.handler)
+        .bind(12, line.remark)
+        .run();
+    out.movementId = ins.lastInsertId();
+    addRow(out.movementId);
+    return out;
+}
+
 StockResult postStockLine(const Context& ctx, const StockLine& line)
 {
     StockWriter writer(ctx);
@@ -425,98 +476,15 @@ StockRow restoreStock(const Context& ctx, const QString& warehouse, const QStrin
 
 namespace ledger {
 
-namespace {
-
-// The statements of a count, prepared once and bound with what every part shares: per part the
-// Stock row is read, set to the count (made at the part's price when missing) and the difference
-// written as one movement row.
-class CountWriter {
-public:
-    CountWriter(const Context& ctx, const StockLine& common, const QString& lossNo, const QString& overflowNo)
-        : m_read(ctx.db, "select Part_SL from Stock where W_Name=?1 and P_ID=?2"),
-          m_add(ctx.db, "insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values(?1,?2,?3,?4)"),
-          m_set(ctx.db, "update Stock set Part_SL=?3 where W_Name=?1 and P_ID=?2"),
-          m_move(ctx.db, "insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,KC_sl,Date_Time,U_Name,W_Name,DW_ID,DW_Name,"
-                         "Personnel_Name,Settlement,bz) values(?1,?2,?3,?4,?5,?6,?5,?7,?8,?9,?10,'','',?11,'',?12)"),
-          m_lossNo(lossNo), m_overflowNo(overflowNo),
-          m_lossText(common.kindText.isEmpty() ? QStringLiteral("盘点报损") : common.kindText),
-          m_overflowText(common.kindText.isEmpty() ? QStringLiteral("盘点报溢") : common.kindText)
-    {
-        m_read.bind(1, common.warehouse);
-        m_add.bind(1, common.warehouse);
-        m_set.bind(1, common.warehouse);
-        m_move.bind(8, common.dateTime).bind(9, ctx.operatorName).bind(10, common.warehouse).bind(11, common.handler)
-            .bind(12, common.remark);
-    }
-
-    CountResult post(const QString& partId, Qty count, Money price)
-    {
-        CountResult out;
-        m_read.bind(2, partId);
-        const bool exists = m_read.next();
-        if (exists)
-            out.before = Qty::fromDouble(m_read.real(0));
-        m_read.reset();
-        out.moved = count - out.before;
-        if (!exists)
-            m_add.bind(2, partId).bind(3, count.toDouble()).bind(4, price.toDouble()).run();
-        else if (!out.moved.isZero())
-            m_set.bind(2, partId).bind(3, count.toDouble()).run();
-        if (out.moved.isZero())
-            return out;
-        const bool loss = out.moved < Qty();
-        m_move.bind(1, loss ? m_lossNo : m_overflowNo)
-            .bind(2, qint64(loss ? MoveKind::Loss : MoveKind::Overflow))
-            .bind(3, loss ? m_lossText : m_overflowText)
-            .bind(4, partId)
-            .bind(5, price.toDouble())
-            .bind(6, out.moved.toDouble())
-            .bind(7, count.toDouble())
-            .run();
-        out.movementId = m_move.lastInsertId();
-        return out;
-    }
-
-private:
-    db::Statement m_read, m_add, m_set, m_move;
-    const QString m_lossNo, m_overflowNo, m_lossText, m_overflowText;
-};
-
-} // namespace
-
 CountResult postCountedStock(const Context& ctx, const StockLine& line, Qty count, const QString& lossNo,
                              const QString& overflowNo)
 {
-    db::requireTransaction(ctx.db, "postCountedStock");
-    const CountResult out = CountWriter(ctx, line, lossNo, overflowNo).post(line.partId, count, line.price);
-    if (out.movementId)
-        addMovementTotals(ctx.db, QStringLiteral("Auto_ID=:v0"), {out.movementId});
-    return out;
-}
-
-CountTotals postCountedParts(const Context& ctx, const StockLine& common, const QList<CountedPart>& parts,
-                             const QString& lossNo, const QString& overflowNo)
-{
-    db::requireTransaction(ctx.db, "postCountedParts");
-    CountTotals out;
-    qint64 first = 0, last = 0;
-    {
-        CountWriter writer(ctx, common, lossNo, overflowNo);
-        for (const CountedPart& p : parts) {
-            const CountResult r = writer.post(p.partId, p.count, p.price);
-            if (!r.movementId)
-                continue;
-            ++out.movements;
-            (r.moved < Qty() ? out.anyLoss : out.anyOverflow) = true;
-            if (!first)
-                first = r.movementId;
-            last = r.movementId;
-        }
-    }
-    // The movement rows just written are the only ones in that range of row ids.
-    if (first)
-        addMovementTotals(ctx.db, QStringLiteral("Auto_ID between :v0 and :v1"), {first, last});
-    return out;
+    StockWriter writer(ctx);
+    StockLine counted = line;
+    counted.docNo = lossNo;
+    const StockResult r = writer.postCounted(counted, count, overflowNo);
+    writer.flush();
+    return CountResult{count - r.change, r.change, r.movementId};
 }
 
 } // namespace ledger

@@ -74,7 +74,8 @@ struct StockLine {
 struct StockResult {
     Money cost;     // StockChange.Cb
     Qty stockAfter; // StockChange.KC_sl
-    qint64 movementId = 0; // StockChange.Auto_ID
+    qint64 movementId = 0; // StockChange.Auto_ID; 0 when no row was written (a count that moved nothing)
+    Qty change;     // the signed change of Part_SL
 };
 
 // New moving-average cost of an incoming line: (|q| × c + |a|) / (|q| + |n|), both steps
@@ -112,6 +113,11 @@ public:
 
     StockResult post(const StockLine& line);
     TransferResult postTransfer(const StockLine& line, const QString& receiver);
+    // A counted line (a stocktake's): Part_SL of (line.warehouse, line.partId) becomes count and
+    // its average cost stays (no row: one at line.price); count − on hand is one movement row, a
+    // loss (kind 9) under line.docNo or an overflow (kind 10) under overflowNo, Dj and Cb
+    // line.price, KC_sl count; none when nothing moves. line.kind and line.qty are not read.
+    StockResult postCounted(const StockLine& line, Qty count, const QString& overflowNo);
     void flush();
 
 private:
@@ -124,6 +130,8 @@ private:
     db::Statement* m_set = nullptr;
     db::Statement* m_add = nullptr;
     db::Statement* m_move = nullptr;
+    db::Statement* m_countSet = nullptr;
+    db::Statement* m_countMove = nullptr;
     std::uint64_t m_serial;
     QString m_shared[24]; // the texts bound last, by parameter
     qint64 m_first = 0;   // rows written since the last flush: m_first to m_last

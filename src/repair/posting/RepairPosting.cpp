@@ -6,6 +6,7 @@
 #include "core/ledger/StockLedger.h"
 #include "platform/Db.h"
 #include "posting/AmountRange.h"
+#include "posting/GoodsPosting.h"
 #include "posting/Frame.h"
 #include "repair/intake/JobLines.h"
 
@@ -167,33 +168,13 @@ void requireSequence(const QString& number)
 
 posting::Document documentOf(const ledger::Context& ctx, const RepairOrder& o, const QString& customerName, const Variant& v)
 {
-    posting::Document d;
-    d.number = o.number;
-    d.date = o.date;
-    d.counterpartId = o.customerId;
+    posting::Document d = posting::documentOf(o, o.parts, MoveKind::Repair, o.customerId);
     d.counterpartName = customerName;
-    d.warehouse = o.warehouse;
-    d.handler = o.handler;
-    d.settlement = o.settlement;
     d.invoiceNo = o.carType;
-    d.remark = o.remark;
     d.paid = o.received;
-    d.discount = o.discount;
-    d.debt = o.debt();
-    d.draftId = o.draftId;
-    for (const PartLine& l : o.parts) {
-        posting::Line line;
-        line.partId = l.partId;
-        line.warehouse = o.warehouse;
-        line.kind = MoveKind::Repair;
+    for (posting::Line& line : d.lines) {
         line.kindText = QStringLiteral("维修销售");
-        line.price = l.price;
-        line.qty = l.qty;
-        line.rate = l.rate;
-        line.amount = l.amount;
-        line.remark = l.remark;
         line.repair.carNo = o.carNo;
-        d.lines << line;
     }
     for (const LabourLine& l : o.labour) {
         posting::Line line;
