@@ -834,7 +834,7 @@ TF_Set_Customer::TF_Set_Customer(QWidget* parent) : QWidget(parent)
 
 void TF_Set_Customer::loadTree()
 {
-    DM()->LoadTree(RzTreeView1, QStringLiteral("select * from Customer_Type"));
+    DM()->LoadTree(RzTreeView1, categorytree::CategoryTable::Customer_Type);
 }
 
 QString TF_Set_Customer::currentCode() const
