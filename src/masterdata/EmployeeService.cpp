@@ -126,9 +126,9 @@ QStringList activeEmployeeNames(const QSqlDatabase& db)
     return db::textColumn(db, QStringLiteral("select Personnel_Name from PersonnelBasic where coalesce(Personnel_Stop,0)=0 order by Personnel_id"));
 }
 
-QSqlQuery employeeRecord(const QSqlDatabase& db, const QString& code)
+std::optional<QSqlRecord> employeeRecord(const QSqlDatabase& db, const QString& code)
 {
-    return db::exec(db, QStringLiteral("select Personnel_Name,Personnel_Section,Personnel_Stop,Personnel_Repair,Personnel_Group,"
+    return masterdata::recordOf(db, QStringLiteral("select Personnel_Name,Personnel_Section,Personnel_Stop,Personnel_Repair,Personnel_Group,"
                                  "Personnel_BZ from PersonnelBasic where Personnel_id=:v0"), {code});
 }
 
