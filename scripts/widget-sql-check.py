@@ -90,7 +90,7 @@ def split(text):
             line += text.count("\n", i, j)
             i = j
             code_start, code_line = i, line
-        elif c == "'":
+        elif c == "'" and not (i and text[i - 1].isalnum()):  # not a digit separator
             j = i + 1
             while j < n and text[j] != "'":
                 j += 2 if text[j] == "\\" else 1

@@ -1,5 +1,5 @@
 # The widget-file check names every site of a sample widget file, at its line, and nothing else
-# of it: comments, captions and quotes inside texts are passed over.
+# of it: comments, captions, quotes inside texts and digit separators are passed over.
 file(WRITE ${LIST} "${SAMPLE}\n")
 execute_process(COMMAND ${PYTHON} ${SCRIPT} ${ROOT} ${LIST} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
 if(rc EQUAL 0)
@@ -18,7 +18,9 @@ set(expected
     "13: sqlite3_step"
     "16: db::textColumn"
     "16: statement text \"select a\""
-    "18: statement text \"Delete  From Stock where 1=0\"")
+    "18: statement text \"Delete  From Stock where 1=0\""
+    "19: db::exec"
+    "19: statement text \"drop table Often\"")
 if(NOT found STREQUAL expected)
     string(REPLACE ";" "\n" found "${found}")
     string(REPLACE ";" "\n" expected "${expected}")
