@@ -216,10 +216,6 @@ struct Statement {
     ~Statement() { sqlite3_finalize(st); }
 };
 
-} // namespace
-
-namespace {
-
 // The query's rows as QVariants, from the row it stands on when onFirstRow; finishes it.
 QList<QVariantList> readValues(QSqlQuery& query, int columns, bool onFirstRow)
 {
