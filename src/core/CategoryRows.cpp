@@ -4,6 +4,16 @@
 
 namespace categorytree {
 
+QString tableName(CategoryTable table)
+{
+    return table == CategoryTable::Customer_Type ? QStringLiteral("Customer_Type") : QStringLiteral("Part_Class");
+}
+
+QList<CategoryRow> readRows(const QSqlDatabase& db, CategoryTable table)
+{
+    return readRows(db, QStringLiteral("select * from ") + tableName(table));
+}
+
 QList<CategoryRow> readRows(const QSqlDatabase& db, const QString& sql, const QVariantList& args)
 {
     QList<CategoryRow> rows;

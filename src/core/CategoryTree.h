@@ -28,8 +28,14 @@ struct CategoryRow {
     int FileType = 0;
 };
 
+// The category tables.
+enum class CategoryTable { Part_Class, Customer_Type };
+QString tableName(CategoryTable table);
+
 // Reads every row of a category query, in the order returned; args bind :v0, :v1, ...
 QList<CategoryRow> readRows(const QSqlDatabase& db, const QString& sql, const QVariantList& args = {});
+// Every row of the table, in the order the table gives them.
+QList<CategoryRow> readRows(const QSqlDatabase& db, CategoryTable table);
 
 // Appends below parent (top level when null) every row whose Father_Num equals parentCode, each
 // followed by its own subtree, depth first. A parent link that loops back is not followed twice.

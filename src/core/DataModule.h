@@ -12,6 +12,9 @@
 #include <optional>
 #include <utility>
 
+namespace categorytree {
+enum class CategoryTable;
+}
 namespace report {
 class Report;
 }
@@ -92,9 +95,8 @@ public:
     // Last price sold to the customer for the part; 0 when there is none.
     money::Money Get_khxsje(const QString& customerId, const QString& partId);
     void LoadUserWarehouses();
-    // Clears the view and loads the category rows of sql (args bind :v0, :v1, ...) into it from
-    // the root code "0".
-    void LoadTree(QTreeWidget* view, const QString& sql, const QVariantList& args = {});
+    // Clears the view and loads every row of the category table into it from the root code "0".
+    void LoadTree(QTreeWidget* view, categorytree::CategoryTable table);
     // Last 1-based position of sub in text, 0 when none; an empty sub gives the length of text.
     static int LastPos(const QString& sub, const QString& text);
     // The time of day as "hhmmss".

@@ -43,10 +43,10 @@ void TDM::LoadReport(report::Report& r)
     r.setVariable(QStringLiteral("网址"), ls.CompanyNet);
 }
 
-void TDM::LoadTree(QTreeWidget* view, const QString& sql, const QVariantList& args)
+void TDM::LoadTree(QTreeWidget* view, categorytree::CategoryTable table)
 {
     view->clear();
-    categorytree::LoadCategoryTree(QStringLiteral("0"), nullptr, categorytree::readRows(ADOConnection1(), sql, args), view);
+    categorytree::LoadCategoryTree(QStringLiteral("0"), nullptr, categorytree::readRows(ADOConnection1(), table), view);
     if (view->topLevelItemCount() > 0)
         view->topLevelItem(0)->setExpanded(true);
 }

@@ -1,5 +1,6 @@
 #include "core/Login.h"
 
+#include "core/CategoryTree.h"
 #include "core/DataModule.h"
 #include "core/ErrorHandler.h"
 #include "core/LoginState.h"
@@ -44,9 +45,9 @@ void runLoginSequence(TDM& dm, const QString& userName, const Targets& targets)
     clearSessionRows(db, userName);
 
     if (QTreeWidget* tree = targets.partClassTree ? targets.partClassTree() : nullptr)
-        dm.LoadTree(tree, QStringLiteral("select * from Part_Class"));
+        dm.LoadTree(tree, categorytree::CategoryTable::Part_Class);
     if (QTreeWidget* tree = targets.customerTypeTree ? targets.customerTypeTree() : nullptr)
-        dm.LoadTree(tree, QStringLiteral("select * from Customer_Type"));
+        dm.LoadTree(tree, categorytree::CategoryTable::Customer_Type);
     dm.LoadUserWarehouses();
 
     const bool autoLogin = readSmsSettings(db, ls);

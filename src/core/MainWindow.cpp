@@ -1,6 +1,7 @@
 #include "core/MainWindow.h"
 
 #include "core/AccountSetForms.h"
+#include "core/CategoryTree.h"
 #include "core/DataModule.h"
 #include "core/ErrorHandler.h"
 #include "core/Functions.h"
@@ -547,8 +548,8 @@ void TForm1::FormCreate()
     connect(m_dm, &TDM::sessionChanged, this, &TForm1::showStatus);
     connect(m_dm, &TDM::categoriesChanged, this, [this] {
         makeTrees();
-        m_dm->LoadTree(m_partClassTree, QStringLiteral("select * from Part_Class"));
-        m_dm->LoadTree(m_customerTypeTree, QStringLiteral("select * from Customer_Type"));
+        m_dm->LoadTree(m_partClassTree, categorytree::CategoryTable::Part_Class);
+        m_dm->LoadTree(m_customerTypeTree, categorytree::CategoryTable::Customer_Type);
     });
     accountsets::installStartupUi(*m_dm);
     m_dm->DataModuleCreate();

@@ -429,7 +429,7 @@ void TF_Set_CustomerAdd::takeType()
 
 void TF_Set_CustomerAdd::fillForModify(const QString& code)
 {
-    modifyFrom(code, customerRecord(DM()->ADOConnection1(), code), QStringLiteral("修改客户"), [this, &code](const QSqlQuery& q) {
+    modifyFrom(code, customerRecord(DM()->ADOConnection1(), code), QStringLiteral("修改客户"), [this, &code](const QSqlRecord& q) {
                    AdvEdit2->setText(q.value(0).toString());
                    AdvEdit3->setText(q.value(1).toString());
                    AdvEdit4->setText(q.value(2).toString());
@@ -834,7 +834,7 @@ TF_Set_Customer::TF_Set_Customer(QWidget* parent) : QWidget(parent)
 
 void TF_Set_Customer::loadTree()
 {
-    DM()->LoadTree(RzTreeView1, QStringLiteral("select * from Customer_Type"));
+    DM()->LoadTree(RzTreeView1, categorytree::CategoryTable::Customer_Type);
 }
 
 QString TF_Set_Customer::currentCode() const

@@ -339,9 +339,9 @@ SearchQuery customerTypeFilter(const QString& typeCode, bool showStopped)
     return q;
 }
 
-QSqlQuery customerRecord(const QSqlDatabase& db, const QString& code)
+std::optional<QSqlRecord> customerRecord(const QSqlDatabase& db, const QString& code)
 {
-    return db::exec(db, QStringLiteral("select C_Name,C_Linkman,C_Tel,C_Address,C_BZ,C_Type,Customer_Type.NoteName,PJ_zk,WX_zk,c_jf,"
+    return masterdata::recordOf(db, QStringLiteral("select C_Name,C_Linkman,C_Tel,C_Address,C_BZ,C_Type,Customer_Type.NoteName,PJ_zk,WX_zk,c_jf,"
                                  "C_Personnel_Name,Customer_Qcje,C_Stop,mr,C_Birthday,C_ZT from CustomerBasic left join "
                                  "Customer_Type on CustomerBasic.C_Type=Customer_Type.Child_Num where C_ID=:v0"), {code});
 }

@@ -127,7 +127,7 @@ SearchQuery customerTypeFilter(const QString& typeCode, bool showStopped);
 void customerList(db::RowSink& into, const QSqlDatabase& db, const QString& text, bool showStopped);
 void customerTypeList(db::RowSink& into, const QSqlDatabase& db, const QString& typeCode, bool showStopped);
 
-// The editor's record of the customer (not yet moved to its row): name, linkman, telephone, address, remark, type code and name, parts and labour rates, points, salesman, opening amount, stopped, default, birthday, kind.
-QSqlQuery customerRecord(const QSqlDatabase& db, const QString& code);
+// The editor's record of the customer; none when it is gone: name, linkman, telephone, address, remark, type code and name, parts and labour rates, points, salesman, opening amount, stopped, default, birthday, kind.
+std::optional<QSqlRecord> customerRecord(const QSqlDatabase& db, const QString& code);
 
 } // namespace customers

@@ -47,7 +47,7 @@ TF_SelectKh::TF_SelectKh(QWidget* parent)
     const categorytree::TreeList split = categorytree::treeBesideList(
         this, DBGridEh1, {{}, {170, 730}, categorytree::ChooseBy::Click}, [this](QTreeWidgetItem* node) { filterByType(node); });
     RzTreeView1 = split.tree;
-    DM()->LoadTree(RzTreeView1, QStringLiteral("select * from Customer_Type"));
+    DM()->LoadTree(RzTreeView1, categorytree::CategoryTable::Customer_Type);
     v->addWidget(split.splitter, 1);
 }
 

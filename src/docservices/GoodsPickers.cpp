@@ -195,7 +195,7 @@ void GoodsPicker::build()
     tree->addLayout(formkit::buttonRow({SpeedButton4, SpeedButton5}));
     Panel2->hide();
     root->addWidget(Panel2, 2);
-    DM()->LoadTree(RzTreeView1, QStringLiteral("select * from Part_Class"));
+    DM()->LoadTree(RzTreeView1, categorytree::CategoryTable::Part_Class);
 
     // Quantity panel.
     Panel3 = new QFrame(this);

@@ -47,7 +47,7 @@ TF_Set_PersonnelAdd::TF_Set_PersonnelAdd(QWidget* parent)
 
 void TF_Set_PersonnelAdd::fillForModify(const QString& code)
 {
-    modifyFrom(code, employeeRecord(DM()->ADOConnection1(), code), QStringLiteral("修改员工"), [this](const QSqlQuery& q) {
+    modifyFrom(code, employeeRecord(DM()->ADOConnection1(), code), QStringLiteral("修改员工"), [this](const QSqlRecord& q) {
                    AdvEdit2->setText(q.value(0).toString());
                    AdvEdit3->setText(q.value(1).toString());
                    CheckBox1->setChecked(q.value(2).toBool());

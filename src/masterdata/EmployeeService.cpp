@@ -127,9 +127,9 @@ QStringList activeEmployeeNames(const QSqlDatabase& db, EmployeeOrder order)
                                   + (order == EmployeeOrder::ByCode ? QStringLiteral("Personnel_id") : QStringLiteral("rowid")));
 }
 
-QSqlQuery employeeRecord(const QSqlDatabase& db, const QString& code)
+std::optional<QSqlRecord> employeeRecord(const QSqlDatabase& db, const QString& code)
 {
-    return db::exec(db, QStringLiteral("select Personnel_Name,Personnel_Section,Personnel_Stop,Personnel_Repair,Personnel_Group,"
+    return masterdata::recordOf(db, QStringLiteral("select Personnel_Name,Personnel_Section,Personnel_Stop,Personnel_Repair,Personnel_Group,"
                                  "Personnel_BZ from PersonnelBasic where Personnel_id=:v0"), {code});
 }
 

@@ -41,7 +41,7 @@ QStringList activeEmployeeNames(const QSqlDatabase& db, EmployeeOrder order = Em
 // code, name or short name.
 SearchQuery employeeSearch(const QString& text, bool showStopped);
 
-// The editor's record of the employee (not yet moved to its row): name, section, stopped, repairer, group, remark.
-QSqlQuery employeeRecord(const QSqlDatabase& db, const QString& code);
+// The editor's record of the employee; none when it is gone: name, section, stopped, repairer, group, remark.
+std::optional<QSqlRecord> employeeRecord(const QSqlDatabase& db, const QString& code);
 
 } // namespace masterdata

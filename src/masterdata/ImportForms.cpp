@@ -99,8 +99,7 @@ Summary runWithProgress(QWidget* parent, const Cells& cells, const ColumnMap& ma
         return !box->wasCanceled();
     });
     box->close();
-    if (s.imported > 0)
-        db::keepStatistics(DM()->ADOConnection1());
+    keepStatisticsAfter(DM()->ADOConnection1(), s);
     return s;
 }
 

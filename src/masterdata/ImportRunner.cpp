@@ -115,4 +115,10 @@ Summary runImport(const Cells& cells, const ColumnMap& map, int keyField, const 
     return s;
 }
 
+void keepStatisticsAfter(const QSqlDatabase& db, const Summary& s)
+{
+    if (s.imported > 0)
+        db::keepStatistics(db);
+}
+
 } // namespace imports

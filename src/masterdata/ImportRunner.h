@@ -8,6 +8,7 @@
 // operator change it, then runImport() with a RowImport that writes one row in a transaction
 // of its own. The windows in ImportForms.h put this on screen.
 #include <QList>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -115,5 +116,7 @@ int dataRows(const Cells& cells, const ColumnMap& map, int keyField);
 
 Summary runImport(const Cells& cells, const ColumnMap& map, int keyField, const RowImport& import,
                   const Progress& progress = {});
+// After an import that brought rows in, also a cancelled one: the set's statistics are kept fresh.
+void keepStatisticsAfter(const QSqlDatabase& db, const Summary& s);
 
 } // namespace imports

@@ -95,7 +95,7 @@ private:
 void onEnter(QWidget* on, std::function<void()> action) { new KeyHook(on, {Qt::Key_Return, Qt::Key_Enter}, std::move(action)); }
 void onEscape(QWidget* on, std::function<void()> action) { new KeyHook(on, {Qt::Key_Escape}, std::move(action)); }
 
-void loadModelTree(QTreeWidget* view) { DM()->LoadTree(view, QStringLiteral("select * from Part_Class")); }
+void loadModelTree(QTreeWidget* view) { DM()->LoadTree(view, categorytree::CategoryTable::Part_Class); }
 
 } // namespace
 

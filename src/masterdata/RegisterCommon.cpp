@@ -4,6 +4,14 @@
 
 namespace masterdata {
 
+std::optional<QSqlRecord> recordOf(const QSqlDatabase& db, const QString& sql, const QVariantList& args)
+{
+    QSqlQuery q = db::exec(db, sql, args);
+    if (!q.next())
+        return std::nullopt;
+    return q.record();
+}
+
 QString nextCode(const QSqlDatabase& db, const char* table, const char* column)
 {
     const QVariant max = db::scalar(db, QStringLiteral("select max(val(%1)) from %2").arg(QLatin1String(column), QLatin1String(table)));

@@ -5,8 +5,10 @@
 #include "platform/RowSink.h"
 
 #include <QSqlDatabase>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariantList>
+#include <optional>
 
 namespace masterdata {
 
@@ -33,6 +35,10 @@ struct Outcome {
 };
 
 inline Outcome refuse(Problem p, const QString& message, const QString& usedBy = {}) { return {p, message, usedBy}; }
+
+// The first row of sql's result (args bind :v0, :v1, ...) as named values: an editor's record.
+// None when there is no row.
+std::optional<QSqlRecord> recordOf(const QSqlDatabase& db, const QString& sql, const QVariantList& args);
 
 // The largest numeric value of column over table (0 when empty) plus one, in five digits.
 // table and column are names fixed in our code, never operator text.

@@ -219,14 +219,14 @@ void RegisterEditor::start()
     }
 }
 
-void RegisterEditor::modifyFrom(const QString& code, QSqlQuery record, const QString& caption,
-                                const std::function<void(const QSqlQuery&)>& fill)
+void RegisterEditor::modifyFrom(const QString& code, const std::optional<QSqlRecord>& record, const QString& caption,
+                                const std::function<void(const QSqlRecord&)>& fill)
 {
-    if (!record.next())
+    if (!record)
         return;
     AdvEdit1->setText(code);
-    fill(record);
-    OldName = record.value(0).toString();
+    fill(*record);
+    OldName = record->value(0).toString();
     setModifying(caption);
 }
 

@@ -8,10 +8,12 @@
 #include "platform/forms/FormKit.h"
 
 #include <QDialog>
+#include <QSqlRecord>
 #include <QWidget>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -21,7 +23,6 @@ class QLabel;
 class QLayout;
 class QLineEdit;
 class QPushButton;
-class QSqlQuery;
 class QToolButton;
 class QTreeWidget;
 namespace formkit {
@@ -137,10 +138,10 @@ protected:
     void layOut(QLayout* boxes);
     // After the boxes exist: the stored "保存后继续添加", F5, the save wiring, the next code.
     void start();
-    // Modify mode for the record of code a service has read (not yet moved to its row, the name
-    // first); fill puts the rest into the boxes. Nothing changes when the record is gone.
-    void modifyFrom(const QString& code, QSqlQuery record, const QString& caption,
-                    const std::function<void(const QSqlQuery&)>& fill);
+    // Modify mode for the record of code a service has read (the name first); fill puts the rest
+    // into the boxes. Nothing changes when the record is gone.
+    void modifyFrom(const QString& code, const std::optional<QSqlRecord>& record, const QString& caption,
+                    const std::function<void(const QSqlRecord&)>& fill);
     // An input of the services with the mode, the code and the old name filled in.
     template <class Input>
     Input entry() const

@@ -43,7 +43,7 @@ TF_Set_ProvideAdd::TF_Set_ProvideAdd(QWidget* parent)
 
 void TF_Set_ProvideAdd::fillForModify(const QString& code)
 {
-    modifyFrom(code, supplierRecord(DM()->ADOConnection1(), code), QStringLiteral("修改供货商"), [this, &code](const QSqlQuery& q) {
+    modifyFrom(code, supplierRecord(DM()->ADOConnection1(), code), QStringLiteral("修改供货商"), [this, &code](const QSqlRecord& q) {
                    AdvEdit2->setText(q.value(0).toString());
                    AdvEdit3->setText(q.value(1).toString());
                    AdvEdit4->setText(q.value(2).toString());

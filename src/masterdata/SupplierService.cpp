@@ -161,9 +161,9 @@ SearchQuery supplierSearch(const QString& text, bool showStopped)
     return q;
 }
 
-QSqlQuery supplierRecord(const QSqlDatabase& db, const QString& code)
+std::optional<QSqlRecord> supplierRecord(const QSqlDatabase& db, const QString& code)
 {
-    return db::exec(db, QStringLiteral("select Provide_Name,Provide_Linkman,Provide_Tel,Provide_Address,Provide_BZ,Provide_Qcje,"
+    return masterdata::recordOf(db, QStringLiteral("select Provide_Name,Provide_Linkman,Provide_Tel,Provide_Address,Provide_BZ,Provide_Qcje,"
                                  "Provide_Stop,mr from ProvideBasic where Provide_id=:v0"), {code});
 }
 

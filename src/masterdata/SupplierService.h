@@ -49,7 +49,7 @@ QString nextSupplierCode(const QSqlDatabase& db);
 // code, name, short name or telephone (ASCII case ignored).
 SearchQuery supplierSearch(const QString& text, bool showStopped);
 
-// The editor's record of the supplier (not yet moved to its row): name, linkman, telephone, address, remark, opening amount, stopped, default.
-QSqlQuery supplierRecord(const QSqlDatabase& db, const QString& code);
+// The editor's record of the supplier; none when it is gone: name, linkman, telephone, address, remark, opening amount, stopped, default.
+std::optional<QSqlRecord> supplierRecord(const QSqlDatabase& db, const QString& code);
 
 } // namespace masterdata

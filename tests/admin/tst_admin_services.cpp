@@ -510,11 +510,11 @@ void TestAdminServices::clearingModes()
             keptCount[t] = count(db, QStringLiteral("select count(*) from %1").arg(t));
     // The trees a window shows follow the signal, as the main window's do.
     QTreeWidget models, types;
-    s.dm()->LoadTree(&models, QStringLiteral("select * from Part_Class"));
-    s.dm()->LoadTree(&types, QStringLiteral("select * from Customer_Type"));
+    s.dm()->LoadTree(&models, categorytree::CategoryTable::Part_Class);
+    s.dm()->LoadTree(&types, categorytree::CategoryTable::Customer_Type);
     QObject::connect(s.dm(), &TDM::categoriesChanged, s.dm(), [&] {
-        s.dm()->LoadTree(&models, QStringLiteral("select * from Part_Class"));
-        s.dm()->LoadTree(&types, QStringLiteral("select * from Customer_Type"));
+        s.dm()->LoadTree(&models, categorytree::CategoryTable::Part_Class);
+        s.dm()->LoadTree(&types, categorytree::CategoryTable::Customer_Type);
     });
     QSignalSpy categories(s.dm(), &TDM::categoriesChanged);
     QSignalSpy session(s.dm(), &TDM::sessionChanged);
@@ -633,8 +633,8 @@ void TestAdminServices::failedClearingLeavesBooksSessionAndWindow()
     db::exec(db, QStringLiteral("insert into Part_Class(Father_Num,Child_Num,NoteName) values('00000001','00000002','轿车')"));
     db::exec(db, QStringLiteral("insert into Customer_Type(Father_Num,Child_Num,NoteName) values('00000001','00000002','会员')"));
     QTreeWidget models, types;
-    s.dm()->LoadTree(&models, QStringLiteral("select * from Part_Class"));
-    s.dm()->LoadTree(&types, QStringLiteral("select * from Customer_Type"));
+    s.dm()->LoadTree(&models, categorytree::CategoryTable::Part_Class);
+    s.dm()->LoadTree(&types, categorytree::CategoryTable::Customer_Type);
     s.dm()->LoadUserWarehouses();
     const QStringList modelsBefore = treeText(models);
     const QStringList typesBefore = treeText(types);
@@ -644,8 +644,8 @@ void TestAdminServices::failedClearingLeavesBooksSessionAndWindow()
     const QStringList before = testing::dumpTables(db);
     // The window's trees follow the data module's signal, as the main window's do.
     QObject::connect(s.dm(), &TDM::categoriesChanged, s.dm(), [&] {
-        s.dm()->LoadTree(&models, QStringLiteral("select * from Part_Class"));
-        s.dm()->LoadTree(&types, QStringLiteral("select * from Customer_Type"));
+        s.dm()->LoadTree(&models, categorytree::CategoryTable::Part_Class);
+        s.dm()->LoadTree(&types, categorytree::CategoryTable::Customer_Type);
     });
     QSignalSpy categories(s.dm(), &TDM::categoriesChanged);
     QSignalSpy session(s.dm(), &TDM::sessionChanged);
@@ -673,7 +673,7 @@ void TestAdminServices::treeCodesStayUnique()
     testing::OpenSet s;
     QSqlDatabase db = s.db();
     QTreeWidget view;
-    s.dm()->LoadTree(&view, QStringLiteral("select * from Part_Class"));
+    s.dm()->LoadTree(&view, categorytree::CategoryTable::Part_Class);
     QTreeWidgetItem* root = view.topLevelItem(0);
     QList<QTreeWidgetItem*> added;
     for (int i = 0; i < 3; ++i) {
@@ -716,7 +716,10 @@ void TestAdminServices::treeCodesStayUnique()
              3);
     QCOMPARE(categorytree::QueryInt(db, QStringLiteral("select count(*) from Part_Class where NoteName=:v0"), {QStringLiteral("x' or '1'='1")}), 0);
     QTreeWidget only;
-    s.dm()->LoadTree(&only, QStringLiteral("select * from Part_Class where Father_Num in ('0',:v0)"), {QStringLiteral("00000001")});
+    categorytree::LoadCategoryTree(QStringLiteral("0"), nullptr,
+                                   categorytree::readRows(db, QStringLiteral("select * from Part_Class where Father_Num in ('0',:v0)"),
+                                                          {QStringLiteral("00000001")}),
+                                   &only);
     QCOMPARE(only.topLevelItem(0)->childCount(), 3);
     QCOMPARE(categorytree::readRows(db, QStringLiteral("select * from Part_Class where ID=:v0"), {categorytree::nodeData(root).ID}).size(), 1);
 }
@@ -729,7 +732,7 @@ void TestAdminServices::treeDeleteAndRename()
                                 "('00000001','A','甲'),('A','A1','甲一'),('A1','A11','甲一一'),('00000001','B','乙'),"
                                 "('missing','X','孤儿'),('C1','C2','环'),('C2','C1','环')"));
     QTreeWidget view;
-    s.dm()->LoadTree(&view, QStringLiteral("select * from Customer_Type")); // the loop C1/C2 is never reached
+    s.dm()->LoadTree(&view, categorytree::CategoryTable::Customer_Type); // the loop C1/C2 is never reached
     QTreeWidgetItem* root = view.topLevelItem(0);
     QTreeWidgetItem* a = root->child(0);
     QCOMPARE(a->text(0), QStringLiteral("甲"));

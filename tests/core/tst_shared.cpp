@@ -110,7 +110,7 @@ void TestShared::treesLoadDepthFirstAndListDescendants()
                                     "('00000001','00000002','A'),('00000001','00000004','B'),('00000002','00000003','A1'),"
                                     "('00000099','00000005','orphan')"));
     QTreeWidget view;
-    s.dm()->LoadTree(&view, QStringLiteral("select * from Part_Class"));
+    s.dm()->LoadTree(&view, categorytree::CategoryTable::Part_Class);
     QCOMPARE(view.topLevelItemCount(), 1);
     QTreeWidgetItem* root = view.topLevelItem(0);
     QVERIFY(root->isExpanded());
@@ -127,7 +127,7 @@ void TestShared::treeLoadSurvivesALoop()
     db::exec(s.db(), QStringLiteral("insert into Customer_Type(Father_Num,Child_Num,NoteName) values "
                                     "('00000001','00000002','X'),('00000002','00000003','Y'),('00000003','00000002','X again')"));
     QTreeWidget view;
-    s.dm()->LoadTree(&view, QStringLiteral("select * from Customer_Type"));
+    s.dm()->LoadTree(&view, categorytree::CategoryTable::Customer_Type);
     QCOMPARE(view.topLevelItemCount(), 1);
     QVERIFY(view.topLevelItem(0)->childCount() == 1);
 }

@@ -1,63 +1,19 @@
 #include "core/admin/CategoryTreeEdit.h"
 
-#include "core/CategoryTree.h"
-#include "platform/Db.h"
-
 #include <QTreeWidget>
 
 namespace categorytree {
-
-bool isCategoryTable(const QString& table)
-{
-    return table == QStringLiteral("Part_Class") || table == QStringLiteral("Customer_Type");
-}
-
-namespace {
-
-QString checkedTable(const QString& table)
-{
-    if (!isCategoryTable(table))
-        throw db::DbError(QStringLiteral("不是类别表：") + table);
-    return table;
-}
-
-} // namespace
-
-int QueryInt(const QSqlDatabase& db, const QString& sql, const QVariantList& args)
-{
-    try {
-        return db::scalar(db, sql, args).toInt();
-    } catch (const db::DbError&) {
-        return 0;
-    }
-}
 
 bool AddChildCategory(const QSqlDatabase& db, const QString& table, const QString& parentCode,
                       QTreeWidgetItem*& node, QTreeWidget* view, QTreeWidgetItem* parent)
 {
     node = nullptr;
-    const QString name = QStringLiteral("新类型");
-    TTree_NodeDate record;
-    try {
-        const QString t = checkedTable(table);
-        db::Transaction tx(db);
-        QSqlQuery q = db::exec(db,
-                               QStringLiteral("insert into %1(Father_Num,Child_Num,NoteName,Folder,FileType)\n"
-                                              "values(:v0,:v1,:v2,:v3,:v4)").arg(t),
-                               {parentCode, QString(), name, 0, 0});
-        const qint64 id = q.lastInsertId().toLongLong();
-        if (id <= 0)
-            return false;
-        const QString code = QStringLiteral("%1").arg(id, 8, 10, QLatin1Char('0'));
-        db::exec(db, QStringLiteral("update %1 set Child_Num=:v0 where ID=:v1").arg(t), {code, id});
-        tx.commit();
-        record = {int(id), code, name, false, 0};
-    } catch (const db::DbError&) {
+    const std::optional<TTree_NodeDate> record = addCategoryRow(db, table, parentCode);
+    if (!record)
         return false;
-    }
     node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(view);
-    node->setText(0, name);
-    setNodeData(node, record);
+    node->setText(0, record->NoteName);
+    setNodeData(node, *record);
     return true;
 }
 
@@ -72,24 +28,11 @@ void DeleteCategory(const QSqlDatabase& db, const QString& table, const QTreeWid
     }
 }
 
-void DeleteCategoryRow(const QSqlDatabase& db, const QString& table, int id)
-{
-    db::exec(db, QStringLiteral("Delete from %1 where ID=:v0").arg(checkedTable(table)), {id});
-}
-
 bool RenameCategory(const QSqlDatabase& db, const QTreeWidgetItem* node, QTreeWidget* view, const QString& newName,
                     const QString& table)
 {
     Q_UNUSED(view);
-    if (!node)
-        return false;
-    try {
-        db::exec(db, QStringLiteral("update %1 set NoteName=:v0 where id=:v1").arg(checkedTable(table)),
-                 {newName, nodeData(node).ID});
-        return true;
-    } catch (const db::DbError&) {
-        return false;
-    }
+    return node && renameCategoryRow(db, table, nodeData(node).ID, newName);
 }
 
 } // namespace categorytree

@@ -1,21 +1,12 @@
 #pragma once
 // Adding, renaming and deleting the nodes of a category tree (Part_Class, Customer_Type),
 // keeping the table and the view in step. Writers join the caller's transaction.
-#include <QSqlDatabase>
-#include <QString>
-#include <QVariantList>
+#include "core/admin/CategoryWrites.h"
 
 class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace categorytree {
-
-// True for the two category tables, the only names these helpers put into SQL text.
-bool isCategoryTable(const QString& table);
-
-// First column of the one result row as an integer (args bind :v0, :v1, ...); 0 when there is no
-// row, the value is NULL, or the query fails.
-int QueryInt(const QSqlDatabase& db, const QString& sql, const QVariantList& args = {});
 
 // Adds a node "新类型" under parent (whose code is parentCode): the row first, its code made of
 // the row's own id in eight digits, then the view node, handed back in node. False (and no view
@@ -26,9 +17,6 @@ bool AddChildCategory(const QSqlDatabase& db, const QString& table, const QStrin
 // Deletes the rows of every descendant of node, deepest first; the node's own row and the view
 // are left to the caller. Throws db::DbError.
 void DeleteCategory(const QSqlDatabase& db, const QString& table, const QTreeWidgetItem* node);
-// Deletes the one row with that ID. Throws db::DbError.
-void DeleteCategoryRow(const QSqlDatabase& db, const QString& table, int id);
-
 // Stores newName as the node's NoteName; false on any error.
 bool RenameCategory(const QSqlDatabase& db, const QTreeWidgetItem* node, QTreeWidget* view, const QString& newName,
                     const QString& table);

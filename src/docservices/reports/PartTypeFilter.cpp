@@ -33,7 +33,7 @@ PartTypeFilter::Names PartTypeFilter::customerTypes()
     n.caption = QStringLiteral("客户类型：");
     n.allText = QStringLiteral("所有客户");
     n.tree = QStringLiteral("RzTreeView2");
-    n.table = QStringLiteral("Customer_Type");
+    n.table = categorytree::CategoryTable::Customer_Type;
     return n;
 }
 
@@ -51,7 +51,7 @@ PartTypeFilter::PartTypeFilter(QWidget* host, const Names& names) : QWidget(host
     m_ok = formkit::button(m_panel, names.panel + QStringLiteral("Ok"), formkit::kConfirm);
     m_cancel = formkit::button(m_panel, names.panel + QStringLiteral("Cancel"), QStringLiteral("取消"));
     finishPanel(m_panel, m_tree, m_ok, m_cancel);
-    DM()->LoadTree(m_tree, QStringLiteral("select * from ") + names.table);
+    DM()->LoadTree(m_tree, names.table);
     if (m_tree->topLevelItemCount() > 0)
         m_tree->topLevelItem(0)->setExpanded(true);
 

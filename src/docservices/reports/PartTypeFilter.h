@@ -5,6 +5,8 @@
 // the selected node: the box shows its text and codes() becomes the codes of its descendants
 // followed by its own, except for the root (or a node reading allText), which lifts the
 // restriction. Then the panel hides and chosen is sent.
+#include "core/CategoryTree.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -26,7 +28,7 @@ public:
         QString tree = QStringLiteral("RzTreeView1");
         QString caption = QStringLiteral("商品类型：");
         QString allText = QStringLiteral("所有类型");
-        QString table = QStringLiteral("Part_Class"); // the tree's table
+        categorytree::CategoryTable table = categorytree::CategoryTable::Part_Class;
     };
     // The customer-type tree: "客户类型：", "所有客户", RzTreeView2 over Customer_Type; the
     // query compares the customer-type column with codes().

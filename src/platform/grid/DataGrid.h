@@ -31,6 +31,7 @@ namespace grid {
 
 class RowsModel;
 struct ColumnStore;
+struct ReadRows;
 
 // Rows a service has worked out, written cell by cell (left to right, row after row) straight
 // into the store a RowsModel keeps, without a QVariant per cell: texts are kept as UTF-8, reals
@@ -400,6 +401,8 @@ public:
 
 private:
     struct Packed;
+    // Replaces the content by rows the loader read.
+    void take(ReadRows&& read);
     QVariant packedValue(int row, int column) const;
     // Turns packed rows into plain ones (before rows are added one by one).
     void unpack();

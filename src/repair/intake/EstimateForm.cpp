@@ -1,5 +1,6 @@
 #include "repair/intake/EstimateForm.h"
 
+#include "core/CategoryTree.h"
 #include "core/DataModule.h"
 #include "core/LoginState.h"
 #include "core/Rights.h"
@@ -756,7 +757,7 @@ EstimateDoc TF_wx_Quotations::document() const
 bool TF_wx_Quotations::unregisteredPlate()
 {
     TF_Set_CustomerAdd editor(this);
-    DM()->LoadTree(editor.RzTreeView1, QStringLiteral("select * from Customer_Type"));
+    DM()->LoadTree(editor.RzTreeView1, categorytree::CategoryTable::Customer_Type);
     editor.RadioButton2->setChecked(true);
     editor.RadioButton2Click();
     editor.AdvEdit2->setText(customer->AdvEdit1->text());

@@ -68,7 +68,7 @@ void TF_SetItemsAdd::showTotal()
 
 void TF_SetItemsAdd::fillForModify(const QString& code)
 {
-    modifyFrom(code, repairItemRecord(DM()->ADOConnection1(), code), QStringLiteral("修改维修项目"), [this](const QSqlQuery& q) {
+    modifyFrom(code, repairItemRecord(DM()->ADOConnection1(), code), QStringLiteral("修改维修项目"), [this](const QSqlRecord& q) {
                    AdvEdit2->setText(q.value(0).toString());
                    AdvEdit3->setText(QString::number(Fixed4::fromVariant(q.value(1)).truncated()));
                    AdvEdit4->setValue(Fixed4::fromVariant(q.value(2)));

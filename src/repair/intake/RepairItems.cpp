@@ -74,9 +74,9 @@ Outcome deleteRepairItem(const QSqlDatabase& db, const QString& code)
     return {};
 }
 
-QSqlQuery repairItemRecord(const QSqlDatabase& db, const QString& code)
+std::optional<QSqlRecord> repairItemRecord(const QSqlDatabase& db, const QString& code)
 {
-    return db::exec(db, QStringLiteral("select R_Name,Man_Haur,R_Expense,R_FetchMoney,R_BZ from RepairBasic where R_ID=:v0"), {code});
+    return masterdata::recordOf(db, QStringLiteral("select R_Name,Man_Haur,R_Expense,R_FetchMoney,R_BZ from RepairBasic where R_ID=:v0"), {code});
 }
 
 QString proposeItemCode(const QSqlDatabase& db)

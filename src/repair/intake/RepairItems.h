@@ -51,8 +51,8 @@ masterdata::Outcome deleteRepairItem(const QSqlDatabase& db, const QString& code
 // not starting with digits counts 0); empty while Sys_Setup.SPid is 0 or on a database error.
 QString proposeItemCode(const QSqlDatabase& db);
 
-// The editor's record of the item: name, hours, fee, commission, remark (not yet moved to its row).
-QSqlQuery repairItemRecord(const QSqlDatabase& db, const QString& code);
+// The editor's record of the item: name, hours, fee, commission, remark; none when it is gone.
+std::optional<QSqlRecord> repairItemRecord(const QSqlDatabase& db, const QString& code);
 
 // Every column of RepairBasic; a non-empty text must occur in the code, name or short name.
 masterdata::SearchQuery repairItemSearch(const QString& text, bool showStopped = false);

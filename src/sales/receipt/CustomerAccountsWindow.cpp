@@ -142,7 +142,7 @@ TF_SK::TF_SK(QWidget* parent) : settle::AccountsWindow(windowSide(), parent)
     Panel9->setObjectName(QStringLiteral("Panel9"));
     Panel9->setFrameShape(QFrame::Box);
     RzTreeView1 = categorytree::treeView(Panel9);
-    DM()->LoadTree(RzTreeView1, QStringLiteral("select * from Customer_Type"));
+    DM()->LoadTree(RzTreeView1, categorytree::CategoryTable::Customer_Type);
     if (RzTreeView1->topLevelItemCount() > 0)
         RzTreeView1->topLevelItem(0)->setExpanded(true);
     Button3 = button(Panel9, QStringLiteral("Button3"), QStringLiteral("确定"));

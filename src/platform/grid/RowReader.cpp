@@ -1,0 +1,360 @@
+#include "platform/grid/RowReader.h"
+
+#include "platform/Db.h"
+#include "platform/grid/ColumnStore.h"
+#include "platform/grid/KeptRows.h"
+
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlRecord>
+#include <QSqlResult>
+#include <cstdlib>
+#include <cstring>
+#include <list>
+#include <mutex>
+#include <unordered_set>
+
+namespace grid {
+
+namespace {
+
+// What tells whether a set changed: writes on this connection, commits by others, the schema.
+struct Stamp {
+    qint64 changes = -1;
+    qint64 dataVersion = -1;
+    qint64 schemaVersion = -1;
+    bool operator==(const Stamp&) const = default;
+};
+
+Stamp stampOf(sqlite3* h)
+{
+    Stamp s;
+    s.changes = sqlite3_total_changes64(h);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, "select data_version, schema_version from pragma_data_version, pragma_schema_version", -1,
+                           &st, nullptr) == SQLITE_OK
+        && sqlite3_step(st) == SQLITE_ROW) {
+        s.dataVersion = sqlite3_column_int64(st, 0);
+        s.schemaVersion = sqlite3_column_int64(st, 1);
+    } else {
+        s.changes = -1; // unknown: never matches
+    }
+    sqlite3_finalize(st);
+    return s;
+}
+
+// True when the statement's result depends on nothing but the data: no clock, no chance, no
+// count of changes.
+bool stable(const QString& sql, const QVariantList& args)
+{
+    static const QRegularExpression moving(
+        QStringLiteral(R"(\b(random|randomblob|changes|total_changes|last_insert_rowid|current_date|current_time|)"
+                       R"(current_timestamp|sqlite_\w+)\b|\bnow\b|\b(date|time|datetime|julianday|unixepoch)\s*\(\s*\))"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (sql.contains(moving))
+        return false;
+    for (const QVariant& a : args) {
+        if (a.typeId() == QMetaType::QString && a.toString().contains(moving))
+            return false;
+    }
+    return true;
+}
+
+// The arguments with their kinds, as a key.
+QByteArray argumentKey(const QVariantList& args)
+{
+    QByteArray key;
+    for (const QVariant& a : args) {
+        key += QByteArray::number(a.typeId()) + (a.isNull() ? "n:" : ":");
+        key += a.typeId() == QMetaType::QByteArray ? a.toByteArray().toHex() : a.toString().toUtf8();
+        key += '\x1f';
+    }
+    return key;
+}
+
+struct KeptRows;
+KeptRows& keptRows();
+
+// Results kept for reuse, the most recently used first, within a budget of bytes. An entry is
+// let go when its connection closes (a function registered on the connection is destroyed
+// then), so a new connection at the same address never meets it.
+struct KeptRows {
+    static constexpr int kMinRows = 2000;
+    static constexpr std::size_t kBudget = std::size_t(256) << 20;
+    static constexpr std::size_t kEntries = 8;
+
+    struct Entry {
+        sqlite3* handle;
+        QString sql;
+        QByteArray args;
+        Stamp stamp;
+        std::shared_ptr<const ColumnStore> rows;
+    };
+
+    std::recursive_mutex lock;
+    std::list<Entry> entries;
+    std::unordered_set<sqlite3*> watched;
+
+    std::shared_ptr<const ColumnStore> find(sqlite3* h, const QString& sql, const QByteArray& args)
+    {
+        std::lock_guard guard(lock);
+        for (auto it = entries.begin(); it != entries.end(); ++it) {
+            if (it->handle != h || it->sql != sql || it->args != args)
+                continue;
+            if (it->stamp != stampOf(h)) {
+                entries.erase(it);
+                return nullptr;
+            }
+            entries.splice(entries.begin(), entries, it);
+            return entries.front().rows;
+        }
+        return nullptr;
+    }
+    // stamp: the set's, in the snapshot the rows were read from.
+    void keep(sqlite3* h, const QString& sql, const QByteArray& args, const Stamp& stamp,
+              std::shared_ptr<const ColumnStore> rows)
+    {
+        std::lock_guard guard(lock);
+        if (rows->bytesHeld() > kBudget / 2 || stamp.changes < 0)
+            return;
+        if (watched.insert(h).second
+            && sqlite3_create_function_v2(h, "drevola_kept_rows", 0, SQLITE_UTF8, h, &noop, nullptr, nullptr, &closed)
+                   != SQLITE_OK) {
+            watched.erase(h);
+            return;
+        }
+        std::erase_if(entries, [&](const Entry& e) { return e.handle == h && e.sql == sql && e.args == args; });
+        entries.push_front({h, sql, args, stamp, std::move(rows)});
+        std::size_t bytes = 0;
+        std::size_t n = 0;
+        for (auto it = entries.begin(); it != entries.end();) {
+            bytes += it->rows->bytesHeld();
+            if (++n > kEntries || bytes > kBudget)
+                it = entries.erase(it);
+            else
+                ++it;
+        }
+    }
+    void clear()
+    {
+        std::lock_guard guard(lock);
+        entries.clear();
+    }
+    static void noop(sqlite3_context* c, int, sqlite3_value**) { sqlite3_result_null(c); }
+    // The connection closes.
+    static void closed(void* handle)
+    {
+        KeptRows& k = keptRows();
+        std::lock_guard guard(k.lock);
+        k.watched.erase(static_cast<sqlite3*>(handle));
+        std::erase_if(k.entries, [handle](const Entry& e) { return e.handle == handle; });
+    }
+};
+
+// Never destroyed: a connection closed by a static's destructor at exit still lets go of its
+// entries here.
+KeptRows& keptRows()
+{
+    static KeptRows* k = new KeptRows;
+    return *k;
+}
+
+} // namespace
+
+void forgetKeptRows() { keptRows().clear(); }
+
+namespace {
+
+// Binds a value as the database layer does: a text is never NULL, an empty value is.
+int bindValue(sqlite3_stmt* st, int index, const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QString: {
+        const QByteArray utf8 = v.toString().toUtf8();
+        return sqlite3_bind_text(st, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::UnknownType:
+        return sqlite3_bind_null(st, index);
+    default:
+        break;
+    }
+    if (v.isNull())
+        return sqlite3_bind_null(st, index);
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return sqlite3_bind_int64(st, index, v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sqlite3_bind_double(st, index, v.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = v.toByteArray();
+        return sqlite3_bind_blob(st, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    }
+    default: {
+        const QByteArray utf8 = v.toString().toUtf8();
+        return sqlite3_bind_text(st, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+sqlite3* sqliteHandle(const QSqlDatabase& db)
+{
+    const QVariant h = db.isOpen() && db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || std::strcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(h.constData());
+}
+
+struct Statement {
+    sqlite3_stmt* st = nullptr;
+    ~Statement() { sqlite3_finalize(st); }
+};
+
+// The query's rows as QVariants, from the row it stands on when onFirstRow; finishes it.
+QList<QVariantList> readValues(QSqlQuery& query, int columns, bool onFirstRow)
+{
+    QList<QVariantList> rows;
+    while (onFirstRow || query.next()) {
+        onFirstRow = false;
+        QVariantList row;
+        row.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            row << query.value(i);
+        rows << row;
+    }
+    query.finish();
+    return rows;
+}
+
+// The SQLite statement under an executed query that has not been read yet; nullptr for any
+// other query.
+sqlite3_stmt* unreadStatement(const QSqlQuery& query)
+{
+    if (!query.isActive() || !query.isSelect() || query.at() != QSql::BeforeFirstRow || !query.driver()
+        || query.driver()->dbmsType() != QSqlDriver::SQLite
+        || (query.numericalPrecisionPolicy() != QSql::LowPrecisionDouble
+            && query.numericalPrecisionPolicy() != QSql::HighPrecision))
+        return nullptr;
+    const QVariant h = query.result() ? query.result()->handle() : QVariant();
+    if (!h.isValid() || std::strcmp(h.typeName(), "sqlite3_stmt*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3_stmt* const*>(h.constData());
+}
+
+} // namespace
+
+
+ReadRows readExecuted(QSqlQuery& query)
+{
+    ReadRows out;
+    const QSqlRecord record = query.record();
+    for (int i = 0; i < record.count(); ++i)
+        out.fields << record.fieldName(i);
+    const int columns = int(out.fields.size());
+    // On SQLite the rows after the first are read from the statement itself: the driver has
+    // stepped it to the first row only, which next() hands out and the statement still stands
+    // on. The values come out as the driver would give them (see RowsModel::packedValue).
+    if (sqlite3_stmt* st = unreadStatement(query)) {
+        auto packed = std::make_shared<ColumnStore>(columns);
+        int rc = SQLITE_DONE;
+        if (query.next()) {
+            if (sqlite3_data_count(st) != columns) {
+                out.values = readValues(query, columns, true);
+                return out;
+            }
+            packed->readRow(st);
+            rc = packed->readAll(st);
+        }
+        // A step that fails ends the rows there, as the driver's next() does.
+        Q_UNUSED(rc);
+        query.finish();
+        if (packed->rows > 0)
+            out.packed = std::move(packed);
+        return out;
+    }
+    out.values = readValues(query, columns, false);
+    return out;
+}
+
+ReadRows readStatement(const QSqlDatabase& db, const QString& sql, const QVariantList& args, const db::Lookup& lookup)
+{
+    sqlite3* h = sqliteHandle(db);
+    if (!h)
+        throw db::DbError(QStringLiteral("not an open SQLite connection"), sql);
+    Statement s;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &s.st, nullptr) != SQLITE_OK)
+        throw db::DbError(QString::fromUtf8(sqlite3_errmsg(h)), sql);
+    // Parameters by their number: ":v3" takes args[3], whatever order they come in.
+    for (int p = 1; p <= sqlite3_bind_parameter_count(s.st); ++p) {
+        const char* name = sqlite3_bind_parameter_name(s.st, p);
+        int n = p - 1;
+        if (name && name[0] == ':' && (name[1] == 'v' || name[1] == 'V'))
+            n = std::atoi(name + 2);
+        if (bindValue(s.st, p, n >= 0 && n < args.size() ? args.at(n) : QVariant()) != SQLITE_OK)
+            throw db::DbError(QString::fromUtf8(sqlite3_errmsg(h)), sql);
+    }
+    const int columns = sqlite3_column_count(s.st);
+    QStringList fields;
+    for (int c = 0; c < columns; ++c)
+        fields << QString::fromUtf8(sqlite3_column_name(s.st, c));
+
+    Statement names;
+    int nameColumn = -1;
+    if (!lookup.column.isEmpty()) {
+        nameColumn = int(fields.indexOf(lookup.column));
+        if (nameColumn < 0)
+            throw db::DbError(QStringLiteral("no column %1 to look up").arg(lookup.column), sql);
+        const QByteArray lookupText = lookup.sql.toUtf8();
+        if (sqlite3_prepare_v2(h, lookupText.constData(), int(lookupText.size()), &names.st, nullptr) != SQLITE_OK)
+            throw db::DbError(QString::fromUtf8(sqlite3_errmsg(h)), lookup.sql);
+        if (sqlite3_column_count(names.st) != 2)
+            throw db::DbError(QStringLiteral("a lookup gives a code and a name"), lookup.sql);
+    }
+
+    // Kept results are found by both statements' texts.
+    const QString key = nameColumn < 0 ? sql : sql + QChar(0x1e) + lookup.column + QChar(0x1e) + lookup.sql;
+    const bool reusable = sqlite3_db_readonly(h, "main") == 0 && sqlite3_stmt_readonly(s.st) && !sqlite3_stmt_isexplain(s.st) && stable(sql, args)
+                          && (!names.st || (sqlite3_stmt_readonly(names.st) && stable(lookup.sql, {})));
+    QByteArray argKey;
+    std::shared_ptr<const ColumnStore> packed;
+    if (reusable) {
+        argKey = argumentKey(args);
+        packed = keptRows().find(h, key, argKey);
+    }
+    if (!packed) {
+        auto read = std::make_shared<ColumnStore>(columns);
+        int rc = sqlite3_step(s.st);
+        // From the first row on, the statement holds the connection's snapshot: the names, and
+        // the stamp of a result large enough to keep, are read from that same one.
+        if (rc == SQLITE_ROW && names.st && read->readNames(names.st, nameColumn) != SQLITE_DONE)
+            throw db::DbError(QString::fromUtf8(sqlite3_errmsg(h)), lookup.sql);
+        Stamp stamp;
+        while (rc == SQLITE_ROW) {
+            read->readRow(s.st);
+            if (reusable && read->rows == KeptRows::kMinRows)
+                stamp = stampOf(h);
+            rc = sqlite3_step(s.st);
+        }
+        read->done();
+        if (rc != SQLITE_DONE)
+            throw db::DbError(QString::fromUtf8(sqlite3_errmsg(h)), sql);
+        if (reusable && read->rows >= KeptRows::kMinRows)
+            keptRows().keep(h, key, argKey, stamp, read);
+        packed = std::move(read);
+    }
+
+    ReadRows out;
+    out.fields = std::move(fields);
+    if (packed->rows > 0)
+        out.packed = std::move(packed);
+    return out;
+}
+
+} // namespace grid

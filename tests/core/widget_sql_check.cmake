@@ -1,0 +1,28 @@
+# The widget-file check names every site of a sample widget file, at its line, and nothing else
+# of it: comments, captions, quotes inside texts and digit separators are passed over.
+file(WRITE ${LIST} "${SAMPLE}\n")
+execute_process(COMMAND ${PYTHON} ${SCRIPT} ${ROOT} ${LIST} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(rc EQUAL 0)
+    message(FATAL_ERROR "the check passed a file with SQL:\n${out}")
+endif()
+string(REGEX MATCHALL "widget_sql_sample[^\n]*" found "${out}")
+list(TRANSFORM found REPLACE "^widget_sql_sample\\.cpp\\.txt:" "")
+list(TRANSFORM found REPLACE " in a widget file$" "")
+set(expected
+    "2: QSqlQuery"
+    "7: db::scalar"
+    "7: statement text \"select count(*) from Stock\""
+    "9: statement text \"insert into Often(Form) values('a')\""
+    "10: statement text \"PRAGMA optimize\""
+    "12: statement text \"UPDATE Stock set KC_sl=0\""
+    "13: sqlite3_step"
+    "16: db::textColumn"
+    "16: statement text \"select a\""
+    "18: statement text \"Delete  From Stock where 1=0\""
+    "19: db::exec"
+    "19: statement text \"drop table Often\"")
+if(NOT found STREQUAL expected)
+    string(REPLACE ";" "\n" found "${found}")
+    string(REPLACE ";" "\n" expected "${expected}")
+    message(FATAL_ERROR "found:\n${found}\nexpected:\n${expected}")
+endif()
