@@ -71,7 +71,8 @@ private:
 class DockHost {
 public:
     virtual ~DockHost() = default;
-    // Activates the tab of objectName when open; otherwise creates the form and docks it.
+    // Activates the tab of objectName when open; otherwise creates the form and docks it. Null
+    // when asked again while that form is still being made (it reads while it opens).
     virtual QWidget* dock(const QString& objectName, const QString& caption, const std::function<QWidget*()>& create) = 0;
 };
 void setDockHost(DockHost* host);

@@ -520,7 +520,19 @@ QWidget* TForm1::dock(const QString& objectName, const QString& caption, const s
             focusDocked(form, before);
             return form;
         }
-    QWidget* form = create();
+    // A window may read while it opens, and events (a second click on its menu item) are handled
+    // meanwhile: the same window is not opened twice.
+    if (m_opening.contains(objectName))
+        return nullptr;
+    m_opening.insert(objectName);
+    QWidget* form = nullptr;
+    try {
+        form = create();
+    } catch (...) {
+        m_opening.remove(objectName);
+        throw;
+    }
+    m_opening.remove(objectName);
     QWidget* before = form->focusWidget();
     form->setObjectName(objectName);
     form->setAttribute(Qt::WA_DeleteOnClose);

@@ -4,6 +4,7 @@
 #include "core/Functions.h"
 
 #include <QMainWindow>
+#include <QSet>
 #include <functional>
 
 class QLabel;
@@ -85,6 +86,7 @@ private:
     void focusDocked(QWidget* form, QWidget* before);
 
     QTabWidget* m_pages = nullptr;
+    QSet<QString> m_opening; // windows being made by dock()
     QStackedWidget* m_frames;
     QList<QToolButton*> m_sideButtons;
     TF_Often* m_often;

@@ -17,6 +17,8 @@
 #include "support/TestSupport.h"
 
 #include <QComboBox>
+#include <QEventLoop>
+#include <QTimer>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +30,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QtTest>
+
+#include <stdexcept>
 
 namespace {
 
@@ -81,6 +85,7 @@ private Q_SLOTS:
     void followsTheDataModule();
     void keyboardReachesTheNavigation();
     void dockedWindowTakesTheFocus();
+    void windowAskedForAgainWhileItOpensOpensOnce();
     void escapeStaysWithTheModalDialog();
     void exitAsksFirst(); // closes the window: last
 
@@ -556,6 +561,40 @@ void TestMainWindow::dockedWindowTakesTheFocus()
     QCOMPARE(QApplication::focusWidget(), panelButton);
     m_form->dock(QStringLiteral("F_FromHome"), QStringLiteral("录入"), [] { return inputForm(false); });
     QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("FirstInput"));
+}
+
+void TestMainWindow::windowAskedForAgainWhileItOpensOpensOnce()
+{
+    // A window that reads while it opens handles events meanwhile, as a reader thread's wait does:
+    // a second click on its menu item then arrives while the first is still being made.
+    const int tabs = m_form->AdvPageControl1()->count();
+    int made = 0;
+    QWidget* second = reinterpret_cast<QWidget*>(1);
+    const auto create = [&]() -> QWidget* {
+        ++made;
+        QEventLoop reading;
+        QTimer::singleShot(0, [&] {
+            second = m_form->dock(QStringLiteral("F_Opening"), QStringLiteral("录入"), [&] {
+                ++made;
+                return inputForm(false);
+            });
+            reading.quit();
+        });
+        reading.exec();
+        return inputForm(false);
+    };
+    QWidget* first = m_form->dock(QStringLiteral("F_Opening"), QStringLiteral("录入"), create);
+    QCOMPARE(made, 1);
+    QCOMPARE(second, nullptr);
+    QCOMPARE(m_form->AdvPageControl1()->count(), tabs + 1);
+    QCOMPARE(m_form->AdvPageControl1()->currentWidget(), first);
+    // Once made, asking again brings it to the front; a window whose making failed can be asked for again.
+    QCOMPARE(m_form->dock(QStringLiteral("F_Opening"), QString(), create), first);
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, m_form->dock(QStringLiteral("F_Failing"), QString(), []() -> QWidget* {
+        throw std::runtime_error("no");
+    }));
+    QVERIFY(m_form->dock(QStringLiteral("F_Failing"), QString(), [] { return inputForm(false); }));
+    QCOMPARE(made, 1);
 }
 
 void TestMainWindow::exitAsksFirst()
