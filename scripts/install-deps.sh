@@ -5,7 +5,7 @@ pkgs=(cmake ninja-build g++ pkg-config ccache qt6-base-dev qt6-base-dev-tools li
       libqt6sql6-sqlite qt6-charts-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
       liborcus-dev libixion-dev libxlsxwriter-dev libcurl4-openssl-dev zlib1g-dev
       libsqlite3-dev sqlite3 libsodium-dev libfontconfig-dev fonts-wqy-microhei xvfb xauth xdotool imagemagick poppler-utils
-      python3-aiosmtpd libicu-dev libbenchmark-dev unzip libxcb1-dev openssl ca-certificates locales)
+      python3 python3-aiosmtpd libicu-dev libbenchmark-dev unzip libxcb1-dev openssl ca-certificates locales)
 # Wanted, not needed: a faster linker (the build uses it when present).
 optional=(mold)
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
