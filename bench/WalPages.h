@@ -49,6 +49,10 @@ public:
     WalPages(const WalPages&) = delete;
     WalPages& operator=(const WalPages&) = delete;
 
+    // Counts the commits that follow as part of a timed round (the default); set-up commits
+    // between rounds stay out.
+    void round(bool inside) { m_inside = inside; }
+
     // Sets the "pages" counter of state and, in list mode, prints where they went under name.
     void report(benchmark::State& state, const char* name)
     {
@@ -91,7 +95,7 @@ private:
         auto* p = static_cast<WalPages*>(self);
         // The log starts again from its first frame once a checkpoint has copied all of it.
         const int first = p->m_last >= 0 && frames > p->m_last ? p->m_last : 0;
-        if (p->m_last >= 0) { // the first commit seen may follow others: its frames are not known
+        if (p->m_last >= 0 && p->m_inside) { // the first commit seen may follow others: its frames are not known
             p->m_frames += frames - first;
             ++p->m_commits;
             if (p->m_fd >= 0)
@@ -117,6 +121,7 @@ private:
     sqlite3* m_h;
     bool m_on = false;
     bool m_list = false;
+    bool m_inside = true;
     int m_limit = 0;
     int m_pageSize = 4096;
     int m_last = -1;

@@ -228,9 +228,11 @@ void BM_PostTransfer50(benchmark::State& state)
     ctx.operatorCode = QStringLiteral("01");
     ctx.clock = [] { return QDateTime(kDay, QTime(12, 0, 0)); };
     benchset::WalPages pages(sqliteHandle(c.db));
+    benchset::StmtProfile stmts(sqliteHandle(c.db));
     std::size_t next = 0;
     for (auto _ : state) {
         BENCH_COUNT_TOGGLE;
+        stmts.round(true);
         posting::StockDocument d;
         d.kind = posting::StockKind::Transfer;
         d.date = kDay.addDays(c.day++);
@@ -242,10 +244,12 @@ void BM_PostTransfer50(benchmark::State& state)
             d.lines << posting::StockDocLine{p.id, p.price, money::Qty::fromInt(1 + i % 5), {}};
         }
         benchmark::DoNotOptimize(posting::postStockDocument(ctx, d));
+        stmts.round(false);
         BENCH_COUNT_TOGGLE;
     }
     state.counters["lines"] = 50;
     pages.report(state, "transfer-50.db");
+    stmts.report("transfer-50.db");
 }
 
 // A 50-line loss in the first warehouse through the inventory posting service: the shortfall
@@ -823,14 +827,25 @@ void reverseRounds(benchmark::State& state, const char* copyName, Reverse revers
     }
     Copy& c = copyOf(copyName, true);
     const ledger::Context ctx = reversalContext(c.db);
+    benchset::WalPages pages(sqliteHandle(c.db));
+    benchset::StmtProfile stmts(sqliteHandle(c.db));
+    pages.round(false); // the document posted between rounds is not counted
     std::size_t next = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const QString number = postSale50(c, ctx, next);
         state.ResumeTiming();
+        BENCH_COUNT_TOGGLE;
+        pages.round(true);
+        stmts.round(true);
         reverse(ctx, number);
+        stmts.round(false);
+        pages.round(false);
+        BENCH_COUNT_TOGGLE;
     }
     state.counters["lines"] = 50;
+    pages.report(state, copyName);
+    stmts.report(copyName);
 }
 
 void BM_ReverseSale50(benchmark::State& state)
@@ -1202,6 +1217,9 @@ void BM_PostSettlement20(benchmark::State& state)
     // Seeded on the service connection's own handle, as the twin seeds on its own: a write from a
     // second connection would let go of this one's page cache every round.
     sqlite3* seed = *static_cast<sqlite3**>(c.db.driver()->handle().data());
+    benchset::WalPages pages(seed);
+    benchset::StmtProfile stmts(seed);
+    pages.round(false); // the open rows seeded between rounds are not counted
     std::size_t next = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -1222,9 +1240,17 @@ void BM_PostSettlement20(benchmark::State& state)
             o.labour << l.line;
         o.received = o.total().mul(money::Money::fromUnits(5000), money::Rounding::HalfAwayFromZero);
         state.ResumeTiming();
+        BENCH_COUNT_TOGGLE;
+        pages.round(true);
+        stmts.round(true);
         benchmark::DoNotOptimize(repair::postSettlement(ctx, o));
+        stmts.round(false);
+        pages.round(false);
+        BENCH_COUNT_TOGGLE;
     }
     state.counters["lines"] = 20;
+    pages.report(state, "settle-20.db");
+    stmts.report("settle-20.db");
 }
 
 void BM_PostSettlement20_bare(benchmark::State& state)
@@ -1282,6 +1308,9 @@ void BM_PostSettlement20_bare(benchmark::State& state)
             std::int64_t price, qty;
             double tc;
         };
+        benchset::WalPages pages(h);
+        benchset::StmtProfile stmts(h);
+        pages.round(false); // the open rows seeded between rounds are not counted
         std::size_t next = 0;
         for (auto _ : state) {
             state.PauseTiming();
@@ -1300,6 +1329,9 @@ void BM_PostSettlement20_bare(benchmark::State& state)
                                   sqlite3_column_double(openLabour.s, 4)});
             openLabour.done();
             state.ResumeTiming();
+            BENCH_COUNT_TOGGLE;
+            pages.round(true);
+            stmts.round(true);
             const std::string day = date.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
             const std::string stamp = day + " 13:00:00";
             sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
@@ -1373,7 +1405,12 @@ void BM_PostSettlement20_bare(benchmark::State& state)
             }
             drafts.text(1, no).run();
             sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+            stmts.round(false);
+            pages.round(false);
+            BENCH_COUNT_TOGGLE;
         }
+        pages.report(state, "bare-settle-20.db");
+        stmts.report("bare-settle-20.db");
     }
     sqlite3_close(h);
     state.counters["lines"] = 20;
@@ -1404,14 +1441,25 @@ void reverseRepairRounds(benchmark::State& state, const char* copyName, Reverse 
     Copy& c = copyOf(copyName, true);
     const ledger::Context ctx = reversalContext(c.db);
     const std::vector<Item> items = repairItems(c.db);
+    benchset::WalPages pages(sqliteHandle(c.db));
+    benchset::StmtProfile stmts(sqliteHandle(c.db));
+    pages.round(false); // the document posted between rounds is not counted
     std::size_t next = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const QString number = postRepairOrder(c, ctx, items, next);
         state.ResumeTiming();
+        BENCH_COUNT_TOGGLE;
+        pages.round(true);
+        stmts.round(true);
         reverse(ctx, number);
+        stmts.round(false);
+        pages.round(false);
+        BENCH_COUNT_TOGGLE;
     }
     state.counters["lines"] = 15;
+    pages.report(state, copyName);
+    stmts.report(copyName);
 }
 
 void BM_ReverseSettlement15(benchmark::State& state)
