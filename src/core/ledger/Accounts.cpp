@@ -28,6 +28,13 @@ void changeBalance(const Context& ctx, const char* writer, const QString& table,
         throw db::DbError(QStringLiteral("%1 中没有编号为 %2 的记录").arg(table, id));
 }
 
+// C_jf of the customer, read after the update. No RETURNING: SQLite gathers its rows in an
+// ephemeral table, a b-tree made afresh at every run.
+QVariant pointsLeft(const QSqlDatabase& db, const QString& customerId)
+{
+    return db::scalarCached(db, QStringLiteral("select C_jf from CustomerBasic where C_id=:v0"), {customerId});
+}
+
 } // namespace
 
 void changeSupplierBalance(const Context& ctx, const QString& supplierId, Money delta)
@@ -51,12 +58,14 @@ std::int64_t bookPoints(const Context& ctx, const QString& customerId, const QSt
     const std::int64_t points = (amount / ctx.params.jfje) * ctx.params.jfjf;
     if (points == 0)
         return 0;
-    // The update hands back the points it leaves, for the history row.
-    db::Statement& upd = db::cached(ctx.db, QStringLiteral("update CustomerBasic set C_jf=C_jf+?1 where C_id=?2 returning C_jf"));
-    if (!upd.bind(1, qint64(deduct ? -points : points)).bind(2, customerId).next())
+    // The points it leaves are read back for the history row.
+    if (db::cached(ctx.db, QStringLiteral("update CustomerBasic set C_jf=C_jf+?1 where C_id=?2"))
+            .bind(1, qint64(deduct ? -points : points))
+            .bind(2, customerId)
+            .run()
+        < 1)
         throw db::DbError(QStringLiteral("CustomerBasic 中没有编号为 %1 的记录").arg(customerId));
-    const int after = int(Money::fromVariant(upd.value(0)).truncated());
-    upd.run();
+    const int after = int(Money::fromVariant(pointsLeft(ctx.db, customerId)).truncated());
     db::writeCached(ctx.db,
                     QStringLiteral("insert into jfjl(rq,C_ID,jf_zj,jf_js,dqjf,bz,u_name) values(:v0,:v1,:v2,:v3,:v4,:v5,:v6)"),
                     {ctx.now().toString(QStringLiteral("yyyy-MM-dd hh:mm")), customerId, qint64(deduct ? 0 : points),
@@ -73,13 +82,15 @@ Money changePoints(const Context& ctx, const QString& customerId, Money delta, c
             throw db::DbError(QStringLiteral("CustomerBasic 中没有编号为 %1 的记录").arg(customerId));
         return Money::fromVariant(before);
     }
-    // Summed in whole units of 0.0001 inside the update, which hands back the points it leaves.
-    db::Statement& upd = db::cached(ctx.db, QStringLiteral("update CustomerBasic set C_jf=(cast(round(ifnull(C_jf,0)*10000) as integer)"
-                                                           "+?1)/10000.0 where C_id=?2 returning C_jf"));
-    if (!upd.bind(1, qint64(delta.units())).bind(2, customerId).next())
+    // Summed in whole units of 0.0001 inside the update; the points it leaves are read back.
+    if (db::cached(ctx.db, QStringLiteral("update CustomerBasic set C_jf=(cast(round(ifnull(C_jf,0)*10000) as integer)+?1)/10000.0 "
+                                          "where C_id=?2"))
+            .bind(1, qint64(delta.units()))
+            .bind(2, customerId)
+            .run()
+        < 1)
         throw db::DbError(QStringLiteral("CustomerBasic 中没有编号为 %1 的记录").arg(customerId));
-    const Money after = Money::fromVariant(upd.value(0));
-    upd.run();
+    const Money after = Money::fromVariant(pointsLeft(ctx.db, customerId));
     db::writeCached(ctx.db,
                     QStringLiteral("insert into jfjl(rq,C_ID,jf_zj,jf_js,dqjf,bz,u_name) values(:v0,:v1,:v2,:v3,:v4,:v5,:v6)"),
                     {ctx.now().toString(QStringLiteral("yyyy-MM-dd hh:mm")), customerId, (delta.isNegative() ? Money() : delta).toDb(),

@@ -458,17 +458,22 @@ namespace ledger {
 StockRow restoreStock(const Context& ctx, const QString& warehouse, const QString& partId, Qty change, Money costIfNew)
 {
     db::requireTransaction(ctx.db, "restoreStock");
-    // The quantity moves in whole units of 0.0001 inside the update, which hands back the row.
-    db::Statement& upd = db::cached(ctx.db, QStringLiteral("update Stock set Part_SL=(cast(round(ifnull(Part_SL,0)*10000) as integer)+?1)"
-                                                           "/10000.0 where W_Name=?2 and P_ID=?3 returning Part_SL,Part_CB"));
-    if (!upd.bind(1, qint64(change.units())).bind(2, warehouse).bind(3, partId).next()) {
-        upd.reset();
-        db::writeCached(ctx.db, QStringLiteral("insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values(:v0,:v1,:v2,:v3)"),
-                        {warehouse, partId, change.toDb(), costIfNew.toDb()});
+    // The row read, then changed by its id. No RETURNING: SQLite gathers its rows in an
+    // ephemeral table, a b-tree made afresh at every run (a reversal restores each line).
+    db::Statement& row = db::cached(ctx.db, kStockRow);
+    if (!row.bind(1, warehouse).bind(2, partId).next()) {
+        row.reset();
+        db::cached(ctx.db, kStockAdd).bind(1, warehouse).bind(2, partId).bind(3, change.toDouble()).bind(4, costIfNew.toDouble()).run();
         return StockRow{change, costIfNew};
     }
-    const StockRow after{Qty::fromVariant(upd.value(0)), Money::fromVariant(upd.value(1))};
-    upd.run();
+    const StockRow after{Qty::fromVariant(row.value(0)) + change, Money::fromVariant(row.value(1))};
+    const qint64 id = row.integer(2);
+    row.reset();
+    // The quantity moves in whole units of 0.0001 inside the update.
+    db::cached(ctx.db, QStringLiteral("update Stock set Part_SL=(cast(round(ifnull(Part_SL,0)*10000) as integer)+?1)/10000.0 where id=?2"))
+        .bind(1, qint64(change.units()))
+        .bind(2, id)
+        .run();
     return after;
 }
 
