@@ -15,6 +15,7 @@
 #include "purchasing/reports/PurchaseQueries.h"
 #include "purchasing/reports/PurchaseSummary.h"
 #include "repair/posting/RepairPosting.h"
+#include "repair/posting/ReverseSettlement.h"
 #include "sales/factory/FactoryRepairs.h"
 #include "sales/receipt/CustomerAccounts.h"
 #include "salesreports/SalesAnalyses.h"
@@ -91,6 +92,9 @@ constexpr StatRow kLargeSet[] = {
     {"jfjl", "ix_jfjl_bz", "24572 3908"},
     {"khxsje", "sqlite_autoindex_khxsje_1", "66068 12 1"},
     {"wx_fjz", "", "2288"},
+    {"wx_fjz", "ix_wx_fjz_id", "2288 1"},
+    {"wx_fjz", "ix_wx_fjz_lld", "2288 1"},
+    {"wx_fjz", "ix_wx_fjz_pgd", "2288 1"},
 };
 
 void putLargeSetStatistics(const QSqlDatabase& db)
@@ -313,7 +317,8 @@ void TstQueryPlans::postingsReadThroughIndexes()
         labour.mechanic = QStringLiteral("王师傅");
         o.labour << labour;
         o.received = o.total().mul(money::Money::fromUnits(5000), money::Rounding::HalfAwayFromZero);
-        repair::post(ctx, o);
+        // Reverse-settled: the reversal, and the new dispatch and issue sheets' numbers.
+        repair::reverseSettle(ctx, repair::post(ctx, o).number);
     });
     QVERIFY(run.size() > 10);
     QStringList wholeReads;

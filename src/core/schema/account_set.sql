@@ -836,6 +836,11 @@ CREATE INDEX ix_Pgd_id ON Pgd(id);
 CREATE INDEX ix_Pgd_plate ON Pgd(CarNO, WX_ZT);
 CREATE INDEX ix_Lld_id ON Lld(id);
 CREATE INDEX ix_Lld_open ON Lld(wx_zt, W_Name, P_ID);
+-- Reverse-settled records by their number and by the dispatch and issue sheets they reopened:
+-- every repair sheet number drawn is checked against all three.
+CREATE INDEX ix_wx_fjz_id ON wx_fjz(id);
+CREATE INDEX ix_wx_fjz_pgd ON wx_fjz(pgd_id);
+CREATE INDEX ix_wx_fjz_lld ON wx_fjz(lld_id);
 -- A stocktake sheet's lines by its number (the sheet, its save, void and posting).
 CREATE INDEX ix_StockPD_pd_id ON StockPD(pd_id);
 CREATE INDEX ix_Quotations_date ON Quotations(Date_Time);
