@@ -41,28 +41,22 @@ OrderHeader readHeader(const QSqlDatabase& db, const QString& number)
     return h;
 }
 
-// One open dispatch row per labour line of the order, under a new number dated now.
+// One open dispatch row per labour line of the order, under a new number dated now: one
+// statement, the lines read where they are written.
 int writeDispatch(const ledger::Context& ctx, const QString& number, const OrderHeader& h, const QString& dispatchId)
 {
     const QString now = ctx.now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    QSqlQuery q = db::exec(ctx.db,
-                           QStringLiteral("select s.P_ID,coalesce(r.R_Name,''),s.Dj,s.Sl,s.ze,coalesce(s.bz,''),s.Personnel_Name_wx,s.dzl "
-                                          "from StockChange s left join RepairBasic r on r.R_ID=s.P_ID "
-                                          "where s.id=:v0 and s.Zt=6 and s.wx_zt=1 order by s.Auto_ID"),
-                           {number});
-    int rows = 0;
-    while (q.next()) {
-        db::writeCached(ctx.db,
-                        QStringLiteral("insert into Pgd(id,Date_Time,C_ID,C_Name,C_Linkman,C_Tel,CarNO,C_Type,WG_Date_Time,Other_je,bz,"
-                                       "Personnel_Name,P_ID,P_Name,P_Unit,dj,sl,zje,Replace_ZT,P_bz,WX_ZT,Personnel_Name_wx,WX_je,"
-                                       "wxbz,dzl,yl,lcs) values(:v0,:v1,:v2,:v3,:v4,:v5,:v6,:v7,:v8,0,:v9,:v10,:v11,:v12,'',:v13,"
-                                       ":v14,:v15,0,:v16,0,:v17,:v18,:v16,:v19,:v20,:v21)"),
-                        {dispatchId, now, h.customerId, h.customerName, h.linkman, h.tel, h.carNo, h.carType, h.finished,
-                         kMark + h.remark, h.handler, q.value(0), q.value(1), q.value(2), q.value(3), q.value(4), q.value(5),
-                         q.value(6), h.labourFee, q.value(7), h.fuel, h.mileage});
-        ++rows;
-    }
-    return rows;
+    return db::writeCached(
+               ctx.db,
+               QStringLiteral("insert into Pgd(id,Date_Time,C_ID,C_Name,C_Linkman,C_Tel,CarNO,C_Type,WG_Date_Time,Other_je,bz,"
+                              "Personnel_Name,P_ID,P_Name,P_Unit,dj,sl,zje,Replace_ZT,P_bz,WX_ZT,Personnel_Name_wx,WX_je,"
+                              "wxbz,dzl,yl,lcs) select :v0,:v1,:v2,:v3,:v4,:v5,:v6,:v7,:v8,0,:v9,:v10,s.P_ID,coalesce(r.R_Name,''),'',"
+                              "s.Dj,s.Sl,s.ze,0,coalesce(s.bz,''),0,s.Personnel_Name_wx,:v11,coalesce(s.bz,''),s.dzl,:v12,:v13 "
+                              "from StockChange s left join RepairBasic r on r.R_ID=s.P_ID "
+                              "where s.id=:v14 and s.Zt=6 and s.wx_zt=1 order by s.Auto_ID"),
+               {dispatchId, now, h.customerId, h.customerName, h.linkman, h.tel, h.carNo, h.carType, h.finished,
+                kMark + h.remark, h.handler, h.labourFee, h.fuel, h.mileage, number})
+        .rowsAffected;
 }
 
 // One open parts-issue row per part line of the order, keeping the line's own stamp and cost.
