@@ -13,9 +13,17 @@ namespace posting {
 // "<field>超出范围，请调整后再保存！"
 inline QString outOfRangeText(const QString& field) { return field + QStringLiteral("超出范围，请调整后再保存！"); }
 
-// A line's field as a refusal names it: "配件“P1”的单价", "维修项目“R1”的工时".
-inline QString partField(const QString& partId, const QString& what) { return QStringLiteral("配件“%1”的").arg(partId) + what; }
-inline QString itemField(const QString& itemId, const QString& what) { return QStringLiteral("维修项目“%1”的").arg(itemId) + what; }
+// A line's field as a refusal names it: "配件“P1”的单价", "维修项目“R1”的工时". Put into words
+// only when a figure is refused (every line of every document is checked); it refers to the code
+// it is given, so it is used within the expression that makes it.
+struct LineField {
+    const QString& code;
+    QString what;
+    bool item;
+    QString text() const { return (item ? QStringLiteral("维修项目“%1”的") : QStringLiteral("配件“%1”的")).arg(code) + what; }
+};
+inline LineField partField(const QString& partId, const QString& what) { return {partId, what, false}; }
+inline LineField itemField(const QString& itemId, const QString& what) { return {itemId, what, true}; }
 
 // The figures of a document, taken in the order its form shows them; refusal() names the first
 // whose magnitude is not below money::kStoredLimit. A figure may be given as a function that
@@ -28,6 +36,13 @@ public:
     {
         if (m_refusal.isEmpty() && !fits(figure))
             m_refusal = outOfRangeText(field);
+        return *this;
+    }
+    template <class Figure>
+    AmountRange& operator()(const LineField& field, const Figure& figure)
+    {
+        if (m_refusal.isEmpty() && !fits(figure))
+            m_refusal = outOfRangeText(field.text());
         return *this;
     }
     const QString& refusal() const { return m_refusal; }
