@@ -320,10 +320,26 @@ Window staffSales()
 // DREVOLA_BENCH_TRACE: every statement a window runs is printed with its time and plan.
 int traced(unsigned, void*, void* statement, void* nanoseconds)
 {
+    thread_local bool explaining = false;
+    if (explaining)
+        return 0;
     auto* st = static_cast<sqlite3_stmt*>(statement);
     char* sql = sqlite3_expanded_sql(st);
-    std::fprintf(stderr, "-- %.1f ms\n%s\n", double(*static_cast<sqlite3_int64*>(nanoseconds)) / 1e6, sql ? sql : "?");
+    std::string out = "-- " + std::to_string(double(*static_cast<sqlite3_int64*>(nanoseconds)) / 1e6) + " ms\n"
+        + (sql ? sql : "?") + "\n";
     sqlite3_free(sql);
+    // Its plan, on the same connection (the statement's own text, its parameters unbound).
+    const char* text = sqlite3_sql(st);
+    sqlite3_stmt* plan = nullptr;
+    explaining = true;
+    if (text && sqlite3_prepare_v2(sqlite3_db_handle(st), ("explain query plan " + std::string(text)).c_str(), -1,
+                                   &plan, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(plan) == SQLITE_ROW)
+            out += "   plan: " + std::string(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3))) + "\n";
+    }
+    sqlite3_finalize(plan);
+    explaining = false;
+    std::fputs(out.c_str(), stderr);
     return 0;
 }
 
@@ -332,6 +348,22 @@ void trace(const QSqlDatabase& db)
     const QVariant h = db.driver()->handle();
     sqlite3* handle = *static_cast<sqlite3* const*>(h.constData());
     sqlite3_trace_v2(handle, SQLITE_TRACE_PROFILE, &traced, nullptr);
+}
+
+// Every connection opened after it, the grid's reader threads' included, traced as well.
+int traceOnOpen(sqlite3* db, char**, const void*)
+{
+    sqlite3_trace_v2(db, SQLITE_TRACE_PROFILE, &traced, nullptr);
+    return SQLITE_OK;
+}
+
+void traceEveryConnection()
+{
+    static const bool once = [] {
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&traceOnOpen));
+        return true;
+    }();
+    (void)once;
 }
 
 void runWindow(benchmark::State& state, Window (*open)())
@@ -344,8 +376,10 @@ void runWindow(benchmark::State& state, Window (*open)())
     malloc_trim(0);
     resetPeak();
     Window w = open();
-    if (qEnvironmentVariableIsSet("DREVOLA_BENCH_TRACE"))
+    if (qEnvironmentVariableIsSet("DREVOLA_BENCH_TRACE")) {
         trace(dataModule().ADOConnection1());
+        traceEveryConnection();
+    }
     Gaps gaps;
     const auto load = [&] {
         gaps.start();

@@ -8,6 +8,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace salesreports {
@@ -37,16 +38,13 @@ qint64 daysLater(qint64 key, int days)
     return (qint64(later.year()) * 10000 + later.month() * 100 + later.day()) * 1000000 + key % 1000000;
 }
 
-// A stocked part: its figures, the stamps of its sales and repair sales in order, and the newest
-// of each kind.
+// A stocked part: its figures (texts as stored, UTF-8), the stamps of its sales and repair sales
+// in order, and the newest of each kind.
 struct StockedPart {
-    QString name, spec, unit, remark;
-    Fixed4 qty;
+    QByteArray code, name, spec, unit, remark;
+    double qty = 0;
     std::vector<qint64> stamps;
     QByteArray lastSale, lastRepairOrSale;
-    QByteArray code;    // as the stock read gave it
-    QString codeText;   // the same as text
-    QString shown;      // lastRepairOrSale as text, made once
 };
 
 // Copies bytes into a buffer of the same owner (no new allocation while it is large enough).
@@ -58,7 +56,7 @@ void assign(QByteArray& to, QByteArrayView from)
 
 } // namespace
 
-QList<UnsoldRow> unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days)
+void unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days, const std::function<void(const UnsoldLine&)>& each)
 {
     // Part codes compare as the database does: ASCII letters ignoring case.
     std::vector<StockedPart> parts;
@@ -71,8 +69,7 @@ QList<UnsoldRow> unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days)
         while (r.next()) {
             codeKey(key, r.view(0));
             at.insert(QByteArray(key.constData(), key.size()), qsizetype(parts.size()));
-            parts.push_back(StockedPart{r.text(1), r.text(2), r.text(3), r.text(4), Fixed4::fromDouble(r.real(5)), {}, {}, {},
-                                        r.utf8(0), r.text(0), {}});
+            parts.push_back(StockedPart{r.utf8(0), r.utf8(1), r.utf8(2), r.utf8(3), r.utf8(4), r.real(5), {}, {}, {}});
         }
     }
     // One pass over the sales lines of stocked parts; a probe per purchase would read a part's
@@ -91,44 +88,52 @@ QList<UnsoldRow> unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days)
             if (r.integer(1) == 4 && stamp > QByteArrayView(p.lastSale))
                 assign(p.lastSale, stamp);
         }
-        for (StockedPart& p : parts) {
+        for (StockedPart& p : parts)
             std::sort(p.stamps.begin(), p.stamps.end());
-            p.shown = QString::fromUtf8(p.lastRepairOrSale);
-        }
     }
-    // Per part and supplier the newest purchase.
+    // Per part and supplier the newest purchase, in part order: the part found once per run of
+    // its rows.
     db::Statement r(db, "select P_ID,DW_Name,max(Date_Time) from StockChange where Zt=2 "
                         "group by P_ID,DW_Name order by P_ID,DW_Name");
-    QList<UnsoldRow> rows;
-    rows.reserve(qsizetype(parts.size()));
-    QHash<QByteArray, QString> suppliers; // each name made text once
-    QByteArray supplier;
+    const StockedPart* p = nullptr;
+    QByteArray lastCode;
     while (r.next()) {
-        const auto found = at.constFind(codeKey(key, r.view(0)));
-        if (found == at.constEnd())
-            continue; // not stocked anywhere
-        const StockedPart& p = parts[std::size_t(*found)];
+        const QByteArrayView code = r.view(0);
+        if (p == nullptr || code != QByteArrayView(lastCode)) {
+            assign(lastCode, code);
+            const auto found = at.constFind(codeKey(key, code));
+            p = found == at.constEnd() ? nullptr : &parts[std::size_t(*found)];
+            if (p == nullptr) {
+                lastCode.clear(); // not stocked anywhere: looked up again on its next row
+                continue;
+            }
+        }
         const QByteArrayView bought = r.view(2);
-        QString shown;
+        QByteArrayView shown;
         if (rule == UnsoldRule::NeverSold) {
-            if (!p.lastSale.isEmpty())
+            if (!p->lastSale.isEmpty())
                 continue;
         } else {
             // Listed unless a sale or repair sale falls from the purchase to days later.
             const qint64 from = stampKey(bought);
             const qint64 until = daysLater(from, days);
-            const auto first = std::lower_bound(p.stamps.begin(), p.stamps.end(), from);
-            if (first != p.stamps.end() && *first <= until)
+            const auto first = std::lower_bound(p->stamps.begin(), p->stamps.end(), from);
+            if (first != p->stamps.end() && *first <= until)
                 continue;
-            shown = p.shown;
+            shown = p->lastRepairOrSale;
         }
-        assign(supplier, r.view(1));
-        auto named = suppliers.constFind(supplier);
-        if (named == suppliers.constEnd())
-            named = suppliers.insert(QByteArray(supplier.constData(), supplier.size()), r.text(1));
-        const QString id = r.view(0) == QByteArrayView(p.code) ? p.codeText : r.text(0);
-        rows.append(UnsoldRow{id, p.name, p.unit, p.spec, p.qty, QString::fromUtf8(bought), shown, *named, p.remark});
+        each(UnsoldLine{code, p->name, p->unit, p->spec, p->qty, bought, shown, r.view(1), p->remark});
     }
+}
+
+QList<UnsoldRow> unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days)
+{
+    QList<UnsoldRow> rows;
+    unsoldParts(db, rule, days, [&rows](const UnsoldLine& l) {
+        const auto text = [](QByteArrayView utf8) { return QString::fromUtf8(utf8); };
+        rows.append(UnsoldRow{text(l.p_id), text(l.p_name), text(l.dw), text(l.gg), Fixed4::fromDouble(l.kcsl), text(l.jhrq),
+                              text(l.xsrq), text(l.dwname), text(l.bz)});
+    });
     return rows;
 }
 
@@ -140,81 +145,77 @@ Fixed4 turnoverRatio(const Fixed4& sold, const Fixed4& in)
 QList<SlowRow> slowMovingParts(const QSqlDatabase& db, const QString& warehouse, const QString& text)
 {
     // Per part: net in (kinds 1-3), net sold (kinds 4-6 but labour) and stock, from the monthly
-    // totals corrected by the rows they count differently, folded by part code.
-    struct Flow {
-        double in = 0, sold = 0, stock = 0;
-        qint64 inKeys = 0, soldKeys = 0;
-        bool stocked = false;
+    // totals, joined to the parts in one statement; the rows the totals count differently (none
+    // on sets the ledger wrote) correct the parts they belong to.
+    struct Correction {
+        double in = 0, sold = 0;
+        qint64 inKeys = 0;
         bool offSold = false; // rows in the totals that are no part sold
     };
-    QHash<QByteArray, Flow> flows;
+    QHash<QByteArray, Correction> corrections;
     QByteArray key;
     const QVariantList place = warehouse.isNull() ? QVariantList() : QVariantList{warehouse};
     const QByteArray inPlace = warehouse.isNull() ? QByteArray() : QByteArrayLiteral(" and W_Name=:v0");
-    {
-        // Read from the part index alone; a key stands for at least one row.
-        const QByteArray sql = "select P_ID,total(case when Zt<=3 then sl end),total(case when Zt>=4 then sl end),"
-                               "count(case when Zt<=3 then 1 end),count(case when Zt>=4 then 1 end) from StockMonth "
-                               "where Zt between 1 and 6" + inPlace + " group by P_ID";
-        db::Statement r(db, sql.constData());
-        bindArgs(r, place);
-        while (r.next()) {
-            Flow& f = slot(flows, codeKey(key, r.view(0)));
-            f.in += r.real(1), f.sold += r.real(2), f.inKeys += r.integer(3), f.soldKeys += r.integer(4);
-        }
-    }
     {
         const QByteArray sql = QByteArrayLiteral("select P_ID,Zt,Sl from") + kOffTotalsRows + inPlace;
         db::Statement r(db, sql.constData());
         bindArgs(r, place);
         while (r.next()) {
-            Flow& f = slot(flows, codeKey(key, r.view(0)));
+            Correction& c = slot(corrections, codeKey(key, r.view(0)));
             if (r.integer(1) <= 3)
-                f.in += r.real(2), ++f.inKeys; // a labour line of a goods-in kind: counted here only
+                c.in += r.real(2), ++c.inKeys; // a labour line of a goods-in kind: counted here only
             else
-                f.sold -= r.real(2), f.offSold = true; // in the totals, but not a part sold
+                c.sold -= r.real(2), c.offSold = true; // in the totals, but not a part sold
         }
     }
-    {
-        // Whether a part with such rows has any part sold at all.
-        const QByteArray sql = "select 1 from StockChange where Zt in (4,5,6) and wx_zt=0" + inPlace + " and P_ID=:v"
-            + QByteArray::number(place.size()) + " limit 1";
-        db::Statement r(db, sql.constData());
-        for (auto it = flows.begin(); it != flows.end(); ++it) {
-            if (!it->offSold)
-                continue;
-            bindArgs(r, place);
-            r.bind(int(place.size()) + 1, it.key());
-            it->soldKeys = r.next() ? 1 : 0;
-            r.reset();
-        }
+    // Whether a part with such rows has any part sold at all.
+    const QByteArray soldSql = "select 1 from StockChange where Zt in (4,5,6) and wx_zt=0" + inPlace + " and P_ID=:v"
+        + QByteArray::number(place.size()) + " limit 1";
+
+    // The parts in catalogue order (the outer loop, kept there by the cross join), each with its
+    // totals (read from the part index alone; a key stands for at least one row) and its stock.
+    SearchQuery q{QString(), {}};
+    Where totals(q), stock(q), off(q), parts(q);
+    if (!warehouse.isNull()) {
+        totals.equals(QStringLiteral("W_Name"), warehouse);
+        stock.equals(QStringLiteral("W_Name"), warehouse);
+        off.equals(QStringLiteral("W_Name"), warehouse);
     }
-    {
-        const QByteArray sql = "select P_ID,total(Part_SL) from Stock where 1" + inPlace + " group by P_ID";
-        db::Statement r(db, sql.constData());
-        bindArgs(r, place);
-        while (r.next()) {
-            Flow& f = slot(flows, codeKey(key, r.view(0)));
-            f.stock += r.real(1), f.stocked = true;
-        }
-    }
-    SearchQuery parts{QStringLiteral("select P_ID,P_Name,P_Unit from PartBasic"), {}};
-    Where w(parts);
-    w.contains({QStringLiteral("P_ID"), QStringLiteral("P_Name"), QStringLiteral("P_NameShort")}, text);
-    parts.sql += w.whereClause();
-    const QByteArray sql = parts.sql.toUtf8();
-    db::Statement r(db, sql.constData());
-    bindArgs(r, parts.args);
+    parts.contains({QStringLiteral("p.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort")}, text);
+    parts.add(QStringLiteral("(m.P_ID is not null or k.P_ID is not null or p.P_ID in (select P_ID from")
+              + QString::fromLatin1(kOffTotalsRows) + off.andClause() + u')' + u')');
+    q.sql = QStringLiteral("select p.P_ID,p.P_Name,p.P_Unit,m.i,m.o,m.ik,m.ok,k.qty,k.P_ID is not null from PartBasic p"
+                           " left join (select P_ID,total(case when Zt<=3 then sl end) as i,total(case when Zt>=4 then sl end) as o,"
+                           "count(case when Zt<=3 then 1 end) as ik,count(case when Zt>=4 then 1 end) as ok from StockMonth"
+                           " where Zt between 1 and 6")
+            + totals.andClause()
+            + QStringLiteral(" group by P_ID) m on m.P_ID=p.P_ID"
+                             " left join (select P_ID,total(Part_SL) as qty from Stock")
+            + stock.whereClause() + QStringLiteral(" group by P_ID) k on k.P_ID=p.P_ID") + parts.whereClause();
+    db::Statement r(db, q.sql, q.args);
     QList<SlowRow> rows;
-    rows.reserve(flows.size());
     while (r.next()) {
-        const auto f = flows.constFind(codeKey(key, r.view(0)));
-        if (f == flows.constEnd() || (f->inKeys <= 0 && f->soldKeys <= 0 && !f->stocked))
+        double in = r.real(3), sold = r.real(4);
+        qint64 inKeys = r.integer(5), soldKeys = r.integer(6);
+        const bool stocked = r.integer(8) != 0;
+        if (!corrections.isEmpty()) {
+            const auto c = corrections.constFind(codeKey(key, r.view(0)));
+            if (c != corrections.constEnd()) {
+                in += c->in, sold += c->sold, inKeys += c->inKeys;
+                if (c->offSold) {
+                    db::Statement any(db, soldSql.constData());
+                    bindArgs(any, place);
+                    any.bind(int(place.size()) + 1, r.text(0));
+                    soldKeys = any.next() ? 1 : 0;
+                }
+            }
+        }
+        if (inKeys <= 0 && soldKeys <= 0 && !stocked)
             continue;
-        SlowRow s{r.text(0), r.text(1), r.text(2), Fixed4::fromDouble(f->in), Fixed4::fromDouble(f->sold),
-                  Fixed4::fromDouble(f->stock), {}};
-        s.bl = turnoverRatio(s.xssl, s.jhsl);
-        rows.append(std::move(s));
+        SlowRow row{r.text(0), r.text(1), r.text(2), Fixed4::fromDouble(in), Fixed4::fromDouble(sold),
+                    Fixed4::fromDouble(r.real(7)), {}};
+        row.bl = turnoverRatio(row.xssl, row.jhsl);
+        rows.append(std::move(row));
     }
     return rows;
 }

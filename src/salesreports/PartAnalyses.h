@@ -5,8 +5,11 @@
 #include "docservices/reports/ReportSql.h"
 #include "platform/Money.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QSqlDatabase>
+
+#include <functional>
 
 namespace salesreports {
 
@@ -34,6 +37,14 @@ namespace salesreports {
 // parts without any sale (repair sales do not count). Rows by part code and supplier. Throws
 // db::DbError.
 QList<UnsoldRow> unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days);
+
+// The same rows as they are read: the texts as stored (UTF-8), valid during the call only.
+struct UnsoldLine {
+    QByteArrayView p_id, p_name, dw, gg;
+    double kcsl; // rounded to four decimals
+    QByteArrayView jhrq, xsrq, dwname, bz;
+};
+void unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days, const std::function<void(const UnsoldLine&)>& each);
 
 struct SlowRow {
     QString p_id, p_name, P_Unit;

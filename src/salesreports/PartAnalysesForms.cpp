@@ -99,8 +99,10 @@ void TF_spxsfx::query()
     // Read and written on the reader.
     grid::PackedRows rows = grid::readAway<grid::PackedRows>(DM()->ADOConnection1(), [rule, days, columns](const QSqlDatabase& db) {
         grid::PackedRows out(columns);
-        for (const UnsoldRow& r : unsoldParts(db, rule, days))
-            out.text(r.p_id).text(r.p_name).text(r.dw).text(r.gg).real(r.kcsl.toDouble()).text(r.jhrq).text(r.xsrq).text(r.dwname).text(r.bz);
+        unsoldParts(db, rule, days, [&out](const UnsoldLine& r) {
+            out.text(r.p_id).text(r.p_name).text(r.dw).text(r.gg).real(Fixed4::fromDouble(r.kcsl).toDouble()).text(r.jhrq)
+                .text(r.xsrq).text(r.dwname).text(r.bz);
+        });
         return out;
     });
     DBGridEh1->clearSort(); // a new table drops the old one's sort
@@ -146,10 +148,12 @@ void TF_s_zxsptj::query()
 {
     const auto warehouse = reports::listFilter(ComboBox1);
     const QString text = Edit1->text();
-    QList<QVariantList> rows = grid::readAway<QList<QVariantList>>(DM()->ADOConnection1(), [warehouse, text](const QSqlDatabase& db) {
-        QList<QVariantList> out;
+    const int columns = int(m_rows->fields().size());
+    // Read and written on the reader.
+    grid::PackedRows rows = grid::readAway<grid::PackedRows>(DM()->ADOConnection1(), [warehouse, text, columns](const QSqlDatabase& db) {
+        grid::PackedRows out(columns);
         for (const SlowRow& r : slowMovingParts(db, warehouse, text))
-            out << QVariantList{r.p_id, r.p_name, r.P_Unit, r.jhsl.toDouble(), r.xssl.toDouble(), r.kcsl.toDouble(), r.bl.toDouble()};
+            out.text(r.p_id).text(r.p_name).text(r.P_Unit).real(r.jhsl.toDouble()).real(r.xssl.toDouble()).real(r.kcsl.toDouble()).real(r.bl.toDouble());
         return out;
     });
     DBGridEh1->clearSort();

@@ -887,6 +887,9 @@ CREATE INDEX ix_PJ_CK_account ON PJ_CK(C_id, C_Name, Date_Time, YS_je, SS_je, YH
 -- Customer sales tracking: each customer's newest sales line and its billed and owed sums, read
 -- from the indexes alone.
 CREATE INDEX ix_StockChange_kind_customer ON StockChange(Zt, DW_ID, Date_Time, id);
+-- The part reports over a kind's lines of a date range (per part and supplier the purchases
+-- and their newest date, per part the sales and their dates), read from the index alone.
+CREATE INDEX ix_StockChange_kind_date_part ON StockChange(Zt, Date_Time, P_ID, DW_Name, DW_ID, Sl, Dj, Cb);
 CREATE INDEX ix_PJ_CK_customer_money ON PJ_CK(C_id, bz, YS_je, SS_je, YH_je, YFK_JE);
 CREATE INDEX ix_C_CarBasic_insurance ON C_CarBasic(substr(ifnull(InsuranceDate,''),1,10)) WHERE ifnull(InsuranceDate,'')<>'';
 CREATE INDEX ix_C_CarBasic_censor ON C_CarBasic(substr(ifnull(CensorDate,''),1,10)) WHERE ifnull(CensorDate,'')<>'';

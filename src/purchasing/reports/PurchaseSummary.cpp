@@ -44,6 +44,14 @@ QList<R> byAmountDescending(QList<R>& rows)
     return sorted;
 }
 
+// The lines' from clause: each line joined to its part only when the part's fields are
+// filtered on (a line whose part is gone drops out when its group takes the part's columns).
+QString linesFrom(const PurchaseQueryFilter& f)
+{
+    return reports::filterText(f.text).isNull() && f.categories.isEmpty() ? QStringLiteral(" from StockChange")
+                                                                          : purchaseLinesFrom(false);
+}
+
 } // namespace
 
 SearchQuery summaryPartGroups(const PurchaseQueryFilter& f)
@@ -56,7 +64,7 @@ SearchQuery summaryPartGroups(const PurchaseQueryFilter& f)
                                  "round(sum(case when StockChange.Zt=2 then StockChange.Sl else abs(StockChange.Sl) end),4) as sl,"
                                  "case when round(sum(abs(StockChange.Sl)),4)=0 then 0 else "
                                  "round(sum(StockChange.Dj*abs(StockChange.Sl))/sum(abs(StockChange.Sl)),4) end as dj")
-                      + purchaseLinesFrom(false),
+                      + linesFrom(f),
                   {}};
     Where w(q);
     addFilterConditions(w, f, FilterOn::LinesPart);

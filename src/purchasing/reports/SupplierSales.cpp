@@ -4,42 +4,55 @@ namespace purchasing {
 
 using reports::Where;
 
+namespace {
+
+// The purchase lines' conditions (the part's table named PartBasic when the text looks at it).
+void purchaseConditions(Where& w, const SupplierSalesFilter& f)
+{
+    w.dateRange(QStringLiteral("StockChange.Date_Time"), f.from, f.to).add(QStringLiteral("StockChange.Zt in (2,3)"));
+    if (!f.supplier.isNull())
+        w.equals(QStringLiteral("StockChange.DW_Name"), f.supplier);
+    w.contains({QStringLiteral("StockChange.P_ID"), QStringLiteral("PartBasic.P_Name"), QStringLiteral("PartBasic.P_NameShort")},
+               f.text);
+}
+
+} // namespace
+
 SearchQuery supplierSales(const SupplierSalesFilter& f)
 {
-    // Purchases grouped per supplier and part; the sales and stock of those parts joined in.
-    // Only parts bought in the range appear, so the sales and stock need no supplier condition
-    // of their own.
+    // The purchase lines grouped per supplier and part in b, in the order shown: b is the outer
+    // loop (a cross join keeps it there) and the rest is looked up per group, so the narrow
+    // group sort is the only one (an order by here would sort the wide rows again). The part's
+    // sales of the range and its stock are summed per part in one pass over both (x). Only parts
+    // bought in the range appear: sales and stock need no supplier condition. A supplier or text
+    // narrows x to the parts bought (read part by part); without either, nearly every part is,
+    // and one pass is cheaper.
+    const bool narrowed = !f.supplier.isNull() || !reports::filterText(f.text).isNull();
     SearchQuery q{QString(), {}};
     Where p(q);
-    p.dateRange(QStringLiteral("StockChange.Date_Time"), f.from, f.to).add(QStringLiteral("StockChange.Zt in (2,3)"));
-    if (!f.supplier.isNull())
-        p.equals(QStringLiteral("StockChange.DW_Name"), f.supplier);
-    p.contains({QStringLiteral("StockChange.P_ID"), QStringLiteral("PartBasic.P_Name"), QStringLiteral("PartBasic.P_NameShort")},
-               f.text);
+    purchaseConditions(p, f);
+    const QString bought = reports::filterText(f.text).isNull()
+        ? QStringLiteral(" from StockChange")
+        : QStringLiteral(" from StockChange join PartBasic on PartBasic.P_ID=StockChange.P_ID");
     const QString purchases = p.whereClause();
     Where s(q);
     s.dateRange(QStringLiteral("Date_Time"), f.from, f.to).add(QStringLiteral("Zt in (4,5)"));
-    const QString sales = s.whereClause();
-    q.sql = QStringLiteral(
-                "with b as (select StockChange.DW_ID as ghsid,StockChange.DW_Name as ghsmc,StockChange.P_ID as spid,"
-                "PartBasic.P_Name as spmc,PartBasic.P_Unit as dw,PartBasic.P_Type as gg,"
-                "round(sum(StockChange.Sl),4) as jhsl,round(sum(StockChange.Sl*StockChange.Dj),4) as jhzje"
-                " from StockChange join PartBasic on PartBasic.P_ID=StockChange.P_ID")
-            + purchases
-            + QStringLiteral(
-                " group by StockChange.DW_ID,StockChange.DW_Name,StockChange.P_ID,PartBasic.P_Name,PartBasic.P_Unit,"
-                "PartBasic.P_Type),"
-                " s as (select P_ID,round(sum(Sl),4) as xssl,round(sum(Sl*Dj),4) as xszje,round(sum(Sl*Cb),4) as xscb,"
-                "round(sum(Sl*Dj)-sum(Sl*Cb),4) as xslr from StockChange")
-            + sales
-            + QStringLiteral(
-                " and P_ID in (select spid from b) group by P_ID),"
-                " k as (select P_ID,round(sum(Part_SL),4) as kcsl,round(sum(Part_SL*Part_CB),4) as kczje from Stock"
-                " where P_ID in (select spid from b) group by P_ID)"
-                " select b.ghsid,b.ghsmc,b.spid,b.spmc,b.dw,b.gg,b.jhsl,b.jhzje,coalesce(s.xssl,0) as xssl,"
-                "coalesce(s.xszje,0) as xszje,coalesce(s.xscb,0) as xscb,coalesce(s.xslr,0) as xslr,"
-                "coalesce(k.kcsl,0) as kcsl,coalesce(k.kczje,0) as kczje"
-                " from b left join s on s.P_ID=b.spid left join k on k.P_ID=b.spid order by b.ghsid,b.spid");
+    const QString sales = s.whereClause() + (narrowed ? QStringLiteral(" and P_ID in (select spid from b)") : QString());
+    const QString stock = narrowed ? QStringLiteral(" where P_ID in (select spid from b)") : QString();
+    q.sql = QStringLiteral("with b as (select StockChange.DW_ID as ghsid,StockChange.DW_Name as ghsmc,StockChange.P_ID as spid,"
+                           "round(sum(StockChange.Sl),4) as jhsl,round(sum(StockChange.Sl*StockChange.Dj),4) as jhzje")
+            + bought + purchases
+            + QStringLiteral(" group by StockChange.DW_ID,StockChange.P_ID,StockChange.DW_Name"
+                             " order by StockChange.DW_ID,StockChange.P_ID,StockChange.DW_Name),"
+                             " x as (select P_ID,round(sum(xssl),4) as xssl,round(sum(xszje),4) as xszje,round(sum(xscb),4) as xscb,"
+                             "round(sum(xszje)-sum(xscb),4) as xslr,round(sum(kcsl),4) as kcsl,round(sum(kczje),4) as kczje from"
+                             " (select P_ID,Sl as xssl,Sl*Dj as xszje,Sl*Cb as xscb,null as kcsl,null as kczje from StockChange")
+            + sales + QStringLiteral(" union all select P_ID,null,null,null,Part_SL,Part_SL*Part_CB from Stock") + stock
+            + QStringLiteral(") group by P_ID)"
+                             " select b.ghsid,b.ghsmc,b.spid,p.P_Name as spmc,p.P_Unit as dw,p.P_Type as gg,b.jhsl,b.jhzje,"
+                             "coalesce(x.xssl,0) as xssl,coalesce(x.xszje,0) as xszje,coalesce(x.xscb,0) as xscb,"
+                             "coalesce(x.xslr,0) as xslr,coalesce(x.kcsl,0) as kcsl,coalesce(x.kczje,0) as kczje"
+                             " from b cross join PartBasic p on p.P_ID=b.spid left join x on x.P_ID=b.spid");
     return q;
 }
 
