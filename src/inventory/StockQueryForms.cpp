@@ -562,7 +562,7 @@ TF_KC_Stock::TF_KC_Stock(QWidget* parent) : QueryWindow(QStringLiteral("F_KC_Sto
     DBGridEh2->setFrozenColumns(4);
     DBGridEh3->setFrozenColumns(3);
     DBGridEh1->restoreLayout(stockLayoutSection());
-    queryStock();
+    runQuery(); // the first list, off the interface thread like every query of the window
 }
 
 QString TF_KC_Stock::stockLayoutSection() const { return objectName() + loginState().UserName; }
@@ -654,7 +654,7 @@ void TF_KC_Stock::adjustCost()
     if (docservices::adjustAverageCostWith(this, DM()->ledgerContext(), code, DBGridEh1->currentValue(QStringLiteral("P_Name")).toString(),
                                            AdvComboBox1->currentText(),
                                            Fixed4::fromVariant(DBGridEh1->currentValue(QStringLiteral("cb"))))) {
-        queryStock();
+        refresh();
         for (int i = 0; i < DBGridEh1->rowCount(); ++i)
             if (DBGridEh1->value(i, QStringLiteral("P_ID")).toString() == code)
                 DBGridEh1->setCurrentRow(i);

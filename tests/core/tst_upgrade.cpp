@@ -190,6 +190,9 @@ void TestUpgrade::missingLookupIndexesAreMade()
     db::exec(db, QStringLiteral("drop index ix_StockChange_off_sums"));
     db::exec(db, QStringLiteral("create index ix_StockChange_off_totals on StockChange(P_ID, Zt, Date_Time, W_Name, Sl, Dj) "
                                 "where (Zt in (1,2,3) and wx_zt=1) or (Zt in (4,5,6) and (wx_zt is null or wx_zt not in (0,1)))"));
+    // A customer's documents by customer alone, as they were.
+    db::exec(db, QStringLiteral("drop index ix_PJ_CK_customer_date"));
+    db::exec(db, QStringLiteral("create index ix_PJ_CK_customer on PJ_CK(C_id)"));
     db::exec(db, QStringLiteral("drop table Pgd"));
     QStringList failed;
     QCOMPARE(upgrade::runPending(db, [&](const QString& statement, const QString&) { failed << statement; }), 0);
@@ -204,6 +207,8 @@ void TestUpgrade::missingLookupIndexesAreMade()
     QCOMPARE(indexed("ix_PJ_RK_supplier_kind"), 1);
     QCOMPARE(indexed("ix_StockChange_off_totals"), 0);
     QCOMPARE(indexed("ix_StockChange_off_sums"), 1);
+    QCOMPARE(indexed("ix_PJ_CK_customer"), 0);
+    QCOMPARE(indexed("ix_PJ_CK_customer_date"), 1);
     QCOMPARE(count(db, QStringLiteral("select count(*) from PartBasic where P_Specifications='00000002'")), 1);
     QString plan;
     QSqlQuery q = db::exec(db, QStringLiteral("explain query plan select P_ID from PartBasic where P_Specifications=:v0"),

@@ -51,7 +51,7 @@ constexpr StatRow kLargeSet[] = {
     {"Lld", "ix_Lld_id", "20694 2"},
     {"Lld", "ix_Lld_open", "20694 10303 1001 1"},
     {"PJ_CK", "ix_PJ_CK_account", "68180 6 6 1 1 1 1 1"},
-    {"PJ_CK", "ix_PJ_CK_customer", "68180 6"},
+    {"PJ_CK", "ix_PJ_CK_customer_date", "68180 6 1"},
     {"PJ_CK", "ix_PJ_CK_customer_money", "68180 6 5 2 2 2 2"},
     {"PJ_CK", "ix_PJ_CK_date", "68180 1"},
     {"PJ_CK", "ix_PJ_CK_kind_date", "68180 10775 1 1"},
@@ -177,6 +177,7 @@ private Q_SLOTS:
     void listsReadThroughIndexes_data();
     void listsReadThroughIndexes();
     void postingsReadThroughIndexes();
+    void customerPeriodReadByDate();
 };
 
 void TstQueryPlans::listsReadThroughIndexes_data()
@@ -326,6 +327,23 @@ void TstQueryPlans::postingsReadThroughIndexes()
         for (const QString& scan : scansOf(s.db(), sql))
             wholeReads << scan + QStringLiteral(" <- ") + sql;
     QCOMPARE(wholeReads.join(u'\n'), QStringLiteral("T_Table <- delete from T_Table where id=:v0"));
+}
+
+// A customer's documents of a period are found by customer and date in date order: the walk-in
+// customer holds a third of all documents, which the averages of the statistics do not show.
+void TstQueryPlans::customerPeriodReadByDate()
+{
+    testing::OpenSet s;
+    putLargeSetStatistics(s.db());
+    settle::AccountsFilter month;
+    month.from = QDate(2026, 12, 1);
+    month.to = QDate(2026, 12, 31);
+    const Query q = of(receipt::customerDocuments(month, QStringLiteral("00001")));
+    QStringList plan;
+    QSqlQuery p = db::exec(s.db(), QStringLiteral("explain query plan ") + q.sql, q.args);
+    while (p.next())
+        plan << p.value(3).toString();
+    QCOMPARE(plan, QStringList{QStringLiteral("SEARCH c USING INDEX ix_PJ_CK_customer_date (C_id=? AND Date_Time>? AND Date_Time<?)")});
 }
 
 QTEST_MAIN(TstQueryPlans)

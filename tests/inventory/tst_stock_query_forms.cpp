@@ -21,6 +21,7 @@
 #include "support/TestSupport.h"
 #include "tools/SampleSet.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +31,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -117,7 +119,17 @@ void TestStockQueryForms::stockWindow()
     db::exec(s.db(), QStringLiteral("insert into Part_Class(Father_Num,Child_Num,NoteName) values('00000001','00000009',:v0)"), {model});
     db::exec(s.db(), QStringLiteral("update PartBasic set P_Specifications='00000009' where P_ID='P1'"));
     {
+        // The first list is read off the interface thread while the window is made.
+        bool reading = false;
+        testing::HeldReaders held;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (auto* stock = qobject_cast<TF_KC_Stock*>(t))
+                    reading = stock->reading();
+            held.release();
+        });
         TF_KC_Stock w;
+        QVERIFY(reading);
         QCOMPARE(w.DBGridEh1->rowCount(), 2);
         QCOMPARE(w.DBGridEh1->value(0, QStringLiteral("NoteName")).toString(), model);
         QVERIFY2(clippedCells(*w.DBGridEh1).filter(model).isEmpty(), qPrintable(clippedCells(*w.DBGridEh1).join(u'|')));

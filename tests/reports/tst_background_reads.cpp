@@ -11,10 +11,12 @@
 #include "salesreports/SalesQueryForm.h"
 #include "salesreports/SalesRankingForm.h"
 #include "support/FormTests.h"
+#include "support/GridTests.h"
 #include "support/TestSupport.h"
 
 #include "salesreports/SalesFixture.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -35,26 +37,6 @@ QString column(DataGrid* g, const QString& field)
         out << g->value(r, field).toString();
     return out.join(u',');
 }
-
-// Every cell as the grid shows it, row by row.
-QStringList cells(DataGrid* g)
-{
-    QStringList out;
-    for (int r = 0; r < g->rowCount(); ++r) {
-        QStringList row;
-        for (int c = 0; c < g->columnCount(); ++c)
-            row << g->displayText(r, c);
-        out << row.join(u'|');
-    }
-    return out;
-}
-
-// Readers wait until released; released in any case when the test ends.
-struct HeldReaders {
-    HeldReaders() { grid::ReadScope::holdReaders(true); }
-    ~HeldReaders() { release(); }
-    void release() { grid::ReadScope::holdReaders(false); }
-};
 
 // A window of two pages over the documents whose number is like the box's text.
 struct Window {
@@ -116,6 +98,7 @@ private Q_SLOTS:
     void cleanup() { grid::ReadScope::holdReaders(false); }
     void workingWindowAnswers();
     void cancelLeavesWindowAsItWas();
+    void cancelPutsBackEarlierReads();
     void failedReadThrowsAsInPlace();
     void closedWhileReading();
     void rowsEqualReadInPlace_data();
@@ -132,7 +115,7 @@ void TestBackgroundReads::workingWindowAnswers()
     t.query->click();
     QCOMPARE(column(t.docs, "id"), QStringLiteral("RK1,XT2,CK3"));
 
-    HeldReaders held;
+    testing::HeldReaders held;
     t.text->setText(QStringLiteral("RK%"));
     bool reading = false, busy = false, busyCursor = false;
     whileReading(t.w, [&] {
@@ -168,7 +151,7 @@ void TestBackgroundReads::cancelLeavesWindowAsItWas()
     t.docs->setCurrentRow(2);
 
     {
-        HeldReaders held;
+        testing::HeldReaders held;
         t.text->setText(QStringLiteral("RK%"));
         bool reading = false;
         whileReading(t.w, [&] { QTest::keyClick(t.text, Qt::Key_Escape); }, &reading);
@@ -194,6 +177,66 @@ void TestBackgroundReads::cancelLeavesWindowAsItWas()
     QVERIFY(!t.w->isVisible());
 }
 
+// A query of several reads cancelled after its first read showed: every grid (rows, current row,
+// filter row) and caption is put back as it was before the query.
+void TestBackgroundReads::cancelPutsBackEarlierReads()
+{
+    testing::OpenSet set;
+    const QSqlDatabase db = set.db();
+    reports::QueryWindow w(QStringLiteral("F_test"), QStringLiteral("测试"));
+    auto* text = new QLineEdit(&w);
+    auto* query = new QPushButton(&w);
+    auto* docs = new DataGrid(QStringLiteral("DBGridEh1"), &w);
+    auto* caption = new QLabel(&w);
+    auto* lines = new DataGrid(QStringLiteral("DBGridEh2"), &w);
+    docs->setFilterRowVisible(true);
+    const QString values = QStringLiteral("select column1 as id from (values ('RK1'),('XT2'),('CK3'),('RK4')) ");
+    bool cancelSecond = false;
+    reports::QueryFrame f;
+    f.text = text;
+    f.queryButton = query;
+    f.takes([text] { return text->text(); });
+    f.pages = {{docs, QStringLiteral("单据表"), [&] {
+                    docs->clearFilters();
+                    docs->setQuery(db, values + QStringLiteral("where column1 like :v0"), {w.lastQuery<QString>()});
+                    caption->setText(docs->value(0, QStringLiteral("id")).toString());
+                    if (cancelSecond) { // the second read waits and Esc comes meanwhile
+                        grid::ReadScope::holdReaders(true);
+                        QTimer::singleShot(0, text, [text] { QTest::keyClick(text, Qt::Key_Escape); });
+                    }
+                    lines->setQuery(db, values + QStringLiteral("where column1 like :v0 or column1 like 'CK%'"),
+                                    {w.lastQuery<QString>()});
+                }}};
+    w.setFrame(std::move(f));
+    w.show();
+    text->setText(QStringLiteral("RK%"));
+    query->click();
+    docs->setCurrentRow(1);
+    docs->setFilterText(QStringLiteral("id"), QStringLiteral("4"));
+    QCOMPARE(column(docs, "id"), QStringLiteral("RK4"));
+    const QStringList docsBefore = testing::shownCells(docs), linesBefore = testing::shownCells(lines);
+    QCOMPARE(linesBefore.size(), 3);
+
+    text->setText(QStringLiteral("XT%"));
+    cancelSecond = true;
+    query->click();
+    grid::ReadScope::holdReaders(false);
+    QVERIFY(!w.reading());
+    QVERIFY(w.isVisible());
+    QCOMPARE(testing::shownCells(docs), docsBefore);
+    QCOMPARE(docs->filterText(QStringLiteral("id")), QStringLiteral("4"));
+    QCOMPARE(docs->currentValue(QStringLiteral("id")).toString(), QStringLiteral("RK4"));
+    QCOMPARE(caption->text(), QStringLiteral("RK1"));
+    QCOMPARE(testing::shownCells(lines), linesBefore);
+    QCOMPARE(w.lastQuery<QString>(), QStringLiteral("RK%"));
+
+    cancelSecond = false;
+    query->click();
+    QCOMPARE(column(docs, "id"), QStringLiteral("XT2"));
+    QCOMPARE(caption->text(), QStringLiteral("XT2"));
+    QCOMPARE(column(lines, "id"), QStringLiteral("XT2,CK3"));
+}
+
 // A statement that fails on the reader fails the query as it does in place: the DbError with the
 // driver's text, the grid as it was, the page still to be read.
 void TestBackgroundReads::failedReadThrowsAsInPlace()
@@ -215,7 +258,7 @@ void TestBackgroundReads::failedReadThrowsAsInPlace()
     }
     QVERIFY2(inPlace.contains(QStringLiteral("no such table")), qPrintable(inPlace));
 
-    HeldReaders held;
+    testing::HeldReaders held;
     bool reading = false;
     whileReading(t.w, [&] { held.release(); }, &reading);
     QCOMPARE(failure(), inPlace);
@@ -232,7 +275,7 @@ void TestBackgroundReads::closedWhileReading()
     auto* t = new Window(set.db(), {}, true);
     QPointer<reports::QueryWindow> w = t->w;
     t->text->setText(QStringLiteral("%"));
-    HeldReaders held;
+    testing::HeldReaders held;
     bool reading = false;
     whileReading(t->w, [&] { t->w->close(); }, &reading);
     t->w->runQuery();
@@ -284,7 +327,7 @@ void TestBackgroundReads::rowsEqualReadInPlace()
         QList<QStringList> out;
         for (int page = 0; page < tabs->count(); ++page) {
             tabs->setCurrentIndex(page);
-            HeldReaders held;
+            testing::HeldReaders held;
             bool reading = false;
             if (away) {
                 whileReading(w.get(), [&] { held.release(); }, &reading);
@@ -297,7 +340,7 @@ void TestBackgroundReads::rowsEqualReadInPlace()
                 out << QStringList{QStringLiteral("away")};
             }
             QCoreApplication::processEvents();
-            out << (w->activeGrid() ? cells(w->activeGrid()) : QStringList());
+            out << (w->activeGrid() ? testing::shownCells(w->activeGrid()) : QStringList());
         }
         return out;
     };

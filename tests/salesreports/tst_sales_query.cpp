@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -319,7 +320,10 @@ void TestSalesQuery::window()
     QCOMPARE(w.AdvComboBox4->itemText(0), QStringLiteral("所有员工"));
 
     w.dates->setRange(QDate(2024, 5, 1), QDate(2024, 5, 31));
+    // The first document's lines are read once.
+    QSignalSpy linesRead(w.DBGridEh4->sourceModel(), &QAbstractItemModel::modelReset);
     w.BitBtn1->click();
+    QCOMPARE(linesRead.count(), 1);
     QCOMPARE(w.DBGridEh1->rowCount(), 4);
     QCOMPARE(w.DBGridEh1->footerText("Date_Time"), QStringLiteral("4"));
     QCOMPARE(w.DBGridEh1->footerText("YS_je"), QStringLiteral("124.00"));

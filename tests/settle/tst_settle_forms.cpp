@@ -8,6 +8,7 @@
 #include "core/RightSlots.h"
 #include "customers/CustomerForms.h"
 #include "platform/Db.h"
+#include "platform/grid/BackgroundRead.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/widgets/FixedEdit.h"
 #include "purchasing/payment/DocumentPrint.h"
@@ -20,6 +21,7 @@
 #include "settle/Kinds.h"
 #include "support/Books.h"
 #include "support/FormTests.h"
+#include "support/GridTests.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
@@ -28,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTabWidget>
@@ -35,6 +38,9 @@
 #include <QToolButton>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <functional>
+#include <utility>
 
 using money::Money;
 using namespace settletest;
@@ -139,6 +145,47 @@ QString printed(const QString& kind, const QString& no, bool direct = false)
     return QStringLiteral("%1 %2 %3").arg(kind, no).arg(direct);
 }
 
+// The kind's counterpart bought (or was sold) a part on 5 January and returned one on the 6th.
+void seedMoves(const QSqlDatabase& db, int kind, const QString& back)
+{
+    const Kind& k = settletest::kind(kind);
+    k.seed(db);
+    db::execScript(db, QStringLiteral(
+        "insert into PartBasic(P_ID,P_Name,P_Unit) values('P1','机油滤清器','个');\n"
+        "insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Date_Time,W_Name,DW_ID,DW_Name) "
+        "values('%1',%2,'进出','P1',10,4,'2026-01-05 09:00:00','总库','%3','%4');\n"
+        "insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Date_Time,W_Name,DW_ID,DW_Name) "
+        "values('%5',%6,'退','P1',10,-1,'2026-01-06 15:00:00','总库','%3','%4')")
+                                   .arg(k.a, kind == 0 ? QStringLiteral("2") : QStringLiteral("4"), k.counterpart,
+                                        kind == 0 ? QStringLiteral("甲配件行") : QStringLiteral("东风修理厂"), back,
+                                        kind == 0 ? QStringLiteral("3") : QStringLiteral("5")));
+}
+
+std::unique_ptr<settle::AccountsWindow> accountsWindow(int kind)
+{
+    if (kind == 0)
+        return std::make_unique<TF_FK>();
+    return std::make_unique<TF_SK>();
+}
+
+// Every cell of every grid of the window, page by page, and the detail captions.
+QStringList windowCells(const settle::AccountsWindow* w)
+{
+    QStringList out{w->Label5->text(), w->Label6->text()};
+    for (const grid::DataGrid* g : {w->DBGridEh1, w->DBGridEh5, w->DBGridEh2, w->DBGridEh6, w->DBGridEh4, w->DBGridEh3})
+        out << g->objectName() + QStringLiteral(" current %1").arg(g->currentRow()) << testing::shownCells(g);
+    return out;
+}
+
+// Runs action once the window waits for its read, from inside that wait; seen tells whether it did.
+void whileReading(settle::AccountsWindow* w, std::function<void()> action, bool* seen)
+{
+    QTimer::singleShot(0, w, [w, action = std::move(action), seen] {
+        *seen = w->reading();
+        action();
+    });
+}
+
 } // namespace
 
 class TstSettleForms : public QObject {
@@ -161,6 +208,10 @@ private Q_SLOTS:
     void customerAccountsWindow();
     void pagesReadWhenShown_data();
     void pagesReadWhenShown();
+    void readsOffTheInterfaceThread_data();
+    void readsOffTheInterfaceThread();
+    void closedWhileReading_data();
+    void closedWhileReading();
     void rightAndPreset_data();
     void rightAndPreset();
     void customerListOpensTheReceipt();
@@ -661,13 +712,12 @@ void TstSettleForms::customerAccountsWindow()
 void TstSettleForms::pagesReadWhenShown_data()
 {
     QTest::addColumn<int>("kind");
-    QTest::addColumn<QString>("moves"); // the counterpart's stock lines: Zt of the document and of its return
     QTest::addColumn<QString>("back");  // the return
     QTest::addColumn<QStringList>("list"); // page 3 over the whole period
     QTest::addColumn<QStringList>("listFromReturn"); // page 3 from the return's day on
     // The supplier's page 3 holds the documents that carried money: C, B and the one paid in full.
-    row(0, "") << "2,3" << "CT2026010601-0001" << QStringList{paytest::kR3, paytest::kR2, "RK2026010201-0001"} << QStringList{};
-    row(1, "") << "4,5" << "XT2026010601-0001"
+    row(0, "") << "CT2026010601-0001" << QStringList{paytest::kR3, paytest::kR2, "RK2026010201-0001"} << QStringList{};
+    row(1, "") << "XT2026010601-0001"
                << QStringList{"XT2026010601-0001", receipttest::kS3, receipttest::kS1, "XS2026010401-0001", receipttest::kW2,
                               "XS2026010201-0001", "SK20251231080000"}
                << QStringList{"XT2026010601-0001"};
@@ -678,28 +728,13 @@ void TstSettleForms::pagesReadWhenShown_data()
 void TstSettleForms::pagesReadWhenShown()
 {
     QFETCH(int, kind);
-    QFETCH(QString, moves);
     QFETCH(QString, back);
     QFETCH(QStringList, list);
     QFETCH(QStringList, listFromReturn);
     const settletest::Kind& k = settletest::kind(kind);
     testing::OpenSet s;
-    const QSqlDatabase db = s.db();
-    k.seed(db);
-    const QStringList zt = moves.split(u',');
-    db::execScript(db, QStringLiteral(
-        "insert into PartBasic(P_ID,P_Name,P_Unit) values('P1','机油滤清器','个');\n"
-        "insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Date_Time,W_Name,DW_ID,DW_Name) "
-        "values('%1',%2,'进出','P1',10,4,'2026-01-05 09:00:00','总库','%3','%4');\n"
-        "insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Date_Time,W_Name,DW_ID,DW_Name) "
-        "values('%5',%6,'退','P1',10,-1,'2026-01-06 15:00:00','总库','%3','%4')")
-                                   .arg(k.a, zt[0], k.counterpart, kind == 0 ? QStringLiteral("甲配件行") : QStringLiteral("东风修理厂"),
-                                        back, zt[1]));
-    std::unique_ptr<settle::AccountsWindow> w;
-    if (kind == 0)
-        w = std::make_unique<TF_FK>();
-    else
-        w = std::make_unique<TF_SK>();
+    seedMoves(s.db(), kind, back);
+    const std::unique_ptr<settle::AccountsWindow> w = accountsWindow(kind);
     w->show();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
     w->DateTimePicker1->setDate(QDate(2025, 1, 1));
@@ -735,6 +770,146 @@ void TstSettleForms::pagesReadWhenShown()
     QCOMPARE(listed(w->DBGridEh4, QStringLiteral("ID")), listFromReturn);
     w->PageControl1->setCurrentIndex(1);
     QCOMPARE(listed(w->DBGridEh2, QStringLiteral("id")), QStringList({back}));
+}
+
+void TstSettleForms::readsOffTheInterfaceThread_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("back"); // the return
+    row(0, "") << "CT2026010601-0001";
+    row(1, "") << "XT2026010601-0001";
+}
+
+// Each page read off the interface thread shows what the same page shows read in place (in a
+// transaction, where a reader could not see what the connection sees). While a query reads, its
+// page's grids show they work, a second query is refused, and Esc stops it: every page, the
+// filter each page reads with and the window stay as they were.
+void TstSettleForms::readsOffTheInterfaceThread()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, back);
+    testing::OpenSet s;
+    const QSqlDatabase db = s.db();
+    seedMoves(db, kind, back);
+
+    // Each page queried over the whole period, in place or away.
+    const auto pages = [&](bool away) {
+        const std::unique_ptr<settle::AccountsWindow> w = accountsWindow(kind);
+        w->show();
+        w->DateTimePicker1->setDate(QDate(2025, 1, 1));
+        w->DateTimePicker2->setDate(QDate(2026, 1, 31));
+        QStringList out;
+        for (int page = 0; page < 4; ++page) {
+            w->PageControl1->setCurrentIndex(page);
+            testing::HeldReaders held;
+            bool reading = false;
+            if (away) {
+                whileReading(w.get(), [&] { held.release(); }, &reading);
+                w->BitBtn1->click();
+            } else {
+                held.release();
+                db::Transaction tx(db);
+                w->BitBtn1->click();
+                reading = true;
+            }
+            out << QStringLiteral("page %1 read away: %2").arg(page).arg(reading);
+        }
+        return out + windowCells(w.get());
+    };
+    const QStringList inPlace = pages(false);
+    QCOMPARE(pages(true), inPlace);
+    QVERIFY(inPlace.filter(back).size() >= 2); // on the ledger and the reconciliation at least
+
+    const std::unique_ptr<settle::AccountsWindow> w = accountsWindow(kind);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    w->DateTimePicker1->setDate(QDate(2025, 1, 1));
+    w->DateTimePicker2->setDate(QDate(2026, 1, 31));
+    w->BitBtn1->click();
+    w->DBGridEh1->setCurrentRow(1);
+    const QStringList before = windowCells(w.get());
+    QCOMPARE(w->DBGridEh1->rowCount(), 2);
+
+    // From the return's day on; the query is refused while it reads, then cancelled.
+    w->DateTimePicker1->setDate(QDate(2026, 1, 6));
+    testing::HeldReaders held;
+    bool reading = false, busy = false, busyCursor = false;
+    whileReading(w.get(), [&] {
+        busy = grid::busy(w->DBGridEh1) && grid::busy(w->DBGridEh5) && !grid::busy(w->DBGridEh2);
+        busyCursor = w->cursor().shape() == Qt::BusyCursor;
+        w->CheckBox1->click(); // a second query: refused
+        QTest::keyClick(w->BitBtn1, Qt::Key_Escape);
+    }, &reading);
+    w->BitBtn1->click();
+    QVERIFY(reading);
+    QVERIFY(busy);
+    QVERIFY(busyCursor);
+    QVERIFY(w->isVisible()); // Esc cancelled; it did not close the window
+    QVERIFY(!w->reading());
+    QVERIFY(!grid::busy(w->DBGridEh1));
+    QCOMPARE(w->cursor().shape(), Qt::ArrowCursor);
+    w->CheckBox1->setChecked(false);
+    QCOMPARE(windowCells(w.get()), before);
+    // The ledger reads with the filter of the last query that ended: the whole period.
+    held.release();
+    w->PageControl1->setCurrentIndex(1);
+    QCOMPARE(w->DBGridEh2->rowCount(), 7);
+    // The next query reads afresh.
+    w->BitBtn1->click();
+    QCOMPARE(listed(w->DBGridEh2, QStringLiteral("id")), QStringList{back});
+
+    // Cancelled while the first counterpart's documents are read, after the summary showed: the
+    // summary, its current row and the documents are put back.
+    w->PageControl1->setCurrentIndex(0);
+    const QStringList shown = windowCells(w.get());
+    w->DateTimePicker1->setDate(QDate(2025, 1, 1));
+    bool summaryTaken = false;
+    connect(w->DBGridEh1->sourceModel(), &QAbstractItemModel::modelReset, w.get(), [&] {
+        if (std::exchange(summaryTaken, true))
+            return;
+        grid::ReadScope::holdReaders(true);
+        QTimer::singleShot(0, w->BitBtn1, [&] { QTest::keyClick(w->BitBtn1, Qt::Key_Escape); });
+    });
+    w->BitBtn1->click();
+    held.release();
+    QVERIFY(summaryTaken);
+    QVERIFY(w->isVisible());
+    QCOMPARE(windowCells(w.get()), shown);
+    w->BitBtn1->click();
+    QCOMPARE(w->DBGridEh1->rowCount(), 2);
+    QVERIFY(windowCells(w.get()) != shown);
+    // Esc with no read under way closes the window, as before.
+    QTest::keyClick(w->BitBtn1, Qt::Key_Escape);
+    QVERIFY(!w->isVisible());
+}
+
+void TstSettleForms::closedWhileReading_data()
+{
+    QTest::addColumn<int>("kind");
+    row(0, "");
+    row(1, "");
+}
+
+// Closing the window while it reads stops the read; the window goes once the read let go of it.
+void TstSettleForms::closedWhileReading()
+{
+    QFETCH(int, kind);
+    testing::OpenSet s;
+    seedMoves(s.db(), kind, QStringLiteral("TH1"));
+    QPointer<settle::AccountsWindow> w = accountsWindow(kind).release();
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+    testing::HeldReaders held;
+    bool reading = false;
+    whileReading(w, [&] { w->close(); }, &reading);
+    w->BitBtn1Click();
+    QVERIFY(reading);
+    QVERIFY(w);
+    QVERIFY(!w->reading());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!w);
+    held.release();
+    grid::waitForReaders();
 }
 
 void TstSettleForms::rightAndPreset_data()

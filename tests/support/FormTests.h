@@ -1,9 +1,10 @@
 #pragma once
-// Helpers of the form tests: an administrator session, typing as the operator does, and a
-// stand-in for the main window's docked tabs.
+// Helpers of the form tests: an administrator session, typing as the operator does, a
+// stand-in for the main window's docked tabs, and reads held back.
 #include "core/Functions.h"
 #include "core/LoginState.h"
 #include "core/Rights.h"
+#include "platform/grid/BackgroundRead.h"
 
 #include <QApplication>
 #include <QList>
@@ -85,6 +86,14 @@ public:
         functions::setDockHost(nullptr);
         return ran;
     }
+};
+
+// Readers off the interface thread wait until released; released in any case at the end, so
+// that a window can be seen at work whatever the machine's speed.
+struct HeldReaders {
+    HeldReaders() { grid::ReadScope::holdReaders(true); }
+    ~HeldReaders() { release(); }
+    void release() { grid::ReadScope::holdReaders(false); }
 };
 
 } // namespace testing

@@ -22,6 +22,19 @@ inline QStringList gridColumn(const grid::DataGrid* g, const QString& field)
     return out;
 }
 
+// Every cell as the grid shows it, row by row, the cells of a row joined by '|'.
+inline QStringList shownCells(const grid::DataGrid* g)
+{
+    QStringList out;
+    for (int r = 0; r < g->rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < g->columnCount(); ++c)
+            row << g->displayText(r, c);
+        out << row.join(u'|');
+    }
+    return out;
+}
+
 // The shown column of a grid titled title; -1 when none.
 inline int titled(grid::DataGrid* g, const QString& title)
 {

@@ -821,7 +821,8 @@ CREATE INDEX ix_StockChange_part_date ON StockChange(P_ID, Date_Time);
 CREATE INDEX ix_StockMonth_part ON StockMonth(P_ID, Zt, Ym, W_Name, sl, asl, djsl, djasl, dzlsl, dzlasl, cbsl, cbasl);
 CREATE INDEX ix_PJ_RK_date ON PJ_RK(Date_Time);
 CREATE INDEX ix_PJ_CK_date ON PJ_CK(Date_Time);
-CREATE INDEX ix_PJ_CK_customer ON PJ_CK(C_id);
+-- A customer's documents in date order (a period of one customer's account, whatever its size).
+CREATE INDEX ix_PJ_CK_customer_date ON PJ_CK(C_id, Date_Time);
 -- A supplier's documents of a kind in date order (the open receipts a payment settles).
 CREATE INDEX ix_PJ_RK_supplier_kind ON PJ_RK(Provide_id, dj_zt, Date_Time, id);
 CREATE INDEX ix_GhsFk_fk ON GhsFk(Fk_ID);

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
@@ -102,11 +103,16 @@ QList<FramePage> MovementPages::framePages()
     };
 }
 
+// The first document made current shows no detail while the rows are taken: its lines are read
+// once, for the rows as they end.
 void MovementPages::queryDocuments()
 {
-    showRows(DBGridEh1, DM()->ADOConnection1(), movementDocuments(*m_spec.kind, m_spec.filter()));
-    if (DBGridEh1->rowCount() > 0)
-        DBGridEh1->setCurrentRow(0);
+    {
+        const QScopedValueRollback<bool> quiet(m_loadingDocuments, true);
+        showRows(DBGridEh1, DM()->ADOConnection1(), movementDocuments(*m_spec.kind, m_spec.filter()));
+        if (DBGridEh1->rowCount() > 0)
+            DBGridEh1->setCurrentRow(0);
+    }
     showDetail();
 }
 
@@ -125,6 +131,8 @@ void MovementPages::fillCategories()
 
 void MovementPages::showDetail()
 {
+    if (m_loadingDocuments)
+        return;
     showCurrentDetail(DBGridEh1, QStringLiteral("id"), Label9, DBGridEh4, DM()->ADOConnection1(),
                       [this] {
                           return movementDocumentLines(*m_spec.kind, DBGridEh1->currentValue(QStringLiteral("id")).toString());

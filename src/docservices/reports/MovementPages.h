@@ -55,7 +55,7 @@ public:
     // The grids whose layouts are kept.
     QList<grid::DataGrid*> layouts() const { return {DBGridEh1, DBGridEh2, DBGridEh3, DBGridEh4}; }
 
-    // The lines of page 1's current document.
+    // The lines of page 1's current document (none while the documents are being taken).
     void showDetail();
     // "查看本单明细", "查看该配件明细": the row's value into the text box, page 3 queried.
     void jumpToLines(grid::DataGrid* from, const QString& field);
@@ -68,6 +68,7 @@ private:
     QLineEdit* m_text;
     MovementPagesSpec m_spec;
     grid::RowsModel* m_categoryRows;
+    bool m_loadingDocuments = false; // page 1's documents are being taken: their detail waits
 };
 
 // A documents-and-lines query window: the filter window over the four pages, with "查看单据";
@@ -77,7 +78,7 @@ class MovementWindow : public FilterWindow, public MovementWidgets {
 public:
     QToolButton* SpeedButton3; // "查看单据"
 
-    // The lines of page 1's current document.
+    // The lines of page 1's current document (none while the documents are being taken).
     void showDetail();
     // "查看本单明细", "查看该配件明细": the row's value into the text box, page 3 queried.
     void jumpToLines(grid::DataGrid* from, const QString& field);

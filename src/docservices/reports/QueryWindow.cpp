@@ -227,25 +227,21 @@ void QueryWindow::queryPage(int page, const Before* before)
         m_reading = page;
         // The page's reads run off the interface thread; the window answers meanwhile.
         bool waited = false;
-        grid::ReadScope scope([this, page, &waited](bool working) {
-            waited = true;
-            showWorking(page, working);
-        });
-        m_scope = &scope;
-        bool cancelled = false;
+        bool read = false;
         try {
-            p.query(); // a failed query throws and leaves the page stale
-        } catch (const grid::ReadCancelled&) {
-            cancelled = true;
+            read = grid::readForWindow(this, m_scope,
+                                       [this, page, &waited](bool working) {
+                                           waited = true;
+                                           showWorking(page, working);
+                                       },
+                                       p.query); // a failed query throws and leaves the page stale
         } catch (...) {
-            m_scope = nullptr;
             m_reading = outer;
             afterRead(page, waited);
             throw;
         }
-        m_scope = nullptr;
         m_reading = outer;
-        if (cancelled || scope.cancelled()) {
+        if (!read) {
             if (before) {
                 m_filters = before->filters;
                 m_stale = before->stale;

@@ -8,6 +8,7 @@
 #include "platform/DateText.h"
 #include "platform/Db.h"
 #include "platform/forms/FormKit.h"
+#include "platform/grid/BackgroundRead.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/DateColumns.h"
 
@@ -23,9 +24,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -231,8 +235,11 @@ QString AccountsWindow::handler() const
 
 void AccountsWindow::BitBtn1Click()
 {
+    if (reading())
+        return; // one read at a time: Esc stops it
+    const Before before{m_kept, m_stale};
     takeFilter();
-    readShown();
+    readPage(PageControl1->currentIndex(), &before);
 }
 
 void AccountsWindow::takeFilter()
@@ -243,27 +250,82 @@ void AccountsWindow::takeFilter()
 
 void AccountsWindow::readShown()
 {
-    const int page = PageControl1->currentIndex();
+    if (reading())
+        return; // read when the read under way ends
+    readPage(PageControl1->currentIndex(), nullptr);
+}
+
+void AccountsWindow::readPage(int page, const Before* before)
+{
     if (page < 0 || page >= m_stale.size() || !m_stale[page])
         return;
-    WaitCursor wait;
-    switch (page) {
-    case 0:
-        loadMaster(DBGridEh1, m_side.queries.summary(m_kept));
-        showCounterpartDetail();
-        break;
-    case 1:
-        loadMaster(DBGridEh2, m_side.queries.ledger(m_kept, 0));
-        showDocumentDetail();
-        break;
-    case 2:
-        load(DBGridEh4, m_side.queries.list(m_kept));
-        break;
-    default:
-        load(DBGridEh3, m_side.queries.reconciliation(m_kept));
-        break;
+    const bool read = readScoped(page, [this, page] {
+        switch (page) {
+        case 0:
+            loadMaster(DBGridEh1, m_side.queries.summary(m_kept));
+            showCounterpartDetail();
+            break;
+        case 1:
+            loadMaster(DBGridEh2, m_side.queries.ledger(m_kept, 0));
+            showDocumentDetail();
+            break;
+        case 2:
+            load(DBGridEh4, m_side.queries.list(m_kept));
+            break;
+        default:
+            load(DBGridEh3, m_side.queries.reconciliation(m_kept));
+            break;
+        }
+    }); // a failed read throws and leaves the page to be read again
+    if (!read) {
+        if (before) {
+            m_kept = before->kept;
+            m_stale = before->stale;
+        }
+        return;
     }
-    m_stale[page] = false; // a failed read throws and leaves the page to be read again
+    m_stale[page] = false;
+}
+
+bool AccountsWindow::readScoped(int page, const std::function<void()>& read)
+{
+    if (m_scope) {
+        read(); // part of the read under way, or in place while it is waited for
+        return true;
+    }
+    WaitCursor wait;
+    bool waited = false;
+    // A page shown meanwhile is read once this read has ended, however it ended.
+    const auto readShownLater = qScopeGuard([this, page, &waited] {
+        if (waited && PageControl1->currentIndex() != page)
+            QTimer::singleShot(0, this, &AccountsWindow::readShown);
+    });
+    return grid::readForWindow(this, m_scope,
+                               [this, page, &waited](bool working) {
+                                   waited = true;
+                                   showWorking(page, working);
+                               },
+                               read);
+}
+
+void AccountsWindow::showWorking(int page, bool working)
+{
+    const QList<grid::DataGrid*> grids = page == 0   ? QList<grid::DataGrid*>{DBGridEh1, DBGridEh5}
+                                         : page == 1 ? QList<grid::DataGrid*>{DBGridEh2, DBGridEh6}
+                                         : page == 2 ? QList<grid::DataGrid*>{DBGridEh4}
+                                                     : QList<grid::DataGrid*>{DBGridEh3};
+    for (grid::DataGrid* g : grids)
+        grid::showBusy(g, working);
+    if (working)
+        setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
+}
+
+void AccountsWindow::cancelRead()
+{
+    if (m_scope)
+        m_scope->cancel();
 }
 
 void AccountsWindow::quickPeriod(const QString& which)
@@ -276,13 +338,16 @@ void AccountsWindow::quickPeriod(const QString& which)
 
 void AccountsWindow::filterLedger(int kind)
 {
+    if (reading())
+        return;
     if (kind == 0 && m_side.kindZeroRereads) {
         BitBtn1Click();
         return;
     }
-    WaitCursor wait;
-    loadMaster(DBGridEh2, m_side.queries.ledger(m_kept, kind));
-    showDocumentDetail();
+    readScoped(1, [this, kind] {
+        loadMaster(DBGridEh2, m_side.queries.ledger(m_kept, kind));
+        showDocumentDetail();
+    });
 }
 
 // The rows' first one made current shows no detail: the caller reads it once, for the rows as
@@ -329,12 +394,16 @@ void AccountsWindow::showDocumentDetail()
 
 void AccountsWindow::jumpToPage(int page)
 {
-    if (!hasCurrent(DBGridEh1))
+    if (reading() || !hasCurrent(DBGridEh1))
         return;
+    const Before before{m_kept, m_stale};
     m_nameBox->setText(DBGridEh1->currentValue(m_side.nameField).toString());
     takeFilter();
-    PageControl1->setCurrentIndex(page);
-    readShown();
+    {
+        const QSignalBlocker quiet(PageControl1); // the page is read here, with what to go back to
+        PageControl1->setCurrentIndex(page);
+    }
+    readPage(page, &before);
 }
 
 grid::DataGrid* AccountsWindow::activeGrid() const
@@ -361,6 +430,8 @@ void AccountsWindow::SpeedButton3Click()
 
 void AccountsWindow::SpeedButton2Click()
 {
+    if (reading())
+        return;
     if (!rights::check(m_side.rightSlot, 7, this))
         return;
     grid::DataGrid* g = activeGrid();
@@ -384,7 +455,10 @@ void AccountsWindow::showHistory()
 
 void AccountsWindow::readReconciliation(qint64 keepId)
 {
-    load(DBGridEh3, m_side.queries.reconciliation(m_kept));
+    if (!readScoped(3, [this] { load(DBGridEh3, m_side.queries.reconciliation(m_kept)); })) {
+        m_stale[3] = true; // the rows shown miss the mark: read again when shown
+        return;
+    }
     for (int r = 0; r < DBGridEh3->rowCount(); ++r)
         if (DBGridEh3->value(r, QStringLiteral("Auto_ID")).toLongLong() == keepId) {
             DBGridEh3->setCurrentRow(r);
@@ -394,7 +468,7 @@ void AccountsWindow::readReconciliation(qint64 keepId)
 
 void AccountsWindow::toggleReconciled()
 {
-    if (!hasCurrent(DBGridEh3))
+    if (reading() || !hasCurrent(DBGridEh3))
         return;
     WaitCursor wait;
     const qint64 id = DBGridEh3->currentValue(QStringLiteral("Auto_ID")).toLongLong();
@@ -408,12 +482,17 @@ void AccountsWindow::printPage() { activeGrid()->printPreview({m_side.printTitle
 
 void AccountsWindow::keyPressEvent(QKeyEvent* event)
 {
+    if (reading() && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        cancelRead();
+        return;
+    }
     if (!formkit::closedOnEscape(this, event))
         QWidget::keyPressEvent(event);
 }
 
 void AccountsWindow::closeEvent(QCloseEvent* event)
 {
+    cancelRead(); // the window goes when the read has let go of it
     try {
         for (grid::DataGrid* g : layoutGrids())
             g->saveLayout(m_side.section);

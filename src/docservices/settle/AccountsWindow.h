@@ -22,6 +22,7 @@ class QToolButton;
 namespace grid {
 struct Column;
 class DataGrid;
+class ReadScope;
 }
 namespace reports {
 class CounterpartLookup;
@@ -116,6 +117,13 @@ public:
 
     virtual AccountsFilter filter() const = 0;
 
+    // Whether a page is being read off the interface thread. Meanwhile the page's grids show that
+    // they work, a query, a jump and a mark are refused, and a page shown waits for the read.
+    bool reading() const { return m_scope != nullptr; }
+    // Esc while reading: the read stops and the window stays as it was before the query that
+    // started it (its rows, and the filter its pages read with).
+    void cancelRead();
+
 protected:
     // The common widgets; the window then builds its pages, the grids and the name box.
     AccountsWindow(WindowSide side, QWidget* parent);
@@ -148,8 +156,18 @@ private:
     void readReconciliation(qint64 keepId = -1);
     // Keeps the filter boxes' values; every page is to be read again.
     void takeFilter();
-    // Reads the page shown if it has not been read with the kept filter.
+    // Reads the page shown if it has not been read with the kept filter; before: the kept filter
+    // and the pages' marks a cancel goes back to.
     void readShown();
+    struct Before {
+        AccountsFilter kept;
+        QList<bool> stale;
+    };
+    void readPage(int page, const Before* before);
+    // Runs read for page under a read scope (the one under way when there is one). False when
+    // the read was cancelled.
+    bool readScoped(int page, const std::function<void()>& read);
+    void showWorking(int page, bool working);
     QList<grid::DataGrid*> layoutGrids() const;
     WindowSide m_side;
     reports::CounterpartLookup* m_lookup = nullptr;
@@ -157,6 +175,7 @@ private:
     AccountsFilter m_kept;                        // the filter of the last "查询"
     QList<bool> m_stale = QList<bool>(4, false);  // per page: to be read when shown
     bool m_loadingMaster = false;                 // a list is being filled: its detail waits
+    grid::ReadScope* m_scope = nullptr;           // of the read under way
 };
 
 // A grid's current row exists.

@@ -9,6 +9,8 @@
 #include <QCursor>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QTableView>
@@ -233,6 +235,127 @@ void runAway(const QSqlDatabase& db, const std::function<void(const QSqlDatabase
 }
 
 void waitForReaders() { readers()->waitForDone(); }
+
+namespace {
+
+// What a window shows, kept while a read of scope goes on so that a cancel puts it back.
+class ShownGrids {
+public:
+    ShownGrids(QWidget* window, const ReadScope& scope);
+    ~ShownGrids();
+    ShownGrids(const ShownGrids&) = delete;
+    ShownGrids& operator=(const ShownGrids&) = delete;
+    // Puts back what the read changed. No row change is signalled meanwhile: nothing reads.
+    void putBack();
+
+private:
+    struct Grid;
+    struct Label;
+    QList<Grid> m_grids;
+    QList<Label> m_labels;
+};
+
+struct ShownGrids::Grid {
+    QPointer<DataGrid> grid;
+    QPointer<RowsModel> rows;
+    std::shared_ptr<const RowsModel::Held> held; // once the query replaced them
+    QHash<QString, QString> filters;
+    int current = -1;
+    QMetaObject::Connection taken;
+};
+
+struct ShownGrids::Label {
+    QPointer<QLabel> label;
+    QString text;
+};
+
+ShownGrids::ShownGrids(QWidget* window, const ReadScope& scope)
+{
+    const QList<DataGrid*> grids = window->findChildren<DataGrid*>();
+    m_grids.reserve(grids.size());
+    for (DataGrid* g : grids) {
+        Grid kept;
+        kept.grid = g;
+        kept.rows = qobject_cast<RowsModel*>(g->sourceModel());
+        for (const Column& c : g->columns())
+            if (const QString text = g->filterText(c.field); !text.isEmpty())
+                kept.filters.insert(c.field, text);
+        kept.current = g->currentRow();
+        m_grids << kept;
+    }
+    for (Grid& kept : m_grids) {
+        if (!kept.rows)
+            continue;
+        // The rows as they were, at the first change the query itself makes.
+        kept.taken = QObject::connect(kept.rows, &QAbstractItemModel::modelAboutToBeReset, kept.rows,
+                                      [&kept, &scope] {
+                                          if (!kept.held && ReadScope::current() == &scope)
+                                              kept.held = kept.rows->held();
+                                      });
+    }
+    for (QLabel* l : window->findChildren<QLabel*>())
+        m_labels << Label{l, l->text()};
+}
+
+ShownGrids::~ShownGrids()
+{
+    for (const Grid& kept : std::as_const(m_grids))
+        QObject::disconnect(kept.taken);
+}
+
+void ShownGrids::putBack()
+{
+    for (const Label& l : std::as_const(m_labels))
+        if (l.label && l.label->text() != l.text)
+            l.label->setText(l.text);
+    for (const Grid& kept : std::as_const(m_grids)) {
+        DataGrid* g = kept.grid;
+        if (!g)
+            continue;
+        QHash<QString, QString> filters;
+        for (const Column& c : g->columns())
+            if (const QString text = g->filterText(c.field); !text.isEmpty())
+                filters.insert(c.field, text);
+        const bool rowsBack = kept.held && kept.rows && g->sourceModel() == kept.rows;
+        if (!rowsBack && filters == kept.filters)
+            continue;
+        const QSignalBlocker quiet(g->view()->selectionModel());
+        if (rowsBack)
+            kept.rows->putBack(kept.held);
+        if (filters != kept.filters) {
+            g->clearFilters();
+            for (auto it = kept.filters.cbegin(); it != kept.filters.cend(); ++it)
+                g->setFilterText(it.key(), it.value());
+        }
+        if (kept.current >= 0)
+            g->setCurrentRow(kept.current);
+        g->view()->viewport()->update();
+    }
+}
+
+} // namespace
+
+bool readForWindow(QWidget* window, ReadScope*& under, std::function<void(bool)> waiting, const std::function<void()>& read)
+{
+    ReadScope scope(std::move(waiting));
+    under = &scope;
+    ShownGrids shown(window, scope);
+    bool cancelled = false;
+    try {
+        read();
+    } catch (const ReadCancelled&) {
+        cancelled = true;
+    } catch (...) {
+        under = nullptr;
+        throw;
+    }
+    under = nullptr;
+    if (cancelled || scope.cancelled()) {
+        shown.putBack();
+        return false;
+    }
+    return true;
+}
 
 void showBusy(DataGrid* grid, bool busy)
 {

@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+class QWidget;
+
 namespace grid {
 
 // The read was cancelled: nothing of it is shown. Not a std::exception on purpose: a window's
@@ -70,6 +72,16 @@ T readAway(const QSqlDatabase& db, Work work)
 void waitForReaders();
 
 class DataGrid;
+
+// A window's read under a scope of its own: under points at the scope while it lasts (Esc and
+// closing the window cancel through it), waiting is the scope's. When the read is cancelled,
+// what the window shows is put back as it was before, however many of the read's parts had
+// already shown: each grid's rows (shared, not copied), current row and filter row, and the
+// labels' texts (what events handled meanwhile changed is the operator's and stays). True when
+// the read ended, false when it was cancelled; a failure is thrown on, under cleared.
+bool readForWindow(QWidget* window, ReadScope*& under, std::function<void(bool)> waiting,
+                   const std::function<void()>& read);
+
 // While a read for the grid goes on, the grid shows that it is working (a running bar over its
 // rows, the busy cursor) and keeps its rows.
 void showBusy(DataGrid* grid, bool busy);

@@ -148,6 +148,28 @@ struct RowsModel::Packed {
 
 RowsModel::RowsModel(QObject* parent) : QAbstractTableModel(parent) {}
 
+struct RowsModel::Held {
+    QStringList fields;
+    QList<QVariantList> rows;
+    std::shared_ptr<const ColumnStore> store;
+    QHash<qint64, QVariant> edits;
+};
+
+std::shared_ptr<const RowsModel::Held> RowsModel::held() const
+{
+    return std::make_shared<const Held>(Held{m_fields, m_rows, m_packed ? m_packed->store : nullptr, m_edits});
+}
+
+void RowsModel::putBack(const std::shared_ptr<const Held>& content)
+{
+    beginResetModel();
+    m_fields = content->fields;
+    m_rows = content->rows;
+    m_edits = content->edits;
+    m_packed = content->store ? std::make_unique<Packed>(Packed{content->store}) : nullptr;
+    endResetModel();
+}
+
 RowsModel::~RowsModel() = default;
 
 int RowsModel::packedRows() const { return m_packed ? m_packed->store->rows : 0; }

@@ -397,6 +397,12 @@ public:
     // QString, without making one); false for any other cell.
     bool packedText(int row, int column, QByteArrayView& bytes) const;
 
+    // The content as it stands, to be put back as it was (a cancelled query): it shares the rows,
+    // copies none.
+    struct Held;
+    std::shared_ptr<const Held> held() const;
+    void putBack(const std::shared_ptr<const Held>& content);
+
     ~RowsModel() override;
 
 private:
