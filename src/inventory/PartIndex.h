@@ -269,12 +269,13 @@ private:
 
 // Room for a row per part of the catalogue, for a list of them that is searched by nothing: its
 // rows are large, and a list grown a row at a time copies them over and over.
-template <typename Row> void reserveForCatalogue(const QSqlDatabase& db, QList<Row>& rows)
+inline qsizetype catalogueSize(const QSqlDatabase& db)
 {
     QSqlQuery q = db::exec(db, QStringLiteral("select count(*) from PartBasic"));
-    if (q.next())
-        rows.reserve(q.value(0).toLongLong());
+    return q.next() ? q.value(0).toLongLong() : 0;
 }
+template <typename Row> void reserveForCatalogue(const QSqlDatabase& db, QList<Row>& rows) { rows.reserve(catalogueSize(db)); }
+template <typename T> void reserveForCatalogue(const QSqlDatabase& db, std::vector<T>& v) { v.reserve(std::size_t(catalogueSize(db))); }
 
 // Texts that repeat from row to row (units, names, places), made once: a value seen before shares
 // its QString. Past a bound it only looks up, for a column that hardly repeats.

@@ -367,6 +367,12 @@ QList<StockBDRow> movementReport(const QSqlDatabase& db, const TStockBD& p)
     // The parts with a stock row first, in code order (the part index gives it), then the
     // catalogue's rows of those parts only (search on code, name or short name).
     Book book;
+    if (p.search.trimmed().isEmpty()) {
+        // Room for every part at once: a list of figures this large grown part by part cost
+        // several times the reading (each larger block copied into and its pages touched anew).
+        detail::reserveForCatalogue(db, book.acc);
+        book.index.reserve(book.acc.capacity());
+    }
     {
         Args a;
         QString sql = QStringLiteral("select P_ID,Part_SL,Part_CB from Stock where ifnull(P_ID,'')<>''");
