@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include <string>
@@ -135,14 +136,146 @@ private:
     bool m_hasLast = false;
 };
 
+// Codes kept in the database's order (folded, bytewise), each with its row position, for rows
+// read along a part index: a lookup walks on from the last one, so rows that come in code order
+// touch the list in sequence, where a hash table missed the cache on every part. Rows in any
+// other order are found by binary search. Add codes with rising rows, in code order where the
+// list comes so (finish() sorts the rest in); a code added twice keeps its first row.
+class SortedCodes {
+public:
+    void reserve(std::size_t n)
+    {
+        m_entries.reserve(n);
+        m_codes.reserve(n * 12);
+    }
+    // Adds code for row `at`; returns the row it is kept for (the earlier one of a repeated code
+    // added right after it).
+    int add(QByteArrayView code, int at)
+    {
+        m_hasLast = false;
+        const std::size_t offset = m_codes.size();
+        m_codes.append(code.data(), std::size_t(code.size()));
+        for (std::size_t i = offset; i < m_codes.size(); ++i)
+            if (m_codes[i] >= 'A' && m_codes[i] <= 'Z')
+                m_codes[i] = char(m_codes[i] + ('a' - 'A'));
+        const Entry e{std::uint32_t(offset), std::uint32_t(code.size()), at};
+        if (!m_entries.empty()) {
+            const int c = codeOf(m_entries.back()).compare(codeOf(e));
+            if (c == 0) {
+                m_codes.resize(offset);
+                return m_entries.back().at;
+            }
+            if (c > 0)
+                m_sorted = false;
+        }
+        m_entries.push_back(e);
+        return at;
+    }
+    // Puts codes added out of order in order, the first row of a repeated code kept. The codes
+    // that broke the order are sorted alone and merged in: a list nearly in order costs a pass.
+    void finish()
+    {
+        m_hasLast = false;
+        if (m_sorted)
+            return;
+        const auto less = [this](const Entry& x, const Entry& y) { return codeOf(x) < codeOf(y); };
+        std::vector<Entry> inOrder, rest;
+        inOrder.reserve(m_entries.size());
+        for (const Entry& e : m_entries)
+            (inOrder.empty() || !less(e, inOrder.back()) ? inOrder : rest).push_back(e);
+        std::stable_sort(rest.begin(), rest.end(), less);
+        m_entries.clear();
+        std::merge(inOrder.begin(), inOrder.end(), rest.begin(), rest.end(), std::back_inserter(m_entries), less);
+        // Of a repeated code, the row added first.
+        std::size_t out = 0;
+        for (std::size_t i = 0; i < m_entries.size(); ++i) {
+            if (out > 0 && codeOf(m_entries[out - 1]) == codeOf(m_entries[i]))
+                m_entries[out - 1].at = std::min(m_entries[out - 1].at, m_entries[i].at);
+            else
+                m_entries[out++] = m_entries[i];
+        }
+        m_entries.resize(out);
+        m_sorted = true;
+    }
+    std::size_t size() const { return m_entries.size(); }
+    // Whether every code came in order so far.
+    bool inOrder() const { return m_sorted; }
+    // The row of code, -1 when it is not listed.
+    int find(QByteArrayView code)
+    {
+        const int k = position(code);
+        return k < 0 ? -1 : m_entries[std::size_t(k)].at;
+    }
+    // The place of code in the order, -1 when it is not listed.
+    int position(QByteArrayView code)
+    {
+        const std::string_view raw(code.data(), std::size_t(code.size()));
+        if (m_hasLast && raw == m_lastCode)
+            return m_last;
+        m_lastCode.assign(raw);
+        m_hasLast = true;
+        m_key.assign(raw);
+        for (char& c : m_key)
+            if (c >= 'A' && c <= 'Z')
+                c = char(c + ('a' - 'A'));
+        const std::string_view key(m_key);
+        const std::size_t n = m_entries.size();
+        // From the last place: a step or a few ahead for rows in order, else a binary search.
+        std::size_t lo = 0, hi = n; // the code is in [lo, hi) if listed
+        if (m_finger < n) {
+            const int c = codeOf(m_entries[m_finger]).compare(key);
+            if (c == 0)
+                return m_last = int(m_finger);
+            if (c < 0) {
+                lo = m_finger + 1;
+                std::size_t step = 1;
+                while (lo + step <= n && codeOf(m_entries[lo + step - 1]).compare(key) < 0) {
+                    lo += step;
+                    step *= 2;
+                }
+                hi = std::min(n, lo + step);
+            } else {
+                hi = m_finger;
+            }
+        }
+        while (lo < hi) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            if (codeOf(m_entries[mid]).compare(key) < 0)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        m_finger = std::min(lo, n ? n - 1 : 0);
+        m_last = lo < n && codeOf(m_entries[lo]) == key ? int(lo) : -1;
+        return m_last;
+    }
+    // The row at a place of the order.
+    int rowAt(std::size_t k) const { return m_entries[k].at; }
+
+private:
+    struct Entry {
+        std::uint32_t offset, length; // the folded code in m_codes
+        int at;
+    };
+    std::string_view codeOf(const Entry& e) const { return std::string_view(m_codes).substr(e.offset, e.length); }
+
+    std::vector<Entry> m_entries;
+    std::string m_codes;
+    std::string m_key, m_lastCode;
+    std::size_t m_finger = 0;
+    int m_last = -1;
+    bool m_hasLast = false, m_sorted = true;
+};
+
 // Room for a row per part of the catalogue, for a list of them that is searched by nothing: its
 // rows are large, and a list grown a row at a time copies them over and over.
-template <typename Row> void reserveForCatalogue(const QSqlDatabase& db, QList<Row>& rows)
+inline qsizetype catalogueSize(const QSqlDatabase& db)
 {
     QSqlQuery q = db::exec(db, QStringLiteral("select count(*) from PartBasic"));
-    if (q.next())
-        rows.reserve(q.value(0).toLongLong());
+    return q.next() ? q.value(0).toLongLong() : 0;
 }
+template <typename Row> void reserveForCatalogue(const QSqlDatabase& db, QList<Row>& rows) { rows.reserve(catalogueSize(db)); }
+template <typename T> void reserveForCatalogue(const QSqlDatabase& db, std::vector<T>& v) { v.reserve(std::size_t(catalogueSize(db))); }
 
 // Texts that repeat from row to row (units, names, places), made once: a value seen before shares
 // its QString. Past a bound it only looks up, for a column that hardly repeats.
@@ -167,7 +300,7 @@ private:
 };
 
 // Puts rows in the order of their keys, in place (rows are swapped, never copied).
-template <typename Row> void sortByKeys(QList<Row>& rows, const std::vector<std::string>& keys)
+template <typename Row, typename Key> void sortByKeys(QList<Row>& rows, const std::vector<Key>& keys)
 {
     std::vector<int> order(keys.size(), 0);
     for (std::size_t i = 0; i < order.size(); ++i)

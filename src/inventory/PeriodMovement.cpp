@@ -16,7 +16,7 @@
 namespace inventory {
 
 using money::Fixed4;
-using detail::PartIndex;
+using detail::SortedCodes;
 
 namespace {
 
@@ -148,7 +148,7 @@ QString partFilter(Args& a, const QString& column, const QString& search, Search
 
 // The listed parts and their figures.
 struct Book {
-    PartIndex index;
+    SortedCodes index;
     std::vector<Acc> acc;
 };
 
@@ -338,6 +338,7 @@ QList<StockBDRow> FillStockBD(const QSqlDatabase& db, const TStockBD& p)
             r.spid = q.text(0), r.spmc = names(q.view(1)), r.dw = units(q.view(2));
         }
     }
+    book.index.finish();
     book.acc.resize(rows.size());
     addStock(db, p, Search::Summary, book);
     addMovements(db, p, Search::Summary, book);
@@ -363,16 +364,21 @@ QList<StockBDRow> FillStockBD(const QSqlDatabase& db, const TStockBD& p)
 
 QList<StockBDRow> movementReport(const QSqlDatabase& db, const TStockBD& p)
 {
-    // The parts with a stock row first (by the codes the stock names), then the catalogue's rows
-    // of those parts only (search on code, name or short name).
+    // The parts with a stock row first, in code order (the part index gives it), then the
+    // catalogue's rows of those parts only (search on code, name or short name).
     Book book;
-    std::vector<char> listed;
+    if (p.search.trimmed().isEmpty()) {
+        // Room for every part at once: a list of figures this large grown part by part cost
+        // several times the reading (each larger block copied into and its pages touched anew).
+        detail::reserveForCatalogue(db, book.acc);
+        book.index.reserve(book.acc.capacity());
+    }
     {
         Args a;
         QString sql = QStringLiteral("select P_ID,Part_SL,Part_CB from Stock where ifnull(P_ID,'')<>''");
         if (!p.warehouse.isEmpty())
             sql += QStringLiteral(" and W_Name=") + a.bind(p.warehouse);
-        sql += partFilter(a, QStringLiteral("P_ID"), p.search, Search::Report);
+        sql += partFilter(a, QStringLiteral("P_ID"), p.search, Search::Report) + QStringLiteral(" order by P_ID");
         db::Statement q(db, sql, a.values());
         while (q.next()) {
             const int at = book.index.add(q.view(0), int(book.acc.size()));
@@ -385,11 +391,11 @@ QList<StockBDRow> movementReport(const QSqlDatabase& db, const TStockBD& p)
     }
     if (book.acc.empty())
         return {};
-    listed.assign(book.acc.size(), 0);
+    book.index.finish();
+    std::vector<char> listed(book.acc.size(), 0);
     QList<StockBDRow> rows;
     rows.reserve(qsizetype(book.acc.size()));
-    std::vector<int> of;             // each row's part
-    std::vector<std::string> keys;   // and its code as the database orders codes
+    std::vector<int> of, place; // each row's part and its place in code order
     bool inOrder = true;
     {
         Args a;
@@ -400,15 +406,14 @@ QList<StockBDRow> movementReport(const QSqlDatabase& db, const TStockBD& p)
         db::Statement q(db, sql, a.values());
         detail::SharedTexts names, units;
         while (q.next()) {
-            const int at = book.index.find(q.view(0));
-            if (at < 0 || listed[std::size_t(at)])
+            const int k = book.index.position(q.view(0));
+            if (k < 0 || listed[std::size_t(k)])
                 continue;
-            listed[std::size_t(at)] = 1;
-            const std::string& key = book.index.lastKey();
-            if (!keys.empty() && key < keys.back())
+            listed[std::size_t(k)] = 1;
+            if (!place.empty() && k < place.back())
                 inOrder = false;
-            keys.push_back(key);
-            of.push_back(at);
+            place.push_back(k);
+            of.push_back(book.index.rowAt(std::size_t(k)));
             StockBDRow& r = rows.emplace_back();
             r.spid = q.text(0), r.spmc = names(q.view(1)), r.dw = units(q.view(2)), r.pType = q.text(3);
         }
@@ -425,7 +430,7 @@ QList<StockBDRow> movementReport(const QSqlDatabase& db, const TStockBD& p)
     }
     // By code, as the database orders codes.
     if (!inOrder)
-        detail::sortByKeys(rows, keys);
+        detail::sortByKeys(rows, place);
     return rows;
 }
 

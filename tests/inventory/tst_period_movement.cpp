@@ -197,6 +197,7 @@ class TestPeriodMovement : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void handWorked();
+    void codesInAnyOrder();
     void warehouseAndFuture();
     void totalsFollowEveryWriter();
     void upgradeBuildsTotals();
@@ -244,6 +245,55 @@ void TestPeriodMovement::handWorked()
              QStringLiteral("8.00 80.00 5.00 63.00 0.00 0.00 13.00 143.00"));
     QCOMPARE(brief(find(inventory::FillStockBD(db, {"2024-01-01", "2024-04-30", {}, {}}), "P1")),
              QStringLiteral("0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00"));
+}
+
+// A catalogue whose codes are neither in the database's order nor in one case with the stock's,
+// over a period whose edges cut months, with movements before its start and after its end.
+void TestPeriodMovement::codesInAnyOrder()
+{
+    testing::OpenSet set;
+    const QSqlDatabase db = set.db();
+    db::exec(db, QStringLiteral("insert into PartBasic(P_ID,P_Name,P_Unit) values('B2','b','个'),('a1','a','个'),('C3','c','个'),"
+                                "('10','ten','个'),('9','nine','个')"));
+    db::exec(db, QStringLiteral("insert or ignore into WareBasic(id,W_Name) values('W1',:v0)"), {kA});
+    post(db, {
+                 // B2: 10 before, 4 sold on the edge month's inside day, 6 bought on the last one's,
+                 // 2 sold after the end in the end's month: 10 in stock at 5.
+                 {MoveKind::Purchase, "B2", kA, "10", "5", "2024-05-03"},
+                 {MoveKind::Sale, "B2", kA, "4", "9", "2024-06-12"},
+                 {MoveKind::Purchase, "B2", kA, "6", "5", "2024-08-18"},
+                 {MoveKind::Sale, "B2", kA, "2", "9", "2024-08-25"},
+                 // A1 (the catalogue's a1): 3 bought in the start month before the start, 1 sold in
+                 // a whole month inside, 5 bought in a later month.
+                 {MoveKind::Purchase, "A1", kA, "3", "2", "2024-06-01"},
+                 {MoveKind::Sale, "A1", kA, "1", "4", "2024-07-15"},
+                 {MoveKind::Purchase, "A1", kA, "5", "2", "2024-09-02"},
+                 // C3: opening stock, 1 sold on the last day.
+                 {MoveKind::Opening, "C3", kA, "4", "3", "2024-04-01"},
+                 {MoveKind::Sale, "C3", kA, "1", "6", "2024-08-20"},
+                 // 9: bought the day after the end.
+                 {MoveKind::Purchase, "9", kA, "2", "7", "2024-08-21"},
+             });
+    const TStockBD p{QStringLiteral("2024-06-10"), QStringLiteral("2024-08-20"), QString(), QString()};
+    const QList<StockBDRow> summary = inventory::FillStockBD(db, p);
+    const QList<StockBDRow> report = inventory::movementReport(db, p);
+    const auto codes = [](const QList<StockBDRow>& rows) {
+        QStringList out;
+        for (const StockBDRow& r : rows)
+            out << r.spid;
+        return out.join(u' ');
+    };
+    QCOMPARE(codes(summary), QStringLiteral("B2 a1 C3 10 9"));  // the catalogue's order
+    QCOMPARE(codes(report), QStringLiteral("9 a1 B2 C3"));      // by code, without the part never stocked
+    // qcsl qcje | rkzsl rkzje | ckzsl ckzje | qmsl qmje
+    const QString zero = QStringLiteral("0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00");
+    for (const QList<StockBDRow>* rows : {&summary, &report}) {
+        QCOMPARE(brief(find(*rows, "B2")), QStringLiteral("10.00 50.00 6.00 30.00 4.00 36.00 12.00 60.00"));
+        QCOMPARE(brief(find(*rows, "a1")), QStringLiteral("3.00 6.00 0.00 0.00 1.00 4.00 2.00 4.00"));
+        QCOMPARE(brief(find(*rows, "C3")), QStringLiteral("4.00 12.00 0.00 0.00 1.00 6.00 3.00 9.00"));
+        QCOMPARE(brief(find(*rows, "9")), zero);
+    }
+    QCOMPARE(brief(find(summary, "10")), zero);
 }
 
 void TestPeriodMovement::warehouseAndFuture()
