@@ -19,6 +19,7 @@
 #include "docservices/history/HistoryWindow.h"
 #include "docservices/reports/QueryWindow.h"
 #include "inventory/StockQueryForms.h"
+#include "platform/DbStatement.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/KeptRows.h"
 #include "platform/reportkit/DateRangeBar.h"
@@ -42,7 +43,6 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QSqlDriver>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -317,21 +317,48 @@ Window staffSales()
     return {std::move(w), [p] { everything(p->dates, p->BitBtn1); }, [p] { return p->DBGridEh1; }};
 }
 
-// DREVOLA_BENCH_TRACE: every statement a window runs is printed with its time and plan.
+// DREVOLA_BENCH_TRACE: every statement a window runs is printed with its time and plan, on the
+// program's connection and on every connection opened after (the reader threads' connections).
+void printPlan(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* plan = nullptr;
+    const std::string text = std::string("explain query plan ") + sql;
+    if (sqlite3_prepare_v2(db, text.c_str(), -1, &plan, nullptr) != SQLITE_OK)
+        return;
+    while (sqlite3_step(plan) == SQLITE_ROW)
+        std::fprintf(stderr, "   plan %d/%d %s\n", sqlite3_column_int(plan, 0), sqlite3_column_int(plan, 1),
+                     reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)));
+    sqlite3_finalize(plan);
+}
+
 int traced(unsigned, void*, void* statement, void* nanoseconds)
 {
     auto* st = static_cast<sqlite3_stmt*>(statement);
+    const char* text = sqlite3_sql(st);
+    if (text && sqlite3_strnicmp(text, "explain", 7) == 0)
+        return 0;
     char* sql = sqlite3_expanded_sql(st);
     std::fprintf(stderr, "-- %.1f ms\n%s\n", double(*static_cast<sqlite3_int64*>(nanoseconds)) / 1e6, sql ? sql : "?");
     sqlite3_free(sql);
+    if (text && sqlite3_strnicmp(text, "pragma", 6) != 0)
+        printPlan(sqlite3_db_handle(st), text);
     return 0;
+}
+
+int traceOpened(sqlite3* db, const char**, const void*)
+{
+    sqlite3_trace_v2(db, SQLITE_TRACE_PROFILE, &traced, nullptr);
+    return SQLITE_OK;
 }
 
 void trace(const QSqlDatabase& db)
 {
-    const QVariant h = db.driver()->handle();
-    sqlite3* handle = *static_cast<sqlite3* const*>(h.constData());
-    sqlite3_trace_v2(handle, SQLITE_TRACE_PROFILE, &traced, nullptr);
+    sqlite3_trace_v2(db::handleOf(db), SQLITE_TRACE_PROFILE, &traced, nullptr);
+    static const bool opened = [] {
+        using Entry = void (*)();
+        return sqlite3_auto_extension(reinterpret_cast<Entry>(&traceOpened)) == SQLITE_OK;
+    }();
+    (void)opened;
 }
 
 void runWindow(benchmark::State& state, Window (*open)())

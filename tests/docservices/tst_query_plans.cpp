@@ -18,6 +18,7 @@
 #include "sales/factory/FactoryRepairs.h"
 #include "sales/receipt/CustomerAccounts.h"
 #include "salesreports/SalesAnalyses.h"
+#include "salesreports/SalesRanking.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>
@@ -80,6 +81,7 @@ constexpr StatRow kLargeSet[] = {
     {"StockChange", "ix_StockChange_kind_day_part", "425501 17958 126 126 2 1 1 1"},
     {"StockChange", "ix_StockChange_name", "425501 100 84 9"},
     {"StockChange", "ix_StockChange_part_date", "425501 5 1"},
+    {"StockChange", "ix_StockChange_part_lines", "88752 1001 1001 2 2 2 2 2 1 1 1 1 1"},
     {"StockMonth", "StockMonth", "393959 5794 251 1 1"},
     {"StockMonth", "ix_StockMonth_part", "393959 3 2 2 1 1 1 1 1 1 1 1 1"},
     {"StockPD", "ix_StockPD_pd_id", "2480 1"},
@@ -217,6 +219,20 @@ void TstQueryPlans::listsReadThroughIndexes_data()
     // per-part totals.
     QTest::newRow("sales summary, parts over all dates")
         << of(salesreports::summaryGroups(salesAll, salesreports::SummaryPage::Part)) << QStringList{"g"};
+    // The rankings read the part lines from the index that holds what they sum, and scan only
+    // their own totals.
+    salesreports::SpendingFilter spendingAll{all.from, all.to, {}, {}};
+    QTest::newRow("customer ranking, all dates") << of(salesreports::customerRankingGroups(spendingAll)) << QStringList{"g"};
+    QTest::newRow("customer type ranking, all dates") << of(salesreports::customerTypeGroups(spendingAll))
+                                                      << QStringList{"g", "Customer_Type"}; // the few types, per total
+    QTest::newRow("staff sales, all dates") << of(salesreports::staffGroups({all.from, all.to, {}, {}})) << QStringList{};
+    salesreports::RankingFilter rankingAll;
+    rankingAll.from = all.from;
+    rankingAll.to = all.to;
+    const salesreports::RankingQueries ranking = salesreports::rankingQueries(rankingAll);
+    QTest::newRow("sales ranking, parts over all dates") << Query{ranking.parts, ranking.partArgs} << QStringList{"g"};
+    QTest::newRow("sales ranking, customers over all dates") << Query{ranking.customers, ranking.args} << QStringList{};
+    QTest::newRow("sales ranking, employees over all dates") << Query{ranking.handlers, ranking.args} << QStringList{};
     QTest::newRow("purchase summary, types over all dates") << of(purchasing::summaryTypeGroups(all)) << QStringList{};
     QTest::newRow("purchase summary, suppliers over all dates") << of(purchasing::summarySupplierGroups(all))
                                                                 << QStringList{};
