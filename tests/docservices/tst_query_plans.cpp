@@ -15,6 +15,7 @@
 #include "purchasing/reports/PurchaseQueries.h"
 #include "purchasing/reports/PurchaseSummary.h"
 #include "repair/posting/RepairPosting.h"
+#include "repair/posting/RepairQueries.h"
 #include "sales/factory/FactoryRepairs.h"
 #include "sales/receipt/CustomerAccounts.h"
 #include "salesreports/SalesAnalyses.h"
@@ -59,6 +60,7 @@ constexpr StatRow kLargeSet[] = {
     {"PJ_CK", "ix_PJ_CK_name", "68180 18 1"},
     {"PJ_CK", "ix_PJ_CK_owing", "10922 1001"},
     {"PJ_CK", "ix_PJ_CK_pickup", "18312 8"},
+    {"PJ_CK", "ix_PJ_CK_repairs", "13440 1001 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1"},
     {"PJ_CK", "sqlite_autoindex_PJ_CK_1", "68180 1"},
     {"PJ_RK", "ix_PJ_RK_date", "33976 1"},
     {"PJ_RK", "ix_PJ_RK_kind_date", "33976 8038 1 1"},
@@ -174,6 +176,8 @@ class TstQueryPlans : public QObject {
 private Q_SLOTS:
     void listsReadThroughIndexes_data();
     void listsReadThroughIndexes();
+    void reportsReadIndexesAlone_data();
+    void reportsReadIndexesAlone();
     void postingsReadThroughIndexes();
 };
 
@@ -277,6 +281,49 @@ void TstQueryPlans::listsReadThroughIndexes()
     testing::OpenSet s;
     putLargeSetStatistics(s.db());
     QCOMPARE(scans(s.db(), query).join(u'\n'), wholeReads.join(u'\n'));
+}
+
+void TstQueryPlans::reportsReadIndexesAlone_data()
+{
+    QTest::addColumn<Query>("query");
+    QTest::addColumn<QString>("index"); // holds every column the report reads of its lines
+
+    const QDate from(2000, 1, 1), to(2099, 12, 31);
+    salesreports::RankingFilter ranking;
+    ranking.from = from;
+    ranking.to = to;
+    const salesreports::RankingQueries q = salesreports::rankingQueries(ranking);
+    const QString lines = QStringLiteral("ix_StockChange_part_lines");
+    QTest::newRow("sales ranking, parts") << Query{q.parts, q.partArgs} << lines;
+    QTest::newRow("sales ranking, customers") << Query{q.customers, q.args} << lines;
+    QTest::newRow("sales ranking, employees") << Query{q.handlers, q.args} << lines;
+    QTest::newRow("customer ranking") << of(salesreports::customerRankingGroups({from, to, {}, {}})) << lines;
+    QTest::newRow("customer type ranking") << of(salesreports::customerTypeGroups({from, to, {}, {}})) << lines;
+    QTest::newRow("staff sales") << of(salesreports::staffGroups({from, to, {}, {}})) << lines;
+    salesreports::SummaryFilter summary;
+    summary.from = from;
+    summary.to = to;
+    QTest::newRow("sales summary, customers") << of(salesreports::summaryGroups(summary, salesreports::SummaryPage::Customer))
+                                              << lines;
+    QTest::newRow("sales summary, employees") << of(salesreports::summaryGroups(summary, salesreports::SummaryPage::Employee))
+                                              << lines;
+    repair::OrderQueryFilter orders;
+    orders.from = from;
+    orders.to = to;
+    QTest::newRow("repair orders") << of(repair::repairOrders(orders)) << QStringLiteral("ix_PJ_CK_repairs");
+}
+
+void TstQueryPlans::reportsReadIndexesAlone()
+{
+    QFETCH(Query, query);
+    QFETCH(QString, index);
+    testing::OpenSet s;
+    putLargeSetStatistics(s.db());
+    QStringList plan;
+    QSqlQuery p = db::exec(s.db(), QStringLiteral("explain query plan ") + query.sql, query.args);
+    while (p.next())
+        plan << p.value(3).toString();
+    QVERIFY2(plan.filter(QStringLiteral("USING COVERING INDEX ") + index).size() == 1, qPrintable(plan.join(u'\n')));
 }
 
 // Every statement a loss (its shortfall read in the transaction) and a repair order run: on the
