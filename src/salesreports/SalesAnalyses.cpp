@@ -45,6 +45,11 @@ QString rankingLines(bool discount)
 }
 
 const QString kPartLines = QStringLiteral("StockChange.Zt in (4,5,6) and StockChange.wx_zt=0");
+// The part lines read from ix_StockChange_part_lines alone: the planner would rather search the
+// kind-and-date index and read every line's row. The index is partial; kPartLinesIndexed's
+// condition holds its condition word for word.
+const QString kFromPartLines = QStringLiteral(" from StockChange indexed by ix_StockChange_part_lines");
+const QString kPartLinesIndexed = QStringLiteral("StockChange.Zt in (4,5,6) and StockChange.Zt between 4 and 6 and StockChange.wx_zt=0");
 // The fold's figures of a group, after its key, name and kind.
 const QString kFigures = QStringLiteral("round(sum(StockChange.Sl),4),round(sum(StockChange.Sl*StockChange.Dj),4),"
                                         "round(sum(StockChange.Sl*StockChange.Cb),4)");
@@ -170,10 +175,12 @@ SearchQuery summaryGroups(const SummaryFilter& f, SummaryPage page)
                 + kFigures;
         group = QStringLiteral(" group by coalesce(StockChange.Personnel_Name,''),StockChange.Zt");
     }
-    q.sql += kLines;
+    // A customer's name finds its lines through the name index.
+    q.sql += (f.customer.isNull() ? kFromPartLines : QStringLiteral(" from StockChange"))
+             + QStringLiteral(" join PartBasic on PartBasic.P_ID=StockChange.P_ID");
     Where w(q);
     w.dateRange(QStringLiteral("StockChange.Date_Time"), f.from, f.to);
-    w.add(QStringLiteral("StockChange.wx_zt=0"));
+    w.add(QStringLiteral("StockChange.Zt between 4 and 6 and StockChange.wx_zt=0"));
     optionalEquals(w, QStringLiteral("StockChange.DW_Name"), f.customer);
     w.contains({QStringLiteral("StockChange.P_ID"), QStringLiteral("PartBasic.P_Name"), QStringLiteral("PartBasic.P_NameShort")},
                f.text);
@@ -244,19 +251,49 @@ void rankingConditions(Where& w, const SpendingFilter& f)
 
 } // namespace
 
+namespace {
+
+// The range's part lines summed per customer code and kind (and name, byName), each line's part
+// on record, then joined with their customer once per total (and joins after it), where the
+// customer's types apply; select over g, tail after the conditions.
+SearchQuery customerTotals(const SpendingFilter& f, bool byName, const QString& select, const QString& joins,
+                           const QString& tail)
+{
+    SearchQuery q;
+    Where inner(q);
+    inner.dateRange(QStringLiteral("StockChange.Date_Time"), f.from, f.to);
+    inner.add(kPartLinesIndexed);
+    optionalEquals(inner, QStringLiteral("StockChange.DW_Name"), f.customer);
+    const QString name = byName ? QStringLiteral("StockChange.DW_Name,") : QString();
+    q.sql = select + QStringLiteral(" from (select StockChange.DW_ID as DW_ID,") + name
+            + QStringLiteral("StockChange.Zt as Zt,sum(StockChange.Sl) as sl,sum(StockChange.Sl*StockChange.Dj) as je,"
+                             "sum(StockChange.Sl*StockChange.Cb) as cb")
+            // A customer's name finds its lines through the name index.
+            + (f.customer.isNull() ? kFromPartLines : QStringLiteral(" from StockChange"))
+            + QStringLiteral(" join PartBasic on PartBasic.P_ID=StockChange.P_ID") + inner.whereClause()
+            + QStringLiteral(" group by StockChange.DW_ID,") + name
+            + QStringLiteral("StockChange.Zt) g join CustomerBasic on CustomerBasic.C_ID=g.DW_ID") + joins;
+    Where outer(q);
+    outer.in(QStringLiteral("CustomerBasic.C_Type"), f.types);
+    q.sql += outer.whereClause() + tail;
+    return q;
+}
+
+} // namespace
+
 SearchQuery customerRankingGroups(const SpendingFilter& f)
 {
-    return conditioned(QStringLiteral("select StockChange.DW_ID,StockChange.DW_Name,StockChange.Zt,") + kFigures + kLines
-                       + QStringLiteral(" join CustomerBasic on CustomerBasic.C_ID=StockChange.DW_ID"),
-                       rankingConditions, f, QStringLiteral(" group by StockChange.DW_ID,StockChange.DW_Name,StockChange.Zt"));
+    return customerTotals(f, true, QStringLiteral("select g.DW_ID,g.DW_Name,g.Zt,round(g.sl,4),round(g.je,4),round(g.cb,4)"), {},
+                          QStringLiteral(" order by g.DW_ID,g.DW_Name,g.Zt"));
 }
 
 SearchQuery customerTypeGroups(const SpendingFilter& f)
 {
-    return conditioned(QStringLiteral("select Customer_Type.NoteName,Customer_Type.NoteName,StockChange.Zt,") + kFigures
-                       + QStringLiteral(" from StockChange join CustomerBasic on CustomerBasic.C_ID=StockChange.DW_ID"
-                       " join Customer_Type on Customer_Type.Child_Num=CustomerBasic.C_Type"),
-                       rankingConditions, f, QStringLiteral(" group by Customer_Type.NoteName,StockChange.Zt"));
+    return customerTotals(f, false,
+                          QStringLiteral("select Customer_Type.NoteName,Customer_Type.NoteName,g.Zt,round(sum(g.sl),4),"
+                                         "round(sum(g.je),4),round(sum(g.cb),4)"),
+                          QStringLiteral(" join Customer_Type on Customer_Type.Child_Num=CustomerBasic.C_Type"),
+                          QStringLiteral(" group by Customer_Type.NoteName,g.Zt"));
 }
 
 SearchQuery customerLines(const SpendingFilter& f)
@@ -281,7 +318,7 @@ namespace {
 
 void staffConditions(Where& w, const StaffFilter& f)
 {
-    w.add(kPartLines);
+    w.add(kPartLinesIndexed);
     w.dateRange(QStringLiteral("StockChange.Date_Time"), f.from, f.to);
     w.in(QStringLiteral("PartBasic.P_Specifications"), f.categories);
     optionalEquals(w, QStringLiteral("StockChange.Personnel_Name"), f.employee);
@@ -293,7 +330,7 @@ SearchQuery staffGroups(const StaffFilter& f)
 {
     return conditioned(QStringLiteral("select coalesce(StockChange.Personnel_Name,''),coalesce(StockChange.Personnel_Name,''),"
                        "StockChange.Zt,")
-                       + kFigures + kLines,
+                       + kFigures + kFromPartLines + QStringLiteral(" join PartBasic on PartBasic.P_ID=StockChange.P_ID"),
                        staffConditions, f, QStringLiteral(" group by coalesce(StockChange.Personnel_Name,''),StockChange.Zt"));
 }
 

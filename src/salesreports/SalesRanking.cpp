@@ -1,8 +1,6 @@
 #include "salesreports/SalesRanking.h"
 
-#include "platform/Db.h"
-
-#include <QSqlQuery>
+#include "platform/DbStatement.h"
 
 namespace salesreports {
 
@@ -10,17 +8,14 @@ using reports::Where;
 
 namespace {
 
-// The conditions every page shares, after the query's own text; their values in args.
-QString rankingConditions(const RankingFilter& f, QVariantList& args)
+// The conditions on the lines every page shares.
+void lineConditions(Where& w, const RankingFilter& f)
 {
-    Where w(args);
     w.dateRange(QStringLiteral("StockChange.Date_Time"), f.from, f.to);
-    w.add(QStringLiteral("StockChange.wx_zt=0"));
+    // Word for word the condition of ix_StockChange_part_lines, which the kind narrows.
+    w.add(QStringLiteral("StockChange.Zt between 4 and 6 and StockChange.wx_zt=0"));
     if (!f.customer.isNull())
         w.equals(QStringLiteral("StockChange.DW_Name"), f.customer);
-    w.contains({QStringLiteral("StockChange.P_ID"), QStringLiteral("PartBasic.P_Name"), QStringLiteral("PartBasic.P_NameShort")},
-               f.text);
-    w.in(QStringLiteral("PartBasic.P_Specifications"), f.categories);
     switch (f.kind) {
     case RankKind::All:
         w.add(QStringLiteral("StockChange.Zt in (4,5,6)"));
@@ -39,16 +34,30 @@ QString rankingConditions(const RankingFilter& f, QVariantList& args)
         w.equals(QStringLiteral("StockChange.W_Name"), f.warehouse);
     if (!f.handler.isNull())
         w.equals(QStringLiteral("StockChange.Personnel_Name"), f.handler);
-    return w.whereClause();
+}
+
+// The conditions on the part, its code in code.
+void partConditions(Where& w, const RankingFilter& f, const QString& code)
+{
+    w.contains({code, QStringLiteral("PartBasic.P_Name"), QStringLiteral("PartBasic.P_NameShort")}, f.text);
+    w.in(QStringLiteral("PartBasic.P_Specifications"), f.categories);
 }
 
 const QString kSums = QStringLiteral("round(sum(StockChange.Sl),4),round(sum(StockChange.Dj*StockChange.Sl*StockChange.dzl),4),"
                                      "round(sum(StockChange.Sl*StockChange.Cb),4)");
-const QString kLines = QStringLiteral(" from StockChange join PartBasic on PartBasic.P_ID=StockChange.P_ID");
-
-RankTotals totals(const QSqlQuery& r, int at)
+// The lines read from ix_StockChange_part_lines alone (the planner would rather search the
+// kind-and-date index and read each line's row); a customer's name finds its lines through the
+// name index.
+QString linesOf(const RankingFilter& f)
 {
-    RankTotals t{Fixed4::fromVariant(r.value(at)), Fixed4::fromVariant(r.value(at + 1)), Fixed4::fromVariant(r.value(at + 2)),
+    return f.customer.isNull() ? QStringLiteral(" from StockChange indexed by ix_StockChange_part_lines")
+                               : QStringLiteral(" from StockChange");
+}
+const QString kWithPart = QStringLiteral(" join PartBasic on PartBasic.P_ID=StockChange.P_ID");
+
+RankTotals totals(const db::Statement& r, int at)
+{
+    RankTotals t{Fixed4::fromDouble(r.real(at)), Fixed4::fromDouble(r.real(at + 1)), Fixed4::fromDouble(r.real(at + 2)),
                  {}};
     t.lr = t.xsje - t.xscb;
     return t;
@@ -59,43 +68,60 @@ RankTotals totals(const QSqlQuery& r, int at)
 RankingQueries rankingQueries(const RankingFilter& f)
 {
     RankingQueries q;
-    const QString where = rankingConditions(f, q.args);
-    q.parts = QStringLiteral("select StockChange.P_ID,PartBasic.P_Name,PartBasic.P_Unit,PartBasic.P_Type,"
-                             "coalesce(Part_Class.NoteName,''),")
-              + kSums + kLines
-              + QStringLiteral(" left join Part_Class on Part_Class.Child_Num=PartBasic.P_Specifications") + where
-              + QStringLiteral(" group by StockChange.P_ID"); // the code names one part, its name and category
+    const QString lines = linesOf(f);
+    // The parts: the lines summed per part code, then each total joined with its part once.
+    {
+        Where inner(q.partArgs);
+        lineConditions(inner, f);
+        const QString sums = inner.whereClause();
+        Where outer(q.partArgs);
+        partConditions(outer, f, QStringLiteral("g.P_ID"));
+        q.parts = QStringLiteral("select g.P_ID,PartBasic.P_Name,PartBasic.P_Unit,PartBasic.P_Type,coalesce(Part_Class.NoteName,''),"
+                                 "round(g.sl,4),round(g.je,4),round(g.cb,4) from (select StockChange.P_ID as P_ID,"
+                                 "sum(StockChange.Sl) as sl,sum(StockChange.Dj*StockChange.Sl*StockChange.dzl) as je,"
+                                 "sum(StockChange.Sl*StockChange.Cb) as cb")
+                  + lines + sums
+                  + QStringLiteral(" group by StockChange.P_ID) g join PartBasic on PartBasic.P_ID=g.P_ID"
+                                   " left join Part_Class on Part_Class.Child_Num=PartBasic.P_Specifications")
+                  + outer.whereClause() + QStringLiteral(" order by g.P_ID"); // the code names one part, its name and category
+    }
+    Where w(q.args);
+    lineConditions(w, f);
+    partConditions(w, f, QStringLiteral("StockChange.P_ID"));
+    const QString where = w.whereClause();
     // A code and a name make a customer: the same code under two names is two rows. Keys compare
     // ignoring case, as the columns do; a missing code, name or employee is an empty one.
     q.customers = QStringLiteral("select coalesce(StockChange.DW_ID,'') collate nocase,"
-                                 "coalesce(StockChange.DW_Name,'') collate nocase,") + kSums + kLines
-                  + where + QStringLiteral(" group by 1,2");
-    q.handlers = QStringLiteral("select coalesce(StockChange.Personnel_Name,'') collate nocase,") + kSums + kLines + where
+                                 "coalesce(StockChange.DW_Name,'') collate nocase,") + kSums + lines
+                  + kWithPart + where + QStringLiteral(" group by 1,2");
+    q.handlers = QStringLiteral("select coalesce(StockChange.Personnel_Name,'') collate nocase,") + kSums + lines + kWithPart
+                 + where
                  + QStringLiteral(" group by 1");
     return q;
 }
 
 Ranking salesRanking(const QSqlDatabase& db, const RankingFilter& f)
 {
-    // The statements are kept prepared: a window runs them again on every query.
     const RankingQueries q = rankingQueries(f);
     Ranking out;
-    QSqlQuery& parts = db::execCached(db, q.parts, q.args);
-    while (parts.next()) {
-        PartRank p{parts.value(0).toString(), parts.value(1).toString(), parts.value(2).toString(),
-                   parts.value(3).toString(), parts.value(4).toString(), totals(parts, 5), {}};
-        p.ll = p.t.xsje.isZero() ? Fixed4() : (p.t.lr * Fixed4::fromInt(100)) / p.t.xsje;
-        out.parts << p;
+    {
+        db::Statement parts(db, q.parts, q.partArgs);
+        while (parts.next()) {
+            PartRank& p = out.parts.emplace_back(PartRank{parts.text(0), parts.text(1), parts.text(2), parts.text(3),
+                                                          parts.text(4), totals(parts, 5), {}});
+            p.ll = p.t.xsje.isZero() ? Fixed4() : (p.t.lr * Fixed4::fromInt(100)) / p.t.xsje;
+        }
     }
-    parts.finish();
-    QSqlQuery& customers = db::execCached(db, q.customers, q.args);
-    while (customers.next())
-        out.customers << CustomerRank{customers.value(0).toString(), customers.value(1).toString(), totals(customers, 2)};
-    customers.finish();
-    QSqlQuery& handlers = db::execCached(db, q.handlers, q.args);
-    while (handlers.next())
-        out.handlers << HandlerRank{handlers.value(0).toString(), totals(handlers, 1)};
-    handlers.finish();
+    {
+        db::Statement customers(db, q.customers, q.args);
+        while (customers.next())
+            out.customers.emplace_back(CustomerRank{customers.text(0), customers.text(1), totals(customers, 2)});
+    }
+    {
+        db::Statement handlers(db, q.handlers, q.args);
+        while (handlers.next())
+            out.handlers.emplace_back(HandlerRank{handlers.text(0), totals(handlers, 1)});
+    }
     return out;
 }
 

@@ -29,12 +29,12 @@ struct RankingFilter {
     QString handler;        // null: any
 };
 
-// The three pages' statements, sharing their conditions and values: per part (P_ID, P_Name,
-// P_Unit, P_Type, category name), per customer (code and name) and per employee, each followed by
-// Σ sl, Σ dj × sl × dzl and Σ sl × cb.
+// The three pages' statements: per part (P_ID, P_Name, P_Unit, P_Type, category name; its values
+// partArgs), per customer (code and name) and per employee (sharing their conditions and values,
+// args), each followed by Σ sl, Σ dj × sl × dzl and Σ sl × cb.
 struct RankingQueries {
     QString parts, customers, handlers;
-    QVariantList args;
+    QVariantList args, partArgs;
 };
 RankingQueries rankingQueries(const RankingFilter& f);
 

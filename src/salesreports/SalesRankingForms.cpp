@@ -45,18 +45,18 @@ QList<Column> lineColumns(bool staff)
     return c;
 }
 
-QList<QVariantList> rankingValues(const QList<FoldRow>& rows, bool withKey)
+// A ranking's rows as its table holds them: the name, the totals (foldTotalFields) and, withKey,
+// the key. Made on the reader: the interface thread only takes them.
+grid::PackedRows rankingRows(const QList<FoldRow>& rows, bool withKey)
 {
-    QList<QVariantList> values;
-    values.reserve(rows.size());
+    grid::PackedRows out(withKey ? 10 : 9);
     for (const FoldRow& r : rows) {
-        QVariantList v{r.name,           r.xssl.toDouble(), r.xsje.toDouble(), r.thsl.toDouble(), r.thje.toDouble(),
-                       r.zsl.toDouble(), r.zje.toDouble(),  r.cb.toDouble(),   r.lr.toDouble()};
+        out.text(r.name).real(r.xssl.toDouble()).real(r.xsje.toDouble()).real(r.thsl.toDouble()).real(r.thje.toDouble());
+        out.real(r.zsl.toDouble()).real(r.zje.toDouble()).real(r.cb.toDouble()).real(r.lr.toDouble());
         if (withKey)
-            v << r.key;
-        values << v;
+            out.text(r.key);
     }
-    return values;
+    return out;
 }
 
 } // namespace
@@ -153,11 +153,11 @@ void TF_s_khxfnl::queryRanking(Ranking& r)
     const QSqlDatabase db = DM()->ADOConnection1();
     const bool customer = &r == &byCustomer;
     const auto f = filter();
-    const auto rows = grid::readAway<QList<FoldRow>>(db, [f, customer](const QSqlDatabase& reader) {
-        return customer ? customerRanking(reader, f) : customerTypeRanking(reader, f);
+    grid::PackedRows rows = grid::readAway<grid::PackedRows>(db, [f, customer](const QSqlDatabase& reader) {
+        return rankingRows(customer ? customerRanking(reader, f) : customerTypeRanking(reader, f), customer);
     });
     r.grid->clearSort(); // a new table drops the old one's sort
-    r.rows->setRows(rankingValues(rows, customer));
+    r.rows->setRows(std::move(rows));
 }
 
 // ---------------------------------------------------------------- 员工销售能力分析
@@ -224,8 +224,8 @@ StaffFilter TF_s_ygxsfx::filterShown() const
 void TF_s_ygxsfx::querySummary()
 {
     const StaffFilter f = filter();
-    const auto rows = grid::readAway<QList<FoldRow>>(DM()->ADOConnection1(),
-                                                     [f](const QSqlDatabase& db) { return staffSummary(db, f); });
+    grid::PackedRows rows = grid::readAway<grid::PackedRows>(
+        DM()->ADOConnection1(), [f](const QSqlDatabase& db) { return rankingRows(staffSummary(db, f), false); });
     DBGridEh1->clearSort();
-    m_rows->setRows(rankingValues(rows, false));
+    m_rows->setRows(std::move(rows));
 }

@@ -15,10 +15,12 @@
 #include "purchasing/reports/PurchaseQueries.h"
 #include "purchasing/reports/PurchaseSummary.h"
 #include "repair/posting/RepairPosting.h"
+#include "repair/posting/RepairQueries.h"
 #include "repair/posting/ReverseSettlement.h"
 #include "sales/factory/FactoryRepairs.h"
 #include "sales/receipt/CustomerAccounts.h"
 #include "salesreports/SalesAnalyses.h"
+#include "salesreports/SalesRanking.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>
@@ -59,6 +61,7 @@ constexpr StatRow kLargeSet[] = {
     {"PJ_CK", "ix_PJ_CK_name", "68180 18 1"},
     {"PJ_CK", "ix_PJ_CK_owing", "10922 1001"},
     {"PJ_CK", "ix_PJ_CK_pickup", "18312 8"},
+    {"PJ_CK", "ix_PJ_CK_repairs", "13440 1001 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1"},
     {"PJ_CK", "sqlite_autoindex_PJ_CK_1", "68180 1"},
     {"PJ_RK", "ix_PJ_RK_date", "33976 1"},
     {"PJ_RK", "ix_PJ_RK_kind_date", "33976 8038 1 1"},
@@ -81,6 +84,7 @@ constexpr StatRow kLargeSet[] = {
     {"StockChange", "ix_StockChange_kind_day_part", "425501 17958 126 126 2 1 1 1"},
     {"StockChange", "ix_StockChange_name", "425501 100 84 9"},
     {"StockChange", "ix_StockChange_part_date", "425501 5 1"},
+    {"StockChange", "ix_StockChange_part_lines", "88752 1001 1001 2 2 2 2 2 1 1 1 1 1"},
     {"StockMonth", "StockMonth", "393959 5794 251 1 1"},
     {"StockMonth", "ix_StockMonth_part", "393959 3 2 2 1 1 1 1 1 1 1 1 1"},
     {"StockPD", "ix_StockPD_pd_id", "2480 1"},
@@ -176,6 +180,8 @@ class TstQueryPlans : public QObject {
 private Q_SLOTS:
     void listsReadThroughIndexes_data();
     void listsReadThroughIndexes();
+    void reportsReadIndexesAlone_data();
+    void reportsReadIndexesAlone();
     void postingsReadThroughIndexes();
     void customerPeriodReadByDate();
 };
@@ -222,6 +228,20 @@ void TstQueryPlans::listsReadThroughIndexes_data()
     // per-part totals.
     QTest::newRow("sales summary, parts over all dates")
         << of(salesreports::summaryGroups(salesAll, salesreports::SummaryPage::Part)) << QStringList{"g"};
+    // The rankings read the part lines from the index that holds what they sum, and scan only
+    // their own totals.
+    salesreports::SpendingFilter spendingAll{all.from, all.to, {}, {}};
+    QTest::newRow("customer ranking, all dates") << of(salesreports::customerRankingGroups(spendingAll)) << QStringList{"g"};
+    QTest::newRow("customer type ranking, all dates") << of(salesreports::customerTypeGroups(spendingAll))
+                                                      << QStringList{"g", "Customer_Type"}; // the few types, per total
+    QTest::newRow("staff sales, all dates") << of(salesreports::staffGroups({all.from, all.to, {}, {}})) << QStringList{};
+    salesreports::RankingFilter rankingAll;
+    rankingAll.from = all.from;
+    rankingAll.to = all.to;
+    const salesreports::RankingQueries ranking = salesreports::rankingQueries(rankingAll);
+    QTest::newRow("sales ranking, parts over all dates") << Query{ranking.parts, ranking.partArgs} << QStringList{"g"};
+    QTest::newRow("sales ranking, customers over all dates") << Query{ranking.customers, ranking.args} << QStringList{};
+    QTest::newRow("sales ranking, employees over all dates") << Query{ranking.handlers, ranking.args} << QStringList{};
     QTest::newRow("purchase summary, types over all dates") << of(purchasing::summaryTypeGroups(all)) << QStringList{};
     QTest::newRow("purchase summary, suppliers over all dates") << of(purchasing::summarySupplierGroups(all))
                                                                 << QStringList{};
@@ -266,6 +286,49 @@ void TstQueryPlans::listsReadThroughIndexes()
     testing::OpenSet s;
     putLargeSetStatistics(s.db());
     QCOMPARE(scans(s.db(), query).join(u'\n'), wholeReads.join(u'\n'));
+}
+
+void TstQueryPlans::reportsReadIndexesAlone_data()
+{
+    QTest::addColumn<Query>("query");
+    QTest::addColumn<QString>("index"); // holds every column the report reads of its lines
+
+    const QDate from(2000, 1, 1), to(2099, 12, 31);
+    salesreports::RankingFilter ranking;
+    ranking.from = from;
+    ranking.to = to;
+    const salesreports::RankingQueries q = salesreports::rankingQueries(ranking);
+    const QString lines = QStringLiteral("ix_StockChange_part_lines");
+    QTest::newRow("sales ranking, parts") << Query{q.parts, q.partArgs} << lines;
+    QTest::newRow("sales ranking, customers") << Query{q.customers, q.args} << lines;
+    QTest::newRow("sales ranking, employees") << Query{q.handlers, q.args} << lines;
+    QTest::newRow("customer ranking") << of(salesreports::customerRankingGroups({from, to, {}, {}})) << lines;
+    QTest::newRow("customer type ranking") << of(salesreports::customerTypeGroups({from, to, {}, {}})) << lines;
+    QTest::newRow("staff sales") << of(salesreports::staffGroups({from, to, {}, {}})) << lines;
+    salesreports::SummaryFilter summary;
+    summary.from = from;
+    summary.to = to;
+    QTest::newRow("sales summary, customers") << of(salesreports::summaryGroups(summary, salesreports::SummaryPage::Customer))
+                                              << lines;
+    QTest::newRow("sales summary, employees") << of(salesreports::summaryGroups(summary, salesreports::SummaryPage::Employee))
+                                              << lines;
+    repair::OrderQueryFilter orders;
+    orders.from = from;
+    orders.to = to;
+    QTest::newRow("repair orders") << of(repair::repairOrders(orders)) << QStringLiteral("ix_PJ_CK_repairs");
+}
+
+void TstQueryPlans::reportsReadIndexesAlone()
+{
+    QFETCH(Query, query);
+    QFETCH(QString, index);
+    testing::OpenSet s;
+    putLargeSetStatistics(s.db());
+    QStringList plan;
+    QSqlQuery p = db::exec(s.db(), QStringLiteral("explain query plan ") + query.sql, query.args);
+    while (p.next())
+        plan << p.value(3).toString();
+    QVERIFY2(plan.filter(QStringLiteral("USING COVERING INDEX ") + index).size() == 1, qPrintable(plan.join(u'\n')));
 }
 
 // Every statement a loss (its shortfall read in the transaction) and a repair order run: on the

@@ -869,6 +869,11 @@ CREATE INDEX ix_PJ_CK_kind_date ON PJ_CK(Dj_zt, Date_Time, id);
 -- reports and the per-part sales summaries sum, read from the index alone.
 CREATE INDEX ix_StockChange_kind_day_part ON StockChange(Zt, substr(Date_Time,1,10), wx_zt, P_ID, Sl, Dj, Cb);
 CREATE INDEX ix_PJ_CK_kind_day ON PJ_CK(Dj_zt, substr(Date_Time,1,10), YS_je, SS_je, YH_je);
+-- The part lines of sales, returns and repair orders with what the rankings group them by and
+-- sum (per customer, employee, part), read from the index alone.
+CREATE INDEX ix_StockChange_part_lines ON StockChange(Zt, wx_zt, Date_Time, DW_ID, DW_Name, Personnel_Name, W_Name, P_ID, Sl, Dj, Cb, dzl) WHERE Zt between 4 and 6 and wx_zt=0;
+-- The repair orders' list by date with every figure it shows, read from the index alone.
+CREATE INDEX ix_PJ_CK_repairs ON PJ_CK(Dj_zt, Date_Time, id, C_Name, W_Name, Personnel_Name, CarNO, CType, lcs, pj_je, wx_je, Other_je, YS_je, SS_je, YH_je, YFK_JE, XS_CB, Settlement, InvoiceNO, bz) WHERE Dj_zt=4;
 -- The movement rows the monthly totals and the part sales reports count differently (labour
 -- lines of goods-in kinds, sales-kind rows of an unknown repair state); empty on sets the ledger
 -- wrote, so the reports that read the totals correct them at the cost of one look. The kinds are
