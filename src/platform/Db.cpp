@@ -328,15 +328,17 @@ bool columnExists(const QSqlDatabase& db, const QString& table, const QString& c
 
 namespace {
 
-// A page cache of an eighth of the file (2 to 64 MB) and a memory map over all of it up to 1 GB:
-// reads of a large set come from the map instead of a system call per page. The log is copied
-// back into the file once it holds a sixteenth of it (1,000 to 8,192 pages): a page that every
-// posting changes is written back once per copy, not once per few postings.
+// A page cache of an eighth of the file (2 to 64 MB) and no memory map: this connection lives as
+// long as the set is open, and every page of a map it once read would stay in the process's
+// resident memory (most of a large set after a few windows). The readers map the file
+// (openReader): their pages go when the read ends. The log is copied back into the file once it
+// holds a sixteenth of it (1,000 to 8,192 pages): a page that every posting changes is written
+// back once per copy, not once per few postings.
 void sizeCaches(const QSqlDatabase& db, qint64 fileBytes)
 {
     const qint64 cacheKiB = std::clamp<qint64>(fileBytes / 8, qint64(2) << 20, qint64(64) << 20) / 1024;
     exec(db, QStringLiteral("pragma cache_size=-%1").arg(cacheKiB));
-    scalar(db, QStringLiteral("pragma mmap_size=%1").arg(qint64(1) << 30));
+    scalar(db, QStringLiteral("pragma mmap_size=0"));
     scalar(db, QStringLiteral("pragma wal_autocheckpoint=%1").arg(std::clamp<qint64>(fileBytes / 4096 / 16, 1000, 8192)));
 }
 
@@ -629,8 +631,8 @@ QSqlDatabase openReader(const QString& connectionName, const QString& path)
 {
     return openFile(connectionName, path, QStringLiteral("ro"), {}, [&path](const QSqlDatabase& db) {
         registerFunctions(db);
-        // The file mapped as the program's connection maps it: its pages are the system's file
-        // cache, shared, and let go when the reader closes.
+        // The file mapped: its pages are the system's file cache, shared, and let go when the
+        // reader closes at the read's end.
         const qint64 cacheKiB = std::clamp<qint64>(QFileInfo(path).size() / 16, qint64(2) << 20, qint64(32) << 20) / 1024;
         exec(db, QStringLiteral("pragma cache_size=-%1").arg(cacheKiB));
         scalar(db, QStringLiteral("pragma mmap_size=%1").arg(qint64(1) << 30));

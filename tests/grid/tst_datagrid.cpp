@@ -202,6 +202,7 @@ private Q_SLOTS:
     // First, so that its connection is made before any result is kept.
     void keptRowsLetGoOfAConnectionClosedAtExit();
     void footerFollowsFilterRow();
+    void footerWithoutASumBeyondFixed4_data();
     void footerWithoutASumBeyondFixed4();
     void columnsWidenToTheirFooters();
     void filterRepaintsRowsNotTitles();
@@ -238,6 +239,7 @@ private Q_SLOTS:
     void writtenRowsReadBackAsLoadedOnes();
     void cellsKeepTheirValuesWhateverTheirSize();
     void keptRowsServeOnlyUnchangedData();
+    void rowsGoBackWhenNoGridShowsThem();
     void lookupShowsNamesAsALeftJoinWould();
     void textSortFollowsTheChineseCollationIgnoringCase();
     void tabLeavesTheGridPastItsEnds();
@@ -389,16 +391,24 @@ void TestDataGrid::columnsWidenToTheirFooters()
     QVERIFY(fits("P_RetailPrice"));
 }
 
+void TestDataGrid::footerWithoutASumBeyondFixed4_data()
+{
+    QTest::addColumn<bool>("statement");
+    QTest::newRow("executed query") << false;
+    QTest::newRow("statement, sums worked out by the loader") << true;
+}
+
 // A value beyond what Fixed4 holds (a line of 9,999,999,999 at 100,000) leaves its column's
 // footer without a sum instead of throwing out of the paint; an edit back brings the sum again.
 void TestDataGrid::footerWithoutASumBeyondFixed4()
 {
+    QFETCH(bool, statement);
     testing::OpenSet set;
     addParts(set.db());
     db::exec(set.db(), "update PartBasic set P_RetailPrice = 999999999900000 where P_ID = 'B-2'");
     DataGrid grid(QStringLiteral("DBGridEh1"));
     grid.setColumns(partColumns());
-    loadParts(grid, set.db());
+    loadParts(grid, set.db(), statement);
     grid.resize(700, 300);
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
@@ -1651,6 +1661,29 @@ void TestDataGrid::keptRowsServeOnlyUnchangedData()
     QCOMPARE(count(hooked), 3000);
     QVERIFY(late.done);
     QCOMPARE(count(hooked), 3001);
+}
+
+// A large result is taken again while a grid shows it; once no grid does, its memory goes.
+void TestDataGrid::rowsGoBackWhenNoGridShowsThem()
+{
+    testing::OpenSet set;
+    const QString sql = QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<3000) "
+                                       "select i, 'row'||i as t from n");
+    const qint64 before = grid::heldRowBytes();
+    {
+        auto first = std::make_unique<DataGrid>(QStringLiteral("DBGridEh1"));
+        first->setQuery(set.db(), sql);
+        QCOMPARE(first->rowCount(), 3000);
+        const qint64 held = grid::heldRowBytes() - before;
+        QVERIFY(held >= 3000 * 4);
+        DataGrid second(QStringLiteral("DBGridEh2"));
+        second.setQuery(set.db(), sql);
+        QCOMPARE(second.value(2999, "t").toString(), QStringLiteral("row3000"));
+        QCOMPARE(grid::heldRowBytes() - before, held); // the same rows, shown twice
+        first.reset();
+        QCOMPARE(grid::heldRowBytes() - before, held);
+    }
+    QCOMPARE(grid::heldRowBytes(), before);
 }
 
 // A lookup column reads as a left join on the lookup's first row of each code would: codes

@@ -1,6 +1,7 @@
 // A query window reads its pages off the interface thread: while it reads it shows that it works
 // and answers (another tab, Esc cancels, a second query is refused); a cancel leaves it as it was;
-// a failed read fails as a read in place does; the rows shown equal those a read in place gives.
+// a failed read fails as a read in place does; the rows shown and their footer sums equal those a
+// read in place gives.
 // The readers are held until a test lets them go, so no case depends on the machine's speed.
 #include "core/DataModule.h"
 #include "docservices/reports/QueryWindow.h"
@@ -297,7 +298,7 @@ void TestBackgroundReads::rowsEqualReadInPlace_data()
 }
 
 // Real windows over a small sales world: each page read off the thread shows what the same
-// window shows when its reads run in place (inside a transaction, where a reader could not see
+// window shows, footer sums included, when its reads run in place (inside a transaction, where a reader could not see
 // what the connection sees).
 void TestBackgroundReads::rowsEqualReadInPlace()
 {

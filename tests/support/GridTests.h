@@ -22,7 +22,7 @@ inline QStringList gridColumn(const grid::DataGrid* g, const QString& field)
     return out;
 }
 
-// Every cell as the grid shows it, row by row, the cells of a row joined by '|'.
+// Every cell as the grid shows it, row by row (a row's cells joined by '|'), then the footer.
 inline QStringList shownCells(const grid::DataGrid* g)
 {
     QStringList out;
@@ -32,6 +32,10 @@ inline QStringList shownCells(const grid::DataGrid* g)
             row << g->displayText(r, c);
         out << row.join(u'|');
     }
+    QStringList footer;
+    for (int c = 0; c < g->columnCount(); ++c)
+        footer << g->footerText(c);
+    out << footer.join(u'|');
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/DbReader.h"
 #include "platform/DbStatement.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/KeptRows.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -119,6 +120,8 @@ void read(const std::shared_ptr<ReadScope::Job>& job)
                     job->loop->quit();
             },
             Qt::QueuedConnection);
+    // The reader's page cache went with its connection: its pages go back to the system.
+    giveBackHeap();
 }
 
 // The override cursors (a wait cursor of the code that reads) are lifted while the interface

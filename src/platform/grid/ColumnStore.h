@@ -3,6 +3,7 @@
 // or a service writes them (grid::PackedRows).
 #include <QtGlobal>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,10 @@
 #include <vector>
 
 namespace grid {
+
+// What every store holds (counted once its rows are in), and what a store that goes does with it.
+std::atomic<qint64>& heldRowBytesCounter();
+void rowsReleased(qint64 bytes);
 
 // Rows as SQLite gave them, column by column: per cell its SQLite type and its value. Cells live
 // in chunks of a fixed number of rows (the first grows up to that number, so a short result stays
@@ -61,6 +66,13 @@ struct ColumnStore {
     };
 
     explicit ColumnStore(int columnCount) : columns(std::size_t(std::max(columnCount, 0))) {}
+    ~ColumnStore()
+    {
+        if (counted) {
+            heldRowBytesCounter() -= counted;
+            rowsReleased(counted);
+        }
+    }
     ColumnStore(const ColumnStore&) = delete;
     ColumnStore& operator=(const ColumnStore&) = delete;
 
@@ -71,6 +83,7 @@ struct ColumnStore {
     char* textEnd = nullptr;   // where the next text goes in the newest text chunk
     std::size_t textRoom = 0;  // bytes left there
     std::size_t textBytes = 0; // bytes of every text chunk
+    qint64 counted = 0;        // bytes added to heldRowBytesCounter() by done()
 
     static void* resized(void* p, int count, std::size_t size)
     {
@@ -191,6 +204,9 @@ struct ColumnStore {
         seen.reset();
         names.reset();
         nameColumn = -1;
+        const auto now = qint64(bytesHeld());
+        heldRowBytesCounter() += now - counted;
+        counted = now;
     }
     // A lookup's names by code, while the rows are read: each name is kept on its first use.
     struct Name {

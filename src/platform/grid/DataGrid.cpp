@@ -141,10 +141,16 @@ PackedRows& PackedRows::null()
     return *this;
 }
 
-// The model's rows: a store that loads of unchanged data share.
+// The model's rows: a store that loads of unchanged data share; the sums the loader made of them.
 struct RowsModel::Packed {
     std::shared_ptr<const ColumnStore> store;
+    std::vector<std::pair<int, std::optional<money::Fixed4>>> sums;
 };
+
+namespace {
+// The fields whose sums the RowsModel::load that DataGrid::setQuery makes has its loader work out.
+const QStringList* g_summed = nullptr;
+} // namespace
 
 RowsModel::RowsModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -198,10 +204,9 @@ void RowsModel::setRows(PackedRows rows)
         store->done();
     beginResetModel();
     m_rows.clear();
-    m_edits.clear();
-    m_packed.reset();
+    dropPacked();
     if (store && store->rows > 0 && int(store->columns.size()) == int(m_fields.size()))
-        m_packed = std::make_unique<Packed>(Packed{std::move(store)});
+        m_packed = std::make_unique<Packed>(Packed{std::move(store), {}});
     endResetModel();
 }
 
@@ -293,8 +298,12 @@ void RowsModel::load(QSqlQuery& query) { take(readExecuted(query)); }
 
 void RowsModel::load(const QSqlDatabase& db, const QString& sql, const QVariantList& args, const db::Lookup& lookup)
 {
-    take(readAway<ReadRows>(
-        db, [sql, args, lookup](const QSqlDatabase& reader) { return readStatement(reader, sql, args, lookup); }));
+    const QStringList summed = g_summed ? *g_summed : QStringList();
+    take(readAway<ReadRows>(db, [sql, args, lookup, summed](const QSqlDatabase& reader) {
+        ReadRows read = readStatement(reader, sql, args, lookup);
+        addSums(read, summed);
+        return read;
+    }));
 }
 
 void RowsModel::take(ReadRows&& read)
@@ -303,7 +312,7 @@ void RowsModel::take(ReadRows&& read)
     m_fields = std::move(read.fields);
     m_rows = std::move(read.values);
     m_edits.clear();
-    m_packed = read.packed ? std::make_unique<Packed>(Packed{std::move(read.packed)}) : nullptr;
+    m_packed = read.packed ? std::make_unique<Packed>(Packed{std::move(read.packed), std::move(read.sums)}) : nullptr;
     endResetModel();
 }
 
@@ -355,6 +364,15 @@ QVariant RowsModel::headerData(int section, Qt::Orientation orientation, int rol
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
         return m_fields.value(section);
+    if (orientation == Qt::Horizontal && role == kPackedSumRole) {
+        // Packed rows not edited: their sum as they are (the loader's where it made one).
+        if (!m_packed || !m_edits.isEmpty() || section < 0 || section >= m_fields.size())
+            return {};
+        const auto& sums = m_packed->sums;
+        const auto given = std::find_if(sums.cbegin(), sums.cend(), [section](const auto& s) { return s.first == section; });
+        const std::optional<money::Fixed4> sum = given != sums.cend() ? given->second : sumOf(*m_packed->store, section);
+        return sum ? QVariant(qlonglong(sum->units())) : QVariant(false);
+    }
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
@@ -557,7 +575,19 @@ void DataGrid::setQuery(const QSqlDatabase& db, const QString& sql, const QVaria
 {
     if (m_source != m_rows)
         setModel(m_rows);
-    m_rows->load(db, sql, args, lookup);
+    // The footer's sums are worked out where the rows are read.
+    QStringList summed;
+    for (const Column& c : m_columns)
+        if (c.footer == Footer::Sum && c.footerKey.isEmpty())
+            summed << c.field;
+    const QStringList* outer = std::exchange(g_summed, &summed);
+    try {
+        m_rows->load(db, sql, args, lookup);
+    } catch (...) {
+        g_summed = outer;
+        throw;
+    }
+    g_summed = outer;
 }
 
 void DataGrid::fetchAll()

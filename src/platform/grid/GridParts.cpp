@@ -282,8 +282,10 @@ void GridProxy::sourceDataChanged(const QModelIndex& topLeft, const QModelIndex&
 void GridProxy::amountsChanged(int column, int firstRow, int lastRow)
 {
     const auto it = m_amounts.find(column);
-    if (it == m_amounts.end())
+    if (it == m_amounts.end()) {
+        dropAmounts(column); // a sum of the packed rows: summed afresh
         return;
+    }
     if (!it->second) {
         dropAmounts(column); // read afresh: the value beyond Fixed4 may be gone
         return;
@@ -555,6 +557,17 @@ std::optional<money::Fixed4> GridProxy::shownSum(int sourceColumn) const
     auto& kept = m_all ? m_allSums : m_shownSums;
     if (const auto it = kept.find(sourceColumn); it != kept.end())
         return it->second;
+    // Over every row, the grid's own packed rows give their sum without a value a cell.
+    if (m_all) {
+        const QVariant packed = src->headerData(sourceColumn, Qt::Horizontal, kPackedSumRole);
+        if (packed.typeId() == QMetaType::Bool)
+            return std::nullopt;
+        if (packed.isValid()) {
+            const money::Fixed4 sum = money::Fixed4::fromUnits(packed.toLongLong());
+            kept.emplace(sourceColumn, sum);
+            return sum;
+        }
+    }
     const std::vector<money::Fixed4>* values = amounts(sourceColumn);
     if (!values)
         return std::nullopt;

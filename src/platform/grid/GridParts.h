@@ -22,6 +22,10 @@ class QLineEdit;
 
 namespace grid {
 
+// RowsModel's answer for a column title in this role: the sum of its packed rows as amounts while
+// none was edited (Fixed4 units; false when a value or the sum leaves what Fixed4 holds), else none.
+constexpr int kPackedSumRole = Qt::UserRole + 0x5e;
+
 // Filters by the filter row (the text shown contains the typed text, ignoring case), sorts
 // by several columns, and shows the values as the columns want them. Every source row in key
 // order is made once per sort and kept; without a filter the rows shown are that order (or the

@@ -4,13 +4,19 @@
 #include "platform/grid/ColumnStore.h"
 #include "platform/grid/KeptRows.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <QThread>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <list>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <mutex>
 #include <unordered_set>
 
@@ -75,8 +81,8 @@ QByteArray argumentKey(const QVariantList& args)
 struct KeptRows;
 KeptRows& keptRows();
 
-// Results kept for reuse, the most recently used first, within a budget of bytes. An entry is
-// let go when its connection closes (a function registered on the connection is destroyed
+// Results kept for reuse while a model shows them, the most recently used first, within a budget
+// of bytes. An entry is let go when its connection closes (a function registered on the connection is destroyed
 // then), so a new connection at the same address never meets it.
 struct KeptRows {
     static constexpr int kMinRows = 2000;
@@ -88,7 +94,8 @@ struct KeptRows {
         QString sql;
         QByteArray args;
         Stamp stamp;
-        std::shared_ptr<const ColumnStore> rows;
+        std::weak_ptr<const ColumnStore> rows;
+        std::size_t bytes;
     };
 
     std::recursive_mutex lock;
@@ -101,12 +108,13 @@ struct KeptRows {
         for (auto it = entries.begin(); it != entries.end(); ++it) {
             if (it->handle != h || it->sql != sql || it->args != args)
                 continue;
-            if (it->stamp != stampOf(h)) {
+            std::shared_ptr<const ColumnStore> rows = it->rows.lock();
+            if (!rows || it->stamp != stampOf(h)) {
                 entries.erase(it);
                 return nullptr;
             }
             entries.splice(entries.begin(), entries, it);
-            return entries.front().rows;
+            return rows;
         }
         return nullptr;
     }
@@ -123,12 +131,14 @@ struct KeptRows {
             watched.erase(h);
             return;
         }
-        std::erase_if(entries, [&](const Entry& e) { return e.handle == h && e.sql == sql && e.args == args; });
-        entries.push_front({h, sql, args, stamp, std::move(rows)});
+        std::erase_if(entries, [&](const Entry& e) {
+            return (e.handle == h && e.sql == sql && e.args == args) || e.rows.expired();
+        });
+        entries.push_front({h, sql, args, stamp, rows, rows->bytesHeld()});
         std::size_t bytes = 0;
         std::size_t n = 0;
         for (auto it = entries.begin(); it != entries.end();) {
-            bytes += it->rows->bytesHeld();
+            bytes += it->bytes;
             if (++n > kEntries || bytes > kBudget)
                 it = entries.erase(it);
             else
@@ -162,6 +172,42 @@ KeptRows& keptRows()
 } // namespace
 
 void forgetKeptRows() { keptRows().clear(); }
+
+std::atomic<qint64>& heldRowBytesCounter()
+{
+    static std::atomic<qint64> bytes{0};
+    return bytes;
+}
+
+qint64 heldRowBytes() { return heldRowBytesCounter().load(); }
+
+void giveBackHeap()
+{
+#ifdef __GLIBC__
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) {
+        malloc_trim(0);
+        return;
+    }
+    static bool pending = false;
+    if (std::exchange(pending, true))
+        return;
+    QMetaObject::invokeMethod(
+        app,
+        [] {
+            pending = false;
+            malloc_trim(0);
+        },
+        Qt::QueuedConnection);
+#endif
+}
+
+// Rows of a megabyte or more leave pages the heap keeps unless told: they go back.
+void rowsReleased(qint64 bytes)
+{
+    if (bytes >= (qint64(1) << 20))
+        giveBackHeap();
+}
 
 namespace {
 
@@ -249,6 +295,63 @@ sqlite3_stmt* unreadStatement(const QSqlQuery& query)
 
 } // namespace
 
+
+namespace {
+
+money::Fixed4 amountOf(const ColumnStore& rows, int row, int column)
+{
+    const auto [type, value] = rows.cell(row, column);
+    switch (type) {
+    case SQLITE_INTEGER:
+        return money::Fixed4::fromInt(value);
+    case SQLITE_FLOAT: {
+        double d;
+        std::memcpy(&d, &value, sizeof d);
+        return money::Fixed4::fromDouble(d);
+    }
+    case SQLITE_TEXT: {
+        const auto [bytes, size] = rows.bytes(value);
+        return money::Fixed4::fromVariant(QString::fromUtf8(bytes, qsizetype(size)));
+    }
+    case SQLITE_BLOB: {
+        const auto [bytes, size] = rows.bytes(value);
+        return money::Fixed4::fromVariant(QByteArray(bytes, qsizetype(size)));
+    }
+    default: // NULL
+        return {};
+    }
+}
+
+} // namespace
+
+std::optional<money::Fixed4> sumOf(const ColumnStore& rows, int column)
+{
+    money::Fixed4 sum;
+    try {
+        for (int r = 0; r < rows.rows; ++r)
+            sum += amountOf(rows, r, column);
+    } catch (const money::OutOfRange&) {
+        return std::nullopt;
+    }
+    return sum;
+}
+
+void addSums(ReadRows& read, const QStringList& fields)
+{
+    if (!read.packed)
+        return;
+    for (const QString& f : fields) {
+        // As the grid finds a column's field: the same name, else one differing in case only.
+        auto column = int(read.fields.indexOf(f));
+        for (int i = 0; column < 0 && i < read.fields.size(); ++i)
+            if (read.fields[i].compare(f, Qt::CaseInsensitive) == 0)
+                column = i;
+        const bool done = std::any_of(read.sums.cbegin(), read.sums.cend(),
+                                      [column](const auto& a) { return a.first == column; });
+        if (column >= 0 && !done)
+            read.sums.emplace_back(column, sumOf(*read.packed, column));
+    }
+}
 
 ReadRows readExecuted(QSqlQuery& query)
 {

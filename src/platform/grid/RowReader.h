@@ -3,22 +3,35 @@
 // on an SQLite connection or executed by a service and handed over (db::RowSink). Rows come out
 // packed as SQLite gives them (ColumnStore.h); large results of unchanged data are kept for reuse
 // (KeptRows.h).
+#include "platform/Money.h"
 #include "platform/RowSink.h"
 
 #include <QList>
 #include <QStringList>
 #include <QVariantList>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace grid {
 
 struct ColumnStore;
 
+// The sum of a column's values as amounts, each as Fixed4::fromVariant reads what the grid's model
+// gives for it; none when a value or the sum leaves what Fixed4 holds.
+std::optional<money::Fixed4> sumOf(const ColumnStore& rows, int column);
+
 struct ReadRows {
     QStringList fields;
     std::shared_ptr<const ColumnStore> packed; // the rows as SQLite gave them; null when none or in values
     QList<QVariantList> values;                // the rows, where the query was not read packed
+    std::vector<std::pair<int, std::optional<money::Fixed4>>> sums; // by column: worked out beside the reading
 };
+
+// Sums the packed columns of the fields named (letters' case ignored) where the rows were read: a
+// grid's footer shows them without going over its rows again.
+void addSums(ReadRows& read, const QStringList& fields);
 
 // Every row of an executed query; the query is finished afterwards.
 ReadRows readExecuted(QSqlQuery& query);
