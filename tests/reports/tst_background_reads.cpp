@@ -216,7 +216,7 @@ void TestBackgroundReads::cancelPutsBackEarlierReads()
     docs->setFilterText(QStringLiteral("id"), QStringLiteral("4"));
     QCOMPARE(column(docs, "id"), QStringLiteral("RK4"));
     const QStringList docsBefore = testing::shownCells(docs), linesBefore = testing::shownCells(lines);
-    QCOMPARE(linesBefore.size(), 3);
+    QCOMPARE(linesBefore.size(), 3 + 1); // three lines and the footer
 
     text->setText(QStringLiteral("XT%"));
     cancelSecond = true;
