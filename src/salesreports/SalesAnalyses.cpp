@@ -45,10 +45,8 @@ QString rankingLines(bool discount)
 }
 
 const QString kPartLines = QStringLiteral("StockChange.Zt in (4,5,6) and StockChange.wx_zt=0");
-// The part lines read from ix_StockChange_part_lines alone: the planner would rather search the
-// kind-and-date index and read every line's row. The index is partial; kPartLinesIndexed's
-// condition holds its condition word for word.
-const QString kFromPartLines = QStringLiteral(" from StockChange indexed by ix_StockChange_part_lines");
+// The part lines as ix_StockChange_part_lines holds them: its condition word for word (see
+// partLinesFrom).
 const QString kPartLinesIndexed = QStringLiteral("StockChange.Zt in (4,5,6) and StockChange.Zt between 4 and 6 and StockChange.wx_zt=0");
 // The fold's figures of a group, after its key, name and kind.
 const QString kFigures = QStringLiteral("round(sum(StockChange.Sl),4),round(sum(StockChange.Sl*StockChange.Dj),4),"
@@ -175,8 +173,7 @@ SearchQuery summaryGroups(const SummaryFilter& f, SummaryPage page)
                 + kFigures;
         group = QStringLiteral(" group by coalesce(StockChange.Personnel_Name,''),StockChange.Zt");
     }
-    // A customer's name finds its lines through the name index.
-    q.sql += (f.customer.isNull() ? kFromPartLines : QStringLiteral(" from StockChange"))
+    q.sql += partLinesFrom(f.customer)
              + QStringLiteral(" join PartBasic on PartBasic.P_ID=StockChange.P_ID");
     Where w(q);
     w.dateRange(QStringLiteral("StockChange.Date_Time"), f.from, f.to);
@@ -268,8 +265,7 @@ SearchQuery customerTotals(const SpendingFilter& f, bool byName, const QString& 
     q.sql = select + QStringLiteral(" from (select StockChange.DW_ID as DW_ID,") + name
             + QStringLiteral("StockChange.Zt as Zt,sum(StockChange.Sl) as sl,sum(StockChange.Sl*StockChange.Dj) as je,"
                              "sum(StockChange.Sl*StockChange.Cb) as cb")
-            // A customer's name finds its lines through the name index.
-            + (f.customer.isNull() ? kFromPartLines : QStringLiteral(" from StockChange"))
+            + partLinesFrom(f.customer)
             + QStringLiteral(" join PartBasic on PartBasic.P_ID=StockChange.P_ID") + inner.whereClause()
             + QStringLiteral(" group by StockChange.DW_ID,") + name
             + QStringLiteral("StockChange.Zt) g join CustomerBasic on CustomerBasic.C_ID=g.DW_ID") + joins;
@@ -330,7 +326,7 @@ SearchQuery staffGroups(const StaffFilter& f)
 {
     return conditioned(QStringLiteral("select coalesce(StockChange.Personnel_Name,''),coalesce(StockChange.Personnel_Name,''),"
                        "StockChange.Zt,")
-                       + kFigures + kFromPartLines + QStringLiteral(" join PartBasic on PartBasic.P_ID=StockChange.P_ID"),
+                       + kFigures + partLinesFrom(QString()) + QStringLiteral(" join PartBasic on PartBasic.P_ID=StockChange.P_ID"),
                        staffConditions, f, QStringLiteral(" group by coalesce(StockChange.Personnel_Name,''),StockChange.Zt"));
 }
 

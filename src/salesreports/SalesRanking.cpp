@@ -1,6 +1,7 @@
 #include "salesreports/SalesRanking.h"
 
 #include "platform/DbStatement.h"
+#include "salesreports/StoredTotals.h"
 
 namespace salesreports {
 
@@ -45,14 +46,6 @@ void partConditions(Where& w, const RankingFilter& f, const QString& code)
 
 const QString kSums = QStringLiteral("round(sum(StockChange.Sl),4),round(sum(StockChange.Dj*StockChange.Sl*StockChange.dzl),4),"
                                      "round(sum(StockChange.Sl*StockChange.Cb),4)");
-// The lines read from ix_StockChange_part_lines alone (the planner would rather search the
-// kind-and-date index and read each line's row); a customer's name finds its lines through the
-// name index.
-QString linesOf(const RankingFilter& f)
-{
-    return f.customer.isNull() ? QStringLiteral(" from StockChange indexed by ix_StockChange_part_lines")
-                               : QStringLiteral(" from StockChange");
-}
 const QString kWithPart = QStringLiteral(" join PartBasic on PartBasic.P_ID=StockChange.P_ID");
 
 RankTotals totals(const db::Statement& r, int at)
@@ -68,7 +61,7 @@ RankTotals totals(const db::Statement& r, int at)
 RankingQueries rankingQueries(const RankingFilter& f)
 {
     RankingQueries q;
-    const QString lines = linesOf(f);
+    const QString lines = partLinesFrom(f.customer);
     // The parts: the lines summed per part code, then each total joined with its part once.
     {
         Where inner(q.partArgs);

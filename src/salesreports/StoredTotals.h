@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
+#include <QString>
 #include <QVariantList>
 
 namespace salesreports {
@@ -21,6 +22,16 @@ namespace salesreports {
 inline constexpr char kOffTotals[] = DREVOLA_OFF_TOTALS;
 inline constexpr char kOffTotalsRows[] = " StockChange indexed by ix_StockChange_off_sums where " DREVOLA_OFF_TOTALS;
 #undef DREVOLA_OFF_TOTALS
+
+// Where a sales report's part lines are read from: ix_StockChange_part_lines alone (the planner
+// would rather search the kind-and-date index and read every line's row; the statement repeats
+// the index's condition word for word), unless the lines are narrowed to a customer's name, which
+// finds them through the name index.
+inline QString partLinesFrom(const QString& customer)
+{
+    return customer.isNull() ? QStringLiteral(" from StockChange indexed by ix_StockChange_part_lines")
+                             : QStringLiteral(" from StockChange");
+}
 
 // A code (part, customer) as the database compares it (ASCII letters folded to lower case), written into
 // key, whose buffer is reused from row to row.

@@ -81,15 +81,6 @@ struct Window {
     }
 };
 
-// Runs action once the window waits for its read, from inside that wait.
-void whileReading(reports::QueryWindow* w, std::function<void()> action, bool* seen)
-{
-    QTimer::singleShot(0, w, [w, action = std::move(action), seen] {
-        *seen = w->reading();
-        action();
-    });
-}
-
 } // namespace
 
 class TestBackgroundReads : public QObject {
@@ -119,7 +110,7 @@ void TestBackgroundReads::workingWindowAnswers()
     testing::HeldReaders held;
     t.text->setText(QStringLiteral("RK%"));
     bool reading = false, busy = false, busyCursor = false;
-    whileReading(t.w, [&] {
+    testing::whileReading(t.w, [&] {
         busy = grid::busy(t.docs);
         busyCursor = t.w->cursor().shape() == Qt::BusyCursor;
         t.text->setText(QStringLiteral("XT%"));
@@ -155,7 +146,7 @@ void TestBackgroundReads::cancelLeavesWindowAsItWas()
         testing::HeldReaders held;
         t.text->setText(QStringLiteral("RK%"));
         bool reading = false;
-        whileReading(t.w, [&] { QTest::keyClick(t.text, Qt::Key_Escape); }, &reading);
+        testing::whileReading(t.w, [&] { QTest::keyClick(t.text, Qt::Key_Escape); }, &reading);
         t.query->click();
         QVERIFY(reading);
     }
@@ -261,7 +252,7 @@ void TestBackgroundReads::failedReadThrowsAsInPlace()
 
     testing::HeldReaders held;
     bool reading = false;
-    whileReading(t.w, [&] { held.release(); }, &reading);
+    testing::whileReading(t.w, [&] { held.release(); }, &reading);
     QCOMPARE(failure(), inPlace);
     QVERIFY(reading);
     QVERIFY(!t.w->reading());
@@ -278,7 +269,7 @@ void TestBackgroundReads::closedWhileReading()
     t->text->setText(QStringLiteral("%"));
     testing::HeldReaders held;
     bool reading = false;
-    whileReading(t->w, [&] { t->w->close(); }, &reading);
+    testing::whileReading(t->w, [&] { t->w->close(); }, &reading);
     t->w->runQuery();
     QVERIFY(reading);
     QVERIFY(w);
@@ -331,7 +322,7 @@ void TestBackgroundReads::rowsEqualReadInPlace()
             testing::HeldReaders held;
             bool reading = false;
             if (away) {
-                whileReading(w.get(), [&] { held.release(); }, &reading);
+                testing::whileReading(w.get(), [&] { held.release(); }, &reading);
                 query();
                 out << QStringList{reading ? QStringLiteral("away") : QStringLiteral("in place")};
             } else {

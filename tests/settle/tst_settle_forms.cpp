@@ -177,15 +177,6 @@ QStringList windowCells(const settle::AccountsWindow* w)
     return out;
 }
 
-// Runs action once the window waits for its read, from inside that wait; seen tells whether it did.
-void whileReading(settle::AccountsWindow* w, std::function<void()> action, bool* seen)
-{
-    QTimer::singleShot(0, w, [w, action = std::move(action), seen] {
-        *seen = w->reading();
-        action();
-    });
-}
-
 } // namespace
 
 class TstSettleForms : public QObject {
@@ -804,7 +795,7 @@ void TstSettleForms::readsOffTheInterfaceThread()
             testing::HeldReaders held;
             bool reading = false;
             if (away) {
-                whileReading(w.get(), [&] { held.release(); }, &reading);
+                testing::whileReading(w.get(), [&] { held.release(); }, &reading);
                 w->BitBtn1->click();
             } else {
                 held.release();
@@ -834,7 +825,7 @@ void TstSettleForms::readsOffTheInterfaceThread()
     w->DateTimePicker1->setDate(QDate(2026, 1, 6));
     testing::HeldReaders held;
     bool reading = false, busy = false, busyCursor = false;
-    whileReading(w.get(), [&] {
+    testing::whileReading(w.get(), [&] {
         busy = grid::busy(w->DBGridEh1) && grid::busy(w->DBGridEh5) && !grid::busy(w->DBGridEh2);
         busyCursor = w->cursor().shape() == Qt::BusyCursor;
         w->CheckBox1->click(); // a second query: refused
@@ -901,7 +892,7 @@ void TstSettleForms::closedWhileReading()
     w->show();
     testing::HeldReaders held;
     bool reading = false;
-    whileReading(w, [&] { w->close(); }, &reading);
+    testing::whileReading(w.data(), [&] { w->close(); }, &reading);
     w->BitBtn1Click();
     QVERIFY(reading);
     QVERIFY(w);

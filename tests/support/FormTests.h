@@ -8,7 +8,10 @@
 
 #include <QApplication>
 #include <QList>
+#include <QTimer>
 #include <QtTest>
+
+#include <functional>
 
 namespace testing {
 
@@ -95,5 +98,15 @@ struct HeldReaders {
     ~HeldReaders() { release(); }
     void release() { grid::ReadScope::holdReaders(false); }
 };
+
+// Runs action once the window waits for its read, from inside that wait; seen tells whether it did.
+template <class Window>
+void whileReading(Window* w, std::function<void()> action, bool* seen)
+{
+    QTimer::singleShot(0, w, [w, action = std::move(action), seen] {
+        *seen = w->reading();
+        action();
+    });
+}
 
 } // namespace testing
