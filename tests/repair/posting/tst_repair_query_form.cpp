@@ -27,6 +27,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace repair;
@@ -126,7 +127,12 @@ void TestRepairQueryForm::tabsAndTools()
     QCOMPARE(w.PageControl1->currentIndex(), 0);
     QCOMPARE(w.ComboBox1->currentText(), QStringLiteral("所有员工"));
     QCOMPARE(w.ComboBox8->currentText(), QStringLiteral("所有车辆"));
+    // The first order's part and labour lines are read once.
+    QSignalSpy partsRead(w.DBGridEh6->sourceModel(), &QAbstractItemModel::modelReset);
+    QSignalSpy labourRead(w.DBGridEh7->sourceModel(), &QAbstractItemModel::modelReset);
     showDay(w);
+    QCOMPARE(partsRead.count(), 1);
+    QCOMPARE(labourRead.count(), 1);
     QCOMPARE(column(w.DBGridEh1, QStringLiteral("id")), QStringList({numbers[1], numbers[0]}));
     w.DBGridEh1->setCurrentRow(1);
     QCOMPARE(w.Label9->text(), numbers[0]);
