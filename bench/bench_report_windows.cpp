@@ -375,11 +375,12 @@ void runWindow(benchmark::State& state, Window (*open)())
     dataModule();
     malloc_trim(0);
     resetPeak();
-    Window w = open();
+    // Before the window opens: its first read opens the reader connection that later reads reuse.
     if (qEnvironmentVariableIsSet("DREVOLA_BENCH_TRACE")) {
         trace(dataModule().ADOConnection1());
         traceEveryConnection();
     }
+    Window w = open();
     Gaps gaps;
     const auto load = [&] {
         gaps.start();

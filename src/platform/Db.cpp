@@ -46,6 +46,25 @@ std::mutex& connectionMapsMutex()
     return m;
 }
 
+std::function<void(const QString&, FileEvent)>& fileListener()
+{
+    static std::function<void(const QString&, FileEvent)> listener;
+    return listener;
+}
+
+// The names of the connections openReader made (guarded by connectionMapsMutex).
+QSet<QString>& readerNames()
+{
+    static QSet<QString> names;
+    return names;
+}
+
+void tellListener(const QString& path, FileEvent event)
+{
+    if (!path.isEmpty() && fileListener())
+        fileListener()(path, event);
+}
+
 std::unordered_map<QString, TxState>& txStates()
 {
     static std::unordered_map<QString, TxState> states;
@@ -330,9 +349,8 @@ namespace {
 
 // A page cache of an eighth of the file (2 to 64 MB) and no memory map: this connection lives as
 // long as the set is open, and every page of a map it once read would stay in the process's
-// resident memory (most of a large set after a few windows). The readers map the file
-// (openReader): their pages go when the read ends. The log is copied back into the file once it
-// holds a sixteenth of it (1,000 to 8,192 pages): a page that every posting changes is written
+// resident memory (most of a large set after a few windows). The log is copied back into the
+// file once it holds a sixteenth of it (1,000 to 8,192 pages): a page that every posting changes is written
 // back once per copy, not once per few postings.
 void sizeCaches(const QSqlDatabase& db, qint64 fileBytes)
 {
@@ -568,6 +586,7 @@ void keepStatistics(const QSqlDatabase& db)
         }
         exec(db, QStringLiteral("analyze sqlite_schema")); // the planner reads the figures again
         tx.commit();
+        tellListener(fileOf(db), FileEvent::FiguresChanged); // and so do the readers
     } catch (const DbError&) {
     }
 }
@@ -629,27 +648,39 @@ QString fileOf(const QSqlDatabase& db)
 
 QSqlDatabase openReader(const QString& connectionName, const QString& path)
 {
-    return openFile(connectionName, path, QStringLiteral("ro"), {}, [&path](const QSqlDatabase& db) {
+    QSqlDatabase opened = openFile(connectionName, path, QStringLiteral("ro"), {}, [](const QSqlDatabase& db) {
         registerFunctions(db);
-        // The file mapped: its pages are the system's file cache, shared, and let go when the
-        // reader closes at the read's end.
-        const qint64 cacheKiB = std::clamp<qint64>(QFileInfo(path).size() / 16, qint64(2) << 20, qint64(32) << 20) / 1024;
-        exec(db, QStringLiteral("pragma cache_size=-%1").arg(cacheKiB));
-        scalar(db, QStringLiteral("pragma mmap_size=%1").arg(qint64(1) << 30));
+        // No map of the file and a page cache of at most 64 MB: a reader keeps its connection
+        // between reads (BackgroundRead), and every page a map once touched would count in the
+        // process's resident memory while the map lasts (most of a large set); the cache holds
+        // what the reads share and stays bounded whatever the set's size.
+        exec(db, QStringLiteral("pragma cache_size=-65536"));
+        scalar(db, QStringLiteral("pragma mmap_size=0"));
         exec(db, QStringLiteral("pragma query_only=1"));
     });
+    std::lock_guard lock(connectionMapsMutex());
+    readerNames().insert(connectionName);
+    return opened;
 }
 
 void closeConnection(const QString& connectionName)
 {
     takeEntry(statementCache(), connectionName);
     dropCached(connectionName);
+    bool reader;
+    {
+        std::lock_guard lock(connectionMapsMutex());
+        reader = readerNames().remove(connectionName);
+    }
     if (!QSqlDatabase::contains(connectionName))
         return;
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);
-        if (db.isOpen())
+        if (db.isOpen()) {
+            if (!reader)
+                tellListener(fileOf(db), FileEvent::Closing); // no reader outlives its set
             db.close();
+        }
     }
     QSqlDatabase::removeDatabase(connectionName);
     takeEntry(txStates(), connectionName);
@@ -660,6 +691,11 @@ bool inTransaction(const QSqlDatabase& db)
     std::lock_guard lock(connectionMapsMutex());
     const auto it = txStates().find(db.connectionName());
     return it != txStates().end() && it->second.depth > 0;
+}
+
+void setFileListener(std::function<void(const QString&, FileEvent)> listener)
+{
+    fileListener() = std::move(listener);
 }
 
 void setAfterCommitErrorHandler(std::function<void(const QString&)> handler)

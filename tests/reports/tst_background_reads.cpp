@@ -6,6 +6,8 @@
 #include "core/DataModule.h"
 #include "docservices/reports/QueryWindow.h"
 #include "platform/Db.h"
+#include "platform/DbReader.h"
+#include "platform/DbStatement.h"
 #include "platform/grid/BackgroundRead.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/reportkit/DateRangeBar.h"
@@ -22,6 +24,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QThread>
 #include <QtTest>
 
 #include <functional>
@@ -95,6 +101,9 @@ private Q_SLOTS:
     void closedWhileReading();
     void rowsEqualReadInPlace_data();
     void rowsEqualReadInPlace();
+    void readerSeesWhatChanged();
+    void readerFollowsTheSet();
+    void readerPlansWithNewFigures();
 };
 
 // While the read goes on, the grid shows it works, a second query is refused and another tab can
@@ -340,6 +349,116 @@ void TestBackgroundReads::rowsEqualReadInPlace()
     const QList<QStringList> away = pages(true);
     QCOMPARE(away, inPlace);
     QVERIFY(inPlace.value(1).size() > 0);
+}
+
+namespace {
+
+// What sql's first row gives, read on a reader thread (failing when it was read here).
+QString readAway(const QSqlDatabase& db, const QString& sql)
+{
+    grid::ReadScope scope;
+    return grid::readAway<QString>(db, [sql](const QSqlDatabase& reader) {
+        if (QThread::currentThread() == qApp->thread())
+            throw db::DbError(QStringLiteral("read on the interface thread"));
+        return db::scalar(reader, sql).toString();
+    });
+}
+
+const QString kRows = QStringLiteral("select count(*)||':'||max(x) from t");
+
+} // namespace
+
+// A reader keeps its connection between reads, yet each read sees what the program committed
+// before it (also when an earlier read left a statement unfinished) and the schema as it is.
+void TestBackgroundReads::readerSeesWhatChanged()
+{
+    testing::OpenSet set;
+    const QSqlDatabase db = set.db();
+    db::exec(db, QStringLiteral("create table t(x integer)"));
+    db::exec(db, QStringLiteral("insert into t values (1),(2)"));
+
+    const auto firstOfTwo = [](const QSqlDatabase& reader) {
+        db::Statement& st = db::cached(reader, QStringLiteral("select x from t order by x"));
+        if (!st.next() || st.integer(0) != 1) // left unfinished
+            throw db::DbError(QStringLiteral("no first row"));
+    };
+    const auto statementOf = [](const QSqlDatabase& reader) { return &db::cached(reader, QStringLiteral("select x from t order by x")); };
+    db::Statement* first = nullptr;
+    {
+        grid::ReadScope scope;
+        first = grid::readAway<db::Statement*>(db, statementOf);
+        grid::runAway(db, firstOfTwo);
+    }
+    db::exec(db, QStringLiteral("insert into t values (3)"));
+    QCOMPARE(readAway(db, kRows), QStringLiteral("3:3"));
+    {
+        grid::ReadScope scope;
+        // The same connection, its statement still prepared: the case above was a kept one.
+        QCOMPARE(grid::readAway<db::Statement*>(db, statementOf), first);
+    }
+    db::exec(db, QStringLiteral("create table u(y text)"));
+    db::exec(db, QStringLiteral("insert into u values ('a')"));
+    QCOMPARE(readAway(db, QStringLiteral("select group_concat(y) from u")), QStringLiteral("a"));
+    db::exec(db, QStringLiteral("delete from t where x=1"));
+    QCOMPARE(readAway(db, kRows), QStringLiteral("2:3"));
+}
+
+// No reader keeps a set open once the program closed it: another set opened reads the other set,
+// and another file put where the first was is read as it is.
+void TestBackgroundReads::readerFollowsTheSet()
+{
+    testing::OpenSet set;
+    const QString first = db::fileOf(set.db());
+    const QString second = set.home.path(QStringLiteral("data/second.db"));
+    const QString third = set.home.path(QStringLiteral("data/third.db"));
+    db::exec(set.db(), QStringLiteral("create table t(x integer)"));
+    db::exec(set.db(), QStringLiteral("insert into t values (1),(2)"));
+    db::exec(set.db(), QStringLiteral("vacuum into :v0"), {second});
+    db::exec(set.db(), QStringLiteral("insert into t values (3)"));
+    QCOMPARE(readAway(set.db(), kRows), QStringLiteral("3:3"));
+
+    set.dm()->connectAccountSet(second);
+    // The program's connection was the set's last: its log went back into the file with it.
+    QVERIFY(!QFileInfo::exists(first + QStringLiteral("-wal")));
+    QCOMPARE(readAway(set.db(), kRows), QStringLiteral("2:2"));
+
+    db::exec(set.db(), QStringLiteral("insert into t values (10)"));
+    db::exec(set.db(), QStringLiteral("vacuum into :v0"), {third});
+    QVERIFY(QFile::remove(first));
+    QVERIFY(QFile::rename(third, first));
+    set.dm()->connectAccountSet(first);
+    QCOMPARE(readAway(set.db(), kRows), QStringLiteral("3:10"));
+}
+
+// New planner's figures kept by the program reach the readers: a reader plans a statement as the
+// program's connection does.
+void TestBackgroundReads::readerPlansWithNewFigures()
+{
+    testing::OpenSet set;
+    const QSqlDatabase db = set.db();
+    db::exec(db, QStringLiteral("create table f(a integer, b integer)"));
+    db::exec(db, QStringLiteral("create index ix_f_b on f(b)"));
+    db::exec(db, QStringLiteral("create index ix_f_a on f(a)"));
+    // a has two values, b one per row: with the figures b is the index to take.
+    db::exec(db, QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<3000) "
+                                "insert into f select i%2, i from n"));
+    const auto planOf = [](const QSqlDatabase& on) {
+        QStringList out;
+        QSqlQuery q = db::exec(on, QStringLiteral("explain query plan select * from f where a=1 and b>5"));
+        while (q.next())
+            out << q.value(3).toString();
+        return out.join(u'/');
+    };
+    const QString before = planOf(db);
+    {
+        grid::ReadScope scope;
+        QCOMPARE(grid::readAway<QString>(db, planOf), before);
+    }
+    db::keepStatistics(db);
+    const QString after = planOf(db);
+    QVERIFY2(after != before, qPrintable(after));
+    grid::ReadScope scope;
+    QCOMPARE(grid::readAway<QString>(db, planOf), after);
 }
 
 QTEST_MAIN(TestBackgroundReads)

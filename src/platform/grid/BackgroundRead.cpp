@@ -16,14 +16,16 @@
 #include <QProgressBar>
 #include <QTableView>
 #include <QThread>
-#include <QThreadPool>
 
 #include <sqlite3.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 namespace grid {
 
@@ -31,30 +33,11 @@ namespace {
 
 // A read that ends within this is waited for as a call: no events are handled meanwhile.
 constexpr std::chrono::milliseconds kPatience{25};
+// Reader threads at most, and how long one waits idle for a read before it ends.
+constexpr int kReaders = 4;
+constexpr std::chrono::seconds kExpiry{30};
 
 ReadScope* g_current = nullptr;
-std::atomic<quint64> g_readers{0};
-
-std::mutex g_holdLock;
-std::condition_variable g_holdChanged;
-bool g_hold = false;
-
-void waitAtExit();
-
-// The reader threads, kept for the program's life and waited for as the application ends.
-QThreadPool* readers()
-{
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(4);
-        p->setExpiryTimeout(30000);
-        qAddPostRoutine(waitAtExit);
-        return p;
-    }();
-    return pool;
-}
-
-void waitAtExit() { readers()->waitForDone(); }
 
 } // namespace
 
@@ -75,24 +58,229 @@ struct ReadScope::Job {
 
 namespace {
 
+using Job = ReadScope::Job;
+
 int stopWhenCancelled(void* job)
 {
     return static_cast<std::atomic<bool>*>(job)->load() ? 1 : 0;
 }
 
-void read(const std::shared_ptr<ReadScope::Job>& job)
+// After a read the connection holds no read transaction (a statement left unfinished would keep
+// its snapshot), so that the next read sees what was committed meanwhile.
+void endRead(const QSqlDatabase& reader)
 {
-    {
-        std::unique_lock hold(g_holdLock);
-        g_holdChanged.wait(hold, [&] { return !g_hold || job->cancelled; });
+    sqlite3* h = db::handleOf(reader);
+    if (!h)
+        return;
+    sqlite3_progress_handler(h, 0, nullptr, nullptr);
+    for (sqlite3_stmt* st = sqlite3_next_stmt(h, nullptr); st; st = sqlite3_next_stmt(h, st))
+        if (sqlite3_stmt_busy(st))
+            sqlite3_reset(st);
+}
+
+// The reader threads. Each keeps its connection to the file it last read between reads (a
+// connection belongs to the thread that opened it): no read opens the file, reads its schema and
+// fills its cache afresh. A reader closes its connection when the file's own connection closes
+// (before that returns), when it ends after kExpiry idle, and at the program's end; it opens a
+// new one when the planner's figures changed or the read is of another file.
+class Readers {
+public:
+    static Readers& instance();
+
+    void start(std::shared_ptr<Job> job);
+    // Every reader closes its connection; a busy one after its read. Returns once none is open.
+    void closeConnections();
+    void figuresChanged();
+    // Every read handed out runs to its end and every reader thread ends.
+    void waitForDone();
+    void hold(bool on);
+    // Readers that wait look again (a read was cancelled).
+    void wake();
+
+private:
+    struct Worker {
+        std::thread thread;
+        QString name;
+        bool open = false;     // its connection open
+        quint64 seen = 0;      // the last close asked for that it has done
+        bool finished = false; // its thread ends
+        bool idle = false;     // waiting for a read
+        quint64 idleSince = 0; // when it began to wait, in idle counts
+        std::shared_ptr<Job> job; // handed to it
+    };
+    void run(Worker* me);
+    void read(Worker* me, const std::shared_ptr<Job>& job, QString& path, quint64& figures);
+    // Under the lock, which it lets go meanwhile: closes me's connection when asked to.
+    void closeWhenAsked(Worker* me, std::unique_lock<std::mutex>& lock);
+
+    std::mutex m_lock;
+    std::condition_variable m_changed; // any change of what follows
+    std::deque<std::shared_ptr<Job>> m_queue;
+    std::vector<std::unique_ptr<Worker>> m_workers;
+    quint64 m_idleCount = 0;
+    quint64 m_closes = 0;  // closes asked for
+    quint64 m_figures = 0; // changes of the planner's figures
+    quint64 m_named = 0;
+    bool m_hold = false;
+    bool m_stopping = false;
+};
+
+void waitAtExit() { Readers::instance().waitForDone(); }
+
+Readers& Readers::instance()
+{
+    static Readers* readers = [] {
+        auto* r = new Readers; // kept: reader threads may ask for it until the program's end
+        qAddPostRoutine(waitAtExit);
+        db::setFileListener([r](const QString&, db::FileEvent event) {
+            if (event == db::FileEvent::Closing)
+                r->closeConnections();
+            else
+                r->figuresChanged();
+        });
+        return r;
+    }();
+    return *readers;
+}
+
+thread_local bool t_reader = false;
+
+void Readers::start(std::shared_ptr<Job> job)
+{
+    std::lock_guard guard(m_lock);
+    // The reader idle the shortest time takes it: its connection's cache is the warmest, and the
+    // others end unused after kExpiry, their memory with them.
+    Worker* last = nullptr;
+    int alive = 0;
+    for (const auto& w : m_workers) {
+        if (w->finished)
+            continue;
+        ++alive;
+        if (w->idle && !w->job && (!last || w->idleSince > last->idleSince))
+            last = w.get();
     }
-    const QString name = QStringLiteral("drevola-reader-%1").arg(++g_readers);
+    if (last) {
+        last->idle = false;
+        last->job = std::move(job);
+        m_changed.notify_all();
+        return;
+    }
+    if (alive >= kReaders) {
+        m_queue.push_back(std::move(job));
+        return;
+    }
+    // Threads that ended are joined (they have ended or are about to), a new one started.
+    for (auto it = m_workers.begin(); it != m_workers.end();) {
+        if ((*it)->finished) {
+            (*it)->thread.join();
+            it = m_workers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    auto w = std::make_unique<Worker>();
+    w->name = QStringLiteral("drevola-reader-%1").arg(++m_named);
+    w->seen = m_closes;
+    w->job = std::move(job);
+    Worker* me = w.get();
+    w->thread = std::thread([this, me] { run(me); });
+    m_workers.push_back(std::move(w));
+}
+
+void Readers::closeWhenAsked(Worker* me, std::unique_lock<std::mutex>& lock)
+{
+    if (me->seen == m_closes)
+        return;
+    const quint64 asked = m_closes;
+    if (me->open) {
+        lock.unlock();
+        db::closeConnection(me->name);
+        lock.lock();
+        me->open = false;
+    }
+    me->seen = asked;
+    m_changed.notify_all();
+}
+
+void Readers::run(Worker* me)
+{
+    t_reader = true;
+    QString path;        // the file its connection has open
+    quint64 figures = 0; // the planner's figures it opened with
+    std::unique_lock lock(m_lock);
+    for (;;) {
+        closeWhenAsked(me, lock);
+        std::shared_ptr<Job> job = std::move(me->job);
+        if (!job && !m_queue.empty()) {
+            job = std::move(m_queue.front());
+            m_queue.pop_front();
+        }
+        if (job) {
+            me->idle = false;
+            lock.unlock();
+            read(me, job, path, figures);
+            job.reset();
+            lock.lock();
+            continue;
+        }
+        if (m_stopping)
+            break;
+        me->idle = true;
+        me->idleSince = ++m_idleCount;
+        const bool woken = m_changed.wait_for(lock, kExpiry, [&] {
+            return me->job || !m_queue.empty() || m_stopping || me->seen != m_closes;
+        });
+        me->idle = false;
+        if (!woken)
+            break;
+    }
+    if (me->open) {
+        lock.unlock();
+        db::closeConnection(me->name);
+        lock.lock();
+        me->open = false;
+    }
+    me->finished = true;
+    m_changed.notify_all();
+}
+
+void Readers::read(Worker* me, const std::shared_ptr<Job>& job, QString& path, quint64& figures)
+{
+    quint64 nowFigures;
+    {
+        std::unique_lock lock(m_lock);
+        for (;;) {
+            closeWhenAsked(me, lock); // also while held: a held reader keeps no set open
+            if (!m_hold || job->cancelled)
+                break;
+            m_changed.wait(lock);
+        }
+        nowFigures = m_figures;
+    }
     if (!job->cancelled) {
         try {
-            QSqlDatabase reader = db::openReader(name, job->path);
+            if (!me->open || path != job->path || figures != nowFigures) {
+                {
+                    std::lock_guard guard(m_lock);
+                    me->open = false;
+                }
+                db::closeConnection(me->name);
+                db::openReader(me->name, job->path);
+                path = job->path;
+                figures = nowFigures;
+                std::lock_guard guard(m_lock);
+                me->open = true;
+            }
+            const QSqlDatabase reader = QSqlDatabase::database(me->name, false);
             // Every statement of the read stops soon after a cancel.
             sqlite3_progress_handler(db::handleOf(reader), 1000, &stopWhenCancelled, &job->cancelled);
-            job->work(reader);
+            try {
+                job->work(reader);
+            } catch (...) {
+                endRead(reader);
+                throw;
+            }
+            endRead(reader);
         } catch (const db::DbError& e) {
             job->failed = true;
             job->error = e.text();
@@ -104,9 +292,22 @@ void read(const std::shared_ptr<ReadScope::Job>& job)
             job->failed = true;
             job->error = QStringLiteral("unknown error");
         }
+        if (job->failed) {
+            // A connection that failed is not trusted with the next read.
+            {
+                std::lock_guard guard(m_lock);
+                me->open = false;
+            }
+            db::closeConnection(me->name);
+        }
     }
-    db::closeConnection(name);
     job->work = nullptr; // what it holds goes here, before the waiter hears of the end
+    {
+        // Free for the next read from now on: a read that follows at once takes this reader.
+        std::lock_guard guard(m_lock);
+        me->idle = true;
+        me->idleSince = ++m_idleCount;
+    }
     {
         std::lock_guard guard(job->lock);
         job->done = true;
@@ -120,8 +321,57 @@ void read(const std::shared_ptr<ReadScope::Job>& job)
                     job->loop->quit();
             },
             Qt::QueuedConnection);
-    // The reader's page cache went with its connection: its pages go back to the system.
+    // What the read's rows took on this thread goes back to the system.
     giveBackHeap();
+}
+
+void Readers::closeConnections()
+{
+    if (t_reader)
+        return; // a read's own work closing a connection: the reader closes its own after it
+    std::unique_lock lock(m_lock);
+    const quint64 asked = ++m_closes;
+    m_changed.notify_all();
+    m_changed.wait(lock, [&] {
+        return std::all_of(m_workers.begin(), m_workers.end(),
+                           [&](const auto& w) { return w->finished || !w->open || w->seen >= asked; });
+    });
+}
+
+void Readers::figuresChanged()
+{
+    std::lock_guard guard(m_lock);
+    ++m_figures;
+}
+
+void Readers::waitForDone()
+{
+    std::vector<std::unique_ptr<Worker>> workers;
+    {
+        std::lock_guard guard(m_lock);
+        m_stopping = true;
+        m_changed.notify_all();
+        workers.swap(m_workers);
+    }
+    for (const auto& w : workers)
+        w->thread.join();
+    std::lock_guard guard(m_lock);
+    m_stopping = false;
+}
+
+void Readers::hold(bool on)
+{
+    {
+        std::lock_guard guard(m_lock);
+        m_hold = on;
+    }
+    m_changed.notify_all();
+}
+
+void Readers::wake()
+{
+    std::lock_guard guard(m_lock);
+    m_changed.notify_all();
 }
 
 // The override cursors (a wait cursor of the code that reads) are lifted while the interface
@@ -162,7 +412,7 @@ void ReadScope::cancel()
     if (!m_job)
         return;
     m_job->cancelled = true;
-    g_holdChanged.notify_all();
+    Readers::instance().wake();
     if (m_job->loop)
         m_job->loop->quit();
 }
@@ -171,11 +421,7 @@ ReadScope* ReadScope::current() { return g_current; }
 
 void ReadScope::holdReaders(bool hold)
 {
-    {
-        std::lock_guard guard(g_holdLock);
-        g_hold = hold;
-    }
-    g_holdChanged.notify_all();
+    Readers::instance().hold(hold);
 }
 
 void runAway(const QSqlDatabase& db, const std::function<void(const QSqlDatabase&)>& work)
@@ -194,7 +440,7 @@ void runAway(const QSqlDatabase& db, const std::function<void(const QSqlDatabase
     job->work = work;
     job->path = path;
     scope->m_job = job;
-    readers()->start([job] { read(job); });
+    Readers::instance().start(job);
     bool done;
     {
         std::unique_lock guard(job->lock);
@@ -229,7 +475,7 @@ void runAway(const QSqlDatabase& db, const std::function<void(const QSqlDatabase
     if (!done || job->cancelled) {
         // Cancelled, or the program ends: the reader stops by itself and its result is dropped.
         job->cancelled = true;
-        g_holdChanged.notify_all();
+        Readers::instance().wake();
         scope->m_cancelled = true;
         throw ReadCancelled{};
     }
@@ -237,7 +483,7 @@ void runAway(const QSqlDatabase& db, const std::function<void(const QSqlDatabase
         throw db::DbError(job->error, job->sql);
 }
 
-void waitForReaders() { readers()->waitForDone(); }
+void waitForReaders() { Readers::instance().waitForDone(); }
 
 namespace {
 

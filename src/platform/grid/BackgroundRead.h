@@ -2,7 +2,8 @@
 // Reads that run off the interface thread while a window waits for them. A window opens a
 // ReadScope around the code that fills its pages; a read made there (a grid's setQuery, or a
 // service's rows through readAway) runs on a reader thread with a read-only connection of its own
-// to the set's file, which sees what was committed. Meanwhile the interface thread handles events
+// to the set's file, which sees what was committed before the read began. A reader keeps its
+// connection between reads and closes it before the set's own connection closes. Meanwhile the interface thread handles events
 // (the window moves, another tab is used, Esc cancels); reads made by those events run where they
 // are made. The read's outcome comes back as a value: its result, an error (thrown here as the
 // DbError the read would have thrown in place), or cancelled (thrown here as ReadCancelled, for
@@ -68,7 +69,8 @@ T readAway(const QSqlDatabase& db, Work work)
     return std::move(**out);
 }
 
-// Blocks until every reader thread has ended: for a program that ends.
+// Blocks until every read handed out has ended and every reader thread (its connection closed) with
+// it: for a program that ends.
 void waitForReaders();
 
 class DataGrid;
