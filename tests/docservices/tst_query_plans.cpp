@@ -248,6 +248,16 @@ void TstQueryPlans::listsReadThroughIndexes_data()
     // The accounts' summary sums every customer's documents, from an index that holds the sums.
     QTest::newRow("customer accounts") << of(receipt::customerSummary(accounts))
                                        << QStringList{QStringLiteral("c USING COVERING INDEX ix_PJ_CK_account")};
+    // So does a range of years; a month is read by date, a named customer's documents by name.
+    settle::AccountsFilter years;
+    years.from = all.from;
+    years.to = today;
+    QTest::newRow("customer accounts, all dates") << of(receipt::customerSummary(years))
+                                                  << QStringList{QStringLiteral("c USING COVERING INDEX ix_PJ_CK_account")};
+    settle::AccountsFilter customerMonth = supplierMonth;
+    QTest::newRow("customer accounts, a month") << of(receipt::customerSummary(customerMonth)) << QStringList{};
+    years.counterpartName = customer;
+    QTest::newRow("customer accounts, one customer's years") << of(receipt::customerSummary(years)) << QStringList{};
     QTest::newRow("customer accounts, a document's lines") << of(receipt::documentLines(QStringLiteral("XS2026111501-0001")))
                                                            << QStringList{};
     QTest::newRow("customer accounts, a customer's documents") << of(receipt::customerDocuments(accounts, QStringLiteral("00042")))

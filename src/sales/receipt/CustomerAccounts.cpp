@@ -27,16 +27,23 @@ SearchQuery customerSummary(const AccountsFilter& f)
     // exactly when it lies at or below -0.00005, so the sides are told apart without rounding
     // each document (round() is the bulk of the cost over a whole history); sums are rounded.
     const QString o = ledger::outstandingSql(ledger::DocSide::Customer, QStringLiteral("c."));
+    // A range of more than a year, with no name or handler to look documents up by, reads every
+    // document's sums from the account index (no table row, no sort: grouped in its order) and
+    // leaves out those of other dates; read by date, such a range looks up most rows of the table
+    // one by one and sorts their groups.
+    const bool wide = f.counterpartName.trimmed().isEmpty() && f.handler.isEmpty()
+        && (f.allAccounts || f.from.daysTo(f.to) > 366);
     // Ordered as grouped, so the rows come in the account index's order without a sort.
     s.sql = QStringLiteral("select c.C_id,c.C_Name,round(total(c.YS_je),4) YS,round(total(c.SS_je),4) SS,"
                            "round(total(c.YH_je),4) YH,round(total(c.YFK_JE),4) yfk,"
                            "round(total(case when %1>-0.00005 then %1 else 0 end),4) qk,"
                            "round(-total(case when %1>-0.00005 then 0 else %1 end),4) t_yf,"
                            "round(total(%1)+total(c.YFK_JE),4) je "
-                           "from PJ_CK c join CustomerBasic b on b.C_ID=c.C_id where 1%2 group by c.C_id,c.C_Name%3 "
+                           "from PJ_CK c%4 join CustomerBasic b on b.C_ID=c.C_id where 1%2 group by c.C_id,c.C_Name%3 "
                            "order by c.C_id,c.C_Name")
                 .arg(o, w.andClause(),
-                     f.owingCounterparts ? QStringLiteral(" having round(total(%1)+total(c.YFK_JE),4)>0").arg(o) : QString());
+                     f.owingCounterparts ? QStringLiteral(" having round(total(%1)+total(c.YFK_JE),4)>0").arg(o) : QString(),
+                     wide ? QStringLiteral(" indexed by ix_PJ_CK_account") : QString());
     return s;
 }
 
