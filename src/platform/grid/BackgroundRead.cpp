@@ -110,7 +110,8 @@ private:
     };
     void run(Worker* me);
     void read(Worker* me, const std::shared_ptr<Job>& job, QString& path, quint64& figures);
-    // Under the lock, which it lets go meanwhile: closes me's connection when asked to.
+    // Under the lock, which they let go meanwhile: close me's connection, at once or when asked to.
+    void closeOwn(Worker* me, std::unique_lock<std::mutex>& lock);
     void closeWhenAsked(Worker* me, std::unique_lock<std::mutex>& lock);
 
     std::mutex m_lock;
@@ -187,17 +188,22 @@ void Readers::start(std::shared_ptr<Job> job)
     m_workers.push_back(std::move(w));
 }
 
+void Readers::closeOwn(Worker* me, std::unique_lock<std::mutex>& lock)
+{
+    if (!me->open)
+        return;
+    lock.unlock();
+    db::closeConnection(me->name);
+    lock.lock();
+    me->open = false;
+}
+
 void Readers::closeWhenAsked(Worker* me, std::unique_lock<std::mutex>& lock)
 {
     if (me->seen == m_closes)
         return;
     const quint64 asked = m_closes;
-    if (me->open) {
-        lock.unlock();
-        db::closeConnection(me->name);
-        lock.lock();
-        me->open = false;
-    }
+    closeOwn(me, lock);
     me->seen = asked;
     m_changed.notify_all();
 }
@@ -234,12 +240,7 @@ void Readers::run(Worker* me)
         if (!woken)
             break;
     }
-    if (me->open) {
-        lock.unlock();
-        db::closeConnection(me->name);
-        lock.lock();
-        me->open = false;
-    }
+    closeOwn(me, lock);
     me->finished = true;
     m_changed.notify_all();
 }
@@ -260,15 +261,13 @@ void Readers::read(Worker* me, const std::shared_ptr<Job>& job, QString& path, q
     if (!job->cancelled) {
         try {
             if (!me->open || path != job->path || figures != nowFigures) {
-                {
-                    std::lock_guard guard(m_lock);
-                    me->open = false;
-                }
-                db::closeConnection(me->name);
+                std::unique_lock lock(m_lock);
+                closeOwn(me, lock);
+                lock.unlock();
                 db::openReader(me->name, job->path);
                 path = job->path;
                 figures = nowFigures;
-                std::lock_guard guard(m_lock);
+                lock.lock();
                 me->open = true;
             }
             const QSqlDatabase reader = QSqlDatabase::database(me->name, false);
@@ -294,11 +293,8 @@ void Readers::read(Worker* me, const std::shared_ptr<Job>& job, QString& path, q
         }
         if (job->failed) {
             // A connection that failed is not trusted with the next read.
-            {
-                std::lock_guard guard(m_lock);
-                me->open = false;
-            }
-            db::closeConnection(me->name);
+            std::unique_lock lock(m_lock);
+            closeOwn(me, lock);
         }
     }
     job->work = nullptr; // what it holds goes here, before the waiter hears of the end
@@ -334,7 +330,7 @@ void Readers::closeConnections()
     m_changed.notify_all();
     m_changed.wait(lock, [&] {
         return std::all_of(m_workers.begin(), m_workers.end(),
-                           [&](const auto& w) { return w->finished || !w->open || w->seen >= asked; });
+                           [&](const auto& w) { return w->finished || w->seen >= asked; });
     });
 }
 
