@@ -587,77 +587,8 @@ Twin unsoldBare()
                   "and s.Zt in (4,6)) order by b.P_ID,b.DW_Name");
 }
 
-// The whole months of the range from 2000-01-01 to today and the days after them: ?3 and ?4 the
-// first and last whole month ("yyyy-mm"), ?5 the first stamp of the days after them (?2 when the
-// range ends with its month).
-void bindMonths(sqlite3_stmt* st)
-{
-    const QDate to = today();
-    const QDate month(to.year(), to.month(), 1);
-    const bool whole = to.day() == to.daysInMonth();
-    const QByteArray first = "2000-01";
-    const QByteArray last = (whole ? month : month.addMonths(-1)).toString(QStringLiteral("yyyy-MM")).toUtf8();
-    const QByteArray days = whole ? to.toString(Qt::ISODate).toUtf8() + '~' : month.toString(QStringLiteral("yyyy-MM")).toUtf8();
-    sqlite3_bind_text(st, 3, first.constData(), int(first.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 4, last.constData(), int(last.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 5, days.constData(), int(days.size()), SQLITE_TRANSIENT);
-}
-
-// The rows of sql over all dates, its months bound as bindMonths does.
-Twin rowsOfMonths(const char* sql)
-{
-    sqlite3_stmt* st = statement(sql);
-    benchset::bindRange(st, QDate(2000, 1, 1), today());
-    bindMonths(st);
-    return {titlesOf(st), readRows(st)};
-}
-
-// Whether sales-kind rows the monthly totals count apart from the part lines (no repair state
-// of 0 or 1) fall in the range: then the lines would have to be read.
-bool salesOffTotals()
-{
-    sqlite3_stmt* st = statement("select 1 from StockChange where Zt in (4,5,6) and (wx_zt is null or wx_zt not in (0,1)) "
-                                 "and Date_Time>=?1 and Date_Time<?2 limit 1");
-    benchset::bindRange(st, QDate(2000, 1, 1), today());
-    const bool found = sqlite3_step(st) == SQLITE_ROW;
-    sqlite3_reset(st);
-    return found;
-}
-
 // The three rankings of the range's part lines (sales, returns, repair parts); the parts shown.
-// The parts from the monthly totals of the whole months and the lines of the days after them
-// (the program's own way since it reads the totals; the lines' twin before it is
-// salesRankingLinesBare).
 Twin salesRankingBare()
-{
-    const char* kWhere = " where s.Zt in (4,5,6) and s.wx_zt=0 and s.Date_Time>=?1 and s.Date_Time<?2";
-    const std::string sums = "sum(s.Sl),sum(s.Dj*s.Sl*s.dzl),sum(s.Sl*s.Cb),sum(s.Dj*s.Sl*s.dzl)-sum(s.Sl*s.Cb)";
-    static const std::string days = "(select P_ID,total(Sl) sl,total(Dj*Sl*dzl) je,total(Sl*Cb) cb from StockChange "
-                                    "where Zt in (4,5,6) and wx_zt=0 and Date_Time>=?5 and Date_Time<?2 group by P_ID)";
-    static const std::string parts =
-        "select g.P_ID,p.P_Name,p.P_Unit,p.P_Type,ifnull(c.NoteName,''),g.sl,g.je,g.cb,g.je-g.cb from ("
-        "select m.P_ID P_ID,m.sl+ifnull(d.sl,0) sl,m.je+ifnull(d.je,0) je,m.cb+ifnull(d.cb,0) cb from "
-        "(select P_ID,total(sl) sl,total(dzlsl) je,total(cbsl) cb from StockMonth where Zt in (4,5,6) "
-        "and +Ym>=?3 and +Ym<=?4 group by P_ID) m left join " + days + " d on d.P_ID=m.P_ID "
-        "union all select d.P_ID,d.sl,d.je,d.cb from " + days + " d where not exists (select 1 from StockMonth x "
-        "where x.P_ID=d.P_ID and x.Zt in (4,5,6) and x.Ym>=?3 and x.Ym<=?4)) g "
-        "join PartBasic p on p.P_ID=g.P_ID left join Part_Class c on c.Child_Num=p.P_Specifications order by g.P_ID";
-    static const std::string lines = "select s.P_ID,p.P_Name,p.P_Unit,p.P_Type,ifnull(c.NoteName,''),"
-        + sums + " from StockChange s join PartBasic p on p.P_ID=s.P_ID left join Part_Class c "
-        "on c.Child_Num=p.P_Specifications" + kWhere + " group by s.P_ID";
-    static const std::string customers = "select ifnull(s.DW_ID,''),ifnull(s.DW_Name,''),"
-        + sums + " from StockChange s join PartBasic p on p.P_ID=s.P_ID" + kWhere + " group by 1,2";
-    static const std::string handlers = "select ifnull(s.Personnel_Name,''),"
-        + sums + " from StockChange s join PartBasic p on p.P_ID=s.P_ID" + kWhere + " group by 1";
-    Twin t = salesOffTotals() ? rowsOf(lines.c_str()) : rowsOfMonths(parts.c_str());
-    benchmark::DoNotOptimize(rowsOf(customers.c_str()).rows.size());
-    benchmark::DoNotOptimize(rowsOf(handlers.c_str()).rows.size());
-    return t;
-}
-
-// The three rankings of the range's part lines (sales, returns, repair parts) read from the lines
-// alone, as before the program read the monthly totals; the parts shown.
-Twin salesRankingLinesBare()
 {
     const char* kWhere = " where s.Zt in (4,5,6) and s.wx_zt=0 and s.Date_Time>=?1 and s.Date_Time<?2";
     const std::string sums = "sum(s.Sl),sum(s.Dj*s.Sl*s.dzl),sum(s.Sl*s.Cb),sum(s.Dj*s.Sl*s.dzl)-sum(s.Sl*s.Cb)";
@@ -735,9 +666,8 @@ Twin repairOrdersBare()
 }
 
 // Per part the sales, returns and repair part lines of the range: sold, returned, net, cost,
-// profit; by net amount, largest first. From the lines alone, as before the program read the
-// monthly totals.
-Twin salesSummaryLinesBare()
+// profit; by net amount, largest first.
+Twin salesSummaryBare()
 {
     return rowsOf("select s.P_ID,p.P_Name,p.P_Unit,p.P_Type,ifnull(c.NoteName,''),"
                   "total(case when s.Zt<>5 then s.Sl end),total(case when s.Zt<>5 then s.Sl*s.Dj end),"
@@ -746,30 +676,6 @@ Twin salesSummaryLinesBare()
                   "from StockChange s join PartBasic p on p.P_ID=s.P_ID left join Part_Class c "
                   "on c.Child_Num=p.P_Specifications where s.Zt in (4,5,6) and s.wx_zt=0 "
                   "and s.Date_Time>=?1 and s.Date_Time<?2 group by s.P_ID order by zje desc");
-}
-
-// Per part the sales, returns and repair part lines of the range: sold, returned, net, cost,
-// profit; by net amount, largest first. Per part and kind from the monthly totals of the whole
-// months and the lines of the days after them (the program's own way since it reads the
-// totals; the lines' twin before it is salesSummaryLinesBare).
-Twin salesSummaryBare()
-{
-    static const std::string days = "(select P_ID,Zt,total(Sl) sl,total(Sl*Dj) je,total(Sl*Cb) cb,total(abs(Sl)) asl,"
-                                    "total(Dj*abs(Sl)) aje from StockChange where Zt in (4,5,6) and wx_zt=0 "
-                                    "and Date_Time>=?5 and Date_Time<?2 group by P_ID,Zt)";
-    static const std::string sql =
-        "select g.P_ID,p.P_Name,p.P_Unit,p.P_Type,ifnull(c.NoteName,''),"
-        "total(case when g.Zt<>5 then g.sl end),total(case when g.Zt<>5 then g.je end),"
-        "-total(case when g.Zt=5 then g.sl end),-total(case when g.Zt=5 then g.je end),"
-        "total(g.sl),total(g.je) zje,total(g.cb),total(g.je)-total(g.cb) from ("
-        "select m.P_ID P_ID,m.Zt Zt,m.sl+ifnull(d.sl,0) sl,m.je+ifnull(d.je,0) je,m.cb+ifnull(d.cb,0) cb from "
-        "(select P_ID,Zt,total(sl) sl,total(djsl) je,total(cbsl) cb from StockMonth where Zt in (4,5,6) "
-        "and +Ym>=?3 and +Ym<=?4 group by P_ID,Zt) m left join " + days + " d on d.P_ID=m.P_ID and d.Zt=m.Zt "
-        "union all select d.P_ID,d.Zt,d.sl,d.je,d.cb from " + days + " d where not exists (select 1 from StockMonth x "
-        "where x.P_ID=d.P_ID and x.Zt=d.Zt and x.Ym>=?3 and x.Ym<=?4)) g "
-        "join PartBasic p on p.P_ID=g.P_ID left join Part_Class c on c.Child_Num=p.P_Specifications "
-        "group by g.P_ID order by zje desc";
-    return salesOffTotals() ? salesSummaryLinesBare() : rowsOfMonths(sql.c_str());
 }
 
 // Every part with its stock in each warehouse (quantity, cost, cost total, sale price, sale
@@ -916,11 +822,6 @@ Twin staffSalesBare()
 WINDOW(SupplierSales, supplierSales, supplierSalesBare)
 WINDOW(UnsoldParts, unsoldParts, unsoldBare)
 WINDOW(SalesRanking, salesRanking, salesRankingBare)
-// The twins that read the lines alone, for comparison with the figures before the totals.
-void BM_SalesRankingLines_bare(benchmark::State& s) { runTwin(s, salesRankingLinesBare); }
-BENCHMARK(BM_SalesRankingLines_bare)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
-void BM_SalesSummaryLines_bare(benchmark::State& s) { runTwin(s, salesSummaryLinesBare); }
-BENCHMARK(BM_SalesSummaryLines_bare)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 WINDOW(CustomerAccounts, accounts<TF_SK>, customerAccountsBare)
 WINDOW(PurchaseSummary, purchaseSummary, purchaseSummaryBare)
 WINDOW(SupplierAccounts, accounts<TF_FK>, supplierAccountsBare)

@@ -117,58 +117,9 @@ namespace {
 // The part and category pages: the part lines totalled per part code and kind from the
 // kind-and-day index (no part read per line), then each total joined to its part and category,
 // where the conditions on the part (its text, its category) apply; select and tail over g.
-// select over g (the per-part-and-kind totals of lines) joined to its part and category, where
-// the conditions on the part apply, then tail.
-SearchQuery partRows(const SummaryFilter& f, SearchQuery& q, const QString& lines, const QString& select, const QString& tail)
-{
-    q.sql = select + QStringLiteral(" from (") + lines
-            + QStringLiteral(") g join PartBasic on PartBasic.P_ID=g.P_ID"
-                             " left join Part_Class on Part_Class.Child_Num=PartBasic.P_Specifications");
-    Where outer(q);
-    outer.contains({QStringLiteral("g.P_ID"), QStringLiteral("PartBasic.P_Name"), QStringLiteral("PartBasic.P_NameShort")}, f.text);
-    outer.in(QStringLiteral("PartBasic.P_Specifications"), f.categories);
-    q.sql += outer.whereClause() + tail;
-    return q;
-}
-
-QString summaryKinds(SummaryKind kind)
-{
-    switch (kind) {
-    case SummaryKind::Sales: return QStringLiteral("4");
-    case SummaryKind::Returns: return QStringLiteral("5");
-    case SummaryKind::Repairs: return QStringLiteral("6");
-    case SummaryKind::All: break;
-    }
-    return QStringLiteral("4,5,6");
-}
-
-// The same per part and kind from the monthly totals of the range's whole months and the lines
-// of its edge days; none when a customer or employee is named or the totals cannot give them.
-std::optional<QString> partKindTotals(const QSqlDatabase& db, const SummaryFilter& f, SearchQuery& q)
-{
-    if (!f.customer.isNull() || !f.handler.isNull())
-        return std::nullopt;
-    SalesTotals t;
-    t.kinds = summaryKinds(f.kind);
-    t.warehouse = f.warehouse;
-    t.byKind = true;
-    t.sums = {{QStringLiteral("sl"), QStringLiteral("Sl")},          {QStringLiteral("djsl"), QStringLiteral("Sl*Dj")},
-              {QStringLiteral("cbsl"), QStringLiteral("Sl*Cb")},     {QStringLiteral("asl"), QStringLiteral("abs(Sl)")},
-              {QStringLiteral("djasl"), QStringLiteral("Dj*abs(Sl)")}};
-    const std::optional<QString> sums = salesTotals(db, q.args, f.from, f.to, t);
-    if (!sums)
-        return std::nullopt;
-    return QStringLiteral("select P_ID,Zt,sl,djsl as je,cbsl as cb,asl,djasl as aje from (") + *sums + u')';
-}
-
-SearchQuery partTotals(const SummaryFilter& f, const QString& select, const QString& tail, const QSqlDatabase* db = nullptr)
+SearchQuery partTotals(const SummaryFilter& f, const QString& select, const QString& tail)
 {
     SearchQuery q;
-    if (db) {
-        if (const std::optional<QString> totals = partKindTotals(*db, f, q))
-            return partRows(f, q, *totals, select, tail);
-        q.args.clear();
-    }
     QString lines = QStringLiteral("select StockChange.P_ID as P_ID,StockChange.Zt as Zt,sum(StockChange.Sl) as sl,"
                                    "sum(StockChange.Sl*StockChange.Dj) as je,sum(StockChange.Sl*StockChange.Cb) as cb,"
                                    "sum(abs(StockChange.Sl)) as asl,sum(StockChange.Dj*abs(StockChange.Sl)) as aje"
@@ -181,15 +132,19 @@ SearchQuery partTotals(const SummaryFilter& f, const QString& select, const QStr
     optionalEquals(inner, QStringLiteral("StockChange.W_Name"), f.warehouse);
     optionalEquals(inner, QStringLiteral("StockChange.Personnel_Name"), f.handler);
     lines += inner.whereClause() + QStringLiteral(" group by StockChange.P_ID,StockChange.Zt");
-    return partRows(f, q, lines, select, tail);
+    q.sql = select + QStringLiteral(" from (") + lines
+            + QStringLiteral(") g join PartBasic on PartBasic.P_ID=g.P_ID"
+                             " left join Part_Class on Part_Class.Child_Num=PartBasic.P_Specifications");
+    Where outer(q);
+    outer.contains({QStringLiteral("g.P_ID"), QStringLiteral("PartBasic.P_Name"), QStringLiteral("PartBasic.P_NameShort")}, f.text);
+    outer.in(QStringLiteral("PartBasic.P_Specifications"), f.categories);
+    q.sql += outer.whereClause() + tail;
+    return q;
 }
 
 } // namespace
 
-namespace {
-
-// The page's groups; the part and category pages from the totals where db is given and they serve.
-SearchQuery groupsOf(const SummaryFilter& f, SummaryPage page, const QSqlDatabase* db)
+SearchQuery summaryGroups(const SummaryFilter& f, SummaryPage page)
 {
     switch (page) {
     case SummaryPage::Part:
@@ -197,12 +152,12 @@ SearchQuery groupsOf(const SummaryFilter& f, SummaryPage page, const QSqlDatabas
                           QStringLiteral("select g.P_ID,PartBasic.P_Name,g.Zt,round(g.sl,4),round(g.je,4),round(g.cb,4),"
                                          "case when g.asl=0 then 0 else round(g.aje/g.asl,4) end,"
                                          "PartBasic.P_Unit,PartBasic.P_Type,coalesce(Part_Class.NoteName,'')"),
-                          QStringLiteral(" order by g.P_ID,g.Zt"), db);
+                          QStringLiteral(" order by g.P_ID,g.Zt"));
     case SummaryPage::Category:
         return partTotals(f,
                           QStringLiteral("select coalesce(Part_Class.Child_Num,''),coalesce(Part_Class.NoteName,''),g.Zt,"
                                          "round(sum(g.sl),4),round(sum(g.je),4),round(sum(g.cb),4)"),
-                          QStringLiteral(" group by Part_Class.NoteName,g.Zt,Part_Class.Child_Num"), db);
+                          QStringLiteral(" group by Part_Class.NoteName,g.Zt,Part_Class.Child_Num"));
     case SummaryPage::Customer:
     case SummaryPage::Employee:
         break;
@@ -234,16 +189,10 @@ SearchQuery groupsOf(const SummaryFilter& f, SummaryPage page, const QSqlDatabas
     return q;
 }
 
-} // namespace
-
-SearchQuery summaryGroups(const SummaryFilter& f, SummaryPage page) { return groupsOf(f, page, nullptr); }
-
-SearchQuery summaryGroups(const QSqlDatabase& db, const SummaryFilter& f, SummaryPage page) { return groupsOf(f, page, &db); }
-
 QList<FoldRow> salesSummary(const QSqlDatabase& db, const SummaryFilter& f, SummaryPage page)
 {
     const bool part = page == SummaryPage::Part;
-    return foldSales(readGroups(db, summaryGroups(db, f, page), part, part ? 3 : 0));
+    return foldSales(readGroups(db, summaryGroups(f, page), part, part ? 3 : 0));
 }
 
 SearchQuery summaryDetail(const SummaryFilter& f, SummaryPage page, const QString& key)

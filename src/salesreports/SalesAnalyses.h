@@ -39,10 +39,6 @@ struct SummaryFilter {
 // page orders each part's groups by kind, so that its sales come first. Parts of no known
 // category are kept under the key ''.
 SearchQuery summaryGroups(const SummaryFilter& f, SummaryPage page);
-// The same, the part and category pages from the monthly totals of the range's whole months and
-// the lines of its edge days where they give the figures exactly (no customer or employee named;
-// see salesTotals).
-SearchQuery summaryGroups(const QSqlDatabase& db, const SummaryFilter& f, SummaryPage page);
 // The page queried and folded. Throws db::DbError.
 QList<FoldRow> salesSummary(const QSqlDatabase& db, const SummaryFilter& f, SummaryPage page);
 // The lines behind a summary row: the part code, the category code (that category's own parts;

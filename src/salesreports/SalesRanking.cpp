@@ -93,42 +93,9 @@ RankingQueries rankingQueries(const RankingFilter& f)
     return q;
 }
 
-std::optional<SearchQuery> rankingPartsFromTotals(const QSqlDatabase& db, const RankingFilter& f)
-{
-    if (!f.customer.isNull() || !f.handler.isNull())
-        return std::nullopt;
-    SalesTotals t;
-    switch (f.kind) {
-    case RankKind::All: t.kinds = QStringLiteral("4,5,6"); break;
-    case RankKind::Sales: t.kinds = QStringLiteral("4"); break;
-    case RankKind::Returns: t.kinds = QStringLiteral("5"); break;
-    case RankKind::Repair: t.kinds = QStringLiteral("6"); break;
-    }
-    t.warehouse = f.warehouse;
-    t.sums = {{QStringLiteral("sl"), QStringLiteral("Sl")}, {QStringLiteral("dzlsl"), QStringLiteral("Dj*Sl*dzl")},
-              {QStringLiteral("cbsl"), QStringLiteral("Sl*Cb")}};
-    SearchQuery q;
-    const std::optional<QString> sums = salesTotals(db, q.args, f.from, f.to, t);
-    if (!sums)
-        return std::nullopt;
-    q.sql = QStringLiteral("select g.P_ID,PartBasic.P_Name,PartBasic.P_Unit,PartBasic.P_Type,coalesce(Part_Class.NoteName,''),"
-                           "round(g.sl,4),round(g.dzlsl,4),round(g.cbsl,4) from (")
-            + *sums
-            + QStringLiteral(") g join PartBasic on PartBasic.P_ID=g.P_ID"
-                             " left join Part_Class on Part_Class.Child_Num=PartBasic.P_Specifications");
-    Where outer(q.args);
-    partConditions(outer, f, QStringLiteral("g.P_ID"));
-    q.sql += outer.whereClause() + QStringLiteral(" order by g.P_ID");
-    return q;
-}
-
 Ranking salesRanking(const QSqlDatabase& db, const RankingFilter& f)
 {
-    RankingQueries q = rankingQueries(f);
-    if (std::optional<SearchQuery> fromTotals = rankingPartsFromTotals(db, f)) {
-        q.parts = fromTotals->sql;
-        q.partArgs = fromTotals->args;
-    }
+    const RankingQueries q = rankingQueries(f);
     Ranking out;
     {
         db::Statement parts(db, q.parts, q.partArgs);

@@ -10,8 +10,6 @@
 #include <QList>
 #include <QSqlDatabase>
 
-#include <optional>
-
 namespace salesreports {
 
 using money::Fixed4;
@@ -39,10 +37,6 @@ struct RankingQueries {
     QVariantList args, partArgs;
 };
 RankingQueries rankingQueries(const RankingFilter& f);
-// The parts page from the monthly totals of the range's whole months and the lines of its edge
-// days, the same columns and order as RankingQueries::parts; none when no customer or employee
-// is named that the totals do not keep, or the totals cannot give the figures (salesTotals).
-std::optional<SearchQuery> rankingPartsFromTotals(const QSqlDatabase& db, const RankingFilter& f);
 
 // One row of a page: xssl, xsje, xscb, lr = xsje − xscb.
 struct RankTotals {

@@ -5,15 +5,9 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QDate>
 #include <QHash>
-#include <QList>
-#include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
-
-#include <optional>
-#include <utility>
 
 namespace salesreports {
 
@@ -38,24 +32,6 @@ inline QString partLinesFrom(const QString& customer)
     return customer.isNull() ? QStringLiteral(" from StockChange indexed by ix_StockChange_part_lines")
                              : QStringLiteral(" from StockChange");
 }
-
-// The part lines (wx_zt 0) of the sales kinds listed in kinds ("4,5,6", "4", ...) from one
-// date to another, in warehouse (null: any), summed per part (and per kind, byKind) from the
-// monthly totals of the range's whole months plus the lines of its edge days. sums pairs a
-// total's column with the same figure of one line ({"dzlsl", "Dj*Sl*dzl"}); each sum is named
-// after its total. Read as " from (" + sql + ") g": rows P_ID[, Zt] and the sums, a part's
-// whole months and edge days added together, in no particular order.
-struct SalesTotals {
-    QString kinds;
-    QString warehouse;
-    bool byKind = false;
-    QList<std::pair<QString, QString>> sums;
-};
-// The statement's text, its values appended to args; none when the totals cannot give the
-// figures exactly: the range holds no whole month, the warehouse is blank, or rows the totals
-// count differently (kOffTotals) fall in the range. Throws db::DbError.
-std::optional<QString> salesTotals(const QSqlDatabase& db, QVariantList& args, const QDate& from, const QDate& to,
-                                   const SalesTotals& t);
 
 // A code (part, customer) as the database compares it (ASCII letters folded to lower case), written into
 // key, whose buffer is reused from row to row.

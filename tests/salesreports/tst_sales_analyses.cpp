@@ -2,7 +2,6 @@
 // summary's four pages and their lines, the customer and staff rankings, the daily and monthly
 // reports, and the year's sales per part and month.
 #include "core/LoginState.h"
-#include "core/ledger/MovementTotals.h"
 #include "salesreports/SalesAnalyses.h"
 #include "support/FormTests.h"
 #include "support/TestSupport.h"
@@ -73,14 +72,6 @@ reports::SearchQuery lineGroups(const SummaryFilter& f)
     w.add(f.kind == SummaryKind::Returns ? QStringLiteral("StockChange.Zt=5") : QStringLiteral("StockChange.Zt in (4,5,6)"));
     q.sql += w.whereClause() + QStringLiteral(" group by StockChange.P_ID,StockChange.Zt order by StockChange.P_ID,StockChange.Zt");
     return q;
-}
-
-// The rows with their codes in lower case.
-QList<FoldRow> caseless(QList<FoldRow> rows)
-{
-    for (FoldRow& r : rows)
-        r.key = r.key.toLower();
-    return rows;
 }
 
 // Every row of q, its values joined, in the order read.
@@ -215,7 +206,6 @@ void TestSalesAnalyses::partGroupsMatchLineGroups()
                  "('WX8',6,'维修出库','P2',1.3333,2,1.1111,0,'2024-05-08 10:00:00','admin','总库','K2','李记汽修','张三'),"
                  "('WX8',6,'维修出库','P2',1.3333,-2,1.1111,0,'2024-05-08 10:00:00','admin','总库','K2','李记汽修','张三'),"
                  "('XT9',5,'销售退货','P3',6,0,2,0,'2024-05-09 10:00:00','admin','总库','K3','散客','')");
-    ledger::rebuildMovementTotals(db); // rows written by hand: the totals every writer keeps
 
     SummaryFilter returns = may();
     returns.kind = SummaryKind::Returns;
@@ -232,8 +222,7 @@ void TestSalesAnalyses::partGroupsMatchLineGroups()
         const reports::SearchQuery expected = lineGroups(f);
         QVERIFY(!rowTexts(db, expected).isEmpty());
         QCOMPARE(rowTexts(db, summaryGroups(f, SummaryPage::Part)), rowTexts(db, expected));
-        // The monthly totals key a code as first written: its case may differ from the lines'.
-        QCOMPARE(caseless(salesSummary(db, f, SummaryPage::Part)), caseless(foldSales(foldGroups(db, expected))));
+        QCOMPARE(salesSummary(db, f, SummaryPage::Part), foldSales(foldGroups(db, expected)));
     }
     // The two cases of a code make one row; the line of no part on record counts nowhere.
     const QList<FoldRow> rows = salesSummary(db, may(), SummaryPage::Part);

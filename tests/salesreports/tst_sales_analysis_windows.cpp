@@ -3,7 +3,6 @@
 // months with the chart window, and their opening as docked tabs.
 #include "core/DataModule.h"
 #include "core/LoginState.h"
-#include "core/ledger/MovementTotals.h"
 #include "docservices/reports/CounterpartLookup.h"
 #include "docservices/reports/PartTypeFilter.h"
 #include "platform/charts/BarChart.h"
@@ -164,7 +163,6 @@ void TestSalesAnalysisWindows::summaryColours()
                            "values('CKX',4,:v0,1,1,0,'2024-05-25 10:00:00','总库','K1','散客','王芳')",
                  {QStringLiteral("Q%1").arg(i)});
     }
-    ledger::rebuildMovementTotals(set.db()); // rows written by hand: the totals every writer keeps
     TF_s_xshz w;
     w.dates->setRange(kFrom, kTo);
     w.BitBtn1->click();

@@ -5,12 +5,10 @@
 #include "core/DataModule.h"
 #include "core/Functions.h"
 #include "core/LoginState.h"
-#include "core/ledger/MovementTotals.h"
 #include "docservices/reports/CounterpartLookup.h"
 #include "docservices/reports/ReportGrids.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/reportkit/DateRangeBar.h"
-#include "posting/Reversal.h"
 #include "salesreports/SalesQueryForm.h"
 #include "salesreports/SalesRanking.h"
 #include "salesreports/SalesRankingForm.h"
@@ -87,7 +85,6 @@ private slots:
     void threePages();
     void filters_data();
     void filters();
-    void monthsAndEdgeDays();
     void window();
     void drillDownModal();
 };
@@ -184,59 +181,6 @@ void TestSalesRanking::filters()
     f.categories = categories;
     f.handler = handler;
     QCOMPARE(parts(salesreports::salesRanking(set.db(), f)), expected);
-}
-
-void TestSalesRanking::monthsAndEdgeDays()
-{
-    testing::OpenSet set;
-    fill(set.db());
-    // June, a whole month: P1 1 at 16 to K2, and a sale of P3 reversed.
-    sale(set.db(), sales::DocKind::Sale, at(6, 20), "K2", {{"P1", "1", "16"}});
-    const QString reversed = sale(set.db(), sales::DocKind::Sale, at(6, 5), "K2", {{"P3", "1", "7"}});
-    reversal::post(context(set.db(), at(6, 25)), reversed, 4);
-
-    // From the tenth of May: CK1 before it is left out; CK2, XT1, the repair order and CK3/XT2
-    // are May's edge days; June is read whole.
-    RankingFilter f;
-    f.from = QDate(2024, 5, 10);
-    f.to = QDate(2024, 6, 30);
-    QVERIFY(salesreports::rankingPartsFromTotals(set.db(), f).has_value());
-    const QStringList both{"P1 2.000 34.50 20.00 14.50", "P2 1.000 50.00 30.00 20.00", "P3 2.000 10.00 4.00 6.00",
-                           "P4 0.000 0.00 0.00 0.00"};
-    QCOMPARE(parts(salesreports::salesRanking(set.db(), f)), both);
-    // Ending on the tenth of June: June's edge days, May read whole.
-    f.from = QDate(2024, 5, 1);
-    f.to = QDate(2024, 6, 10);
-    QCOMPARE(parts(salesreports::salesRanking(set.db(), f)),
-             (QStringList{"P1 4.000 59.00 40.00 19.00", "P2 2.000 100.00 60.00 40.00", "P3 2.000 10.00 4.00 6.00",
-                          "P4 0.000 0.00 0.00 0.00"}));
-    // Returns alone in a warehouse, and a warehouse with none of them.
-    f.kind = RankKind::Returns;
-    f.warehouse = QStringLiteral("总库");
-    QCOMPARE(parts(salesreports::salesRanking(set.db(), f)),
-             (QStringList{"P1 -1.000 -13.50 -10.00 -3.50", "P4 -1.000 -20.00 -12.00 -8.00"}));
-    f.warehouse = QStringLiteral("一号库");
-    QCOMPARE(parts(salesreports::salesRanking(set.db(), f)), QStringList());
-
-    // A sales row the totals count apart from the part lines (no repair state of 0 or 1) in the
-    // range: the lines are read, and it is not a part line.
-    db::exec(set.db(), "insert into StockChange(id,Zt,P_ID,Dj,Sl,Cb,dzl,wx_zt,Date_Time,W_Name) values"
-                       "('CK8',4,'P2',10,1,5,1,2,'2024-06-12 10:00:00','总库')");
-    ledger::rebuildMovementTotals(set.db());
-    f = RankingFilter{};
-    f.from = QDate(2024, 5, 10);
-    f.to = QDate(2024, 6, 30);
-    QVERIFY(!salesreports::rankingPartsFromTotals(set.db(), f).has_value());
-    QCOMPARE(parts(salesreports::salesRanking(set.db(), f)), both);
-    // A customer or an employee named: the totals keep neither.
-    f.from = QDate(2024, 5, 1);
-    f.to = QDate(2024, 6, 11);
-    QVERIFY(salesreports::rankingPartsFromTotals(set.db(), f).has_value());
-    f.handler = QStringLiteral("王芳");
-    QVERIFY(!salesreports::rankingPartsFromTotals(set.db(), f).has_value());
-    f.handler = QString();
-    f.customer = QStringLiteral("散客");
-    QVERIFY(!salesreports::rankingPartsFromTotals(set.db(), f).has_value());
 }
 
 void TestSalesRanking::window()

@@ -1,13 +1,11 @@
 // The part reports that read the monthly movement totals (slow-moving parts, the year's sales
-// per part and month, the sales ranking's and the sales summary's parts) against a plain recount
-// of the movement rows, on a generated set posted through the services (receipts, returns,
-// sales, repair orders, transfers, reversals), and with rows the totals count differently
-// written into it.
+// per part and month) against a plain recount of the movement rows, on a generated set posted
+// through the services (receipts, returns, sales, repair orders, transfers, reversals), and with
+// rows the totals count differently written into it.
 #include "core/ledger/MovementTotals.h"
 #include "platform/Db.h"
 #include "salesreports/PartAnalyses.h"
 #include "salesreports/SalesAnalyses.h"
-#include "salesreports/SalesRanking.h"
 #include "support/TestSupport.h"
 #include "tools/SampleSet.h"
 
@@ -98,7 +96,6 @@ class TestStoredTotals : public QObject {
     Q_OBJECT
 private slots:
     void generatedSet();
-    void salesPartsFromTotals();
 };
 
 void TestStoredTotals::generatedSet()
@@ -178,108 +175,6 @@ void TestStoredTotals::generatedSet()
     MonthlySalesFilter odd;
     odd.year = db::scalar(db, QStringLiteral("select substr(Date_Time,1,4) from StockChange where id='X3'")).toInt();
     QVERIFY(!monthlySalesTable(db, odd).has_value());
-}
-
-void TestStoredTotals::salesPartsFromTotals()
-{
-    testing::TestHome home;
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("gen.db"));
-    sample::createSampleSet(path, {.parts = 40, .suppliers = 3, .customers = 30, .seed = 7});
-    const auto closeSet = qScopeGuard([] { db::closeConnection(QStringLiteral("gen")); });
-    const QSqlDatabase db = db::openSqlite(QStringLiteral("gen"), path);
-    // Documents on a few days of several months.
-    for (const QDate& day : {QDate(2024, 1, 30), QDate(2024, 3, 16), QDate(2024, 4, 2), QDate(2024, 5, 31), QDate(2024, 7, 11)})
-        sample::postDocuments(db, {.documents = 120, .seed = quint64(day.month()), .today = day});
-    QCOMPARE(ledger::checkMovementTotals(db), QStringList());
-    const QDate first = QDate::fromString(
-        db::scalar(db, QStringLiteral("select min(substr(Date_Time,1,10)) from StockChange where Zt in (4,5,6)")).toString(), Qt::ISODate);
-    const QDate last = QDate::fromString(
-        db::scalar(db, QStringLiteral("select max(substr(Date_Time,1,10)) from StockChange where Zt in (4,5,6)")).toString(), Qt::ISODate);
-    QVERIFY(first.isValid() && first.addMonths(3) < last);
-    QStringList warehouses{QString()};
-    {
-        QSqlQuery q = db::exec(db, QStringLiteral("select W_Name from WareBasic"));
-        while (q.next())
-            warehouses << q.value(0).toString();
-    }
-    const QString category = db::scalar(db, QStringLiteral("select P_Specifications from PartBasic limit 1")).toString();
-
-    // Whole months only, a start and an end inside months, a start on the last day of a month,
-    // an end on the first day of one, every date, and the days of one month (no whole month:
-    // the lines).
-    const QDate monthStart(first.year(), first.month(), 1);
-    const QList<std::pair<QDate, QDate>> ranges{
-        {monthStart.addMonths(1), QDate(last.year(), last.month(), 1).addDays(-1)},
-        {first.addDays(9), last.addDays(-11)},
-        {monthStart.addMonths(1).addDays(-1), QDate(last.year(), last.month(), 1)},
-        {QDate(2000, 1, 1), QDate(2099, 12, 31)},
-        {monthStart.addMonths(2).addDays(3), monthStart.addMonths(2).addDays(20)}};
-    int fromTotals = 0;
-    const auto proof = [&] {
-        for (const auto& [from, to] : ranges)
-            for (const QString& w : warehouses) {
-                for (const RankKind kind : {RankKind::All, RankKind::Sales, RankKind::Returns, RankKind::Repair}) {
-                    RankingFilter f;
-                    f.from = from;
-                    f.to = to;
-                    f.kind = kind;
-                    f.warehouse = w;
-                    const RankingQueries lines = rankingQueries(f);
-                    const std::optional<SearchQuery> totals = rankingPartsFromTotals(db, f);
-                    if (totals) {
-                        ++fromTotals;
-                        QCOMPARE(testing::rowTexts(db, totals->sql, totals->args), testing::rowTexts(db, lines.parts, lines.partArgs));
-                    }
-                }
-                SummaryFilter f;
-                f.from = from;
-                f.to = to;
-                f.warehouse = w;
-                for (const SummaryKind kind : {SummaryKind::All, SummaryKind::Returns, SummaryKind::Repairs}) {
-                    f.kind = kind;
-                    for (const SummaryPage page : {SummaryPage::Part, SummaryPage::Category}) {
-                        const SearchQuery a = summaryGroups(db, f, page), b = summaryGroups(f, page);
-                        QCOMPARE(testing::rowTexts(db, a.sql, a.args), testing::rowTexts(db, b.sql, b.args));
-                    }
-                }
-                f.kind = SummaryKind::All;
-                f.categories = {category};
-                f.text = QStringLiteral("1");
-                const SearchQuery a = summaryGroups(db, f, SummaryPage::Part), b = summaryGroups(f, SummaryPage::Part);
-                QCOMPARE(testing::rowTexts(db, a.sql, a.args), testing::rowTexts(db, b.sql, b.args));
-            }
-    };
-    proof();
-    QVERIFY(fromTotals >= 16 * warehouses.size()); // four ranges of whole months, four kinds
-    // The last range holds no whole month; a named employee or customer reads the lines.
-    RankingFilter one;
-    one.from = ranges.last().first;
-    one.to = ranges.last().second;
-    QVERIFY(!rankingPartsFromTotals(db, one).has_value());
-    RankingFilter named;
-    named.from = ranges.first().first;
-    named.to = ranges.first().second;
-    QVERIFY(rankingPartsFromTotals(db, named).has_value());
-    named.handler = QStringLiteral("x");
-    QVERIFY(!rankingPartsFromTotals(db, named).has_value());
-
-    // Sales rows of no known repair state in the last month: in the totals, not part lines; the
-    // ranges holding them read the lines, the others the totals still.
-    db::exec(db, QStringLiteral("insert into StockChange(id,Zt,P_ID,Dj,Sl,Cb,wx_zt,Date_Time,W_Name) "
-                                "select 'X2',Zt,P_ID,9,3,5,null,Date_Time,W_Name from StockChange where Zt in (4,5,6) "
-                                "and wx_zt=0 and Date_Time>=:v0 limit 3"),
-             {last.toString(QStringLiteral("yyyy-MM"))});
-    ledger::rebuildMovementTotals(db);
-    fromTotals = 0;
-    proof();
-    QVERIFY(fromTotals > 0);
-    named.handler = QString();
-    QVERIFY(rankingPartsFromTotals(db, named).has_value());
-    RankingFilter every;
-    every.from = QDate(2000, 1, 1);
-    every.to = QDate(2099, 12, 31);
-    QVERIFY(!rankingPartsFromTotals(db, every).has_value());
 }
 
 QTEST_MAIN(TestStoredTotals)
