@@ -163,6 +163,35 @@ void TestCharts::hiddenChartDrawsWhenShown()
     chart->setBars(bars.mid(0, 4));
     QCOMPARE(chart->drawnValue(3), 3.0);
     QCOMPARE(axis->count(), 4);
+
+    // Bars given by a source are made once, when the hidden chart is read or shown; a source
+    // given later replaces one never made, and a list replaces a source.
+    int made = 0;
+    const auto source = [&](int n) {
+        return [&made, &bars, n] {
+            ++made;
+            return bars.mid(0, n);
+        };
+    };
+    chart->setBars(source(5));
+    chart->setBars(source(6));
+    QCOMPARE(made, 0);
+    QCOMPARE(axis->count(), 4);
+    QCOMPARE(chart->barCount(), 6);
+    QCOMPARE(chart->label(5), QStringLiteral("配件5"));
+    QCOMPARE(made, 1);
+    chart->setBars(source(7));
+    chart->show();
+    QCOMPARE(made, 2);
+    QCOMPARE(axis->count(), 7);
+    chart->setBars(source(8)); // shown: made at once
+    QCOMPARE(made, 3);
+    QCOMPARE(axis->count(), 8);
+    chart->hide();
+    chart->setBars(source(9));
+    chart->setBars(bars.mid(0, 2));
+    QCOMPARE(chart->barCount(), 2);
+    QCOMPARE(made, 3);
 }
 
 // What the view paints: bar i in the middle of the i-th share of the plot, from 0 to its value,

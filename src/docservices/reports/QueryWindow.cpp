@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -135,15 +136,21 @@ void QueryWindow::drawChart(int i)
     for (const ChartPage::Value& v : p.values)
         if (v.radio && v.radio->isChecked())
             value = &v;
-    const int rows = p.grid->rowCount();
     if (p.chart) {
-        QList<charts::BarChart::Bar> bars;
-        bars.reserve(rows);
-        for (int r = 0; r < rows; ++r)
-            bars << charts::BarChart::Bar{p.grid->value(r, p.labelField).toString(), p.grid->value(r, value->field).toDouble()};
+        // Made when the chart is shown or read, from the rows the grid holds then.
         p.chart->setMarkDecimals(value->decimals);
-        p.chart->setBars(bars);
+        p.chart->setBars([g = QPointer<grid::DataGrid>(p.grid), label = p.labelField, field = value->field] {
+            QList<charts::BarChart::Bar> bars;
+            if (!g)
+                return bars;
+            const int rows = g->rowCount();
+            bars.reserve(rows);
+            for (int r = 0; r < rows; ++r)
+                bars << charts::BarChart::Bar{g->value(r, label).toString(), g->value(r, field).toDouble()};
+            return bars;
+        });
     } else {
+        const int rows = p.grid->rowCount();
         QList<charts::LineChart::Point> points;
         points.reserve(rows);
         for (int r = 0; r < rows; ++r)

@@ -2,6 +2,8 @@
 
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace charts {
 
 BarChart::BarChart(const QString& name, QWidget* parent) : QWidget(parent), m_colors(standardColors())
@@ -39,10 +41,27 @@ void BarChart::setMarkDecimals(int decimals)
 
 void BarChart::setBars(const QList<Bar>& bars)
 {
+    m_source = {};
     m_bars = bars;
     m_stale = true;
     if (isVisible())
         sync();
+}
+
+void BarChart::setBars(std::function<QList<Bar>()> source)
+{
+    m_source = std::move(source);
+    m_bars.clear();
+    m_stale = true;
+    if (isVisible())
+        sync();
+}
+
+const QList<BarChart::Bar>& BarChart::bars() const
+{
+    if (m_source)
+        m_bars = std::exchange(m_source, {})();
+    return m_bars;
 }
 
 void BarChart::showEvent(QShowEvent* event)
@@ -56,7 +75,7 @@ void BarChart::sync() const
     if (!m_stale || !m_view)
         return;
     m_stale = false;
-    m_view->setBars(m_bars);
+    m_view->setBars(bars());
 }
 
 QString BarChart::category(int index) const

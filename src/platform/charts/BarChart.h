@@ -8,6 +8,7 @@
 #include "platform/charts/ChartViews.h"
 
 #include <QList>
+#include <functional>
 #include <QString>
 #include <QWidget>
 
@@ -30,11 +31,14 @@ public:
     // Replaces the bars. Labels that repeat stay apart on the axis. A hidden chart draws them
     // when it is shown or read: thousands of rows behind a grid cost nothing until then.
     void setBars(const QList<Bar>& bars);
-    void clear() { setBars({}); }
+    // The same, the bars made by source only when the chart is shown or read: a chart behind a
+    // table of thousands of rows does not go through them at every change of the table.
+    void setBars(std::function<QList<Bar>()> source);
+    void clear() { setBars(QList<Bar>{}); }
 
-    int barCount() const { return int(m_bars.size()); }
-    double value(int index) const { return m_bars.value(index).value; }
-    QString label(int index) const { return m_bars.value(index).label; }
+    int barCount() const { return int(bars().size()); }
+    double value(int index) const { return bars().value(index).value; }
+    QString label(int index) const { return bars().value(index).label; }
     QColor color(int index) const { return colorAt(m_colors, index); }
     // The category the index-th bar stands on (its label, made distinct).
     QString category(int index) const;
@@ -54,9 +58,12 @@ protected:
 private:
     // Hands the bars to the view when they changed since.
     void sync() const;
+    // The bars, made by the waiting source first.
+    const QList<Bar>& bars() const;
 
     BarView* m_view = nullptr; // null without the module
-    QList<Bar> m_bars;
+    mutable QList<Bar> m_bars;
+    mutable std::function<QList<Bar>()> m_source;
     mutable bool m_stale = false;
     QList<QColor> m_colors;
     QString m_title;
