@@ -10,7 +10,9 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <QThread>
+#include <QThreadPool>
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <list>
@@ -189,16 +191,15 @@ void giveBackHeap()
         malloc_trim(0);
         return;
     }
-    static bool pending = false;
-    if (std::exchange(pending, true))
+    // Off the interface thread: a trim walks every arena's free chunks (a reader's too), and its
+    // calls to the system take long enough to be seen as a pause.
+    static std::atomic<bool> pending{false};
+    if (pending.exchange(true))
         return;
-    QMetaObject::invokeMethod(
-        app,
-        [] {
-            pending = false;
-            malloc_trim(0);
-        },
-        Qt::QueuedConnection);
+    QThreadPool::globalInstance()->start([] {
+        pending = false;
+        malloc_trim(0);
+    });
 #endif
 }
 
