@@ -253,7 +253,14 @@ void slowMovingParts(const QSqlDatabase& db, const QString& warehouse, const QSt
         db::Statement s(db, QStringLiteral("select P_ID,total(Part_SL) from Stock") + stock.whereClause()
                                 + QStringLiteral(" group by P_ID order by P_ID"),
                         k.args);
-        bool inTotals = m.next(), inStock = s.next();
+        // A stock row without a code joins no part.
+        const auto nextCoded = [](db::Statement& st) {
+            while (st.next())
+                if (!st.isNull(0))
+                    return true;
+            return false;
+        };
+        bool inTotals = nextCoded(m), inStock = nextCoded(s);
         while (inTotals || inStock) {
             const int c = !inTotals ? 1 : !inStock ? -1 : compareCodes(m.view(0), s.view(0));
             PartSums p{};
@@ -263,9 +270,9 @@ void slowMovingParts(const QSqlDatabase& db, const QString& warehouse, const QSt
                 p.qty = s.real(1), p.stocked = true;
             sums.add(c <= 0 ? m.view(0) : s.view(0), p);
             if (c <= 0)
-                inTotals = m.next();
+                inTotals = nextCoded(m);
             if (c >= 0)
-                inStock = s.next();
+                inStock = nextCoded(s);
         }
     }
 
