@@ -138,16 +138,58 @@ QList<StockQueryRow> stockRows(const QSqlDatabase& db, const StockQueryFilter& f
     return rows;
 }
 
-StockPivot stockPivot(const QSqlDatabase& db, const QString& warehouse, const QString& search)
+QStringList stockPivot(const QSqlDatabase& db, const QString& warehouse, const QString& search,
+                       const std::function<void(const PivotLine&)>& each)
 {
-    StockPivot p;
+    QStringList warehouses;
     if (!warehouse.isEmpty())
-        p.warehouses << warehouse;
+        warehouses << warehouse;
     else {
         QSqlQuery w = db::exec(db, QStringLiteral("SELECT W_Name FROM WareBasic ORDER BY rowid"));
         while (w.next())
-            p.warehouses << w.value(0).toString();
+            warehouses << w.value(0).toString();
     }
+    const std::size_t width = std::size_t(warehouses.size());
+    const auto columnOf = [&warehouses](const QString& name) {
+        for (int i = 0; i < warehouses.size(); ++i)
+            if (warehouses[i] == name)
+                return i;
+        for (int i = 0; i < warehouses.size(); ++i)
+            if (detail::foldCode(warehouses[i]) == detail::foldCode(name))
+                return i;
+        return -1;
+    };
+    // Stock rows first, by part code (the part index gives them so): each part's cells, kept in
+    // the order read, so that a cell read twice takes its last row. The catalogue finds a part's
+    // rows by its code as the database compares codes.
+    struct Stored {
+        double sl, cb;
+        int column;
+    };
+    std::vector<Stored> stored;
+    std::vector<int> first; // a part's rows: stored[first[p], first[p + 1])
+    detail::SortedCodes codes;
+    {
+        static const QString stock = QStringLiteral("SELECT P_ID, W_Name, Part_SL, Part_CB FROM Stock");
+        db::Statement st = warehouse.isEmpty()
+            ? db::Statement(db, stock + QStringLiteral(" ORDER BY P_ID"))
+            : db::Statement(db, stock + QStringLiteral(" WHERE W_Name=:v0 ORDER BY P_ID"), {warehouse});
+        std::vector<std::pair<QByteArray, int>> columns; // warehouse names as read, and their column
+        while (st.next()) {
+            const QByteArrayView name = st.view(1);
+            auto c = std::find_if(columns.begin(), columns.end(), [&](const auto& x) { return x.first == name; });
+            if (c == columns.end())
+                c = columns.insert(columns.end(), {name.toByteArray(), columnOf(QString::fromUtf8(name))});
+            if (c->second < 0)
+                continue;
+            if (codes.add(st.view(0), int(first.size())) == int(first.size()))
+                first.push_back(int(stored.size()));
+            stored.push_back(Stored{st.real(2), st.real(3), c->second});
+        }
+        first.push_back(int(stored.size()));
+        codes.finish();
+    }
+    std::vector<bool> taken(first.size(), false); // by a row: a code listed twice has its cells once
     const QString s = search.trimmed();
     static const QString parts = QStringLiteral("SELECT P_ID, P_Name, P_Unit, P_Type, P_Specifications, P_NameShort, P_RetailPrice FROM PartBasic");
     db::Statement q = s.isEmpty()
@@ -155,57 +197,54 @@ StockPivot stockPivot(const QSqlDatabase& db, const QString& warehouse, const QS
         : db::Statement(db, parts + QStringLiteral(" WHERE P_ID LIKE :v0 ESCAPE '\\' OR P_Name LIKE :v0 ESCAPE '\\'"
                                                " OR P_NameShort LIKE :v0 ESCAPE '\\' ORDER BY rowid"),
                    {containsPattern(s)});
-    // Stock rows find their part by its code as the catalogue compares codes.
+    std::vector<std::optional<PivotCell>> cells(width);
+    PivotLine line;
+    line.cells = cells;
+    while (q.next()) {
+        line.P_ID = q.view(0), line.P_Name = q.view(1), line.P_Unit = q.view(2), line.P_Type = q.view(3);
+        line.P_Specifications = q.view(4), line.P_NameShort = q.view(5);
+        const Fixed4 price = Fixed4::fromDouble(q.real(6));
+        line.P_RetailPrice = price;
+        // Over every warehouse a missing value counts as 0; one warehouse without a stock row
+        // there has no totals.
+        line.sl = line.cbzj = line.xszj = warehouse.isEmpty() ? std::optional<Fixed4>(Fixed4()) : std::nullopt;
+        std::fill(cells.begin(), cells.end(), std::nullopt);
+        const int part = codes.find(line.P_ID);
+        if (part >= 0 && !taken[std::size_t(part)]) {
+            taken[std::size_t(part)] = true;
+            for (int i = first[std::size_t(part)]; i < first[std::size_t(part) + 1]; ++i) {
+                const Stored& v = stored[std::size_t(i)];
+                const Fixed4 sl = Fixed4::fromDouble(v.sl), cb = Fixed4::fromDouble(v.cb);
+                cells[std::size_t(v.column)] = PivotCell{sl, cb, (sl * cb).rounded(4), price, (sl * price).rounded(4)};
+            }
+            for (const std::optional<PivotCell>& cell : cells) {
+                if (!cell)
+                    continue;
+                if (!line.sl)
+                    line.sl = line.cbzj = line.xszj = Fixed4();
+                *line.sl += cell->sl, *line.cbzj += cell->cbzj, *line.xszj += cell->xszj;
+            }
+        }
+        each(line);
+    }
+    return warehouses;
+}
+
+StockPivot stockPivot(const QSqlDatabase& db, const QString& warehouse, const QString& search)
+{
+    StockPivot p;
     ModelNames models(db);
     detail::SharedTexts names, units, types, shortNames;
-    PartIndex at;
-    if (s.isEmpty())
+    if (search.trimmed().isEmpty())
         detail::reserveForCatalogue(db, p.rows);
-    while (q.next()) {
-        at.add(q.view(0), int(p.rows.size()));
+    p.warehouses = stockPivot(db, warehouse, search, [&](const PivotLine& l) {
         PivotRow& r = p.rows.emplace_back(); // made in place: a row is large
-        r.P_ID = q.text(0), r.P_Name = names(q.view(1)), r.P_Unit = units(q.view(2)), r.P_Type = types(q.view(3));
-        r.NoteName = models.of(q.view(4));
-        r.P_NameShort = shortNames(q.view(5)), r.P_RetailPrice = Fixed4::fromDouble(q.real(6));
-        r.cells.resize(p.warehouses.size());
-        if (warehouse.isEmpty()) // over every warehouse a missing value counts as 0
-            r.sl = Fixed4(), r.cbzj = Fixed4(), r.xszj = Fixed4();
-    }
-    const auto columnOf = [&p](const QString& name) {
-        for (int i = 0; i < p.warehouses.size(); ++i)
-            if (p.warehouses[i] == name)
-                return i;
-        for (int i = 0; i < p.warehouses.size(); ++i)
-            if (detail::foldCode(p.warehouses[i]) == detail::foldCode(name))
-                return i;
-        return -1;
-    };
-    // Stock rows as stored: one cell each, in no particular order.
-    static const QString stock = QStringLiteral("SELECT P_ID, W_Name, Part_SL, Part_CB FROM Stock");
-    db::Statement st = warehouse.isEmpty() ? db::Statement(db, stock)
-                                           : db::Statement(db, stock + QStringLiteral(" WHERE W_Name=:v0"), {warehouse});
-    std::vector<std::pair<QByteArray, int>> columns; // warehouse names as read, and their column
-    while (st.next()) {
-        const int r = at.find(st.view(0));
-        if (r < 0)
-            continue;
-        const QByteArrayView name = st.view(1);
-        auto c = std::find_if(columns.begin(), columns.end(), [&](const auto& x) { return x.first == name; });
-        if (c == columns.end())
-            c = columns.insert(columns.end(), {name.toByteArray(), columnOf(QString::fromUtf8(name))});
-        if (c->second < 0)
-            continue;
-        // The cell and the row's totals in the same pass.
-        PivotRow& row = p.rows[r];
-        const Fixed4 sl = Fixed4::fromDouble(st.real(2)), cb = Fixed4::fromDouble(st.real(3));
-        std::optional<PivotCell>& cell = row.cells[c->second];
-        if (cell && row.sl) // a cell read twice counts once
-            *row.sl -= cell->sl, *row.cbzj -= cell->cbzj, *row.xszj -= cell->xszj;
-        cell = PivotCell{sl, cb, (sl * cb).rounded(4), row.P_RetailPrice, (sl * row.P_RetailPrice).rounded(4)};
-        if (!row.sl)
-            row.sl = Fixed4(), row.cbzj = Fixed4(), row.xszj = Fixed4();
-        *row.sl += cell->sl, *row.cbzj += cell->cbzj, *row.xszj += cell->xszj;
-    }
+        r.P_ID = QString::fromUtf8(l.P_ID), r.P_Name = names(l.P_Name), r.P_Unit = units(l.P_Unit), r.P_Type = types(l.P_Type);
+        r.NoteName = models.of(l.P_Specifications);
+        r.P_NameShort = shortNames(l.P_NameShort), r.P_RetailPrice = l.P_RetailPrice;
+        r.cells = QList<std::optional<PivotCell>>(l.cells.begin(), l.cells.end());
+        r.sl = l.sl, r.cbzj = l.cbzj, r.xszj = l.xszj;
+    });
     return p;
 }
 

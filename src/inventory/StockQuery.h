@@ -9,7 +9,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <QByteArrayView>
+
+#include <functional>
 #include <optional>
+#include <span>
 
 namespace inventory {
 
@@ -60,5 +64,16 @@ struct StockPivot {
 // Tab 2: every part of the catalogue (search on code, name or short name), one column group
 // per warehouse: the chosen one, or every WareBasic warehouse in table order when empty.
 StockPivot stockPivot(const QSqlDatabase& db, const QString& warehouse, const QString& search);
+
+// The same rows as they are read, in catalogue order: texts as stored (UTF-8), valid during the
+// call only. Gives the warehouses of the column groups.
+struct PivotLine {
+    QByteArrayView P_ID, P_Name, P_Unit, P_Type, P_Specifications, P_NameShort;
+    money::Fixed4 P_RetailPrice;
+    std::span<const std::optional<PivotCell>> cells;
+    std::optional<money::Fixed4> sl, cbzj, xszj;
+};
+QStringList stockPivot(const QSqlDatabase& db, const QString& warehouse, const QString& search,
+                       const std::function<void(const PivotLine&)>& each);
 
 } // namespace inventory

@@ -38,6 +38,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <optional>
+#include <span>
+
 using grid::Column;
 using money::Fixed4;
 
@@ -160,29 +163,44 @@ struct PackedPivot {
     grid::PackedRows rows;
 };
 
+// One pivot row written as showPivot shows it.
+void packPivotRow(grid::PackedRows& out, QByteArrayView id, QByteArrayView name, QByteArrayView unit, QByteArrayView type,
+                  std::span<const std::optional<PivotCell>> cells, const std::optional<Fixed4>& sl,
+                  const std::optional<Fixed4>& cbzj, const std::optional<Fixed4>& xszj)
+{
+    const auto opt = [&out](const std::optional<Fixed4>& v) { v ? out.real(v->toDouble()) : out.null(); };
+    out.text(id).text(name).text(unit).text(type);
+    for (const auto& cell : cells) {
+        if (cell)
+            out.real(cell->sl.toDouble()).real(cell->cb.toDouble()).real(cell->cbzj.toDouble()).real(cell->xsj.toDouble()).real(cell->xszj.toDouble());
+        else
+            out.null().null().null().null().null();
+    }
+    opt(sl), opt(cbzj), opt(xszj);
+}
+
 PackedPivot packPivot(const StockPivot& pivot)
 {
     PackedPivot p{pivot.warehouses, grid::PackedRows(4 + 5 * int(pivot.warehouses.size()) + 3)};
-    grid::PackedRows& out = p.rows;
-    const auto opt = [&out](const std::optional<Fixed4>& v) { v ? out.real(v->toDouble()) : out.null(); };
-    for (const PivotRow& r : pivot.rows) {
-        out.text(r.P_ID).text(r.P_Name).text(r.P_Unit).text(r.P_Type);
-        for (const auto& cell : r.cells) {
-            if (cell)
-                out.real(cell->sl.toDouble()).real(cell->cb.toDouble()).real(cell->cbzj.toDouble()).real(cell->xsj.toDouble()).real(cell->xszj.toDouble());
-            else
-                out.null().null().null().null().null();
-        }
-        opt(r.sl), opt(r.cbzj), opt(r.xszj);
-    }
+    for (const PivotRow& r : pivot.rows)
+        packPivotRow(p.rows, r.P_ID.toUtf8(), r.P_Name.toUtf8(), r.P_Unit.toUtf8(), r.P_Type.toUtf8(), r.cells, r.sl, r.cbzj, r.xszj);
     return p;
 }
 
-// The pivot of one warehouse (empty: every one) and a part search, read and written on the reader.
+// The pivot of one warehouse (empty: every one) and a part search, read and written on the
+// reader as its rows come.
 PackedPivot readPivot(const QString& warehouse, const QString& search)
 {
     return grid::readAway<PackedPivot>(conn(), [warehouse, search](const QSqlDatabase& db) {
-        return packPivot(stockPivot(db, warehouse, search));
+        std::optional<grid::PackedRows> rows; // made with the first row, whose cells give the width
+        const QStringList warehouses = stockPivot(db, warehouse, search, [&rows](const PivotLine& l) {
+            if (!rows)
+                rows.emplace(4 + 5 * int(l.cells.size()) + 3);
+            packPivotRow(*rows, l.P_ID, l.P_Name, l.P_Unit, l.P_Type, l.cells, l.sl, l.cbzj, l.xszj);
+        });
+        if (!rows)
+            rows.emplace(4 + 5 * int(warehouses.size()) + 3);
+        return PackedPivot{warehouses, std::move(*rows)};
     });
 }
 

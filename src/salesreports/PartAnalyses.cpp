@@ -8,6 +8,8 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 #include <functional>
 #include <vector>
 
@@ -142,11 +144,70 @@ Fixed4 turnoverRatio(const Fixed4& sold, const Fixed4& in)
     return in.isZero() ? Fixed4() : (sold * Fixed4::fromInt(100)) / in;
 }
 
-QList<SlowRow> slowMovingParts(const QSqlDatabase& db, const QString& warehouse, const QString& text)
+namespace {
+
+// Two codes as the database orders them (ASCII letters without case, then bytewise).
+int compareCodes(QByteArrayView x, QByteArrayView y)
+{
+    const auto fold = [](char c) { return std::uint8_t(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c); };
+    const qsizetype n = std::min(x.size(), y.size());
+    for (qsizetype i = 0; i < n; ++i)
+        if (const int d = int(fold(x[i])) - int(fold(y[i])); d != 0)
+            return d;
+    return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
+}
+
+// A part's monthly totals of the goods kinds and its stock, by code in the database's order.
+struct PartSums {
+    qsizetype offset, length; // the code in the list's buffer
+    double in = 0, sold = 0, qty = 0;
+    qint64 inKeys = 0, soldKeys = 0;
+    bool stocked = false;
+};
+
+class SumsByCode {
+public:
+    void add(QByteArrayView code, const PartSums& sums)
+    {
+        PartSums& s = m_parts.emplace_back(sums);
+        s.offset = m_codes.size(), s.length = code.size();
+        m_codes.append(code.data(), std::size_t(code.size()));
+    }
+    // The sums of code, null when the code has none. Looked for from the last one found: a
+    // catalogue in code order walks the list once; any other order searches it.
+    const PartSums* find(QByteArrayView code)
+    {
+        const auto less = [this](const PartSums& s, QByteArrayView c) { return compareCodes(codeOf(s), c) < 0; };
+        auto from = m_parts.begin() + std::ptrdiff_t(std::min(m_next, m_parts.size()));
+        if (from != m_parts.begin() && !less(*(from - 1), code))
+            from = m_parts.begin();
+        auto at = from;
+        for (int step = 0; at != m_parts.end() && step < 4 && less(*at, code); ++step)
+            ++at;
+        if (at != m_parts.end() && less(*at, code))
+            at = std::lower_bound(at, m_parts.end(), code, less);
+        m_next = std::size_t(at - m_parts.begin());
+        if (at == m_parts.end() || compareCodes(codeOf(*at), code) != 0)
+            return nullptr;
+        ++m_next;
+        return &*at;
+    }
+
+private:
+    QByteArrayView codeOf(const PartSums& s) const { return QByteArrayView(m_codes.data() + s.offset, s.length); }
+    std::vector<PartSums> m_parts;
+    std::string m_codes;
+    std::size_t m_next = 0;
+};
+
+} // namespace
+
+void slowMovingParts(const QSqlDatabase& db, const QString& warehouse, const QString& text,
+                     const std::function<void(const SlowLine&)>& each)
 {
     // Per part: net in (kinds 1-3), net sold (kinds 4-6 but labour) and stock, from the monthly
-    // totals, joined to the parts in one statement; the rows the totals count differently (none
-    // on sets the ledger wrote) correct the parts they belong to.
+    // totals; the rows the totals count differently (none on sets the ledger wrote) correct the
+    // parts they belong to.
     struct Correction {
         double in = 0, sold = 0;
         qint64 inKeys = 0;
@@ -172,51 +233,91 @@ QList<SlowRow> slowMovingParts(const QSqlDatabase& db, const QString& warehouse,
     const QByteArray soldSql = "select 1 from StockChange where Zt in (4,5,6) and wx_zt=0" + inPlace + " and P_ID=:v"
         + QByteArray::number(place.size()) + " limit 1";
 
-    // The parts in catalogue order (the outer loop, kept there by the cross join), each with its
-    // totals (read from the part index alone; a key stands for at least one row) and its stock.
-    SearchQuery q{QString(), {}};
-    Where totals(q), stock(q), off(q), parts(q);
-    if (!warehouse.isNull()) {
-        totals.equals(QStringLiteral("W_Name"), warehouse);
-        stock.equals(QStringLiteral("W_Name"), warehouse);
-        off.equals(QStringLiteral("W_Name"), warehouse);
+    // The totals per part (read from the part index alone; a key stands for at least one row) and
+    // the stock per part, both in code order, merged into one list; the catalogue then finds its
+    // parts there, in its own order.
+    SumsByCode sums;
+    {
+        SearchQuery t{QString(), {}}, k{QString(), {}};
+        Where totals(t), stock(k);
+        if (!warehouse.isNull()) {
+            totals.equals(QStringLiteral("W_Name"), warehouse);
+            stock.equals(QStringLiteral("W_Name"), warehouse);
+        }
+        db::Statement m(db,
+                        QStringLiteral("select P_ID,total(case when Zt<=3 then sl end),total(case when Zt>=4 then sl end),"
+                                       "count(case when Zt<=3 then 1 end),count(case when Zt>=4 then 1 end) from StockMonth"
+                                       " where Zt between 1 and 6")
+                            + totals.andClause() + QStringLiteral(" group by P_ID order by P_ID"),
+                        t.args);
+        db::Statement s(db, QStringLiteral("select P_ID,total(Part_SL) from Stock") + stock.whereClause()
+                                + QStringLiteral(" group by P_ID order by P_ID"),
+                        k.args);
+        // A stock row without a code joins no part.
+        const auto nextCoded = [](db::Statement& st) {
+            while (st.next())
+                if (!st.isNull(0))
+                    return true;
+            return false;
+        };
+        bool inTotals = nextCoded(m), inStock = nextCoded(s);
+        while (inTotals || inStock) {
+            const int c = !inTotals ? 1 : !inStock ? -1 : compareCodes(m.view(0), s.view(0));
+            PartSums p{};
+            if (c <= 0)
+                p.in = m.real(1), p.sold = m.real(2), p.inKeys = m.integer(3), p.soldKeys = m.integer(4);
+            if (c >= 0)
+                p.qty = s.real(1), p.stocked = true;
+            sums.add(c <= 0 ? m.view(0) : s.view(0), p);
+            if (c <= 0)
+                inTotals = nextCoded(m);
+            if (c >= 0)
+                inStock = nextCoded(s);
+        }
     }
+
+    SearchQuery q{QStringLiteral("select p.P_ID,p.P_Name,p.P_Unit from PartBasic p"), {}};
+    Where parts(q);
     parts.contains({QStringLiteral("p.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort")}, text);
-    parts.add(QStringLiteral("(m.P_ID is not null or k.P_ID is not null or p.P_ID in (select P_ID from")
-              + QString::fromLatin1(kOffTotalsRows) + off.andClause() + u')' + u')');
-    q.sql = QStringLiteral("select p.P_ID,p.P_Name,p.P_Unit,m.i,m.o,m.ik,m.ok,k.qty,k.P_ID is not null from PartBasic p"
-                           " left join (select P_ID,total(case when Zt<=3 then sl end) as i,total(case when Zt>=4 then sl end) as o,"
-                           "count(case when Zt<=3 then 1 end) as ik,count(case when Zt>=4 then 1 end) as ok from StockMonth"
-                           " where Zt between 1 and 6")
-            + totals.andClause()
-            + QStringLiteral(" group by P_ID) m on m.P_ID=p.P_ID"
-                             " left join (select P_ID,total(Part_SL) as qty from Stock")
-            + stock.whereClause() + QStringLiteral(" group by P_ID) k on k.P_ID=p.P_ID") + parts.whereClause();
+    q.sql += parts.whereClause();
     db::Statement r(db, q.sql, q.args);
-    QList<SlowRow> rows;
     while (r.next()) {
-        double in = r.real(3), sold = r.real(4);
-        qint64 inKeys = r.integer(5), soldKeys = r.integer(6);
-        const bool stocked = r.integer(8) != 0;
+        const QByteArrayView code = r.view(0);
+        const PartSums* p = sums.find(code);
+        const Correction* c = nullptr;
         if (!corrections.isEmpty()) {
-            const auto c = corrections.constFind(codeKey(key, r.view(0)));
-            if (c != corrections.constEnd()) {
-                in += c->in, sold += c->sold, inKeys += c->inKeys;
-                if (c->offSold) {
-                    db::Statement any(db, soldSql.constData());
-                    bindArgs(any, place);
-                    any.bind(int(place.size()) + 1, r.text(0));
-                    soldKeys = any.next() ? 1 : 0;
-                }
+            const auto found = corrections.constFind(codeKey(key, code));
+            if (found != corrections.constEnd())
+                c = &*found;
+        }
+        if (!p && !c)
+            continue;
+        double in = p ? p->in : 0, sold = p ? p->sold : 0;
+        qint64 inKeys = p ? p->inKeys : 0, soldKeys = p ? p->soldKeys : 0;
+        const bool stocked = p && p->stocked;
+        if (c) {
+            in += c->in, sold += c->sold, inKeys += c->inKeys;
+            if (c->offSold) {
+                db::Statement any(db, soldSql.constData());
+                bindArgs(any, place);
+                any.bind(int(place.size()) + 1, r.text(0));
+                soldKeys = any.next() ? 1 : 0;
             }
         }
         if (inKeys <= 0 && soldKeys <= 0 && !stocked)
             continue;
-        SlowRow row{r.text(0), r.text(1), r.text(2), Fixed4::fromDouble(in), Fixed4::fromDouble(sold),
-                    Fixed4::fromDouble(r.real(7)), {}};
-        row.bl = turnoverRatio(row.xssl, row.jhsl);
-        rows.append(std::move(row));
+        SlowLine line{code, r.view(1), r.view(2), Fixed4::fromDouble(in), Fixed4::fromDouble(sold), Fixed4::fromDouble(p ? p->qty : 0), {}};
+        line.bl = turnoverRatio(line.xssl, line.jhsl);
+        each(line);
     }
+}
+
+QList<SlowRow> slowMovingParts(const QSqlDatabase& db, const QString& warehouse, const QString& text)
+{
+    QList<SlowRow> rows;
+    slowMovingParts(db, warehouse, text, [&rows](const SlowLine& l) {
+        rows.append(SlowRow{QString::fromUtf8(l.p_id), QString::fromUtf8(l.p_name), QString::fromUtf8(l.P_Unit), l.jhsl, l.xssl, l.kcsl, l.bl});
+    });
     return rows;
 }
 

@@ -65,4 +65,12 @@ Fixed4 turnoverRatio(const Fixed4& sold, const Fixed4& in);
 // Throws db::DbError.
 QList<SlowRow> slowMovingParts(const QSqlDatabase& db, const QString& warehouse, const QString& text);
 
+// The same rows as they are read: the texts as stored (UTF-8), valid during the call only.
+struct SlowLine {
+    QByteArrayView p_id, p_name, P_Unit;
+    Fixed4 jhsl, xssl, kcsl, bl;
+};
+void slowMovingParts(const QSqlDatabase& db, const QString& warehouse, const QString& text,
+                     const std::function<void(const SlowLine&)>& each);
+
 } // namespace salesreports

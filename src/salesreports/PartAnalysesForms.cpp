@@ -152,8 +152,9 @@ void TF_s_zxsptj::query()
     // Read and written on the reader.
     grid::PackedRows rows = grid::readAway<grid::PackedRows>(DM()->ADOConnection1(), [warehouse, text, columns](const QSqlDatabase& db) {
         grid::PackedRows out(columns);
-        for (const SlowRow& r : slowMovingParts(db, warehouse, text))
+        slowMovingParts(db, warehouse, text, [&out](const SlowLine& r) {
             out.text(r.p_id).text(r.p_name).text(r.P_Unit).real(r.jhsl.toDouble()).real(r.xssl.toDouble()).real(r.kcsl.toDouble()).real(r.bl.toDouble());
+        });
         return out;
     });
     DBGridEh1->clearSort();

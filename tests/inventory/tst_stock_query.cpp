@@ -122,6 +122,12 @@ void TestStockQuery::rowsGoByCode()
     for (const auto& r : inventory::movementReport(db, {QStringLiteral("2026-01-01"), QStringLiteral("2026-01-31"), {}, {}}))
         ids << r.spid + u'=' + r.qmsl.toString(0);
     QCOMPARE(ids, QStringList({QStringLiteral("B=2"), QStringLiteral("p1=1"), QStringLiteral("p10=1"), QStringLiteral("P2=1")}));
+    // The pivot keeps the catalogue's order and finds each part's stock whatever that order is.
+    ids.clear();
+    for (const auto& r : inventory::stockPivot(db, {}, {}).rows)
+        ids << r.P_ID + u'=' + opt(r.sl);
+    QCOMPARE(ids, QStringList({QStringLiteral("p10=1.00"), QStringLiteral("P2=1.00"), QStringLiteral("x0=0.00"), QStringLiteral("p1=1.00"),
+                               QStringLiteral("B=2.00")}));
 }
 
 void TestStockQuery::adjustCost()

@@ -103,6 +103,7 @@ private slots:
     void unsoldRowFields();
     void slowMoving_data();
     void slowMoving();
+    void slowPartsInCatalogueOrder();
     void unsoldWindow();
     void slowWindow();
 };
@@ -179,6 +180,25 @@ void TestPartAnalyses::slowMoving()
     testing::OpenSet set;
     fillSlow(set.db());
     QCOMPARE(slow(set.db(), warehouse, text), expected);
+}
+
+// The catalogue's order, not the codes': each part finds its totals and stock whatever the case of
+// the code they were written under; a part with neither is left out, and a stock row without a
+// code belongs to no part (not even one whose code is empty).
+void TestPartAnalyses::slowPartsInCatalogueOrder()
+{
+    testing::OpenSet set;
+    const QSqlDatabase db = set.db();
+    db::exec(db, "insert into PartBasic(P_ID,P_Name,P_Unit) values('b2','雨刮','副'),('A1','刹车片','盒'),('c3','喇叭','个'),('a10','灯泡','个'),"
+                 "('','空码','个')");
+    db::exec(db, "insert into StockMonth(Ym,W_Name,P_ID,Zt,n,sl) values('2024-02','总库','B2',2,1,8),('2024-03','总库','b2',4,1,2),"
+                 "('2024-02','总库','a1',1,1,10)");
+    db::exec(db, "insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values('总库','B2',5,1),('一号库','A10',3,1),('总库',null,7,1)");
+    QStringList rows;
+    for (const auto& r : salesreports::slowMovingParts(db, {}, {}))
+        rows << QStringList{r.p_id, r.p_name, r.jhsl.toString(0), r.xssl.toString(0), r.kcsl.toString(0), r.bl.toString(2)}.join(u' ');
+    QCOMPARE(rows, QStringList({QStringLiteral("b2 雨刮 8 2 5 25.00"), QStringLiteral("A1 刹车片 10 0 0 0.00"),
+                                QStringLiteral("a10 灯泡 0 0 3 0.00")}));
 }
 
 void TestPartAnalyses::unsoldWindow()
