@@ -57,6 +57,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -560,8 +562,9 @@ void runTwin(benchmark::State& state, Twin (*read)())
 
 // ------------------------------------------------------------------------------ the twins' reads
 
-// Per supplier and part the purchases of the range beside the part's sales in it and its stock.
-Twin supplierSalesBare()
+// Per supplier and part the purchases of the range beside the part's sales in it and its stock, in
+// one statement (the twin up to the window's read in memory; kept for comparison).
+Twin supplierSalesOneStatementBare()
 {
     return rowsOf("select b.DW_ID,b.DW_Name,b.P_ID,p.P_Name,p.P_Unit,p.P_Type,b.jhsl,b.jhzje,ifnull(s.xssl,0),"
                   "ifnull(s.xszje,0),ifnull(s.xscb,0),ifnull(s.xszje-s.xscb,0),ifnull(k.kcsl,0),ifnull(k.kczje,0) "
@@ -572,6 +575,86 @@ Twin supplierSalesBare()
                   "where Zt in (4,5) and Date_Time>=?1 and Date_Time<?2 group by P_ID) s on s.P_ID=b.P_ID "
                   "left join (select P_ID,sum(Part_SL) kcsl,sum(Part_SL*Part_CB) kczje from Stock group by P_ID) k "
                   "on k.P_ID=b.P_ID order by b.DW_ID,b.P_ID");
+}
+
+// The same rows the way the window reads them: the purchase lines grouped in memory, the parts,
+// the range's sales and the stock per part each read once and found by code (lower-cased).
+Twin supplierSalesBare()
+{
+    const auto lower = [](const unsigned char* t, int n) {
+        std::string s(reinterpret_cast<const char*>(t ? t : reinterpret_cast<const unsigned char*>("")), std::size_t(n));
+        for (char& c : s)
+            c = (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+        return s;
+    };
+    const auto text = [](sqlite3_stmt* st, int c) {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+        return t ? std::string(t, std::size_t(sqlite3_column_bytes(st, c))) : std::string();
+    };
+    struct Group {
+        std::string pid, dwid, dwname, id, name, code;
+        double sl = 0, amount = 0;
+    };
+    std::vector<Group> lines;
+    sqlite3_stmt* st = statement("select DW_ID,DW_Name,P_ID,Sl,Sl*Dj from StockChange where Zt in (2,3) "
+                                 "and Date_Time>=?1 and Date_Time<?2");
+    benchset::bindRange(st, QDate(2000, 1, 1), today());
+    while (sqlite3_step(st) == SQLITE_ROW)
+        lines.push_back(Group{lower(sqlite3_column_text(st, 2), sqlite3_column_bytes(st, 2)),
+                              lower(sqlite3_column_text(st, 0), sqlite3_column_bytes(st, 0)),
+                              lower(sqlite3_column_text(st, 1), sqlite3_column_bytes(st, 1)), text(st, 0), text(st, 1),
+                              text(st, 2), sqlite3_column_double(st, 3), sqlite3_column_double(st, 4)});
+    sqlite3_reset(st);
+    std::sort(lines.begin(), lines.end(), [](const Group& a, const Group& b) {
+        return std::tie(a.dwid, a.pid, a.dwname) < std::tie(b.dwid, b.pid, b.dwname);
+    });
+    std::vector<Group> groups;
+    for (Group& l : lines) {
+        if (!groups.empty() && groups.back().dwid == l.dwid && groups.back().pid == l.pid && groups.back().dwname == l.dwname) {
+            groups.back().sl += l.sl, groups.back().amount += l.amount;
+            continue;
+        }
+        groups.push_back(std::move(l));
+    }
+    lines = {};
+    struct Part {
+        bool found = false;
+        std::string name, unit, type;
+        double xssl = 0, xszje = 0, xscb = 0, kcsl = 0, kczje = 0;
+    };
+    std::unordered_map<std::string, Part> parts;
+    parts.reserve(groups.size());
+    for (const Group& g : groups)
+        parts.try_emplace(g.pid);
+    st = statement("select P_ID,P_Name,P_Unit,P_Type from PartBasic");
+    while (sqlite3_step(st) == SQLITE_ROW)
+        if (auto it = parts.find(lower(sqlite3_column_text(st, 0), sqlite3_column_bytes(st, 0))); it != parts.end())
+            it->second.found = true, it->second.name = text(st, 1), it->second.unit = text(st, 2),
+            it->second.type = text(st, 3);
+    sqlite3_reset(st);
+    st = statement("select P_ID,Sl,Sl*Dj,Sl*Cb from StockChange where Zt in (4,5) and Date_Time>=?1 and Date_Time<?2");
+    benchset::bindRange(st, QDate(2000, 1, 1), today());
+    while (sqlite3_step(st) == SQLITE_ROW)
+        if (auto it = parts.find(lower(sqlite3_column_text(st, 0), sqlite3_column_bytes(st, 0))); it != parts.end())
+            it->second.xssl += sqlite3_column_double(st, 1), it->second.xszje += sqlite3_column_double(st, 2),
+                it->second.xscb += sqlite3_column_double(st, 3);
+    sqlite3_reset(st);
+    st = statement("select P_ID,sum(Part_SL),sum(Part_SL*Part_CB) from Stock group by P_ID");
+    while (sqlite3_step(st) == SQLITE_ROW)
+        if (auto it = parts.find(lower(sqlite3_column_text(st, 0), sqlite3_column_bytes(st, 0))); it != parts.end())
+            it->second.kcsl = sqlite3_column_double(st, 1), it->second.kczje = sqlite3_column_double(st, 2);
+    sqlite3_reset(st);
+    Twin t;
+    t.titles = {"ghsid", "ghsmc", "spid", "spmc", "dw", "gg", "jhsl", "jhzje", "xssl", "xszje", "xscb", "xslr", "kcsl", "kczje"};
+    t.rows.reserve(groups.size());
+    for (const Group& g : groups) {
+        const Part& p = parts[g.pid];
+        if (!p.found)
+            continue;
+        t.rows.push_back(Row{g.id, g.name, g.code, p.name, p.unit, p.type, g.sl, g.amount, p.xssl, p.xszje, p.xscb,
+                             p.xszje - p.xscb, p.kcsl, p.kczje});
+    }
+    return t;
 }
 
 // Per stocked part and supplier its newest purchase, unless a sale or repair sale of the part
@@ -768,11 +851,11 @@ Twin customerRankingBare()
                   "group by s.DW_ID,s.DW_Name order by zje desc");
 }
 
-// The receipt lines of the range with their parts.
+// The receipt lines of the range with their parts: the ten columns the list shows (the window
+// reads no more).
 Twin priceAnalysisBare()
 {
-    return rowsOf("select s.id,s.Date_Time,s.DW_Name,s.W_Name,s.P_ID,p.P_Name,p.P_Unit,s.Dj,s.Sl,s.Dj*s.Sl,s.Zt,s.Ztsm,"
-                  "s.U_Name,s.Personnel_Name,p.P_Type,p.P_Brand,p.P_Address,p.P_RetailPrice from StockChange s "
+    return rowsOf("select s.id,s.Date_Time,s.DW_Name,s.W_Name,s.P_ID,p.P_Name,p.P_Unit,s.Dj,s.Sl,s.Dj*s.Sl from StockChange s "
                   "join PartBasic p on p.P_ID=s.P_ID where s.Zt=2 and s.Date_Time>=?1 and s.Date_Time<?2");
 }
 
@@ -821,6 +904,8 @@ Twin staffSalesBare()
     BENCHMARK(BM_##Name##_bare)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 WINDOW(SupplierSales, supplierSales, supplierSalesBare)
+void BM_SupplierSalesOneStatement_bare(benchmark::State& s) { runTwin(s, supplierSalesOneStatementBare); }
+BENCHMARK(BM_SupplierSalesOneStatement_bare)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 WINDOW(UnsoldParts, unsoldParts, unsoldBare)
 WINDOW(SalesRanking, salesRanking, salesRankingBare)
 WINDOW(CustomerAccounts, accounts<TF_SK>, customerAccountsBare)

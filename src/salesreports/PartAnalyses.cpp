@@ -1,5 +1,6 @@
 #include "salesreports/PartAnalyses.h"
 
+#include "docservices/reports/CodeOrder.h"
 #include "platform/Db.h"
 #include "platform/DbStatement.h"
 #include "salesreports/StoredTotals.h"
@@ -65,13 +66,45 @@ void unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days, const std::f
     QHash<QByteArray, qsizetype> at;
     QByteArray key;
     {
-        db::Statement r(db, "select Stock.P_ID,PartBasic.P_Name,PartBasic.P_Type,PartBasic.P_Unit,PartBasic.P_BZ,"
-                            "round(sum(Stock.Part_SL),4) from Stock join PartBasic on PartBasic.P_ID=Stock.P_ID "
-                            "group by Stock.P_ID");
+        // The stock per part in code order (its index alone), then the catalogue read once for
+        // the parts' texts: a look-up per stocked part costs more than the catalogue. Parts no
+        // longer in the catalogue drop out, as a join would drop them.
+        std::vector<quint64> prefixes;
+        std::vector<bool> listed;
+        {
+            db::Statement r(db, "select P_ID,round(sum(Part_SL),4) from Stock group by P_ID");
+            while (r.next()) {
+                prefixes.push_back(reports::codePrefixOf(r.view(0)));
+                parts.push_back(StockedPart{r.utf8(0), {}, {}, {}, {}, r.real(1), {}, {}, {}});
+            }
+        }
+        listed.assign(parts.size(), false);
+        db::Statement r(db, "select P_ID,P_Name,P_Type,P_Unit,P_BZ from PartBasic");
         while (r.next()) {
-            codeKey(key, r.view(0));
-            at.insert(QByteArray(key.constData(), key.size()), qsizetype(parts.size()));
-            parts.push_back(StockedPart{r.utf8(0), r.utf8(1), r.utf8(2), r.utf8(3), r.utf8(4), r.real(5), {}, {}, {}});
+            const QByteArrayView code = r.view(0);
+            const quint64 prefix = reports::codePrefixOf(code);
+            const auto it = std::lower_bound(prefixes.begin(), prefixes.end(), prefix);
+            for (auto i = std::size_t(it - prefixes.begin()); i < parts.size() && prefixes[i] == prefix; ++i) {
+                StockedPart& p = parts[i];
+                if (reports::compareCodes(p.code, code) != 0)
+                    continue;
+                listed[i] = true;
+                p.name = r.utf8(1);
+                p.spec = r.utf8(2);
+                p.unit = r.utf8(3);
+                p.remark = r.utf8(4);
+                break;
+            }
+        }
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            if (listed[i])
+                parts[kept++] = std::move(parts[i]);
+        parts.resize(kept);
+        at.reserve(qsizetype(kept));
+        for (std::size_t i = 0; i < kept; ++i) {
+            codeKey(key, parts[i].code);
+            at.insert(QByteArray(key.constData(), key.size()), qsizetype(i));
         }
     }
     // One pass over the sales lines of stocked parts; a probe per purchase would read a part's

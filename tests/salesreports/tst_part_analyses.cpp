@@ -101,6 +101,7 @@ private slots:
     void unsoldRules_data();
     void unsoldRules();
     void unsoldRowFields();
+    void unsoldCatalogue();
     void slowMoving_data();
     void slowMoving();
     void slowPartsInCatalogueOrder();
@@ -156,6 +157,22 @@ void TestPartAnalyses::unsoldRowFields()
     }
     QCOMPARE(bought.value("甲配件厂"), QStringLiteral("2024-03-01 10:00:00"));
     QCOMPARE(bought.value("乙配件厂"), QStringLiteral("2024-03-05 10:00:00"));
+}
+
+// The parts' texts come from the catalogue read apart from the stock: a part gone from the
+// catalogue is no row, a stock row under a lower-case code counts for its part.
+void TestPartAnalyses::unsoldCatalogue()
+{
+    testing::OpenSet set;
+    fillUnsold(set.db());
+    db::exec(set.db(), "delete from PartBasic where P_ID='U3'");
+    db::exec(set.db(), "insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values('一号库','u1',2,10)");
+    const auto rows = salesreports::unsoldParts(set.db(), UnsoldRule::NotSoldWithinDays, 7);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].p_name, QStringLiteral("刹车片"));
+    QCOMPARE(rows[0].bz, QStringLiteral("常用"));
+    QCOMPARE(rows[0].kcsl.toString(3), QStringLiteral("6.000"));
+    QCOMPARE(unsold(set.db(), UnsoldRule::NeverSold, 0), QStringList{"U4/甲配件厂"});
 }
 
 void TestPartAnalyses::slowMoving_data()

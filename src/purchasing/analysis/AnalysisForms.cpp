@@ -10,6 +10,7 @@
 #include "platform/charts/ChartColors.h"
 #include "platform/charts/TrendChart.h"
 #include "platform/forms/FormKit.h"
+#include "platform/grid/BackgroundRead.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/reportkit/DateRangeBar.h"
 #include "platform/reportkit/QuickRange.h"
@@ -111,6 +112,12 @@ TF_p_jjfx::TF_p_jjfx(QWidget* parent) : QueryWindow(QStringLiteral("F_p_jjfx"), 
                            Column(QStringLiteral("Dj"), QStringLiteral("进价"), 2),
                            Column(QStringLiteral("Sl"), QStringLiteral("进货数量"), 3).footerSum(),
                            Column(QStringLiteral("zje"), QStringLiteral("总金额"), 2).footerSum()});
+    m_lines = new grid::RowsModel(this);
+    QStringList fields;
+    for (const Column& c : DBGridEh3->columns())
+        fields << c.field;
+    m_lines->setFields(fields);
+    DBGridEh3->setModel(m_lines);
     DBGridEh3->setFilterRowVisible(true);
     DBGridEh3->setTitleSort(false);
     DBGridEh3->view()->setContextMenuPolicy(Qt::NoContextMenu);
@@ -127,9 +134,27 @@ TF_p_jjfx::TF_p_jjfx(QWidget* parent) : QueryWindow(QStringLiteral("F_p_jjfx"), 
     frame.text = AdvEdit1;
     frame.types = types;
     frame.frozenColumns = 0;
-    frame.pages = {{DBGridEh3, windowTitle(),
-                    [this] { reports::showRows(DBGridEh3, DM()->ADOConnection1(), purchasePriceLines(filter())); }}};
+    frame.pages = {{DBGridEh3, windowTitle(), [this] { queryLines(); }}};
     setFrame(std::move(frame));
+}
+
+void TF_p_jjfx::queryLines()
+{
+    const PriceFilter f = filter();
+    const int columns = int(m_lines->fields().size());
+    // Read and packed on the reader; a failed read throws before the lines shown are replaced.
+    grid::PackedRows rows = grid::readAway<grid::PackedRows>(DM()->ADOConnection1(), [f, columns](const QSqlDatabase& db) {
+        grid::PackedRows out(columns);
+        purchasePriceRows(db, f, [&out](const PriceLine& l) {
+            for (const QByteArrayView utf8 : {l.id, l.Date_Time, l.DW_Name, l.W_Name, l.P_ID, l.P_Name, l.P_Unit})
+                utf8.isNull() ? out.null() : out.text(utf8);
+            out.real(l.Dj).real(l.Sl).real(l.zje);
+        });
+        return out;
+    });
+    DBGridEh3->clearFilters();
+    m_lines->setRows(std::move(rows));
+    reports::selectFirstRow(DBGridEh3);
 }
 
 PriceFilter TF_p_jjfx::filter() const

@@ -49,6 +49,10 @@ public:
     std::unique_ptr<TF_p_jjfx_tb> priceTrend() const;
     // "价格走势" and the double click: the chart, shown modally.
     void showPriceTrend();
+
+private:
+    void queryLines();
+    grid::RowsModel* m_lines;
 };
 
 // This year's incoming goods per part over twelve months, and a part's months as a chart.

@@ -1,8 +1,14 @@
 #include "purchasing/analysis/AnalysisQueries.h"
 
+#include "docservices/reports/CodeOrder.h"
 #include "platform/Db.h"
+#include "platform/DbStatement.h"
 
 #include <QHash>
+
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace purchasing {
 
@@ -44,6 +50,82 @@ SearchQuery purchasePriceLines(const PriceFilter& f)
     w.in(QStringLiteral("PartBasic.P_Specifications"), f.categories);
     q.sql += w.whereClause();
     return q;
+}
+
+void purchasePriceRows(const QSqlDatabase& db, const PriceFilter& f, const std::function<void(const PriceLine&)>& each)
+{
+    if (!reports::filterText(f.text).isNull() || !f.categories.isEmpty()) {
+        const SearchQuery q = purchasePriceLines(f);
+        db::Statement r(db, q.sql, q.args);
+        while (r.next())
+            each(PriceLine{r.view(0), r.view(1), r.view(2), r.view(3), r.view(4), r.view(5), r.view(6), r.real(7), r.real(8),
+                           r.real(9)});
+        return;
+    }
+    // The catalogue's names and units by code, in code order (codes folded as NOCASE compares
+    // them, the first eight bytes as a number).
+    struct Part {
+        quint64 prefix;
+        quint32 code, size; // the folded code in folded
+        quint32 name, unit; // in texts, each as its length and then its bytes; kNull for NULL
+    };
+    constexpr quint32 kNull = quint32(-1);
+    std::string folded, texts;
+    const auto keep = [&texts](QByteArrayView v) {
+        if (v.isNull())
+            return kNull;
+        const auto at = quint32(texts.size());
+        const auto size = quint32(v.size());
+        texts.append(reinterpret_cast<const char*>(&size), sizeof size);
+        texts.append(v.data(), std::size_t(v.size()));
+        return at;
+    };
+    const auto text = [&texts](quint32 at) {
+        if (at == kNull)
+            return QByteArrayView();
+        quint32 size;
+        std::memcpy(&size, texts.data() + at, sizeof size);
+        return QByteArrayView(texts.data() + at + sizeof size, qsizetype(size));
+    };
+    const auto codeOf = [&folded](const Part& p) { return std::string_view(folded.data() + p.code, p.size); };
+    std::vector<Part> parts;
+    {
+        db::Statement r(db, "select P_ID,P_Name,P_Unit from PartBasic");
+        while (r.next()) {
+            const QByteArrayView code = r.view(0); // the key: never NULL
+            const auto at = quint32(folded.size());
+            reports::appendFolded(folded, code);
+            const std::string_view f(folded.data() + at, std::size_t(code.size()));
+            parts.push_back(Part{reports::codePrefix(f), at, quint32(code.size()), keep(r.view(1)), keep(r.view(2))});
+        }
+    }
+    const auto before = [&](const Part& a, quint64 prefix, std::string_view code) {
+        return a.prefix != prefix ? a.prefix < prefix : codeOf(a) < code;
+    };
+    std::sort(parts.begin(), parts.end(), [&](const Part& a, const Part& b) { return before(a, b.prefix, codeOf(b)); });
+
+    // The lines in the kind-and-date index's order, as the join reads them.
+    SearchQuery q{QStringLiteral("select id,Date_Time,DW_Name,W_Name,P_ID,Dj,Sl,round(Dj*Sl,4) from StockChange"), {}};
+    Where w(q);
+    w.add(QStringLiteral("Zt=2"));
+    w.dateRange(QStringLiteral("Date_Time"), f.from, f.to);
+    q.sql += w.whereClause() + QStringLiteral(" order by Date_Time,Auto_ID");
+    db::Statement r(db, q.sql, q.args);
+    std::string probe;
+    while (r.next()) {
+        const QByteArrayView code = r.view(4);
+        if (code.isNull())
+            continue;
+        probe.clear();
+        reports::appendFolded(probe, code);
+        const quint64 prefix = reports::codePrefix(probe);
+        const auto it = std::lower_bound(parts.begin(), parts.end(), 0,
+                                         [&](const Part& p, int) { return before(p, prefix, probe); });
+        if (it == parts.end() || it->prefix != prefix || codeOf(*it) != probe)
+            continue; // no longer in the catalogue: the join leaves the line out
+        each(PriceLine{r.view(0), r.view(1), r.view(2), r.view(3), code, text(it->name), text(it->unit), r.real(5), r.real(6),
+                       r.real(7)});
+    }
 }
 
 SearchQuery monthlyPurchaseGroups(const MonthlyFilter& f)

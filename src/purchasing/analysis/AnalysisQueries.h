@@ -6,10 +6,12 @@
 #include "docservices/reports/ReportSql.h"
 #include "platform/Money.h"
 
+#include <QByteArrayView>
 #include <QDate>
 #include <QList>
 #include <QSqlDatabase>
 #include <array>
+#include <functional>
 
 namespace purchasing {
 
@@ -35,6 +37,16 @@ struct PriceFilter {
 };
 // The receipt lines with zje = Dj × Sl; no order imposed.
 SearchQuery purchasePriceLines(const PriceFilter& f);
+// The lines the list shows (its ten columns), texts UTF-8 as stored and valid during the call
+// only; Dj and Sl as stored, zje rounded to four decimals; NULL numbers as 0. Unfiltered, the
+// lines come by date in the order they were written, and each finds its part in the catalogue
+// read once (a look-up per line costs more than the lines); filtered, as purchasePriceLines
+// gives them. Throws db::DbError.
+struct PriceLine {
+    QByteArrayView id, Date_Time, DW_Name, W_Name, P_ID, P_Name, P_Unit;
+    double Dj, Sl, zje;
+};
+void purchasePriceRows(const QSqlDatabase& db, const PriceFilter& f, const std::function<void(const PriceLine&)>& each);
 
 struct MonthlyFilter {
     int year = 0;

@@ -149,7 +149,7 @@ QList<PartSummaryRow> foldParts(QList<PartGroup> groups)
                 r.zsl = -g.qty;
             }
             r.zje = r.dj * r.zsl;
-            rows.append(r);
+            rows.append(std::move(r));
             continue;
         }
         PartSummaryRow& r = rows[*it];

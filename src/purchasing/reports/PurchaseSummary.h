@@ -33,6 +33,12 @@ struct PartSummaryRow {
     Fixed4 jhsl, thsl, zsl, dj, zje;
     bool operator==(const PartSummaryRow&) const = default;
 };
+} // namespace purchasing
+// Moved as bytes when a list grows.
+Q_DECLARE_TYPEINFO(purchasing::PartGroup, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(purchasing::PartSummaryRow, Q_RELOCATABLE_TYPE);
+namespace purchasing {
+
 // One row per part code. The groups are taken by code, then kind, so that a part's receipt
 // group comes first: dj is the average receipt price when there were receipts, else the
 // average return price; zje = receipts' amount − returns' amount. Sorted by zje descending.
@@ -49,6 +55,11 @@ struct TotalRow {
     Fixed4 jhsl, jhje, thsl, thje, zsl, zje;
     bool operator==(const TotalRow&) const = default;
 };
+} // namespace purchasing
+Q_DECLARE_TYPEINFO(purchasing::TotalGroup, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(purchasing::TotalRow, Q_RELOCATABLE_TYPE);
+namespace purchasing {
+
 // One row per code, the name of its first group; zsl = jhsl − thsl, zje = jhje − thje. Groups
 // taken by code, then kind; rows sorted by zje descending.
 QList<TotalRow> foldTotals(QList<TotalGroup> groups);

@@ -5,7 +5,10 @@
 // each supplier's row. Every value is a bound parameter.
 #include "docservices/reports/ReportSql.h"
 
+#include <QByteArrayView>
 #include <QDate>
+
+#include <functional>
 
 namespace purchasing {
 
@@ -21,6 +24,18 @@ struct SupplierSalesFilter {
 // Columns ghsid, ghsmc, spid, spmc, dw, gg, jhsl, jhzje, xssl, xszje, xscb, xslr, kcsl, kczje;
 // by supplier code, then part code.
 SearchQuery supplierSales(const SupplierSalesFilter& f);
+
+// The same rows as they are read, texts UTF-8 as stored and valid during the call only; each
+// figure rounded to four decimals as the statement rounds it. The purchase lines are grouped here
+// and each group meets its part, its sales and its stock through sorted lists: the statement's
+// sort of every line and its look-ups per group cost several times more on a shop's years.
+// Throws db::DbError.
+struct SupplierSalesLine {
+    QByteArrayView ghsid, ghsmc, spid, spmc, dw, gg;
+    double jhsl, jhzje, xssl, xszje, xscb, xslr, kcsl, kczje;
+};
+void supplierSalesRows(const QSqlDatabase& db, const SupplierSalesFilter& f,
+                       const std::function<void(const SupplierSalesLine&)>& each);
 
 enum class MovementKinds { All, Purchases, Sales };
 // The part's lines of the range: kinds 2 to 5, 2 and 3, or 4 and 5, whoever the other party.

@@ -5,6 +5,7 @@
 #include "docservices/reports/ReportGrids.h"
 #include "docservices/reports/CounterpartLookup.h"
 #include "platform/forms/FormKit.h"
+#include "platform/grid/BackgroundRead.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/reportkit/DateRangeBar.h"
 #include "platform/grid/DateColumns.h"
@@ -70,6 +71,12 @@ TF_p_ghsspxs::TF_p_ghsspxs(QWidget* parent)
 
     DBGridEh2 = new grid::DataGrid(QStringLiteral("DBGridEh2"), this);
     DBGridEh2->setColumns(resultColumns());
+    m_rows = new grid::RowsModel(this);
+    m_rows->setFields({QStringLiteral("ghsid"), QStringLiteral("ghsmc"), QStringLiteral("spid"), QStringLiteral("spmc"),
+                       QStringLiteral("dw"), QStringLiteral("gg"), QStringLiteral("jhsl"), QStringLiteral("jhzje"),
+                       QStringLiteral("xssl"), QStringLiteral("xszje"), QStringLiteral("xscb"), QStringLiteral("xslr"),
+                       QStringLiteral("kcsl"), QStringLiteral("kczje")});
+    DBGridEh2->setModel(m_rows);
     addExportPrint(DBGridEh2, SpeedButton10, SpeedButton12);
     DBGridEh5 = new grid::DataGrid(QStringLiteral("DBGridEh5"), this);
     DBGridEh5->setColumns(detailColumns());
@@ -122,7 +129,20 @@ SupplierSalesFilter TF_p_ghsspxs::filter() const
 void TF_p_ghsspxs::queryResult()
 {
     const SupplierSalesFilter f = filter();
-    reports::showRows(DBGridEh2, DM()->ADOConnection1(), supplierSales(f));
+    const int columns = int(m_rows->fields().size());
+    // Read and packed on the reader; a failed read throws before the rows shown are replaced.
+    grid::PackedRows rows = grid::readAway<grid::PackedRows>(DM()->ADOConnection1(), [f, columns](const QSqlDatabase& db) {
+        grid::PackedRows out(columns);
+        supplierSalesRows(db, f, [&out](const SupplierSalesLine& r) {
+            for (const QByteArrayView utf8 : {r.ghsid, r.ghsmc, r.spid, r.spmc, r.dw, r.gg})
+                utf8.isNull() ? out.null() : out.text(utf8);
+            out.real(r.jhsl).real(r.jhzje).real(r.xssl).real(r.xszje).real(r.xscb).real(r.xslr).real(r.kcsl).real(r.kczje);
+        });
+        return out;
+    });
+    DBGridEh2->clearFilters();
+    m_rows->setRows(std::move(rows));
+    reports::selectFirstRow(DBGridEh2);
     m_last = f;
 }
 

@@ -11,6 +11,7 @@ class QRadioButton;
 class QToolButton;
 namespace grid {
 class DataGrid;
+class RowsModel;
 }
 namespace reports {
 class SupplierLookup;
@@ -42,4 +43,5 @@ public:
 private:
     void queryResult();
     purchasing::SupplierSalesFilter m_last;
+    grid::RowsModel* m_rows;
 };

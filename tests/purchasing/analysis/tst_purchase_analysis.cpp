@@ -112,6 +112,7 @@ private slots:
     void supplierEventKinds();
     void supplierEventWindow();
     void priceLinesAndTrend();
+    void priceLinesAsRead();
     void monthlyFold();
     void monthlyWindow();
     void monthColumnsFollowTheClock_data();
@@ -251,6 +252,32 @@ void TestPurchaseAnalysis::priceLinesAndTrend()
     db::exec(set.db(), "update StockChange set Sl=0 where id='RK3'");
     w.BitBtn1->click();
     QCOMPARE(w.DBGridEh3->footerText("zje"), QStringLiteral("0.00"));
+}
+
+// The lines as the list reads them: by date in the order written, a code written in lower case
+// finds its part, a part no longer in the catalogue drops its line; the same with a text filter.
+void TestPurchaseAnalysis::priceLinesAsRead()
+{
+    testing::OpenSet set;
+    fill(set.db());
+    line(set.db(), "RK5", 2, "2024-05-20 10:00:00", "p4", 3.5, 2, "华达");
+    line(set.db(), "RK5", 2, "2024-05-20 10:00:00", "PZ", 1, 2, "华达");
+    line(set.db(), "RK6", 2, "2024-05-01 08:00:00", "P3", 12, 1, "华通");
+    const auto read = [&](const QString& text) {
+        QStringList out;
+        purchasing::PriceFilter f{QDate(2024, 5, 1), QDate(2024, 5, 31), text, {}};
+        purchasing::purchasePriceRows(set.db(), f, [&out](const purchasing::PriceLine& l) {
+            out << QStringList{QString::fromUtf8(l.id), QString::fromUtf8(l.P_ID), QString::fromUtf8(l.P_Name),
+                               QString::fromUtf8(l.P_Unit), Fixed4::fromDouble(l.Dj).toString(2),
+                               Fixed4::fromDouble(l.zje).toString(2)}
+                       .join(u' ');
+        });
+        return out;
+    };
+    QCOMPARE(read(QString()), (QStringList{"RK6 P3 雨刮 根 12.00 12.00", "RK1 P1 刹车片 盒 9.50 95.00", "RK1 P2 机油 桶 30.00 120.00",
+                                           "RK2 P1 刹车片 盒 10.25 20.50", "RK2 P1 刹车片 盒 10.50 10.50",
+                                           "RK5 p4 灯泡 个 3.50 7.00", "RK3 P2 机油 桶 31.00 31.00"}));
+    QCOMPARE(read(QStringLiteral("RK5")), (QStringList{"RK5 p4 灯泡 个 3.50 7.00"}));
 }
 
 void TestPurchaseAnalysis::monthlyFold()

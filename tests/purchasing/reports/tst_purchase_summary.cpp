@@ -176,6 +176,8 @@ private slots:
     void summaryWindow();
     void chartColoursCycle();
     void supplierSalesRows();
+    void supplierSalesRead_data();
+    void supplierSalesRead();
     void supplierSalesWindow();
 };
 
@@ -470,6 +472,65 @@ void TestPurchaseSummary::supplierSalesRows()
     QCOMPARE(detail(MovementKinds::All), (QStringList{"RK1", "RK2", "TH1", "XS1", "XT1"}));
     QCOMPARE(detail(MovementKinds::Purchases), (QStringList{"RK1", "RK2", "TH1"}));
     QCOMPARE(detail(MovementKinds::Sales), (QStringList{"XS1", "XT1"}));
+}
+
+void TestPurchaseSummary::supplierSalesRead_data()
+{
+    QTest::addColumn<bool>("many");
+    QTest::addColumn<QString>("supplier");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("shown"); // of the six rows below
+    for (const bool many : {false, true}) {
+        const char* size = many ? "many parts" : "few parts";
+        QTest::addRow("%s, everything", size) << many << QString() << QString() << QList<int>{0, 1, 2, 3, 4, 5};
+        QTest::addRow("%s, 华通", size) << many << QStringLiteral("华通") << QString() << QList<int>{3, 4, 5};
+        QTest::addRow("%s, text", size) << many << QString() << QStringLiteral("刹车") << QList<int>{0, 3};
+    }
+}
+
+// The rows as read for the window: the fixture's figures by hand, with a sale and a stock row
+// written under lower-case codes (the database matches codes ignoring case), a line of a part no
+// longer in the catalogue (no row), and, with many parts, a thousand more parts bought from a
+// third supplier (the catalogue, sales and stock read once instead of per part).
+void TestPurchaseSummary::supplierSalesRead()
+{
+    QFETCH(bool, many);
+    QFETCH(QString, supplier);
+    QFETCH(QString, text);
+    QFETCH(QList<int>, shown);
+    testing::OpenSet set;
+    fill(set.db());
+    line(set.db(), "XS4", 4, "2024-05-25 08:00:00", "p2", 2, 40, "K1", "客户", 30);
+    line(set.db(), "RK5", 2, "2024-05-26 08:00:00", "PX", 3, 5, "G2", "华通");
+    db::exec(set.db(), "insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values('一号库','p5',1,8)");
+    if (many)
+        db::execScript(set.db(), QStringLiteral(
+            "with recursive n(i) as (select 0 union all select i+1 from n where i<999) "
+            "insert into PartBasic(P_ID,P_Name,P_Unit,P_Type) select printf('F%04d',i),'填充','个','' from n;\n"
+            "insert into StockChange(id,Zt,P_ID,Dj,Sl,Cb,Date_Time,W_Name,DW_ID,DW_Name) "
+            "select 'RK7',2,P_ID,1.5,2,0,'2024-05-27 08:00:00','总库','G3','华北' from PartBasic where P_ID like 'F%'"));
+    const QStringList rows{"G1 P1 10.00 95.00 1.00 20.00 9.50 10.50 7.00 67.20",
+                           "G1 P2 4.00 120.00 2.00 80.00 60.00 20.00 3.00 90.00",
+                           "G1 P5 -1.00 -8.00 0.00 0.00 0.00 0.00 1.00 8.00",
+                           "G2 P1 -1.00 -8.00 1.00 20.00 9.50 10.50 7.00 67.20",
+                           "G2 P3 -1.00 -12.00 1.00 15.00 12.00 3.00 0.00 0.00",
+                           "G2 P4 5.00 10.00 0.00 0.00 0.00 0.00 0.00 0.00"};
+    QStringList expected;
+    for (int i : shown)
+        expected << rows[i];
+    if (many && supplier.isNull() && text.isNull())
+        for (int i = 0; i < 1000; ++i)
+            expected << QStringLiteral("G3 F%1 2.00 3.00 0.00 0.00 0.00 0.00 0.00 0.00").arg(i, 4, 10, QLatin1Char('0'));
+
+    QStringList got;
+    purchasing::SupplierSalesFilter f{QDate(2024, 5, 1), QDate(2024, 5, 31), supplier, text};
+    purchasing::supplierSalesRows(set.db(), f, [&got](const purchasing::SupplierSalesLine& l) {
+        QStringList row{QString::fromUtf8(l.ghsid), QString::fromUtf8(l.spid)};
+        for (double v : {l.jhsl, l.jhzje, l.xssl, l.xszje, l.xscb, l.xslr, l.kcsl, l.kczje})
+            row << Fixed4::fromDouble(v).toString(2);
+        got << row.join(' ');
+    });
+    QCOMPARE(got, expected);
 }
 
 void TestPurchaseSummary::supplierSalesWindow()
