@@ -210,6 +210,14 @@ public:
     int position(QByteArrayView code)
     {
         const std::string_view raw(code.data(), std::size_t(code.size()));
+        // Rows in code order: the part of the row before, or the next one.
+        const std::size_t n = m_entries.size();
+        if (m_finger < n && m_last == int(m_finger) && sameFolded(raw, codeOf(m_entries[m_finger])))
+            return m_last;
+        if (m_finger + 1 < n && m_last == int(m_finger) && sameFolded(raw, codeOf(m_entries[m_finger + 1]))) {
+            m_hasLast = false;
+            return m_last = int(++m_finger);
+        }
         if (m_hasLast && raw == m_lastCode)
             return m_last;
         m_lastCode.assign(raw);
@@ -219,7 +227,6 @@ public:
             if (c >= 'A' && c <= 'Z')
                 c = char(c + ('a' - 'A'));
         const std::string_view key(m_key);
-        const std::size_t n = m_entries.size();
         // From the last place: a step or a few ahead for rows in order, else a binary search.
         std::size_t lo = 0, hi = n; // the code is in [lo, hi) if listed
         if (m_finger < n) {
@@ -258,6 +265,18 @@ private:
         int at;
     };
     std::string_view codeOf(const Entry& e) const { return std::string_view(m_codes).substr(e.offset, e.length); }
+    // Whether raw folds to the folded code f.
+    static bool sameFolded(std::string_view raw, std::string_view f)
+    {
+        if (raw.size() != f.size())
+            return false;
+        for (std::size_t i = 0; i < raw.size(); ++i) {
+            const char c = raw[i] >= 'A' && raw[i] <= 'Z' ? char(raw[i] + ('a' - 'A')) : raw[i];
+            if (c != f[i])
+                return false;
+        }
+        return true;
+    }
 
     std::vector<Entry> m_entries;
     std::string m_codes;

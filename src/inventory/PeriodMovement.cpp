@@ -316,14 +316,20 @@ void putPeriod(const Acc& a, StockBDRow& r)
 
 } // namespace
 
-QList<StockBDRow> FillStockBD(const QSqlDatabase& db, const TStockBD& p)
+namespace {
+
+// A listed part's texts, kept until its figures are summed.
+struct Names {
+    QString spid, spmc, dw, pType;
+};
+
+// The summary's rows, each handed to put (which may move from it) in catalogue order.
+template <class Put> void summaryRows(const QSqlDatabase& db, const TStockBD& p, qsizetype expected, Put&& put)
 {
-    QList<StockBDRow> rows;
     Book book;
-    if (p.search.trimmed().isEmpty()) {
-        detail::reserveForCatalogue(db, rows);
-        book.index.reserve(std::size_t(rows.capacity()));
-    }
+    std::vector<Names> names;
+    names.reserve(std::size_t(expected));
+    book.index.reserve(std::size_t(expected));
     {
         Args a;
         QString sql = QStringLiteral("select P_ID,P_Name,P_Unit from PartBasic");
@@ -331,26 +337,26 @@ QList<StockBDRow> FillStockBD(const QSqlDatabase& db, const TStockBD& p)
         if (!cond.isEmpty())
             sql += QStringLiteral(" where ") + cond;
         db::Statement q(db, sql + QStringLiteral(" order by rowid"), a.values());
-        detail::SharedTexts names, units;
+        detail::SharedTexts shared, units;
         while (q.next()) {
-            book.index.add(q.view(0), int(rows.size()));
-            StockBDRow& r = rows.emplace_back(); // made in place: a row is large
-            r.spid = q.text(0), r.spmc = names(q.view(1)), r.dw = units(q.view(2));
+            book.index.add(q.view(0), int(names.size()));
+            names.push_back({q.text(0), shared(q.view(1)), units(q.view(2)), {}});
         }
     }
     book.index.finish();
-    book.acc.resize(rows.size());
+    book.acc.resize(names.size());
     addStock(db, p, Search::Summary, book);
     addMovements(db, p, Search::Summary, book);
-    for (qsizetype i = 0; i < rows.size(); ++i) {
+    StockBDRow r;
+    for (std::size_t i = 0; i < names.size(); ++i) {
         const Acc& a = book.acc[i];
-        StockBDRow& r = rows[i];
         double qmsl = 0, qmje = 0;
         if (a.hasStock) {
             // kccb × kcsl, kccb being 0 when the quantity is 0
             qmsl = a.qty - a.rsl + a.csl;
             qmje = (f4(a.qty).isZero() ? 0 : a.amount) - a.rje + a.cje;
         }
+        r.spid = std::move(names[i].spid), r.spmc = std::move(names[i].spmc), r.dw = std::move(names[i].dw);
         putPeriod(a, r);
         const double rkzsl = a.cgsl + a.xtsl + a.bysl + a.drsl;
         const double ckzsl = a.xssl + a.ctsl + a.bssl + a.dcsl;
@@ -358,11 +364,13 @@ QList<StockBDRow> FillStockBD(const QSqlDatabase& db, const TStockBD& p)
         // The opening value as the report has it: sales and sales returns at cost, not at the
         // price and discount the issue columns show (those would carry the profit into stock).
         r.qcsl = f4(qmsl + ckzsl - rkzsl), r.qcje = f4(qmje + a.valueOut);
+        put(r);
     }
-    return rows;
 }
 
-QList<StockBDRow> movementReport(const QSqlDatabase& db, const TStockBD& p)
+// The report's rows, each handed to put (which may move from it) by code; their number first to
+// room, the number of stocked parts.
+template <class Room, class Put> void reportRows(const QSqlDatabase& db, const TStockBD& p, Room&& room, Put&& put)
 {
     // The parts with a stock row first, in code order (the part index gives it), then the
     // catalogue's rows of those parts only (search on code, name or short name).
@@ -390,13 +398,12 @@ QList<StockBDRow> movementReport(const QSqlDatabase& db, const TStockBD& p)
         }
     }
     if (book.acc.empty())
-        return {};
+        return;
     book.index.finish();
-    std::vector<char> listed(book.acc.size(), 0);
-    QList<StockBDRow> rows;
-    rows.reserve(qsizetype(book.acc.size()));
-    std::vector<int> of, place; // each row's part and its place in code order
-    bool inOrder = true;
+    room(qsizetype(book.acc.size()));
+    // Each stocked part's texts at its place in code order; a part the catalogue lacks has none.
+    std::vector<Names> names(book.index.size());
+    std::vector<char> listed(book.index.size(), 0);
     {
         Args a;
         QString sql = QStringLiteral("select P_ID,P_Name,P_Unit,P_Type from PartBasic");
@@ -404,34 +411,60 @@ QList<StockBDRow> movementReport(const QSqlDatabase& db, const TStockBD& p)
         if (!cond.isEmpty())
             sql += QStringLiteral(" where ") + cond;
         db::Statement q(db, sql, a.values());
-        detail::SharedTexts names, units;
+        detail::SharedTexts shared, units;
         while (q.next()) {
             const int k = book.index.position(q.view(0));
             if (k < 0 || listed[std::size_t(k)])
                 continue;
             listed[std::size_t(k)] = 1;
-            if (!place.empty() && k < place.back())
-                inOrder = false;
-            place.push_back(k);
-            of.push_back(book.index.rowAt(std::size_t(k)));
-            StockBDRow& r = rows.emplace_back();
-            r.spid = q.text(0), r.spmc = names(q.view(1)), r.dw = units(q.view(2)), r.pType = q.text(3);
+            names[std::size_t(k)] = {q.text(0), shared(q.view(1)), units(q.view(2)), q.text(3)};
         }
     }
     addMovements(db, p, Search::Report, book);
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const Acc& a = book.acc[std::size_t(of[std::size_t(i)])];
-        StockBDRow& r = rows[i];
+    // By code, as the database orders codes.
+    StockBDRow r;
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        if (!listed[k])
+            continue;
+        const Acc& a = book.acc[std::size_t(book.index.rowAt(k))];
+        Names& n = names[k];
+        r.spid = std::move(n.spid), r.spmc = std::move(n.spmc), r.dw = std::move(n.dw), r.pType = std::move(n.pType);
         const double qmsl = a.qty - a.rsl + a.csl, qmje = a.amount - a.rje + a.cje;
         putPeriod(a, r);
         r.qmsl = f4(qmsl), r.qmje = f4(qmje);
         r.qcsl = f4(qmsl - a.cgsl + a.ctsl + a.xssl - a.xtsl + a.dcsl - a.drsl + a.bssl - a.bysl);
         r.qcje = f4(qmje + a.valueOut);
+        put(r);
     }
-    // By code, as the database orders codes.
-    if (!inOrder)
-        detail::sortByKeys(rows, place);
+}
+
+} // namespace
+
+QList<StockBDRow> FillStockBD(const QSqlDatabase& db, const TStockBD& p)
+{
+    QList<StockBDRow> rows;
+    if (p.search.trimmed().isEmpty())
+        detail::reserveForCatalogue(db, rows);
+    summaryRows(db, p, rows.capacity(), [&rows](StockBDRow& r) { rows.append(std::move(r)); });
     return rows;
+}
+
+void FillStockBD(const QSqlDatabase& db, const TStockBD& p, const PutRow& put)
+{
+    const qsizetype expected = p.search.trimmed().isEmpty() ? detail::catalogueSize(db) : 0;
+    summaryRows(db, p, expected, [&put](const StockBDRow& r) { put(r); });
+}
+
+QList<StockBDRow> movementReport(const QSqlDatabase& db, const TStockBD& p)
+{
+    QList<StockBDRow> rows;
+    reportRows(db, p, [&rows](qsizetype n) { rows.reserve(n); }, [&rows](StockBDRow& r) { rows.append(std::move(r)); });
+    return rows;
+}
+
+void movementReport(const QSqlDatabase& db, const TStockBD& p, const PutRow& put)
+{
+    reportRows(db, p, [](qsizetype) {}, [&put](const StockBDRow& r) { put(r); });
 }
 
 } // namespace inventory

@@ -11,6 +11,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
+
 namespace inventory {
 
 // TStockBD: start and end "yyyy-mm-dd", warehouse (empty: every warehouse), search text
@@ -35,13 +37,19 @@ Q_DECLARE_TYPEINFO(inventory::StockBDRow, Q_RELOCATABLE_TYPE);
 
 namespace inventory {
 
+// Takes the rows one at a time, in the list's order; a row is not kept once taken (a grid packs
+// each as it comes, where a list of them all would be pages of fresh memory per query).
+using PutRow = std::function<void(const StockBDRow&)>;
+
 // The stock query's summary: every part of the catalogue (the search text in code, name,
 // short name, 规格 or brand), in catalogue order. Later receipts are priced at Dj,
 // issues inside the period at Dj × dzl; the opening value as the report's.
 QList<StockBDRow> FillStockBD(const QSqlDatabase& db, const TStockBD& p);
+void FillStockBD(const QSqlDatabase& db, const TStockBD& p, const PutRow& put);
 
 // The report window's table: the parts with a stock row (the search text in code, name or short
 // name), by code. Later movements are priced at Cb, sales inside the period at Dj and at cost.
 QList<StockBDRow> movementReport(const QSqlDatabase& db, const TStockBD& p);
+void movementReport(const QSqlDatabase& db, const TStockBD& p, const PutRow& put);
 
 } // namespace inventory

@@ -128,32 +128,33 @@ void setPeriodColumns(grid::DataGrid* grid, grid::RowsModel* rows, bool report)
     grid->setModel(rows);
 }
 
-// The period rows as the movement grids show them (columns: as many as their fields).
-grid::PackedRows periodRows(int columns, const QList<StockBDRow>& data, bool report)
+// A period row as the movement grids show it.
+void packPeriodRow(grid::PackedRows& out, const StockBDRow& r, bool report)
 {
-    grid::PackedRows out(columns);
-    for (const StockBDRow& r : data) {
-        out.text(r.spid).text(r.spmc).text(r.dw);
-        if (report)
-            out.text(r.pType);
-        for (const PeriodField& f : periodFields())
-            out.real((r.*(f.value)).toDouble());
-    }
-    return out;
+    out.text(r.spid).text(r.spmc).text(r.dw);
+    if (report)
+        out.text(r.pType);
+    for (const PeriodField& f : periodFields())
+        out.real((r.*(f.value)).toDouble());
 }
 
 void showPeriodRows(grid::RowsModel* rows, const QList<StockBDRow>& data, bool report)
 {
-    rows->setRows(periodRows(int(rows->fields().size()), data, report));
+    grid::PackedRows out(int(rows->fields().size()));
+    for (const StockBDRow& r : data)
+        packPeriodRow(out, r, report);
+    rows->setRows(std::move(out));
 }
 
-// A period read, its rows written on the reader.
+// A period read on the reader, each row written as it is made.
 template <class Read>
 void readPeriodRows(grid::RowsModel* rows, bool report, Read read)
 {
     const int columns = int(rows->fields().size());
     rows->setRows(grid::readAway<grid::PackedRows>(conn(), [columns, report, read](const QSqlDatabase& db) {
-        return periodRows(columns, read(db), report);
+        grid::PackedRows out(columns);
+        read(db, [&out, report](const StockBDRow& r) { packPeriodRow(out, r, report); });
+        return out;
     }));
 }
 
@@ -654,7 +655,7 @@ void TF_KC_Stock::queryMovement()
 {
     formkit::WaitCursor wait;
     const TStockBD p{dates->from().toString(Qt::ISODate), dates->to().toString(Qt::ISODate), warehouseOf(2), AdvEdit3->text()};
-    readPeriodRows(m_movementRows, false, [p](const QSqlDatabase& db) { return FillStockBD(db, p); });
+    readPeriodRows(m_movementRows, false, [p](const QSqlDatabase& db, const PutRow& put) { FillStockBD(db, p, put); });
 }
 
 void TF_KC_Stock::adjustCost()
@@ -754,7 +755,7 @@ void TF_kc_jxcbdqk::query()
     formkit::WaitCursor wait;
     const TStockBD p{dates->from().toString(Qt::ISODate), dates->to().toString(Qt::ISODate), reports::listFilter(AdvComboBox1),
                      AdvEdit1->text()};
-    readPeriodRows(m_rows, true, [p](const QSqlDatabase& db) { return movementReport(db, p); });
+    readPeriodRows(m_rows, true, [p](const QSqlDatabase& db, const PutRow& put) { movementReport(db, p, put); });
 }
 
 void TF_kc_jxcbdqk::showDetail()

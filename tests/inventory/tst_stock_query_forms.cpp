@@ -104,6 +104,7 @@ private Q_SLOTS:
     void drillDowns();
     void distribution();
     void amountsShowWhole();
+    void movementReportWindow();
     void openedFromTheMenu();
     void screenshots();
 };
@@ -408,6 +409,30 @@ void TestStockQueryForms::amountsShowWhole()
     QVERIFY(QTest::qWaitForWindowExposed(&g));
     const QStringList clipped = clippedCells(g);
     QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral(" | "))));
+}
+
+// The movement report window: a row per stocked part, by code, each figure in its column (the
+// quantities worked by hand from the seed: P1 14 at the start, 5 sold, 2 returned, 1 in a repair).
+void TestStockQueryForms::movementReportWindow()
+{
+    testing::OpenSet s;
+    testing::asAdmin();
+    seed(s.db());
+    db::exec(s.db(), QStringLiteral("update PartBasic set P_Type='T2' where P_ID='P2'"));
+    TF_kc_jxcbdqk w;
+    w.dates->setRange(QDate(2026, 12, 1), kToday);
+    w.BitBtn1->click();
+    grid::DataGrid* g = w.DBGridEh1;
+    QCOMPARE(g->rowCount(), 2);
+    const auto row = [g](int r) {
+        QStringList out;
+        for (const char* f : {"P_ID", "P_Name", "P_Unit", "P_Type", "qcsl", "cg_sl", "cg_je", "xt_sl", "xs_sl", "rksl", "cksl", "qmsl"})
+            out << g->value(r, QLatin1String(f)).toString();
+        return out.join(u' ');
+    };
+    QCOMPARE(row(0), QStringLiteral("P1 刹车片 套  14 0 0 2 6 2 6 10"));
+    QCOMPARE(row(1), QStringLiteral("P2 机油滤清器 个 T2 0 3 15 0 0 3 0 3"));
+    QCOMPARE(g->footerSum(QStringLiteral("qmsl")).toString(0), QStringLiteral("13"));
 }
 
 void TestStockQueryForms::openedFromTheMenu()
