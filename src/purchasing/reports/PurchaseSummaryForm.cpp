@@ -152,12 +152,15 @@ void TF_P_cghz::rebuildChart(Tab& tab)
 {
     const bool quantity = tab.byQuantity->isChecked();
     tab.chart->setMarkDecimals(quantity ? 3 : 2); // as the grid shows them
-    const QList<ChartRow>& rows = m_chartRows[tabIndex(tab)];
-    QList<charts::BarChart::Bar> bars;
-    bars.reserve(rows.size());
-    for (const ChartRow& r : rows)
-        bars << charts::BarChart::Bar{r.label, quantity ? r.quantity : r.amount};
-    tab.chart->setBars(bars);
+    // Made when the chart is shown or read: a chart behind the table costs nothing per query.
+    tab.chart->setBars([this, index = tabIndex(tab), quantity] {
+        const QList<ChartRow>& rows = m_chartRows[index];
+        QList<charts::BarChart::Bar> bars;
+        bars.reserve(rows.size());
+        for (const ChartRow& r : rows)
+            bars << charts::BarChart::Bar{r.label, quantity ? r.quantity : r.amount};
+        return bars;
+    });
 }
 
 void TF_P_cghz::showDetail(Tab& tab)
