@@ -3,7 +3,6 @@
 #include "platform/Db.h"
 #include "platform/DbStatement.h"
 
-#include <QHash>
 #include <algorithm>
 #include <numeric>
 #include <vector>
@@ -133,14 +132,13 @@ QList<PartSummaryRow> foldParts(QList<PartGroup> groups)
     const std::vector<int> order = byCodeThenKind(groups);
     QList<PartSummaryRow> rows;
     rows.reserve(groups.size());
-    QHash<QString, int> at; // codes compare ignoring case, as the grouping does
-    at.reserve(groups.size());
+    // Codes equal ignoring case are neighbours in that order: a group adds to the last row or
+    // starts one.
+    const PartGroup* last = nullptr;
     for (int i : order) {
         const PartGroup& g = groups[i];
-        const QString key = g.code.toCaseFolded();
-        auto it = at.constFind(key);
-        if (it == at.constEnd()) {
-            at.insert(key, int(rows.size()));
+        if (!last || last->code.compare(g.code, Qt::CaseInsensitive) != 0) {
+            last = &g;
             PartSummaryRow r{g.code, g.name, g.unit, g.spec, g.type, {}, {}, {}, g.price, {}};
             if (g.zt == 2) {
                 r.jhsl = r.zsl = g.qty;
@@ -152,7 +150,7 @@ QList<PartSummaryRow> foldParts(QList<PartGroup> groups)
             rows.append(std::move(r));
             continue;
         }
-        PartSummaryRow& r = rows[*it];
+        PartSummaryRow& r = rows.back();
         if (g.zt == 2) {
             r.jhsl += g.qty;
             r.zsl += g.qty;
@@ -170,17 +168,14 @@ QList<TotalRow> foldTotals(QList<TotalGroup> groups)
 {
     const std::vector<int> order = byCodeThenKind(groups);
     QList<TotalRow> rows;
-    QHash<QString, int> at;
-    at.reserve(groups.size());
+    const TotalGroup* last = nullptr; // codes equal ignoring case are neighbours in that order
     for (int i : order) {
         const TotalGroup& g = groups[i];
-        const QString key = g.code.toCaseFolded();
-        auto it = at.constFind(key);
-        if (it == at.constEnd()) {
-            it = at.insert(key, int(rows.size()));
+        if (!last || last->code.compare(g.code, Qt::CaseInsensitive) != 0) {
+            last = &g;
             rows.append(TotalRow{g.code, g.name, {}, {}, {}, {}, {}, {}});
         }
-        TotalRow& r = rows[*it];
+        TotalRow& r = rows.back();
         if (g.zt == 2) {
             r.jhsl += g.qty;
             r.jhje += g.amount;
