@@ -347,14 +347,16 @@ bool columnExists(const QSqlDatabase& db, const QString& table, const QString& c
 
 namespace {
 
-// A page cache of an eighth of the file (2 to 64 MB) and no memory map: this connection lives as
+// A page cache of a sixth of the file (2 to 80 MB) and no memory map: this connection lives as
 // long as the set is open, and every page of a map it once read would stay in the process's
-// resident memory (most of a large set after a few windows). The log is copied back into the
+// resident memory (most of a large set after a few windows). A sixth holds what the period
+// movement over a large set's whole life reads (catalogue, stock and monthly totals): with less,
+// every repeat reads every page again. The log is copied back into the
 // file once it holds a sixteenth of it (1,000 to 8,192 pages): a page that every posting changes is written
 // back once per copy, not once per few postings.
 void sizeCaches(const QSqlDatabase& db, qint64 fileBytes)
 {
-    const qint64 cacheKiB = std::clamp<qint64>(fileBytes / 8, qint64(2) << 20, qint64(64) << 20) / 1024;
+    const qint64 cacheKiB = std::clamp<qint64>(fileBytes / 6, qint64(2) << 20, qint64(80) << 20) / 1024;
     exec(db, QStringLiteral("pragma cache_size=-%1").arg(cacheKiB));
     scalar(db, QStringLiteral("pragma mmap_size=0"));
     scalar(db, QStringLiteral("pragma wal_autocheckpoint=%1").arg(std::clamp<qint64>(fileBytes / 4096 / 16, 1000, 8192)));
