@@ -1,6 +1,7 @@
 #pragma once
 // Rows found by part code as the database compares codes (NOCASE: ASCII letters folded), for
 // services that read a table in one pass and merge another into it in memory. No widgets.
+#include "docservices/reports/CodeOrder.h"
 #include "platform/Db.h"
 
 #include <QByteArray>
@@ -35,10 +36,8 @@ inline QString foldCode(QString code)
 // folded codes compare bytewise in the database's order.
 inline void foldCode(QByteArrayView code, std::string& out)
 {
-    out.assign(code.data(), std::size_t(code.size()));
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c + ('a' - 'A'));
+    out.clear();
+    reports::appendFolded(out, code);
 }
 
 // Code to row position; a code seen twice keeps its first row. find() remembers its last answer,
