@@ -2,6 +2,8 @@
 
 #include "platform/Db.h"
 #include "platform/DbStatement.h"
+#include "docservices/reports/CodeOrder.h"
+#include "salesreports/LineSums.h"
 #include "salesreports/StoredTotals.h"
 
 #include <QHash>
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <numeric>
 #include <vector>
 
 namespace salesreports {
@@ -52,8 +55,8 @@ const QString kPartLinesIndexed = QStringLiteral("StockChange.Zt in (4,5,6) and 
 const QString kFigures = QStringLiteral("round(sum(StockChange.Sl),4),round(sum(StockChange.Sl*StockChange.Dj),4),"
                                         "round(sum(StockChange.Sl*StockChange.Cb),4)");
 
-// key, name, Zt, sl, je, cb[, price[, info...]]
-QList<FoldGroup> readGroups(const QSqlDatabase& db, const SearchQuery& q, bool withPrice = false, int info = 0)
+// key, name, Zt, sl, je, cb
+QList<FoldGroup> readGroups(const QSqlDatabase& db, const SearchQuery& q)
 {
     db::Statement r(db, q.sql, q.args);
     QList<FoldGroup> groups;
@@ -65,11 +68,6 @@ QList<FoldGroup> readGroups(const QSqlDatabase& db, const SearchQuery& q, bool w
         g.qty = Fixed4::fromVariant(r.value(3));
         g.amount = Fixed4::fromVariant(r.value(4));
         g.cost = Fixed4::fromVariant(r.value(5));
-        if (withPrice)
-            g.price = Fixed4::fromVariant(r.value(6));
-        g.info.reserve(info);
-        for (int i = 0; i < info; ++i)
-            g.info << r.text(7 + i);
         groups << std::move(g);
     }
     return groups;
@@ -142,7 +140,164 @@ SearchQuery partTotals(const SummaryFilter& f, const QString& select, const QStr
     return q;
 }
 
+// One part line of a kind and day as read: its code, what the kind-and-day index orders it by
+// after its kind, day and code, and the figures it adds.
+struct DayLine {
+    FoldedKeys::At part;
+    bool noSl, noDj, noCb;
+    double sl, dj, cb;
+    qint64 row;
+    double je, cost, asl, aje;
+};
+
+// Reals in an index's order: NULL first.
+int compareReals(bool aNull, double a, bool bNull, double b)
+{
+    if (aNull || bNull)
+        return aNull == bNull ? 0 : aNull ? -1 : 1;
+    return a < b ? -1 : a > b ? 1 : 0;
+}
+
+// A part's lines of one kind summed; the code as the first of them has it.
+struct KindSums {
+    FoldedKeys::At code;
+    double sl = 0, je = 0, cost = 0, asl = 0, aje = 0;
+};
+
 } // namespace
+
+// The part page's groups are those of summaryGroups, from one read of the part lines through the
+// index that holds them, by kind and day: each part's lines of a kind added in the order the
+// kind-and-day index gave them to its grouping (day, then quantity, price, cost, row), shown with
+// the code of the first; the parts that pass read from the catalogue once. They are folded as
+// foldSales folds them.
+void partSummary(const QSqlDatabase& db, const SummaryFilter& f, const std::function<void(const PartSummaryRow&)>& put)
+{
+    SearchQuery q{QStringLiteral("select StockChange.P_ID,StockChange.Zt,substr(StockChange.Date_Time,1,10),StockChange.Sl,"
+                                 "StockChange.Dj,StockChange.Cb,StockChange.Auto_ID,StockChange.Sl*StockChange.Dj,"
+                                 "StockChange.Sl*StockChange.Cb,abs(StockChange.Sl),StockChange.Dj*abs(StockChange.Sl)")
+                      + partLinesFrom(f.customer),
+                  {}};
+    Where w(q);
+    dayRange(w, q, QStringLiteral("StockChange"), f.from, f.to);
+    w.dateRange(QStringLiteral("StockChange.Date_Time"), f.from, f.to); // the same days, as the index is searched
+    w.add(QStringLiteral("StockChange.Zt between 4 and 6 and StockChange.wx_zt=0"));
+    optionalEquals(w, QStringLiteral("StockChange.DW_Name"), f.customer);
+    kindCondition(w, f.kind);
+    optionalEquals(w, QStringLiteral("StockChange.W_Name"), f.warehouse);
+    optionalEquals(w, QStringLiteral("StockChange.Personnel_Name"), f.handler);
+    q.sql += w.whereClause() + QStringLiteral(" order by StockChange.Zt,StockChange.Date_Time"); // the index's order
+
+    FoldedKeys codes;
+    std::vector<std::array<int, 3>> kinds; // per code, its sums of kinds 4, 5 and 6 (-1: none)
+    std::vector<KindSums> sums;
+    std::vector<DayLine> day; // the lines of one kind and day
+    int dayKind = 0;
+    const auto addDay = [&] {
+        std::sort(day.begin(), day.end(), [](const DayLine& a, const DayLine& b) {
+            if (const int c = compareReals(a.noSl, a.sl, b.noSl, b.sl))
+                return c < 0;
+            if (const int c = compareReals(a.noDj, a.dj, b.noDj, b.dj))
+                return c < 0;
+            if (const int c = compareReals(a.noCb, a.cb, b.noCb, b.cb))
+                return c < 0;
+            return a.row < b.row;
+        });
+        kinds.resize(std::size_t(codes.size()), {-1, -1, -1});
+        for (const DayLine& l : day) {
+            int& at = kinds[std::size_t(l.part.key)][std::size_t(dayKind - 4)];
+            if (at < 0) {
+                at = int(sums.size());
+                sums.push_back({l.part});
+            }
+            KindSums& s = sums[std::size_t(at)];
+            s.sl += l.sl, s.je += l.je, s.cost += l.cost, s.asl += l.asl, s.aje += l.aje;
+        }
+        day.clear();
+    };
+    {
+        QByteArray dayText;
+        db::Statement r(db, q.sql, q.args);
+        while (r.next()) {
+            if (r.isNull(0)) // joins no part
+                continue;
+            const int kind = int(r.integer(1));
+            if (const QByteArrayView d = r.view(2); kind != dayKind || d != QByteArrayView(dayText)) {
+                addDay();
+                dayKind = kind;
+                dayText = d.toByteArray();
+            }
+            day.push_back({codes.find(r.view(0)), r.isNull(3), r.isNull(4), r.isNull(5), r.real(3), r.real(4), r.real(5),
+                           r.integer(6), r.real(7), r.real(8), r.real(9), r.real(10)});
+        }
+        addDay();
+    }
+    const CatalogueRows found(db, codes, partsQuery(f.text, f.categories));
+
+    // The groups in summaryGroups' order (codes in the database's order, each one's kinds in turn,
+    // once per catalogue row), folded: a row per code as a QString folds it, which for codes of
+    // ASCII alone is the key.
+    std::vector<int> order;
+    order.reserve(std::size_t(codes.size()));
+    bool ascii = true;
+    for (int key = 0; key < codes.size(); ++key) {
+        if (!found.has(key))
+            continue;
+        order.push_back(key);
+        for (const char c : codes.text({key, 0}))
+            ascii = ascii && uchar(c) < 0x80;
+    }
+    std::sort(order.begin(), order.end(), [&codes](int a, int b) {
+        return reports::compareCodes(codes.text({a, 0}), codes.text({b, 0})) < 0;
+    });
+    struct Row {
+        FoldedKeys::At code; // of its first group
+        int key, row;        // its first group's part and catalogue row
+        Fixed4 price, xssl, xsje, thsl, thje, zsl, zje, cb, lr;
+    };
+    std::vector<Row> rows;
+    rows.reserve(order.size());
+    std::vector<int> rowOfKey(ascii ? std::size_t(codes.size()) : 0, -1);
+    QHash<QString, int> rowOfFolded;
+    for (const int key : order) {
+        for (std::size_t kind = 0; kind < 3; ++kind) {
+            const int at = kinds[std::size_t(key)][kind];
+            if (at < 0)
+                continue;
+            const KindSums& s = sums[std::size_t(at)];
+            const Fixed4 qty = sqlRounded4(s.sl), amount = sqlRounded4(s.je), cost = sqlRounded4(s.cost);
+            for (int i = 0; i < found.count(key); ++i) {
+                int* r = nullptr;
+                if (ascii)
+                    r = &rowOfKey[std::size_t(key)];
+                else
+                    r = &rowOfFolded.insert(QString::fromUtf8(codes.text(s.code)).toCaseFolded(), -1).value();
+                if (*r < 0) {
+                    *r = int(rows.size());
+                    rows.push_back({s.code, key, i, s.asl == 0 ? Fixed4() : sqlRounded4(s.aje / s.asl)});
+                }
+                Row& row = rows[std::size_t(*r)];
+                if (kind == 1) {
+                    row.thsl -= qty;
+                    row.thje -= amount;
+                } else {
+                    row.xssl += qty;
+                    row.xsje += amount;
+                }
+                row.zsl += qty;
+                row.zje += amount;
+                row.cb += cost;
+                row.lr += amount - cost;
+            }
+        }
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.zje > b.zje; });
+    for (const Row& r : rows) {
+        const CatalogueRow p = found.row(r.key, r.row);
+        put({codes.text(r.code), p.name, p.unit, p.type, p.note, r.price, r.xssl, r.xsje, r.thsl, r.thje, r.zsl, r.zje,
+             r.cb, r.lr});
+    }
+}
 
 SearchQuery summaryGroups(const SummaryFilter& f, SummaryPage page)
 {
@@ -191,8 +346,16 @@ SearchQuery summaryGroups(const SummaryFilter& f, SummaryPage page)
 
 QList<FoldRow> salesSummary(const QSqlDatabase& db, const SummaryFilter& f, SummaryPage page)
 {
-    const bool part = page == SummaryPage::Part;
-    return foldSales(readGroups(db, summaryGroups(f, page), part, part ? 3 : 0));
+    if (page == SummaryPage::Part) {
+        QList<FoldRow> rows;
+        partSummary(db, f, [&rows](const PartSummaryRow& r) {
+            const auto text = [](QByteArrayView v) { return QString::fromUtf8(v); };
+            rows.append(FoldRow{text(r.code), text(r.name), {text(r.unit), text(r.type), text(r.note)}, r.price, r.xssl, r.xsje,
+                                r.thsl, r.thje, r.zsl, r.zje, r.cb, r.lr});
+        });
+        return rows;
+    }
+    return foldSales(readGroups(db, summaryGroups(f, page)));
 }
 
 SearchQuery summaryDetail(const SummaryFilter& f, SummaryPage page, const QString& key)

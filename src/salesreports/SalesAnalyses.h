@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QSqlDatabase>
+#include <functional>
 #include <optional>
 
 namespace salesreports {
@@ -41,6 +42,14 @@ struct SummaryFilter {
 SearchQuery summaryGroups(const SummaryFilter& f, SummaryPage page);
 // The page queried and folded. Throws db::DbError.
 QList<FoldRow> salesSummary(const QSqlDatabase& db, const SummaryFilter& f, SummaryPage page);
+// A row of the part page as salesSummary gives it, its texts as read (UTF-8).
+struct PartSummaryRow {
+    QByteArrayView code, name, unit, type, note;
+    Fixed4 price, xssl, xsje, thsl, thje, zsl, zje, cb, lr;
+};
+// The part page's rows handed to put in salesSummary's order, without a list of them. Throws
+// db::DbError.
+void partSummary(const QSqlDatabase& db, const SummaryFilter& f, const std::function<void(const PartSummaryRow&)>& put);
 // The lines behind a summary row: the part code, the category code (that category's own parts;
 // '' for parts of no known category), the customer code, or the employee name (the text
 // "无经办人" for lines without one). The text and category filters do not apply; the customer

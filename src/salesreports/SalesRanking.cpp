@@ -1,7 +1,14 @@
 #include "salesreports/SalesRanking.h"
 
+#include "docservices/reports/CodeOrder.h"
 #include "platform/DbStatement.h"
+#include "salesreports/LineSums.h"
 #include "salesreports/StoredTotals.h"
+
+#include <algorithm>
+#include <functional>
+#include <numeric>
+#include <vector>
 
 namespace salesreports {
 
@@ -37,84 +44,138 @@ void lineConditions(Where& w, const RankingFilter& f)
         w.equals(QStringLiteral("StockChange.Personnel_Name"), f.handler);
 }
 
-// The conditions on the part, its code in code.
-void partConditions(Where& w, const RankingFilter& f, const QString& code)
-{
-    w.contains({code, QStringLiteral("PartBasic.P_Name"), QStringLiteral("PartBasic.P_NameShort")}, f.text);
-    w.in(QStringLiteral("PartBasic.P_Specifications"), f.categories);
-}
+// A group's sums, added in the order the lines are read.
+struct Sums {
+    double sl = 0, je = 0, cb = 0;
+};
 
-const QString kSums = QStringLiteral("round(sum(StockChange.Sl),4),round(sum(StockChange.Dj*StockChange.Sl*StockChange.dzl),4),"
-                                     "round(sum(StockChange.Sl*StockChange.Cb),4)");
-const QString kWithPart = QStringLiteral(" join PartBasic on PartBasic.P_ID=StockChange.P_ID");
-
-RankTotals totals(const db::Statement& r, int at)
+RankTotals totals(const Sums& s)
 {
-    RankTotals t{Fixed4::fromDouble(r.real(at)), Fixed4::fromDouble(r.real(at + 1)), Fixed4::fromDouble(r.real(at + 2)),
-                 {}};
+    RankTotals t{sqlRounded4(s.sl), sqlRounded4(s.je), sqlRounded4(s.cb), {}};
     t.lr = t.xsje - t.xscb;
     return t;
 }
+
+// Groups of lines by key, each shown as its first line has it (the key's first text).
+struct Groups {
+    FoldedKeys keys;
+    std::vector<Sums> sums; // per key
+
+    void add(QByteArrayView key, double sl, double je, double cb)
+    {
+        const int at = keys.find(key).key;
+        if (at == int(sums.size()))
+            sums.emplace_back();
+        Sums& s = sums[std::size_t(at)];
+        s.sl += sl, s.je += je, s.cb += cb;
+    }
+    // The keys in the order of less.
+    template <class Less>
+    std::vector<int> ordered(Less less) const
+    {
+        std::vector<int> out(sums.size());
+        std::iota(out.begin(), out.end(), 0);
+        std::sort(out.begin(), out.end(), less);
+        return out;
+    }
+};
+
+QString text(QByteArrayView v) { return QString::fromUtf8(v); }
 
 } // namespace
 
 RankingQueries rankingQueries(const RankingFilter& f)
 {
     RankingQueries q;
-    const QString lines = partLinesFrom(f.customer);
-    // The parts: the lines summed per part code, then each total joined with its part once.
-    {
-        Where inner(q.partArgs);
-        lineConditions(inner, f);
-        const QString sums = inner.whereClause();
-        Where outer(q.partArgs);
-        partConditions(outer, f, QStringLiteral("g.P_ID"));
-        q.parts = QStringLiteral("select g.P_ID,PartBasic.P_Name,PartBasic.P_Unit,PartBasic.P_Type,coalesce(Part_Class.NoteName,''),"
-                                 "round(g.sl,4),round(g.je,4),round(g.cb,4) from (select StockChange.P_ID as P_ID,"
-                                 "sum(StockChange.Sl) as sl,sum(StockChange.Dj*StockChange.Sl*StockChange.dzl) as je,"
-                                 "sum(StockChange.Sl*StockChange.Cb) as cb")
-                  + lines + sums
-                  + QStringLiteral(" group by StockChange.P_ID) g join PartBasic on PartBasic.P_ID=g.P_ID"
-                                   " left join Part_Class on Part_Class.Child_Num=PartBasic.P_Specifications")
-                  + outer.whereClause() + QStringLiteral(" order by g.P_ID"); // the code names one part, its name and category
-    }
-    Where w(q.args);
-    lineConditions(w, f);
-    partConditions(w, f, QStringLiteral("StockChange.P_ID"));
-    const QString where = w.whereClause();
-    // A code and a name make a customer: the same code under two names is two rows. Keys compare
-    // ignoring case, as the columns do; a missing code, name or employee is an empty one.
-    q.customers = QStringLiteral("select coalesce(StockChange.DW_ID,'') collate nocase,"
-                                 "coalesce(StockChange.DW_Name,'') collate nocase,") + kSums + lines
-                  + kWithPart + where + QStringLiteral(" group by 1,2");
-    q.handlers = QStringLiteral("select coalesce(StockChange.Personnel_Name,'') collate nocase,") + kSums + lines + kWithPart
-                 + where
-                 + QStringLiteral(" group by 1");
+    Where lines(q.args);
+    lineConditions(lines, f);
+    q.lines = QStringLiteral("select StockChange.P_ID,StockChange.DW_ID,StockChange.DW_Name,StockChange.Personnel_Name,"
+                             "StockChange.Sl,StockChange.Dj*StockChange.Sl*StockChange.dzl,StockChange.Sl*StockChange.Cb")
+              + partLinesFrom(f.customer) + lines.whereClause();
+    q.parts = partsQuery(f.text, f.categories);
     return q;
 }
 
 Ranking salesRanking(const QSqlDatabase& db, const RankingFilter& f)
 {
     const RankingQueries q = rankingQueries(f);
+    Groups parts, customers, handlers;
+    // The lines read once; the customers' and employees' pages count only lines of a part that
+    // passes, so they are summed again when a line's part did not.
+    bool partless = false;
+    QByteArray customer;
+    const auto read = [&](const std::function<bool(const db::Statement&)>& counted) {
+        db::Statement r(db, q.lines, q.args);
+        while (r.next()) {
+            const double sl = r.real(4), je = r.real(5), cb = r.real(6);
+            if (!counted(r))
+                continue;
+            customer.clear();
+            customer.append(r.view(1)).append('\0').append(r.view(2));
+            customers.add(customer, sl, je, cb);
+            handlers.add(r.view(3), sl, je, cb);
+        }
+    };
+    read([&](const db::Statement& r) {
+        if (r.isNull(0)) {
+            partless = true;
+            return true;
+        }
+        parts.add(r.view(0), r.real(4), r.real(5), r.real(6));
+        return true;
+    });
+    const CatalogueRows found(db, parts.keys, q.parts);
+    for (int key = 0; key < parts.keys.size() && !partless; ++key)
+        partless = !found.has(key);
+    if (partless) {
+        customers = {};
+        handlers = {};
+        read([&](const db::Statement& r) {
+            if (r.isNull(0))
+                return false;
+            const int key = parts.keys.key(r.view(0));
+            return key >= 0 && found.has(key);
+        });
+    }
+
     Ranking out;
-    {
-        db::Statement parts(db, q.parts, q.partArgs);
-        while (parts.next()) {
-            PartRank& p = out.parts.emplace_back(PartRank{parts.text(0), parts.text(1), parts.text(2), parts.text(3),
-                                                          parts.text(4), totals(parts, 5), {}});
-            p.ll = p.t.xsje.isZero() ? Fixed4() : (p.t.lr * Fixed4::fromInt(100)) / p.t.xsje;
+    std::vector<int> shown;
+    for (const int key : parts.ordered([&parts](int a, int b) {
+             return reports::compareCodes(parts.keys.text({a, 0}), parts.keys.text({b, 0})) < 0;
+         }))
+        if (found.has(key))
+            shown.push_back(key);
+    out.parts.reserve(qsizetype(shown.size()));
+    for (const int key : shown) {
+        const QString code = text(parts.keys.text({key, 0}));
+        const RankTotals t = totals(parts.sums[std::size_t(key)]);
+        const Fixed4 ll = t.xsje.isZero() ? Fixed4() : (t.lr * Fixed4::fromInt(100)) / t.xsje;
+        for (int i = 0; i < found.count(key); ++i) {
+            const CatalogueRow p = found.row(key, i);
+            out.parts.append(PartRank{code, text(p.name), text(p.unit), text(p.type), text(p.note), t, ll});
         }
     }
-    {
-        db::Statement customers(db, q.customers, q.args);
-        while (customers.next())
-            out.customers.emplace_back(CustomerRank{customers.text(0), customers.text(1), totals(customers, 2)});
+    // A customer is its code and name, both compared ignoring case.
+    const auto split = [&customers](int key) {
+        const QByteArrayView both = customers.keys.text({key, 0});
+        const qsizetype at = both.indexOf('\0');
+        return std::pair{both.first(at), both.sliced(at + 1)};
+    };
+    const std::vector<int> customerOrder = customers.ordered([&split](int a, int b) {
+        const auto [ai, an] = split(a);
+        const auto [bi, bn] = split(b);
+        const int c = reports::compareCodes(ai, bi);
+        return c != 0 ? c < 0 : reports::compareCodes(an, bn) < 0;
+    });
+    out.customers.reserve(qsizetype(customerOrder.size()));
+    for (const int key : customerOrder) {
+        const auto [id, name] = split(key);
+        out.customers.append(CustomerRank{text(id), text(name), totals(customers.sums[std::size_t(key)])});
     }
-    {
-        db::Statement handlers(db, q.handlers, q.args);
-        while (handlers.next())
-            out.handlers.emplace_back(HandlerRank{handlers.text(0), totals(handlers, 1)});
-    }
+    for (const int key : handlers.ordered([&handlers](int a, int b) {
+             return reports::compareCodes(handlers.keys.text({a, 0}), handlers.keys.text({b, 0})) < 0;
+         }))
+        out.handlers.append(HandlerRank{text(handlers.keys.text({key, 0})), totals(handlers.sums[std::size_t(key)])});
     return out;
 }
 

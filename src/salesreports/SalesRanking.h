@@ -1,10 +1,11 @@
 #pragma once
 // The sales ranking: part lines (wx_zt 0) of sales (Zt 4), sales returns (Zt 5, stored
 // negative) and repair sales (Zt 6) of a date range, net of returns, totalled per part (with the
-// gross margin), per customer and per employee, one grouped read per page.
+// gross margin), per customer and per employee from one read of the lines.
 // Parts of no known category are kept under an empty category. No widgets.
 #include "docservices/reports/ReportSql.h"
 #include "platform/Money.h"
+#include "salesreports/LineSums.h"
 
 #include <QDate>
 #include <QList>
@@ -29,12 +30,13 @@ struct RankingFilter {
     QString handler;        // null: any
 };
 
-// The three pages' statements: per part (P_ID, P_Name, P_Unit, P_Type, category name; its values
-// partArgs), per customer (code and name) and per employee (sharing their conditions and values,
-// args), each followed by Σ sl, Σ dj × sl × dzl and Σ sl × cb.
+// The three pages' reads: the range's part lines (lines: P_ID, DW_ID, DW_Name, Personnel_Name,
+// sl, dj × sl × dzl, sl × cb; its values args), read once for every page, and the parts that
+// pass the part conditions.
 struct RankingQueries {
-    QString parts, customers, handlers;
-    QVariantList args, partArgs;
+    QString lines;
+    QVariantList args;
+    PartsQuery parts;
 };
 RankingQueries rankingQueries(const RankingFilter& f);
 
@@ -62,7 +64,10 @@ struct Ranking {
     QList<HandlerRank> handlers;
 };
 
-// The three pages, each in the database's order. Throws db::DbError.
+// The three pages: the lines totalled per part code, per customer code and name and per employee
+// (keys ignoring case, a missing one empty, each shown as its first line has it), a page counting
+// only lines of a part that passes; parts in code order, customers and employees in key order.
+// Throws db::DbError.
 Ranking salesRanking(const QSqlDatabase& db, const RankingFilter& f);
 
 } // namespace salesreports

@@ -151,19 +151,18 @@ void TF_s_xshz::queryTab(Tab& tab)
     // Read and written on the reader.
     grid::PackedRows out = grid::readAway<grid::PackedRows>(DM()->ADOConnection1(), [f, page, columns](const QSqlDatabase& db) {
         grid::PackedRows out(columns);
-        for (const FoldRow& r : salesSummary(db, f, page)) {
-            switch (page) {
-            case SummaryPage::Part:
-                out.text(r.key).text(r.name).text(r.info.value(0)).text(r.info.value(1)).text(r.info.value(2));
+        if (page == SummaryPage::Part) {
+            partSummary(db, f, [&out](const PartSummaryRow& r) {
+                out.text(r.code).text(r.name).text(r.unit).text(r.type).text(r.note);
                 out.real(r.xssl.toDouble()).real(r.thsl.toDouble()).real(r.zsl.toDouble()).real(r.price.toDouble());
                 out.real(r.zje.toDouble()).real(r.cb.toDouble()).real(r.lr.toDouble());
-                break;
-            default:
-                putTotals(out.text(r.name), r);
-                if (page != SummaryPage::Employee)
-                    out.text(r.key);
-                break;
-            }
+            });
+            return out;
+        }
+        for (const FoldRow& r : salesSummary(db, f, page)) {
+            putTotals(out.text(r.name), r);
+            if (page != SummaryPage::Employee)
+                out.text(r.key);
         }
         return out;
     });

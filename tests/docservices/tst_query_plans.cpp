@@ -238,10 +238,11 @@ void TstQueryPlans::listsReadThroughIndexes_data()
     salesreports::RankingFilter rankingAll;
     rankingAll.from = all.from;
     rankingAll.to = all.to;
+    // The ranking reads its lines once for its three pages; the catalogue once, or its parts one by one.
     const salesreports::RankingQueries ranking = salesreports::rankingQueries(rankingAll);
-    QTest::newRow("sales ranking, parts over all dates") << Query{ranking.parts, ranking.partArgs} << QStringList{"g"};
-    QTest::newRow("sales ranking, customers over all dates") << Query{ranking.customers, ranking.args} << QStringList{};
-    QTest::newRow("sales ranking, employees over all dates") << Query{ranking.handlers, ranking.args} << QStringList{};
+    QTest::newRow("sales ranking, lines over all dates") << Query{ranking.lines, ranking.args} << QStringList{};
+    QTest::newRow("sales ranking, the catalogue") << Query{ranking.parts.all, ranking.parts.args} << QStringList{"PartBasic"};
+    QTest::newRow("sales ranking, one part") << Query{ranking.parts.one, ranking.parts.args} << QStringList{};
     QTest::newRow("purchase summary, types over all dates") << of(purchasing::summaryTypeGroups(all)) << QStringList{};
     QTest::newRow("purchase summary, suppliers over all dates") << of(purchasing::summarySupplierGroups(all))
                                                                 << QStringList{};
@@ -309,9 +310,7 @@ void TstQueryPlans::reportsReadIndexesAlone_data()
     ranking.to = to;
     const salesreports::RankingQueries q = salesreports::rankingQueries(ranking);
     const QString lines = QStringLiteral("ix_StockChange_part_lines");
-    QTest::newRow("sales ranking, parts") << Query{q.parts, q.partArgs} << lines;
-    QTest::newRow("sales ranking, customers") << Query{q.customers, q.args} << lines;
-    QTest::newRow("sales ranking, employees") << Query{q.handlers, q.args} << lines;
+    QTest::newRow("sales ranking") << Query{q.lines, q.args} << lines;
     QTest::newRow("customer ranking") << of(salesreports::customerRankingGroups({from, to, {}, {}})) << lines;
     QTest::newRow("customer type ranking") << of(salesreports::customerTypeGroups({from, to, {}, {}})) << lines;
     QTest::newRow("staff sales") << of(salesreports::staffGroups({from, to, {}, {}})) << lines;
