@@ -1,6 +1,5 @@
 #include "salesreports/LineSums.h"
 
-#include "docservices/reports/ReportSql.h"
 #include "platform/DbStatement.h"
 #include "salesreports/StoredTotals.h"
 
@@ -13,8 +12,17 @@ namespace salesreports {
 
 namespace {
 
-// Below this many parts each is found by its code; from it the catalogue is read once.
-constexpr int kPartsFoundOneByOne = 2000;
+// Below this many parts each is read by its row; from it the catalogue is read once.
+constexpr int kPartsReadOneByOne = 2000;
+// Row ids up to this are found in a list, beyond it in a hash.
+constexpr qint64 kListedIds = qint64(1) << 22;
+
+constexpr char kCatalogue[] = "select PartBasic.rowid,PartBasic.P_Name,PartBasic.P_Unit,PartBasic.P_Type,"
+                              "coalesce(Part_Class.NoteName,'') from PartBasic left join Part_Class "
+                              "on Part_Class.Child_Num=PartBasic.P_Specifications";
+constexpr char kCataloguePart[] = "select PartBasic.rowid,PartBasic.P_Name,PartBasic.P_Unit,PartBasic.P_Type,"
+                                  "coalesce(Part_Class.NoteName,'') from PartBasic left join Part_Class "
+                                  "on Part_Class.Child_Num=PartBasic.P_Specifications where PartBasic.rowid=?1";
 
 } // namespace
 
@@ -33,92 +41,100 @@ money::Fixed4 sqlRounded4(double v)
     return money::Fixed4::fromDouble(r);
 }
 
-int FoldedKeys::key(QByteArrayView utf8)
-{
-    codeKey(m_folded, utf8);
-    return m_at.value(m_folded, -1);
-}
-
-FoldedKeys::At FoldedKeys::find(QByteArrayView utf8)
+int FoldedKeys::find(QByteArrayView utf8)
 {
     codeKey(m_folded, utf8);
     auto it = m_at.constFind(m_folded);
-    if (it == m_at.constEnd()) {
-        const int key = int(m_first.size());
-        m_at.insert(QByteArray(m_folded.constData(), m_folded.size()), key);
-        m_first.push_back(utf8.toByteArray());
-        return {key, 0};
+    if (it != m_at.constEnd())
+        return *it;
+    const int key = int(m_first.size());
+    m_at.insert(QByteArray(m_folded.constData(), m_folded.size()), key);
+    m_first.push_back(utf8.toByteArray());
+    return key;
+}
+
+int PartsMet::find(qint64 id)
+{
+    int* at = nullptr;
+    if (id >= 0 && id < kListedIds) {
+        if (std::size_t(id) >= m_at.size())
+            m_at.resize(std::size_t(id) + 1 + m_at.size() / 2, 0);
+        at = &m_at[std::size_t(id)];
+    } else {
+        at = &m_far[id];
     }
-    const int key = *it;
-    if (utf8 == QByteArrayView(m_first[std::size_t(key)]))
-        return {key, 0};
-    QList<QByteArray>& more = m_more[key];
-    for (qsizetype i = 0; i < more.size(); ++i)
-        if (more[i] == utf8)
-            return {key, int(i) + 1};
-    more.append(utf8.toByteArray());
-    return {key, int(more.size())};
+    if (*at == 0) {
+        m_id.push_back(id);
+        *at = int(m_id.size());
+    }
+    return *at - 1;
 }
 
-PartsQuery partsQuery(const QString& text, const QStringList& categories)
+CatalogueRows::CatalogueRows(const QSqlDatabase& db, const PartsMet& parts)
+    : m_of(std::size_t(parts.size()), {0, 0})
 {
-    PartsQuery q;
-    const QString parts = QStringLiteral("select PartBasic.P_ID,PartBasic.P_Name,PartBasic.P_Unit,PartBasic.P_Type,"
-                                         "coalesce(Part_Class.NoteName,'') from PartBasic left join Part_Class "
-                                         "on Part_Class.Child_Num=PartBasic.P_Specifications");
-    reports::Where w(q.args);
-    w.contains({QStringLiteral("PartBasic.P_ID"), QStringLiteral("PartBasic.P_Name"), QStringLiteral("PartBasic.P_NameShort")},
-               text);
-    w.in(QStringLiteral("PartBasic.P_Specifications"), categories);
-    q.all = parts + w.whereClause();
-    w.add(QStringLiteral("PartBasic.P_ID=:v%1").arg(q.args.size()));
-    q.one = parts + w.whereClause();
-    return q;
-}
-
-CatalogueRows::CatalogueRows(const QSqlDatabase& db, FoldedKeys& codes, const PartsQuery& q)
-    : m_of(std::size_t(codes.size()), {0, 0})
-{
+    if (parts.size() == 0)
+        return;
     // A part's rows come one after the other.
-    const auto take = [&](db::Statement& r) {
+    int rows = 0;
+    const auto take = [&](db::Statement& r, int part) {
         while (r.next()) {
-            const int key = codes.key(r.view(0));
-            if (key < 0)
-                continue;
-            auto& [first, count] = m_of[std::size_t(key)];
+            auto& [first, count] = m_of[std::size_t(part)];
             if (count++ == 0)
-                first = int(m_rows.size());
-            std::array<int, 5>& at = m_rows.emplace_back();
-            for (int c = 0; c < 4; ++c) {
-                at[std::size_t(c)] = int(m_text.size());
-                m_text.append(r.view(c + 1));
-            }
-            at[4] = int(m_text.size());
+                first = rows;
+            ++rows;
+            for (int c = 1; c <= 4; ++c)
+                m_texts.add(r.view(c));
         }
     };
-    if (codes.size() == 0)
-        return;
-    if (codes.size() < kPartsFoundOneByOne) {
-        db::Statement r(db, q.one);
-        r.bindArgs(q.args);
-        for (int key = 0; key < codes.size(); ++key) {
-            r.bind(int(q.args.size()) + 1, codes.text({key, 0}).toByteArray());
-            take(r);
+    if (parts.size() < kPartsReadOneByOne) {
+        db::Statement r(db, kCataloguePart);
+        for (int part = 0; part < parts.size(); ++part) {
+            r.bind(1, parts.id(part));
+            take(r, part);
             r.reset();
         }
-    } else {
-        db::Statement r(db, q.all, q.args);
-        take(r);
+        return;
+    }
+    // Every part's row once; a part is found by its row id.
+    std::vector<int> partOf;
+    QHash<qint64, int> far;
+    for (int part = 0; part < parts.size(); ++part) {
+        const qint64 id = parts.id(part);
+        if (id >= 0 && id < kListedIds) {
+            if (std::size_t(id) >= partOf.size())
+                partOf.resize(std::size_t(id) + 1, -1);
+            partOf[std::size_t(id)] = part;
+        } else {
+            far.insert(id, part);
+        }
+    }
+    db::Statement r(db, kCatalogue);
+    int part = -1;
+    qint64 last = 0;
+    bool started = false;
+    while (r.next()) {
+        const qint64 id = r.integer(0);
+        if (!started || id != last) {
+            started = true;
+            last = id;
+            part = id >= 0 && id < qint64(partOf.size()) ? partOf[std::size_t(id)] : far.value(id, -1);
+        }
+        if (part < 0)
+            continue;
+        auto& [first, count] = m_of[std::size_t(part)];
+        if (count++ == 0)
+            first = rows;
+        ++rows;
+        for (int c = 1; c <= 4; ++c)
+            m_texts.add(r.view(c));
     }
 }
 
-CatalogueRow CatalogueRows::row(int key, int i) const
+CatalogueRow CatalogueRows::row(int part, int i) const
 {
-    const std::array<int, 5>& at = m_rows[std::size_t(m_of[std::size_t(key)].first + i)];
-    const auto text = [&](int c) {
-        return QByteArrayView(m_text).sliced(at[std::size_t(c)], at[std::size_t(c) + 1] - at[std::size_t(c)]);
-    };
-    return {text(0), text(1), text(2), text(3)};
+    const int at = 4 * (m_of[std::size_t(part)].first + i);
+    return {m_texts.at(at), m_texts.at(at + 1), m_texts.at(at + 2), m_texts.at(at + 3)};
 }
 
 } // namespace salesreports

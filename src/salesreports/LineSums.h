@@ -2,8 +2,9 @@
 // Part lines summed in C++ where one read of the lines serves what grouped statements gave: each
 // group adds its values in the order the statement's grouping added them (as the database's sum()
 // of real values does) and is rounded as round(x,4) rounds it, so that the figures stay those of
-// the statements. The parts that pass a report's part conditions are read from the catalogue once
-// (or one by one when few). No widgets.
+// the statements. A line comes with its part's row in the catalogue (the lines are joined to the
+// catalogue, where a report's part conditions apply), so parts are told apart by number, and the
+// catalogue's columns are read once for the parts met (or part by part when few). No widgets.
 #include "platform/Money.h"
 
 #include <QByteArray>
@@ -11,8 +12,6 @@
 #include <QHash>
 #include <QList>
 #include <QSqlDatabase>
-#include <QStringList>
-#include <QVariantList>
 
 #include <array>
 #include <utility>
@@ -24,61 +23,73 @@ namespace salesreports {
 // database's own decimal text of v where v lies within a hundredth of a unit of half a unit.
 money::Fixed4 sqlRounded4(double v);
 
-// Keys compared as NOCASE columns compare (ASCII letters folded), each with the texts it was read
-// in: a group shows the text of its first line, and lines of one key may differ in case.
+// Keys compared as NOCASE columns compare (ASCII letters folded), each shown as first read.
 class FoldedKeys {
 public:
-    struct At {
-        int key = -1;
-        int text = 0; // which of the key's texts
-    };
-    // The key of utf8 and which of its texts it is (0: the first read); both made when new (keys
-    // are numbered from 0 in the order they are made).
-    At find(QByteArrayView utf8);
-    // The key of utf8; -1 when none was made.
-    int key(QByteArrayView utf8);
-    QByteArrayView text(At at) const
-    {
-        return at.text == 0 ? QByteArrayView(m_first[std::size_t(at.key)]) : QByteArrayView(m_more[at.key][at.text - 1]);
-    }
+    // The key of utf8, made when new (keys are numbered from 0 in the order they are made).
+    int find(QByteArrayView utf8);
+    QByteArrayView text(int key) const { return m_first[std::size_t(key)]; }
     int size() const { return int(m_first.size()); }
 
 private:
     QHash<QByteArray, int> m_at;
-    std::vector<QByteArray> m_first;       // per key
-    QHash<int, QList<QByteArray>> m_more; // per key read in other cases, those texts
+    std::vector<QByteArray> m_first; // per key
     QByteArray m_folded;
 };
 
-// The catalogue's rows of the parts that pass: one of P_ID, P_Name and P_NameShort contains text
-// (blanks: any), P_Specifications is one of categories (empty: any). Columns P_ID, P_Name,
-// P_Unit, P_Type, category name (twice where the category's node is named twice). all: every
-// such part; one: the part whose code is bound after args.
-struct PartsQuery {
-    QString all, one;
-    QVariantList args;
+// Parts met in the lines, by their row in the catalogue, numbered from 0 as first met.
+class PartsMet {
+public:
+    // The part of the catalogue's row id, made when new.
+    int find(qint64 id);
+    int size() const { return int(m_id.size()); }
+    qint64 id(int part) const { return m_id[std::size_t(part)]; }
+
+private:
+    std::vector<int> m_at; // per row id, its part + 1 (0: none); ids past it in m_far
+    QHash<qint64, int> m_far;
+    std::vector<qint64> m_id;
 };
-PartsQuery partsQuery(const QString& text, const QStringList& categories);
+
+// Texts kept one after the other, each found by its number.
+class Texts {
+public:
+    int add(QByteArrayView utf8)
+    {
+        m_end.push_back(int(m_text.size()) + int(utf8.size()));
+        m_text.append(utf8);
+        return int(m_end.size()) - 1;
+    }
+    QByteArrayView at(int i) const
+    {
+        const int from = i == 0 ? 0 : m_end[std::size_t(i) - 1];
+        return QByteArrayView(m_text).sliced(from, m_end[std::size_t(i)] - from);
+    }
+    void clear() { m_text.clear(), m_end.clear(); }
+
+private:
+    QByteArray m_text;
+    std::vector<int> m_end;
+};
 
 // A part's row of the catalogue: its texts as read (UTF-8).
 struct CatalogueRow {
     QByteArrayView name, unit, type, note;
 };
 
-// Per key of a report's part codes, its catalogue rows that pass.
+// The catalogue's rows of the parts met: P_Name, P_Unit, P_Type and the category's name (a part
+// has two rows where its category's node is named twice).
 class CatalogueRows {
 public:
     // Throws db::DbError.
-    CatalogueRows(const QSqlDatabase& db, FoldedKeys& codes, const PartsQuery& q);
-    bool has(int key) const { return count(key) > 0; }
-    int count(int key) const { return m_of[std::size_t(key)].second; }
-    // The key's i-th row; its views live as long as this.
-    CatalogueRow row(int key, int i) const;
+    CatalogueRows(const QSqlDatabase& db, const PartsMet& parts);
+    int count(int part) const { return m_of[std::size_t(part)].second; }
+    // The part's i-th row; its views live as long as this.
+    CatalogueRow row(int part, int i) const;
 
 private:
-    QByteArray m_text;                      // every row's texts, one after the other
-    std::vector<std::array<int, 5>> m_rows; // per row, where its texts start and end
-    std::vector<std::pair<int, int>> m_of;  // per key, its first row and count
+    Texts m_texts;                         // four per row
+    std::vector<std::pair<int, int>> m_of; // per part, its first row and count
 };
 
 } // namespace salesreports

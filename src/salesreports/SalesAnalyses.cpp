@@ -140,10 +140,10 @@ SearchQuery partTotals(const SummaryFilter& f, const QString& select, const QStr
     return q;
 }
 
-// One part line of a kind and day as read: its code, what the kind-and-day index orders it by
-// after its kind, day and code, and the figures it adds.
+// One part line of a kind and day as read: its part and code (in the day's texts), what the
+// kind-and-day index orders it by after its kind, day and code, and the figures it adds.
 struct DayLine {
-    FoldedKeys::At part;
+    int part, code;
     bool noSl, noDj, noCb;
     double sl, dj, cb;
     qint64 row;
@@ -160,23 +160,23 @@ int compareReals(bool aNull, double a, bool bNull, double b)
 
 // A part's lines of one kind summed; the code as the first of them has it.
 struct KindSums {
-    FoldedKeys::At code;
+    int code;
     double sl = 0, je = 0, cost = 0, asl = 0, aje = 0;
 };
 
 } // namespace
 
-// The part page's groups are those of summaryGroups, from one read of the part lines through the
-// index that holds them, by kind and day: each part's lines of a kind added in the order the
-// kind-and-day index gave them to its grouping (day, then quantity, price, cost, row), shown with
-// the code of the first; the parts that pass read from the catalogue once. They are folded as
-// foldSales folds them.
+// The part page's groups are those of summaryGroups, from one read of the part lines (joined to
+// the catalogue, where the part conditions apply) through the index that holds them, by kind and
+// day: each part's lines of a kind added in the order the kind-and-day index gave them to its
+// grouping (day, then quantity, price, cost, row), shown with the code of the first; the parts'
+// columns read from the catalogue once. They are folded as foldSales folds them.
 void partSummary(const QSqlDatabase& db, const SummaryFilter& f, const std::function<void(const PartSummaryRow&)>& put)
 {
-    SearchQuery q{QStringLiteral("select StockChange.P_ID,StockChange.Zt,substr(StockChange.Date_Time,1,10),StockChange.Sl,"
-                                 "StockChange.Dj,StockChange.Cb,StockChange.Auto_ID,StockChange.Sl*StockChange.Dj,"
+    SearchQuery q{QStringLiteral("select PartBasic.rowid,StockChange.P_ID,StockChange.Zt,substr(StockChange.Date_Time,1,10),"
+                                 "StockChange.Sl,StockChange.Dj,StockChange.Cb,StockChange.Auto_ID,StockChange.Sl*StockChange.Dj,"
                                  "StockChange.Sl*StockChange.Cb,abs(StockChange.Sl),StockChange.Dj*abs(StockChange.Sl)")
-                      + partLinesFrom(f.customer),
+                      + partLinesFrom(f.customer) + QStringLiteral(" join PartBasic on PartBasic.P_ID=StockChange.P_ID"),
                   {}};
     Where w(q);
     dayRange(w, q, QStringLiteral("StockChange"), f.from, f.to);
@@ -186,12 +186,18 @@ void partSummary(const QSqlDatabase& db, const SummaryFilter& f, const std::func
     kindCondition(w, f.kind);
     optionalEquals(w, QStringLiteral("StockChange.W_Name"), f.warehouse);
     optionalEquals(w, QStringLiteral("StockChange.Personnel_Name"), f.handler);
+    w.contains({QStringLiteral("StockChange.P_ID"), QStringLiteral("PartBasic.P_Name"), QStringLiteral("PartBasic.P_NameShort")},
+               f.text);
+    w.in(QStringLiteral("PartBasic.P_Specifications"), f.categories);
     q.sql += w.whereClause() + QStringLiteral(" order by StockChange.Zt,StockChange.Date_Time"); // the index's order
 
-    FoldedKeys codes;
-    std::vector<std::array<int, 3>> kinds; // per code, its sums of kinds 4, 5 and 6 (-1: none)
+    PartsMet parts;
+    Texts partCodes;                       // per part, as first read
+    Texts groupCodes;                      // per group, its first line's
+    std::vector<std::array<int, 3>> kinds; // per part, its sums of kinds 4, 5 and 6 (-1: none)
     std::vector<KindSums> sums;
     std::vector<DayLine> day; // the lines of one kind and day
+    Texts dayCodes;
     int dayKind = 0;
     const auto addDay = [&] {
         std::sort(day.begin(), day.end(), [](const DayLine& a, const DayLine& b) {
@@ -203,78 +209,81 @@ void partSummary(const QSqlDatabase& db, const SummaryFilter& f, const std::func
                 return c < 0;
             return a.row < b.row;
         });
-        kinds.resize(std::size_t(codes.size()), {-1, -1, -1});
         for (const DayLine& l : day) {
-            int& at = kinds[std::size_t(l.part.key)][std::size_t(dayKind - 4)];
+            int& at = kinds[std::size_t(l.part)][std::size_t(dayKind - 4)];
             if (at < 0) {
                 at = int(sums.size());
-                sums.push_back({l.part});
+                sums.push_back({groupCodes.add(dayCodes.at(l.code))});
             }
             KindSums& s = sums[std::size_t(at)];
             s.sl += l.sl, s.je += l.je, s.cost += l.cost, s.asl += l.asl, s.aje += l.aje;
         }
         day.clear();
+        dayCodes.clear();
     };
     {
         QByteArray dayText;
         db::Statement r(db, q.sql, q.args);
         while (r.next()) {
-            if (r.isNull(0)) // joins no part
-                continue;
-            const int kind = int(r.integer(1));
-            if (const QByteArrayView d = r.view(2); kind != dayKind || d != QByteArrayView(dayText)) {
+            const int kind = int(r.integer(2));
+            if (const QByteArrayView d = r.view(3); kind != dayKind || d != QByteArrayView(dayText)) {
                 addDay();
                 dayKind = kind;
                 dayText = d.toByteArray();
             }
-            day.push_back({codes.find(r.view(0)), r.isNull(3), r.isNull(4), r.isNull(5), r.real(3), r.real(4), r.real(5),
-                           r.integer(6), r.real(7), r.real(8), r.real(9), r.real(10)});
+            const int part = parts.find(r.integer(0));
+            if (part == int(kinds.size())) {
+                kinds.push_back({-1, -1, -1});
+                partCodes.add(r.view(1));
+            }
+            day.push_back({part, dayCodes.add(r.view(1)), r.isNull(4), r.isNull(5), r.isNull(6), r.real(4), r.real(5),
+                           r.real(6), r.integer(7), r.real(8), r.real(9), r.real(10), r.real(11)});
         }
         addDay();
     }
-    const CatalogueRows found(db, codes, partsQuery(f.text, f.categories));
+    const CatalogueRows catalogue(db, parts);
 
     // The groups in summaryGroups' order (codes in the database's order, each one's kinds in turn,
     // once per catalogue row), folded: a row per code as a QString folds it, which for codes of
-    // ASCII alone is the key.
-    std::vector<int> order;
-    order.reserve(std::size_t(codes.size()));
-    bool ascii = true;
-    for (int key = 0; key < codes.size(); ++key) {
-        if (!found.has(key))
-            continue;
-        order.push_back(key);
-        for (const char c : codes.text({key, 0}))
-            ascii = ascii && uchar(c) < 0x80;
-    }
-    std::sort(order.begin(), order.end(), [&codes](int a, int b) {
-        return reports::compareCodes(codes.text({a, 0}), codes.text({b, 0})) < 0;
+    // ASCII alone is the part.
+    std::vector<int> order(std::size_t(parts.size()), 0);
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&partCodes](int a, int b) {
+        return reports::compareCodes(partCodes.at(a), partCodes.at(b)) < 0;
     });
+    bool ascii = true;
+    for (int part = 0; part < parts.size() && ascii; ++part)
+        for (const char c : partCodes.at(part))
+            ascii = ascii && uchar(c) < 0x80;
     struct Row {
-        FoldedKeys::At code; // of its first group
-        int key, row;        // its first group's part and catalogue row
+        int code, part, row; // its first group's code, part and catalogue row
         Fixed4 price, xssl, xsje, thsl, thje, zsl, zje, cb, lr;
     };
     std::vector<Row> rows;
     rows.reserve(order.size());
-    std::vector<int> rowOfKey(ascii ? std::size_t(codes.size()) : 0, -1);
+    std::vector<int> rowOfPart(ascii ? order.size() : 0, -1);
     QHash<QString, int> rowOfFolded;
-    for (const int key : order) {
+    for (const int part : order) {
         for (std::size_t kind = 0; kind < 3; ++kind) {
-            const int at = kinds[std::size_t(key)][kind];
+            const int at = kinds[std::size_t(part)][kind];
             if (at < 0)
                 continue;
             const KindSums& s = sums[std::size_t(at)];
             const Fixed4 qty = sqlRounded4(s.sl), amount = sqlRounded4(s.je), cost = sqlRounded4(s.cost);
-            for (int i = 0; i < found.count(key); ++i) {
+            for (int i = 0; i < catalogue.count(part); ++i) {
                 int* r = nullptr;
-                if (ascii)
-                    r = &rowOfKey[std::size_t(key)];
-                else
-                    r = &rowOfFolded.insert(QString::fromUtf8(codes.text(s.code)).toCaseFolded(), -1).value();
+                if (ascii) {
+                    r = &rowOfPart[std::size_t(part)];
+                } else {
+                    const QString folded = QString::fromUtf8(groupCodes.at(s.code)).toCaseFolded();
+                    auto it = rowOfFolded.find(folded);
+                    if (it == rowOfFolded.end())
+                        it = rowOfFolded.insert(folded, -1);
+                    r = &it.value();
+                }
                 if (*r < 0) {
                     *r = int(rows.size());
-                    rows.push_back({s.code, key, i, s.asl == 0 ? Fixed4() : sqlRounded4(s.aje / s.asl)});
+                    rows.push_back({s.code, part, i, s.asl == 0 ? Fixed4() : sqlRounded4(s.aje / s.asl)});
                 }
                 Row& row = rows[std::size_t(*r)];
                 if (kind == 1) {
@@ -293,8 +302,8 @@ void partSummary(const QSqlDatabase& db, const SummaryFilter& f, const std::func
     }
     std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.zje > b.zje; });
     for (const Row& r : rows) {
-        const CatalogueRow p = found.row(r.key, r.row);
-        put({codes.text(r.code), p.name, p.unit, p.type, p.note, r.price, r.xssl, r.xsje, r.thsl, r.thje, r.zsl, r.zje,
+        const CatalogueRow p = catalogue.row(r.part, r.row);
+        put({groupCodes.at(r.code), p.name, p.unit, p.type, p.note, r.price, r.xssl, r.xsje, r.thsl, r.thje, r.zsl, r.zje,
              r.cb, r.lr});
     }
 }

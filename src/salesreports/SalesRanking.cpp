@@ -6,7 +6,6 @@
 #include "salesreports/StoredTotals.h"
 
 #include <algorithm>
-#include <functional>
 #include <numeric>
 #include <vector>
 
@@ -44,9 +43,17 @@ void lineConditions(Where& w, const RankingFilter& f)
         w.equals(QStringLiteral("StockChange.Personnel_Name"), f.handler);
 }
 
+// The conditions on the part, its code in code.
+void partConditions(Where& w, const RankingFilter& f, const QString& code)
+{
+    w.contains({code, QStringLiteral("PartBasic.P_Name"), QStringLiteral("PartBasic.P_NameShort")}, f.text);
+    w.in(QStringLiteral("PartBasic.P_Specifications"), f.categories);
+}
+
 // A group's sums, added in the order the lines are read.
 struct Sums {
     double sl = 0, je = 0, cb = 0;
+    void add(double a, double b, double c) { sl += a, je += b, cb += c; }
 };
 
 RankTotals totals(const Sums& s)
@@ -56,126 +63,106 @@ RankTotals totals(const Sums& s)
     return t;
 }
 
-// Groups of lines by key, each shown as its first line has it (the key's first text).
-struct Groups {
-    FoldedKeys keys;
-    std::vector<Sums> sums; // per key
-
-    void add(QByteArrayView key, double sl, double je, double cb)
-    {
-        const int at = keys.find(key).key;
-        if (at == int(sums.size()))
-            sums.emplace_back();
-        Sums& s = sums[std::size_t(at)];
-        s.sl += sl, s.je += je, s.cb += cb;
-    }
-    // The keys in the order of less.
-    template <class Less>
-    std::vector<int> ordered(Less less) const
-    {
-        std::vector<int> out(sums.size());
-        std::iota(out.begin(), out.end(), 0);
-        std::sort(out.begin(), out.end(), less);
-        return out;
-    }
-};
-
 QString text(QByteArrayView v) { return QString::fromUtf8(v); }
+
+// Keys in the order of the texts they are shown by (NOCASE).
+template <class Text>
+std::vector<int> inOrder(int n, Text text)
+{
+    std::vector<int> out(std::size_t(n), 0);
+    std::iota(out.begin(), out.end(), 0);
+    std::sort(out.begin(), out.end(), [&text](int a, int b) { return reports::compareCodes(text(a), text(b)) < 0; });
+    return out;
+}
 
 } // namespace
 
 RankingQueries rankingQueries(const RankingFilter& f)
 {
     RankingQueries q;
-    Where lines(q.args);
-    lineConditions(lines, f);
-    q.lines = QStringLiteral("select StockChange.P_ID,StockChange.DW_ID,StockChange.DW_Name,StockChange.Personnel_Name,"
-                             "StockChange.Sl,StockChange.Dj*StockChange.Sl*StockChange.dzl,StockChange.Sl*StockChange.Cb")
-              + partLinesFrom(f.customer) + lines.whereClause();
-    q.parts = partsQuery(f.text, f.categories);
+    Where w(q.args);
+    lineConditions(w, f);
+    partConditions(w, f, QStringLiteral("StockChange.P_ID"));
+    q.lines = QStringLiteral("select PartBasic.rowid,StockChange.P_ID,StockChange.DW_ID,StockChange.DW_Name,"
+                             "StockChange.Personnel_Name,StockChange.Sl,StockChange.Dj*StockChange.Sl*StockChange.dzl,"
+                             "StockChange.Sl*StockChange.Cb")
+              + partLinesFrom(f.customer) + QStringLiteral(" join PartBasic on PartBasic.P_ID=StockChange.P_ID")
+              + w.whereClause();
     return q;
 }
 
-Ranking salesRanking(const QSqlDatabase& db, const RankingFilter& f)
+void salesRanking(const QSqlDatabase& db, const RankingFilter& f, const RankingRows& put)
 {
     const RankingQueries q = rankingQueries(f);
-    Groups parts, customers, handlers;
-    // The lines read once; the customers' and employees' pages count only lines of a part that
-    // passes, so they are summed again when a line's part did not.
-    bool partless = false;
-    QByteArray customer;
-    const auto read = [&](const std::function<bool(const db::Statement&)>& counted) {
+    // The lines of the parts that pass, read once; each group shown as its first line has it.
+    PartsMet parts;
+    Texts codes; // per part
+    std::vector<Sums> partSums, customerSums, handlerSums;
+    FoldedKeys customers, handlers;
+    {
         db::Statement r(db, q.lines, q.args);
+        QByteArray customer;
         while (r.next()) {
-            const double sl = r.real(4), je = r.real(5), cb = r.real(6);
-            if (!counted(r))
-                continue;
+            const double sl = r.real(5), je = r.real(6), cb = r.real(7);
+            const int part = parts.find(r.integer(0));
+            if (part == int(partSums.size())) {
+                partSums.emplace_back();
+                codes.add(r.view(1));
+            }
+            partSums[std::size_t(part)].add(sl, je, cb);
             customer.clear();
-            customer.append(r.view(1)).append('\0').append(r.view(2));
-            customers.add(customer, sl, je, cb);
-            handlers.add(r.view(3), sl, je, cb);
+            customer.append(r.view(2)).append('\0').append(r.view(3));
+            const int c = customers.find(customer);
+            if (c == int(customerSums.size()))
+                customerSums.emplace_back();
+            customerSums[std::size_t(c)].add(sl, je, cb);
+            const int h = handlers.find(r.view(4));
+            if (h == int(handlerSums.size()))
+                handlerSums.emplace_back();
+            handlerSums[std::size_t(h)].add(sl, je, cb);
         }
-    };
-    read([&](const db::Statement& r) {
-        if (r.isNull(0)) {
-            partless = true;
-            return true;
-        }
-        parts.add(r.view(0), r.real(4), r.real(5), r.real(6));
-        return true;
-    });
-    const CatalogueRows found(db, parts.keys, q.parts);
-    for (int key = 0; key < parts.keys.size() && !partless; ++key)
-        partless = !found.has(key);
-    if (partless) {
-        customers = {};
-        handlers = {};
-        read([&](const db::Statement& r) {
-            if (r.isNull(0))
-                return false;
-            const int key = parts.keys.key(r.view(0));
-            return key >= 0 && found.has(key);
-        });
     }
+    const CatalogueRows catalogue(db, parts);
 
-    Ranking out;
-    std::vector<int> shown;
-    for (const int key : parts.ordered([&parts](int a, int b) {
-             return reports::compareCodes(parts.keys.text({a, 0}), parts.keys.text({b, 0})) < 0;
-         }))
-        if (found.has(key))
-            shown.push_back(key);
-    out.parts.reserve(qsizetype(shown.size()));
-    for (const int key : shown) {
-        const QString code = text(parts.keys.text({key, 0}));
-        const RankTotals t = totals(parts.sums[std::size_t(key)]);
+    for (const int part : inOrder(parts.size(), [&codes](int p) { return codes.at(p); })) {
+        const RankTotals t = totals(partSums[std::size_t(part)]);
         const Fixed4 ll = t.xsje.isZero() ? Fixed4() : (t.lr * Fixed4::fromInt(100)) / t.xsje;
-        for (int i = 0; i < found.count(key); ++i) {
-            const CatalogueRow p = found.row(key, i);
-            out.parts.append(PartRank{code, text(p.name), text(p.unit), text(p.type), text(p.note), t, ll});
-        }
+        for (int i = 0; i < catalogue.count(part); ++i)
+            put.part(codes.at(part), catalogue.row(part, i), t, ll);
     }
     // A customer is its code and name, both compared ignoring case.
     const auto split = [&customers](int key) {
-        const QByteArrayView both = customers.keys.text({key, 0});
+        const QByteArrayView both = customers.text(key);
         const qsizetype at = both.indexOf('\0');
         return std::pair{both.first(at), both.sliced(at + 1)};
     };
-    const std::vector<int> customerOrder = customers.ordered([&split](int a, int b) {
+    std::vector<int> customerOrder(std::size_t(customers.size()), 0);
+    std::iota(customerOrder.begin(), customerOrder.end(), 0);
+    std::sort(customerOrder.begin(), customerOrder.end(), [&split](int a, int b) {
         const auto [ai, an] = split(a);
         const auto [bi, bn] = split(b);
         const int c = reports::compareCodes(ai, bi);
         return c != 0 ? c < 0 : reports::compareCodes(an, bn) < 0;
     });
-    out.customers.reserve(qsizetype(customerOrder.size()));
     for (const int key : customerOrder) {
         const auto [id, name] = split(key);
-        out.customers.append(CustomerRank{text(id), text(name), totals(customers.sums[std::size_t(key)])});
+        put.customer(id, name, totals(customerSums[std::size_t(key)]));
     }
-    for (const int key : handlers.ordered([&handlers](int a, int b) {
-             return reports::compareCodes(handlers.keys.text({a, 0}), handlers.keys.text({b, 0})) < 0;
-         }))
-        out.handlers.append(HandlerRank{text(handlers.keys.text({key, 0})), totals(handlers.sums[std::size_t(key)])});
+    for (const int key : inOrder(handlers.size(), [&handlers](int h) { return handlers.text(h); }))
+        put.handler(handlers.text(key), totals(handlerSums[std::size_t(key)]));
+}
+
+Ranking salesRanking(const QSqlDatabase& db, const RankingFilter& f)
+{
+    Ranking out;
+    salesRanking(db, f,
+                 {[&out](QByteArrayView code, const CatalogueRow& p, const RankTotals& t, Fixed4 ll) {
+                      out.parts.append(PartRank{text(code), text(p.name), text(p.unit), text(p.type), text(p.note), t, ll});
+                  },
+                  [&out](QByteArrayView id, QByteArrayView name, const RankTotals& t) {
+                      out.customers.append(CustomerRank{text(id), text(name), t});
+                  },
+                  [&out](QByteArrayView name, const RankTotals& t) { out.handlers.append(HandlerRank{text(name), t}); }});
     return out;
 }
 

@@ -11,6 +11,8 @@
 #include <QList>
 #include <QSqlDatabase>
 
+#include <functional>
+
 namespace salesreports {
 
 using money::Fixed4;
@@ -30,13 +32,12 @@ struct RankingFilter {
     QString handler;        // null: any
 };
 
-// The three pages' reads: the range's part lines (lines: P_ID, DW_ID, DW_Name, Personnel_Name,
-// sl, dj × sl × dzl, sl × cb; its values args), read once for every page, and the parts that
-// pass the part conditions.
+// The three pages' read: the range's part lines of parts that pass the part conditions (the
+// part's row in the catalogue, P_ID, DW_ID, DW_Name, Personnel_Name, sl, dj × sl × dzl,
+// sl × cb; its values args), read once for every page.
 struct RankingQueries {
     QString lines;
     QVariantList args;
-    PartsQuery parts;
 };
 RankingQueries rankingQueries(const RankingFilter& f);
 
@@ -69,5 +70,14 @@ struct Ranking {
 // only lines of a part that passes; parts in code order, customers and employees in key order.
 // Throws db::DbError.
 Ranking salesRanking(const QSqlDatabase& db, const RankingFilter& f);
+
+// The same rows handed over page by page in that order, their texts as read (UTF-8), without a
+// list of them. Throws db::DbError.
+struct RankingRows {
+    std::function<void(QByteArrayView P_ID, const CatalogueRow& part, const RankTotals& t, Fixed4 ll)> part;
+    std::function<void(QByteArrayView DW_ID, QByteArrayView DW_Name, const RankTotals& t)> customer;
+    std::function<void(QByteArrayView Personnel_Name, const RankTotals& t)> handler;
+};
+void salesRanking(const QSqlDatabase& db, const RankingFilter& f, const RankingRows& put);
 
 } // namespace salesreports

@@ -140,19 +140,19 @@ void TF_S_XSPH::fill()
         grid::PackedRows parts{10}, customers{6}, handlers{5};
     };
     Pages pages = grid::readAway<Pages>(DM()->ADOConnection1(), [f](const QSqlDatabase& db) {
-        const Ranking r = salesRanking(db, f);
         Pages out;
         const auto put = [](grid::PackedRows& rows, const RankTotals& t) {
             rows.real(t.xssl.toDouble()).real(t.xsje.toDouble()).real(t.xscb.toDouble()).real(t.lr.toDouble());
         };
-        for (const PartRank& p : r.parts) {
-            out.parts.text(p.P_ID).text(p.P_Name).text(p.P_Unit).text(p.P_Type).text(p.NoteName).real(p.ll.toDouble());
-            put(out.parts, p.t);
-        }
-        for (const CustomerRank& c : r.customers)
-            put(out.customers.text(c.DW_ID).text(c.DW_Name), c.t);
-        for (const HandlerRank& h : r.handlers)
-            put(out.handlers.text(h.Personnel_Name), h.t);
+        salesRanking(db, f,
+                     {[&](QByteArrayView code, const CatalogueRow& p, const RankTotals& t, Fixed4 ll) {
+                          out.parts.text(code).text(p.name).text(p.unit).text(p.type).text(p.note).real(ll.toDouble());
+                          put(out.parts, t);
+                      },
+                      [&](QByteArrayView id, QByteArrayView name, const RankTotals& t) {
+                          put(out.customers.text(id).text(name), t);
+                      },
+                      [&](QByteArrayView name, const RankTotals& t) { put(out.handlers.text(name), t); }});
         return out;
     });
     for (grid::DataGrid* g : {DBGridEh1, DBGridEh2, DBGridEh3})

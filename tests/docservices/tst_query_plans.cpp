@@ -238,11 +238,9 @@ void TstQueryPlans::listsReadThroughIndexes_data()
     salesreports::RankingFilter rankingAll;
     rankingAll.from = all.from;
     rankingAll.to = all.to;
-    // The ranking reads its lines once for its three pages; the catalogue once, or its parts one by one.
+    // The ranking reads its lines once for its three pages.
     const salesreports::RankingQueries ranking = salesreports::rankingQueries(rankingAll);
     QTest::newRow("sales ranking, lines over all dates") << Query{ranking.lines, ranking.args} << QStringList{};
-    QTest::newRow("sales ranking, the catalogue") << Query{ranking.parts.all, ranking.parts.args} << QStringList{"PartBasic"};
-    QTest::newRow("sales ranking, one part") << Query{ranking.parts.one, ranking.parts.args} << QStringList{};
     QTest::newRow("purchase summary, types over all dates") << of(purchasing::summaryTypeGroups(all)) << QStringList{};
     QTest::newRow("purchase summary, suppliers over all dates") << of(purchasing::summarySupplierGroups(all))
                                                                 << QStringList{};
