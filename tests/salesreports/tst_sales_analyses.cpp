@@ -102,6 +102,7 @@ private slots:
     void summaryFilters_data();
     void summaryFilters();
     void partGroupsMatchLineGroups();
+    void partPageOverManyParts();
     void summaryDetails();
     void rankings();
     void dailyReport();
@@ -229,6 +230,38 @@ void TestSalesAnalyses::partGroupsMatchLineGroups()
     QCOMPARE(rows.size(), 3);
     QCOMPARE(rowText(rows), QStringLiteral("机油: 2 0 2 100 60 40; 刹车片: 7.5 1 6.5 95.6851 60.5002 35.1849; "
                                            "灯泡: 4 1.25 2.75 12.5309 5.5 7.0309"));
+}
+
+// Past a few thousand parts the part page reads the catalogue once: the rows are those of every
+// line joined to its part and grouped.
+void TestSalesAnalyses::partPageOverManyParts()
+{
+    testing::OpenSet set;
+    const QSqlDatabase db = set.db();
+    salesfixture::fill(db);
+    // 2,000 parts more: part i sold 1 + i % 3 at 1.2345 (cost 1) on day 3 + i % 5 of May; every
+    // seventh returned once; codes of the lines in lower case.
+    db::exec(db, "with recursive n(i) as (select 0 union all select i+1 from n where i<1999) "
+                 "insert into PartBasic(P_ID,P_Name,P_Unit,P_Type,P_Specifications) "
+                 "select printf('Q%04d',i),'件'||i,'个','',case when i%2=0 then 'J1' else '' end from n");
+    db::exec(db, "with recursive n(i) as (select 0 union all select i+1 from n where i<1999) "
+                 "insert into StockChange(id,Zt,P_ID,Dj,Sl,Cb,wx_zt,Date_Time,W_Name,DW_ID,DW_Name,Personnel_Name) "
+                 "select 'CK7',4,printf('q%04d',i),1.2345,1+i%3,1,0,printf('2024-05-%02d 10:00:00',3+i%5),'总库','K1','散客','王芳' "
+                 "from n union all select 'XT7',5,printf('q%04d',i),1.2345,-1,1,0,'2024-05-20 10:00:00','总库','K1','散客','王芳' "
+                 "from n where i%7=0");
+    SummaryFilter models = may();
+    models.categories = {"J1"};
+    for (const SummaryFilter& f : {may(), models}) {
+        const QList<FoldRow> rows = salesSummary(db, f, SummaryPage::Part);
+        QCOMPARE(rows, foldSales(foldGroups(db, lineGroups(f))));
+        QCOMPARE(rows.size(), f.categories.isEmpty() ? 2003 : 1001);
+    }
+    // Q0001: 2 sold at 1.2345; Q0007: 2 sold, 1 returned.
+    QHash<QString, QString> text;
+    for (const FoldRow& r : salesSummary(db, may(), SummaryPage::Part))
+        text.insert(r.key, rowText({r}) + u' ' + r.info.join(u'/'));
+    QCOMPARE(text.value("q0001"), QStringLiteral("件1: 2 0 2 2.469 2 0.469 个//"));
+    QCOMPARE(text.value("q0007"), QStringLiteral("件7: 2 1 1 1.2345 1 0.2345 个//"));
 }
 
 void TestSalesAnalyses::summaryDetails()
