@@ -671,8 +671,9 @@ Twin unsoldBare()
                   "and s.Zt in (4,6)) order by b.P_ID,b.DW_Name");
 }
 
-// The three rankings of the range's part lines (sales, returns, repair parts); the parts shown.
-Twin salesRankingBare()
+// The three rankings of the range's part lines (sales, returns, repair parts) as three grouped
+// statements; the parts shown (the twin up to the window's one read of the lines; kept for comparison).
+Twin salesRankingThreeStatementsBare()
 {
     const char* kWhere = " where s.Zt in (4,5,6) and s.wx_zt=0 and s.Date_Time>=?1 and s.Date_Time<?2";
     const std::string sums = "sum(s.Sl),sum(s.Dj*s.Sl*s.dzl),sum(s.Sl*s.Cb),sum(s.Dj*s.Sl*s.dzl)-sum(s.Sl*s.Cb)";
@@ -686,6 +687,101 @@ Twin salesRankingBare()
     Twin t = rowsOf(parts.c_str());
     benchmark::DoNotOptimize(rowsOf(customers.c_str()).rows.size());
     benchmark::DoNotOptimize(rowsOf(handlers.c_str()).rows.size());
+    return t;
+}
+
+// A code as the database compares it: ASCII letters lower-cased.
+std::string lowered(const unsigned char* t, int n)
+{
+    std::string s(reinterpret_cast<const char*>(t ? t : reinterpret_cast<const unsigned char*>("")), std::size_t(n));
+    for (char& c : s)
+        c = (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+    return s;
+}
+
+std::string textOf(sqlite3_stmt* st, int c)
+{
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+    return t ? std::string(t, std::size_t(sqlite3_column_bytes(st, c))) : std::string();
+}
+
+// A part of the catalogue as the twins show it.
+struct CataloguePart {
+    bool found = false;
+    std::string name, unit, type, note;
+};
+
+// The catalogue read once, each part's columns kept where parts holds its lower-cased code.
+template <class Map>
+void readCatalogue(Map& parts)
+{
+    sqlite3_stmt* st = statement("select p.P_ID,p.P_Name,p.P_Unit,p.P_Type,ifnull(c.NoteName,'') from PartBasic p "
+                                 "left join Part_Class c on c.Child_Num=p.P_Specifications");
+    while (sqlite3_step(st) == SQLITE_ROW)
+        if (auto it = parts.find(lowered(sqlite3_column_text(st, 0), sqlite3_column_bytes(st, 0))); it != parts.end())
+            it->second.part = {true, textOf(st, 1), textOf(st, 2), textOf(st, 3), textOf(st, 4)};
+    sqlite3_reset(st);
+}
+
+// The same three rankings the way the window makes them: the range's part lines read once from the
+// index that holds them and totalled per part, customer and employee in memory (lower-cased keys),
+// the customers' and employees' only over lines of a part on record; the catalogue read once.
+Twin salesRankingBare()
+{
+    struct Totals {
+        std::string code;
+        CataloguePart part;
+        double sl = 0, je = 0, cb = 0;
+        bool counted = false;
+    };
+    struct Line {
+        Totals *part, *customer, *handler;
+        double sl, je, cb;
+    };
+    std::unordered_map<std::string, Totals> parts, customers, handlers;
+    std::vector<Line> lines;
+    sqlite3_stmt* st = statement("select P_ID,DW_ID,DW_Name,Personnel_Name,Sl,Dj*Sl*dzl,Sl*Cb from StockChange "
+                                 "indexed by ix_StockChange_part_lines where Zt between 4 and 6 and wx_zt=0 "
+                                 "and Date_Time>=?1 and Date_Time<?2");
+    benchset::bindRange(st, QDate(2000, 1, 1), today());
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        Line l{nullptr, nullptr, nullptr, sqlite3_column_double(st, 4), sqlite3_column_double(st, 5),
+               sqlite3_column_double(st, 6)};
+        if (sqlite3_column_type(st, 0) != SQLITE_NULL) {
+            Totals& p = parts[lowered(sqlite3_column_text(st, 0), sqlite3_column_bytes(st, 0))];
+            if (p.code.empty())
+                p.code = textOf(st, 0);
+            p.sl += l.sl, p.je += l.je, p.cb += l.cb;
+            l.part = &p;
+        }
+        l.customer = &customers[lowered(sqlite3_column_text(st, 1), sqlite3_column_bytes(st, 1)) + '\0'
+                                + lowered(sqlite3_column_text(st, 2), sqlite3_column_bytes(st, 2))];
+        l.handler = &handlers[lowered(sqlite3_column_text(st, 3), sqlite3_column_bytes(st, 3))];
+        lines.push_back(l);
+    }
+    sqlite3_reset(st);
+    readCatalogue(parts);
+    for (const Line& l : lines) {
+        if (!l.part || !l.part->part.found)
+            continue;
+        for (Totals* t : {l.customer, l.handler})
+            t->sl += l.sl, t->je += l.je, t->cb += l.cb, t->counted = true;
+    }
+    const auto sorted = [](std::unordered_map<std::string, Totals>& map, bool customer) {
+        std::vector<std::pair<const std::string*, Totals*>> out;
+        for (auto& [key, t] : map)
+            if (customer ? t.counted : t.part.found)
+                out.emplace_back(&key, &t);
+        std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
+        return out;
+    };
+    benchmark::DoNotOptimize(sorted(customers, true).size());
+    benchmark::DoNotOptimize(sorted(handlers, true).size());
+    Twin t;
+    t.titles = {"P_ID", "P_Name", "P_Unit", "P_Type", "NoteName", "sl", "je", "cb", "lr"};
+    for (const auto& [key, p] : sorted(parts, false))
+        t.rows.push_back(Row{p->code, p->part.name, p->part.unit, p->part.type, p->part.note, p->sl, p->je, p->cb,
+                             p->je - p->cb});
     return t;
 }
 
@@ -750,8 +846,9 @@ Twin repairOrdersBare()
 }
 
 // Per part the sales, returns and repair part lines of the range: sold, returned, net, cost,
-// profit; by net amount, largest first.
-Twin salesSummaryBare()
+// profit; by net amount, largest first: one statement (the twin up to the window's one read of the
+// lines; kept for comparison).
+Twin salesSummaryOneStatementBare()
 {
     return rowsOf("select s.P_ID,p.P_Name,p.P_Unit,p.P_Type,ifnull(c.NoteName,''),"
                   "total(case when s.Zt<>5 then s.Sl end),total(case when s.Zt<>5 then s.Sl*s.Dj end),"
@@ -760,6 +857,47 @@ Twin salesSummaryBare()
                   "from StockChange s join PartBasic p on p.P_ID=s.P_ID left join Part_Class c "
                   "on c.Child_Num=p.P_Specifications where s.Zt in (4,5,6) and s.wx_zt=0 "
                   "and s.Date_Time>=?1 and s.Date_Time<?2 group by s.P_ID order by zje desc");
+}
+
+// The same rows the way the window makes them: the range's part lines read once from the index that
+// holds them and totalled per part in memory (lower-cased codes), the catalogue read once.
+Twin salesSummaryBare()
+{
+    struct Totals {
+        std::string code;
+        CataloguePart part;
+        double xssl = 0, xsje = 0, thsl = 0, thje = 0, sl = 0, je = 0, cb = 0;
+    };
+    std::unordered_map<std::string, Totals> parts;
+    sqlite3_stmt* st = statement("select P_ID,Zt,Sl,Sl*Dj,Sl*Cb from StockChange indexed by ix_StockChange_part_lines "
+                                 "where Zt between 4 and 6 and wx_zt=0 and Date_Time>=?1 and Date_Time<?2");
+    benchset::bindRange(st, QDate(2000, 1, 1), today());
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        if (sqlite3_column_type(st, 0) == SQLITE_NULL)
+            continue;
+        Totals& p = parts[lowered(sqlite3_column_text(st, 0), sqlite3_column_bytes(st, 0))];
+        if (p.code.empty())
+            p.code = textOf(st, 0);
+        const double sl = sqlite3_column_double(st, 2), je = sqlite3_column_double(st, 3);
+        if (sqlite3_column_int(st, 1) == 5)
+            p.thsl -= sl, p.thje -= je;
+        else
+            p.xssl += sl, p.xsje += je;
+        p.sl += sl, p.je += je, p.cb += sqlite3_column_double(st, 4);
+    }
+    sqlite3_reset(st);
+    readCatalogue(parts);
+    std::vector<const Totals*> shown;
+    for (const auto& [key, p] : parts)
+        if (p.part.found)
+            shown.push_back(&p);
+    std::sort(shown.begin(), shown.end(), [](const Totals* a, const Totals* b) { return a->je > b->je; });
+    Twin t;
+    t.titles = {"P_ID", "P_Name", "P_Unit", "P_Type", "NoteName", "xssl", "xsje", "thsl", "thje", "sl", "zje", "cb", "lr"};
+    for (const Totals* p : shown)
+        t.rows.push_back(Row{p->code, p->part.name, p->part.unit, p->part.type, p->part.note, p->xssl, p->xsje, p->thsl,
+                             p->thje, p->sl, p->je, p->cb, p->je - p->cb});
+    return t;
 }
 
 // Every part with its stock in each warehouse (quantity, cost, cost total, sale price, sale
@@ -908,11 +1046,15 @@ void BM_SupplierSalesOneStatement_bare(benchmark::State& s) { runTwin(s, supplie
 BENCHMARK(BM_SupplierSalesOneStatement_bare)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 WINDOW(UnsoldParts, unsoldParts, unsoldBare)
 WINDOW(SalesRanking, salesRanking, salesRankingBare)
+void BM_SalesRankingThreeStatements_bare(benchmark::State& s) { runTwin(s, salesRankingThreeStatementsBare); }
+BENCHMARK(BM_SalesRankingThreeStatements_bare)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 WINDOW(CustomerAccounts, accounts<TF_SK>, customerAccountsBare)
 WINDOW(PurchaseSummary, purchaseSummary, purchaseSummaryBare)
 WINDOW(SupplierAccounts, accounts<TF_FK>, supplierAccountsBare)
 WINDOW(RepairOrders, repairOrders, repairOrdersBare)
 WINDOW(SalesSummary, salesSummary, salesSummaryBare)
+void BM_SalesSummaryOneStatement_bare(benchmark::State& s) { runTwin(s, salesSummaryOneStatementBare); }
+BENCHMARK(BM_SalesSummaryOneStatement_bare)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 WINDOW(StockDistribution, stockDistribution, stockDistributionBare)
 WINDOW(BusinessHistory, businessHistory, businessHistoryBare)
 WINDOW(PeriodMovement, periodMovement, periodMovementBare)
