@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -17,12 +18,12 @@ constexpr int kPartsReadOneByOne = 2000;
 // Row ids up to this are found in a list, beyond it in a hash.
 constexpr qint64 kListedIds = qint64(1) << 22;
 
-constexpr char kCatalogue[] = "select PartBasic.rowid,PartBasic.P_Name,PartBasic.P_Unit,PartBasic.P_Type,"
-                              "coalesce(Part_Class.NoteName,'') from PartBasic left join Part_Class "
-                              "on Part_Class.Child_Num=PartBasic.P_Specifications";
-constexpr char kCataloguePart[] = "select PartBasic.rowid,PartBasic.P_Name,PartBasic.P_Unit,PartBasic.P_Type,"
-                                  "coalesce(Part_Class.NoteName,'') from PartBasic left join Part_Class "
-                                  "on Part_Class.Child_Num=PartBasic.P_Specifications where PartBasic.rowid=?1";
+constexpr char kCatalogue[] = "select rowid,P_Name,P_Unit,P_Type,P_Specifications from PartBasic";
+constexpr char kCataloguePart[] = "select rowid,P_Name,P_Unit,P_Type,P_Specifications from PartBasic where rowid=?1";
+// The categories' names per node, in the order of ix_Part_Class_node (node, then name), as a
+// part's left join on the node finds them.
+constexpr char kCategories[] = "select Child_Num,coalesce(NoteName,'') from Part_Class where Child_Num is not null "
+                               "order by Child_Num,NoteName";
 
 } // namespace
 
@@ -75,23 +76,42 @@ CatalogueRows::CatalogueRows(const QSqlDatabase& db, const PartsMet& parts)
 {
     if (parts.size() == 0)
         return;
-    // A part's rows come one after the other.
-    int rows = 0;
-    const auto take = [&](db::Statement& r, int part) {
+    // The few categories first: a part's rows are one per name of its node (NOCASE), or one with
+    // an empty name.
+    Texts names;
+    QHash<QByteArray, std::pair<int, int>> namesOf; // per folded node, its first name and count
+    QByteArray key;
+    {
+        db::Statement r(db, kCategories);
         while (r.next()) {
-            auto& [first, count] = m_of[std::size_t(part)];
+            auto& [first, count] = namesOf[codeKey(key, r.view(0))];
             if (count++ == 0)
-                first = rows;
-            ++rows;
-            for (int c = 1; c <= 4; ++c)
+                first = names.add(r.view(1));
+            else
+                names.add(r.view(1));
+        }
+    }
+    int rows = 0;
+    const auto take = [&](const db::Statement& r, int part) {
+        auto& [first, count] = m_of[std::size_t(part)];
+        if (count == 0)
+            first = rows;
+        std::pair<int, int> of{0, 0};
+        if (!r.isNull(4))
+            of = namesOf.value(codeKey(key, r.view(4)), {0, 0});
+        for (int i = 0; i < std::max(of.second, 1); ++i) {
+            ++count, ++rows;
+            for (int c = 1; c <= 3; ++c)
                 m_texts.add(r.view(c));
+            m_texts.add(of.second == 0 ? QByteArrayView("") : names.at(of.first + i));
         }
     };
     if (parts.size() < kPartsReadOneByOne) {
         db::Statement r(db, kCataloguePart);
         for (int part = 0; part < parts.size(); ++part) {
             r.bind(1, parts.id(part));
-            take(r, part);
+            while (r.next())
+                take(r, part);
             r.reset();
         }
         return;
@@ -110,24 +130,11 @@ CatalogueRows::CatalogueRows(const QSqlDatabase& db, const PartsMet& parts)
         }
     }
     db::Statement r(db, kCatalogue);
-    int part = -1;
-    qint64 last = 0;
-    bool started = false;
     while (r.next()) {
         const qint64 id = r.integer(0);
-        if (!started || id != last) {
-            started = true;
-            last = id;
-            part = id >= 0 && id < qint64(partOf.size()) ? partOf[std::size_t(id)] : far.value(id, -1);
-        }
-        if (part < 0)
-            continue;
-        auto& [first, count] = m_of[std::size_t(part)];
-        if (count++ == 0)
-            first = rows;
-        ++rows;
-        for (int c = 1; c <= 4; ++c)
-            m_texts.add(r.view(c));
+        const int part = id >= 0 && id < qint64(partOf.size()) ? partOf[std::size_t(id)] : far.value(id, -1);
+        if (part >= 0)
+            take(r, part);
     }
 }
 

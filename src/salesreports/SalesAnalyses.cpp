@@ -150,6 +150,16 @@ struct DayLine {
     double je, cost, asl, aje;
 };
 
+// The day of a stamp: its first ten characters, as substr(Date_Time,1,10) gives them.
+QByteArrayView dayOf(QByteArrayView stamp)
+{
+    qsizetype end = 0;
+    for (int chars = 0; end < stamp.size(); ++end)
+        if ((uchar(stamp[end]) & 0xC0) != 0x80 && chars++ == 10)
+            break;
+    return stamp.first(end);
+}
+
 // Reals in an index's order: NULL first.
 int compareReals(bool aNull, double a, bool bNull, double b)
 {
@@ -173,7 +183,7 @@ struct KindSums {
 // columns read from the catalogue once. They are folded as foldSales folds them.
 void partSummary(const QSqlDatabase& db, const SummaryFilter& f, const std::function<void(const PartSummaryRow&)>& put)
 {
-    SearchQuery q{QStringLiteral("select PartBasic.rowid,StockChange.P_ID,StockChange.Zt,substr(StockChange.Date_Time,1,10),"
+    SearchQuery q{QStringLiteral("select PartBasic.rowid,StockChange.P_ID,StockChange.Zt,StockChange.Date_Time,"
                                  "StockChange.Sl,StockChange.Dj,StockChange.Cb,StockChange.Auto_ID,StockChange.Sl*StockChange.Dj,"
                                  "StockChange.Sl*StockChange.Cb,abs(StockChange.Sl),StockChange.Dj*abs(StockChange.Sl)")
                       + partLinesFrom(f.customer) + QStringLiteral(" join PartBasic on PartBasic.P_ID=StockChange.P_ID"),
@@ -226,7 +236,7 @@ void partSummary(const QSqlDatabase& db, const SummaryFilter& f, const std::func
         db::Statement r(db, q.sql, q.args);
         while (r.next()) {
             const int kind = int(r.integer(2));
-            if (const QByteArrayView d = r.view(3); kind != dayKind || d != QByteArrayView(dayText)) {
+            if (const QByteArrayView d = dayOf(r.view(3)); kind != dayKind || d != QByteArrayView(dayText)) {
                 addDay();
                 dayKind = kind;
                 dayText = d.toByteArray();

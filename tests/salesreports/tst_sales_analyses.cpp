@@ -249,12 +249,17 @@ void TestSalesAnalyses::partPageOverManyParts()
                  "select 'CK7',4,printf('q%04d',i),1.2345,1+i%3,1,0,printf('2024-05-%02d 10:00:00',3+i%5),'总库','K1','散客','王芳' "
                  "from n union all select 'XT7',5,printf('q%04d',i),1.2345,-1,1,0,'2024-05-20 10:00:00','总库','K1','散客','王芳' "
                  "from n where i%7=0");
+    // Two codes the database tells apart and the fold does not (it folds every letter).
+    db::exec(db, "insert into PartBasic(P_ID,P_Name,P_Unit) values('Ä9','甲件','个'),('ä9','乙件','个')");
+    db::exec(db, "insert into StockChange(id,Zt,P_ID,Dj,Sl,Cb,wx_zt,Date_Time,W_Name,DW_ID,DW_Name) values"
+                 "('CK5',4,'Ä9',3,1,1,0,'2024-05-05 10:00:00','总库','K1','散客'),"
+                 "('CK5',4,'ä9',3,2,1,0,'2024-05-05 10:00:00','总库','K1','散客')");
     SummaryFilter models = may();
     models.categories = {"J1"};
     for (const SummaryFilter& f : {may(), models}) {
         const QList<FoldRow> rows = salesSummary(db, f, SummaryPage::Part);
         QCOMPARE(rows, foldSales(foldGroups(db, lineGroups(f))));
-        QCOMPARE(rows.size(), f.categories.isEmpty() ? 2003 : 1001);
+        QCOMPARE(rows.size(), f.categories.isEmpty() ? 2004 : 1001);
     }
     // Q0001: 2 sold at 1.2345; Q0007: 2 sold, 1 returned.
     QHash<QString, QString> text;
@@ -262,6 +267,7 @@ void TestSalesAnalyses::partPageOverManyParts()
         text.insert(r.key, rowText({r}) + u' ' + r.info.join(u'/'));
     QCOMPARE(text.value("q0001"), QStringLiteral("件1: 2 0 2 2.469 2 0.469 个//"));
     QCOMPARE(text.value("q0007"), QStringLiteral("件7: 2 1 1 1.2345 1 0.2345 个//"));
+    QCOMPARE(text.value("Ä9"), QStringLiteral("甲件: 3 0 3 9 3 6 个//"));
 }
 
 void TestSalesAnalyses::summaryDetails()
