@@ -5,6 +5,7 @@
 #include "platform/DbStatement.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -262,6 +263,23 @@ PartSummaryRow shownRow(const PartSummaryLine& l)
                           QString::fromUtf8(l.gg), QString::fromUtf8(l.splx), l.jhsl, l.thsl, l.zsl, l.dj, l.zje};
 }
 
+// round(v, 4) as the database gives it: away from half a unit the scaled value rounds as the
+// database's text of it does; at half a unit, or at ten million or more, the database rounds it.
+Fixed4 roundedAsDatabase(double v, db::Statement& round)
+{
+    const double scaled = v * 1e4;
+    if (std::fabs(scaled) < 1e10) {
+        const double fraction = std::fabs(scaled - std::trunc(scaled));
+        if (std::fabs(fraction - 0.5) > 0.01)
+            return Fixed4::fromUnits(std::llround(scaled));
+    }
+    round.bind(1, v);
+    round.next();
+    const Fixed4 out = Fixed4::fromDouble(round.real(0));
+    round.reset();
+    return out;
+}
+
 // Fewer groups than this find their parts one by one through the catalogue's key; more, and the
 // catalogue is read once.
 constexpr std::size_t kLookUpBelow = 1000;
@@ -324,26 +342,90 @@ void purchaseSummaryPartRows(const QSqlDatabase& db, const PurchaseQueryFilter& 
         return;
     }
 
-    // The groups as summaryPartGroups totals them, in the order its join takes them.
-    struct Group {
-        Text code;
+    // The groups as summaryPartGroups totals them, in the order its join takes them. The lines are
+    // put in that order here and summed in the order read, as the database sums a group's lines
+    // in the order its sort keeps them (the same order); its sort of every line through a
+    // temporary b-tree costs more than the rest of the report.
+    struct Line {
         quint64 prefix; // of the code
+        Text code;
+        int zt;
+        bool hasSl, hasDj;
+        double sl, dj;
+    };
+    std::vector<Line> lines;
+    {
+        SearchQuery q{QStringLiteral("select StockChange.P_ID,StockChange.Zt,StockChange.Sl,StockChange.Dj from StockChange"),
+                      {}};
+        Where w(q);
+        addFilterConditions(w, f, FilterOn::LinesPart);
+        q.sql += w.whereClause();
+        db::Statement r(db, q.sql, q.args);
+        while (r.next()) {
+            if (r.isNull(0)) // joins no part
+                continue;
+            const QByteArrayView code = r.view(0);
+            lines.push_back(Line{reports::codePrefixOf(code), texts.keep(code), int(r.integer(1)), !r.isNull(2), !r.isNull(3),
+                                 r.real(2), r.real(3)});
+        }
+    }
+    std::vector<quint32> byGroup(lines.size());
+    std::iota(byGroup.begin(), byGroup.end(), 0u);
+    const auto compareGroups = [&](const Line& a, const Line& b) {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix ? -1 : 1;
+        const int c = reports::compareCodes(texts.view(a.code), texts.view(b.code));
+        return c != 0 ? c : a.zt - b.zt;
+    };
+    std::stable_sort(byGroup.begin(), byGroup.end(),
+                     [&](quint32 x, quint32 y) { return compareGroups(lines[x], lines[y]) < 0; });
+    struct Group {
+        Text code; // as the group's first line spells it
         int zt;
         Fixed4 qty, price;
         qint32 part = -1; // among parts; -1: not in the catalogue, the join leaves it out
     };
     std::vector<Group> read;
     {
-        SearchQuery q{partTotalsSelect() + QStringLiteral(" from StockChange"), {}};
-        Where w(q);
-        addFilterConditions(w, f, FilterOn::LinesPart);
-        q.sql += w.whereClause() + QStringLiteral(" group by StockChange.P_ID,StockChange.Zt");
-        db::Statement r(db, q.sql, q.args);
-        while (r.next())
-            if (!r.isNull(0)) // joins no part
-                read.push_back(Group{texts.keep(r.view(0)), reports::codePrefixOf(r.view(0)), int(r.integer(1)),
-                                     Fixed4::fromDouble(r.real(2)), Fixed4::fromDouble(r.real(3))});
+        db::Statement round(db, "select round(?1,4)");
+        // The sums of quantity (returned as |Sl|), |Sl| and |Sl| × Dj, and whether a line gave
+        // each (a sum of none is NULL).
+        double sl = 0, abs = 0, amount = 0;
+        bool anySl = false, anyAmount = false;
+        const auto close = [&] {
+            Group& g = read.back();
+            if (anySl) {
+                g.qty = roundedAsDatabase(sl, round);
+                if (anyAmount && roundedAsDatabase(abs, round) != Fixed4())
+                    g.price = roundedAsDatabase(amount / abs, round);
+            }
+        };
+        const Line* first = nullptr;
+        for (const quint32 i : byGroup) {
+            const Line& l = lines[i];
+            if (!first || compareGroups(*first, l) != 0) {
+                if (first)
+                    close();
+                first = &l;
+                read.push_back(Group{l.code, l.zt, {}, {}});
+                sl = abs = amount = 0;
+                anySl = anyAmount = false;
+            }
+            if (!l.hasSl)
+                continue;
+            const double a = std::fabs(l.sl);
+            sl += l.zt == 2 ? l.sl : a;
+            abs += a;
+            anySl = true;
+            if (l.hasDj) {
+                amount += l.dj * a;
+                anyAmount = true;
+            }
+        }
+        if (first)
+            close();
     }
+    const auto prefixOf = [&](const Group& g) { return reports::codePrefixOf(texts.view(g.code)); };
     // Their parts: the catalogue matches codes ignoring case, as the join does.
     struct Part {
         Text name, unit, gg, model;
@@ -363,23 +445,38 @@ void purchaseSummaryPartRows(const QSqlDatabase& db, const PurchaseQueryFilter& 
             r.reset();
         }
     } else {
-        std::vector<quint32> byCode(read.size());
-        std::iota(byCode.begin(), byCode.end(), 0u);
-        const auto below = [&](const Group& g, quint64 prefix, QByteArrayView code) {
-            return g.prefix != prefix ? g.prefix < prefix : reports::compareCodes(texts.view(g.code), code) < 0;
+        // The groups are in code order already; the catalogue comes nearly so: the place after the
+        // last part found is tried first.
+        std::vector<quint64> prefixes(read.size());
+        std::transform(read.begin(), read.end(), prefixes.begin(), prefixOf);
+        const auto below = [&](std::size_t i, quint64 prefix, QByteArrayView code) {
+            return prefixes[i] != prefix ? prefixes[i] < prefix : reports::compareCodes(texts.view(read[i].code), code) < 0;
         };
-        std::sort(byCode.begin(), byCode.end(), [&](quint32 a, quint32 b) {
-            return below(read[a], read[b].prefix, texts.view(read[b].code));
-        });
+        const auto same = [&](std::size_t i, quint64 prefix, QByteArrayView code) {
+            return prefixes[i] == prefix && reports::compareCodes(texts.view(read[i].code), code) == 0;
+        };
+        std::size_t next = 0;
         db::Statement r(db, "select P_ID,P_Name,P_Unit,P_Type,P_Specifications from PartBasic");
         while (r.next()) {
             const QByteArrayView code = r.view(0);
             const quint64 prefix = reports::codePrefixOf(code);
-            auto it = std::lower_bound(byCode.begin(), byCode.end(), 0u,
-                                       [&](quint32 i, quint32) { return below(read[i], prefix, code); });
+            std::size_t at = next;
+            if (at >= read.size() || !same(at, prefix, code)) {
+                std::size_t from = 0, to = read.size();
+                while (from < to) {
+                    const std::size_t mid = from + (to - from) / 2;
+                    if (below(mid, prefix, code))
+                        from = mid + 1;
+                    else
+                        to = mid;
+                }
+                at = from;
+            }
             qint32 part = -1;
-            for (; it != byCode.end() && read[*it].prefix == prefix && reports::compareCodes(texts.view(read[*it].code), code) == 0; ++it)
-                read[*it].part = part < 0 ? (part = keepPart(r, 1)) : part;
+            for (; at < read.size() && same(at, prefix, code); ++at)
+                read[at].part = part < 0 ? (part = keepPart(r, 1)) : part;
+            if (part >= 0)
+                next = at;
         }
     }
     // The categories by code, then name, as their index gives a code's rows to the join.
