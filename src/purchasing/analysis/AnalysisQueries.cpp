@@ -8,8 +8,6 @@
 
 #include <cstring>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace purchasing {
@@ -64,8 +62,11 @@ void purchasePriceRows(const QSqlDatabase& db, const PriceFilter& f, const std::
                            r.real(9)});
         return;
     }
-    // The catalogue's names and units by code (codes folded as NOCASE compares them).
+    // The catalogue's names and units by code, in code order (codes folded as NOCASE compares
+    // them, the first eight bytes as a number).
     struct Part {
+        quint64 prefix;
+        quint32 code, size; // the folded code in folded
         quint32 name, unit; // in texts, each as its length and then its bytes; kNull for NULL
     };
     constexpr quint32 kNull = quint32(-1);
@@ -86,22 +87,22 @@ void purchasePriceRows(const QSqlDatabase& db, const PriceFilter& f, const std::
         std::memcpy(&size, texts.data() + at, sizeof size);
         return QByteArrayView(texts.data() + at + sizeof size, qsizetype(size));
     };
+    const auto codeOf = [&folded](const Part& p) { return std::string_view(folded.data() + p.code, p.size); };
     std::vector<Part> parts;
-    std::vector<std::pair<quint32, quint32>> codes; // each part's folded code in folded
     {
         db::Statement r(db, "select P_ID,P_Name,P_Unit from PartBasic");
         while (r.next()) {
             const QByteArrayView code = r.view(0); // the key: never NULL
-            codes.emplace_back(quint32(folded.size()), quint32(code.size()));
+            const auto at = quint32(folded.size());
             reports::appendFolded(folded, code);
-            parts.push_back(Part{keep(r.view(1)), keep(r.view(2))});
+            const std::string_view f(folded.data() + at, std::size_t(code.size()));
+            parts.push_back(Part{reports::codePrefix(f), at, quint32(code.size()), keep(r.view(1)), keep(r.view(2))});
         }
     }
-    // Found by hash: a line's part is anywhere in the catalogue.
-    std::unordered_map<std::string_view, quint32> byCode;
-    byCode.reserve(parts.size());
-    for (std::size_t i = 0; i < codes.size(); ++i)
-        byCode.emplace(std::string_view(folded.data() + codes[i].first, codes[i].second), quint32(i));
+    const auto before = [&](const Part& a, quint64 prefix, std::string_view code) {
+        return a.prefix != prefix ? a.prefix < prefix : codeOf(a) < code;
+    };
+    std::sort(parts.begin(), parts.end(), [&](const Part& a, const Part& b) { return before(a, b.prefix, codeOf(b)); });
 
     // The lines in the kind-and-date index's order, as the join reads them.
     SearchQuery q{QStringLiteral("select id,Date_Time,DW_Name,W_Name,P_ID,Dj,Sl,round(Dj*Sl,4) from StockChange"), {}};
@@ -117,10 +118,11 @@ void purchasePriceRows(const QSqlDatabase& db, const PriceFilter& f, const std::
             continue;
         probe.clear();
         reports::appendFolded(probe, code);
-        const auto found = byCode.find(probe);
-        if (found == byCode.end())
+        const quint64 prefix = reports::codePrefix(probe);
+        const auto it = std::lower_bound(parts.begin(), parts.end(), 0,
+                                         [&](const Part& p, int) { return before(p, prefix, probe); });
+        if (it == parts.end() || it->prefix != prefix || codeOf(*it) != probe)
             continue; // no longer in the catalogue: the join leaves the line out
-        const Part* it = &parts[found->second];
         each(PriceLine{r.view(0), r.view(1), r.view(2), r.view(3), code, text(it->name), text(it->unit), r.real(5), r.real(6),
                        r.real(7)});
     }
