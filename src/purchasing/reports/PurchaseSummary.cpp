@@ -1,10 +1,13 @@
 #include "purchasing/reports/PurchaseSummary.h"
 
+#include "docservices/reports/CodeOrder.h"
 #include "platform/Db.h"
 #include "platform/DbStatement.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
+#include <string>
 #include <vector>
 
 namespace purchasing {
@@ -53,17 +56,26 @@ QString linesFrom(const PurchaseQueryFilter& f)
 
 } // namespace
 
+namespace {
+
+// Per part code and kind: the received quantity (returned as |Sl|) and the average price.
+QString partTotalsSelect()
+{
+    return QStringLiteral("select StockChange.P_ID as P_ID,StockChange.Zt as Zt,"
+                          "round(sum(case when StockChange.Zt=2 then StockChange.Sl else abs(StockChange.Sl) end),4) as sl,"
+                          "case when round(sum(abs(StockChange.Sl)),4)=0 then 0 else "
+                          "round(sum(StockChange.Dj*abs(StockChange.Sl))/sum(abs(StockChange.Sl)),4) end as dj");
+}
+
+} // namespace
+
 SearchQuery summaryPartGroups(const PurchaseQueryFilter& f)
 {
     // The lines are totalled per part code and kind first (a short sort key, no name or
     // category fetched per line); each total then takes its part's columns and category.
     SearchQuery q{QStringLiteral("select g.P_ID,PartBasic.P_Name,PartBasic.P_Unit,PartBasic.P_Type,"
-                                 "coalesce(Part_Class.NoteName,'') as NoteName,g.Zt,g.sl,g.dj from ("
-                                 "select StockChange.P_ID as P_ID,StockChange.Zt as Zt,"
-                                 "round(sum(case when StockChange.Zt=2 then StockChange.Sl else abs(StockChange.Sl) end),4) as sl,"
-                                 "case when round(sum(abs(StockChange.Sl)),4)=0 then 0 else "
-                                 "round(sum(StockChange.Dj*abs(StockChange.Sl))/sum(abs(StockChange.Sl)),4) end as dj")
-                      + linesFrom(f),
+                                 "coalesce(Part_Class.NoteName,'') as NoteName,g.Zt,g.sl,g.dj from (")
+                      + partTotalsSelect() + linesFrom(f),
                   {}};
     Where w(q);
     addFilterConditions(w, f, FilterOn::LinesPart);
@@ -127,19 +139,91 @@ SearchQuery summaryDetail(const PurchaseQueryFilter& f, SummaryKey by, const QSt
     return q;
 }
 
-QList<PartSummaryRow> foldParts(QList<PartGroup> groups)
+namespace {
+
+// The texts of a read kept in one buffer: where each starts and its length, or NULL.
+struct Text {
+    quint32 at = 0;
+    quint32 size : 31 = 0;
+    quint32 null : 1 = 1;
+};
+
+class Texts {
+public:
+    Text keep(QByteArrayView v)
+    {
+        if (v.isNull())
+            return {};
+        Text t;
+        t.at = quint32(m_bytes.size());
+        t.size = quint32(v.size());
+        t.null = 0;
+        m_bytes.append(v.data(), std::size_t(v.size()));
+        return t;
+    }
+    QByteArrayView view(const Text& t) const
+    {
+        return t.null ? QByteArrayView() : QByteArrayView(m_bytes.data() + t.at, qsizetype(t.size));
+    }
+
+private:
+    std::string m_bytes;
+};
+
+bool isAscii(QByteArrayView v)
 {
-    const std::vector<int> order = byCodeThenKind(groups);
-    QList<PartSummaryRow> rows;
+    return std::all_of(v.begin(), v.end(), [](char c) { return uchar(c) < 0x80; });
+}
+
+// A part group as the fold takes it: the code, its part's name, unit and type and its category's
+// name.
+struct FoldGroup {
+    Text code, name, unit, gg, splx;
+    bool ascii = true; // the code
+    int zt = 0;
+    Fixed4 qty;
+    Fixed4 price;
+};
+
+// Codes ordered and matched ignoring case as QString does: a pair of ASCII codes byte by byte
+// with letters folded (the same order), any other pair through QString.
+int compareFoldCodes(QByteArrayView a, bool asciiA, QByteArrayView b, bool asciiB)
+{
+    if (asciiA && asciiB)
+        return reports::compareCodes(a.isNull() ? QByteArrayView("") : a, b.isNull() ? QByteArrayView("") : b);
+    return QString::fromUtf8(a).compare(QString::fromUtf8(b), Qt::CaseInsensitive);
+}
+
+// foldParts on groups whose texts are kept in texts: each row to each, in the order shown.
+void foldGroups(const Texts& texts, const std::vector<FoldGroup>& groups,
+                const std::function<void(const PartSummaryLine&)>& each)
+{
+    const auto compare = [&](const FoldGroup& a, const FoldGroup& b) {
+        return compareFoldCodes(texts.view(a.code), a.ascii, texts.view(b.code), b.ascii);
+    };
+    // By code, then kind; equal ones keep their order (the groups mostly come so already).
+    std::vector<quint32> order(groups.size());
+    std::iota(order.begin(), order.end(), 0u);
+    const auto before = [&](quint32 i, quint32 j) {
+        const int c = compare(groups[i], groups[j]);
+        return c != 0 ? c < 0 : groups[i].zt < groups[j].zt;
+    };
+    if (!std::is_sorted(order.begin(), order.end(), before))
+        std::stable_sort(order.begin(), order.end(), before);
+    struct Row {
+        quint32 first; // the group whose texts it shows
+        Fixed4 jhsl, thsl, zsl, dj, zje;
+    };
+    std::vector<Row> rows;
     rows.reserve(groups.size());
     // Codes equal ignoring case are neighbours in that order: a group adds to the last row or
     // starts one.
-    const PartGroup* last = nullptr;
-    for (int i : order) {
-        const PartGroup& g = groups[i];
-        if (!last || last->code.compare(g.code, Qt::CaseInsensitive) != 0) {
+    const FoldGroup* last = nullptr;
+    for (const quint32 i : order) {
+        const FoldGroup& g = groups[i];
+        if (!last || compare(*last, g) != 0) {
             last = &g;
-            PartSummaryRow r{g.code, g.name, g.unit, g.spec, g.type, {}, {}, {}, g.price, {}};
+            Row r{i, {}, {}, {}, g.price, {}};
             if (g.zt == 2) {
                 r.jhsl = r.zsl = g.qty;
             } else {
@@ -147,10 +231,10 @@ QList<PartSummaryRow> foldParts(QList<PartGroup> groups)
                 r.zsl = -g.qty;
             }
             r.zje = r.dj * r.zsl;
-            rows.append(std::move(r));
+            rows.push_back(r);
             continue;
         }
-        PartSummaryRow& r = rows.back();
+        Row& r = rows.back();
         if (g.zt == 2) {
             r.jhsl += g.qty;
             r.zsl += g.qty;
@@ -161,7 +245,59 @@ QList<PartSummaryRow> foldParts(QList<PartGroup> groups)
             r.zje -= g.price * g.qty;
         }
     }
-    return byAmountDescending(rows);
+    // By amount, largest first.
+    std::vector<quint32> shown(rows.size());
+    std::iota(shown.begin(), shown.end(), 0u);
+    std::stable_sort(shown.begin(), shown.end(), [&rows](quint32 i, quint32 j) { return rows[i].zje > rows[j].zje; });
+    for (const quint32 i : shown) {
+        const Row& r = rows[i];
+        const FoldGroup& g = groups[r.first];
+        each(PartSummaryLine{texts.view(g.code), texts.view(g.name), texts.view(g.unit), texts.view(g.gg),
+                             texts.view(g.splx), r.jhsl, r.thsl, r.zsl, r.dj, r.zje});
+    }
+}
+
+PartSummaryRow shownRow(const PartSummaryLine& l)
+{
+    return PartSummaryRow{QString::fromUtf8(l.spid), QString::fromUtf8(l.spmc), QString::fromUtf8(l.dw),
+                          QString::fromUtf8(l.gg), QString::fromUtf8(l.splx), l.jhsl, l.thsl, l.zsl, l.dj, l.zje};
+}
+
+// round(v, 4) as the database gives it: away from half a unit the scaled value rounds as the
+// database's text of it does; at half a unit, or at ten million or more, the database rounds it.
+Fixed4 roundedAsDatabase(double v, db::Statement& round)
+{
+    const double scaled = v * 1e4;
+    if (std::fabs(scaled) < 1e10) {
+        const double fraction = std::fabs(scaled - std::trunc(scaled));
+        if (std::fabs(fraction - 0.5) > 0.01)
+            return Fixed4::fromUnits(std::llround(scaled));
+    }
+    round.bind(1, v);
+    round.next();
+    const Fixed4 out = Fixed4::fromDouble(round.real(0));
+    round.reset();
+    return out;
+}
+
+// Fewer groups than this find their parts one by one through the catalogue's key; more, and the
+// catalogue is read once.
+constexpr std::size_t kLookUpBelow = 1000;
+
+} // namespace
+
+QList<PartSummaryRow> foldParts(QList<PartGroup> groups)
+{
+    Texts texts;
+    std::vector<FoldGroup> in;
+    in.reserve(std::size_t(groups.size()));
+    const auto keep = [&texts](const QString& v) { return v.isNull() ? Text() : texts.keep(v.toUtf8()); };
+    for (const PartGroup& g : groups)
+        in.push_back(FoldGroup{keep(g.code), keep(g.name), keep(g.unit), keep(g.spec), keep(g.type),
+                               isAscii(g.code.toUtf8()), g.zt, g.qty, g.price});
+    QList<PartSummaryRow> rows;
+    foldGroups(texts, in, [&rows](const PartSummaryLine& l) { rows << shownRow(l); });
+    return rows;
 }
 
 QList<TotalRow> foldTotals(QList<TotalGroup> groups)
@@ -189,15 +325,207 @@ QList<TotalRow> foldTotals(QList<TotalGroup> groups)
     return byAmountDescending(rows);
 }
 
+void purchaseSummaryPartRows(const QSqlDatabase& db, const PurchaseQueryFilter& f,
+                             const std::function<void(const PartSummaryLine&)>& each)
+{
+    Texts texts;
+    std::vector<FoldGroup> groups;
+    if (!reports::filterText(f.text).isNull() || !f.categories.isEmpty()) {
+        // The lines are read with their parts to be filtered on them: the groups come joined.
+        const SearchQuery q = summaryPartGroups(f);
+        db::Statement r(db, q.sql, q.args);
+        while (r.next())
+            groups.push_back(FoldGroup{texts.keep(r.view(0)), texts.keep(r.view(1)), texts.keep(r.view(2)),
+                                       texts.keep(r.view(3)), texts.keep(r.view(4)), isAscii(r.view(0)), int(r.integer(5)),
+                                       Fixed4::fromDouble(r.real(6)), Fixed4::fromDouble(r.real(7))});
+        foldGroups(texts, groups, each);
+        return;
+    }
+
+    // The groups as summaryPartGroups totals them, in the order its join takes them. The lines are
+    // put in that order here and summed in the order read, as the database sums a group's lines
+    // in the order its sort keeps them (the same order); its sort of every line through a
+    // temporary b-tree costs more than the rest of the report.
+    struct Line {
+        quint64 prefix; // of the code
+        Text code;
+        int zt;
+        bool hasSl, hasDj;
+        double sl, dj;
+    };
+    std::vector<Line> lines;
+    {
+        SearchQuery q{QStringLiteral("select StockChange.P_ID,StockChange.Zt,StockChange.Sl,StockChange.Dj from StockChange"),
+                      {}};
+        Where w(q);
+        addFilterConditions(w, f, FilterOn::LinesPart);
+        q.sql += w.whereClause();
+        db::Statement r(db, q.sql, q.args);
+        while (r.next()) {
+            if (r.isNull(0)) // joins no part
+                continue;
+            const QByteArrayView code = r.view(0);
+            lines.push_back(Line{reports::codePrefixOf(code), texts.keep(code), int(r.integer(1)), !r.isNull(2), !r.isNull(3),
+                                 r.real(2), r.real(3)});
+        }
+    }
+    std::vector<quint32> byGroup(lines.size());
+    std::iota(byGroup.begin(), byGroup.end(), 0u);
+    const auto compareGroups = [&](const Line& a, const Line& b) {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix ? -1 : 1;
+        const int c = reports::compareCodes(texts.view(a.code), texts.view(b.code));
+        return c != 0 ? c : a.zt - b.zt;
+    };
+    std::stable_sort(byGroup.begin(), byGroup.end(),
+                     [&](quint32 x, quint32 y) { return compareGroups(lines[x], lines[y]) < 0; });
+    struct Group {
+        Text code; // as the group's first line spells it
+        int zt;
+        Fixed4 qty, price;
+        qint32 part = -1; // among parts; -1: not in the catalogue, the join leaves it out
+    };
+    std::vector<Group> read;
+    {
+        db::Statement round(db, "select round(?1,4)");
+        // The sums of quantity (returned as |Sl|), |Sl| and |Sl| × Dj, and whether a line gave
+        // each (a sum of none is NULL).
+        double sl = 0, abs = 0, amount = 0;
+        bool anySl = false, anyAmount = false;
+        const auto close = [&] {
+            Group& g = read.back();
+            if (anySl) {
+                g.qty = roundedAsDatabase(sl, round);
+                if (anyAmount && roundedAsDatabase(abs, round) != Fixed4())
+                    g.price = roundedAsDatabase(amount / abs, round);
+            }
+        };
+        const Line* first = nullptr;
+        for (const quint32 i : byGroup) {
+            const Line& l = lines[i];
+            if (!first || compareGroups(*first, l) != 0) {
+                if (first)
+                    close();
+                first = &l;
+                read.push_back(Group{l.code, l.zt, {}, {}});
+                sl = abs = amount = 0;
+                anySl = anyAmount = false;
+            }
+            if (!l.hasSl)
+                continue;
+            const double a = std::fabs(l.sl);
+            sl += l.zt == 2 ? l.sl : a;
+            abs += a;
+            anySl = true;
+            if (l.hasDj) {
+                amount += l.dj * a;
+                anyAmount = true;
+            }
+        }
+        if (first)
+            close();
+    }
+    const auto prefixOf = [&](const Group& g) { return reports::codePrefixOf(texts.view(g.code)); };
+    // Their parts: the catalogue matches codes ignoring case, as the join does.
+    struct Part {
+        Text name, unit, gg, model;
+    };
+    std::vector<Part> parts;
+    const auto keepPart = [&](const db::Statement& r, int from) {
+        parts.push_back(Part{texts.keep(r.view(from)), texts.keep(r.view(from + 1)), texts.keep(r.view(from + 2)),
+                             texts.keep(r.view(from + 3))});
+        return qint32(parts.size() - 1);
+    };
+    if (read.size() < kLookUpBelow) {
+        db::Statement r(db, "select P_Name,P_Unit,P_Type,P_Specifications from PartBasic where P_ID=?1");
+        for (Group& g : read) {
+            r.bind(1, texts.view(g.code).toByteArray());
+            if (r.next())
+                g.part = keepPart(r, 0);
+            r.reset();
+        }
+    } else {
+        // The groups are in code order already; the catalogue comes nearly so: the place after the
+        // last part found is tried first.
+        std::vector<quint64> prefixes(read.size());
+        std::transform(read.begin(), read.end(), prefixes.begin(), prefixOf);
+        const auto below = [&](std::size_t i, quint64 prefix, QByteArrayView code) {
+            return prefixes[i] != prefix ? prefixes[i] < prefix : reports::compareCodes(texts.view(read[i].code), code) < 0;
+        };
+        const auto same = [&](std::size_t i, quint64 prefix, QByteArrayView code) {
+            return prefixes[i] == prefix && reports::compareCodes(texts.view(read[i].code), code) == 0;
+        };
+        std::size_t next = 0;
+        db::Statement r(db, "select P_ID,P_Name,P_Unit,P_Type,P_Specifications from PartBasic");
+        while (r.next()) {
+            const QByteArrayView code = r.view(0);
+            const quint64 prefix = reports::codePrefixOf(code);
+            std::size_t at = next;
+            if (at >= read.size() || !same(at, prefix, code)) {
+                std::size_t from = 0, to = read.size();
+                while (from < to) {
+                    const std::size_t mid = from + (to - from) / 2;
+                    if (below(mid, prefix, code))
+                        from = mid + 1;
+                    else
+                        to = mid;
+                }
+                at = from;
+            }
+            qint32 part = -1;
+            for (; at < read.size() && same(at, prefix, code); ++at)
+                read[at].part = part < 0 ? (part = keepPart(r, 1)) : part;
+            if (part >= 0)
+                next = at;
+        }
+    }
+    // The categories by code, then name, as their index gives a code's rows to the join.
+    struct Category {
+        Text code, name;
+    };
+    std::vector<Category> categories;
+    {
+        db::Statement r(db, "select Child_Num,NoteName from Part_Class");
+        while (r.next())
+            if (!r.isNull(0))
+                categories.push_back(Category{texts.keep(r.view(0)), texts.keep(r.view(1))});
+        std::stable_sort(categories.begin(), categories.end(), [&](const Category& a, const Category& b) {
+            const int c = reports::compareCodes(texts.view(a.code), texts.view(b.code));
+            return c != 0 ? c < 0 : reports::compareCodes(texts.view(a.name), texts.view(b.name)) < 0;
+        });
+    }
+    // A group per category row its part's model has (a model listed twice takes the group twice,
+    // as the join does), or one of no category.
+    groups.reserve(read.size());
+    for (const Group& g : read) {
+        if (g.part < 0)
+            continue;
+        const Part& p = parts[std::size_t(g.part)];
+        FoldGroup out{g.code, p.name, p.unit, p.gg, {}, isAscii(texts.view(g.code)), g.zt, g.qty, g.price};
+        auto from = categories.end(), to = categories.end();
+        if (!p.model.null) {
+            const QByteArrayView model = texts.view(p.model);
+            from = std::lower_bound(categories.begin(), categories.end(), model, [&](const Category& c, QByteArrayView m) {
+                return reports::compareCodes(texts.view(c.code), m) < 0;
+            });
+            to = std::find_if(from, categories.end(),
+                              [&](const Category& c) { return reports::compareCodes(texts.view(c.code), model) != 0; });
+        }
+        if (from == to)
+            groups.push_back(out);
+        for (; from != to; ++from) {
+            out.splx = from->name;
+            groups.push_back(out);
+        }
+    }
+    foldGroups(texts, groups, each);
+}
+
 QList<PartSummaryRow> purchaseSummaryByPart(const QSqlDatabase& db, const PurchaseQueryFilter& f)
 {
-    const SearchQuery q = summaryPartGroups(f);
-    db::Statement r(db, q.sql, q.args);
-    QList<PartGroup> groups;
-    while (r.next())
-        groups << PartGroup{r.text(0), r.text(1), r.text(2), r.text(3), r.text(4), int(r.integer(5)),
-                            Fixed4::fromVariant(r.value(6)), Fixed4::fromVariant(r.value(7))};
-    return foldParts(std::move(groups));
+    QList<PartSummaryRow> rows;
+    purchaseSummaryPartRows(db, f, [&rows](const PartSummaryLine& l) { rows << shownRow(l); });
+    return rows;
 }
 
 namespace {

@@ -4,6 +4,10 @@
 // behind a summary row. The filter is the purchase query's; every value is a bound parameter.
 #include "purchasing/reports/PurchaseQueries.h"
 
+#include <QByteArrayView>
+
+#include <functional>
+
 namespace purchasing {
 
 // Per part, one group per part and kind. qty: received quantity (sum Sl) for receipts, returned
@@ -63,6 +67,18 @@ namespace purchasing {
 // One row per code, the name of its first group; zsl = jhsl − thsl, zje = jhje − thje. Groups
 // taken by code, then kind; rows sorted by zje descending.
 QList<TotalRow> foldTotals(QList<TotalGroup> groups);
+
+// The part summary's rows in the order shown, as foldParts makes them from summaryPartGroups;
+// texts UTF-8 as stored and valid during the call only. Without a text or category filter the
+// groups are read without their parts, and the catalogue (or, for a few groups, each part) and
+// the categories are read apart and met here: a part and category look-up per group costs more
+// than the groups. Throws db::DbError.
+struct PartSummaryLine {
+    QByteArrayView spid, spmc, dw, gg, splx;
+    Fixed4 jhsl, thsl, zsl, dj, zje;
+};
+void purchaseSummaryPartRows(const QSqlDatabase& db, const PurchaseQueryFilter& f,
+                             const std::function<void(const PartSummaryLine&)>& each);
 
 // The three summaries, queried and folded. Throw db::DbError.
 QList<PartSummaryRow> purchaseSummaryByPart(const QSqlDatabase& db, const PurchaseQueryFilter& f);

@@ -115,36 +115,33 @@ void TF_P_cghz::queryTab(Tab& tab)
     // keeps its summary.
     struct Shown {
         grid::PackedRows out;
-        QList<ChartRow> chartRows;
+        ChartRows chartRows;
     };
     Shown shown = grid::readAway<Shown>(DM()->ADOConnection1(), [f, columns, which](const QSqlDatabase& db) {
         Shown s{grid::PackedRows(columns), {}};
         grid::PackedRows& out = s.out;
+        ChartRows& chart = s.chartRows;
         if (which == 0) {
-            const QList<PartSummaryRow> rows = purchaseSummaryByPart(db, f);
-            s.chartRows.reserve(rows.size());
-            for (const PartSummaryRow& r : rows) {
+            purchaseSummaryPartRows(db, f, [&](const PartSummaryLine& r) {
                 out.text(r.spid).text(r.spmc).text(r.dw).text(r.gg).text(r.splx).real(r.jhsl.toDouble());
                 out.real(r.thsl.toDouble()).real(r.zsl.toDouble()).real(r.dj.toDouble()).real(r.zje.toDouble());
-                s.chartRows << ChartRow{r.spmc, r.zje.toDouble(), r.zsl.toDouble()};
-            }
+                chart.add(r.spmc, r.zje.toDouble(), r.zsl.toDouble());
+            });
         } else {
             const QList<TotalRow> rows = which == 1 ? purchaseSummaryByType(db, f) : purchaseSummaryBySupplier(db, f);
-            s.chartRows.reserve(rows.size());
+            chart.rows.reserve(rows.size());
             for (const TotalRow& r : rows) {
                 putTotals(out, r);
-                s.chartRows << ChartRow{r.name, r.zje.toDouble(), r.zsl.toDouble()};
+                chart.add(r.name.toUtf8(), r.zje.toDouble(), r.zsl.toDouble());
             }
         }
         return s;
     });
-    grid::PackedRows& out = shown.out;
-    QList<ChartRow>& chartRows = shown.chartRows;
     const int index = tabIndex(tab);
     m_lastFilter[index] = f;
-    m_chartRows[index] = std::move(chartRows);
+    m_chartRows[index] = std::move(shown.chartRows);
     tab.summary->clearSort(); // a new table drops the old one's sort
-    tab.rows->setRows(std::move(out));
+    tab.rows->setRows(std::move(shown.out));
     rebuildChart(tab);
 }
 
@@ -154,11 +151,12 @@ void TF_P_cghz::rebuildChart(Tab& tab)
     tab.chart->setMarkDecimals(quantity ? 3 : 2); // as the grid shows them
     // Made when the chart is shown or read: a chart behind the table costs nothing per query.
     tab.chart->setBars([this, index = tabIndex(tab), quantity] {
-        const QList<ChartRow>& rows = m_chartRows[index];
+        const ChartRows& rows = m_chartRows[index];
         QList<charts::BarChart::Bar> bars;
-        bars.reserve(rows.size());
-        for (const ChartRow& r : rows)
-            bars << charts::BarChart::Bar{r.label, quantity ? r.quantity : r.amount};
+        bars.reserve(rows.rows.size());
+        for (const ChartRow& r : rows.rows)
+            bars << charts::BarChart::Bar{QString::fromUtf8(rows.labels.constData() + r.at, r.size),
+                                          quantity ? r.quantity : r.amount};
         return bars;
     });
 }

@@ -37,13 +37,23 @@ public:
 
 private:
     int tabIndex(const Tab& tab) const;
-    // A summary row as its bar: the label, the total amount and the total quantity.
+    // A summary row as its bar: the label (UTF-8, in the tab's labels), the total amount and the
+    // total quantity.
     struct ChartRow {
-        QString label;
+        qsizetype at = 0, size = 0;
         double amount = 0;
         double quantity = 0;
     };
     // The rows the chart is built from, in the summary's order.
-    QList<ChartRow> m_chartRows[3];
+    struct ChartRows {
+        QByteArray labels;
+        QList<ChartRow> rows;
+        void add(QByteArrayView label, double amount, double quantity)
+        {
+            rows << ChartRow{labels.size(), label.size(), amount, quantity};
+            labels.append(label);
+        }
+    };
+    ChartRows m_chartRows[3];
     purchasing::PurchaseQueryFilter m_lastFilter[3];
 };

@@ -6,6 +6,7 @@
 #include "core/LoginState.h"
 #include "docservices/reports/CounterpartLookup.h"
 #include "platform/Db.h"
+#include "platform/NumberText.h"
 #include "platform/charts/BarChart.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/reportkit/DateRangeBar.h"
@@ -172,6 +173,8 @@ private slots:
     void foldsReturnsOnlyAndFilters();
     void foldOrderAndZeroQuantity();
     void partGroupsMatchLineGroups();
+    void partRowsAsRead_data();
+    void partRowsAsRead();
     void details();
     void summaryWindow();
     void chartColoursCycle();
@@ -284,6 +287,54 @@ void TestPurchaseSummary::partGroupsMatchLineGroups()
         QVERIFY(!expected.isEmpty());
         QCOMPARE(rowTexts(db, purchasing::summaryPartGroups(f)), expected);
     }
+}
+
+void TestPurchaseSummary::partRowsAsRead_data()
+{
+    QTest::addColumn<bool>("many");
+    QTest::newRow("few parts") << false;
+    QTest::newRow("many parts") << true;
+}
+
+// The part rows as read for the window, by hand: a code written in two cases (one row, spelt as
+// its first receipt line), a model listed twice (its parts' groups taken twice, as the join takes
+// them), a part gone from the catalogue (no row), a part of no known model; with many parts, a
+// thousand more of equal amounts (in code order; the catalogue read once instead of per part).
+void TestPurchaseSummary::partRowsAsRead()
+{
+    QFETCH(bool, many);
+    testing::OpenSet set;
+    const QSqlDatabase db = set.db();
+    fill(db);
+    line(db, "RK3", 2, "2024-05-01 10:00:00", "p1", 1.5, 9.1234, "G1", "华达");
+    line(db, "TH3", 3, "2024-05-31 10:00:00", "p1", -0.25, 9.8765, "G1", "华达");
+    db::exec(db, "insert into Part_Class(Father_Num,Child_Num,NoteName) values('00000001','s','桑塔纳2000')");
+    line(db, "RK4", 2, "2024-05-05 10:00:00", "PX", 3, 4, "G2", "华通");
+    if (many)
+        db::execScript(db, QStringLiteral(
+            "with recursive n(i) as (select 0 union all select i+1 from n where i<999) "
+            "insert into PartBasic(P_ID,P_Name,P_Unit,P_Type) select printf('F%04d',999-i),'填充','个','' from n;\n"
+            "insert into StockChange(id,Zt,P_ID,Dj,Sl,Date_Time,W_Name,DW_ID,DW_Name) "
+            "select 'RK7',2,P_ID,1.5,2,'2024-05-27 08:00:00','总库','G3','华北' from PartBasic where P_ID like 'F%'"));
+    // P1: received 10 at 9.5, 2 at 10.25 and 1.5 at 9.1234 (129.1851 / 13.5 = 9.56927); returned
+    // 3 at 9.5 and 0.25 at 9.8765 (30.969125 / 3.25 = 9.52896); 9.5693 × 13.5 − 9.529 × 3.25.
+    QStringList expected{"P2 机油 桶 标准 捷达 4 0 4 30 120", "p1 刹车片 盒 标准 捷达王 13.5 3.25 10.25 9.5693 98.2163",
+                         "P4 灯泡 个 标准  5 0 5 2 10"};
+    if (many)
+        for (int i = 0; i < 1000; ++i)
+            expected << QStringLiteral("F%1 填充 个   2 0 2 1.5 3").arg(i, 4, 10, QLatin1Char('0'));
+    expected << QStringList{"P5 滤芯 个 标准 捷达 0 1 -1 8 -8", "P3 雨刮 根 标准 桑塔纳 2 4 -2 12 -24"};
+
+    QStringList got;
+    purchasing::purchaseSummaryPartRows(db, may(), [&got](const purchasing::PartSummaryLine& l) {
+        QStringList row;
+        for (QByteArrayView text : {l.spid, l.spmc, l.dw, l.gg, l.splx})
+            row << QString::fromUtf8(text);
+        for (Fixed4 v : {l.jhsl, l.thsl, l.zsl, l.dj, l.zje})
+            row << money::plainText(v);
+        got << row.join(' ');
+    });
+    QCOMPARE(got, expected);
 }
 
 void TestPurchaseSummary::details()
