@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <functional>
 #include <vector>
@@ -51,7 +52,8 @@ public:
     Span keep(QByteArrayView t)
     {
         const Span s{quint32(m_bytes.size()), quint32(t.size())};
-        m_bytes.append(t.data(), std::size_t(t.size()));
+        if (!t.isEmpty())
+            m_bytes.append(t.data(), std::size_t(t.size()));
         return s;
     }
     QByteArrayView view(Span s) const { return QByteArrayView(m_bytes.data() + s.at, s.size); }
@@ -121,6 +123,42 @@ private:
     std::vector<int> m_slots;
 };
 
+// A stamp as read: its key alone when it reads "yyyy-mm-dd hh:mm:ss" (the key written out gives it
+// back), else its text kept too.
+struct Stamp {
+    qint64 key = 0;
+    Span text;
+    bool kept = false;
+};
+
+// The key written out as "yyyy-mm-dd hh:mm:ss" (19 bytes).
+void writeStamp(char* out, qint64 key)
+{
+    static constexpr int digit[14] = {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18};
+    std::memcpy(out, "0000-00-00 00:00:00", 19);
+    for (int i = 13; i >= 0; --i, key /= 10)
+        out[digit[i]] = char('0' + key % 10);
+}
+
+Stamp keepStamp(Texts& texts, QByteArrayView stamp)
+{
+    Stamp s{stampKey(stamp), {}, false};
+    char written[19];
+    writeStamp(written, s.key);
+    if (stamp.size() != 19 || std::memcmp(written, stamp.data(), 19) != 0)
+        s.text = texts.keep(stamp), s.kept = true;
+    return s;
+}
+
+// The stamp's text, written into buffer (19 bytes) when only its key is kept.
+QByteArrayView textOf(const Texts& texts, const Stamp& s, char* buffer)
+{
+    if (s.kept)
+        return texts.view(s.text);
+    writeStamp(buffer, s.key);
+    return QByteArrayView(buffer, 19);
+}
+
 // A stocked part (numbered as the codes of its stock rows, in code order): its catalogue texts,
 // its stock, where its sales' stamps start in the list of every part's, the newest of each kind.
 struct StockedPart {
@@ -128,16 +166,17 @@ struct StockedPart {
     double qty = 0;
     bool listed = false;
     quint32 stamps = 0, stampCount = 0;
-    Span lastSale, lastRepairOrSale;
+    Stamp lastSale, lastRepairOrSale;
     bool sold = false, repairedOrSold = false;
 };
 
 // A purchase line of a stocked part: the supplier's group (names equal ignoring ASCII case), the
-// code and stamp as stored, the supplier's name as stored.
+// stamp, the supplier's name as stored, the code when it differs from the stock's.
 struct Bought {
     int part, group, name;
-    Span code, stamp;
-    bool noStamp;
+    Stamp stamp;
+    Span code;
+    bool noStamp, ownCode;
 };
 
 } // namespace
@@ -187,9 +226,10 @@ void unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days, const std::f
             const QByteArrayView stamp = r.view(2);
             sold.emplace_back(i, stampKey(stamp));
             ++p.stampCount;
-            const auto newer = [&](bool& has, Span& last) {
-                if (stamp > (has ? texts.view(last) : QByteArrayView("")))
-                    last = texts.keep(stamp), has = true;
+            const auto newer = [&](bool& has, Stamp& last) {
+                char buffer[19];
+                if (stamp > (has ? textOf(texts, last, buffer) : QByteArrayView("")))
+                    last = keepStamp(texts, stamp), has = true;
             };
             newer(p.repairedOrSold, p.lastRepairOrSale);
             if (r.integer(1) == 4)
@@ -228,7 +268,9 @@ void unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days, const std::f
                     groupOf.push_back(groups.add(name));
                 g = groupOf[std::size_t(n)];
             }
-            lines.push_back(Bought{i, g, n, texts.keep(r.view(0)), texts.keep(stamp), stamp.isNull()});
+            const QByteArrayView code = r.view(0);
+            const bool ownCode = code != codes.text(i);
+            lines.push_back(Bought{i, g, n, keepStamp(texts, stamp), ownCode ? texts.keep(code) : Span{}, stamp.isNull(), ownCode});
         }
     }
     // The groups' places in name order, a null name first.
@@ -271,26 +313,29 @@ void unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days, const std::f
             auto end = run + 1;
             for (; end != to && lines[*end].group == newest->group; ++end) {
                 const Bought& b = lines[*end];
-                if (newest->noStamp || (!b.noStamp && reports::compareCodes(texts.view(b.stamp), texts.view(newest->stamp)) > 0))
+                char x[19], y[19];
+                if (newest->noStamp
+                    || (!b.noStamp && reports::compareCodes(textOf(texts, b.stamp, x), textOf(texts, newest->stamp, y)) > 0))
                     newest = &b;
             }
             run = end;
-            const QByteArrayView bought = newest->noStamp ? QByteArrayView() : texts.view(newest->stamp);
+            char boughtText[19], shownText[19];
+            const QByteArrayView bought = newest->noStamp ? QByteArrayView() : textOf(texts, newest->stamp, boughtText);
             QByteArrayView shown;
             if (rule == UnsoldRule::NeverSold) {
                 if (p.sold)
                     continue;
             } else {
                 // Listed unless a sale or repair sale falls from the purchase to days later.
-                const qint64 since = stampKey(bought);
+                const qint64 since = newest->stamp.key;
                 const qint64 until = daysLater(since, days);
                 const qint64* hit = std::lower_bound(partStamps, partStamps + p.stampCount, since);
                 if (hit != partStamps + p.stampCount && *hit <= until)
                     continue;
                 if (p.repairedOrSold)
-                    shown = texts.view(p.lastRepairOrSale);
+                    shown = textOf(texts, p.lastRepairOrSale, shownText);
             }
-            each(UnsoldLine{texts.view(newest->code), texts.view(p.name), texts.view(p.unit), texts.view(p.spec), p.qty, bought,
+            each(UnsoldLine{newest->ownCode ? texts.view(newest->code) : codes.text(int(i)), texts.view(p.name), texts.view(p.unit), texts.view(p.spec), p.qty, bought,
                             shown, newest->name < 0 ? QByteArrayView() : names.text(newest->name), texts.view(p.remark)});
         }
     }
