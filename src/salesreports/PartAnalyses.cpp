@@ -126,9 +126,10 @@ private:
 // A stamp as read: its key alone when it reads "yyyy-mm-dd hh:mm:ss" (the key written out gives it
 // back), else its text kept too.
 struct Stamp {
+    static constexpr quint32 kKeyOnly = ~quint32(0);
     qint64 key = 0;
-    Span text;
-    bool kept = false;
+    Span text{kKeyOnly, 0};
+    bool kept() const { return text.at != kKeyOnly; }
 };
 
 // The key written out as "yyyy-mm-dd hh:mm:ss" (19 bytes).
@@ -142,18 +143,19 @@ void writeStamp(char* out, qint64 key)
 
 Stamp keepStamp(Texts& texts, QByteArrayView stamp)
 {
-    Stamp s{stampKey(stamp), {}, false};
+    Stamp s;
+    s.key = stampKey(stamp);
     char written[19];
     writeStamp(written, s.key);
     if (stamp.size() != 19 || std::memcmp(written, stamp.data(), 19) != 0)
-        s.text = texts.keep(stamp), s.kept = true;
+        s.text = texts.keep(stamp);
     return s;
 }
 
 // The stamp's text, written into buffer (19 bytes) when only its key is kept.
 QByteArrayView textOf(const Texts& texts, const Stamp& s, char* buffer)
 {
-    if (s.kept)
+    if (s.kept())
         return texts.view(s.text);
     writeStamp(buffer, s.key);
     return QByteArrayView(buffer, 19);
@@ -164,18 +166,17 @@ QByteArrayView textOf(const Texts& texts, const Stamp& s, char* buffer)
 struct StockedPart {
     Span name, spec, unit, remark;
     double qty = 0;
-    bool listed = false;
+    bool listed = false, sold = false, repairedOrSold = false;
     quint32 stamps = 0, stampCount = 0;
     Stamp lastSale, lastRepairOrSale;
-    bool sold = false, repairedOrSold = false;
 };
 
 // A purchase line of a stocked part: the supplier's group (names equal ignoring ASCII case), the
 // stamp, the supplier's name as stored, the code when it differs from the stock's.
 struct Bought {
-    int part, group, name;
     Stamp stamp;
     Span code;
+    int part, group, name;
     bool noStamp, ownCode;
 };
 
@@ -189,12 +190,17 @@ void unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days, const std::f
     std::vector<StockedPart> parts;
     Texts texts;
     {
-        // The stock per part in code order, from its index alone.
+        // The stock per part in code order, from its index alone; the parts made once their
+        // number is known (fresh memory is costly: each page written once).
+        std::vector<double> qty;
         db::Statement r(db, "select P_ID,round(sum(Part_SL),4) from Stock group by P_ID order by P_ID");
         while (r.next()) {
             codes.add(r.view(0));
-            parts.push_back(StockedPart{{}, {}, {}, {}, r.real(1), false, 0, 0, {}, {}, false, false});
+            qty.push_back(r.real(1));
         }
+        parts.resize(qty.size());
+        for (std::size_t i = 0; i < qty.size(); ++i)
+            parts[i].qty = qty[i];
     }
     {
         // The catalogue read once for the stocked parts' texts (a look-up per stocked part costs
@@ -270,7 +276,7 @@ void unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days, const std::f
             }
             const QByteArrayView code = r.view(0);
             const bool ownCode = code != codes.text(i);
-            lines.push_back(Bought{i, g, n, keepStamp(texts, stamp), ownCode ? texts.keep(code) : Span{}, stamp.isNull(), ownCode});
+            lines.push_back(Bought{keepStamp(texts, stamp), ownCode ? texts.keep(code) : Span{}, i, g, n, stamp.isNull(), ownCode});
         }
     }
     // The groups' places in name order, a null name first.
