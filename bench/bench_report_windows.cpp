@@ -658,8 +658,9 @@ Twin supplierSalesBare()
 }
 
 // Per stocked part and supplier its newest purchase, unless a sale or repair sale of the part
-// falls on that moment (0 days after it).
-Twin unsoldBare()
+// falls on that moment (0 days after it), in one statement (the twin up to the window's read in
+// memory; kept for comparison).
+Twin unsoldOneStatementBare()
 {
     return rowsOf("select b.P_ID,p.P_Name,p.P_Unit,p.P_Type,k.kcsl,b.jhrq,x.xsrq,b.DW_Name,p.P_BZ "
                   "from (select P_ID,DW_Name,max(Date_Time) jhrq from StockChange where Zt=2 group by P_ID,DW_Name) b "
@@ -669,6 +670,77 @@ Twin unsoldBare()
                   "on x.P_ID=b.P_ID "
                   "where not exists (select 1 from StockChange s where s.P_ID=b.P_ID and s.Date_Time=b.jhrq "
                   "and s.Zt in (4,6)) order by b.P_ID,b.DW_Name");
+}
+
+// The same rows the way the window reads them: the stock per part, the parts, the sales and
+// repair sales and the purchase lines each read once; the purchase lines grouped in memory by part
+// and supplier (lower-cased), parts found by code.
+Twin unsoldBare()
+{
+    const auto lower = [](const unsigned char* t, int n) {
+        std::string s(reinterpret_cast<const char*>(t ? t : reinterpret_cast<const unsigned char*>("")), std::size_t(n));
+        for (char& c : s)
+            c = (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+        return s;
+    };
+    const auto text = [](sqlite3_stmt* st, int c) {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+        return t ? std::string(t, std::size_t(sqlite3_column_bytes(st, c))) : std::string();
+    };
+    struct Part {
+        bool found = false;
+        double kcsl = 0;
+        std::string name, unit, type, remark, xsrq;
+        std::vector<std::string> sold;
+    };
+    std::unordered_map<std::string, Part> parts;
+    sqlite3_stmt* st = statement("select P_ID,sum(Part_SL) from Stock group by P_ID");
+    while (sqlite3_step(st) == SQLITE_ROW)
+        parts[lower(sqlite3_column_text(st, 0), sqlite3_column_bytes(st, 0))].kcsl = sqlite3_column_double(st, 1);
+    sqlite3_reset(st);
+    st = statement("select P_ID,P_Name,P_Unit,P_Type,P_BZ from PartBasic");
+    while (sqlite3_step(st) == SQLITE_ROW)
+        if (auto it = parts.find(lower(sqlite3_column_text(st, 0), sqlite3_column_bytes(st, 0))); it != parts.end())
+            it->second.found = true, it->second.name = text(st, 1), it->second.unit = text(st, 2),
+            it->second.type = text(st, 3), it->second.remark = text(st, 4);
+    sqlite3_reset(st);
+    st = statement("select P_ID,Date_Time from StockChange where Zt in (4,6)");
+    while (sqlite3_step(st) == SQLITE_ROW)
+        if (auto it = parts.find(lower(sqlite3_column_text(st, 0), sqlite3_column_bytes(st, 0))); it != parts.end()) {
+            std::string when = text(st, 1);
+            it->second.xsrq = std::max(it->second.xsrq, when);
+            it->second.sold.push_back(std::move(when));
+        }
+    sqlite3_reset(st);
+    for (auto& [code, p] : parts)
+        std::sort(p.sold.begin(), p.sold.end());
+    struct Line {
+        std::string pid, supplier, code, name, when;
+    };
+    std::vector<Line> lines;
+    st = statement("select P_ID,DW_Name,Date_Time from StockChange where Zt=2");
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        std::string pid = lower(sqlite3_column_text(st, 0), sqlite3_column_bytes(st, 0));
+        if (auto it = parts.find(pid); it != parts.end() && it->second.found)
+            lines.push_back(Line{std::move(pid), lower(sqlite3_column_text(st, 1), sqlite3_column_bytes(st, 1)), text(st, 0),
+                                 text(st, 1), text(st, 2)});
+    }
+    sqlite3_reset(st);
+    std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
+        return std::tie(a.pid, a.supplier, b.when) < std::tie(b.pid, b.supplier, a.when); // the newest first
+    });
+    Twin t;
+    t.titles = {"p_id", "p_name", "dw", "gg", "kcsl", "jhrq", "xsrq", "dwname", "bz"};
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Line& l = lines[i];
+        if (i > 0 && lines[i - 1].pid == l.pid && lines[i - 1].supplier == l.supplier)
+            continue;
+        const Part& p = parts[l.pid];
+        if (std::binary_search(p.sold.begin(), p.sold.end(), l.when))
+            continue;
+        t.rows.push_back(Row{l.code, p.name, p.unit, p.type, p.kcsl, l.when, p.xsrq, l.name, p.remark});
+    }
+    return t;
 }
 
 // The three rankings of the range's part lines (sales, returns, repair parts) as three grouped
@@ -1045,6 +1117,8 @@ WINDOW(SupplierSales, supplierSales, supplierSalesBare)
 void BM_SupplierSalesOneStatement_bare(benchmark::State& s) { runTwin(s, supplierSalesOneStatementBare); }
 BENCHMARK(BM_SupplierSalesOneStatement_bare)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 WINDOW(UnsoldParts, unsoldParts, unsoldBare)
+void BM_UnsoldPartsOneStatement_bare(benchmark::State& s) { runTwin(s, unsoldOneStatementBare); }
+BENCHMARK(BM_UnsoldPartsOneStatement_bare)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 WINDOW(SalesRanking, salesRanking, salesRankingBare)
 void BM_SalesRankingThreeStatements_bare(benchmark::State& s) { runTwin(s, salesRankingThreeStatementsBare); }
 BENCHMARK(BM_SalesRankingThreeStatements_bare)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <functional>
 #include <vector>
@@ -41,123 +42,308 @@ qint64 daysLater(qint64 key, int days)
     return (qint64(later.year()) * 10000 + later.month() * 100 + later.day()) * 1000000 + key % 1000000;
 }
 
-// A stocked part: its figures (texts as stored, UTF-8), the stamps of its sales and repair sales
-// in order, and the newest of each kind.
-struct StockedPart {
-    QByteArray code, name, spec, unit, remark;
-    double qty = 0;
-    std::vector<qint64> stamps;
-    QByteArray lastSale, lastRepairOrSale;
+// Texts kept end to end in one buffer, each named by where it starts and its length.
+struct Span {
+    quint32 at = 0, size = 0;
 };
 
-// Copies bytes into a buffer of the same owner (no new allocation while it is large enough).
-void assign(QByteArray& to, QByteArrayView from)
+class Texts {
+public:
+    Span keep(QByteArrayView t)
+    {
+        const Span s{quint32(m_bytes.size()), quint32(t.size())};
+        if (!t.isEmpty())
+            m_bytes.append(t.data(), std::size_t(t.size()));
+        return s;
+    }
+    QByteArrayView view(Span s) const { return QByteArrayView(m_bytes.data() + s.at, s.size); }
+
+private:
+    std::string m_bytes;
+};
+
+// Distinct texts, each given a number in the order first seen; found again by their bytes, or by
+// their bytes with ASCII letters folded (as a NOCASE column compares them).
+class TextIds {
+public:
+    explicit TextIds(bool folded) : m_folded(folded) { m_slots.assign(1024, -1); }
+
+    // The number of t, -1 when it was never added.
+    int find(QByteArrayView t) const
+    {
+        for (std::size_t i = hash(t) & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1)) {
+            const int id = m_slots[i];
+            if (id < 0 || same(m_texts.view(m_spans[std::size_t(id)]), t))
+                return id;
+        }
+    }
+    int add(QByteArrayView t)
+    {
+        if (const int id = find(t); id >= 0)
+            return id;
+        if ((m_spans.size() + 1) * 2 > m_slots.size())
+            grow();
+        const int id = int(m_spans.size());
+        m_spans.push_back(m_texts.keep(t));
+        place(id);
+        return id;
+    }
+    QByteArrayView text(int id) const { return m_texts.view(m_spans[std::size_t(id)]); }
+    int size() const { return int(m_spans.size()); }
+
+private:
+    std::size_t hash(QByteArrayView t) const
+    {
+        quint64 h = 14695981039346656037ull; // FNV-1a
+        for (const char c : t)
+            h = (h ^ uchar(m_folded ? reports::foldCodeByte(c) : c)) * 1099511628211ull;
+        return std::size_t(h ^ (h >> 29));
+    }
+    bool same(QByteArrayView a, QByteArrayView b) const
+    {
+        return m_folded ? reports::compareCodes(a, b) == 0 : a == b;
+    }
+    void place(int id)
+    {
+        std::size_t i = hash(text(id)) & (m_slots.size() - 1);
+        while (m_slots[i] >= 0)
+            i = (i + 1) & (m_slots.size() - 1);
+        m_slots[i] = id;
+    }
+    void grow()
+    {
+        m_slots.assign(m_slots.size() * 2, -1);
+        for (int id = 0; id < size(); ++id)
+            place(id);
+    }
+
+    bool m_folded;
+    Texts m_texts;
+    std::vector<Span> m_spans;
+    std::vector<int> m_slots;
+};
+
+// A stamp as read: its key alone when it reads "yyyy-mm-dd hh:mm:ss" (the key written out gives it
+// back), else its text kept too.
+struct Stamp {
+    static constexpr quint32 kKeyOnly = ~quint32(0);
+    qint64 key = 0;
+    Span text{kKeyOnly, 0};
+    bool kept() const { return text.at != kKeyOnly; }
+};
+
+// The key written out as "yyyy-mm-dd hh:mm:ss" (19 bytes).
+void writeStamp(char* out, qint64 key)
 {
-    to.resize(from.size());
-    std::copy(from.begin(), from.end(), to.data());
+    static constexpr int digit[14] = {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18};
+    std::memcpy(out, "0000-00-00 00:00:00", 19);
+    for (int i = 13; i >= 0; --i, key /= 10)
+        out[digit[i]] = char('0' + key % 10);
 }
+
+Stamp keepStamp(Texts& texts, QByteArrayView stamp)
+{
+    Stamp s;
+    s.key = stampKey(stamp);
+    char written[19];
+    writeStamp(written, s.key);
+    if (stamp.size() != 19 || std::memcmp(written, stamp.data(), 19) != 0)
+        s.text = texts.keep(stamp);
+    return s;
+}
+
+// The stamp's text, written into buffer (19 bytes) when only its key is kept.
+QByteArrayView textOf(const Texts& texts, const Stamp& s, char* buffer)
+{
+    if (s.kept())
+        return texts.view(s.text);
+    writeStamp(buffer, s.key);
+    return QByteArrayView(buffer, 19);
+}
+
+// A stocked part (numbered as the codes of its stock rows, in code order): its catalogue texts,
+// its stock, where its sales' stamps start in the list of every part's, the newest of each kind.
+struct StockedPart {
+    Span name, spec, unit, remark;
+    double qty = 0;
+    bool listed = false, sold = false, repairedOrSold = false;
+    quint32 stamps = 0, stampCount = 0;
+    Stamp lastSale, lastRepairOrSale;
+};
+
+// A purchase line of a stocked part: the supplier's group (names equal ignoring ASCII case), the
+// stamp, the supplier's name as stored, the code when it differs from the stock's.
+struct Bought {
+    Stamp stamp;
+    Span code;
+    int part, group, name;
+    bool noStamp, ownCode;
+};
 
 } // namespace
 
 void unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days, const std::function<void(const UnsoldLine&)>& each)
 {
-    // Part codes compare as the database does: ASCII letters ignoring case.
+    // Codes compare as the database does: ASCII letters ignoring case. Every part, sale and
+    // purchase is found by number; each text is kept once in a buffer.
+    TextIds codes(true);
     std::vector<StockedPart> parts;
-    QHash<QByteArray, qsizetype> at;
-    QByteArray key;
+    Texts texts;
     {
-        // The stock per part in code order (its index alone), then the catalogue read once for
-        // the parts' texts: a look-up per stocked part costs more than the catalogue. Parts no
-        // longer in the catalogue drop out, as a join would drop them.
-        std::vector<quint64> prefixes;
-        std::vector<bool> listed;
-        {
-            db::Statement r(db, "select P_ID,round(sum(Part_SL),4) from Stock group by P_ID");
-            while (r.next()) {
-                prefixes.push_back(reports::codePrefixOf(r.view(0)));
-                parts.push_back(StockedPart{r.utf8(0), {}, {}, {}, {}, r.real(1), {}, {}, {}});
-            }
+        // The stock per part in code order, from its index alone; the parts made once their
+        // number is known (fresh memory is costly: each page written once).
+        std::vector<double> qty;
+        db::Statement r(db, "select P_ID,round(sum(Part_SL),4) from Stock group by P_ID order by P_ID");
+        while (r.next()) {
+            codes.add(r.view(0));
+            qty.push_back(r.real(1));
         }
-        listed.assign(parts.size(), false);
+        parts.resize(qty.size());
+        for (std::size_t i = 0; i < qty.size(); ++i)
+            parts[i].qty = qty[i];
+    }
+    {
+        // The catalogue read once for the stocked parts' texts (a look-up per stocked part costs
+        // more). A part no longer in the catalogue drops out, as a join would drop it.
         db::Statement r(db, "select P_ID,P_Name,P_Type,P_Unit,P_BZ from PartBasic");
         while (r.next()) {
-            const QByteArrayView code = r.view(0);
-            const quint64 prefix = reports::codePrefixOf(code);
-            const auto it = std::lower_bound(prefixes.begin(), prefixes.end(), prefix);
-            for (auto i = std::size_t(it - prefixes.begin()); i < parts.size() && prefixes[i] == prefix; ++i) {
-                StockedPart& p = parts[i];
-                if (reports::compareCodes(p.code, code) != 0)
-                    continue;
-                listed[i] = true;
-                p.name = r.utf8(1);
-                p.spec = r.utf8(2);
-                p.unit = r.utf8(3);
-                p.remark = r.utf8(4);
-                break;
-            }
-        }
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < parts.size(); ++i)
-            if (listed[i])
-                parts[kept++] = std::move(parts[i]);
-        parts.resize(kept);
-        at.reserve(qsizetype(kept));
-        for (std::size_t i = 0; i < kept; ++i) {
-            codeKey(key, parts[i].code);
-            at.insert(QByteArray(key.constData(), key.size()), qsizetype(i));
+            const int i = codes.find(r.view(0));
+            if (i < 0)
+                continue;
+            StockedPart& p = parts[std::size_t(i)];
+            p.listed = true;
+            p.name = texts.keep(r.view(1));
+            p.spec = texts.keep(r.view(2));
+            p.unit = texts.keep(r.view(3));
+            p.remark = texts.keep(r.view(4));
         }
     }
-    // One pass over the sales lines of stocked parts; a probe per purchase would read a part's
-    // history again for each supplier.
+    // One pass over the sales and repair sales: each stamp under its part, the parts' lists then
+    // laid end to end in part order and each sorted.
+    std::vector<qint64> stamps;
     {
+        std::vector<std::pair<int, qint64>> sold;
         db::Statement r(db, "select P_ID,Zt,Date_Time from StockChange where Zt in (4,6)");
         while (r.next()) {
-            const auto found = at.constFind(codeKey(key, r.view(0)));
-            if (found == at.constEnd())
+            const int i = codes.find(r.view(0));
+            if (i < 0 || !parts[std::size_t(i)].listed)
                 continue;
-            StockedPart& p = parts[std::size_t(*found)];
+            StockedPart& p = parts[std::size_t(i)];
             const QByteArrayView stamp = r.view(2);
-            p.stamps.push_back(stampKey(stamp));
-            if (stamp > QByteArrayView(p.lastRepairOrSale))
-                assign(p.lastRepairOrSale, stamp);
-            if (r.integer(1) == 4 && stamp > QByteArrayView(p.lastSale))
-                assign(p.lastSale, stamp);
+            sold.emplace_back(i, stampKey(stamp));
+            ++p.stampCount;
+            const auto newer = [&](bool& has, Stamp& last) {
+                char buffer[19];
+                if (stamp > (has ? textOf(texts, last, buffer) : QByteArrayView("")))
+                    last = keepStamp(texts, stamp), has = true;
+            };
+            newer(p.repairedOrSold, p.lastRepairOrSale);
+            if (r.integer(1) == 4)
+                newer(p.sold, p.lastSale);
         }
+        quint32 at = 0;
         for (StockedPart& p : parts)
-            std::sort(p.stamps.begin(), p.stamps.end());
+            p.stamps = at, at += p.stampCount, p.stampCount = 0;
+        stamps.resize(at);
+        for (const auto& [i, key] : sold) {
+            StockedPart& p = parts[std::size_t(i)];
+            stamps[p.stamps + p.stampCount++] = key;
+        }
+        for (const StockedPart& p : parts)
+            std::sort(stamps.begin() + p.stamps, stamps.begin() + p.stamps + p.stampCount);
     }
-    // Per part and supplier the newest purchase, in part order: the part found once per run of
-    // its rows.
-    db::Statement r(db, "select P_ID,DW_Name,max(Date_Time) from StockChange where Zt=2 "
-                        "group by P_ID,DW_Name order by P_ID,DW_Name");
-    const StockedPart* p = nullptr;
-    QByteArray lastCode;
-    while (r.next()) {
-        const QByteArrayView code = r.view(0);
-        if (p == nullptr || code != QByteArrayView(lastCode)) {
-            assign(lastCode, code);
-            const auto found = at.constFind(codeKey(key, code));
-            p = found == at.constEnd() ? nullptr : &parts[std::size_t(*found)];
-            if (p == nullptr) {
-                lastCode.clear(); // not stocked anywhere: looked up again on its next row
+    // The purchases read in the order of their index (stamp, code, supplier: the order in which
+    // max() meets them), then ordered by part and, within a part, by supplier, each part's and
+    // supplier's lines staying in that order. Per part and supplier the newest line makes a row:
+    // its stamp, and its code and supplier as stored; of lines with equal stamps, the first.
+    std::vector<Bought> lines;
+    TextIds names(false), groups(true);
+    std::vector<int> groupOf; // per name its group; a null name is name -1, group -1
+    {
+        db::Statement r(db, "select P_ID,DW_Name,Date_Time from StockChange where Zt=2 "
+                            "order by Date_Time,P_ID,DW_Name");
+        while (r.next()) {
+            const int i = codes.find(r.view(0));
+            if (i < 0 || !parts[std::size_t(i)].listed)
                 continue;
+            const QByteArrayView name = r.view(1), stamp = r.view(2);
+            int n = -1, g = -1;
+            if (!name.isNull()) {
+                n = names.add(name);
+                if (n == int(groupOf.size()))
+                    groupOf.push_back(groups.add(name));
+                g = groupOf[std::size_t(n)];
             }
+            const QByteArrayView code = r.view(0);
+            const bool ownCode = code != codes.text(i);
+            lines.push_back(Bought{keepStamp(texts, stamp), ownCode ? texts.keep(code) : Span{}, i, g, n, stamp.isNull(), ownCode});
         }
-        const QByteArrayView bought = r.view(2);
-        QByteArrayView shown;
-        if (rule == UnsoldRule::NeverSold) {
-            if (!p->lastSale.isEmpty())
-                continue;
-        } else {
-            // Listed unless a sale or repair sale falls from the purchase to days later.
-            const qint64 from = stampKey(bought);
-            const qint64 until = daysLater(from, days);
-            const auto first = std::lower_bound(p->stamps.begin(), p->stamps.end(), from);
-            if (first != p->stamps.end() && *first <= until)
-                continue;
-            shown = p->lastRepairOrSale;
+    }
+    // The groups' places in name order, a null name first.
+    std::vector<int> rank(std::size_t(groups.size()) + 1);
+    {
+        std::vector<int> order(std::size_t(groups.size()));
+        for (int g = 0; g < groups.size(); ++g)
+            order[std::size_t(g)] = g;
+        std::sort(order.begin(), order.end(),
+                  [&](int a, int b) { return reports::compareCodes(groups.text(a), groups.text(b)) < 0; });
+        rank[0] = 0;
+        for (std::size_t k = 0; k < order.size(); ++k)
+            rank[std::size_t(order[k]) + 1] = int(k) + 1;
+    }
+    const auto placeOf = [&rank](const Bought& b) { return rank[std::size_t(b.group + 1)]; };
+    std::vector<quint32> first(parts.size() + 1, 0); // per part where its lines start
+    for (const Bought& b : lines)
+        ++first[std::size_t(b.part) + 1];
+    for (std::size_t i = 1; i < first.size(); ++i)
+        first[i] += first[i - 1];
+    std::vector<quint32> byPart(lines.size());
+    {
+        std::vector<quint32> next(first.begin(), first.end() - 1);
+        for (quint32 k = 0; k < quint32(lines.size()); ++k)
+            byPart[next[std::size_t(lines[k].part)]++] = k;
+    }
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const auto from = byPart.begin() + first[i], to = byPart.begin() + first[i + 1];
+        if (from == to)
+            continue;
+        const StockedPart& p = parts[i];
+        std::sort(from, to, [&](quint32 a, quint32 b) {
+            const int x = placeOf(lines[a]), y = placeOf(lines[b]);
+            return x < y || (x == y && a < b);
+        });
+        const qint64* partStamps = stamps.data() + p.stamps;
+        for (auto run = from; run != to;) {
+            // The supplier's newest line; while every stamp is null, the last.
+            const Bought* newest = &lines[*run];
+            auto end = run + 1;
+            for (; end != to && lines[*end].group == newest->group; ++end) {
+                const Bought& b = lines[*end];
+                char x[19], y[19];
+                if (newest->noStamp
+                    || (!b.noStamp && reports::compareCodes(textOf(texts, b.stamp, x), textOf(texts, newest->stamp, y)) > 0))
+                    newest = &b;
+            }
+            run = end;
+            char boughtText[19], shownText[19];
+            const QByteArrayView bought = newest->noStamp ? QByteArrayView() : textOf(texts, newest->stamp, boughtText);
+            QByteArrayView shown;
+            if (rule == UnsoldRule::NeverSold) {
+                if (p.sold)
+                    continue;
+            } else {
+                // Listed unless a sale or repair sale falls from the purchase to days later.
+                const qint64 since = newest->stamp.key;
+                const qint64 until = daysLater(since, days);
+                const qint64* hit = std::lower_bound(partStamps, partStamps + p.stampCount, since);
+                if (hit != partStamps + p.stampCount && *hit <= until)
+                    continue;
+                if (p.repairedOrSold)
+                    shown = textOf(texts, p.lastRepairOrSale, shownText);
+            }
+            each(UnsoldLine{newest->ownCode ? texts.view(newest->code) : codes.text(int(i)), texts.view(p.name), texts.view(p.unit), texts.view(p.spec), p.qty, bought,
+                            shown, newest->name < 0 ? QByteArrayView() : names.text(newest->name), texts.view(p.remark)});
         }
-        each(UnsoldLine{code, p->name, p->unit, p->spec, p->qty, bought, shown, r.view(1), p->remark});
     }
 }
 

@@ -102,6 +102,7 @@ private slots:
     void unsoldRules();
     void unsoldRowFields();
     void unsoldCatalogue();
+    void unsoldNewestPerSupplier();
     void slowMoving_data();
     void slowMoving();
     void slowPartsInCatalogueOrder();
@@ -173,6 +174,33 @@ void TestPartAnalyses::unsoldCatalogue()
     QCOMPARE(rows[0].bz, QStringLiteral("常用"));
     QCOMPARE(rows[0].kcsl.toString(3), QStringLiteral("6.000"));
     QCOMPARE(unsold(set.db(), UnsoldRule::NeverSold, 0), QStringList{"U4/甲配件厂"});
+}
+
+// Per part and supplier (names equal ignoring case) the newest purchase makes the row, with the
+// code and the supplier's name as that purchase wrote them (of two at one moment, the first
+// written); suppliers in name order ignoring case, a purchase without a supplier first; stamps as
+// stored, whatever their form.
+void TestPartAnalyses::unsoldNewestPerSupplier()
+{
+    testing::OpenSet set;
+    const QSqlDatabase db = set.db();
+    db::exec(db, "insert into PartBasic(P_ID,P_Name,P_Unit) values('V1','刹车片','盒'),('V2','机油','桶'),('V3','灯泡','个')");
+    db::exec(db, "insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values('总库','V1',4,10),('总库','V2',1,10),('总库','V3',1,10)");
+    db::exec(db, "insert into StockChange(id,Zt,P_ID,Sl,W_Name,Date_Time,DW_Name) values"
+                 "('1',2,'V1',1,'总库','2024-01-05 09:00:00','b厂'),('2',2,'V1',1,'总库','2024-01-10 09:00:00','a厂'),"
+                 "('3',2,'v1',1,'总库','2024-02-01 09:00:00','B厂'),('4',2,'V1',1,'总库','2024-01-20 09:00:00','A厂'),"
+                 "('5',2,'V1',1,'总库','2024-01-20 09:00:00','a厂'),('6',2,'V2',1,'总库','2024-03-02 09:00:00','甲'),"
+                 "('7',2,'V2',1,'总库','2024-03-01 09:00:00',null),"
+                 "('8',4,'V1',1,'总库','2024-01-10 09:00:00','K1'),('9',4,'V2',1,'总库','2024-03-02 09:00:00','K1'),"
+                 "('10',2,'V3',1,'总库','2024-04-01','甲'),('11',4,'V3',1,'总库','2024-04-02 8:00','K1')");
+    QStringList rows;
+    for (const auto& r : salesreports::unsoldParts(db, UnsoldRule::NotSoldWithinDays, 0))
+        rows << QStringList{r.p_id, r.dwname, r.jhrq, r.xsrq}.join(u'|');
+    // V2's purchase from 甲 was sold at that moment; V3's stamps show as they were written.
+    QCOMPARE(rows, QStringList({QStringLiteral("V1|A厂|2024-01-20 09:00:00|2024-01-10 09:00:00"),
+                                QStringLiteral("v1|B厂|2024-02-01 09:00:00|2024-01-10 09:00:00"),
+                                QStringLiteral("V2||2024-03-01 09:00:00|2024-03-02 09:00:00"),
+                                QStringLiteral("V3|甲|2024-04-01|2024-04-02 8:00")}));
 }
 
 void TestPartAnalyses::slowMoving_data()
