@@ -6,6 +6,7 @@
 #include "customers/RemindService.h"
 #include "docservices/PartSearch.h"
 #include "docservices/SheetLists.h"
+#include "docservices/history/HistoryQueries.h"
 #include "inventory/StockLists.h"
 #include "inventory/StockPosting.h"
 #include "masterdata/PartService.h"
@@ -80,7 +81,7 @@ constexpr StatRow kLargeSet[] = {
     {"StockChange", "ix_StockChange_date", "425501 9"},
     {"StockChange", "ix_StockChange_id", "425501 4"},
     {"StockChange", "ix_StockChange_kind_customer", "425501 17958 401 12 12"},
-    {"StockChange", "ix_StockChange_kind_date", "425501 17958 11"},
+    {"StockChange", "ix_StockChange_kind_date_doc", "425501 17958 11 1 1 1"},
     {"StockChange", "ix_StockChange_kind_day_part", "425501 17958 126 126 2 1 1 1"},
     {"StockChange", "ix_StockChange_name", "425501 100 84 9"},
     {"StockChange", "ix_StockChange_part_date", "425501 5 1"},
@@ -184,6 +185,7 @@ private Q_SLOTS:
     void reportsReadIndexesAlone();
     void postingsReadThroughIndexes();
     void customerPeriodReadByDate();
+    void historyFindsFirstLinesInTheIndex();
 };
 
 void TstQueryPlans::listsReadThroughIndexes_data()
@@ -420,4 +422,30 @@ void TstQueryPlans::customerPeriodReadByDate()
 }
 
 QTEST_MAIN(TstQueryPlans)
+// The business history over all dates finds each supplier's and customer's document's first line
+// from the kind-and-date index alone, no movement row read; its stock documents are read through
+// the same index, in the order allDocuments reads them.
+void TstQueryPlans::historyFindsFirstLinesInTheIndex()
+{
+    testing::OpenSet s;
+    putLargeSetStatistics(s.db());
+    history::Filter all;
+    all.from = QDate(2000, 1, 1);
+    all.to = QDate(2099, 12, 31);
+    const QStringList run = statementsRun(s.db(), [&] { history::documentRows(s.db(), all, [](const history::DocumentRow&) {}); });
+    QStringList plans;
+    for (const QString& sql : run) {
+        sqlite3_stmt* st = nullptr;
+        const QByteArray text = QByteArrayLiteral("explain query plan ") + sql.toUtf8();
+        QCOMPARE(sqlite3_prepare_v2(db::handleOf(s.db()), text.constData(), int(text.size()), &st, nullptr), SQLITE_OK);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            plans << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+        sqlite3_finalize(st);
+    }
+    const QString lines = QStringLiteral("SEARCH StockChange USING COVERING INDEX ix_StockChange_kind_date_doc (Zt=? AND Date_Time>? AND Date_Time<?)");
+    QCOMPARE(plans, (QStringList{lines, lines,
+                                 QStringLiteral("SEARCH StockChange USING INDEX ix_StockChange_kind_date_doc (Zt=? AND Date_Time>? AND Date_Time<?)"),
+                                 QStringLiteral("USE TEMP B-TREE FOR GROUP BY")}));
+}
+
 #include "tst_query_plans.moc"
