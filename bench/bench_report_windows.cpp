@@ -809,7 +809,7 @@ Twin stockDistributionBare()
 // Every document of the range with lines, one row each, its header's figures beside it (a stock
 // document one row per kind with its goods value); by date, number, kind. The same rows the way
 // the window reads them: the supplier and customer lines' number, date and operator from the
-// kind-and-date index alone, each document's first line kept in memory (by its number
+// index of their lines alone, each document's first line kept in memory (by its number
 // lower-cased), stock documents grouped by the statement, each side's headers read once and found
 // by number, the rows ordered in memory.
 Twin businessHistoryBare()
@@ -831,8 +831,10 @@ Twin businessHistoryBare()
         Row row;
     };
     std::vector<Doc> docs;
-    const char* lines[] = {"select id,Zt,Date_Time,U_Name,Auto_ID from StockChange where Zt in (2,3) and Date_Time>=?1 and Date_Time<?2",
-                           "select id,Zt,Date_Time,U_Name,Auto_ID from StockChange where Zt in (4,5,6) and Date_Time>=?1 and Date_Time<?2"};
+    const char* lines[] = {"select id,Zt,Date_Time,U_Name,Auto_ID from StockChange where Zt between 2 and 6 and Zt in (2,3) "
+                           "and Date_Time>=?1 and Date_Time<?2",
+                           "select id,Zt,Date_Time,U_Name,Auto_ID from StockChange where Zt between 2 and 6 and Zt in (4,5,6) "
+                           "and Date_Time>=?1 and Date_Time<?2"};
     for (int side = 0; side < 2; ++side) {
         std::unordered_map<std::string, std::size_t> at;
         sqlite3_stmt* st = statement(lines[side]);

@@ -452,8 +452,7 @@ void ensureIndexes(const QSqlDatabase& db, const FailureLog& log)
                                         QStringLiteral("DROP INDEX IF EXISTS ix_StockChange_kind_day"),
                                         QStringLiteral("DROP INDEX IF EXISTS ix_PJ_RK_supplier"),
                                         QStringLiteral("DROP INDEX IF EXISTS ix_StockChange_off_totals"),
-                                        QStringLiteral("DROP INDEX IF EXISTS ix_PJ_CK_customer"),
-                                        QStringLiteral("DROP INDEX IF EXISTS ix_StockChange_kind_date")};
+                                        QStringLiteral("DROP INDEX IF EXISTS ix_PJ_CK_customer")};
     for (const QString& statement : superseded + lookupIndexes()) {
         try {
             db::exec(db, statement);

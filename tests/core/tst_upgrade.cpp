@@ -325,16 +325,16 @@ void TestUpgrade::sampledFiguresAreCorrected()
     };
     db::keepStatistics(db);
     // The middle kind's rows: the mean (1,200) would make the smaller kinds look larger.
-    QCOMPARE(figures("ix_StockChange_kind_date_doc").section(u' ', 0, 1), QStringLiteral("6000 800"));
+    QCOMPARE(figures("ix_StockChange_kind_date").section(u' ', 0, 1), QStringLiteral("6000 800"));
     QCOMPARE(figures("ix_StockChange_kind_customer").section(u' ', 0, 1), QStringLiteral("6000 800"));
     QCOMPARE(sizes(), 1);
     QCOMPARE(figures("StockMonth").section(u' ', 0, 0), QStringLiteral("1500"));
 
     // Figures as an older sample left them.
-    db::exec(db, QStringLiteral("update sqlite_stat1 set stat='9100 1001 11 1 1 1' where idx='ix_StockChange_kind_date_doc'"));
+    db::exec(db, QStringLiteral("update sqlite_stat1 set stat='9100 1001 11' where idx='ix_StockChange_kind_date'"));
     db::exec(db, QStringLiteral("update sqlite_stat1 set stat='7000 9 1' where idx='ix_StockChange_part_date'"));
     db::keepStatistics(db);
-    QCOMPARE(figures("ix_StockChange_kind_date_doc"), QStringLiteral("6000 800 11 1 1 1"));
+    QCOMPARE(figures("ix_StockChange_kind_date"), QStringLiteral("6000 800 11"));
     QCOMPARE(figures("ix_StockChange_part_date"), QStringLiteral("6000 9 1")); // corrected, not analyzed again
     QCOMPARE(sizes(), 1);
     db::keepStatistics(db);

@@ -187,9 +187,9 @@ private:
     std::string m_bytes;
 };
 
-// The lines of a kind and range in the order they were written within a time, with each one's
-// number and operator.
-const QString kDocumentLines = QStringLiteral("StockChange indexed by ix_StockChange_kind_date_doc");
+// The supplier and customer documents' lines of a kind and range in the order they were written
+// within a time, with each one's number and operator; the condition of the index word for word.
+const QString kDocumentLines = QStringLiteral("StockChange indexed by ix_StockChange_doc_lines where Zt between 2 and 6 and ");
 
 // A row found before it is put in order: a supplier's or customer's document by its first line of
 // the range with its header's columns once joined, or a stock document's kind as grouped.
@@ -217,7 +217,7 @@ void firstLines(const QSqlDatabase& db, const Filter& f, const QList<int>& part,
     const QString conditions = lineConditions(q, f, part);
     if (conditions.isEmpty())
         return;
-    db::Statement r(db, QStringLiteral("select id,Zt,Date_Time,U_Name,Auto_ID from ") + kDocumentLines + QStringLiteral(" where ") + conditions,
+    db::Statement r(db, QStringLiteral("select id,Zt,Date_Time,U_Name,Auto_ID from ") + kDocumentLines + conditions,
                     q.args);
     std::string folded, last; // the number of the line before, as read
     std::size_t lastAt = 0;
@@ -336,8 +336,8 @@ void documentRows(const QSqlDatabase& db, const Filter& f, const std::function<v
     {
         SearchQuery q;
         if (const QString c = lineConditions(q, f, kStockKinds); !c.isEmpty()) {
-            // As allDocuments groups them, through the same index in the same order.
-            db::Statement r(db, stockPart(kDocumentLines, c, false), q.args);
+            // As allDocuments groups them.
+            db::Statement r(db, stockPart(QStringLiteral("StockChange"), c, false), q.args);
             while (r.next()) {
                 Found d{Found::Stock, int(r.integer(1)), 0, texts.keep(r.view(0)), texts.keep(r.view(2)), texts.keep(r.view(3))};
                 d.warehouse = texts.keep(r.view(4));

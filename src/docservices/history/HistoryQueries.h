@@ -59,7 +59,7 @@ struct DocumentRow {
 };
 
 // The rows allDocuments(f) gives, in its order. Without a condition on the lines' own columns a
-// supplier or customer document's first line of the range is found from the kind-and-date index
+// supplier or customer document's first line of the range is found from the index of their lines
 // alone (no movement row read) and its header by its number; stock documents as allDocuments
 // groups them.
 void documentRows(const QSqlDatabase& db, const Filter& f, const std::function<void(const DocumentRow&)>& each);
