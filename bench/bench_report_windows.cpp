@@ -1017,8 +1017,114 @@ Twin stockDistributionBare()
 }
 
 // Every document of the range with lines, one row each, its header's figures beside it (a stock
-// document one row per kind with its goods value); by date, number, kind.
+// document one row per kind with its goods value); by date, number, kind. The same rows the way
+// the window reads them: the supplier and customer lines' number, date and operator from the
+// index of their lines alone, each document's first line kept in memory (by its number
+// lower-cased), stock documents grouped by the statement, each side's headers read once and found
+// by number, the rows ordered in memory.
 Twin businessHistoryBare()
+{
+    const auto lower = [](const unsigned char* t, int n) {
+        std::string s(reinterpret_cast<const char*>(t), std::size_t(n));
+        for (char& c : s)
+            c = (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+        return s;
+    };
+    const auto text = [](sqlite3_stmt* st, int c) -> Value {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+        return t ? Value(std::string(t, std::size_t(sqlite3_column_bytes(st, c)))) : Value();
+    };
+    struct Doc {
+        int side; // 0 supplier, 1 customer, 2 stock
+        qint64 line;
+        std::string key, date; // number lower-cased, date
+        Row row;
+    };
+    std::vector<Doc> docs;
+    const char* lines[] = {"select id,Zt,Date_Time,U_Name,Auto_ID from StockChange where Zt between 2 and 6 and Zt in (2,3) "
+                           "and Date_Time>=?1 and Date_Time<?2",
+                           "select id,Zt,Date_Time,U_Name,Auto_ID from StockChange where Zt between 2 and 6 and Zt in (4,5,6) "
+                           "and Date_Time>=?1 and Date_Time<?2"};
+    for (int side = 0; side < 2; ++side) {
+        std::unordered_map<std::string, std::size_t> at;
+        sqlite3_stmt* st = statement(lines[side]);
+        benchset::bindRange(st, QDate(2000, 1, 1), today());
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            if (sqlite3_column_type(st, 0) == SQLITE_NULL)
+                continue;
+            std::string key = lower(sqlite3_column_text(st, 0), sqlite3_column_bytes(st, 0));
+            const qint64 line = sqlite3_column_int64(st, 4);
+            const auto [it, added] = at.try_emplace(key, docs.size());
+            if (!added && docs[it->second].line < line)
+                continue;
+            Doc d{side, line, std::move(key), reinterpret_cast<const char*>(sqlite3_column_text(st, 2)),
+                  Row{text(st, 0), qint64(sqlite3_column_int64(st, 1)), text(st, 2), text(st, 3)}};
+            if (added)
+                docs.push_back(std::move(d));
+            else
+                docs[it->second] = std::move(d);
+        }
+        sqlite3_reset(st);
+    }
+    sqlite3_stmt* st = statement("select id,Zt,Date_Time,U_Name,W_Name,DW_Name,Personnel_Name,Settlement,bz,total(Dj*abs(Sl)) "
+                                 "from StockChange where Zt between 7 and 10 and Date_Time>=?1 and Date_Time<?2 group by id,Zt");
+    benchset::bindRange(st, QDate(2000, 1, 1), today());
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const double v = sqlite3_column_double(st, 9);
+        docs.push_back(Doc{2, 0, lower(sqlite3_column_text(st, 0), sqlite3_column_bytes(st, 0)),
+                           reinterpret_cast<const char*>(sqlite3_column_text(st, 2)),
+                           Row{text(st, 0), qint64(sqlite3_column_int64(st, 1)), text(st, 2), text(st, 3), text(st, 4),
+                               text(st, 5), text(st, 6), text(st, 7), text(st, 8), v, v, qint64(0), qint64(0), qint64(0)}});
+    }
+    sqlite3_reset(st);
+    // The headers read once each side, found by number.
+    const char* headers[] = {"select id,W_Name,Provide_Name,Personnel_Name,Settlement,YF_je,SF_je,YH_je,YFK_JE,"
+                             "YF_je-SF_je-YH_je-YFK_JE from PJ_RK",
+                             "select id,W_Name,C_Name,Personnel_Name,Settlement,YS_je,SS_je,YH_je,YFK_JE,"
+                             "YS_je-SS_je-YH_je-YFK_JE from PJ_CK"};
+    std::vector<bool> joined(docs.size(), false);
+    for (int side = 0; side < 2; ++side) {
+        std::unordered_map<std::string, std::size_t> at;
+        for (std::size_t i = 0; i < docs.size(); ++i)
+            if (docs[i].side == side)
+                at.emplace(docs[i].key, i);
+        st = statement(headers[side]);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            if (sqlite3_column_type(st, 0) == SQLITE_NULL)
+                continue;
+            const auto it = at.find(lower(sqlite3_column_text(st, 0), sqlite3_column_bytes(st, 0)));
+            if (it == at.end())
+                continue;
+            Row& r = docs[it->second].row;
+            for (int c = 1; c < 5; ++c)
+                r.push_back(text(st, c));
+            r.push_back(std::string());
+            for (int c = 5; c < 10; ++c)
+                r.push_back(sqlite3_column_double(st, c));
+            joined[it->second] = true;
+        }
+        sqlite3_reset(st);
+    }
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < docs.size(); ++i)
+        if (docs[i].side == 2 || joined[i])
+            order.push_back(i);
+    std::sort(order.begin(), order.end(), [&docs](std::size_t a, std::size_t b) {
+        return std::tie(docs[a].date, docs[a].key, std::get<qint64>(docs[a].row[1])) <
+               std::tie(docs[b].date, docs[b].key, std::get<qint64>(docs[b].row[1]));
+    });
+    Twin t;
+    t.titles = {"id", "zt", "Date_Time", "U_Name", "W_Name", "DW_Name", "Personnel_Name", "Settlement", "BZ",
+                "ys", "ss", "yh_je", "yfk_je", "qkje"};
+    t.rows.reserve(order.size());
+    for (const std::size_t i : order)
+        t.rows.push_back(std::move(docs[i].row));
+    return t;
+}
+
+// The same rows from one statement: the lines grouped and ordered by the database (the twin
+// before the window read each document's first line from the index).
+Twin businessHistoryOneStatementBare()
 {
     return rowsOf(
         "with l as (select id,Zt,min(Date_Time) Date_Time,min(U_Name) U_Name,min(W_Name) W_Name,min(DW_Name) DW_Name,"
@@ -1131,6 +1237,8 @@ void BM_SalesSummaryOneStatement_bare(benchmark::State& s) { runTwin(s, salesSum
 BENCHMARK(BM_SalesSummaryOneStatement_bare)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 WINDOW(StockDistribution, stockDistribution, stockDistributionBare)
 WINDOW(BusinessHistory, businessHistory, businessHistoryBare)
+void BM_BusinessHistoryOneStatement_bare(benchmark::State& s) { runTwin(s, businessHistoryOneStatementBare); }
+BENCHMARK(BM_BusinessHistoryOneStatement_bare)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 WINDOW(PeriodMovement, periodMovement, periodMovementBare)
 WINDOW(CustomerRanking, customerRanking, customerRankingBare)
 WINDOW(PriceAnalysis, priceAnalysis, priceAnalysisBare)

@@ -191,6 +191,20 @@ QStringList listed(const QSqlDatabase& db, const reports::SearchQuery& q, bool w
     return out;
 }
 
+// The rows documentRows hands over, as "id|zt|Date_Time|U_Name|W_Name|DW_Name|ys|ss|yh_je|qkje".
+QStringList handed(const QSqlDatabase& db, const history::Filter& f)
+{
+    QStringList out;
+    history::documentRows(db, f, [&out](const history::DocumentRow& r) {
+        const auto a = [](const std::optional<double>& v) { return v ? Fixed4::fromDouble(*v).toString(2) : QStringLiteral("NULL"); };
+        QStringList cells{QString::fromUtf8(r.id), QString::number(r.zt)};
+        for (const QByteArrayView t : {r.dateTime, r.user, r.warehouse, r.counterpart})
+            cells << QString::fromUtf8(t);
+        out << cells.join(u'|') + u'|' + a(r.ys) + u'|' + a(r.ss) + u'|' + a(r.yhJe) + u'|' + a(r.qkje);
+    });
+    return out;
+}
+
 history::Filter day()
 {
     history::Filter f;
@@ -254,6 +268,7 @@ private Q_SLOTS:
     void cleanup();
     void oneRowPerDocumentAndKind();
     void filters();
+    void firstLineOfTheRange();
     void reversedPageShowsWhatWasReversed();
     void counterpartPicker();
     void windowOpensEmpty();
@@ -374,6 +389,42 @@ void TestHistory::filters()
     QCOMPARE(ids(f), (QStringList{ck + "|4", xt + "|5"}));
     f.settlement = QStringLiteral("现金");
     QCOMPARE(ids(f), QStringList());
+}
+
+// A document's row carries its first line of the range (number as that line holds it, date,
+// operator), whether or not a line condition is set; its lines' numbers compare ignoring case; a
+// document whose header is gone is left out; a stock document sums every line of the range.
+void TestHistory::firstLineOfTheRange()
+{
+    const QSqlDatabase db = m_set->db();
+    const QString rk = postPurchase(contextFor(db, kDay, 1), purchase({{"P1", "10", "20"}, {"P2", "5", "8"}, {"P1", "2", "21"}}, "100"));
+    const QString ck = postSale(contextFor(db, kDay, 3), sale({{"P1", "2", "50"}}, "0", "K2"));
+    const QString bs = postStock(contextFor(db, kDay, 6), posting::StockKind::Loss, {{"P2", "2", "8"}, {"P1", "1", "20"}});
+    QList<qint64> lines;
+    QSqlQuery q = db::exec(db, QStringLiteral("select Auto_ID from StockChange where id=:v0 order by Auto_ID"), {rk});
+    while (q.next())
+        lines << q.value(0).toLongLong();
+    QCOMPARE(lines.size(), 3);
+    const auto update = [&db](const char* set, qint64 line) {
+        db::exec(db, QStringLiteral("update StockChange set %1 where Auto_ID=:v0").arg(QString::fromUtf8(set)), {line});
+    };
+    update("Date_Time='2026-12-13 09:00:00',U_Name='甲'", lines[0]);
+    update("id=lower(id),U_Name='乙'", lines[1]);
+    update("U_Name='丙'", lines[2]);
+    db::exec(db, QStringLiteral("delete from PJ_CK where id=:v0"), {ck});
+
+    const QString loss = bs + "|9|2026-12-14 10:06:30|admin|总库||36.00|36.00|0.00|0.00";
+    history::Filter f = day();
+    const QStringList oneDay{rk.toLower() + "|2|2026-12-14 10:01:30|乙|总库|华通配件|282.00|100.00|0.00|182.00", loss};
+    QCOMPARE(handed(db, f), oneDay);
+    f.warehouse = kWare; // read by allDocuments itself
+    QCOMPARE(handed(db, f), oneDay);
+    f = day();
+    f.from = kDay.addDays(-1);
+    const QStringList twoDays{rk + "|2|2026-12-13 09:00:00|甲|总库|华通配件|282.00|100.00|0.00|182.00", loss};
+    QCOMPARE(handed(db, f), twoDays);
+    f.warehouse = kWare;
+    QCOMPARE(handed(db, f), twoDays);
 }
 
 // The reversed page lists the archive with the movement text; the first page no longer lists

@@ -6,6 +6,7 @@
 #include "customers/RemindService.h"
 #include "docservices/PartSearch.h"
 #include "docservices/SheetLists.h"
+#include "docservices/history/HistoryQueries.h"
 #include "inventory/StockLists.h"
 #include "inventory/StockPosting.h"
 #include "masterdata/PartService.h"
@@ -184,6 +185,7 @@ private Q_SLOTS:
     void reportsReadIndexesAlone();
     void postingsReadThroughIndexes();
     void customerPeriodReadByDate();
+    void historyFindsFirstLinesInTheIndex();
 };
 
 void TstQueryPlans::listsReadThroughIndexes_data()
@@ -417,4 +419,28 @@ void TstQueryPlans::customerPeriodReadByDate()
 }
 
 QTEST_MAIN(TstQueryPlans)
+// The business history over all dates finds each supplier's and customer's document's first line
+// from the index of their lines alone, no movement row read (its stock documents are read as
+// allDocuments reads them).
+void TstQueryPlans::historyFindsFirstLinesInTheIndex()
+{
+    testing::OpenSet s;
+    putLargeSetStatistics(s.db());
+    history::Filter all;
+    all.from = QDate(2000, 1, 1);
+    all.to = QDate(2099, 12, 31);
+    const QStringList run = statementsRun(s.db(), [&] { history::documentRows(s.db(), all, [](const history::DocumentRow&) {}); });
+    QStringList plans;
+    for (const QString& sql : run) {
+        sqlite3_stmt* st = nullptr;
+        const QByteArray text = QByteArrayLiteral("explain query plan ") + sql.toUtf8();
+        QCOMPARE(sqlite3_prepare_v2(db::handleOf(s.db()), text.constData(), int(text.size()), &st, nullptr), SQLITE_OK);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            plans << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+        sqlite3_finalize(st);
+    }
+    const QString lines = QStringLiteral("SEARCH StockChange USING COVERING INDEX ix_StockChange_doc_lines (Zt=? AND Date_Time>? AND Date_Time<?)");
+    QCOMPARE(plans.mid(0, 2), (QStringList{lines, lines}));
+}
+
 #include "tst_query_plans.moc"

@@ -863,6 +863,10 @@ CREATE INDEX ix_C_CarBasic_owner ON C_CarBasic(C_ID);
 -- and the documents of a kind by date (the sheet opener, kind-and-date reports).
 CREATE INDEX ix_StockChange_name ON StockChange(DW_Name, Zt, Date_Time);
 CREATE INDEX ix_StockChange_kind_date ON StockChange(Zt, Date_Time);
+-- The lines of supplier and customer documents by kind and date in the order they were written,
+-- with their number and operator: the business history finds each document's first line of a
+-- range from the index alone. The kinds are a range (see ix_StockChange_off_sums).
+CREATE INDEX ix_StockChange_doc_lines ON StockChange(Zt, Date_Time, Auto_ID, id, U_Name) WHERE Zt between 2 and 6;
 CREATE INDEX ix_PJ_RK_kind_date ON PJ_RK(dj_zt, Date_Time, id);
 CREATE INDEX ix_PJ_CK_kind_date ON PJ_CK(Dj_zt, Date_Time, id);
 -- Lines and customer documents per kind and day with the figures the daily and monthly sales

@@ -1,6 +1,15 @@
 #include "docservices/history/HistoryQueries.h"
 
 #include "core/ledger/Outstanding.h"
+#include "docservices/reports/CodeOrder.h"
+#include "platform/DbStatement.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace history {
 
@@ -140,6 +149,241 @@ SearchQuery allDocuments(const Filter& f)
     if (const QString c = lineConditions(q, f, kStockKinds); !c.isEmpty())
         parts << stockPart(lines, c, false);
     return ordered(parts, q, stockPart(lines, QStringLiteral("0"), false));
+}
+
+bool filtersLines(const Filter& f)
+{
+    return !reports::filterText(f.counterpart).isNull() || !f.number.trimmed().isEmpty()
+           || !reports::filterText(f.warehouse).isNull() || !reports::filterText(f.handler).isNull()
+           || !reports::filterText(f.settlement).isNull();
+}
+
+namespace {
+
+// Texts kept one after another, each as its length and its bytes; kNoText for NULL.
+class Texts {
+public:
+    static constexpr quint32 kNoText = quint32(-1);
+    quint32 keep(QByteArrayView v)
+    {
+        if (v.isNull())
+            return kNoText;
+        const auto at = quint32(m_bytes.size());
+        const auto size = quint32(v.size());
+        m_bytes.append(reinterpret_cast<const char*>(&size), sizeof size);
+        m_bytes.append(v.data(), std::size_t(v.size()));
+        return at;
+    }
+    QByteArrayView at(quint32 at) const
+    {
+        if (at == kNoText)
+            return {};
+        quint32 size;
+        std::memcpy(&size, m_bytes.data() + at, sizeof size);
+        return {m_bytes.data() + at + sizeof size, qsizetype(size)};
+    }
+
+private:
+    std::string m_bytes;
+};
+
+// The supplier and customer documents' lines of a kind and range in the order they were written
+// within a time, with each one's number and operator; the condition of the index word for word.
+const QString kDocumentLines = QStringLiteral("StockChange indexed by ix_StockChange_doc_lines where Zt between 2 and 6 and ");
+
+// A row found before it is put in order: a supplier's or customer's document by its first line of
+// the range with its header's columns once joined, or a stock document's kind as grouped.
+struct Found {
+    enum Side { Supplier, Customer, Stock } side;
+    int zt;
+    qint64 firstLine; // a document with a header: the Auto_ID of its first line
+    quint32 id, dateTime, user;
+    quint32 warehouse = Texts::kNoText, counterpart = Texts::kNoText, handler = Texts::kNoText,
+            settlement = Texts::kNoText, remark = Texts::kNoText, sumKind = Texts::kNoText;
+    double amounts[5] = {}; // ys, ss, yh_je, yfk_je, qkje
+    quint8 nulls = 0;       // bit i: amounts[i] is NULL
+    bool joined = false;    // a stock document, or one whose header was found
+};
+
+using ByNumber = std::unordered_map<std::string, std::size_t>; // folded number: index in the rows found
+
+// The documents of one side whose lines of the range are of kinds, each with its first line (the
+// lowest Auto_ID, as "min(Auto_ID)" picks it), numbers compared as NOCASE groups them. A line
+// without a number has no header to join.
+void firstLines(const QSqlDatabase& db, const Filter& f, const QList<int>& part, Found::Side side, Texts& texts,
+                std::vector<Found>& out, ByNumber& byNumber)
+{
+    SearchQuery q;
+    const QString conditions = lineConditions(q, f, part);
+    if (conditions.isEmpty())
+        return;
+    db::Statement r(db, QStringLiteral("select id,Zt,Date_Time,U_Name,Auto_ID from ") + kDocumentLines + conditions,
+                    q.args);
+    std::string folded, last; // the number of the line before, as read
+    std::size_t lastAt = 0;
+    while (r.next()) {
+        const QByteArrayView id = r.view(0);
+        if (id.isNull())
+            continue;
+        const qint64 line = r.integer(4);
+        // A document's lines follow one another: the line before names the same entry.
+        std::size_t at;
+        bool added = false;
+        if (!out.empty() && std::string_view(last) == std::string_view(id.data(), std::size_t(id.size()))) {
+            at = lastAt;
+        } else {
+            folded.clear();
+            reports::appendFolded(folded, id);
+            const auto it = byNumber.try_emplace(folded, out.size());
+            at = it.first->second;
+            added = it.second;
+            last.assign(id.data(), std::size_t(id.size()));
+            lastAt = at;
+        }
+        if (!added && out[at].firstLine < line)
+            continue;
+        Found d{side, int(r.integer(1)), line, texts.keep(id), texts.keep(r.view(2)), texts.keep(r.view(3))};
+        if (added)
+            out.push_back(d);
+        else
+            out[at] = d;
+    }
+}
+
+// Joins each document found of a side to its header (the join of allDocuments, NOCASE numbers):
+// looked up one by one, or the whole table read once when the documents are a good part of it.
+void joinHeaders(const QSqlDatabase& db, Found::Side side, const ByNumber& byNumber, Texts& texts, std::vector<Found>& found)
+{
+    if (byNumber.empty())
+        return;
+    const bool supplier = side == Found::Supplier;
+    const QString table = supplier ? QStringLiteral("PJ_RK") : QStringLiteral("PJ_CK");
+    const QString columns =
+        QStringLiteral("W_Name,%1,Personnel_Name,Settlement,%2,%3,YH_je,YFK_JE,round(%4,4)")
+            .arg(supplier ? QStringLiteral("Provide_Name") : QStringLiteral("C_Name"), supplier ? QStringLiteral("YF_je") : QStringLiteral("YS_je"),
+                 supplier ? QStringLiteral("SF_je") : QStringLiteral("SS_je"),
+                 ledger::outstandingSql(supplier ? ledger::DocSide::Supplier : ledger::DocSide::Customer));
+    const auto take = [&](const db::Statement& h, int from, Found& d) {
+        d.warehouse = texts.keep(h.view(from));
+        d.counterpart = texts.keep(h.view(from + 1));
+        d.handler = texts.keep(h.view(from + 2));
+        d.settlement = texts.keep(h.view(from + 3));
+        for (int i = 0; i < 5; ++i) {
+            if (h.isNull(from + 4 + i))
+                d.nulls |= quint8(1u << i);
+            else
+                d.amounts[i] = h.real(from + 4 + i);
+        }
+        d.joined = true;
+    };
+    qint64 headers = 0;
+    {
+        db::Statement n(db, QStringLiteral("select ifnull(max(rowid),0) from ") + table);
+        if (n.next())
+            headers = n.integer(0);
+    }
+    if (qint64(byNumber.size()) * 3 < headers) {
+        db::Statement h(db, QStringLiteral("select ") + columns + QStringLiteral(" from ") + table + QStringLiteral(" where id=?1"));
+        for (const auto& [number, at] : byNumber) {
+            Found& d = found[at];
+            h.reset();
+            h.bind(1, texts.at(d.id).toByteArray());
+            if (h.next())
+                take(h, 0, d);
+        }
+        return;
+    }
+    db::Statement h(db, QStringLiteral("select id,") + columns + QStringLiteral(" from ") + table);
+    std::string folded;
+    while (h.next()) {
+        const QByteArrayView id = h.view(0);
+        if (id.isNull())
+            continue;
+        folded.clear();
+        reports::appendFolded(folded, id);
+        if (const auto it = byNumber.find(folded); it != byNumber.end())
+            take(h, 1, found[it->second]);
+    }
+}
+
+} // namespace
+
+void documentRows(const QSqlDatabase& db, const Filter& f, const std::function<void(const DocumentRow&)>& each)
+{
+    if (filtersLines(f)) {
+        const SearchQuery q = allDocuments(f);
+        db::Statement r(db, q.sql, q.args);
+        const auto amount = [&r](int col) { return r.isNull(col) ? std::optional<double>() : r.real(col); };
+        while (r.next()) {
+            DocumentRow row{r.view(0), int(r.integer(1)), r.view(2), r.view(3), r.view(4), r.view(5), r.view(6),
+                            r.view(7), r.view(8), amount(9), amount(10), amount(11), amount(12), amount(13), 0, r.view(14)};
+            if (row.zt >= 7 && row.zt <= 10)
+                for (int i = 0; i < 5; ++i)
+                    if (r.value(9 + i).typeId() == QMetaType::LongLong)
+                        row.integers |= quint8(1u << i);
+            each(row);
+        }
+        return;
+    }
+    Texts texts;
+    std::vector<Found> found;
+    found.reserve(1u << 12);
+    for (const Found::Side side : {Found::Supplier, Found::Customer}) {
+        ByNumber byNumber;
+        firstLines(db, f, side == Found::Supplier ? kSupplierKinds : kCustomerKinds, side, texts, found, byNumber);
+        joinHeaders(db, side, byNumber, texts, found);
+    }
+    {
+        SearchQuery q;
+        if (const QString c = lineConditions(q, f, kStockKinds); !c.isEmpty()) {
+            // As allDocuments groups them.
+            db::Statement r(db, stockPart(QStringLiteral("StockChange"), c, false), q.args);
+            while (r.next()) {
+                Found d{Found::Stock, int(r.integer(1)), 0, texts.keep(r.view(0)), texts.keep(r.view(2)), texts.keep(r.view(3))};
+                d.warehouse = texts.keep(r.view(4));
+                d.counterpart = texts.keep(r.view(5));
+                d.handler = texts.keep(r.view(6));
+                d.settlement = texts.keep(r.view(7));
+                d.remark = texts.keep(r.view(8));
+                d.amounts[0] = d.amounts[1] = r.real(9);
+                d.sumKind = texts.keep(r.view(14));
+                d.joined = true;
+                found.push_back(d);
+            }
+        }
+    }
+    // By date, number and kind, as the database orders them (NOCASE texts).
+    std::vector<quint32> order;
+    order.reserve(found.size());
+    for (quint32 i = 0; i < found.size(); ++i)
+        if (found[i].joined)
+            order.push_back(i);
+    std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
+        const Found& x = found[a];
+        const Found& y = found[b];
+        if (const int c = reports::compareCodes(texts.at(x.dateTime), texts.at(y.dateTime)))
+            return c < 0;
+        if (const int c = reports::compareCodes(texts.at(x.id), texts.at(y.id)))
+            return c < 0;
+        return x.zt < y.zt;
+    });
+
+    static const QByteArray payable("payable"), receivable("receivable"), none("");
+    // A stock document's zeros: qkje the integer; yh_je and yfk_je reals when a header's columns
+    // come first in the union.
+    const bool headersFirst = !listedKinds(kSupplierKinds + kCustomerKinds, f.type).isEmpty();
+    const quint8 stockIntegers = headersFirst ? 0b10000 : 0b11100;
+    for (const quint32 i : order) {
+        const Found& d = found[i];
+        const auto amount = [&d](int i) { return d.nulls & (1u << i) ? std::optional<double>() : d.amounts[i]; };
+        const bool stock = d.side == Found::Stock;
+        DocumentRow row{texts.at(d.id), d.zt, texts.at(d.dateTime), texts.at(d.user), texts.at(d.warehouse),
+                        texts.at(d.counterpart), texts.at(d.handler), texts.at(d.settlement),
+                        stock ? texts.at(d.remark) : QByteArrayView(none), amount(0), amount(1), amount(2), amount(3), amount(4),
+                        stock ? stockIntegers : quint8(0),
+                        stock ? texts.at(d.sumKind) : QByteArrayView(d.side == Found::Supplier ? payable : receivable)};
+        each(row);
+    }
 }
 
 SearchQuery reversedDocuments(const Filter& f)

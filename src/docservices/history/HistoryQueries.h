@@ -4,9 +4,13 @@
 // offers. No widgets.
 #include "docservices/reports/ReportSql.h"
 
+#include <QByteArrayView>
 #include <QDate>
 #include <QList>
 #include <QStringList>
+
+#include <functional>
+#include <optional>
 
 namespace history {
 
@@ -37,6 +41,29 @@ struct Filter {
 // and its receiving half, each with its warehouse), its goods value in ys and ss and its first
 // line's remark. Ordered by date and number.
 SearchQuery allDocuments(const Filter& f);
+// Whether f sets a condition on the lines' own columns (counterpart, number, warehouse, handler,
+// payment method): documentRows then runs allDocuments itself.
+bool filtersLines(const Filter& f);
+
+// One row of allDocuments as read: texts as UTF-8, valid during the call (a null view: NULL);
+// an amount not set is NULL. A stock document's yh_je, yfk_je and qkje are 0: qkje the integer,
+// the other two the integer too unless the list holds supplier or customer documents (their
+// columns, first in the union, make them reals).
+struct DocumentRow {
+    QByteArrayView id;
+    int zt = 0;
+    QByteArrayView dateTime, user, warehouse, counterpart, handler, settlement, remark;
+    std::optional<double> ys, ss, yhJe, yfkJe, qkje;
+    quint8 integers = 0; // bit i: amount i (ys, ss, yh_je, yfk_je, qkje) is an integer
+    QByteArrayView sumKind;
+};
+
+// The rows allDocuments(f) gives, in its order. Without a condition on the lines' own columns a
+// supplier or customer document's first line of the range is found from the index of their lines
+// alone (no movement row read) and its header by its number; stock documents as allDocuments
+// groups them.
+void documentRows(const QSqlDatabase& db, const Filter& f, const std::function<void(const DocumentRow&)>& each);
+
 // The same over the archive, with ztsm (the first line's movement text); qkje without a
 // prepayment (the archive keeps none).
 SearchQuery reversedDocuments(const Filter& f);

@@ -10,6 +10,7 @@
 #include "masterdata/SettlementService.h"
 #include "platform/MessageBox.h"
 #include "platform/forms/FormKit.h"
+#include "platform/grid/BackgroundRead.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/DateColumns.h"
 #include "platform/reportkit/DateRangeBar.h"
@@ -156,6 +157,12 @@ TFzhcx::TFzhcx(QWidget* parent) : QueryWindow(QStringLiteral("Fzhcx"), QStringLi
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     DBGridEh1 = new grid::DataGrid(QStringLiteral("DBGridEh1"), PageControl1);
     DBGridEh1->setColumns(documentColumns(false));
+    m_documents = new grid::RowsModel(this);
+    m_documents->setFields({QStringLiteral("id"), QStringLiteral("zt"), QStringLiteral("Date_Time"), QStringLiteral("U_Name"),
+                            QStringLiteral("W_Name"), QStringLiteral("DW_Name"), QStringLiteral("Personnel_Name"),
+                            QStringLiteral("Settlement"), QStringLiteral("BZ"), QStringLiteral("ys"), QStringLiteral("ss"),
+                            QStringLiteral("yh_je"), QStringLiteral("yfk_je"), QStringLiteral("qkje"), kSumKind});
+    DBGridEh1->setModel(m_documents);
     DBGridEh2 = new grid::DataGrid(QStringLiteral("DBGridEh2"), PageControl1);
     DBGridEh2->setColumns(documentColumns(true));
     DBGridEh2->view()->setStyleSheet(QStringLiteral("QTableView { color: red; }"));
@@ -211,7 +218,7 @@ TFzhcx::TFzhcx(QWidget* parent) : QueryWindow(QStringLiteral("Fzhcx"), QStringLi
     f.tabs = PageControl1;
     f.pages = {
         {DBGridEh1, QStringLiteral("经营历程查询"),
-         [this] { reports::showRows(DBGridEh1, DM()->ADOConnection1(), history::allDocuments(filter())); }},
+         [this] { queryDocuments(); }},
         {DBGridEh2, QStringLiteral("红冲单据查询"),
          [this] { reports::showRows(DBGridEh2, DM()->ADOConnection1(), history::reversedDocuments(filter())); }},
     };
@@ -234,6 +241,38 @@ history::Filter TFzhcx::filterShown() const
     f.settlement = reports::listFilter(AdvComboBox5);
     f.type = std::max(0, AdvComboBox1->currentIndex());
     return f;
+}
+
+void TFzhcx::queryDocuments()
+{
+    formkit::WaitCursor wait;
+    const history::Filter f = filter();
+    const int columns = int(m_documents->fields().size());
+    // Read and packed on the reader; a failed read throws before the rows shown are replaced.
+    grid::PackedRows rows = grid::readAway<grid::PackedRows>(DM()->ADOConnection1(), [f, columns](const QSqlDatabase& db) {
+        grid::PackedRows out(columns);
+        history::documentRows(db, f, [&out](const history::DocumentRow& r) {
+            const auto text = [&out](QByteArrayView v) { v.isNull() ? out.null() : out.text(v); };
+            const auto amount = [&out](const std::optional<double>& v) { v ? out.real(*v) : out.null(); };
+            text(r.id);
+            out.integer(r.zt);
+            for (const QByteArrayView v : {r.dateTime, r.user, r.warehouse, r.counterpart, r.handler, r.settlement, r.remark})
+                text(v);
+            int i = 0;
+            for (const std::optional<double>& v : {r.ys, r.ss, r.yhJe, r.yfkJe, r.qkje}) {
+                if (v && r.integers & (1u << i))
+                    out.integer(qint64(*v));
+                else
+                    amount(v);
+                ++i;
+            }
+            text(r.sumKind);
+        });
+        return out;
+    });
+    DBGridEh1->clearFilters();
+    m_documents->setRows(std::move(rows));
+    reports::selectFirstRow(DBGridEh1);
 }
 
 void TFzhcx::printShown()

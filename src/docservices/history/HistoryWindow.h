@@ -14,6 +14,9 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QToolButton;
+namespace grid {
+class RowsModel;
+}
 namespace reports {
 class CounterpartLookup;
 }
@@ -71,6 +74,11 @@ public:
     QAction* MenuItem7;                   // the second grid's, always disabled
 
 private:
+    grid::RowsModel* m_documents;         // the first grid's rows
+
+private:
+    // The first page: the documents read and packed on a reader, then shown.
+    void queryDocuments();
     void reverse(const QString& id, int zt);
     void printShown();
 };
