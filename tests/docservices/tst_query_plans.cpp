@@ -6,6 +6,7 @@
 #include "customers/RemindService.h"
 #include "docservices/PartSearch.h"
 #include "docservices/SheetLists.h"
+#include "inventory/PeriodMovement.h"
 #include "inventory/StockLists.h"
 #include "inventory/StockPosting.h"
 #include "masterdata/PartService.h"
@@ -70,6 +71,7 @@ constexpr StatRow kLargeSet[] = {
     {"PJ_RK", "sqlite_autoindex_PJ_RK_1", "33976 1"},
     {"P_Type", "sqlite_autoindex_P_Type_1", "48676 1"},
     {"PartBasic", "ix_PartBasic_model", "100000 493"},
+    {"PartBasic", "ix_PartBasic_names", "100000 1 1 1 1"},
     {"PartBasic", "sqlite_autoindex_PartBasic_1", "100000 1"},
     {"Pgd", "ix_Pgd_id", "27369 3"},
     {"Pgd", "ix_Pgd_plate", "27369 3 3"},
@@ -184,6 +186,7 @@ private Q_SLOTS:
     void reportsReadIndexesAlone();
     void postingsReadThroughIndexes();
     void customerPeriodReadByDate();
+    void periodMovementReadsInCodeOrder();
 };
 
 void TstQueryPlans::listsReadThroughIndexes_data()
@@ -419,5 +422,36 @@ void TstQueryPlans::customerPeriodReadByDate()
     QCOMPARE(plan, QStringList{QStringLiteral("SEARCH c USING INDEX ix_PJ_CK_customer_date (C_id=? AND Date_Time>? AND Date_Time<?)")});
 }
 
+// The period movement over every part reads the catalogue's codes and names from their own index
+// (a quarter of the table's pages) and the monthly totals along the part index, each in code order
+// without a sort: the reads are merged part by part.
+void TstQueryPlans::periodMovementReadsInCodeOrder()
+{
+    testing::OpenSet s;
+    putLargeSetStatistics(s.db());
+    db::exec(s.db(), QStringLiteral("insert into StockMonth(Ym,W_Name,P_ID,Zt,n,sl) values('2020-01','W','P',2,1,1),('2026-12','W','P',4,1,-1)"));
+    const inventory::TStockBD all{QStringLiteral("2000-01-01"), QStringLiteral("2099-12-31"), {}, {}};
+    const QStringList run = statementsRun(s.db(), [&] {
+        inventory::movementReport(s.db(), all, [](const inventory::StockBDRow&) {});
+        inventory::FillStockBD(s.db(), all, [](const inventory::StockBDRow&) {});
+    });
+    QStringList plans;
+    for (const QString& sql : run) {
+        if (!sql.contains(QStringLiteral("P_ID<>''")) && !sql.contains(QStringLiteral("+Ym")))
+            continue;
+        QSqlQuery p = db::exec(s.db(), QStringLiteral("explain query plan ") + sql);
+        QStringList plan;
+        while (p.next())
+            plan << p.value(3).toString();
+        plans << plan.join(QStringLiteral("; "));
+    }
+    // The report's names and totals; the summary's places (from the codes' own index), totals and names.
+    const QString names = QStringLiteral("SCAN PartBasic USING COVERING INDEX ix_PartBasic_names");
+    const QString totals = QStringLiteral("SCAN StockMonth USING COVERING INDEX ix_StockMonth_part");
+    QCOMPARE(plans, (QStringList{names, totals, QStringLiteral("SCAN PartBasic USING COVERING INDEX sqlite_autoindex_PartBasic_1"),
+                                 totals, names}));
+}
+
 QTEST_MAIN(TstQueryPlans)
 #include "tst_query_plans.moc"
+
