@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <array>
 #include <limits>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -257,10 +256,10 @@ void fromTotals(const QSqlDatabase& db, const TStockBD& p, Search kind, const Sp
         a.bind(v);
     static constexpr std::array<const char*, SumCount> kColumns{"sl", "asl", "djsl", "djasl", "dzlsl", "dzlasl", "cbsl", "cbasl"};
     QString sql = selectSums(kind, later, kColumns) + QStringLiteral(" from StockMonth where ") + cond;
-    // Inside the period only kinds 2 to 10 (the report's 11 too) fill a column; the opening
-    // stock's rows (a shop's first month of totals) are passed over in the index.
-    if (!later)
-        sql += kind == Search::Summary ? QStringLiteral(" and Zt between 2 and 10") : QStringLiteral(" and Zt between 2 and 11");
+    // Inside the period only kinds 2 to 11 fill a report's column: the opening stock's rows (a
+    // shop's first month of totals) are passed over in the index.
+    if (!later && kind == Search::Report)
+        sql += QStringLiteral(" and Zt between 2 and 11");
     if (!p.warehouse.isEmpty())
         sql += QStringLiteral(" and W_Name=") + a.bind(p.warehouse);
     sql += partFilter(a, QStringLiteral("P_ID"), p.search, kind);
@@ -488,82 +487,9 @@ private:
     std::size_t m_at = 0;
 };
 
-// Each coded part's place in the catalogue's own order, listed by code (empty: the same places);
-// false when a part has no code.
-bool placesByCode(const QSqlDatabase& db, std::vector<int>& place)
-{
-    std::vector<qint64> ids;
-    {
-        db::Statement q(db, "select rowid from PartBasic where P_ID<>'' order by P_ID");
-        while (q.next())
-            ids.push_back(q.integer(0));
-        db::Statement blank(db, "select 1 from PartBasic where P_ID=''");
-        if (blank.next())
-            return false;
-    }
-    place.clear();
-    if (std::is_sorted(ids.begin(), ids.end()))
-        return true;
-    std::vector<int> byId(ids.size());
-    for (std::size_t i = 0; i < byId.size(); ++i)
-        byId[i] = int(i);
-    std::sort(byId.begin(), byId.end(), [&ids](int x, int y) { return ids[std::size_t(x)] < ids[std::size_t(y)]; });
-    place.resize(ids.size());
-    for (std::size_t k = 0; k < byId.size(); ++k)
-        place[std::size_t(byId[k])] = int(k);
-    return true;
-}
-
-// The summary without a search: catalogue, stock and movements read side by side in code order,
-// each part's row made as the reads pass it and handed on in the catalogue's order. A row whose
-// turn has not come (its part placed after parts with later codes, as "100000" after "99999")
-// waits; in a catalogue kept in code order none does, and no figures of every part are kept.
-// False, having read nothing else, when a part has no code.
-template <class Put> bool summaryByCode(const QSqlDatabase& db, const TStockBD& p, Put&& put)
-{
-    std::vector<int> place;
-    if (!p.search.trimmed().isEmpty() || !placesByCode(db, place))
-        return false;
-    Args a;
-    db::Statement stockRows(db, stockRead(a, p, Search::Summary), a.values());
-    Cursor stock(stockRows);
-    MergedReads moves(movementReads(db, p, Search::Summary), Search::Summary);
-    db::Statement parts(db, "select P_ID,P_Name,P_Unit from PartBasic where P_ID<>'' order by P_ID");
-    detail::SharedTexts shared, units;
-    std::map<int, StockBDRow> waiting; // by place
-    int next = 0;                      // the place whose row goes next
-    StockBDRow r;
-    for (int j = 0; parts.next(); ++j) {
-        const QByteArrayView code = parts.view(0);
-        Acc acc;
-        if (stock.reach(code)) {
-            do
-                addStockRow(stockRows, acc);
-            while (stock.nextOf(code));
-        }
-        moves.add(code, acc);
-        r.spid = parts.text(0), r.spmc = shared(parts.view(1)), r.dw = units(parts.view(2));
-        summaryFigures(acc, r);
-        const int at = place.empty() ? j : place[std::size_t(j)];
-        if (at != next) {
-            waiting.emplace(at, std::move(r));
-            r = StockBDRow();
-            continue;
-        }
-        put(r);
-        for (++next; !waiting.empty() && waiting.begin()->first == next; ++next) {
-            put(waiting.begin()->second);
-            waiting.erase(waiting.begin());
-        }
-    }
-    return true;
-}
-
 // The summary's rows, each handed to put (which may move from it) in catalogue order.
 template <class Put> void summaryRows(const QSqlDatabase& db, const TStockBD& p, qsizetype expected, Put&& put)
 {
-    if (summaryByCode(db, p, put))
-        return;
     Book book;
     std::vector<Names> names;
     names.reserve(std::size_t(expected));

@@ -422,9 +422,9 @@ void TstQueryPlans::customerPeriodReadByDate()
     QCOMPARE(plan, QStringList{QStringLiteral("SEARCH c USING INDEX ix_PJ_CK_customer_date (C_id=? AND Date_Time>? AND Date_Time<?)")});
 }
 
-// The period movement over every part reads the catalogue's codes and names from their own index
-// (a quarter of the table's pages) and the monthly totals along the part index, each in code order
-// without a sort: the reads are merged part by part.
+// The period movement over every part reads the monthly totals along the part index in code order
+// without a sort; the report reads the catalogue's codes and names from their own index (a quarter
+// of the table's pages) in the same order: its reads are merged part by part.
 void TstQueryPlans::periodMovementReadsInCodeOrder()
 {
     testing::OpenSet s;
@@ -445,11 +445,9 @@ void TstQueryPlans::periodMovementReadsInCodeOrder()
             plan << p.value(3).toString();
         plans << plan.join(QStringLiteral("; "));
     }
-    // The report's names and totals; the summary's places (from the codes' own index), totals and names.
-    const QString names = QStringLiteral("SCAN PartBasic USING COVERING INDEX ix_PartBasic_names");
+    // The report's names and totals; the summary's totals.
     const QString totals = QStringLiteral("SCAN StockMonth USING COVERING INDEX ix_StockMonth_part");
-    QCOMPARE(plans, (QStringList{names, totals, QStringLiteral("SCAN PartBasic USING COVERING INDEX sqlite_autoindex_PartBasic_1"),
-                                 totals, names}));
+    QCOMPARE(plans, (QStringList{QStringLiteral("SCAN PartBasic USING COVERING INDEX ix_PartBasic_names"), totals, totals}));
 }
 
 QTEST_MAIN(TstQueryPlans)
