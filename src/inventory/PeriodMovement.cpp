@@ -1,6 +1,7 @@
 #include "inventory/PeriodMovement.h"
 
 #include "inventory/PartIndex.h"
+#include "docservices/reports/CodeOrder.h"
 #include "platform/DbStatement.h"
 #include "platform/Db.h"
 
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,12 @@ private:
     const std::array<int, SumCount>& m_column;
 };
 
+// A group's sums kept for later (index: the sum).
+struct KeptSums {
+    std::array<double, SumCount> v{};
+    double operator[](int sum) const { return v[std::size_t(sum)]; }
+};
+
 // One listed part's figures as they are summed.
 struct Acc {
     double qty = 0, amount = 0; // current stock: Σ Part_SL, Σ Part_SL × Part_CB
@@ -49,7 +57,7 @@ struct Acc {
 enum class Search { Summary, Report };
 
 // A later movement group: the summary prices receipts at Dj, the report at Cb; issues at Cb.
-void addLater(Search pricing, int kind, const Sums& s, Acc& a)
+template <class S> void addLater(Search pricing, int kind, const S& s, Acc& a)
 {
     const bool summary = pricing == Search::Summary;
     switch (kind) {
@@ -73,7 +81,7 @@ void addLater(Search pricing, int kind, const Sums& s, Acc& a)
 }
 
 // A movement group inside the period: the summary applies dzl to issues, the report does not.
-void addPeriod(Search pricing, int kind, const Sums& s, Acc& a)
+template <class S> void addPeriod(Search pricing, int kind, const S& s, Acc& a)
 {
     const bool summary = pricing == Search::Summary;
     // Each sum read once: a group's value in the issue column is its Dj × |Sl| unless dzl applies.
@@ -173,25 +181,43 @@ QString selectSums(Search pricing, bool later, const std::array<const char*, Sum
     return out;
 }
 
-// Rows of (P_ID, Zt, the used sums) added to the listed parts, one row at a time: grouping in
-// SQL would sort them first and cost several times the reading. Other parts are not read.
-void gather(const QSqlDatabase& db, const QString& sql, const QVariantList& args, Search pricing, bool later, Book& book)
-{
-    db::Statement q(db, sql, args);
+// A read of movement groups, prepared: rows of (P_ID, Zt, the used sums).
+struct SumsRead {
+    std::unique_ptr<db::Statement> q;
     std::array<int, SumCount> column{};
+    bool later = false;
+    bool byPart = false; // its rows come in code order (the totals' part index)
+};
+
+SumsRead prepare(const QSqlDatabase& db, const QString& sql, const QVariantList& args, Search pricing, bool later, bool byPart)
+{
+    SumsRead r;
+    r.q = std::make_unique<db::Statement>(db, sql, args);
     const std::vector<int> used = sumsUsed(pricing, later);
     for (std::size_t i = 0; i < used.size(); ++i)
-        column[std::size_t(used[i])] = 2 + int(i);
-    const Sums s(q, column);
-    while (q.next()) {
-        const int at = book.index.find(q.view(0));
-        if (at < 0)
-            continue;
-        const int kind = int(q.integer(1));
-        if (later)
-            addLater(pricing, kind, s, book.acc[at]);
-        else
-            addPeriod(pricing, kind, s, book.acc[at]);
+        r.column[std::size_t(used[i])] = 2 + int(i);
+    r.later = later, r.byPart = byPart;
+    return r;
+}
+
+// A group added to a part's figures.
+template <class S> void addGroup(Search pricing, bool later, int kind, const S& s, Acc& a)
+{
+    if (later)
+        addLater(pricing, kind, s, a);
+    else
+        addPeriod(pricing, kind, s, a);
+}
+
+// A read's rows added to the listed parts, one row at a time: grouping in SQL would sort them
+// first and cost several times the reading. Other parts are not read.
+void gather(SumsRead& r, Search pricing, Book& book)
+{
+    const Sums s(*r.q, r.column);
+    while (r.q->next()) {
+        const int at = book.index.find(r.q->view(0));
+        if (at >= 0)
+            addGroup(pricing, r.later, int(r.q->integer(1)), s, book.acc[at]);
     }
 }
 
@@ -215,12 +241,13 @@ Span monthSpan(const QSqlDatabase& db)
 // A range over a good part of the span is read in part order from the part index, which needs
 // no sorting; a short one by month from the key.
 void fromTotals(const QSqlDatabase& db, const TStockBD& p, Search kind, const Span& span, QString cond,
-                const QVariantList& monthArgs, int lo, int hi, bool later, Book& book)
+                const QVariantList& monthArgs, int lo, int hi, bool later, std::vector<SumsRead>& reads)
 {
     lo = std::max(lo, span.first), hi = std::min(hi, span.last);
     if (lo > hi)
         return;
-    if ((hi - lo + 1) * 4 > span.last - span.first + 1)
+    const bool byPart = (hi - lo + 1) * 4 > span.last - span.first + 1;
+    if (byPart)
         cond.replace(QStringLiteral("Ym"), QStringLiteral("+Ym")); // keeps the planner off the month key
     else if (!cond.contains(u'<'))
         cond += QStringLiteral(" and Ym<'~'"); // a closed range keeps it on the month key
@@ -229,15 +256,21 @@ void fromTotals(const QSqlDatabase& db, const TStockBD& p, Search kind, const Sp
         a.bind(v);
     static constexpr std::array<const char*, SumCount> kColumns{"sl", "asl", "djsl", "djasl", "dzlsl", "dzlasl", "cbsl", "cbasl"};
     QString sql = selectSums(kind, later, kColumns) + QStringLiteral(" from StockMonth where ") + cond;
+    // Inside the period only kinds 2 to 11 fill a report's column: the opening stock's rows (a
+    // shop's first month of totals) are passed over in the index.
+    if (!later && kind == Search::Report)
+        sql += QStringLiteral(" and Zt between 2 and 11");
     if (!p.warehouse.isEmpty())
         sql += QStringLiteral(" and W_Name=") + a.bind(p.warehouse);
     sql += partFilter(a, QStringLiteral("P_ID"), p.search, kind);
-    gather(db, sql, a.values(), kind, later, book);
+    if (byPart)
+        sql += QStringLiteral(" order by P_ID"); // as the part index gives them
+    reads.push_back(prepare(db, sql, a.values(), kind, later, byPart));
 }
 
 // Movement rows of a date range (from <= Date_Time < to), labour lines left out.
 void fromRows(const QSqlDatabase& db, const TStockBD& p, Search kind, const QString& from, const QString& to, bool later,
-              Book& book)
+              std::vector<SumsRead>& reads)
 {
     if (!(from < to))
         return;
@@ -249,36 +282,61 @@ void fromRows(const QSqlDatabase& db, const TStockBD& p, Search kind, const QStr
     if (!p.warehouse.isEmpty())
         sql += QStringLiteral(" and W_Name=") + a.bind(p.warehouse);
     sql += partFilter(a, QStringLiteral("P_ID"), p.search, kind);
-    gather(db, sql, a.values(), kind, later, book);
+    reads.push_back(prepare(db, sql, a.values(), kind, later, false));
 }
 
 // A day's rows are those whose Date_Time starts with it; "~" sorts after every character of a
 // time stamp, so day + "~" bounds the day from above.
 QString after(const QString& dayOrMonth) { return dayOrMonth + u'~'; }
 
-void addMovements(const QSqlDatabase& db, const TStockBD& p, Search kind, Book& book)
+// The reads of the later movements and the period's, in the order their sums are added.
+std::vector<SumsRead> movementReads(const QSqlDatabase& db, const TStockBD& p, Search kind)
 {
+    std::vector<SumsRead> reads;
     const QString s = p.start, e = p.end;
     const QString sm = s.left(7), em = e.left(7);
     const int smNo = monthNo(sm), emNo = monthNo(em);
     const Span span = monthSpan(db);
     constexpr int kAll = std::numeric_limits<int>::max();
     // Later: the months after the end month, and the rest of the end month.
-    fromTotals(db, p, kind, span, QStringLiteral("Ym>:v0"), {em}, emNo + 1, kAll, true, book);
-    fromRows(db, p, kind, after(e), after(em), true, book);
+    fromTotals(db, p, kind, span, QStringLiteral("Ym>:v0"), {em}, emNo + 1, kAll, true, reads);
+    fromRows(db, p, kind, after(e), after(em), true, reads);
     // The period: whole months between its edges, and the edge months' days inside it.
     if (s <= e) {
         if (sm == em) {
-            fromRows(db, p, kind, s, after(e), false, book);
+            fromRows(db, p, kind, s, after(e), false, reads);
         } else {
             const bool startWhole = s.size() == 10 && s.endsWith(QStringLiteral("-01"));
             fromTotals(db, p, kind, span, startWhole ? QStringLiteral("Ym>=:v0 and Ym<:v1") : QStringLiteral("Ym>:v0 and Ym<:v1"),
-                       {sm, em}, startWhole ? smNo : smNo + 1, emNo - 1, false, book);
+                       {sm, em}, startWhole ? smNo : smNo + 1, emNo - 1, false, reads);
             if (!startWhole)
-                fromRows(db, p, kind, s, after(sm), false, book);
-            fromRows(db, p, kind, em, after(e), false, book);
+                fromRows(db, p, kind, s, after(sm), false, reads);
+            fromRows(db, p, kind, em, after(e), false, reads);
         }
     }
+    return reads;
+}
+
+void addMovements(const QSqlDatabase& db, const TStockBD& p, Search kind, Book& book)
+{
+    for (SumsRead& r : movementReads(db, p, kind))
+        gather(r, kind, book);
+}
+
+// A stock row of a part added to its figures.
+void addStockRow(const db::Statement& q, Acc& a)
+{
+    const double sl = q.real(1);
+    a.hasStock = true, a.qty += sl, a.amount += sl * q.real(2);
+}
+
+// The current stock's rows, by code.
+QString stockRead(Args& a, const TStockBD& p, Search kind)
+{
+    QString sql = QStringLiteral("select P_ID,Part_SL,Part_CB from Stock where ifnull(P_ID,'')<>''");
+    if (!p.warehouse.isEmpty())
+        sql += QStringLiteral(" and W_Name=") + a.bind(p.warehouse);
+    return sql + partFilter(a, QStringLiteral("P_ID"), p.search, kind) + QStringLiteral(" order by P_ID");
 }
 
 // Current stock per listed part: Σ Part_SL and Σ Part_SL × Part_CB over its rows, read as
@@ -286,18 +344,11 @@ void addMovements(const QSqlDatabase& db, const TStockBD& p, Search kind, Book& 
 void addStock(const QSqlDatabase& db, const TStockBD& p, Search kind, Book& book)
 {
     Args a;
-    QString sql = QStringLiteral("select P_ID,Part_SL,Part_CB from Stock where ifnull(P_ID,'')<>''");
-    if (!p.warehouse.isEmpty())
-        sql += QStringLiteral(" and W_Name=") + a.bind(p.warehouse);
-    sql += partFilter(a, QStringLiteral("P_ID"), p.search, kind);
-    db::Statement q(db, sql, a.values());
+    db::Statement q(db, stockRead(a, p, kind), a.values());
     while (q.next()) {
         const int at = book.index.find(q.view(0));
-        if (at < 0)
-            continue;
-        Acc& acc = book.acc[at];
-        const double sl = q.real(1);
-        acc.hasStock = true, acc.qty += sl, acc.amount += sl * q.real(2);
+        if (at >= 0)
+            addStockRow(q, book.acc[at]);
     }
 }
 
@@ -321,6 +372,119 @@ namespace {
 // A listed part's texts, kept until its figures are summed.
 struct Names {
     QString spid, spmc, dw, pType;
+};
+
+// The summary's figures of a part.
+void summaryFigures(const Acc& a, StockBDRow& r)
+{
+    double qmsl = 0, qmje = 0;
+    if (a.hasStock) {
+        // kccb × kcsl, kccb being 0 when the quantity is 0
+        qmsl = a.qty - a.rsl + a.csl;
+        qmje = (f4(a.qty).isZero() ? 0 : a.amount) - a.rje + a.cje;
+    }
+    putPeriod(a, r);
+    const double rkzsl = a.cgsl + a.xtsl + a.bysl + a.drsl;
+    const double ckzsl = a.xssl + a.ctsl + a.bssl + a.dcsl;
+    r.qmsl = f4(qmsl), r.qmje = f4(qmje);
+    // The opening value as the report has it: sales and sales returns at cost, not at the
+    // price and discount the issue columns show (those would carry the profit into stock).
+    r.qcsl = f4(qmsl + ckzsl - rkzsl), r.qcje = f4(qmje + a.valueOut);
+}
+
+// The report's figures of a part.
+void reportFigures(const Acc& a, StockBDRow& r)
+{
+    const double qmsl = a.qty - a.rsl + a.csl, qmje = a.amount - a.rje + a.cje;
+    putPeriod(a, r);
+    r.qmsl = f4(qmsl), r.qmje = f4(qmje);
+    r.qcsl = f4(qmsl - a.cgsl + a.ctsl + a.xssl - a.xtsl + a.dcsl - a.drsl + a.bssl - a.bysl);
+    r.qcje = f4(qmje + a.valueOut);
+}
+
+// A statement's rows in code order (its first column), stepped along with the parts of another
+// read in the same order.
+class Cursor {
+public:
+    explicit Cursor(db::Statement& q) : m_q(&q), m_has(q.next()) {}
+    // Steps past the rows of codes before code; whether a row of code is the current one.
+    bool reach(QByteArrayView code)
+    {
+        while (m_has) {
+            const int c = reports::compareCodes(m_q->view(0), code);
+            if (c >= 0)
+                return c == 0;
+            m_has = m_q->next();
+        }
+        return false;
+    }
+    // Steps on; whether the row is still one of code.
+    bool nextOf(QByteArrayView code)
+    {
+        m_has = m_q->next();
+        return m_has && reports::compareCodes(m_q->view(0), code) == 0;
+    }
+
+private:
+    db::Statement* m_q;
+    bool m_has;
+};
+
+// The movement reads merged part by part: those in code order are stepped along; the others' few
+// groups are kept, sorted by code. A part's groups are added in the order the reads come, as the
+// book adds them (the sums come out to the same last bit).
+class MergedReads {
+public:
+    MergedReads(std::vector<SumsRead> reads, Search pricing) : m_reads(std::move(reads)), m_pricing(pricing)
+    {
+        for (SumsRead& r : m_reads) {
+            if (r.byPart) {
+                m_cursors.emplace_back(*r.q);
+                m_of.push_back(&r);
+                continue;
+            }
+            while (r.q->next()) {
+                Kept g{{}, r.later, int(r.q->integer(1)), {}};
+                reports::appendFolded(g.code, r.q->view(0));
+                for (int i = 0; i < SumCount; ++i)
+                    if (r.column[std::size_t(i)] > 0)
+                        g.sums.v[std::size_t(i)] = r.q->real(r.column[std::size_t(i)]);
+                m_kept.push_back(std::move(g));
+            }
+        }
+        std::stable_sort(m_kept.begin(), m_kept.end(), [](const Kept& x, const Kept& y) { return x.code < y.code; });
+    }
+    // Adds the groups of code to a; codes come in order.
+    void add(QByteArrayView code, Acc& a)
+    {
+        for (std::size_t i = 0; i < m_cursors.size(); ++i) {
+            if (!m_cursors[i].reach(code))
+                continue;
+            const SumsRead& r = *m_of[i];
+            const Sums s(*r.q, r.column);
+            do
+                addGroup(m_pricing, r.later, int(r.q->integer(1)), s, a);
+            while (m_cursors[i].nextOf(code));
+        }
+        while (m_at < m_kept.size() && reports::compareCodes(QByteArrayView(m_kept[m_at].code), code) < 0)
+            ++m_at;
+        for (; m_at < m_kept.size() && reports::compareCodes(QByteArrayView(m_kept[m_at].code), code) == 0; ++m_at)
+            addGroup(m_pricing, m_kept[m_at].later, m_kept[m_at].kind, m_kept[m_at].sums, a);
+    }
+
+private:
+    struct Kept {
+        std::string code; // folded
+        bool later;
+        int kind;
+        KeptSums sums;
+    };
+    std::vector<SumsRead> m_reads;
+    Search m_pricing;
+    std::vector<Cursor> m_cursors;
+    std::vector<const SumsRead*> m_of; // each cursor's read
+    std::vector<Kept> m_kept;
+    std::size_t m_at = 0;
 };
 
 // The summary's rows, each handed to put (which may move from it) in catalogue order.
@@ -349,21 +513,8 @@ template <class Put> void summaryRows(const QSqlDatabase& db, const TStockBD& p,
     addMovements(db, p, Search::Summary, book);
     StockBDRow r;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        const Acc& a = book.acc[i];
-        double qmsl = 0, qmje = 0;
-        if (a.hasStock) {
-            // kccb × kcsl, kccb being 0 when the quantity is 0
-            qmsl = a.qty - a.rsl + a.csl;
-            qmje = (f4(a.qty).isZero() ? 0 : a.amount) - a.rje + a.cje;
-        }
         r.spid = std::move(names[i].spid), r.spmc = std::move(names[i].spmc), r.dw = std::move(names[i].dw);
-        putPeriod(a, r);
-        const double rkzsl = a.cgsl + a.xtsl + a.bysl + a.drsl;
-        const double ckzsl = a.xssl + a.ctsl + a.bssl + a.dcsl;
-        r.qmsl = f4(qmsl), r.qmje = f4(qmje);
-        // The opening value as the report has it: sales and sales returns at cost, not at the
-        // price and discount the issue columns show (those would carry the profit into stock).
-        r.qcsl = f4(qmsl + ckzsl - rkzsl), r.qcje = f4(qmje + a.valueOut);
+        summaryFigures(book.acc[i], r);
         put(r);
     }
 }
@@ -372,29 +523,47 @@ template <class Put> void summaryRows(const QSqlDatabase& db, const TStockBD& p,
 // room, the number of stocked parts.
 template <class Room, class Put> void reportRows(const QSqlDatabase& db, const TStockBD& p, Room&& room, Put&& put)
 {
-    // The parts with a stock row first, in code order (the part index gives it), then the
-    // catalogue's rows of those parts only (search on code, name or short name).
-    Book book;
     if (p.search.trimmed().isEmpty()) {
-        // Room for every part at once: a list of figures this large grown part by part cost
-        // several times the reading (each larger block copied into and its pages touched anew).
-        detail::reserveForCatalogue(db, book.acc);
-        book.index.reserve(book.acc.capacity());
+        // Stock, catalogue (ix_PartBasic_names: a part without a code is never listed, and the
+        // table's other columns are three quarters of its pages, which a reader's page cache would
+        // lose the totals' pages for) and movements read side by side in code order; each stocked
+        // part's row made and handed on as the reads pass it.
+        Args a;
+        db::Statement stock(db, stockRead(a, p, Search::Report), a.values());
+        db::Statement parts(db, "select P_ID,P_Name,P_Unit,P_Type from PartBasic where P_ID<>'' order by P_ID");
+        Cursor listed(parts);
+        MergedReads moves(movementReads(db, p, Search::Report), Search::Report);
+        detail::SharedTexts shared, units;
+        StockBDRow r;
+        std::string code;
+        bool more = stock.next();
+        while (more) {
+            const QByteArrayView first = stock.view(0);
+            code.assign(first.data(), std::size_t(first.size()));
+            Acc acc;
+            do
+                addStockRow(stock, acc);
+            while ((more = stock.next()) && reports::compareCodes(stock.view(0), QByteArrayView(code)) == 0);
+            if (!listed.reach(QByteArrayView(code)))
+                continue;
+            moves.add(QByteArrayView(code), acc);
+            r.spid = parts.text(0), r.spmc = shared(parts.view(1)), r.dw = units(parts.view(2)), r.pType = parts.text(3);
+            reportFigures(acc, r);
+            put(r);
+        }
+        return;
     }
+    // With a search: the parts with a stock row first, in code order (the part index gives it),
+    // then the catalogue's rows of those parts only (search on code, name or short name).
+    Book book;
     {
         Args a;
-        QString sql = QStringLiteral("select P_ID,Part_SL,Part_CB from Stock where ifnull(P_ID,'')<>''");
-        if (!p.warehouse.isEmpty())
-            sql += QStringLiteral(" and W_Name=") + a.bind(p.warehouse);
-        sql += partFilter(a, QStringLiteral("P_ID"), p.search, Search::Report) + QStringLiteral(" order by P_ID");
-        db::Statement q(db, sql, a.values());
+        db::Statement q(db, stockRead(a, p, Search::Report), a.values());
         while (q.next()) {
             const int at = book.index.add(q.view(0), int(book.acc.size()));
             if (at == int(book.acc.size()))
                 book.acc.emplace_back();
-            Acc& acc = book.acc[std::size_t(at)];
-            const double sl = q.real(1);
-            acc.hasStock = true, acc.qty += sl, acc.amount += sl * q.real(2);
+            addStockRow(q, book.acc[std::size_t(at)]);
         }
     }
     if (book.acc.empty())
@@ -406,11 +575,8 @@ template <class Room, class Put> void reportRows(const QSqlDatabase& db, const T
     std::vector<char> listed(book.index.size(), 0);
     {
         Args a;
-        QString sql = QStringLiteral("select P_ID,P_Name,P_Unit,P_Type from PartBasic");
         const QString cond = partCondition(a, p.search, Search::Report);
-        if (!cond.isEmpty())
-            sql += QStringLiteral(" where ") + cond;
-        db::Statement q(db, sql, a.values());
+        db::Statement q(db, QStringLiteral("select P_ID,P_Name,P_Unit,P_Type from PartBasic where ") + cond, a.values());
         detail::SharedTexts shared, units;
         while (q.next()) {
             const int k = book.index.position(q.view(0));
@@ -429,11 +595,7 @@ template <class Room, class Put> void reportRows(const QSqlDatabase& db, const T
         const Acc& a = book.acc[std::size_t(book.index.rowAt(k))];
         Names& n = names[k];
         r.spid = std::move(n.spid), r.spmc = std::move(n.spmc), r.dw = std::move(n.dw), r.pType = std::move(n.pType);
-        const double qmsl = a.qty - a.rsl + a.csl, qmje = a.amount - a.rje + a.cje;
-        putPeriod(a, r);
-        r.qmsl = f4(qmsl), r.qmje = f4(qmje);
-        r.qcsl = f4(qmsl - a.cgsl + a.ctsl + a.xssl - a.xtsl + a.dcsl - a.drsl + a.bssl - a.bysl);
-        r.qcje = f4(qmje + a.valueOut);
+        reportFigures(a, r);
         put(r);
     }
 }

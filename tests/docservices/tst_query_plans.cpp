@@ -7,6 +7,7 @@
 #include "docservices/PartSearch.h"
 #include "docservices/SheetLists.h"
 #include "docservices/history/HistoryQueries.h"
+#include "inventory/PeriodMovement.h"
 #include "inventory/StockLists.h"
 #include "inventory/StockPosting.h"
 #include "masterdata/PartService.h"
@@ -71,6 +72,7 @@ constexpr StatRow kLargeSet[] = {
     {"PJ_RK", "sqlite_autoindex_PJ_RK_1", "33976 1"},
     {"P_Type", "sqlite_autoindex_P_Type_1", "48676 1"},
     {"PartBasic", "ix_PartBasic_model", "100000 493"},
+    {"PartBasic", "ix_PartBasic_names", "100000 1 1 1 1"},
     {"PartBasic", "sqlite_autoindex_PartBasic_1", "100000 1"},
     {"Pgd", "ix_Pgd_id", "27369 3"},
     {"Pgd", "ix_Pgd_plate", "27369 3 3"},
@@ -186,6 +188,7 @@ private Q_SLOTS:
     void postingsReadThroughIndexes();
     void customerPeriodReadByDate();
     void historyFindsFirstLinesInTheIndex();
+    void periodMovementReadsInCodeOrder();
 };
 
 void TstQueryPlans::listsReadThroughIndexes_data()
@@ -418,7 +421,34 @@ void TstQueryPlans::customerPeriodReadByDate()
     QCOMPARE(plan, QStringList{QStringLiteral("SEARCH c USING INDEX ix_PJ_CK_customer_date (C_id=? AND Date_Time>? AND Date_Time<?)")});
 }
 
-QTEST_MAIN(TstQueryPlans)
+// The period movement over every part reads the monthly totals along the part index in code order
+// without a sort; the report reads the catalogue's codes and names from their own index (a quarter
+// of the table's pages) in the same order: its reads are merged part by part.
+void TstQueryPlans::periodMovementReadsInCodeOrder()
+{
+    testing::OpenSet s;
+    putLargeSetStatistics(s.db());
+    db::exec(s.db(), QStringLiteral("insert into StockMonth(Ym,W_Name,P_ID,Zt,n,sl) values('2020-01','W','P',2,1,1),('2026-12','W','P',4,1,-1)"));
+    const inventory::TStockBD all{QStringLiteral("2000-01-01"), QStringLiteral("2099-12-31"), {}, {}};
+    const QStringList run = statementsRun(s.db(), [&] {
+        inventory::movementReport(s.db(), all, [](const inventory::StockBDRow&) {});
+        inventory::FillStockBD(s.db(), all, [](const inventory::StockBDRow&) {});
+    });
+    QStringList plans;
+    for (const QString& sql : run) {
+        if (!sql.contains(QStringLiteral("P_ID<>''")) && !sql.contains(QStringLiteral("+Ym")))
+            continue;
+        QSqlQuery p = db::exec(s.db(), QStringLiteral("explain query plan ") + sql);
+        QStringList plan;
+        while (p.next())
+            plan << p.value(3).toString();
+        plans << plan.join(QStringLiteral("; "));
+    }
+    // The report's names and totals; the summary's totals.
+    const QString totals = QStringLiteral("SCAN StockMonth USING COVERING INDEX ix_StockMonth_part");
+    QCOMPARE(plans, (QStringList{QStringLiteral("SCAN PartBasic USING COVERING INDEX ix_PartBasic_names"), totals, totals}));
+}
+
 // The business history over all dates finds each supplier's and customer's document's first line
 // from the index of their lines alone, no movement row read (its stock documents are read as
 // allDocuments reads them).
@@ -443,4 +473,5 @@ void TstQueryPlans::historyFindsFirstLinesInTheIndex()
     QCOMPARE(plans.mid(0, 2), (QStringList{lines, lines}));
 }
 
+QTEST_MAIN(TstQueryPlans)
 #include "tst_query_plans.moc"

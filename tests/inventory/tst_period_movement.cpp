@@ -198,6 +198,7 @@ class TestPeriodMovement : public QObject {
 private Q_SLOTS:
     void handWorked();
     void codesInAnyOrder();
+    void codesOutgrowingTheirWidth();
     void warehouseAndFuture();
     void totalsFollowEveryWriter();
     void upgradeBuildsTotals();
@@ -294,6 +295,52 @@ void TestPeriodMovement::codesInAnyOrder()
         QCOMPARE(brief(find(*rows, "9")), zero);
     }
     QCOMPARE(brief(find(summary, "10")), zero);
+}
+
+// Codes numbered on past their width ("100" placed after "99" but ordered before "98"), a stock
+// row of a code the catalogue lacks, then a part without a code: the summary keeps the catalogue's
+// order and each part's figures, the report lists the catalogue's stocked parts by code.
+void TestPeriodMovement::codesOutgrowingTheirWidth()
+{
+    testing::OpenSet set;
+    const QSqlDatabase db = set.db();
+    db::exec(db, QStringLiteral("insert into PartBasic(P_ID,P_Name,P_Unit) values('98','a','个'),('99','b','个'),('100','c','个')"));
+    db::exec(db, QStringLiteral("insert or ignore into WareBasic(id,W_Name) values('W1',:v0)"), {kA});
+    post(db, {
+                 // 100: 5 bought at 2 before June, 2 sold at 3 in it: 3 left at 2.
+                 {MoveKind::Purchase, "100", kA, "5", "2", "2024-05-10"},
+                 {MoveKind::Sale, "100", kA, "2", "3", "2024-06-15"},
+                 // 99: 4 bought at 5 in June, 1 sold after it: 3 left at 5.
+                 {MoveKind::Purchase, "99", kA, "4", "5", "2024-06-20"},
+                 {MoveKind::Sale, "99", kA, "1", "6", "2024-07-05"},
+             });
+    db::exec(db, QStringLiteral("insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values(:v0,'X1',2,3)"), {kA});
+    const TStockBD june{QStringLiteral("2024-06-01"), QStringLiteral("2024-06-30"), QString(), QString()};
+    const auto codes = [](const QList<StockBDRow>& rows) {
+        QStringList out;
+        for (const StockBDRow& r : rows)
+            out << (r.spid.isEmpty() ? QStringLiteral("''") : r.spid);
+        return out.join(u' ');
+    };
+    // qcsl qcje | rkzsl rkzje | ckzsl ckzje | qmsl qmje
+    const QString c100 = QStringLiteral("5.00 10.00 0.00 0.00 2.00 6.00 3.00 6.00");
+    const QString c99 = QStringLiteral("0.00 0.00 4.00 20.00 0.00 0.00 4.00 20.00");
+    const QString zero = QStringLiteral("0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00");
+    for (bool blankPart : {false, true}) {
+        if (blankPart)
+            db::exec(db, QStringLiteral("insert into PartBasic(P_ID,P_Name,P_Unit) values('','d','个')"));
+        QList<StockBDRow> summary = inventory::FillStockBD(db, june), put;
+        inventory::FillStockBD(db, june, [&put](const StockBDRow& r) { put << r; });
+        QCOMPARE(codes(put), codes(summary));
+        QCOMPARE(codes(summary), blankPart ? QStringLiteral("98 99 100 ''") : QStringLiteral("98 99 100"));
+        QCOMPARE(brief(find(summary, "100")), c100);
+        QCOMPARE(brief(find(summary, "99")), c99);
+        QCOMPARE(brief(find(summary, "98")), zero);
+        const QList<StockBDRow> report = inventory::movementReport(db, june);
+        QCOMPARE(codes(report), QStringLiteral("100 99"));
+        QCOMPARE(brief(find(report, "100")), c100);
+        QCOMPARE(brief(find(report, "99")), c99);
+    }
 }
 
 void TestPeriodMovement::warehouseAndFuture()

@@ -854,6 +854,10 @@ CREATE INDEX ix_Del_StockChange_id ON Del_StockChange(id);
 -- The parts catalogue: a vehicle model's parts, and the model tree's links both ways (a part's
 -- model name read from the index alone).
 CREATE INDEX ix_PartBasic_model ON PartBasic(P_Specifications);
+-- The parts' codes and the names a report shows beside them, for a report over every stocked part
+-- (a quarter of the catalogue's pages). Partial, so that only a statement asking for P_ID<>''
+-- reads it: scans and searches of the catalogue keep its own order.
+CREATE INDEX ix_PartBasic_names ON PartBasic(P_ID, P_Name, P_Unit, P_Type) WHERE P_ID <> '';
 CREATE INDEX ix_Part_Class_node ON Part_Class(Child_Num, NoteName);
 CREATE INDEX ix_Part_Class_father ON Part_Class(Father_Num);
 -- Vehicles by plate (customer saves, repair forms) and by owner.
