@@ -577,20 +577,26 @@ Twin supplierSalesOneStatementBare()
                   "on k.P_ID=b.P_ID order by b.DW_ID,b.P_ID");
 }
 
+// A code lower-cased (ASCII), as the twins find parts by code.
+std::string lower(const unsigned char* t, int n)
+{
+    std::string s(reinterpret_cast<const char*>(t ? t : reinterpret_cast<const unsigned char*>("")), std::size_t(n));
+    for (char& c : s)
+        c = (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+    return s;
+}
+
+// Column c's text, empty for NULL.
+std::string text(sqlite3_stmt* st, int c)
+{
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+    return t ? std::string(t, std::size_t(sqlite3_column_bytes(st, c))) : std::string();
+}
+
 // The same rows the way the window reads them: the purchase lines grouped in memory, the parts,
 // the range's sales and the stock per part each read once and found by code (lower-cased).
 Twin supplierSalesBare()
 {
-    const auto lower = [](const unsigned char* t, int n) {
-        std::string s(reinterpret_cast<const char*>(t ? t : reinterpret_cast<const unsigned char*>("")), std::size_t(n));
-        for (char& c : s)
-            c = (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
-        return s;
-    };
-    const auto text = [](sqlite3_stmt* st, int c) {
-        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-        return t ? std::string(t, std::size_t(sqlite3_column_bytes(st, c))) : std::string();
-    };
     struct Group {
         std::string pid, dwid, dwname, id, name, code;
         double sl = 0, amount = 0;
@@ -677,16 +683,6 @@ Twin unsoldOneStatementBare()
 // and supplier (lower-cased), parts found by code.
 Twin unsoldBare()
 {
-    const auto lower = [](const unsigned char* t, int n) {
-        std::string s(reinterpret_cast<const char*>(t ? t : reinterpret_cast<const unsigned char*>("")), std::size_t(n));
-        for (char& c : s)
-            c = (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
-        return s;
-    };
-    const auto text = [](sqlite3_stmt* st, int c) {
-        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-        return t ? std::string(t, std::size_t(sqlite3_column_bytes(st, c))) : std::string();
-    };
     struct Part {
         bool found = false;
         double kcsl = 0;
@@ -762,21 +758,6 @@ Twin salesRankingThreeStatementsBare()
     return t;
 }
 
-// A code as the database compares it: ASCII letters lower-cased.
-std::string lowered(const unsigned char* t, int n)
-{
-    std::string s(reinterpret_cast<const char*>(t ? t : reinterpret_cast<const unsigned char*>("")), std::size_t(n));
-    for (char& c : s)
-        c = (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
-    return s;
-}
-
-std::string textOf(sqlite3_stmt* st, int c)
-{
-    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-    return t ? std::string(t, std::size_t(sqlite3_column_bytes(st, c))) : std::string();
-}
-
 // A part of the catalogue as the twins show it.
 struct CataloguePart {
     bool found = false;
@@ -790,8 +771,8 @@ void readCatalogue(Map& parts)
     sqlite3_stmt* st = statement("select p.P_ID,p.P_Name,p.P_Unit,p.P_Type,ifnull(c.NoteName,'') from PartBasic p "
                                  "left join Part_Class c on c.Child_Num=p.P_Specifications");
     while (sqlite3_step(st) == SQLITE_ROW)
-        if (auto it = parts.find(lowered(sqlite3_column_text(st, 0), sqlite3_column_bytes(st, 0))); it != parts.end())
-            it->second.part = {true, textOf(st, 1), textOf(st, 2), textOf(st, 3), textOf(st, 4)};
+        if (auto it = parts.find(lower(sqlite3_column_text(st, 0), sqlite3_column_bytes(st, 0))); it != parts.end())
+            it->second.part = {true, text(st, 1), text(st, 2), text(st, 3), text(st, 4)};
     sqlite3_reset(st);
 }
 
@@ -820,15 +801,15 @@ Twin salesRankingBare()
         Line l{nullptr, nullptr, nullptr, sqlite3_column_double(st, 4), sqlite3_column_double(st, 5),
                sqlite3_column_double(st, 6)};
         if (sqlite3_column_type(st, 0) != SQLITE_NULL) {
-            Totals& p = parts[lowered(sqlite3_column_text(st, 0), sqlite3_column_bytes(st, 0))];
+            Totals& p = parts[lower(sqlite3_column_text(st, 0), sqlite3_column_bytes(st, 0))];
             if (p.code.empty())
-                p.code = textOf(st, 0);
+                p.code = text(st, 0);
             p.sl += l.sl, p.je += l.je, p.cb += l.cb;
             l.part = &p;
         }
-        l.customer = &customers[lowered(sqlite3_column_text(st, 1), sqlite3_column_bytes(st, 1)) + '\0'
-                                + lowered(sqlite3_column_text(st, 2), sqlite3_column_bytes(st, 2))];
-        l.handler = &handlers[lowered(sqlite3_column_text(st, 3), sqlite3_column_bytes(st, 3))];
+        l.customer = &customers[lower(sqlite3_column_text(st, 1), sqlite3_column_bytes(st, 1)) + '\0'
+                                + lower(sqlite3_column_text(st, 2), sqlite3_column_bytes(st, 2))];
+        l.handler = &handlers[lower(sqlite3_column_text(st, 3), sqlite3_column_bytes(st, 3))];
         lines.push_back(l);
     }
     sqlite3_reset(st);
@@ -947,9 +928,9 @@ Twin salesSummaryBare()
     while (sqlite3_step(st) == SQLITE_ROW) {
         if (sqlite3_column_type(st, 0) == SQLITE_NULL)
             continue;
-        Totals& p = parts[lowered(sqlite3_column_text(st, 0), sqlite3_column_bytes(st, 0))];
+        Totals& p = parts[lower(sqlite3_column_text(st, 0), sqlite3_column_bytes(st, 0))];
         if (p.code.empty())
-            p.code = textOf(st, 0);
+            p.code = text(st, 0);
         const double sl = sqlite3_column_double(st, 2), je = sqlite3_column_double(st, 3);
         if (sqlite3_column_int(st, 1) == 5)
             p.thsl -= sl, p.thje -= je;

@@ -1,6 +1,7 @@
 #include "purchasing/reports/PurchaseSummary.h"
 
 #include "docservices/reports/CodeOrder.h"
+#include "docservices/reports/KeptTexts.h"
 #include "platform/Db.h"
 #include "platform/DbStatement.h"
 
@@ -141,34 +142,8 @@ SearchQuery summaryDetail(const PurchaseQueryFilter& f, SummaryKey by, const QSt
 
 namespace {
 
-// The texts of a read kept in one buffer: where each starts and its length, or NULL.
-struct Text {
-    quint32 at = 0;
-    quint32 size : 31 = 0;
-    quint32 null : 1 = 1;
-};
-
-class Texts {
-public:
-    Text keep(QByteArrayView v)
-    {
-        if (v.isNull())
-            return {};
-        Text t;
-        t.at = quint32(m_bytes.size());
-        t.size = quint32(v.size());
-        t.null = 0;
-        m_bytes.append(v.data(), std::size_t(v.size()));
-        return t;
-    }
-    QByteArrayView view(const Text& t) const
-    {
-        return t.null ? QByteArrayView() : QByteArrayView(m_bytes.data() + t.at, qsizetype(t.size));
-    }
-
-private:
-    std::string m_bytes;
-};
+using Text = reports::KeptText;
+using Texts = reports::KeptTexts;
 
 bool isAscii(QByteArrayView v)
 {

@@ -1,6 +1,7 @@
 #include "purchasing/reports/SupplierSales.h"
 
 #include "docservices/reports/CodeOrder.h"
+#include "docservices/reports/KeptTexts.h"
 #include "platform/DbStatement.h"
 #include "platform/Money.h"
 
@@ -72,35 +73,12 @@ namespace {
 
 using reports::compareCodes;
 
-// A text of the read: where it starts in the store, its length, or NULL.
-struct Text {
-    quint32 at = 0;
-    quint32 size : 31 = 0;
-    quint32 null : 1 = 1;
-};
+using Text = reports::KeptText;
 
-// The texts of a read kept in one buffer.
-class Store {
+// The texts of a read; codes compared as the database compares them.
+class Store : public reports::KeptTexts {
 public:
-    Text keep(QByteArrayView v)
-    {
-        if (v.isNull())
-            return {};
-        Text t;
-        t.at = quint32(m_bytes.size());
-        t.size = quint32(v.size());
-        t.null = 0;
-        m_bytes.append(v.data(), std::size_t(v.size()));
-        return t;
-    }
-    QByteArrayView view(const Text& t) const
-    {
-        return t.null ? QByteArrayView() : QByteArrayView(m_bytes.data() + t.at, qsizetype(t.size));
-    }
     int compare(const Text& a, const Text& b) const { return compareCodes(view(a), view(b)); }
-
-private:
-    std::string m_bytes;
 };
 
 // A supplier as the lines name it (code and name); rank orders the suppliers by code, then name,
