@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -275,5 +276,19 @@ QVariant Statement::value(int col) const
 int Statement::changes() const { return sqlite3_changes(m_db); }
 
 qint64 Statement::lastInsertId() const { return sqlite3_last_insert_rowid(m_db); }
+
+money::Fixed4 sqlRounded4(double v)
+{
+    const double scaled = v * double(money::Fixed4::kScale);
+    if (std::fabs(scaled) < 1e10) {
+        const double fraction = std::fabs(scaled - std::trunc(scaled));
+        if (std::fabs(fraction - 0.5) > 0.01)
+            return money::Fixed4::fromUnits(std::llround(scaled));
+    }
+    char* text = sqlite3_mprintf("%.*f", 4, v);
+    const double r = text ? std::strtod(text, nullptr) : v;
+    sqlite3_free(text);
+    return money::Fixed4::fromDouble(r);
+}
 
 } // namespace db

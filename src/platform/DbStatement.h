@@ -8,6 +8,7 @@
 // db::cached hands out the connection's own copy of a statement, prepared on its first use and
 // kept until db::closeConnection: the posting paths run the same few statements for every line.
 #include "platform/Db.h"
+#include "platform/Money.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -85,5 +86,11 @@ private:
 Statement& cached(const QSqlDatabase& db, const QString& sql);
 // Finalizes the statements kept for a connection; closeConnection calls it before closing.
 void dropCached(const QString& connectionName);
+
+// round(v,4) as the database gives it, as Fixed4: away from half a unit the scaled value rounds
+// as the database's text of it does; near half a unit (or at ten million or more) the database's
+// own text of the value decides, as its round() reads it back. For sums made in C++ that must
+// equal a statement's round(sum(...),4).
+money::Fixed4 sqlRounded4(double v);
 
 } // namespace db

@@ -27,21 +27,6 @@ constexpr char kCategories[] = "select Child_Num,coalesce(NoteName,'') from Part
 
 } // namespace
 
-money::Fixed4 sqlRounded4(double v)
-{
-    const double scaled = v * double(money::Fixed4::kScale);
-    if (std::fabs(scaled) < 1e10) {
-        const double fraction = std::fabs(scaled - std::trunc(scaled));
-        if (std::fabs(fraction - 0.5) > 0.01)
-            return money::Fixed4::fromUnits(std::llround(scaled));
-    }
-    // Near half a unit: the database's own text of the value decides, as round() reads it back.
-    char* text = sqlite3_mprintf("%.*f", 4, v);
-    const double r = text ? std::strtod(text, nullptr) : v;
-    sqlite3_free(text);
-    return money::Fixed4::fromDouble(r);
-}
-
 int FoldedKeys::find(QByteArrayView utf8)
 {
     codeKey(m_folded, utf8);

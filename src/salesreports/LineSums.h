@@ -19,10 +19,6 @@
 
 namespace salesreports {
 
-// round(v,4) of the database, as Fixed4: the nearest four-decimal value, worked out from the
-// database's own decimal text of v where v lies within a hundredth of a unit of half a unit.
-money::Fixed4 sqlRounded4(double v);
-
 // Keys compared as NOCASE columns compare (ASCII letters folded), each shown as first read.
 class FoldedKeys {
 public:

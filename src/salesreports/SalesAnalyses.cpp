@@ -279,7 +279,7 @@ void partSummary(const QSqlDatabase& db, const SummaryFilter& f, const std::func
             if (at < 0)
                 continue;
             const KindSums& s = sums[std::size_t(at)];
-            const Fixed4 qty = sqlRounded4(s.sl), amount = sqlRounded4(s.je), cost = sqlRounded4(s.cost);
+            const Fixed4 qty = db::sqlRounded4(s.sl), amount = db::sqlRounded4(s.je), cost = db::sqlRounded4(s.cost);
             for (int i = 0; i < catalogue.count(part); ++i) {
                 int* r = nullptr;
                 if (ascii) {
@@ -293,7 +293,7 @@ void partSummary(const QSqlDatabase& db, const SummaryFilter& f, const std::func
                 }
                 if (*r < 0) {
                     *r = int(rows.size());
-                    rows.push_back({s.code, part, i, s.asl == 0 ? Fixed4() : sqlRounded4(s.aje / s.asl)});
+                    rows.push_back({s.code, part, i, s.asl == 0 ? Fixed4() : db::sqlRounded4(s.aje / s.asl)});
                 }
                 Row& row = rows[std::size_t(*r)];
                 if (kind == 1) {

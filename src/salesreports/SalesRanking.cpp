@@ -58,7 +58,7 @@ struct Sums {
 
 RankTotals totals(const Sums& s)
 {
-    RankTotals t{sqlRounded4(s.sl), sqlRounded4(s.je), sqlRounded4(s.cb), {}};
+    RankTotals t{db::sqlRounded4(s.sl), db::sqlRounded4(s.je), db::sqlRounded4(s.cb), {}};
     t.lr = t.xsje - t.xscb;
     return t;
 }

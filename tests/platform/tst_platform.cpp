@@ -1,6 +1,9 @@
 #include "platform/DateText.h"
 #include "platform/Db.h"
 #include "platform/DbStatement.h"
+#include "platform/Money.h"
+
+#include <vector>
 #include "platform/IniFile.h"
 #include "platform/SingleInstance.h"
 
@@ -20,6 +23,7 @@ class TestPlatform : public QObject {
 private Q_SLOTS:
     void dbBindsAndReportsDriverText();
     void statementMadeAtRunTimeBindsAsExec();
+    void roundsAsTheDatabaseRounds();
     void dbOpenRefusesMissingAndForeignFiles();
     void jetTextFunctions_data();
     void jetTextFunctions();
@@ -69,6 +73,34 @@ void TestPlatform::dbBindsAndReportsDriverText()
     QCOMPARE(db::scalar(db, QStringLiteral("pragma journal_mode")).toString(), QStringLiteral("wal"));
     db = QSqlDatabase();
     db::closeConnection(QStringLiteral("t1"));
+}
+
+// Sums made in C++ round as the database's round(x,4): halves (which binary fractions put either
+// side of half a unit), sums of tenths, large and negative values.
+void TestPlatform::roundsAsTheDatabaseRounds()
+{
+    QSqlDatabase db = db::openSqlite(QStringLiteral("rd"), m_dir.filePath(QStringLiteral("rd.db")), true);
+    {
+        db::Statement round(db, QStringLiteral("select round(?1,4)"));
+        std::vector<double> values{0.00005, 0.00015, 1.00005, 2.67345, 1.23455, -0.00005, -1.23455, 0.1 + 0.2,
+                                   1234567.00005, 9999999.99995, 12345678.12345, -98765432.00015, 0.499999, 0};
+        double tenths = 0;
+        for (int k = 0; k < 2000; ++k) {
+            values.push_back(k * 0.00005);
+            values.push_back(-k * 0.00035 + 3.5);
+            tenths += 0.1;
+            values.push_back(tenths * 1.05);
+        }
+        for (const double v : values) {
+            round.bind(1, v);
+            QVERIFY(round.next());
+            const money::Fixed4 expected = money::Fixed4::fromDouble(round.real(0));
+            round.reset();
+            QVERIFY2(db::sqlRounded4(v).units() == expected.units(), qPrintable(QString::number(v, 'g', 17)));
+        }
+    }
+    db = QSqlDatabase();
+    db::closeConnection(QStringLiteral("rd"));
 }
 
 void TestPlatform::dbOpenRefusesMissingAndForeignFiles()

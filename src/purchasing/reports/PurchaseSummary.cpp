@@ -238,23 +238,6 @@ PartSummaryRow shownRow(const PartSummaryLine& l)
                           QString::fromUtf8(l.gg), QString::fromUtf8(l.splx), l.jhsl, l.thsl, l.zsl, l.dj, l.zje};
 }
 
-// round(v, 4) as the database gives it: away from half a unit the scaled value rounds as the
-// database's text of it does; at half a unit, or at ten million or more, the database rounds it.
-Fixed4 roundedAsDatabase(double v, db::Statement& round)
-{
-    const double scaled = v * 1e4;
-    if (std::fabs(scaled) < 1e10) {
-        const double fraction = std::fabs(scaled - std::trunc(scaled));
-        if (std::fabs(fraction - 0.5) > 0.01)
-            return Fixed4::fromUnits(std::llround(scaled));
-    }
-    round.bind(1, v);
-    round.next();
-    const Fixed4 out = Fixed4::fromDouble(round.real(0));
-    round.reset();
-    return out;
-}
-
 // Fewer groups than this find their parts one by one through the catalogue's key; more, and the
 // catalogue is read once.
 constexpr std::size_t kLookUpBelow = 1000;
@@ -362,7 +345,6 @@ void purchaseSummaryPartRows(const QSqlDatabase& db, const PurchaseQueryFilter& 
     };
     std::vector<Group> read;
     {
-        db::Statement round(db, "select round(?1,4)");
         // The sums of quantity (returned as |Sl|), |Sl| and |Sl| × Dj, and whether a line gave
         // each (a sum of none is NULL).
         double sl = 0, abs = 0, amount = 0;
@@ -370,9 +352,9 @@ void purchaseSummaryPartRows(const QSqlDatabase& db, const PurchaseQueryFilter& 
         const auto close = [&] {
             Group& g = read.back();
             if (anySl) {
-                g.qty = roundedAsDatabase(sl, round);
-                if (anyAmount && roundedAsDatabase(abs, round) != Fixed4())
-                    g.price = roundedAsDatabase(amount / abs, round);
+                g.qty = db::sqlRounded4(sl);
+                if (anyAmount && db::sqlRounded4(abs) != Fixed4())
+                    g.price = db::sqlRounded4(amount / abs);
             }
         };
         const Line* first = nullptr;
