@@ -157,20 +157,27 @@ QStringList statementsRun(const QSqlDatabase& db, const std::function<void()>& w
     return texts;
 }
 
-// The steps of a statement's plan that read a whole table or index (its parameters unbound).
-QStringList scansOf(const QSqlDatabase& db, const QString& sql)
+// The steps of a statement's plan (its parameters unbound); one step saying so if it cannot be explained.
+QStringList planOf(const QSqlDatabase& db, const QString& sql)
 {
     QStringList out;
     sqlite3_stmt* st = nullptr;
     const QByteArray text = QByteArrayLiteral("explain query plan ") + sql.toUtf8();
     if (sqlite3_prepare_v2(db::handleOf(db), text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK)
         return {QStringLiteral("cannot explain: ") + sql};
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        const QString detail = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+    while (sqlite3_step(st) == SQLITE_ROW)
+        out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+    sqlite3_finalize(st);
+    return out;
+}
+
+// The steps of a statement's plan that read a whole table or index.
+QStringList scansOf(const QSqlDatabase& db, const QString& sql)
+{
+    QStringList out;
+    for (const QString& detail : planOf(db, sql))
         if (detail.startsWith(QStringLiteral("SCAN ")) && detail != QStringLiteral("SCAN CONSTANT ROW"))
             out << detail.mid(5);
-    }
-    sqlite3_finalize(st);
     return out;
 }
 
@@ -438,11 +445,7 @@ void TstQueryPlans::periodMovementReadsInCodeOrder()
     for (const QString& sql : run) {
         if (!sql.contains(QStringLiteral("P_ID<>''")) && !sql.contains(QStringLiteral("+Ym")))
             continue;
-        QSqlQuery p = db::exec(s.db(), QStringLiteral("explain query plan ") + sql);
-        QStringList plan;
-        while (p.next())
-            plan << p.value(3).toString();
-        plans << plan.join(QStringLiteral("; "));
+        plans << planOf(s.db(), sql).join(QStringLiteral("; "));
     }
     // The report's names and totals; the summary's totals.
     const QString totals = QStringLiteral("SCAN StockMonth USING COVERING INDEX ix_StockMonth_part");
@@ -461,14 +464,8 @@ void TstQueryPlans::historyFindsFirstLinesInTheIndex()
     all.to = QDate(2099, 12, 31);
     const QStringList run = statementsRun(s.db(), [&] { history::documentRows(s.db(), all, [](const history::DocumentRow&) {}); });
     QStringList plans;
-    for (const QString& sql : run) {
-        sqlite3_stmt* st = nullptr;
-        const QByteArray text = QByteArrayLiteral("explain query plan ") + sql.toUtf8();
-        QCOMPARE(sqlite3_prepare_v2(db::handleOf(s.db()), text.constData(), int(text.size()), &st, nullptr), SQLITE_OK);
-        while (sqlite3_step(st) == SQLITE_ROW)
-            plans << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
-        sqlite3_finalize(st);
-    }
+    for (const QString& sql : run)
+        plans << planOf(s.db(), sql);
     const QString lines = QStringLiteral("SEARCH StockChange USING COVERING INDEX ix_StockChange_doc_lines (Zt=? AND Date_Time>? AND Date_Time<?)");
     QCOMPARE(plans.mid(0, 2), (QStringList{lines, lines}));
 }

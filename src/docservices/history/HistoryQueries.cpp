@@ -2,10 +2,10 @@
 
 #include "core/ledger/Outstanding.h"
 #include "docservices/reports/CodeOrder.h"
+#include "docservices/reports/KeptTexts.h"
 #include "platform/DbStatement.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -160,32 +160,7 @@ bool filtersLines(const Filter& f)
 
 namespace {
 
-// Texts kept one after another, each as its length and its bytes; kNoText for NULL.
-class Texts {
-public:
-    static constexpr quint32 kNoText = quint32(-1);
-    quint32 keep(QByteArrayView v)
-    {
-        if (v.isNull())
-            return kNoText;
-        const auto at = quint32(m_bytes.size());
-        const auto size = quint32(v.size());
-        m_bytes.append(reinterpret_cast<const char*>(&size), sizeof size);
-        m_bytes.append(v.data(), std::size_t(v.size()));
-        return at;
-    }
-    QByteArrayView at(quint32 at) const
-    {
-        if (at == kNoText)
-            return {};
-        quint32 size;
-        std::memcpy(&size, m_bytes.data() + at, sizeof size);
-        return {m_bytes.data() + at + sizeof size, qsizetype(size)};
-    }
-
-private:
-    std::string m_bytes;
-};
+using Texts = reports::PrefixedTexts;
 
 // The supplier and customer documents' lines of a kind and range in the order they were written
 // within a time, with each one's number and operator; the condition of the index word for word.

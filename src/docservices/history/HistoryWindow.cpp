@@ -252,12 +252,11 @@ void TFzhcx::queryDocuments()
     grid::PackedRows rows = grid::readAway<grid::PackedRows>(DM()->ADOConnection1(), [f, columns](const QSqlDatabase& db) {
         grid::PackedRows out(columns);
         history::documentRows(db, f, [&out](const history::DocumentRow& r) {
-            const auto text = [&out](QByteArrayView v) { v.isNull() ? out.null() : out.text(v); };
             const auto amount = [&out](const std::optional<double>& v) { v ? out.real(*v) : out.null(); };
-            text(r.id);
+            out.textOrNull(r.id);
             out.integer(r.zt);
             for (const QByteArrayView v : {r.dateTime, r.user, r.warehouse, r.counterpart, r.handler, r.settlement, r.remark})
-                text(v);
+                out.textOrNull(v);
             int i = 0;
             for (const std::optional<double>& v : {r.ys, r.ss, r.yhJe, r.yfkJe, r.qkje}) {
                 if (v && r.integers & (1u << i))
@@ -266,7 +265,7 @@ void TFzhcx::queryDocuments()
                     amount(v);
                 ++i;
             }
-            text(r.sumKind);
+            out.textOrNull(r.sumKind);
         });
         return out;
     });

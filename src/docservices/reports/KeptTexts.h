@@ -1,13 +1,15 @@
 #pragma once
-// The texts of one read kept in one buffer, each named by where it starts and its length (or NULL):
-// a row keeps a few bytes per text instead of a string of its own. No widgets.
+// The texts of one read kept in one buffer, so that a row keeps a few bytes per text instead of a
+// string of its own. No widgets.
 #include <QByteArrayView>
 #include <QtGlobal>
 
+#include <cstring>
 #include <string>
 
 namespace reports {
 
+// Each text named by where it starts and its length (or NULL).
 struct KeptText {
     quint32 at = 0;
     quint32 size : 31 = 0;
@@ -30,6 +32,34 @@ public:
     QByteArrayView view(const KeptText& t) const
     {
         return t.null ? QByteArrayView() : QByteArrayView(m_bytes.data() + t.at, qsizetype(t.size));
+    }
+
+private:
+    std::string m_bytes;
+};
+
+// The same with each text named by four bytes: its place, where its length stands before its bytes;
+// kNoText for NULL.
+class PrefixedTexts {
+public:
+    static constexpr quint32 kNoText = quint32(-1);
+    quint32 keep(QByteArrayView v)
+    {
+        if (v.isNull())
+            return kNoText;
+        const auto at = quint32(m_bytes.size());
+        const auto size = quint32(v.size());
+        m_bytes.append(reinterpret_cast<const char*>(&size), sizeof size);
+        m_bytes.append(v.data(), std::size_t(v.size()));
+        return at;
+    }
+    QByteArrayView at(quint32 at) const
+    {
+        if (at == kNoText)
+            return {};
+        quint32 size;
+        std::memcpy(&size, m_bytes.data() + at, sizeof size);
+        return {m_bytes.data() + at + sizeof size, qsizetype(size)};
     }
 
 private:

@@ -48,6 +48,8 @@ public:
     PackedRows& real(double v);
     PackedRows& integer(qint64 v);
     PackedRows& null();
+    // A view read from a statement: NULL stays NULL.
+    PackedRows& textOrNull(QByteArrayView utf8) { return utf8.isNull() ? null() : text(utf8); }
     // Complete rows written so far.
     int rows() const;
 

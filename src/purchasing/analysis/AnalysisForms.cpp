@@ -147,7 +147,7 @@ void TF_p_jjfx::queryLines()
         grid::PackedRows out(columns);
         purchasePriceRows(db, f, [&out](const PriceLine& l) {
             for (const QByteArrayView utf8 : {l.id, l.Date_Time, l.DW_Name, l.W_Name, l.P_ID, l.P_Name, l.P_Unit})
-                utf8.isNull() ? out.null() : out.text(utf8);
+                out.textOrNull(utf8);
             out.real(l.Dj).real(l.Sl).real(l.zje);
         });
         return out;

@@ -1,12 +1,12 @@
 #include "purchasing/analysis/AnalysisQueries.h"
 
 #include "docservices/reports/CodeOrder.h"
+#include "docservices/reports/KeptTexts.h"
 #include "platform/Db.h"
 #include "platform/DbStatement.h"
 
 #include <QHash>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -67,26 +67,10 @@ void purchasePriceRows(const QSqlDatabase& db, const PriceFilter& f, const std::
     struct Part {
         quint64 prefix;
         quint32 code, size; // the folded code in folded
-        quint32 name, unit; // in texts, each as its length and then its bytes; kNull for NULL
+        quint32 name, unit; // in texts
     };
-    constexpr quint32 kNull = quint32(-1);
-    std::string folded, texts;
-    const auto keep = [&texts](QByteArrayView v) {
-        if (v.isNull())
-            return kNull;
-        const auto at = quint32(texts.size());
-        const auto size = quint32(v.size());
-        texts.append(reinterpret_cast<const char*>(&size), sizeof size);
-        texts.append(v.data(), std::size_t(v.size()));
-        return at;
-    };
-    const auto text = [&texts](quint32 at) {
-        if (at == kNull)
-            return QByteArrayView();
-        quint32 size;
-        std::memcpy(&size, texts.data() + at, sizeof size);
-        return QByteArrayView(texts.data() + at + sizeof size, qsizetype(size));
-    };
+    std::string folded;
+    reports::PrefixedTexts texts;
     const auto codeOf = [&folded](const Part& p) { return std::string_view(folded.data() + p.code, p.size); };
     std::vector<Part> parts;
     {
@@ -96,7 +80,7 @@ void purchasePriceRows(const QSqlDatabase& db, const PriceFilter& f, const std::
             const auto at = quint32(folded.size());
             reports::appendFolded(folded, code);
             const std::string_view f(folded.data() + at, std::size_t(code.size()));
-            parts.push_back(Part{reports::codePrefix(f), at, quint32(code.size()), keep(r.view(1)), keep(r.view(2))});
+            parts.push_back(Part{reports::codePrefix(f), at, quint32(code.size()), texts.keep(r.view(1)), texts.keep(r.view(2))});
         }
     }
     const auto before = [&](const Part& a, quint64 prefix, std::string_view code) {
@@ -123,7 +107,7 @@ void purchasePriceRows(const QSqlDatabase& db, const PriceFilter& f, const std::
                                          [&](const Part& p, int) { return before(p, prefix, probe); });
         if (it == parts.end() || it->prefix != prefix || codeOf(*it) != probe)
             continue; // no longer in the catalogue: the join leaves the line out
-        each(PriceLine{r.view(0), r.view(1), r.view(2), r.view(3), code, text(it->name), text(it->unit), r.real(5), r.real(6),
+        each(PriceLine{r.view(0), r.view(1), r.view(2), r.view(3), code, texts.at(it->name), texts.at(it->unit), r.real(5), r.real(6),
                        r.real(7)});
     }
 }

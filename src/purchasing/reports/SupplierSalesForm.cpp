@@ -135,7 +135,7 @@ void TF_p_ghsspxs::queryResult()
         grid::PackedRows out(columns);
         supplierSalesRows(db, f, [&out](const SupplierSalesLine& r) {
             for (const QByteArrayView utf8 : {r.ghsid, r.ghsmc, r.spid, r.spmc, r.dw, r.gg})
-                utf8.isNull() ? out.null() : out.text(utf8);
+                out.textOrNull(utf8);
             out.real(r.jhsl).real(r.jhzje).real(r.xssl).real(r.xszje).real(r.xscb).real(r.xslr).real(r.kcsl).real(r.kczje);
         });
         return out;
