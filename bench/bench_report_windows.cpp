@@ -10,7 +10,7 @@
 // window loaded (a timer asks every millisecond); rss_MB, anon_MB and file_MB, the process's
 // resident memory with the window open after its last load (all of it, its heap, the set's
 // mapped pages); hwm_MB, the peak since the case began; closed_MB, the resident memory once the
-// window is closed. Run a case alone (--benchmark_filter) for its peak: a peak is the process's.
+// window is closed and the heap has given its pages back. Run a case alone (--benchmark_filter) for its peak: a peak is the process's.
 // The set is opened as at login first (the indexes and statistics it lacks: use a copy).
 #include "BenchSet.h"
 #include "core/DataModule.h"
@@ -406,7 +406,7 @@ void runWindow(benchmark::State& state, Window (*open)())
     memoryCounters(state);
     w.widget.reset();
     grid::forgetKeptRows();
-    QApplication::processEvents();
+    waitUntil([] { return !grid::heapReturnPending(); }); // the closed window's rows given back
     state.counters["closed_MB"] = statusMB("VmRSS");
 }
 

@@ -10,6 +10,7 @@
 #include "platform/DbStatement.h"
 #include "platform/grid/BackgroundRead.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/KeptRows.h"
 #include "platform/reportkit/DateRangeBar.h"
 #include "salesreports/SalesQueryForm.h"
 #include "salesreports/SalesRankingForm.h"
@@ -104,6 +105,7 @@ private Q_SLOTS:
     void readerSeesWhatChanged();
     void readerFollowsTheSet();
     void readerPlansWithNewFigures();
+    void heapKeptWhileReadsGoOn();
 };
 
 // While the read goes on, the grid shows it works, a second query is refused and another tab can
@@ -459,6 +461,34 @@ void TestBackgroundReads::readerPlansWithNewFigures()
     QVERIFY2(after != before, qPrintable(after));
     grid::ReadScope scope;
     QCOMPARE(grid::readAway<QString>(db, planOf), after);
+}
+
+// What a read used and the rows a new read replaced stay in the heap while reads go on (the next
+// read writes into those pages); the rows of a grid that goes are given back once no read runs.
+void TestBackgroundReads::heapKeptWhileReadsGoOn()
+{
+    testing::OpenSet set;
+    grid::giveBackHeap(); // what earlier reads left
+    QTRY_VERIFY(!grid::heapReturnPending());
+    const QString sql = QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<200000) "
+                                       "select i, 'row'||i as t from n where i>:v0");
+    auto shown = std::make_unique<DataGrid>(QStringLiteral("DBGridEh1"));
+    {
+        grid::ReadScope scope;
+        shown->setQuery(set.db(), sql, {0});
+    }
+    QCOMPARE(shown->rowCount(), 200000);
+    QVERIFY(grid::heapReturnPending());
+    const qint64 held = grid::heldRowBytes();
+    {
+        grid::ReadScope scope;
+        shown->setQuery(set.db(), sql, {1}); // the first rows go, replaced
+    }
+    QCOMPARE(shown->rowCount(), 199999);
+    QVERIFY(grid::heldRowBytes() <= held); // not both
+    QVERIFY(grid::heapReturnPending());
+    shown.reset();
+    QTRY_VERIFY(!grid::heapReturnPending());
 }
 
 QTEST_MAIN(TestBackgroundReads)

@@ -247,6 +247,7 @@ void Readers::run(Worker* me)
 
 void Readers::read(Worker* me, const std::shared_ptr<Job>& job, QString& path, quint64& figures)
 {
+    readBegins();
     quint64 nowFigures;
     {
         std::unique_lock lock(m_lock);
@@ -317,8 +318,8 @@ void Readers::read(Worker* me, const std::shared_ptr<Job>& job, QString& path, q
                     job->loop->quit();
             },
             Qt::QueuedConnection);
-    // What the read's rows took on this thread goes back to the system.
-    giveBackHeap();
+    // What the read took on this thread goes back to the system once reads are quiet.
+    readEnds();
 }
 
 void Readers::closeConnections()

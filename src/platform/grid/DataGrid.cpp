@@ -8,6 +8,7 @@
 #include "platform/grid/ColumnChooser.h"
 #include "platform/grid/ColumnStore.h"
 #include "platform/grid/GridParts.h"
+#include "platform/grid/KeptRows.h"
 #include "platform/grid/OpenEditors.h"
 #include "platform/grid/PlainCells.h"
 #include "platform/grid/RowReader.h"
@@ -176,7 +177,11 @@ void RowsModel::putBack(const std::shared_ptr<const Held>& content)
     endResetModel();
 }
 
-RowsModel::~RowsModel() = default;
+RowsModel::~RowsModel()
+{
+    const RowsClosing closing;
+    m_packed.reset();
+}
 
 int RowsModel::packedRows() const { return m_packed ? m_packed->store->rows : 0; }
 

@@ -15,8 +15,27 @@ void forgetKeptRows();
 // Bytes the grids' packed rows hold now, in every model and kept result.
 qint64 heldRowBytes();
 
-// Hands the heap's free pages back to the system: at once off the interface thread, else once
-// the events in hand are handled (a window's grids going together are given back in one pass).
-void giveBackHeap();
+// When the heap's free pages go back to the system (off the interface thread).
+enum class HeapReturn {
+    Soon,      // once no background read runs: rows that no window shows any more
+    WhenQuiet, // once no background read ran for a while: rows a new read replaced, what a read
+               // used; reads asked for meanwhile write into the pages these leave
+};
+void giveBackHeap(HeapReturn when = HeapReturn::Soon);
+
+// A background read begins / ends (reads under way hold every return back).
+void readBegins();
+void readEnds();
+
+// A return of the heap asked for and not yet done.
+bool heapReturnPending();
+
+// While one lives on a thread, rows let go there are rows no window shows (a model going).
+struct RowsClosing {
+    RowsClosing();
+    ~RowsClosing();
+    RowsClosing(const RowsClosing&) = delete;
+    RowsClosing& operator=(const RowsClosing&) = delete;
+};
 
 } // namespace grid

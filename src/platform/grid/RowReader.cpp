@@ -11,8 +11,10 @@
 #include <QSqlResult>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <list>
@@ -183,31 +185,153 @@ std::atomic<qint64>& heldRowBytesCounter()
 
 qint64 heldRowBytes() { return heldRowBytesCounter().load(); }
 
-void giveBackHeap()
+namespace {
+
+// When the heap's free pages go back to the system. A trim walks every arena's free chunks and
+// hands them back page by page; pages handed back are written afresh by the next read (a fault a
+// page). So rows a new read replaced, and what a read itself used, are kept while reads go on and
+// for kQuiet after the last one (a query asked again meanwhile writes into the pages the last one
+// left, as its reader keeps its connection); rows of a closed window go back once no read runs.
+constexpr std::chrono::seconds kQuiet{30};
+
+struct HeapKeeper {
+    std::mutex lock;
+    int reading = 0;
+    std::chrono::steady_clock::time_point lastRead{};
+    bool soon = false;  // asked for: once no read runs
+    bool quiet = false; // asked for: once no read ran for kQuiet
+    bool armed = false; // a check waits on the interface thread
+    std::atomic<bool> queued{false}; // a trim handed to the pool and not yet begun
+    std::atomic<int> trims{0};        // handed to the pool and not yet done
+};
+
+HeapKeeper& keeper()
+{
+    static HeapKeeper* k = new HeapKeeper; // reader threads may ask until the program's end
+    return *k;
+}
+
+// Off the interface thread: its calls to the system take long enough to be seen as a pause.
+void startTrim()
 {
 #ifdef __GLIBC__
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread()) {
-        malloc_trim(0);
-        return;
-    }
-    // Off the interface thread: a trim walks every arena's free chunks (a reader's too), and its
-    // calls to the system take long enough to be seen as a pause.
-    static std::atomic<bool> pending{false};
-    if (pending.exchange(true))
-        return;
+    HeapKeeper& k = keeper();
+    if (k.queued.exchange(true))
+        return; // one not yet begun takes what went since
+    ++k.trims;
     QThreadPool::globalInstance()->start([] {
-        pending = false;
+        HeapKeeper& k = keeper();
+        k.queued = false;
         malloc_trim(0);
+        --k.trims;
     });
 #endif
 }
+
+void checkHeap();
+
+// Under the keeper's lock: a check after `after` on the interface thread.
+void arm(HeapKeeper& k, std::chrono::steady_clock::duration after)
+{
+    if (k.armed)
+        return; // the check waiting looks again when it is due
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    k.armed = true;
+    const int ms = int(std::chrono::duration_cast<std::chrono::milliseconds>(after).count()) + 1;
+    QMetaObject::invokeMethod(
+        app, [ms] { QTimer::singleShot(ms, QCoreApplication::instance(), &checkHeap); }, Qt::QueuedConnection);
+}
+
+void checkHeap()
+{
+    HeapKeeper& k = keeper();
+    std::unique_lock guard(k.lock);
+    k.armed = false;
+    if ((!k.soon && !k.quiet) || k.reading > 0)
+        return; // the read's end asks again
+    const auto due = k.lastRead + kQuiet;
+    const auto now = std::chrono::steady_clock::now();
+    if (!k.soon && now < due) {
+        arm(k, due - now);
+        return;
+    }
+    k.soon = k.quiet = false;
+    guard.unlock();
+    startTrim();
+}
+
+thread_local int t_closing = 0;
+
+} // namespace
+
+void giveBackHeap(HeapReturn when)
+{
+#ifdef __GLIBC__
+    if (!QCoreApplication::instance()) {
+        malloc_trim(0);
+        return;
+    }
+    HeapKeeper& k = keeper();
+    std::unique_lock guard(k.lock);
+    if (when == HeapReturn::Soon && k.reading == 0) {
+        k.soon = k.quiet = false;
+        guard.unlock();
+        startTrim();
+        return;
+    }
+    if (when == HeapReturn::Soon) {
+        k.soon = true;
+        return;
+    }
+    k.quiet = true;
+    arm(k, std::max<std::chrono::steady_clock::duration>(k.lastRead + kQuiet - std::chrono::steady_clock::now(),
+                                                         std::chrono::steady_clock::duration::zero()));
+#else
+    (void)when;
+#endif
+}
+
+void readBegins()
+{
+    HeapKeeper& k = keeper();
+    std::lock_guard guard(k.lock);
+    ++k.reading;
+}
+
+void readEnds()
+{
+    HeapKeeper& k = keeper();
+    std::unique_lock guard(k.lock);
+    --k.reading;
+    k.lastRead = std::chrono::steady_clock::now();
+    if (k.reading == 0 && k.soon) {
+        k.soon = k.quiet = false;
+        guard.unlock();
+        startTrim();
+        return;
+    }
+    k.quiet = true;
+    if (k.reading == 0)
+        arm(k, kQuiet);
+}
+
+bool heapReturnPending()
+{
+    HeapKeeper& k = keeper();
+    std::lock_guard guard(k.lock);
+    return k.soon || k.quiet || k.trims.load() > 0;
+}
+
+RowsClosing::RowsClosing() { ++t_closing; }
+RowsClosing::~RowsClosing() { --t_closing; }
 
 // Rows of a megabyte or more leave pages the heap keeps unless told: they go back.
 void rowsReleased(qint64 bytes)
 {
     if (bytes >= (qint64(1) << 20))
-        giveBackHeap();
+        giveBackHeap(t_closing > 0 ? HeapReturn::Soon : HeapReturn::WhenQuiet);
 }
 
 namespace {
