@@ -11,8 +11,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <string>
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace salesreports {
@@ -42,7 +43,7 @@ qint64 daysLater(qint64 key, int days)
     return (qint64(later.year()) * 10000 + later.month() * 100 + later.day()) * 1000000 + key % 1000000;
 }
 
-// Texts kept end to end in one buffer, each named by where it starts and its length.
+// Texts kept in chunks that never move (no copy as they grow), each named by its chunk and place.
 struct Span {
     quint32 at = 0, size = 0;
 };
@@ -51,16 +52,43 @@ class Texts {
 public:
     Span keep(QByteArrayView t)
     {
-        const Span s{quint32(m_bytes.size()), quint32(t.size())};
-        if (!t.isEmpty())
-            m_bytes.append(t.data(), std::size_t(t.size()));
+        const auto n = std::size_t(t.size());
+        if (n == 0)
+            return Span{};
+        if (n > m_room) {
+            const std::size_t size = std::max(n, kChunk);
+            m_chunks.push_back(std::make_unique_for_overwrite<char[]>(size));
+            m_used = 0;
+            m_room = size;
+        }
+        const Span s{quint32((m_chunks.size() - 1) << kPlaceBits | m_used), quint32(n)};
+        std::memcpy(m_chunks.back().get() + m_used, t.data(), n);
+        m_used += n;
+        m_room -= n;
         return s;
     }
-    QByteArrayView view(Span s) const { return QByteArrayView(m_bytes.data() + s.at, s.size); }
+    QByteArrayView view(Span s) const
+    {
+        if (s.size == 0)
+            return QByteArrayView("", 0);
+        return QByteArrayView(m_chunks[s.at >> kPlaceBits].get() + (s.at & (kChunk - 1)), s.size);
+    }
 
 private:
-    std::string m_bytes;
+    static constexpr int kPlaceBits = 20;
+    static constexpr std::size_t kChunk = std::size_t(1) << kPlaceBits;
+    std::vector<std::unique_ptr<char[]>> m_chunks;
+    std::size_t m_used = 0, m_room = 0;
 };
+
+// FNV-1a over the bytes, ASCII letters folded when folded is set.
+quint32 textHash(QByteArrayView t, bool folded)
+{
+    quint64 h = 14695981039346656037ull;
+    for (const char c : t)
+        h = (h ^ uchar(folded ? reports::foldCodeByte(c) : c)) * 1099511628211ull;
+    return quint32(h ^ (h >> 32));
+}
 
 // Distinct texts, each given a number in the order first seen; found again by their bytes, or by
 // their bytes with ASCII letters folded (as a NOCASE column compares them).
@@ -71,7 +99,7 @@ public:
     // The number of t, -1 when it was never added.
     int find(QByteArrayView t) const
     {
-        for (std::size_t i = hash(t) & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1)) {
+        for (std::size_t i = textHash(t, m_folded) & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1)) {
             const int id = m_slots[i];
             if (id < 0 || same(m_texts.view(m_spans[std::size_t(id)]), t))
                 return id;
@@ -92,20 +120,13 @@ public:
     int size() const { return int(m_spans.size()); }
 
 private:
-    std::size_t hash(QByteArrayView t) const
-    {
-        quint64 h = 14695981039346656037ull; // FNV-1a
-        for (const char c : t)
-            h = (h ^ uchar(m_folded ? reports::foldCodeByte(c) : c)) * 1099511628211ull;
-        return std::size_t(h ^ (h >> 29));
-    }
     bool same(QByteArrayView a, QByteArrayView b) const
     {
         return m_folded ? reports::compareCodes(a, b) == 0 : a == b;
     }
     void place(int id)
     {
-        std::size_t i = hash(text(id)) & (m_slots.size() - 1);
+        std::size_t i = textHash(text(id), m_folded) & (m_slots.size() - 1);
         while (m_slots[i] >= 0)
             i = (i + 1) & (m_slots.size() - 1);
         m_slots[i] = id;
@@ -121,6 +142,63 @@ private:
     Texts m_texts;
     std::vector<Span> m_spans;
     std::vector<int> m_slots;
+};
+
+// The stocked parts' codes, each once (as the database groups them: ASCII letters without case),
+// numbered in the order added and found by number. A slot holds what decides most look-ups (the
+// hash, the length, the first eight bytes folded), so a look-up mostly reads one slot alone.
+class Codes {
+public:
+    void add(QByteArrayView code) { m_spans.push_back(m_texts.keep(code)); }
+    // Once every code is in: the table they are found through.
+    void index()
+    {
+        std::size_t n = 1024;
+        while (n < m_spans.size() * 2)
+            n *= 2;
+        m_slots.assign(n, Slot{});
+        for (std::size_t id = 0; id < m_spans.size(); ++id) {
+            const Slot s = slotOf(text(int(id)), quint32(id + 1));
+            std::size_t i = start(s) & (n - 1);
+            while (m_slots[i].id)
+                i = (i + 1) & (n - 1);
+            m_slots[i] = s;
+        }
+    }
+    // The number of code, -1 when none matches (a null code matches none).
+    int find(QByteArrayView code) const
+    {
+        if (code.isNull())
+            return -1;
+        const Slot s = slotOf(code, 0);
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = start(s) & mask;; i = (i + 1) & mask) {
+            const Slot& t = m_slots[i];
+            if (!t.id)
+                return -1;
+            if (t.tag == s.tag && t.head == s.head
+                && (code.size() <= 8 || reports::compareCodes(text(int(t.id - 1)), code) == 0))
+                return int(t.id - 1);
+        }
+    }
+    QByteArrayView text(int id) const { return m_texts.view(m_spans[std::size_t(id)]); }
+    std::size_t size() const { return m_spans.size(); }
+
+private:
+    struct Slot {
+        quint32 id = 0;  // the code's number + 1; 0: empty
+        quint32 tag = 0; // the hash's high bits, the length (up to 255) in the low eight
+        quint64 head = 0;
+    };
+    static Slot slotOf(QByteArrayView code, quint32 id)
+    {
+        const quint32 size = quint32(std::min<qsizetype>(code.size(), 255));
+        return Slot{id, (textHash(code, true) << 8) | size, reports::codePrefixOf(code)};
+    }
+    static std::size_t start(const Slot& s) { return s.tag >> 8; }
+    Texts m_texts;
+    std::vector<Span> m_spans;
+    std::vector<Slot> m_slots;
 };
 
 // A stamp as read: its key alone when it reads "yyyy-mm-dd hh:mm:ss" (the key written out gives it
@@ -141,13 +219,37 @@ void writeStamp(char* out, qint64 key)
         out[digit[i]] = char('0' + key % 10);
 }
 
+// Whether stamp reads "yyyy-mm-dd hh:mm:ss" (its key written out gives it back); its key either way.
+bool readStamp(QByteArrayView stamp, qint64& key)
+{
+    static constexpr char kForm[] = "0000-00-00 00:00:00";
+    if (stamp.size() == 19) {
+        qint64 k = 0;
+        int i = 0;
+        for (; i < 19; ++i) {
+            const char c = stamp[i];
+            if (kForm[i] != '0') {
+                if (c != kForm[i])
+                    break;
+            } else if (c >= '0' && c <= '9') {
+                k = k * 10 + (c - '0');
+            } else {
+                break;
+            }
+        }
+        if (i == 19) {
+            key = k;
+            return true;
+        }
+    }
+    key = stampKey(stamp);
+    return false;
+}
+
 Stamp keepStamp(Texts& texts, QByteArrayView stamp)
 {
     Stamp s;
-    s.key = stampKey(stamp);
-    char written[19];
-    writeStamp(written, s.key);
-    if (stamp.size() != 19 || std::memcmp(written, stamp.data(), 19) != 0)
+    if (!readStamp(stamp, s.key))
         s.text = texts.keep(stamp);
     return s;
 }
@@ -185,19 +287,39 @@ struct Bought {
 void unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days, const std::function<void(const UnsoldLine&)>& each)
 {
     // Codes compare as the database does: ASCII letters ignoring case. Every part, sale and
-    // purchase is found by number; each text is kept once in a buffer.
-    TextIds codes(true);
+    // purchase is found by number; each text is kept once.
+    Codes codes;
     std::vector<StockedPart> parts;
     Texts texts;
     {
-        // The stock per part in code order, from its index alone; the parts made once their
-        // number is known (fresh memory is costly: each page written once).
+        // The stock per part in code order from its index alone, each part's quantities added in
+        // the order the index gives them, as sum() adds them, and rounded as round(x,4). A stock
+        // row without a code joins no part.
         std::vector<double> qty;
-        db::Statement r(db, "select P_ID,round(sum(Part_SL),4) from Stock group by P_ID order by P_ID");
+        db::Statement r(db, "select P_ID,Part_SL from Stock order by P_ID");
+        QByteArrayView last;
+        double sum = 0;
+        bool any = false, summed = false;
+        const auto close = [&] {
+            if (any)
+                qty.push_back(summed ? db::sqlRounded4(sum).toDouble() : 0.0);
+        };
+        std::string lastCode;
         while (r.next()) {
-            codes.add(r.view(0));
-            qty.push_back(r.real(1));
+            const QByteArrayView code = r.view(0);
+            if (code.isNull())
+                continue;
+            if (!any || reports::compareCodes(code, QByteArrayView(lastCode)) != 0) {
+                close();
+                codes.add(code);
+                lastCode.assign(code.data(), std::size_t(code.size()));
+                any = true, sum = 0, summed = false;
+            }
+            if (!r.isNull(1))
+                sum += r.real(1), summed = true;
         }
+        close();
+        codes.index();
         parts.resize(qty.size());
         for (std::size_t i = 0; i < qty.size(); ++i)
             parts[i].qty = qty[i];
@@ -230,12 +352,26 @@ void unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days, const std::f
                 continue;
             StockedPart& p = parts[std::size_t(i)];
             const QByteArrayView stamp = r.view(2);
-            sold.emplace_back(i, stampKey(stamp));
+            qint64 key;
+            const bool plain = readStamp(stamp, key);
+            sold.emplace_back(i, key);
             ++p.stampCount;
+            // Later as the stamps' bytes compare: by their keys while both read as written out.
             const auto newer = [&](bool& has, Stamp& last) {
-                char buffer[19];
-                if (stamp > (has ? textOf(texts, last, buffer) : QByteArrayView("")))
-                    last = keepStamp(texts, stamp), has = true;
+                bool later;
+                if (!has) {
+                    later = !stamp.isEmpty();
+                } else if (plain && !last.kept()) {
+                    later = key > last.key;
+                } else {
+                    char buffer[19];
+                    later = stamp > textOf(texts, last, buffer);
+                }
+                if (later) {
+                    last.key = key;
+                    last.text = plain ? Span{Stamp::kKeyOnly, 0} : texts.keep(stamp);
+                    has = true;
+                }
             };
             newer(p.repairedOrSold, p.lastRepairOrSale);
             if (r.integer(1) == 4)
@@ -262,21 +398,35 @@ void unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days, const std::f
     {
         db::Statement r(db, "select P_ID,DW_Name,Date_Time from StockChange where Zt=2 "
                             "order by Date_Time,P_ID,DW_Name");
+        // A document's lines follow each other: its supplier and stamp are met again at once.
+        std::string lastName, lastStamp;
+        int n = -1, g = -1;
+        bool named = false, stamped = false;
+        Stamp kept;
         while (r.next()) {
-            const int i = codes.find(r.view(0));
+            const QByteArrayView code = r.view(0);
+            const int i = codes.find(code);
             if (i < 0 || !parts[std::size_t(i)].listed)
                 continue;
             const QByteArrayView name = r.view(1), stamp = r.view(2);
-            int n = -1, g = -1;
-            if (!name.isNull()) {
+            if (name.isNull()) {
+                n = -1, g = -1, named = false;
+            } else if (!named || name != QByteArrayView(lastName)) {
                 n = names.add(name);
                 if (n == int(groupOf.size()))
                     groupOf.push_back(groups.add(name));
                 g = groupOf[std::size_t(n)];
+                lastName.assign(name.data(), std::size_t(name.size()));
+                named = true;
             }
-            const QByteArrayView code = r.view(0);
+            if (stamp.isNull() || !stamped || stamp != QByteArrayView(lastStamp)) {
+                kept = keepStamp(texts, stamp);
+                stamped = !stamp.isNull();
+                if (stamped)
+                    lastStamp.assign(stamp.data(), std::size_t(stamp.size()));
+            }
             const bool ownCode = code != codes.text(i);
-            lines.push_back(Bought{keepStamp(texts, stamp), ownCode ? texts.keep(code) : Span{}, i, g, n, stamp.isNull(), ownCode});
+            lines.push_back(Bought{kept, ownCode ? texts.keep(code) : Span{}, i, g, n, stamp.isNull(), ownCode});
         }
     }
     // The groups' places in name order, a null name first.
