@@ -153,8 +153,8 @@ public:
     // Once every code is in: the table they are found through.
     void index()
     {
-        std::size_t n = 1024;
-        while (n < m_spans.size() * 2)
+        std::size_t n = 1024; // at most three quarters full
+        while (n * 3 < m_spans.size() * 4)
             n *= 2;
         m_slots.assign(n, Slot{});
         for (std::size_t id = 0; id < m_spans.size(); ++id) {
@@ -264,13 +264,11 @@ QByteArrayView textOf(const Texts& texts, const Stamp& s, char* buffer)
 }
 
 // A stocked part (numbered as the codes of its stock rows, in code order): its catalogue texts,
-// its stock, where its sales' stamps start in the list of every part's, the newest of each kind.
+// whether it was ever sold, its newest sale or repair sale.
 struct StockedPart {
     Span name, spec, unit, remark;
-    double qty = 0;
     bool listed = false, sold = false, repairedOrSold = false;
-    quint32 stamps = 0, stampCount = 0;
-    Stamp lastSale, lastRepairOrSale;
+    Stamp lastRepairOrSale;
 };
 
 // A purchase line of a stocked part: the supplier's group (names equal ignoring ASCII case), the
@@ -289,13 +287,13 @@ void unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days, const std::f
     // Codes compare as the database does: ASCII letters ignoring case. Every part, sale and
     // purchase is found by number; each text is kept once.
     Codes codes;
+    std::vector<double> qty; // per part its stock
     std::vector<StockedPart> parts;
     Texts texts;
     {
         // The stock per part in code order from its index alone, each part's quantities added in
         // the order the index gives them, as sum() adds them, and rounded as round(x,4). A stock
         // row without a code joins no part.
-        std::vector<double> qty;
         db::Statement r(db, "select P_ID,Part_SL from Stock order by P_ID");
         QByteArrayView last;
         double sum = 0;
@@ -321,8 +319,6 @@ void unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days, const std::f
         close();
         codes.index();
         parts.resize(qty.size());
-        for (std::size_t i = 0; i < qty.size(); ++i)
-            parts[i].qty = qty[i];
     }
     {
         // The catalogue read once for the stocked parts' texts (a look-up per stocked part costs
@@ -339,54 +335,6 @@ void unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days, const std::f
             p.unit = texts.keep(r.view(3));
             p.remark = texts.keep(r.view(4));
         }
-    }
-    // One pass over the sales and repair sales: each stamp under its part, the parts' lists then
-    // laid end to end in part order and each sorted.
-    std::vector<qint64> stamps;
-    {
-        std::vector<std::pair<int, qint64>> sold;
-        db::Statement r(db, "select P_ID,Zt,Date_Time from StockChange where Zt in (4,6)");
-        while (r.next()) {
-            const int i = codes.find(r.view(0));
-            if (i < 0 || !parts[std::size_t(i)].listed)
-                continue;
-            StockedPart& p = parts[std::size_t(i)];
-            const QByteArrayView stamp = r.view(2);
-            qint64 key;
-            const bool plain = readStamp(stamp, key);
-            sold.emplace_back(i, key);
-            ++p.stampCount;
-            // Later as the stamps' bytes compare: by their keys while both read as written out.
-            const auto newer = [&](bool& has, Stamp& last) {
-                bool later;
-                if (!has) {
-                    later = !stamp.isEmpty();
-                } else if (plain && !last.kept()) {
-                    later = key > last.key;
-                } else {
-                    char buffer[19];
-                    later = stamp > textOf(texts, last, buffer);
-                }
-                if (later) {
-                    last.key = key;
-                    last.text = plain ? Span{Stamp::kKeyOnly, 0} : texts.keep(stamp);
-                    has = true;
-                }
-            };
-            newer(p.repairedOrSold, p.lastRepairOrSale);
-            if (r.integer(1) == 4)
-                newer(p.sold, p.lastSale);
-        }
-        quint32 at = 0;
-        for (StockedPart& p : parts)
-            p.stamps = at, at += p.stampCount, p.stampCount = 0;
-        stamps.resize(at);
-        for (const auto& [i, key] : sold) {
-            StockedPart& p = parts[std::size_t(i)];
-            stamps[p.stamps + p.stampCount++] = key;
-        }
-        for (const StockedPart& p : parts)
-            std::sort(stamps.begin() + p.stamps, stamps.begin() + p.stamps + p.stampCount);
     }
     // The purchases read in the order of their index (stamp, code, supplier: the order in which
     // max() meets them), then ordered by part and, within a part, by supplier, each part's and
@@ -453,46 +401,94 @@ void unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days, const std::f
         for (quint32 k = 0; k < quint32(lines.size()); ++k)
             byPart[next[std::size_t(lines[k].part)]++] = k;
     }
+    // Per part its rows in the order shown: per supplier the newest line; while every stamp is
+    // null, the last.
+    std::vector<quint32> rowLine;                 // the line each row shows
+    std::vector<quint32> rowsFrom(parts.size() + 1, 0); // per part where its rows start
+    rowLine.reserve(lines.size());
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const auto from = byPart.begin() + first[i], to = byPart.begin() + first[i + 1];
-        if (from == to)
-            continue;
-        const StockedPart& p = parts[i];
         std::sort(from, to, [&](quint32 a, quint32 b) {
             const int x = placeOf(lines[a]), y = placeOf(lines[b]);
             return x < y || (x == y && a < b);
         });
-        const qint64* partStamps = stamps.data() + p.stamps;
         for (auto run = from; run != to;) {
-            // The supplier's newest line; while every stamp is null, the last.
-            const Bought* newest = &lines[*run];
+            quint32 newest = *run;
             auto end = run + 1;
-            for (; end != to && lines[*end].group == newest->group; ++end) {
+            for (; end != to && lines[*end].group == lines[newest].group; ++end) {
                 const Bought& b = lines[*end];
+                const Bought& n = lines[newest];
                 char x[19], y[19];
-                if (newest->noStamp
-                    || (!b.noStamp && reports::compareCodes(textOf(texts, b.stamp, x), textOf(texts, newest->stamp, y)) > 0))
-                    newest = &b;
+                if (n.noStamp || (!b.noStamp && reports::compareCodes(textOf(texts, b.stamp, x), textOf(texts, n.stamp, y)) > 0))
+                    newest = *end;
             }
+            rowLine.push_back(newest);
             run = end;
-            char boughtText[19], shownText[19];
-            const QByteArrayView bought = newest->noStamp ? QByteArrayView() : textOf(texts, newest->stamp, boughtText);
-            QByteArrayView shown;
-            if (rule == UnsoldRule::NeverSold) {
-                if (p.sold)
-                    continue;
-            } else {
-                // Listed unless a sale or repair sale falls from the purchase to days later.
-                const qint64 since = newest->stamp.key;
-                const qint64 until = daysLater(since, days);
-                const qint64* hit = std::lower_bound(partStamps, partStamps + p.stampCount, since);
-                if (hit != partStamps + p.stampCount && *hit <= until)
-                    continue;
-                if (p.repairedOrSold)
-                    shown = textOf(texts, p.lastRepairOrSale, shownText);
+        }
+        rowsFrom[i + 1] = quint32(rowLine.size());
+    }
+    byPart = {};
+    // Under the first rule a row goes when a sale or repair sale of its part falls from its
+    // purchase to days later: the last moment each row allows.
+    std::vector<qint64> until;
+    std::vector<bool> out(rowLine.size(), false);
+    if (rule == UnsoldRule::NotSoldWithinDays) {
+        until.resize(rowLine.size());
+        for (std::size_t k = 0; k < rowLine.size(); ++k)
+            until[k] = daysLater(lines[rowLine[k]].stamp.key, days);
+    }
+    {
+        // One pass over the sales and repair sales, none of them kept: each part's newest, whether
+        // it was ever sold, the rows a sale falls in.
+        db::Statement r(db, "select P_ID,Zt,Date_Time from StockChange where Zt in (4,6)");
+        while (r.next()) {
+            const int i = codes.find(r.view(0));
+            if (i < 0 || !parts[std::size_t(i)].listed)
+                continue;
+            StockedPart& p = parts[std::size_t(i)];
+            const QByteArrayView stamp = r.view(2);
+            qint64 key;
+            const bool plain = readStamp(stamp, key);
+            if (!until.empty()) {
+                for (quint32 k = rowsFrom[std::size_t(i)]; k < rowsFrom[std::size_t(i) + 1]; ++k)
+                    if (key >= lines[rowLine[k]].stamp.key && key <= until[k])
+                        out[k] = true;
             }
-            each(UnsoldLine{newest->ownCode ? texts.view(newest->code) : codes.text(int(i)), texts.view(p.name), texts.view(p.unit), texts.view(p.spec), p.qty, bought,
-                            shown, newest->name < 0 ? QByteArrayView() : names.text(newest->name), texts.view(p.remark)});
+            // Later as the stamps' bytes compare: by their keys while both read as written out.
+            bool later;
+            if (!p.repairedOrSold) {
+                later = !stamp.isEmpty();
+            } else if (plain && !p.lastRepairOrSale.kept()) {
+                later = key > p.lastRepairOrSale.key;
+            } else {
+                char buffer[19];
+                later = stamp > textOf(texts, p.lastRepairOrSale, buffer);
+            }
+            if (later) {
+                p.lastRepairOrSale.key = key;
+                p.lastRepairOrSale.text = plain ? Span{Stamp::kKeyOnly, 0} : texts.keep(stamp);
+                p.repairedOrSold = true;
+            }
+            if (r.integer(1) == 4 && !stamp.isEmpty()) // a sale without a stamp is none
+                p.sold = true;
+        }
+    }
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const StockedPart& p = parts[i];
+        if (rule == UnsoldRule::NeverSold && p.sold)
+            continue;
+        for (quint32 k = rowsFrom[i]; k < rowsFrom[i + 1]; ++k) {
+            if (out[k])
+                continue;
+            const Bought& newest = lines[rowLine[k]];
+            char boughtText[19], shownText[19];
+            const QByteArrayView bought = newest.noStamp ? QByteArrayView() : textOf(texts, newest.stamp, boughtText);
+            QByteArrayView shown;
+            if (rule == UnsoldRule::NotSoldWithinDays && p.repairedOrSold)
+                shown = textOf(texts, p.lastRepairOrSale, shownText);
+            each(UnsoldLine{newest.ownCode ? texts.view(newest.code) : codes.text(int(i)), texts.view(p.name), texts.view(p.unit),
+                            texts.view(p.spec), qty[i], bought, shown, newest.name < 0 ? QByteArrayView() : names.text(newest.name),
+                            texts.view(p.remark)});
         }
     }
 }
