@@ -145,10 +145,16 @@ private:
 };
 
 // The stocked parts' codes, each once (as the database groups them: ASCII letters without case),
-// numbered in the order added and found by number. A slot holds what decides most look-ups (the
-// hash, the length, the first eight bytes folded), so a look-up mostly reads one slot alone.
+// numbered in the order added; those of parts on record marked. A slot holds what decides most
+// look-ups (the hash, the length, the first eight bytes folded, whether the code has capitals), so
+// a look-up mostly reads one slot alone.
 class Codes {
 public:
+    // A code found: its number (-1: none), and whether its bytes are the very ones added.
+    struct Found {
+        int number = -1;
+        bool exact = false;
+    };
     void add(QByteArrayView code) { m_spans.push_back(m_texts.keep(code)); }
     // Once every code is in: the table they are found through.
     void index()
@@ -165,37 +171,57 @@ public:
             m_slots[i] = s;
         }
     }
-    // The number of code, -1 when none matches (a null code matches none).
-    int find(QByteArrayView code) const
+    // Marks code's part as on record; its number, -1 when no code matches.
+    int list(QByteArrayView code)
     {
-        if (code.isNull())
-            return -1;
         const Slot s = slotOf(code, 0);
-        const std::size_t mask = m_slots.size() - 1;
-        for (std::size_t i = start(s) & mask;; i = (i + 1) & mask) {
-            const Slot& t = m_slots[i];
-            if (!t.id)
-                return -1;
-            if (t.tag == s.tag && t.head == s.head
-                && (code.size() <= 8 || reports::compareCodes(text(int(t.id - 1)), code) == 0))
-                return int(t.id - 1);
-        }
+        Slot* t = search(code, s);
+        if (!t)
+            return -1;
+        t->id |= kListed;
+        return int(t->id & kNumber) - 1;
+    }
+    // A code of a part on record (a null code matches none).
+    Found find(QByteArrayView code) const
+    {
+        const Slot s = slotOf(code, 0);
+        const Slot* t = const_cast<Codes*>(this)->search(code, s);
+        if (!t || !(t->id & kListed))
+            return {};
+        const int n = int(t->id & kNumber) - 1;
+        return {n, code.size() <= 8 && (s.id & t->id & kPlain) ? true : text(n) == code};
     }
     QByteArrayView text(int id) const { return m_texts.view(m_spans[std::size_t(id)]); }
     std::size_t size() const { return m_spans.size(); }
 
 private:
+    static constexpr quint32 kNumber = (quint32(1) << 30) - 1, kPlain = quint32(1) << 30, kListed = quint32(1) << 31;
     struct Slot {
-        quint32 id = 0;  // the code's number + 1; 0: empty
+        quint32 id = 0;  // the code's number + 1 (0: empty), kPlain when it has no capitals, kListed
         quint32 tag = 0; // the hash's high bits, the length (up to 255) in the low eight
         quint64 head = 0;
     };
     static Slot slotOf(QByteArrayView code, quint32 id)
     {
         const quint32 size = quint32(std::min<qsizetype>(code.size(), 255));
-        return Slot{id, (textHash(code, true) << 8) | size, reports::codePrefixOf(code)};
+        const bool plain = std::none_of(code.begin(), code.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+        return Slot{id | (plain ? kPlain : 0), (textHash(code, true) << 8) | size, reports::codePrefixOf(code)};
     }
     static std::size_t start(const Slot& s) { return s.tag >> 8; }
+    Slot* search(QByteArrayView code, const Slot& s)
+    {
+        if (code.isNull() || m_slots.empty())
+            return nullptr;
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = start(s) & mask;; i = (i + 1) & mask) {
+            Slot& t = m_slots[i];
+            if (!t.id)
+                return nullptr;
+            if (t.tag == s.tag && t.head == s.head
+                && (code.size() <= 8 || reports::compareCodes(text(int(t.id & kNumber) - 1), code) == 0))
+                return &t;
+        }
+    }
     Texts m_texts;
     std::vector<Span> m_spans;
     std::vector<Slot> m_slots;
@@ -267,8 +293,16 @@ QByteArrayView textOf(const Texts& texts, const Stamp& s, char* buffer)
 // whether it was ever sold, its newest sale or repair sale.
 struct StockedPart {
     Span name, spec, unit, remark;
-    bool listed = false, sold = false, repairedOrSold = false;
+    quint32 rows = 0; // where its rows start
+    bool sold = false, repairedOrSold = false;
     Stamp lastRepairOrSale;
+};
+
+// A row: the line it shows, its purchase's stamp and the last moment a sale takes it away.
+struct Row {
+    qint64 since = 0, until = 0;
+    quint32 line = 0;
+    bool gone = false;
 };
 
 // A purchase line of a stocked part: the supplier's group (names equal ignoring ASCII case), the
@@ -325,11 +359,10 @@ void unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days, const std::f
         // more). A part no longer in the catalogue drops out, as a join would drop it.
         db::Statement r(db, "select P_ID,P_Name,P_Type,P_Unit,P_BZ from PartBasic");
         while (r.next()) {
-            const int i = codes.find(r.view(0));
+            const int i = codes.list(r.view(0));
             if (i < 0)
                 continue;
             StockedPart& p = parts[std::size_t(i)];
-            p.listed = true;
             p.name = texts.keep(r.view(1));
             p.spec = texts.keep(r.view(2));
             p.unit = texts.keep(r.view(3));
@@ -353,8 +386,9 @@ void unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days, const std::f
         Stamp kept;
         while (r.next()) {
             const QByteArrayView code = r.view(0);
-            const int i = codes.find(code);
-            if (i < 0 || !parts[std::size_t(i)].listed)
+            const Codes::Found part = codes.find(code);
+            const int i = part.number;
+            if (i < 0)
                 continue;
             const QByteArrayView name = r.view(1), stamp = r.view(2);
             if (name.isNull()) {
@@ -373,7 +407,7 @@ void unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days, const std::f
                 if (stamped)
                     lastStamp.assign(stamp.data(), std::size_t(stamp.size()));
             }
-            const bool ownCode = code != codes.text(i);
+            const bool ownCode = !part.exact;
             lines.push_back(Bought{kept, ownCode ? texts.keep(code) : Span{}, i, g, n, stamp.isNull(), ownCode});
         }
     }
@@ -402,11 +436,12 @@ void unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days, const std::f
             byPart[next[std::size_t(lines[k].part)]++] = k;
     }
     // Per part its rows in the order shown: per supplier the newest line; while every stamp is
-    // null, the last.
-    std::vector<quint32> rowLine;                 // the line each row shows
-    std::vector<quint32> rowsFrom(parts.size() + 1, 0); // per part where its rows start
-    rowLine.reserve(lines.size());
+    // null, the last. Under the first rule a row goes when a sale or repair sale of its part falls
+    // from its purchase to days later.
+    std::vector<Row> rows;
+    rows.reserve(lines.size());
     for (std::size_t i = 0; i < parts.size(); ++i) {
+        parts[i].rows = quint32(rows.size());
         const auto from = byPart.begin() + first[i], to = byPart.begin() + first[i + 1];
         std::sort(from, to, [&](quint32 a, quint32 b) {
             const int x = placeOf(lines[a]), y = placeOf(lines[b]);
@@ -422,37 +457,29 @@ void unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days, const std::f
                 if (n.noStamp || (!b.noStamp && reports::compareCodes(textOf(texts, b.stamp, x), textOf(texts, n.stamp, y)) > 0))
                     newest = *end;
             }
-            rowLine.push_back(newest);
+            const qint64 since = lines[newest].stamp.key;
+            rows.push_back(Row{since, rule == UnsoldRule::NotSoldWithinDays ? daysLater(since, days) : 0, newest, false});
             run = end;
         }
-        rowsFrom[i + 1] = quint32(rowLine.size());
     }
     byPart = {};
-    // Under the first rule a row goes when a sale or repair sale of its part falls from its
-    // purchase to days later: the last moment each row allows.
-    std::vector<qint64> until;
-    std::vector<bool> out(rowLine.size(), false);
-    if (rule == UnsoldRule::NotSoldWithinDays) {
-        until.resize(rowLine.size());
-        for (std::size_t k = 0; k < rowLine.size(); ++k)
-            until[k] = daysLater(lines[rowLine[k]].stamp.key, days);
-    }
+    const auto rowsEnd = [&](std::size_t i) { return i + 1 < parts.size() ? parts[i + 1].rows : quint32(rows.size()); };
     {
         // One pass over the sales and repair sales, none of them kept: each part's newest, whether
-        // it was ever sold, the rows a sale falls in.
+        // it was ever sold, the rows a sale takes away.
         db::Statement r(db, "select P_ID,Zt,Date_Time from StockChange where Zt in (4,6)");
         while (r.next()) {
-            const int i = codes.find(r.view(0));
-            if (i < 0 || !parts[std::size_t(i)].listed)
+            const int i = codes.find(r.view(0)).number;
+            if (i < 0)
                 continue;
             StockedPart& p = parts[std::size_t(i)];
             const QByteArrayView stamp = r.view(2);
             qint64 key;
             const bool plain = readStamp(stamp, key);
-            if (!until.empty()) {
-                for (quint32 k = rowsFrom[std::size_t(i)]; k < rowsFrom[std::size_t(i) + 1]; ++k)
-                    if (key >= lines[rowLine[k]].stamp.key && key <= until[k])
-                        out[k] = true;
+            if (rule == UnsoldRule::NotSoldWithinDays) {
+                for (quint32 k = p.rows, end = rowsEnd(std::size_t(i)); k < end; ++k)
+                    if (key >= rows[k].since && key <= rows[k].until)
+                        rows[k].gone = true;
             }
             // Later as the stamps' bytes compare: by their keys while both read as written out.
             bool later;
@@ -477,10 +504,10 @@ void unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days, const std::f
         const StockedPart& p = parts[i];
         if (rule == UnsoldRule::NeverSold && p.sold)
             continue;
-        for (quint32 k = rowsFrom[i]; k < rowsFrom[i + 1]; ++k) {
-            if (out[k])
+        for (quint32 k = p.rows, end = rowsEnd(i); k < end; ++k) {
+            if (rows[k].gone)
                 continue;
-            const Bought& newest = lines[rowLine[k]];
+            const Bought& newest = lines[rows[k].line];
             char boughtText[19], shownText[19];
             const QByteArrayView bought = newest.noStamp ? QByteArrayView() : textOf(texts, newest.stamp, boughtText);
             QByteArrayView shown;
