@@ -81,6 +81,27 @@ private:
     std::size_t m_used = 0, m_room = 0;
 };
 
+// Items kept in chunks that never move: growing copies nothing and touches only the memory used.
+template <class T>
+class Chunked {
+public:
+    void push_back(const T& t)
+    {
+        if ((m_size & (kChunk - 1)) == 0)
+            m_chunks.push_back(std::make_unique_for_overwrite<T[]>(kChunk));
+        m_chunks.back()[m_size & (kChunk - 1)] = t;
+        ++m_size;
+    }
+    const T& operator[](std::size_t i) const { return m_chunks[i >> kShift][i & (kChunk - 1)]; }
+    std::size_t size() const { return m_size; }
+
+private:
+    static constexpr int kShift = 14;
+    static constexpr std::size_t kChunk = std::size_t(1) << kShift;
+    std::vector<std::unique_ptr<T[]>> m_chunks;
+    std::size_t m_size = 0;
+};
+
 // FNV-1a over the bytes, ASCII letters folded when folded is set.
 quint32 textHash(QByteArrayView t, bool folded)
 {
@@ -223,7 +244,7 @@ private:
         }
     }
     Texts m_texts;
-    std::vector<Span> m_spans;
+    Chunked<Span> m_spans;
     std::vector<Slot> m_slots;
 };
 
@@ -321,7 +342,7 @@ void unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days, const std::f
     // Codes compare as the database does: ASCII letters ignoring case. Every part, sale and
     // purchase is found by number; each text is kept once.
     Codes codes;
-    std::vector<double> qty; // per part its stock
+    Chunked<double> qty; // per part its stock
     std::vector<StockedPart> parts;
     Texts texts;
     {
@@ -373,7 +394,7 @@ void unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days, const std::f
     // max() meets them), then ordered by part and, within a part, by supplier, each part's and
     // supplier's lines staying in that order. Per part and supplier the newest line makes a row:
     // its stamp, and its code and supplier as stored; of lines with equal stamps, the first.
-    std::vector<Bought> lines;
+    Chunked<Bought> lines;
     TextIds names(false), groups(true);
     std::vector<int> groupOf; // per name its group; a null name is name -1, group -1
     {
@@ -425,8 +446,8 @@ void unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days, const std::f
     }
     const auto placeOf = [&rank](const Bought& b) { return rank[std::size_t(b.group + 1)]; };
     std::vector<quint32> first(parts.size() + 1, 0); // per part where its lines start
-    for (const Bought& b : lines)
-        ++first[std::size_t(b.part) + 1];
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        ++first[std::size_t(lines[k].part) + 1];
     for (std::size_t i = 1; i < first.size(); ++i)
         first[i] += first[i - 1];
     std::vector<quint32> byPart(lines.size());
