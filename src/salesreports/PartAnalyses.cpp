@@ -11,8 +11,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <string>
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace salesreports {
@@ -42,7 +43,7 @@ qint64 daysLater(qint64 key, int days)
     return (qint64(later.year()) * 10000 + later.month() * 100 + later.day()) * 1000000 + key % 1000000;
 }
 
-// Texts kept end to end in one buffer, each named by where it starts and its length.
+// Texts kept in chunks that never move (no copy as they grow), each named by its chunk and place.
 struct Span {
     quint32 at = 0, size = 0;
 };
@@ -51,16 +52,64 @@ class Texts {
 public:
     Span keep(QByteArrayView t)
     {
-        const Span s{quint32(m_bytes.size()), quint32(t.size())};
-        if (!t.isEmpty())
-            m_bytes.append(t.data(), std::size_t(t.size()));
+        const auto n = std::size_t(t.size());
+        if (n == 0)
+            return Span{};
+        if (n > m_room) {
+            const std::size_t size = std::max(n, kChunk);
+            m_chunks.push_back(std::make_unique_for_overwrite<char[]>(size));
+            m_used = 0;
+            m_room = size;
+        }
+        const Span s{quint32((m_chunks.size() - 1) << kPlaceBits | m_used), quint32(n)};
+        std::memcpy(m_chunks.back().get() + m_used, t.data(), n);
+        m_used += n;
+        m_room -= n;
         return s;
     }
-    QByteArrayView view(Span s) const { return QByteArrayView(m_bytes.data() + s.at, s.size); }
+    QByteArrayView view(Span s) const
+    {
+        if (s.size == 0)
+            return QByteArrayView("", 0);
+        return QByteArrayView(m_chunks[s.at >> kPlaceBits].get() + (s.at & (kChunk - 1)), s.size);
+    }
 
 private:
-    std::string m_bytes;
+    static constexpr int kPlaceBits = 20;
+    static constexpr std::size_t kChunk = std::size_t(1) << kPlaceBits;
+    std::vector<std::unique_ptr<char[]>> m_chunks;
+    std::size_t m_used = 0, m_room = 0;
 };
+
+// Items kept in chunks that never move: growing copies nothing and touches only the memory used.
+template <class T>
+class Chunked {
+public:
+    void push_back(const T& t)
+    {
+        if ((m_size & (kChunk - 1)) == 0)
+            m_chunks.push_back(std::make_unique_for_overwrite<T[]>(kChunk));
+        m_chunks.back()[m_size & (kChunk - 1)] = t;
+        ++m_size;
+    }
+    const T& operator[](std::size_t i) const { return m_chunks[i >> kShift][i & (kChunk - 1)]; }
+    std::size_t size() const { return m_size; }
+
+private:
+    static constexpr int kShift = 14;
+    static constexpr std::size_t kChunk = std::size_t(1) << kShift;
+    std::vector<std::unique_ptr<T[]>> m_chunks;
+    std::size_t m_size = 0;
+};
+
+// FNV-1a over the bytes, ASCII letters folded when folded is set.
+quint32 textHash(QByteArrayView t, bool folded)
+{
+    quint64 h = 14695981039346656037ull;
+    for (const char c : t)
+        h = (h ^ uchar(folded ? reports::foldCodeByte(c) : c)) * 1099511628211ull;
+    return quint32(h ^ (h >> 32));
+}
 
 // Distinct texts, each given a number in the order first seen; found again by their bytes, or by
 // their bytes with ASCII letters folded (as a NOCASE column compares them).
@@ -71,7 +120,7 @@ public:
     // The number of t, -1 when it was never added.
     int find(QByteArrayView t) const
     {
-        for (std::size_t i = hash(t) & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1)) {
+        for (std::size_t i = textHash(t, m_folded) & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1)) {
             const int id = m_slots[i];
             if (id < 0 || same(m_texts.view(m_spans[std::size_t(id)]), t))
                 return id;
@@ -92,20 +141,13 @@ public:
     int size() const { return int(m_spans.size()); }
 
 private:
-    std::size_t hash(QByteArrayView t) const
-    {
-        quint64 h = 14695981039346656037ull; // FNV-1a
-        for (const char c : t)
-            h = (h ^ uchar(m_folded ? reports::foldCodeByte(c) : c)) * 1099511628211ull;
-        return std::size_t(h ^ (h >> 29));
-    }
     bool same(QByteArrayView a, QByteArrayView b) const
     {
         return m_folded ? reports::compareCodes(a, b) == 0 : a == b;
     }
     void place(int id)
     {
-        std::size_t i = hash(text(id)) & (m_slots.size() - 1);
+        std::size_t i = textHash(text(id), m_folded) & (m_slots.size() - 1);
         while (m_slots[i] >= 0)
             i = (i + 1) & (m_slots.size() - 1);
         m_slots[i] = id;
@@ -121,6 +163,89 @@ private:
     Texts m_texts;
     std::vector<Span> m_spans;
     std::vector<int> m_slots;
+};
+
+// The stocked parts' codes, each once (as the database groups them: ASCII letters without case),
+// numbered in the order added; those of parts on record marked. A slot holds what decides most
+// look-ups (the hash, the length, the first eight bytes folded, whether the code has capitals), so
+// a look-up mostly reads one slot alone.
+class Codes {
+public:
+    // A code found: its number (-1: none), and whether its bytes are the very ones added.
+    struct Found {
+        int number = -1;
+        bool exact = false;
+    };
+    void add(QByteArrayView code) { m_spans.push_back(m_texts.keep(code)); }
+    // Once every code is in: the table they are found through.
+    void index()
+    {
+        std::size_t n = 1024; // at most three quarters full
+        while (n * 3 < m_spans.size() * 4)
+            n *= 2;
+        m_slots.assign(n, Slot{});
+        for (std::size_t id = 0; id < m_spans.size(); ++id) {
+            const Slot s = slotOf(text(int(id)), quint32(id + 1));
+            std::size_t i = start(s) & (n - 1);
+            while (m_slots[i].id)
+                i = (i + 1) & (n - 1);
+            m_slots[i] = s;
+        }
+    }
+    // Marks code's part as on record; its number, -1 when no code matches.
+    int list(QByteArrayView code)
+    {
+        const Slot s = slotOf(code, 0);
+        Slot* t = search(code, s);
+        if (!t)
+            return -1;
+        t->id |= kListed;
+        return int(t->id & kNumber) - 1;
+    }
+    // A code of a part on record (a null code matches none).
+    Found find(QByteArrayView code) const
+    {
+        const Slot s = slotOf(code, 0);
+        const Slot* t = const_cast<Codes*>(this)->search(code, s);
+        if (!t || !(t->id & kListed))
+            return {};
+        const int n = int(t->id & kNumber) - 1;
+        return {n, code.size() <= 8 && (s.id & t->id & kPlain) ? true : text(n) == code};
+    }
+    QByteArrayView text(int id) const { return m_texts.view(m_spans[std::size_t(id)]); }
+    std::size_t size() const { return m_spans.size(); }
+
+private:
+    static constexpr quint32 kNumber = (quint32(1) << 30) - 1, kPlain = quint32(1) << 30, kListed = quint32(1) << 31;
+    struct Slot {
+        quint32 id = 0;  // the code's number + 1 (0: empty), kPlain when it has no capitals, kListed
+        quint32 tag = 0; // the hash's high bits, the length (up to 255) in the low eight
+        quint64 head = 0;
+    };
+    static Slot slotOf(QByteArrayView code, quint32 id)
+    {
+        const quint32 size = quint32(std::min<qsizetype>(code.size(), 255));
+        const bool plain = std::none_of(code.begin(), code.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+        return Slot{id | (plain ? kPlain : 0), (textHash(code, true) << 8) | size, reports::codePrefixOf(code)};
+    }
+    static std::size_t start(const Slot& s) { return s.tag >> 8; }
+    Slot* search(QByteArrayView code, const Slot& s)
+    {
+        if (code.isNull() || m_slots.empty())
+            return nullptr;
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = start(s) & mask;; i = (i + 1) & mask) {
+            Slot& t = m_slots[i];
+            if (!t.id)
+                return nullptr;
+            if (t.tag == s.tag && t.head == s.head
+                && (code.size() <= 8 || reports::compareCodes(text(int(t.id & kNumber) - 1), code) == 0))
+                return &t;
+        }
+    }
+    Texts m_texts;
+    Chunked<Span> m_spans;
+    std::vector<Slot> m_slots;
 };
 
 // A stamp as read: its key alone when it reads "yyyy-mm-dd hh:mm:ss" (the key written out gives it
@@ -141,13 +266,37 @@ void writeStamp(char* out, qint64 key)
         out[digit[i]] = char('0' + key % 10);
 }
 
+// Whether stamp reads "yyyy-mm-dd hh:mm:ss" (its key written out gives it back); its key either way.
+bool readStamp(QByteArrayView stamp, qint64& key)
+{
+    static constexpr char kForm[] = "0000-00-00 00:00:00";
+    if (stamp.size() == 19) {
+        qint64 k = 0;
+        int i = 0;
+        for (; i < 19; ++i) {
+            const char c = stamp[i];
+            if (kForm[i] != '0') {
+                if (c != kForm[i])
+                    break;
+            } else if (c >= '0' && c <= '9') {
+                k = k * 10 + (c - '0');
+            } else {
+                break;
+            }
+        }
+        if (i == 19) {
+            key = k;
+            return true;
+        }
+    }
+    key = stampKey(stamp);
+    return false;
+}
+
 Stamp keepStamp(Texts& texts, QByteArrayView stamp)
 {
     Stamp s;
-    s.key = stampKey(stamp);
-    char written[19];
-    writeStamp(written, s.key);
-    if (stamp.size() != 19 || std::memcmp(written, stamp.data(), 19) != 0)
+    if (!readStamp(stamp, s.key))
         s.text = texts.keep(stamp);
     return s;
 }
@@ -162,13 +311,19 @@ QByteArrayView textOf(const Texts& texts, const Stamp& s, char* buffer)
 }
 
 // A stocked part (numbered as the codes of its stock rows, in code order): its catalogue texts,
-// its stock, where its sales' stamps start in the list of every part's, the newest of each kind.
+// whether it was ever sold, its newest sale or repair sale.
 struct StockedPart {
     Span name, spec, unit, remark;
-    double qty = 0;
-    bool listed = false, sold = false, repairedOrSold = false;
-    quint32 stamps = 0, stampCount = 0;
-    Stamp lastSale, lastRepairOrSale;
+    quint32 rows = 0; // where its rows start
+    bool sold = false, repairedOrSold = false;
+    Stamp lastRepairOrSale;
+};
+
+// A row: the line it shows, its purchase's stamp and the last moment a sale takes it away.
+struct Row {
+    qint64 since = 0, until = 0;
+    quint32 line = 0;
+    bool gone = false;
 };
 
 // A purchase line of a stocked part: the supplier's group (names equal ignoring ASCII case), the
@@ -185,98 +340,96 @@ struct Bought {
 void unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days, const std::function<void(const UnsoldLine&)>& each)
 {
     // Codes compare as the database does: ASCII letters ignoring case. Every part, sale and
-    // purchase is found by number; each text is kept once in a buffer.
-    TextIds codes(true);
+    // purchase is found by number; each text is kept once.
+    Codes codes;
+    Chunked<double> qty; // per part its stock
     std::vector<StockedPart> parts;
     Texts texts;
     {
-        // The stock per part in code order, from its index alone; the parts made once their
-        // number is known (fresh memory is costly: each page written once).
-        std::vector<double> qty;
-        db::Statement r(db, "select P_ID,round(sum(Part_SL),4) from Stock group by P_ID order by P_ID");
+        // The stock per part in code order from its index alone, each part's quantities added in
+        // the order the index gives them, as sum() adds them, and rounded as round(x,4). A stock
+        // row without a code joins no part.
+        db::Statement r(db, "select P_ID,Part_SL from Stock order by P_ID");
+        QByteArrayView last;
+        double sum = 0;
+        bool any = false, summed = false;
+        const auto close = [&] {
+            if (any)
+                qty.push_back(summed ? db::sqlRounded4(sum).toDouble() : 0.0);
+        };
+        std::string lastCode;
         while (r.next()) {
-            codes.add(r.view(0));
-            qty.push_back(r.real(1));
+            const QByteArrayView code = r.view(0);
+            if (code.isNull())
+                continue;
+            if (!any || reports::compareCodes(code, QByteArrayView(lastCode)) != 0) {
+                close();
+                codes.add(code);
+                lastCode.assign(code.data(), std::size_t(code.size()));
+                any = true, sum = 0, summed = false;
+            }
+            if (!r.isNull(1))
+                sum += r.real(1), summed = true;
         }
+        close();
+        codes.index();
         parts.resize(qty.size());
-        for (std::size_t i = 0; i < qty.size(); ++i)
-            parts[i].qty = qty[i];
     }
     {
         // The catalogue read once for the stocked parts' texts (a look-up per stocked part costs
         // more). A part no longer in the catalogue drops out, as a join would drop it.
         db::Statement r(db, "select P_ID,P_Name,P_Type,P_Unit,P_BZ from PartBasic");
         while (r.next()) {
-            const int i = codes.find(r.view(0));
+            const int i = codes.list(r.view(0));
             if (i < 0)
                 continue;
             StockedPart& p = parts[std::size_t(i)];
-            p.listed = true;
             p.name = texts.keep(r.view(1));
             p.spec = texts.keep(r.view(2));
             p.unit = texts.keep(r.view(3));
             p.remark = texts.keep(r.view(4));
         }
     }
-    // One pass over the sales and repair sales: each stamp under its part, the parts' lists then
-    // laid end to end in part order and each sorted.
-    std::vector<qint64> stamps;
-    {
-        std::vector<std::pair<int, qint64>> sold;
-        db::Statement r(db, "select P_ID,Zt,Date_Time from StockChange where Zt in (4,6)");
-        while (r.next()) {
-            const int i = codes.find(r.view(0));
-            if (i < 0 || !parts[std::size_t(i)].listed)
-                continue;
-            StockedPart& p = parts[std::size_t(i)];
-            const QByteArrayView stamp = r.view(2);
-            sold.emplace_back(i, stampKey(stamp));
-            ++p.stampCount;
-            const auto newer = [&](bool& has, Stamp& last) {
-                char buffer[19];
-                if (stamp > (has ? textOf(texts, last, buffer) : QByteArrayView("")))
-                    last = keepStamp(texts, stamp), has = true;
-            };
-            newer(p.repairedOrSold, p.lastRepairOrSale);
-            if (r.integer(1) == 4)
-                newer(p.sold, p.lastSale);
-        }
-        quint32 at = 0;
-        for (StockedPart& p : parts)
-            p.stamps = at, at += p.stampCount, p.stampCount = 0;
-        stamps.resize(at);
-        for (const auto& [i, key] : sold) {
-            StockedPart& p = parts[std::size_t(i)];
-            stamps[p.stamps + p.stampCount++] = key;
-        }
-        for (const StockedPart& p : parts)
-            std::sort(stamps.begin() + p.stamps, stamps.begin() + p.stamps + p.stampCount);
-    }
     // The purchases read in the order of their index (stamp, code, supplier: the order in which
     // max() meets them), then ordered by part and, within a part, by supplier, each part's and
     // supplier's lines staying in that order. Per part and supplier the newest line makes a row:
     // its stamp, and its code and supplier as stored; of lines with equal stamps, the first.
-    std::vector<Bought> lines;
+    Chunked<Bought> lines;
     TextIds names(false), groups(true);
     std::vector<int> groupOf; // per name its group; a null name is name -1, group -1
     {
         db::Statement r(db, "select P_ID,DW_Name,Date_Time from StockChange where Zt=2 "
                             "order by Date_Time,P_ID,DW_Name");
+        // A document's lines follow each other: its supplier and stamp are met again at once.
+        std::string lastName, lastStamp;
+        int n = -1, g = -1;
+        bool named = false, stamped = false;
+        Stamp kept;
         while (r.next()) {
-            const int i = codes.find(r.view(0));
-            if (i < 0 || !parts[std::size_t(i)].listed)
+            const QByteArrayView code = r.view(0);
+            const Codes::Found part = codes.find(code);
+            const int i = part.number;
+            if (i < 0)
                 continue;
             const QByteArrayView name = r.view(1), stamp = r.view(2);
-            int n = -1, g = -1;
-            if (!name.isNull()) {
+            if (name.isNull()) {
+                n = -1, g = -1, named = false;
+            } else if (!named || name != QByteArrayView(lastName)) {
                 n = names.add(name);
                 if (n == int(groupOf.size()))
                     groupOf.push_back(groups.add(name));
                 g = groupOf[std::size_t(n)];
+                lastName.assign(name.data(), std::size_t(name.size()));
+                named = true;
             }
-            const QByteArrayView code = r.view(0);
-            const bool ownCode = code != codes.text(i);
-            lines.push_back(Bought{keepStamp(texts, stamp), ownCode ? texts.keep(code) : Span{}, i, g, n, stamp.isNull(), ownCode});
+            if (stamp.isNull() || !stamped || stamp != QByteArrayView(lastStamp)) {
+                kept = keepStamp(texts, stamp);
+                stamped = !stamp.isNull();
+                if (stamped)
+                    lastStamp.assign(stamp.data(), std::size_t(stamp.size()));
+            }
+            const bool ownCode = !part.exact;
+            lines.push_back(Bought{kept, ownCode ? texts.keep(code) : Span{}, i, g, n, stamp.isNull(), ownCode});
         }
     }
     // The groups' places in name order, a null name first.
@@ -293,8 +446,8 @@ void unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days, const std::f
     }
     const auto placeOf = [&rank](const Bought& b) { return rank[std::size_t(b.group + 1)]; };
     std::vector<quint32> first(parts.size() + 1, 0); // per part where its lines start
-    for (const Bought& b : lines)
-        ++first[std::size_t(b.part) + 1];
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        ++first[std::size_t(lines[k].part) + 1];
     for (std::size_t i = 1; i < first.size(); ++i)
         first[i] += first[i - 1];
     std::vector<quint32> byPart(lines.size());
@@ -303,46 +456,87 @@ void unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days, const std::f
         for (quint32 k = 0; k < quint32(lines.size()); ++k)
             byPart[next[std::size_t(lines[k].part)]++] = k;
     }
+    // Per part its rows in the order shown: per supplier the newest line; while every stamp is
+    // null, the last. Under the first rule a row goes when a sale or repair sale of its part falls
+    // from its purchase to days later.
+    std::vector<Row> rows;
+    rows.reserve(lines.size());
     for (std::size_t i = 0; i < parts.size(); ++i) {
+        parts[i].rows = quint32(rows.size());
         const auto from = byPart.begin() + first[i], to = byPart.begin() + first[i + 1];
-        if (from == to)
-            continue;
-        const StockedPart& p = parts[i];
         std::sort(from, to, [&](quint32 a, quint32 b) {
             const int x = placeOf(lines[a]), y = placeOf(lines[b]);
             return x < y || (x == y && a < b);
         });
-        const qint64* partStamps = stamps.data() + p.stamps;
         for (auto run = from; run != to;) {
-            // The supplier's newest line; while every stamp is null, the last.
-            const Bought* newest = &lines[*run];
+            quint32 newest = *run;
             auto end = run + 1;
-            for (; end != to && lines[*end].group == newest->group; ++end) {
+            for (; end != to && lines[*end].group == lines[newest].group; ++end) {
                 const Bought& b = lines[*end];
+                const Bought& n = lines[newest];
                 char x[19], y[19];
-                if (newest->noStamp
-                    || (!b.noStamp && reports::compareCodes(textOf(texts, b.stamp, x), textOf(texts, newest->stamp, y)) > 0))
-                    newest = &b;
+                if (n.noStamp || (!b.noStamp && reports::compareCodes(textOf(texts, b.stamp, x), textOf(texts, n.stamp, y)) > 0))
+                    newest = *end;
             }
+            const qint64 since = lines[newest].stamp.key;
+            rows.push_back(Row{since, rule == UnsoldRule::NotSoldWithinDays ? daysLater(since, days) : 0, newest, false});
             run = end;
-            char boughtText[19], shownText[19];
-            const QByteArrayView bought = newest->noStamp ? QByteArrayView() : textOf(texts, newest->stamp, boughtText);
-            QByteArrayView shown;
-            if (rule == UnsoldRule::NeverSold) {
-                if (p.sold)
-                    continue;
-            } else {
-                // Listed unless a sale or repair sale falls from the purchase to days later.
-                const qint64 since = newest->stamp.key;
-                const qint64 until = daysLater(since, days);
-                const qint64* hit = std::lower_bound(partStamps, partStamps + p.stampCount, since);
-                if (hit != partStamps + p.stampCount && *hit <= until)
-                    continue;
-                if (p.repairedOrSold)
-                    shown = textOf(texts, p.lastRepairOrSale, shownText);
+        }
+    }
+    byPart = {};
+    const auto rowsEnd = [&](std::size_t i) { return i + 1 < parts.size() ? parts[i + 1].rows : quint32(rows.size()); };
+    {
+        // One pass over the sales and repair sales, none of them kept: each part's newest, whether
+        // it was ever sold, the rows a sale takes away.
+        db::Statement r(db, "select P_ID,Zt,Date_Time from StockChange where Zt in (4,6)");
+        while (r.next()) {
+            const int i = codes.find(r.view(0)).number;
+            if (i < 0)
+                continue;
+            StockedPart& p = parts[std::size_t(i)];
+            const QByteArrayView stamp = r.view(2);
+            qint64 key;
+            const bool plain = readStamp(stamp, key);
+            if (rule == UnsoldRule::NotSoldWithinDays) {
+                for (quint32 k = p.rows, end = rowsEnd(std::size_t(i)); k < end; ++k)
+                    if (key >= rows[k].since && key <= rows[k].until)
+                        rows[k].gone = true;
             }
-            each(UnsoldLine{newest->ownCode ? texts.view(newest->code) : codes.text(int(i)), texts.view(p.name), texts.view(p.unit), texts.view(p.spec), p.qty, bought,
-                            shown, newest->name < 0 ? QByteArrayView() : names.text(newest->name), texts.view(p.remark)});
+            // Later as the stamps' bytes compare: by their keys while both read as written out.
+            bool later;
+            if (!p.repairedOrSold) {
+                later = !stamp.isEmpty();
+            } else if (plain && !p.lastRepairOrSale.kept()) {
+                later = key > p.lastRepairOrSale.key;
+            } else {
+                char buffer[19];
+                later = stamp > textOf(texts, p.lastRepairOrSale, buffer);
+            }
+            if (later) {
+                p.lastRepairOrSale.key = key;
+                p.lastRepairOrSale.text = plain ? Span{Stamp::kKeyOnly, 0} : texts.keep(stamp);
+                p.repairedOrSold = true;
+            }
+            if (r.integer(1) == 4 && !stamp.isEmpty()) // a sale without a stamp is none
+                p.sold = true;
+        }
+    }
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const StockedPart& p = parts[i];
+        if (rule == UnsoldRule::NeverSold && p.sold)
+            continue;
+        for (quint32 k = p.rows, end = rowsEnd(i); k < end; ++k) {
+            if (rows[k].gone)
+                continue;
+            const Bought& newest = lines[rows[k].line];
+            char boughtText[19], shownText[19];
+            const QByteArrayView bought = newest.noStamp ? QByteArrayView() : textOf(texts, newest.stamp, boughtText);
+            QByteArrayView shown;
+            if (rule == UnsoldRule::NotSoldWithinDays && p.repairedOrSold)
+                shown = textOf(texts, p.lastRepairOrSale, shownText);
+            each(UnsoldLine{newest.ownCode ? texts.view(newest.code) : codes.text(int(i)), texts.view(p.name), texts.view(p.unit),
+                            texts.view(p.spec), qty[i], bought, shown, newest.name < 0 ? QByteArrayView() : names.text(newest.name),
+                            texts.view(p.remark)});
         }
     }
 }

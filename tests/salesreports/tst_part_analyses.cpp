@@ -103,6 +103,7 @@ private slots:
     void unsoldRowFields();
     void unsoldCatalogue();
     void unsoldNewestPerSupplier();
+    void unsoldStockOfEachPart();
     void slowMoving_data();
     void slowMoving();
     void slowPartsInCatalogueOrder();
@@ -201,6 +202,23 @@ void TestPartAnalyses::unsoldNewestPerSupplier()
                                 QStringLiteral("v1|B厂|2024-02-01 09:00:00|2024-01-10 09:00:00"),
                                 QStringLiteral("V2||2024-03-01 09:00:00|2024-03-02 09:00:00"),
                                 QStringLiteral("V3|甲|2024-04-01|2024-04-02 8:00")}));
+}
+
+// Each part's stock is its own rows' sum over every warehouse, whatever stock rows without a code
+// or with an empty code come before it.
+void TestPartAnalyses::unsoldStockOfEachPart()
+{
+    testing::OpenSet set;
+    const QSqlDatabase db = set.db();
+    db::exec(db, "insert into PartBasic(P_ID,P_Name,P_Unit) values('W1','刹车片','盒'),('W2','机油','桶')");
+    db::exec(db, "insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values('总库',null,7,1),('一号库',null,8,1),('总库','',2,1),"
+                 "('总库','W1',2.5,10),('一号库','w1',1.25,10),('总库','W2',0.1,10),('一号库','W2',0.2,10)");
+    db::exec(db, "insert into StockChange(id,Zt,P_ID,Sl,W_Name,Date_Time,DW_Name) values"
+                 "('1',2,'W1',1,'总库','2024-01-05 09:00:00','甲'),('2',2,'W2',1,'总库','2024-01-06 09:00:00','甲')");
+    QStringList rows;
+    for (const auto& r : salesreports::unsoldParts(db, UnsoldRule::NeverSold, 0))
+        rows << r.p_id + u' ' + r.kcsl.toString(4);
+    QCOMPARE(rows, QStringList({QStringLiteral("W1 3.7500"), QStringLiteral("W2 0.3000")}));
 }
 
 void TestPartAnalyses::slowMoving_data()
