@@ -165,6 +165,8 @@ using Texts = reports::PrefixedTexts;
 // The supplier and customer documents' lines of a kind and range in the order they were written
 // within a time, with each one's number and operator; the condition of the index word for word.
 const QString kDocumentLines = QStringLiteral("StockChange indexed by ix_StockChange_doc_lines where Zt between 2 and 6 and ");
+// The stock documents' lines in the same order with the columns their rows show.
+const QString kStockLines = QStringLiteral("StockChange indexed by ix_StockChange_stock_lines where Zt between 7 and 10 and ");
 
 // A row found before it is put in order: a supplier's or customer's document by its first line of
 // the range with its header's columns once joined, or a stock document's kind as grouped.
@@ -281,6 +283,72 @@ void joinHeaders(const QSqlDatabase& db, Found::Side side, const ByNumber& byNum
     }
 }
 
+// The stock documents of the range as allDocuments groups them: their lines read in the order its
+// statement reads them (kind, date, line) from their own index, one row per number (NOCASE) and
+// kind, with the first line's columns and the lines' goods value summed in that order and rounded
+// as round(x,4).
+void stockDocuments(const QSqlDatabase& db, const Filter& f, Texts& texts, std::vector<Found>& out)
+{
+    SearchQuery q;
+    const QString conditions = lineConditions(q, f, kStockKinds);
+    if (conditions.isEmpty())
+        return;
+    db::Statement r(db,
+                    QStringLiteral("select id,Zt,Date_Time,U_Name,W_Name,DW_Name,Personnel_Name,Settlement,bz,Dj,Sl from ") + kStockLines
+                        + conditions,
+                    q.args);
+    std::unordered_map<std::string, std::size_t> byKey; // kind, whether a number, folded number: index in sums
+    std::vector<double> sums;
+    std::vector<std::size_t> rows; // per group, its row in out
+    std::string key, last;         // the key of the line before
+    std::unordered_map<qint64, quint32> goodsKinds; // 'goods' and the kind, kept once per kind
+    const auto goods = [&](qint64 zt) {
+        const auto [it, added] = goodsKinds.try_emplace(zt, 0);
+        if (added)
+            it->second = texts.keep("goods" + QByteArray::number(zt));
+        return it->second;
+    };
+    std::size_t lastAt = 0;
+    while (r.next()) {
+        const QByteArrayView id = r.view(0);
+        const qint64 zt = r.integer(1);
+        key.assign(1, char(zt));
+        key.push_back(id.isNull() ? '\0' : '\1');
+        reports::appendFolded(key, id);
+        std::size_t at;
+        if (!sums.empty() && key == last) {
+            at = lastAt;
+        } else {
+            const auto [it, added] = byKey.try_emplace(key, sums.size());
+            at = it->second;
+            if (added) {
+                Found d{Found::Stock, int(zt), 0, texts.keep(id), texts.keep(r.view(2)), texts.keep(r.view(3))};
+                d.warehouse = texts.keep(r.view(4));
+                d.counterpart = texts.keep(r.view(5));
+                d.handler = texts.keep(r.view(6));
+                d.settlement = texts.keep(r.view(7));
+                d.remark = texts.keep(r.view(8));
+                d.sumKind = zt == 8 ? Texts::kNoText : goods(zt);
+                d.joined = true;
+                rows.push_back(out.size());
+                out.push_back(d);
+                sums.push_back(0);
+            }
+            last = key;
+            lastAt = at;
+        }
+        // total(Dj*abs(Sl)) as the database adds it: a NULL factor adds nothing.
+        if (!r.isNull(9) && !r.isNull(10)) {
+            const double sl = r.real(10);
+            sums[at] += r.real(9) * (sl < 0 ? -sl : sl);
+        }
+    }
+    for (std::size_t i = 0; i < sums.size(); ++i) {
+        Found& d = out[rows[i]];
+        d.amounts[0] = d.amounts[1] = db::sqlRounded4(sums[i]).toDouble();
+    }
+}
+
 } // namespace
 
 void documentRows(const QSqlDatabase& db, const Filter& f, const std::function<void(const DocumentRow&)>& each)
@@ -308,25 +376,7 @@ void documentRows(const QSqlDatabase& db, const Filter& f, const std::function<v
         firstLines(db, f, side == Found::Supplier ? kSupplierKinds : kCustomerKinds, side, texts, found, byNumber);
         joinHeaders(db, side, byNumber, texts, found);
     }
-    {
-        SearchQuery q;
-        if (const QString c = lineConditions(q, f, kStockKinds); !c.isEmpty()) {
-            // As allDocuments groups them.
-            db::Statement r(db, stockPart(QStringLiteral("StockChange"), c, false), q.args);
-            while (r.next()) {
-                Found d{Found::Stock, int(r.integer(1)), 0, texts.keep(r.view(0)), texts.keep(r.view(2)), texts.keep(r.view(3))};
-                d.warehouse = texts.keep(r.view(4));
-                d.counterpart = texts.keep(r.view(5));
-                d.handler = texts.keep(r.view(6));
-                d.settlement = texts.keep(r.view(7));
-                d.remark = texts.keep(r.view(8));
-                d.amounts[0] = d.amounts[1] = r.real(9);
-                d.sumKind = texts.keep(r.view(14));
-                d.joined = true;
-                found.push_back(d);
-            }
-        }
-    }
+    stockDocuments(db, f, texts, found);
     // By date, number and kind, as the database orders them (NOCASE texts).
     std::vector<quint32> order;
     order.reserve(found.size());
