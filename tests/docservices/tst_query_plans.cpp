@@ -465,7 +465,8 @@ void TstQueryPlans::historyFindsFirstLinesInTheIndex()
     const QStringList run = statementsRun(s.db(), [&] { history::documentRows(s.db(), all, [](const history::DocumentRow&) {}); });
     QStringList plans;
     for (const QString& sql : run)
-        plans << planOf(s.db(), sql);
+        if (sql.contains(QStringLiteral("StockChange")))
+            plans << planOf(s.db(), sql);
     const QString lines = QStringLiteral("SEARCH StockChange USING COVERING INDEX ix_StockChange_doc_lines (Zt=? AND Date_Time>? AND Date_Time<?)");
     const QString stock = QStringLiteral("SEARCH StockChange USING COVERING INDEX ix_StockChange_stock_lines (Zt=? AND Date_Time>? AND Date_Time<?)");
     QCOMPARE(plans, (QStringList{lines, lines, stock}));

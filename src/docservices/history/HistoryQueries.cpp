@@ -228,8 +228,10 @@ void firstLines(const QSqlDatabase& db, const Filter& f, const QList<int>& part,
 }
 
 // Joins each document found of a side to its header (the join of allDocuments, NOCASE numbers):
-// looked up one by one, or the whole table read once when the documents are a good part of it.
-void joinHeaders(const QSqlDatabase& db, Found::Side side, const ByNumber& byNumber, Texts& texts, std::vector<Found>& found)
+// looked up one by one, or the whole table read once when the documents are a good part of its
+// headers (up to its last rowid).
+void joinHeaders(const QSqlDatabase& db, Found::Side side, qint64 headers, const ByNumber& byNumber, Texts& texts,
+                 std::vector<Found>& found)
 {
     if (byNumber.empty())
         return;
@@ -253,12 +255,6 @@ void joinHeaders(const QSqlDatabase& db, Found::Side side, const ByNumber& byNum
         }
         d.joined = true;
     };
-    qint64 headers = 0;
-    {
-        db::Statement n(db, QStringLiteral("select ifnull(max(rowid),0) from ") + table);
-        if (n.next())
-            headers = n.integer(0);
-    }
     if (qint64(byNumber.size()) * 3 < headers) {
         db::Statement h(db, QStringLiteral("select ") + columns + QStringLiteral(" from ") + table + QStringLiteral(" where id=?1"));
         for (const auto& [number, at] : byNumber) {
@@ -281,6 +277,13 @@ void joinHeaders(const QSqlDatabase& db, Found::Side side, const ByNumber& byNum
         if (const auto it = byNumber.find(folded); it != byNumber.end())
             take(h, 1, found[it->second]);
     }
+}
+
+// The last rowid of a table: its rows are no more.
+qint64 lastRowid(const QSqlDatabase& db, const QString& table)
+{
+    db::Statement n(db, QStringLiteral("select ifnull(max(rowid),0) from ") + table);
+    return n.next() ? n.integer(0) : 0;
 }
 
 // The stock documents of the range as allDocuments groups them: their lines read in the order its
@@ -368,13 +371,20 @@ void documentRows(const QSqlDatabase& db, const Filter& f, const std::function<v
         }
         return;
     }
+    // Room for a row per header and a few thousand stock documents, and their texts, so that
+    // neither is moved while it grows (room never reached is never touched).
+    const qint64 headers[2] = {lastRowid(db, QStringLiteral("PJ_RK")), lastRowid(db, QStringLiteral("PJ_CK"))};
+    const std::size_t room = std::size_t(headers[0] + headers[1]) + (1u << 12);
     Texts texts;
+    texts.reserve(room * 128);
     std::vector<Found> found;
-    found.reserve(1u << 12);
+    found.reserve(room);
     for (const Found::Side side : {Found::Supplier, Found::Customer}) {
+        const qint64 sideHeaders = headers[side == Found::Supplier ? 0 : 1];
         ByNumber byNumber;
+        byNumber.reserve(std::size_t(sideHeaders));
         firstLines(db, f, side == Found::Supplier ? kSupplierKinds : kCustomerKinds, side, texts, found, byNumber);
-        joinHeaders(db, side, byNumber, texts, found);
+        joinHeaders(db, side, sideHeaders, byNumber, texts, found);
     }
     stockDocuments(db, f, texts, found);
     // By date, number and kind, as the database orders them (NOCASE texts).
