@@ -394,7 +394,8 @@ void TestHistory::filters()
 
 // A document's row carries its first line of the range (number as that line holds it, date,
 // operator), whether or not a line condition is set; its lines' numbers compare ignoring case; a
-// document whose header is gone is left out; a stock document sums every line of the range.
+// document whose header is gone is left out; a stock document sums every line of the range; the
+// headers' rowids may run far beyond their number.
 void TestHistory::firstLineOfTheRange()
 {
     const QSqlDatabase db = m_set->db();
@@ -426,6 +427,9 @@ void TestHistory::firstLineOfTheRange()
     QCOMPARE(handed(db, f), twoDays);
     f.warehouse = kWare;
     QCOMPARE(handed(db, f), twoDays);
+    // A header's rowid far beyond the rows changes nothing.
+    db::exec(db, QStringLiteral("update PJ_RK set rowid=4611686018427387904 where id=:v0"), {rk});
+    QCOMPARE(handed(db, day()), oneDay);
 }
 
 // A stock document's row shows its first line by date and line (number as written there, date,

@@ -372,9 +372,11 @@ void documentRows(const QSqlDatabase& db, const Filter& f, const std::function<v
         return;
     }
     // Room for a row per header and a few thousand stock documents, and their texts, so that
-    // neither is moved while it grows (room never reached is never touched).
+    // neither is moved while it grows (room never reached is never touched); a last rowid far
+    // beyond the rows (one written by hand) makes room for a million.
     const qint64 headers[2] = {lastRowid(db, QStringLiteral("PJ_RK")), lastRowid(db, QStringLiteral("PJ_CK"))};
-    const std::size_t room = std::size_t(headers[0] + headers[1]) + (1u << 12);
+    constexpr qint64 kMostRoom = 1 << 20;
+    const std::size_t room = std::size_t(std::min(headers[0], kMostRoom) + std::min(headers[1], kMostRoom)) + (1u << 12);
     Texts texts;
     texts.reserve(room * 128);
     std::vector<Found> found;
@@ -382,7 +384,7 @@ void documentRows(const QSqlDatabase& db, const Filter& f, const std::function<v
     for (const Found::Side side : {Found::Supplier, Found::Customer}) {
         const qint64 sideHeaders = headers[side == Found::Supplier ? 0 : 1];
         ByNumber byNumber;
-        byNumber.reserve(std::size_t(sideHeaders));
+        byNumber.reserve(std::size_t(std::min(sideHeaders, kMostRoom)));
         firstLines(db, f, side == Found::Supplier ? kSupplierKinds : kCustomerKinds, side, texts, found, byNumber);
         joinHeaders(db, side, sideHeaders, byNumber, texts, found);
     }
