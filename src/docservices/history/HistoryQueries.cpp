@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -182,7 +183,80 @@ struct Found {
     bool joined = false;    // a stock document, or one whose header was found
 };
 
-using ByNumber = std::unordered_map<std::string, std::size_t>; // folded number: index in the rows found
+// The documents found of one side by number, NOCASE: each slot holds a number's hash and its
+// document's index in the rows found, the number itself read from the texts kept.
+class ByNumber {
+public:
+    static constexpr quint32 kNone = quint32(-1);
+    explicit ByNumber(std::size_t room)
+    {
+        std::size_t n = 1024;
+        while (n < room * 2)
+            n *= 2;
+        m_slots.assign(n, Slot{0, kNone});
+    }
+    std::size_t size() const { return m_count; }
+    // The index of the document numbered id; kNone when none.
+    quint32 find(QByteArrayView id, const std::vector<Found>& found, const Texts& texts) const
+    {
+        return m_slots[slotOf(id, hashOf(id), found, texts)].at;
+    }
+    // The index of the document numbered id, or next (added) when none; whether it was added.
+    std::pair<quint32, bool> add(QByteArrayView id, quint32 next, const std::vector<Found>& found, const Texts& texts)
+    {
+        const quint32 hash = hashOf(id);
+        Slot& s = m_slots[slotOf(id, hash, found, texts)];
+        if (s.at != kNone)
+            return {s.at, false};
+        s = Slot{hash, next};
+        if (++m_count * 2 > m_slots.size())
+            grow();
+        return {next, true};
+    }
+    template <typename Each> void forEach(Each each) const
+    {
+        for (const Slot& s : m_slots)
+            if (s.at != kNone)
+                each(s.at);
+    }
+
+private:
+    struct Slot {
+        quint32 hash, at;
+    };
+    static quint32 hashOf(QByteArrayView id)
+    {
+        quint32 h = 2166136261u; // FNV-1a over the folded bytes
+        for (const char c : id)
+            h = (h ^ uchar(reports::foldCodeByte(c))) * 16777619u;
+        return h;
+    }
+    std::size_t slotOf(QByteArrayView id, quint32 hash, const std::vector<Found>& found, const Texts& texts) const
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Slot& s = m_slots[i];
+            if (s.at == kNone || (s.hash == hash && reports::compareCodes(texts.at(found[s.at].id), id) == 0))
+                return i;
+        }
+    }
+    void grow()
+    {
+        std::vector<Slot> old(m_slots.size() * 2, Slot{0, kNone});
+        old.swap(m_slots);
+        const std::size_t mask = m_slots.size() - 1;
+        for (const Slot& s : old) {
+            if (s.at == kNone)
+                continue;
+            std::size_t i = s.hash & mask;
+            while (m_slots[i].at != kNone)
+                i = (i + 1) & mask;
+            m_slots[i] = s;
+        }
+    }
+    std::vector<Slot> m_slots;
+    std::size_t m_count = 0;
+};
 
 // The documents of one side whose lines of the range are of kinds, each with its first line (the
 // lowest Auto_ID, as "min(Auto_ID)" picks it), numbers compared as NOCASE groups them. A line
@@ -196,34 +270,32 @@ void firstLines(const QSqlDatabase& db, const Filter& f, const QList<int>& part,
         return;
     db::Statement r(db, QStringLiteral("select id,Zt,Date_Time,U_Name,Auto_ID from ") + kDocumentLines + conditions,
                     q.args);
-    std::string folded, last; // the number of the line before, as read
-    std::size_t lastAt = 0;
+    std::string last; // the number of the line before, as read
+    bool haveLast = false;
+    quint32 lastAt = 0;
     while (r.next()) {
         const QByteArrayView id = r.view(0);
         if (id.isNull())
             continue;
         const qint64 line = r.integer(4);
         // A document's lines follow one another: the line before names the same entry.
-        std::size_t at;
+        quint32 at;
         bool added = false;
-        if (!out.empty() && std::string_view(last) == std::string_view(id.data(), std::size_t(id.size()))) {
+        if (haveLast && std::string_view(last) == std::string_view(id.data(), std::size_t(id.size()))) {
             at = lastAt;
         } else {
-            folded.clear();
-            reports::appendFolded(folded, id);
-            const auto it = byNumber.try_emplace(folded, out.size());
-            at = it.first->second;
-            added = it.second;
+            std::tie(at, added) = byNumber.add(id, quint32(out.size()), out, texts);
+            if (added) // found by its number from here on
+                out.push_back(Found{side, int(r.integer(1)), line, texts.keep(id), texts.keep(r.view(2)), texts.keep(r.view(3))});
             last.assign(id.data(), std::size_t(id.size()));
+            haveLast = true;
             lastAt = at;
+            if (added)
+                continue;
         }
-        if (!added && out[at].firstLine < line)
+        if (out[at].firstLine < line)
             continue;
-        Found d{side, int(r.integer(1)), line, texts.keep(id), texts.keep(r.view(2)), texts.keep(r.view(3))};
-        if (added)
-            out.push_back(d);
-        else
-            out[at] = d;
+        out[at] = Found{side, int(r.integer(1)), line, texts.keep(id), texts.keep(r.view(2)), texts.keep(r.view(3))};
     }
 }
 
@@ -233,7 +305,7 @@ void firstLines(const QSqlDatabase& db, const Filter& f, const QList<int>& part,
 void joinHeaders(const QSqlDatabase& db, Found::Side side, qint64 headers, const ByNumber& byNumber, Texts& texts,
                  std::vector<Found>& found)
 {
-    if (byNumber.empty())
+    if (byNumber.size() == 0)
         return;
     const bool supplier = side == Found::Supplier;
     const QString table = supplier ? QStringLiteral("PJ_RK") : QStringLiteral("PJ_CK");
@@ -257,25 +329,22 @@ void joinHeaders(const QSqlDatabase& db, Found::Side side, qint64 headers, const
     };
     if (qint64(byNumber.size()) * 3 < headers) {
         db::Statement h(db, QStringLiteral("select ") + columns + QStringLiteral(" from ") + table + QStringLiteral(" where id=?1"));
-        for (const auto& [number, at] : byNumber) {
+        byNumber.forEach([&](quint32 at) {
             Found& d = found[at];
             h.reset();
             h.bind(1, texts.at(d.id).toByteArray());
             if (h.next())
                 take(h, 0, d);
-        }
+        });
         return;
     }
     db::Statement h(db, QStringLiteral("select id,") + columns + QStringLiteral(" from ") + table);
-    std::string folded;
     while (h.next()) {
         const QByteArrayView id = h.view(0);
         if (id.isNull())
             continue;
-        folded.clear();
-        reports::appendFolded(folded, id);
-        if (const auto it = byNumber.find(folded); it != byNumber.end())
-            take(h, 1, found[it->second]);
+        if (const quint32 at = byNumber.find(id, found, texts); at != ByNumber::kNone)
+            take(h, 1, found[at]);
     }
 }
 
@@ -383,8 +452,7 @@ void documentRows(const QSqlDatabase& db, const Filter& f, const std::function<v
     found.reserve(room);
     for (const Found::Side side : {Found::Supplier, Found::Customer}) {
         const qint64 sideHeaders = headers[side == Found::Supplier ? 0 : 1];
-        ByNumber byNumber;
-        byNumber.reserve(std::size_t(std::min(sideHeaders, kMostRoom)));
+        ByNumber byNumber(std::size_t(std::min(sideHeaders, kMostRoom)));
         firstLines(db, f, side == Found::Supplier ? kSupplierKinds : kCustomerKinds, side, texts, found, byNumber);
         joinHeaders(db, side, sideHeaders, byNumber, texts, found);
     }
