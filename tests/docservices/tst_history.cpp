@@ -270,6 +270,7 @@ private Q_SLOTS:
     void filters();
     void firstLineOfTheRange();
     void stockDocumentsGroupedByNumberAndKind();
+    void emptyNumberReadFirst();
     void reversedPageShowsWhatWasReversed();
     void counterpartPicker();
     void windowOpensEmpty();
@@ -430,6 +431,20 @@ void TestHistory::firstLineOfTheRange()
     // A header's rowid far beyond the rows changes nothing.
     db::exec(db, QStringLiteral("update PJ_RK set rowid=4611686018427387904 where id=:v0"), {rk});
     QCOMPARE(handed(db, day()), oneDay);
+}
+
+// A line with an empty number, read first on its side, is a document of its own (without a
+// header, left out): it takes nothing from the other side's documents.
+void TestHistory::emptyNumberReadFirst()
+{
+    const QSqlDatabase db = m_set->db();
+    const QString ck = postSale(contextFor(db, kDay, 1), sale({{"P1", "2", "50"}}, "0", "K2"));
+    const QString rk = postPurchase(contextFor(db, kDay, 2), purchase({{"P1", "10", "20"}}, "100"));
+    db::exec(db, QStringLiteral("update StockChange set id='' where id=:v0"), {ck});
+    QCOMPARE(handed(db, day()), QStringList{rk + "|2|2026-12-14 10:02:30|admin|总库|华通配件|200.00|100.00|0.00|100.00"});
+    history::Filter f = day();
+    f.warehouse = kWare;
+    QCOMPARE(handed(db, f), handed(db, day()));
 }
 
 // A stock document's row shows its first line by date and line (number as written there, date,
