@@ -269,6 +269,8 @@ private Q_SLOTS:
     void oneRowPerDocumentAndKind();
     void filters();
     void firstLineOfTheRange();
+    void stockDocumentsGroupedByNumberAndKind();
+    void emptyNumberReadFirst();
     void reversedPageShowsWhatWasReversed();
     void counterpartPicker();
     void windowOpensEmpty();
@@ -393,7 +395,8 @@ void TestHistory::filters()
 
 // A document's row carries its first line of the range (number as that line holds it, date,
 // operator), whether or not a line condition is set; its lines' numbers compare ignoring case; a
-// document whose header is gone is left out; a stock document sums every line of the range.
+// document whose header is gone is left out; a stock document sums every line of the range; the
+// headers' rowids may run far beyond their number.
 void TestHistory::firstLineOfTheRange()
 {
     const QSqlDatabase db = m_set->db();
@@ -425,6 +428,62 @@ void TestHistory::firstLineOfTheRange()
     QCOMPARE(handed(db, f), twoDays);
     f.warehouse = kWare;
     QCOMPARE(handed(db, f), twoDays);
+    // A header's rowid far beyond the rows changes nothing.
+    db::exec(db, QStringLiteral("update PJ_RK set rowid=4611686018427387904 where id=:v0"), {rk});
+    QCOMPARE(handed(db, day()), oneDay);
+}
+
+// A line with an empty number, read first on its side, is a document of its own (without a
+// header, left out): it takes nothing from the other side's documents.
+void TestHistory::emptyNumberReadFirst()
+{
+    const QSqlDatabase db = m_set->db();
+    const QString ck = postSale(contextFor(db, kDay, 1), sale({{"P1", "2", "50"}}, "0", "K2"));
+    const QString rk = postPurchase(contextFor(db, kDay, 2), purchase({{"P1", "10", "20"}}, "100"));
+    db::exec(db, QStringLiteral("update StockChange set id='' where id=:v0"), {ck});
+    QCOMPARE(handed(db, day()), QStringList{rk + "|2|2026-12-14 10:02:30|admin|总库|华通配件|200.00|100.00|0.00|100.00"});
+    history::Filter f = day();
+    f.warehouse = kWare;
+    QCOMPARE(handed(db, f), handed(db, day()));
+}
+
+// A stock document's row shows its first line by date and line (number as written there, date,
+// operator, warehouse, remark) and the goods value of all its lines, numbers compared ignoring
+// case; read alone or through allDocuments (a handler set) alike.
+void TestHistory::stockDocumentsGroupedByNumberAndKind()
+{
+    const QSqlDatabase db = m_set->db();
+    const QString bs = postStock(contextFor(db, kDay, 6), posting::StockKind::Loss,
+                                 {{"P2", "2", "8"}, {"P1", "1", "20"}, {"P2", "1", "8"}});
+    const QString by = postStock(contextFor(db, kDay, 7), posting::StockKind::Overflow, {{"P1", "20", "3"}});
+    QList<qint64> lines;
+    QSqlQuery q = db::exec(db, QStringLiteral("select Auto_ID from StockChange where id=:v0 order by Auto_ID"), {bs});
+    while (q.next())
+        lines << q.value(0).toLongLong();
+    QCOMPARE(lines.size(), 3);
+    const auto update = [&db](const QString& set, qint64 line) {
+        db::exec(db, QStringLiteral("update StockChange set %1 where Auto_ID=:v0").arg(set), {line});
+    };
+    update(QStringLiteral("Date_Time='2026-12-14 08:00:00',U_Name='乙',W_Name='%1',bz='先'").arg(kWare2), lines[1]);
+    update(QStringLiteral("id=lower(id),U_Name='丙',bz='后',Dj=0.12344"), lines[2]);
+    // 2 × 8 + 1 × 20 + 1 × 0.12344 = 36.12344; 3 × 20 = 60.
+    const QStringList expected{bs + "|9|2026-12-14 08:00:00|乙|二号库|先|36.1234|36.1234|goods9",
+                               by + "|10|2026-12-14 10:07:30|admin|总库|盘点差|60.0000|60.0000|goods10"};
+    const auto rows = [&db](const history::Filter& f) {
+        QStringList out;
+        history::documentRows(db, f, [&out](const history::DocumentRow& r) {
+            QStringList cells{QString::fromUtf8(r.id), QString::number(r.zt)};
+            for (const QByteArrayView t : {r.dateTime, r.user, r.warehouse, r.remark})
+                cells << QString::fromUtf8(t);
+            cells << Fixed4::fromDouble(*r.ys).toString(4) << Fixed4::fromDouble(*r.ss).toString(4) << QString::fromUtf8(r.sumKind);
+            out << cells.join(u'|');
+        });
+        return out;
+    };
+    history::Filter f = day();
+    QCOMPARE(rows(f), expected);
+    f.handler = QStringLiteral("王芳");
+    QCOMPARE(rows(f), expected);
 }
 
 // The reversed page lists the archive with the movement text; the first page no longer lists

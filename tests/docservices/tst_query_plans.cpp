@@ -453,8 +453,8 @@ void TstQueryPlans::periodMovementReadsInCodeOrder()
 }
 
 // The business history over all dates finds each supplier's and customer's document's first line
-// from the index of their lines alone, no movement row read (its stock documents are read as
-// allDocuments reads them).
+// from the index of their lines alone, no movement row read, and its stock documents' lines from
+// an index of their own.
 void TstQueryPlans::historyFindsFirstLinesInTheIndex()
 {
     testing::OpenSet s;
@@ -465,9 +465,11 @@ void TstQueryPlans::historyFindsFirstLinesInTheIndex()
     const QStringList run = statementsRun(s.db(), [&] { history::documentRows(s.db(), all, [](const history::DocumentRow&) {}); });
     QStringList plans;
     for (const QString& sql : run)
-        plans << planOf(s.db(), sql);
+        if (sql.contains(QStringLiteral("StockChange")))
+            plans << planOf(s.db(), sql);
     const QString lines = QStringLiteral("SEARCH StockChange USING COVERING INDEX ix_StockChange_doc_lines (Zt=? AND Date_Time>? AND Date_Time<?)");
-    QCOMPARE(plans.mid(0, 2), (QStringList{lines, lines}));
+    const QString stock = QStringLiteral("SEARCH StockChange USING COVERING INDEX ix_StockChange_stock_lines (Zt=? AND Date_Time>? AND Date_Time<?)");
+    QCOMPARE(plans, (QStringList{lines, lines, stock}));
 }
 
 QTEST_MAIN(TstQueryPlans)

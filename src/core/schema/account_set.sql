@@ -871,6 +871,9 @@ CREATE INDEX ix_StockChange_kind_date ON StockChange(Zt, Date_Time);
 -- with their number and operator: the business history finds each document's first line of a
 -- range from the index alone. The kinds are a range (see ix_StockChange_off_sums).
 CREATE INDEX ix_StockChange_doc_lines ON StockChange(Zt, Date_Time, Auto_ID, id, U_Name) WHERE Zt between 2 and 6;
+-- The lines of stock documents the same way with every column the business history groups them
+-- by: a tenth of the table's pages that the lines of stock documents lie on.
+CREATE INDEX ix_StockChange_stock_lines ON StockChange(Zt, Date_Time, Auto_ID, id, U_Name, W_Name, DW_Name, Personnel_Name, Settlement, bz, Dj, Sl) WHERE Zt between 7 and 10;
 CREATE INDEX ix_PJ_RK_kind_date ON PJ_RK(dj_zt, Date_Time, id);
 CREATE INDEX ix_PJ_CK_kind_date ON PJ_CK(Dj_zt, Date_Time, id);
 -- Lines and customer documents per kind and day with the figures the daily and monthly sales

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -165,6 +166,8 @@ using Texts = reports::PrefixedTexts;
 // The supplier and customer documents' lines of a kind and range in the order they were written
 // within a time, with each one's number and operator; the condition of the index word for word.
 const QString kDocumentLines = QStringLiteral("StockChange indexed by ix_StockChange_doc_lines where Zt between 2 and 6 and ");
+// The stock documents' lines in the same order with the columns their rows show.
+const QString kStockLines = QStringLiteral("StockChange indexed by ix_StockChange_stock_lines where Zt between 7 and 10 and ");
 
 // A row found before it is put in order: a supplier's or customer's document by its first line of
 // the range with its header's columns once joined, or a stock document's kind as grouped.
@@ -180,7 +183,80 @@ struct Found {
     bool joined = false;    // a stock document, or one whose header was found
 };
 
-using ByNumber = std::unordered_map<std::string, std::size_t>; // folded number: index in the rows found
+// The documents found of one side by number, NOCASE: each slot holds a number's hash and its
+// document's index in the rows found, the number itself read from the texts kept.
+class ByNumber {
+public:
+    static constexpr quint32 kNone = quint32(-1);
+    explicit ByNumber(std::size_t room)
+    {
+        std::size_t n = 1024;
+        while (n < room * 2)
+            n *= 2;
+        m_slots.assign(n, Slot{0, kNone});
+    }
+    std::size_t size() const { return m_count; }
+    // The index of the document numbered id; kNone when none.
+    quint32 find(QByteArrayView id, const std::vector<Found>& found, const Texts& texts) const
+    {
+        return m_slots[slotOf(id, hashOf(id), found, texts)].at;
+    }
+    // The index of the document numbered id, or next (added) when none; whether it was added.
+    std::pair<quint32, bool> add(QByteArrayView id, quint32 next, const std::vector<Found>& found, const Texts& texts)
+    {
+        const quint32 hash = hashOf(id);
+        Slot& s = m_slots[slotOf(id, hash, found, texts)];
+        if (s.at != kNone)
+            return {s.at, false};
+        s = Slot{hash, next};
+        if (++m_count * 2 > m_slots.size())
+            grow();
+        return {next, true};
+    }
+    template <typename Each> void forEach(Each each) const
+    {
+        for (const Slot& s : m_slots)
+            if (s.at != kNone)
+                each(s.at);
+    }
+
+private:
+    struct Slot {
+        quint32 hash, at;
+    };
+    static quint32 hashOf(QByteArrayView id)
+    {
+        quint32 h = 2166136261u; // FNV-1a over the folded bytes
+        for (const char c : id)
+            h = (h ^ uchar(reports::foldCodeByte(c))) * 16777619u;
+        return h;
+    }
+    std::size_t slotOf(QByteArrayView id, quint32 hash, const std::vector<Found>& found, const Texts& texts) const
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Slot& s = m_slots[i];
+            if (s.at == kNone || (s.hash == hash && reports::compareCodes(texts.at(found[s.at].id), id) == 0))
+                return i;
+        }
+    }
+    void grow()
+    {
+        std::vector<Slot> old(m_slots.size() * 2, Slot{0, kNone});
+        old.swap(m_slots);
+        const std::size_t mask = m_slots.size() - 1;
+        for (const Slot& s : old) {
+            if (s.at == kNone)
+                continue;
+            std::size_t i = s.hash & mask;
+            while (m_slots[i].at != kNone)
+                i = (i + 1) & mask;
+            m_slots[i] = s;
+        }
+    }
+    std::vector<Slot> m_slots;
+    std::size_t m_count = 0;
+};
 
 // The documents of one side whose lines of the range are of kinds, each with its first line (the
 // lowest Auto_ID, as "min(Auto_ID)" picks it), numbers compared as NOCASE groups them. A line
@@ -194,42 +270,42 @@ void firstLines(const QSqlDatabase& db, const Filter& f, const QList<int>& part,
         return;
     db::Statement r(db, QStringLiteral("select id,Zt,Date_Time,U_Name,Auto_ID from ") + kDocumentLines + conditions,
                     q.args);
-    std::string folded, last; // the number of the line before, as read
-    std::size_t lastAt = 0;
+    std::string last; // the number of the line before, as read
+    bool haveLast = false;
+    quint32 lastAt = 0;
     while (r.next()) {
         const QByteArrayView id = r.view(0);
         if (id.isNull())
             continue;
         const qint64 line = r.integer(4);
         // A document's lines follow one another: the line before names the same entry.
-        std::size_t at;
+        quint32 at;
         bool added = false;
-        if (!out.empty() && std::string_view(last) == std::string_view(id.data(), std::size_t(id.size()))) {
+        if (haveLast && std::string_view(last) == std::string_view(id.data(), std::size_t(id.size()))) {
             at = lastAt;
         } else {
-            folded.clear();
-            reports::appendFolded(folded, id);
-            const auto it = byNumber.try_emplace(folded, out.size());
-            at = it.first->second;
-            added = it.second;
+            std::tie(at, added) = byNumber.add(id, quint32(out.size()), out, texts);
+            if (added) // found by its number from here on
+                out.push_back(Found{side, int(r.integer(1)), line, texts.keep(id), texts.keep(r.view(2)), texts.keep(r.view(3))});
             last.assign(id.data(), std::size_t(id.size()));
+            haveLast = true;
             lastAt = at;
+            if (added)
+                continue;
         }
-        if (!added && out[at].firstLine < line)
+        if (out[at].firstLine < line)
             continue;
-        Found d{side, int(r.integer(1)), line, texts.keep(id), texts.keep(r.view(2)), texts.keep(r.view(3))};
-        if (added)
-            out.push_back(d);
-        else
-            out[at] = d;
+        out[at] = Found{side, int(r.integer(1)), line, texts.keep(id), texts.keep(r.view(2)), texts.keep(r.view(3))};
     }
 }
 
 // Joins each document found of a side to its header (the join of allDocuments, NOCASE numbers):
-// looked up one by one, or the whole table read once when the documents are a good part of it.
-void joinHeaders(const QSqlDatabase& db, Found::Side side, const ByNumber& byNumber, Texts& texts, std::vector<Found>& found)
+// looked up one by one, or the whole table read once when the documents are a good part of its
+// headers (up to its last rowid).
+void joinHeaders(const QSqlDatabase& db, Found::Side side, qint64 headers, const ByNumber& byNumber, Texts& texts,
+                 std::vector<Found>& found)
 {
-    if (byNumber.empty())
+    if (byNumber.size() == 0)
         return;
     const bool supplier = side == Found::Supplier;
     const QString table = supplier ? QStringLiteral("PJ_RK") : QStringLiteral("PJ_CK");
@@ -251,33 +327,97 @@ void joinHeaders(const QSqlDatabase& db, Found::Side side, const ByNumber& byNum
         }
         d.joined = true;
     };
-    qint64 headers = 0;
-    {
-        db::Statement n(db, QStringLiteral("select ifnull(max(rowid),0) from ") + table);
-        if (n.next())
-            headers = n.integer(0);
-    }
     if (qint64(byNumber.size()) * 3 < headers) {
         db::Statement h(db, QStringLiteral("select ") + columns + QStringLiteral(" from ") + table + QStringLiteral(" where id=?1"));
-        for (const auto& [number, at] : byNumber) {
+        byNumber.forEach([&](quint32 at) {
             Found& d = found[at];
             h.reset();
             h.bind(1, texts.at(d.id).toByteArray());
             if (h.next())
                 take(h, 0, d);
-        }
+        });
         return;
     }
     db::Statement h(db, QStringLiteral("select id,") + columns + QStringLiteral(" from ") + table);
-    std::string folded;
     while (h.next()) {
         const QByteArrayView id = h.view(0);
         if (id.isNull())
             continue;
-        folded.clear();
-        reports::appendFolded(folded, id);
-        if (const auto it = byNumber.find(folded); it != byNumber.end())
-            take(h, 1, found[it->second]);
+        if (const quint32 at = byNumber.find(id, found, texts); at != ByNumber::kNone)
+            take(h, 1, found[at]);
+    }
+}
+
+// The last rowid of a table: its rows are no more.
+qint64 lastRowid(const QSqlDatabase& db, const QString& table)
+{
+    db::Statement n(db, QStringLiteral("select ifnull(max(rowid),0) from ") + table);
+    return n.next() ? n.integer(0) : 0;
+}
+
+// The stock documents of the range as allDocuments groups them: their lines read in the order its
+// statement reads them (kind, date, line) from their own index, one row per number (NOCASE) and
+// kind, with the first line's columns and the lines' goods value summed in that order and rounded
+// as round(x,4).
+void stockDocuments(const QSqlDatabase& db, const Filter& f, Texts& texts, std::vector<Found>& out)
+{
+    SearchQuery q;
+    const QString conditions = lineConditions(q, f, kStockKinds);
+    if (conditions.isEmpty())
+        return;
+    db::Statement r(db,
+                    QStringLiteral("select id,Zt,Date_Time,U_Name,W_Name,DW_Name,Personnel_Name,Settlement,bz,Dj,Sl from ") + kStockLines
+                        + conditions,
+                    q.args);
+    std::unordered_map<std::string, std::size_t> byKey; // kind, whether a number, folded number: index in sums
+    std::vector<double> sums;
+    std::vector<std::size_t> rows; // per group, its row in out
+    std::string key, last;         // the key of the line before
+    std::unordered_map<qint64, quint32> goodsKinds; // 'goods' and the kind, kept once per kind
+    const auto goods = [&](qint64 zt) {
+        const auto [it, added] = goodsKinds.try_emplace(zt, 0);
+        if (added)
+            it->second = texts.keep("goods" + QByteArray::number(zt));
+        return it->second;
+    };
+    std::size_t lastAt = 0;
+    while (r.next()) {
+        const QByteArrayView id = r.view(0);
+        const qint64 zt = r.integer(1);
+        key.assign(1, char(zt));
+        key.push_back(id.isNull() ? '\0' : '\1');
+        reports::appendFolded(key, id);
+        std::size_t at;
+        if (!sums.empty() && key == last) {
+            at = lastAt;
+        } else {
+            const auto [it, added] = byKey.try_emplace(key, sums.size());
+            at = it->second;
+            if (added) {
+                Found d{Found::Stock, int(zt), 0, texts.keep(id), texts.keep(r.view(2)), texts.keep(r.view(3))};
+                d.warehouse = texts.keep(r.view(4));
+                d.counterpart = texts.keep(r.view(5));
+                d.handler = texts.keep(r.view(6));
+                d.settlement = texts.keep(r.view(7));
+                d.remark = texts.keep(r.view(8));
+                d.sumKind = zt == 8 ? Texts::kNoText : goods(zt);
+                d.joined = true;
+                rows.push_back(out.size());
+                out.push_back(d);
+                sums.push_back(0);
+            }
+            last = key;
+            lastAt = at;
+        }
+        // total(Dj*abs(Sl)) as the database adds it: a NULL factor adds nothing.
+        if (!r.isNull(9) && !r.isNull(10)) {
+            const double sl = r.real(10);
+            sums[at] += r.real(9) * (sl < 0 ? -sl : sl);
+        }
+    }
+    for (std::size_t i = 0; i < sums.size(); ++i) {
+        Found& d = out[rows[i]];
+        d.amounts[0] = d.amounts[1] = db::sqlRounded4(sums[i]).toDouble();
     }
 }
 
@@ -300,33 +440,23 @@ void documentRows(const QSqlDatabase& db, const Filter& f, const std::function<v
         }
         return;
     }
+    // Room for a row per header and a few thousand stock documents, and their texts, so that
+    // neither is moved while it grows (room never reached is never touched); a last rowid far
+    // beyond the rows (one written by hand) makes room for a million.
+    const qint64 headers[2] = {lastRowid(db, QStringLiteral("PJ_RK")), lastRowid(db, QStringLiteral("PJ_CK"))};
+    constexpr qint64 kMostRoom = 1 << 20;
+    const std::size_t room = std::size_t(std::min(headers[0], kMostRoom) + std::min(headers[1], kMostRoom)) + (1u << 12);
     Texts texts;
+    texts.reserve(room * 128);
     std::vector<Found> found;
-    found.reserve(1u << 12);
+    found.reserve(room);
     for (const Found::Side side : {Found::Supplier, Found::Customer}) {
-        ByNumber byNumber;
+        const qint64 sideHeaders = headers[side == Found::Supplier ? 0 : 1];
+        ByNumber byNumber(std::size_t(std::min(sideHeaders, kMostRoom)));
         firstLines(db, f, side == Found::Supplier ? kSupplierKinds : kCustomerKinds, side, texts, found, byNumber);
-        joinHeaders(db, side, byNumber, texts, found);
+        joinHeaders(db, side, sideHeaders, byNumber, texts, found);
     }
-    {
-        SearchQuery q;
-        if (const QString c = lineConditions(q, f, kStockKinds); !c.isEmpty()) {
-            // As allDocuments groups them.
-            db::Statement r(db, stockPart(QStringLiteral("StockChange"), c, false), q.args);
-            while (r.next()) {
-                Found d{Found::Stock, int(r.integer(1)), 0, texts.keep(r.view(0)), texts.keep(r.view(2)), texts.keep(r.view(3))};
-                d.warehouse = texts.keep(r.view(4));
-                d.counterpart = texts.keep(r.view(5));
-                d.handler = texts.keep(r.view(6));
-                d.settlement = texts.keep(r.view(7));
-                d.remark = texts.keep(r.view(8));
-                d.amounts[0] = d.amounts[1] = r.real(9);
-                d.sumKind = texts.keep(r.view(14));
-                d.joined = true;
-                found.push_back(d);
-            }
-        }
-    }
+    stockDocuments(db, f, texts, found);
     // By date, number and kind, as the database orders them (NOCASE texts).
     std::vector<quint32> order;
     order.reserve(found.size());

@@ -60,8 +60,8 @@ struct DocumentRow {
 
 // The rows allDocuments(f) gives, in its order. Without a condition on the lines' own columns a
 // supplier or customer document's first line of the range is found from the index of their lines
-// alone (no movement row read) and its header by its number; stock documents as allDocuments
-// groups them.
+// alone (no movement row read) and its header by its number; stock documents grouped as
+// allDocuments groups them from the index of their lines alone.
 void documentRows(const QSqlDatabase& db, const Filter& f, const std::function<void(const DocumentRow&)>& each);
 
 // The same over the archive, with ztsm (the first line's movement text); qkje without a

@@ -53,6 +53,8 @@ public:
         m_bytes.append(v.data(), std::size_t(v.size()));
         return at;
     }
+    // Room for bytes of texts and their lengths: a store that never outgrows it is never moved.
+    void reserve(std::size_t bytes) { m_bytes.reserve(bytes); }
     QByteArrayView at(quint32 at) const
     {
         if (at == kNoText)
