@@ -156,6 +156,12 @@ public:
             grow();
         return quint32(m_parts.size() - 1);
     }
+    // The parts and their table given back.
+    void release()
+    {
+        m_parts = {};
+        m_slots = {};
+    }
     // The part of a code, or kNone.
     quint32 find(QByteArrayView code) const
     {
@@ -445,10 +451,24 @@ void supplierSalesRows(const QSqlDatabase& db, const SupplierSalesFilter& f,
         }
     }
 
-    // One row per group whose part is in the catalogue.
-    for (const Shown& row : shown) {
+    // What the rows need no more goes first: the grid's rows may take its place.
+    parts.release();
+    byCode = {};
+
+    // One row per group whose part is in the catalogue (its figures by the part's place in the
+    // key); the group and figures of the row a few ahead are fetched meanwhile, as neither comes
+    // in the order shown.
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (i + kAhead < shown.size()) {
+            const Shown& ahead = shown[i + kAhead];
+            __builtin_prefetch(&groups[ahead.group]);
+            __builtin_prefetch(&figures[quint32(ahead.key)]);
+            __builtin_prefetch(reinterpret_cast<const char*>(&figures[quint32(ahead.key)]) + 64);
+        }
+        const Shown& row = shown[i];
         const Group& g = groups[row.group];
-        const Figures& p = figures[parts[g.part].order];
+        const Figures& p = figures[quint32(row.key)];
         if (!p.found)
             continue;
         const Supplier& by = suppliers[g.supplier];
