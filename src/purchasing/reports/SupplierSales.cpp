@@ -250,7 +250,7 @@ void supplierSalesRows(const QSqlDatabase& db, const SupplierSalesFilter& f,
     std::vector<SupplierKind> kinds;
     Parts parts(store);
     struct Group {
-        quint32 part, supplier, next;
+        quint32 supplier, next;
         Text pid;
         double sl, amount;
     };
@@ -303,7 +303,7 @@ void supplierSalesRows(const QSqlDatabase& db, const SupplierSalesFilter& f,
             if (g == kNone) {
                 g = quint32(groups.size());
                 const Text own = p.code;
-                groups.push_back(Group{part, quint32(last), p.groups, store.view(own) == code ? own : store.keep(code), 0, 0});
+                groups.push_back(Group{quint32(last), p.groups, store.view(own) == code ? own : store.keep(code), 0, 0});
                 p.groups = g;
             }
             Group& to = groups[g];
@@ -340,20 +340,31 @@ void supplierSalesRows(const QSqlDatabase& db, const SupplierSalesFilter& f,
         parts[byCode[i]].order = i;
     std::vector<Figures> figures(byCode.size());
 
-    // The groups in the order shown: by supplier code, then part code, then supplier name.
+    // The groups in the order shown: by supplier code, then part code, then supplier name. The
+    // parts' groups are taken in code order (a part's few by name) and each is placed among its
+    // supplier code's, whose places are counted first.
     struct Shown {
-        quint64 key; // supplier code's place, part's place
-        quint32 rank, group;
+        quint32 group, figures;
     };
-    std::vector<Shown> shown;
-    shown.reserve(groups.size());
-    for (quint32 g = 0; g < groups.size(); ++g) {
-        const Group& group = groups[g];
-        const SupplierKind& k = kinds[suppliers[group.supplier].kind];
-        shown.push_back(Shown{quint64(k.byCode) << 32 | parts[group.part].order, k.rank, g});
+    std::vector<Shown> shown(groups.size());
+    {
+        const auto codeOf = [&](const Group& g) { return kinds[suppliers[g.supplier].kind].byCode; };
+        std::vector<quint32> next(kinds.size() + 1, 0);
+        for (std::size_t g = 0; g < groups.size(); ++g)
+            ++next[codeOf(groups[g]) + 1];
+        std::partial_sum(next.begin(), next.end(), next.begin());
+        std::vector<quint32> few;
+        for (quint32 order = 0; order < byCode.size(); ++order) {
+            few.clear();
+            for (quint32 g = parts[byCode[order]].groups; g != kNone; g = groups[g].next)
+                few.push_back(g);
+            std::sort(few.begin(), few.end(), [&](quint32 x, quint32 y) {
+                return kinds[suppliers[groups[x].supplier].kind].rank < kinds[suppliers[groups[y].supplier].kind].rank;
+            });
+            for (const quint32 g : few)
+                shown[next[codeOf(groups[g])]++] = Shown{g, order};
+        }
     }
-    std::sort(shown.begin(), shown.end(),
-              [](const Shown& a, const Shown& b) { return a.key != b.key ? a.key < b.key : a.rank < b.rank; });
 
     const auto addSale = [](Figures& p, double sl, double amount, double cost) {
         p.sold = true;
@@ -455,20 +466,19 @@ void supplierSalesRows(const QSqlDatabase& db, const SupplierSalesFilter& f,
     parts.release();
     byCode = {};
 
-    // One row per group whose part is in the catalogue (its figures by the part's place in the
-    // key); the group and figures of the row a few ahead are fetched meanwhile, as neither comes
-    // in the order shown.
+    // One row per group whose part is in the catalogue; the group and figures of the row a few
+    // ahead are fetched meanwhile, as neither comes in the order shown.
     constexpr std::size_t kAhead = 8;
     for (std::size_t i = 0; i < shown.size(); ++i) {
         if (i + kAhead < shown.size()) {
             const Shown& ahead = shown[i + kAhead];
             __builtin_prefetch(&groups[ahead.group]);
-            __builtin_prefetch(&figures[quint32(ahead.key)]);
-            __builtin_prefetch(reinterpret_cast<const char*>(&figures[quint32(ahead.key)]) + 64);
+            __builtin_prefetch(&figures[ahead.figures]);
+            __builtin_prefetch(reinterpret_cast<const char*>(&figures[ahead.figures]) + 64);
         }
         const Shown& row = shown[i];
         const Group& g = groups[row.group];
-        const Figures& p = figures[quint32(row.key)];
+        const Figures& p = figures[row.figures];
         if (!p.found)
             continue;
         const Supplier& by = suppliers[g.supplier];
