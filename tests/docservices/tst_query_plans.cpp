@@ -16,6 +16,7 @@
 #include "purchasing/payment/SupplierAccounts.h"
 #include "purchasing/reports/PurchaseQueries.h"
 #include "purchasing/reports/PurchaseSummary.h"
+#include "purchasing/reports/SupplierSales.h"
 #include "repair/posting/RepairPosting.h"
 #include "repair/posting/RepairQueries.h"
 #include "repair/posting/ReverseSettlement.h"
@@ -196,6 +197,7 @@ private Q_SLOTS:
     void customerPeriodReadByDate();
     void historyFindsFirstLinesInTheIndex();
     void periodMovementReadsInCodeOrder();
+    void supplierSalesReadsInCodeOrder();
 };
 
 void TstQueryPlans::listsReadThroughIndexes_data()
@@ -470,6 +472,28 @@ void TstQueryPlans::historyFindsFirstLinesInTheIndex()
     const QString lines = QStringLiteral("SEARCH StockChange USING COVERING INDEX ix_StockChange_doc_lines (Zt=? AND Date_Time>? AND Date_Time<?)");
     const QString stock = QStringLiteral("SEARCH StockChange USING COVERING INDEX ix_StockChange_stock_lines (Zt=? AND Date_Time>? AND Date_Time<?)");
     QCOMPARE(plans, (QStringList{lines, lines, stock}));
+}
+
+// The supplier's part sales over many parts reads the catalogue's codes and texts from its index
+// of named parts and the stock from its part index, both in code order with no sort.
+void TstQueryPlans::supplierSalesReadsInCodeOrder()
+{
+    testing::OpenSet s;
+    putLargeSetStatistics(s.db());
+    db::exec(s.db(), QStringLiteral(
+        "with recursive n(i) as (select 0 union all select i+1 from n where i<1199) "
+        "insert into StockChange(id,Zt,P_ID,Dj,Sl,Date_Time,DW_ID,DW_Name) "
+        "select 'RK1',2,printf('P%04d',i),1,1,'2026-11-02 08:00:00','G1','华达' from n"));
+    const purchasing::SupplierSalesFilter all{QDate(2000, 1, 1), QDate(2099, 12, 31), QString(), QString()};
+    const QStringList run = statementsRun(s.db(), [&] {
+        purchasing::supplierSalesRows(s.db(), all, [](const purchasing::SupplierSalesLine&) {});
+    });
+    QStringList plans;
+    for (const QString& sql : run)
+        if (sql.contains(QStringLiteral("order by P_ID")))
+            plans << planOf(s.db(), sql).join(QStringLiteral("; "));
+    QCOMPARE(plans, (QStringList{QStringLiteral("SCAN PartBasic USING COVERING INDEX ix_PartBasic_names"),
+                                 QStringLiteral("SCAN Stock USING COVERING INDEX ix_Stock_part_cost")}));
 }
 
 QTEST_MAIN(TstQueryPlans)

@@ -6,6 +6,8 @@
 #include "platform/Money.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <numeric>
 #include <string>
 #include <string_view>
@@ -72,6 +74,7 @@ SearchQuery supplierSales(const SupplierSalesFilter& f)
 namespace {
 
 using reports::compareCodes;
+using reports::foldCodeByte;
 
 using Text = reports::KeptText;
 
@@ -81,51 +84,130 @@ public:
     int compare(const Text& a, const Text& b) const { return compareCodes(view(a), view(b)); }
 };
 
-// A supplier as the lines name it (code and name); rank orders the suppliers by code, then name,
-// equal in NOCASE sharing one; byCode by code alone.
+// A supplier as the lines name it (code and name), one of a kind: the suppliers equal in NOCASE.
 struct Supplier {
+    Text id, name;
+    quint32 kind = 0;
+};
+
+// A kind of supplier as first met; rank orders the kinds by code, then name; byCode by code alone.
+struct SupplierKind {
     Text id, name;
     quint32 rank = 0, byCode = 0;
 };
 
-// A part of the purchases: its catalogue texts (found: still in the catalogue) and the sums of
-// its sales and stock (null while it has no such row, as the statement's sums are).
+constexpr quint32 kNone = quint32(-1);
+
+// Two codes (not NULL) with their folded prefixes in the order the database gives them: codes of
+// up to eight bytes that share their prefix differ in length alone.
+int compareCodes(quint64 prefixA, QByteArrayView a, quint64 prefixB, QByteArrayView b)
+{
+    if (prefixA != prefixB)
+        return prefixA < prefixB ? -1 : 1;
+    if (a.size() <= 8 && b.size() <= 8)
+        return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+    return compareCodes(a, b);
+}
+
+// A part of the purchases: its code as first read, its groups (the first; each names the next)
+// and its place in code order.
 struct Part {
     quint64 prefix = 0;
-    Text code, name, unit, spec;
+    Text code;
+    quint32 groups = kNone;
+    quint32 order = 0;
+};
+
+// A part's catalogue texts (found: still in the catalogue) and the sums of its sales and stock
+// (null while it has no such row, as the statement's sums are).
+struct Figures {
+    Text name, unit, spec;
     bool found = false;
     bool sold = false, stocked = false;
     double xssl = 0, xszje = 0, xscb = 0, kcsl = 0, kczje = 0;
 };
 
-// The parts in code order, found by a code read elsewhere: first next to where the last one was
-// found (the catalogue and the stock come nearly in code order), else by halves.
+// A code's hash with ASCII letters folded, as NOCASE compares.
+quint32 foldedHash(QByteArrayView code)
+{
+    quint64 h = 0xcbf29ce484222325ull ^ quint64(code.size());
+    for (const char c : code)
+        h = (h ^ uchar(foldCodeByte(c))) * 0x100000001b3ull;
+    return quint32(h ^ (h >> 32));
+}
+
+// The purchases' parts, found by code (ASCII letters folded) through an open table of their numbers.
 class Parts {
 public:
-    explicit Parts(const Store& store) : m_store(store) {}
+    explicit Parts(Store& store) : m_store(store), m_slots(1024) {}
     std::vector<Part>& all() { return m_parts; }
-    Part* find(QByteArrayView code)
+    Part& operator[](quint32 i) { return m_parts[i]; }
+    QByteArrayView code(const Part& p) const { return m_store.view(p.code); }
+    // The part of a code (not NULL), added with its code kept when it is new.
+    quint32 add(QByteArrayView code, quint64 prefix)
     {
-        if (code.isNull() || m_parts.empty())
-            return nullptr;
-        const quint64 prefix = reports::codePrefixOf(code);
-        const auto is = [&](const Part& p) { return p.prefix == prefix && compareCodes(m_store.view(p.code), code) == 0; };
-        for (std::size_t i = m_hint; i < std::min(m_hint + 2, m_parts.size()); ++i)
-            if (is(m_parts[i]))
-                return &m_parts[m_hint = i];
-        const auto it = std::lower_bound(m_parts.begin(), m_parts.end(), code, [&](const Part& p, QByteArrayView c) {
-            return p.prefix != prefix ? p.prefix < prefix : compareCodes(m_store.view(p.code), c) < 0;
-        });
-        if (it == m_parts.end() || !is(*it))
-            return nullptr;
-        m_hint = std::size_t(it - m_parts.begin());
-        return &*it;
+        const quint32 h = foldedHash(code);
+        Slot& slot = m_slots[place(h, code, prefix)];
+        if (slot.part != kNone)
+            return slot.part;
+        slot = Slot{h, quint32(m_parts.size())};
+        m_parts.push_back(Part{prefix, m_store.keep(code)});
+        if (m_parts.size() * 2 > m_slots.size())
+            grow();
+        return quint32(m_parts.size() - 1);
+    }
+    // The parts and their table given back.
+    void release()
+    {
+        m_parts = {};
+        m_slots = {};
+    }
+    // The part of a code, or kNone.
+    quint32 find(QByteArrayView code) const
+    {
+        if (code.isNull())
+            return kNone;
+        const quint32 h = foldedHash(code);
+        return m_slots[place(h, code, reports::codePrefixOf(code))].part;
     }
 
 private:
-    const Store& m_store;
+    struct Slot {
+        quint32 hash = 0, part = kNone;
+    };
+    // The slot that holds code, or the empty one where it would go.
+    std::size_t place(quint32 h, QByteArrayView code, quint64 prefix) const
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+            const Slot& s = m_slots[i];
+            if (s.part == kNone)
+                return i;
+            if (s.hash == h) {
+                const Part& p = m_parts[s.part];
+                if (compareCodes(p.prefix, m_store.view(p.code), prefix, code) == 0)
+                    return i;
+            }
+        }
+    }
+    void grow()
+    {
+        std::vector<Slot> table(m_slots.size() * 2);
+        const std::size_t mask = table.size() - 1;
+        for (const Slot& s : m_slots) {
+            if (s.part == kNone)
+                continue;
+            std::size_t i = s.hash & mask;
+            while (table[i].part != kNone)
+                i = (i + 1) & mask;
+            table[i] = s;
+        }
+        m_slots = std::move(table);
+    }
+
+    Store& m_store;
     std::vector<Part> m_parts;
-    std::size_t m_hint = 0;
+    std::vector<Slot> m_slots;
 };
 
 double rounded(double v) { return money::Fixed4::fromDouble(v).toDouble(); }
@@ -134,22 +216,45 @@ double rounded(double v) { return money::Fixed4::fromDouble(v).toDouble(); }
 // catalogue, the sales and the stock are each read once.
 constexpr std::size_t kLookUpBelow = 1000;
 
+
+// Rows kept in chunks that never move, so that a growing read copies nothing.
+template <typename T>
+class Chunks {
+public:
+    static constexpr std::size_t kShift = 12;
+    std::size_t size() const { return m_size; }
+    T& operator[](std::size_t i) { return m_chunks[i >> kShift][i & ((std::size_t(1) << kShift) - 1)]; }
+    void push_back(const T& v)
+    {
+        if ((m_size >> kShift) == m_chunks.size())
+            m_chunks.push_back(std::make_unique<T[]>(std::size_t(1) << kShift));
+        (*this)[m_size++] = v;
+    }
+
+private:
+    std::vector<std::unique_ptr<T[]>> m_chunks;
+    std::size_t m_size = 0;
+};
+
 } // namespace
 
 void supplierSalesRows(const QSqlDatabase& db, const SupplierSalesFilter& f,
                        const std::function<void(const SupplierSalesLine&)>& each)
 {
-    // The lines, each naming its supplier among the few the lines name (a document's lines come
-    // together, so the last one found is tried first).
+    // The lines summed as they are read into a group per part and kind of supplier, each line
+    // naming its supplier among the few the lines name (a document's lines come together, so the
+    // last one found is tried first) and its part by code; a group shows its first line's
+    // supplier and code. A line of no part code meets no part of the catalogue and makes no row.
     Store store;
     std::vector<Supplier> suppliers;
-    struct Line {
-        quint64 prefix; // of the part code
+    std::vector<SupplierKind> kinds;
+    Parts parts(store);
+    struct Group {
+        quint32 supplier, next;
         Text pid;
-        quint32 supplier;
         double sl, amount;
     };
-    std::vector<Line> lines;
+    Chunks<Group> groups;
     {
         SearchQuery q{QString(), {}};
         Where w(q);
@@ -161,8 +266,15 @@ void supplierSalesRows(const QSqlDatabase& db, const SupplierSalesFilter& f,
                        : QStringLiteral(" from StockChange join PartBasic on PartBasic.P_ID=StockChange.P_ID"))
                 + w.whereClause();
         db::Statement r(db, q.sql, q.args);
-        std::unordered_map<std::string, quint32> known; // NULL, code, NULL, name as bytes
+        std::unordered_map<std::string, quint32> known, knownKinds; // NULL, code, NULL, name as bytes; folded
         std::string key;
+        const auto keyOf = [&key](QByteArrayView id, QByteArrayView name, bool folded) -> const std::string& {
+            key.assign(1, id.isNull() ? '0' : '1');
+            folded ? reports::appendFolded(key, id) : void(key.append(id.data(), std::size_t(id.size())));
+            key.append(1, '\0').append(1, name.isNull() ? '0' : '1');
+            folded ? reports::appendFolded(key, name) : void(key.append(name.data(), std::size_t(name.size())));
+            return key;
+        };
         std::size_t last = 0;
         const auto same = [&](const Supplier& s, QByteArrayView id, QByteArrayView name) {
             return store.view(s.id) == id && store.view(s.id).isNull() == id.isNull() && store.view(s.name) == name
@@ -170,109 +282,125 @@ void supplierSalesRows(const QSqlDatabase& db, const SupplierSalesFilter& f,
         };
         while (r.next()) {
             const QByteArrayView id = r.view(0), name = r.view(1), code = r.view(2);
+            if (code.isNull())
+                continue;
             if (last >= suppliers.size() || !same(suppliers[last], id, name)) {
-                key.assign(1, id.isNull() ? '0' : '1').append(id.data(), std::size_t(id.size()));
-                key.append(1, '\0').append(1, name.isNull() ? '0' : '1').append(name.data(), std::size_t(name.size()));
-                const auto [it, added] = known.try_emplace(key, quint32(suppliers.size()));
-                if (added)
-                    suppliers.push_back(Supplier{store.keep(id), store.keep(name)});
+                const auto [it, added] = known.try_emplace(keyOf(id, name, false), quint32(suppliers.size()));
+                if (added) {
+                    const auto [kind, newKind] = knownKinds.try_emplace(keyOf(id, name, true), quint32(kinds.size()));
+                    suppliers.push_back(Supplier{store.keep(id), store.keep(name), kind->second});
+                    if (newKind)
+                        kinds.push_back(SupplierKind{suppliers.back().id, suppliers.back().name});
+                }
                 last = it->second;
             }
-            lines.push_back(Line{reports::codePrefixOf(code), store.keep(code), quint32(last), r.real(3), r.real(4)});
+            const quint32 part = parts.add(code, reports::codePrefixOf(code));
+            Part& p = parts[part];
+            const quint32 kind = suppliers[last].kind;
+            quint32 g = p.groups;
+            while (g != kNone && suppliers[groups[g].supplier].kind != kind)
+                g = groups[g].next;
+            if (g == kNone) {
+                g = quint32(groups.size());
+                const Text own = p.code;
+                groups.push_back(Group{quint32(last), p.groups, store.view(own) == code ? own : store.keep(code), 0, 0});
+                p.groups = g;
+            }
+            Group& to = groups[g];
+            to.sl += r.real(3);
+            to.amount += r.real(4);
         }
     }
-    // Suppliers in order of code, then name (those equal in NOCASE one rank), and of code alone.
+    // The kinds of supplier in order of code, then name, and of code alone.
     {
-        std::vector<quint32> order(suppliers.size());
+        std::vector<quint32> order(kinds.size());
         std::iota(order.begin(), order.end(), 0u);
-        const auto byCode = [&](quint32 a, quint32 b) { return store.compare(suppliers[a].id, suppliers[b].id); };
+        const auto byCode = [&](quint32 a, quint32 b) { return store.compare(kinds[a].id, kinds[b].id); };
         std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
             const int c = byCode(a, b);
-            return c != 0 ? c < 0 : store.compare(suppliers[a].name, suppliers[b].name) < 0;
+            return c != 0 ? c < 0 : store.compare(kinds[a].name, kinds[b].name) < 0;
         });
         for (std::size_t i = 1; i < order.size(); ++i) {
-            Supplier& s = suppliers[order[i]];
-            const Supplier& before = suppliers[order[i - 1]];
-            const int c = byCode(order[i - 1], order[i]);
-            s.byCode = before.byCode + (c != 0 ? 1 : 0);
-            s.rank = before.rank + (c != 0 || store.compare(before.name, s.name) != 0 ? 1 : 0);
+            SupplierKind& k = kinds[order[i]];
+            const SupplierKind& before = kinds[order[i - 1]];
+            k.byCode = before.byCode + (byCode(order[i - 1], order[i]) != 0 ? 1 : 0);
+            k.rank = before.rank + 1;
         }
     }
-
-    // The lines by part code, then supplier: a part's groups next to each other, a group's lines
-    // in the order read. The first eight bytes of the code decide most comparisons.
-    std::vector<quint32> byPart(lines.size());
-    std::iota(byPart.begin(), byPart.end(), 0u);
-    std::sort(byPart.begin(), byPart.end(), [&](quint32 x, quint32 y) {
-        const Line& a = lines[x];
-        const Line& b = lines[y];
-        if (a.prefix != b.prefix)
-            return a.prefix < b.prefix;
-        int c = store.compare(a.pid, b.pid);
-        if (c == 0)
-            c = int(suppliers[a.supplier].rank) - int(suppliers[b.supplier].rank);
-        return c != 0 ? c < 0 : x < y;
+    // The parts in code order (the first eight bytes of a code decide most comparisons); their
+    // figures in that order.
+    std::vector<quint32> byCode(parts.all().size());
+    std::iota(byCode.begin(), byCode.end(), 0u);
+    std::sort(byCode.begin(), byCode.end(), [&](quint32 x, quint32 y) {
+        const Part& a = parts[x];
+        const Part& b = parts[y];
+        return compareCodes(a.prefix, parts.code(a), b.prefix, parts.code(b)) < 0;
     });
-    struct Group {
-        quint32 line; // its first line
-        quint32 part; // its part among the parts
-        double sl = 0, amount = 0;
+    for (quint32 i = 0; i < byCode.size(); ++i)
+        parts[byCode[i]].order = i;
+    std::vector<Figures> figures(byCode.size());
+
+    // The groups in the order shown: by supplier code, then part code, then supplier name. The
+    // parts' groups are taken in code order (a part's few by name) and each is placed among its
+    // supplier code's, whose places are counted first.
+    struct Shown {
+        quint32 group, figures;
     };
-    std::vector<Group> groups;
-    Parts parts(store);
-    for (const quint32 i : byPart) {
-        const Line& l = lines[i];
-        const bool samePart = !groups.empty() && store.compare(lines[groups.back().line].pid, l.pid) == 0;
-        if (!samePart || suppliers[lines[groups.back().line].supplier].rank != suppliers[l.supplier].rank) {
-            std::vector<Part>& all = parts.all();
-            if (!samePart)
-                all.push_back(Part{l.prefix, l.pid, {}, {}, {}});
-            groups.push_back(Group{i, quint32(all.size() - 1)});
+    std::vector<Shown> shown(groups.size());
+    {
+        const auto codeOf = [&](const Group& g) { return kinds[suppliers[g.supplier].kind].byCode; };
+        std::vector<quint32> next(kinds.size() + 1, 0);
+        for (std::size_t g = 0; g < groups.size(); ++g)
+            ++next[codeOf(groups[g]) + 1];
+        std::partial_sum(next.begin(), next.end(), next.begin());
+        std::vector<quint32> few;
+        for (quint32 order = 0; order < byCode.size(); ++order) {
+            few.clear();
+            for (quint32 g = parts[byCode[order]].groups; g != kNone; g = groups[g].next)
+                few.push_back(g);
+            std::sort(few.begin(), few.end(), [&](quint32 x, quint32 y) {
+                return kinds[suppliers[groups[x].supplier].kind].rank < kinds[suppliers[groups[y].supplier].kind].rank;
+            });
+            for (const quint32 g : few)
+                shown[next[codeOf(groups[g])]++] = Shown{g, order};
         }
-        groups.back().sl += l.sl;
-        groups.back().amount += l.amount;
     }
-    byPart = {};
-    // The groups in the order shown: by supplier code, each supplier's in the order they have.
-    std::vector<quint32> shown(groups.size());
-    std::iota(shown.begin(), shown.end(), 0u);
-    std::stable_sort(shown.begin(), shown.end(), [&](quint32 a, quint32 b) {
-        return suppliers[lines[groups[a].line].supplier].byCode < suppliers[lines[groups[b].line].supplier].byCode;
-    });
 
-    const auto addSale = [](Part& p, double sl, double amount, double cost) {
+    const auto addSale = [](Figures& p, double sl, double amount, double cost) {
         p.sold = true;
         p.xssl += sl;
         p.xszje += amount;
         p.xscb += cost;
     };
-    const auto addStock = [](Part& p, double sl, double value) {
+    const auto addStock = [](Figures& p, double sl, double value) {
         p.stocked = true;
         p.kcsl += sl;
         p.kczje += value;
     };
+    db::Statement part(db, "select P_Name,P_Unit,P_Type from PartBasic where P_ID=?1");
+    const auto lookUp = [&](Figures& p, const QByteArray& code) {
+        part.bind(1, code);
+        if (part.next()) {
+            p.found = true;
+            p.name = store.keep(part.view(0));
+            p.unit = store.keep(part.view(1));
+            p.spec = store.keep(part.view(2));
+        }
+        part.reset();
+    };
     SearchQuery sq{QString(), {}};
     Where s(sq);
     s.dateRange(QStringLiteral("Date_Time"), f.from, f.to).add(QStringLiteral("Zt in (4,5)"));
-    if (parts.all().size() < kLookUpBelow) {
-        db::Statement part(db, "select P_Name,P_Unit,P_Type from PartBasic where P_ID=?1");
+    if (byCode.size() < kLookUpBelow) {
         db::Statement stock(db, "select Part_SL,Part_SL*Part_CB from Stock where P_ID=?1");
         const int at = int(sq.args.size()) + 1;
         db::Statement sales(db, QStringLiteral("select Sl,Sl*Dj,Sl*Cb from StockChange") + s.whereClause()
                                     + QStringLiteral(" and P_ID=?%1").arg(at),
                             sq.args);
-        for (Part& p : parts.all()) {
-            if (p.code.null)
-                continue;
-            const QByteArray code = store.view(p.code).toByteArray();
-            part.bind(1, code);
-            if (part.next()) {
-                p.found = true;
-                p.name = store.keep(part.view(0));
-                p.unit = store.keep(part.view(1));
-                p.spec = store.keep(part.view(2));
-            }
-            part.reset();
+        for (std::size_t i = 0; i < byCode.size(); ++i) {
+            Figures& p = figures[i];
+            const QByteArray code = parts.code(parts[byCode[i]]).toByteArray();
+            lookUp(p, code);
             if (!p.found)
                 continue;
             stock.bind(1, code);
@@ -286,37 +414,75 @@ void supplierSalesRows(const QSqlDatabase& db, const SupplierSalesFilter& f,
             sales.reset();
         }
     } else {
+        // The catalogue and the stock in code order beside the parts in code order: next is the
+        // first part not passed, at reports whether a code read is that part's.
+        std::size_t next = 0;
+        const auto at = [&](QByteArrayView code) {
+            const quint64 prefix = reports::codePrefixOf(code);
+            int c = 1;
+            while (next < byCode.size()) {
+                const Part& p = parts[byCode[next]];
+                c = compareCodes(p.prefix, parts.code(p), prefix, code);
+                if (c >= 0)
+                    break;
+                ++next;
+            }
+            return c == 0;
+        };
+        // The catalogue's codes and texts from its index of named parts (an empty code looked up).
+        if (!byCode.empty() && parts.code(parts[byCode[0]]).isEmpty())
+            lookUp(figures[next++], QByteArray(""));
         {
-            db::Statement r(db, "select P_ID,P_Name,P_Unit,P_Type from PartBasic");
-            while (r.next())
-                if (Part* p = parts.find(r.view(0))) {
-                    p->found = true;
-                    p->name = store.keep(r.view(1));
-                    p->unit = store.keep(r.view(2));
-                    p->spec = store.keep(r.view(3));
-                }
+            db::Statement r(db, "select P_ID,P_Name,P_Unit,P_Type from PartBasic where P_ID<>'' order by P_ID");
+            while (next < byCode.size() && r.next()) {
+                if (!at(r.view(0)))
+                    continue;
+                Figures& p = figures[next++];
+                p.found = true;
+                p.name = store.keep(r.view(1));
+                p.unit = store.keep(r.view(2));
+                p.spec = store.keep(r.view(3));
+            }
         }
         {
             db::Statement r(db, QStringLiteral("select P_ID,Sl,Sl*Dj,Sl*Cb from StockChange") + s.whereClause(), sq.args);
-            while (r.next())
-                if (Part* p = parts.find(r.view(0)))
-                    addSale(*p, r.real(1), r.real(2), r.real(3));
+            while (r.next()) {
+                const quint32 i = parts.find(r.view(0));
+                if (i != kNone)
+                    addSale(figures[parts[i].order], r.real(1), r.real(2), r.real(3));
+            }
         }
-        db::Statement r(db, "select P_ID,Part_SL,Part_SL*Part_CB from Stock");
-        while (r.next())
-            if (Part* p = parts.find(r.view(0)))
-                addStock(*p, r.real(1), r.real(2));
+        // A part's stock rows come together, NULL codes first.
+        db::Statement r(db, "select P_ID,Part_SL,Part_SL*Part_CB from Stock order by P_ID");
+        next = 0;
+        while (next < byCode.size() && r.next()) {
+            const QByteArrayView code = r.view(0);
+            if (!code.isNull() && at(code))
+                addStock(figures[next], r.real(1), r.real(2));
+        }
     }
 
-    // One row per group whose part is in the catalogue.
-    for (const quint32 index : shown) {
-        const Group& g = groups[index];
-        const Part& p = parts.all()[g.part];
+    // What the rows need no more goes first: the grid's rows may take its place.
+    parts.release();
+    byCode = {};
+
+    // One row per group whose part is in the catalogue; the group and figures of the row a few
+    // ahead are fetched meanwhile, as neither comes in the order shown.
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (i + kAhead < shown.size()) {
+            const Shown& ahead = shown[i + kAhead];
+            __builtin_prefetch(&groups[ahead.group]);
+            __builtin_prefetch(&figures[ahead.figures]);
+            __builtin_prefetch(reinterpret_cast<const char*>(&figures[ahead.figures]) + 64);
+        }
+        const Shown& row = shown[i];
+        const Group& g = groups[row.group];
+        const Figures& p = figures[row.figures];
         if (!p.found)
             continue;
-        const Line& l = lines[g.line];
-        const Supplier& by = suppliers[l.supplier];
-        SupplierSalesLine out{store.view(by.id), store.view(by.name), store.view(l.pid), store.view(p.name),
+        const Supplier& by = suppliers[g.supplier];
+        SupplierSalesLine out{store.view(by.id), store.view(by.name), store.view(g.pid), store.view(p.name),
                               store.view(p.unit), store.view(p.spec), rounded(g.sl), rounded(g.amount), 0, 0, 0, 0, 0, 0};
         if (p.sold) {
             out.xssl = rounded(p.xssl);

@@ -26,9 +26,10 @@ struct SupplierSalesFilter {
 SearchQuery supplierSales(const SupplierSalesFilter& f);
 
 // The same rows as they are read, texts UTF-8 as stored and valid during the call only; each
-// figure rounded to four decimals as the statement rounds it. The purchase lines are grouped here
-// and each group meets its part, its sales and its stock through sorted lists: the statement's
-// sort of every line and its look-ups per group cost several times more on a shop's years.
+// figure rounded to four decimals as the statement rounds it. The purchase lines are summed into
+// their groups as they are read, each part found by code; the catalogue and the stock are read in
+// code order beside the parts: the statement's sort of every line and its look-ups per group cost
+// several times more on a shop's years.
 // Throws db::DbError.
 struct SupplierSalesLine {
     QByteArrayView ghsid, ghsmc, spid, spmc, dw, gg;

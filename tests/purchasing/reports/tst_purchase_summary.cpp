@@ -181,6 +181,7 @@ private slots:
     void supplierSalesRows();
     void supplierSalesRead_data();
     void supplierSalesRead();
+    void supplierSalesCodesAsRead();
     void supplierSalesWindow();
 };
 
@@ -582,6 +583,43 @@ void TestPurchaseSummary::supplierSalesRead()
         got << row.join(' ');
     });
     QCOMPARE(got, expected);
+}
+
+// Codes as the lines give them, with many parts (the catalogue and the stock read in code order
+// beside the parts): one part's lines under two cases make one row under the code read first, a
+// supplier's name in two cases one row under the name read first; a part whose code is empty is
+// found; a line or a stock row of no code counts nowhere.
+void TestPurchaseSummary::supplierSalesCodesAsRead()
+{
+    testing::OpenSet set;
+    fill(set.db());
+    db::execScript(set.db(), QStringLiteral(
+        "with recursive n(i) as (select 0 union all select i+1 from n where i<999) "
+        "insert into PartBasic(P_ID,P_Name,P_Unit,P_Type) select printf('F%04d',i),'填充','个','' from n;\n"
+        "insert into StockChange(id,Zt,P_ID,Dj,Sl,Cb,Date_Time,W_Name,DW_ID,DW_Name) "
+        "select 'RK7',2,P_ID,1.5,2,0,'2024-05-27 08:00:00','总库','G3','华北' from PartBasic where P_ID like 'F%';\n"
+        "insert into PartBasic(P_ID,P_Name,P_Unit,P_Type) values('','无码件','个','甲'),('Q7','量规','把','乙');\n"
+        "insert into StockChange(id,Zt,P_ID,Dj,Sl,Date_Time,W_Name,DW_ID,DW_Name) "
+        "values('RK9',2,null,1,1,'2024-05-29 08:00:00','总库','G4','ACME');\n"
+        "insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values('总库','q7',2,5),('总库',null,9,9),('总库','',1,3);"));
+    line(set.db(), "RK8", 2, "2024-05-28 08:00:00", "q7", 2, 5, "G4", "Acme");
+    line(set.db(), "RK8", 2, "2024-05-28 08:00:00", "", 1, 3, "G4", "Acme");
+    line(set.db(), "RK9", 2, "2024-05-29 08:00:00", "Q7", 1, 6, "G4", "ACME");
+    line(set.db(), "XS5", 4, "2024-05-29 09:00:00", "Q7", 1, 10, "K1", "客户", 4);
+
+    QStringList got;
+    purchasing::SupplierSalesFilter f{QDate(2024, 5, 1), QDate(2024, 5, 31), QString(), QString()};
+    purchasing::supplierSalesRows(set.db(), f, [&got](const purchasing::SupplierSalesLine& l) {
+        if (l.ghsid != QByteArrayView("G4"))
+            return;
+        QStringList row{QString::fromUtf8(l.ghsmc), QString::fromUtf8(l.spid), QString::fromUtf8(l.spmc),
+                        QString::fromUtf8(l.dw), QString::fromUtf8(l.gg)};
+        for (double v : {l.jhsl, l.jhzje, l.xssl, l.xszje, l.xscb, l.xslr, l.kcsl, l.kczje})
+            row << Fixed4::fromDouble(v).toString(2);
+        got << row.join('|');
+    });
+    QCOMPARE(got, (QStringList{"Acme||无码件|个|甲|1.00|3.00|0.00|0.00|0.00|0.00|1.00|3.00",
+                               "Acme|q7|量规|把|乙|3.00|16.00|1.00|10.00|4.00|6.00|2.00|10.00"}));
 }
 
 void TestPurchaseSummary::supplierSalesWindow()
