@@ -3,6 +3,7 @@
 #include "core/ledger/Outstanding.h"
 #include "docservices/reports/CodeOrder.h"
 #include "docservices/reports/KeptTexts.h"
+#include "docservices/reports/SlotTable.h"
 #include "platform/DbStatement.h"
 
 #include <algorithm>
@@ -183,47 +184,36 @@ struct Found {
     bool joined = false;    // a stock document, or one whose header was found
 };
 
-// The documents found of one side by number, NOCASE: each slot holds a number's hash and its
-// document's index in the rows found, the number itself read from the texts kept.
+// The documents found of one side by number, NOCASE: a number's hash and its document's index in
+// the rows found, the number itself read from the texts kept.
 class ByNumber {
-public:
-    static constexpr quint32 kNone = quint32(-1);
-    explicit ByNumber(std::size_t room)
+    static auto sameAs(QByteArrayView id, const std::vector<Found>& found, const Texts& texts)
     {
-        std::size_t n = 1024;
-        while (n < room * 2)
-            n *= 2;
-        m_slots.assign(n, Slot{0, kNone});
+        return [id, &found, &texts](quint32 at) { return reports::compareCodes(texts.at(found[at].id), id) == 0; };
     }
-    std::size_t size() const { return m_count; }
+
+public:
+    static constexpr quint32 kNone = reports::SlotTable::kNone;
+    explicit ByNumber(std::size_t room) : m_table(room) {}
+    std::size_t size() const { return m_table.size(); }
     // The index of the document numbered id; kNone when none.
     quint32 find(QByteArrayView id, const std::vector<Found>& found, const Texts& texts) const
     {
-        return m_slots[slotOf(id, hashOf(id), found, texts)].at;
+        return m_table.item(m_table.place(hashOf(id), sameAs(id, found, texts)));
     }
     // The index of the document numbered id, or next (added) when none; whether it was added.
     std::pair<quint32, bool> add(QByteArrayView id, quint32 next, const std::vector<Found>& found, const Texts& texts)
     {
         const quint32 hash = hashOf(id);
-        Slot& s = m_slots[slotOf(id, hash, found, texts)];
-        if (s.at != kNone)
-            return {s.at, false};
-        s = Slot{hash, next};
-        if (++m_count * 2 > m_slots.size())
-            grow();
+        const std::size_t slot = m_table.place(hash, sameAs(id, found, texts));
+        if (const quint32 at = m_table.item(slot); at != kNone)
+            return {at, false};
+        m_table.put(slot, hash, next);
         return {next, true};
     }
-    template <typename Each> void forEach(Each each) const
-    {
-        for (const Slot& s : m_slots)
-            if (s.at != kNone)
-                each(s.at);
-    }
+    template <typename Each> void forEach(Each each) const { m_table.forEach(each); }
 
 private:
-    struct Slot {
-        quint32 hash, at;
-    };
     static quint32 hashOf(QByteArrayView id)
     {
         quint32 h = 2166136261u; // FNV-1a over the folded bytes
@@ -231,31 +221,7 @@ private:
             h = (h ^ uchar(reports::foldCodeByte(c))) * 16777619u;
         return h;
     }
-    std::size_t slotOf(QByteArrayView id, quint32 hash, const std::vector<Found>& found, const Texts& texts) const
-    {
-        const std::size_t mask = m_slots.size() - 1;
-        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-            const Slot& s = m_slots[i];
-            if (s.at == kNone || (s.hash == hash && reports::compareCodes(texts.at(found[s.at].id), id) == 0))
-                return i;
-        }
-    }
-    void grow()
-    {
-        std::vector<Slot> old(m_slots.size() * 2, Slot{0, kNone});
-        old.swap(m_slots);
-        const std::size_t mask = m_slots.size() - 1;
-        for (const Slot& s : old) {
-            if (s.at == kNone)
-                continue;
-            std::size_t i = s.hash & mask;
-            while (m_slots[i].at != kNone)
-                i = (i + 1) & mask;
-            m_slots[i] = s;
-        }
-    }
-    std::vector<Slot> m_slots;
-    std::size_t m_count = 0;
+    reports::SlotTable m_table;
 };
 
 // The documents of one side whose lines of the range are of kinds, each with its first line (the

@@ -2,6 +2,7 @@
 
 #include "docservices/reports/CodeOrder.h"
 #include "docservices/reports/KeptTexts.h"
+#include "docservices/reports/SlotTable.h"
 #include "platform/DbStatement.h"
 #include "platform/Money.h"
 
@@ -138,8 +139,16 @@ quint32 foldedHash(QByteArrayView code)
 
 // The purchases' parts, found by code (ASCII letters folded) through an open table of their numbers.
 class Parts {
+    auto sameAs(QByteArrayView code, quint64 prefix) const
+    {
+        return [this, code, prefix](quint32 part) {
+            const Part& p = m_parts[part];
+            return compareCodes(p.prefix, m_store.view(p.code), prefix, code) == 0;
+        };
+    }
+
 public:
-    explicit Parts(Store& store) : m_store(store), m_slots(1024) {}
+    explicit Parts(Store& store) : m_store(store) {}
     std::vector<Part>& all() { return m_parts; }
     Part& operator[](quint32 i) { return m_parts[i]; }
     QByteArrayView code(const Part& p) const { return m_store.view(p.code); }
@@ -147,67 +156,31 @@ public:
     quint32 add(QByteArrayView code, quint64 prefix)
     {
         const quint32 h = foldedHash(code);
-        Slot& slot = m_slots[place(h, code, prefix)];
-        if (slot.part != kNone)
-            return slot.part;
-        slot = Slot{h, quint32(m_parts.size())};
+        const std::size_t slot = m_table.place(h, sameAs(code, prefix));
+        if (const quint32 part = m_table.item(slot); part != kNone)
+            return part;
+        m_table.put(slot, h, quint32(m_parts.size()));
         m_parts.push_back(Part{prefix, m_store.keep(code)});
-        if (m_parts.size() * 2 > m_slots.size())
-            grow();
         return quint32(m_parts.size() - 1);
     }
     // The parts and their table given back.
     void release()
     {
         m_parts = {};
-        m_slots = {};
+        m_table.release();
     }
     // The part of a code, or kNone.
     quint32 find(QByteArrayView code) const
     {
         if (code.isNull())
             return kNone;
-        const quint32 h = foldedHash(code);
-        return m_slots[place(h, code, reports::codePrefixOf(code))].part;
+        return m_table.item(m_table.place(foldedHash(code), sameAs(code, reports::codePrefixOf(code))));
     }
 
 private:
-    struct Slot {
-        quint32 hash = 0, part = kNone;
-    };
-    // The slot that holds code, or the empty one where it would go.
-    std::size_t place(quint32 h, QByteArrayView code, quint64 prefix) const
-    {
-        const std::size_t mask = m_slots.size() - 1;
-        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
-            const Slot& s = m_slots[i];
-            if (s.part == kNone)
-                return i;
-            if (s.hash == h) {
-                const Part& p = m_parts[s.part];
-                if (compareCodes(p.prefix, m_store.view(p.code), prefix, code) == 0)
-                    return i;
-            }
-        }
-    }
-    void grow()
-    {
-        std::vector<Slot> table(m_slots.size() * 2);
-        const std::size_t mask = table.size() - 1;
-        for (const Slot& s : m_slots) {
-            if (s.part == kNone)
-                continue;
-            std::size_t i = s.hash & mask;
-            while (table[i].part != kNone)
-                i = (i + 1) & mask;
-            table[i] = s;
-        }
-        m_slots = std::move(table);
-    }
-
     Store& m_store;
     std::vector<Part> m_parts;
-    std::vector<Slot> m_slots;
+    reports::SlotTable m_table;
 };
 
 double rounded(double v) { return money::Fixed4::fromDouble(v).toDouble(); }
