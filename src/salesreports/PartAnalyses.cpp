@@ -105,9 +105,11 @@ private:
 // FNV-1a over the bytes, ASCII letters folded when folded is set.
 quint32 textHash(QByteArrayView t, bool folded)
 {
+    if (folded)
+        return reports::foldedCodeHash(t);
     quint64 h = 14695981039346656037ull;
     for (const char c : t)
-        h = (h ^ uchar(folded ? reports::foldCodeByte(c) : c)) * 1099511628211ull;
+        h = (h ^ uchar(c)) * 1099511628211ull;
     return quint32(h ^ (h >> 32));
 }
 
@@ -226,7 +228,7 @@ private:
     {
         const quint32 size = quint32(std::min<qsizetype>(code.size(), 255));
         const bool plain = std::none_of(code.begin(), code.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-        return Slot{id | (plain ? kPlain : 0), (textHash(code, true) << 8) | size, reports::codePrefixOf(code)};
+        return Slot{id | (plain ? kPlain : 0), (reports::foldedCodeHash(code) << 8) | size, reports::codePrefixOf(code)};
     }
     static std::size_t start(const Slot& s) { return s.tag >> 8; }
     Slot* search(QByteArrayView code, const Slot& s)

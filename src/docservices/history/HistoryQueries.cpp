@@ -199,12 +199,12 @@ public:
     // The index of the document numbered id; kNone when none.
     quint32 find(QByteArrayView id, const std::vector<Found>& found, const Texts& texts) const
     {
-        return m_table.item(m_table.place(hashOf(id), sameAs(id, found, texts)));
+        return m_table.item(m_table.place(reports::foldedCodeHash(id), sameAs(id, found, texts)));
     }
     // The index of the document numbered id, or next (added) when none; whether it was added.
     std::pair<quint32, bool> add(QByteArrayView id, quint32 next, const std::vector<Found>& found, const Texts& texts)
     {
-        const quint32 hash = hashOf(id);
+        const quint32 hash = reports::foldedCodeHash(id);
         const std::size_t slot = m_table.place(hash, sameAs(id, found, texts));
         if (const quint32 at = m_table.item(slot); at != kNone)
             return {at, false};
@@ -214,13 +214,6 @@ public:
     template <typename Each> void forEach(Each each) const { m_table.forEach(each); }
 
 private:
-    static quint32 hashOf(QByteArrayView id)
-    {
-        quint32 h = 2166136261u; // FNV-1a over the folded bytes
-        for (const char c : id)
-            h = (h ^ uchar(reports::foldCodeByte(c))) * 16777619u;
-        return h;
-    }
     reports::SlotTable m_table;
 };
 

@@ -54,4 +54,14 @@ inline int compareCodes(QByteArrayView a, QByteArrayView b)
     return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
+// A code's hash over its bytes with ASCII letters folded (FNV-1a): codes compareCodes finds equal
+// hash alike.
+inline quint32 foldedCodeHash(QByteArrayView code)
+{
+    quint64 h = 14695981039346656037ull;
+    for (const char c : code)
+        h = (h ^ uchar(foldCodeByte(c))) * 1099511628211ull;
+    return quint32(h ^ (h >> 32));
+}
+
 } // namespace reports

@@ -75,7 +75,6 @@ SearchQuery supplierSales(const SupplierSalesFilter& f)
 namespace {
 
 using reports::compareCodes;
-using reports::foldCodeByte;
 
 using Text = reports::KeptText;
 
@@ -128,15 +127,6 @@ struct Figures {
     double xssl = 0, xszje = 0, xscb = 0, kcsl = 0, kczje = 0;
 };
 
-// A code's hash with ASCII letters folded, as NOCASE compares.
-quint32 foldedHash(QByteArrayView code)
-{
-    quint64 h = 0xcbf29ce484222325ull ^ quint64(code.size());
-    for (const char c : code)
-        h = (h ^ uchar(foldCodeByte(c))) * 0x100000001b3ull;
-    return quint32(h ^ (h >> 32));
-}
-
 // The purchases' parts, found by code (ASCII letters folded) through an open table of their numbers.
 class Parts {
     auto sameAs(QByteArrayView code, quint64 prefix) const
@@ -155,7 +145,7 @@ public:
     // The part of a code (not NULL), added with its code kept when it is new.
     quint32 add(QByteArrayView code, quint64 prefix)
     {
-        const quint32 h = foldedHash(code);
+        const quint32 h = reports::foldedCodeHash(code);
         const std::size_t slot = m_table.place(h, sameAs(code, prefix));
         if (const quint32 part = m_table.item(slot); part != kNone)
             return part;
@@ -174,7 +164,7 @@ public:
     {
         if (code.isNull())
             return kNone;
-        return m_table.item(m_table.place(foldedHash(code), sameAs(code, reports::codePrefixOf(code))));
+        return m_table.item(m_table.place(reports::foldedCodeHash(code), sameAs(code, reports::codePrefixOf(code))));
     }
 
 private:
