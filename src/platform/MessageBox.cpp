@@ -13,6 +13,12 @@ Answerer& currentAnswerer()
     return a;
 }
 
+int& shownCount()
+{
+    static int n = 0;
+    return n;
+}
+
 bool printToStderr()
 {
     static const bool on = qgetenv("DREVOLA_MESSAGES") == "stderr";
@@ -28,8 +34,11 @@ Answerer setAnswerer(Answerer answerer)
     return old;
 }
 
+int shownSoFar() { return shownCount(); }
+
 QMessageBox::StandardButton show(const Request& r, QWidget* parent)
 {
+    ++shownCount();
     if (currentAnswerer())
         return currentAnswerer()(r);
     if (printToStderr()) {

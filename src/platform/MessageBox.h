@@ -27,6 +27,9 @@ using Answerer = std::function<QMessageBox::StandardButton(const Request&)>;
 Answerer setAnswerer(Answerer answerer);
 
 QMessageBox::StandardButton show(const Request& request, QWidget* parent = nullptr);
+// How many boxes were shown (or answered) so far: a step that must not run past a message
+// compares it before and after.
+int shownSoFar();
 
 // Information box, caption "系统信息" unless given.
 void info(const QString& text, const QString& caption = kInfoCaption, QWidget* parent = nullptr);

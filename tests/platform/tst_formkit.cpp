@@ -1,6 +1,8 @@
 #include "platform/Db.h"
 #include "platform/forms/FormKit.h"
 #include "platform/forms/KeyTable.h"
+#include "platform/widgets/FixedEdit.h"
+#include "support/FormTests.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
@@ -8,7 +10,9 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyleOption>
+#include <QTableWidget>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -76,6 +80,8 @@ private Q_SLOTS:
     void waitCursorEndsBeforeTheMessage();
     void keyTableRunsUnmodifiedKeys_data();
     void keyTableRunsUnmodifiedKeys();
+    void editInProgressIsTaken_data();
+    void editInProgressIsTaken();
 };
 
 void TestFormKit::namedWidgetsAndCaptions()
@@ -253,6 +259,128 @@ void TestFormKit::waitCursorEndsBeforeTheMessage()
     msg::setAnswerer(previous);
     QCOMPARE(cursorAtBox, QList<bool>({false, false, false}));
     QVERIFY(!QApplication::overrideCursor());
+}
+
+namespace {
+
+// An entry window whose figures are taken as the operator leaves a box: the received amount
+// sets the debt, a code box refuses an unknown code (message, focus back), a list's cell.
+struct FeeDialog : QDialog {
+    widgets::MoneyEdit* received;
+    QLineEdit* code;
+    QLineEdit* remark;
+    QTableWidget* list;
+    QPushButton* save;
+    money::Money due = money::Money::fromInt(30), debt;
+    QString taken;
+
+    FeeDialog()
+    {
+        received = new widgets::MoneyEdit(this);
+        received->setValue(due);
+        code = formkit::edit(this, QStringLiteral("AdvEdit1"));
+        remark = formkit::edit(this, QStringLiteral("AdvEdit2"));
+        list = new QTableWidget(1, 1, this);
+        list->setItem(0, 0, new QTableWidgetItem(QStringLiteral("1")));
+        save = formkit::button(this, QStringLiteral("Button1"), formkit::kSaveF5);
+        auto* v = new QVBoxLayout(this);
+        for (QWidget* w : std::initializer_list<QWidget*>{received, code, remark, list, save})
+            v->addWidget(w);
+        connect(received, &widgets::FixedEdit::valueEdited, this, [this](money::Money paid) { debt = due - paid; });
+        code->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == code && event->type() == QEvent::FocusOut && code->isModified()) {
+            code->setModified(false);
+            if (code->text() != QStringLiteral("P1")) {
+                msg::info(QStringLiteral("没有找到配件信息，请重新输入！"), msg::kInfoCaption, this);
+                code->setFocus();
+            } else {
+                taken = code->text();
+            }
+        }
+        return QDialog::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+// The edit in progress is taken before a command reads the form: the focused box finishes as
+// when it is left (its handler runs) and keeps the focus, or hands it to the target named; a box
+// that refuses its text keeps the focus and the command does not run; a list's cell editor
+// commits and the list takes the focus; a focus outside the form is left alone.
+void TestFormKit::editInProgressIsTaken_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("toRemark");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("seen");
+    QTest::addColumn<QString>("focus");
+    QTest::addRow("money box, focus kept") << "received" << "20" << false << true << "20.00 debt 10.00" << "received";
+    QTest::addRow("money box, focus handed on") << "received" << "20" << true << true << "20.00 debt 10.00" << "remark";
+    QTest::addRow("money box unfinished") << "received" << "-" << false << true << "0.00 debt 30.00" << "received";
+    QTest::addRow("code taken") << "code" << "P1" << false << true << "P1" << "code";
+    QTest::addRow("code refused") << "code" << "P9" << true << false << "没有找到配件信息，请重新输入！" << "code";
+    QTest::addRow("cell editor") << "list" << "7" << false << true << "7" << "list";
+    QTest::addRow("focus on a button") << "save" << "" << false << true << "" << "save";
+}
+
+void TestFormKit::editInProgressIsTaken()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(bool, toRemark);
+    QFETCH(bool, taken);
+    QFETCH(QString, seen);
+    QFETCH(QString, focus);
+    testing::TestHome home;
+    QStringList messages;
+    const auto previous = msg::setAnswerer([&](const msg::Request& r) {
+        messages << r.text;
+        return r.defaultButton;
+    });
+    const auto restore = qScopeGuard([&] { msg::setAnswerer(previous); });
+    FeeDialog d;
+    showActive(&d);
+    const QHash<QString, QWidget*> boxes{{QStringLiteral("received"), d.received}, {QStringLiteral("code"), d.code},
+                                         {QStringLiteral("remark"), d.remark}, {QStringLiteral("list"), d.list},
+                                         {QStringLiteral("save"), d.save}};
+    if (box == QStringLiteral("list")) {
+        d.list->setFocus();
+        d.list->setCurrentCell(0, 0);
+        d.list->editItem(d.list->item(0, 0));
+        auto* editor = d.list->viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor && editor->hasFocus());
+        editor->selectAll();
+        testing::typeInto(editor, typed);
+    } else {
+        boxes[box]->setFocus();
+        if (auto* e = qobject_cast<QLineEdit*>(boxes[box])) {
+            e->selectAll();
+            testing::typeInto(e, typed);
+        }
+    }
+    QCOMPARE(d.debt, money::Money()); // nothing taken while typing
+
+    QCOMPARE(formkit::takeEdit(&d, toRemark ? d.remark : nullptr), taken);
+    QString shown;
+    if (box == QStringLiteral("received"))
+        shown = d.received->text() + QStringLiteral(" debt ") + d.debt.toString(2);
+    else if (box == QStringLiteral("code"))
+        shown = taken ? d.taken : messages.join(u'|');
+    else if (box == QStringLiteral("list"))
+        shown = d.list->item(0, 0)->text();
+    QCOMPARE(shown, seen);
+    QCOMPARE(QApplication::focusWidget(), boxes[focus]);
+    // Taken once: asked again, nothing more happens.
+    if (taken) {
+        const money::Money debt = d.debt;
+        QVERIFY(formkit::takeEdit(&d));
+        QCOMPARE(d.debt, debt);
+    }
 }
 
 QTEST_MAIN(TestFormKit)

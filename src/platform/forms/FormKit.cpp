@@ -2,9 +2,12 @@
 
 #include "platform/Db.h"
 #include "platform/MessageBox.h"
+#include "platform/grid/OpenEditors.h"
 #include "platform/widgets/DateEdit.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
@@ -25,6 +29,7 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTableWidget>
+#include <QTextEdit>
 #include <QToolButton>
 
 #include <algorithm>
@@ -259,6 +264,62 @@ QLineEdit* Rows::passwordEdit(const QString& name, const QString& caption)
     QLineEdit* e = formkit::passwordEdit(m_owner, name);
     add(caption, e);
     return e;
+}
+
+// ------------------------------------------------------------------------------ the edit in progress
+
+namespace {
+
+// A box that holds typing until it is left (date and number boxes and editable lists included).
+bool typedInto(const QWidget* w)
+{
+    if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QPlainTextEdit*>(w)
+        || qobject_cast<const QTextEdit*>(w))
+        return true;
+    const auto* list = qobject_cast<const QComboBox*>(w);
+    return list && list->isEditable();
+}
+
+bool mayFocus(const QWidget* w) { return w && w->isVisible() && w->isEnabled(); }
+
+} // namespace
+
+bool takeEdit(QWidget* form, QWidget* then)
+{
+    const QPointer<QWidget> next(then);
+    const int messages = msg::shownSoFar();
+    // A figure a grid refused when its editor closed stops the command as a box's would.
+    grid::OpenEditors::commitIn(form->window());
+    if (msg::shownSoFar() != messages)
+        return false;
+    const QPointer<QWidget> box(QApplication::focusWidget());
+    if (!box || (box != form && !form->isAncestorOf(box)) || !typedInto(box)) {
+        if (mayFocus(next))
+            next->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    // A cell editor of a list of the window's own closes once it has committed: the list then
+    // takes the focus back.
+    QPointer<QAbstractItemView> list;
+    for (QWidget* w = box->parentWidget(); w && !list; w = w->parentWidget())
+        list = qobject_cast<QAbstractItemView*>(w);
+    // Leaving the box for real: its focus-out and editing-finished handlers run, an input
+    // method's composition is committed, and what they do with the focus stays visible.
+    box->clearFocus();
+    if (!box)
+        return true;
+    if (msg::shownSoFar() != messages || QApplication::focusWidget() == box) {
+        if (QApplication::focusWidget() != box && mayFocus(box))
+            box->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    if (mayFocus(next))
+        next->setFocus(Qt::OtherFocusReason);
+    else if (!QApplication::focusWidget() && mayFocus(box))
+        box->setFocus(Qt::OtherFocusReason);
+    else if (!QApplication::focusWidget() && mayFocus(list))
+        list->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 // ------------------------------------------------------------------------------ keys

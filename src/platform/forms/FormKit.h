@@ -103,6 +103,15 @@ private:
 // key clicks target while its window is active (F5 on "保存(F5)"), or runs action.
 void onKey(QWidget* window, const QKeySequence& key, QAbstractButton* target);
 void onKey(QWidget* window, const QKeySequence& key, std::function<void()> action);
+// Takes the edit in progress in form before a save, post or print reads it, however the command
+// came (function key, toolbar, button, menu): the open cell editors of the window's grids hand
+// over what was typed, and the box of form that holds the focus finishes its edit as when the
+// operator leaves it (its own handlers run: a money box recomputes what follows from it). The
+// focus then goes to then, else back to the box. False when the box refused its text (a message
+// was shown meanwhile, or its handler put the focus back on it): the box keeps the focus and the
+// command does not run.
+bool takeEdit(QWidget* form, QWidget* then = nullptr);
+
 // Enter (either key) in from moves the focus to to; with no to, to the next box of the tab order.
 void enterMovesTo(QWidget* from, QWidget* to = nullptr);
 
