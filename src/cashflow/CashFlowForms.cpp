@@ -441,6 +441,8 @@ void TF_Money_OutAdd::load(qint64 id, const QString& category, const QString& am
 
 void TF_Money_OutAdd::save()
 {
+    if (!takeEdit(this))
+        return;
     if (AdvEdit1->text().trimmed().isEmpty())
         AdvEdit1->setText(QStringLiteral("0"));
     RecordInput in;
@@ -638,6 +640,8 @@ TF_Money_Yh_Crk::TF_Money_Yh_Crk(bool deposit, QWidget* parent) : QDialog(parent
 
 void TF_Money_Yh_Crk::save()
 {
+    if (!takeEdit(this))
+        return;
     MovementInput in;
     in.id = Hint;
     in.deposit = Tag == 2;
@@ -696,6 +700,8 @@ TF_Money_Yh_Zz::TF_Money_Yh_Zz(QWidget* parent) : QDialog(parent)
 
 void TF_Money_Yh_Zz::save()
 {
+    if (!takeEdit(this))
+        return;
     TransferInput in;
     in.id = Hint;
     in.outAccount = AdvComboBox1->currentText();

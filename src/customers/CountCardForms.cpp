@@ -268,6 +268,8 @@ void TF_jcxf::clearCustomer()
 
 void TF_jcxf::Button1Click()
 {
+    if (!takeEdit(this))
+        return;
     if (m_customer.isEmpty()) {
         msg::info(QStringLiteral("请先选择客户信息！"), msg::kInfoCaption, this);
         AdvEdit1->setFocus(Qt::OtherFocusReason);

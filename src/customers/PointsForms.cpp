@@ -179,6 +179,8 @@ bool TF_IntegralChange::eventFilter(QObject* watched, QEvent* event)
 
 void TF_IntegralChange::Button1Click()
 {
+    if (!takeEdit(this))
+        return;
     const qint64 n = amount();
     const QString remark = AdvComboBox1->currentText();
     Outcome out;

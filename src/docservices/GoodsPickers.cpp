@@ -738,8 +738,8 @@ void GoodsPicker::deleteSelectionLine()
 
 void GoodsPicker::save()
 {
-    if (QWidget* f = QApplication::focusWidget(); f && f != DBGridEh3 && DBGridEh3->isAncestorOf(f))
-        DBGridEh3->setFocus(); // an open cell editor commits on losing the focus
+    if (!formkit::takeEdit(this))
+        return;
     const bool empty = staged() ? docservices::stagedCount(DM()->ADOConnection1(), DocNo) == 0 : ClientDataSet1.isEmpty();
     if (empty) {
         msg::info(kNothingPicked, msg::kInfoCaption, this);

@@ -520,6 +520,8 @@ void StockEntry::print(bool direct, const QString& number)
 
 void StockEntry::printSheet()
 {
+    if (!formkit::takeEdit(this))
+        return;
     if (lineCount() > 0)
         print(false, m_number);
 }

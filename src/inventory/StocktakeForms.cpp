@@ -519,7 +519,10 @@ TF_KcPd::TF_KcPd(QWidget* parent) : QueryWindow(QStringLiteral("F_KcPd"), QStrin
     connect(SpeedButton4, &QToolButton::clicked, this, &TF_KcPd::addParts);
     connect(SpeedButton5, &QToolButton::clicked, this, &TF_KcPd::post);
     connect(SpeedButton6, &QToolButton::clicked, this, &TF_KcPd::voidSheet);
-    connect(SpeedButton7, &QToolButton::clicked, this, [this] { printGrid(DBGridEh1, QStringLiteral("库存盘点单")); });
+    connect(SpeedButton7, &QToolButton::clicked, this, [this] {
+        if (takeEdit(this))
+            printGrid(DBGridEh1, QStringLiteral("库存盘点单"));
+    });
     connect(SpeedButton8, &QToolButton::clicked, this, &QWidget::close);
     connect(SpeedButton9, &QToolButton::clicked, this, &TF_KcPd::importCounts);
     connect(SpeedButton14, &QToolButton::clicked, this, [this] { exportGrid(DBGridEh1); });
@@ -650,6 +653,8 @@ void TF_KcPd::openSheet()
 
 void TF_KcPd::save()
 {
+    if (!takeEdit(this))
+        return;
     QString refusal;
     if (!guardedSave(this, [&] {
             refusal = st::save(context(), m_sheet, AdvComboBox1->currentText(), AdvEdit1->text(), AdvEdit2->text());
@@ -700,6 +705,8 @@ void TF_KcPd::countEdited(int r, const QString& text)
 
 void TF_KcPd::post()
 {
+    if (!takeEdit(this))
+        return;
     if (!rights::check(rights::U_Kc, 5, this))
         return;
     const QString handler = AdvComboBox1->currentText();

@@ -84,6 +84,8 @@ void TF_PartBeginAdd::totalLeft()
 
 void TF_PartBeginAdd::Button1Click()
 {
+    if (!takeEdit(this))
+        return;
     OpeningEntry e;
     e.warehouse = Warehouse;
     e.partId = PartId;

@@ -232,6 +232,8 @@ void RegisterEditor::modifyFrom(const QString& code, const std::optional<QSqlRec
 
 void RegisterEditor::Button1Click()
 {
+    if (!takeEdit(this))
+        return;
     if (!save())
         return;
     m_lastSaved = AdvEdit1->text().trimmed();
@@ -344,6 +346,8 @@ void PanelRegister::SpeedButton3Click()
 
 void PanelRegister::Button1Click()
 {
+    if (!takeEdit(this))
+        return;
     if (!settleSave(this, [this] { return saveEntry(); }, AdvEdit1))
         return;
     list();

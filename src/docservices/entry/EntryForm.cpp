@@ -545,6 +545,8 @@ void EntryForm::print(bool direct, const QString& number)
 
 void EntryForm::printSheet()
 {
+    if (!formkit::takeEdit(this))
+        return;
     if (lineCount() > 0)
         print(false, m_number);
 }

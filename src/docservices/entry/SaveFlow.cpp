@@ -48,10 +48,14 @@ bool postOf(SaveBody& body, const Sheet& sheet)
     return true;
 }
 
+bool editTaken(SaveBody& body) { return formkit::takeEdit(body.saveWidget(), body.focusAfterEdit()); }
+
 } // namespace
 
 void save(SaveBody& body)
 {
+    if (!editTaken(body))
+        return;
     body.beforeSave();
     const std::unique_ptr<Sheet> sheet = body.sheet();
     const Verdict v = sheet->check(false);
@@ -89,8 +93,8 @@ void save(SaveBody& body)
         postOf(body, *sheet);
 }
 
-bool saveDraft(SaveBody& body) { return draftOf(body, *body.sheet()); }
+bool saveDraft(SaveBody& body) { return editTaken(body) && draftOf(body, *body.sheet()); }
 
-bool post(SaveBody& body) { return postOf(body, *body.sheet()); }
+bool post(SaveBody& body) { return editTaken(body) && postOf(body, *body.sheet()); }
 
 } // namespace docentry::saveflow

@@ -56,6 +56,8 @@ class SaveBody {
 public:
     virtual ~SaveBody() = default;
     virtual QWidget* saveWidget() = 0; // the parent of the flow's boxes
+    // Where the focus goes once the edit in progress is taken (null: it stays where it was).
+    virtual QWidget* focusAfterEdit() { return nullptr; }
     virtual std::unique_ptr<Sheet> sheet() = 0;
     // Before the first check (a line panel hidden).
     virtual void beforeSave() {}
@@ -81,10 +83,11 @@ public:
 
 namespace saveflow {
 
-// F5: the check, the prompt (as the body's prompt() says), then the draft or the posting.
+// F5: the edit in progress taken (formkit::takeEdit), the check, the prompt (as the body's
+// prompt() says), then the draft or the posting.
 void save(SaveBody& body);
-// The draft save and the posting without the prompt, with their refusals and "保存失败"; true
-// when committed (the next sheet then stands in the form).
+// The draft save and the posting without the prompt, with the edit in progress taken first, their
+// refusals and "保存失败"; true when committed (the next sheet then stands in the form).
 bool saveDraft(SaveBody& body);
 bool post(SaveBody& body);
 

@@ -289,6 +289,8 @@ void SettleDialog::showAllocation()
 
 void SettleDialog::Button2Click()
 {
+    if (!takeEdit(this))
+        return;
     const QSqlDatabase db = DM()->ADOConnection1();
     Document doc;
     doc.counterpartId = m_counterpartId;

@@ -781,6 +781,8 @@ bool TF_wx_Quotations::unregisteredPlate()
 
 void TF_wx_Quotations::save()
 {
+    if (!formkit::takeEdit(this))
+        return;
     const SheetCheck c = checkEstimate(conn(), document());
     if (!c.ok()) {
         msg::info(c.refusal, msg::kInfoCaption, this);
@@ -811,6 +813,8 @@ bool TF_wx_Quotations::SaveEstimate()
 
 void TF_wx_Quotations::printEstimate()
 {
+    if (!formkit::takeEdit(this))
+        return;
     printSheet(this, estimateFormPrint({document(), AdvEdit12->text(), AdvEdit9->text(), AdvEdit10->text()}), true);
 }
 

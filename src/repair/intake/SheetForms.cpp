@@ -724,6 +724,8 @@ DispatchDoc TF_wx_pgd::document() const
 
 void TF_wx_pgd::save()
 {
+    if (!formkit::takeEdit(this))
+        return;
     linePanel->hide();
     const SheetCheck c = checkDispatch(conn(), document());
     if (passed(c, focusOf(c.field)))
@@ -739,6 +741,8 @@ bool TF_wx_pgd::SavePgd()
 
 void TF_wx_pgd::printSheetPreview()
 {
+    if (!formkit::takeEdit(this))
+        return;
     if (m_lines.isEmpty())
         return;
     printSheet(this, dispatchPrint(document(), number(), customer->AdvEdit1->text()), true);
@@ -987,6 +991,8 @@ IssueDoc TF_wx_wxll::document() const
 
 void TF_wx_wxll::save()
 {
+    if (!formkit::takeEdit(this))
+        return;
     linePanel->hide();
     const IssueDoc doc = document();
     const SheetCheck c = checkIssue(DM()->ledgerContext(), doc);
@@ -1004,6 +1010,8 @@ bool TF_wx_wxll::SaveLld()
 
 void TF_wx_wxll::printSheetPreview()
 {
+    if (!formkit::takeEdit(this))
+        return;
     if (m_lines.isEmpty()) {
         msg::info(QStringLiteral("请选择维修配件！"), msg::kInfoCaption, this);
         return;

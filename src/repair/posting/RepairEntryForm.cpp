@@ -752,6 +752,8 @@ void RepairEntryForm::setDebtVariable(docprint::PrintData& d, Money debt)
 
 void RepairEntryForm::preview()
 {
+    if (!formkit::takeEdit(this))
+        return;
     try {
         ModalScope modal(this);
         docprint::output(previewData(), docprint::Output::Preview, this);

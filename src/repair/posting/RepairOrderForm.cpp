@@ -143,6 +143,8 @@ bool TF_wx_wxd::vehicleRegistered()
 
 void TF_wx_wxd::save()
 {
+    if (!formkit::takeEdit(this))
+        return;
     const Check c = repair::check(context(), order(), false);
     if (c.ok() && !c.vehicleKnown && !vehicleRegistered())
         return;

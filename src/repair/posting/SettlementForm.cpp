@@ -226,6 +226,8 @@ std::unique_ptr<docentry::Sheet> TF_wx_fyjs::sheet()
     return std::make_unique<OrderSheet>(order(), AdvEdit1->text(), std::move(steps), keepFinishedSms());
 }
 
+QWidget* TF_wx_fyjs::focusAfterEdit() { return AdvEdit9; }
+
 void TF_wx_fyjs::confirmed(const docentry::Verdict& v) { AdvEdit1->setText(v.counterpartName); }
 
 QString TF_wx_fyjs::finishedSmsPhone() const { return AdvEdit2->text().trimmed().isEmpty() ? QString() : AdvEdit24->text(); }
@@ -258,7 +260,8 @@ bool TF_wx_fyjs::eventFilter(QObject* watched, QEvent* event)
 void TF_wx_fyjs::openSheet()
 {
     using docservices::SheetTab;
-    AdvEdit9->setFocus(Qt::OtherFocusReason);
+    if (!formkit::takeEdit(this, focusAfterEdit()))
+        return;
     const auto chosen = chooseSheet({SheetTab::Dispatch, SheetTab::Issue, SheetTab::ReverseSettled});
     if (!chosen)
         return;

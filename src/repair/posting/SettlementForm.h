@@ -39,6 +39,8 @@ protected:
     std::unique_ptr<docentry::Sheet> sheet() override;
     // The save prompt with "直接保存" only: OK posts, Cancel does nothing.
     docentry::Prompt prompt() const override { return docentry::Prompt::PostOnly; }
+    // The posting and the open command first send the focus to 其它费用.
+    QWidget* focusAfterEdit() override;
     QString postedKind() const override { return QStringLiteral("WX"); }
     void resetSheet() override { ResetSettlement(); }
     // 客户名称 becomes the name on record, empty for a customer typed by hand.

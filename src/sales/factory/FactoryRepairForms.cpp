@@ -329,6 +329,8 @@ void TF_fcwx::closeChooser()
 
 bool TF_fcwx::save()
 {
+    if (!takeEdit(this))
+        return false;
     factory::Registration r;
     r.customer = AdvEdit1->text();
     r.linkman = AdvEdit2->text();
@@ -476,6 +478,8 @@ TF_fcwx_xg::TF_fcwx_xg(QWidget* parent) : QDialog(parent)
 
 bool TF_fcwx_xg::save()
 {
+    if (!takeEdit(this))
+        return false;
     const factory::Edit e{RecordId, DateTimePicker1->date(), days(AdvEdit8), Memo1->toPlainText(), RadioButton2->isChecked()};
     if (!guardedSave(this, [&] { factory::editRepair(conn(), e, reportkit::today()); }))
         return false;
