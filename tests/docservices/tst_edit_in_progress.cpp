@@ -284,14 +284,20 @@ void cashForm(testing::OpenSet& s, Key)
     QCOMPARE(text(s.db(), QStringLiteral("select mc||'/'||je from Fy_Sr_jl")), QStringLiteral("房租/88.0"));
 }
 
+// The open estimate of 浙A12345: R1, 2 hours at 40.
+void seedEstimate(const QSqlDatabase& db)
+{
+    db::exec(db, QStringLiteral("insert into Quotations(id,C_ID,C_Name,CarNO,C_Type,XS_ZT,WX_ZT,P_ID,P_Name,dj,sl,dzl,zje) "
+                                "values('GJ1','K1','周记车行','浙A12345','丰田卡罗拉',0,1,'R1','更换刹车片',40,2,1,80)"));
+}
+
 // The dispatch sheet: the plate typed as its last four characters and not left; the save first
 // takes the plate as leaving it does: the vehicle's open estimate with its labour and owner.
 void repairSheet(testing::OpenSet& s, Key key)
 {
     shopSession(QStringLiteral("总库"), false);
     seedWorkshop(s.db(), false);
-    db::exec(s.db(), QStringLiteral("insert into Quotations(id,C_ID,C_Name,CarNO,C_Type,XS_ZT,WX_ZT,P_ID,P_Name,dj,sl,dzl,zje) "
-                                    "values('GJ1','K1','周记车行','浙A12345','丰田卡罗拉',0,1,'R1','更换刹车片',40,2,1,80)"));
+    seedEstimate(s.db());
     TF_wx_pgd f;
     f.CheckBox2->setChecked(false);
     f.handlerCombo->setCurrentIndex(f.handlerCombo->findText(QStringLiteral("张明")));
@@ -332,6 +338,7 @@ void receiptForm(testing::OpenSet& s, Key key)
 
 using Run = void (*)(testing::OpenSet&, Key);
 
+
 } // namespace
 
 Q_DECLARE_METATYPE(Run)
@@ -341,6 +348,7 @@ class TestEditInProgress : public QObject {
 private Q_SLOTS:
     void typedFigureIsBooked_data();
     void typedFigureIsBooked();
+    void plateTakenIsNotTakenAgain();
 };
 
 void TestEditInProgress::typedFigureIsBooked_data()
@@ -372,6 +380,33 @@ void TestEditInProgress::typedFigureIsBooked()
     QFETCH(int, key);
     testing::OpenSet s;
     run(s, Key(key));
+}
+
+// A plate the lookup has taken is no edit in progress: F5 with the focus back in the plate box
+// books the lines the estimate brought and the line added since, without looking the plate up
+// again (which would put the estimate's lines back in place of the sheet's).
+void TestEditInProgress::plateTakenIsNotTakenAgain()
+{
+    testing::OpenSet s;
+    shopSession(QStringLiteral("总库"), false);
+    seedWorkshop(s.db(), false);
+    seedEstimate(s.db());
+    TF_wx_pgd f;
+    f.CheckBox2->setChecked(false);
+    f.handlerCombo->setCurrentIndex(f.handlerCombo->findText(QStringLiteral("张明")));
+    showActive(&f);
+    typeOver(f.customer->AdvComboBox1, QStringLiteral("2345"));
+    f.AdvEdit11->setFocus();
+    QCOMPARE(f.customer->plate(), QStringLiteral("浙A12345"));
+    QCOMPARE(f.lineCount(), 1);
+    f.AdvEdit11->setText(QStringLiteral("R2"));
+    QTest::keyClick(f.AdvEdit11, Qt::Key_Return);
+    QCOMPARE(f.lineCount(), 2);
+    f.customer->AdvComboBox1->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+    QCOMPARE(s.messages.texts().join(u'|'), QString());
+    QCOMPARE(text(s.db(), QStringLiteral("select group_concat(P_ID,'+') from (select P_ID from Pgd where CarNO='浙A12345' order by P_ID)")),
+             QStringLiteral("R1+R2"));
 }
 
 QTEST_MAIN(TestEditInProgress)

@@ -81,6 +81,10 @@ CustomerSide::CustomerSide(QWidget* form) : QObject(form), m_form(form)
     AdvEdit1->installEventFilter(this);
     AdvComboBox1->installEventFilter(this);
     AdvComboBox1->lineEdit()->installEventFilter(this);
+    // Leaving the box looks the plate up again only after the operator changed it: a plate the
+    // lookup has taken stays with the lines and boxes it brought or the operator filled since.
+    connect(AdvComboBox1->lineEdit(), &QLineEdit::textEdited, this, [this] { m_plateEdited = true; });
+    connect(AdvComboBox1, &QComboBox::activated, this, [this] { m_plateEdited = true; });
     DBGridEh3->view()->installEventFilter(this);
     DBGridEh3->view()->viewport()->installEventFilter(this);
 }
@@ -108,9 +112,11 @@ bool CustomerSide::eventFilter(QObject* watched, QEvent* event)
             pick(AdvComboBox1->currentText());
             return true;
         }
-        if (type == QEvent::FocusOut && !AdvComboBox1->hasFocus() && !AdvComboBox1->lineEdit()->hasFocus()
-            && !AdvComboBox1->currentText().trimmed().isEmpty())
+        if (type == QEvent::FocusOut && m_plateEdited && !AdvComboBox1->hasFocus() && !AdvComboBox1->lineEdit()->hasFocus()
+            && !AdvComboBox1->currentText().trimmed().isEmpty()) {
+            m_plateEdited = false;
             Q_EMIT plateLeft();
+        }
     } else if (watched == DBGridEh3->view() || watched == DBGridEh3->view()->viewport()) {
         if ((type == QEvent::KeyPress && isEnter(static_cast<QKeyEvent*>(event))) || type == QEvent::MouseButtonDblClick) {
             takeCandidate();

@@ -63,7 +63,8 @@ public:
 
 Q_SIGNALS:
     void customerTaken(const repairintake::RepairCustomer& customer);
-    // The focus left the plate box with a text in it.
+    // The focus left the plate box with a text in it that the operator typed or chose since the
+    // box was last left or filled by the window.
     void plateLeft();
 
 protected:
@@ -71,7 +72,7 @@ protected:
 
 private:
     QWidget* m_form;
-    QString m_lastPlate;
+    bool m_plateEdited = false;
 };
 
 // A grid over the form's own lines: fields in model order plus a hidden "_row" (the line's
