@@ -22,7 +22,6 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QSqlQueryModel>
 #include <QStringEncoder>
 #include <QTableView>
 #include <QVBoxLayout>
