@@ -2,6 +2,7 @@
 
 #include "platform/Db.h"
 #include "platform/Money.h"
+#include "platform/NumberText.h"
 #include "platform/report/MoneyWords.h"
 
 #include <QHash>
@@ -40,15 +41,7 @@ Row firstRow(const QSqlDatabase& db, const QString& sql, const QVariantList& arg
 Fixed4 num(const QVariant& v) { return Fixed4::fromVariant(v); }
 
 // A number as the database gives it: 150, 150.5 (no padding zeros).
-QString bareNumber(Fixed4 v)
-{
-    QString s = v.toString(4);
-    while (s.endsWith(u'0'))
-        s.chop(1);
-    if (s.endsWith(u'.'))
-        s.chop(1);
-    return s;
-}
+QString bareNumber(Fixed4 v) { return money::plainText(v); }
 
 // "text of C": the column as text, NULL as the empty text.
 QString text(const QVariant& v)
