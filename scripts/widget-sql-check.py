@@ -21,13 +21,16 @@ EXCEPTIONS = {
 
 # Code (outside literals and comments) that runs a statement.
 CODE = re.compile(
-    r"\bQSqlQuery\b|\bQSqlDatabase::exec\b|\bsqlite3_(?:prepare\w*|step|exec)\b"
+    r"\bQSql(?:Query|QueryModel|TableModel|RelationalTableModel)\b|\bQSqlDatabase::exec\b"
+    r"|\bsqlite3_(?:prepare\w*|step|exec)\b|\bdb::Statement\b"
     r"|\bdb::(?:exec|execNamed|scalar|execCached|writeCached|scalarCached|execScript|cached"
     r"|textColumn|tableExists|columnExists|columnNames|keepStatistics)\b")
 # A literal that starts a statement.
 STATEMENT = re.compile(
-    r"^\s*(?:select|insert\s+into|update\s+\S+\s+set|delete\s+from|create|drop|pragma|alter\s+table"
-    r"|with\s+\w+\s+as)\b", re.IGNORECASE)
+    r"^(?:\s|\\[ntrvf])*"  # blanks, also written as escapes ("\nselect")
+    r"(?:select|insert\s+(?:or\s+\w+\s+)?into|replace\s+into|update\s+(?:or\s+\w+\s+)?\S+\s+set"
+    r"|delete\s+from|create|drop|pragma|alter\s+table|vacuum|attach|begin|commit|rollback"
+    r"|with\s+(?:recursive\s+)?\w+\s*(?:\([^)]*\))?\s*as)\b", re.IGNORECASE)
 
 
 def split(text):

@@ -11,16 +11,6 @@ QString averageCostRefusal(money::Money cost)
     return cost.isNegative() ? QStringLiteral("成本均价不能小于0！") : QString();
 }
 
-QString costText(money::Money cost)
-{
-    QString t = cost.toString(4);
-    while (t.endsWith(u'0'))
-        t.chop(1);
-    if (t.endsWith(u'.'))
-        t.chop(1);
-    return t == QStringLiteral("-0") ? QStringLiteral("0") : t;
-}
-
 CostOutcome adjustAverageCost(const ledger::Context& ctx, const CostAdjustment& a)
 {
     if (const QString refusal = averageCostRefusal(a.cost); !refusal.isEmpty())

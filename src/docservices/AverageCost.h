@@ -11,9 +11,6 @@ namespace docservices {
 // The refusal of a cost typed for a part; empty when it may be stored.
 QString averageCostRefusal(money::Money cost);
 
-// A cost as plain text without trailing zeros ("12.5", "3"), as the dialog's label shows it.
-QString costText(money::Money cost);
-
 struct CostAdjustment {
     QString partId;
     QString warehouse;

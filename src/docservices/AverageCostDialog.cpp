@@ -2,6 +2,7 @@
 
 #include "docservices/AverageCost.h"
 #include "platform/MessageBox.h"
+#include "platform/NumberText.h"
 #include "platform/forms/FormKit.h"
 #include "platform/widgets/FixedEdit.h"
 
@@ -51,7 +52,7 @@ void TF_ChangeCB::setPart(const QString& code, const QString& name, const QStrin
     Label2->setText(code);
     Label4->setText(name);
     Label6->setText(warehouse);
-    Label8->setText(docservices::costText(cost) + QStringLiteral("元"));
+    Label8->setText(money::plainText(cost) + QStringLiteral("元"));
     AdvEdit1->setValue(cost);
     m_shown = AdvEdit1->value();
     m_typed = AdvEdit1->text();

@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -40,17 +39,6 @@ grid::RowsModel* rowsOf(grid::DataGrid* g, QObject* owner)
     g->setModel(m);
     return m;
 }
-
-// A number shown with a per-cent sign; the value stays a number (it sorts as one).
-class PercentDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QString displayText(const QVariant& value, const QLocale& locale) const override
-    {
-        const QString text = QStyledItemDelegate::displayText(value, locale);
-        return text.isEmpty() ? text : text + u'%';
-    }
-};
 
 } // namespace
 
@@ -124,10 +112,8 @@ TF_s_zxsptj::TF_s_zxsptj(QWidget* parent) : QueryWindow(QStringLiteral("F_s_zxsp
                            Column(QStringLiteral("jhsl"), QStringLiteral("进货数量"), 3).footerSum(),
                            Column(QStringLiteral("xssl"), QStringLiteral("销售数量"), 3).footerSum(),
                            Column(QStringLiteral("kcsl"), QStringLiteral("库存数量"), 3).footerSum(),
-                           Column(QStringLiteral("bl"), QStringLiteral("周转比率"), 2)});
+                           Column(QStringLiteral("bl"), QStringLiteral("周转比率"), 2).withSuffix(QStringLiteral("%"))});
     m_rows = rowsOf(DBGridEh1, this);
-    DBGridEh1->view()->setItemDelegateForColumn(DBGridEh1->columnIndex(QStringLiteral("bl")),
-                                                new PercentDelegate(DBGridEh1->view()));
     DBGridEh1->view()->setContextMenuPolicy(Qt::NoContextMenu); // no column chooser here
 
     auto* v = new QVBoxLayout(this);

@@ -1,5 +1,6 @@
 # The widget-file check names every site of a sample widget file, at its line, and nothing else
-# of it: comments, captions, quotes inside texts and digit separators are passed over.
+# of it: comments, captions, quotes inside texts and digit separators are passed over; a
+# statement written after escapes, insert or replace, replace into and with recursive are seen.
 file(WRITE ${LIST} "${SAMPLE}\n")
 execute_process(COMMAND ${PYTHON} ${SCRIPT} ${ROOT} ${LIST} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
 if(rc EQUAL 0)
@@ -20,7 +21,13 @@ set(expected
     "16: statement text \"select a\""
     "18: statement text \"Delete  From Stock where 1=0\""
     "19: db::exec"
-    "19: statement text \"drop table Often\"")
+    "19: statement text \"drop table Often\""
+    "20: statement text \"\\n  select P_ID from PartBasic\""
+    "21: statement text \"insert or replace into Often(Form) value\""
+    "22: statement text \"REPLACE INTO Often(Form) values(1)\""
+    "23: statement text \"with recursive n(i) as (select 1) select\""
+    "24: QSqlQueryModel"
+    "25: db::Statement")
 if(NOT found STREQUAL expected)
     string(REPLACE ";" "\n" found "${found}")
     string(REPLACE ";" "\n" expected "${expected}")

@@ -7,6 +7,7 @@
 #include "docservices/Discount.h"
 #include "docservices/Drafts.h"
 #include "docservices/SupplierPickerSearch.h"
+#include "platform/NumberText.h"
 #include "platform/Db.h"
 #include "support/Books.h"
 #include "support/TestSupport.h"
@@ -410,9 +411,9 @@ void TstDocServices::averageCostAdjustment()
              QStringLiteral("2026-02-14 09:30:15|P1|12.3456|13.0|8.0|admin|总库"));
     QCOMPARE(db::scalar(db, QStringLiteral("select Content from UseLog order by rowid desc limit 1")).toString(),
              QStringLiteral("[调整均价]配件编码：P1 由12.3456元调整至13.00元"));
-    QCOMPARE(costText(dec("12.3400")), QStringLiteral("12.34"));
-    QCOMPARE(costText(dec("3")), QStringLiteral("3"));
-    QCOMPARE(costText(dec("0")), QStringLiteral("0"));
+    QCOMPARE(money::plainText(dec("12.3400")), QStringLiteral("12.34"));
+    QCOMPARE(money::plainText(dec("3")), QStringLiteral("3"));
+    QCOMPARE(money::plainText(dec("0")), QStringLiteral("0"));
 }
 
 void TstDocServices::averageCostFailureLeavesTheSet()

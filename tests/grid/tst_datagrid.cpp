@@ -214,6 +214,7 @@ private Q_SLOTS:
     void filledRowsHaveACurrentRow();
     void twoGridsOfOneWindowKeepTheirOwnKeys();
     void exportOpensAgainWithSameTitlesAndRows();
+    void exportCarriesTheFiguresShown();
     void exportFileName_data();
     void exportFileName();
     void exportOfEmptyGridOrCancelledDialogDoesNothing();
@@ -700,14 +701,16 @@ void TestDataGrid::exportOpensAgainWithSameTitlesAndRows()
 
     excel::Workbook book;
     QVERIFY2(book.open(written), qPrintable(book.errorText()));
-    QCOMPARE(book.rowCount(), 3);
+    QCOMPARE(book.rowCount(), 4);
     QCOMPARE(book.columnCount(), 5);
+    // The figures as the grid shows them (0.005 as 0.01), then the footer line.
     const QStringList expected[] = {
         {"库存上限", "配件编码", "配件名称", "零售价格", "是否禁用"},
-        {"1.5", "00007", "刹车油", "0.005", "√"},
+        {"1.5", "00007", "刹车油", "0.01", "√"},
         {"2", "00012", "刹车片", "1", ""},
+        {"3.5", "记录数：", "2", "1.01", ""},
     };
-    for (int r = 0; r < 3; ++r)
+    for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 5; ++c)
             QCOMPARE(book.cell(r + 1, c + 1), expected[r][c]);
     // Every shown title and row of the grid is there, in the order shown.
@@ -716,6 +719,48 @@ void TestDataGrid::exportOpensAgainWithSameTitlesAndRows()
         QCOMPARE(book.cell(1, c + 1), grid.columns()[shown[c]].title);
         QCOMPARE(book.cell(2, c + 1).isEmpty(), grid.displayText(0, shown[c]).isEmpty());
     }
+}
+
+// A figure is exported as shown, to the cent (never -0.0014 for a shown 0.00), with the decimals
+// and suffix the grid shows in its cell's format; the footer line closes the rows. The print shows
+// the same texts.
+void TestDataGrid::exportCarriesTheFiguresShown()
+{
+    testing::OpenSet set;
+    DataGrid grid(QStringLiteral("DBGridEh1"));
+    grid.setColumns({Column("name", "名称").footerLabel("记录数："), Column("n", "笔数").footerCount(),
+                     Column("je", "金额", 2).footerSum(), Column("bl", "周转比率", 2).withSuffix(QStringLiteral("%"))});
+    grid.setQuery(set.db(), QStringLiteral("select 'a' as name, 1 as n, -0.0014 as je, 16.4179 as bl "
+                                           "union all select 'b', 2, 2.005, null"));
+    QCOMPARE(grid.displayText(0, 2), QStringLiteral("0.00"));
+    QCOMPARE(grid.displayText(0, 3), QStringLiteral("16.42%"));
+    QCOMPARE(grid.displayText(1, 3), QString());
+    const report::GridPrintJob job = grid.printJob({});
+    QCOMPARE(job.rows[0][3], QStringLiteral("16.42%"));
+    QCOMPARE(job.footer, (QStringList{"记录数：", "2", "2.00", ""}));
+
+    const QString path = set.home.path("shown.xlsx");
+    QString error;
+    QVERIFY2(grid.exportToXlsx(path, &error), qPrintable(error));
+    excel::Workbook book;
+    QVERIFY2(book.open(path), qPrintable(book.errorText()));
+    QCOMPARE(book.rowCount(), 4);
+    const QStringList expected[] = {
+        {"名称", "笔数", "金额", "周转比率"},
+        {"a", "1", "0", "16.42"},
+        {"b", "2", "2.01", ""},
+        {"记录数：", "2", "2", ""},
+    };
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            QCOMPARE(book.cell(r + 1, c + 1), expected[r][c]);
+    // The cells' formats show them as the grid does.
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QStringLiteral("xl/styles.xml")});
+    QVERIFY(unzip.waitForFinished(30000));
+    const QByteArray styles = unzip.readAllStandardOutput();
+    QVERIFY2(styles.contains(R"(formatCode="0.00&quot;%&quot;")"), styles.constData());
+    QVERIFY2(styles.contains(R"(formatCode="0.00")"), styles.constData());
 }
 
 void TestDataGrid::exportFileName_data()

@@ -5,6 +5,7 @@
 #include "inventory/PeriodMovement.h"
 #include "inventory/StockQuery.h"
 #include "platform/Db.h"
+#include "platform/NumberText.h"
 #include "support/Books.h"
 #include "support/PostingHarness.h"
 #include "support/TestSupport.h"
@@ -140,7 +141,7 @@ void TestStockQuery::adjustCost()
     QCOMPARE(zero[0].cb.toString(4), QStringLiteral("0.0000"));
     const auto adjust = [&](const QString& part, Fixed4 shown, const QString& typed) {
         return docservices::adjustAverageCost(
-            ctx, {part, kA, Fixed4::fromString(typed), docservices::costText(shown) + QStringLiteral("元"), typed});
+            ctx, {part, kA, Fixed4::fromString(typed), money::plainText(shown) + QStringLiteral("元"), typed});
     };
     adjust(QStringLiteral("P2"), zero[0].cb, QStringLiteral("9.5"));
     QCOMPARE(testing::row(db, QStringLiteral("select Y_CB||'|'||H_CB||'|'||SL||'|'||W_Name from CB_Change where P_ID='P2'")),

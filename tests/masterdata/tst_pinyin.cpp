@@ -35,6 +35,9 @@ void TstPinyin::conversion_data()
     } rows[] = {
         {"parts", u"汽车配件", 0, u"QCPJ"},
         {"oil filter", u"机油滤清器", 0, u"JYLQQ"},
+        {"brand: 长 read chang", u"长城雨刮", 0, u"CCYG"},
+        {"valve: 调 read tiao", u"调节阀", 0, u"TJF"},
+        {"shop: 行 read hang", u"北方电器行", 0, u"BFDQH"},
         {"hyphen and space dropped; 刹 read sha", u"ABC-12 刹车片", 0, u"ABC12SCP"},
         {"roman numeral", u"Ⅲ号", 0, u"3H"},
         {"parenthesised twelve", u"⑿", 0, u"12"},
@@ -79,9 +82,9 @@ void TstPinyin::readings_data()
     } rows[] = {
         {u"汽", "C6FB", "QI"},    {u"车", "B3B5", "CHE"},   {u"配", "C5E4", "PEI"},  {u"件", "BCFE", "JIAN"},
         {u"刹", "C9B2", "SHA"},   {u"滤", "C2CB", "LV"},    {u"吕", "C2C0", "LV"},   {u"女", "C5AE", "NV"},
-        {u"嗯", "E0C5", "N"},    {u"长", "B3A4", "ZHANG"}, {u"行", "D0D0", "XING"}, {u"重", "D6D8", "ZHONG"},
+        {u"嗯", "E0C5", "N"},    {u"长", "B3A4", "CHANG"}, {u"行", "D0D0", "HANG"}, {u"重", "D6D8", "ZHONG"},
         {u"乐", "C0D6", "LE"},    {u"朝", "B3AF", "CHAO"},  {u"咯", "BFA9", "GE"},   {u"丂", "8140", "KAO"},
-        {u"堃", "88D2", "KUN"},   {u"昇", "954E", "SHENG"}, {u"長", "E94C", "ZHANG"},
+        {u"堃", "88D2", "KUN"},   {u"昇", "954E", "SHENG"}, {u"長", "E94C", "CHANG"}, {u"调", "B5F7", "TIAO"},
     };
     for (const auto& r : rows)
         QTest::newRow(r.syllable) << QString::fromUtf16(r.ch) << QByteArray::fromHex(r.gbk) << QString::fromLatin1(r.syllable);

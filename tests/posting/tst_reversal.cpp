@@ -3,6 +3,7 @@
 // archive, the numbering, a document gone meanwhile, failures injected at each step, a process
 // killed mid-way, and the books' invariants over mixed sequences with a cleared date range.
 #include "core/admin/DataClearing.h"
+#include "docservices/print/PrintData.h"
 #include "platform/Db.h"
 #include "posting/Reversal.h"
 #include "purchasing/PurchasePosting.h"
@@ -364,12 +365,16 @@ void TestReversal::balanceTakesOffWhatThePostingAdded()
         receipt = settle::post(ctx, receipt::customerSide(), r).number;
     }
     QCOMPARE(balanceOf(db, who.constData()), beforeReversal);
+    const bool isReturn = story == QStringLiteral("return");
+    const QString debt = (isReturn ? docprint::PrintXSTH : docprint::PrintXS)(db, number).variables.value(QStringLiteral("欠款金额"));
     const QStringList receiptRows = testing::dumpTables(db).filter(receipt.isEmpty() ? QStringLiteral("\x01") : receipt);
     const int zt = int(story == QStringLiteral("return") ? ledger::MoveKind::SaleReturn : ledger::MoveKind::Sale);
     QCOMPARE(reversal::check(ctx, number, zt).policy, reversal::Policy::Pass);
     reversal::post(ctx, number, zt);
     QCOMPARE(balanceOf(db, who.constData()), after);
     QCOMPARE(liveRows(db, number), 0);
+    // The reprint from the archive owes what the document owed (a prepayment deducted too).
+    QCOMPARE((isReturn ? docprint::PrintXSTH_HC : docprint::PrintXS_HC)(db, number).variables.value(QStringLiteral("欠款金额")), debt);
     // A later receipt's header and journal rows stay as they were, its row naming the sale too.
     if (!receipt.isEmpty()) {
         QCOMPARE(testing::dumpTables(db).filter(receipt).filter(QStringLiteral("Del_")), QStringList());

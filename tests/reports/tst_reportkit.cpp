@@ -247,7 +247,7 @@ void TestReportKit::twoLevelTitles()
     QVERIFY(g.exportToXlsx(path));
     excel::Workbook book;
     QVERIFY2(book.open(path), qPrintable(book.errorText()));
-    QCOMPARE(book.rowCount(), 4);
+    QCOMPARE(book.rowCount(), 5); // and the footer line
     const QStringList r1{"商品信息", "", "进货信息", "", "备注"};
     const QStringList r2{"商品编码", "商品名称", "数量", "金额", ""};
     for (int c = 0; c < 5; ++c) {
@@ -256,6 +256,8 @@ void TestReportKit::twoLevelTitles()
     }
     QCOMPARE(book.cell(3, 1), QStringLiteral("P1"));
     QCOMPARE(book.cell(4, 4), QStringLiteral("30.5"));
+    QCOMPARE(book.cell(5, 3), QStringLiteral("3"));
+    QCOMPARE(book.cell(5, 4), QStringLiteral("49.5"));
 
     // Print: both title rows, each upper title once.
     const report::GridPrintJob job = g.printJob({"两级标题"});

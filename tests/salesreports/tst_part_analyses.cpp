@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <QHeaderView>
@@ -329,11 +328,7 @@ void TestPartAnalyses::slowWindow()
     s.DBGridEh1->titleClick(bl);
     if (s.DBGridEh1->value(0, "p_id").toString() != QStringLiteral("S6"))
         s.DBGridEh1->titleClick(bl);
-    auto shown = [&](int row) {
-        QTableView* view = s.DBGridEh1->view();
-        auto* percent = qobject_cast<QStyledItemDelegate*>(view->itemDelegateForColumn(bl));
-        return percent ? percent->displayText(view->model()->index(row, bl).data(), QLocale()) : QString();
-    };
+    auto shown = [&](int row) { return s.DBGridEh1->displayText(row, bl); };
     QCOMPARE(s.DBGridEh1->value(0, "p_id").toString(), QStringLiteral("S6"));
     QCOMPARE(shown(0), QStringLiteral("-20.00%"));
     QCOMPARE(s.DBGridEh1->value(5, "p_id").toString(), QStringLiteral("S7"));

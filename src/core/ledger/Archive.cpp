@@ -25,7 +25,7 @@ Pairs customerColumns()
                  {QStringLiteral("dw_Name"), QStringLiteral("C_Name")}}
            + same({"W_Name", "InvoiceNO", "YS_je", "SS_je", "YH_je", "Personnel_Name", "bz"})
            + Pairs{{QStringLiteral("dj_zt"), QStringLiteral("Dj_zt")}}
-           + same({"Settlement", "SS", "sm", "HK_Date_Time", "YH"});
+           + same({"Settlement", "SS", "sm", "HK_Date_Time", "YH", "YFK_JE"});
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/Db.h"
 #include "platform/Money.h"
+#include "platform/NumberText.h"
 #include "platform/report/MoneyWords.h"
 
 #include <QHash>
@@ -40,15 +41,7 @@ Row firstRow(const QSqlDatabase& db, const QString& sql, const QVariantList& arg
 Fixed4 num(const QVariant& v) { return Fixed4::fromVariant(v); }
 
 // A number as the database gives it: 150, 150.5 (no padding zeros).
-QString bareNumber(Fixed4 v)
-{
-    QString s = v.toString(4);
-    while (s.endsWith(u'0'))
-        s.chop(1);
-    if (s.endsWith(u'.'))
-        s.chop(1);
-    return s;
-}
+QString bareNumber(Fixed4 v) { return money::plainText(v); }
 
 // "text of C": the column as text, NULL as the empty text.
 QString text(const QVariant& v)
@@ -149,7 +142,8 @@ PrintData goodsDocument(const QSqlDatabase& db, const QString& id, Goods kind, S
     Fixed4 due, paid, discount, prepaid;
     const bool archived = source == Source::Archive;
     if (archived) {
-        // The archive keeps the supplier's amounts in the customer columns, and no prepayment.
+        // The archive keeps the supplier's amounts in the customer columns, and a customer
+        // document's prepayment.
         h = firstRow(db,
                      supplier ? QStringLiteral("select h.id,h.Date_Time,coalesce(v.Provide_Name,h.dw_Name) as Name,"
                                                "v.Provide_Linkman as Linkman,v.Provide_Tel as Tel,h.W_Name,h.Personnel_Name,"
@@ -157,9 +151,11 @@ PrintData goodsDocument(const QSqlDatabase& db, const QString& id, Goods kind, S
                                                "from Del_pj h left join ProvideBasic v on v.Provide_id=h.dw_id where h.id=:v0")
                               : QStringLiteral("select h.id,h.Date_Time,coalesce(c.C_Name,h.dw_Name) as Name,"
                                                "c.C_Linkman as Linkman,c.C_Tel as Tel,h.W_Name,h.Personnel_Name,"
-                                               "h.YS_je as due,h.SS_je as paid,h.YH_je,h.bz,h.InvoiceNO,h.Settlement "
+                                               "h.YS_je as due,h.SS_je as paid,h.YH_je,h.YFK_JE,h.bz,h.InvoiceNO,h.Settlement "
                                                "from Del_pj h left join CustomerBasic c on c.C_ID=h.dw_id where h.id=:v0"),
                      {id});
+        if (!supplier)
+            prepaid = num(h["YFK_JE"]);
     } else if (supplier) {
         h = firstRow(db,
                      QStringLiteral("select h.id,h.Date_Time,coalesce(v.Provide_Name,h.Provide_Name) as Name,"
@@ -381,7 +377,7 @@ static PrintData repairOrder(const QSqlDatabase& db, const QString& id, Source s
     const Row h = archived
         ? firstRow(db,
                    QStringLiteral("select id,Date_Time,dw_id as C_id,dw_Name as C_Name,CarNO,CType,bz,Personnel_Name,Settlement,"
-                                  "Other_je,YS_je,SS_je,YH_je,Linkman,Tel,JC_Date_Time from Del_pj where id=:v0"),
+                                  "Other_je,YS_je,SS_je,YH_je,YFK_JE,Linkman,Tel,JC_Date_Time from Del_pj where id=:v0"),
                    {id})
         : firstRow(db,
                    QStringLiteral("select id,Date_Time,C_id,C_Name,CarNO,CType,bz,Personnel_Name,Settlement,Other_je,"

@@ -305,6 +305,9 @@ void Readers::read(Worker* me, const std::shared_ptr<Job>& job, QString& path, q
         me->idle = true;
         me->idleSince = ++m_idleCount;
     }
+    // What the read took on this thread goes back to the system once reads are quiet; told
+    // before the waiter hears of the end, so that it finds the return asked for.
+    readEnds();
     {
         std::lock_guard guard(job->lock);
         job->done = true;
@@ -318,8 +321,6 @@ void Readers::read(Worker* me, const std::shared_ptr<Job>& job, QString& path, q
                     job->loop->quit();
             },
             Qt::QueuedConnection);
-    // What the read took on this thread goes back to the system once reads are quiet.
-    readEnds();
 }
 
 void Readers::closeConnections()

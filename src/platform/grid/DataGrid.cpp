@@ -22,7 +22,6 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QSqlQueryModel>
 #include <QStringEncoder>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -646,7 +645,7 @@ void DataGrid::resolveColumns()
         }
         m_sourceColumns << src;
         if (src >= 0 && !info.contains(src))
-            info.insert(src, {c.title, c.decimals, c.checkBox, c.alignment, c.editable});
+            info.insert(src, {c.title, c.decimals, c.checkBox, c.alignment, c.editable, c.suffix});
     }
     m_proxy->setColumnInfo(info);
     const bool editing = std::any_of(m_columns.cbegin(), m_columns.cend(), [](const Column& c) { return c.editable; });

@@ -79,6 +79,7 @@ struct Column {
     QString group;            // upper title shared by neighbouring columns; empty: one title
     int width = 80;           // pixels
     int decimals = -1;        // >= 0: numbers shown with that many decimals ("0.00")
+    QString suffix;           // after every value shown, printed and exported ("%")
     bool checkBox = false;    // a tick box for yes/no values
     bool editable = false;    // typed over in place; the grid reports the edit (cellEdited)
     bool visible = true;      // the operator's choice (column chooser, layout)
@@ -93,6 +94,7 @@ struct Column {
     // Places the column under an upper title: neighbours with the same group share it.
     Column& under(const QString& upperTitle) { group = upperTitle; return *this; }
     Column& hidden() { visible = false; return *this; }
+    Column& withSuffix(const QString& text) { suffix = text; return *this; }
     // Hidden while refused is true (the operator lacks the right to see it): no layout or choice
     // shows it then, the column chooser does not offer it, and a layout saved keeps the choice.
     Column& barredIf(bool refused) { barred = refused; return *this; }

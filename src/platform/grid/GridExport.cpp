@@ -4,6 +4,9 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <cmath>
+
 namespace grid {
 
 namespace {
@@ -28,20 +31,24 @@ bool DataGrid::exportToXlsx(const QString& path, QString* error) const
     }
 
     const QList<int> columns = visibleColumns();
-    QHash<int, lxw_format*> formats; // decimals -> number format
-    auto numberFormat = [&](int decimals) -> lxw_format* {
-        if (decimals < 0)
+    QHash<QString, lxw_format*> formats; // number format code -> format
+    // The format that shows a number as the grid does: its decimals, then its suffix.
+    auto numberFormat = [&](int decimals, const QString& suffix) -> lxw_format* {
+        if (decimals < 0 && suffix.isEmpty())
             return nullptr;
-        auto it = formats.constFind(decimals);
+        QString code = decimals <= 0 ? QStringLiteral("0") : QStringLiteral("0.") + QString(decimals, QLatin1Char('0'));
+        if (decimals < 0)
+            code = QStringLiteral("General");
+        if (!suffix.isEmpty())
+            code += QLatin1Char('"') + QString(suffix).replace(QLatin1Char('"'), QString()) + QLatin1Char('"');
+        auto it = formats.constFind(code);
         if (it != formats.constEnd())
             return *it;
         lxw_format* f = lazyxlsx::workbook_add_format(book);
-        const QByteArray code = decimals == 0 ? QByteArray("0") : "0." + QByteArray(decimals, '0');
-        lazyxlsx::format_set_num_format(f, code.constData());
-        formats.insert(decimals, f);
+        lazyxlsx::format_set_num_format(f, code.toUtf8().constData());
+        formats.insert(code, f);
         return f;
     };
-
     lxw_error rc = LXW_NO_ERROR;
     auto cellText = [](const QString& text) { return text.left(kMaxCellText).toUtf8(); };
     // With upper titles the titles take two rows: an upper title merged over its neighbours, a
@@ -76,24 +83,41 @@ bool DataGrid::exportToXlsx(const QString& path, QString* error) const
         }
     }
     const int titleRows = twoRows ? 2 : 1;
+    // A number cell holds the figure the grid shows (rounded as shown, never -0) with the
+    // grid's decimals and suffix as its format; a text the grid shows is written as shown.
+    auto writeShown = [&](lxw_row_t row, lxw_col_t col, const QString& shown, bool number, int decimals,
+                          const QString& suffix) -> lxw_error {
+        if (shown.isEmpty())
+            return LXW_NO_ERROR;
+        if (number) {
+            QStringView figure(shown);
+            if (!suffix.isEmpty() && figure.endsWith(suffix))
+                figure.chop(suffix.size());
+            bool ok = false;
+            const double d = figure.toDouble(&ok);
+            if (ok && std::isfinite(d))
+                return lazyxlsx::worksheet_write_number(sheet, row, col, d == 0 ? 0.0 : d, numberFormat(decimals, suffix));
+        }
+        return lazyxlsx::worksheet_write_string(sheet, row, col, shown.left(kMaxCellText).toUtf8().constData(), nullptr);
+    };
     const int rows = rowCount();
     for (int r = 0; r < rows && rc == LXW_NO_ERROR; ++r) {
         const lxw_row_t row = lxw_row_t(r + titleRows);
         for (int j = 0; j < columns.size() && rc == LXW_NO_ERROR; ++j) {
             const Column& c = m_columns[columns[j]];
-            const QVariant v = value(r, c.field);
-            const lxw_col_t col = lxw_col_t(j);
-            if (c.checkBox) {
-                rc = lazyxlsx::worksheet_write_string(sheet, row, col, displayText(r, columns[j]).toUtf8().constData(), nullptr);
-            } else if (!v.isValid() || v.isNull()) {
-                continue;
-            } else if (isNumber(v)) {
-                rc = lazyxlsx::worksheet_write_number(sheet, row, col, v.toDouble(), numberFormat(c.decimals));
-            } else {
-                const QString text = v.toString();
-                if (!text.isEmpty())
-                    rc = lazyxlsx::worksheet_write_string(sheet, row, col, text.left(kMaxCellText).toUtf8().constData(), nullptr);
-            }
+            const bool number = !c.checkBox && isNumber(value(r, c.field));
+            rc = writeShown(row, lxw_col_t(j), displayText(r, columns[j]), number, c.decimals, c.suffix);
+        }
+    }
+    // The footer line under the rows, as the grid shows it: its texts, the count and the sums.
+    if (hasFooter()) {
+        const lxw_row_t row = lxw_row_t(rows + titleRows);
+        for (int j = 0; j < columns.size() && rc == LXW_NO_ERROR; ++j) {
+            const Column& c = m_columns[columns[j]];
+            const bool count = c.footer == Footer::Count && c.footerText.isEmpty();
+            const int places = count ? 0 : c.footerDecimals >= 0 ? c.footerDecimals : (c.decimals >= 0 ? c.decimals : 2);
+            rc = writeShown(row, lxw_col_t(j), footerText(columns[j]), count || c.footer == Footer::Sum, std::clamp(places, 0, 4),
+                            QString());
         }
     }
     const lxw_error closed = lazyxlsx::workbook_close(book);

@@ -413,7 +413,12 @@ QString GridProxy::textFor(int sourceColumn, const QVariant& v) const
     const auto it = m_info.constFind(sourceColumn);
     if (it == m_info.constEnd())
         return valueText(v, -1);
-    return valueText(v, it->checkBox ? -1 : it->decimals);
+    if (it->checkBox)
+        return valueText(v, -1);
+    QString text = valueText(v, it->decimals);
+    if (!it->suffix.isEmpty() && !text.isEmpty())
+        text += it->suffix;
+    return text;
 }
 
 namespace {

@@ -41,6 +41,7 @@ public:
         bool checkBox = false;
         Qt::Alignment alignment;
         bool editable = false;
+        QString suffix;
         bool operator==(const ColumnInfo&) const = default;
     };
     struct Key {

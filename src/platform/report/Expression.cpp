@@ -2,6 +2,7 @@
 
 #include "platform/report/DataSet.h"
 #include "platform/report/MoneyWords.h"
+#include "platform/NumberText.h"
 
 #include <QRegularExpression>
 
@@ -11,15 +12,7 @@ using money::Fixed4;
 
 namespace {
 
-QString trimmedNumber(Fixed4 v)
-{
-    QString s = v.toString(4);
-    while (s.endsWith(u'0'))
-        s.chop(1);
-    if (s.endsWith(u'.'))
-        s.chop(1);
-    return s == QStringLiteral("-0") ? QStringLiteral("0") : s;
-}
+QString trimmedNumber(Fixed4 v) { return money::plainText(v); }
 
 QString grouped(const QString& number)
 {

@@ -4,6 +4,7 @@
 // with no order refused; post, reverse and settle again equal to one posting; failures injected at
 // each step, a process killed mid-way and the books' invariants.
 #include "WorkshopFixture.h"
+#include "docservices/print/PrintData.h"
 #include "docservices/settle/Posting.h"
 #include "posting/Reversal.h"
 #include "repair/posting/ReverseSettlement.h"
@@ -225,12 +226,15 @@ void TestReverseSettlement::balance()
         settle::post(contextFor(s.db(), true, false, QTime(11, 0)), receipt::customerSide(), d);
     }
     const QString before = row(s.db(), QStringLiteral("select C_Money from CustomerBasic where C_ID='K2'"));
+    const QString debt = docprint::PrintWXD(s.db(), o.number).variables.value(QStringLiteral("欠款金额"));
     const int receiptRows = count(s.db(), QStringLiteral("select count(*) from KhFk where Fk_ID<>:v0"), {o.number});
     const ReverseSettled r = reverseSettle(contextFor(s.db(), true, false, kLater), o.number);
     QCOMPARE(r.balanceChange.toString(2), change);
     QCOMPARE(Money::fromVariant(db::scalar(s.db(), QStringLiteral("select C_Money from CustomerBasic where C_ID='K2'"))),
              Money::fromVariant(before) + r.balanceChange);
     QCOMPARE(count(s.db(), QStringLiteral("select count(*) from KhFk where Fk_ID<>:v0"), {o.number}), receiptRows);
+    // The reprint from the archive owes what the order owed (the prepayment deducted too).
+    QCOMPARE(docprint::PrintWXD_HC(s.db(), o.number).variables.value(QStringLiteral("欠款金额")), debt);
     QCOMPARE(row(s.db(), QStringLiteral("select C_Jf from CustomerBasic where C_ID='K2'")), QStringLiteral("0.0000"));
     QCOMPARE(testing::checkInvariants(s.db()), QStringList());
 }
