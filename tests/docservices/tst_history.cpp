@@ -1065,7 +1065,7 @@ void TestHistory::printAndExportTheActivePage()
     QCOMPARE(m_set->messages.last(), QStringLiteral("导出完成！"));
     excel::Workbook book;
     QVERIFY2(book.open(chosen + QStringLiteral(".xlsx")), qPrintable(book.errorText()));
-    QCOMPARE(book.rowCount(), 2);
+    QCOMPARE(book.rowCount(), 3); // the footer line last
     QCOMPARE(book.cell(1, 1), QStringLiteral("单据号"));
     QCOMPARE(book.cell(1, 3), QStringLiteral("往来单位"));
     QCOMPARE(book.cell(2, 1), rk);

@@ -10,6 +10,7 @@
 #include "docservices/reports/ReportGrids.h"
 #include "docservices/reports/CounterpartLookup.h"
 #include "platform/Db.h"
+#include "platform/NumberText.h"
 #include "platform/excel/ExcelReader.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/reportkit/DateRangeBar.h"
@@ -577,7 +578,7 @@ void TestPurchaseQuery::exportReadBack()
     QCOMPARE(set.messages.last(), QStringLiteral("导出完成！"));
     excel::Workbook book;
     QVERIFY2(book.open(chosen + ".xlsx"), qPrintable(book.errorText()));
-    QCOMPARE(book.rowCount(), 6);
+    QCOMPARE(book.rowCount(), 7); // the titles, five rows and the footer line
     const QStringList titles{"配件编码", "配件名称", "单位", "规格", "适用车型", "进货数量", "平均进价", "总金额"};
     for (int c = 0; c < titles.size(); ++c)
         QCOMPARE(book.cell(1, c + 1), titles[c]);
@@ -586,6 +587,11 @@ void TestPurchaseQuery::exportReadBack()
     QCOMPARE(book.cell(2, 8), QStringLiteral("151"));
     QCOMPARE(book.cell(6, 1), QStringLiteral("P3"));
     QCOMPARE(book.cell(6, 6), QStringLiteral("-1"));
+    const QList<int> shown = w.DBGridEh2->visibleColumns();
+    for (int c = 0; c < titles.size(); ++c) {
+        const QString footer = w.DBGridEh2->footerText(shown[c]);
+        QCOMPARE(book.cell(7, c + 1), footer.isEmpty() || !money::readNumber(footer).ok() ? footer : money::plainText(money::readNumber(footer).value));
+    }
 
     // An empty page asks nothing.
     set.messages.clear();
