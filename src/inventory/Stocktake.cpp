@@ -1,5 +1,6 @@
 #include "inventory/Stocktake.h"
 
+#include "core/ledger/InputRefusals.h"
 #include "core/ledger/Numbering.h"
 #include "docservices/WorkLines.h"
 #include "platform/Db.h"
@@ -31,7 +32,7 @@ QString sheetRefusal(const Sheet& s)
         return kNoWarehouse;
     if (s.number.trimmed().isEmpty())
         return kNoNumber;
-    return {};
+    return ledger::dateRefusal(s.date, QStringLiteral("盘点日期"));
 }
 
 const QString kLineColumns = QStringLiteral(
@@ -137,7 +138,9 @@ QString addRefusal(const QSqlDatabase& db, const Sheet& sheet)
 {
     if (QString refusal = sheetRefusal(sheet); !refusal.isEmpty())
         return refusal;
-    return isPosted(db, sheet.number) ? kPostedAdd : QString();
+    if (isPosted(db, sheet.number))
+        return kPostedAdd;
+    return ledger::unknownWarehouseRefusal(db, sheet.warehouse);
 }
 
 QString openRefusal(const QSqlDatabase& db, const QString& number)
@@ -211,6 +214,12 @@ QString addLines(const ledger::Context& ctx, const Sheet& sheet, const QList<Cou
     for (const Counted& c : lines)
         if (const QString problem = countProblem(c.count); !problem.isEmpty())
             return problem;
+    for (const Counted& c : lines) {
+        if (QString unknown = ledger::unknownPartRefusal(ctx.db, c.partId); !unknown.isEmpty())
+            return unknown;
+        if (c.cost.isNegative())
+            return QStringLiteral("配件“%1”的单价不能为负数，请调整后再保存！").arg(c.partId);
+    }
     db::Transaction tx(ctx.db);
     for (const Counted& c : lines) {
         QSqlQuery p = db::exec(ctx.db, QStringLiteral("select P_Name,P_Unit,P_Type from PartBasic where P_ID=:v0"), {c.partId});
@@ -386,6 +395,8 @@ QString refusalFor(const QSqlDatabase& db, const Sheet& sheet, const QString& ha
         refusal = kNoHandler;
     if (refusal.isEmpty() && open.parts.isEmpty())
         refusal = kNoLines;
+    if (refusal.isEmpty())
+        refusal = ledger::unknownWarehouseRefusal(db, sheet.warehouse);
     return refusal;
 }
 

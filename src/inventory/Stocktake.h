@@ -62,7 +62,8 @@ inline const QString kPostedAgain = QStringLiteral("该盘点单已修正库存�
 QString countProblem(Qty count);
 // Whether the number's sheet is posted.
 bool isPosted(const QSqlDatabase& db, const QString& number);
-// The refusal of adding lines to the sheet: none current, or posted (kPostedAdd).
+// The refusal of adding lines to the sheet: none current, a date the date boxes do not offer
+// ("盘点日期超出范围，…"), posted (kPostedAdd), a warehouse not on record.
 QString addRefusal(const QSqlDatabase& db, const Sheet& sheet);
 // The refusal of making the number current again ("打开"): kPostedOpen once posted.
 QString openRefusal(const QSqlDatabase& db, const QString& number);
@@ -104,7 +105,8 @@ struct Counted {
     Qty count;
 };
 // Adds lines to the sheet (a part already there gets a further line). Returns the refusal
-// (addRefusal, then the first count countProblem refuses); adds nothing then.
+// (addRefusal, then the first count countProblem refuses, then a part not on record or a
+// negative cost); adds nothing then.
 QString addLines(const ledger::Context& ctx, const Sheet& sheet, const QList<Counted>& lines);
 // Moves the goods picker's lines of the sheet (the work rows under its number) onto it in one
 // transaction: each row's stock, price and quantity become book, cost and count. Returns the
