@@ -301,9 +301,14 @@ QString save(const ledger::Context& ctx, const Sheet& sheet, const QString& hand
     return {};
 }
 
-void voidSheet(const QSqlDatabase& db, const QString& number)
+QString voidSheet(const QSqlDatabase& db, const QString& number)
 {
+    db::Transaction tx(db);
+    if (isPosted(db, number))
+        return kPostedVoid;
     db::exec(db, QStringLiteral("delete from StockPD where pd_id=:v0 and PDZT=0"), {number});
+    tx.commit();
+    return {};
 }
 
 QList<OpenSheet> openSheets(const QSqlDatabase& db, const QString& warehouse, const QString& operatorName,
@@ -331,7 +336,10 @@ QList<OpenSheet> openSheets(const QSqlDatabase& db, const QString& warehouse, co
     return out;
 }
 
-void deleteSheet(const QSqlDatabase& db, const QString& number) { voidSheet(db, number); }
+void deleteSheet(const QSqlDatabase& db, const QString& number)
+{
+    db::exec(db, QStringLiteral("delete from StockPD where pd_id=:v0 and PDZT=0"), {number});
+}
 
 QList<Line> history(const QSqlDatabase& db, const QDate& from, const QDate& to, const QString& warehouse,
                     const QString& operatorName)

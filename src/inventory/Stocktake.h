@@ -56,6 +56,7 @@ inline const QString kPostedCount = QStringLiteral("该盘点单已修正库存�
 inline const QString kPostedSave = QStringLiteral("该盘点单已修正库存，不能再保存！");
 inline const QString kPostedOpen = QStringLiteral("该盘点单已修正库存，不能再打开！");
 inline const QString kPostedAgain = QStringLiteral("该盘点单已修正库存，不能重复修正库存！");
+inline const QString kPostedVoid = QStringLiteral("该盘点单已修正库存，不能再作废！");
 
 // The refusal of a count, as the count cell refuses it: below zero ("数量不能小于0！"), or not
 // below the entry limit ("盘点数量超出范围：…"). Empty when it is taken.
@@ -130,8 +131,9 @@ QByteArray partKey(const QString& partId);
 // the sheet's own); writes nothing then.
 QString save(const ledger::Context& ctx, const Sheet& sheet, const QString& handler, const QString& range,
              const QString& remark, bool stampOperator = true);
-// Deletes every open line of the sheet's number; a posted line is kept.
-void voidSheet(const QSqlDatabase& db, const QString& number);
+// Deletes every open line of the sheet's number. Returns kPostedVoid, deleting nothing, when the
+// sheet was posted (another window may have posted it meanwhile).
+QString voidSheet(const QSqlDatabase& db, const QString& number);
 
 struct OpenSheet {
     QString number, date, warehouse, operatorName, handler;

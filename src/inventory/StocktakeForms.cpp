@@ -731,8 +731,14 @@ void TF_KcPd::voidSheet()
         return;
     if (!msg::ask(QStringLiteral("是否要作废该盘点单?"), msg::kQuestionCaption, this))
         return;
-    if (guardedSave(this, [&] { st::voidSheet(conn(), m_sheet.number); }))
-        clearSheet();
+    QString refusal;
+    if (!guardedSave(this, [&] { refusal = st::voidSheet(conn(), m_sheet.number); }))
+        return;
+    if (refused(refusal)) {
+        reloadLines();
+        return;
+    }
+    clearSheet();
 }
 
 void TF_KcPd::importCounts()

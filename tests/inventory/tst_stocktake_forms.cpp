@@ -655,6 +655,11 @@ void TestStocktakeForms::postedSheetRefusedInTheWindow()
     QTRY_COMPARE(shownCounts(f), QStringLiteral("P1=20.00;P3=2.50"));
     f.save();
     QCOMPARE(s.messages.last(), st::kPostedSave);
+    // "作废" of the sheet another window posted removes nothing, and says so.
+    s.messages.answerNext(QMessageBox::Yes);
+    f.voidSheet();
+    QCOMPARE(s.messages.last(), st::kPostedVoid);
+    QCOMPARE(f.sheet().number, sheet.number);
     QCOMPARE(testing::dumpTables(s.db()), before);
 
     // A posted sheet that took an open line before such adding was refused: listed for deleting,
