@@ -74,6 +74,7 @@ void fillDifferences(QList<Line>& lines)
         if (const auto it = firstCost.constFind(key); it != firstCost.constEnd()) {
             l.difference = l.count;
             l.differenceCost = *it;
+            l.firstOfPart = false;
         } else {
             firstCost.insert(key, l.cost);
             l.difference = l.count - l.book;
@@ -274,6 +275,7 @@ std::optional<Line> recounted(const QSqlDatabase& db, const Line& shown)
     if (found.isEmpty())
         return std::nullopt;
     Line l = found.first();
+    l.firstOfPart = shown.firstOfPart;
     l.difference = shown.difference + (l.count - shown.count);
     l.differenceCost = shown.differenceCost;
     l.differenceAmount = valued(l);

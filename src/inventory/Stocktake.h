@@ -40,6 +40,9 @@ struct Line {
     Qty difference;         // yk_sl
     Money differenceCost;   // the cost the difference is valued at: the part's first line's
     Money differenceAmount; // yk_je
+    // The part's first line of its sheet: its book quantity and amount are the part's stock on the
+    // sheet (a further line's are not counted again).
+    bool firstOfPart = true;
     Money bookAmount() const { return cost.mul(book, money::Rounding::HalfEven); } // Part_zje
 };
 
