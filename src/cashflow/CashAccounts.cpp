@@ -4,6 +4,7 @@
 #include "cashflow/Amounts.h"
 #include "core/ledger/Accounts.h"
 #include "core/ledger/CashBank.h"
+#include "core/ledger/InputRefusals.h"
 #include "platform/DateText.h"
 #include "platform/Db.h"
 #include "posting/Shell.h"
@@ -123,6 +124,8 @@ Outcome checkMovement(const MovementInput& in)
     const AmountReading a = readMovementAmount(in.amountText, in.deposit ? QStringLiteral("入款金额") : QStringLiteral("出款金额"));
     if (!a.ok())
         return refuse(Field::Amount, a.problem);
+    if (QString date = ledger::dateRefusal(in.day, QStringLiteral("日期")); !date.isEmpty())
+        return refuse(Field::Date, date);
     return {};
 }
 
@@ -139,6 +142,8 @@ Outcome checkTransfer(const TransferInput& in)
     const AmountReading a = readMovementAmount(in.amountText, QStringLiteral("出款金额"));
     if (!a.ok())
         return refuse(Field::Amount, a.problem);
+    if (QString date = ledger::dateRefusal(in.day, QStringLiteral("日期")); !date.isEmpty())
+        return refuse(Field::Date, date);
     return {};
 }
 

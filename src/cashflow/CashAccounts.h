@@ -59,7 +59,8 @@ struct SavedMovement : Outcome {
     QString id; // the T_ID written
 };
 
-// The dialogs' refusals in their order, without the database.
+// The dialogs' refusals in their order, then a day the date box does not offer, without the
+// database.
 Outcome checkMovement(const MovementInput& in);
 Outcome checkTransfer(const TransferInput& in);
 

@@ -455,7 +455,7 @@ void TF_Money_OutAdd::save()
     in.day = DateTimePicker1->date();
     if (savePassed<Outcome>(this, [&] { return saveRecord(DM()->ledgerContext(), kind, in); },
                             {{Field::Amount, AdvEdit1}, {Field::Category, AdvComboBox1}, {Field::Handler, AdvComboBox2},
-                             {Field::Settlement, AdvComboBox3}}))
+                             {Field::Settlement, AdvComboBox3}, {Field::Date, DateTimePicker1}}))
         accept();
 }
 
@@ -652,7 +652,8 @@ void TF_Money_Yh_Crk::save()
     in.day = DateTimePicker1->date();
     in.time = m_opened;
     if (savePassed<SavedMovement>(this, [&] { return saveMovement(DM()->ledgerContext(), in); },
-                                  {{Field::Settlement, AdvComboBox1}, {Field::Handler, AdvComboBox2}, {Field::Amount, AdvEdit1}}))
+                                  {{Field::Settlement, AdvComboBox1}, {Field::Handler, AdvComboBox2}, {Field::Amount, AdvEdit1},
+                                   {Field::Date, DateTimePicker1}}))
         reject(); // the window refreshes whatever the result
 }
 
@@ -712,7 +713,7 @@ void TF_Money_Yh_Zz::save()
     in.day = DateTimePicker1->date();
     if (savePassed<SavedMovement>(this, [&] { return saveTransfer(DM()->ledgerContext(), in); },
                                   {{Field::OutAccount, AdvComboBox1}, {Field::InAccount, AdvComboBox3}, {Field::Handler, AdvComboBox2},
-                                   {Field::Amount, AdvEdit1}}))
+                                   {Field::Amount, AdvEdit1}, {Field::Date, DateTimePicker1}}))
         reject();
 }
 

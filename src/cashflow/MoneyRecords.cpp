@@ -3,6 +3,7 @@
 #include "cashflow/AmountEntry.h"
 #include "cashflow/Amounts.h"
 #include "core/ledger/Accounts.h"
+#include "core/ledger/InputRefusals.h"
 #include "docservices/reports/ReportSql.h"
 #include "platform/DateText.h"
 #include "platform/Db.h"
@@ -59,6 +60,9 @@ RecordCheck checkRecord(RecordKind kind, const RecordInput& in)
     } else if (in.settlement.isEmpty()) {
         c.field = Field::Settlement;
         c.text = t.settlementTitle + QStringLiteral("不能为空，请选择！");
+    } else if (QString date = ledger::dateRefusal(in.day, QStringLiteral("日期")); !date.isEmpty()) {
+        c.field = Field::Date;
+        c.text = std::move(date);
     }
     return c;
 }

@@ -35,8 +35,8 @@ struct RecordInput {
     QDate day;          // with the clock's time of day
 };
 
-// The dialog's refusals in its order (amount, category, handler, payment method), without the
-// database; value is the amount read.
+// The dialog's refusals in its order (amount, category, handler, payment method), then a day the
+// date box does not offer, without the database; value is the amount read.
 struct RecordCheck : Outcome {
     money::Money value;
 };

@@ -14,6 +14,7 @@ enum class Field {
     Settlement, // the payment method of a record; the account of a deposit or withdrawal
     OutAccount,
     InAccount,
+    Date,       // the day of a record or movement
     Record,     // the row itself: in use, gone, not a movement
 };
 

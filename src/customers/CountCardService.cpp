@@ -3,6 +3,7 @@
 #include "core/ledger/Numbering.h"
 #include "platform/DateText.h"
 #include "platform/Db.h"
+#include "platform/NumberText.h"
 
 #include <QRegularExpression>
 
@@ -13,6 +14,12 @@ Outcome topUpCard(const ledger::Context& ctx, const TopUp& in)
     const QString card = in.cardName.trimmed();
     if (card.isEmpty())
         return {Problem::EmptyCardName, QStringLiteral("请输入计次名称！"), {}};
+    // What the dialog's boxes read as numbers: below the entry limit.
+    const money::Money limit = money::Money::fromInt(money::kEntryLimit);
+    if (in.count >= money::kEntryLimit || in.count <= -money::kEntryLimit || in.amount >= limit || in.amount <= -limit)
+        return {Problem::BadAmount, QStringLiteral("请输入正确的数字！"), {}};
+    if (!db::scalar(ctx.db, QStringLiteral("select 1 from CustomerBasic where C_ID=:v0"), {in.customerId}).isValid())
+        return {Problem::NotFound, QStringLiteral("请先选择客户信息！"), {}};
     db::Transaction tx(ctx.db);
     const QString number = ledger::claimStampNumber(ctx, QString());
     const QString when = datetext::toText(QDateTime::fromString(number, QStringLiteral("yyyyMMddhhmmss")));

@@ -19,7 +19,9 @@ struct TopUp {
 };
 
 // One transaction: the jcxm row and a kind-1 PJ_CK header numbered by its time stamp (a second
-// later while that number is taken). No balance, payment, stock or points change.
+// later while that number is taken). No balance, payment, stock or points change. Refused
+// before it, as the dialog refuses them: no card name, a count or amount its boxes do not read
+// ("请输入正确的数字！"), a customer not on record.
 Outcome topUpCard(const ledger::Context& ctx, const TopUp& topUp);
 
 struct CardUse {

@@ -197,11 +197,15 @@ void TF_KC_BJ::changeLimit()
 
 void TF_KC_BJ::generate()
 {
+    const QList<AlarmRow> rows = shownRows();
+    if (rows.isEmpty()) {
+        msg::info(inventory::kNothingToGenerate, msg::kInfoCaption, this);
+        return;
+    }
     TF_KC_BJDJ confirm(this);
     if (confirm.exec() != QDialog::Accepted)
         return;
     inventory::Drafts d;
-    const QList<AlarmRow> rows = shownRows();
     if (!guardedSave(this, [&] { d = inventory::generateDrafts(DM()->ledgerContext(conn()), rows); }))
         return;
     msg::info(QStringLiteral("保存的进货单号为：[") + d.purchaseNo + QStringLiteral("]\r保存的退货单号为：[") + d.returnNo + u']',

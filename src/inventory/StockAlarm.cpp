@@ -89,6 +89,8 @@ QString nextDraftNumber(const ledger::Context& ctx, bool purchase)
 
 Drafts generateDrafts(const ledger::Context& ctx, const QList<AlarmRow>& rows)
 {
+    if (rows.isEmpty())
+        throw db::DbError(kNothingToGenerate);
     db::Transaction tx(ctx.db);
     Drafts out;
     out.purchaseNo = nextDraftNumber(ctx, true);

@@ -54,10 +54,15 @@ struct Drafts {
 // is bumped.
 QString nextDraftNumber(const ledger::Context& ctx, bool purchase);
 
+// An empty list makes no draft and takes no number: a number no row carries would be drawn
+// again by the next generation (in the same second), so it is never shown.
+inline const QString kNothingToGenerate = QStringLiteral("没有报警的配件，不能生成单据！");
+
 // Writes a TempSheet row per alarm row, in order: a row below its lower limit into the purchase
 // draft (the missing quantity at the last purchase price), every other row into the return draft
-// (the excess). One BEGIN IMMEDIATE transaction; both numbers are taken even when a draft gets no
-// rows. Throws db::DbError (nothing written).
+// (the excess). One BEGIN IMMEDIATE transaction; both numbers are taken even when one draft gets
+// no rows (its sibling's rows keep the sequence past it). Throws db::DbError (nothing written),
+// kNothingToGenerate for an empty list.
 Drafts generateDrafts(const ledger::Context& ctx, const QList<AlarmRow>& rows);
 
 } // namespace inventory

@@ -86,12 +86,14 @@ public:
         switch (c.problem) {
         case Problem::NoLines:
         case Problem::BadQty:
+        case Problem::NegativePrice:
         case Problem::OutOfRange:
         case Problem::UnknownPart:
         case Problem::Shortfall:
             v.focus = Field::Lines;
             break;
         case Problem::NoWarehouse:
+        case Problem::UnknownWarehouse:
             v.focus = Field::Warehouse;
             break;
         case Problem::NoReceiver:
@@ -101,6 +103,7 @@ public:
         case Problem::NoHandler:
             v.focus = Field::Handler;
             break;
+        case Problem::BadDate:
         case Problem::None:
             break;
         }

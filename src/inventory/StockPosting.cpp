@@ -61,11 +61,16 @@ Check check(const ledger::Context& ctx, const StockDocument& doc, bool posting)
     }
     if (doc.handler.trimmed().isEmpty())
         return refused(Problem::NoHandler, QStringLiteral("请选择经办人！"));
-    switch (const posting::LineCheck lines = posting::checkStockLines(ctx.db, doc); lines.problem) {
-    case posting::LineProblem::BadQty: return refused(Problem::BadQty, lines.text);
-    case posting::LineProblem::OutOfRange: return refused(Problem::OutOfRange, lines.text);
-    case posting::LineProblem::UnknownPart: return refused(Problem::UnknownPart, lines.text);
-    case posting::LineProblem::None: break;
+    for (const posting::LineCheck& c : {posting::checkStockLines(ctx.db, doc), posting::checkStockHeader(ctx.db, doc)}) {
+        switch (c.problem) {
+        case posting::LineProblem::BadQty: return refused(Problem::BadQty, c.text);
+        case posting::LineProblem::NegativePrice: return refused(Problem::NegativePrice, c.text);
+        case posting::LineProblem::OutOfRange: return refused(Problem::OutOfRange, c.text);
+        case posting::LineProblem::UnknownPart: return refused(Problem::UnknownPart, c.text);
+        case posting::LineProblem::UnknownWarehouse: return refused(Problem::UnknownWarehouse, c.text);
+        case posting::LineProblem::BadDate: return refused(Problem::BadDate, c.text);
+        case posting::LineProblem::None: break;
+        }
     }
     Check c;
     if (!posting || doc.kind == StockKind::Overflow)

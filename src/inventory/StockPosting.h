@@ -29,8 +29,11 @@ enum class Problem {
     SameWarehouse, // "发货仓库与收货仓库不能相同！"
     NoHandler,     // "请选择经办人！"
     BadQty,        // a line quantity not above 0
+    NegativePrice, // a line's price below 0
     OutOfRange,    // a line's price, quantity or amount, or the total, beyond what the books hold
     UnknownPart,   // a part the catalogue does not hold
+    UnknownWarehouse, // a warehouse (or the receiver) not on record
+    BadDate,       // a date the date box does not offer
     Shortfall,     // short of stock while goods may not go out short (posting only)
 };
 

@@ -1,5 +1,6 @@
 #include "inventory/Stocktake.h"
 
+#include "core/ledger/InputRefusals.h"
 #include "core/ledger/Numbering.h"
 #include "docservices/WorkLines.h"
 #include "platform/Db.h"
@@ -31,7 +32,7 @@ QString sheetRefusal(const Sheet& s)
         return kNoWarehouse;
     if (s.number.trimmed().isEmpty())
         return kNoNumber;
-    return {};
+    return ledger::dateRefusal(s.date, QStringLiteral("盘点日期"));
 }
 
 const QString kLineColumns = QStringLiteral(
@@ -73,6 +74,7 @@ void fillDifferences(QList<Line>& lines)
         if (const auto it = firstCost.constFind(key); it != firstCost.constEnd()) {
             l.difference = l.count;
             l.differenceCost = *it;
+            l.firstOfPart = false;
         } else {
             firstCost.insert(key, l.cost);
             l.difference = l.count - l.book;
@@ -137,7 +139,9 @@ QString addRefusal(const QSqlDatabase& db, const Sheet& sheet)
 {
     if (QString refusal = sheetRefusal(sheet); !refusal.isEmpty())
         return refusal;
-    return isPosted(db, sheet.number) ? kPostedAdd : QString();
+    if (isPosted(db, sheet.number))
+        return kPostedAdd;
+    return ledger::unknownWarehouseRefusal(db, sheet.warehouse);
 }
 
 QString openRefusal(const QSqlDatabase& db, const QString& number)
@@ -211,6 +215,12 @@ QString addLines(const ledger::Context& ctx, const Sheet& sheet, const QList<Cou
     for (const Counted& c : lines)
         if (const QString problem = countProblem(c.count); !problem.isEmpty())
             return problem;
+    for (const Counted& c : lines) {
+        if (QString unknown = ledger::unknownPartRefusal(ctx.db, c.partId); !unknown.isEmpty())
+            return unknown;
+        if (c.cost.isNegative())
+            return QStringLiteral("配件“%1”的单价不能为负数，请调整后再保存！").arg(c.partId);
+    }
     db::Transaction tx(ctx.db);
     for (const Counted& c : lines) {
         QSqlQuery p = db::exec(ctx.db, QStringLiteral("select P_Name,P_Unit,P_Type from PartBasic where P_ID=:v0"), {c.partId});
@@ -265,6 +275,7 @@ std::optional<Line> recounted(const QSqlDatabase& db, const Line& shown)
     if (found.isEmpty())
         return std::nullopt;
     Line l = found.first();
+    l.firstOfPart = shown.firstOfPart;
     l.difference = shown.difference + (l.count - shown.count);
     l.differenceCost = shown.differenceCost;
     l.differenceAmount = valued(l);
@@ -292,9 +303,14 @@ QString save(const ledger::Context& ctx, const Sheet& sheet, const QString& hand
     return {};
 }
 
-void voidSheet(const QSqlDatabase& db, const QString& number)
+QString voidSheet(const QSqlDatabase& db, const QString& number)
 {
+    db::Transaction tx(db);
+    if (isPosted(db, number))
+        return kPostedVoid;
     db::exec(db, QStringLiteral("delete from StockPD where pd_id=:v0 and PDZT=0"), {number});
+    tx.commit();
+    return {};
 }
 
 QList<OpenSheet> openSheets(const QSqlDatabase& db, const QString& warehouse, const QString& operatorName,
@@ -322,7 +338,10 @@ QList<OpenSheet> openSheets(const QSqlDatabase& db, const QString& warehouse, co
     return out;
 }
 
-void deleteSheet(const QSqlDatabase& db, const QString& number) { voidSheet(db, number); }
+void deleteSheet(const QSqlDatabase& db, const QString& number)
+{
+    db::exec(db, QStringLiteral("delete from StockPD where pd_id=:v0 and PDZT=0"), {number});
+}
 
 QList<Line> history(const QSqlDatabase& db, const QDate& from, const QDate& to, const QString& warehouse,
                     const QString& operatorName)
@@ -386,6 +405,8 @@ QString refusalFor(const QSqlDatabase& db, const Sheet& sheet, const QString& ha
         refusal = kNoHandler;
     if (refusal.isEmpty() && open.parts.isEmpty())
         refusal = kNoLines;
+    if (refusal.isEmpty())
+        refusal = ledger::unknownWarehouseRefusal(db, sheet.warehouse);
     return refusal;
 }
 

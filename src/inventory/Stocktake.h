@@ -40,6 +40,9 @@ struct Line {
     Qty difference;         // yk_sl
     Money differenceCost;   // the cost the difference is valued at: the part's first line's
     Money differenceAmount; // yk_je
+    // The part's first line of its sheet: its book quantity and amount are the part's stock on the
+    // sheet (a further line's are not counted again).
+    bool firstOfPart = true;
     Money bookAmount() const { return cost.mul(book, money::Rounding::HalfEven); } // Part_zje
 };
 
@@ -56,13 +59,15 @@ inline const QString kPostedCount = QStringLiteral("该盘点单已修正库存�
 inline const QString kPostedSave = QStringLiteral("该盘点单已修正库存，不能再保存！");
 inline const QString kPostedOpen = QStringLiteral("该盘点单已修正库存，不能再打开！");
 inline const QString kPostedAgain = QStringLiteral("该盘点单已修正库存，不能重复修正库存！");
+inline const QString kPostedVoid = QStringLiteral("该盘点单已修正库存，不能再作废！");
 
 // The refusal of a count, as the count cell refuses it: below zero ("数量不能小于0！"), or not
 // below the entry limit ("盘点数量超出范围：…"). Empty when it is taken.
 QString countProblem(Qty count);
 // Whether the number's sheet is posted.
 bool isPosted(const QSqlDatabase& db, const QString& number);
-// The refusal of adding lines to the sheet: none current, or posted (kPostedAdd).
+// The refusal of adding lines to the sheet: none current, a date the date boxes do not offer
+// ("盘点日期超出范围，…"), posted (kPostedAdd), a warehouse not on record.
 QString addRefusal(const QSqlDatabase& db, const Sheet& sheet);
 // The refusal of making the number current again ("打开"): kPostedOpen once posted.
 QString openRefusal(const QSqlDatabase& db, const QString& number);
@@ -104,7 +109,8 @@ struct Counted {
     Qty count;
 };
 // Adds lines to the sheet (a part already there gets a further line). Returns the refusal
-// (addRefusal, then the first count countProblem refuses); adds nothing then.
+// (addRefusal, then the first count countProblem refuses, then a part not on record or a
+// negative cost); adds nothing then.
 QString addLines(const ledger::Context& ctx, const Sheet& sheet, const QList<Counted>& lines);
 // Moves the goods picker's lines of the sheet (the work rows under its number) onto it in one
 // transaction: each row's stock, price and quantity become book, cost and count. Returns the
@@ -128,8 +134,9 @@ QByteArray partKey(const QString& partId);
 // the sheet's own); writes nothing then.
 QString save(const ledger::Context& ctx, const Sheet& sheet, const QString& handler, const QString& range,
              const QString& remark, bool stampOperator = true);
-// Deletes every open line of the sheet's number; a posted line is kept.
-void voidSheet(const QSqlDatabase& db, const QString& number);
+// Deletes every open line of the sheet's number. Returns kPostedVoid, deleting nothing, when the
+// sheet was posted (another window may have posted it meanwhile).
+QString voidSheet(const QSqlDatabase& db, const QString& number);
 
 struct OpenSheet {
     QString number, date, warehouse, operatorName, handler;

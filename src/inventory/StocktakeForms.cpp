@@ -63,6 +63,10 @@ QComboBox* compareBox(QWidget* parent, const QString& name)
 // The chosen name, empty on item 0 ("所有…").
 QString chosenName(const QComboBox* box) { return box->currentIndex() <= 0 ? QString() : box->currentText(); }
 
+// 1 on a part's first line of its sheet, NULL on a further one: the stock figures' footers count
+// each part once, as the posting does.
+const QString kFirstOfPart = QStringLiteral("first_of_part");
+
 // The grid columns of sheet lines: the sheet's own, or the history's with number, date,
 // warehouse and operator.
 QList<Column> lineColumns(bool history)
@@ -85,9 +89,9 @@ QList<Column> lineColumns(bool history)
         count.asEditable();
     c << code << name << Column(QStringLiteral("P_Unit"), QStringLiteral("单位")).withWidth(50)
       << Column(QStringLiteral("P_Type"), QStringLiteral("型号"))
-      << Column(QStringLiteral("Part_SL"), QStringLiteral("库存数量"), 3).footerSum(3)
+      << Column(QStringLiteral("Part_SL"), QStringLiteral("库存数量"), 3).footerSumAlike(kFirstOfPart, 3)
       << Column(QStringLiteral("Part_CB"), QStringLiteral("单价"), 2)
-      << Column(QStringLiteral("Part_zje"), QStringLiteral("库存总额"), 2).footerSum(2) << count
+      << Column(QStringLiteral("Part_zje"), QStringLiteral("库存总额"), 2).footerSumAlike(kFirstOfPart, 2) << count
       << Column(QStringLiteral("yk_sl"), QStringLiteral("盈亏数量"), 3).footerSum(3)
       << Column(QStringLiteral("yk_je"), QStringLiteral("盈亏金额"), 2).footerSum(2);
     if (history)
@@ -100,7 +104,8 @@ const QStringList kLineFields{QStringLiteral("id"),      QStringLiteral("pd_id")
                               QStringLiteral("W_Name"),  QStringLiteral("P_ID"),     QStringLiteral("P_Name"),
                               QStringLiteral("P_Unit"),  QStringLiteral("P_Type"),   QStringLiteral("Part_SL"),
                               QStringLiteral("Part_CB"), QStringLiteral("Part_zje"), QStringLiteral("PD_SL"),
-                              QStringLiteral("yk_sl"),   QStringLiteral("yk_je"),    QStringLiteral("U_Name")};
+                              QStringLiteral("yk_sl"),   QStringLiteral("yk_je"),    QStringLiteral("U_Name"),
+                              kFirstOfPart};
 
 void showLines(grid::RowsModel* model, const QList<st::Line>& lines)
 {
@@ -121,7 +126,8 @@ void showLines(grid::RowsModel* model, const QList<st::Line>& lines)
                              l.count.toDb(),
                              l.difference.toDb(),
                              l.differenceAmount.toDb(),
-                             l.operatorName};
+                             l.operatorName,
+                             l.firstOfPart ? QVariant(1) : QVariant()};
     model->setRows(std::move(rows));
 }
 
@@ -731,8 +737,14 @@ void TF_KcPd::voidSheet()
         return;
     if (!msg::ask(QStringLiteral("是否要作废该盘点单?"), msg::kQuestionCaption, this))
         return;
-    if (guardedSave(this, [&] { st::voidSheet(conn(), m_sheet.number); }))
-        clearSheet();
+    QString refusal;
+    if (!guardedSave(this, [&] { refusal = st::voidSheet(conn(), m_sheet.number); }))
+        return;
+    if (refused(refusal)) {
+        reloadLines();
+        return;
+    }
+    clearSheet();
 }
 
 void TF_KcPd::importCounts()

@@ -45,10 +45,29 @@ public:
             m_refusal = outOfRangeText(field.text());
         return *this;
     }
+    // A figure the operator types (a line's quantity): below money::kEntryLimit, as the number
+    // boxes take it.
+    AmountRange& entered(const QString& field, money::Fixed4 figure)
+    {
+        if (m_refusal.isEmpty() && !typable(figure))
+            m_refusal = outOfRangeText(field);
+        return *this;
+    }
+    AmountRange& entered(const LineField& field, money::Fixed4 figure)
+    {
+        if (m_refusal.isEmpty() && !typable(figure))
+            m_refusal = outOfRangeText(field.text());
+        return *this;
+    }
     const QString& refusal() const { return m_refusal; }
     bool ok() const { return m_refusal.isEmpty(); }
 
 private:
+    static bool typable(money::Fixed4 v)
+    {
+        const money::Fixed4 limit = money::Fixed4::fromInt(money::kEntryLimit);
+        return v < limit && v > -limit;
+    }
     template <class Figure>
     static bool fits(const Figure& figure)
     {
@@ -65,15 +84,15 @@ private:
     QString m_refusal;
 };
 
-// A goods document's figures: each line's price, quantity and amount, the total, what is paid,
-// the discount and what is left owing; empty when all fit. Doc has lines (partId, price, qty,
-// amount()), paid, discount, due() and debt().
+// A goods document's figures: each line's price, quantity (typed: below the entry limit) and
+// amount, the total, what is paid, the discount and what is left owing; empty when all fit. Doc
+// has lines (partId, price, qty, amount()), paid, discount, due() and debt().
 template <class Doc>
 QString amountRangeRefusal(const Doc& doc, const QString& paidField)
 {
     AmountRange r;
     for (const auto& l : doc.lines) {
-        r(partField(l.partId, QStringLiteral("单价")), l.price)(partField(l.partId, QStringLiteral("数量")), l.qty);
+        r(partField(l.partId, QStringLiteral("单价")), l.price).entered(partField(l.partId, QStringLiteral("数量")), l.qty);
         r(partField(l.partId, QStringLiteral("金额")), [&] { return l.amount(); });
         if (!r.ok())
             return r.refusal();

@@ -4,6 +4,7 @@
 // every kind asks, the split between those checks and the questions asked before the
 // transaction. No widgets.
 #include "core/ledger/Context.h"
+#include "core/ledger/InputRefusals.h"
 #include "core/ledger/StockLedger.h"
 #include "platform/Db.h"
 #include "platform/Money.h"
@@ -78,7 +79,8 @@ struct Refusal {
 };
 
 // What a kind adds to the shared save checks. Problem is the kind's enum; it names None,
-// NoLines, NoWarehouse, NoHandler, NoSettlement and NegativeDebt.
+// NoLines, UnknownPart, NoWarehouse, UnknownWarehouse, NoHandler, NoSettlement, NegativeDebt and
+// BadDate.
 template <class Problem>
 struct SaveRules {
     QString counterpartSql;    // the counterpart's name on record, :v0 its id
@@ -89,9 +91,11 @@ struct SaveRules {
     Money debt;                                        // what is left owing
 };
 
-// The save checks in the order the forms ask them: lines, each line, the counterpart on record,
-// warehouse, handler, payment method, the kind's money rules, a negative debt. On success the
-// counterpart's name on record is left in *counterpartName. Reads only.
+// The save checks in the order the forms ask them: lines, each line (the kind's rule, then its
+// part on record), the counterpart on record, warehouse (on record), handler, payment method, the
+// kind's money rules, a negative debt; then what the forms' boxes cannot hold: a date the date
+// box does not offer. On success the counterpart's name on record is left in *counterpartName.
+// Reads only.
 template <class Problem>
 Refusal<Problem> saveChecks(const QSqlDatabase& db, const Document& doc, const SaveRules<Problem>& rules,
                             QString* counterpartName)
@@ -99,14 +103,19 @@ Refusal<Problem> saveChecks(const QSqlDatabase& db, const Document& doc, const S
     using R = Refusal<Problem>;
     if (doc.lines.isEmpty())
         return R{Problem::NoLines, QStringLiteral("请选择配件信息！")};
-    for (const Line& l : doc.lines)
+    for (const Line& l : doc.lines) {
         if (const R r = rules.line(l); r.refused())
             return r;
+        if (QString unknown = ledger::unknownPartRefusal(db, l.partId); !unknown.isEmpty())
+            return R{Problem::UnknownPart, std::move(unknown)};
+    }
     const QVariant name = doc.counterpartId.isEmpty() ? QVariant() : db::scalarCached(db, rules.counterpartSql, {doc.counterpartId});
     if (!name.isValid())
         return R{rules.noCounterpart, rules.noCounterpartText};
     if (doc.warehouse.isEmpty())
         return R{Problem::NoWarehouse, QStringLiteral("请选择出货仓库！")};
+    if (QString unknown = ledger::unknownWarehouseRefusal(db, doc.warehouse); !unknown.isEmpty())
+        return R{Problem::UnknownWarehouse, std::move(unknown)};
     if (doc.handler.isEmpty())
         return R{Problem::NoHandler, QStringLiteral("请选择经办人！")};
     if (doc.settlement.isEmpty())
@@ -115,6 +124,8 @@ Refusal<Problem> saveChecks(const QSqlDatabase& db, const Document& doc, const S
         return r;
     if (rules.debt.isNegative())
         return R{Problem::NegativeDebt, QStringLiteral("欠款金额不能为负数，请调整后再保存！")};
+    if (QString date = ledger::dateRefusal(doc.date); !date.isEmpty())
+        return R{Problem::BadDate, std::move(date)};
     *counterpartName = name.toString();
     return R{};
 }

@@ -1,5 +1,6 @@
 #include "posting/StockDocuments.h"
 
+#include "core/ledger/InputRefusals.h"
 #include "core/ledger/Numbering.h"
 #include "platform/Db.h"
 #include "posting/AmountRange.h"
@@ -24,12 +25,15 @@ const StockKindRule& stockKindRule(StockKind kind)
 
 LineCheck checkStockLines(const QSqlDatabase& db, const StockDocument& doc)
 {
-    for (const StockDocLine& l : doc.lines)
+    for (const StockDocLine& l : doc.lines) {
         if (l.qty <= Qty())
             return {LineProblem::BadQty, QStringLiteral("配件“%1”的数量必须大于0！").arg(l.partId)};
+        if (l.price.isNegative())
+            return {LineProblem::NegativePrice, QStringLiteral("配件“%1”的单价不能为负数，请调整后再保存！").arg(l.partId)};
+    }
     AmountRange range;
     for (const StockDocLine& l : doc.lines) {
-        range(partField(l.partId, QStringLiteral("单价")), l.price)(partField(l.partId, QStringLiteral("数量")), l.qty);
+        range(partField(l.partId, QStringLiteral("单价")), l.price).entered(partField(l.partId, QStringLiteral("数量")), l.qty);
         range(partField(l.partId, QStringLiteral("金额")), [&] { return l.amount(); });
     }
     range(QStringLiteral("本单合计金额"), [&] { return sumOfAmounts(doc.lines); });
@@ -39,10 +43,22 @@ LineCheck checkStockLines(const QSqlDatabase& db, const StockDocument& doc)
     for (const StockDocLine& l : doc.lines) {
         if (known.contains(l.partId))
             continue;
-        if (!db::scalarCached(db, QStringLiteral("select 1 from PartBasic where P_ID=:v0"), {l.partId}).isValid())
-            return {LineProblem::UnknownPart, QStringLiteral("配件“%1”不存在，请重新选择配件！").arg(l.partId)};
+        if (QString unknown = ledger::unknownPartRefusal(db, l.partId); !unknown.isEmpty())
+            return {LineProblem::UnknownPart, std::move(unknown)};
         known.insert(l.partId);
     }
+    return {};
+}
+
+LineCheck checkStockHeader(const QSqlDatabase& db, const StockDocument& doc)
+{
+    if (QString unknown = ledger::unknownWarehouseRefusal(db, doc.warehouse); !unknown.isEmpty())
+        return {LineProblem::UnknownWarehouse, std::move(unknown)};
+    if (doc.kind == StockKind::Transfer)
+        if (QString unknown = ledger::unknownWarehouseRefusal(db, doc.receiver); !unknown.isEmpty())
+            return {LineProblem::UnknownWarehouse, std::move(unknown)};
+    if (QString date = ledger::dateRefusal(doc.date); !date.isEmpty())
+        return {LineProblem::BadDate, std::move(date)};
     return {};
 }
 
@@ -64,6 +80,8 @@ Posted postStockDocument(const ledger::Context& ctx, const StockDocument& doc)
     d.handler = doc.handler;
     d.lines.reserve(doc.lines.size());
     if (const LineCheck c = checkStockLines(ctx.db, doc); !c.ok())
+        throw db::DbError(c.text);
+    if (const LineCheck c = checkStockHeader(ctx.db, doc); !c.ok())
         throw db::DbError(c.text);
     for (const StockDocLine& l : doc.lines) {
         Line line;

@@ -42,20 +42,23 @@ struct StockDocument {
     QList<StockDocLine> lines;
 };
 
-// What is wrong with a document's lines, whatever its kind: a quantity not above 0, a figure
-// beyond what the books hold (a line's price, quantity or amount, the total), a part the
-// catalogue does not hold (the pickers offer none). Reads only.
-enum class LineProblem { None, BadQty, OutOfRange, UnknownPart };
+// What is wrong with a document's lines, whatever its kind: a quantity not above 0, a negative
+// price, a figure beyond what the books hold (a line's price, quantity as the boxes take it, or
+// amount, the total), a part the catalogue does not hold (the pickers offer none). Reads only.
+enum class LineProblem { None, BadQty, NegativePrice, OutOfRange, UnknownPart, UnknownWarehouse, BadDate };
 struct LineCheck {
     LineProblem problem = LineProblem::None;
     QString text;
     bool ok() const { return problem == LineProblem::None; }
 };
 LineCheck checkStockLines(const QSqlDatabase& db, const StockDocument& doc);
+// What is wrong with its header beyond what the form asks: a warehouse (or a transfer's receiver)
+// not on record (UnknownWarehouse), a date the date box does not offer (BadDate). Reads only.
+LineCheck checkStockHeader(const QSqlDatabase& db, const StockDocument& doc);
 
 // Posts the document in one BEGIN IMMEDIATE transaction through the shell. Throws db::DbError
 // (nothing written) for a transfer without a receiver or to its own sender, for lines
-// checkStockLines refuses, for a date the date boxes do not offer, or on any database error.
+// checkStockLines refuses, for what checkStockHeader refuses, or on any database error.
 Posted postStockDocument(const ledger::Context& ctx, const StockDocument& doc);
 
 // The number the next document of the kind gets for date ("DB…-0001").

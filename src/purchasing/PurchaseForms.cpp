@@ -55,7 +55,8 @@ public:
         using F = docentry::Field;
         const Check c = purchasing::check(context(), m_doc, posting);
         return docentry::verdict<Check, Problem>(c, c.supplierName, {{Problem::NoLines, F::Lines}, {Problem::NegativeQty, F::Lines},
-            {Problem::Shortfall, F::Lines}, {Problem::NoSupplier, F::Counterpart}, {Problem::NoWarehouse, F::Warehouse},
+            {Problem::UnknownPart, F::Lines}, {Problem::Shortfall, F::Lines}, {Problem::NoSupplier, F::Counterpart},
+            {Problem::NoWarehouse, F::Warehouse}, {Problem::UnknownWarehouse, F::Warehouse},
             {Problem::NoHandler, F::Handler}, {Problem::NoSettlement, F::Settlement}, {Problem::NegativePaid, F::Paid},
             {Problem::NegativeDebt, F::Paid}, {Problem::NegativeDiscount, F::Discount}});
     }

@@ -189,6 +189,8 @@ QString nextNumber(const ledger::Context& ctx, DocKind kind, const QDate& date)
 
 QString saveDraft(const ledger::Context& ctx, const PurchaseDoc& doc)
 {
+    if (const Check c = saveChecks(ctx.db, doc); !c.ok())
+        throw db::DbError(c.text);
     db::Transaction tx(ctx.db);
     posting::Document d = documentOf(doc);
     d.counterpartName = db::scalarCached(ctx.db, kSupplierName, {doc.supplierId}).toString();

@@ -54,13 +54,16 @@ enum class Problem {
     None,
     NoLines,          // "请选择配件信息！"
     NegativeQty,
+    UnknownPart,      // a part not on record
     NoSupplier,       // "请选择供货商！"
     NoWarehouse,      // "请选择出货仓库！"
+    UnknownWarehouse, // a warehouse not on record
     NoHandler,        // "请选择经办人！"
     NoSettlement,     // "请选择付款方式！"
     NegativePaid,
     NegativeDiscount,
     NegativeDebt,     // "欠款金额不能为负数，请调整后再保存！"
+    BadDate,          // a document date the date box does not offer
     Shortfall,        // a return short of stock while goods may not go out short (posting only)
     OutOfRange,       // a figure beyond what the books hold, named in the text
 };
@@ -95,7 +98,7 @@ QString prefix(DocKind kind);
 
 // The draft save ("临时保存"), one transaction: the draft under doc.draftId (a new "T-" number
 // when empty) with the supplier's name on record, and the work rows deleted. Returns the
-// draft number. Throws db::DbError.
+// draft number. Throws db::DbError, also with the save checks' refusal (nothing written then).
 QString saveDraft(const ledger::Context& ctx, const PurchaseDoc& doc);
 
 // The work rows follow a new document number (a new date), in one transaction. Throws

@@ -75,9 +75,10 @@ public:
         using F = docentry::Field;
         const Check c = sales::check(context(), m_doc, posting);
         return docentry::verdict<Check, Problem>(c, c.customerName, {{Problem::NoLines, F::Lines}, {Problem::BadQty, F::Lines},
-            {Problem::NegativePrice, F::Lines}, {Problem::Shortfall, F::Lines}, {Problem::NoCustomer, F::Counterpart},
-            {Problem::NoWarehouse, F::Warehouse}, {Problem::NoHandler, F::Handler}, {Problem::NoSettlement, F::Settlement},
-            {Problem::PrepaidDebt, F::Paid}, {Problem::NegativeDebt, F::Paid}});
+            {Problem::NegativePrice, F::Lines}, {Problem::UnknownPart, F::Lines}, {Problem::Shortfall, F::Lines},
+            {Problem::NoCustomer, F::Counterpart}, {Problem::NoWarehouse, F::Warehouse}, {Problem::UnknownWarehouse, F::Warehouse},
+            {Problem::NoHandler, F::Handler}, {Problem::NoSettlement, F::Settlement}, {Problem::NegativePaid, F::Paid},
+            {Problem::NegativeDiscount, F::Discount}, {Problem::PrepaidDebt, F::Paid}, {Problem::NegativeDebt, F::Paid}});
     }
     void confirmed(const docentry::Verdict& v) override { m_doc.customerName = v.counterpartName; }
     docentry::Amounts amounts() const override

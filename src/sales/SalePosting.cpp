@@ -1,6 +1,7 @@
 #include "sales/SalePosting.h"
 
 #include "core/ledger/Accounts.h"
+#include "core/ledger/InputRefusals.h"
 #include "core/ledger/Journal.h"
 #include "core/ledger/Numbering.h"
 #include "core/ledger/StockLedger.h"
@@ -161,12 +162,24 @@ Check saveChecks(const QSqlDatabase& db, const SaleDoc& doc)
         return Refusal{};
     };
     rules.money = [&doc] {
+        if (doc.paid.isNegative())
+            return Refusal{Problem::NegativePaid, isReturn(doc) ? QStringLiteral("本单实付金额不能为负数，请调整后再保存！")
+                                                                : QStringLiteral("本单实收金额不能为负数，请调整后再保存！")};
+        if (doc.discount.isNegative())
+            return Refusal{Problem::NegativeDiscount, QStringLiteral("本单优惠金额不能为负数，请调整后再保存！")};
         if (!isReturn(doc) && doc.deductEnabled && !doc.debt().isZero() && !doc.deductTicked)
             return Refusal{Problem::PrepaidDebt, QStringLiteral("该客户有预付款，不能有欠款！")};
         return Refusal{};
     };
     rules.debt = doc.debt();
-    return posting::saveChecks(db, documentOf(doc), rules, &Check::customerName);
+    Check c = posting::saveChecks(db, documentOf(doc), rules, &Check::customerName);
+    if (c.ok() && !isReturn(doc) && doc.repayDateOn && !doc.debt().isZero()) {
+        if (QString date = ledger::dateRefusal(doc.repayDate, QStringLiteral("还款日期")); !date.isEmpty()) {
+            c.problem = Problem::BadDate;
+            c.text = std::move(date);
+        }
+    }
+    return c;
 }
 
 QString partLines(const QSqlDatabase& db, const QString& partId)
@@ -304,6 +317,8 @@ QString nextNumber(const ledger::Context& ctx, DocKind kind, const QDate& date)
 
 QString saveDraft(const ledger::Context& ctx, const SaleDoc& doc)
 {
+    if (const Check c = saveChecks(ctx.db, doc); !c.ok())
+        throw db::DbError(c.text);
     return docservices::saveDraft(ctx, documentOf(doc), isReturn(doc) ? docservices::DraftKind::SaleReturn : docservices::DraftKind::Sale,
                               true);
 }

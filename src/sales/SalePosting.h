@@ -86,12 +86,17 @@ enum class Problem {
     NoLines,          // "请选择配件信息！"
     BadQty,           // a line quantity not positive
     NegativePrice,
+    UnknownPart,      // a part not on record
     NoCustomer,       // "请选择客户！"
     NoWarehouse,      // "请选择出货仓库！"
+    UnknownWarehouse, // a warehouse not on record
     NoHandler,        // "请选择经办人！"
     NoSettlement,     // "请选择付款方式！"
+    NegativePaid,     // "本单实收金额不能为负数…" (a return: 实付)
+    NegativeDiscount, // "本单优惠金额不能为负数…"
     PrepaidDebt,      // "该客户有预付款，不能有欠款！"
     NegativeDebt,     // "欠款金额不能为负数，请调整后再保存！"
+    BadDate,          // a document or repayment date the date boxes do not offer
     Shortfall,        // posting only: stock short while goods may not go out short
     OutOfRange,       // a figure beyond what the books hold, named in the text
 };
@@ -124,7 +129,8 @@ PostResult post(const ledger::Context& ctx, const SaleDoc& doc);
 QString prefix(DocKind kind); // "CK", "XT"
 QString nextNumber(const ledger::Context& ctx, DocKind kind, const QDate& date);
 
-// The draft save, one transaction; returns the draft number. Throws db::DbError.
+// The draft save, one transaction; returns the draft number. Throws db::DbError, also with the
+// save checks' refusal (nothing written then).
 QString saveDraft(const ledger::Context& ctx, const SaleDoc& doc);
 
 // What the customer's last price was (khxsje.je), 0 when none.

@@ -103,6 +103,7 @@ void adjust(const QSqlDatabase& db, const char* cost, QTime time)
 // at 20 on kLossDay, 2 moved to 分库 at 10.5 on kMoveDay.
 void seedEveryKind(const QSqlDatabase& db)
 {
+    testing::warehousesOnRecord(db, {QStringLiteral("总库"), QStringLiteral("分库")});
     db::exec(db, QStringLiteral("insert into Settlement(Settlement,S_Money) values('现金',0)"));
     db::exec(db, QStringLiteral("insert into ProvideBasic(Provide_id,Provide_Name,Provide_Money) values('G1','华通配件',0)"));
     db::exec(db, QStringLiteral("insert into CustomerBasic(C_ID,C_Name,C_Money,C_Jf,mr) values('K1','散客',0,0,1)"));

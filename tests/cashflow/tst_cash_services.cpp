@@ -37,6 +37,7 @@ Fixed4 dec(const char* text) { return Fixed4::fromString(QString::fromLatin1(tex
 
 void seedMasters(const QSqlDatabase& db)
 {
+    testing::warehousesOnRecord(db, {QStringLiteral("总库")});
     db::exec(db, QStringLiteral("insert into Settlement(Settlement,S_Money) values('现金',100),('银行',0)"));
     db::exec(db, QStringLiteral("insert into ProvideBasic(Provide_id,Provide_Name,Provide_Money) values('G1','华通配件',0)"));
     db::exec(db, QStringLiteral("insert into CustomerBasic(C_ID,C_Name,C_Money,C_Jf,mr) values('K1','散客',0,0,1)"));

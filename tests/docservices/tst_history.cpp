@@ -63,6 +63,7 @@ ledger::Context contextFor(const QSqlDatabase& db, const QDate& day = kDay, int 
 // operator admin sees both warehouses.
 void seed(const QSqlDatabase& db)
 {
+    testing::warehousesOnRecord(db, {QStringLiteral("总库"), QStringLiteral("二号库")});
     db::execScript(db, QStringLiteral(
         "insert into ProvideBasic(Provide_id,Provide_Name,Provide_NameShort,Provide_Money) values('G1','华通配件','HTPJ',0);\n"
         "insert into CustomerBasic(C_ID,C_Name,C_NameShort,C_Money,C_Jf,mr) values('K1','散客','SK',0,0,1),"

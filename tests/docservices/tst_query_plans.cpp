@@ -354,7 +354,8 @@ void TstQueryPlans::reportsReadIndexesAlone()
 
 // Every statement a loss (its shortfall read in the transaction) and a repair order run: on the
 // large set's figures each reads its rows through an index; the loss deletes its work rows from
-// the work table, which holds only the sheets being edited.
+// the work table, which holds only the sheets being edited, and a warehouse is looked up by name
+// in the shop's short list of them.
 void TstQueryPlans::postingsReadThroughIndexes()
 {
     testing::OpenSet s;
@@ -362,7 +363,8 @@ void TstQueryPlans::postingsReadThroughIndexes()
         "insert into CustomerBasic(C_ID,C_Name) values('K1','散客');\n"
         "insert into PartBasic(P_ID,P_Name) values('P1','刹车片'),('P2','机油滤清器');\n"
         "insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values('总库','P1',50,10),('总库','P2',50,4);\n"
-        "insert into RepairBasic(R_ID,R_Name,R_FetchMoney) values('R1','更换刹车片',30)"));
+        "insert into RepairBasic(R_ID,R_Name,R_FetchMoney) values('R1','更换刹车片',30);\n"
+        "insert into WareBasic(id,W_Name) values('000000','总库')"));
     putLargeSetStatistics(s.db());
     ledger::Context ctx;
     ctx.db = s.db();
@@ -410,7 +412,8 @@ void TstQueryPlans::postingsReadThroughIndexes()
     for (const QString& sql : std::as_const(run))
         for (const QString& scan : scansOf(s.db(), sql))
             wholeReads << scan + QStringLiteral(" <- ") + sql;
-    QCOMPARE(wholeReads.join(u'\n'), QStringLiteral("T_Table <- delete from T_Table where id=:v0"));
+    QCOMPARE(wholeReads.join(u'\n'), QStringLiteral("WareBasic <- select 1 from WareBasic where W_Name=:v0 limit 1\n"
+                                                    "T_Table <- delete from T_Table where id=:v0"));
 }
 
 // A customer's documents of a period are found by customer and date in date order: the walk-in

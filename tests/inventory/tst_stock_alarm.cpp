@@ -60,6 +60,7 @@ class TestStockAlarm : public QObject {
 private Q_SLOTS:
     void alarmRows();
     void drafts();
+    void emptyListTakesNoNumber();
     void draftNumbers();
     void draftFailure();
     void alarmWindow();
@@ -103,7 +104,7 @@ void TestStockAlarm::alarmRows()
 }
 
 // The drafts: the missing quantity at the last purchase price into the purchase draft, the
-// excess into the return draft, in list order; both numbers even when a draft gets no rows.
+// excess into the return draft, in list order. An empty list makes no draft and shows no number.
 void TestStockAlarm::drafts()
 {
     testing::OpenSet s;
@@ -124,10 +125,31 @@ void TestStockAlarm::drafts()
                             "RK20261214102030-0001|P2|3.0|12.0|2|2026-12-14|0|;RK20261214102030-0001|P4|2.0|6.0|2|2026-12-14|0|"));
     QCOMPARE(d.purchaseLines, 2);
     QCOMPARE(d.returnLines, 2);
-    // An empty list still takes both numbers and writes nothing.
-    const inventory::Drafts none = inventory::generateDrafts(contextAt(db, QDateTime(kDay, QTime(10, 21, 0))), {});
-    QCOMPARE(none.purchaseNo, QStringLiteral("RK20261214102100-0002"));
-    QCOMPARE(count(db, QStringLiteral("select count(*) from TempSheet")), 4);
+}
+
+// Two generations of an empty list in one second would report the same two numbers, held by no
+// row: an empty list is refused and takes no number, so no number is ever shown twice; the next
+// generation with rows takes the next one.
+void TestStockAlarm::emptyListTakesNoNumber()
+{
+    testing::OpenSet s;
+    const QSqlDatabase db = s.db();
+    seedParts(db);
+    const ledger::Context ctx = contextAt(db, QDateTime(kDay, QTime(10, 21, 0)));
+    const QStringList before = testing::dumpTables(db);
+    for (int i = 0; i < 2; ++i) {
+        try {
+            const inventory::Drafts none = inventory::generateDrafts(ctx, {});
+            QFAIL(qPrintable(QStringLiteral("an empty list reported ") + none.purchaseNo + u' ' + none.returnNo));
+        } catch (const db::DbError& e) {
+            QCOMPARE(e.text(), inventory::kNothingToGenerate);
+        }
+    }
+    QCOMPARE(testing::dumpTables(db), before);
+    seedStock(db, QStringLiteral("P2"), QStringLiteral("A库"), "2");
+    const inventory::Drafts d = inventory::generateDrafts(ctx, inventory::readAlarm(db, inventory::AlarmType::All, {}));
+    QCOMPARE(d.purchaseNo, QStringLiteral("RK20261214102100-0001"));
+    QCOMPARE(d.returnNo, QStringLiteral("CT20261214102100-0001"));
 }
 
 // Two generations in one second get two numbers; "T-" drafts and posted numbers of the day do
@@ -214,6 +236,11 @@ void TestStockAlarm::alarmWindow()
     QCOMPARE(caption, QStringLiteral("修改库存上限"));
     QCOMPARE(shown, QStringLiteral("13/10"));
     QCOMPARE(w.DBGridEh1->rowCount(), 0);
+    // Nothing listed: "生成单据" says so and asks nothing.
+    s.messages.clear();
+    w.generate();
+    QCOMPARE(s.messages.texts(), QStringList{inventory::kNothingToGenerate});
+    QCOMPARE(count(db, QStringLiteral("select count(*) from TempSheet")), 0);
 
     // Cancelling the confirmation writes nothing; confirming writes the shown rows.
     choose(w.AdvComboBox1, 0);

@@ -56,6 +56,7 @@ QString postOne(const ledger::Context& ctx, StockKind kind, const char* qty, con
     d.receiver = kind == StockKind::Transfer ? QStringLiteral("B库") : QString();
     d.handler = handler;
     d.lines << inventory::StockDocLine{QStringLiteral("P1"), Fixed4::fromInt(2), Fixed4::fromString(QString::fromLatin1(qty)), {}};
+    testing::warehousesOnRecord(ctx.db, {from, QStringLiteral("B库")});
     return inventory::post(ctx, d).number;
 }
 

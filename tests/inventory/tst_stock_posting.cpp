@@ -50,6 +50,7 @@ void seedStock(const QSqlDatabase& db, const QString& part, const QString& wareh
 
 void seedParts(const QSqlDatabase& db)
 {
+    testing::warehousesOnRecord(db, {QStringLiteral("总库"), QStringLiteral("分库")});
     db::exec(db, QStringLiteral("insert into PartBasic(P_ID,P_Name) values('P1','刹车片'),('P2','机油滤清器')"));
 }
 
@@ -267,7 +268,8 @@ void TestStockPosting::documentDates()
     seedStock(db, QStringLiteral("P1"), QStringLiteral("总库"), QStringLiteral("20@8"));
     const ledger::Context ctx = contextFor(db);
     const inventory::StockDocument d = doc(ctx, StockKind(kind), lines(QStringLiteral("1@8")), date);
-    QVERIFY(inventory::check(ctx, d, true).ok());
+    // Refused by the check before any transaction, and by the posting called directly.
+    QCOMPARE(inventory::check(ctx, d, true).text, number.isEmpty() ? QStringLiteral("单据日期超出范围，请调整后再保存！") : QString());
     if (number.isEmpty()) {
         const QStringList before = testing::dumpTables(db);
         try {

@@ -52,6 +52,7 @@ void seedStock(const QSqlDatabase& db, const QString& part, const QString& stock
 
 void seedParts(const QSqlDatabase& db)
 {
+    testing::warehousesOnRecord(db, {QStringLiteral("总库"), QStringLiteral("分库")});
     db::exec(db, QStringLiteral("insert into PartBasic(P_ID,P_Name,P_Unit,P_Type,P_Specifications) values"
                                 "('P1','刹车片','套','A1','00000002'),('P2','机油滤清器','个','B2','00000003'),"
                                 "('P3','火花塞','个','C3','00000002'),('P4','雨刮','副','D4','00000002'),('P5','灯泡','个','E5','')"));

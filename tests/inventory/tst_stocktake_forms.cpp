@@ -655,6 +655,11 @@ void TestStocktakeForms::postedSheetRefusedInTheWindow()
     QTRY_COMPARE(shownCounts(f), QStringLiteral("P1=20.00;P3=2.50"));
     f.save();
     QCOMPARE(s.messages.last(), st::kPostedSave);
+    // "作废" of the sheet another window posted removes nothing, and says so.
+    s.messages.answerNext(QMessageBox::Yes);
+    f.voidSheet();
+    QCOMPARE(s.messages.last(), st::kPostedVoid);
+    QCOMPARE(f.sheet().number, sheet.number);
     QCOMPARE(testing::dumpTables(s.db()), before);
 
     // A posted sheet that took an open line before such adding was refused: listed for deleting,
@@ -682,7 +687,8 @@ void TestStocktakeForms::postedSheetRefusedInTheWindow()
 }
 
 // The footer's differences are what the posting books: P1 picked a second time, counts imported
-// over the sheet (P1 set on its first line, P2 added), a count typed on P1's second line.
+// over the sheet (P1 set on its first line, P2 added), a count typed on P1's second line. The
+// stock figures count each part once.
 void TestStocktakeForms::footerEqualsPosting()
 {
     testing::OpenSet s;
@@ -694,9 +700,13 @@ void TestStocktakeForms::footerEqualsPosting()
                           {st::Counted{QStringLiteral("P1"), Fixed4::fromInt(20), Fixed4::fromInt(8), Fixed4::fromInt(2)}}),
              QString());
     f.reloadLines();
-    // The second line's 2 adds to the first's 20: +2 at 8.
+    // The second line's 2 adds to the first's 20: +2 at 8. The stock figures count P1 once, as
+    // the posting does: 20 + 2.5 on hand (160 + 10), not 42.5.
     QCOMPARE(f.DBGridEh1->footerText(QStringLiteral("yk_sl")), QStringLiteral("2.000"));
     QCOMPARE(f.DBGridEh1->footerText(QStringLiteral("yk_je")), QStringLiteral("16.00"));
+    QCOMPARE(f.DBGridEh1->footerText(QStringLiteral("Part_SL")), QStringLiteral("22.500"));
+    QCOMPARE(f.DBGridEh1->footerText(QStringLiteral("Part_zje")), QStringLiteral("170.00"));
+    QCOMPARE(f.DBGridEh1->footerText(QStringLiteral("PD_SL")), QStringLiteral("24.500"));
     testing::onNextModal([](QWidget* w) {
         auto* d = qobject_cast<TF_KcPd_in*>(w);
         QVERIFY(d);
@@ -714,6 +724,9 @@ void TestStocktakeForms::footerEqualsPosting()
     typeCount(f, 2, QStringLiteral("1"));
     QTRY_COMPARE(f.DBGridEh1->footerText(QStringLiteral("yk_sl")), QStringLiteral("-13.500"));
     QCOMPARE(f.DBGridEh1->footerText(QStringLiteral("yk_je")), QStringLiteral("-115.50"));
+    // 盘点数量 less 库存数量 is 盈亏数量: 9 counted against 22.5 on hand.
+    QCOMPARE(f.DBGridEh1->footerText(QStringLiteral("PD_SL")), QStringLiteral("9.000"));
+    QCOMPARE(f.DBGridEh1->footerText(QStringLiteral("Part_SL")), QStringLiteral("22.500"));
     const QString footer = f.DBGridEh1->footerText(QStringLiteral("yk_sl")) + u'|' + f.DBGridEh1->footerText(QStringLiteral("yk_je"));
     f.AdvComboBox1->setCurrentText(QStringLiteral("张伟"));
     s.messages.answerNext(QMessageBox::Yes);

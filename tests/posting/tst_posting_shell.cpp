@@ -31,6 +31,7 @@ ledger::Context contextFor(const QSqlDatabase& db) { return testing::fixedContex
 // A Stock row "on hand@cost" of part in warehouse with its opening movement; "none" leaves it out.
 void seedStock(const QSqlDatabase& db, const QString& part, const QString& warehouse, const QString& stock)
 {
+    testing::warehousesOnRecord(db, {warehouse});
     if (stock == QStringLiteral("none"))
         return;
     const Fixed4 onHand = dec(stock.section(u'@', 0, 0));

@@ -43,6 +43,7 @@ ledger::Context contextFor(const QSqlDatabase& db, bool fkc = true, bool ckts = 
 // opening document); P1, P2 and P3 in the catalogue, nothing in stock.
 void seed(const QSqlDatabase& db)
 {
+    testing::warehousesOnRecord(db, {QStringLiteral("总库")});
     db::execScript(db, QStringLiteral(
         "insert into ProvideBasic(Provide_id,Provide_Name,Provide_Money) values('G1','华通配件',0);\n"
         "insert into CustomerBasic(C_ID,C_Name,C_Money,C_Jf,mr) values('K1','散客',0,0,1),('K2','李记汽修',-50,0,0);\n"

@@ -43,6 +43,7 @@ void session()
 
 void seed(const QSqlDatabase& db)
 {
+    testing::warehousesOnRecord(db, {QStringLiteral("总库"), QStringLiteral("分库")});
     db::exec(db, QStringLiteral("insert into ProvideBasic(Provide_id,Provide_Name,Provide_Linkman,Provide_Tel,Provide_Address,"
                                 "Provide_Money,mr) values('G1','华通配件','王强','0571-8888','杭州',-12.5,1),"
                                 "('G2','远达汽配','','',',',0,0)"));

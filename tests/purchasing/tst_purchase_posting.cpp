@@ -38,6 +38,7 @@ ledger::Context contextFor(const QSqlDatabase& db, const QString& op = QStringLi
 // A supplier, three parts and 10 of P3 at 11.5 in the main warehouse (an opening).
 void seed(const QSqlDatabase& db)
 {
+    testing::warehousesOnRecord(db, {QStringLiteral("总库"), QStringLiteral("分库")});
     db::exec(db, QStringLiteral("insert into ProvideBasic(Provide_id,Provide_Name,Provide_Money) values('G1','华通配件',0)"));
     db::exec(db, QStringLiteral("insert into ProvideBasic(Provide_id,Provide_Name,Provide_Money) values('G2','远达汽配',0)"));
     db::exec(db, QStringLiteral("insert into PartBasic(P_ID,P_Name,Lately_PurchasePrice) values('P1','刹车片',20),"

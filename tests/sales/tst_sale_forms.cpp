@@ -50,6 +50,7 @@ void session()
 // salesman; P1 5 at cost 10 and P3 2.5 at cost 4 in the main warehouse.
 void seed(const QSqlDatabase& db, bool withDefault = true)
 {
+    testing::warehousesOnRecord(db, {QStringLiteral("总库"), QStringLiteral("分库")});
     db::exec(db, QStringLiteral("insert into CustomerBasic(C_ID,C_Name,C_Linkman,C_Tel,C_Address,C_Money,C_Jf,PJ_zk,mr,"
                                 "C_Personnel_Name) values('K1','散客','','','',0,0,1,:v0,''),"
                                 "('K2','李记汽修','李明','0571-1234','杭州',-50,0,0.9,0,'张伟')"),

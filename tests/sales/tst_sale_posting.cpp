@@ -42,6 +42,7 @@ ledger::Context contextFor(const QSqlDatabase& db, bool fkc = true, bool ckts = 
 // P1 5 at 10 and P3 2.5 at 4 in the main warehouse; P2 nowhere.
 void seed(const QSqlDatabase& db)
 {
+    testing::warehousesOnRecord(db, {QStringLiteral("总库")});
     db::exec(db, QStringLiteral("insert into CustomerBasic(C_ID,C_Name,C_Money,C_Jf,mr) values('K1','散客',0,0,1),"
                                 "('K2','李记汽修',-50,0,0)"));
     db::exec(db, QStringLiteral("insert into PJ_CK(id,Dj_zt,Date_Time,C_id,C_Name,YS_je,SS_je,SS,sm) "

@@ -6,6 +6,7 @@
 #include "purchasing/PurchasePosting.h"
 #include "repair/posting/RepairPosting.h"
 #include "sales/SalePosting.h"
+#include "support/Books.h"
 
 #include <QDateTime>
 
@@ -57,6 +58,7 @@ inline QString sale(const QSqlDatabase& db, sales::DocKind kind, const QDateTime
         d.lines << s;
     }
     d.paid = paid ? dec(paid) : d.due();
+    testing::warehousesOnRecord(db, {d.warehouse});
     return sales::post(ctx, d).number;
 }
 
@@ -95,6 +97,7 @@ inline QString repairOrder(const QSqlDatabase& db, const QDateTime& at, const ch
         o.labour << l;
     }
     o.received = paid ? dec(paid) : o.total();
+    testing::warehousesOnRecord(db, {o.warehouse});
     return repair::post(ctx, o).number;
 }
 
@@ -119,6 +122,7 @@ inline QString purchase(const QSqlDatabase& db, purchasing::DocKind kind, const 
         d.lines << p;
     }
     d.paid = d.due();
+    testing::warehousesOnRecord(db, {d.warehouse});
     return purchasing::post(ctx, d).number;
 }
 

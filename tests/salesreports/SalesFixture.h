@@ -6,6 +6,7 @@
 #include "platform/Db.h"
 #include "platform/NumberText.h"
 #include "sales/SalePosting.h"
+#include "support/Books.h"
 
 #include <QDate>
 
@@ -47,6 +48,7 @@ inline QString post(const QSqlDatabase& db, sales::DocKind kind, const QDate& da
     d.paid = dec(paid);
     d.discount = dec(discount);
     d.lines = lines;
+    testing::warehousesOnRecord(db, {d.warehouse});
     return sales::post(ctx, d).number;
 }
 

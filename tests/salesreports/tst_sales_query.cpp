@@ -16,6 +16,7 @@
 #include "salesreports/SalesQueries.h"
 #include "salesreports/SalesQueryForm.h"
 #include "salesreports/SalesReportsRegistration.h"
+#include "support/Books.h"
 #include "support/FormTests.h"
 #include "support/TestSupport.h"
 
@@ -72,6 +73,7 @@ QString post(const QSqlDatabase& db, sales::DocKind kind, const QDate& day, cons
     d.paid = dec(paid);
     d.discount = dec(discount);
     d.lines = lines;
+    testing::warehousesOnRecord(db, {d.warehouse});
     return sales::post(ctx, d).number;
 }
 

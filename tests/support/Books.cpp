@@ -17,6 +17,15 @@ namespace testing {
 
 using money::Fixed4;
 
+void warehousesOnRecord(const QSqlDatabase& db, const QStringList& names)
+{
+    for (const QString& name : names)
+        db::exec(db,
+                 QStringLiteral("insert into WareBasic(id,W_Name) select printf('T%05d',(select coalesce(max(rowid),0)+1 from "
+                                "WareBasic)),:v0 where not exists(select 1 from WareBasic where W_Name=:v0)"),
+                 {name});
+}
+
 QStringList dumpTables(const QSqlDatabase& db)
 {
     QStringList out;

@@ -28,6 +28,10 @@ inline ledger::Context fixedContext(const QSqlDatabase& db, const QDateTime& now
 // Every row of every table (sqlite_sequence included), as text, in a stable order.
 QStringList dumpTables(const QSqlDatabase& db);
 
+// Puts the warehouses on record (WareBasic), each name once, as a set's own world needs them:
+// the postings refuse a warehouse that is not on record.
+void warehousesOnRecord(const QSqlDatabase& db, const QStringList& names);
+
 // Where the child dies: at the n-th statement of that kind on that table (a temporary trigger
 // calls a function that sends the process SIGKILL).
 struct CrashPoint {

@@ -1,5 +1,6 @@
 #include "core/ledger/Numbering.h"
 
+#include "core/ledger/InputRefusals.h"
 #include "platform/DateText.h"
 #include "platform/Db.h"
 
@@ -9,8 +10,8 @@ QDate documentDay(const Context& ctx, const QDate& date)
 {
     if (!date.isValid())
         return ctx.now().date();
-    if (!datetext::isDocumentDate(date))
-        throw db::DbError(QStringLiteral("单据日期超出范围，请调整后再保存！"));
+    if (const QString refusal = dateRefusal(date); !refusal.isEmpty())
+        throw db::DbError(refusal);
     return date;
 }
 

@@ -307,6 +307,7 @@ void SettleDialog::Button2Click()
                          : p.field == Field::Settlement ? static_cast<QWidget*>(AdvComboBox3)
                          : p.field == Field::Handler    ? static_cast<QWidget*>(AdvComboBox2)
                          : p.field == Field::Discount   ? static_cast<QWidget*>(AdvEdit9)
+                         : p.field == Field::Date       ? static_cast<QWidget*>(DateTimePicker1)
                                                                  : static_cast<QWidget*>(AdvEdit8);
         focus->setFocus();
         return;

@@ -1,8 +1,10 @@
 #include "docservices/settle/Posting.h"
 
 #include "core/ledger/Accounts.h"
+#include "core/ledger/InputRefusals.h"
 #include "platform/Db.h"
 #include "platform/DbStatement.h"
+#include "posting/AmountRange.h"
 #include "posting/Frame.h"
 
 #include <QHash>
@@ -62,6 +64,12 @@ Problem check(const QSqlDatabase& db, const Side& side, const Document& doc)
         return {Field::Discount, QStringLiteral("优惠金额不能小于0！")};
     if (doc.amount.isZero() && doc.discount.isZero())
         return {Field::Amount, QStringLiteral("付款金额与优惠金额不能同时为零！")};
+    if (posting::AmountRange r; !r.entered(side.amountCaption, doc.amount).ok())
+        return {Field::Amount, r.refusal()};
+    if (posting::AmountRange r; !r.entered(QStringLiteral("优惠金额"), doc.discount).ok())
+        return {Field::Discount, r.refusal()};
+    if (QString date = ledger::dateRefusal(doc.date, side.amountCaption.left(2) + QStringLiteral("日期")); !date.isEmpty())
+        return {Field::Date, std::move(date)};
     return {};
 }
 

@@ -85,7 +85,7 @@ struct Document {
     QStringList ticked; // documents ticked, by number
 };
 
-enum class Field { None, Counterpart, Settlement, Handler, Amount, Discount };
+enum class Field { None, Counterpart, Settlement, Handler, Amount, Discount, Date };
 
 struct Problem {
     Field field = Field::None;
@@ -93,7 +93,8 @@ struct Problem {
     bool ok() const { return field == Field::None; }
 };
 
-// The checks before the confirmation, in the dialog's order.
+// The checks before the confirmation, in the dialog's order; then what its boxes cannot hold
+// (an amount beyond what they take, a date the date box does not offer).
 Problem check(const QSqlDatabase& db, const Side& side, const Document& doc);
 
 // A posting refused inside the transaction (the checks, a ticked document that owes nothing any

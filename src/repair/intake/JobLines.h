@@ -43,15 +43,15 @@ LineSignCheck partLineSigns(const QString& partId, money::Money price, money::Qt
 // A labour line: hours not above 0, a negative fee per hour.
 LineSignCheck labourLineSigns(const QString& itemId, money::Money fee, money::Qty hours);
 
-// A line's figures into range, in the order the grids show them: a parts line's price, quantity,
-// rate and amount; a labour line's fee, hours, rate and amount. The amount may be given as a
-// function computing it.
+// A line's figures into range, in the order the grids show them: a parts line's price, quantity
+// (typed: below the entry limit), rate and amount; a labour line's fee, hours (typed), rate and
+// amount. The amount may be given as a function computing it.
 template <class Amount>
 void partFigures(posting::AmountRange& r, const QString& partId, money::Money price, money::Qty qty, money::Money rate,
                  const Amount& amount)
 {
     using posting::partField;
-    r(partField(partId, QStringLiteral("单价")), price)(partField(partId, QStringLiteral("数量")), qty);
+    r(partField(partId, QStringLiteral("单价")), price).entered(partField(partId, QStringLiteral("数量")), qty);
     r(partField(partId, QStringLiteral("折扣率")), rate)(partField(partId, QStringLiteral("金额")), amount);
 }
 
@@ -60,7 +60,7 @@ void labourFigures(posting::AmountRange& r, const QString& itemId, money::Money 
                    const Amount& amount)
 {
     using posting::itemField;
-    r(itemField(itemId, QStringLiteral("收费")), fee)(itemField(itemId, QStringLiteral("工时")), hours);
+    r(itemField(itemId, QStringLiteral("收费")), fee).entered(itemField(itemId, QStringLiteral("工时")), hours);
     r(itemField(itemId, QStringLiteral("折扣率")), rate)(itemField(itemId, QStringLiteral("金额")), amount);
 }
 

@@ -1496,6 +1496,7 @@ void RepairEntryForm::refuse(const docentry::Verdict& v)
         AdvComboBox3->setFocus(Qt::OtherFocusReason);
         break;
     case F::Paid: AdvEdit18->setFocus(Qt::OtherFocusReason); break;
+    case F::Discount: AdvEdit19->setFocus(Qt::OtherFocusReason); break;
     default: break;
     }
 }
@@ -1543,9 +1544,14 @@ docentry::Verdict OrderSheet::check(bool posting) const
         case Problem::NoLines:
         case Problem::BadQty:
         case Problem::NegativePrice:
+        case Problem::UnknownPart:
         case Problem::Shortfall: v.focus = F::Lines; break;
         case Problem::NoCustomer: v.focus = F::Counterpart; break;
-        case Problem::NoWarehouse: v.focus = F::Warehouse; break;
+        case Problem::NoWarehouse:
+        case Problem::UnknownWarehouse: v.focus = F::Warehouse; break;
+        case Problem::NegativeDiscount: v.focus = F::Discount; break;
+        case Problem::NegativePaid:
+        case Problem::BadDeduction:
         case Problem::PrepaidDebt:
         case Problem::NegativeDebt: v.focus = F::Paid; break;
         default: break;

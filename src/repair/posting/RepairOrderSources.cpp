@@ -222,6 +222,8 @@ std::optional<QDateTime> storedDateTime(const QString& text)
 
 QString saveOrderDraft(const ledger::Context& ctx, const RepairOrder& o, const QString& customerName)
 {
+    if (const Check c = check(ctx, o, false); !c.ok())
+        throw db::DbError(c.text);
     docservices::Draft d;
     d.header.id = o.draftId;
     d.header.kind = docservices::DraftKind::QuickRepair;

@@ -81,7 +81,8 @@ std::optional<QDateTime> storedDateTime(const QString& text);
 
 // Saves the order as a draft of kind 6: a row per parts line, then per labour line, under
 // order.draftId (a new "T-" number when empty), replacing that draft's earlier rows. One
-// transaction; returns the draft's number. Throws db::DbError.
+// transaction; returns the draft's number. Throws db::DbError, also with the save checks'
+// refusal (nothing written then).
 QString saveOrderDraft(const ledger::Context& ctx, const RepairOrder& order, const QString& customerName);
 
 } // namespace repair

@@ -1,6 +1,7 @@
 #include "repair/posting/RepairPosting.h"
 
 #include "core/ledger/Accounts.h"
+#include "core/ledger/InputRefusals.h"
 #include "core/ledger/Journal.h"
 #include "core/ledger/Numbering.h"
 #include "core/ledger/StockLedger.h"
@@ -112,6 +113,25 @@ Check saveChecks(const QSqlDatabase& db, const RepairOrder& o, const Variant& v,
             return signs(c);
     if (const QString tooLarge = rangeRefusal(o); !tooLarge.isEmpty())
         return refused(Problem::OutOfRange, tooLarge);
+    for (const PartLine& l : o.parts)
+        if (const QString unknown = ledger::unknownPartRefusal(db, l.partId); !unknown.isEmpty())
+            return refused(Problem::UnknownPart, unknown);
+    if (!o.warehouse.trimmed().isEmpty())
+        if (const QString unknown = ledger::unknownWarehouseRefusal(db, o.warehouse); !unknown.isEmpty())
+            return refused(Problem::UnknownWarehouse, unknown);
+    if (o.received.isNegative())
+        return refused(Problem::NegativePaid, QStringLiteral("实收金额不能为负数，请调整后再保存！"));
+    if (o.discount.isNegative())
+        return refused(Problem::NegativeDiscount, QStringLiteral("优惠金额不能为负数，请调整后再保存！"));
+    if (o.usedTaken().isNegative())
+        return refused(Problem::BadDeduction, QStringLiteral("扣除预付款不能为负数，请调整后再保存！"));
+    if (onRecord && !o.usedTaken().isZero()) {
+        // The prepayment the customer holds now (a prepayment is a negative balance).
+        const Money held = -Money::fromVariant(
+            db::scalarCached(db, QStringLiteral("select coalesce(C_Money,0) from CustomerBasic where C_ID=:v0"), {o.customerId}));
+        if (o.usedTaken() > held)
+            return refused(Problem::BadDeduction, QStringLiteral("扣除预付款超出客户预付款，请调整后再保存！"));
+    }
     const Money debt = o.debt();
     if (o.deductEnabled && !debt.isZero() && !o.deductTicked)
         return refused(Problem::PrepaidDebt, QStringLiteral("该客户有预付款，不能有欠款！"));
@@ -119,6 +139,14 @@ Check saveChecks(const QSqlDatabase& db, const RepairOrder& o, const Variant& v,
         return refused(Problem::NegativeDebt, QStringLiteral("欠款金额不能为负数，请调整后再保存！"));
     if (!onRecord && (!debt.isZero() || !o.usedTaken().isZero()))
         return refused(Problem::NoCustomer, QStringLiteral("请选择客户！"));
+    // What the date boxes cannot hold, in the form's order.
+    const QString dates[] = {ledger::dateRefusal(o.arrived, QStringLiteral("进厂时间")),
+                             ledger::dateRefusal(o.due, QStringLiteral("预交车时")), ledger::dateRefusal(o.date),
+                             o.nextServiceOn ? ledger::dateRefusal(o.nextService, QStringLiteral("下次保养")) : QString(),
+                             o.repayDateOn && !debt.isZero() ? ledger::dateRefusal(o.repayDate, QStringLiteral("还款日期")) : QString()};
+    for (const QString& date : dates)
+        if (!date.isEmpty())
+            return refused(Problem::BadDate, date);
     Check c;
     c.customerOnRecord = onRecord;
     c.customerName = onRecord ? name.toString() : QString();

@@ -105,6 +105,12 @@ enum class Problem {
     BadQty,        // a quantity not above 0
     NegativePrice,
     OutOfRange,    // a line's or the fee block's figure beyond what the books hold, named in the text
+    UnknownPart,   // a parts line's part not on record
+    UnknownWarehouse, // 出货仓库 not on record
+    NegativePaid,     // "实收金额不能为负数，请调整后再保存！"
+    NegativeDiscount, // "优惠金额不能为负数，请调整后再保存！"
+    BadDeduction,     // the prepayment used below 0 or above what the customer holds
+    BadDate,       // a date the date boxes do not offer, named
     Shortfall,     // posting only: short while goods may not go out short
 };
 

@@ -7,6 +7,7 @@
 #include "core/ledger/Context.h"
 #include "platform/Db.h"
 #include "platform/NumberText.h"
+#include "support/Books.h"
 #include "support/TestSupport.h"
 
 #include <QDate>
@@ -38,6 +39,7 @@ inline ledger::Context contextFor(const QSqlDatabase& db, bool fkc = true, bool 
 
 inline void seed(const QSqlDatabase& db)
 {
+    testing::warehousesOnRecord(db, {QStringLiteral("总库")});
     db::execScript(db, QStringLiteral(
         "insert into CustomerBasic(C_ID,C_Name,C_Money,C_Jf,mr) values('K1','散客',0,0,1),('K2','李记汽修',-300,0,0);\n"
         "insert into PJ_CK(id,Dj_zt,Date_Time,C_id,C_Name,YS_je,SS_je,SS,sm) "

@@ -8,6 +8,7 @@
 #include "platform/widgets/FixedEdit.h"
 #include "repair/posting/RepairOrderForm.h"
 #include "repair/posting/SettlementForm.h"
+#include "support/Books.h"
 #include "support/FormTests.h"
 #include "support/TestSupport.h"
 
@@ -27,6 +28,7 @@ void session() { testing::workshopSession(); }
 // an hour, R2 33.33. The vehicles 浙A12345 (K1) and 浙B88888 (K2).
 void seed(const QSqlDatabase& db)
 {
+    testing::warehousesOnRecord(db, {QStringLiteral("总库")});
     db::execScript(db, QStringLiteral(
         "insert into CustomerBasic(C_ID,C_Name,C_Linkman,C_Tel,C_Money,C_Jf,PJ_zk,WX_zk,C_ZT) values"
         "('K1','周记车行','周先生','13905710001',0,0,1,0.9,'维修客户'),('K2','李记汽修','李明','0571',-300,0,1,1,'维修客户');\n"

@@ -43,6 +43,7 @@ ledger::Context contextFor(const QSqlDatabase& db, bool fkc = true, bool ckts = 
 // commission of 30; the plate 浙A12345 is on record.
 void seed(const QSqlDatabase& db)
 {
+    testing::warehousesOnRecord(db, {QStringLiteral("总库")});
     db::execScript(db, QStringLiteral(
         "insert into CustomerBasic(C_ID,C_Name,C_Money,C_Jf,mr) values('K1','散客',0,0,1),('K2','李记汽修',-300,0,0);\n"
         "insert into PJ_CK(id,Dj_zt,Date_Time,C_id,C_Name,YS_je,SS_je,SS,sm) "
@@ -401,8 +402,8 @@ void TestRepairPosting::saveChecks()
     });
 }
 
-// A date the date box does not offer is refused as the number is drawn: nothing is written and
-// the next number stays.
+// A date the date box does not offer is refused by the check and again by the posting called
+// directly: nothing is written and the next number stays.
 void TestRepairPosting::datesOutsideTheBox()
 {
     testing::OpenSet s;
@@ -413,7 +414,7 @@ void TestRepairPosting::datesOutsideTheBox()
         RepairOrder o = order({part("P1", "1", "20")}, {labour("R1", "1", "40")});
         o.date = date;
         o.number = nextNumber(ctx, date);
-        QVERIFY(check(ctx, o, true).ok());
+        QCOMPARE(check(ctx, o, true).text, QStringLiteral("单据日期超出范围，请调整后再保存！"));
         try {
             post(ctx, o);
             QFAIL(qPrintable(o.number));

@@ -40,6 +40,7 @@ void session() { testing::workshopSession(10, 1); }
 // row of another plate that no settlement of this one may touch.
 void seed(const QSqlDatabase& db)
 {
+    testing::warehousesOnRecord(db, {QStringLiteral("总库")});
     db::execScript(db, QStringLiteral(
         "insert into CustomerBasic(C_ID,C_Name,C_Linkman,C_Tel,C_Address,C_Money,C_Jf,PJ_zk,WX_zk,C_ZT) values"
         "('K1','周记车行','周先生','13905710001','杭州',100,0,1,1,'维修客户');\n"
