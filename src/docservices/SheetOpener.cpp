@@ -671,7 +671,8 @@ void TF_OpenTempSP::cellChanged(QTableWidgetItem* item)
     } else {
         return;
     }
-    QTimer::singleShot(0, this, [this, id] { reload(id); });
+    // The cursor stays where the operator went meanwhile (an arrow, a click), not on the line edited.
+    QTimer::singleShot(0, this, [this] { reload(autoId(DBGridEh7->currentRow())); });
 }
 
 void TF_OpenTempSP::reject()

@@ -199,6 +199,7 @@ void StockEntry::build()
     });
     // The quantity and the remark are typed over in their cells, read as typed.
     grid::typeAsText(DBGridEh1);
+    DBGridEh1->setKeyField(QStringLiteral("Auto_ID"));
     connect(DBGridEh1, &grid::DataGrid::cellEdited, this,
             [this](int row, const QString& field, const QVariant& value) { lineTyped(row, field, value.toString()); });
     QMenu* menu = DBGridEh1->popupMenu();
@@ -307,13 +308,8 @@ QString StockEntry::GetDocumentId(const QDate& date) const { return nextNumber(c
 
 void StockEntry::LoadLines()
 {
-    const qint64 keep = lineCount() > 0 && DBGridEh1->currentRow() >= 0
-                            ? DBGridEh1->currentValue(QStringLiteral("Auto_ID")).toLongLong()
-                            : 0;
+    // The grid keeps the current cell on its line (by Auto_ID).
     docservices::workRowList(*DBGridEh1, conn(), m_number);
-    for (int r = 0; r < DBGridEh1->rowCount(); ++r)
-        if (DBGridEh1->value(r, QStringLiteral("Auto_ID")).toLongLong() == keep)
-            DBGridEh1->setCurrentRow(r);
     AdvComboBox1->setEnabled(lineCount() == 0);
 }
 
@@ -454,11 +450,8 @@ void StockEntry::lineTyped(int row, const QString& field, const QString& text)
     }
     if (!problem.isEmpty())
         msg::info(problem, msg::kInfoCaption, this);
-    // The lines again, the cursor on the cell typed over.
+    // The lines again; the cursor stays where the operator went.
     LoadLines();
-    for (int r = 0; r < lineCount(); ++r)
-        if (DBGridEh1->value(r, QStringLiteral("Auto_ID")).toLongLong() == id)
-            DBGridEh1->setCurrentCell(r, field);
 }
 
 void StockEntry::deleteLine()

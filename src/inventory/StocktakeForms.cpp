@@ -535,6 +535,7 @@ TF_KcPd::TF_KcPd(QWidget* parent) : QueryWindow(QStringLiteral("F_KcPd"), QStrin
     // The count is typed as text and read by the number reader; the edit is stored once the
     // editor has closed; then its row shows the line as stored.
     grid::typeAsText(DBGridEh1);
+    DBGridEh1->setKeyField(QStringLiteral("id"));
     connect(DBGridEh1, &grid::DataGrid::cellEdited, this, [this](int r, const QString& field, const QVariant& value) {
         if (field == QStringLiteral("PD_SL"))
             countEdited(r, value.toString());
@@ -698,15 +699,7 @@ void TF_KcPd::countEdited(int r, const QString& text)
     if (!problem.isEmpty())
         msg::info(problem, msg::kInfoCaption, this);
     showLine(id, r); // unsorted and unfiltered, the shown row is the line's row
-    // The cursor goes back to the count of the same line, so that the next count is typed after
-    // an arrow key. A sort may have moved the line.
-    const auto shows = [&](int i) { return DBGridEh1->value(i, QStringLiteral("id")).toLongLong() == id; };
-    int at = r < DBGridEh1->rowCount() && shows(r) ? r : -1;
-    for (int i = 0; at < 0 && i < DBGridEh1->rowCount(); ++i)
-        if (shows(i))
-            at = i;
-    if (at >= 0)
-        DBGridEh1->setCurrentCell(at, QStringLiteral("PD_SL"));
+    // The cursor stays where the operator went (the grid keeps it by the line's id).
 }
 
 void TF_KcPd::post()

@@ -71,6 +71,7 @@ private slots:
     void init() { asAdmin(); }
     void outboundSearchEnterQuantityRate();
     void outboundRefusesZeroAndAsksOnExit();
+    void selectionKeepsTheOperatorsPlace();
     void typingSearchesOnItsOwn();
     void opensWithTheFocusInTheSearchBox();
     void modelTreeNarrows();
@@ -184,6 +185,50 @@ void TestPickers::outboundRefusesZeroAndAsksOnExit()
     QVERIFY(!p.isVisible());
     QCOMPARE(p.result(), int(QDialog::Rejected));
     QVERIFY(p.ClientDataSet1.isEmpty());
+}
+
+// A price typed in the selection, then Tab: the cursor goes to the next cell (the rate), where
+// the next figure is typed; then Down takes it to the next line. After Enter the price leads
+// to the rate.
+void TestPickers::selectionKeepsTheOperatorsPlace()
+{
+    testing::OpenSet set;
+    fill(set.db());
+    TF_SelectSPck p;
+    p.SpeedButton6Click();
+    p.show();
+    QVERIFY(QTest::qWaitForWindowActive(&p));
+    for (int i = 0; i < 2; ++i) {
+        p.pick();
+        p.confirmPanel();
+    }
+    QCOMPARE(p.ClientDataSet1.size(), 2);
+    QTableWidget* g = p.DBGridEh3;
+    p.PageControl1->setCurrentWidget(g);
+    g->setFocus();
+    g->setCurrentCell(0, 4); // 单价
+    const auto type = [](const QString& text) {
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+    };
+    const auto place = [g] { return std::pair(g->currentRow(), g->currentColumn()); };
+    type(QStringLiteral("25"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    QCOMPARE(p.ClientDataSet1.at(0).dj, dec("25"));
+    QCOMPARE(place(), std::pair(0, 5)); // 折扣率
+    type(QStringLiteral("0.8")); // over the rate the editor shows, selected
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCoreApplication::processEvents();
+    QCOMPARE(p.ClientDataSet1.at(0).dzl, dec("0.8"));
+    QCOMPARE(place(), std::pair(1, 5));
+    g->setCurrentCell(1, 4);
+    type(QStringLiteral("26"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE(p.ClientDataSet1.at(1).dj, dec("26"));
+    QTRY_COMPARE(place(), std::pair(1, 5));
+    QCOMPARE(p.ClientDataSet1.at(0).dj, dec("25"));
+    set.messages.answerNext(QMessageBox::Yes);
 }
 
 void TestPickers::typingSearchesOnItsOwn()

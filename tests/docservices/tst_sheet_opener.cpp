@@ -222,13 +222,17 @@ void TstSheetOpener::draftChosenWithTheKeyboard()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_COMPARE(g->item(0, TF_OpenTempSP::ColQty)->text(), QStringLiteral("1.500"));
         QCOMPARE(g->item(0, TF_OpenTempSP::ColAmount)->text(), QStringLiteral("3.75"));
-        // The third line is left out.
+        // The second line: 1 typed, then Down; the figure stays on its line, the cursor goes on.
         QTest::keyClick(g, Qt::Key_Down);
-        QTest::keyClick(g, Qt::Key_Down);
+        testing::typeInto(g, QStringLiteral("1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTRY_COMPARE(g->item(1, TF_OpenTempSP::ColQty)->text(), QStringLiteral("1.000"));
+        QCOMPARE(g->item(0, TF_OpenTempSP::ColQty)->text(), QStringLiteral("1.500"));
         QCOMPARE(g->currentRow(), 2);
+        // The third line is left out.
         QTest::keyClick(g, Qt::Key_Space);
         QCOMPARE(g->item(2, TF_OpenTempSP::ColSelect)->checkState(), Qt::Unchecked);
-        QCOMPARE(sp->Label1->text(), QStringLiteral("记录数：3    单价：52.50    数量：4.500    总金额：93.75"));
+        QCOMPARE(sp->Label1->text(), QStringLiteral("记录数：3    单价：52.50    数量：3.500    总金额：53.75"));
         QTest::keyClick(g, Qt::Key_F5);
     });
     QTest::keyClick(list, Qt::Key_Return);
@@ -240,7 +244,7 @@ void TstSheetOpener::draftChosenWithTheKeyboard()
     QCOMPARE(row.value(QStringLiteral("Provide_id")).toString(), QStringLiteral("00001"));
     QCOMPARE(row.value(QStringLiteral("W_Name")).toString(), QStringLiteral("总库"));
     QCOMPARE(row.value(QStringLiteral("dj_bz")).toString(), QStringLiteral("草稿"));
-    QCOMPARE(chosenText(db, wanted), QStringLiteral("A01=1.500@2.50;B02=2.000@40.00"));
+    QCOMPARE(chosenText(db, wanted), QStringLiteral("A01=1.500@2.50;B02=1.000@40.00"));
     QCOMPARE(otherOperatorsRows(db), othersBefore);
     QCOMPARE(othersBefore, QStringLiteral("A01=3.0/1;B02=7.0/1;C03=1.0/1"));
 }

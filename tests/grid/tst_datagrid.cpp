@@ -5,6 +5,7 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/KeptRows.h"
 #include "platform/grid/TextCells.h"
+#include "support/GridTests.h"
 #include "support/TestSupport.h"
 
 #include <QHeaderView>
@@ -194,6 +195,66 @@ QLineEdit* openEditor(const DataGrid& grid)
     return nullptr;
 }
 
+// A window over lines of its own that stores each edit by the line's id and reads every line
+// again (as the stock documents do); F8 acts on the current line, as a delete would.
+class ReloadingWindow : public QWidget {
+public:
+    explicit ReloadingWindow(bool keyed)
+    {
+        grid = new DataGrid(QStringLiteral("DBGridEh1"), this);
+        rows = new grid::RowsModel(grid);
+        rows->setFields({QStringLiteral("id"), QStringLiteral("P_ID"), QStringLiteral("sl"), QStringLiteral("bz")});
+        grid->setColumns({Column(QStringLiteral("P_ID"), QStringLiteral("配件编码")),
+                          Column(QStringLiteral("sl"), QStringLiteral("数量"), 3).asEditable(),
+                          Column(QStringLiteral("bz"), QStringLiteral("备注")).asEditable()});
+        if (keyed)
+            grid->setKeyField(QStringLiteral("id"));
+        for (const int id : {11, 12, 13})
+            lines[id] = {};
+        reload();
+        grid->setModel(rows);
+        grid::typeAsText(grid);
+        QObject::connect(grid, &DataGrid::cellEdited, this, [this](int r, const QString& field, const QVariant& v) {
+            const int id = grid->value(r, QStringLiteral("id")).toInt();
+            (field == QStringLiteral("sl") ? lines[id].first : lines[id].second) = v.toString();
+            reload();
+        });
+        auto* v = new QVBoxLayout(this);
+        v->addWidget(grid);
+        resize(400, 300);
+    }
+    void reload()
+    {
+        QList<QVariantList> all;
+        for (auto it = lines.cbegin(); it != lines.cend(); ++it)
+            all << QVariantList{it.key(), QStringLiteral("P%1").arg(it.key() - 10), it->first.isEmpty() ? QVariant() : it->first.toDouble(),
+                                it->second};
+        rows->setRows(all);
+    }
+    // "id:sl/bz" of every line that holds something.
+    QString stored() const
+    {
+        QStringList out;
+        for (auto it = lines.cbegin(); it != lines.cend(); ++it)
+            if (!it->first.isEmpty() || !it->second.isEmpty())
+                out << QStringLiteral("%1:%2/%3").arg(it.key()).arg(it->first, it->second);
+        return out.join(u' ');
+    }
+    DataGrid* grid;
+    grid::RowsModel* rows;
+    QMap<int, std::pair<QString, QString>> lines; // id -> quantity typed, remark
+    QStringList acted;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (e->key() == Qt::Key_F8)
+            acted << grid->currentValue(QStringLiteral("id")).toString();
+        else
+            QWidget::keyPressEvent(e);
+    }
+};
+
 } // namespace
 
 class TestDataGrid : public QObject {
@@ -248,6 +309,8 @@ private Q_SLOTS:
     void typedCellHandedOverBeforeAnyAction();
     void doubleClickOnRowsOrBelowThem();
     void barredColumnHiddenWhateverTheLayout();
+    void typedFigureStaysOnItsLine_data();
+    void typedFigureStaysOnItsLine();
 };
 
 // A "单据号" column holds a whole document number whatever width its window asked for; other
@@ -1962,3 +2025,78 @@ void TestDataGrid::barredColumnHiddenWhateverTheLayout()
 
 QTEST_MAIN(TestDataGrid)
 #include "tst_datagrid.moc"
+
+void TestDataGrid::typedFigureStaysOnItsLine_data()
+{
+    // Steps: "t<text>" types text where the focus is (the first key opens the cell's editor),
+    // "k<key>" presses Down, Tab, Return or F8, "c<row>" clicks the quantity cell of a row,
+    // "s" sorts by the code, descending. Paced: the events run between keys, as for an operator;
+    // otherwise they run only at the end (keys come faster than the window takes them).
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("paced");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("place");   // current line and field after the steps
+    QTest::addColumn<QString>("acted");   // the lines F8 acted on
+    const auto row = [](const char* name, const char* steps, bool paced, const char* stored, const char* place, const char* acted = "") {
+        QTest::newRow(name) << QString::fromLatin1(steps).split(u' ') << paced << QString::fromLatin1(stored)
+                            << QString::fromLatin1(place) << QString::fromLatin1(acted);
+    };
+    row("down", "t5 kDown t40 kReturn", true, "11:5/ 12:40/", "12:sl");
+    row("down, fast keys", "t5 kDown t40 kReturn", false, "11:5/ 12:40/", "12:sl");
+    row("down twice", "t5 kDown kDown t7 kReturn", true, "11:5/ 13:7/", "13:sl");
+    row("tab to the remark", "t5 kTab tx kReturn", true, "11:5/x", "11:bz");
+    row("tab, fast keys", "t5 kTab tx kReturn", false, "11:5/x", "11:bz");
+    row("enter stays", "t5 kReturn", true, "11:5/", "11:sl");
+    row("click another line", "t7 c2 t3 kReturn", true, "11:7/ 13:3/", "13:sl");
+    row("click, fast", "t7 c2 t3 kReturn", false, "11:7/ 13:3/", "13:sl");
+    row("click then F8", "t4 c1 kF8", true, "11:4/", "12:sl", "12");
+    row("click then F8 at once", "t4 c1 kF8", false, "11:4/", "12:sl", "12");
+    row("sorted", "s t5 kDown t40 kReturn", true, "12:40/ 13:5/", "12:sl");
+}
+
+// A figure typed on a line is stored on that line and the cursor ends where the operator moved
+// it, though the owner reads every line again after each edit.
+void TestDataGrid::typedFigureStaysOnItsLine()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(bool, paced);
+    QFETCH(QString, stored);
+    QFETCH(QString, place);
+    QFETCH(QString, acted);
+    ReloadingWindow w(true);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTableView* v = w.grid->view();
+    v->setFocus();
+    w.grid->setCurrentCell(0, QStringLiteral("sl"));
+    const auto settle = [] {
+        for (int turn = 0; turn < 4; ++turn)
+            QCoreApplication::processEvents();
+    };
+    const QHash<QString, Qt::Key> keys{{QStringLiteral("Down"), Qt::Key_Down}, {QStringLiteral("Tab"), Qt::Key_Tab},
+                                       {QStringLiteral("Return"), Qt::Key_Return}, {QStringLiteral("F8"), Qt::Key_F8}};
+    for (const QString& step : steps) {
+        const QString arg = step.mid(1);
+        if (step.startsWith(u't')) {
+            for (const QChar c : arg)
+                QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        } else if (step.startsWith(u'k')) {
+            QTest::keyClick(QApplication::focusWidget(), keys.value(arg));
+        } else if (step.startsWith(u'c')) {
+            const QModelIndex at = v->model()->index(arg.toInt(), testing::titled(w.grid, QStringLiteral("数量")));
+            QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(at).center());
+        } else if (step == QStringLiteral("s")) {
+            w.grid->setSortKeys({{0, QStringLiteral("P_ID"), Qt::DescendingOrder}});
+            w.grid->setCurrentCell(0, QStringLiteral("sl"));
+        }
+        if (paced)
+            settle();
+    }
+    settle();
+    QCOMPARE(w.stored(), stored);
+    QCOMPARE(w.grid->currentValue(QStringLiteral("id")).toString() + u':'
+                 + w.rows->headerData(v->currentIndex().column(), Qt::Horizontal).toString(),
+             place);
+    QCOMPARE(w.acted.join(u' '), acted);
+    QCOMPARE(QApplication::focusWidget() == v || v->isAncestorOf(QApplication::focusWidget()), true);
+}

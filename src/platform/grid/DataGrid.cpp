@@ -466,16 +466,22 @@ DataGrid::DataGrid(const QString& name, QWidget* parent) : QWidget(parent)
             m_header->viewport()->update();
     });
 
-    // A new filter or a row added or removed resets the rows shown; the current cell stays on
-    // its row when still shown, else the first row becomes current. It is set again once
-    // every view (and its titles, which clear the shared selection) has been reset.
+    // A new filter, a row added or removed or the rows read again reset the rows shown; the
+    // current cell stays on its row when still shown (found by its key after a new read), else
+    // the first row becomes current. It is set again once every view (and its titles, which
+    // clear the shared selection) has been reset.
     connect(m_proxy, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         const QModelIndex current = m_view->currentIndex();
         m_keptRow = current.isValid() ? m_proxy->sourceRow(current.row()) : -1;
         m_keptColumn = current.column();
+        m_keptKey = keyAt(m_keptRow);
     });
     connect(m_proxy, &GridProxy::rowsReset, this, [this] {
-        const int row = m_proxy->carriedSourceRow(std::exchange(m_keptRow, -1));
+        int row = m_proxy->carriedSourceRow(std::exchange(m_keptRow, -1));
+        if (const QVariant key = std::exchange(m_keptKey, QVariant()); row < 0 && key.isValid()) {
+            const int shown = rowOfKey(key);
+            row = shown >= 0 ? m_proxy->sourceRow(shown) : -1;
+        }
         if (row >= 0 && m_source) {
             const QModelIndex shown = m_proxy->mapFromSource(m_source->index(row, m_keptColumn));
             if (shown.isValid())
@@ -494,6 +500,8 @@ DataGrid::DataGrid(const QString& name, QWidget* parent) : QWidget(parent)
         const QString field = m_source ? m_source->headerData(sourceColumn, Qt::Horizontal).toString() : QString();
         editTyped(row, field, value);
     });
+    // Edits held while the operator typed into another cell go once that editor has closed.
+    connect(m_view, &RowsView::editorClosed, this, &DataGrid::queueHandOver);
     connect(m_proxy, &QAbstractItemModel::layoutChanged, this, &DataGrid::markFooterDirty);
     connect(m_proxy, &QAbstractItemModel::rowsInserted, this, &DataGrid::markFooterDirty);
     connect(m_proxy, &QAbstractItemModel::rowsRemoved, this, &DataGrid::markFooterDirty);
@@ -511,6 +519,7 @@ DataGrid::~DataGrid()
     m_view->viewport()->removeEventFilter(this);
     m_header->removeEventFilter(this);
     disconnect(m_header, nullptr, this, nullptr);
+    disconnect(m_view, nullptr, this, nullptr);
     disconnect(m_view->horizontalScrollBar(), nullptr, this, nullptr);
     if (m_frozen) {
         disconnect(m_frozenHeader, nullptr, this, nullptr);
@@ -1452,8 +1461,10 @@ void DataGrid::setFrozenColumns(int count)
 {
     m_frozenCount = std::max(0, count);
     if (m_frozenCount > 0 && !m_frozen) {
-        m_frozen = new RowsView(m_view);
+        auto* frozen = new RowsView(m_view);
+        m_frozen = frozen;
         m_frozen->setObjectName(QStringLiteral("frozen"));
+        connect(frozen, &RowsView::editorClosed, this, &DataGrid::queueHandOver);
         m_frozen->viewport()->installEventFilter(this);
         m_frozenHeader = new GridHeader(this, m_frozen);
         m_frozen->setHorizontalHeader(m_frozenHeader);

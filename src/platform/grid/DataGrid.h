@@ -267,6 +267,19 @@ public:
     // last one (an empty grid too). The grid takes the double-click: no cell opens for typing by it.
     void setDoubleClickAction(std::function<void()> action);
 
+    // --- the operator's place across reloads
+    // The field whose value names a row whatever its place (a line's id). With it a reload keeps
+    // the current cell on the row of the same key, and an edit is handed over for the row it was
+    // typed on wherever a reload or sort has put that row. After the owner has taken the edits,
+    // the cursor is where the operator moved it meanwhile (an arrow's line, Tab's cell, a clicked
+    // cell), with an editor open there again when one was; the owner's own move stands only when
+    // the operator did not move (Enter, or a key or button that took the edit). Edits wait while
+    // the operator is typing into another cell, and go once that editor has closed.
+    void setKeyField(const QString& field);
+    const QString& keyField() const { return m_keyField; }
+    // The shown row whose key field holds key; -1 when none (or no key field).
+    int rowOfKey(const QVariant& key) const;
+
     // --- frozen columns
     // The first count shown columns (in their current order) stay in place while the others
     // scroll sideways; 0: none. They are drawn by a second view over the left of the grid,
@@ -352,16 +365,38 @@ private:
     mutable QList<money::Fixed4> m_footerSums;
     QList<QMetaObject::Connection> m_sourceConnections;
 
-    // Edits typed, not yet handed over: the row as a persistent index of the shown rows.
+    // Edits typed, not yet handed over: the row as a persistent index of the shown rows and by
+    // its key.
     struct TypedEdit {
         QPersistentModelIndex at;
+        QVariant key;
         QString field;
         QVariant value;
     };
+    // Where the operator is: the current cell, and whether an editor is open on it.
+    struct Place {
+        QPersistentModelIndex at;
+        QVariant key;
+        QString field;
+        bool editing = false;
+    };
     void editTyped(int row, const QString& field, const QVariant& value);
+    void queueHandOver();
     void handOverEdits();
+    // The operator has typed into a cell editor that is still open.
+    bool typingInEditor() const;
+    // The shown row of an edit or a place: by its key, else by its index while that stands.
+    int rowOf(const QPersistentModelIndex& at, const QVariant& key) const;
+    QVariant keyAt(int sourceRow) const;
+    int keySourceColumn() const;
+    int sourceColumnOf(const QString& field) const;
+    Place operatorPlace() const;
+    void returnTo(const Place& place);
     QList<TypedEdit> m_typed;
     bool m_handOverQueued = false;
+    int m_handingOver = 0;
+    QString m_keyField;
+    QVariant m_keptKey; // key of the current row across a reset of the rows
     std::function<void()> m_doubleClick;
 };
 

@@ -190,6 +190,14 @@ public:
     void reset() override;
     // Commits the editor open on the current cell and closes it; false when none is open.
     bool commitOpenEditor();
+    bool isEditing() const { return state() == EditingState; }
+
+Q_SIGNALS:
+    // A cell editor was closed, committed or not.
+    void editorClosed();
+
+protected Q_SLOTS:
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 protected:
     void updateGeometries() override;

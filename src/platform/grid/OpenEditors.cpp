@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
@@ -25,6 +26,12 @@ bool RowsView::commitOpenEditor()
     return true;
 }
 
+void RowsView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    QTableView::closeEditor(editor, hint);
+    Q_EMIT editorClosed();
+}
+
 bool DataGrid::commitEdit()
 {
     bool open = static_cast<RowsView*>(m_view)->commitOpenEditor();
@@ -36,12 +43,83 @@ bool DataGrid::commitEdit()
 
 void DataGrid::setDoubleClickAction(std::function<void()> action) { m_doubleClick = std::move(action); }
 
+void DataGrid::setKeyField(const QString& field) { m_keyField = field; }
+
+int DataGrid::keySourceColumn() const { return m_keyField.isEmpty() ? -1 : sourceColumnOf(m_keyField); }
+
+int DataGrid::sourceColumnOf(const QString& field) const
+{
+    if (!m_source)
+        return -1;
+    for (int i = 0; i < m_source->columnCount(); ++i)
+        if (m_source->headerData(i, Qt::Horizontal).toString().compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QVariant DataGrid::keyAt(int sourceRow) const
+{
+    const int column = keySourceColumn();
+    if (column < 0 || sourceRow < 0 || sourceRow >= m_source->rowCount())
+        return QVariant();
+    // A row without a key is followed by its index, as in a grid without a key field.
+    const QVariant key = m_source->index(sourceRow, column).data(Qt::DisplayRole);
+    return key.isNull() ? QVariant() : key;
+}
+
+namespace {
+
+// Keys read from two loads of the rows: a number may come back as another number type.
+bool sameKey(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return false;
+    if (isNumber(a) && isNumber(b))
+        return a.toDouble() == b.toDouble();
+    return a.toString() == b.toString();
+}
+
+QLineEdit* lineEditOf(QWidget* editor)
+{
+    if (!editor)
+        return nullptr;
+    if (auto* e = qobject_cast<QLineEdit*>(editor))
+        return e;
+    return editor->findChild<QLineEdit*>();
+}
+
+} // namespace
+
+int DataGrid::rowOfKey(const QVariant& key) const
+{
+    const int column = keySourceColumn();
+    if (column < 0 || !key.isValid())
+        return -1;
+    for (int r = 0; r < m_source->rowCount(); ++r)
+        if (sameKey(m_source->index(r, column).data(Qt::DisplayRole), key))
+            return m_proxy->mapFromSource(m_source->index(r, column)).row();
+    return -1;
+}
+
+int DataGrid::rowOf(const QPersistentModelIndex& at, const QVariant& key) const
+{
+    // The row as it was while it still holds the key (nothing reloaded): no search.
+    if (at.isValid() && (!key.isValid() || sameKey(keyAt(m_proxy->sourceRow(at.row())), key)))
+        return at.row();
+    return key.isValid() ? rowOfKey(key) : -1;
+}
+
 // The edit waits until its editor has closed (committing happens inside the view's own handling
 // of the editor, where reloading the rows would pull the editor from under it).
 void DataGrid::editTyped(int row, const QString& field, const QVariant& value)
 {
-    m_typed.append({QPersistentModelIndex(m_proxy->index(row, 0)), field, value});
-    if (m_handOverQueued)
+    m_typed.append({QPersistentModelIndex(m_proxy->index(row, 0)), keyAt(m_proxy->sourceRow(row)), field, value});
+    queueHandOver();
+}
+
+void DataGrid::queueHandOver()
+{
+    if (m_handOverQueued || m_typed.isEmpty())
         return;
     m_handOverQueued = true;
     QMetaObject::invokeMethod(
@@ -53,14 +131,66 @@ void DataGrid::editTyped(int row, const QString& field, const QVariant& value)
         Qt::QueuedConnection);
 }
 
+bool DataGrid::typingInEditor() const
+{
+    if (!m_view->isEditing())
+        return false;
+    const QLineEdit* e = lineEditOf(m_view->indexWidget(m_view->currentIndex()));
+    return e && e->isModified();
+}
+
+DataGrid::Place DataGrid::operatorPlace() const
+{
+    Place p;
+    const QModelIndex current = m_view->currentIndex();
+    if (!current.isValid())
+        return p;
+    p.at = QPersistentModelIndex(current);
+    p.key = keyAt(m_proxy->sourceRow(current.row()));
+    p.field = m_source ? m_source->headerData(current.column(), Qt::Horizontal).toString() : QString();
+    p.editing = m_view->isEditing() && m_view->indexWidget(current);
+    return p;
+}
+
+// Back to the operator's place after the owner took the edits: a reload may have put the current
+// cell elsewhere and closed the editor open there (Tab opens the next cell's).
+void DataGrid::returnTo(const Place& place)
+{
+    const int row = rowOf(place.at, place.key);
+    const int column = sourceColumnOf(place.field);
+    if (row < 0 || column < 0)
+        return;
+    const QModelIndex target = m_proxy->index(row, column);
+    if (m_view->currentIndex() != target)
+        m_view->setCurrentIndex(target);
+    if (place.editing && !m_view->isEditing())
+        m_view->edit(target);
+}
+
 void DataGrid::handOverEdits()
 {
-    // A handler may reload the rows: an edit whose row went with them is dropped.
+    // The operator is typing into another cell already: the edits wait until that editor has
+    // closed (its own edit then follows them), so that a reload does not take what it holds.
+    if (m_typed.isEmpty() || typingInEditor())
+        return;
+    // Whether the operator moved on from the last cell typed over: then the cursor goes back
+    // where they are once the owner has taken the edits, whatever the owner did with it;
+    // otherwise the owner's place for it stands.
+    const Place place = operatorPlace();
+    const TypedEdit& last = m_typed.last();
+    const bool sameRow = place.key.isValid() ? sameKey(place.key, last.key) : place.at.row() == last.at.row();
+    const bool moved = place.at.isValid() && (place.editing || !sameRow || place.field.compare(last.field, Qt::CaseInsensitive) != 0);
+    ++m_handingOver;
+    // A handler may reload the rows: an edit is handed over for the row of its key; without a
+    // key, one whose row went with a reload is dropped.
     while (!m_typed.isEmpty()) {
         const TypedEdit e = m_typed.takeFirst();
-        if (e.at.isValid())
-            Q_EMIT cellEdited(e.at.row(), e.field, e.value);
+        if (const int row = rowOf(e.at, e.key); row >= 0)
+            Q_EMIT cellEdited(row, e.field, e.value);
     }
+    --m_handingOver;
+    if (moved && m_handingOver == 0)
+        returnTo(place);
 }
 
 // ------------------------------------------------------------------------------ OpenEditors

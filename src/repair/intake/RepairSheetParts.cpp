@@ -216,15 +216,21 @@ void showLines(grid::DataGrid* grid, grid::RowsModel* model, const QStringList& 
         r << int(i);
         withIndex << r;
     }
+    // The grid keeps the current cell on its line across the reload (by "_row").
+    grid->setKeyField(QStringLiteral("_row"));
     model->setFields(all);
     model->setRows(withIndex);
     if (grid->sourceModel() != model)
         grid->setModel(model);
     if (grid->rowCount() == 0)
         return;
+    // The line that was current, the last one when it went.
+    const int wanted = std::min<int>(keep < 0 ? 0 : keep, int(rows.size()) - 1);
+    if (currentLine(grid) == wanted)
+        return;
     int at = 0;
     for (int r = 0; r < grid->rowCount(); ++r)
-        if (grid->value(r, QStringLiteral("_row")).toInt() == std::min<int>(keep < 0 ? 0 : keep, int(rows.size()) - 1))
+        if (grid->value(r, QStringLiteral("_row")).toInt() == wanted)
             at = r;
     grid->setCurrentRow(at);
 }
@@ -284,7 +290,8 @@ void typeOverLines(grid::DataGrid* grid, QObject* owner, LineTyped typed, const 
         };
     grid::typeAsText(grid, ellipsisFields, std::move(choice));
     // The grid hands the edit over once the editor has closed (before a toolbar action reads the
-    // lines), so applying it may reload the rows.
+    // lines), so applying it may reload the rows; the line is named by "_row" whatever its place,
+    // and the cursor stays where the operator moved it meanwhile.
     QObject::connect(grid, &grid::DataGrid::cellEdited, owner,
                      [grid, typed = std::move(typed)](int row, const QString& field, const QVariant& value) {
                          const QVariant line = grid->value(row, QStringLiteral("_row"));
