@@ -2,8 +2,10 @@
 // every kind, where they lie) and how it is written; the target writes it as an .xlsx
 // (FUZZ_GEN=1: shared or inline texts, empty shared strings in each of their forms, rich and
 // phonetic runs, parts named by relative or absolute paths, rows and cells with or without
-// r=, entries stored or deflated) or as a BIFF8 .xls (FUZZ_GEN=2: shared strings split over
-// CONTINUE records, LABEL, NUMBER, RK and MULRK, BOOLERR, FORMULA results), reads it with the
+// r=, entries stored or deflated, the 1904 date system, formulas without results and a workbook
+// calculated on opening) or as a BIFF8 .xls (FUZZ_GEN=2: shared strings split over CONTINUE
+// records, LABEL, NUMBER, RK and MULRK, BOOLERR, FORMULA results and a text formula without
+// its STRING record, the 1904 date system), reads it with the
 // reader's own loaders in this process and checks that every cell reads back as the text
 // ExcelReader.h promises for what was written, and that no other cell appears. The promise is
 // stated here once more, on its own (promisedNumber, promisedDate), so that it checks the
@@ -107,13 +109,14 @@ std::string shortest(double v)
     return std::string(buf, r.ptr);
 }
 
+const char* const kNoResult = "#NO_RESULT!";
 const char* const kErrors[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A", "#GETTING_DATA"};
 const int kErrorCodes[] = {0x00, 0x07, 0x0F, 0x17, 0x1D, 0x24, 0x2A, 0x2B};
 
 // ---------------------------------------------------------------- the worksheet
 
 struct Cell {
-    enum Kind { Number, Text, Bool, Error, Date, IsoDate, Kinds };
+    enum Kind { Number, Text, Bool, Error, Date, IsoDate, NoResult, Kinds };
     int row = 0; // from 1
     int col = 0;
     Kind kind = Number;
@@ -213,6 +216,11 @@ std::vector<Cell> sheetOf(FuzzedDataProvider& in, int maxRow, int maxCol)
                 cell.format = in.ConsumeIntegralInRange(1, 3);
                 cell.expected = promisedDate(cell.days, cell.seconds);
                 break;
+            case Cell::NoResult:
+                // ExcelReader.h: a formula whose file holds no result.
+                cell.formula = true;
+                cell.expected = kNoResult;
+                break;
             default:
                 break;
             }
@@ -220,6 +228,17 @@ std::vector<Cell> sheetOf(FuzzedDataProvider& in, int maxRow, int maxCol)
         }
     }
     return cells;
+}
+
+// The 1904 date system holds every date of the sheet (from its day 0, 1904-01-01, day 1462 of
+// the 1900 system).
+constexpr int k1904 = 1462;
+bool from1904(const std::vector<Cell>& cells)
+{
+    for (const Cell& c : cells)
+        if ((c.kind == Cell::Date || c.kind == Cell::IsoDate) && c.days < k1904)
+            return false;
+    return true;
 }
 
 [[noreturn]] void fail(const char* what, const std::vector<Cell>& cells, const excel::Workbook::Sheet& sheet)
@@ -384,7 +403,7 @@ std::string zipOf(const std::vector<std::pair<std::string, std::string>>& entrie
     return out;
 }
 
-[[maybe_unused]] std::string xlsxOf(FuzzedDataProvider& in, const std::vector<Cell>& cells)
+[[maybe_unused]] std::string xlsxOf(FuzzedDataProvider& in, std::vector<Cell>& cells)
 {
     // Root -> workbook, workbook -> sheet, shared strings, styles: each relative or absolute.
     const bool absWorkbook = in.ConsumeBool();
@@ -393,6 +412,13 @@ std::string zipOf(const std::vector<std::pair<std::string, std::string>>& entrie
     const bool absStyles = in.ConsumeBool();
     const bool secondSheet = in.ConsumeBool();
     const bool deflate = in.ConsumeBool();
+    const bool date1904 = in.ConsumeBool() && from1904(cells);
+    // A workbook to be calculated on opening: no stored formula result is one.
+    const bool recalculate = in.ConsumeIntegralInRange(0, 7) == 0;
+    if (recalculate)
+        for (Cell& c : cells)
+            if (c.formula)
+                c.expected = kNoResult;
 
     std::string sst;
     int items = 0;
@@ -449,7 +475,12 @@ std::string zipOf(const std::vector<std::pair<std::string, std::string>>& entrie
                 break;
             case Cell::Date:
                 attrs += " s=\"" + std::to_string(c.format) + "\"";
-                body = f + "<v>" + shortest(c.days + c.seconds / 86400.0) + "</v>";
+                body = f + "<v>" + shortest(c.days - (date1904 ? k1904 : 0) + c.seconds / 86400.0) + "</v>";
+                break;
+            case Cell::NoResult:
+                // No <v>, an empty one (openpyxl), a text type without one.
+                attrs += c.style % 3 == 2 ? " t=\"str\"" : "";
+                body = c.style % 3 == 1 ? f + "<v></v>" : f;
                 break;
             case Cell::IsoDate: {
                 const QDateTime at(QDate(1899, 12, 30).addDays(c.days), QTime(0, 0).addSecs(c.seconds));
@@ -483,9 +514,10 @@ std::string zipOf(const std::vector<std::pair<std::string, std::string>>& entrie
              + "xl/workbook.xml\"/></Relationships>"},
         {"xl/workbook.xml",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
-         "<sheet name=\"导入\" sheetId=\"1\" r:id=\"rId1\"/>" + std::string(secondSheet ? "<sheet name=\"其他\" sheetId=\"2\" r:id=\"rId4\"/>" : "")
-             + "</sheets></workbook>"},
+         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+             + std::string(date1904 ? "<workbookPr date1904=\"1\"/>" : "") + "<sheets>"
+             "<sheet name=\"导入\" sheetId=\"1\" r:id=\"rId1\"/>" + std::string(secondSheet ? "<sheet name=\"其他\" sheetId=\"2\" r:id=\"rId4\"/>" : "")
+             + "</sheets>" + std::string(recalculate ? "<calcPr calcId=\"124519\" fullCalcOnLoad=\"1\"/>" : "") + "</workbook>"},
         {"xl/_rels/workbook.xml.rels",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
          "<Relationship Id=\"rId1\" Type=\"" + rel + "worksheet\" Target=\"" + (absSheet ? "/xl/" : "") + "worksheets/sheet1.xml\"/>"
@@ -627,7 +659,7 @@ std::string xfRecord(std::uint16_t format, bool style)
     return rec(0x00E0, d);
 }
 
-std::string globalsOf(std::uint32_t sheetOffset, const std::string& sst, size_t filler)
+std::string globalsOf(std::uint32_t sheetOffset, const std::string& sst, size_t filler, bool date1904)
 {
     std::string bof;
     put16(bof, 0x0600);
@@ -640,7 +672,9 @@ std::string globalsOf(std::uint32_t sheetOffset, const std::string& sst, size_t 
     std::string w;
     put16(w, 1200);
     out += rec(0x0042, w);
-    out += rec(0x0022, std::string(2, '\0'));
+    std::string dateMode;
+    put16(dateMode, date1904 ? 1 : 0);
+    out += rec(0x0022, dateMode);
     std::string format;
     put16(format, 164);
     out += rec(0x041E, format + unicodeString(u"yyyy-mm-dd"));
@@ -747,6 +781,7 @@ std::string compoundFile(const std::string& stream)
 [[maybe_unused]] std::string xlsOf(FuzzedDataProvider& in, std::vector<Cell>& cells)
 {
     const size_t room = in.ConsumeIntegralInRange<size_t>(16, 8224);
+    const bool date1904 = in.ConsumeBool() && from1904(cells);
     std::vector<std::pair<std::u16string, int>> strings;
     std::string sheet;
     int lastRow = 0;
@@ -829,9 +864,13 @@ std::string compoundFile(const std::string& stream)
             sheet += c.formula ? formulaRecord(c, 15, special(2, kErrorCodes[c.error]))
                                : rec(0x0205, cellHead(c, 15) + char(kErrorCodes[c.error]) + '\x01');
             break;
+        case Cell::NoResult:
+            // A text result whose STRING record is left out.
+            sheet += formulaRecord(c, 15, special(0, 0));
+            break;
         case Cell::Date:
         case Cell::IsoDate: {
-            const double serial = c.days + c.seconds / 86400.0;
+            const double serial = c.days - (date1904 ? k1904 : 0) + c.seconds / 86400.0;
             std::string value(8, '\0');
             std::memcpy(value.data(), &serial, 8);
             sheet += rec(0x0203, cellHead(c, 15 + c.format) + value);
@@ -843,9 +882,9 @@ std::string compoundFile(const std::string& stream)
     }
     sheet += rec(0x000A, "");
     const std::string sst = sstRecords(strings, room);
-    std::string globals = globalsOf(0, sst, 0);
+    std::string globals = globalsOf(0, sst, 0, date1904);
     const size_t filler = globals.size() + sheet.size() < 4096 + 4 ? 4096 + 4 - globals.size() - sheet.size() : 0;
-    globals = globalsOf(std::uint32_t(globalsOf(0, sst, filler).size()), sst, filler);
+    globals = globalsOf(std::uint32_t(globalsOf(0, sst, filler, date1904).size()), sst, filler, date1904);
     return compoundFile(globals + sheet);
 }
 

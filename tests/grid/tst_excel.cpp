@@ -2,11 +2,13 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <map>
 #include <xlsxwriter.h>
 
 // The three formats hold the same first sheet (tests/grid/data/make_fixtures.py writes the
 // .xls in BIFF8 and BIFF5 and the .ods; the .xlsx is written here), so one table of expected
-// texts serves all.
+// texts serves all, but for the formulas: libxlsxwriter marks its workbook to be calculated on
+// opening, so the results it stores are none.
 class TestExcel : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -15,7 +17,7 @@ private Q_SLOTS:
     void cellTexts();
     void firstSheetAndExtent_data();
     void firstSheetAndExtent();
-    void cachedFormulaResultIsUsed();
+    void storedResultsOfAWorkbookCalculatedOnOpeningAreNone();
     void unreadableFiles_data();
     void unreadableFiles();
     void malformedXlsIsRefused_data();
@@ -100,6 +102,7 @@ bool TestExcel::writeSample(const QString& path, bool streamed)
     worksheet_write_boolean(ws, 5, 2, 1, nullptr);
     // A stored result that differs from what the formula would compute.
     worksheet_write_formula_num(ws, 5, 3, "=1+1", nullptr, 7);
+    worksheet_write_formula(ws, 5, 4, "=1+1", nullptr);
     return workbook_close(wb) == LXW_NO_ERROR;
 }
 
@@ -114,8 +117,9 @@ void TestExcel::cellTexts_data()
         const char* what;
         int row;
         int col;
-        const char* text;
+        const char* text; // null: a formula (its result, none in the .xlsx)
     };
+    const std::map<std::pair<int, int>, QString> results{{{2, 6}, QStringLiteral("62.5")}, {{3, 6}, QStringLiteral("合计")}};
     const Case cases[] = {
         {"title", 1, 1, "配件编码"},
         {"last title", 1, 8, "备注"},
@@ -124,14 +128,14 @@ void TestExcel::cellTexts_data()
         {"whole number", 2, 3, "5"},
         {"money format shows plain decimal", 2, 4, "12.5"},
         {"built-in date format", 2, 5, "2024-05-01"},
-        {"formula result", 2, 6, "62.5"},
+        {"formula result", 2, 6, nullptr},
         {"eleven-digit phone number", 2, 7, "13812345678"},
         {"text of another kind of record", 2, 8, "前轮"},
         {"sixteen-digit whole number", 3, 2, "1234567890123456"},
         {"binary noise rounded to 15 digits", 3, 3, "0.3"},
         {"negative decimal", 3, 4, "-3.75"},
         {"custom date format", 3, 5, "2025-01-01"},
-        {"formula text result", 3, 6, "合计"},
+        {"formula text result", 3, 6, nullptr},
         {"date with time of day", 3, 7, "2024-05-01 13:30:00"},
         {"empty key cell", 4, 1, ""},
         {"value after empty key", 4, 8, "后面"},
@@ -148,8 +152,10 @@ void TestExcel::cellTexts_data()
             // The .ods sample has seven columns; its formats carry no column H.
             if (QByteArray(file) == "ods" && c.col == 8 && c.row < 100)
                 continue;
+            const bool xlsx = QByteArray(file).contains("xlsx");
             QTest::addRow("%s: %s", file, c.what)
-                << QString::fromLatin1(file) << c.row << c.col << QString::fromUtf8(c.text);
+                << QString::fromLatin1(file) << c.row << c.col
+                << (c.text ? QString::fromUtf8(c.text) : xlsx ? excel::kNoResult : results.at({c.row, c.col}));
         }
     }
 }
@@ -194,14 +200,16 @@ void TestExcel::firstSheetAndExtent()
             QVERIFY(book.cell(r, c) != QStringLiteral("第二张"));
 }
 
-void TestExcel::cachedFormulaResultIsUsed()
+void TestExcel::storedResultsOfAWorkbookCalculatedOnOpeningAreNone()
 {
     excel::Workbook book(xlsxPath());
     QVERIFY(book.isOpen());
     QCOMPARE(book.cell(6, 1), QStringLiteral("0.0000001"));
     QCOMPARE(book.cell(6, 2), QStringLiteral("100000000000000000000"));
     QCOMPARE(book.cell(6, 3), QStringLiteral("True"));
-    QCOMPARE(book.cell(6, 4), QStringLiteral("7"));
+    // The result given by the writer, and the 0 it stores without one.
+    QCOMPARE(book.cell(6, 4), excel::kNoResult);
+    QCOMPARE(book.cell(6, 5), excel::kNoResult);
 }
 
 void TestExcel::unreadableFiles_data()

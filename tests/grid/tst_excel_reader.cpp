@@ -108,8 +108,10 @@ QByteArray sheetOf(const QByteArray& cells)
 enum class Targets { Relative, SheetAbsolute, AllAbsolute };
 
 // An .xlsx of one worksheet with shared strings (the <si> items given) and styles: cell format
-// 1 shows a date as yyyy-mm-dd (format 164), 2 as the built-in date and time (22).
-QByteArray packageOf(const QByteArray& sheetXml, const QByteArray& sharedItems, Targets targets)
+// 1 shows a date as yyyy-mm-dd (format 164), 2 as the built-in date and time (22). The workbook
+// part holds workbookPr before its sheets and calcPr after them.
+QByteArray packageOf(const QByteArray& sheetXml, const QByteArray& sharedItems, Targets targets,
+                     const QByteArray& workbookPr = {}, const QByteArray& calcPr = {})
 {
     const QByteArray sheet = targets == Targets::Relative ? "worksheets/sheet1.xml" : "/xl/worksheets/sheet1.xml";
     const QByteArray other = targets == Targets::AllAbsolute ? "/xl/" : "";
@@ -130,8 +132,8 @@ QByteArray packageOf(const QByteArray& sheetXml, const QByteArray& sharedItems, 
               + (targets == Targets::AllAbsolute ? "/" : "") + "xl/workbook.xml\"/></Relationships>"},
          {"xl/workbook.xml",
           "<?xml version=\"1.0\"?><workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-          "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
-          "<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+          "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">" + workbookPr + "<sheets>"
+          "<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets>" + calcPr + "</workbook>"},
          {"xl/_rels/workbook.xml.rels",
           "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
           "<Relationship Id=\"rId1\" Type=\"" + rel + "worksheet\" Target=\"" + sheet + "\"/>"
@@ -162,6 +164,9 @@ private Q_SLOTS:
     void hostileFilesGiveAClearError();
     void zipCheck_data();
     void zipCheck();
+    void workbookSettings_data();
+    void workbookSettings();
+    void odsFormulaResults();
     void oddDatePartsOfAFile();
     void readerThatFailsOrExceedsALimit_data();
     void readerThatFailsOrExceedsALimit();
@@ -246,6 +251,13 @@ const WrittenCell kWritten[] = {
     {"text formula result", R"( t="str"><f>A1</f><v>合计</v>)", "合计"},
     {"text of a string type without a formula", R"( t="str"><v>纯文字</v>)", "纯文字"},
     {"number formula result", R"(><f>1+1</f><v>2</v>)", "2"},
+    {"stored result, not what the formula gives", R"(><f>1+1</f><v>7</v>)", "7"},
+    {"text formula whose result is an empty text", R"( t="str"><f>""</f><v></v>)", ""},
+    {"formula without a result (openpyxl)", R"(><f>3*3</f><v></v>)", "#NO_RESULT!"},
+    {"formula without a value", R"(><f>3*3</f>)", "#NO_RESULT!"},
+    {"date formula without a result", R"( s="1"><f>TODAY()</f><v></v>)", "#NO_RESULT!"},
+    {"text formula without a value", R"( t="str"><f>A1</f>)", "#NO_RESULT!"},
+    {"boolean formula with an empty value", R"( t="b"><f>TRUE()</f><v></v>)", "#NO_RESULT!"},
     {"error value", R"( t="e"><v>#DIV/0!</v>)", "#DIV/0!"},
     {"error formula result", R"( t="e"><f>NA()</f><v>#N/A</v>)", "#N/A"},
     {"error value without its text", R"( t="e"><v></v>)", "#N/A"},
@@ -435,6 +447,80 @@ void TestExcelReader::zipCheck()
         QCOMPARE(found, QString());
     else
         QVERIFY2(found.contains(problem), qPrintable(found));
+}
+
+void TestExcelReader::workbookSettings_data()
+{
+    QTest::addColumn<QByteArray>("workbookPr");
+    QTest::addColumn<QByteArray>("calcPr");
+    QTest::addColumn<QString>("date");    // serial 43951 as a date
+    QTest::addColumn<QString>("formula"); // =1+1 stored as 2
+    const QString noResult = excel::kNoResult;
+    QTest::newRow("1900 date system") << QByteArray() << QByteArray() << "2020-04-30" << "2";
+    QTest::newRow("1904 date system") << QByteArray("<workbookPr date1904=\"1\"/>") << QByteArray() << "2024-05-01" << "2";
+    QTest::newRow("1904 as LibreOffice writes it") << QByteArray("<workbookPr backupFile=\"false\" date1904=\"true\"/>")
+                                                  << QByteArray() << "2024-05-01" << "2";
+    QTest::newRow("1904 off") << QByteArray("<workbookPr date1904=\"false\"/>") << QByteArray() << "2020-04-30" << "2";
+    QTest::newRow("calculated on opening") << QByteArray() << QByteArray("<calcPr calcId=\"124519\" fullCalcOnLoad=\"1\"/>")
+                                           << "2020-04-30" << noResult;
+    QTest::newRow("both") << QByteArray("<workbookPr date1904=\"1\"/>") << QByteArray("<calcPr fullCalcOnLoad=\"true\"/>")
+                          << "2024-05-01" << noResult;
+    QTest::newRow("not calculated on opening") << QByteArray() << QByteArray("<calcPr fullCalcOnLoad=\"0\"/>") << "2020-04-30"
+                                               << "2";
+}
+
+// What the workbook part says for all its cells: the date system (orcus reports none), and
+// whether the stored formula results are to be calculated again on opening (then they are none).
+void TestExcelReader::workbookSettings()
+{
+    QFETCH(QByteArray, workbookPr);
+    QFETCH(QByteArray, calcPr);
+    QFETCH(QString, date);
+    QFETCH(QString, formula);
+    const QByteArray cells = R"(<row r="1"><c r="A1" s="1"><v>43951</v></c><c r="B1"><f>1+1</f><v>2</v></c>)"
+                             R"(<c r="C1"><v>5</v></c><c r="D1" t="s"><v>0</v></c></row>)";
+    const QString path = write(QStringLiteral("settings.xlsx"),
+                               packageOf(sheetOf(cells), kSharedItems, Targets::Relative, workbookPr, calcPr));
+    excel::Workbook book;
+    QVERIFY2(book.open(path), qPrintable(book.errorText()));
+    QCOMPARE(book.cell(1, 1), date);
+    QCOMPARE(book.cell(1, 2), formula);
+    QCOMPARE(book.cell(1, 3), QStringLiteral("5"));
+    QCOMPARE(book.cell(1, 4), QStringLiteral("地址"));
+}
+
+// An .ods formula carries its result as the value of a type; one that names a type without the
+// value has none (orcus reads it as 0). LibreOffice writes a formula whose result is an empty
+// text without a type.
+void TestExcelReader::odsFormulaResults()
+{
+    const QByteArray cells[][2] = {
+        {R"(table:formula="of:=3*3" office:value-type="float" office:value="9")", "9"},
+        {R"(table:formula="of:=3*3" office:value-type="float")", "#NO_RESULT!"},
+        {R"(table:formula="of:=3*3" office:value-type="percentage")", "#NO_RESULT!"},
+        {R"x(table:formula="of:=TODAY()" office:value-type="date")x", "#NO_RESULT!"},
+        {R"x(table:formula="of:=TRUE()" office:value-type="boolean")x", "#NO_RESULT!"},
+        {R"(table:formula="of:=&quot;&quot;")", ""},
+        {R"(table:formula="of:=&quot;a&quot;" office:value-type="string" office:string-value="a")", "a"},
+    };
+    QByteArray rows;
+    for (const auto& c : cells)
+        rows += "<table:table-row><table:table-cell " + c[0] + "/><table:table-cell office:value-type=\"float\" office:value=\"1\"/>"
+                "</table:table-row>";
+    const QString path = write(
+        QStringLiteral("formulas.ods"),
+        zipOf({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+               {"content.xml",
+                "<?xml version=\"1.0\"?><office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+                "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body><office:spreadsheet>"
+                "<table:table table:name=\"S\">" + rows + "</table:table></office:spreadsheet></office:body></office:document-content>"}}));
+    excel::Workbook book;
+    QVERIFY2(book.open(path), qPrintable(book.errorText()));
+    for (int i = 0; i < int(std::size(cells)); ++i) {
+        QCOMPARE(book.cell(i + 1, 1), QString::fromUtf8(cells[i][1]));
+        QCOMPARE(book.cell(i + 1, 2), QStringLiteral("1"));
+    }
 }
 
 void TestExcelReader::oddDatePartsOfAFile()

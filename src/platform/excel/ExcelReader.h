@@ -6,11 +6,17 @@
 // plain decimal text, never an exponent (whole numbers below 2^53 with every digit, others to
 // 15 significant digits, as the spreadsheet shows them: 1e20 as 100000000000000000000); cells
 // formatted as a date "yyyy-MM-dd" (with " HH:mm:ss" when there is a time of day, the time
-// alone for a time of day without a date); formulas give their stored result; true/false
+// alone for a time of day without a date; an .xlsx of the 1904 date system and an .xls whose
+// DATEMODE says so count from 1904); formulas give their stored result, and kNoResult
+// (CellMarks.h) where the file holds none: an .xlsx formula without a value or in a workbook
+// marked to be calculated on opening (fullCalcOnLoad), an .ods formula that names the type of
+// its result without the value, an .xls formula whose text result record is missing; true/false
 // as "True"/"False"; an error value as its text ("#DIV/0!", "#N/A", "#VALUE!", ...; LibreOffice's
 // .ods also "Err:502"); a number that is not finite (NaN, an infinity, a value beyond a double,
 // a number cell whose value is no number) as "#NUM!", which no number reader takes; an empty
 // or missing cell an empty text. Nothing is ever written.
+#include "platform/excel/CellMarks.h"
+
 #include <QHash>
 #include <QString>
 

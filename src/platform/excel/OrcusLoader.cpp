@@ -47,7 +47,9 @@ struct SheetStore {
     struct RangeFormat { ss::row_t r1, r2; ss::col_t c1, c2; size_t xf; };
     std::vector<RangeFormat> rangeFormats;
     // orcus passes no text result of an .ods formula, and an error result as an empty text;
-    // these are looked up in content.xml.
+    // these are looked up in content.xml. It gives a formula whose number result is missing
+    // the result 0, so every formula cell is looked at there.
+    std::vector<std::pair<ss::row_t, ss::col_t>> formulas;
     std::vector<std::pair<ss::row_t, ss::col_t>> formulasWithoutResult;
 };
 
@@ -241,6 +243,7 @@ public:
         if (!m_store)
             return;
         m_store->cells[{m_row, m_col}] = m_result;
+        m_store->formulas.push_back({m_row, m_col});
         if (m_result.kind == RawCell::Empty || (m_result.kind == RawCell::Text && m_result.text.isEmpty()))
             m_store->formulasWithoutResult.push_back({m_row, m_col});
     }
@@ -467,17 +470,38 @@ public:
     }
 };
 
-// The text results of the given formula cells of the first table of an .ods content.xml.
+// The attribute that holds the value of an .ods result type; null for a text (whose value may
+// be its paragraphs) and for no type.
+QLatin1String odsValueAttribute(QStringView type)
+{
+    if (type == QLatin1String("float") || type == QLatin1String("percentage") || type == QLatin1String("currency"))
+        return QLatin1String("office:value");
+    if (type == QLatin1String("date"))
+        return QLatin1String("office:date-value");
+    if (type == QLatin1String("time"))
+        return QLatin1String("office:time-value");
+    if (type == QLatin1String("boolean"))
+        return QLatin1String("office:boolean-value");
+    return QLatin1String();
+}
+
+// What the formula cells of the first table of an .ods content.xml read as where orcus's
+// reading is not it: kNoResult for a formula whose result type names a value it does not hold
+// (LibreOffice writes a formula whose result is an empty text without a type, which stays an
+// empty text), and the text result of those orcus gave none (withoutResult).
 std::map<std::pair<ss::row_t, ss::col_t>, QString>
-odsFormulaTexts(const QByteArray& content, const std::vector<std::pair<ss::row_t, ss::col_t>>& wanted)
+odsFormulaTexts(const QByteArray& content, const std::vector<std::pair<ss::row_t, ss::col_t>>& formulas,
+                const std::vector<std::pair<ss::row_t, ss::col_t>>& withoutResult)
 {
     std::map<std::pair<ss::row_t, ss::col_t>, QString> out;
-    if (wanted.empty())
+    if (formulas.empty())
         return out;
     const QByteArray xml = zipEntry(content, QStringLiteral("content.xml"));
     if (xml.isEmpty())
         return out;
-    const std::set<std::pair<ss::row_t, ss::col_t>> want(wanted.begin(), wanted.end());
+    const std::set<std::pair<ss::row_t, ss::col_t>> want(formulas.begin(), formulas.end());
+    const std::set<std::pair<ss::row_t, ss::col_t>> textWanted(withoutResult.begin(), withoutResult.end());
+    const auto& wanted = formulas;
     const ss::row_t lastRow = std::max_element(wanted.begin(), wanted.end())->first;
     QXmlStreamReader reader(xml);
     int tableDepth = 0;
@@ -509,7 +533,11 @@ odsFormulaTexts(const QByteArray& content, const std::vector<std::pair<ss::row_t
             rowRepeat = std::max(1, attrs.value(QLatin1String("table:number-rows-repeated")).toInt());
         } else if (name == QLatin1String("table-cell") || name == QLatin1String("covered-table-cell")) {
             const int repeat = std::max(1, attrs.value(QLatin1String("table:number-columns-repeated")).toInt());
-            if (want.count({row, col}) && attrs.hasAttribute(QLatin1String("table:formula"))) {
+            const bool formula = want.count({row, col}) && attrs.hasAttribute(QLatin1String("table:formula"));
+            const QLatin1String valueAttribute = odsValueAttribute(attrs.value(QLatin1String("office:value-type")));
+            if (formula && valueAttribute.size() > 0 && !attrs.hasAttribute(valueAttribute)) {
+                out[{row, col}] = kNoResult;
+            } else if (formula && textWanted.count({row, col})) {
                 // An error result (LibreOffice: "#DIV/0!", "Err:502") is the text the cell shows.
                 const bool error = attrs.value(QLatin1String("calcext:value-type")) == QLatin1String("error");
                 QString text = attrs.value(QLatin1String("office:string-value")).toString();
@@ -546,7 +574,19 @@ odsFormulaTexts(const QByteArray& content, const std::vector<std::pair<ss::row_t
 struct XlsxParts {
     QString firstSheet;
     QString sharedStrings;
+    // From the workbook part (orcus 0.17 reports neither): dates count from 1904
+    // (<workbookPr date1904="1"/>); the stored formula results are to be calculated again when
+    // the workbook is opened (<calcPr fullCalcOnLoad="1"/>), so they are none.
+    bool date1904 = false;
+    bool recalculateOnLoad = false;
 };
+
+// An xsd:boolean attribute: "true" or "1".
+bool xsdTrue(QStringView value)
+{
+    const QStringView v = value.trimmed();
+    return v == QLatin1String("1") || v == QLatin1String("true");
+}
 
 // The relationships of the part at path: Id -> (Type, the target's path in the package).
 std::map<QString, std::pair<QString, QString>> relationshipsOf(const QByteArray& content, const QString& path)
@@ -579,16 +619,24 @@ XlsxParts xlsxParts(const QByteArray& content)
         if (rel.first.endsWith(QLatin1String("/sharedStrings")))
             parts.sharedStrings = rel.second;
     QXmlStreamReader wb(zipEntry(content, workbook));
+    bool sheetSeen = false;
     while (!wb.atEnd()) {
-        if (wb.readNext() == QXmlStreamReader::StartElement && wb.name() == QLatin1String("sheet")) {
-            for (const QXmlStreamAttribute& a : wb.attributes()) {
+        if (wb.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes attrs = wb.attributes();
+        if (wb.name() == QLatin1String("sheet") && !sheetSeen) {
+            sheetSeen = true;
+            for (const QXmlStreamAttribute& a : attrs) {
                 if (a.name() != QLatin1String("id"))
                     continue;
                 auto it = rels.find(a.value().toString());
                 if (it != rels.end())
                     parts.firstSheet = it->second.second;
             }
-            break;
+        } else if (wb.name() == QLatin1String("workbookPr")) {
+            parts.date1904 = xsdTrue(attrs.value(QLatin1String("date1904")));
+        } else if (wb.name() == QLatin1String("calcPr")) {
+            parts.recalculateOnLoad = xsdTrue(attrs.value(QLatin1String("fullCalcOnLoad")));
         }
     }
     return parts;
@@ -699,8 +747,11 @@ double xsdDouble(QStringView written)
 // gives by their index): orcus 0.17 passes over inline texts (t="inlineStr"), ISO dates
 // (t="d"), error values (t="e"), texts without a formula (t="str") and boolean formula results,
 // and reads numbers a unit off; so every value is read from the part here and laid over what
-// orcus gave. Rows and columns from 0, as orcus counts them.
-std::map<std::pair<ss::row_t, ss::col_t>, RawCell> xlsxCellValues(const QByteArray& content, const QString& part)
+// orcus gave. A formula without a stored result, or any formula when recalculated (the
+// workbook is to be calculated on opening), is kNoResult. Rows and columns from 0, as orcus
+// counts them.
+std::map<std::pair<ss::row_t, ss::col_t>, RawCell> xlsxCellValues(const QByteArray& content, const QString& part,
+                                                                 bool recalculated)
 {
     std::map<std::pair<ss::row_t, ss::col_t>, RawCell> out;
     if (part.isEmpty())
@@ -723,11 +774,12 @@ std::map<std::pair<ss::row_t, ss::col_t>, RawCell> xlsxCellValues(const QByteArr
         const qint64 c = columnOfReference(attrs.value(QLatin1String("r")));
         col = c > 0 ? c : col + 1;
         const QString type = attrs.value(QLatin1String("t")).toString();
-        // The cell's <v>, and the text of its <is>.
+        // The cell's <v>, the text of its <is>, whether it has an <f>.
         QString value;
         QString inlineText;
         bool hasValue = false;
         bool hasInline = false;
+        bool hasFormula = false;
         int depth = 1;
         bool inValue = false;
         while (depth > 0 && !reader.atEnd()) {
@@ -741,6 +793,7 @@ std::map<std::pair<ss::row_t, ss::col_t>, RawCell> xlsxCellValues(const QByteArr
                 ++depth;
                 inValue = depth == 2 && reader.name() == QLatin1String("v");
                 hasValue = hasValue || inValue;
+                hasFormula = hasFormula || (depth == 2 && reader.name() == QLatin1String("f"));
             } else if (reader.isEndElement()) {
                 --depth;
                 inValue = false;
@@ -750,10 +803,16 @@ std::map<std::pair<ss::row_t, ss::col_t>, RawCell> xlsxCellValues(const QByteArr
         }
         if (row > kMaxRow || col > kMaxCol)
             continue;
-        // A cell without a value stays empty (orcus gives a formula without a stored result
-        // the result NaN).
+        // A cell without a value stays empty; a formula without one has no result (orcus gives
+        // it the result NaN). A text result may be empty (Excel, LibreOffice: t="str" and
+        // <v></v>); openpyxl writes <v></v> without a type for every formula.
         RawCell cell;
-        if (type == QLatin1String("e")) {
+        const bool textResult = type == QLatin1String("str") || type == QLatin1String("e")
+            || type == QLatin1String("inlineStr");
+        if (hasFormula && (recalculated || !hasValue || (value.trimmed().isEmpty() && !textResult))) {
+            cell.kind = RawCell::Text;
+            cell.text = kNoResult;
+        } else if (type == QLatin1String("e")) {
             // An error value; one without its text is still no value to read as empty.
             cell.kind = RawCell::Text;
             cell.text = value.trimmed().isEmpty() ? QStringLiteral("#N/A") : value.trimmed();
@@ -818,7 +877,7 @@ bool loadOrcus(const QByteArray& original, bool ods, Workbook::Sheet& out, QStri
         return false;
     }
     if (ods) {
-        for (const auto& [pos, text] : odsFormulaTexts(content, factory.first.formulasWithoutResult)) {
+        for (const auto& [pos, text] : odsFormulaTexts(content, factory.first.formulas, factory.first.formulasWithoutResult)) {
             RawCell c;
             c.kind = RawCell::Text;
             c.text = text;
@@ -828,8 +887,9 @@ bool loadOrcus(const QByteArray& original, bool ods, Workbook::Sheet& out, QStri
         const XlsxParts parts = xlsxParts(content);
         if (const auto strings = xlsxSharedStrings(content, parts.sharedStrings))
             factory.strings.strings = *strings;
-        for (const auto& [pos, cell] : xlsxCellValues(content, parts.firstSheet))
+        for (const auto& [pos, cell] : xlsxCellValues(content, parts.firstSheet, parts.recalculateOnLoad))
             factory.first.cells[pos] = cell;
+        factory.settings.epoch1904 = factory.settings.epoch1904 || parts.date1904;
     }
     out.name = factory.names.value(0);
     out.sheetCount = int(factory.sheets.size());

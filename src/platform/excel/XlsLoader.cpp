@@ -456,10 +456,18 @@ bool readWorkbookStream(const QByteArray& compoundFile, Workbook::Sheet& out, QS
 
     at = qsizetype(firstSheet);
     int depth = 0;
-    // A formula whose text result is in the STRING record after it.
+    // A formula whose text result is in the STRING record after it (an ARRAY, SHRFMLA or TABLE
+    // record may come between); without that record it has no result.
     int pendingRow = -1;
     int pendingCol = -1;
+    const auto noResult = [&] {
+        if (pendingRow >= 0)
+            out.set(pendingRow + 1, pendingCol + 1, kNoResult);
+        pendingRow = -1;
+    };
     while (readRecord(at, r)) {
+        if (r.type != 0x0207 && r.type != 0x0221 && r.type != 0x04BC && r.type != 0x0236)
+            noResult();
         if (r.type == 0x0809) {
             ++depth;
             continue;
@@ -475,8 +483,6 @@ bool readWorkbookStream(const QByteArray& compoundFile, Workbook::Sheet& out, QS
         const int row = u16(d, 0);
         const int col = u16(d, 2);
         const int xf = u16(d, 4);
-        if (r.type != 0x0207)
-            pendingRow = -1;
         switch (r.type) {
         case 0x0203: // NUMBER
             number(row, col, xf, f64(d, 6));
@@ -515,7 +521,10 @@ bool readWorkbookStream(const QByteArray& compoundFile, Workbook::Sheet& out, QS
             case 2:
                 out.set(row + 1, col + 1, biffErrorText(u8(d, 8)));
                 break;
-            default: // an empty text
+            case 3: // an empty text
+                break;
+            default: // no result of a kind BIFF knows
+                out.set(row + 1, col + 1, kNoResult);
                 break;
             }
             break;
@@ -528,6 +537,7 @@ bool readWorkbookStream(const QByteArray& compoundFile, Workbook::Sheet& out, QS
             break;
         }
     }
+    noResult();
     return true;
 }
 
