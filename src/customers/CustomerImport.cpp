@@ -51,6 +51,12 @@ imports::RowResult importCustomerRow(const ledger::Context& ctx, const imports::
     // The log names the row also when the database refuses it.
     try {
         db::Transaction tx(ctx.db);
+        // C_ID compares without letter case: the code on record is the one named.
+        if (const QVariant stored = db::scalar(ctx.db, QStringLiteral("select C_ID from CustomerBasic where C_ID=:v0"), {code});
+            stored.isValid()) {
+            r.failure = QStringLiteral("第%1行的客户编号“%2”已经存在").arg(row.number()).arg(stored.toString());
+            return r;
+        }
         db::exec(ctx.db,
                  QStringLiteral("insert into CustomerBasic(C_ID,C_Name,C_NameShort,C_Type,C_Linkman,C_Tel,C_Address,C_BZ,"
                                 "C_Money,Customer_Qcje,C_Personnel_Name,C_Stop,C_ZT,C_Birthday,CarNO,PJ_zk,WX_zk)"

@@ -2,6 +2,7 @@
 
 #include "platform/Db.h"
 #include "platform/NumberText.h"
+#include "platform/excel/CellMarks.h"
 
 #include <QRegularExpression>
 #include <exception>
@@ -21,9 +22,8 @@ QString numberCellRefusal(const QString& cell, const QString& field)
     const QString t = cell.trimmed();
     if (isErrorValue(t))
         return field + QStringLiteral("是错误值：") + t;
-    if (money::readNumber(t).problem == money::NumberProblem::OutOfRange)
-        return money::numberProblemText(money::NumberProblem::OutOfRange, field, t);
-    return {};
+    const money::NumberProblem problem = money::readNumber(t).problem;
+    return problem == money::NumberProblem::Empty ? QString() : money::numberProblemText(problem, field, t);
 }
 
 QStringList readTitles(const Cells& cells, int maxColumns)
@@ -79,12 +79,43 @@ int dataRows(const Cells& cells, const ColumnMap& map, int keyField)
     return row - 2;
 }
 
-QString totalsText(const Summary& s) { return QStringLiteral("导入成功%1个，导入失败%2个").arg(s.imported).arg(s.failed); }
+int rowsPastLimit(const Cells& cells, const ColumnMap& map, int keyField)
+{
+    const int key = map.column(keyField);
+    if (key == 0 || dataRows(cells, map, keyField) < kLastRow - 1)
+        return 0;
+    int row = kLastRow + 1;
+    while (row <= kSheetRows && !cells(row, key).trimmed().isEmpty())
+        ++row;
+    return row - kLastRow - 1;
+}
+
+QString noResultRefusal(const Row& row, const ColumnMap& map)
+{
+    for (int f = 0; f < map.fieldCount(); ++f)
+        if (row.isMapped(f) && excel::isNoResult(row.text(f)))
+            return QStringLiteral("第%1行“%2”列是没有计算结果的公式，请在电子表格程序中重新计算并保存后再导入")
+                .arg(row.number())
+                .arg(map.mappedTitle(f));
+    return {};
+}
+
+QString unreadText(const Summary& s)
+{
+    return s.unread > 0 ? QStringLiteral("超出%1行的%2行未读入").arg(kLastRow).arg(s.unread) : QString();
+}
+
+QString totalsText(const Summary& s)
+{
+    const QString totals = QStringLiteral("导入成功%1个，导入失败%2个").arg(s.imported).arg(s.failed);
+    return s.unread > 0 ? totals + QStringLiteral("，") + unreadText(s) : totals;
+}
 
 Summary runImport(const Cells& cells, const ColumnMap& map, int keyField, const RowImport& import, const Progress& progress)
 {
     Summary s;
     s.total = dataRows(cells, map, keyField);
+    s.unread = rowsPastLimit(cells, map, keyField);
     for (int i = 0; i < s.total; ++i) {
         if (progress && !progress(i, s.total)) {
             s.cancelled = true;
@@ -94,17 +125,23 @@ Summary runImport(const Cells& cells, const ColumnMap& map, int keyField, const 
         LogEntry e;
         e.row = row.number();
         try {
-            const RowResult r = import(row);
-            e.name = r.name;
-            e.ok = r.failure.isEmpty();
-            e.reason = r.failure;
+            e.reason = noResultRefusal(row, map);
+            if (e.reason.isEmpty()) {
+                const RowResult r = import(row);
+                e.name = r.name;
+                e.ok = r.failure.isEmpty();
+                e.reason = r.failure;
+            }
         } catch (const db::DbError& err) {
             e.reason = err.text();
         } catch (const std::exception& err) {
             e.reason = QString::fromUtf8(err.what());
         }
-        if (!e.ok && e.name.isEmpty())
+        if (!e.ok && e.name.isEmpty()) {
             e.name = cells(row.number(), map.column(keyField)).trimmed();
+            if (excel::isNoResult(e.name))
+                e.name.clear();
+        }
         if (!e.ok && e.reason.isEmpty())
             e.reason = QStringLiteral("未知错误");
         ++(e.ok ? s.imported : s.failed);

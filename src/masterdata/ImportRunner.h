@@ -20,12 +20,12 @@ namespace imports {
 // LibreOffice's ("Err:502").
 bool isErrorValue(const QString& cell);
 
-// Why a number field's cell refuses its row whatever the import makes of other texts: an error
-// value ("<field>是错误值：#DIV/0!") or a number beyond what an entry may hold
-// ("<field>超出范围：<text>"). Empty otherwise.
+// Why a number field's cell refuses its row: an error value ("<field>是错误值：#DIV/0!"), a text
+// that is no number ("<field>不是数字：12abc") or a number beyond what an entry may hold
+// ("<field>超出范围：<text>"). Empty for a number and for an empty cell.
 QString numberCellRefusal(const QString& cell, const QString& field);
 
-// Rows after this one are never read.
+// Rows after this one are never read; the import says how many data rows it left.
 inline constexpr int kLastRow = 65535;
 // How far right the titles of row 1 are read.
 inline constexpr int kTitleColumns = 50;
@@ -97,13 +97,17 @@ struct LogEntry {
 
 struct Summary {
     int total = 0; // data rows found
+    int unread = 0; // data rows after kLastRow, not read
     int imported = 0;
     int failed = 0;
     bool cancelled = false;
     QList<LogEntry> log;
 };
 
-// "导入成功N个，导入失败M个", the totals the import windows and log lines end with.
+// "超出65535行的N行未读入" when data rows went on past kLastRow, else empty.
+QString unreadText(const Summary& s);
+// "导入成功N个，导入失败M个", the totals the import windows and log lines end with; followed by
+// "，" and unreadText() when rows were left.
 QString totalsText(const Summary& s);
 
 // Called before each row and after the last: rows done of rows. Returning false stops the
@@ -113,7 +117,18 @@ using Progress = std::function<bool(int done, int total)>;
 // The data rows: from row 2 to the row before the first whose key cell, trimmed, is empty,
 // and not beyond kLastRow. 0 when the key field is not mapped.
 int dataRows(const Cells& cells, const ColumnMap& map, int keyField);
+// The last row of a worksheet.
+inline constexpr int kSheetRows = 1048576;
+// The data rows that go on after kLastRow (to the first empty key cell, at most to kSheetRows).
+int rowsPastLimit(const Cells& cells, const ColumnMap& map, int keyField);
 
+// Why a row cannot be imported whatever its importer makes of it: a mapped cell that is a
+// formula without a result (excel::kNoResult), named by its row and column title. Empty
+// otherwise.
+QString noResultRefusal(const Row& row, const ColumnMap& map);
+
+// Hands each data row to import; a row that noResultRefusal() refuses fails without it (the
+// log names it by its key cell).
 Summary runImport(const Cells& cells, const ColumnMap& map, int keyField, const RowImport& import,
                   const Progress& progress = {});
 // After an import that brought rows in, also a cancelled one: the set's statistics are kept fresh.

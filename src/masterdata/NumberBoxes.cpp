@@ -24,14 +24,4 @@ BoxNumber readBox(const QLineEdit* box, const QString& field)
     return {{}, money::numberProblemText(r.problem, field, text)};
 }
 
-QString openingValueRefusal(money::Money qty, money::Money cost)
-{
-    try {
-        if (money::storable(qty * cost))
-            return {};
-    } catch (const money::OutOfRange&) {
-    }
-    return QStringLiteral("期初库存金额超出范围，请调整后再保存！");
-}
-
 } // namespace masterdata

@@ -23,8 +23,5 @@ struct BoxNumber {
 // An empty box or a point alone reads 0; field names the box in a refusal.
 BoxNumber readBox(const QLineEdit* box, const QString& field);
 
-// The refusal of an opening stock whose value (quantity × cost) the books cannot hold; empty
-// when it fits.
-QString openingValueRefusal(money::Money qty, money::Money cost);
 
 } // namespace masterdata

@@ -2,6 +2,7 @@
 
 #include "core/ledger/StockLedger.h"
 #include "platform/Db.h"
+#include "platform/NumberText.h"
 
 namespace masterdata {
 
@@ -49,6 +50,25 @@ money::Money openingCost(money::Qty qty, money::Money total)
     return total.div(qty, money::Rounding::HalfEven).roundHalfAwayFromZero(2);
 }
 
+QString openingValueRefusal(money::Qty qty, money::Money cost)
+{
+    try {
+        if (money::storable(qty * cost))
+            return {};
+    } catch (const money::OutOfRange&) {
+    }
+    return QStringLiteral("期初库存金额超出范围，请调整后再保存！");
+}
+
+QString openingFiguresRefusal(money::Qty qty, money::Money cost, const QString& qtyField, const QString& costField)
+{
+    if (qty.isNegative())
+        return qtyField + QStringLiteral("不能为负数：") + money::plainText(qty);
+    if (cost.isNegative())
+        return costField + QStringLiteral("不能为负数：") + money::plainText(cost);
+    return openingValueRefusal(qty, cost);
+}
+
 ledger::StockLine openingLine(const ledger::Context& ctx, const QString& partId, const QString& warehouse, money::Qty qty,
                               money::Money cost, const QString& kindText)
 {
@@ -67,6 +87,8 @@ ledger::StockLine openingLine(const ledger::Context& ctx, const QString& partId,
 
 Outcome saveOpeningStock(const ledger::Context& ctx, const OpeningEntry& entry)
 {
+    if (const QString refusal = openingFiguresRefusal(entry.qty, entry.cost); !refusal.isEmpty())
+        return refuse(Problem::BadNumber, refusal);
     db::Transaction tx(ctx.db);
     if (Outcome o = checkOpeningEntry(ctx.db, entry.warehouse, entry.partId); !o.ok())
         return o;

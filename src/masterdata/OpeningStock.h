@@ -21,6 +21,14 @@ Outcome checkOpeningEntry(const QSqlDatabase& db, const QString& warehouse, cons
 // Unit cost of an opening total: total ÷ qty to four decimals (half to even); 0 when qty is 0.
 money::Money openingCost(money::Qty qty, money::Money total);
 
+// The refusal of an opening stock whose value (quantity × cost) the books cannot hold; empty
+// when it fits.
+QString openingValueRefusal(money::Qty qty, money::Money cost);
+// The refusal of an opening quantity or cost below zero (naming the field, as the entry's
+// boxes take no sign) or of a value openingValueRefusal() refuses; empty when they may be booked.
+QString openingFiguresRefusal(money::Qty qty, money::Money cost, const QString& qtyField = QStringLiteral("期初数量"),
+                              const QString& costField = QStringLiteral("成本价格"));
+
 struct OpeningEntry {
     QString warehouse;
     QString partId;
@@ -33,8 +41,9 @@ struct OpeningEntry {
 ledger::StockLine openingLine(const ledger::Context& ctx, const QString& partId, const QString& warehouse, money::Qty qty,
                               money::Money cost, const QString& kindText = {});
 
-// Sets the opening stock in one transaction after checking again as checkOpeningEntry does
-// and that the part is in the catalogue. A database failure throws db::DbError and changes nothing.
+// Sets the opening stock in one transaction after checking again as checkOpeningEntry does,
+// that the part is in the catalogue and that openingFiguresRefusal() takes the figures. A
+// database failure throws db::DbError and changes nothing.
 Outcome saveOpeningStock(const ledger::Context& ctx, const OpeningEntry& entry);
 
 } // namespace masterdata

@@ -9,6 +9,7 @@
 #include "core/admin/CategoryTreeEdit.h"
 #include "masterdata/LookupLists.h"
 #include "masterdata/NumberBoxes.h"
+#include "masterdata/OpeningStock.h"
 #include "masterdata/PartImportForms.h"
 #include "masterdata/PriceChangeForm.h"
 #include "masterdata/UnitForm.h"

@@ -16,7 +16,6 @@ using money::Fixed4;
 
 namespace {
 
-const QString kDuplicate = QStringLiteral("该配件编码已经存在");
 const QString kNoWarehouse = QStringLiteral("导入的配件有库存数量，请选择存放仓库！");
 
 // The cell as a number; nullopt when it is not one.
@@ -27,8 +26,8 @@ std::optional<Fixed4> number(const QString& text)
     return ok ? std::optional<Fixed4>(v) : std::nullopt;
 }
 
-// A number cell of the row: nullopt unless it holds a number; an error value or a number out
-// of range refuses the row (the first such failure names its field).
+// A number cell of the row: nullopt unless it holds a number; a cell that is not empty and no
+// number refuses the row (the first such failure names its field).
 std::optional<Fixed4> numberCell(const imports::Row& row, int field, QString* failure)
 {
     const QString t = row.text(field);
@@ -85,8 +84,7 @@ imports::RowResult importPartRow(const ledger::Context& ctx, const imports::Row&
             r.failure = QStringLiteral("是否进口的内容无效：") + row.text(PI_Import);
             return r;
         }
-        // A price or the cost that is no number is 0; a quantity that is none books no stock; an
-        // error value of the sheet in any of them refuses the row.
+        // An empty price or cost is 0, an empty quantity books no stock.
         Fixed4 prices[PI_Minimum - PI_Purchase1 + 1];
         for (int f = PI_Purchase1; f <= PI_Minimum; ++f)
             prices[f - PI_Purchase1] = numberCell(row, f, &r.failure).value_or(Fixed4{});
@@ -99,9 +97,15 @@ imports::RowResult importPartRow(const ledger::Context& ctx, const imports::Row&
             r.failure = kNoWarehouse;
             return r;
         }
+        if (qty) {
+            r.failure = openingFiguresRefusal(*qty, cost, partImportFields().at(PI_Qty), partImportFields().at(PI_Cost));
+            if (!r.failure.isEmpty())
+                return r;
+        }
         db::Transaction tx(ctx.db);
-        if (db::scalar(ctx.db, QStringLiteral("select 1 from PartBasic where P_ID=:v0"), {code}).isValid()) {
-            r.failure = kDuplicate;
+        if (const QVariant stored = db::scalar(ctx.db, QStringLiteral("select P_ID from PartBasic where P_ID=:v0"), {code});
+            stored.isValid()) {
+            r.failure = QStringLiteral("第%1行的配件编码“%2”已经存在").arg(row.number()).arg(stored.toString());
             return r;
         }
         const QString name = r.name;
@@ -157,6 +161,9 @@ imports::RowResult importOpeningRow(const ledger::Context& ctx, const imports::R
             return r;
         const auto cost = cellNumber(QI_Cost, QStringLiteral("期初成本"));
         if (!cost)
+            return r;
+        r.failure = openingFiguresRefusal(*qty, *cost, QStringLiteral("期初数量"), QStringLiteral("期初成本"));
+        if (!r.failure.isEmpty())
             return r;
         const QVariant stored = db::scalar(ctx.db, QStringLiteral("select P_ID from PartBasic where P_ID=:v0"), {typed});
         if (stored.isValid())

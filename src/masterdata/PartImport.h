@@ -32,11 +32,12 @@ enum PartImportField {
 const QStringList& partImportFields();
 
 // Adds the part of one row, with its opening stock in warehouse when the quantity field is
-// mapped and its cell is a number (0 too), in a transaction of its own. Prices that are not
-// numbers count 0; an import flag that is neither a number nor True/False fails the row, as
-// do a price, cost or quantity cell holding an error value of the sheet ("#DIV/0!") or a number
-// out of range, and a code already in the catalogue (in any letter case). The log names the row
-// by its name cell.
+// mapped and its cell is a number (0 too), in a transaction of its own. Empty price and cost
+// cells count 0, an empty quantity books no stock. The row fails on an import flag that is
+// neither a number nor True/False, a price, cost or quantity cell that is not empty and no
+// number (a word, an error value of the sheet, a number out of range), an opening stock the
+// opening-stock entry refuses (a quantity or cost below zero), and a code already in the
+// catalogue (in any letter case). The log names the row by its name cell.
 imports::RowResult importPartRow(const ledger::Context& ctx, const imports::Row& row, const QString& warehouse);
 
 // The fields of the opening-stock import.
@@ -45,8 +46,9 @@ const QStringList& openingImportFields();
 
 // Sets the opening stock of one row's part in warehouse (movement text "期初建账(导入)") in a
 // transaction of its own, the code taken in the catalogue's letter case. An empty quantity or
-// cost cell counts 0. The row fails on a quantity or cost that is not a number, a code not in
-// the catalogue, or a part with other movements in the warehouse. The log names it by its code.
+// cost cell counts 0. The row fails on a quantity or cost that is not a number or is below
+// zero, a code not in the catalogue, or a part with other movements in the warehouse. The log
+// names it by its code.
 imports::RowResult importOpeningRow(const ledger::Context& ctx, const imports::Row& row, const QString& warehouse);
 
 } // namespace masterdata

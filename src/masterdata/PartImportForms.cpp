@@ -73,6 +73,12 @@ imports::RowImport TF_M_Input_new::rowImport()
     return [ctx = importContext(), warehouse](const imports::Row& row) { return importPartRow(ctx, row, warehouse); };
 }
 
+void TF_M_Input_new::importFinished(const imports::Summary& s)
+{
+    if (const QString unread = imports::unreadText(s); !unread.isEmpty())
+        appendLog(unread);
+}
+
 // ------------------------------------------------------------------------------ opening stock
 
 TF_Qcjz_in::TF_Qcjz_in(QWidget* parent) : QDialog(parent), m_map(openingImportFields())

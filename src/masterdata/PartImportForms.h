@@ -23,6 +23,8 @@ protected:
     void mappingChanged(int field) override;
     bool canStart() override;
     imports::RowImport rowImport() override;
+    // The parts log has no closing totals; the rows past the last one read are still told.
+    void importFinished(const imports::Summary& s) override;
 };
 
 class TF_Qcjz_in : public QDialog {

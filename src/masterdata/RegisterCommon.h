@@ -24,6 +24,7 @@ enum class Problem {
     NotFound,
     EmptyModel,
     NoWarehouse,
+    BadNumber,
 };
 
 // A refusal: the problem and the text to show under "系统信息". Empty on success.

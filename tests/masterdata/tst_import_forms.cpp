@@ -95,8 +95,9 @@ void TestImportForms::partsImportMapsAndLogs()
     d.startImport();
     QCOMPARE(d.PageControl1->currentIndex(), 1);
     QCOMPARE(d.Memo1->toPlainText().split(u'\n'),
-             (QStringList{"开始导入数据", "导入商品：刹车片成功", "导入商品：机油滤芯失败，失败原因：该配件编码已经存在",
-                          "导入商品：火花塞失败，失败原因：是否进口的内容无效：是", "导入商品：雨刮片成功", "导入商品：空气滤芯成功"}));
+             (QStringList{"开始导入数据", "导入商品：刹车片成功", "导入商品：机油滤芯失败，失败原因：第3行的配件编码“A002”已经存在",
+                          "导入商品：火花塞失败，失败原因：是否进口的内容无效：是", "导入商品：雨刮片成功",
+                          "导入商品：空气滤芯失败，失败原因：库存数量不是数字：十个"}));
     QCOMPARE(db::scalar(set.db(), QStringLiteral("select P_Brand from PartBasic where P_ID='A001'")).toString(), QStringLiteral("博世"));
     QCOMPARE(count(set.db(), QStringLiteral("select count(*) from Stock where W_Name='二号库'")), 2);
     QCOMPARE(count(set.db(), QStringLiteral("select count(*) from Stock where W_Name='一号库'")), 0);
@@ -198,7 +199,7 @@ void TestImportForms::openingStockImport()
     QCOMPARE(d.PageControl1->currentIndex(), 1);
     QCOMPARE(d.Memo1->toPlainText().split(u'\n'),
              (QStringList{"导入商品：A001成功", "导入商品：A002成功", "导入商品：A003失败，失败原因：配件编码不存在！",
-                          "导入商品：A004失败，失败原因：期初成本不是数字：abc", "导入商品：A005失败，失败原因：期初数量不是数字：十个",
+                          "导入商品：A004失败，失败原因：配件编码不存在！", "导入商品：A005失败，失败原因：期初数量不是数字：十个",
                           "导入商品完成；导入成功2个，导入失败3个"}));
     QCOMPARE(db::scalar(set.db(), QStringLiteral("select Part_SL||'@'||Part_CB from Stock where P_ID='A002' and W_Name='一号库'")).toString(),
              QStringLiteral("5.0@4.0"));

@@ -190,6 +190,8 @@ void TestImports::runnerStopsAtLastRow()
     });
     QCOMPARE(s.total, imports::kLastRow - 1);
     QCOMPARE(last, imports::kLastRow);
+    // The rows after it, to the sheet's last, are told.
+    QCOMPARE(s.unread, 1048576 - imports::kLastRow);
 }
 
 void TestImports::partsFromWorkbook_data()
@@ -228,14 +230,14 @@ void TestImports::partsFromWorkbook()
         return importPartRow(ctx, row, QStringLiteral("一号库"));
     });
     // Stops at the first empty code (row 7), although row 8 holds data.
-    QCOMPARE(lines(s), (QStringList{"2 刹车片 ok ", "3 机油滤芯 fail 该配件编码已经存在", "4 火花塞 fail 是否进口的内容无效：是",
-                                    "5 雨刮片 ok ", "6 空气滤芯 ok "}));
+    QCOMPARE(lines(s), (QStringList{"2 刹车片 ok ", "3 机油滤芯 fail 第3行的配件编码“A002”已经存在", "4 火花塞 fail 是否进口的内容无效：是",
+                                    "5 雨刮片 ok ", "6 空气滤芯 fail 库存数量不是数字：十个"}));
     QCOMPARE(partRow(db, "A001"), QStringLiteral("A001|刹车片|SCP|个||00000002||0|80.0000|120.5000|前轮"));
     QCOMPARE(partRow(db, "A002"), QStringLiteral("A002|旧配件||||00000001||0|0.0000|0.0000|"));
     QCOMPARE(partRow(db, "A003"), QString());
-    // A price in words is 0; an unknown model goes under the root; "TRUE" is true.
+    // An empty price is 0; an unknown model goes under the root; "TRUE" is true.
     QCOMPARE(partRow(db, "A004"), QStringLiteral("A004|雨刮片|YGP|副||00000001||1|0.0000|0.0000|"));
-    QCOMPARE(partRow(db, "A005"), QStringLiteral("A005|空气滤芯|KQLX|个||00000002||1|20.0000|35.0000|"));
+    QCOMPARE(partRow(db, "A005"), QString());
     QCOMPARE(partRow(db, "A006"), QString());
     QCOMPARE(db::scalar(db, QStringLiteral("select P_HandBook||'/'||P_BeginPage||'/'||P_EndPage||'/'||P_StopUse||'/'||P_Weight||'/'"
                                            "||P_P_Number||'/'||P_StockUp||'/'||P_StockDown||'/'||ifnull(hjwz,'null') "
@@ -243,8 +245,8 @@ void TestImports::partsFromWorkbook()
                  .toString(),
              QStringLiteral("/0/0/0/0.0/0.0/0.0/0.0/null"));
 
-    // Opening stock: 10 at 8.25; a quantity of 0 with a cost that is no number writes 0 at 0;
-    // a quantity in words writes nothing.
+    // Opening stock: 10 at 8.25; a quantity of 0 with an empty cost writes 0 at 0; a quantity
+    // in words refuses its part.
     QCOMPARE(stockOf(db, "A001", "一号库"),
              QStringLiteral("10.0000@8.2500/10.0000 A001;10.0000 8.2500 8.2500 10.0000 期初建账 20261214093015 张三 2026-12-14 09:30:15 A001"));
     QCOMPARE(stockOf(db, "A004", "一号库"),
@@ -387,8 +389,8 @@ void TestImports::numberTextsOfCells()
         QVERIFY2(got == cases[i][1], qPrintable(cases[i][0] + QStringLiteral(" gave ") + got));
     }
 
-    // The parts import refuses a quantity or price out of range with the row's reason, instead
-    // of adding the part without its opening stock; a quantity in words still books none.
+    // The parts import refuses a quantity or price out of range or in words with the row's
+    // reason, instead of adding the part without its opening stock or at a price of 0.
     const imports::Cells parts = sheet({{"配件编码", "配件名称", "零售价格", "库存数量"},
                                         {"Q1", "甲", "", "1e300"},
                                         {"Q2", "乙", "１,０００", "99999999999.9999"},
@@ -400,9 +402,8 @@ void TestImports::numberTextsOfCells()
         return importPartRow(ctx, row, QStringLiteral("一号库"));
     });
     QCOMPARE(lines(p), (QStringList{"2 甲 fail 库存数量超出范围：1e300", "3 乙 fail 库存数量超出范围：99999999999.9999",
-                                    "4 丙 fail 零售价格超出范围：1e11", "5 丁 ok "}));
-    QCOMPARE(db::scalar(db, QStringLiteral("select count(*) from PartBasic where P_ID like 'Q%'")).toInt(), 1);
-    QCOMPARE(partRow(db, "Q4").section(u'|', 9, 9), QStringLiteral("0.0000"));
+                                    "4 丙 fail 零售价格超出范围：1e11", "5 丁 fail 零售价格不是数字：1,5"}));
+    QCOMPARE(db::scalar(db, QStringLiteral("select count(*) from PartBasic where P_ID like 'Q%'")).toInt(), 0);
     QCOMPARE(stockOf(db, "Q4", "一号库"), QString());
     QCOMPARE(testing::checkInvariants(db), QStringList());
 }

@@ -94,7 +94,9 @@ bool TF_SetItemsAdd::save()
                    {ItemProblem::NameTooLong, AdvEdit2},
                    {ItemProblem::RemarkTooLong, AdvEdit6},
                    {ItemProblem::BadHours, AdvEdit3},
-                   {ItemProblem::BadNumber, AdvEdit4}});
+                   {ItemProblem::BadNumber, AdvEdit4},
+                   {ItemProblem::NegativeFee, AdvEdit4},
+                   {ItemProblem::NegativeCommission, AdvEdit5}});
 }
 
 void TF_SetItemsAdd::clearForNext()

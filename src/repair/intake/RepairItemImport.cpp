@@ -19,9 +19,8 @@ const QStringList& itemImportFieldTitles()
 
 namespace {
 
-// The cell's number as the sheet shows it; 0 when it does not read as one. An error value of
-// the sheet or a number too large for the books gives the refusal naming the field (the first
-// one stays).
+// The cell's number as the sheet shows it; 0 when it is empty. A cell that is not empty and no
+// number gives the refusal naming the field (the first one stays).
 Fixed4 cellNumber(const QString& text, const QString& field, QString& failure)
 {
     if (failure.isEmpty())
@@ -47,8 +46,18 @@ imports::RowResult importRepairItemRow(const QSqlDatabase& db, const imports::Ro
     const Fixed4 fee = cellNumber(row.text(IFee), QStringLiteral("每工时收费"), r.failure);
     if (!r.failure.isEmpty())
         return r;
+    if (const ItemOutcome figures = checkItemFigures(hours, fee, Fixed4()); !figures.ok()) {
+        r.failure = figures.message;
+        return r;
+    }
     try {
         db::Transaction tx(db);
+        // R_ID compares without letter case: the code on record is the one named.
+        if (const QVariant stored = db::scalar(db, QStringLiteral("select R_ID from RepairBasic where R_ID=:v0"), {code});
+            stored.isValid()) {
+            r.failure = QStringLiteral("第%1行的维修代码“%2”已经存在").arg(row.number()).arg(stored.toString());
+            return r;
+        }
         db::exec(db,
                  QStringLiteral("insert into RepairBasic(R_ID,R_Name,R_NameShort,Man_Haur,R_Expense,R_FetchMoney,R_BZ)"
                                 " values(:v0,:v1,:v2,:v3,:v4,0,:v5)"),

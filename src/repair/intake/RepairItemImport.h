@@ -14,10 +14,11 @@ enum ItemImportField { ICode, IName, IHours, IFee, IRemark };
 const QStringList& itemImportFieldTitles();
 
 // One sheet row in a transaction of its own: code and name trimmed, the short name from the
-// name, hours and fee from the cell's text when it reads as a number (else 0), no commission,
-// the remark as read. A text wider than the register allows, an error value of the sheet
-// ("#DIV/0!") or a number beyond what an entry may hold fails the row naming the field; a code
-// already there fails on the table's key with the database's text.
+// name, hours and fee from their cells (an empty cell 0), no commission, the remark as read.
+// The row fails naming the field on a text wider than the register allows, an hours or fee
+// cell that is not empty and no number (a word, an error value of the sheet, a number beyond
+// what an entry may hold) and figures the register refuses (checkItemFigures); a code already
+// on record (in any letter case) fails naming the row and that code.
 imports::RowResult importRepairItemRow(const QSqlDatabase& db, const imports::Row& row);
 
 // The operation-log line "导入维修项目；" + the import's totals.

@@ -17,6 +17,20 @@ QString widthProblem(const QString& text, int width, const QString& field)
     return QStringLiteral("%1不能超过%2个字符，请重新输入！").arg(field).arg(width);
 }
 
+ItemOutcome checkItemFigures(money::Qty hours, money::Money fee, money::Money commission)
+{
+    if (hours.isNegative() || hours != hours.roundTowardZero(0) || hours > money::Fixed4::fromInt(kMaxHours))
+        return {ItemProblem::BadHours, QStringLiteral("标准工时必须是0到%1之间的整数，请重新输入！").arg(kMaxHours)};
+    const auto tooLarge = [](money::Fixed4 v) { return v.abs() >= money::Fixed4::fromInt(money::kEntryLimit); };
+    if (tooLarge(fee) || tooLarge(commission))
+        return {ItemProblem::BadNumber, QStringLiteral("标准工时、每工时收费或提成金额超出范围，请重新输入！")};
+    if (fee.isNegative())
+        return {ItemProblem::NegativeFee, QStringLiteral("每工时收费不能为负数，请重新输入！")};
+    if (commission.isNegative())
+        return {ItemProblem::NegativeCommission, QStringLiteral("提成金额不能为负数，请重新输入！")};
+    return {};
+}
+
 ItemOutcome saveRepairItem(const QSqlDatabase& db, const RepairItemInput& in)
 {
     const QString code = in.code.trimmed();
@@ -31,11 +45,8 @@ ItemOutcome saveRepairItem(const QSqlDatabase& db, const RepairItemInput& in)
         return {ItemProblem::NameTooLong, p};
     if (QString p = widthProblem(in.remark, kRemarkWidth, QStringLiteral("备注")); !p.isEmpty())
         return {ItemProblem::RemarkTooLong, p};
-    if (in.hours.isNegative() || in.hours != in.hours.roundTowardZero(0) || in.hours > money::Fixed4::fromInt(kMaxHours))
-        return {ItemProblem::BadHours, QStringLiteral("标准工时必须是0到%1之间的整数，请重新输入！").arg(kMaxHours)};
-    const auto tooLarge = [](money::Fixed4 v) { return v.abs() >= money::Fixed4::fromInt(money::kEntryLimit); };
-    if (tooLarge(in.hours) || tooLarge(in.fee) || tooLarge(in.commission))
-        return {ItemProblem::BadNumber, QStringLiteral("标准工时、每工时收费或提成金额超出范围，请重新输入！")};
+    if (ItemOutcome figures = checkItemFigures(in.hours, in.fee, in.commission); !figures.ok())
+        return figures;
     const QString shortName = pinyin::GetPinyinCode(in.name, 0, 50);
 
     db::Transaction tx(db);

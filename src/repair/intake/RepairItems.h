@@ -15,7 +15,19 @@ inline constexpr int kRemarkWidth = 200;
 // The standard hours the editor's box takes: a whole number of at most nine digits.
 inline constexpr std::int64_t kMaxHours = 999999999;
 
-enum class ItemProblem { None, EmptyCode, EmptyName, DuplicateCode, CodeTooLong, NameTooLong, RemarkTooLong, BadHours, BadNumber };
+enum class ItemProblem {
+    None,
+    EmptyCode,
+    EmptyName,
+    DuplicateCode,
+    CodeTooLong,
+    NameTooLong,
+    RemarkTooLong,
+    BadHours,
+    BadNumber,
+    NegativeFee,
+    NegativeCommission,
+};
 
 struct ItemOutcome {
     ItemProblem problem = ItemProblem::None;
@@ -37,10 +49,13 @@ struct RepairItemInput {
 // A text longer than width characters: the refusal naming the field, else empty.
 QString widthProblem(const QString& text, int width, const QString& field);
 
+// The figures an item may hold: hours a whole number from 0 to kMaxHours, the fee per hour and
+// the commission not below zero, none beyond what an entry may hold.
+ItemOutcome checkItemFigures(money::Qty hours, money::Money fee, money::Money commission);
+
 // Checks and writes the item (short name from the name) in one transaction. A code already
-// there, also in another letter case or with blanks around it, is refused; so are hours the
-// editor's box does not take (not a whole number from 0 to kMaxHours). Database failures
-// throw db::DbError after rolling back.
+// there, also in another letter case or with blanks around it, is refused; so are figures that
+// checkItemFigures() refuses. Database failures throw db::DbError after rolling back.
 ItemOutcome saveRepairItem(const QSqlDatabase& db, const RepairItemInput& input);
 
 // Refused while a StockChange row carries the code (labour and part lines alike).

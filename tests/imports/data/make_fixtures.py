@@ -1,17 +1,26 @@
 #!/usr/bin/python3
 """Writes the workbooks that every Excel import reads in tst_workbook_imports: one sheet whose
-titles feed the parts, customer, repair-item and stocktake imports at once, as other tools write
-it.
+titles feed the parts, opening-stock, customer, repair-item and stocktake imports at once, as
+other tools write it.
 
   openpyxl.xlsx                   openpyxl 3.0.9 (/usr/bin/python3): the sheet part named by an
-                                  absolute path, texts inline, error values as t="e"
+                                  absolute path, texts inline, error values as t="e", formulas
+                                  without a result (<f>3*3</f><v></v>)
   libreoffice.xlsx, .xls, .ods    LibreOffice's conversions of openpyxl.xlsx
-                                  (soffice --headless --convert-to ...)
+                                  (soffice --headless --convert-to ...): formulas with the
+                                  results LibreOffice computed
+  openpyxl1904.xlsx,              the same sheet in the 1904 date system (<workbookPr
+  libreoffice1904.xlsx, .xls      date1904="1"/>), and LibreOffice's conversions of it
+  xlsxwriter.xlsx                 XlsxWriter 3.0.2 (libxlsxwriter is its C port and writes
+                                  formulas the same way): formulas stored as 0 in a workbook
+                                  marked to be calculated on opening (fullCalcOnLoad)
   written.xlsx                    written here: every part named by an absolute path, shared
                                   strings with the three forms of an empty string, NaN and
-                                  infinities in number cells
+                                  infinities in number cells, formulas without <v>
   written.xls                     written here (BIFF8): an empty shared string, error values as
-                                  BOOLERR records and as a formula's result, NaN and infinities
+                                  BOOLERR records and as a formula's result, NaN and infinities,
+                                  number formulas with their result, a text formula without the
+                                  STRING record of its result
 
 Run it in this folder with /usr/bin/python3; the outputs are committed beside it."""
 import datetime
@@ -44,6 +53,15 @@ class Err(str):
     """An error value of the sheet."""
 
 
+class Formula(str):
+    """A formula ("=3*3") and the result a writer that stores one gives it."""
+
+    def __new__(cls, text, result):
+        f = str.__new__(cls, text)
+        f.result = result
+        return f
+
+
 NAN, INF = float("nan"), float("inf")
 DAY = datetime.date(2024, 5, 1)
 
@@ -58,11 +76,25 @@ def bad_row(n, part, customer, item, value):
             "联系%d" % n, "备注%d" % n, value, "业务%d" % n, "R%d" % n, item, value, value, value, None, None]
 
 
+# The number columns: 零售价格, 计划进价1, 库存数量, 成本均价, 期初金额, 标准工时, 每工时收费, 盘点数量.
+NUMBER_COLUMNS = [2, 3, 4, 5, 11, 15, 16, 17]
+
+
+def one_bad_row(n, part, customer, item, column, value):
+    """Row n: good numbers but value in the given column."""
+    row = bad_row(n, part, customer, item, 2)
+    row[column] = value
+    return row
+
+
+THREE_TIMES_THREE = Formula("=3*3", 9)
+
+
 # None: no cell; "": a text cell holding the empty text (rows 3 to 5).
 ROWS = [
     TITLES,
     ["P1", "刹车片", 120.5, 80, 10, 8.25, "C1", "张三", 13812345678, "李四", "前轮", 100.5, "王五",
-     "R1", "换机油", 1.5, 80, 3, DAY, True],
+     "R1", "换机油", 2, 80, 3, DAY, True],
     ["P2", "机油滤芯", "", "", "", "", "C2", "赵六", "", "", "", "", "", "R2", "补胎", "", "", "", None, None],
     ["P3", "火花塞", "", "", "", "", "C3", "钱七", "", "", "", "", "", "R3", "洗车", "", "", "", None, None],
     ["P4", "雨刮片", "", "", "", "", "C4", "孙八", "", "", "", "", "", "R4", "打蜡", "", "", "", None, None],
@@ -72,13 +104,34 @@ ROWS = [
     bad_row(8, "电瓶", "冯二", "钣金", 1e300),
     ["P9", "后面的配件", 15, 9, 1, 1, "C9", "陈三", "010-12345678", "褚四", "后面", 0, "卫五",
      "R9", "抛光", 0.5, 20, 6, DAY, False],
+    # Texts that are no numbers, a date, a boolean and a negative number in every number column.
+    bad_row(11, "机油", "秦一", "换油", "1,5"),
+    bad_row(12, "齿轮油", "尤二", "换齿轮油", "12abc"),
+    bad_row(13, "刹车油", "许三", "换刹车油", "¥12"),
+    bad_row(14, "防冻液", "何四", "换防冻液", "12%"),
+    bad_row(15, "玻璃水", "吕五", "加玻璃水", DAY),
+    bad_row(16, "雨刷", "施六", "换雨刷", True),
+    bad_row(17, "减震器", "张七", "换减震", -3),
+    # One column at a time, for the fields an import reads after its first number field.
+    one_bad_row(18, "球头", "孔八", "换球头", 2, "12abc"),           # 零售价格
+    one_bad_row(19, "拉杆", "曹九", "换拉杆", 4, "12abc"),           # 库存数量
+    one_bad_row(20, "皮带", "严十", "换皮带", 5, "12abc"),           # 成本均价
+    one_bad_row(21, "水泵", "华一", "换水泵", 16, "12abc"),          # 每工时收费
+    one_bad_row(22, "节温器", "金二", "换节温器", 16, -80),          # 每工时收费
+    one_bad_row(23, "空调滤芯", "魏三", "换空调滤芯", 15, 9999999999.9999),   # 标准工时
+    # Codes already on record in another letter case.
+    ["p1", "刹车片二", 1, 1, 1, 1, "c1", "张三二", None, None, None, 1, None, "r1", "换机油二", 1, 1, 1, None, None],
+    # Formulas in every number column, then in every name column.
+    bad_row(25, "火花塞二", "陶四", "洗车二", THREE_TIMES_THREE),
+    ["P26", Formula('="机油"&"格"', "机油格"), 2, 2, 2, 2, "C26", Formula('="姜"&"五"', "姜五"), None, None, None, 2,
+     None, "R26", Formula('="补"&"漆"', "补漆"), 2, 2, 2, None, None],
 ]
 # Only the files written here can hold numbers that are not finite (openpyxl writes an empty
 # value, LibreOffice has none).
 NOT_FINITE = [
-    bad_row(10, "灯泡", "蒋六", "保养", NAN),
-    bad_row(11, "喇叭", "沈七", "检测", INF),
-    bad_row(12, "油漆", "韩八", "清洗", -INF),
+    bad_row(27, "灯泡", "蒋六", "保养", NAN),
+    bad_row(28, "喇叭", "沈七", "检测", INF),
+    bad_row(29, "油漆", "韩八", "清洗", -INF),
 ]
 
 
@@ -96,9 +149,12 @@ def serial(day):
 
 # ---------------------------------------------------------------- openpyxl and LibreOffice
 
-def write_openpyxl(path):
+def write_openpyxl(path, epoch1904=False):
     import openpyxl
+    from openpyxl.utils.datetime import CALENDAR_MAC_1904
     wb = openpyxl.Workbook()
+    if epoch1904:
+        wb.epoch = CALENDAR_MAC_1904
     ws = wb.active
     ws.title = "导入"
     for r, row in enumerate(ROWS, start=1):
@@ -109,6 +165,28 @@ def write_openpyxl(path):
             if isinstance(v, datetime.date):
                 cell.number_format = "yyyy-mm-dd"
     wb.save(path)
+
+
+def write_xlsxwriter(path):
+    import xlsxwriter
+    wb = xlsxwriter.Workbook(path)
+    ws = wb.add_worksheet("导入")
+    date = wb.add_format({"num_format": "yyyy-mm-dd"})
+    for r, row in enumerate(ROWS):
+        for c, v in enumerate(row):
+            if v is None or v == "":
+                continue
+            if isinstance(v, Formula):
+                ws.write_formula(r, c, v)
+            elif isinstance(v, str):
+                ws.write_string(r, c, v)
+            elif isinstance(v, bool):
+                ws.write_boolean(r, c, v)
+            elif isinstance(v, datetime.date):
+                ws.write_datetime(r, c, datetime.datetime(v.year, v.month, v.day), date)
+            else:
+                ws.write_number(r, c, v)
+    wb.close()
 
 
 def convert(source, fmt, target):
@@ -154,6 +232,9 @@ def written_xlsx(path):
                 continue
             if isinstance(v, Err):
                 cells.append('<c r="%s" t="e"><v>%s</v></c>' % (ref, escape(v)))
+            elif isinstance(v, Formula):
+                kind = ' t="str"' if isinstance(v.result, str) else ""
+                cells.append('<c r="%s"%s><f>%s</f></c>' % (ref, kind, escape(v[1:])))
             elif isinstance(v, str):
                 cells.append('<c r="%s" t="s"><v>%d</v></c>' % (ref, shared(v, r)))
             elif isinstance(v, bool):
@@ -228,6 +309,15 @@ def formula_error(r, c, code):
                     + struct.pack("<HIH", 0, 0, len(rgce)) + rgce)
 
 
+def formula_without_text(r, c):
+    # A formula (=""&"") whose result is a text: 0x00 in the first byte; the STRING record that
+    # holds the text is left out.
+    value = struct.pack("<BBBBBBH", 0, 0, 0, 0, 0, 0, 0xFFFF)
+    rgce = b"\x17\x00\x00\x17\x00\x00\x08"   # tStr "", tStr "", tConcat
+    return biff.rec(0x0006, struct.pack("<HHH", r, c, biff.XF_GENERAL) + value
+                    + struct.pack("<HIH", 0, 0, len(rgce)) + rgce)
+
+
 def written_xls():
     rows = ROWS + NOT_FINITE
     sst, index = [], {}
@@ -246,6 +336,10 @@ def written_xls():
             if isinstance(v, Err):
                 # the #N/A row holds formulas, the others constants
                 out += formula_error(r, c, ERROR_CODES[v]) if v == "#N/A" else boolerr(r, c, ERROR_CODES[v], True)
+            elif isinstance(v, Formula):
+                # =3*3 with its result; a text formula without it
+                out += (formula_without_text(r, c) if isinstance(v.result, str)
+                        else biff.formula_num(r, c, float(v.result), b"\x1e\x03\x00\x1e\x03\x00\x05"))
             elif isinstance(v, str):
                 out += biff.labelsst(r, c, shared(v))
             elif isinstance(v, bool):
@@ -271,6 +365,10 @@ if __name__ == "__main__":
     convert("openpyxl.xlsx", "xlsx:Calc MS Excel 2007 XML", "libreoffice.xlsx")
     convert("openpyxl.xlsx", "xls:MS Excel 97", "libreoffice.xls")
     convert("openpyxl.xlsx", "ods", "libreoffice.ods")
+    write_openpyxl("openpyxl1904.xlsx", epoch1904=True)
+    convert("openpyxl1904.xlsx", "xlsx:Calc MS Excel 2007 XML", "libreoffice1904.xlsx")
+    convert("openpyxl1904.xlsx", "xls:MS Excel 97", "libreoffice1904.xls")
+    write_xlsxwriter("xlsxwriter.xlsx")
     written_xlsx("written.xlsx")
     with open("written.xls", "wb") as f:
         f.write(written_xls())

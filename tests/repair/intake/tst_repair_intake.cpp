@@ -130,6 +130,17 @@ void TestRepairIntake::itemsSavedWithKeysAndWidths()
         {item(QStringLiteral("B6"), QStringLiteral("名称"), "1.5"), ItemProblem::BadHours, hours},
         {item(QStringLiteral("B6"), QStringLiteral("名称"), "1000000000"), ItemProblem::BadHours, hours},
         {modified(item(QStringLiteral("00007"), QStringLiteral("更换机油"), "-5")), ItemProblem::BadHours, hours},
+        // Fee and commission are not below zero.
+        {item(QStringLiteral("B9"), QStringLiteral("名称"), "1", "-80"), ItemProblem::NegativeFee,
+         QStringLiteral("每工时收费不能为负数，请重新输入！")},
+        {modified(item(QStringLiteral("00007"), QStringLiteral("更换机油"), "3", "-0.01")), ItemProblem::NegativeFee,
+         QStringLiteral("每工时收费不能为负数，请重新输入！")},
+        {[&] {
+             RepairItemInput in = item(QStringLiteral("B9"), QStringLiteral("名称"));
+             in.commission = num("-1");
+             return in;
+         }(),
+         ItemProblem::NegativeCommission, QStringLiteral("提成金额不能为负数，请重新输入！")},
     };
     for (const Case& c : refused) {
         const ItemOutcome o = saveRepairItem(db, c.input);
@@ -339,35 +350,34 @@ void TestRepairIntake::importFromWorkbook()
     for (const imports::LogEntry& e : s1.log)
         log << QStringLiteral("%1 %2 %3").arg(e.row).arg(e.name.left(6), e.ok ? QStringLiteral("ok") : e.reason);
     QCOMPARE(s1.total, 8); // the blank code ends the data although a row follows
-    QCOMPARE(s1.imported, 4);
-    QCOMPARE(s1.failed, 4);
+    QCOMPARE(s1.imported, 3);
+    QCOMPARE(s1.failed, 5);
     QCOMPARE(log.at(0), QStringLiteral("2 更换机油 ok"));
     QCOMPARE(log.at(1), QStringLiteral("3 四轮定位 ok"));
-    QCOMPARE(log.at(2), QStringLiteral("4 刹车检修 ok"));
-    QVERIFY2(log.at(3).startsWith(QStringLiteral("5 重复的代码 ")) && log.at(3).contains(QStringLiteral("UNIQUE")), qPrintable(log.at(3)));
+    QCOMPARE(log.at(2), QStringLiteral("4 刹车检修 标准工时不是数字：abc"));
+    QCOMPARE(log.at(3), QStringLiteral("5 重复的代码 第5行的维修代码“A12”已经存在"));
     QCOMPARE(log.at(4), QStringLiteral("6 清洗节气门 ok"));
     QCOMPARE(log.at(5), QStringLiteral("7 代码太长 维修代码不能超过50个字符，请重新输入！"));
     QVERIFY2(log.at(6).startsWith(QStringLiteral("8 收费太大 每工时收费超出范围")), qPrintable(log.at(6)));
     QCOMPARE(log.at(7), QStringLiteral("9 名称名称名称 维修名称不能超过100个字符，请重新输入！"));
 
     QCOMPARE(itemRow(db, QStringLiteral("00001")), QStringLiteral("00001|更换机油|GHJY|1.00|40.00|0.00|常规保养"));
-    QCOMPARE(itemRow(db, QStringLiteral("A12")), QStringLiteral("A12|四轮定位|SLDW|1.50|80.50|0.00|"));
-    QCOMPARE(itemRow(db, QStringLiteral("B7")), QStringLiteral("B7|刹车检修|SCJX|0.00|0.00|0.00|工时和收费不是数字"));
+    QCOMPARE(itemRow(db, QStringLiteral("A12")), QStringLiteral("A12|四轮定位|SLDW|2.00|80.50|0.00|"));
     QCOMPARE(itemRow(db, QStringLiteral("C9")),
              QStringLiteral("C9|清洗节气门|QXJQM|2.00|30.25|0.00|x'); delete from RepairBasic;--"));
-    QCOMPARE(count(db, QStringLiteral("select count(*) from RepairBasic")), 4);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from RepairBasic")), 3);
 
     // The operation log gets both counts.
     logItemImport(testing::fixedContext(db, QDateTime(QDate(2026, 12, 15), QTime(9, 0))), s1);
     QCOMPARE(db::scalar(db, QStringLiteral("select Content from UseLog order by rowid desc limit 1")).toString(),
-             QStringLiteral("导入维修项目；导入成功4个，导入失败4个"));
+             QStringLiteral("导入维修项目；导入成功3个，导入失败5个"));
 
     // The name left unmapped: empty names and short names; a second run fails every code already there.
     map.map(IName, 0);
     db::exec(db, QStringLiteral("delete from RepairBasic"));
     const imports::Summary s2 = imports::runImport(cells, map, ICode, [&](const imports::Row& row) { return importRepairItemRow(db, row); });
-    QCOMPARE(s2.imported, 5); // the over-long name is no longer read
-    QCOMPARE(itemRow(db, QStringLiteral("A12")), QStringLiteral("A12|||1.50|80.50|0.00|"));
+    QCOMPARE(s2.imported, 4); // the over-long name is no longer read
+    QCOMPARE(itemRow(db, QStringLiteral("A12")), QStringLiteral("A12|||2.00|80.50|0.00|"));
     const imports::Summary s3 = imports::runImport(cells, map, ICode, [&](const imports::Row& row) { return importRepairItemRow(db, row); });
     QCOMPARE(s3.imported, 0);
     QCOMPARE(s3.failed, 8);

@@ -543,10 +543,10 @@ void TestRepairIntakeForms::importDialog()
     dialog.startImport();
     const QString log = dialog.Memo1->toPlainText();
     QVERIFY2(log.startsWith(QStringLiteral("开始导入数据")), qPrintable(log));
-    QVERIFY2(log.contains(QStringLiteral("导入维修项目完成；导入成功5个，导入失败3个")), qPrintable(log));
-    QCOMPARE(count(QStringLiteral("select count(*) from RepairBasic where R_Name='' and R_NameShort=''")), 5);
+    QVERIFY2(log.contains(QStringLiteral("导入维修项目完成；导入成功4个，导入失败4个")), qPrintable(log));
+    QCOMPARE(count(QStringLiteral("select count(*) from RepairBasic where R_Name='' and R_NameShort=''")), 4);
     QCOMPARE(db::scalar(DM()->ADOConnection1(), QStringLiteral("select Content from UseLog order by rowid desc limit 1")).toString(),
-             QStringLiteral("导入维修项目；导入成功5个，导入失败3个"));
+             QStringLiteral("导入维修项目；导入成功4个，导入失败4个"));
 }
 
 QTEST_MAIN(TestRepairIntakeForms)
