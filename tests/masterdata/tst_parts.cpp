@@ -373,6 +373,21 @@ void TestParts::openingStock()
 
     QCOMPARE(saveOpeningStock(ctx, {ware, QStringLiteral("NOPE"), dec("1"), dec("1"), {}}).problem, Problem::NotFound);
     QCOMPARE(checkOpeningEntry(s.db(), QString(), QStringLiteral("P1")).message, QStringLiteral("请先选择期初建账的仓库！"));
+    // What the entry's boxes do not take is refused here too, the rows kept as they were.
+    const QStringList before = testing::dumpTables(s.db());
+    const struct {
+        const char* qty;
+        const char* cost;
+        QString refusal;
+    } refused[] = {{"-3", "4", QStringLiteral("期初数量不能为负数：-3")},
+                   {"3", "-0.01", QStringLiteral("成本价格不能为负数：-0.01")},
+                   {"9999999999", "9999999999", QStringLiteral("期初库存金额超出范围，请调整后再保存！")}};
+    for (const auto& r : refused) {
+        const Outcome o = saveOpeningStock(ctx, {ware, QStringLiteral("P1"), dec(r.qty), dec(r.cost), {}});
+        QCOMPARE(o.problem, Problem::BadNumber);
+        QCOMPARE(o.message, r.refusal);
+    }
+    QCOMPARE(testing::dumpTables(s.db()), before);
     QCOMPARE(testing::checkInvariants(s.db()), QStringList());
 }
 
