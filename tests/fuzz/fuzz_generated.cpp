@@ -417,7 +417,7 @@ std::string zipOf(const std::vector<std::pair<std::string, std::string>>& entrie
     const bool recalculate = in.ConsumeIntegralInRange(0, 7) == 0;
     if (recalculate)
         for (Cell& c : cells)
-            if (c.formula)
+            if (c.formula && c.kind != Cell::IsoDate) // an ISO date is written without its formula
                 c.expected = kNoResult;
 
     std::string sst;
