@@ -3,6 +3,7 @@
 #include "platform/Db.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramExit.h"
+#include "platform/forms/FormKit.h"
 
 void showUnexpectedError(const QString& text)
 {
@@ -20,10 +21,8 @@ bool Application::notify(QObject* receiver, QEvent* event)
         return QApplication::notify(receiver, event);
     } catch (const program::Ended&) {
         throw;
-    } catch (const db::DbError& e) {
-        showUnexpectedError(e.text());
     } catch (const std::exception& e) {
-        showUnexpectedError(QString::fromUtf8(e.what()));
+        showUnexpectedError(formkit::errorText(e));
     }
     return false;
 }

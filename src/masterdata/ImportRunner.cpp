@@ -134,6 +134,8 @@ Summary runImport(const Cells& cells, const ColumnMap& map, int keyField, const 
             }
         } catch (const db::DbError& err) {
             e.reason = err.text();
+        } catch (const money::OutOfRange&) {
+            e.reason = money::OutOfRange::text();
         } catch (const std::exception& err) {
             e.reason = QString::fromUtf8(err.what());
         }

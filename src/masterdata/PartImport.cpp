@@ -128,6 +128,8 @@ imports::RowResult importPartRow(const ledger::Context& ctx, const imports::Row&
         tx.commit();
     } catch (const db::DbError& e) {
         r.failure = e.text();
+    } catch (const money::OutOfRange&) {
+        r.failure = money::OutOfRange::text();
     } catch (const std::exception& e) {
         r.failure = QString::fromUtf8(e.what());
     }
@@ -179,6 +181,8 @@ imports::RowResult importOpeningRow(const ledger::Context& ctx, const imports::R
             r.failure = out.message;
     } catch (const db::DbError& e) {
         r.failure = e.text();
+    } catch (const money::OutOfRange&) {
+        r.failure = money::OutOfRange::text();
     } catch (const std::exception& e) {
         r.failure = QString::fromUtf8(e.what());
     }

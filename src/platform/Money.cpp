@@ -302,6 +302,65 @@ Fixed4 Fixed4::div(Fixed4 o, Rounding rounding) const
     return fromUnits(checked(divRound(__int128(m_units) * kScale, o.m_units, rounding)));
 }
 
+Figure Figure::beyond(double v)
+{
+    Figure f;
+    f.m_exact.reset();
+    f.m_beyond = v;
+    return f;
+}
+
+Figure Figure::fromDouble(double v)
+{
+    try {
+        return Fixed4::fromDouble(v);
+    } catch (const OutOfRange&) {
+        return beyond(v);
+    }
+}
+
+Figure Figure::fromVariant(const QVariant& v)
+{
+    try {
+        return Fixed4::fromVariant(v);
+    } catch (const OutOfRange&) {
+        return beyond(v.toDouble());
+    }
+}
+
+QString Figure::toString(int decimals) const
+{
+    return m_exact ? m_exact->toString(decimals) : QString::number(m_beyond, 'f', std::clamp(decimals, 0, 4));
+}
+
+Figure Figure::operator+(const Figure& o) const
+{
+    if (m_exact && o.m_exact)
+        if (const __int128 u = __int128(m_exact->units()) + o.m_exact->units(); u <= kMaxUnits && u >= kMinUnits)
+            return Fixed4::fromUnits(std::int64_t(u));
+    return beyond(toDouble() + o.toDouble());
+}
+
+Figure Figure::operator-() const
+{
+    if (m_exact && m_exact->units() != std::numeric_limits<std::int64_t>::min())
+        return -*m_exact;
+    return beyond(-toDouble());
+}
+
+Figure Figure::operator-(const Figure& o) const { return *this + -o; }
+
+Figure Figure::mul(const Figure& o, Rounding rounding) const
+{
+    if (m_exact && o.m_exact) {
+        try {
+            return m_exact->mul(*o.m_exact, rounding);
+        } catch (const OutOfRange&) {
+        }
+    }
+    return beyond(toDouble() * o.toDouble());
+}
+
 double round4(double v)
 {
     return Fixed4::fromDouble(v).toDouble();

@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <compare>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 
 namespace money {
@@ -20,6 +21,9 @@ enum class Rounding {
 class OutOfRange : public std::overflow_error {
 public:
     using std::overflow_error::overflow_error;
+    // What the operator reads where no check named the figure first: the error handlers' last
+    // resort (what() is for the developer).
+    static QString text() { return QStringLiteral("数量或金额超出范围，请检查后重试！"); }
 };
 
 class Fixed4 {
@@ -85,6 +89,44 @@ private:
 
 using Money = Fixed4;
 using Qty = Fixed4;
+
+// A figure a window shows, read from the books or made from what was read (a sum, a product):
+// exact while Fixed4 holds it; beyond that (a row of an older version or one written outside the
+// program, or a product of such figures) the number as a double, shown as it is and never booked.
+// Making one never throws, so that one stored figure never stops a window's read; a grid's sum
+// over a figure beyond Fixed4 shows no total.
+class Figure {
+public:
+    Figure() = default;
+    Figure(Fixed4 v) : m_exact(v) {}
+    static Figure fromDouble(double v);
+    // As Fixed4::fromVariant reads it (NULL and non-numbers: 0).
+    static Figure fromVariant(const QVariant& v);
+
+    bool fits() const { return m_exact.has_value(); }
+    const std::optional<Fixed4>& exact() const { return m_exact; }
+    double toDouble() const { return m_exact ? m_exact->toDouble() : m_beyond; }
+    // The value for a cell or a column: what toDouble gives.
+    QVariant toDb() const { return QVariant(toDouble()); }
+    // Fixed4's text while it fits; beyond, the double with as many decimals.
+    QString toString(int decimals) const;
+
+    // Exact while both are and the result fits; otherwise the double result.
+    Figure operator+(const Figure& o) const;
+    Figure operator-(const Figure& o) const;
+    Figure operator-() const;
+    Figure& operator+=(const Figure& o) { return *this = *this + o; }
+    Figure mul(const Figure& o, Rounding rounding) const;
+    Figure operator*(const Figure& o) const { return mul(o, Rounding::HalfAwayFromZero); }
+
+    bool operator==(const Figure& o) const { return m_exact == o.m_exact && (m_exact || m_beyond == o.m_beyond); }
+    friend bool operator==(const Figure& f, const Fixed4& v) { return f.m_exact == v; }
+
+private:
+    static Figure beyond(double v);
+    std::optional<Fixed4> m_exact = Fixed4();
+    double m_beyond = 0; // the value while m_exact is none
+};
 
 // "0.00" for amounts, "0.000" for quantities entered by the operator.
 inline QString moneyText(Fixed4 v) { return v.toString(2); }

@@ -18,6 +18,8 @@ inline constexpr std::int64_t kEntryLimit = 10000000000;
 // What the books can hold of a computed amount (a line's amount, a document's total).
 inline constexpr std::int64_t kStoredLimit = 100000000000;
 inline bool storable(Fixed4 v) { return v.abs() < Fixed4::fromInt(kStoredLimit); }
+// A figure beyond what Fixed4 holds is not.
+inline bool storable(const Figure& f) { return f.exact() && storable(*f.exact()); }
 // A product shown while its factors are typed (a line's amount): the product, rounded half away
 // from zero at each step, when the books can hold it; none otherwise (nothing throws).
 std::optional<Fixed4> storableProduct(std::initializer_list<Fixed4> factors);

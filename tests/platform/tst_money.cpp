@@ -1,11 +1,13 @@
 #include "platform/Money.h"
 #include "platform/NumberText.h"
+#include "platform/forms/FormKit.h"
 
 #include <QtTest>
 
 #include <limits>
 
 Q_DECLARE_METATYPE(money::NumberProblem)
+Q_DECLARE_METATYPE(money::Figure)
 
 using money::Fixed4;
 
@@ -21,6 +23,8 @@ private Q_SLOTS:
     void namedRounding_data();
     void namedRounding();
     void outOfRangeIsRefused();
+    void figuresBeyondFixed4_data();
+    void figuresBeyondFixed4();
 };
 
 void TestMoney::parsing_data()
@@ -240,6 +244,52 @@ void TestMoney::outOfRangeIsRefused()
     QCOMPARE(money::readNumber(QStringLiteral("922337203685477.5807"), money::Rounding::HalfAwayFromZero, 0).value, max);
     QCOMPARE(money::readNumber(QStringLiteral("-922337203685477.5808"), money::Rounding::HalfAwayFromZero, 0).value, min);
     QCOMPARE(Fixed4::fromVariant(QVariant(QStringLiteral("123,456,789,012.5"))).toString(1), QStringLiteral("123456789012.5"));
+}
+
+// A figure read from the books never throws: exact while Fixed4 holds it, the number as read
+// beyond; sums and products made from such figures follow, and none of them counts as storable.
+void TestMoney::figuresBeyondFixed4_data()
+{
+    QTest::addColumn<money::Figure>("figure");
+    QTest::addColumn<bool>("fits");
+    QTest::addColumn<QString>("shown"); // toString(2)
+    QTest::addColumn<bool>("storable");
+    using money::Figure;
+    const Figure count = Figure::fromDouble(9999999999), cost = Figure::fromDouble(100000);
+    QTest::newRow("stored, noise") << Figure::fromDouble(1.005) << true << "1.01" << true;
+    QTest::newRow("stored, beyond the books") << Figure::fromDouble(2e11) << true << "200000000000.00" << false;
+    QTest::newRow("stored double beyond Fixed4") << Figure::fromDouble(1e16) << false << "10000000000000000.00" << false;
+    QTest::newRow("stored integer beyond Fixed4") << Figure::fromVariant(QVariant(qlonglong(2000000000000000))) << false
+                                                  << "2000000000000000.00" << false;
+    QTest::newRow("stored text beyond Fixed4") << Figure::fromVariant(QVariant(QStringLiteral("1e16"))) << false
+                                               << "10000000000000000.00" << false;
+    QTest::newRow("NULL") << Figure::fromVariant(QVariant()) << true << "0.00" << true;
+    QTest::newRow("none yet") << Figure() << true << "0.00" << true;
+    QTest::newRow("count × cost") << count * cost << false << "999999999900000.00" << false;
+    QTest::newRow("the product less itself") << count * cost - count * cost << false << "0.00" << false;
+    QTest::newRow("exact sum") << count + cost << true << "10000099999.00" << true;
+    QTest::newRow("sum past Fixed4") << Figure(Fixed4::fromUnits(std::numeric_limits<std::int64_t>::max())) + Figure(Fixed4::fromInt(1))
+                                     << false << "922337203685478.63" << false;
+    QTest::newRow("negated minimum") << -Figure(Fixed4::fromUnits(std::numeric_limits<std::int64_t>::min())) << false
+                                     << "922337203685477.63" << false;
+    QTest::newRow("half-even product") << Figure(Fixed4::fromUnits(1)).mul(Fixed4::fromString(QStringLiteral("0.5")), money::Rounding::HalfEven)
+                                       << true << "0.00" << true;
+}
+
+void TestMoney::figuresBeyondFixed4()
+{
+    QFETCH(money::Figure, figure);
+    QFETCH(bool, fits);
+    QFETCH(QString, shown);
+    QFETCH(bool, storable);
+    QCOMPARE(figure.fits(), fits);
+    QCOMPARE(figure.toString(2), shown);
+    QCOMPARE(money::storable(figure), storable);
+    QCOMPARE(figure.toDb().toDouble(), figure.toDouble());
+    if (fits)
+        QCOMPARE(figure.toDouble(), figure.exact()->toDouble());
+    // What an operator reads of a figure no check named is in the program's language.
+    QCOMPARE(formkit::errorText(money::OutOfRange("Fixed4: value out of range")), money::OutOfRange::text());
 }
 
 QTEST_APPLESS_MAIN(TestMoney)

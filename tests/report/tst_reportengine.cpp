@@ -137,6 +137,7 @@ private Q_SLOTS:
     void invalidOperatorCopyIsReported();
     void operatorCopyOverridesShipped();
     void dataSetFromQuery();
+    void figuresBeyondFixed4Print();
     void previewNavigatesZoomsAndExports();
     void xlsxHoldsVariablesAndLines();
     void printerHonoursPageRange();
@@ -515,6 +516,31 @@ void TestReportEngine::dataSetFromQuery()
     ctx.datasets = {{kDataSet1.toLower(), &ds}};
     ctx.dataset = kDataSet1.toLower();
     QCOMPARE(evaluate(expr, ctx), QStringLiteral("465.30 5"));
+}
+
+// A stored figure beyond what Fixed4 holds prints as the number it is; no total over it.
+void TestReportEngine::figuresBeyondFixed4Print()
+{
+    DataSet ds;
+    ds.appendRow(QVariantMap{{QStringLiteral("zje"), 1e16}});
+    ds.appendRow(QVariantMap{{QStringLiteral("zje"), 2.5}});
+    Variables vars;
+    TextExpr expr;
+    QString error;
+    QVERIFY(compileText(QStringLiteral("[zje|#,##0.00]/[zje]/[sum(zje)|0.00]/[pagesum(zje)]/[zje|words]"), &expr, &error));
+    const QHash<QString, QList<int>> pageRows{{kDataSet1.toLower(), {0, 1}}};
+    QHash<QString, money::Figure> sums;
+    EvalContext ctx;
+    ctx.variables = &vars;
+    ctx.datasets = {{kDataSet1.toLower(), &ds}};
+    ctx.dataset = kDataSet1.toLower();
+    ctx.inDetail = true;
+    ctx.row = 0;
+    ctx.pageRows = &pageRows;
+    ctx.sums = &sums;
+    QCOMPARE(evaluate(expr, ctx), QStringLiteral("10,000,000,000,000,000.00/10000000000000000///"));
+    ctx.row = 1;
+    QCOMPARE(formatValue(ds.value(1, QStringLiteral("zje")), Format{Format::Number, 2, false, {}}), QStringLiteral("2.50"));
 }
 
 void TestReportEngine::previewNavigatesZoomsAndExports()

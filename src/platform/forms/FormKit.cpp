@@ -2,6 +2,7 @@
 
 #include "platform/Db.h"
 #include "platform/MessageBox.h"
+#include "platform/Money.h"
 #include "platform/grid/OpenEditors.h"
 #include "platform/widgets/DateEdit.h"
 
@@ -434,6 +435,8 @@ QString errorText(const std::exception& e)
 {
     if (const auto* d = dynamic_cast<const db::DbError*>(&e))
         return d->text();
+    if (dynamic_cast<const money::OutOfRange*>(&e))
+        return money::OutOfRange::text();
     return QString::fromUtf8(e.what());
 }
 

@@ -137,7 +137,8 @@ private:
     bool m_on = true;
 };
 
-// The text for the operator: the driver's text of a database error, else what().
+// The text for the operator: the driver's text of a database error, money::OutOfRange's text of a
+// figure beyond Fixed4, else what().
 QString errorText(const std::exception& e);
 
 // Runs work under the wait cursor. An E it throws is caught and its text handed to failed after

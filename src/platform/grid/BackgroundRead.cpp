@@ -3,6 +3,7 @@
 #include "platform/Db.h"
 #include "platform/DbReader.h"
 #include "platform/DbStatement.h"
+#include "platform/Money.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/KeptRows.h"
 
@@ -285,6 +286,9 @@ void Readers::read(Worker* me, const std::shared_ptr<Job>& job, QString& path, q
             job->failed = true;
             job->error = e.text();
             job->sql = e.sql();
+        } catch (const money::OutOfRange&) {
+            job->failed = true;
+            job->error = money::OutOfRange::text();
         } catch (const std::exception& e) {
             job->failed = true;
             job->error = QString::fromUtf8(e.what());

@@ -63,7 +63,7 @@ QString valueText(const QVariant& value, int decimals)
         return value.toString();
     if (value.typeId() != QMetaType::Double && value.typeId() != QMetaType::Float) {
         if (decimals > 0)
-            return money::Fixed4::fromVariant(value).toString(std::min(decimals, 4));
+            return money::Figure::fromVariant(value).toString(std::min(decimals, 4));
         return value.toString();
     }
     const double d = value.toDouble();

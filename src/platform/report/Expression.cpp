@@ -40,6 +40,29 @@ QString formatFixed(Fixed4 v, const Format& f)
     }
 }
 
+// A figure beyond what Fixed4 holds is printed as the number it is; in words, not at all.
+QString formatFigure(const money::Figure& v, const Format& f)
+{
+    if (v.exact())
+        return formatFixed(*v.exact(), f);
+    switch (f.kind) {
+    case Format::Number: {
+        const QString s = v.toString(f.decimals);
+        return f.grouping ? grouped(s) : s;
+    }
+    case Format::Words:
+        return {};
+    default:
+        return QString::number(v.toDouble(), 'f', 0);
+    }
+}
+
+// A total over figures: none is printed once a figure or the total leaves what Fixed4 holds.
+QString formatTotal(const money::Figure& total, const Format& f)
+{
+    return total.exact() ? formatFixed(*total.exact(), f) : QString();
+}
+
 bool isNumeric(const QVariant& v)
 {
     switch (v.typeId()) {
@@ -59,8 +82,10 @@ QString plainText(const QVariant& v)
 {
     if (v.isNull() || !v.isValid())
         return {};
-    if (isNumeric(v))
-        return trimmedNumber(Fixed4::fromVariant(v));
+    if (isNumeric(v)) {
+        const money::Figure f = money::Figure::fromVariant(v);
+        return f.exact() ? trimmedNumber(*f.exact()) : QString::number(f.toDouble(), 'f', 0);
+    }
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     if (v.typeId() == QMetaType::QDate)
@@ -277,7 +302,7 @@ QString formatValue(const QVariant& value, const Format& format)
     case Format::Number:
     case Format::Words: {
         if (isNumeric(value))
-            return formatFixed(Fixed4::fromVariant(value), format);
+            return formatFigure(money::Figure::fromVariant(value), format);
         bool ok = false;
         const QString t = value.toString();
         const Fixed4 v = Fixed4::fromString(t, &ok);
@@ -318,7 +343,7 @@ QString evaluate(const TextExpr& expr, const EvalContext& ctx)
             break;
         }
         case Segment::Sum: {
-            Fixed4 total;
+            money::Figure total;
             if (ds) {
                 const QString key = dsName + u'\n' + s.text.toLower();
                 if (ctx.sums && ctx.sums->contains(key)) {
@@ -326,22 +351,22 @@ QString evaluate(const TextExpr& expr, const EvalContext& ctx)
                 } else {
                     const int f = ds->fieldIndex(s.text);
                     for (int r = 0; r < ds->rowCount(); ++r)
-                        total += Fixed4::fromVariant(ds->value(r, f));
+                        total += money::Figure::fromVariant(ds->value(r, f));
                     if (ctx.sums)
                         ctx.sums->insert(key, total);
                 }
             }
-            out += formatFixed(total, s.format);
+            out += formatTotal(total, s.format);
             break;
         }
         case Segment::PageSum: {
-            Fixed4 total;
+            money::Figure total;
             if (ds && ctx.pageRows) {
                 const int f = ds->fieldIndex(s.text);
                 for (int r : ctx.pageRows->value(dsName))
-                    total += Fixed4::fromVariant(ds->value(r, f));
+                    total += money::Figure::fromVariant(ds->value(r, f));
             }
-            out += formatFixed(total, s.format);
+            out += formatTotal(total, s.format);
             break;
         }
         case Segment::Count:

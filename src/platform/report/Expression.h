@@ -55,7 +55,7 @@ struct EvalContext {
     // Rows of each dataset (lower-case name) printed on the current page.
     const QHash<QString, QList<int>>* pageRows = nullptr;
     // Whole-dataset sums, filled on demand: "dataset\nfield" → sum.
-    QHash<QString, money::Fixed4>* sums = nullptr;
+    QHash<QString, money::Figure>* sums = nullptr;
 };
 
 QString evaluate(const TextExpr& expr, const EvalContext& ctx);

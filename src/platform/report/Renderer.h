@@ -59,7 +59,7 @@ private:
     const FontInfo& fontFor(const Item& item, const QPaintDevice* device);
 
     const RenderInput& m_in;
-    QHash<QString, money::Fixed4> m_sums;
+    QHash<QString, money::Figure> m_sums;
     QHash<QString, QImage> m_files;
     QHash<const Item*, FontInfo> m_fonts;
     const QPaintDevice* m_fontDevice = nullptr;

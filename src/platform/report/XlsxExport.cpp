@@ -36,7 +36,7 @@ void writeCell(lxw_worksheet* ws, int row, int col, const QVariant& v)
     case QMetaType::ULongLong:
     case QMetaType::Double:
     case QMetaType::Float:
-        lazyxlsx::worksheet_write_number(ws, lxw_row_t(row), lxw_col_t(col), money::Fixed4::fromVariant(v).toDouble(), nullptr);
+        lazyxlsx::worksheet_write_number(ws, lxw_row_t(row), lxw_col_t(col), money::Figure::fromVariant(v).toDouble(), nullptr);
         break;
     default:
         lazyxlsx::worksheet_write_string(ws, lxw_row_t(row), lxw_col_t(col), v.toString().toUtf8().constData(), nullptr);
