@@ -194,6 +194,7 @@ struct Checked {
     std::vector<long long> figures;
 };
 long long units(const money::Fixed4& v) { return v.units(); }
+long long units(const money::Figure& v) { return v.exact() ? v.exact()->units() : units(v.toDouble()); }
 
 // Whether the twin's rows are the program's: the same keys in the same order, each figure within
 // one unit (the twins sum doubles in an order of their own, which may move the last digit).

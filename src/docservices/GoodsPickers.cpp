@@ -481,7 +481,10 @@ void GoodsPicker::pick()
     for (const QString& f : model->fields())
         m_pickedRow.insert(f, list->value(row, f));
     m_pickedFromTab1 = list == DBGridTab1;
-    const auto v = [this](const char* f) { return Fixed4::fromVariant(m_pickedRow.value(QString::fromUtf8(f))); };
+    // A stored figure beyond what Fixed4 holds (a row of an older version) is not proposed.
+    const auto v = [this](const char* f) {
+        return money::Figure::fromVariant(m_pickedRow.value(QString::fromUtf8(f))).exact().value_or(Fixed4());
+    };
     Money price;
     if (m_kind == Kind::Outbound)
         price = v("P_RetailPrice");
@@ -573,7 +576,7 @@ void GoodsPicker::confirmPanel()
         in.price = price;
         in.qty = qty;
         if (m_kind == Kind::Stock && !m_pickedFromTab1)
-            in.partStock = Fixed4::fromVariant(m_pickedRow.value(QStringLiteral("Part_SL")));
+            in.partStock = money::Figure::fromVariant(m_pickedRow.value(QStringLiteral("Part_SL"))).exact().value_or(Fixed4());
         in.operatorName = loginState().UserName;
         docservices::stageLine(DM()->ADOConnection1(), in, rule);
     }
@@ -620,10 +623,12 @@ void GoodsPicker::reloadSelection()
             put(r, ColName, at(row, "P_Name").toString(), false);
             put(r, ColUnit, at(row, "P_Unit").toString(), false);
             put(r, ColImport, at(row, "P_Import").toInt() ? QStringLiteral("是") : QString(), false);
-            put(r, ColPrice, money::moneyText(Fixed4::fromVariant(at(row, "dj"))), prices);
+            const money::Figure price = money::Figure::fromVariant(at(row, "dj")), qty = money::Figure::fromVariant(at(row, "sl"));
+            const money::Figure amount = price * qty;
+            put(r, ColPrice, price.toString(2), prices);
             put(r, ColRate, QString(), false);
-            put(r, ColQty, money::qtyText(Fixed4::fromVariant(at(row, "sl"))), true);
-            put(r, ColAmount, money::productText({Fixed4::fromVariant(at(row, "dj")), Fixed4::fromVariant(at(row, "sl"))}), false);
+            put(r, ColQty, qty.toString(3), true);
+            put(r, ColAmount, money::storable(amount) ? amount.toString(2) : QString(), false);
             put(r, ColRemark, at(row, "bz").toString(), true);
         }
     }

@@ -11,7 +11,7 @@
 
 namespace inventory {
 
-using money::Fixed4;
+using money::Figure;
 
 const QStringList& movementDocTypes()
 {
@@ -53,12 +53,12 @@ SearchQuery partMovements(const PartMovementFilter& f)
     return q;
 }
 
-Fixed4 partStock(const QSqlDatabase& db, const QString& partId, const QString& warehouse)
+Figure partStock(const QSqlDatabase& db, const QString& partId, const QString& warehouse)
 {
     const QVariant v = warehouse.isEmpty()
         ? db::scalar(db, QStringLiteral("select total(Part_SL) from Stock where P_ID=:v0"), {partId})
         : db::scalar(db, QStringLiteral("select total(Part_SL) from Stock where P_ID=:v0 and W_Name=:v1"), {partId, warehouse});
-    return Fixed4::fromVariant(v);
+    return Figure::fromVariant(v);
 }
 
 QList<PartWarehouseRow> partWarehouses(const QSqlDatabase& db, const QString& partId)
@@ -66,8 +66,8 @@ QList<PartWarehouseRow> partWarehouses(const QSqlDatabase& db, const QString& pa
     QList<PartWarehouseRow> out;
     QSqlQuery q = db::exec(db, QStringLiteral("select W_Name,Part_SL,Part_CB from Stock where P_ID=:v0 order by rowid"), {partId});
     while (q.next()) {
-        PartWarehouseRow r{q.value(0).toString(), Fixed4::fromVariant(q.value(1)), Fixed4::fromVariant(q.value(2)), {}};
-        r.zje = (r.Part_CB * r.Part_SL).rounded(4);
+        PartWarehouseRow r{q.value(0).toString(), Figure::fromVariant(q.value(1)), Figure::fromVariant(q.value(2)), {}};
+        r.zje = r.Part_CB * r.Part_SL;
         out << r;
     }
     return out;
@@ -81,7 +81,7 @@ PartSales partSales(const QSqlDatabase& db, const QString& partId, const QDate& 
                                               "and Zt in (4,5,6) and ifnull(wx_zt,0)<>1 and Date_Time>=:v1 and Date_Time<:v2"),
                                {partId, from.toString(Qt::ISODate), today.toString(Qt::ISODate) + u'~'});
         q.next();
-        return SalesFigures{Fixed4::fromVariant(q.value(0)), Fixed4::fromVariant(q.value(1)), Fixed4::fromVariant(q.value(2))};
+        return SalesFigures{Figure::fromVariant(q.value(0)), Figure::fromVariant(q.value(1)), Figure::fromVariant(q.value(2))};
     };
     return {figures(today), figures(QDate(today.year(), today.month(), 1)), figures(QDate(today.year(), 1, 1))};
 }
@@ -139,7 +139,7 @@ QList<WarehouseTotal> warehouseTotals(const QSqlDatabase& db, const QString& war
     std::sort(sums.begin(), sums.end(), [](const Sum& a, const Sum& b) { return a.first < b.first; });
     QList<WarehouseTotal> out;
     for (const Sum& x : sums)
-        out << WarehouseTotal{x.name, Fixed4::fromDouble(x.zsl), Fixed4::fromDouble(x.zcb), Fixed4::fromDouble(x.zje)};
+        out << WarehouseTotal{x.name, Figure::fromDouble(x.zsl), Figure::fromDouble(x.zcb), Figure::fromDouble(x.zje)};
     return out;
 }
 

@@ -32,17 +32,18 @@ struct PartMovementFilter {
 SearchQuery partMovements(const PartMovementFilter& f);
 
 // Σ Part_SL of the part's stock rows (one warehouse, or all when empty).
-money::Fixed4 partStock(const QSqlDatabase& db, const QString& partId, const QString& warehouse);
+money::Figure partStock(const QSqlDatabase& db, const QString& partId, const QString& warehouse);
 
+// Figures as stored, and made from them: one beyond what Fixed4 holds is shown as it is.
 struct PartWarehouseRow {
     QString w_name;
-    money::Fixed4 Part_SL, Part_CB, zje;
+    money::Figure Part_SL, Part_CB, zje;
 };
 // Every stock row of the part, in every warehouse.
 QList<PartWarehouseRow> partWarehouses(const QSqlDatabase& db, const QString& partId);
 
 struct SalesFigures {
-    money::Fixed4 quantity, amount, profit;
+    money::Figure quantity, amount, profit;
 };
 struct PartSales {
     SalesFigures day, month, year;
@@ -53,7 +54,7 @@ PartSales partSales(const QSqlDatabase& db, const QString& partId, const QDate& 
 
 struct WarehouseTotal {
     QString w_name;
-    money::Fixed4 zsl, zcb, zje; // quantity, at cost, at retail price
+    money::Figure zsl, zcb, zje; // quantity, at cost, at retail price
 };
 // Stock per warehouse: the one named, or those of warehouses (none: no rows); warehouses
 // without stock rows are absent.

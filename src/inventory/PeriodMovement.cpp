@@ -352,7 +352,7 @@ void addStock(const QSqlDatabase& db, const TStockBD& p, Search kind, Book& book
     }
 }
 
-Fixed4 f4(double v) { return Fixed4::fromDouble(v); }
+money::Figure f4(double v) { return money::Figure::fromDouble(v); }
 
 // The period's receipt and issue columns of a row.
 void putPeriod(const Acc& a, StockBDRow& r)
@@ -381,7 +381,7 @@ void summaryFigures(const Acc& a, StockBDRow& r)
     if (a.hasStock) {
         // kccb × kcsl, kccb being 0 when the quantity is 0
         qmsl = a.qty - a.rsl + a.csl;
-        qmje = (f4(a.qty).isZero() ? 0 : a.amount) - a.rje + a.cje;
+        qmje = (f4(a.qty) == Fixed4() ? 0 : a.amount) - a.rje + a.cje;
     }
     putPeriod(a, r);
     const double rkzsl = a.cgsl + a.xtsl + a.bysl + a.drsl;

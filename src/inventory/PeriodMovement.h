@@ -22,13 +22,14 @@ struct TStockBD {
 };
 
 // One part's row. The summary's names; the report's columns are cg_sl, cg_je, ..., rksl, rkje,
-// cksl, ckje for the same figures. pType is the report's 规格 (type) column.
+// cksl, ckje for the same figures. pType is the report's 规格 (type) column. A figure summed over
+// a movement beyond what Fixed4 holds (a row of an older version) is shown as it is.
 struct StockBDRow {
     QString spid, spmc, dw, pType;
-    money::Fixed4 qcsl, qcje;
-    money::Fixed4 cgsl, cgje, xtsl, xtje, bysl, byje, drsl, drje, rkzsl, rkzje;
-    money::Fixed4 xssl, xsje, ctsl, ctje, bssl, bsje, dcsl, dcje, ckzsl, ckzje;
-    money::Fixed4 qmsl, qmje;
+    money::Figure qcsl, qcje;
+    money::Figure cgsl, cgje, xtsl, xtje, bysl, byje, drsl, drje, rkzsl, rkzje;
+    money::Figure xssl, xsje, ctsl, ctje, bssl, bsje, dcsl, dcje, ckzsl, ckzje;
+    money::Figure qmsl, qmje;
 };
 
 } // namespace inventory

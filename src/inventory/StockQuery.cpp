@@ -11,6 +11,7 @@
 
 namespace inventory {
 
+using money::Figure;
 using money::Fixed4;
 using detail::PartIndex;
 
@@ -127,9 +128,9 @@ QList<StockQueryRow> stockRows(const QSqlDatabase& db, const StockQueryFilter& f
             r.P_ID = q.text(0), r.P_Name = names(q.view(1)), r.P_Unit = units(q.view(2)), r.P_Type = q.text(3);
             r.NoteName = models.of(q.view(4));
             const double price = q.real(5);
-            r.P_RetailPrice = Fixed4::fromDouble(price), r.hjwz = places(q.view(6));
-            r.zsl = Fixed4::fromDouble(p.zsl), r.zje = Fixed4::fromDouble(p.zje), r.xsze = Fixed4::fromDouble(price * p.zsl);
-            r.cb = r.zsl.isZero() ? Fixed4() : Fixed4::fromDouble(p.zje / p.zsl);
+            r.P_RetailPrice = Figure::fromDouble(price), r.hjwz = places(q.view(6));
+            r.zsl = Figure::fromDouble(p.zsl), r.zje = Figure::fromDouble(p.zje), r.xsze = Figure::fromDouble(price * p.zsl);
+            r.cb = r.zsl == Fixed4() ? Figure() : Figure::fromDouble(p.zje / p.zsl);
         }
     }
     // By code, as the database orders codes.
@@ -203,25 +204,25 @@ QStringList stockPivot(const QSqlDatabase& db, const QString& warehouse, const Q
     while (q.next()) {
         line.P_ID = q.view(0), line.P_Name = q.view(1), line.P_Unit = q.view(2), line.P_Type = q.view(3);
         line.P_Specifications = q.view(4), line.P_NameShort = q.view(5);
-        const Fixed4 price = Fixed4::fromDouble(q.real(6));
+        const Figure price = Figure::fromDouble(q.real(6));
         line.P_RetailPrice = price;
         // Over every warehouse a missing value counts as 0; one warehouse without a stock row
         // there has no totals.
-        line.sl = line.cbzj = line.xszj = warehouse.isEmpty() ? std::optional<Fixed4>(Fixed4()) : std::nullopt;
+        line.sl = line.cbzj = line.xszj = warehouse.isEmpty() ? std::optional<Figure>(Figure()) : std::nullopt;
         std::fill(cells.begin(), cells.end(), std::nullopt);
         const int part = codes.find(line.P_ID);
         if (part >= 0 && !taken[std::size_t(part)]) {
             taken[std::size_t(part)] = true;
             for (int i = first[std::size_t(part)]; i < first[std::size_t(part) + 1]; ++i) {
                 const Stored& v = stored[std::size_t(i)];
-                const Fixed4 sl = Fixed4::fromDouble(v.sl), cb = Fixed4::fromDouble(v.cb);
-                cells[std::size_t(v.column)] = PivotCell{sl, cb, (sl * cb).rounded(4), price, (sl * price).rounded(4)};
+                const Figure sl = Figure::fromDouble(v.sl), cb = Figure::fromDouble(v.cb);
+                cells[std::size_t(v.column)] = PivotCell{sl, cb, sl * cb, price, sl * price};
             }
             for (const std::optional<PivotCell>& cell : cells) {
                 if (!cell)
                     continue;
                 if (!line.sl)
-                    line.sl = line.cbzj = line.xszj = Fixed4();
+                    line.sl = line.cbzj = line.xszj = Figure();
                 *line.sl += cell->sl, *line.cbzj += cell->cbzj, *line.xszj += cell->xszj;
             }
         }

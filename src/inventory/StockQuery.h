@@ -25,9 +25,11 @@ struct StockQueryFilter {
     bool lessOpenIssues = false; // "显示领料未结算库存"
 };
 
+// Figures as stored and summed: one beyond what Fixed4 holds (a row of an older version) is shown
+// as it is.
 struct StockQueryRow {
     QString P_ID, P_Name, P_Unit, P_Type, NoteName, hjwz;
-    money::Fixed4 zsl, cb, zje, P_RetailPrice, xsze;
+    money::Figure zsl, cb, zje, P_RetailPrice, xsze;
 };
 
 } // namespace inventory
@@ -41,13 +43,13 @@ namespace inventory {
 QList<StockQueryRow> stockRows(const QSqlDatabase& db, const StockQueryFilter& f);
 
 struct PivotCell {
-    money::Fixed4 sl, cb, cbzj, xsj, xszj;
+    money::Figure sl, cb, cbzj, xsj, xszj;
 };
 struct PivotRow {
     QString P_ID, P_Name, P_Unit, P_Type, NoteName, P_NameShort;
-    money::Fixed4 P_RetailPrice;
+    money::Figure P_RetailPrice;
     QList<std::optional<PivotCell>> cells; // one per warehouse of StockPivot::warehouses
-    std::optional<money::Fixed4> sl, cbzj, xszj; // empty: one warehouse and no stock row there
+    std::optional<money::Figure> sl, cbzj, xszj; // empty: one warehouse and no stock row there
 };
 } // namespace inventory
 
@@ -69,9 +71,9 @@ StockPivot stockPivot(const QSqlDatabase& db, const QString& warehouse, const QS
 // call only. Gives the warehouses of the column groups.
 struct PivotLine {
     QByteArrayView P_ID, P_Name, P_Unit, P_Type, P_Specifications, P_NameShort;
-    money::Fixed4 P_RetailPrice;
+    money::Figure P_RetailPrice;
     std::span<const std::optional<PivotCell>> cells;
-    std::optional<money::Fixed4> sl, cbzj, xszj;
+    std::optional<money::Figure> sl, cbzj, xszj;
 };
 QStringList stockPivot(const QSqlDatabase& db, const QString& warehouse, const QString& search,
                        const std::function<void(const PivotLine&)>& each);

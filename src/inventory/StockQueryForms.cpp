@@ -64,18 +64,18 @@ void fillAllWarehouses(QComboBox* box, QStringList* ids = nullptr)
 
 QString chosen(const QComboBox* box) { return box->currentIndex() <= 0 ? QString() : box->currentText(); }
 
-// A number as plain text ("13", "2.5").
-QString plain(Fixed4 v) { return posting::plainNumber(v); }
-QString plain(const QVariant& v) { return posting::plainNumber(Fixed4::fromVariant(v)); }
+// A number as plain text ("13", "2.5"); one beyond what Fixed4 holds as the whole number it is.
+QString plain(const money::Figure& v) { return v.exact() ? posting::plainNumber(*v.exact()) : v.toString(0); }
+QString plain(const QVariant& v) { return plain(money::Figure::fromVariant(v)); }
 
-QVariant num(Fixed4 v) { return v.toDouble(); }
+QVariant num(const money::Figure& v) { return v.toDouble(); }
 
 struct PeriodField {
     const char* summary;
     const char* report;
     const char* group;
     const char* title;
-    Fixed4 StockBDRow::*value;
+    money::Figure StockBDRow::*value;
 };
 
 const QList<PeriodField>& periodFields()
@@ -166,10 +166,10 @@ struct PackedPivot {
 
 // One pivot row written as showPivot shows it.
 void packPivotRow(grid::PackedRows& out, QByteArrayView id, QByteArrayView name, QByteArrayView unit, QByteArrayView type,
-                  std::span<const std::optional<PivotCell>> cells, const std::optional<Fixed4>& sl,
-                  const std::optional<Fixed4>& cbzj, const std::optional<Fixed4>& xszj)
+                  std::span<const std::optional<PivotCell>> cells, const std::optional<money::Figure>& sl,
+                  const std::optional<money::Figure>& cbzj, const std::optional<money::Figure>& xszj)
 {
-    const auto opt = [&out](const std::optional<Fixed4>& v) { v ? out.real(v->toDouble()) : out.null(); };
+    const auto opt = [&out](const std::optional<money::Figure>& v) { v ? out.real(v->toDouble()) : out.null(); };
     out.text(id).text(name).text(unit).text(type);
     for (const auto& cell : cells) {
         if (cell)
@@ -428,12 +428,16 @@ void TF_KC_FB::fill()
     rows->setRows(std::move(data));
     DBGridEh1->setModel(rows);
     const PartSales s = partSales(conn(), P_ID, reportkit::today());
-    const auto amount = [](Fixed4 v) { return QStringLiteral("￥") + v.toString(2); };
+    const auto amount = [](const money::Figure& v) { return QStringLiteral("￥") + v.toString(2); };
+    // A total over a figure beyond what Fixed4 holds is not shown, as the grid's footer shows none.
+    const auto total = [this](const QString& field, auto shown) {
+        return DBGridEh1->footerText(field).isEmpty() ? QString() : shown(DBGridEh1->footerSum(field));
+    };
     const QStringList values{plain(s.day.quantity),   amount(s.day.amount),   amount(s.day.profit),
                              plain(s.month.quantity), amount(s.month.amount), amount(s.month.profit),
                              plain(s.year.quantity),  amount(s.year.amount),  amount(s.year.profit),
-                             plain(DBGridEh1->footerSum(QStringLiteral("Part_SL"))),
-                             amount(DBGridEh1->footerSum(QStringLiteral("zje")))};
+                             total(QStringLiteral("Part_SL"), [](Fixed4 v) { return plain(v); }),
+                             total(QStringLiteral("zje"), amount)};
     for (int i = 0; i < values.size(); ++i)
         StringGrid1->item(i, 1)->setText(values[i]);
 }

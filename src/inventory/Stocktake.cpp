@@ -6,6 +6,7 @@
 #include "platform/Db.h"
 #include "platform/DbStatement.h"
 #include "platform/NumberText.h"
+#include "posting/AmountRange.h"
 #include "posting/Shell.h"
 
 #include <QHash>
@@ -48,9 +49,9 @@ Line readLine(const QSqlQuery& q)
     l.name = q.value(4).toString();
     l.unit = q.value(5).toString();
     l.type = q.value(6).toString();
-    l.book = Qty::fromVariant(q.value(7));
-    l.cost = Money::fromVariant(q.value(8));
-    l.count = Qty::fromVariant(q.value(9));
+    l.book = Figure::fromVariant(q.value(7));
+    l.cost = Figure::fromVariant(q.value(8));
+    l.count = Figure::fromVariant(q.value(9));
     l.posted = q.value(10).toInt() != 0;
     l.date = q.value(11).toString();
     l.operatorName = q.value(12).toString();
@@ -60,14 +61,14 @@ Line readLine(const QSqlQuery& q)
     return l;
 }
 
-Money valued(const Line& l) { return l.differenceCost.mul(l.difference, money::Rounding::HalfEven); }
+Figure valued(const Line& l) { return l.differenceCost.mul(l.difference, money::Rounding::HalfEven); }
 
 // The differences of lines read in id order (see Line): per sheet, warehouse, posted state and
 // part, the first line counts against its book, further lines add their counts, all at the
 // first line's cost.
 void fillDifferences(QList<Line>& lines)
 {
-    QHash<QByteArray, Money> firstCost;
+    QHash<QByteArray, Figure> firstCost;
     for (Line& l : lines) {
         const QByteArray key = l.number.toUtf8().toLower() + '\x1f' + l.warehouse.toUtf8().toLower() + '\x1f'
                                + (l.posted ? '1' : '0') + '\x1f' + partKey(l.partId);
@@ -115,6 +116,41 @@ QString sqlOperator(Compare c)
     return QStringLiteral("=");
 }
 
+// The sheet's open lines per part, in the order each part first appears: counts summed, the
+// first line's book and cost. Codes compare as P_ID does (ASCII case ignored).
+struct PartCount {
+    QString partId;
+    Figure book;
+    Figure cost;
+    Figure count;
+};
+struct OpenCounts {
+    QList<PartCount> parts;
+    QString firstDate; // Date_Time of the first line
+};
+
+OpenCounts openCounts(const QSqlDatabase& db, const Sheet& sheet)
+{
+    db::Statement q(db, "select P_ID,Part_SL,Part_CB,PD_SL,Date_Time from StockPD "
+                        "where W_Name=?1 and pd_id=?2 and PDZT=0 order by id");
+    q.bind(1, sheet.warehouse).bind(2, sheet.number);
+    OpenCounts out;
+    QHash<QByteArray, qsizetype> at;
+    while (q.next()) {
+        const Figure count = Figure::fromDouble(q.real(3));
+        const QByteArray key = q.utf8(0).toLower();
+        if (const auto it = at.constFind(key); it != at.constEnd()) {
+            out.parts[*it].count += count;
+            continue;
+        }
+        at.insert(key, out.parts.size());
+        if (out.parts.isEmpty())
+            out.firstDate = q.text(4);
+        out.parts << PartCount{q.text(0), Figure::fromDouble(q.real(1)), Figure::fromDouble(q.real(2)), count};
+    }
+    return out;
+}
+
 } // namespace
 
 QString compareText(Compare c) { return sqlOperator(c); }
@@ -126,6 +162,17 @@ QString countProblem(Qty count)
     if (QString p = docservices::quantityProblem(count, docservices::QtyRule::NotNegative); !p.isEmpty())
         return p;
     return tooLarge(count, QStringLiteral("盘点数量"));
+}
+
+QString countRangeRefusal(const QString& partId, const Figure& cost, const Figure& count, const Figure& from)
+{
+    using posting::partField;
+    posting::AmountRange r;
+    r(partField(partId, QStringLiteral("单价")), cost)(partField(partId, QStringLiteral("盘点数量")), count);
+    r(partField(partId, QStringLiteral("盘点金额")), [&] { return count.mul(cost, money::Rounding::HalfEven); });
+    r(partField(partId, QStringLiteral("盈亏数量")), [&] { return count - from; });
+    r(partField(partId, QStringLiteral("盈亏金额")), [&] { return (count - from).mul(cost, money::Rounding::HalfEven); });
+    return r.refusal();
 }
 
 bool isPosted(const QSqlDatabase& db, const QString& number)
@@ -221,6 +268,9 @@ QString addLines(const ledger::Context& ctx, const Sheet& sheet, const QList<Cou
         if (c.cost.isNegative())
             return QStringLiteral("配件“%1”的单价不能为负数，请调整后再保存！").arg(c.partId);
     }
+    for (const Counted& c : lines)
+        if (QString tooLarge = countRangeRefusal(c.partId, c.cost, c.count, c.book); !tooLarge.isEmpty())
+            return tooLarge;
     db::Transaction tx(ctx.db);
     for (const Counted& c : lines) {
         QSqlQuery p = db::exec(ctx.db, QStringLiteral("select P_Name,P_Unit,P_Type from PartBasic where P_ID=:v0"), {c.partId});
@@ -251,6 +301,22 @@ QString addPicked(const ledger::Context& ctx, const Sheet& sheet)
     return {};
 }
 
+QString lineCountRefusal(const QSqlDatabase& db, qint64 lineId, Qty count)
+{
+    db::Statement line(db, "select P_ID,Part_SL,Part_CB from StockPD where id=?1");
+    if (!line.bind(1, lineId).next())
+        return {};
+    return countRangeRefusal(line.text(0), Figure::fromDouble(line.real(2)), count, Figure::fromDouble(line.real(1)));
+}
+
+QString stockCountRefusal(const QSqlDatabase& db, const QString& warehouse, const QString& partId, Qty count)
+{
+    db::Statement stock(db, "select P_ID,Part_SL,Part_CB from Stock where W_Name=?1 and P_ID=?2");
+    if (!stock.bind(1, warehouse).bind(2, partId).next())
+        return {};
+    return countRangeRefusal(stock.text(0), Figure::fromDouble(stock.real(2)), count, Figure::fromDouble(stock.real(1)));
+}
+
 QString setCount(const QSqlDatabase& db, qint64 lineId, Qty count)
 {
     if (QString problem = countProblem(count); !problem.isEmpty())
@@ -260,6 +326,8 @@ QString setCount(const QSqlDatabase& db, qint64 lineId, Qty count)
         return {};
     if (q.value(1).toInt() != 0 || isPosted(db, q.value(0).toString()))
         return kPostedCount;
+    if (QString tooLarge = lineCountRefusal(db, lineId, count); !tooLarge.isEmpty())
+        return tooLarge;
     db::exec(db, QStringLiteral("update StockPD set PD_SL=:v0 where id=:v1"), {count.toDb(), lineId});
     return {};
 }
@@ -361,42 +429,12 @@ QList<Line> history(const QSqlDatabase& db, const QDate& from, const QDate& to, 
 
 namespace {
 
-// The sheet's open lines per part, in the order each part first appears: counts summed, the
-// first line's book and cost. Codes compare as P_ID does (ASCII case ignored).
-struct PartCount {
-    QString partId;
-    Qty book;
-    Money cost;
-    Qty count;
-};
-struct OpenCounts {
-    QList<PartCount> parts;
-    QString firstDate; // Date_Time of the first line
-};
+QString plainFigure(const Figure& f) { return f.exact() ? posting::plainNumber(*f.exact()) : f.toString(0); }
 
-OpenCounts openCounts(const QSqlDatabase& db, const Sheet& sheet)
-{
-    db::Statement q(db, "select P_ID,Part_SL,Part_CB,PD_SL,Date_Time from StockPD "
-                        "where W_Name=?1 and pd_id=?2 and PDZT=0 order by id");
-    q.bind(1, sheet.warehouse).bind(2, sheet.number);
-    OpenCounts out;
-    QHash<QByteArray, qsizetype> at;
-    while (q.next()) {
-        const Qty count = Qty::fromDouble(q.real(3));
-        const QByteArray key = q.utf8(0).toLower();
-        if (const auto it = at.constFind(key); it != at.constEnd()) {
-            out.parts[*it].count += count;
-            continue;
-        }
-        at.insert(key, out.parts.size());
-        if (out.parts.isEmpty())
-            out.firstDate = q.text(4);
-        out.parts << PartCount{q.text(0), Qty::fromDouble(q.real(1)), Money::fromDouble(q.real(2)), count};
-    }
-    return out;
-}
-
-QString refusalFor(const QSqlDatabase& db, const Sheet& sheet, const QString& handler, const OpenCounts& open)
+// The refusal of posting the open lines; moved (when given) gets the parts whose stock moved since
+// their lines were made.
+QString refusalFor(const QSqlDatabase& db, const Sheet& sheet, const QString& handler, const OpenCounts& open,
+                   QStringList* moved = nullptr)
 {
     QString refusal = sheetRefusal(sheet);
     if (refusal.isEmpty() && isPosted(db, sheet.number))
@@ -407,7 +445,21 @@ QString refusalFor(const QSqlDatabase& db, const Sheet& sheet, const QString& ha
         refusal = kNoLines;
     if (refusal.isEmpty())
         refusal = ledger::unknownWarehouseRefusal(db, sheet.warehouse);
-    return refusal;
+    if (!refusal.isEmpty())
+        return refusal;
+    // Each part's figures as posting books them: measured from its stock as it stands.
+    db::Statement stock(db, "select Part_SL from Stock where W_Name=?1 and P_ID=?2");
+    stock.bind(1, sheet.warehouse);
+    for (const PartCount& p : open.parts) {
+        stock.bind(2, p.partId);
+        const Figure now = stock.next() ? Figure::fromDouble(stock.real(0)) : Figure(Qty());
+        stock.reset();
+        if (QString tooLarge = countRangeRefusal(p.partId, p.cost, p.count, now); !tooLarge.isEmpty())
+            return tooLarge;
+        if (moved && now != p.book)
+            *moved << QStringLiteral("配件编码：%1  盘点时库存：%2  当前库存：%3").arg(p.partId, plainFigure(p.book), plainFigure(now));
+    }
+    return {};
 }
 
 } // namespace
@@ -416,17 +468,10 @@ PostCheck check(const ledger::Context& ctx, const Sheet& sheet, const QString& h
 {
     PostCheck c;
     const OpenCounts open = sheetRefusal(sheet).isEmpty() ? openCounts(ctx.db, sheet) : OpenCounts();
-    c.refusal = refusalFor(ctx.db, sheet, handler, open);
-    if (!c.ok())
+    c.refusal = refusalFor(ctx.db, sheet, handler, open, &c.moved);
+    if (!c.ok()) {
+        c.moved.clear();
         return c;
-    db::Statement stock(ctx.db, "select Part_SL from Stock where W_Name=?1 and P_ID=?2");
-    stock.bind(1, sheet.warehouse);
-    for (const PartCount& p : open.parts) {
-        stock.bind(2, p.partId);
-        const Qty now = stock.next() ? Qty::fromDouble(stock.real(0)) : Qty();
-        stock.reset();
-        if (now != p.book)
-            c.moved << QStringLiteral("配件编码：%1  盘点时库存：%2  当前库存：%3").arg(p.partId, posting::plainNumber(p.book), posting::plainNumber(now));
     }
     c.question = QStringLiteral("是否确认要修正库存?\r建议修正库存前先备份数据库！\r"
                                 "修正库存后系统会自动产生报损报溢单，可以到报损报溢查询中查看。");
@@ -466,6 +511,8 @@ Posted post(const ledger::Context& ctx, const Sheet& sheet, const QString& handl
     steps.read = [&](posting::Document& d) {
         const OpenCounts open = sheetRefusal(sheet).isEmpty() ? openCounts(ctx.db, sheet) : OpenCounts();
         refusal = refusalFor(ctx.db, sheet, handler, open);
+        if (!refusal.isEmpty())
+            return;
         const QDate day = QDate::fromString(open.firstDate.left(10), kDay);
         d.date = day.isValid() ? day : sheet.date;
         d.lines.reserve(open.parts.size());
@@ -473,8 +520,8 @@ Posted post(const ledger::Context& ctx, const Sheet& sheet, const QString& handl
             posting::Line& l = d.lines.emplace_back();
             l.partId = p.partId;
             l.warehouse = sheet.warehouse;
-            l.price = p.cost;
-            l.counted = p.count;
+            l.price = *p.cost.exact(); // the refusals above leave only figures that fit
+            l.counted = *p.count.exact();
             l.remark = remark;
         }
     };

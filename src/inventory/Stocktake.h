@@ -13,6 +13,7 @@
 
 namespace inventory::stocktake {
 
+using money::Figure;
 using money::Money;
 using money::Qty;
 
@@ -28,22 +29,23 @@ struct Sheet {
 // against the first line's book, at the first line's cost). So the part's first line shows
 // count − book, each further line its count, each valued at the first line's cost. While the
 // stock stands at the first line's book figure, the differences of a sheet's open lines add up
-// to the movements its posting writes.
+// to the movements its posting writes. The figures are as stored: one beyond what Fixed4 holds (a
+// row of an older version) is shown as it is, and so are the figures made from it.
 struct Line {
     qint64 id = 0;
     QString number, warehouse, partId, name, unit, type;
-    Qty book;    // Part_SL when the line was made
-    Money cost;  // Part_CB
-    Qty count;   // PD_SL
+    Figure book;    // Part_SL when the line was made
+    Figure cost;    // Part_CB
+    Figure count;   // PD_SL
     bool posted = false;
     QString date, operatorName, handler, range, remark;
-    Qty difference;         // yk_sl
-    Money differenceCost;   // the cost the difference is valued at: the part's first line's
-    Money differenceAmount; // yk_je
+    Figure difference;         // yk_sl
+    Figure differenceCost;     // the cost the difference is valued at: the part's first line's
+    Figure differenceAmount;   // yk_je
     // The part's first line of its sheet: its book quantity and amount are the part's stock on the
     // sheet (a further line's are not counted again).
     bool firstOfPart = true;
-    Money bookAmount() const { return cost.mul(book, money::Rounding::HalfEven); } // Part_zje
+    Figure bookAmount() const { return cost.mul(book, money::Rounding::HalfEven); } // Part_zje
 };
 
 // The refusals every sheet action asks first, in order; empty when none.
@@ -64,6 +66,11 @@ inline const QString kPostedVoid = QStringLiteral("该盘点单已修正库存�
 // The refusal of a count, as the count cell refuses it: below zero ("数量不能小于0！"), or not
 // below the entry limit ("盘点数量超出范围：…"). Empty when it is taken.
 QString countProblem(Qty count);
+// The refusal of a part's figures as posting its sheet books them, in the grid's order: its cost,
+// the count (its lines' counts summed), the count's value, the difference from the stock it is
+// measured against and the difference's value ("配件“P1”的盘点数量超出范围，请调整后再保存！").
+// Empty when all fit what the books hold.
+QString countRangeRefusal(const QString& partId, const Figure& cost, const Figure& count, const Figure& from);
 // Whether the number's sheet is posted.
 bool isPosted(const QSqlDatabase& db, const QString& number);
 // The refusal of adding lines to the sheet: none current, a date the date boxes do not offer
@@ -110,14 +117,20 @@ struct Counted {
 };
 // Adds lines to the sheet (a part already there gets a further line). Returns the refusal
 // (addRefusal, then the first count countProblem refuses, then a part not on record or a
-// negative cost); adds nothing then.
+// negative cost, then the first line whose figures countRangeRefusal refuses, measured from its
+// book); adds nothing then.
 QString addLines(const ledger::Context& ctx, const Sheet& sheet, const QList<Counted>& lines);
 // Moves the goods picker's lines of the sheet (the work rows under its number) onto it in one
 // transaction: each row's stock, price and quantity become book, cost and count. Returns the
 // refusal; moves nothing then.
 QString addPicked(const ledger::Context& ctx, const Sheet& sheet);
+// countRangeRefusal of a count on a line (by id), measured from the line's book; empty when the
+// line is gone. A part on several lines is refused by its sum when the sheet is posted.
+QString lineCountRefusal(const QSqlDatabase& db, qint64 lineId, Qty count);
+// The same for a new line of the part at its Stock row in the warehouse; empty without one.
+QString stockCountRefusal(const QSqlDatabase& db, const QString& warehouse, const QString& partId, Qty count);
 // The count of one line. Returns the refusal (countProblem; kPostedCount when its sheet is
-// posted); writes nothing then. A line that is gone is left so.
+// posted; lineCountRefusal); writes nothing then. A line that is gone is left so.
 QString setCount(const QSqlDatabase& db, qint64 lineId, Qty count);
 
 // The sheet's lines in the order they were added (posted or not).
@@ -153,8 +166,9 @@ QList<Line> history(const QSqlDatabase& db, const QDate& from, const QDate& to, 
                     const QString& operatorName = {});
 
 // What posting the sheet needs first: the refusal (kPostedAgain after the sheet's own, before the
-// handler), else the parts whose stock moved since their lines were made (the confirmation
-// names them) and the question. Reads only.
+// handler; after the lines, the first part whose figures countRangeRefusal refuses, measured from
+// its stock as it stands), else the parts whose stock moved since their lines were made (the
+// confirmation names them) and the question. Reads only.
 struct PostCheck {
     QString refusal;
     QStringList moved; // "配件编码：P1  盘点时库存：5  当前库存：4"

@@ -46,8 +46,13 @@ imports::RowResult importCountRow(const ledger::Context& ctx, ImportTarget& targ
     }
     const Sheet& sheet = target.sheet;
     try {
+        const auto held = target.openLines.constFind(partKey(code));
+        r.failure = held != target.openLines.constEnd() ? lineCountRefusal(ctx.db, held->first(), count)
+                                                        : stockCountRefusal(ctx.db, sheet.warehouse, code, count);
+        if (!r.failure.isEmpty())
+            return r;
         db::Transaction tx(ctx.db);
-        if (const auto held = target.openLines.constFind(partKey(code)); held != target.openLines.constEnd()) {
+        if (held != target.openLines.constEnd()) {
             for (qsizetype i = 0; i < held->size(); ++i)
                 db::writeCached(ctx.db, QStringLiteral("update StockPD set PD_SL=:v0 where id=:v1"),
                                 {(i == 0 ? count : Qty()).toDb(), held->at(i)});

@@ -26,8 +26,9 @@ ImportTarget importTarget(const QSqlDatabase& db, const Sheet& sheet);
 // empty). A part the sheet holds already takes the count: its first line the count, its further
 // lines 0 (a later row of the same code sets it again). Another part becomes a line of the part
 // whose Stock row in the sheet's warehouse has the trimmed code, at its stock and cost. A count
-// that is not a number or is negative, a code without a Stock row in the warehouse and a sheet
-// that takes no lines (kPostedAdd) fail the row with the reason; nothing is written then.
+// that is not a number or is negative, or whose figures leave the range (lineCountRefusal,
+// stockCountRefusal), a code without a Stock row in the warehouse and a sheet that takes no lines
+// (kPostedAdd) fail the row with the reason; nothing is written then.
 imports::RowResult importCountRow(const ledger::Context& ctx, ImportTarget& target, const imports::Row& row);
 
 // "导入配件完成；导入成功N个，导入失败M个".

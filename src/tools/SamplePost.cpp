@@ -933,7 +933,7 @@ bool countStock(Poster& p)
     f.search = part.first().at(0).toString();
     const st::Sheet sheet = st::startFromStock(p.ctx, f);
     for (const st::Line& l : st::lines(p.ctx.db, sheet)) {
-        const money::Qty count = l.book + money::Qty::fromInt(p.rng.between(-2, 2));
+        const money::Qty count = l.book.exact().value_or(money::Qty()) + money::Qty::fromInt(p.rng.between(-2, 2));
         st::setCount(p.ctx.db, l.id, count.isNegative() ? money::Qty() : count);
     }
     const QString handler = p.handlers.isEmpty() ? QStringLiteral("王芳") : p.rng.pick(p.handlers);

@@ -147,7 +147,7 @@ QList<double> plainRow(const QSqlDatabase& db, const QString& part, const TStock
 QList<double> figuresOf(const StockBDRow& r)
 {
     QList<double> out;
-    for (const Fixed4& v : {r.qcsl, r.qcje, r.cgsl, r.cgje, r.xtsl, r.xtje, r.bysl, r.byje, r.drsl, r.drje, r.rkzsl, r.rkzje,
+    for (const money::Figure& v : {r.qcsl, r.qcje, r.cgsl, r.cgje, r.xtsl, r.xtje, r.bysl, r.byje, r.drsl, r.drje, r.rkzsl, r.rkzje,
                             r.xssl, r.xsje, r.ctsl, r.ctje, r.bssl, r.bsje, r.dcsl, r.dcje, r.ckzsl, r.ckzje, r.qmsl, r.qmje})
         out << v.toDouble();
     return out;
@@ -573,7 +573,7 @@ void TestPeriodMovement::summaryEqualsReportOverAll()
             QVERIFY(t);
             const auto figures = [](const StockBDRow& x) {
                 QStringList out{x.spid};
-                for (const Fixed4& v : {x.qcsl, x.qcje, x.cgsl, x.cgje, x.xtsl, x.xtje, x.bysl, x.byje, x.drsl, x.drje, x.rkzsl,
+                for (const money::Figure& v : {x.qcsl, x.qcje, x.cgsl, x.cgje, x.xtsl, x.xtje, x.bysl, x.byje, x.drsl, x.drje, x.rkzsl,
                                         x.rkzje, x.xssl, x.ctsl, x.bssl, x.dcsl, x.ckzsl, x.qmsl, x.qmje})
                     out << v.toString(2); // as both windows show them
                 return out.join(u' ');

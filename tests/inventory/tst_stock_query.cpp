@@ -41,7 +41,7 @@ QStringList rows(const QList<inventory::StockQueryRow>& rs)
     return out;
 }
 
-QString opt(const std::optional<Fixed4>& v) { return v ? v->toString(2) : QStringLiteral("-"); }
+QString opt(const std::optional<money::Figure>& v) { return v ? v->toString(2) : QStringLiteral("-"); }
 
 } // namespace
 
@@ -143,7 +143,7 @@ void TestStockQuery::adjustCost()
         return docservices::adjustAverageCost(
             ctx, {part, kA, Fixed4::fromString(typed), money::plainText(shown) + QStringLiteral("元"), typed});
     };
-    adjust(QStringLiteral("P2"), zero[0].cb, QStringLiteral("9.5"));
+    adjust(QStringLiteral("P2"), *zero[0].cb.exact(), QStringLiteral("9.5"));
     QCOMPARE(testing::row(db, QStringLiteral("select Y_CB||'|'||H_CB||'|'||SL||'|'||W_Name from CB_Change where P_ID='P2'")),
              QStringLiteral("9.0|9.5|0.0|") + kA);
     adjust(QStringLiteral("P1"), Fixed4::fromString(QStringLiteral("10.5")), QStringLiteral("11"));

@@ -365,7 +365,7 @@ void TestStockQueryForms::amountsShowWhole()
     row.spmc = QStringLiteral("机油");
     row.dw = QStringLiteral("件");
     row.pType = QStringLiteral("5W");
-    for (money::Fixed4 StockBDRow::*v : {&StockBDRow::qcje, &StockBDRow::cgje, &StockBDRow::rkzje, &StockBDRow::xsje, &StockBDRow::ckzje,
+    for (money::Figure StockBDRow::*v : {&StockBDRow::qcje, &StockBDRow::cgje, &StockBDRow::rkzje, &StockBDRow::xsje, &StockBDRow::ckzje,
                                          &StockBDRow::qmje})
         row.*v = money::Fixed4::fromString(QStringLiteral("1538481.9012"));
     row.qcsl = row.xssl = money::Fixed4::fromInt(67208);

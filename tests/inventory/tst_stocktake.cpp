@@ -628,7 +628,7 @@ void TestStocktake::differencesAddUpToPosting()
     QCOMPARE(again->difference, dec("4.5"));
     QCOMPARE(again->differenceAmount, dec("36"));
     QCOMPARE(shown(db, sheet).at(2), QStringLiteral("P1 5.00@6.50 4.50 4.50 36.00"));
-    Fixed4 qty, amount;
+    money::Figure qty, amount;
     for (const st::Line& l : st::lines(db, sheet)) {
         qty += l.difference;
         amount += l.differenceAmount;
@@ -637,7 +637,7 @@ void TestStocktake::differencesAddUpToPosting()
     st::post(contextFor(db), sheet, kHandler, {}, {});
     QCOMPARE(row(db, QStringLiteral("select printf('%.4f/%.4f',sum(Sl),sum(Sl*Dj)) from StockChange where Zt in (9,10)")),
              QStringLiteral("1.0000/21.0000"));
-    Fixed4 postedQty, postedAmount;
+    money::Figure postedQty, postedAmount;
     for (const st::Line& l : st::history(db, kDay, kDay)) {
         postedQty += l.difference;
         postedAmount += l.differenceAmount;
