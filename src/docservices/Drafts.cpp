@@ -2,6 +2,7 @@
 
 #include "masterdata/RegisterCommon.h"
 #include "platform/Db.h"
+#include "posting/AmountRange.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -44,8 +45,56 @@ QString draftNumber(const QDate& date, const QTime& time)
     return QStringLiteral("T-") + date.toString(QStringLiteral("yyyyMMdd")) + time.toString(QStringLiteral("hhmmss"));
 }
 
+namespace {
+
+// A line's figures as stored or typed.
+struct LineFigures {
+    QString partId;
+    bool labour = false;
+    money::Figure price, qty, rate;
+    std::optional<money::Figure> amount; // ze, where kept
+};
+
+// As the entry forms name a line's figure: a labour line's fee per hour and hours.
+posting::LineField fieldOf(const LineFigures& l, const QString& part, const QString& labour)
+{
+    return l.labour ? posting::itemField(l.partId, labour) : posting::partField(l.partId, part);
+}
+
+QString rangeRefusal(const QList<LineFigures>& lines)
+{
+    posting::AmountRange r;
+    money::Figure total;
+    for (const LineFigures& l : lines) {
+        const money::Figure amount = l.price * l.qty * l.rate;
+        r(fieldOf(l, QStringLiteral("单价"), QStringLiteral("收费")), l.price)(fieldOf(l, QStringLiteral("数量"), QStringLiteral("工时")), l.qty);
+        r(fieldOf(l, QStringLiteral("折扣率"), QStringLiteral("折扣率")), l.rate);
+        r(fieldOf(l, QStringLiteral("金额"), QStringLiteral("金额")), amount);
+        if (l.amount)
+            r(fieldOf(l, QStringLiteral("金额"), QStringLiteral("金额")), *l.amount);
+        if (!r.ok())
+            return r.refusal();
+        total += amount;
+    }
+    return r(QStringLiteral("本单合计金额"), total).refusal();
+}
+
+} // namespace
+
+QString draftRangeRefusal(const Draft& draft)
+{
+    QList<LineFigures> lines;
+    lines.reserve(draft.lines.size());
+    for (const DraftLine& l : draft.lines)
+        lines << LineFigures{l.partId, l.labour, l.price, l.qty, l.discountRate,
+                             l.amount ? std::optional<money::Figure>(*l.amount) : std::nullopt};
+    return rangeRefusal(lines);
+}
+
 QString saveDraft(const ledger::Context& ctx, Draft& draft)
 {
+    if (const QString tooLarge = draftRangeRefusal(draft); !tooLarge.isEmpty())
+        throw db::DbError(tooLarge);
     DraftHeader& h = draft.header;
     db::Transaction tx(ctx.db);
     const QDateTime now = ctx.now();
@@ -124,17 +173,35 @@ std::optional<Draft> loadDraft(const QSqlDatabase& db, const QString& id)
         }
         DraftLine l;
         l.partId = q.value(11).toString();
-        l.qty = Qty::fromVariant(q.value(12));
-        l.price = Money::fromVariant(q.value(13));
-        l.discountRate = q.value(14).isNull() ? Money::fromInt(1) : Money::fromVariant(q.value(14));
-        if (!q.value(15).isNull())
-            l.amount = Money::fromVariant(q.value(15));
         l.labour = q.value(16).toInt() == 1;
+        const LineFigures named{l.partId, l.labour, {}, {}, {}, {}};
+        const auto stored = [&](int column, const QString& part, const QString& labour) {
+            const money::Figure f = money::Figure::fromVariant(q.value(column));
+            if (!f.exact())
+                throw db::DbError(posting::outOfRangeText(fieldOf(named, part, labour).text()));
+            return *f.exact();
+        };
+        l.qty = stored(12, QStringLiteral("数量"), QStringLiteral("工时"));
+        l.price = stored(13, QStringLiteral("单价"), QStringLiteral("收费"));
+        l.discountRate = q.value(14).isNull() ? Money::fromInt(1) : stored(14, QStringLiteral("折扣率"), QStringLiteral("折扣率"));
+        if (!q.value(15).isNull())
+            l.amount = stored(15, QStringLiteral("金额"), QStringLiteral("金额"));
         l.remark = q.value(17).toString();
         l.mechanic = q.value(18).toString();
         draft->lines << l;
     }
     return draft;
+}
+
+std::optional<DraftHeader> loadDraftHeader(const QSqlDatabase& db, const QString& id)
+{
+    QSqlQuery q = db::exec(db,
+                           QStringLiteral("select ") + QString::fromLatin1(kHeaderColumns)
+                               + QStringLiteral(" from TempSheet where id=:v0 order by Auto_ID limit 1"),
+                           {id});
+    if (!q.next())
+        return std::nullopt;
+    return readHeader(q);
 }
 
 QList<DraftSummary> listDrafts(const QSqlDatabase& db, DraftKind kind, const DraftFilter& filter)
@@ -172,9 +239,9 @@ QList<DraftSummary> listDrafts(const QSqlDatabase& db, DraftKind kind, const Dra
             out.append(DraftSummary{readHeader(q), {}, {}});
         }
         DraftSummary& s = out[*it];
-        const Qty sl = Qty::fromVariant(q.value(11));
+        const money::Figure sl = money::Figure::fromVariant(q.value(11));
         s.totalQty += sl;
-        s.total += Money::fromVariant(q.value(12)) * sl * Money::fromVariant(q.value(13));
+        s.total += money::Figure::fromVariant(q.value(12)) * sl * money::Figure::fromVariant(q.value(13));
     }
     return out;
 }
@@ -290,6 +357,24 @@ QList<OpenLine> openLines(const QSqlDatabase& db, const QString& operatorName, c
 QList<OpenLine> chosenOpenLines(const QSqlDatabase& db, const QString& operatorName, const QString& id)
 {
     return readOpenLines(db, operatorName, id, true);
+}
+
+QString chosenRangeRefusal(const QSqlDatabase& db, const QString& operatorName, const QString& id)
+{
+    QSqlQuery q = db::exec(db,
+                           QStringLiteral("select P_ID,WX_ZT,DJ,T_SL,dzl from T_OpenTempSP where U_Name=:v0 and id=:v1 "
+                                          "and coalesce(Select_zt,0)<>0 order by Auto_ID"),
+                           {operatorName, id});
+    QList<LineFigures> lines;
+    while (q.next()) {
+        const money::Figure qty = money::Figure::fromVariant(q.value(3));
+        if (qty == money::Fixed4())
+            continue; // left out, as chosenOpenLines leaves it
+        lines << LineFigures{q.value(0).toString(), q.value(1).toInt() == 1, money::Figure::fromVariant(q.value(2)), qty,
+                             q.value(4).isNull() ? money::Figure(Money::fromInt(1)) : money::Figure::fromVariant(q.value(4)),
+                             std::nullopt};
+    }
+    return rangeRefusal(lines);
 }
 
 } // namespace docservices

@@ -59,10 +59,16 @@ struct Draft {
 // "T-" + date as yyyyMMdd + time as hhmmss.
 QString draftNumber(const QDate& date, const QTime& time);
 
+// The refusal of a draft's figures as its list and its posting take them, in the form's order:
+// each line's price, quantity, rate and amount (dj × sl × dzl, and ze where kept), then the total
+// ("配件“P1”的金额超出范围，请调整后再保存！"). Empty when all fit what the books hold.
+QString draftRangeRefusal(const Draft& draft);
+
 // Writes the draft in one transaction (joining the caller's). The first save draws its number
 // from the document date and the clock's time, a second later while a draft already has it; a
 // draft saved again keeps its number and its old rows are replaced. Returns the number (also
-// left in draft.header.id). Throws db::DbError.
+// left in draft.header.id). Throws db::DbError, also with draftRangeRefusal's text (nothing
+// written then).
 QString saveDraft(const ledger::Context& ctx, Draft& draft);
 
 // The draft save ("临时保存") of a goods document, one transaction (joining the caller's): the
@@ -72,14 +78,18 @@ QString saveDraft(const ledger::Context& ctx, Draft& draft);
 QString saveDraft(const ledger::Context& ctx, const posting::Document& doc, DraftKind kind, bool withAmounts);
 
 // The header and every line (also those used up) in row order; nothing when there is no such
-// draft.
+// draft. Throws db::DbError naming a stored figure beyond what Fixed4 holds (a row of an older
+// version).
 std::optional<Draft> loadDraft(const QSqlDatabase& db, const QString& id);
+// The header alone, whatever its lines hold.
+std::optional<DraftHeader> loadDraftHeader(const QSqlDatabase& db, const QString& id);
 
-// One row of the drafts list: a draft and its totals.
+// One row of the drafts list: a draft and its totals. A total over a row beyond what Fixed4 holds
+// (written before drafts were checked, or by an older version) is shown as it is.
 struct DraftSummary {
     DraftHeader header;
-    Qty totalQty;     // sum of sl
-    Money total;      // sum of dj × sl × dzl
+    money::Figure totalQty; // sum of sl
+    money::Figure total;    // sum of dj × sl × dzl
 };
 
 struct DraftFilter {
@@ -138,5 +148,9 @@ bool setOpenLineQty(const QSqlDatabase& db, const QString& operatorName, qint64 
 QList<OpenLine> openLines(const QSqlDatabase& db, const QString& operatorName, const QString& id);
 // What the caller takes over: ticked rows whose quantity to take over is not 0.
 QList<OpenLine> chosenOpenLines(const QSqlDatabase& db, const QString& operatorName, const QString& id);
+// The refusal of those lines as their posting takes them (draftRangeRefusal's, the quantity to take
+// over as the quantity), read as stored: a row written before drafts were checked, or by an older
+// version, is refused before a form takes it. Empty when all fit.
+QString chosenRangeRefusal(const QSqlDatabase& db, const QString& operatorName, const QString& id);
 
 } // namespace docservices

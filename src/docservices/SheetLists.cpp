@@ -224,7 +224,7 @@ int deleteSheet(const QSqlDatabase& db, SheetTab tab, const QString& id)
 
 QList<ChooserLine> chooserLines(const QSqlDatabase& db, const QString& operatorName, const QString& id, bool partsOnly)
 {
-    using money::Fixed4;
+    using money::Figure;
     const QString sql = QStringLiteral("select o.Auto_ID,o.id,o.P_ID as p_id,p.P_Name,p.P_Unit,p.P_Type as p_type,o.SL,o.DJ,o.dzl,o.Select_zt,"
                                        "o.T_SL as t_sl,round(o.DJ*o.T_SL*o.dzl,4) as zje,o.WX_ZT,o.ZE as ze,o.Personnel_Name_wx "
                                        "from T_OpenTempSP o left join PartBasic p on p.P_ID=o.P_ID where o.U_Name=:v0 and o.id=:v1")
@@ -239,9 +239,9 @@ QList<ChooserLine> chooserLines(const QSqlDatabase& db, const QString& operatorN
         l.name = q.value(QStringLiteral("P_Name")).toString();
         l.unit = q.value(QStringLiteral("P_Unit")).toString();
         l.type = q.value(QStringLiteral("p_type")).toString();
-        l.price = Fixed4::fromVariant(q.value(QStringLiteral("DJ")));
-        l.rate = Fixed4::fromVariant(q.value(QStringLiteral("dzl")));
-        l.qty = Fixed4::fromVariant(q.value(QStringLiteral("t_sl")));
+        l.price = Figure::fromVariant(q.value(QStringLiteral("DJ")));
+        l.rate = Figure::fromVariant(q.value(QStringLiteral("dzl")));
+        l.qty = Figure::fromVariant(q.value(QStringLiteral("t_sl")));
         l.selected = q.value(QStringLiteral("Select_zt")).toInt() != 0;
         out << l;
     }

@@ -63,13 +63,14 @@ QStringList activeCounterpartNames(const QSqlDatabase& db, bool customers);
 // sales are never deleted here (0). Returns the rows deleted.
 int deleteSheet(const QSqlDatabase& db, SheetTab tab, const QString& id);
 
-// A T_OpenTempSP row as the line chooser shows it, with its part's name, unit and type.
+// A T_OpenTempSP row as the line chooser shows it, with its part's name, unit and type; its
+// figures as stored (one beyond what Fixed4 holds is shown as it is).
 struct ChooserLine {
     qint64 autoId = 0;
     QString partId, name, unit, type;
-    money::Fixed4 price; // DJ
-    money::Fixed4 rate;  // dzl, 0 when empty
-    money::Fixed4 qty;   // T_SL, the quantity to take over
+    money::Figure price; // DJ
+    money::Figure rate;  // dzl, 0 when empty
+    money::Figure qty;   // T_SL, the quantity to take over
     bool selected = false;
 };
 // The operator's rows of a document in row order; partsOnly leaves labour lines out.

@@ -588,12 +588,12 @@ void TF_OpenTempSP::reload(qint64 keepAutoId)
     guarded(this, [this] {
         const QList<ChooserLine> lines = chooserLines(conn(), loginState().UserName, m_id, m_partsOnly);
         DBGridEh7->setRowCount(0);
-        Fixed4 prices, qtys, amounts;
+        money::Figure prices, qtys, amounts;
         const QColor background(255, 255, 225);
         for (const ChooserLine& line : lines) {
             const int r = DBGridEh7->rowCount();
             DBGridEh7->insertRow(r);
-            const Fixed4 amount = line.price * line.qty * line.rate;
+            const money::Figure amount = line.price * line.qty * line.rate;
             prices += line.price;
             qtys += line.qty;
             amounts += amount;
@@ -606,18 +606,18 @@ void TF_OpenTempSP::reload(qint64 keepAutoId)
             DBGridEh7->setItem(r, ColName, cell(line.name));
             DBGridEh7->setItem(r, ColUnit, cell(line.unit));
             DBGridEh7->setItem(r, ColType, cell(line.type));
-            DBGridEh7->setItem(r, ColPrice, cell(money::moneyText(line.price), true));
+            DBGridEh7->setItem(r, ColPrice, cell(line.price.toString(2), true));
             DBGridEh7->setItem(r, ColRate, cell(line.rate.toString(2), true));
-            auto* q = cell(money::qtyText(line.qty), true);
+            auto* q = cell(line.qty.toString(3), true);
             q->setFlags(q->flags() | Qt::ItemIsEditable);
             q->setForeground(Qt::red);
             q->setBackground(background);
             DBGridEh7->setItem(r, ColQty, q);
-            DBGridEh7->setItem(r, ColAmount, cell(money::moneyText(amount), true));
+            DBGridEh7->setItem(r, ColAmount, cell(amount.toString(2), true));
         }
         Label1->setText(QStringLiteral("记录数：%1    单价：%2    数量：%3    总金额：%4")
                             .arg(DBGridEh7->rowCount())
-                            .arg(money::moneyText(prices), money::qtyText(qtys), money::moneyText(amounts)));
+                            .arg(prices.toString(2), qtys.toString(3), amounts.toString(2)));
     });
     m_loading = false;
     const int r = keepAutoId >= 0 ? rowOf(keepAutoId) : -1;

@@ -1,6 +1,7 @@
 #include "inventory/StockAlarm.h"
 
 #include "core/ledger/Numbering.h"
+#include "docservices/Drafts.h"
 #include "platform/Db.h"
 
 namespace inventory {
@@ -91,6 +92,19 @@ Drafts generateDrafts(const ledger::Context& ctx, const QList<AlarmRow>& rows)
 {
     if (rows.isEmpty())
         throw db::DbError(kNothingToGenerate);
+    // Each draft's figures as its list and its posting take them, before anything is written.
+    docservices::Draft purchase, ret;
+    for (const AlarmRow& r : rows) {
+        const bool below = r.type == kBelowLower;
+        docservices::DraftLine l;
+        l.partId = r.partId;
+        l.qty = below ? r.lower - r.stock : r.stock - r.upper;
+        l.price = r.lastPrice;
+        (below ? purchase : ret).lines << l;
+    }
+    for (const docservices::Draft* d : {&purchase, &ret})
+        if (const QString tooLarge = docservices::draftRangeRefusal(*d); !tooLarge.isEmpty())
+            throw db::DbError(tooLarge);
     db::Transaction tx(ctx.db);
     Drafts out;
     out.purchaseNo = nextDraftNumber(ctx, true);

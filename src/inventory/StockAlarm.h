@@ -62,7 +62,7 @@ inline const QString kNothingToGenerate = QStringLiteral("没有报警的配件�
 // draft (the missing quantity at the last purchase price), every other row into the return draft
 // (the excess). One BEGIN IMMEDIATE transaction; both numbers are taken even when one draft gets
 // no rows (its sibling's rows keep the sequence past it). Throws db::DbError (nothing written),
-// kNothingToGenerate for an empty list.
+// kNothingToGenerate for an empty list, docservices::draftRangeRefusal's text of either draft.
 Drafts generateDrafts(const ledger::Context& ctx, const QList<AlarmRow>& rows);
 
 } // namespace inventory

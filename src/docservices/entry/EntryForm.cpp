@@ -683,6 +683,12 @@ void EntryForm::openSheet()
     if (id.isEmpty())
         return;
     try {
+        // Lines the form could not hold (a figure beyond what the books hold) are not taken.
+        if (const QString tooLarge = docservices::chosenRangeRefusal(conn(), DM()->ledgerContext().operatorName, id);
+            !tooLarge.isEmpty()) {
+            msg::info(tooLarge, QStringLiteral("打开单据失败"), this);
+            return;
+        }
         takeOverSheet(id, posted);
     } catch (const db::DbError& e) {
         msg::info(e.text(), QStringLiteral("打开单据失败"), this);
@@ -707,10 +713,10 @@ void EntryForm::chooseCounterpart()
 
 void EntryForm::takeDraftHeader(const QString& draftId, bool withRemark)
 {
-    const std::optional<docservices::Draft> draft = docservices::loadDraft(conn(), draftId);
-    if (!draft)
+    const std::optional<docservices::DraftHeader> header = docservices::loadDraftHeader(conn(), draftId);
+    if (!header)
         return;
-    const docservices::DraftHeader& h = draft->header;
+    const docservices::DraftHeader& h = *header;
     loadCounterpart(h.counterpartId);
     DraftId = h.id;
     if (!h.warehouse.isEmpty() && AdvComboBox1->findText(h.warehouse) >= 0)
