@@ -787,8 +787,7 @@ void GoodsPicker::done(int r)
 {
     if (m_closing || r == QDialog::Accepted) {
         m_runner->cancel();
-        for (grid::DataGrid* g : {DBGridEh1, DBGridTab1, DBGridEh5, DBGridEh4})
-            g->saveLayout(formName());
+        grid::DataGrid::saveLayouts(formName(), {DBGridEh1, DBGridTab1, DBGridEh5, DBGridEh4});
         m_closing = false;
         QDialog::done(r);
         return;

@@ -830,8 +830,7 @@ void TF_Part::closeEvent(QCloseEvent* event)
     if (m_treeEdited)
         DM()->notifyCategoriesChanged();
     try {
-        DBGridEh1->saveLayout(objectName());
-        DBGridEh2->saveLayout(objectName());
+        grid::DataGrid::saveLayouts(objectName(), {DBGridEh1, DBGridEh2});
     } catch (const std::exception&) {
         // a layout that cannot be written is not worth keeping the window open
     }

@@ -4,12 +4,19 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <atomic>
 #include <stdexcept>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace {
+std::atomic<int> g_writes{0};
+}
+
 IniFile::IniFile(const QString& path) : m_path(path) { load(); }
+
+int IniFile::writesSoFar() { return g_writes.load(); }
 
 void IniFile::load()
 {
@@ -62,6 +69,36 @@ void IniFile::save() const
     QSaveFile f(m_path);
     if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit())
         throw std::runtime_error(("无法写入设置文件 " + m_path).toStdString());
+    ++g_writes;
+}
+
+void IniFile::changed()
+{
+    if (m_held > 0) {
+        m_dirty = true;
+        return;
+    }
+    save();
+}
+
+IniFile::Hold::~Hold()
+{
+    try {
+        save();
+    } catch (const std::exception&) {
+        // A settings file that cannot be written loses the layout, never the window.
+    }
+}
+
+void IniFile::Hold::save()
+{
+    if (m_released)
+        return;
+    m_released = true;
+    if (--m_ini.m_held > 0 || !m_ini.m_dirty)
+        return;
+    m_ini.m_dirty = false;
+    m_ini.save();
 }
 
 const IniFile::Section* IniFile::find(const QString& section) const
@@ -125,16 +162,16 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     Section& s = findOrAdd(section);
     QString clean = value;
     clean.replace(u'\r', u' ').replace(u'\n', u' ');
-    bool found = false;
     for (auto& e : s.entries)
         if (e.first.compare(key, Qt::CaseInsensitive) == 0) {
+            if (e.second == clean)
+                return;
             e.second = clean;
-            found = true;
-            break;
+            changed();
+            return;
         }
-    if (!found)
-        s.entries.append({key, clean});
-    save();
+    s.entries.append({key, clean});
+    changed();
 }
 
 void IniFile::writeInt(const QString& section, const QString& key, int value)
@@ -154,7 +191,7 @@ void IniFile::deleteKey(const QString& section, const QString& key)
             const auto removed = s.entries.removeIf(
                 [&](const auto& e) { return e.first.compare(key, Qt::CaseInsensitive) == 0; });
             if (removed > 0)
-                save();
+                changed();
             return;
         }
 }
@@ -164,5 +201,5 @@ void IniFile::eraseSection(const QString& section)
     const auto removed = m_sections.removeIf(
         [&](const Section& s) { return s.name.compare(section, Qt::CaseInsensitive) == 0; });
     if (removed > 0)
-        save();
+        changed();
 }

@@ -671,7 +671,12 @@ void TestDataGrid::layoutSurvivesCloseAndReopen()
         grid.setColumnVisible(grid.columnIndex("P_Brand"), false);
         grid.setRowHeight(31);
         grid.titleClick(grid.columnIndex("P_ID"));
+        // The layout is written once, as one replace of the file; saved again unchanged, not at all.
+        const int writes = IniFile::writesSoFar();
         grid.saveLayout(QStringLiteral("F_Part"));
+        QCOMPARE(IniFile::writesSoFar(), writes + 1);
+        grid.saveLayout(QStringLiteral("F_Part"));
+        QCOMPARE(IniFile::writesSoFar(), writes + 1);
     }
 
     const IniFile ini(apphome::gridIni());
@@ -721,8 +726,9 @@ void TestDataGrid::twoGridsOfOneWindowKeepTheirOwnKeys()
     first.setColumns({Column("P_ID", "编码").withWidth(60), Column("P_Name", "名称")});
     second.setColumns({Column("P_ID", "编码").withWidth(140), Column("Sl", "数量")});
     second.setColumnVisible(0, false);
-    first.saveLayout(QStringLiteral("F_S_XS_TH"));
-    second.saveLayout(QStringLiteral("F_S_XS_TH"));
+    const int writes = IniFile::writesSoFar();
+    DataGrid::saveLayouts(QStringLiteral("F_S_XS_TH"), {&first, &second});
+    QCOMPARE(IniFile::writesSoFar(), writes + 1); // both grids in one write
 
     DataGrid again1(QStringLiteral("DBGridEh1"));
     DataGrid again2(QStringLiteral("DBGridEh2"));

@@ -32,6 +32,7 @@ private Q_SLOTS:
     void connectionsComeAndGoOnAnotherThread();
     void iniReadsWritesAndDeletes();
     void iniReadsGbkFiles();
+    void iniWritesOncePerChange();
     void dateText_data();
     void dateText();
     void lockIsExclusiveAndReleased();
@@ -421,6 +422,47 @@ void TestPlatform::iniReadsGbkFiles()
         f.write(gbk.encode(QStringLiteral("[F_S_XS]\r\nGHS=北京汽配\r\n")));
     }
     QCOMPARE(IniFile(path).readString(QStringLiteral("F_S_XS"), QStringLiteral("GHS")), QStringLiteral("北京汽配"));
+}
+
+// A write that changes nothing leaves the file alone; writes under a hold replace it once, when
+// the hold ends, and the file then holds them all.
+void TestPlatform::iniWritesOncePerChange()
+{
+    const QString path = m_dir.filePath(QStringLiteral("Grid.ini"));
+    const QString section = QStringLiteral("F_Test");
+    IniFile ini(path);
+    int writes = IniFile::writesSoFar();
+    ini.writeString(section, QStringLiteral("a"), QStringLiteral("1"));
+    QCOMPARE(IniFile::writesSoFar(), writes + 1);
+    ini.writeString(section, QStringLiteral("a"), QStringLiteral("1"));
+    ini.writeInt(section, QStringLiteral("a"), 1);
+    ini.deleteKey(section, QStringLiteral("none"));
+    ini.eraseSection(QStringLiteral("none"));
+    QCOMPARE(IniFile::writesSoFar(), writes + 1);
+
+    writes = IniFile::writesSoFar();
+    {
+        IniFile::Hold once(ini);
+        for (int i = 0; i < 50; ++i)
+            ini.writeInt(section, QStringLiteral("k%1").arg(i), i);
+        {
+            IniFile::Hold inner(ini); // a nested hold writes nothing of its own
+            ini.writeString(section, QStringLiteral("a"), QStringLiteral("2"));
+        }
+        QCOMPARE(IniFile::writesSoFar(), writes);
+        QVERIFY(!IniFile(path).valueExists(section, QStringLiteral("k0")));
+        once.save();
+        QCOMPARE(IniFile::writesSoFar(), writes + 1);
+    }
+    QCOMPARE(IniFile::writesSoFar(), writes + 1);
+    const IniFile read(path);
+    QCOMPARE(read.readInt(section, QStringLiteral("k49")), 49);
+    QCOMPARE(read.readString(section, QStringLiteral("a")), QStringLiteral("2"));
+    {
+        IniFile::Hold unchanged(ini);
+        ini.writeInt(section, QStringLiteral("k7"), 7);
+    }
+    QCOMPARE(IniFile::writesSoFar(), writes + 1);
 }
 
 void TestPlatform::dateText_data()

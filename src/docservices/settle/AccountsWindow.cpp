@@ -494,8 +494,10 @@ void AccountsWindow::closeEvent(QCloseEvent* event)
 {
     cancelRead(); // the window goes when the read has let go of it
     try {
+        QList<const grid::DataGrid*> grids;
         for (grid::DataGrid* g : layoutGrids())
-            g->saveLayout(m_side.section);
+            grids << g;
+        grid::DataGrid::saveLayouts(m_side.section, grids);
     } catch (const std::exception&) {
         // a layout that cannot be written does not keep the window open
     }

@@ -1252,10 +1252,16 @@ bool flagValue(const QString& text, bool def)
 }
 } // namespace
 
-void DataGrid::saveLayout(const QString& section) const
+void DataGrid::saveLayout(const QString& section) const { saveLayouts(section, {this}); }
+
+void DataGrid::saveLayouts(const QString& section, const QList<const DataGrid*>& grids)
 {
     IniFile ini(apphome::gridIni());
-    saveLayout(ini, section);
+    IniFile::Hold once(ini);
+    for (const DataGrid* g : grids)
+        if (g)
+            g->saveLayout(ini, section);
+    once.save();
 }
 
 void DataGrid::restoreLayout(const QString& section)
@@ -1266,6 +1272,7 @@ void DataGrid::restoreLayout(const QString& section)
 
 void DataGrid::saveLayout(IniFile& ini, const QString& section) const
 {
+    IniFile::Hold once(ini); // one write for every key, none when nothing changed
     for (int i = 0; i < m_columns.size(); ++i) {
         const Column& c = m_columns[i];
         int marker = 0;
@@ -1287,6 +1294,7 @@ void DataGrid::saveLayout(IniFile& ini, const QString& section) const
                             .arg(sortIndex));
     }
     ini.writeString(section, kDefaultKey, QStringLiteral("%1 1").arg(rowHeight()));
+    once.save();
 }
 
 void DataGrid::restoreLayout(const IniFile& ini, const QString& section)

@@ -234,6 +234,9 @@ public:
     // "<grid name>.<field>" = position width sort-marker visible sort-index 0 0, and
     // "(Default)" = row height and row lines.
     void saveLayout(const QString& section) const;
+    // The layouts of a window's grids under one section, written to "Grid.ini" at most once (not
+    // at all when none changed).
+    static void saveLayouts(const QString& section, const QList<const DataGrid*>& grids);
     void restoreLayout(const QString& section);
     void saveLayout(IniFile& ini, const QString& section) const;
     void restoreLayout(const IniFile& ini, const QString& section);

@@ -154,14 +154,14 @@ bool ReportWindow::eventFilter(QObject* watched, QEvent* event)
 
 void ReportWindow::closeEvent(QCloseEvent* event)
 {
-    for (const QPointer<grid::DataGrid>& g : m_kept) {
-        if (!g)
-            continue;
-        try {
-            g->saveLayout(objectName());
-        } catch (const std::exception&) {
-            // a layout that cannot be written does not keep the window open
-        }
+    QList<const grid::DataGrid*> grids;
+    for (const QPointer<grid::DataGrid>& g : m_kept)
+        if (g)
+            grids << g;
+    try {
+        grid::DataGrid::saveLayouts(objectName(), grids);
+    } catch (const std::exception&) {
+        // a layout that cannot be written does not keep the window open
     }
     QWidget::closeEvent(event);
 }

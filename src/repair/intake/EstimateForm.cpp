@@ -882,7 +882,6 @@ void TF_wx_Quotations::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
-    DBGridEh1->saveLayout(kSection);
-    DBGridEh2->saveLayout(kSection);
+    grid::DataGrid::saveLayouts(kSection, {DBGridEh1, DBGridEh2});
     e->accept();
 }

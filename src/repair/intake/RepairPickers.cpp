@@ -242,8 +242,7 @@ TF_SelectItems::~TF_SelectItems() = default;
 void TF_SelectItems::done(int r)
 {
     try {
-        DBGridEh1->saveLayout(objectName());
-        DBGridEh2->saveLayout(objectName());
+        grid::DataGrid::saveLayouts(objectName(), {DBGridEh1, DBGridEh2});
     } catch (const std::exception&) {
         // a layout that cannot be written does not keep the picker open
     }

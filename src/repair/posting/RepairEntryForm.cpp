@@ -1713,8 +1713,7 @@ void RepairEntryForm::closeEvent(QCloseEvent* e)
         return;
     }
     try {
-        DBGridEh1->saveLayout(section());
-        DBGridEh2->saveLayout(section());
+        grid::DataGrid::saveLayouts(section(), {DBGridEh1, DBGridEh2});
     } catch (const std::exception&) {
         // A layout that cannot be written does not keep the form open.
     }
