@@ -38,10 +38,12 @@ Check refused(Problem p, const QString& text)
 ledger::ShortWords shortWords(StockKind kind)
 {
     if (kind == StockKind::Transfer)
-        return {QStringLiteral("  调出数量："), QStringLiteral("下列配件库存数量小于调出数量。"),
-                QStringLiteral("下列配件库存数量小于调出数量，请确认是否继续过账？")};
-    return {QStringLiteral("  报损数量："), QStringLiteral("下列配件库存数量小于报损数量。"),
-            QStringLiteral("下列配件库存数量小于报损数量，请确认是否继续过账？")};
+        return ledger::ShortWords::list(QStringLiteral("下列配件库存数量小于调出数量。"),
+                                        QStringLiteral("下列配件库存数量小于调出数量，请确认是否继续过账？"),
+                                        QStringLiteral("  调出数量："));
+    return ledger::ShortWords::list(QStringLiteral("下列配件库存数量小于报损数量。"),
+                                    QStringLiteral("下列配件库存数量小于报损数量，请确认是否继续过账？"),
+                                    QStringLiteral("  报损数量："));
 }
 
 } // namespace
@@ -76,12 +78,11 @@ Check check(const ledger::Context& ctx, const StockDocument& doc, bool posting)
     if (!posting || doc.kind == StockKind::Overflow)
         return c;
 
-    QList<QPair<QString, Qty>> lines;
+    QList<ledger::StockOut> lines;
     lines.reserve(doc.lines.size());
     for (const StockDocLine& l : doc.lines)
-        lines << qMakePair(l.partId, l.qty);
-    ledger::ShortVerdict v = ledger::judgeShortfalls(
-        ctx.params, ledger::shortfalls(ctx.db, doc.warehouse, lines, ledger::ShortRule::LessThanQty), shortWords(doc.kind));
+        lines << ledger::StockOut{doc.warehouse, l.partId, l.qty};
+    ledger::ShortVerdict v = ledger::judgeShortfalls(ctx.db, ctx.params, lines, {}, shortWords(doc.kind));
     c.shortfalls = std::move(v.shortfalls);
     c.policy = v.policy;
     if (v.policy == Policy::Refuse) {

@@ -4,6 +4,7 @@
 // Fkc and CK_TS; none for the overflow), and the posting in one BEGIN IMMEDIATE transaction
 // through the posting shell, the shortfall refusal checked again inside it. No widgets.
 #include "core/ledger/Context.h"
+#include "core/ledger/Shortfalls.h"
 #include "core/ledger/StockLedger.h"
 #include "platform/Money.h"
 #include "posting/StockDocuments.h"

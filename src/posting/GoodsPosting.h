@@ -5,6 +5,7 @@
 // transaction. No widgets.
 #include "core/ledger/Context.h"
 #include "core/ledger/InputRefusals.h"
+#include "core/ledger/Shortfalls.h"
 #include "core/ledger/StockLedger.h"
 #include "platform/Db.h"
 #include "platform/Money.h"
@@ -149,6 +150,25 @@ Check checkBeforePosting(Check c, bool posting, Ask ask)
     if (c.ok() && posting)
         ask(c);
     return c;
+}
+
+// --- Stock short on a sale or a repair order
+
+// The sale's and the repair order's stock test: each line against what the part's lines before it
+// left in the warehouse; CK_TS asks about a part when nothing is on hand (asks false: never).
+inline ledger::ShortTest saleShortTest(bool asks = true)
+{
+    return ledger::ShortTest::of(ledger::ShortCount::Running, ledger::ShortRule::NothingOnHand, asks);
+}
+
+// Their words: the part named by its code and its name on record.
+inline ledger::ShortWords saleShortWords(const QSqlDatabase& db, ledger::ShortQuestions questions)
+{
+    return ledger::ShortWords::named(
+        QStringLiteral("配件库存数量小于销售数量："), QStringLiteral("下列配件库存数量小于销售数量，请确认是否继续过账？"), u'\r',
+        questions, [db](const QString& partId) {
+            return db::scalarCached(db, QStringLiteral("select P_Name from PartBasic where P_ID=:v0"), {partId}).toString();
+        });
 }
 
 // --- The posting

@@ -22,9 +22,10 @@ const QList<Kind>& kinds()
              -1,
              Header{DocSide::Supplier, 1, &ledger::supplierHeaderArchive(), false},
              {QStringLiteral("InvoiceNO")},
-             ShortfallRule{std::nullopt, {QStringLiteral("  进货数量："),
-                             QStringLiteral("下列配件库存数量小于进货数量，不能红冲该进货单"),
-                             QStringLiteral("下列配件库存数量小于进货数量，请确认是否继续红冲该进货单？")}}},
+             ShortfallRule{std::nullopt,
+                           ledger::ShortWords::list(QStringLiteral("下列配件库存数量小于进货数量，不能红冲该进货单"),
+                                         QStringLiteral("下列配件库存数量小于进货数量，请确认是否继续红冲该进货单？"),
+                                         QStringLiteral("  进货数量："))}},
         Kind{QStringLiteral("退货单"),
              {MoveKind::PurchaseReturn},
              -1,
@@ -42,9 +43,10 @@ const QList<Kind>& kinds()
              1,
              Header{DocSide::Customer, 2, &ledger::customerHeaderArchive(), true},
              {QStringLiteral("InvoiceNO"), QStringLiteral("dzl")},
-             ShortfallRule{std::nullopt, {QStringLiteral("  退货数量："),
-                             QStringLiteral("下列配件库存数量小于退货数量。不能红冲该退货单"),
-                             QStringLiteral("下列配件库存数量小于退货数量，请确认是否红冲该退货单？")}}},
+             ShortfallRule{std::nullopt,
+                           ledger::ShortWords::list(QStringLiteral("下列配件库存数量小于退货数量。不能红冲该退货单"),
+                                         QStringLiteral("下列配件库存数量小于退货数量，请确认是否红冲该退货单？"),
+                                         QStringLiteral("  退货数量："))}},
         // A repair order: its part lines go back to stock, its labour lines (no stock) are archived
         // with their mechanic, commission, amount and plate.
         Kind{QStringLiteral("维修单"),
@@ -60,18 +62,20 @@ const QList<Kind>& kinds()
              -1,
              std::nullopt,
              {},
-             ShortfallRule{MoveKind::TransferIn, {QStringLiteral("  调入数量："),
-                             QStringLiteral("下列配件库存数量小于调入数量，不能红冲该调拔单"),
-                             QStringLiteral("下列配件库存数量小于调入数量，请确认是否红冲该调拔单？")}}},
+             ShortfallRule{MoveKind::TransferIn,
+                           ledger::ShortWords::list(QStringLiteral("下列配件库存数量小于调入数量，不能红冲该调拔单"),
+                                         QStringLiteral("下列配件库存数量小于调入数量，请确认是否红冲该调拔单？"),
+                                         QStringLiteral("  调入数量："))}},
         Kind{QStringLiteral("报损单"), {MoveKind::Loss}, -1, std::nullopt, {}, std::nullopt},
         Kind{QStringLiteral("报溢单"),
              {MoveKind::Overflow},
              -1,
              std::nullopt,
              {},
-             ShortfallRule{std::nullopt, {QStringLiteral("  报溢数量："),
-                             QStringLiteral("下列配件库存数量小于报溢数量，不能红冲该报溢单"),
-                             QStringLiteral("下列配件库存数量小于报溢数量，请确认是否红冲该报溢单？")}}},
+             ShortfallRule{std::nullopt,
+                           ledger::ShortWords::list(QStringLiteral("下列配件库存数量小于报溢数量，不能红冲该报溢单"),
+                                         QStringLiteral("下列配件库存数量小于报溢数量，请确认是否红冲该报溢单？"),
+                                         QStringLiteral("  报溢数量："))}},
     };
     return table;
 }
@@ -152,8 +156,7 @@ Check evaluate(const ledger::Context& ctx, const Kind& kind, const QList<Line>& 
     for (const Line& l : lines)
         if (!l.labour && (!rule.only || l.kind == *rule.only))
             out << ledger::StockOut{l.warehouse, l.partId, -stockBack(kind, l)};
-    ledger::ShortVerdict v = ledger::judgeShortfalls(
-        ctx.params, ledger::shortfalls(ctx.db, out, ledger::ShortRule::LessThanQty), rule.words);
+    ledger::ShortVerdict v = ledger::judgeShortfalls(ctx.db, ctx.params, out, {}, rule.words);
     c.shortfalls = std::move(v.shortfalls);
     c.policy = v.policy;
     c.text = std::move(v.text);

@@ -8,6 +8,7 @@
 #include "core/ledger/Archive.h"
 #include "core/ledger/Context.h"
 #include "core/ledger/Outstanding.h"
+#include "core/ledger/Shortfalls.h"
 #include "core/ledger/StockLedger.h"
 #include "platform/Money.h"
 

@@ -3,6 +3,7 @@
 #include "core/ledger/Journal.h"
 #include "core/ledger/Accounts.h"
 #include "core/ledger/Numbering.h"
+#include "core/ledger/Shortfalls.h"
 #include "core/ledger/StockLedger.h"
 #include "docservices/Drafts.h"
 #include "docservices/WorkLines.h"
@@ -59,12 +60,13 @@ QString priceAlarm(const ledger::Context& ctx, const PurchaseDoc& doc)
 // Return: the parts whose summed quantity exceeds what the warehouse holds, under the shortfall policy.
 ledger::ShortVerdict returnShortfalls(const ledger::Context& ctx, const PurchaseDoc& doc)
 {
-    QList<QPair<QString, Qty>> lines;
+    QList<ledger::StockOut> lines;
     for (const PurchaseLine& l : doc.lines)
-        lines << qMakePair(l.partId, l.qty);
-    return ledger::judgeShortfalls(ctx.params, ledger::shortfalls(ctx.db, doc.warehouse, lines, ledger::ShortRule::LessThanQty),
-                                   {QStringLiteral("  退货数量："), QStringLiteral("下列配件库存数量小于退货数量。"),
-                                    QStringLiteral("下列配件库存数量小于退货数量，请确认是否继续过账？"), u'\n'});
+        lines << ledger::StockOut{doc.warehouse, l.partId, l.qty};
+    return ledger::judgeShortfalls(ctx.db, ctx.params, lines, {},
+                                   ledger::ShortWords::list(QStringLiteral("下列配件库存数量小于退货数量。"),
+                                                            QStringLiteral("下列配件库存数量小于退货数量，请确认是否继续过账？"),
+                                                            QStringLiteral("  退货数量："), u'\n'));
 }
 
 posting::Document documentOf(const PurchaseDoc& doc)

@@ -122,11 +122,6 @@ bool isReturn(const SaleDoc& d) { return d.kind == DocKind::Return; }
 
 ledger::MoveKind moveKind(DocKind kind) { return *shellKind(kind).numbering.sequence; }
 
-QString partName(const QSqlDatabase& db, const QString& partId)
-{
-    return db::scalarCached(db, QStringLiteral("select P_Name from PartBasic where P_ID=:v0"), {partId}).toString();
-}
-
 posting::Document documentOf(const SaleDoc& doc)
 {
     posting::Document d = posting::documentOf(doc, moveKind(doc.kind), doc.customerId);
@@ -182,31 +177,15 @@ Check saveChecks(const QSqlDatabase& db, const SaleDoc& doc)
     return c;
 }
 
-QString partLines(const QSqlDatabase& db, const QString& partId)
+// The sale's stock rule; CK_TS asks once, about the first part it finds with nothing on hand.
+ledger::ShortVerdict saleShortfalls(const ledger::Context& ctx, const SaleDoc& doc)
 {
-    return QStringLiteral("\r配件编号：[") + partId + QStringLiteral("]\r配件名称：[") + partName(db, partId) + u']';
-}
-
-// The sale's stock rule, each line reading the stock the lines before it left: the refusal
-// (Fkc off, less on hand than the line) or the question (CK_TS on, nothing on hand).
-void saleStock(const ledger::Context& ctx, const SaleDoc& doc, Check& c)
-{
-    QHash<QString, Qty> onHand;
-    for (const SaleLine& l : doc.lines) {
-        if (!onHand.contains(l.partId)) {
-            const auto row = ledger::stockRow(ctx.db, doc.warehouse, l.partId);
-            onHand.insert(l.partId, row ? row->onHand : Qty());
-        }
-        Qty& q = onHand[l.partId];
-        if (!ctx.params.fkc && q < l.qty) {
-            c.problem = Problem::Shortfall;
-            c.text = QStringLiteral("配件库存数量小于销售数量：") + partLines(ctx.db, l.partId);
-            return;
-        }
-        if (ctx.params.ckts && q <= Qty() && c.question.isEmpty())
-            c.question = QStringLiteral("下列配件库存数量小于销售数量，请确认是否继续过账？") + partLines(ctx.db, l.partId);
-        q -= l.qty;
-    }
+    QList<ledger::StockOut> out;
+    out.reserve(doc.lines.size());
+    for (const SaleLine& l : doc.lines)
+        out << ledger::StockOut{doc.warehouse, l.partId, l.qty};
+    return ledger::judgeShortfalls(ctx.db, ctx.params, out, posting::saleShortTest(),
+                                   posting::saleShortWords(ctx.db, ledger::ShortQuestions::First));
 }
 
 // A return made from a posted sale: the parts taken back beyond what the sale sold less what
@@ -246,10 +225,17 @@ QString overReturn(const ledger::Context& ctx, const SaleDoc& doc)
 Check check(const ledger::Context& ctx, const SaleDoc& doc, bool asPosting)
 {
     return posting::checkBeforePosting(saveChecks(ctx.db, doc), asPosting, [&](Check& c) {
-        if (isReturn(doc))
+        if (isReturn(doc)) {
             c.question = overReturn(ctx, doc);
-        else
-            saleStock(ctx, doc, c);
+            return;
+        }
+        const ledger::ShortVerdict v = saleShortfalls(ctx, doc);
+        if (v.policy == ledger::ShortPolicy::Refuse) {
+            c.problem = Problem::Shortfall;
+            c.text = v.text;
+        } else if (v.policy == ledger::ShortPolicy::Ask) {
+            c.question = v.text;
+        }
     });
 }
 
@@ -264,7 +250,15 @@ PostResult post(const ledger::Context& ctx, const SaleDoc& doc)
     out.deduction = doc.deductionTaken();
     const posting::Document d = documentOf(doc);
     posting::Steps steps;
-    steps.check = posting::checkStep<Check>([&] { return saveChecks(ctx.db, doc); }, &Check::customerName);
+    // Checked again under the lock: a sale may not take a part below what is on hand unless goods
+    // may go out short.
+    steps.check = [&, saved = posting::checkStep<Check>([&] { return saveChecks(ctx.db, doc); }, &Check::customerName)] {
+        posting::Checked c = saved();
+        if (c.refusal.isEmpty() && !ret && !ctx.params.fkc)
+            if (const ledger::ShortVerdict v = saleShortfalls(ctx, doc); v.policy == ledger::ShortPolicy::Refuse)
+                c.refusal = v.text;
+        return c;
+    };
     steps.header = [&](const posting::Stamp& st) {
         const QString repay = !ret && doc.repayDateOn && !d.debt.isZero() && doc.repayDate.isValid()
             ? doc.repayDate.toString(QStringLiteral("yyyy-MM-dd"))
@@ -288,13 +282,6 @@ PostResult post(const ledger::Context& ctx, const SaleDoc& doc)
                                      st.timeStamp, doc.customerId, st.counterpartName, doc.handler, doc.settlement, sg(doc.paid),
                                      sg(doc.discount)});
     };
-    // A sale may not take a line's part below what is on hand unless goods may go out short.
-    if (!ret && !ctx.params.fkc)
-        steps.beforeLine = [&](const posting::Stamp&, const posting::Line& l) {
-            const auto row = ledger::stockRow(ctx.db, doc.warehouse, l.partId);
-            if ((row ? row->onHand : Qty()) < l.qty)
-                throw db::DbError(QStringLiteral("配件库存数量小于销售数量：") + partLines(ctx.db, l.partId));
-        };
     steps.afterLine = [&](const posting::Stamp&, const posting::Line& l, const ledger::StockResult& r) {
         out.cost += r.cost.mul(l.qty, Rounding::HalfAwayFromZero);
         // The customer's last price; left alone (its page not written) when it is the same.

@@ -4,8 +4,10 @@
 #include "core/ledger/Journal.h"
 #include "core/ledger/MovementTotals.h"
 #include "core/ledger/Numbering.h"
+#include "core/ledger/Shortfalls.h"
 #include "core/ledger/StockLedger.h"
 #include "platform/Db.h"
+#include "platform/NumberText.h"
 #include "support/Books.h"
 #include "support/PostingHarness.h"
 #include "support/TestSupport.h"
@@ -77,6 +79,8 @@ private Q_SLOTS:
     void invariantsHoldAfterASequence();
     void takenAwayTotalsLeaveOnlyEmptiedKeys();
     void totalsKeptFromTwoThreads();
+    void shortfallRule_data();
+    void shortfallRule();
 };
 
 void TestLedger::movingAverage_data()
@@ -557,4 +561,140 @@ void TestLedger::totalsKeptFromTwoThreads()
 }
 
 QTEST_GUILESS_MAIN(TestLedger)
+namespace {
+
+// On hand in 总库: P1 2, P2 0, P3 -1; P4 has no Stock row there. 分库 holds P1 5.
+void stockForShortfalls(const ledger::Context& ctx)
+{
+    db::Transaction tx(ctx.db);
+    ledger::postStockLine(ctx, line(MoveKind::Purchase, "P1", "2", "10"));
+    ledger::postStockLine(ctx, line(MoveKind::Purchase, "P2", "1", "10"));
+    ledger::postStockLine(ctx, line(MoveKind::Sale, "P2", "1", "10", QStringLiteral("D2")));
+    ledger::postStockLine(ctx, line(MoveKind::Sale, "P3", "1", "10", QStringLiteral("D2")));
+    ledger::postStockLine(ctx, line(MoveKind::Purchase, "P1", "5", "10", QStringLiteral("D1"), QStringLiteral("分库")));
+    tx.commit();
+}
+
+} // namespace
+
+// The one shortfall rule under each kind's conditions: what is compared (lines summed or each
+// against what the part's lines before it left), when CK_TS asks (less than goes out, or nothing
+// on hand), what is on hand (the Stock row, or the caller's figure), the policy by Fkc and CK_TS,
+// and how the text names the parts.
+void TestLedger::shortfallRule_data()
+{
+    QTest::addColumn<int>("count");   // ShortCount
+    QTest::addColumn<int>("ask");     // ShortRule
+    QTest::addColumn<bool>("asks");
+    QTest::addColumn<bool>("fkc");
+    QTest::addColumn<bool>("ckts");
+    QTest::addColumn<QString>("lines");  // "[warehouse/]part:qty,..."; a leading "-2 " takes 2 off every part on hand
+    QTest::addColumn<QString>("naming"); // list, first (Named), each, all ("\n" between)
+    QTest::addColumn<int>("policy");     // ShortPolicy
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QString>("shortfalls"); // "part onHand/qty;..."
+    const int summed = int(ledger::ShortCount::Summed), running = int(ledger::ShortCount::Running);
+    const int less = int(ledger::ShortRule::LessThanQty), none = int(ledger::ShortRule::NothingOnHand);
+    const int pass = int(ledger::ShortPolicy::Pass), ask = int(ledger::ShortPolicy::Ask), refuse = int(ledger::ShortPolicy::Refuse);
+    const QString p1 = QStringLiteral("配件编号：[P1]\r配件名称：[P1名]"), p3 = QStringLiteral("配件编号：[P3]\r配件名称：[P3名]");
+    const QString p2 = QStringLiteral("配件编号：[P2]\r配件名称：[P2名]"), p4 = QStringLiteral("配件编号：[P4]\r配件名称：[P4名]");
+
+    QTest::newRow("summed: a part's lines together beyond stock, Fkc off: refused, listed")
+        << summed << less << true << false << false << "P1:1,P1:2" << "list" << refuse
+        << QStringList{QStringLiteral("短\r配件编码：P1  库存数量：2  数量：3\r")} << "P1 2/3";
+    QTest::newRow("summed: exactly what is on hand passes") << summed << less << true << false << true << "P1:2" << "list" << pass
+                                                            << QStringList{} << "";
+    QTest::newRow("summed: no Stock row counts as 0; CK_TS on asks, every part listed")
+        << summed << less << true << true << true << "P1:3,P4:1" << "list" << ask
+        << QStringList{QStringLiteral("问\r配件编码：P1  库存数量：2  数量：3\r配件编码：P4  库存数量：0  数量：1\r")}
+        << "P1 2/3;P4 0/1";
+    QTest::newRow("summed: Fkc on, CK_TS off passes, the short parts still listed")
+        << summed << less << true << true << false << "P1:3" << "list" << pass << QStringList{} << "P1 2/3";
+    QTest::newRow("summed per warehouse and part") << summed << less << true << false << false << "P1:2,分库/P1:6,分库/p1:1"
+                                                   << "list" << refuse
+                                                   << QStringList{QStringLiteral("短\r配件编码：P1  库存数量：5  数量：7\r")}
+                                                   << "P1 5/7";
+    QTest::newRow("summed, nothing on hand: 2 of 2 asks nothing") << summed << none << true << true << true << "P1:2" << "first"
+                                                                  << pass << QStringList{} << "";
+    QTest::newRow("summed, nothing on hand: the caller's figure (2 held elsewhere) asks")
+        << summed << none << true << true << true << "-2 P1:1" << "first" << ask << QStringList{QStringLiteral("问？\r") + p1}
+        << "P1 0/1";
+    QTest::newRow("running: the second line finds nothing left and asks")
+        << running << none << true << true << true << "P1:2,P1:1" << "first" << ask << QStringList{QStringLiteral("问？\r") + p1}
+        << "P1 0/1";
+    QTest::newRow("running: the first short line is named, whatever the part order")
+        << running << none << true << false << false << "P1:1,P3:1,p1:2" << "first" << refuse
+        << QStringList{QStringLiteral("短：\r") + p3} << "P3 -1/1;P1 1/2";
+    QTest::newRow("summed: the first part is named") << summed << none << true << false << false << "P1:1,P3:1,p1:2" << "first"
+                                                     << refuse << QStringList{QStringLiteral("短：\r") + p1} << "P1 2/3;P3 -1/1";
+    QTest::newRow("running: no Stock row, Fkc off: refused") << running << none << true << false << true << "P4:1" << "first"
+                                                             << refuse << QStringList{QStringLiteral("短：\r") + p4} << "P4 0/1";
+    QTest::newRow("running: 5 against 2 on hand asks nothing") << running << none << true << true << true << "P1:5" << "each"
+                                                               << pass << QStringList{} << "P1 2/5";
+    QTest::newRow("running: a question per part, each part once")
+        << running << none << true << true << true << "P2:1,P3:1,P2:1" << "each" << ask
+        << QStringList{QStringLiteral("问？\r") + p2, QStringLiteral("问？\r") + p3} << "P2 0/1;P3 -1/1";
+    QTest::newRow("running: the first part asked about only") << running << none << true << true << true << "P2:1,P3:1" << "first"
+                                                              << ask << QStringList{QStringLiteral("问？\r") + p2} << "P2 0/1;P3 -1/1";
+    QTest::newRow("summed: one question naming every part")
+        << summed << none << true << true << true << "P2:1,P3:1" << "all" << ask
+        << QStringList{QStringLiteral("问？\n配件编号：[P2]\n配件名称：[P2名]\n配件编号：[P3]\n配件名称：[P3名]")} << "P2 0/1;P3 -1/1";
+    QTest::newRow("a test that never asks passes with CK_TS on") << running << none << false << true << true << "P2:1" << "each"
+                                                                << pass << QStringList{} << "P2 0/1";
+}
+
+void TestLedger::shortfallRule()
+{
+    QFETCH(int, count);
+    QFETCH(int, ask);
+    QFETCH(bool, asks);
+    QFETCH(bool, fkc);
+    QFETCH(bool, ckts);
+    QFETCH(QString, lines);
+    QFETCH(QString, naming);
+    QFETCH(int, policy);
+    QFETCH(QStringList, texts);
+    QFETCH(QString, shortfalls);
+    testing::OpenSet s;
+    ledger::Context ctx = contextFor(s.db());
+    stockForShortfalls(ctx);
+    ctx.params.fkc = fkc;
+    ctx.params.ckts = ckts;
+
+    ledger::ShortTest test = ledger::ShortTest::of(ledger::ShortCount(count), ledger::ShortRule(ask), asks);
+    if (lines.startsWith(u'-')) {
+        const Fixed4 elsewhere = dec(qPrintable(lines.section(u' ', 0, 0).mid(1)));
+        lines = lines.section(u' ', 1);
+        test.onHand = [db = s.db(), elsewhere](const QString& warehouse, const QString& partId) {
+            const auto row = ledger::stockRow(db, warehouse, partId);
+            return (row ? row->onHand : Fixed4()) - elsewhere;
+        };
+    }
+    QList<ledger::StockOut> out;
+    for (const QString& l : lines.split(u',')) {
+        const QString where = l.contains(u'/') ? l.section(u'/', 0, 0) : QStringLiteral("总库");
+        const QString part = l.section(u'/', -1).section(u':', 0, 0);
+        out << ledger::StockOut{where, part, dec(qPrintable(l.section(u':', 1, 1)))};
+    }
+    const ledger::ShortQuestions questions = naming == QStringLiteral("each")  ? ledger::ShortQuestions::EachPart
+                                             : naming == QStringLiteral("all") ? ledger::ShortQuestions::OneForAll
+                                                                               : ledger::ShortQuestions::First;
+    const ledger::ShortWords words =
+        naming == QStringLiteral("list")
+            ? ledger::ShortWords::list(QStringLiteral("短"), QStringLiteral("问"), QStringLiteral("  数量："))
+            : ledger::ShortWords::named(QStringLiteral("短："), QStringLiteral("问？"), naming == QStringLiteral("all") ? u'\n' : u'\r',
+                                        questions, [](const QString& partId) { return partId.toUpper() + QStringLiteral("名"); });
+
+    const QStringList before = testing::dumpTables(s.db());
+    const ledger::ShortVerdict v = ledger::judgeShortfalls(s.db(), ctx.params, out, test, words);
+    QCOMPARE(int(v.policy), policy);
+    QCOMPARE(v.policy == ledger::ShortPolicy::Ask ? v.questions : (v.text.isEmpty() ? QStringList{} : QStringList{v.text}), texts);
+    QCOMPARE(v.text, texts.value(0));
+    QStringList listed;
+    for (const ledger::Shortfall& f : v.shortfalls)
+        listed << f.partId.toUpper() + u' ' + money::plainText(f.onHand) + u'/' + money::plainText(f.qty);
+    QCOMPARE(listed.join(u';'), shortfalls);
+    QCOMPARE(testing::dumpTables(s.db()), before); // reads only
+}
+
 #include "tst_ledger.moc"

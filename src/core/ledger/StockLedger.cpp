@@ -4,9 +4,6 @@
 
 #include "platform/Db.h"
 #include "platform/DbStatement.h"
-#include "platform/NumberText.h"
-
-#include <algorithm>
 
 namespace ledger {
 
@@ -377,78 +374,6 @@ StockRow setAverageCost(const Context& ctx, const QString& warehouse, const QStr
              {ctx.now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), partId, before->cost.toDb(), cost.toDb(),
               before->onHand.toDb(), ctx.operatorName, warehouse});
     return *before;
-}
-
-} // namespace ledger
-
-namespace ledger {
-
-namespace {
-
-// The summed parts short of stock where they go out.
-QList<Shortfall> shortOnHand(const QSqlDatabase& db, QList<Shortfall>& summed, ShortRule rule)
-{
-    QList<Shortfall> out;
-    for (Shortfall& s : summed) {
-        const std::optional<StockRow> row = stockRow(db, s.warehouse, s.partId);
-        s.onHand = row ? row->onHand : Qty();
-        const bool isShort = rule == ShortRule::LessThanQty ? s.onHand < s.qty : s.onHand <= Qty();
-        if (isShort)
-            out << s;
-    }
-    return out;
-}
-
-} // namespace
-
-QList<Shortfall> shortfalls(const QSqlDatabase& db, const QString& warehouse, const QList<QPair<QString, Qty>>& lines,
-                            ShortRule rule)
-{
-    QList<Shortfall> summed;
-    for (const auto& [partId, qty] : lines) {
-        auto it = std::find_if(summed.begin(), summed.end(),
-                               [&](const Shortfall& s) { return s.partId.compare(partId, Qt::CaseInsensitive) == 0; });
-        if (it == summed.end())
-            summed << Shortfall{warehouse, partId, Qty(), qty};
-        else
-            it->qty += qty;
-    }
-    return shortOnHand(db, summed, rule);
-}
-
-QList<Shortfall> shortfalls(const QSqlDatabase& db, const QList<StockOut>& lines, ShortRule rule)
-{
-    QList<Shortfall> summed;
-    for (const StockOut& l : lines) {
-        auto it = std::find_if(summed.begin(), summed.end(), [&](const Shortfall& s) {
-            return s.warehouse.compare(l.warehouse, Qt::CaseInsensitive) == 0 && s.partId.compare(l.partId, Qt::CaseInsensitive) == 0;
-        });
-        if (it == summed.end())
-            summed << Shortfall{l.warehouse, l.partId, Qty(), l.qty};
-        else
-            it->qty += l.qty;
-    }
-    return shortOnHand(db, summed, rule);
-}
-
-ShortVerdict judgeShortfalls(const Params& params, QList<Shortfall> shortfalls, const ShortWords& words)
-{
-    ShortVerdict v;
-    v.shortfalls = std::move(shortfalls);
-    if (v.shortfalls.isEmpty())
-        return v;
-    if (!params.fkc)
-        v.policy = ShortPolicy::Refuse;
-    else if (params.ckts)
-        v.policy = ShortPolicy::Ask;
-    else
-        return v;
-    QString list;
-    for (const Shortfall& s : v.shortfalls)
-        list += QStringLiteral("配件编码：") + s.partId + QStringLiteral("  库存数量：") + money::plainText(s.onHand) + words.qtyLabel
-                + money::plainText(s.qty) + words.lineEnd;
-    v.text = (v.policy == ShortPolicy::Refuse ? words.refusal : words.question) + words.lineEnd + list;
-    return v;
 }
 
 } // namespace ledger

@@ -6,7 +6,6 @@
 #include "platform/Money.h"
 
 #include <QList>
-#include <QPair>
 #include <cstdint>
 #include <optional>
 
@@ -166,58 +165,6 @@ std::optional<StockRow> stockRow(const QSqlDatabase& db, const QString& warehous
 // Returns the row as it was. Throws db::DbError outside a transaction, when the row is missing
 // or on any database error.
 StockRow setAverageCost(const Context& ctx, const QString& warehouse, const QString& partId, Money cost);
-
-} // namespace ledger
-
-namespace ledger {
-
-// When an outgoing quantity counts as short of stock.
-enum class ShortRule {
-    LessThanQty,   // on hand below the quantity (purchase return, transfer, loss)
-    NothingOnHand, // on hand 0 or less (sale, parts issue, repair)
-};
-
-struct Shortfall {
-    QString warehouse;
-    QString partId;
-    Qty onHand; // 0 when the part has no Stock row in the warehouse
-    Qty qty;    // the document's quantity of the part, its lines summed
-};
-
-// A line taking qty of a part out of a warehouse.
-struct StockOut {
-    QString warehouse;
-    QString partId;
-    Qty qty;
-};
-
-// The parts of a document that are short in the warehouse, in the order they first appear.
-// Lines of one part are summed first; a part with no Stock row counts as 0 on hand.
-QList<Shortfall> shortfalls(const QSqlDatabase& db, const QString& warehouse,
-                            const QList<QPair<QString, Qty>>& lines, ShortRule rule);
-// The same over lines of several warehouses, summed per warehouse and part.
-QList<Shortfall> shortfalls(const QSqlDatabase& db, const QList<StockOut>& lines, ShortRule rule);
-
-// What a document short of stock does: refused while goods may not go out short (Fkc off),
-// asked while CK_TS is on, passed otherwise.
-enum class ShortPolicy { Pass, Ask, Refuse };
-
-// A kind's words for its shortfall list: "配件编码：P1  库存数量：2<qtyLabel>5" a part, each line
-// ended by lineEnd, after the refusal or the question and a lineEnd.
-struct ShortWords {
-    QString qtyLabel; // "  退货数量："
-    QString refusal;
-    QString question;
-    QChar lineEnd = u'\r';
-};
-
-struct ShortVerdict {
-    QList<Shortfall> shortfalls;
-    ShortPolicy policy = ShortPolicy::Pass;
-    QString text; // the refusal or the question with its list; empty on Pass
-};
-
-ShortVerdict judgeShortfalls(const Params& params, QList<Shortfall> shortfalls, const ShortWords& words);
 
 } // namespace ledger
 

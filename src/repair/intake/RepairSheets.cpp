@@ -1,6 +1,7 @@
 #include "repair/intake/RepairSheets.h"
 
 #include "core/ledger/Numbering.h"
+#include "core/ledger/Shortfalls.h"
 #include "platform/DateText.h"
 #include "platform/Db.h"
 #include "repair/intake/JobLines.h"
@@ -95,11 +96,6 @@ SheetCheck refusal(const QString& text, SheetField field)
 
 SheetCheck lineRefusal(const QString& text) { return refusal(text, SheetField::Lines); }
 
-QString partText(const QString& id, const QString& name)
-{
-    return QStringLiteral("配件编号：[") + id + QStringLiteral("]\n配件名称：[") + name + u']';
-}
-
 // The sheet's part codes as one JSON-array parameter (json_each), each once.
 QString partCodes(const IssueDoc& doc)
 {
@@ -138,30 +134,10 @@ QHash<QString, StockRow> stockRows(const QSqlDatabase& db, const IssueDoc& doc)
 // only before saving.
 bool stockMatters(const ledger::Context& ctx, bool withQuestion) { return !ctx.params.fkc || (withQuestion && ctx.params.ckts); }
 
-// Per part of the sheet (first-appearance order): what the sheet takes and what the warehouse
-// still holds once the other open issue sheets are taken off.
-struct PartNeed {
-    QString id;
-    QString name;
-    Qty wanted;
-    Qty left;
-};
-
-QList<PartNeed> partNeeds(const QSqlDatabase& db, const IssueDoc& doc, const QHash<QString, StockRow>& stock)
+// What the other open issue sheets of the warehouse hold of the sheet's parts, by case-folded
+// code: the open rows of each part, found through the index on (wx_zt, W_Name, P_ID).
+QHash<QString, Qty> heldElsewhere(const QSqlDatabase& db, const IssueDoc& doc)
 {
-    QList<PartNeed> needs;
-    QHash<QString, int> at;
-    for (const IssueLine& l : doc.lines) {
-        const QString key = l.p_id.toCaseFolded();
-        auto it = at.find(key);
-        if (it == at.end()) {
-            it = at.insert(key, int(needs.size()));
-            needs.append({l.p_id, l.p_name, Qty(), Qty()});
-        }
-        needs[*it].wanted += l.sl;
-    }
-    // What the other open sheets of the warehouse hold of these parts: the open rows of each part,
-    // found through the index on (wx_zt, W_Name, P_ID).
     QHash<QString, Qty> held;
     QSqlQuery& open = db::execCached(db,
                                      QStringLiteral("select P_ID,sum(sl) from Lld where wx_zt=0 and W_Name=:v0 "
@@ -170,11 +146,36 @@ QList<PartNeed> partNeeds(const QSqlDatabase& db, const IssueDoc& doc, const QHa
     while (open.next())
         held.insert(open.value(0).toString().toCaseFolded(), Qty::fromVariant(open.value(1)));
     open.finish();
-    for (PartNeed& n : needs) {
-        const QString key = n.id.toCaseFolded();
-        n.left = stock.value(key).quantity - held.value(key);
-    }
-    return needs;
+    return held;
+}
+
+// Each part's lines summed against what the warehouse still holds once the other open issue
+// sheets are taken off: the refusal (Fkc off, less than the sheet takes) or, asked only before
+// saving, one question naming every part with nothing left.
+ledger::ShortVerdict issueShortfalls(const ledger::Context& ctx, const IssueDoc& doc, bool withQuestion,
+                                     const QHash<QString, StockRow>& stock)
+{
+    const QHash<QString, Qty> held = heldElsewhere(ctx.db, doc);
+    QList<ledger::StockOut> out;
+    out.reserve(doc.lines.size());
+    for (const IssueLine& l : doc.lines)
+        out << ledger::StockOut{doc.warehouse, l.p_id, l.sl};
+    ledger::ShortTest test = ledger::ShortTest::of(ledger::ShortCount::Summed, ledger::ShortRule::NothingOnHand, withQuestion);
+    test.onHand = [&](const QString&, const QString& partId) {
+        const QString key = partId.toCaseFolded();
+        return stock.value(key).quantity - held.value(key);
+    };
+    const auto name = [&](const QString& partId) {
+        for (const IssueLine& l : doc.lines)
+            if (l.p_id.toCaseFolded() == partId.toCaseFolded())
+                return l.p_name;
+        return QString();
+    };
+    const ledger::ShortWords words =
+        ledger::ShortWords::named(QStringLiteral("配件库存数量小于领料数量："),
+                                  QStringLiteral("下列配件库存数量小于领料数量，请确认是否继续过账？"), u'\n',
+                                  ledger::ShortQuestions::OneForAll, name);
+    return ledger::judgeShortfalls(ctx.db, ctx.params, out, test, words);
 }
 
 Money issueAmount(const IssueLine& l) { return lineAmount(l.dj, l.sl, l.dzl); }
@@ -208,18 +209,11 @@ SheetCheck issueRefusals(const ledger::Context& ctx, const IssueDoc& doc, bool w
         return lineRefusal(range.refusal());
     if (!stockMatters(ctx, withQuestion))
         return c;
-    const QList<PartNeed> needs = partNeeds(ctx.db, doc, stock ? *stock : stockRows(ctx.db, doc));
-    QStringList asked;
-    for (const PartNeed& n : needs) {
-        if (!ctx.params.fkc && n.wanted > n.left) {
-            c.refusal = QStringLiteral("配件库存数量小于领料数量：\n") + partText(n.id, n.name);
-            return c;
-        }
-        if (ctx.params.ckts && n.left <= Qty())
-            asked << partText(n.id, n.name);
-    }
-    if (withQuestion && !asked.isEmpty())
-        c.question = QStringLiteral("下列配件库存数量小于领料数量，请确认是否继续过账？\n") + asked.join(u'\n');
+    const ledger::ShortVerdict v = issueShortfalls(ctx, doc, withQuestion, stock ? *stock : stockRows(ctx.db, doc));
+    if (v.policy == ledger::ShortPolicy::Refuse)
+        c.refusal = v.text;
+    else if (v.policy == ledger::ShortPolicy::Ask)
+        c.question = v.text;
     return c;
 }
 

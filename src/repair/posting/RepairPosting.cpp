@@ -11,9 +11,7 @@
 #include "posting/Frame.h"
 #include "repair/intake/JobLines.h"
 
-#include <QHash>
 #include <QRegularExpression>
-#include <QSet>
 
 namespace repair {
 
@@ -48,17 +46,6 @@ Check refused(Problem p, const QString& text)
 }
 
 QString dateTimeText(const QDateTime& t) { return t.isValid() ? t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) : QString(); }
-
-QString partLines(const QSqlDatabase& db, const QString& partId)
-{
-    const QString name = db::scalarCached(db, QStringLiteral("select P_Name from PartBasic where P_ID=:v0"), {partId}).toString();
-    return QStringLiteral("\r配件编号：[") + partId + QStringLiteral("]\r配件名称：[") + name + u']';
-}
-
-QString shortText(const QSqlDatabase& db, const QString& partId)
-{
-    return QStringLiteral("配件库存数量小于销售数量：") + partLines(db, partId);
-}
 
 // The figures the form shows, in its order: the lines', then the fee block's; empty when all
 // fit what the books hold.
@@ -160,29 +147,14 @@ Check saveChecks(const QSqlDatabase& db, const RepairOrder& o, const Variant& v,
 
 // Each parts line against what the lines before it left: the refusal (Fkc off, less on hand than
 // the line) or, with CK_TS on, one question per part that finds nothing on hand.
-void stockRule(const ledger::Context& ctx, const RepairOrder& o, const Variant& v, Check& c)
+ledger::ShortVerdict stockRule(const ledger::Context& ctx, const RepairOrder& o, bool asks)
 {
-    QHash<QString, Qty> onHand;
-    QSet<QString> asked;
-    for (const PartLine& l : o.parts) {
-        const QString key = l.partId.toLower();
-        if (!onHand.contains(key)) {
-            const auto row = ledger::stockRow(ctx.db, o.warehouse, l.partId);
-            onHand.insert(key, row ? row->onHand : Qty());
-        }
-        Qty& q = onHand[key];
-        if (!ctx.params.fkc && q < l.qty) {
-            c.problem = Problem::Shortfall;
-            c.text = shortText(ctx.db, l.partId);
-            c.questions.clear();
-            return;
-        }
-        if (v.askShortfalls && ctx.params.ckts && q <= Qty() && !asked.contains(key)) {
-            asked.insert(key);
-            c.questions << QStringLiteral("下列配件库存数量小于销售数量，请确认是否继续过账？") + partLines(ctx.db, l.partId);
-        }
-        q -= l.qty;
-    }
+    QList<ledger::StockOut> out;
+    out.reserve(o.parts.size());
+    for (const PartLine& l : o.parts)
+        out << ledger::StockOut{o.warehouse, l.partId, l.qty};
+    return ledger::judgeShortfalls(ctx.db, ctx.params, out, posting::saleShortTest(asks),
+                                   posting::saleShortWords(ctx.db, ledger::ShortQuestions::EachPart));
 }
 
 // The sequence's tail as a number; beyond 9999 the day's numbers are used up.
@@ -245,8 +217,15 @@ Check check(const ledger::Context& ctx, const RepairOrder& order, bool asPosting
 Check check(const ledger::Context& ctx, const RepairOrder& order, bool asPosting, const Variant& v)
 {
     Check c = saveChecks(ctx.db, order, v);
-    if (c.ok() && asPosting)
-        stockRule(ctx, order, v, c);
+    if (c.ok() && asPosting) {
+        ledger::ShortVerdict s = stockRule(ctx, order, v.askShortfalls);
+        if (s.policy == ledger::ShortPolicy::Refuse) {
+            c.problem = Problem::Shortfall;
+            c.text = std::move(s.text);
+        } else if (s.policy == ledger::ShortPolicy::Ask) {
+            c.questions = std::move(s.questions);
+        }
+    }
     return c;
 }
 
@@ -259,6 +238,10 @@ PostResult post(const ledger::Context& ctx, const RepairOrder& order, const Vari
     const Check first = saveChecks(ctx.db, order, v, false);
     if (!first.ok())
         throw db::DbError(first.text);
+    // Under the lock: no part below what is on hand unless goods may go out short.
+    if (!ctx.params.fkc)
+        if (const ledger::ShortVerdict s = stockRule(ctx, order, false); s.policy == ledger::ShortPolicy::Refuse)
+            throw db::DbError(s.text);
     RepairOrder o = order;
     if (!first.customerOnRecord)
         o.customerId.clear(); // a walk-in: posted without a customer
@@ -297,14 +280,6 @@ PostResult post(const ledger::Context& ctx, const RepairOrder& order, const Vari
                                     {st.number, st.number, ledger::PaymentKind::PaidAtPosting, st.timeStamp, o.customerId,
                                      st.counterpartName, o.handler, o.settlement, o.received, o.discount});
     };
-    if (!ctx.params.fkc)
-        steps.beforeLine = [&](const posting::Stamp&, const posting::Line& l) {
-            if (l.repair.labour)
-                return;
-            const auto row = ledger::stockRow(ctx.db, o.warehouse, l.partId);
-            if ((row ? row->onHand : Qty()) < l.qty)
-                throw db::DbError(shortText(ctx.db, l.partId));
-        };
     steps.afterLine = [&](const posting::Stamp&, const posting::Line& l, const ledger::StockResult& r) {
         if (!l.repair.labour)
             out.cost += r.cost.mul(l.qty, Rounding::HalfAwayFromZero);
