@@ -337,115 +337,146 @@ struct Bought {
     bool noStamp, ownCode;
 };
 
-} // namespace
+// A read of the unsold parts, step by step (unsoldParts runs them in this order): the stocked
+// parts, their catalogue texts, their purchases, the rows the newest purchases make, what the
+// sales take away, the rows sent. Codes compare as the database does: ASCII letters ignoring
+// case. Every part, sale and purchase is found by number; each text is kept once.
+struct UnsoldRead {
+    UnsoldRead(UnsoldRule r, int d) : rule(r), days(d) {}
 
-void unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days, const std::function<void(const UnsoldLine&)>& each)
-{
-    // Codes compare as the database does: ASCII letters ignoring case. Every part, sale and
-    // purchase is found by number; each text is kept once.
+    const UnsoldRule rule;
+    const int days;
     Codes codes;
     Chunked<double> qty; // per part its stock
     std::vector<StockedPart> parts;
     Texts texts;
-    {
-        // The stock per part in code order from its index alone, each part's quantities added in
-        // the order the index gives them, as sum() adds them, and rounded as round(x,4). A stock
-        // row without a code joins no part.
-        db::Statement r(db, "select P_ID,Part_SL from Stock order by P_ID");
-        QByteArrayView last;
-        double sum = 0;
-        bool any = false, summed = false;
-        const auto close = [&] {
-            if (any)
-                qty.push_back(summed ? db::sqlRounded4(sum).toDouble() : 0.0);
-        };
-        std::string lastCode;
-        while (r.next()) {
-            const QByteArrayView code = r.view(0);
-            if (code.isNull())
-                continue;
-            if (!any || reports::compareCodes(code, QByteArrayView(lastCode)) != 0) {
-                close();
-                codes.add(code);
-                lastCode.assign(code.data(), std::size_t(code.size()));
-                any = true, sum = 0, summed = false;
-            }
-            if (!r.isNull(1))
-                sum += r.real(1), summed = true;
-        }
-        close();
-        codes.index();
-        parts.resize(qty.size());
-    }
-    {
-        // The catalogue read once for the stocked parts' texts (a look-up per stocked part costs
-        // more). A part no longer in the catalogue drops out, as a join would drop it.
-        db::Statement r(db, "select P_ID,P_Name,P_Type,P_Unit,P_BZ from PartBasic");
-        while (r.next()) {
-            const int i = codes.list(r.view(0));
-            if (i < 0)
-                continue;
-            StockedPart& p = parts[std::size_t(i)];
-            p.name = texts.keep(r.view(1));
-            p.spec = texts.keep(r.view(2));
-            p.unit = texts.keep(r.view(3));
-            p.remark = texts.keep(r.view(4));
-        }
-    }
-    // The purchases read in the order of their index (stamp, code, supplier: the order in which
-    // max() meets them), then ordered by part and, within a part, by supplier, each part's and
-    // supplier's lines staying in that order. Per part and supplier the newest line makes a row:
-    // its stamp, and its code and supplier as stored; of lines with equal stamps, the first.
     Chunked<Bought> lines;
-    TextIds names(false), groups(true);
+    TextIds names{false}, groups{true};
     std::vector<int> groupOf; // per name its group; a null name is name -1, group -1
-    {
-        db::Statement r(db, "select P_ID,DW_Name,Date_Time from StockChange where Zt=2 "
-                            "order by Date_Time,P_ID,DW_Name");
-        // A document's lines follow each other: its supplier and stamp are met again at once.
-        std::string lastName, lastStamp;
-        int n = -1, g = -1;
-        bool named = false, stamped = false;
-        Stamp kept;
-        while (r.next()) {
-            const QByteArrayView code = r.view(0);
-            const Codes::Found part = codes.find(code);
-            const int i = part.number;
-            if (i < 0)
-                continue;
-            const QByteArrayView name = r.view(1), stamp = r.view(2);
-            if (name.isNull()) {
-                n = -1, g = -1, named = false;
-            } else if (!named || name != QByteArrayView(lastName)) {
-                n = names.add(name);
-                if (n == int(groupOf.size()))
-                    groupOf.push_back(groups.add(name));
-                g = groupOf[std::size_t(n)];
-                lastName.assign(name.data(), std::size_t(name.size()));
-                named = true;
-            }
-            if (stamp.isNull() || !stamped || stamp != QByteArrayView(lastStamp)) {
-                kept = keepStamp(texts, stamp);
-                stamped = !stamp.isNull();
-                if (stamped)
-                    lastStamp.assign(stamp.data(), std::size_t(stamp.size()));
-            }
-            const bool ownCode = !part.exact;
-            lines.push_back(Bought{kept, ownCode ? texts.keep(code) : Span{}, i, g, n, stamp.isNull(), ownCode});
+    std::vector<Row> rows;
+
+    void readStock(const QSqlDatabase& db);
+    void readCatalogue(const QSqlDatabase& db);
+    void readPurchases(const QSqlDatabase& db);
+    void makeRows();
+    void readSales(const QSqlDatabase& db);
+    void send(const std::function<void(const UnsoldLine&)>& each) const;
+
+private:
+    std::vector<int> groupRanks() const;
+    // Where part i's rows end.
+    quint32 rowsEnd(std::size_t i) const { return i + 1 < parts.size() ? parts[i + 1].rows : quint32(rows.size()); }
+};
+
+// The stock per part in code order from its index alone, each part's quantities added in the order
+// the index gives them, as sum() adds them, and rounded as round(x,4). A stock row without a code
+// joins no part.
+void UnsoldRead::readStock(const QSqlDatabase& db)
+{
+    db::Statement r(db, "select P_ID,Part_SL from Stock order by P_ID");
+    double sum = 0;
+    bool any = false, summed = false;
+    const auto close = [&] {
+        if (any)
+            qty.push_back(summed ? db::sqlRounded4(sum).toDouble() : 0.0);
+    };
+    std::string lastCode;
+    while (r.next()) {
+        const QByteArrayView code = r.view(0);
+        if (code.isNull())
+            continue;
+        if (!any || reports::compareCodes(code, QByteArrayView(lastCode)) != 0) {
+            close();
+            codes.add(code);
+            lastCode.assign(code.data(), std::size_t(code.size()));
+            any = true, sum = 0, summed = false;
         }
+        if (!r.isNull(1))
+            sum += r.real(1), summed = true;
     }
-    // The groups' places in name order, a null name first.
+    close();
+    codes.index();
+    parts.resize(qty.size());
+}
+
+// The catalogue read once for the stocked parts' texts (a look-up per stocked part costs more). A
+// part no longer in the catalogue drops out, as a join would drop it.
+void UnsoldRead::readCatalogue(const QSqlDatabase& db)
+{
+    db::Statement r(db, "select P_ID,P_Name,P_Type,P_Unit,P_BZ from PartBasic");
+    while (r.next()) {
+        const int i = codes.list(r.view(0));
+        if (i < 0)
+            continue;
+        StockedPart& p = parts[std::size_t(i)];
+        p.name = texts.keep(r.view(1));
+        p.spec = texts.keep(r.view(2));
+        p.unit = texts.keep(r.view(3));
+        p.remark = texts.keep(r.view(4));
+    }
+}
+
+// The purchases read in the order of their index (stamp, code, supplier: the order in which max()
+// meets them).
+void UnsoldRead::readPurchases(const QSqlDatabase& db)
+{
+    db::Statement r(db, "select P_ID,DW_Name,Date_Time from StockChange where Zt=2 "
+                        "order by Date_Time,P_ID,DW_Name");
+    // A document's lines follow each other: its supplier and stamp are met again at once.
+    std::string lastName, lastStamp;
+    int n = -1, g = -1;
+    bool named = false, stamped = false;
+    Stamp kept;
+    while (r.next()) {
+        const QByteArrayView code = r.view(0);
+        const Codes::Found part = codes.find(code);
+        const int i = part.number;
+        if (i < 0)
+            continue;
+        const QByteArrayView name = r.view(1), stamp = r.view(2);
+        if (name.isNull()) {
+            n = -1, g = -1, named = false;
+        } else if (!named || name != QByteArrayView(lastName)) {
+            n = names.add(name);
+            if (n == int(groupOf.size()))
+                groupOf.push_back(groups.add(name));
+            g = groupOf[std::size_t(n)];
+            lastName.assign(name.data(), std::size_t(name.size()));
+            named = true;
+        }
+        if (stamp.isNull() || !stamped || stamp != QByteArrayView(lastStamp)) {
+            kept = keepStamp(texts, stamp);
+            stamped = !stamp.isNull();
+            if (stamped)
+                lastStamp.assign(stamp.data(), std::size_t(stamp.size()));
+        }
+        const bool ownCode = !part.exact;
+        lines.push_back(Bought{kept, ownCode ? texts.keep(code) : Span{}, i, g, n, stamp.isNull(), ownCode});
+    }
+}
+
+// The groups' places in name order, a null name first.
+std::vector<int> UnsoldRead::groupRanks() const
+{
     std::vector<int> rank(std::size_t(groups.size()) + 1);
-    {
-        std::vector<int> order(std::size_t(groups.size()));
-        for (int g = 0; g < groups.size(); ++g)
-            order[std::size_t(g)] = g;
-        std::sort(order.begin(), order.end(),
-                  [&](int a, int b) { return reports::compareCodes(groups.text(a), groups.text(b)) < 0; });
-        rank[0] = 0;
-        for (std::size_t k = 0; k < order.size(); ++k)
-            rank[std::size_t(order[k]) + 1] = int(k) + 1;
-    }
+    std::vector<int> order(std::size_t(groups.size()));
+    for (int g = 0; g < groups.size(); ++g)
+        order[std::size_t(g)] = g;
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return reports::compareCodes(groups.text(a), groups.text(b)) < 0; });
+    rank[0] = 0;
+    for (std::size_t k = 0; k < order.size(); ++k)
+        rank[std::size_t(order[k]) + 1] = int(k) + 1;
+    return rank;
+}
+
+// The purchases ordered by part and, within a part, by supplier, each part's and supplier's lines
+// staying in the order read; per part its rows in the order shown: per supplier the newest line
+// (its stamp, and its code and supplier as stored; of lines with equal stamps, the first; while
+// every stamp is null, the last). Under the first rule a row goes when a sale or repair sale of its
+// part falls from its purchase to days later.
+void UnsoldRead::makeRows()
+{
+    const std::vector<int> rank = groupRanks();
     const auto placeOf = [&rank](const Bought& b) { return rank[std::size_t(b.group + 1)]; };
     std::vector<quint32> first(parts.size() + 1, 0); // per part where its lines start
     for (std::size_t k = 0; k < lines.size(); ++k)
@@ -458,10 +489,6 @@ void unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days, const std::f
         for (quint32 k = 0; k < quint32(lines.size()); ++k)
             byPart[next[std::size_t(lines[k].part)]++] = k;
     }
-    // Per part its rows in the order shown: per supplier the newest line; while every stamp is
-    // null, the last. Under the first rule a row goes when a sale or repair sale of its part falls
-    // from its purchase to days later.
-    std::vector<Row> rows;
     rows.reserve(lines.size());
     for (std::size_t i = 0; i < parts.size(); ++i) {
         parts[i].rows = quint32(rows.size());
@@ -485,44 +512,49 @@ void unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days, const std::f
             run = end;
         }
     }
-    byPart = {};
-    const auto rowsEnd = [&](std::size_t i) { return i + 1 < parts.size() ? parts[i + 1].rows : quint32(rows.size()); };
-    {
-        // One pass over the sales and repair sales, none of them kept: each part's newest, whether
-        // it was ever sold, the rows a sale takes away.
-        db::Statement r(db, "select P_ID,Zt,Date_Time from StockChange where Zt in (4,6)");
-        while (r.next()) {
-            const int i = codes.find(r.view(0)).number;
-            if (i < 0)
-                continue;
-            StockedPart& p = parts[std::size_t(i)];
-            const QByteArrayView stamp = r.view(2);
-            qint64 key;
-            const bool plain = readStamp(stamp, key);
-            if (rule == UnsoldRule::NotSoldWithinDays) {
-                for (quint32 k = p.rows, end = rowsEnd(std::size_t(i)); k < end; ++k)
-                    if (key >= rows[k].since && key <= rows[k].until)
-                        rows[k].gone = true;
-            }
-            // Later as the stamps' bytes compare: by their keys while both read as written out.
-            bool later;
-            if (!p.repairedOrSold) {
-                later = !stamp.isEmpty();
-            } else if (plain && !p.lastRepairOrSale.kept()) {
-                later = key > p.lastRepairOrSale.key;
-            } else {
-                char buffer[19];
-                later = stamp > textOf(texts, p.lastRepairOrSale, buffer);
-            }
-            if (later) {
-                p.lastRepairOrSale.key = key;
-                p.lastRepairOrSale.text = plain ? Span{Stamp::kKeyOnly, 0} : texts.keep(stamp);
-                p.repairedOrSold = true;
-            }
-            if (r.integer(1) == 4 && !stamp.isEmpty()) // a sale without a stamp is none
-                p.sold = true;
+}
+
+// One pass over the sales and repair sales, none of them kept: each part's newest, whether it was
+// ever sold, the rows a sale takes away.
+void UnsoldRead::readSales(const QSqlDatabase& db)
+{
+    db::Statement r(db, "select P_ID,Zt,Date_Time from StockChange where Zt in (4,6)");
+    while (r.next()) {
+        const int i = codes.find(r.view(0)).number;
+        if (i < 0)
+            continue;
+        StockedPart& p = parts[std::size_t(i)];
+        const QByteArrayView stamp = r.view(2);
+        qint64 key;
+        const bool plain = readStamp(stamp, key);
+        if (rule == UnsoldRule::NotSoldWithinDays) {
+            for (quint32 k = p.rows, end = rowsEnd(std::size_t(i)); k < end; ++k)
+                if (key >= rows[k].since && key <= rows[k].until)
+                    rows[k].gone = true;
         }
+        // Later as the stamps' bytes compare: by their keys while both read as written out.
+        bool later;
+        if (!p.repairedOrSold) {
+            later = !stamp.isEmpty();
+        } else if (plain && !p.lastRepairOrSale.kept()) {
+            later = key > p.lastRepairOrSale.key;
+        } else {
+            char buffer[19];
+            later = stamp > textOf(texts, p.lastRepairOrSale, buffer);
+        }
+        if (later) {
+            p.lastRepairOrSale.key = key;
+            p.lastRepairOrSale.text = plain ? Span{Stamp::kKeyOnly, 0} : texts.keep(stamp);
+            p.repairedOrSold = true;
+        }
+        if (r.integer(1) == 4 && !stamp.isEmpty()) // a sale without a stamp is none
+            p.sold = true;
     }
+}
+
+// The rows left, by part code and supplier.
+void UnsoldRead::send(const std::function<void(const UnsoldLine&)>& each) const
+{
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const StockedPart& p = parts[i];
         if (rule == UnsoldRule::NeverSold && p.sold)
@@ -541,6 +573,19 @@ void unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days, const std::f
                             texts.view(p.remark)});
         }
     }
+}
+
+} // namespace
+
+void unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days, const std::function<void(const UnsoldLine&)>& each)
+{
+    UnsoldRead read(rule, days);
+    read.readStock(db);
+    read.readCatalogue(db);
+    read.readPurchases(db);
+    read.makeRows();
+    read.readSales(db);
+    read.send(each);
 }
 
 QList<UnsoldRow> unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days)

@@ -187,6 +187,7 @@ public:
     static constexpr std::size_t kShift = 12;
     std::size_t size() const { return m_size; }
     T& operator[](std::size_t i) { return m_chunks[i >> kShift][i & ((std::size_t(1) << kShift) - 1)]; }
+    const T& operator[](std::size_t i) const { return m_chunks[i >> kShift][i & ((std::size_t(1) << kShift) - 1)]; }
     void push_back(const T& v)
     {
         if ((m_size >> kShift) == m_chunks.size())
@@ -199,100 +200,144 @@ private:
     std::size_t m_size = 0;
 };
 
-} // namespace
-
-void supplierSalesRows(const QSqlDatabase& db, const SupplierSalesFilter& f,
-                       const std::function<void(const SupplierSalesLine&)>& each)
-{
-    // The lines summed as they are read into a group per part and kind of supplier, each line
-    // naming its supplier among the few the lines name (a document's lines come together, so the
-    // last one found is tried first) and its part by code; a group shows its first line's
-    // supplier and code. A line of no part code meets no part of the catalogue and makes no row.
-    Store store;
-    std::vector<Supplier> suppliers;
-    std::vector<SupplierKind> kinds;
-    Parts parts(store);
+// A read of the supplier goods sales, step by step (supplierSalesRows runs them in this order):
+// the purchase lines summed into their groups, the kinds of supplier ranked, the parts and the
+// groups put in the order shown, the parts' figures read, the rows sent.
+struct SupplierSalesRead {
+    // The lines of a part and kind of supplier: the supplier and code of the first, their sums.
     struct Group {
         quint32 supplier, next;
         Text pid;
         double sl, amount;
     };
+    // A row as shown: its group and its part's figures.
+    struct Shown {
+        quint32 group, figures;
+    };
+
+    Store store;
+    std::vector<Supplier> suppliers;
+    std::vector<SupplierKind> kinds;
+    Parts parts{store};
     Chunks<Group> groups;
-    {
-        SearchQuery q{QString(), {}};
-        Where w(q);
-        purchaseConditions(w, f);
-        q.sql = QStringLiteral("select StockChange.DW_ID,StockChange.DW_Name,StockChange.P_ID,StockChange.Sl,"
-                               "StockChange.Sl*StockChange.Dj")
-                + (reports::filterText(f.text).isNull()
-                       ? QStringLiteral(" from StockChange")
-                       : QStringLiteral(" from StockChange join PartBasic on PartBasic.P_ID=StockChange.P_ID"))
-                + w.whereClause();
-        db::Statement r(db, q.sql, q.args);
-        std::unordered_map<std::string, quint32> known, knownKinds; // NULL, code, NULL, name as bytes; folded
-        std::string key;
-        const auto keyOf = [&key](QByteArrayView id, QByteArrayView name, bool folded) -> const std::string& {
-            key.assign(1, id.isNull() ? '0' : '1');
-            folded ? reports::appendFolded(key, id) : void(key.append(id.data(), std::size_t(id.size())));
-            key.append(1, '\0').append(1, name.isNull() ? '0' : '1');
-            folded ? reports::appendFolded(key, name) : void(key.append(name.data(), std::size_t(name.size())));
-            return key;
-        };
-        std::size_t last = 0;
-        const auto same = [&](const Supplier& s, QByteArrayView id, QByteArrayView name) {
-            return store.view(s.id) == id && store.view(s.id).isNull() == id.isNull() && store.view(s.name) == name
-                   && store.view(s.name).isNull() == name.isNull();
-        };
-        while (r.next()) {
-            const QByteArrayView id = r.view(0), name = r.view(1), code = r.view(2);
-            if (code.isNull())
-                continue;
-            if (last >= suppliers.size() || !same(suppliers[last], id, name)) {
-                const auto [it, added] = known.try_emplace(keyOf(id, name, false), quint32(suppliers.size()));
-                if (added) {
-                    const auto [kind, newKind] = knownKinds.try_emplace(keyOf(id, name, true), quint32(kinds.size()));
-                    suppliers.push_back(Supplier{store.keep(id), store.keep(name), kind->second});
-                    if (newKind)
-                        kinds.push_back(SupplierKind{suppliers.back().id, suppliers.back().name});
-                }
-                last = it->second;
+    std::vector<quint32> byCode;  // the parts in code order
+    std::vector<Figures> figures; // per part, in code order
+    std::vector<Shown> shown;     // the groups in the order shown
+
+    void readPurchases(const QSqlDatabase& db, const SupplierSalesFilter& f);
+    void rankSupplierKinds();
+    void orderParts();
+    void orderGroups();
+    void readFigures(const QSqlDatabase& db, const SupplierSalesFilter& f);
+    void dropParts();
+    void send(const std::function<void(const SupplierSalesLine&)>& each) const;
+
+private:
+    void lookUpEach(const QSqlDatabase& db, db::Statement& part, const QString& salesWhere, const QVariantList& args);
+    void readAlong(const QSqlDatabase& db, db::Statement& part, const QString& salesWhere, const QVariantList& args);
+    void lookUp(db::Statement& part, Figures& p, const QByteArray& code);
+};
+
+void addSale(Figures& p, double sl, double amount, double cost)
+{
+    p.sold = true;
+    p.xssl += sl;
+    p.xszje += amount;
+    p.xscb += cost;
+}
+
+void addStock(Figures& p, double sl, double value)
+{
+    p.stocked = true;
+    p.kcsl += sl;
+    p.kczje += value;
+}
+
+// The lines summed as they are read into a group per part and kind of supplier, each line naming
+// its supplier among the few the lines name (a document's lines come together, so the last one
+// found is tried first) and its part by code; a group shows its first line's supplier and code. A
+// line of no part code meets no part of the catalogue and makes no row.
+void SupplierSalesRead::readPurchases(const QSqlDatabase& db, const SupplierSalesFilter& f)
+{
+    SearchQuery q{QString(), {}};
+    Where w(q);
+    purchaseConditions(w, f);
+    q.sql = QStringLiteral("select StockChange.DW_ID,StockChange.DW_Name,StockChange.P_ID,StockChange.Sl,"
+                           "StockChange.Sl*StockChange.Dj")
+            + (reports::filterText(f.text).isNull()
+                   ? QStringLiteral(" from StockChange")
+                   : QStringLiteral(" from StockChange join PartBasic on PartBasic.P_ID=StockChange.P_ID"))
+            + w.whereClause();
+    db::Statement r(db, q.sql, q.args);
+    std::unordered_map<std::string, quint32> known, knownKinds; // NULL, code, NULL, name as bytes; folded
+    std::string key;
+    const auto keyOf = [&key](QByteArrayView id, QByteArrayView name, bool folded) -> const std::string& {
+        key.assign(1, id.isNull() ? '0' : '1');
+        folded ? reports::appendFolded(key, id) : void(key.append(id.data(), std::size_t(id.size())));
+        key.append(1, '\0').append(1, name.isNull() ? '0' : '1');
+        folded ? reports::appendFolded(key, name) : void(key.append(name.data(), std::size_t(name.size())));
+        return key;
+    };
+    std::size_t last = 0;
+    const auto same = [&](const Supplier& s, QByteArrayView id, QByteArrayView name) {
+        return store.view(s.id) == id && store.view(s.id).isNull() == id.isNull() && store.view(s.name) == name
+               && store.view(s.name).isNull() == name.isNull();
+    };
+    while (r.next()) {
+        const QByteArrayView id = r.view(0), name = r.view(1), code = r.view(2);
+        if (code.isNull())
+            continue;
+        if (last >= suppliers.size() || !same(suppliers[last], id, name)) {
+            const auto [it, added] = known.try_emplace(keyOf(id, name, false), quint32(suppliers.size()));
+            if (added) {
+                const auto [kind, newKind] = knownKinds.try_emplace(keyOf(id, name, true), quint32(kinds.size()));
+                suppliers.push_back(Supplier{store.keep(id), store.keep(name), kind->second});
+                if (newKind)
+                    kinds.push_back(SupplierKind{suppliers.back().id, suppliers.back().name});
             }
-            const quint32 part = parts.add(code, reports::codePrefixOf(code));
-            Part& p = parts[part];
-            const quint32 kind = suppliers[last].kind;
-            quint32 g = p.groups;
-            while (g != kNone && suppliers[groups[g].supplier].kind != kind)
-                g = groups[g].next;
-            if (g == kNone) {
-                g = quint32(groups.size());
-                const Text own = p.code;
-                groups.push_back(Group{quint32(last), p.groups, store.view(own) == code ? own : store.keep(code), 0, 0});
-                p.groups = g;
-            }
-            Group& to = groups[g];
-            to.sl += r.real(3);
-            to.amount += r.real(4);
+            last = it->second;
         }
-    }
-    // The kinds of supplier in order of code, then name, and of code alone.
-    {
-        std::vector<quint32> order(kinds.size());
-        std::iota(order.begin(), order.end(), 0u);
-        const auto byCode = [&](quint32 a, quint32 b) { return store.compare(kinds[a].id, kinds[b].id); };
-        std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
-            const int c = byCode(a, b);
-            return c != 0 ? c < 0 : store.compare(kinds[a].name, kinds[b].name) < 0;
-        });
-        for (std::size_t i = 1; i < order.size(); ++i) {
-            SupplierKind& k = kinds[order[i]];
-            const SupplierKind& before = kinds[order[i - 1]];
-            k.byCode = before.byCode + (byCode(order[i - 1], order[i]) != 0 ? 1 : 0);
-            k.rank = before.rank + 1;
+        const quint32 part = parts.add(code, reports::codePrefixOf(code));
+        Part& p = parts[part];
+        const quint32 kind = suppliers[last].kind;
+        quint32 g = p.groups;
+        while (g != kNone && suppliers[groups[g].supplier].kind != kind)
+            g = groups[g].next;
+        if (g == kNone) {
+            g = quint32(groups.size());
+            const Text own = p.code;
+            groups.push_back(Group{quint32(last), p.groups, store.view(own) == code ? own : store.keep(code), 0, 0});
+            p.groups = g;
         }
+        Group& to = groups[g];
+        to.sl += r.real(3);
+        to.amount += r.real(4);
     }
-    // The parts in code order (the first eight bytes of a code decide most comparisons); their
-    // figures in that order.
-    std::vector<quint32> byCode(parts.all().size());
+}
+
+// The kinds of supplier in order of code, then name, and of code alone.
+void SupplierSalesRead::rankSupplierKinds()
+{
+    std::vector<quint32> order(kinds.size());
+    std::iota(order.begin(), order.end(), 0u);
+    const auto byCode = [&](quint32 a, quint32 b) { return store.compare(kinds[a].id, kinds[b].id); };
+    std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
+        const int c = byCode(a, b);
+        return c != 0 ? c < 0 : store.compare(kinds[a].name, kinds[b].name) < 0;
+    });
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        SupplierKind& k = kinds[order[i]];
+        const SupplierKind& before = kinds[order[i - 1]];
+        k.byCode = before.byCode + (byCode(order[i - 1], order[i]) != 0 ? 1 : 0);
+        k.rank = before.rank + 1;
+    }
+}
+
+// The parts in code order (the first eight bytes of a code decide most comparisons); their
+// figures in that order.
+void SupplierSalesRead::orderParts()
+{
+    byCode.resize(parts.all().size());
     std::iota(byCode.begin(), byCode.end(), 0u);
     std::sort(byCode.begin(), byCode.end(), [&](quint32 x, quint32 y) {
         const Part& a = parts[x];
@@ -301,136 +346,147 @@ void supplierSalesRows(const QSqlDatabase& db, const SupplierSalesFilter& f,
     });
     for (quint32 i = 0; i < byCode.size(); ++i)
         parts[byCode[i]].order = i;
-    std::vector<Figures> figures(byCode.size());
+    figures.resize(byCode.size());
+}
 
-    // The groups in the order shown: by supplier code, then part code, then supplier name. The
-    // parts' groups are taken in code order (a part's few by name) and each is placed among its
-    // supplier code's, whose places are counted first.
-    struct Shown {
-        quint32 group, figures;
-    };
-    std::vector<Shown> shown(groups.size());
-    {
-        const auto codeOf = [&](const Group& g) { return kinds[suppliers[g.supplier].kind].byCode; };
-        std::vector<quint32> next(kinds.size() + 1, 0);
-        for (std::size_t g = 0; g < groups.size(); ++g)
-            ++next[codeOf(groups[g]) + 1];
-        std::partial_sum(next.begin(), next.end(), next.begin());
-        std::vector<quint32> few;
-        for (quint32 order = 0; order < byCode.size(); ++order) {
-            few.clear();
-            for (quint32 g = parts[byCode[order]].groups; g != kNone; g = groups[g].next)
-                few.push_back(g);
-            std::sort(few.begin(), few.end(), [&](quint32 x, quint32 y) {
-                return kinds[suppliers[groups[x].supplier].kind].rank < kinds[suppliers[groups[y].supplier].kind].rank;
-            });
-            for (const quint32 g : few)
-                shown[next[codeOf(groups[g])]++] = Shown{g, order};
-        }
+// The groups in the order shown: by supplier code, then part code, then supplier name. The parts'
+// groups are taken in code order (a part's few by name) and each is placed among its supplier
+// code's, whose places are counted first.
+void SupplierSalesRead::orderGroups()
+{
+    shown.resize(groups.size());
+    const auto codeOf = [&](const Group& g) { return kinds[suppliers[g.supplier].kind].byCode; };
+    std::vector<quint32> next(kinds.size() + 1, 0);
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        ++next[codeOf(groups[g]) + 1];
+    std::partial_sum(next.begin(), next.end(), next.begin());
+    std::vector<quint32> few;
+    for (quint32 order = 0; order < byCode.size(); ++order) {
+        few.clear();
+        for (quint32 g = parts[byCode[order]].groups; g != kNone; g = groups[g].next)
+            few.push_back(g);
+        std::sort(few.begin(), few.end(), [&](quint32 x, quint32 y) {
+            return kinds[suppliers[groups[x].supplier].kind].rank < kinds[suppliers[groups[y].supplier].kind].rank;
+        });
+        for (const quint32 g : few)
+            shown[next[codeOf(groups[g])]++] = Shown{g, order};
     }
+}
 
-    const auto addSale = [](Figures& p, double sl, double amount, double cost) {
-        p.sold = true;
-        p.xssl += sl;
-        p.xszje += amount;
-        p.xscb += cost;
-    };
-    const auto addStock = [](Figures& p, double sl, double value) {
-        p.stocked = true;
-        p.kcsl += sl;
-        p.kczje += value;
-    };
+// The catalogue's texts of a part by its code.
+void SupplierSalesRead::lookUp(db::Statement& part, Figures& p, const QByteArray& code)
+{
+    part.bind(1, code);
+    if (part.next()) {
+        p.found = true;
+        p.name = store.keep(part.view(0));
+        p.unit = store.keep(part.view(1));
+        p.spec = store.keep(part.view(2));
+    }
+    part.reset();
+}
+
+// The parts' catalogue texts, their sales of the range and their stock: looked up part by part
+// through the part indexes while they are few, else each read once.
+void SupplierSalesRead::readFigures(const QSqlDatabase& db, const SupplierSalesFilter& f)
+{
     db::Statement part(db, "select P_Name,P_Unit,P_Type from PartBasic where P_ID=?1");
-    const auto lookUp = [&](Figures& p, const QByteArray& code) {
-        part.bind(1, code);
-        if (part.next()) {
-            p.found = true;
-            p.name = store.keep(part.view(0));
-            p.unit = store.keep(part.view(1));
-            p.spec = store.keep(part.view(2));
-        }
-        part.reset();
-    };
     SearchQuery sq{QString(), {}};
     Where s(sq);
     s.dateRange(QStringLiteral("Date_Time"), f.from, f.to).add(QStringLiteral("Zt in (4,5)"));
-    if (byCode.size() < kLookUpBelow) {
-        db::Statement stock(db, "select Part_SL,Part_SL*Part_CB from Stock where P_ID=?1");
-        const int at = int(sq.args.size()) + 1;
-        db::Statement sales(db, QStringLiteral("select Sl,Sl*Dj,Sl*Cb from StockChange") + s.whereClause()
-                                    + QStringLiteral(" and P_ID=?%1").arg(at),
-                            sq.args);
-        for (std::size_t i = 0; i < byCode.size(); ++i) {
-            Figures& p = figures[i];
-            const QByteArray code = parts.code(parts[byCode[i]]).toByteArray();
-            lookUp(p, code);
-            if (!p.found)
-                continue;
-            stock.bind(1, code);
-            while (stock.next())
-                addStock(p, stock.real(0), stock.real(1));
-            stock.reset();
-            sales.bindArgs(sq.args);
-            sales.bind(at, code);
-            while (sales.next())
-                addSale(p, sales.real(0), sales.real(1), sales.real(2));
-            sales.reset();
+    if (byCode.size() < kLookUpBelow)
+        lookUpEach(db, part, s.whereClause(), sq.args);
+    else
+        readAlong(db, part, s.whereClause(), sq.args);
+}
+
+// Part by part through the part indexes: its catalogue texts, its stock rows, its sales of the range.
+void SupplierSalesRead::lookUpEach(const QSqlDatabase& db, db::Statement& part, const QString& salesWhere, const QVariantList& args)
+{
+    db::Statement stock(db, "select Part_SL,Part_SL*Part_CB from Stock where P_ID=?1");
+    const int at = int(args.size()) + 1;
+    db::Statement sales(db, QStringLiteral("select Sl,Sl*Dj,Sl*Cb from StockChange") + salesWhere + QStringLiteral(" and P_ID=?%1").arg(at),
+                        args);
+    for (std::size_t i = 0; i < byCode.size(); ++i) {
+        Figures& p = figures[i];
+        const QByteArray code = parts.code(parts[byCode[i]]).toByteArray();
+        lookUp(part, p, code);
+        if (!p.found)
+            continue;
+        stock.bind(1, code);
+        while (stock.next())
+            addStock(p, stock.real(0), stock.real(1));
+        stock.reset();
+        sales.bindArgs(args);
+        sales.bind(at, code);
+        while (sales.next())
+            addSale(p, sales.real(0), sales.real(1), sales.real(2));
+        sales.reset();
+    }
+}
+
+// The catalogue and the stock in code order beside the parts in code order; the range's sales
+// found by code.
+void SupplierSalesRead::readAlong(const QSqlDatabase& db, db::Statement& part, const QString& salesWhere, const QVariantList& args)
+{
+    // next is the first part not passed, at reports whether a code read is that part's.
+    std::size_t next = 0;
+    const auto at = [&](QByteArrayView code) {
+        const quint64 prefix = reports::codePrefixOf(code);
+        int c = 1;
+        while (next < byCode.size()) {
+            const Part& p = parts[byCode[next]];
+            c = compareCodes(p.prefix, parts.code(p), prefix, code);
+            if (c >= 0)
+                break;
+            ++next;
         }
-    } else {
-        // The catalogue and the stock in code order beside the parts in code order: next is the
-        // first part not passed, at reports whether a code read is that part's.
-        std::size_t next = 0;
-        const auto at = [&](QByteArrayView code) {
-            const quint64 prefix = reports::codePrefixOf(code);
-            int c = 1;
-            while (next < byCode.size()) {
-                const Part& p = parts[byCode[next]];
-                c = compareCodes(p.prefix, parts.code(p), prefix, code);
-                if (c >= 0)
-                    break;
-                ++next;
-            }
-            return c == 0;
-        };
-        // The catalogue's codes and texts from its index of named parts (an empty code looked up).
-        if (!byCode.empty() && parts.code(parts[byCode[0]]).isEmpty())
-            lookUp(figures[next++], QByteArray(""));
-        {
-            db::Statement r(db, "select P_ID,P_Name,P_Unit,P_Type from PartBasic where P_ID<>'' order by P_ID");
-            while (next < byCode.size() && r.next()) {
-                if (!at(r.view(0)))
-                    continue;
-                Figures& p = figures[next++];
-                p.found = true;
-                p.name = store.keep(r.view(1));
-                p.unit = store.keep(r.view(2));
-                p.spec = store.keep(r.view(3));
-            }
-        }
-        {
-            db::Statement r(db, QStringLiteral("select P_ID,Sl,Sl*Dj,Sl*Cb from StockChange") + s.whereClause(), sq.args);
-            while (r.next()) {
-                const quint32 i = parts.find(r.view(0));
-                if (i != kNone)
-                    addSale(figures[parts[i].order], r.real(1), r.real(2), r.real(3));
-            }
-        }
-        // A part's stock rows come together, NULL codes first.
-        db::Statement r(db, "select P_ID,Part_SL,Part_SL*Part_CB from Stock order by P_ID");
-        next = 0;
+        return c == 0;
+    };
+    // The catalogue's codes and texts from its index of named parts (an empty code looked up).
+    if (!byCode.empty() && parts.code(parts[byCode[0]]).isEmpty())
+        lookUp(part, figures[next++], QByteArray(""));
+    {
+        db::Statement r(db, "select P_ID,P_Name,P_Unit,P_Type from PartBasic where P_ID<>'' order by P_ID");
         while (next < byCode.size() && r.next()) {
-            const QByteArrayView code = r.view(0);
-            if (!code.isNull() && at(code))
-                addStock(figures[next], r.real(1), r.real(2));
+            if (!at(r.view(0)))
+                continue;
+            Figures& p = figures[next++];
+            p.found = true;
+            p.name = store.keep(r.view(1));
+            p.unit = store.keep(r.view(2));
+            p.spec = store.keep(r.view(3));
         }
     }
+    {
+        db::Statement r(db, QStringLiteral("select P_ID,Sl,Sl*Dj,Sl*Cb from StockChange") + salesWhere, args);
+        while (r.next()) {
+            const quint32 i = parts.find(r.view(0));
+            if (i != kNone)
+                addSale(figures[parts[i].order], r.real(1), r.real(2), r.real(3));
+        }
+    }
+    // A part's stock rows come together, NULL codes first.
+    db::Statement r(db, "select P_ID,Part_SL,Part_SL*Part_CB from Stock order by P_ID");
+    next = 0;
+    while (next < byCode.size() && r.next()) {
+        const QByteArrayView code = r.view(0);
+        if (!code.isNull() && at(code))
+            addStock(figures[next], r.real(1), r.real(2));
+    }
+}
 
-    // What the rows need no more goes first: the grid's rows may take its place.
+// What the rows need no more goes first: the grid's rows may take its place.
+void SupplierSalesRead::dropParts()
+{
     parts.release();
     byCode = {};
+}
 
-    // One row per group whose part is in the catalogue; the group and figures of the row a few
-    // ahead are fetched meanwhile, as neither comes in the order shown.
+// One row per group whose part is in the catalogue; the group and figures of the row a few ahead
+// are fetched meanwhile, as neither comes in the order shown.
+void SupplierSalesRead::send(const std::function<void(const SupplierSalesLine&)>& each) const
+{
     constexpr std::size_t kAhead = 8;
     for (std::size_t i = 0; i < shown.size(); ++i) {
         if (i + kAhead < shown.size()) {
@@ -459,6 +515,21 @@ void supplierSalesRows(const QSqlDatabase& db, const SupplierSalesFilter& f,
         }
         each(out);
     }
+}
+
+} // namespace
+
+void supplierSalesRows(const QSqlDatabase& db, const SupplierSalesFilter& f,
+                       const std::function<void(const SupplierSalesLine&)>& each)
+{
+    SupplierSalesRead read;
+    read.readPurchases(db, f);
+    read.rankSupplierKinds();
+    read.orderParts();
+    read.orderGroups();
+    read.readFigures(db, f);
+    read.dropParts();
+    read.send(each);
 }
 
 SearchQuery supplierSalesDetail(const QDate& from, const QDate& to, const QString& part, MovementKinds kinds)

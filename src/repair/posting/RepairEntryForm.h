@@ -48,6 +48,7 @@ class QListWidget;
 class QPushButton;
 class QTabWidget;
 class QToolButton;
+class QVBoxLayout;
 namespace grid {
 class DataGrid;
 class RowsModel;
@@ -143,6 +144,7 @@ public:
     QLineEdit* AdvEdit24;         // sender's phone
     QLineEdit* AdvEditBtn1;       // faults
     QToolButton* AdvEditBtn1Button; // shows the fault list
+    QToolButton* SpeedButton12;   // "编辑故障描述"
     QListWidget* CheckListBox1;   // the fault texts (ticks)
     QCheckBox* CheckBox4;         // "下次保养"
     QDateEdit* DateTimePicker1;
@@ -324,7 +326,23 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The widgets and their wiring (RepairEntryLayout.cpp), in the order build runs them.
     void build();
+    void buildCustomerGroup(QVBoxLayout* root);
+    void buildPages(QVBoxLayout* root);
+    void buildLabourPage();
+    void buildPartsPage();
+    void buildFeeBlock();
+    void buildCommands(QVBoxLayout* root);
+    void wireCommands();
+    void wireLineEditors();
+    void wireCustomerGroup();
+    void wireFeeBlock();
+    void wireSettings();
+    void wireGrids();
+    void setKeys();
+    static const QString kFreeMark; // the parts' "免费" mark (Compare_ZW)
+
     void fillLists();
     void applyRights();
     void setGridColumns();
