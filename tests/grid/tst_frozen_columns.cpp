@@ -43,7 +43,7 @@ struct Fixture {
     {
         grid.setColumns(columns);
         grid.setFilterRowVisible(true);
-        grid.setQuery(set.db(), QString::fromLatin1(kSql));
+        grid.loadRows(set.db(), db::RowsQuery(QString::fromLatin1(kSql)));
         grid.setFrozenColumns(2);
         grid.resize(width, 320);
         grid.show();
@@ -235,7 +235,7 @@ void TestFrozenColumns::hiddenMovedAndRestoredColumnsChangeWhatIsFrozen()
 
     DataGrid other(QStringLiteral("DBGridEh1"));
     other.setColumns(wideColumns());
-    other.setQuery(f.set.db(), QString::fromLatin1(kSql));
+    other.loadRows(f.set.db(), db::RowsQuery(QString::fromLatin1(kSql)));
     other.setFrozenColumns(2);
     other.resize(600, 320);
     other.show();

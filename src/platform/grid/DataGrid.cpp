@@ -148,7 +148,7 @@ struct RowsModel::Packed {
 };
 
 namespace {
-// The fields whose sums the RowsModel::load that DataGrid::setQuery makes has its loader work out.
+// The fields whose sums the RowsModel::loadRows that DataGrid::loadRows makes has its loader work out.
 const QStringList* g_summed = nullptr;
 } // namespace
 
@@ -298,13 +298,11 @@ bool RowsModel::packedText(int row, int column, QByteArrayView& bytes) const
 
 
 
-void RowsModel::load(QSqlQuery& query) { take(readExecuted(query)); }
-
-void RowsModel::load(const QSqlDatabase& db, const QString& sql, const QVariantList& args, const db::Lookup& lookup)
+void RowsModel::loadRows(const QSqlDatabase& db, const db::RowsQuery& query)
 {
     const QStringList summed = g_summed ? *g_summed : QStringList();
-    take(readAway<ReadRows>(db, [sql, args, lookup, summed](const QSqlDatabase& reader) {
-        ReadRows read = readStatement(reader, sql, args, lookup);
+    take(readAway<ReadRows>(db, [query, summed](const QSqlDatabase& reader) {
+        ReadRows read = readStatement(reader, query);
         addSums(read, summed);
         return read;
     }));
@@ -314,7 +312,7 @@ void RowsModel::take(ReadRows&& read)
 {
     beginResetModel();
     m_fields = std::move(read.fields);
-    m_rows = std::move(read.values);
+    m_rows.clear();
     m_edits.clear();
     m_packed = read.packed ? std::make_unique<Packed>(Packed{std::move(read.packed), std::move(read.sums)}) : nullptr;
     endResetModel();
@@ -577,14 +575,7 @@ void DataGrid::setModel(QAbstractItemModel* model)
     sourceReset();
 }
 
-void DataGrid::setQuery(QSqlQuery& query)
-{
-    if (m_source != m_rows)
-        setModel(m_rows);
-    m_rows->load(query);
-}
-
-void DataGrid::setQuery(const QSqlDatabase& db, const QString& sql, const QVariantList& args, const db::Lookup& lookup)
+void DataGrid::loadRows(const QSqlDatabase& db, const db::RowsQuery& query)
 {
     if (m_source != m_rows)
         setModel(m_rows);
@@ -595,7 +586,7 @@ void DataGrid::setQuery(const QSqlDatabase& db, const QString& sql, const QVaria
             summed << c.field;
     const QStringList* outer = std::exchange(g_summed, &summed);
     try {
-        m_rows->load(db, sql, args, lookup);
+        m_rows->loadRows(db, query);
     } catch (...) {
         g_summed = outer;
         throw;
