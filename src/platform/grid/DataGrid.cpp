@@ -398,7 +398,7 @@ DataGrid::DataGrid(const QString& name, QWidget* parent) : QWidget(parent)
     m_view = new GridView(this);
     m_header = new GridHeader(this, m_view);
     m_view->setHorizontalHeader(m_header);
-    m_view->setItemDelegate(new PlainCellDelegate(m_view));
+    setCellDelegates([](QAbstractItemView* view) { return new PlainCellDelegate(view); });
     m_view->verticalHeader()->hide();
     m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 8);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -592,6 +592,14 @@ void DataGrid::loadRows(const QSqlDatabase& db, const db::RowsQuery& query)
         throw;
     }
     g_summed = outer;
+}
+
+void DataGrid::setCellDelegates(CellDelegates make)
+{
+    m_cellDelegates = std::move(make);
+    m_view->setItemDelegate(m_cellDelegates(m_view));
+    if (m_frozen)
+        m_frozen->setItemDelegate(m_cellDelegates(m_frozen));
 }
 
 void DataGrid::fetchAll()
@@ -1469,6 +1477,7 @@ void DataGrid::setFrozenColumns(int count)
         m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_frozen->setVerticalScrollMode(m_view->verticalScrollMode());
         m_frozen->setSortingEnabled(false);
+        m_frozen->setItemDelegate(m_cellDelegates(m_frozen));
         m_frozen->setModel(m_proxy);
         m_frozen->setSelectionModel(m_view->selectionModel());
         m_frozen->hide();
@@ -1580,12 +1589,6 @@ void DataGrid::syncFrozen()
     m_frozen->setShowGrid(m_view->showGrid());
     m_frozen->setEditTriggers(m_view->editTriggers());
     m_frozen->setVerticalScrollMode(m_view->verticalScrollMode());
-    if (m_frozen->itemDelegate() != m_view->itemDelegate())
-        m_frozen->setItemDelegate(m_view->itemDelegate());
-    for (int logical : frozen) {
-        if (m_frozen->itemDelegateForColumn(logical) != m_view->itemDelegateForColumn(logical))
-            m_frozen->setItemDelegateForColumn(logical, m_view->itemDelegateForColumn(logical));
-    }
     m_syncingFrozen = false;
     h->positionEditors();
     placeFrozen();

@@ -23,6 +23,8 @@
 #include <optional>
 
 class IniFile;
+class QAbstractItemDelegate;
+class QAbstractItemView;
 class QMenu;
 class QTableView;
 
@@ -250,6 +252,12 @@ public:
     // a menu or a shortcut of the grid's window acts, the grid commits its open editor and hands
     // over what was typed; commitEdit does the same at once. True when an editor was open.
     bool commitEdit();
+    // The painter and editor of the cells: make gives each of the grid's views a delegate of its
+    // own (the grid's view at once, the frozen columns' view when it comes), parented to the
+    // view, so that an editor commits to the view it stands in. The grid's own is a
+    // PlainCellDelegate.
+    using CellDelegates = std::function<QAbstractItemDelegate*(QAbstractItemView* view)>;
+    void setCellDelegates(CellDelegates make);
     // The owner's action for a double-click anywhere on the rows' area, on a row or below the
     // last one (an empty grid too). The grid takes the double-click: no cell opens for typing by it.
     void setDoubleClickAction(std::function<void()> action);
@@ -385,6 +393,7 @@ private:
     QString m_keyField;
     QVariant m_keptKey; // key of the current row across a reset of the rows
     std::function<void()> m_doubleClick;
+    CellDelegates m_cellDelegates;
 };
 
 // Rows held in memory, with field names as header texts; the grid's own model.
