@@ -16,7 +16,7 @@ inline grid::RowsModel& rowsModel()
 template <class Query>
 std::size_t fill(const Query& q)
 {
-    rowsModel().load(projectDb(), q.sql, q.args);
+    rowsModel().loadRows(projectDb(), db::RowsQuery(q.sql, q.args));
     return std::size_t(rowsModel().rowCount());
 }
 

@@ -43,7 +43,7 @@ std::size_t readProject(benchmark::State& state, const masterdata::SearchQuery& 
     grid::forgetKeptRows();
     state.ResumeTiming();
     grid::RowsModel rows;
-    rows.load(benchset::projectDb(), q.sql, q.args);
+    rows.loadRows(benchset::projectDb(), db::RowsQuery(q.sql, q.args));
     return std::size_t(rows.rowCount());
 }
 

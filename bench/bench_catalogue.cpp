@@ -31,7 +31,7 @@ QString firstMaker()
 std::size_t loadRows(const masterdata::SearchQuery& q)
 {
     grid::RowsModel model;
-    model.load(projectDb(), q.sql, q.args, q.lookup);
+    model.loadRows(projectDb(), db::RowsQuery(q.sql, q.args, q.lookup));
     return std::size_t(model.rowCount());
 }
 

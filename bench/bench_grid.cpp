@@ -11,6 +11,7 @@
 #include "core/Schema.h"
 #include "platform/Db.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/KeptRows.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -126,10 +127,11 @@ struct LoadedGrid {
         grid->show();
         load(n);
     }
+    // Read afresh each time, as the twin reads: the result a load before kept is let go.
     void load(int n)
     {
-        QSqlQuery q = db::exec(openSet(n), QString::fromLatin1(kSql));
-        grid->setQuery(q);
+        grid::forgetKeptRows();
+        grid->loadRows(openSet(n), db::RowsQuery(QString::fromLatin1(kSql)));
         QApplication::processEvents();
     }
     void filter(const QString& text)

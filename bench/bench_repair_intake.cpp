@@ -263,7 +263,7 @@ void BM_EstimateMonth(benchmark::State& state)
     for (auto _ : state) {
         // As the window fills its grid: the rows read through the connection's SQLite handle.
         const masterdata::SearchQuery q = repairintake::estimateListQuery(f);
-        model.load(db, q.sql, q.args);
+        model.loadRows(db, db::RowsQuery(q.sql, q.args));
         rows = std::size_t(model.rowCount());
         for (int r = 0; r < model.rowCount(); ++r)
             for (int c = 0; c < model.columnCount(); ++c)
@@ -325,7 +325,7 @@ void BM_EstimateMonth_bare(benchmark::State& state)
     {
         const masterdata::SearchQuery q = repairintake::estimateListQuery({QDate(2026, 6, 1), QDate(2026, 6, 30), {}, {}});
         grid::RowsModel model;
-        model.load(world().db, q.sql, q.args);
+        model.loadRows(world().db, db::RowsQuery(q.sql, q.args));
         const std::vector<EstimateRow> twin = estimatesBare(st, "2026-06-01", "2026-06-30~");
         bool same = std::size_t(model.rowCount()) == twin.size();
         for (int r = 0; same && r < model.rowCount(); ++r)

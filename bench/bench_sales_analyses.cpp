@@ -237,7 +237,7 @@ std::size_t perPart()
     f.year = kLast.year();
     grid::forgetKeptRows();
     if (const std::optional<SearchQuery> q = monthlySalesTable(benchset::projectDb(), f)) {
-        table.load(benchset::projectDb(), q->sql, q->args);
+        table.loadRows(benchset::projectDb(), db::RowsQuery(q->sql, q->args));
         return std::size_t(table.rowCount());
     }
     return std::size_t(monthlySales(benchset::projectDb(), f).size());

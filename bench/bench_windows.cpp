@@ -84,7 +84,7 @@ std::size_t loadRows(const Window& w, Grids& grids)
     for (std::size_t i = 0; i < w.statements.size(); ++i) {
         if (!grids[i])
             grids[i] = std::make_unique<grid::RowsModel>();
-        grids[i]->load(openedSet(), w.statements[i].sql, w.statements[i].args, w.statements[i].lookup);
+        grids[i]->loadRows(openedSet(), db::RowsQuery(w.statements[i].sql, w.statements[i].args, w.statements[i].lookup));
         n += std::size_t(grids[i]->rowCount());
     }
     return n;

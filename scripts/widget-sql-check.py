@@ -3,21 +3,13 @@
 
 Reads the list of widget-library sources (one absolute path a line, written at configure time
 by the drevola_library function) and fails, naming file:line, on any query object, any call of
-the database layer that runs a statement, and any string literal that holds statement text.
-Comments are passed over. Usage: widget-sql-check.py SOURCE_ROOT LIST_FILE
+the database layer that runs a statement, any read of a statement's text held in a value (a
+member named sql: a service's query is passed on whole, never opened), and any string literal
+that holds statement text. Comments are passed over. Usage: widget-sql-check.py SOURCE_ROOT LIST_FILE
 """
 import os
 import re
 import sys
-
-# Allowed findings: file (from the source root) -> (the findings allowed there, as a pattern, or
-# None for all; the reason).
-EXCEPTIONS = {
-    "src/platform/grid/DataGrid.h": (
-        r"QSqlQuery", "the grid takes a query a service executed (db::RowSink); grid/RowReader reads it"),
-    "src/platform/grid/DataGrid.cpp": (
-        r"QSqlQuery", "the grid takes a query a service executed (db::RowSink); grid/RowReader reads it"),
-}
 
 # Code (outside literals and comments) that runs a statement.
 CODE = re.compile(
@@ -25,6 +17,8 @@ CODE = re.compile(
     r"|\bsqlite3_(?:prepare\w*|step|exec)\b|\bdb::Statement\b"
     r"|\bdb::(?:exec|execNamed|scalar|execCached|writeCached|scalarCached|execScript|cached"
     r"|textColumn|tableExists|columnExists|columnNames|keepStatistics)\b")
+# Code that reads a statement's text out of a value (q.sql, lookup->sql); an error's sql() is a call.
+TEXT_READ = re.compile(r"(?:\.|->)\s*sql\b(?!\s*\()")
 # A literal that starts a statement.
 STATEMENT = re.compile(
     r"^(?:\s|\\[ntrvf])*"  # blanks, also written as escapes ("\nselect")
@@ -102,6 +96,10 @@ def findings(path):
             for m in CODE.finditer(piece):
                 at = line + piece.count("\n", 0, m.start())
                 found.append((at, m.group(0)))
+            for m in TEXT_READ.finditer(piece):
+                at = line + piece.count("\n", 0, m.start())
+                found.append((at, "statement text read (%s)" % re.sub(r"\s", "", m.group(0))))
+    found.sort(key=lambda f: f[0])
     return found
 
 
@@ -112,20 +110,13 @@ def main():
     if not files:
         print("no widget files listed in " + listing)
         return 1
-    seen = set()
     failures = []
     for path in files:
-        rel = os.path.relpath(path, root)
-        seen.add(rel)
-        allowed = EXCEPTIONS.get(rel, ("(?!)", ""))[0]
-        if allowed is None or not os.path.exists(path):
+        if not os.path.exists(path):
             continue
+        rel = os.path.relpath(path, root)
         for line, what in findings(path):
-            if not re.fullmatch(allowed, what):
-                failures.append("%s:%d: %s in a widget file" % (rel, line, what))
-    stale = sorted(set(EXCEPTIONS) - seen)
-    for rel in stale:
-        failures.append("%s: listed as an exception but not a widget file" % rel)
+            failures.append("%s:%d: %s in a widget file" % (rel, line, what))
     for f in failures:
         print(f)
     print("%d widget files read, %d findings" % (len(files), len(failures)))

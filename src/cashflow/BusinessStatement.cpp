@@ -130,17 +130,17 @@ StatementFigures statementFigures(const QSqlDatabase& db, const QString& month)
 
 QString statementAmountText(money::Money v) { return QStringLiteral("￥") + amountText(v); }
 
-masterdata::SearchQuery statementDetailQuery(int line, const QString& month)
+std::optional<masterdata::SearchQuery> statementDetailQuery(int line, const QString& month)
 {
     if (line < 0 || line >= kStatementLines - 1)
-        return {};
+        return std::nullopt;
     const QStringList kinds = kindsOf(line);
     if (kinds.isEmpty())
-        return {QStringLiteral("select '' as id,'' as Date_Time,'' as Sm,'' as Personnel_Name,0 as je,'' as BZ where 0"), {}};
+        return masterdata::SearchQuery{QStringLiteral("select '' as id,'' as Date_Time,'' as Sm,'' as Personnel_Name,0 as je,'' as BZ where 0"), {}};
     QStringList parts;
     for (const QString& k : kinds)
         parts << detailOf(k);
-    return {parts.join(QStringLiteral(" union all ")), monthArgs(month)};
+    return masterdata::SearchQuery{parts.join(QStringLiteral(" union all ")), monthArgs(month)};
 }
 
 QString statementExportText(const StatementFigures& allTime, const StatementFigures& month)

@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QStringList>
 #include <array>
+#include <optional>
 
 namespace cashflow {
 
@@ -30,8 +31,8 @@ StatementFigures statementFigures(const QSqlDatabase& db, const QString& month =
 QString statementAmountText(money::Money v);
 
 // The records behind a line in the month: id, Date_Time, Sm, Personnel_Name, je, BZ. Line 13
-// gives no rows; line 15 and lines out of range give no query (empty sql).
-masterdata::SearchQuery statementDetailQuery(int line, const QString& month);
+// gives no rows; line 15 and lines out of range give no query.
+std::optional<masterdata::SearchQuery> statementDetailQuery(int line, const QString& month);
 
 // One text line per statement line in tree order: a tab per level below the top, then the name,
 // the all-time and the month amounts, separated by ";".

@@ -74,7 +74,7 @@ Outcome deleteCategory(const QSqlDatabase& db, const QString& kindWord, qint64 i
 
 void categoryList(db::RowSink& into, const QSqlDatabase& db, const QString& kindWord)
 {
-    into.loadRows(db, QStringLiteral("select id,mc,zt,bz from Fy_Sr where zt=:v0 order by id"), {kindWord});
+    into.loadRows(db, db::RowsQuery(QStringLiteral("select id,mc,zt,bz from Fy_Sr where zt=:v0 order by id"), {kindWord}));
 }
 
 } // namespace cashflow

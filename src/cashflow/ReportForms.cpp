@@ -81,14 +81,14 @@ StatementDetail::StatementDetail(int line, const QString& month, QWidget* parent
                      {}));
     v->addWidget(DBGridEh1, 1);
 
-    const masterdata::SearchQuery q = statementDetailQuery(line, month);
+    const std::optional<masterdata::SearchQuery> q = statementDetailQuery(line, month);
     reports::QueryFrame f;
     f.exportButton = SpeedButton10;
     f.viewButton = SpeedButton3;
     f.pages = {{DBGridEh1, QStringLiteral("经营情况明细"),
                 [this, q] {
-                    if (!q.sql.isEmpty())
-                        reports::showRows(DBGridEh1, books(), q);
+                    if (q)
+                        reports::showRows(DBGridEh1, books(), *q);
                 },
                 reports::FramePage::Refresh::WhenShown, reports::Reprint::byNumberPrefix()}};
     f.runAtOpen = true;

@@ -112,7 +112,7 @@ SearchQuery cardUsesQuery(const QDate& from, const QDate& to, const QString& tex
 
 void customerCards(db::RowSink& into, const QSqlDatabase& db, const QString& customerId)
 {
-    masterdata::fillExecuted(into, db, customerCardsQuery(customerId));
+    masterdata::fill(into, db, customerCardsQuery(customerId));
 }
 
 void cardUses(db::RowSink& into, const QSqlDatabase& db, const QDate& from, const QDate& to, const QString& text)

@@ -348,12 +348,12 @@ std::optional<QSqlRecord> customerRecord(const QSqlDatabase& db, const QString& 
 
 void customerList(db::RowSink& into, const QSqlDatabase& db, const QString& text, bool showStopped)
 {
-    masterdata::fillExecuted(into, db, customerSearch(text, showStopped));
+    masterdata::fill(into, db, customerSearch(text, showStopped));
 }
 
 void customerTypeList(db::RowSink& into, const QSqlDatabase& db, const QString& typeCode, bool showStopped)
 {
-    masterdata::fillExecuted(into, db, customerTypeFilter(typeCode, showStopped));
+    masterdata::fill(into, db, customerTypeFilter(typeCode, showStopped));
 }
 
 } // namespace customers

@@ -102,12 +102,12 @@ SearchQuery pointsLedger(const QDate& from, const QDate& to, const QString& text
 
 void pointsCustomers(db::RowSink& into, const QSqlDatabase& db, const QString& text)
 {
-    masterdata::fillExecuted(into, db, pointsCustomers(text));
+    masterdata::fill(into, db, pointsCustomers(text));
 }
 
 void pointsLedger(db::RowSink& into, const QSqlDatabase& db, const QDate& from, const QDate& to, const QString& text)
 {
-    masterdata::fillExecuted(into, db, pointsLedger(from, to, text));
+    masterdata::fill(into, db, pointsLedger(from, to, text));
 }
 
 } // namespace customers

@@ -324,7 +324,7 @@ void TF_Remind::runQuery(Tab tab)
         }
     }
     waiting<db::DbError>(
-        [&] { masterdata::fillExecuted(*gridOf(tab), DM()->ADOConnection1(), q); },
+        [&] { masterdata::fill(*gridOf(tab), DM()->ADOConnection1(), q); },
         [this](const QString& text) { msg::info(text, msg::kInfoCaption, this); });
 }
 

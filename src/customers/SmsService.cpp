@@ -204,12 +204,12 @@ QString fillEventTemplate(const QString& templ, const EventSms& v, const QDateTi
 
 void smsLog(db::RowSink& into, const QSqlDatabase& db, const QDate& from, const QDate& to, const QString& text)
 {
-    masterdata::fillExecuted(into, db, smsLogQuery(from, to, text));
+    masterdata::fill(into, db, smsLogQuery(from, to, text));
 }
 
 void smsCustomers(db::RowSink& into, const QSqlDatabase& db, const QString& text, const QString& typeName, bool withPhone)
 {
-    masterdata::fillExecuted(into, db, smsCustomerQuery(text, typeName, withPhone));
+    masterdata::fill(into, db, smsCustomerQuery(text, typeName, withPhone));
 }
 
 } // namespace customers

@@ -67,7 +67,7 @@ void CounterpartPicker::openList(const masterdata::SearchQuery& query, const QSt
     m_last = query;
     formkit::WaitCursor wait;
     DBGridEh1->clearFilters();
-    masterdata::fillExecuted(*DBGridEh1, DM()->ADOConnection1(), query);
+    masterdata::fill(*DBGridEh1, DM()->ADOConnection1(), query);
     const int r = code.isEmpty() ? -1 : rowOf(code);
     if (DBGridEh1->rowCount() > 0)
         DBGridEh1->setCurrentRow(std::max(r, 0));

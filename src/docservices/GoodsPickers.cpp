@@ -427,7 +427,7 @@ void GoodsPicker::currentPartChanged()
 
 void GoodsPicker::showCallerHistory(const SearchQuery& h)
 {
-    fillExecuted(*DBGridEh4, DM()->ADOConnection1(), h);
+    fill(*DBGridEh4, DM()->ADOConnection1(), h);
 }
 
 void GoodsPicker::setSupplierTabVisible(bool visible) { PageControl2->setTabVisible(1, visible); }

@@ -272,14 +272,14 @@ void SearchRunner::loop()
 
 void partHistory(db::RowSink& into, const QSqlDatabase& db, PartHistory which, const QString& partId)
 {
-    fillExecuted(into, db, which == PartHistory::Sales     ? partSales(partId)
+    fill(into, db, which == PartHistory::Sales     ? partSales(partId)
                            : which == PartHistory::Returns ? partReturns(partId)
                                                            : partPurchases(partId));
 }
 
 void partStockRows(db::RowSink& into, const QSqlDatabase& db, const QString& partId)
 {
-    fillExecuted(into, db, partStockRows(partId));
+    fill(into, db, partStockRows(partId));
 }
 
 } // namespace docservices

@@ -162,11 +162,10 @@ std::optional<StagedRow> stagedRow(const QSqlDatabase& db, qint64 autoId)
 
 void workRowList(db::RowSink& into, const QSqlDatabase& db, const QString& docNo)
 {
-    into.loadRows(db,
-                  QStringLiteral("select t.Auto_ID,t.P_ID,p.P_Name,p.P_Unit,p.P_Type,p.P_Specifications,p.P_Brand,"
-                                 "p.P_Address,p.P_Import,t.DJ as dj,t.SL as sl,round(t.DJ*t.SL,4) as zje,t.bz from T_Table t "
-                                 "left join PartBasic p on p.P_ID=t.P_ID where t.id=:v0 order by t.Auto_ID"),
-                  {docNo});
+    into.loadRows(db, db::RowsQuery(QStringLiteral("select t.Auto_ID,t.P_ID,p.P_Name,p.P_Unit,p.P_Type,p.P_Specifications,p.P_Brand,"
+                                                   "p.P_Address,p.P_Import,t.DJ as dj,t.SL as sl,round(t.DJ*t.SL,4) as zje,t.bz from T_Table t "
+                                                   "left join PartBasic p on p.P_ID=t.P_ID where t.id=:v0 order by t.Auto_ID"),
+                                    {docNo}));
 }
 
 } // namespace docservices

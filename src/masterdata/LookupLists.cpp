@@ -21,7 +21,7 @@ const char* lookupTable(LookupList list)
 
 void lookupRows(db::RowSink& into, const QSqlDatabase& db, LookupList list)
 {
-    into.loadRows(db, QStringLiteral("select %1 from %1").arg(QLatin1String(lookupTable(list))), {});
+    into.loadRows(db, db::RowsQuery(QStringLiteral("select %1 from %1").arg(QLatin1String(lookupTable(list)))));
 }
 
 QStringList lookupValues(const QSqlDatabase& db, LookupList list)

@@ -103,7 +103,7 @@ Outcome saveOpeningStock(const ledger::Context& ctx, const OpeningEntry& entry)
 
 void openingList(db::RowSink& into, const QSqlDatabase& db, const QString& warehouse, const QString& text)
 {
-    fillExecuted(into, db, openingList(warehouse, text));
+    fill(into, db, openingList(warehouse, text));
 }
 
 } // namespace masterdata

@@ -255,6 +255,6 @@ QList<db::CodeName> partModels(const QSqlDatabase& db)
     return db::codeNames(db, QStringLiteral("select Child_Num,NoteName from Part_Class order by rowid"));
 }
 
-void partStock(db::RowSink& into, const QSqlDatabase& db, const QString& id) { fillExecuted(into, db, partStock(id)); }
+void partStock(db::RowSink& into, const QSqlDatabase& db, const QString& id) { fill(into, db, partStock(id)); }
 
 } // namespace masterdata

@@ -53,17 +53,10 @@ struct SearchQuery {
     db::Lookup lookup = {};
 };
 
-// A service runs its list into the window's sink: fill keeps the rows as SQLite gives them
-// (the grid's packed path), fillExecuted hands over the rows of the executed query.
+// A service runs its list into the window's sink, the rows kept as SQLite gives them.
 inline void fill(db::RowSink& into, const QSqlDatabase& db, const SearchQuery& q)
 {
-    into.loadRows(db, q.sql, q.args, q.lookup);
-}
-inline void fillExecuted(db::RowSink& into, const QSqlDatabase& db, const SearchQuery& q)
-{
-    Q_ASSERT(q.lookup.column.isEmpty());
-    QSqlQuery run = db::exec(db, q.sql, q.args);
-    into.takeRows(run);
+    into.loadRows(db, db::RowsQuery(q.sql, q.args, q.lookup));
 }
 
 // '%text%' for "like ... escape '\'", with %, _ and \ of the text taken literally.

@@ -91,7 +91,7 @@ void RegisterList::start()
 void RegisterList::search(const QString& code)
 {
     WaitCursor wait;
-    fillExecuted(*DBGridEh1, DM()->ADOConnection1(), m_services.search(AdvEdit1->text(), CheckBox1->isChecked()));
+    fill(*DBGridEh1, DM()->ADOConnection1(), m_services.search(AdvEdit1->text(), CheckBox1->isChecked()));
     // Like a dataset just opened, the list stands on its first row unless code is found.
     const int row = code.isEmpty() ? -1 : rowOf(code);
     if (row >= 0 || DBGridEh1->rowCount() > 0)

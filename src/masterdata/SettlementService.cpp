@@ -99,8 +99,7 @@ QStringList settlementNames(const QSqlDatabase& db)
 
 void settlementList(db::RowSink& into, const QSqlDatabase& db)
 {
-    QSqlQuery q = db::exec(db, QStringLiteral("select Settlement,S_Money from Settlement"));
-    into.takeRows(q);
+    into.loadRows(db, db::RowsQuery(QStringLiteral("select Settlement,S_Money from Settlement")));
 }
 
 } // namespace masterdata

@@ -117,8 +117,7 @@ Outcome deleteWarehouse(const QSqlDatabase& db, const QString& id)
 
 void warehouseList(db::RowSink& into, const QSqlDatabase& db)
 {
-    QSqlQuery q = db::exec(db, QStringLiteral("select id,W_Name from WareBasic"));
-    into.takeRows(q);
+    into.loadRows(db, db::RowsQuery(QStringLiteral("select id,W_Name from WareBasic")));
 }
 
 QList<db::CodeName> warehouses(const QSqlDatabase& db)

@@ -271,7 +271,7 @@ void TF_s_xsyfx::fillMonths(grid::RowsModel& table) const
     // From the monthly totals when they give the table exactly, else counted from the lines.
     const QSqlDatabase db = DM()->ADOConnection1();
     if (const std::optional<reports::SearchQuery> q = monthlySalesTable(db, filter()))
-        table.load(db, q->sql, q->args);
+        fill(table, db, *q);
     else
         table.setRows(monthRows());
 }

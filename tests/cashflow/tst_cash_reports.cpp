@@ -175,7 +175,7 @@ QString reportText(const QSqlDatabase& db, const ReportFilter& f)
 
 Fixed4 detailSum(const QSqlDatabase& db, int line, const QString& month, int* rows = nullptr)
 {
-    const masterdata::SearchQuery q = statementDetailQuery(line, month);
+    const masterdata::SearchQuery q = statementDetailQuery(line, month).value();
     QSqlQuery s = db::exec(db, q.sql, q.args);
     Fixed4 sum;
     int n = 0;
@@ -234,9 +234,9 @@ void TestCashReports::statementDetail()
     QCOMPARE(rows, 1);
     QCOMPARE(detailSum(db, 13, month, &rows).toString(2), QStringLiteral("0.00"));
     QCOMPARE(rows, 0);
-    QVERIFY(statementDetailQuery(15, month).sql.isEmpty());
+    QVERIFY(!statementDetailQuery(15, month));
     // Losses list one row per document, with its number.
-    const masterdata::SearchQuery q = statementDetailQuery(11, month);
+    const masterdata::SearchQuery q = statementDetailQuery(11, month).value();
     QSqlQuery l = db::exec(db, QStringLiteral("select group_concat(substr(id,1,2)||' '||je) from (%1)").arg(q.sql), q.args);
     QVERIFY(l.next());
     QCOMPARE(l.value(0).toString(), QStringLiteral("BS 20.0,BS 100.0"));

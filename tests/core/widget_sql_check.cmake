@@ -1,6 +1,7 @@
 # The widget-file check names every site of a sample widget file, at its line, and nothing else
 # of it: comments, captions, quotes inside texts and digit separators are passed over; a
-# statement written after escapes, insert or replace, replace into and with recursive are seen.
+# statement written after escapes, insert or replace, replace into and with recursive are seen,
+# and so is a statement's text read out of a value (an error's sql() is not).
 file(WRITE ${LIST} "${SAMPLE}\n")
 execute_process(COMMAND ${PYTHON} ${SCRIPT} ${ROOT} ${LIST} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
 if(rc EQUAL 0)
@@ -27,7 +28,9 @@ set(expected
     "22: statement text \"REPLACE INTO Often(Form) values(1)\""
     "23: statement text \"with recursive n(i) as (select 1) select\""
     "24: QSqlQueryModel"
-    "25: db::Statement")
+    "25: db::Statement"
+    "27: statement text read (.sql)"
+    "27: statement text read (->sql)")
 if(NOT found STREQUAL expected)
     string(REPLACE ";" "\n" found "${found}")
     string(REPLACE ";" "\n" expected "${expected}")

@@ -525,10 +525,9 @@ void TstCustomerForms::importFromAWorkbook()
         g.setColumns({grid::Column(QStringLiteral("c"), QStringLiteral("客户编号")), grid::Column(QStringLiteral("n"), QStringLiteral("客户名称")),
                       grid::Column(QStringLiteral("t"), QStringLiteral("联系电话")), grid::Column(QStringLiteral("a"), QStringLiteral("期初金额")),
                       grid::Column(QStringLiteral("k"), QStringLiteral("客户类型"))});
-        QSqlQuery q = db::exec(db, QStringLiteral("select '00201' as c,'甲' as n,13800138000 as t,-50 as a,'维修类' as k union all "
-                                                  "select '00202','乙','05718812345','0','' union all "
-                                                  "select '00203','丙','','abc',''"));
-        g.setQuery(q);
+        g.loadRows(db, db::RowsQuery(QStringLiteral("select '00201' as c,'甲' as n,13800138000 as t,-50 as a,'维修类' as k union all "
+                                                    "select '00202','乙','05718812345','0','' union all "
+                                                    "select '00203','丙','','abc',''")));
         QVERIFY(g.exportToXlsx(path));
     }
     TF_Set_Customer list;

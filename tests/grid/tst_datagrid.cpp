@@ -69,14 +69,18 @@ QList<Column> partColumns()
 
 const char* kPartsSql = "select P_ID,P_Name,P_Brand,P_RetailPrice,P_StockUp,P_StopUse from PartBasic order by P_ID";
 
+// The parts read by the grid (packed: its footer's sums worked out where the rows are read), or
+// read into a model of the caller's that the grid then shows and sums itself.
 void loadParts(DataGrid& grid, const QSqlDatabase& db, bool packed = false)
 {
+    const db::RowsQuery query(QString::fromLatin1(kPartsSql));
     if (packed) {
-        grid.setQuery(db, QString::fromLatin1(kPartsSql));
+        grid.loadRows(db, query);
         return;
     }
-    QSqlQuery q = db::exec(db, kPartsSql);
-    grid.setQuery(q);
+    auto* rows = new grid::RowsModel(&grid);
+    rows->loadRows(db, query);
+    grid.setModel(rows);
 }
 
 QStringList columnTexts(const DataGrid& grid, const QString& field)
@@ -321,7 +325,7 @@ void TestDataGrid::documentNumbersShowWhole()
     const QString number = QStringLiteral("XS2026121501-0001");
     DataGrid grid(QStringLiteral("DBGridEh1"));
     grid.setColumns({Column(QStringLiteral("id"), QStringLiteral("单据号")).withWidth(90), Column(QStringLiteral("n"), QStringLiteral("名称")).withWidth(90)});
-    grid.setQuery(set.db(), QStringLiteral("select :v0 as id,'甲' as n"), {number});
+    grid.loadRows(set.db(), db::RowsQuery(QStringLiteral("select :v0 as id,'甲' as n"), {number}));
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
     QHeaderView* header = grid.view()->horizontalHeader();
@@ -329,8 +333,8 @@ void TestDataGrid::documentNumbersShowWhole()
     QCOMPARE(header->sectionSize(1), 90);
 }
 
-// However the rows come (a statement, an executed query, a model of the caller's), the first
-// becomes current; a grid left empty has none, and a refill puts the first current again.
+// However the rows come (the grid's own read, a model of the caller's, written or read), the
+// first becomes current; a grid left empty has none, and a refill puts the first current again.
 void TestDataGrid::filledRowsHaveACurrentRow()
 {
     testing::OpenSet set;
@@ -344,7 +348,7 @@ void TestDataGrid::filledRowsHaveACurrentRow()
     grid.setCurrentRow(2);
     loadParts(grid, set.db());
     QCOMPARE(grid.currentRow(), 0);
-    grid.setQuery(set.db(), QStringLiteral("select P_ID from PartBasic where P_ID = 'none'"));
+    grid.loadRows(set.db(), db::RowsQuery(QStringLiteral("select P_ID from PartBasic where P_ID = 'none'")));
     QCOMPARE(grid.currentRow(), -1);
 
     grid::RowsModel rows;
@@ -625,7 +629,7 @@ void TestDataGrid::numberSortsPutNullsFirstAndTiesInRowOrder()
         db::exec(set.db(), "insert into Numbers(id, v) values(:v0, :v1)", {QString::number(i), values[i]});
     DataGrid grid(QStringLiteral("DBGridEh1"));
     grid.setColumns({Column("id", "行"), Column("v", "值")});
-    grid.setQuery(set.db(), QStringLiteral("select id, v from Numbers order by rowid"));
+    grid.loadRows(set.db(), db::RowsQuery(QStringLiteral("select id, v from Numbers order by rowid")));
 
     // The order asked for: integers exactly against integers, any other pair as doubles.
     const auto less = [&](int a, int b, bool up) {
@@ -799,8 +803,8 @@ void TestDataGrid::exportCarriesTheFiguresShown()
     DataGrid grid(QStringLiteral("DBGridEh1"));
     grid.setColumns({Column("name", "名称").footerLabel("记录数："), Column("n", "笔数").footerCount(),
                      Column("je", "金额", 2).footerSum(), Column("bl", "周转比率", 2).withSuffix(QStringLiteral("%"))});
-    grid.setQuery(set.db(), QStringLiteral("select 'a' as name, 1 as n, -0.0014 as je, 16.4179 as bl "
-                                           "union all select 'b', 2, 2.005, null"));
+    grid.loadRows(set.db(), db::RowsQuery(QStringLiteral("select 'a' as name, 1 as n, -0.0014 as je, 16.4179 as bl "
+                                                         "union all select 'b', 2, 2.005, null")));
     QCOMPARE(grid.displayText(0, 2), QStringLiteral("0.00"));
     QCOMPARE(grid.displayText(0, 3), QStringLiteral("16.42%"));
     QCOMPARE(grid.displayText(1, 3), QString());
@@ -995,8 +999,7 @@ void TestDataGrid::printOfHundredLogLines()
     grid.setColumns({Column("Date_Time", "日期时间").withWidth(150).footerLabel("记录数："),
                      Column("U_Name", "操作员").footerCount(),
                      Column("Content", "操作内容").withWidth(200)});
-    QSqlQuery q = db::exec(set.db(), "select Date_Time,U_Name,Content from UseLog order by rowid");
-    grid.setQuery(q);
+    grid.loadRows(set.db(), db::RowsQuery(QStringLiteral("select Date_Time,U_Name,Content from UseLog order by rowid")));
     QCOMPARE(grid.rowCount(), 100);
 
     const report::GridPrintJob job = grid.printJob({QStringLiteral("操作日志")});
@@ -1143,10 +1146,10 @@ void TestDataGrid::clearedFilterShowsTheGridAsNeverFiltered()
     grid.setColumns({Column("code", "编码").footerLabel("记录数："), Column("name", "名称").withWidth(120).footerCount(),
                      Column("je", "金额", 2).footerSum()});
     grid.setFilterRowVisible(true);
-    grid.setQuery(set.db(), QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 300) "
-                                           "select printf('K%03d', i) as code, "
-                                           "case i % 3 when 0 then '刹车片 ' || i else '机油 ' || i end as name, "
-                                           "(i * 37) % 101 / 4.0 as je from n"));
+    grid.loadRows(set.db(), db::RowsQuery(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 300) "
+                                                         "select printf('K%03d', i) as code, "
+                                                         "case i % 3 when 0 then '刹车片 ' || i else '机油 ' || i end as name, "
+                                                         "(i * 37) % 101 / 4.0 as je from n")));
     grid.titleClick(grid.columnIndex("je"));
     grid.resize(500, 300);
     grid.show();
@@ -1208,9 +1211,9 @@ void TestDataGrid::clearedFilterFollowsWhatChangedMeanwhile()
     grid.setFilterRowVisible(true);
     grid.setFrozenColumns(1);
     const auto load = [&](int rows) {
-        grid.setQuery(set.db(), QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
-                                               "select printf('K%04d', i) as code, case when i % 3 = 0 then '甲' else '乙' end as name from n")
-                                    .arg(rows));
+        grid.loadRows(set.db(), db::RowsQuery(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+                                                             "select printf('K%04d', i) as code, case when i % 3 = 0 then '甲' else '乙' end as name from n")
+                                                  .arg(rows)));
     };
     load(3000);
     grid.resize(300, 300);
@@ -1269,8 +1272,8 @@ void TestDataGrid::filterDrawsRowsOnceAndScrollBarOnlyWhenItChanges()
     DataGrid grid(QStringLiteral("DBGridEh1"));
     grid.setColumns({Column("code", "编码"), Column("name", "名称").withWidth(120)});
     grid.setFilterRowVisible(true);
-    grid.setQuery(set.db(), QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
-                                           "select printf('K%04d', i) as code, case when i % 3 = 0 then '甲' else '乙' end as name from n"));
+    grid.loadRows(set.db(), db::RowsQuery(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
+                                                         "select printf('K%04d', i) as code, case when i % 3 = 0 then '甲' else '乙' end as name from n")));
     grid.resize(400, 300);
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
@@ -1331,7 +1334,7 @@ void TestDataGrid::filterLeavesACurrentRowWhileRowsShow()
     DataGrid grid(QStringLiteral("DBGridEh1"));
     grid.setColumns(partColumns());
     grid.setFilterRowVisible(true);
-    grid.setQuery(set.db(), QStringLiteral("select * from PartBasic order by P_ID"));
+    grid.loadRows(set.db(), db::RowsQuery(QStringLiteral("select * from PartBasic order by P_ID")));
     grid.setCurrentRow(3);
     QCOMPARE(grid.currentValue("P_ID").toString(), QStringLiteral("B-2"));
 
@@ -1377,7 +1380,7 @@ void TestDataGrid::focusedFilterBoxComesIntoSight()
     grid.setColumns(columns);
     grid.setFilterRowVisible(true);
     grid.setFrozenColumns(frozen);
-    grid.setQuery(set.db(), QStringLiteral("select %1 from (select 1 union all select 2)").arg(fields.join(u',')));
+    grid.loadRows(set.db(), db::RowsQuery(QStringLiteral("select %1 from (select 1 union all select 2)").arg(fields.join(u','))));
     grid.resize(500, 300);
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
@@ -1536,63 +1539,47 @@ void TestDataGrid::packedRowsGiveWhatTheDriverGives()
             driver << row;
         }
     }
-    grid::RowsModel viaQuery, packed;
-    QSqlQuery q = db::exec(db, sql, args);
-    viaQuery.load(q);
-    QVERIFY(!q.isActive());
-    packed.load(db, sql, args);
-    QCOMPARE(packed.fields(), viaQuery.fields());
+    grid::RowsModel packed;
+    packed.loadRows(db, db::RowsQuery(sql, args));
+    QCOMPARE(packed.fields(), (QStringList{"P_ID", "P_Name", "P_Brand", "P_RetailPrice", "P_StopUse", "b", "n", "t", "e"}));
     QCOMPARE(packed.rowCount(), 3);
     QCOMPARE(driver.size(), 3);
-    QCOMPARE(packed.rowCount(), viaQuery.rowCount());
     for (int r = 0; r < packed.rowCount(); ++r) {
         for (int c = 0; c < packed.columnCount(); ++c) {
             const QVariant a = driver[r][c];
-            for (const QVariant& b : {packed.index(r, c).data(), viaQuery.index(r, c).data()}) {
-                QCOMPARE(b.typeId(), a.typeId());
-                QCOMPARE(b.isNull(), a.isNull());
-                QCOMPARE(b, a);
-            }
+            const QVariant b = packed.index(r, c).data();
+            QCOMPARE(b.typeId(), a.typeId());
+            QCOMPARE(b.isNull(), a.isNull());
+            QCOMPARE(b, a);
         }
     }
-    // A query read further by hand, and one without rows, load the same way.
+    // A statement without rows gives its fields.
     {
-        QSqlQuery read = db::exec(db, sql, args);
-        QVERIFY(read.next());
-        grid::RowsModel rest;
-        rest.load(read);
-        QCOMPARE(rest.rowCount(), 2);
-        QCOMPARE(rest.index(0, 0).data(), driver[1][0]);
-        QSqlQuery none = db::exec(db, QStringLiteral("select P_ID from PartBasic where 0"));
-        rest.load(none);
-        QCOMPARE(rest.rowCount(), 0);
-        QCOMPARE(rest.fields(), QStringList{QStringLiteral("P_ID")});
+        grid::RowsModel none;
+        none.loadRows(db, db::RowsQuery(QStringLiteral("select P_ID from PartBasic where 0")));
+        QCOMPARE(none.rowCount(), 0);
+        QCOMPARE(none.fields(), QStringList{QStringLiteral("P_ID")});
     }
     QCOMPARE(packed.index(1, 5).data().toByteArray(), QByteArray("\x00\xff\x10", 3));
     QVERIFY(packed.index(2, 2).data().isNull()); // 雨刮 has no brand
     QCOMPARE(packed.index(0, 8).data(), QVariant(QString("")));
 
-    // Many rows, texts of one to three length bytes: every row keeps its own values, read
-    // either way.
+    // Many rows, texts of one to three length bytes: every row keeps its own values.
     const QString manySql = QStringLiteral(
         "with recursive n(i) as (select 1 union all select i+1 from n where i<:v0) "
         "select i, 'part'||i as t, case when i%7000=0 then printf('%.*c', i, 'x') end as long from n");
-    grid::RowsModel many, manyViaQuery;
-    many.load(db, manySql, {140000});
-    QSqlQuery mq = db::exec(db, manySql, {140000});
-    manyViaQuery.load(mq);
-    for (grid::RowsModel* m : {&many, &manyViaQuery}) {
-        QCOMPARE(m->rowCount(), 140000);
-        for (int r : {0, 63, 64, 127, 1023, 1024, 1025, 2047, 2048, 2049, 6999, 13999, 67583, 67584, 100000, 139999}) {
-            QCOMPARE(m->index(r, 0).data().toLongLong(), qlonglong(r + 1));
-            QCOMPARE(m->index(r, 1).data().toString(), QStringLiteral("part%1").arg(r + 1));
-            QCOMPARE(m->index(r, 2).data().toString(), (r + 1) % 7000 ? QString() : QString(r + 1, u'x'));
-        }
+    grid::RowsModel many;
+    many.loadRows(db, db::RowsQuery(manySql, {140000}));
+    QCOMPARE(many.rowCount(), 140000);
+    for (int r : {0, 63, 64, 127, 1023, 1024, 1025, 2047, 2048, 2049, 6999, 13999, 67583, 67584, 100000, 139999}) {
+        QCOMPARE(many.index(r, 0).data().toLongLong(), qlonglong(r + 1));
+        QCOMPARE(many.index(r, 1).data().toString(), QStringLiteral("part%1").arg(r + 1));
+        QCOMPARE(many.index(r, 2).data().toString(), (r + 1) % 7000 ? QString() : QString(r + 1, u'x'));
     }
 
     // A failing statement throws with the driver's text and keeps the rows.
     try {
-        packed.load(db, QStringLiteral("select nothere from PartBasic"));
+        packed.loadRows(db, db::RowsQuery(QStringLiteral("select nothere from PartBasic")));
         QFAIL("no error");
     } catch (const db::DbError& e) {
         QVERIFY(e.text().contains(QStringLiteral("nothere")));
@@ -1631,7 +1618,7 @@ void TestDataGrid::cellsKeepTheirValuesWhateverTheirSize()
     QVERIFY(std::signbit(driver[1099][1].toDouble()));
 
     grid::RowsModel m;
-    m.load(db, sql);
+    m.loadRows(db, db::RowsQuery(sql));
     QCOMPARE(m.rowCount(), 3100);
     for (int r = 0; r < 3100; ++r) {
         for (int c = 0; c < 4; ++c) {
@@ -1695,7 +1682,7 @@ void TestDataGrid::keptRowsLetGoOfAConnectionClosedAtExit()
     db::exec(db, QStringLiteral("create table Big as with recursive n(i) as (select 1 union all select i+1 from n where i<3000) "
                                 "select i from n"));
     grid::RowsModel m;
-    m.load(db, QStringLiteral("select i from Big"));
+    m.loadRows(db, db::RowsQuery(QStringLiteral("select i from Big")));
     QCOMPARE(m.rowCount(), 3000);
 }
 
@@ -1712,7 +1699,7 @@ void TestDataGrid::keptRowsServeOnlyUnchangedData()
     const QString sql = QStringLiteral("select i, t from Big where i>:v0 order by i");
     const auto count = [&](const QString& statement = {}, const QVariantList& args = {0}) {
         grid::RowsModel m;
-        m.load(db, statement.isEmpty() ? sql : statement, args);
+        m.loadRows(db, db::RowsQuery(statement.isEmpty() ? sql : statement, args));
         return m.rowCount();
     };
     QCOMPARE(count(), 3000);
@@ -1737,7 +1724,7 @@ void TestDataGrid::keptRowsServeOnlyUnchangedData()
                                 "select i, 'row'||i from n"));
     const auto firstValue = [&](const QString& statement) {
         grid::RowsModel m;
-        m.load(db, statement);
+        m.loadRows(db, db::RowsQuery(statement));
         return m.index(0, 0).data();
     };
     const QString chance = QStringLiteral("select random() from Big");
@@ -1745,7 +1732,7 @@ void TestDataGrid::keptRowsServeOnlyUnchangedData()
 
     // Rows held by a model stay when the kept ones are let go.
     grid::RowsModel held;
-    held.load(db, sql, {0});
+    held.loadRows(db, db::RowsQuery(sql, {0}));
     grid::forgetKeptRows();
     QCOMPARE(held.rowCount(), 3000);
     QCOMPARE(held.index(2999, 1).data().toString(), QStringLiteral("row3000"));
@@ -1786,12 +1773,12 @@ void TestDataGrid::rowsGoBackWhenNoGridShowsThem()
     const qint64 before = grid::heldRowBytes();
     {
         auto first = std::make_unique<DataGrid>(QStringLiteral("DBGridEh1"));
-        first->setQuery(set.db(), sql);
+        first->loadRows(set.db(), db::RowsQuery(sql));
         QCOMPARE(first->rowCount(), 3000);
         const qint64 held = grid::heldRowBytes() - before;
         QVERIFY(held >= 3000 * 4);
         DataGrid second(QStringLiteral("DBGridEh2"));
-        second.setQuery(set.db(), sql);
+        second.loadRows(set.db(), db::RowsQuery(sql));
         QCOMPARE(second.value(2999, "t").toString(), QStringLiteral("row3000"));
         QCOMPARE(grid::heldRowBytes() - before, held); // the same rows, shown twice
         first.reset();
@@ -1834,21 +1821,21 @@ void TestDataGrid::lookupShowsNamesAsALeftJoinWould()
     };
     for (const int rows : {11, 3000, 3000}) { // a small result, a large one, the large one kept
         grid::RowsModel m;
-        m.load(db, sql, {rows}, lookup);
+        m.loadRows(db, db::RowsQuery(sql, {rows}, lookup));
         QCOMPARE(m.fields(), (QStringList{"i", "code"}));
         QCOMPARE(shown(m), expected.mid(0, rows));
     }
 
     db::exec(db, QStringLiteral("update Names set name='己' where code='ef'"));
     grid::RowsModel m;
-    m.load(db, sql, {3000}, lookup);
+    m.loadRows(db, db::RowsQuery(sql, {3000}, lookup));
     QCOMPARE(m.index(6, 1).data().toString(), QStringLiteral("己"));
     QCOMPARE(m.index(2998, 1).data().toString(), QStringLiteral("己")); // 2998 % 11 == 6
 
     for (const db::Lookup& wrong : {db::Lookup{QStringLiteral("nope"), lookup.sql},
                                     db::Lookup{QStringLiteral("code"), QStringLiteral("select code from Names")},
                                     db::Lookup{QStringLiteral("code"), QStringLiteral("select code, name from Nowhere")}}) {
-        QVERIFY_THROWS_EXCEPTION(db::DbError, m.load(db, sql, {3000}, wrong));
+        QVERIFY_THROWS_EXCEPTION(db::DbError, m.loadRows(db, db::RowsQuery(sql, {3000}, wrong)));
         QCOMPARE(m.rowCount(), 3000);
         QCOMPARE(m.index(0, 1).data().toString(), QStringLiteral("甲"));
     }

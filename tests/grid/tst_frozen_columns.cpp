@@ -3,17 +3,20 @@
 // saved layouts and keyboard moves.
 #include "platform/IniFile.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/TextCells.h"
 #include "support/TestSupport.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 using grid::Column;
@@ -43,7 +46,7 @@ struct Fixture {
     {
         grid.setColumns(columns);
         grid.setFilterRowVisible(true);
-        grid.setQuery(set.db(), QString::fromLatin1(kSql));
+        grid.loadRows(set.db(), db::RowsQuery(QString::fromLatin1(kSql)));
         grid.setFrozenColumns(2);
         grid.resize(width, 320);
         grid.show();
@@ -94,6 +97,15 @@ void onModal(std::function<void(QWidget*)> action)
     timer->start();
 }
 
+// The open cell editor of a view's rows; null when none is open.
+QLineEdit* openEditor(const QTableView* view)
+{
+    for (QLineEdit* e : view->viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible())
+            return e;
+    return nullptr;
+}
+
 } // namespace
 
 class TestFrozenColumns : public QObject {
@@ -107,6 +119,7 @@ private Q_SLOTS:
     void nothingFrozenShowsWhileEveryColumnFits();
     void tabVisitsEachFilterBoxOnceInOrder();
     void upperTitleShowsOverItsScrollingPart();
+    void typedCellsCommitInTheirOwnView();
 };
 
 void TestFrozenColumns::frozenColumnsStayLevelThroughScrollSortAndFilter()
@@ -235,7 +248,7 @@ void TestFrozenColumns::hiddenMovedAndRestoredColumnsChangeWhatIsFrozen()
 
     DataGrid other(QStringLiteral("DBGridEh1"));
     other.setColumns(wideColumns());
-    other.setQuery(f.set.db(), QString::fromLatin1(kSql));
+    other.loadRows(f.set.db(), db::RowsQuery(QString::fromLatin1(kSql)));
     other.setFrozenColumns(2);
     other.resize(600, 320);
     other.show();
@@ -414,6 +427,65 @@ void TestFrozenColumns::upperTitleShowsOverItsScrollingPart()
     f.view()->horizontalScrollBar()->setValue(150);
     QTRY_COMPARE(titles->offset(), 150);
     QVERIFY(inkBetween(edge, c2End - 150) > 0);
+}
+
+// Each view has a cell delegate of its own: a cell typed over in the grid's view or in the frozen
+// view commits there, and neither view is handed the other's editor (Qt warns when one is); the
+// frozen view's editor offers its column's "..." choice too.
+void TestFrozenColumns::typedCellsCommitInTheirOwnView()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("does not belong to this view")));
+    QList<Column> columns = wideColumns();
+    columns[1].asEditable(); // name, frozen
+    columns[2].asEditable(); // c1, scrolling
+    Fixture f(600, columns);
+    QStringList typed;
+    QStringList chosen;
+    QObject::connect(&f.grid, &DataGrid::cellEdited, &f.grid, [&](int row, const QString& field, const QVariant& value) {
+        typed << QStringLiteral("%1:%2=%3").arg(row).arg(field, value.toString());
+    });
+    grid::typeAsText(&f.grid, {QStringLiteral("name")},
+                     [&](int row, const QString& field) { chosen << QStringLiteral("%1:%2").arg(row).arg(field); });
+    f.grid.loadRows(f.set.db(), db::RowsQuery(QString::fromLatin1(kSql))); // read again, as a window does
+    QVERIFY(QTest::qWaitForWindowExposed(&f.grid));
+    QTableView* view = f.view();
+    QTableView* frozen = f.frozen();
+    QVERIFY(frozen->isVisible());
+
+    // Typed in the grid's view.
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(1, f.logical("c1")));
+    QTest::keyClicks(view, QStringLiteral("7"));
+    QLineEdit* editor = openEditor(view);
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(typed, QStringList{QStringLiteral("1:c1=7")});
+
+    // Typed in the frozen view (a double click as the mouse gives it: a click, then the second
+    // press).
+    const auto doubleClick = [frozen](const QModelIndex& cell) {
+        QTest::mouseClick(frozen->viewport(), Qt::LeftButton, {}, frozen->visualRect(cell).center());
+        QTest::mouseDClick(frozen->viewport(), Qt::LeftButton, {}, frozen->visualRect(cell).center());
+    };
+    const QModelIndex name = frozen->model()->index(2, f.logical("name"));
+    doubleClick(name);
+    editor = openEditor(frozen);
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QStringLiteral("name 3"));
+    editor->setText(QStringLiteral("甲"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(typed, (QStringList{QStringLiteral("1:c1=7"), QStringLiteral("2:name=甲")}));
+    QVERIFY(!openEditor(frozen));
+
+    // The frozen view's "..." gives the column's choice and closes its editor.
+    doubleClick(name.siblingAtRow(4));
+    QVERIFY(openEditor(frozen));
+    auto* ellipsis = frozen->viewport()->findChild<QToolButton*>(QStringLiteral("EllipsisButton"));
+    QVERIFY(ellipsis && ellipsis->isVisible());
+    QTest::mouseClick(ellipsis, Qt::LeftButton);
+    QCOMPARE(chosen, QStringList{QStringLiteral("4:name")});
+    QTRY_VERIFY(!openEditor(frozen));
+    QCOMPARE(typed.size(), 2);
 }
 
 QTEST_MAIN(TestFrozenColumns)

@@ -102,7 +102,7 @@ void TestPlainCells::queriedRowsLookAsStyled()
     DataGrid grid(QStringLiteral("DBGridEh1"));
     grid.setColumns(columns());
     grid.setFilterRowVisible(true);
-    grid.setQuery(set.db(), QString::fromUtf8(kSql));
+    grid.loadRows(set.db(), db::RowsQuery(QString::fromUtf8(kSql)));
     grid.resize(560, 260);
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));

@@ -79,7 +79,7 @@ struct Window {
         f.pages = {{docs, QStringLiteral("单据表"),
                     [this, db, sql] {
                         ++reads[0];
-                        docs->setQuery(db, sql, {w->lastQuery<QString>()});
+                        docs->loadRows(db, db::RowsQuery(sql, {w->lastQuery<QString>()}));
                     }},
                    {nullptr, QStringLiteral("汇总表"), [this] { ++reads[1]; }}};
         w->setFrame(std::move(f));
@@ -201,14 +201,14 @@ void TestBackgroundReads::cancelPutsBackEarlierReads()
     f.takes([text] { return text->text(); });
     f.pages = {{docs, QStringLiteral("单据表"), [&] {
                     docs->clearFilters();
-                    docs->setQuery(db, values + QStringLiteral("where column1 like :v0"), {w.lastQuery<QString>()});
+                    docs->loadRows(db, db::RowsQuery(values + QStringLiteral("where column1 like :v0"), {w.lastQuery<QString>()}));
                     caption->setText(docs->value(0, QStringLiteral("id")).toString());
                     if (cancelSecond) { // the second read waits and Esc comes meanwhile
                         grid::ReadScope::holdReaders(true);
                         QTimer::singleShot(0, text, [text] { QTest::keyClick(text, Qt::Key_Escape); });
                     }
-                    lines->setQuery(db, values + QStringLiteral("where column1 like :v0 or column1 like 'CK%'"),
-                                    {w.lastQuery<QString>()});
+                    lines->loadRows(db, db::RowsQuery(values + QStringLiteral("where column1 like :v0 or column1 like 'CK%'"),
+                                                  {w.lastQuery<QString>()}));
                 }}};
     w.setFrame(std::move(f));
     w.show();
@@ -475,16 +475,16 @@ void TestBackgroundReads::heapKeptWhileReadsGoOn()
     auto shown = std::make_unique<DataGrid>(QStringLiteral("DBGridEh1"));
     {
         grid::ReadScope scope;
-        shown->setQuery(set.db(), sql, {0});
+        shown->loadRows(set.db(), db::RowsQuery(sql, {0}));
     }
     QCOMPARE(shown->rowCount(), 200000);
     QVERIFY(grid::heapReturnPending());
     const qint64 held = grid::heldRowBytes();
     {
         grid::ReadScope scope;
-        shown->setQuery(set.db(), sql, {1}); // the first rows go, replaced
-    }
-    QCOMPARE(shown->rowCount(), 199999);
+        shown->loadRows(set.db(), db::RowsQuery(sql, {1})); // the first rows go, replaced
+                  }
+                  QCOMPARE(shown->rowCount(), 199999);
     QVERIFY(grid::heldRowBytes() <= held); // not both
     QVERIFY(grid::heapReturnPending());
     shown.reset();

@@ -353,7 +353,7 @@ void TestReportKit::queryFrame()
     f.pages = {{docs, QStringLiteral("单据表"),
                 [&] {
                     ++read[0];
-                    docs->setQuery(set.db(), "select 'RK1' as id union all select 'XT2' union all select 'ZZ3'", {});
+                    docs->loadRows(set.db(), db::RowsQuery("select 'RK1' as id union all select 'XT2' union all select 'ZZ3'"));
                 },
                 reports::FramePage::Refresh::WhenShown, reports::Reprint::byNumberPrefix()},
                {totals, QStringLiteral("汇总表"), [&] { ++read[1]; }},
@@ -455,7 +455,7 @@ void TestReportKit::functionKeysFirst()
         v->addWidget(list);
         v->addWidget(docs);
         reports::QueryFrame f;
-        f.pages = {{docs, QStringLiteral("单据表"), [&] { docs->setQuery(set.db(), "select 'CK1' as id", {}); },
+        f.pages = {{docs, QStringLiteral("单据表"), [&] { docs->loadRows(set.db(), db::RowsQuery("select 'CK1' as id")); },
                     reports::FramePage::Refresh::WhenShown, reports::Reprint::byNumberPrefix()}};
         f.runAtOpen = true;
         if (keys)

@@ -23,7 +23,7 @@ void queryLog(db::RowSink& into, const QSqlDatabase& db, const QDate& from, cons
         sql += QStringLiteral(" and U_Name=:v2");
         args << *operatorName;
     }
-    into.loadRows(db, sql, args);
+    into.loadRows(db, db::RowsQuery(sql, args));
 }
 
 void purgeLog(TDM& dm)

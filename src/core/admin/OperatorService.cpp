@@ -196,7 +196,7 @@ PasswordProblem changePassword(const QSqlDatabase& db, const QString& name, cons
 
 void operatorList(db::RowSink& into, const QSqlDatabase& db)
 {
-    into.loadRows(db, QStringLiteral("select id,U_Name from Users order by rowid"), {});
+    into.loadRows(db, db::RowsQuery(QStringLiteral("select id,U_Name from Users order by rowid")));
 }
 
 QList<QPair<QString, QString>> otherOperators(const QSqlDatabase& db, const QString& id)

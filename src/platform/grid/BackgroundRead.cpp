@@ -50,9 +50,7 @@ struct ReadScope::Job {
     std::condition_variable ended;
     bool done = false; // under lock
     // Set by the reader before done; read after it.
-    bool failed = false;
-    QString error;
-    QString sql;
+    std::optional<db::DbError> failure;
     // Interface thread only.
     QPointer<QEventLoop> loop;
 };
@@ -283,20 +281,15 @@ void Readers::read(Worker* me, const std::shared_ptr<Job>& job, QString& path, q
             }
             endRead(reader);
         } catch (const db::DbError& e) {
-            job->failed = true;
-            job->error = e.text();
-            job->sql = e.sql();
+            job->failure = e;
         } catch (const money::OutOfRange&) {
-            job->failed = true;
-            job->error = money::OutOfRange::text();
+            job->failure = db::DbError(money::OutOfRange::text());
         } catch (const std::exception& e) {
-            job->failed = true;
-            job->error = QString::fromUtf8(e.what());
+            job->failure = db::DbError(QString::fromUtf8(e.what()));
         } catch (...) {
-            job->failed = true;
-            job->error = QStringLiteral("unknown error");
+            job->failure = db::DbError(QStringLiteral("unknown error"));
         }
-        if (job->failed) {
+        if (job->failure) {
             // A connection that failed is not trusted with the next read.
             std::unique_lock lock(m_lock);
             closeOwn(me, lock);
@@ -481,8 +474,8 @@ void runAway(const QSqlDatabase& db, const std::function<void(const QSqlDatabase
         scope->m_cancelled = true;
         throw ReadCancelled{};
     }
-    if (job->failed)
-        throw db::DbError(job->error, job->sql);
+    if (job->failure)
+        throw *job->failure;
 }
 
 void waitForReaders() { Readers::instance().waitForDone(); }

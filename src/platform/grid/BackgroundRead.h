@@ -1,6 +1,6 @@
 #pragma once
 // Reads that run off the interface thread while a window waits for them. A window opens a
-// ReadScope around the code that fills its pages; a read made there (a grid's setQuery, or a
+// ReadScope around the code that fills its pages; a read made there (a grid's loadRows, or a
 // service's rows through readAway) runs on a reader thread with a read-only connection of its own
 // to the set's file, which sees what was committed before the read began. A reader keeps its
 // connection between reads and closes it before the set's own connection closes. Meanwhile the interface thread handles events

@@ -369,15 +369,6 @@ struct ColumnStore {
         }
         ++rows;
     }
-    // Steps st to its end, keeping every row; SQLite's last result code.
-    int readAll(sqlite3_stmt* st)
-    {
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-            readRow(st);
-        done();
-        return rc;
-    }
     std::size_t bytesHeld() const
     {
         std::size_t cells = 0;

@@ -148,7 +148,7 @@ struct RowsModel::Packed {
 };
 
 namespace {
-// The fields whose sums the RowsModel::load that DataGrid::setQuery makes has its loader work out.
+// The fields whose sums the RowsModel::loadRows that DataGrid::loadRows makes has its loader work out.
 const QStringList* g_summed = nullptr;
 } // namespace
 
@@ -298,13 +298,11 @@ bool RowsModel::packedText(int row, int column, QByteArrayView& bytes) const
 
 
 
-void RowsModel::load(QSqlQuery& query) { take(readExecuted(query)); }
-
-void RowsModel::load(const QSqlDatabase& db, const QString& sql, const QVariantList& args, const db::Lookup& lookup)
+void RowsModel::loadRows(const QSqlDatabase& db, const db::RowsQuery& query)
 {
     const QStringList summed = g_summed ? *g_summed : QStringList();
-    take(readAway<ReadRows>(db, [sql, args, lookup, summed](const QSqlDatabase& reader) {
-        ReadRows read = readStatement(reader, sql, args, lookup);
+    take(readAway<ReadRows>(db, [query, summed](const QSqlDatabase& reader) {
+        ReadRows read = readStatement(reader, query);
         addSums(read, summed);
         return read;
     }));
@@ -314,7 +312,7 @@ void RowsModel::take(ReadRows&& read)
 {
     beginResetModel();
     m_fields = std::move(read.fields);
-    m_rows = std::move(read.values);
+    m_rows.clear();
     m_edits.clear();
     m_packed = read.packed ? std::make_unique<Packed>(Packed{std::move(read.packed), std::move(read.sums)}) : nullptr;
     endResetModel();
@@ -400,7 +398,7 @@ DataGrid::DataGrid(const QString& name, QWidget* parent) : QWidget(parent)
     m_view = new GridView(this);
     m_header = new GridHeader(this, m_view);
     m_view->setHorizontalHeader(m_header);
-    m_view->setItemDelegate(new PlainCellDelegate(m_view));
+    setCellDelegates([](QAbstractItemView* view) { return new PlainCellDelegate(view); });
     m_view->verticalHeader()->hide();
     m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 8);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -577,14 +575,7 @@ void DataGrid::setModel(QAbstractItemModel* model)
     sourceReset();
 }
 
-void DataGrid::setQuery(QSqlQuery& query)
-{
-    if (m_source != m_rows)
-        setModel(m_rows);
-    m_rows->load(query);
-}
-
-void DataGrid::setQuery(const QSqlDatabase& db, const QString& sql, const QVariantList& args, const db::Lookup& lookup)
+void DataGrid::loadRows(const QSqlDatabase& db, const db::RowsQuery& query)
 {
     if (m_source != m_rows)
         setModel(m_rows);
@@ -595,12 +586,20 @@ void DataGrid::setQuery(const QSqlDatabase& db, const QString& sql, const QVaria
             summed << c.field;
     const QStringList* outer = std::exchange(g_summed, &summed);
     try {
-        m_rows->load(db, sql, args, lookup);
+        m_rows->loadRows(db, query);
     } catch (...) {
         g_summed = outer;
         throw;
     }
     g_summed = outer;
+}
+
+void DataGrid::setCellDelegates(CellDelegates make)
+{
+    m_cellDelegates = std::move(make);
+    m_view->setItemDelegate(m_cellDelegates(m_view));
+    if (m_frozen)
+        m_frozen->setItemDelegate(m_cellDelegates(m_frozen));
 }
 
 void DataGrid::fetchAll()
@@ -1486,6 +1485,7 @@ void DataGrid::setFrozenColumns(int count)
         m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_frozen->setVerticalScrollMode(m_view->verticalScrollMode());
         m_frozen->setSortingEnabled(false);
+        m_frozen->setItemDelegate(m_cellDelegates(m_frozen));
         m_frozen->setModel(m_proxy);
         m_frozen->setSelectionModel(m_view->selectionModel());
         m_frozen->hide();
@@ -1597,12 +1597,6 @@ void DataGrid::syncFrozen()
     m_frozen->setShowGrid(m_view->showGrid());
     m_frozen->setEditTriggers(m_view->editTriggers());
     m_frozen->setVerticalScrollMode(m_view->verticalScrollMode());
-    if (m_frozen->itemDelegate() != m_view->itemDelegate())
-        m_frozen->setItemDelegate(m_view->itemDelegate());
-    for (int logical : frozen) {
-        if (m_frozen->itemDelegateForColumn(logical) != m_view->itemDelegateForColumn(logical))
-            m_frozen->setItemDelegateForColumn(logical, m_view->itemDelegateForColumn(logical));
-    }
     m_syncingFrozen = false;
     h->positionEditors();
     placeFrozen();

@@ -14,7 +14,6 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
-#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -24,6 +23,8 @@
 #include <optional>
 
 class IniFile;
+class QAbstractItemDelegate;
+class QAbstractItemView;
 class QMenu;
 class QTableView;
 
@@ -142,25 +143,13 @@ public:
     // Declares the columns in their order. Without columns every field of the model becomes
     // a column titled with its field name.
     void setColumns(const QList<Column>& columns);
-    // The model is the caller's; its horizontal header texts are the field names
-    // (QSqlQueryModel gives them as they are). A QSqlQueryModel is read to its end.
+    // The model is the caller's; its horizontal header texts are the field names. A model that
+    // fetches more rows on demand is read to its end.
     void setModel(QAbstractItemModel* model);
-    // Reads every row of an executed query into the grid's own model (the query is finished
-    // afterwards). Sort and filter stay as they are.
-    void setQuery(QSqlQuery& query);
-    // The same for a statement run here on an SQLite connection (args bind :v0, :v1, ...): the
-    // rows are kept as SQLite gives them, each value made a QVariant only when it is asked for.
-    // Throws db::DbError.
-    // A lookup reads its column as names (see db::Lookup).
-    void setQuery(const QSqlDatabase& db, const QString& sql, const QVariantList& args = {},
-                  const db::Lookup& lookup = {});
-    // A service's list lands here as through setQuery.
-    void loadRows(const QSqlDatabase& db, const QString& sql, const QVariantList& args,
-                  const db::Lookup& lookup = {}) override
-    {
-        setQuery(db, sql, args, lookup);
-    }
-    void takeRows(QSqlQuery& executed) override { setQuery(executed); }
+    // A service's list: every row of query read into the grid's own model (RowsModel::loadRows),
+    // its footer's sums worked out where the rows are read. Sort and filter stay as they are.
+    // Throws db::DbError; the grid's own rows are then kept.
+    void loadRows(const QSqlDatabase& db, const db::RowsQuery& query) override;
     QAbstractItemModel* sourceModel() const { return m_source; }
     QTableView* view() const;
 
@@ -266,6 +255,12 @@ public:
     // a menu or a shortcut of the grid's window acts, the grid commits its open editor and hands
     // over what was typed; commitEdit does the same at once. True when an editor was open.
     bool commitEdit();
+    // The painter and editor of the cells: make gives each of the grid's views a delegate of its
+    // own (the grid's view at once, the frozen columns' view when it comes), parented to the
+    // view, so that an editor commits to the view it stands in. The grid's own is a
+    // PlainCellDelegate.
+    using CellDelegates = std::function<QAbstractItemDelegate*(QAbstractItemView* view)>;
+    void setCellDelegates(CellDelegates make);
     // The owner's action for a double-click anywhere on the rows' area, on a row or below the
     // last one (an empty grid too). The grid takes the double-click: no cell opens for typing by it.
     void setDoubleClickAction(std::function<void()> action);
@@ -401,6 +396,7 @@ private:
     QString m_keyField;
     QVariant m_keptKey; // key of the current row across a reset of the rows
     std::function<void()> m_doubleClick;
+    CellDelegates m_cellDelegates;
 };
 
 // Rows held in memory, with field names as header texts; the grid's own model.
@@ -415,20 +411,12 @@ public:
     void setRows(PackedRows rows);
     void appendRow(const QVariantList& row);
     void clear();
-    // Replaces the content by every row of an executed query and finishes the query.
-    void load(QSqlQuery& query);
-    // Replaces the content by every row of sql run through the SQLite handle of db (args bind
-    // :v0, :v1, ...; a missing one binds NULL, a null text ''). Values are kept packed and come
-    // out as the Qt driver gives them: integers as qlonglong, reals as double, texts as QString,
-    // NULL as a null QString. A lookup reads its column as names (see db::Lookup). Throws
-    // db::DbError; the content is then left as it was.
-    void load(const QSqlDatabase& db, const QString& sql, const QVariantList& args = {}, const db::Lookup& lookup = {});
-    void loadRows(const QSqlDatabase& db, const QString& sql, const QVariantList& args,
-                  const db::Lookup& lookup = {}) override
-    {
-        load(db, sql, args, lookup);
-    }
-    void takeRows(QSqlQuery& executed) override { load(executed); }
+    // Replaces the content by every row of query run through the SQLite handle of db (or of a
+    // reader's connection, see BackgroundRead.h). Values are kept packed and come out as the Qt
+    // driver gives them: integers as qlonglong, reals as double, texts as QString, NULL as a null
+    // QString. A lookup reads its column as names (see db::Lookup). Throws db::DbError; the
+    // content is then left as it was.
+    void loadRows(const QSqlDatabase& db, const db::RowsQuery& query) override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

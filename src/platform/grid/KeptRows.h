@@ -1,5 +1,5 @@
 #pragma once
-// Results of RowsModel::load(db, sql, args) are kept: a large result is taken again by a later
+// Results of RowsModel::loadRows(db, query) are kept: a large result is taken again by a later
 // load of the same statement and arguments on the same connection while nothing was written to
 // the set since (no change on that connection, no commit by another, no change of schema), and
 // only for statements that read nothing changing by itself (the clock, chance). A result is kept

@@ -7,8 +7,6 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSqlDriver>
-#include <QSqlRecord>
-#include <QSqlResult>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
@@ -23,6 +21,16 @@
 #endif
 #include <mutex>
 #include <unordered_set>
+
+namespace db {
+
+struct RowsQueryText {
+    static const QString& sql(const RowsQuery& q) { return q.m_sql; }
+    static const QVariantList& args(const RowsQuery& q) { return q.m_args; }
+    static const Lookup& lookup(const RowsQuery& q) { return q.m_lookup; }
+};
+
+} // namespace db
 
 namespace grid {
 
@@ -387,37 +395,6 @@ struct Statement {
     ~Statement() { sqlite3_finalize(st); }
 };
 
-// The query's rows as QVariants, from the row it stands on when onFirstRow; finishes it.
-QList<QVariantList> readValues(QSqlQuery& query, int columns, bool onFirstRow)
-{
-    QList<QVariantList> rows;
-    while (onFirstRow || query.next()) {
-        onFirstRow = false;
-        QVariantList row;
-        row.reserve(columns);
-        for (int i = 0; i < columns; ++i)
-            row << query.value(i);
-        rows << row;
-    }
-    query.finish();
-    return rows;
-}
-
-// The SQLite statement under an executed query that has not been read yet; nullptr for any
-// other query.
-sqlite3_stmt* unreadStatement(const QSqlQuery& query)
-{
-    if (!query.isActive() || !query.isSelect() || query.at() != QSql::BeforeFirstRow || !query.driver()
-        || query.driver()->dbmsType() != QSqlDriver::SQLite
-        || (query.numericalPrecisionPolicy() != QSql::LowPrecisionDouble
-            && query.numericalPrecisionPolicy() != QSql::HighPrecision))
-        return nullptr;
-    const QVariant h = query.result() ? query.result()->handle() : QVariant();
-    if (!h.isValid() || std::strcmp(h.typeName(), "sqlite3_stmt*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3_stmt* const*>(h.constData());
-}
-
 } // namespace
 
 
@@ -478,40 +455,11 @@ void addSums(ReadRows& read, const QStringList& fields)
     }
 }
 
-ReadRows readExecuted(QSqlQuery& query)
+ReadRows readStatement(const QSqlDatabase& db, const db::RowsQuery& query)
 {
-    ReadRows out;
-    const QSqlRecord record = query.record();
-    for (int i = 0; i < record.count(); ++i)
-        out.fields << record.fieldName(i);
-    const int columns = int(out.fields.size());
-    // On SQLite the rows after the first are read from the statement itself: the driver has
-    // stepped it to the first row only, which next() hands out and the statement still stands
-    // on. The values come out as the driver would give them (see RowsModel::packedValue).
-    if (sqlite3_stmt* st = unreadStatement(query)) {
-        auto packed = std::make_shared<ColumnStore>(columns);
-        int rc = SQLITE_DONE;
-        if (query.next()) {
-            if (sqlite3_data_count(st) != columns) {
-                out.values = readValues(query, columns, true);
-                return out;
-            }
-            packed->readRow(st);
-            rc = packed->readAll(st);
-        }
-        // A step that fails ends the rows there, as the driver's next() does.
-        Q_UNUSED(rc);
-        query.finish();
-        if (packed->rows > 0)
-            out.packed = std::move(packed);
-        return out;
-    }
-    out.values = readValues(query, columns, false);
-    return out;
-}
-
-ReadRows readStatement(const QSqlDatabase& db, const QString& sql, const QVariantList& args, const db::Lookup& lookup)
-{
+    const QString& sql = db::RowsQueryText::sql(query);
+    const QVariantList& args = db::RowsQueryText::args(query);
+    const db::Lookup& lookup = db::RowsQueryText::lookup(query);
     sqlite3* h = sqliteHandle(db);
     if (!h)
         throw db::DbError(QStringLiteral("not an open SQLite connection"), sql);

@@ -1,7 +1,7 @@
 #pragma once
-// The grid loader: the one place where the rows a grid shows are read from a statement, run here
-// on an SQLite connection or executed by a service and handed over (db::RowSink). Rows come out
-// packed as SQLite gives them (ColumnStore.h); large results of unchanged data are kept for reuse
+// The grid loader: the one place where the rows a grid shows are read from a statement, the one
+// a service describes (db::RowsQuery), run here on an SQLite connection. Rows come out packed as
+// SQLite gives them (ColumnStore.h); large results of unchanged data are kept for reuse
 // (KeptRows.h).
 #include "platform/Money.h"
 #include "platform/RowSink.h"
@@ -24,8 +24,7 @@ std::optional<money::Fixed4> sumOf(const ColumnStore& rows, int column);
 
 struct ReadRows {
     QStringList fields;
-    std::shared_ptr<const ColumnStore> packed; // the rows as SQLite gave them; null when none or in values
-    QList<QVariantList> values;                // the rows, where the query was not read packed
+    std::shared_ptr<const ColumnStore> packed; // the rows as SQLite gave them; null when none
     std::vector<std::pair<int, std::optional<money::Fixed4>>> sums; // by column: worked out beside the reading
 };
 
@@ -33,11 +32,8 @@ struct ReadRows {
 // grid's footer shows them without going over its rows again.
 void addSums(ReadRows& read, const QStringList& fields);
 
-// Every row of an executed query; the query is finished afterwards.
-ReadRows readExecuted(QSqlQuery& query);
-// Every row of sql run through the SQLite handle of db (args bind :v0, :v1, ...; a missing one
-// binds NULL, a null text ''), with lookup's column read as names (see db::Lookup). Values come
-// out as the Qt driver gives them. Throws db::DbError.
-ReadRows readStatement(const QSqlDatabase& db, const QString& sql, const QVariantList& args, const db::Lookup& lookup);
+// Every row of query's statement run through the SQLite handle of db, with its lookup's column
+// read as names (see db::Lookup). Values come out as the Qt driver gives them. Throws db::DbError.
+ReadRows readStatement(const QSqlDatabase& db, const db::RowsQuery& query);
 
 } // namespace grid

@@ -16,8 +16,8 @@ namespace {
 
 class TextCellDelegate : public PlainCellDelegate {
 public:
-    TextCellDelegate(DataGrid* grid, const QStringList& choiceFields, CellChoice choice)
-        : PlainCellDelegate(grid), m_grid(grid), m_choiceFields(choiceFields), m_choice(std::move(choice))
+    TextCellDelegate(DataGrid* grid, const QStringList& choiceFields, CellChoice choice, QObject* parent)
+        : PlainCellDelegate(parent), m_grid(grid), m_choiceFields(choiceFields), m_choice(std::move(choice))
     {
     }
 
@@ -93,7 +93,9 @@ private:
 
 void typeAsText(DataGrid* grid, const QStringList& choiceFields, CellChoice choice)
 {
-    grid->view()->setItemDelegate(new TextCellDelegate(grid, choiceFields, std::move(choice)));
+    grid->setCellDelegates([grid, choiceFields, choice = std::move(choice)](QAbstractItemView* view) {
+        return new TextCellDelegate(grid, choiceFields, choice, view);
+    });
 }
 
 } // namespace grid

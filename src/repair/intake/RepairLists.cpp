@@ -61,6 +61,6 @@ QStringList lookupEntries(const QSqlDatabase& db, LookupKind kind)
     return out;
 }
 
-void lookupList(db::RowSink& into, const QSqlDatabase& db, LookupKind kind) { into.loadRows(db, lookupListSql(kind), {}); }
+void lookupList(db::RowSink& into, const QSqlDatabase& db, LookupKind kind) { into.loadRows(db, db::RowsQuery(lookupListSql(kind))); }
 
 } // namespace repairintake
