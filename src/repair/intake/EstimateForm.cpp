@@ -328,7 +328,7 @@ void TF_wx_Quotations::build()
     formkit::enterMovesTo(AdvEdit16, AdvEdit27);
     formkit::enterMovesTo(AdvEdit27, AdvEdit17);
     formkit::enterClicks(AdvEdit17, SpeedButton11);
-    customer->AdvComboBox1->lineEdit()->installEventFilter(this);
+    customer->plateEnterMovesTo(AdvComboBox3);
     AdvEdit24->installEventFilter(this);
     AdvEdit25->installEventFilter(this);
     DBGridEh1->view()->viewport()->installEventFilter(this);
@@ -834,10 +834,6 @@ bool TF_wx_Quotations::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == AdvEdit25 && enter(event)) {
         partByCode();
-        return true;
-    }
-    if (watched == customer->AdvComboBox1->lineEdit() && enter(event)) {
-        AdvComboBox3->setFocus(Qt::OtherFocusReason);
         return true;
     }
     if (event->type() == QEvent::MouseButtonDblClick) {

@@ -31,6 +31,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <functional>
+
 using namespace repairintake;
 using money::Fixed4;
 
@@ -108,6 +110,7 @@ private Q_SLOTS:
     void queryListsDeletesAndHandsOver();
     void typingIntoLineGrids();
     void tabLeavesDateAndTimeBoxes();
+    void plateEnterLooksUpAndMovesOn();
     void sheetsRefuseWhatSettlingWould();
 };
 
@@ -719,6 +722,56 @@ void TestRepairSheetForms::tabLeavesDateAndTimeBoxes()
         }
         form->hide();
     }
+}
+
+// Enter in 车牌号码 after typing the end of a plate, the keys sent where the keyboard sends them
+// (the focused widget), looks the plate up and moves on: the full plate, the vehicle and the
+// customer; the dispatch and the parts issue take the estimate's lines (labour, parts) and go to
+// the grid, the estimate goes to 维修类别. Enter again, the plate unchanged, keeps the lines.
+void TestRepairSheetForms::plateEnterLooksUpAndMovesOn()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    db::exec(s.db(), QStringLiteral("insert into Quotations(id,C_ID,C_Name,CarNO,C_Type,fdjh,cjh,XS_ZT,WX_ZT,P_ID,P_Name,dj,sl,dzl,zje) values"
+                                    "('E1','K1','张三','AB1234','轿车','E9','F9',0,1,'R1','换油',40,1.5,1,60),"
+                                    "('E1','K1','张三','AB1234','轿车','E9','F9',0,0,'P1','刹车片',30,2,1,60)"));
+    TF_wx_pgd dispatch;
+    TF_wx_wxll issue;
+    TF_wx_Quotations estimate;
+    const struct {
+        QWidget* form;
+        CustomerSide* customer;
+        QWidget* next;
+        std::function<int()> lines;
+        QLineEdit* model;
+    } cases[] = {
+        {&dispatch, dispatch.customer, dispatch.DBGridEh1->view(), [&] { return dispatch.lineCount(); }, dispatch.AdvEdit5},
+        {&issue, issue.customer, issue.DBGridEh1->view(), [&] { return issue.lineCount(); }, issue.AdvEdit5},
+        {&estimate, estimate.customer, estimate.AdvComboBox3, [] { return 1; }, estimate.AdvEdit5},
+    };
+    for (const auto& c : cases) {
+        c.form->show();
+        QApplication::setActiveWindow(c.form);
+        QVERIFY(QTest::qWaitForWindowActive(c.form));
+        c.customer->AdvComboBox1->setFocus(Qt::TabFocusReason);
+        for (const QChar ch : QStringLiteral("b1234"))
+            QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), c.next);
+        QCOMPARE(c.customer->plate(), QStringLiteral("AB1234"));
+        QCOMPARE(c.customer->CustomerId, QStringLiteral("K1"));
+        QCOMPARE(c.model->text(), QStringLiteral("轿车"));
+        QCOMPARE(c.lines(), 1);
+        c.customer->AdvComboBox1->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), c.next);
+        QCOMPARE(c.lines(), 1);
+        s.messages.answerNext(QMessageBox::Yes);
+        c.form->close();
+    }
+    QCOMPARE(dispatch.EstimateId, QStringLiteral("E1"));
+    QCOMPARE(issue.EstimateId, QStringLiteral("E1"));
 }
 
 // Lines a panel lets through that the settlement would refuse, and lines whose total the books
