@@ -101,6 +101,7 @@ class TestRepairSheetForms : public QObject {
 private Q_SLOTS:
     void estimateEnteredAndSaved();
     void estimateRefusalsAndFocus();
+    void estimateCategoryEnterNeverPicksTheBlank();
     void estimateUnregisteredPlate();
     void estimatePlateSwitchesCustomer();
     void estimatePanelsAndFaults();
@@ -166,6 +167,44 @@ void TestRepairSheetForms::estimateEnteredAndSaved()
     QVERIFY(f.CustomerId().isEmpty());
     QCOMPARE(f.AdvComboBox2->currentText(), QStringLiteral("李四"));
     QCOMPARE(f.LabourRate, Fixed4::fromString(QStringLiteral("0.8"))); // kept until another customer
+}
+
+// 维修类别 lists its empty first entry, shown with nothing chosen at opening and after a vehicle is
+// taken; Enter in the opened list picks the first category, not the empty entry the save refuses,
+// and the arrows of the closed list never come back to it. The estimate then saves.
+void TestRepairSheetForms::estimateCategoryEnterNeverPicksTheBlank()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    TF_wx_Quotations f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QComboBox* box = f.AdvComboBox3;
+    QCOMPARE(box->count(), 2);
+    QCOMPARE(box->itemText(0), QString());
+    QCOMPARE(box->currentText(), QString());
+    fillEstimate(f); // the vehicle taken chooses no category
+    QCOMPARE(box->currentText(), QString());
+    box->setFocus();
+    box->showPopup();
+    QTRY_VERIFY(box->view()->isVisible());
+    QTest::keyClick(box->view(), Qt::Key_Return);
+    QTRY_VERIFY(!box->view()->isVisible());
+    QCOMPARE(box->currentText(), QStringLiteral("保养"));
+    QTest::keyClick(box, Qt::Key_Up);
+    QCOMPARE(box->currentText(), QStringLiteral("保养"));
+    box->showPopup();
+    QTRY_VERIFY(box->view()->isVisible());
+    QTest::keyClick(box->view(), Qt::Key_Up);
+    QTest::keyClick(box->view(), Qt::Key_Return);
+    QCOMPARE(box->currentText(), QStringLiteral("保养"));
+    box->hidePopup();
+    s.messages.clear();
+    f.save();
+    QCOMPARE(s.messages.texts(), QStringList());
+    QCOMPARE(count(s.db(), QStringLiteral("select count(*) from Quotations where wxlb='保养'")), 2);
+    QCOMPARE(box->currentText(), QString());
 }
 
 void TestRepairSheetForms::estimateRefusalsAndFocus()
