@@ -302,10 +302,13 @@ void TstSettleForms::byKeyboard()
     // Nothing is written while the document is prepared.
     QCOMPARE(db::scalar(db, QStringLiteral("select count(*) from %1 where fk_zt<>0 or T_YH_je<>0").arg(k.docTable)).toInt(), 0);
 
-    // F5 only moves to the save button; Enter there saves after the question.
+    // F5 only moves to the save button, which shows its focus frame also after a click on the
+    // list; Enter there saves after the question.
     d->AdvEdit10->setFocus();
+    d->setAttribute(Qt::WA_KeyboardFocusChange, false); // as after a click
     QTest::keyClick(d->AdvEdit10, Qt::Key_F5);
     QCOMPARE(QApplication::focusWidget(), d->Button2);
+    QVERIFY(testing::showsKeyboardFocus(d->Button2));
     s.messages.answerNext(QMessageBox::Yes);
     QTest::keyClick(d->Button2, Qt::Key_Return);
     QCOMPARE(d->result(), int(QDialog::Accepted));
