@@ -133,11 +133,25 @@ public:
     }
 };
 
-// Date cells of the vehicle grid: a date picker; a cell is written only when its date was
-// changed, so walking through the row leaves empty dates empty.
+// Date cells of the vehicle grid: a date picker. A cell takes the date shown when the operator
+// leaves it with Enter or Tab (today's in an empty cell), or changed the date; walking through
+// the row otherwise leaves empty dates empty.
 class VehicleDateDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    bool eventFilter(QObject* editor, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            switch (static_cast<QKeyEvent*>(event)->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab: editor->setProperty("taken", true); break;
+            default: break;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(editor, event);
+    }
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
     {
         auto* e = new widgets::DateEdit(parent);
@@ -155,7 +169,7 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
         auto* e = static_cast<QDateEdit*>(editor);
-        if (!index.data().toString().isEmpty() || e->date() != e->property("shown").toDate())
+        if (!index.data().toString().isEmpty() || e->date() != e->property("shown").toDate() || e->property("taken").toBool())
             model->setData(index, e->date().toString(QStringLiteral("yyyy-MM-dd")));
     }
 };
