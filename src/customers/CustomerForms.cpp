@@ -141,14 +141,24 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     bool eventFilter(QObject* editor, QEvent* event) override
     {
+        bool leaving = event->type() == QEvent::FocusOut;
         if (event->type() == QEvent::KeyPress) {
             switch (static_cast<QKeyEvent*>(event)->key()) {
             case Qt::Key_Return:
             case Qt::Key_Enter:
             case Qt::Key_Tab:
-            case Qt::Key_Backtab: editor->setProperty("taken", true); break;
+            case Qt::Key_Backtab: leaving = true; break;
             default: break;
             }
+        }
+        if (leaving) {
+            // A date that does not exist is refused and the cell stays open, as a box does.
+            auto* box = qobject_cast<widgets::DateEdit*>(editor);
+            const auto reason = event->type() == QEvent::FocusOut ? static_cast<QFocusEvent*>(event)->reason() : Qt::OtherFocusReason;
+            if (box && reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !box->takeTyped())
+                return true;
+            if (event->type() == QEvent::KeyPress)
+                editor->setProperty("taken", true);
         }
         return QStyledItemDelegate::eventFilter(editor, event);
     }

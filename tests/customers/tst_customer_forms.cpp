@@ -351,6 +351,20 @@ void TstCustomerForms::typedDatesKeptOnEnterAndTab()
         QCoreApplication::processEvents(); // what the key left queued (the editor's own commit)
         QCOMPARE(editor.vehicleCell(c.row + 1, c.column), c.stored);
     }
+    // A date that does not exist is refused naming the column: the cell stays open, empty.
+    g->setCurrentCell(3, 6);
+    QTRY_VERIFY(qobject_cast<QDateEdit*>(QApplication::focusWidget()));
+    QWidget* box = QApplication::focusWidget();
+    for (const QChar ch : QStringLiteral("2026-02-31"))
+        QTest::keyClick(box, ch.toLatin1());
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(s.messages.texts(), QStringList{QStringLiteral("保险到期[2026-02-31]不是有效的日期，请重新输入！")});
+    QCOMPARE(QApplication::focusWidget(), box);
+    QCOMPARE(g->currentColumn(), 6);
+    QTest::keyClick(box, Qt::Key_Escape);
+    QCOMPARE(editor.vehicleCell(4, 6), QString());
+    QVERIFY(editor.isVisible());
+    s.messages.clear();
     // Saved as shown.
     editor.AdvEdit2->setText(QStringLiteral("老李"));
     editor.AdvEditBtn1->setText(QStringLiteral("普通客户"));

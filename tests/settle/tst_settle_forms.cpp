@@ -329,8 +329,9 @@ void TstSettleForms::refusalsAndCancel_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("noParty");
     QTest::addColumn<QString>("negative");
-    row(0, "") << "请选择供货商！" << "付款金额不能小于0！";
-    row(1, "") << "请选择客户！" << "收款金额不能小于0！";
+    QTest::addColumn<QString>("dateField");
+    row(0, "") << "请选择供货商！" << "付款金额不能小于0！" << "付款日期";
+    row(1, "") << "请选择客户！" << "收款金额不能小于0！" << "收款日期";
 }
 
 void TstSettleForms::refusalsAndCancel()
@@ -338,6 +339,7 @@ void TstSettleForms::refusalsAndCancel()
     QFETCH(int, kind);
     QFETCH(QString, noParty);
     QFETCH(QString, negative);
+    QFETCH(QString, dateField);
     const Kind& k = settletest::kind(kind);
     testing::OpenSet s;
     const QSqlDatabase db = s.db();
@@ -377,8 +379,21 @@ void TstSettleForms::refusalsAndCancel()
     d->Button2Click();
     QCOMPARE(s.messages.last(), QStringLiteral("优惠金额不能小于0！"));
     QCOMPARE(QApplication::focusWidget(), d->AdvEdit9);
-    // No at the question writes nothing.
+    // A date that does not exist stops F5 and the save, named with its field; the focus stays.
     typeAmount(d->AdvEdit9, QStringLiteral("5"));
+    for (const bool byKey : {true, false}) {
+        s.messages.clear();
+        d->DateTimePicker1->setFocus(Qt::TabFocusReason);
+        for (const QChar c : QStringLiteral("2026-02-31"))
+            QTest::keyClick(d->DateTimePicker1, c.toLatin1());
+        if (byKey)
+            QTest::keyClick(d->DateTimePicker1, Qt::Key_F5);
+        else
+            d->Button2->click();
+        QCOMPARE(s.messages.texts(), QStringList{dateField + QStringLiteral("[2026-02-31]不是有效的日期，请重新输入！")});
+        QCOMPARE(QApplication::focusWidget(), d->DateTimePicker1);
+    }
+    // No at the question writes nothing.
     d->SelectDocument(k.a, true);
     d->Button2Click();
     QCOMPARE(s.messages.shown().last().caption, QStringLiteral("系统提示"));
