@@ -854,6 +854,12 @@ TF_Set_Customer::TF_Set_Customer(QWidget* parent) : QWidget(parent)
     loadTree();
     search();
     DBGridEh1->restoreLayout(objectName());
+    // Balances, points and count cards follow what is posted: the rows listed read again, the
+    // current customer kept.
+    followPostings(this, [this] {
+        if (m_lastLoad)
+            openList(m_lastLoad, currentCode(), true);
+    });
 }
 
 void TF_Set_Customer::loadTree()
@@ -874,10 +880,13 @@ int TF_Set_Customer::rowOf(const QString& code) const
     return -1;
 }
 
-void TF_Set_Customer::openList(const std::function<void(db::RowSink&, const QSqlDatabase&)>& load, const QString& code)
+void TF_Set_Customer::openList(const std::function<void(db::RowSink&, const QSqlDatabase&)>& load, const QString& code,
+                               bool keepFilters)
 {
     WaitCursor wait;
-    DBGridEh1->clearFilters();
+    m_lastLoad = load;
+    if (!keepFilters)
+        DBGridEh1->clearFilters();
     load(*DBGridEh1, DM()->ADOConnection1());
     const int r = code.isEmpty() ? -1 : rowOf(code);
     if (r >= 0 || DBGridEh1->rowCount() > 0)
@@ -889,7 +898,7 @@ void TF_Set_Customer::search(const QString& code)
 {
     const QString text = AdvEdit1->text();
     const bool stopped = CheckBox1->isChecked();
-    openList([&](db::RowSink& into, const QSqlDatabase& db) { customerList(into, db, text, stopped); }, code);
+    openList([text, stopped](db::RowSink& into, const QSqlDatabase& db) { customerList(into, db, text, stopped); }, code);
 }
 
 void TF_Set_Customer::filterByType(QTreeWidgetItem* node)
@@ -898,7 +907,7 @@ void TF_Set_Customer::filterByType(QTreeWidgetItem* node)
         return;
     const QString type = categorytree::nodeData(node).Child_Num;
     const bool stopped = CheckBox1->isChecked();
-    openList([&](db::RowSink& into, const QSqlDatabase& db) { customerTypeList(into, db, type, stopped); }, {});
+    openList([type, stopped](db::RowSink& into, const QSqlDatabase& db) { customerTypeList(into, db, type, stopped); }, {});
 }
 
 void TF_Set_Customer::loadCards()
