@@ -215,11 +215,15 @@ void TestWidgets::impossibleDateNamesItsField()
         QCOMPARE(QApplication::focusWidget(), c.box);
         QCOMPARE(c.box->date(), QDate(2026, 2, 10));
     }
-    // The calendar drop-down taking the focus refuses nothing.
+    // The calendar drop-down taking the focus refuses nothing, nor does the window closing.
     messages.clear();
     paid->setFocus(Qt::TabFocusReason);
     QTest::keyClick(paid, Qt::Key_2);
     other->setFocus(Qt::PopupFocusReason);
+    QCOMPARE(messages.texts(), QStringList());
+    paid->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(paid, Qt::Key_2);
+    top.close();
     QCOMPARE(messages.texts(), QStringList());
 }
 
