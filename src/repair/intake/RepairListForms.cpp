@@ -8,8 +8,8 @@
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QStandardItemModel>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <memory>

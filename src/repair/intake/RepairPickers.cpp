@@ -23,9 +23,9 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTableView>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <functional>
