@@ -782,12 +782,14 @@ void TestRepairSheetForms::plateEnterLooksUpAndMovesOn()
         QWidget* form;
         CustomerSide* customer;
         QWidget* next;
-        std::function<int()> lines;
+        std::function<qsizetype()> lines;
+        qsizetype taken; // the estimate's lines the plate brings
         QLineEdit* model;
     } cases[] = {
-        {&dispatch, dispatch.customer, dispatch.DBGridEh1->view(), [&] { return dispatch.lineCount(); }, dispatch.AdvEdit5},
-        {&issue, issue.customer, issue.DBGridEh1->view(), [&] { return issue.lineCount(); }, issue.AdvEdit5},
-        {&estimate, estimate.customer, estimate.AdvComboBox3, [] { return 1; }, estimate.AdvEdit5},
+        {&dispatch, dispatch.customer, dispatch.DBGridEh1->view(), [&] { return qsizetype(dispatch.lineCount()); }, 1, dispatch.AdvEdit5},
+        {&issue, issue.customer, issue.DBGridEh1->view(), [&] { return qsizetype(issue.lineCount()); }, 1, issue.AdvEdit5},
+        {&estimate, estimate.customer, estimate.AdvComboBox3, [&] { return estimate.parts().size() + estimate.labour().size(); }, 0,
+         estimate.AdvEdit5},
     };
     for (const auto& c : cases) {
         c.form->show();
@@ -801,13 +803,15 @@ void TestRepairSheetForms::plateEnterLooksUpAndMovesOn()
         QCOMPARE(c.customer->plate(), QStringLiteral("AB1234"));
         QCOMPARE(c.customer->CustomerId, QStringLiteral("K1"));
         QCOMPARE(c.model->text(), QStringLiteral("轿车"));
-        QCOMPARE(c.lines(), 1);
+        QCOMPARE(c.lines(), c.taken);
         c.customer->AdvComboBox1->setFocus(Qt::TabFocusReason);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_COMPARE(QApplication::focusWidget(), c.next);
-        QCOMPARE(c.lines(), 1);
-        s.messages.answerNext(QMessageBox::Yes);
+        QCOMPARE(c.lines(), c.taken);
+        if (c.taken > 0)
+            s.messages.answerNext(QMessageBox::Yes); // closing with lines asks
         c.form->close();
+        QVERIFY(!c.form->isVisible());
     }
     QCOMPARE(dispatch.EstimateId, QStringLiteral("E1"));
     QCOMPARE(issue.EstimateId, QStringLiteral("E1"));
