@@ -156,3 +156,7 @@ private:
 
 // The one data module of the process.
 TDM* DM();
+
+// window re-reads what postings change (balances, points, stock) through refresh: at once when a
+// document is posted while it is shown, else when it is shown again (its tab brought to the front).
+void followPostings(QWidget* window, std::function<void()> refresh);

@@ -8,8 +8,45 @@
 #include "platform/report/Report.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QTabWidget>
 #include <QTreeWidget>
+
+namespace {
+
+// Watches a window for postings and for its next showing.
+class PostingFollower : public QObject {
+public:
+    PostingFollower(QWidget* window, std::function<void()> refresh) : QObject(window), m_window(window), m_refresh(std::move(refresh))
+    {
+        window->installEventFilter(this);
+        connect(DM(), &TDM::documentPosted, this, [this] {
+            if (m_window->isVisible())
+                m_refresh();
+            else
+                m_behind = true;
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Show && m_behind) {
+            m_behind = false;
+            m_refresh();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* m_window;
+    std::function<void()> m_refresh;
+    bool m_behind = false;
+};
+
+} // namespace
+
+void followPostings(QWidget* window, std::function<void()> refresh) { new PostingFollower(window, std::move(refresh)); }
 
 void TDM::setPageControl(QTabWidget* pageControl)
 {

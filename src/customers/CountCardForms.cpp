@@ -107,6 +107,8 @@ TF_jcxf::TF_jcxf(QWidget* parent) : QDialog(parent)
     DBGridEh1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                QAbstractItemView::AnyKeyPressed);
     DBGridEh1->horizontalHeader()->setStretchLastSection(true);
+    // The payment time shows whole.
+    DBGridEh1->setColumnWidth(ColDate, grid::dateTimeWidth());
     Footer1 = label(page1, QStringLiteral("Footer1"), {});
     AdvEdit2 = edit(page1, QStringLiteral("AdvEdit2"));
     Button1 = button(page1, QStringLiteral("Button1"), kSave);

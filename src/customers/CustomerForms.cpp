@@ -133,11 +133,35 @@ public:
     }
 };
 
-// Date cells of the vehicle grid: a date picker; a cell is written only when its date was
-// changed, so walking through the row leaves empty dates empty.
+// Date cells of the vehicle grid: a date picker. A cell takes the date shown when the operator
+// leaves it with Enter or Tab (today's in an empty cell), or changed the date; walking through
+// the row otherwise leaves empty dates empty.
 class VehicleDateDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    bool eventFilter(QObject* editor, QEvent* event) override
+    {
+        bool leaving = event->type() == QEvent::FocusOut;
+        if (event->type() == QEvent::KeyPress) {
+            switch (static_cast<QKeyEvent*>(event)->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab: leaving = true; break;
+            default: break;
+            }
+        }
+        if (leaving) {
+            // A date that does not exist is refused and the cell stays open, as a box does.
+            auto* box = qobject_cast<widgets::DateEdit*>(editor);
+            const auto reason = event->type() == QEvent::FocusOut ? static_cast<QFocusEvent*>(event)->reason() : Qt::OtherFocusReason;
+            if (box && reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !box->takeTyped())
+                return true;
+            if (event->type() == QEvent::KeyPress)
+                editor->setProperty("taken", true);
+        }
+        return QStyledItemDelegate::eventFilter(editor, event);
+    }
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
     {
         auto* e = new widgets::DateEdit(parent);
@@ -155,7 +179,7 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
         auto* e = static_cast<QDateEdit*>(editor);
-        if (!index.data().toString().isEmpty() || e->date() != e->property("shown").toDate())
+        if (!index.data().toString().isEmpty() || e->date() != e->property("shown").toDate() || e->property("taken").toBool())
             model->setData(index, e->date().toString(QStringLiteral("yyyy-MM-dd")));
     }
 };
@@ -830,6 +854,12 @@ TF_Set_Customer::TF_Set_Customer(QWidget* parent) : QWidget(parent)
     loadTree();
     search();
     DBGridEh1->restoreLayout(objectName());
+    // Balances, points and count cards follow what is posted: the rows listed read again, the
+    // current customer kept.
+    followPostings(this, [this] {
+        if (m_lastLoad)
+            openList(m_lastLoad, currentCode(), true);
+    });
 }
 
 void TF_Set_Customer::loadTree()
@@ -850,10 +880,13 @@ int TF_Set_Customer::rowOf(const QString& code) const
     return -1;
 }
 
-void TF_Set_Customer::openList(const std::function<void(db::RowSink&, const QSqlDatabase&)>& load, const QString& code)
+void TF_Set_Customer::openList(const std::function<void(db::RowSink&, const QSqlDatabase&)>& load, const QString& code,
+                               bool keepFilters)
 {
     WaitCursor wait;
-    DBGridEh1->clearFilters();
+    m_lastLoad = load;
+    if (!keepFilters)
+        DBGridEh1->clearFilters();
     load(*DBGridEh1, DM()->ADOConnection1());
     const int r = code.isEmpty() ? -1 : rowOf(code);
     if (r >= 0 || DBGridEh1->rowCount() > 0)
@@ -865,7 +898,7 @@ void TF_Set_Customer::search(const QString& code)
 {
     const QString text = AdvEdit1->text();
     const bool stopped = CheckBox1->isChecked();
-    openList([&](db::RowSink& into, const QSqlDatabase& db) { customerList(into, db, text, stopped); }, code);
+    openList([text, stopped](db::RowSink& into, const QSqlDatabase& db) { customerList(into, db, text, stopped); }, code);
 }
 
 void TF_Set_Customer::filterByType(QTreeWidgetItem* node)
@@ -874,7 +907,7 @@ void TF_Set_Customer::filterByType(QTreeWidgetItem* node)
         return;
     const QString type = categorytree::nodeData(node).Child_Num;
     const bool stopped = CheckBox1->isChecked();
-    openList([&](db::RowSink& into, const QSqlDatabase& db) { customerTypeList(into, db, type, stopped); }, {});
+    openList([type, stopped](db::RowSink& into, const QSqlDatabase& db) { customerTypeList(into, db, type, stopped); }, {});
 }
 
 void TF_Set_Customer::loadCards()

@@ -170,9 +170,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // Lists the customers load puts into the grid and stands on code (else the first row).
-    void openList(const std::function<void(db::RowSink&, const QSqlDatabase&)>& load, const QString& code);
+    // Lists the customers load puts into the grid and stands on code (else the first row); the
+    // filter row is cleared unless keepFilters.
+    void openList(const std::function<void(db::RowSink&, const QSqlDatabase&)>& load, const QString& code,
+                  bool keepFilters = false);
     void loadTree();
     QString currentCode() const;
+    std::function<void(db::RowSink&, const QSqlDatabase&)> m_lastLoad; // what the list shows
 };
 

@@ -62,7 +62,7 @@ QList<grid::Column> listColumns(GoodsPicker::Kind kind, bool tab1)
     QList<grid::Column> c{col("P_ID", "配件编码").withWidth(100).footerLabel(QStringLiteral("记录数：")),
                           col("P_Name", "配件名称").withWidth(180).footerCount(), col("P_Unit", "单位").withWidth(45),
                           col("P_Type", "型号").withWidth(90), col("P_Brand", "品牌").withWidth(70),
-                          col("cx", "适用车型").withWidth(90)};
+                          col("cx", "适用车型").withWidth(150)};
     if (tab1)
         c << col("rq", kind == GoodsPicker::Kind::Outbound ? "最后销售日期" : "最后供货日期").withWidth(grid::dateTimeWidth());
     c << col("P_Import", "是否进口").withWidth(60).asCheckBox();
@@ -129,7 +129,7 @@ void GoodsPicker::build()
     // Wide enough for every list column where the screen allows it.
     const QScreen* scr = screen();
     const int room = scr ? scr->availableGeometry().width() - 16 : 980;
-    resize(qBound(980, room, 1110), 640);
+    resize(qBound(980, room, 1180), 640);
     auto* root = new QVBoxLayout(this);
 
     // Tool panel.
@@ -240,6 +240,9 @@ void GoodsPicker::build()
     DBGridEh3->setObjectName(QStringLiteral("DBGridEh3"));
     DBGridEh3->setHorizontalHeaderLabels(titles);
     DBGridEh3->setColumnHidden(ColRate, m_kind != Kind::Outbound);
+    // The chosen lines' code and name as wide as the list's above.
+    DBGridEh3->setColumnWidth(ColId, 100);
+    DBGridEh3->setColumnWidth(ColName, 180);
     DBGridEh3->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGridEh3->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                QAbstractItemView::AnyKeyPressed);

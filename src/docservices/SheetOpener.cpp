@@ -88,6 +88,18 @@ QList<Column> tabColumns(SheetTab tab)
     return {};
 }
 
+// The part lines of the current document: the sums of price, quantity and amount; an estimate's
+// as the estimate sums its parts, quantity and amount (a sum of unit prices says nothing).
+QList<Column> partLineColumns(bool sumPrices)
+{
+    Column price = col("DJ", "单价", 2);
+    if (sumPrices)
+        price.footerSum();
+    return {col("p_id", "配件编号").footerLabel(QStringLiteral("记录数：")), col("P_Name", "配件名称").withWidth(160).footerCount(),
+            col("P_Unit", "单位"), col("p_type", "规格"), price, col("dzl", "折扣率", 2), col("sl", "数量", 3).footerSum(),
+            col("zje", "总金额", 2).footerSum()};
+}
+
 const char* const kTabTitles[kSheetTabCount] = {"临时保存单据", "进货单", "销售单", "估价单", "派工单", "领料单", "反结账单据"};
 const char* const kDetailTitles[kSheetTabCount] = {"临时保存单据明细", "进货单据明细", "销售单据明细", "估价单明细",
                                                    "派工单明细",       "领料单明细",   "反结账单明细"};
@@ -231,10 +243,7 @@ TF_OpenTempSheet::TF_OpenTempSheet(QWidget* parent) : QDialog(parent)
     Label3 = formkit::label(this, QStringLiteral("Label3"), QStringLiteral("单据号："));
     Label4 = formkit::label(this, QStringLiteral("Label4"), QString());
     DBGridEh8 = new grid::DataGrid(QStringLiteral("DBGridEh8"), this);
-    DBGridEh8->setColumns({col("p_id", "配件编号").footerLabel(QStringLiteral("记录数：")),
-                           col("P_Name", "配件名称").withWidth(160).footerCount(), col("P_Unit", "单位"), col("p_type", "规格"),
-                           col("DJ", "单价", 2).footerSum(), col("dzl", "折扣率", 2), col("sl", "数量", 3).footerSum(),
-                           col("zje", "总金额", 2).footerSum()});
+    DBGridEh8->setColumns(partLineColumns(m_pricesSummed));
     // Labour lines under their own titles and sums, beside the part lines.
     DBGridEh9 = new grid::DataGrid(QStringLiteral("DBGridEh9"), this);
     DBGridEh9->setColumns({col("p_id", "维修项目代码").footerLabel(QStringLiteral("记录数：")),
@@ -373,6 +382,10 @@ void TF_OpenTempSheet::showLines()
     const bool labour = tabHasLabour(tab) && (tab != SheetTab::Drafts || SheetKind == 6);
     DBGridEh8->setVisible(tab != SheetTab::Dispatch);
     DBGridEh9->setVisible(labour);
+    if (const bool sumPrices = tab != SheetTab::Estimates; sumPrices != m_pricesSummed) {
+        m_pricesSummed = sumPrices;
+        DBGridEh8->setColumns(partLineColumns(sumPrices));
+    }
     guarded(this, [&] {
         sheetLines(*DBGridEh8, conn(), tab, row);
         sheetLabour(*DBGridEh9, conn(), tab, row);

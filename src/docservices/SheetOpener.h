@@ -110,6 +110,7 @@ private:
     std::array<bool, kSheetTabCount> m_exists{};
     grid::RowsModel* m_drafts;
     bool m_shown = false;
+    bool m_pricesSummed = true; // the part lines' footer sums 单价
 };
 
 class TF_OpenTempSP : public QDialog {

@@ -678,6 +678,11 @@ TF_Part::TF_Part(QWidget* parent) : QWidget(parent)
     DBGridEh1->restoreLayout(objectName());
     DBGridEh2->restoreLayout(objectName());
     setFocusProxy(AdvEdit1);
+    // The stock shown follows what is posted.
+    followPostings(this, [this] {
+        if (DBGridEh2->isVisibleTo(this))
+            showStock();
+    });
 }
 
 void TF_Part::load(const SearchQuery& query, const QString& code)

@@ -311,7 +311,8 @@ void TstCustomerForms::vehicleGridEditors()
     QCOMPARE(editor.vehicleCell(1, 4), QStringLiteral("2019-03-05"));
 }
 
-// A date typed into 生产年份 or 保险到期 and left with Enter or Tab is the cell's date, and the
+// A date typed into 生产年份 or 保险到期 and left with Enter or Tab is the cell's date, and so is the
+// date the picker shows an empty cell (today) when it is left untouched with Enter or Tab; the
 // cell editor is committed once, while it is the view's (no "commitData called with an editor
 // that does not belong to this view").
 void TstCustomerForms::typedDatesKeptOnEnterAndTab()
@@ -325,29 +326,56 @@ void TstCustomerForms::typedDatesKeptOnEnterAndTab()
     QVERIFY(QTest::qWaitForWindowActive(&editor));
     QTableWidget* g = editor.AdvStringGrid1;
     g->setFocus();
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     const struct {
+        int row;
         int column;
         Qt::Key leave;
-        const char* typed;
-        int nextColumn;
-    } cases[] = {{4, Qt::Key_Return, "2020-05-01", 5}, {6, Qt::Key_Tab, "20281130", 7}, {4, Qt::Key_Tab, "2021/6/2", 5},
-                 {6, Qt::Key_Enter, "2029.1.9", 7}};
+        const char* typed; // nothing typed: the date shown stays
+        QString stored;
+    } cases[] = {{0, 4, Qt::Key_Return, "2020-05-01", QStringLiteral("2020-05-01")},
+                 {0, 6, Qt::Key_Tab, "20281130", QStringLiteral("2028-11-30")},
+                 {0, 4, Qt::Key_Tab, "2021/6/2", QStringLiteral("2021-06-02")},
+                 {0, 6, Qt::Key_Enter, "2029.1.9", QStringLiteral("2029-01-09")},
+                 {1, 4, Qt::Key_Return, "", today},
+                 {1, 6, Qt::Key_Tab, "", today},
+                 {2, 7, Qt::Key_Enter, "", today}};
     for (const auto& c : cases) {
-        g->setCurrentCell(0, c.column);
+        g->setCurrentCell(c.row, c.column);
         QTRY_VERIFY(qobject_cast<QDateEdit*>(QApplication::focusWidget()) || qobject_cast<QDateEdit*>(QApplication::focusWidget()->parentWidget()));
         QWidget* box = QApplication::focusWidget();
         for (const QChar ch : QString::fromLatin1(c.typed))
             QTest::keyClick(box, ch.toLatin1());
         QTest::keyClick(box, c.leave);
-        QTRY_COMPARE(g->currentColumn(), c.nextColumn);
+        QTRY_COMPARE(g->currentColumn(), c.column + 1);
         QCoreApplication::processEvents(); // what the key left queued (the editor's own commit)
-        QCOMPARE(editor.vehicleCell(1, c.column), QDate::fromString(QString::fromLatin1(c.typed).replace(u'/', u'-').replace(u'.', u'-'),
-                                                                     QStringLiteral("yyyy-M-d")).isValid()
-                                                      ? QDate::fromString(QString::fromLatin1(c.typed).replace(u'/', u'-').replace(u'.', u'-'),
-                                                                          QStringLiteral("yyyy-M-d")).toString(Qt::ISODate)
-                                                      : QDate::fromString(QString::fromLatin1(c.typed), QStringLiteral("yyyyMMdd"))
-                                                            .toString(Qt::ISODate));
+        QCOMPARE(editor.vehicleCell(c.row + 1, c.column), c.stored);
     }
+    // A date that does not exist is refused naming the column: the cell stays open, empty.
+    g->setCurrentCell(3, 6);
+    QTRY_VERIFY(qobject_cast<QDateEdit*>(QApplication::focusWidget()));
+    QWidget* box = QApplication::focusWidget();
+    for (const QChar ch : QStringLiteral("2026-02-31"))
+        QTest::keyClick(box, ch.toLatin1());
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(s.messages.texts(), QStringList{QStringLiteral("保险到期[2026-02-31]不是有效的日期，请重新输入！")});
+    QCOMPARE(QApplication::focusWidget(), box);
+    QCOMPARE(g->currentColumn(), 6);
+    QTest::keyClick(box, Qt::Key_Escape);
+    QCOMPARE(editor.vehicleCell(4, 6), QString());
+    QVERIFY(editor.isVisible());
+    s.messages.clear();
+    // Saved as shown.
+    editor.AdvEdit2->setText(QStringLiteral("老李"));
+    editor.AdvEditBtn1->setText(QStringLiteral("普通客户"));
+    editor.CustomerTypeCode = QStringLiteral("00000002");
+    editor.CheckBox3->setChecked(false);
+    editor.setVehicleCell(2, 0, QStringLiteral("浙B2"));
+    editor.Button1->click();
+    QCOMPARE(s.messages.texts(), QStringList());
+    QCOMPARE(db::scalar(s.db(), QStringLiteral("select ProduceDate||'/'||InsuranceDate||'/'||CensorDate from C_CarBasic "
+                                               "where C_CarNO='浙B2'")).toString(),
+             today + u'/' + today + u'/');
 }
 
 void TstCustomerForms::listSearchTypeFilterAndDelete()

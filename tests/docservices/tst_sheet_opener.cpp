@@ -479,6 +479,12 @@ void TstSheetOpener::repairTabs()
     QCOMPARE(titles, (QStringList{"维修项目代码", "维修项目名称", "每工时收费", "标准工时(Σ 1.00)", "折扣率", "工时费(Σ 30.00)"}));
     dlg.PageControl1->setCurrentIndex(int(SheetTab::Estimates));
     QCOMPARE(dlg.DBGridEh8->rowCount(), 1); // part lines only
+    // An estimate's part lines sum their quantity and amount, as the estimate does: no sum of prices.
+    titles.clear();
+    for (const grid::Column& c : dlg.DBGridEh8->columns())
+        titles << c.title + (c.footer == grid::Footer::Sum ? QStringLiteral("(Σ ") + dlg.DBGridEh8->footerText(c.field) + u')' : QString());
+    QCOMPARE(titles, (QStringList{"配件编号", "配件名称", "单位", "规格", "单价", "折扣率", "数量(Σ 2.000)", "总金额(Σ 10.00)"}));
+    QCOMPARE(dlg.DBGridEh8->footerText(QStringLiteral("DJ")), QString());
     QVERIFY(!dlg.DBGridEh9->isVisible());
     // Deleting asks first; No keeps it, Yes removes every row of the estimate.
     dlg.SpeedButton4Click();

@@ -4,6 +4,8 @@
 #include "cashflow/CashFlowForms.h"
 #include "core/LoginState.h"
 #include "core/admin/OperatorForms.h"
+#include "customers/CountCardForms.h"
+#include "docservices/GoodsPickers.h"
 #include "docservices/reports/QueryWindow.h"
 #include "docservices/history/HistoryWindow.h"
 #include "masterdata/PartBeginForms.h"
@@ -17,6 +19,7 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QTableWidget>
 #include <QTableView>
 #include <QtTest>
 
@@ -59,7 +62,7 @@ void TstSecondDay::controlsAndColumnsFitTheirContent_data()
 {
     QTest::addColumn<Make>("make");
     QTest::addColumn<QString>("grid");  // empty: a list (QComboBox) named by what
-    QTest::addColumn<QString>("what");  // the list's name or the column's field; empty: the title only
+    QTest::addColumn<QString>("what");  // the list's name or the column's field (title in a plain table); empty: the title only
     QTest::addColumn<QString>("text");  // what it must show whole
     QTest::newRow("付款单 付款方式") << Make([] { return new TF_FK_FKD; }) << QString() << QStringLiteral("AdvComboBox3") << kSettlement;
     QTest::newRow("维修领料单 领料仓库") << Make([] { return new TF_wx_wxll; }) << QString() << QStringLiteral("AdvComboBox2")
@@ -70,6 +73,15 @@ void TstSecondDay::controlsAndColumnsFitTheirContent_data()
                                  << kCompany;
     QTest::newRow("滞销商品查询 商品名称") << Make([] { return new TF_s_zxsptj; }) << QStringLiteral("DBGridEh1")
                                     << QStringLiteral("p_name") << kPartName;
+    QTest::newRow("选择配件 适用车型") << Make([] {
+        auto* picker = new TF_SelectSPck;
+        picker->SpeedButton6Click(); // the list takes its columns from its search, as its callers run it
+        return picker;
+    }) << QStringLiteral("DBGridEh1") << QStringLiteral("cx") << kModel;
+    QTest::newRow("选择配件 已选择的配件") << Make([] { return new TF_SelectSPck; }) << QStringLiteral("DBGridEh3")
+                                   << QStringLiteral("配件名称") << kPartName;
+    QTest::newRow("计次卡消费 交费时间") << Make([] { return new TF_jcxf; }) << QStringLiteral("DBGridEh1") << QStringLiteral("交费时间")
+                                  << QStringLiteral("2026-12-16 23:59:59");
     QTest::newRow("添加支出费用 title") << Make([] { return new TF_Money_OutAdd(cashflow::RecordKind::Expense); }) << QString()
                                   << QString() << QString();
     QTest::newRow("入款 title") << Make([] { return new TF_Money_Yh_Crk(true); }) << QString() << QString() << QString();
@@ -112,6 +124,17 @@ void TstSecondDay::controlsAndColumnsFitTheirContent()
         const QRect area = box->style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, box);
         QVERIFY2(area.width() >= box->fontMetrics().horizontalAdvance(text),
                  qPrintable(QStringLiteral("%1 < %2").arg(area.width()).arg(box->fontMetrics().horizontalAdvance(text))));
+        return;
+    }
+    // A plain table: the column titled what.
+    if (auto* t = w->findChild<QTableWidget*>(grid); t && !w->findChild<grid::DataGrid*>(grid)) {
+        int shown = -1;
+        for (int c = 0; c < t->columnCount(); ++c)
+            if (t->horizontalHeaderItem(c) && t->horizontalHeaderItem(c)->text() == what && !t->isColumnHidden(c))
+                shown = t->columnWidth(c);
+        QVERIFY2(shown >= 0, qPrintable(what));
+        const int needed = t->fontMetrics().horizontalAdvance(text) + 12;
+        QVERIFY2(shown >= needed, qPrintable(QStringLiteral("%1 < %2").arg(shown).arg(needed)));
         return;
     }
     auto* g = w->findChild<grid::DataGrid*>(grid);

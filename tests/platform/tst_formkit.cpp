@@ -57,14 +57,7 @@ void showActive(QWidget* w)
     QVERIFY(QTest::qWaitForWindowActive(w));
 }
 
-// What the style is told when it paints w: focused, and focused by the keyboard (the state in
-// which it draws a focus frame).
-bool showsKeyboardFocus(const QWidget* w)
-{
-    QStyleOption o;
-    o.initFrom(w);
-    return o.state.testFlag(QStyle::State_HasFocus) && o.state.testFlag(QStyle::State_KeyboardFocusChange);
-}
+using testing::showsKeyboardFocus;
 
 } // namespace
 

@@ -1,8 +1,15 @@
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/FixedEdit.h"
 
+#include "support/TestSupport.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -16,6 +23,7 @@ private Q_SLOTS:
     void dateTypedOverSelection_data();
     void dateTypedOverSelection();
     void dateBoxTabsThrough();
+    void impossibleDateNamesItsField();
 };
 
 void TestWidgets::showsAndGivesFixed4()
@@ -85,26 +93,33 @@ void TestWidgets::dateTypedOverSelection_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QDate>("expected");
+    QTest::addColumn<QString>("refused"); // the text the refusal names; empty: taken
     const QDate old(2026, 12, 15);
-    QTest::newRow("full") << QStringLiteral("2027-03-01") << QDate(2027, 3, 1);
-    QTest::newRow("packed") << QStringLiteral("20270301") << QDate(2027, 3, 1);
-    QTest::newRow("slashes") << QStringLiteral("2027/3/1") << QDate(2027, 3, 1);
-    QTest::newRow("dots") << QStringLiteral("2027.3.1") << QDate(2027, 3, 1);
-    QTest::newRow("two-digit day after one") << QStringLiteral("2027-3-15") << QDate(2027, 3, 15);
-    QTest::newRow("corrected") << QStringLiteral("2027-03-02<1") << QDate(2027, 3, 1); // "<" is Backspace
-    QTest::newRow("no such month") << QStringLiteral("2027-13-01") << old;
-    QTest::newRow("no such day") << QStringLiteral("2027-02-30") << old;
-    QTest::newRow("unfinished") << QStringLiteral("2027-03") << old;
+    QTest::newRow("full") << QStringLiteral("2027-03-01") << QDate(2027, 3, 1) << QString();
+    QTest::newRow("packed") << QStringLiteral("20270301") << QDate(2027, 3, 1) << QString();
+    QTest::newRow("slashes") << QStringLiteral("2027/3/1") << QDate(2027, 3, 1) << QString();
+    QTest::newRow("dots") << QStringLiteral("2027.3.1") << QDate(2027, 3, 1) << QString();
+    QTest::newRow("two-digit day after one") << QStringLiteral("2027-3-15") << QDate(2027, 3, 15) << QString();
+    QTest::newRow("corrected") << QStringLiteral("2027-03-02<1") << QDate(2027, 3, 1) << QString(); // "<" is Backspace
+    QTest::newRow("all taken back") << QStringLiteral("20<<") << old << QString();
+    QTest::newRow("no such month") << QStringLiteral("2027-13-01") << old << QStringLiteral("2027-13-01");
+    QTest::newRow("no such day") << QStringLiteral("2027-02-30") << old << QStringLiteral("2027-02-30");
+    QTest::newRow("no such day, packed") << QStringLiteral("20260231") << old << QStringLiteral("20260231");
+    QTest::newRow("unfinished") << QStringLiteral("2027-03") << old << QStringLiteral("2027-03");
 }
 
 // A whole date typed over the selected text replaces it, year included, whether the field
 // was entered with Tab (first section selected), with Shift+Tab, or its text selected with Ctrl+A.
+// A text that reads as no date is refused when Tab leaves: the message names it, the box keeps
+// the focus and its date, its text selected for typing again.
 void TestWidgets::dateTypedOverSelection()
 {
     QFETCH(QString, typed);
     QFETCH(QDate, expected);
+    QFETCH(QString, refused);
     enum Entry { Tab, Backtab, SelectAll };
     for (const Entry entry : {Tab, Backtab, SelectAll}) {
+        testing::MessageRecorder messages;
         QWidget top;
         auto* before = new QLineEdit(&top);
         auto* e = new widgets::DateEdit(QDate(2026, 12, 15), &top);
@@ -128,10 +143,88 @@ void TestWidgets::dateTypedOverSelection()
                 QTest::keyClick(e, c.toLatin1());
         }
         QTest::keyClick(e, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), after);
         QCOMPARE(e->date(), expected);
         QCOMPARE(e->text(), expected.toString(QStringLiteral("yyyy-MM-dd")));
+        if (refused.isEmpty()) {
+            QCOMPARE(messages.texts(), QStringList());
+            QCOMPARE(QApplication::focusWidget(), after);
+            continue;
+        }
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("日期[%1]不是有效的日期，请重新输入！").arg(refused)});
+        QCOMPARE(messages.shown().first().caption, QStringLiteral("系统信息"));
+        QCOMPARE(QApplication::focusWidget(), e);
+        QCOMPARE(e->findChild<QLineEdit*>()->selectedText(), e->text());
+        // Typed again, the date is taken.
+        for (const QChar c : QStringLiteral("2027-03-01"))
+            QTest::keyClick(e, c.toLatin1());
+        QTest::keyClick(e, Qt::Key_Tab);
+        QCOMPARE(e->date(), QDate(2027, 3, 1));
+        QCOMPARE(messages.texts().size(), 1);
     }
+}
+
+// A date that does not exist is refused however the box is left, each refusal naming the field
+// by its caption: Enter in the box, a click or a command taking the focus away.
+void TestWidgets::impossibleDateNamesItsField()
+{
+    testing::MessageRecorder messages;
+    QWidget top;
+    auto* grid = new QGridLayout;
+    auto* paid = new widgets::DateEdit(QDate(2026, 2, 10), &top);
+    grid->addWidget(new QLabel(QStringLiteral("收款日期："), &top), 0, 0);
+    grid->addWidget(paid, 0, 1);
+    auto* range = new QHBoxLayout;
+    auto* from = new widgets::DateEdit(QDate(2026, 2, 10), &top);
+    auto* to = new widgets::DateEdit(QDate(2026, 2, 10), &top);
+    range->addWidget(new QCheckBox(QStringLiteral("查询时间"), &top));
+    range->addWidget(from);
+    range->addWidget(new QLabel(QStringLiteral("至"), &top));
+    range->addWidget(to);
+    auto* named = new widgets::DateEdit(QDate(2026, 2, 10), &top);
+    named->setFieldName(QStringLiteral("单据日期"));
+    auto* other = new QLineEdit(&top);
+    auto* v = new QVBoxLayout(&top);
+    v->addLayout(grid);
+    v->addLayout(range);
+    v->addWidget(named);
+    v->addWidget(other);
+    top.show();
+    QVERIFY(QTest::qWaitForWindowActive(&top));
+
+    enum Leave { Enter, Click, Command };
+    const struct {
+        widgets::DateEdit* box;
+        Leave leave;
+        QString field;
+    } cases[] = {{paid, Enter, QStringLiteral("收款日期")},
+                 {from, Click, QStringLiteral("查询时间")},
+                 {to, Command, QStringLiteral("查询时间（至）")},
+                 {named, Enter, QStringLiteral("单据日期")}};
+    for (const auto& c : cases) {
+        messages.clear();
+        c.box->setFocus(Qt::TabFocusReason);
+        for (const QChar ch : QStringLiteral("2026-02-31"))
+            QTest::keyClick(c.box, ch.toLatin1());
+        if (c.leave == Enter)
+            QTest::keyClick(c.box, Qt::Key_Return);
+        else if (c.leave == Click)
+            other->setFocus(Qt::MouseFocusReason);
+        else
+            c.box->clearFocus();
+        QCOMPARE(messages.texts(), QStringList{c.field + QStringLiteral("[2026-02-31]不是有效的日期，请重新输入！")});
+        QCOMPARE(QApplication::focusWidget(), c.box);
+        QCOMPARE(c.box->date(), QDate(2026, 2, 10));
+    }
+    // The calendar drop-down taking the focus refuses nothing, nor does the window closing.
+    messages.clear();
+    paid->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(paid, Qt::Key_2);
+    other->setFocus(Qt::PopupFocusReason);
+    QCOMPARE(messages.texts(), QStringList());
+    paid->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(paid, Qt::Key_2);
+    top.close();
+    QCOMPARE(messages.texts(), QStringList());
 }
 
 // Tab and Shift+Tab pass through a date box in one key each, not once per section.

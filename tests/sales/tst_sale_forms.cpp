@@ -4,8 +4,10 @@
 // sheet opener, and the panel's buttons and rights.
 #include "core/DataModule.h"
 #include "core/LoginState.h"
+#include "customers/CustomerForms.h"
 #include "docservices/GoodsPickers.h"
 #include "docservices/SavePrompt.h"
+#include "masterdata/PartForms.h"
 #include "platform/AppHome.h"
 #include "platform/Db.h"
 #include "platform/IniFile.h"
@@ -98,6 +100,7 @@ class TestSaleForms : public QObject {
 private Q_SLOTS:
     void saleEnteredByKeyboardAndPosted();
     void moneyBoxWithPrepayment();
+    void registersFollowTheSale();
     void refusalsPutTheFocus();
     void questionAnsweredNoWritesNothing();
     void failedPostingKeepsTheEntry();
@@ -301,6 +304,56 @@ void TestSaleForms::moneyBoxWithPrepayment()
     QVERIFY(!f.box().ticked());
     QCOMPARE(f.AdvEdit5->text(), QStringLiteral("0.00"));
     QCOMPARE(f.AdvEdit9->text(), QStringLiteral("35.00"));
+}
+
+// The customer list behind another tab shows a sale's balance and points once it is shown again,
+// and at once when it is shown while the sale is posted; its current customer stays. The parts
+// catalogue's stock shown follows the same way.
+void TestSaleForms::registersFollowTheSale()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    TF_Set_Customer list;
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    list.DBGridEh1->setCurrentRow(list.rowOf(QStringLiteral("K2")));
+    const auto listed = [&] {
+        const int row = list.rowOf(QStringLiteral("K1"));
+        return list.DBGridEh1->value(row, QStringLiteral("C_Money")).toString() + u'|'
+               + list.DBGridEh1->value(row, QStringLiteral("c_jf")).toString();
+    };
+    const auto stored = [&] {
+        return text(s.db(), QStringLiteral("select C_Money||'|'||c_jf from CustomerBasic where C_ID='K1'"));
+    };
+    QCOMPARE(listed(), QStringLiteral("0|0"));
+
+    TF_S_XS f;
+    const auto sell = [&](const char* received) {
+        chooseLists(f);
+        f.SelectKH(QStringLiteral("K1"));
+        f.appendLines({line("P1", "刹车片", "2", "50")});
+        f.AdvEdit9->setValue(Fixed4::fromString(QString::fromLatin1(received)));
+        answerPrompt(false);
+        f.save();
+    };
+    TF_Part parts;
+    parts.toggleStock();
+    parts.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parts));
+    parts.DBGridEh1->setCurrentRow(parts.rowOf(QStringLiteral("P1")));
+    QCOMPARE(parts.DBGridEh2->value(0, QStringLiteral("Part_SL")).toDouble(), 5.0);
+    list.hide(); // another tab in front
+    parts.hide();
+    sell("60");
+    QCOMPARE(stored(), QStringLiteral("40.0|10.0")); // 100 sold, 60 received; a point for each 10 sold
+    list.show();
+    QCOMPARE(listed(), QStringLiteral("-40|10")); // a debt is no prepayment
+    QCOMPARE(list.DBGridEh1->currentValue(QStringLiteral("C_ID")).toString(), QStringLiteral("K2"));
+    sell("100");
+    QCOMPARE(listed(), QStringLiteral("-40|20"));
+    parts.show();
+    QCOMPARE(parts.DBGridEh2->value(0, QStringLiteral("Part_SL")).toDouble(), 1.0);
 }
 
 void TestSaleForms::refusalsPutTheFocus()

@@ -302,10 +302,13 @@ void TstSettleForms::byKeyboard()
     // Nothing is written while the document is prepared.
     QCOMPARE(db::scalar(db, QStringLiteral("select count(*) from %1 where fk_zt<>0 or T_YH_je<>0").arg(k.docTable)).toInt(), 0);
 
-    // F5 only moves to the save button; Enter there saves after the question.
+    // F5 only moves to the save button, which shows its focus frame also after a click on the
+    // list; Enter there saves after the question.
     d->AdvEdit10->setFocus();
+    d->setAttribute(Qt::WA_KeyboardFocusChange, false); // as after a click
     QTest::keyClick(d->AdvEdit10, Qt::Key_F5);
     QCOMPARE(QApplication::focusWidget(), d->Button2);
+    QVERIFY(testing::showsKeyboardFocus(d->Button2));
     s.messages.answerNext(QMessageBox::Yes);
     QTest::keyClick(d->Button2, Qt::Key_Return);
     QCOMPARE(d->result(), int(QDialog::Accepted));
@@ -326,8 +329,9 @@ void TstSettleForms::refusalsAndCancel_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("noParty");
     QTest::addColumn<QString>("negative");
-    row(0, "") << "请选择供货商！" << "付款金额不能小于0！";
-    row(1, "") << "请选择客户！" << "收款金额不能小于0！";
+    QTest::addColumn<QString>("dateField");
+    row(0, "") << "请选择供货商！" << "付款金额不能小于0！" << "付款日期";
+    row(1, "") << "请选择客户！" << "收款金额不能小于0！" << "收款日期";
 }
 
 void TstSettleForms::refusalsAndCancel()
@@ -335,6 +339,7 @@ void TstSettleForms::refusalsAndCancel()
     QFETCH(int, kind);
     QFETCH(QString, noParty);
     QFETCH(QString, negative);
+    QFETCH(QString, dateField);
     const Kind& k = settletest::kind(kind);
     testing::OpenSet s;
     const QSqlDatabase db = s.db();
@@ -374,8 +379,21 @@ void TstSettleForms::refusalsAndCancel()
     d->Button2Click();
     QCOMPARE(s.messages.last(), QStringLiteral("优惠金额不能小于0！"));
     QCOMPARE(QApplication::focusWidget(), d->AdvEdit9);
-    // No at the question writes nothing.
+    // A date that does not exist stops F5 and the save, named with its field; the focus stays.
     typeAmount(d->AdvEdit9, QStringLiteral("5"));
+    for (const bool byKey : {true, false}) {
+        s.messages.clear();
+        d->DateTimePicker1->setFocus(Qt::TabFocusReason);
+        for (const QChar c : QStringLiteral("2026-02-31"))
+            QTest::keyClick(d->DateTimePicker1, c.toLatin1());
+        if (byKey)
+            QTest::keyClick(d->DateTimePicker1, Qt::Key_F5);
+        else
+            d->Button2->click();
+        QCOMPARE(s.messages.texts(), QStringList{dateField + QStringLiteral("[2026-02-31]不是有效的日期，请重新输入！")});
+        QCOMPARE(QApplication::focusWidget(), d->DateTimePicker1);
+    }
+    // No at the question writes nothing.
     d->SelectDocument(k.a, true);
     d->Button2Click();
     QCOMPARE(s.messages.shown().last().caption, QStringLiteral("系统提示"));

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QList>
+#include <QStyleOption>
 #include <QTimer>
 #include <QtTest>
 
@@ -33,6 +34,15 @@ inline void workshopSession(int jfje = 0, int jfjf = 0)
     loginState().SysJfje = jfje;
     loginState().SysJfjf = jfjf;
     loginState().SmsHyxf = false;
+}
+
+// What the style is told when it paints w: focused, and focused by the keyboard (the state in
+// which it draws a focus frame).
+inline bool showsKeyboardFocus(const QWidget* w)
+{
+    QStyleOption o;
+    o.initFrom(w);
+    return o.state.testFlag(QStyle::State_HasFocus) && o.state.testFlag(QStyle::State_KeyboardFocusChange);
 }
 
 // Key presses of each character of text, Chinese ones too (QTest::keyClicks cannot send them).

@@ -197,8 +197,8 @@ SettleDialog::SettleDialog(DialogSide side, QWidget* parent) : QDialog(parent), 
     enterMovesTo(AdvComboBox2, AdvEdit9);
     enterMovesTo(AdvEdit10, Button2);
     enterClicks(Button2, Button2);
-    // F5 only moves to the save button: leaving an amount allocates it first.
-    onKey(this, QKeySequence(Qt::Key_F5), [this] { Button2->setFocus(); });
+    // F5 only moves to the save button (its focus frame shown): leaving an amount allocates it first.
+    onKey(this, QKeySequence(Qt::Key_F5), [this] { formkit::focusByKey(Button2); });
     setTabOrder(AdvEdit8, AdvComboBox3);
     setTabOrder(AdvComboBox3, AdvComboBox2);
     setTabOrder(AdvComboBox2, AdvEdit9);

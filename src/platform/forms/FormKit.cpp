@@ -343,14 +343,18 @@ void enterMovesTo(QWidget* from, QWidget* to)
     const bool chain = !to;
     new EnterFilter(from, [from, target, chain] {
         QWidget* next = chain ? nextBox(from) : target.data();
-        if (!next)
-            return;
-        // Qt marks a window as keyboard-driven only for Tab and the arrows, and the style draws a
-        // button's focus only in such a window: marked first, the box reached by Enter paints its
-        // focus as it takes it, as after Tab.
-        next->window()->setAttribute(Qt::WA_KeyboardFocusChange);
-        next->setFocus(Qt::TabFocusReason);
+        if (next)
+            focusByKey(next);
     });
+}
+
+void focusByKey(QWidget* to)
+{
+    // Qt marks a window as keyboard-driven only for Tab and the arrows, and the style draws a
+    // button's focus only in such a window: marked first, the widget reached by a key paints its
+    // focus as it takes it, as after Tab.
+    to->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    to->setFocus(Qt::TabFocusReason);
 }
 
 void enterClicks(QWidget* from, QAbstractButton* target)

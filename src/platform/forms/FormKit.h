@@ -114,6 +114,9 @@ bool takeEdit(QWidget* form, QWidget* then = nullptr);
 
 // Enter (either key) in from moves the focus to to; with no to, to the next box of the tab order.
 void enterMovesTo(QWidget* from, QWidget* to = nullptr);
+// Gives to the focus as a key of the keyboard does (Enter, F5): to shows its focus as after Tab,
+// a button its focus frame.
+void focusByKey(QWidget* to);
 
 // A panel over a form (a line editor) hides when the focus goes to another control of its
 // window; a dialog shown over it leaves it as it is.

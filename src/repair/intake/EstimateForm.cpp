@@ -108,14 +108,13 @@ TF_wx_Quotations::TF_wx_Quotations(QWidget* parent) : QWidget(parent)
     // Opening.
     const QSqlDatabase db = conn();
     AdvComboBox2->addItems(masterdata::activeEmployeeNames(db));
-    AdvComboBox3->addItem(QString());
-    AdvComboBox3->addItems(lookupEntries(db, LookupKind::Category));
+    fillCategories(AdvComboBox3, lookupEntries(db, LookupKind::Category), true);
     for (const QString& fault : lookupEntries(db, LookupKind::Fault)) {
         auto* item = new QListWidgetItem(fault, CheckListBox1);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
-    AdvComboBox3->setCurrentIndex(0);
+    noCategory(AdvComboBox3);
     const IniFile ini(apphome::sysSetupIni());
     CheckBox2->setChecked(ini.readBool(kSection, QStringLiteral("CheckBox2"), true));
     selectListed(AdvComboBox2, ini.readString(kSection, QStringLiteral("AdvComboBox2")));
@@ -328,7 +327,7 @@ void TF_wx_Quotations::build()
     formkit::enterMovesTo(AdvEdit16, AdvEdit27);
     formkit::enterMovesTo(AdvEdit27, AdvEdit17);
     formkit::enterClicks(AdvEdit17, SpeedButton11);
-    customer->AdvComboBox1->lineEdit()->installEventFilter(this);
+    customer->plateEnterMovesTo(AdvComboBox3);
     AdvEdit24->installEventFilter(this);
     AdvEdit25->installEventFilter(this);
     DBGridEh1->view()->viewport()->installEventFilter(this);
@@ -388,7 +387,7 @@ void TF_wx_Quotations::NewEstimate()
     }
     AdvEdit12->setText(NextEstimateNumber());
     customer->clear();
-    AdvComboBox3->setCurrentIndex(0);
+    noCategory(AdvComboBox3);
     for (QLineEdit* e : {AdvEdit5, AdvEdit6, AdvEdit20, AdvEdit21, AdvEdit22, AdvEdit18, AdvEditBtn1})
         e->clear();
     AdvEdit19->setText(QStringLiteral("0"));
@@ -423,7 +422,7 @@ void TF_wx_Quotations::customerTaken(const RepairCustomer& c)
 
 void TF_wx_Quotations::FillVehicle(const Vehicle& v)
 {
-    AdvComboBox3->setCurrentIndex(0);
+    noCategory(AdvComboBox3);
     AdvEdit5->setText(v.model);
     AdvDateTimePicker1->setDateTime(QDateTime::currentDateTime());
     AdvDateTimePicker2->setDateTime(QDateTime::currentDateTime());
@@ -834,10 +833,6 @@ bool TF_wx_Quotations::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == AdvEdit25 && enter(event)) {
         partByCode();
-        return true;
-    }
-    if (watched == customer->AdvComboBox1->lineEdit() && enter(event)) {
-        AdvComboBox3->setFocus(Qt::OtherFocusReason);
         return true;
     }
     if (event->type() == QEvent::MouseButtonDblClick) {

@@ -6,8 +6,10 @@
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <memory>
@@ -113,6 +115,21 @@ void LookupList::SpeedButton8Click()
     if (formkit::guardedSave(this, [&] { deleteLookupEntry(DM()->ADOConnection1(), m_kind, current); }))
         list();
 }
+
+void fillCategories(QComboBox* box, const QStringList& categories, bool emptyFirst)
+{
+    box->clear();
+    if (emptyFirst) {
+        box->addItem(QString());
+        // Shown, never picked: the opened list starts on the first category, which Enter takes.
+        if (auto* items = qobject_cast<QStandardItemModel*>(box->model()))
+            items->item(0)->setFlags(items->item(0)->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable));
+    }
+    box->addItems(categories);
+    noCategory(box);
+}
+
+void noCategory(QComboBox* box) { box->setCurrentIndex(-1); }
 
 } // namespace repairintake
 

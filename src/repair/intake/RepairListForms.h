@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 namespace grid {
@@ -59,6 +60,13 @@ protected:
 private:
     LookupKind m_kind;
 };
+
+// The repair categories in a pick list (维修类别), nothing chosen. Where the window lists an empty
+// first entry it shows but cannot be picked, so Enter in the opened list picks the first
+// category, never an entry the save refuses.
+void fillCategories(QComboBox* box, const QStringList& categories, bool emptyFirst);
+// Nothing chosen: the box shows no category.
+void noCategory(QComboBox* box);
 
 } // namespace repairintake
 

@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -233,6 +234,10 @@ TF_SelectItems::TF_SelectItems(QWidget* parent) : QDialog(parent)
 
     typeOverLines(DBGridEh2, this, [this](int line, const QString& field, const QString& text) { lineTyped(line, field, text); });
     DBGridEh2->popupMenu()->addAction(QStringLiteral("删除该项目"), this, &TF_SelectItems::deleteLine);
+    // Delete on a chosen line does what "删除该项目" does (a cell being typed over keeps its key).
+    auto* deleteKey = new QShortcut(QKeySequence(Qt::Key_Delete), DBGridEh2);
+    deleteKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(deleteKey, &QShortcut::activated, this, &TF_SelectItems::deleteLine);
     DBGridEh1->restoreLayout(objectName());
     setPriceLock(false);
 }

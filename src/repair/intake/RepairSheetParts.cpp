@@ -112,6 +112,12 @@ bool CustomerSide::eventFilter(QObject* watched, QEvent* event)
             pick(AdvComboBox1->currentText());
             return true;
         }
+        // The keys reach the list box, which hands them to its line edit past that edit's filters:
+        // Enter is taken here, on either.
+        if (type == QEvent::KeyPress && isEnter(static_cast<QKeyEvent*>(event)) && m_plateNext) {
+            formkit::focusByKey(m_plateNext);
+            return true;
+        }
         if (type == QEvent::FocusOut && m_plateEdited && !AdvComboBox1->hasFocus() && !AdvComboBox1->lineEdit()->hasFocus()
             && !AdvComboBox1->currentText().trimmed().isEmpty()) {
             m_plateEdited = false;

@@ -5,6 +5,7 @@
 #include "repair/intake/RepairSheetData.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QSize>
 #include <QVariantList>
 #include <functional>
@@ -59,6 +60,9 @@ public:
     void setPlate(const QString& plate);
     // The customer's plates into the list, the box emptied.
     void fillPlates(const QStringList& plates);
+    // Enter in the plate box moves the focus to next; leaving the box so runs the plate lookup
+    // as any exit does (plateLeft).
+    void plateEnterMovesTo(QWidget* next) { m_plateNext = next; }
     QWidget* form() const { return m_form; }
 
 Q_SIGNALS:
@@ -72,6 +76,7 @@ protected:
 
 private:
     QWidget* m_form;
+    QPointer<QWidget> m_plateNext;
     bool m_plateEdited = false;
 };
 

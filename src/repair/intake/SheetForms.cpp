@@ -193,7 +193,7 @@ void RepairSheetForm::layOut(const QList<QPair<QString, QWidget*>>& vehicleExtra
     connect(deleteButton, &QToolButton::clicked, this, &RepairSheetForm::deleteLine);
     connect(printButton, &QToolButton::clicked, this, [this] { printSheetPreview(); });
     AdvEdit11->installEventFilter(this);
-    customer->AdvComboBox1->lineEdit()->installEventFilter(this);
+    customer->plateEnterMovesTo(DBGridEh1->view());
     DBGridEh1->view()->viewport()->installEventFilter(this);
     DBGridEh1->view()->installEventFilter(this);
 }
@@ -383,10 +383,6 @@ bool RepairSheetForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == AdvEdit11 && isEnter(event)) {
         codeEntered();
-        return true;
-    }
-    if (watched == customer->AdvComboBox1->lineEdit() && isEnter(event)) {
-        DBGridEh1->view()->setFocus(Qt::OtherFocusReason);
         return true;
     }
     if (watched == DBGridEh1->view()->viewport() && event->type() == QEvent::MouseButtonDblClick) {

@@ -131,10 +131,7 @@ void RepairEntryForm::fillLists()
     AdvComboBox2->addItems(masterdata::activeEmployeeNames(db));
     AdvComboBox4->clear();
     AdvComboBox4->addItems(masterdata::settlementNames(db));
-    // No blank entry: nothing chosen is no current entry, so that Enter in the list picks a category.
-    AdvComboBox5->clear();
-    AdvComboBox5->addItems(repairintake::lookupEntries(db, repairintake::LookupKind::Category));
-    AdvComboBox5->setCurrentIndex(-1);
+    repairintake::fillCategories(AdvComboBox5, repairintake::lookupEntries(db, repairintake::LookupKind::Category), false);
     CheckListBox1->clear();
     for (const QString& t : repairintake::lookupEntries(db, repairintake::LookupKind::Fault)) {
         auto* item = new QListWidgetItem(t, CheckListBox1);
@@ -335,7 +332,7 @@ void RepairEntryForm::clearSheet()
     AdvComboBox1->clear();
     AdvComboBox1->setEditText(QString());
     m_lastPlate.clear();
-    AdvComboBox5->setCurrentIndex(-1);
+    repairintake::noCategory(AdvComboBox5);
     untickFaults();
     AdvDateTimePicker1->setDateTime(now);
     AdvDateTimePicker2->setDateTime(now);

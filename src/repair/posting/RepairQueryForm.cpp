@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
@@ -374,14 +375,15 @@ TF_wx_cx::TF_wx_cx(QWidget* parent) : QueryWindow(QStringLiteral("F_wx_cx"), QSt
     frame.pages = {
         {DBGridEh1, QStringLiteral("维修单查询"),
          [this] {
-             // The first row made current shows its lines; else (no rows, or the row current
-             // before) they are shown here, once.
-             const int shown = m_detailsShown;
-             reports::showRows(DBGridEh1, DM()->ADOConnection1(), repairOrders(lastQuery<Filters>().orders));
-             if (DBGridEh1->rowCount() > 0)
-                 DBGridEh1->setCurrentRow(0);
-             if (m_detailsShown == shown)
-                 showDetail();
+             // The row made current while the rows are taken shows nothing (its fields may not
+             // be known yet): the current order's lines are read once, for the rows as they end.
+             {
+                 const QScopedValueRollback<bool> quiet(m_loadingOrders, true);
+                 reports::showRows(DBGridEh1, DM()->ADOConnection1(), repairOrders(lastQuery<Filters>().orders));
+                 if (DBGridEh1->rowCount() > 0)
+                     DBGridEh1->setCurrentRow(0);
+             }
+             showDetail();
          },
          keep, orders},
         {DBGridEh2, QStringLiteral("维修项目查询"),
@@ -488,7 +490,8 @@ void TF_wx_cx::updateTools()
 
 void TF_wx_cx::showDetail()
 {
-    ++m_detailsShown;
+    if (m_loadingOrders)
+        return;
     const QString id = DBGridEh1->currentValue(QStringLiteral("id")).toString();
     reports::showCurrentDetail(DBGridEh1, QStringLiteral("id"), Label9, DBGridEh6, DM()->ADOConnection1(),
                                [&id] { return repairOrderParts(id); });

@@ -107,7 +107,7 @@ protected:
 
 private:
     void showDetail();
-    int m_detailsShown = 0; // showDetail's calls
+    bool m_loadingOrders = false; // the orders' rows are being taken
     void updateTools();
     // The range of the shown tab's last query.
     std::pair<QDate, QDate> shownRange() const;

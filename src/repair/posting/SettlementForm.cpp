@@ -10,6 +10,7 @@
 #include "platform/report/MoneyWords.h"
 #include "platform/widgets/FixedEdit.h"
 #include "repair/intake/JobLines.h"
+#include "repair/intake/RepairListForms.h"
 #include "repair/posting/SettlementPosting.h"
 
 #include <QApplication>
@@ -190,7 +191,7 @@ void TF_wx_fyjs::LoadVehicle(const QString& plate, const QString& sheetCustomerI
     AdvEdit24->setText(AdvEdit3->text());
     AdvEditBtn1->clear();
     untickFaults();
-    AdvComboBox5->setCurrentIndex(-1);
+    repairintake::noCategory(AdvComboBox5);
     const QString owner = v ? v->owner : QString();
     if (v && owner == CustomerId)
         return;

@@ -86,6 +86,7 @@ private Q_SLOTS:
     void itemsListAndEditor();
     void itemPicker();
     void itemPickerPriceLock();
+    void itemPickerDeleteKey();
     void mechanicPicker();
     void categoryAndFaultLists();
     void importDialog_data();
@@ -406,6 +407,43 @@ void TestRepairIntakeForms::itemPicker()
     empty.confirmPanel();
     empty.SpeedButton7->click();
     QCOMPARE(empty.result(), int(QDialog::Accepted));
+}
+
+// Delete on a chosen line asks "是否要删除该维修项目?": No keeps it, Yes removes that line only.
+// Delete in the search box edits the box.
+void TestRepairIntakeForms::itemPickerDeleteKey()
+{
+    addItem(QStringLiteral("00001"), QStringLiteral("更换机油"), 3, 40);
+    addItem(QStringLiteral("00002"), QStringLiteral("四轮定位"), 1, 80);
+    TF_SelectItems picker;
+    picker.DiscountRate = Fixed4::fromInt(1);
+    picker.SpeedButton6Click();
+    picker.show();
+    QVERIFY(QTest::qWaitForWindowActive(&picker));
+    for (int row : {0, 1}) {
+        picker.DBGridEh1->setCurrentRow(row);
+        picker.pick();
+        picker.confirmPanel();
+    }
+    QCOMPARE(picker.ClientDataSet1().lines().size(), 2);
+    picker.AdvEdit1->setFocus();
+    picker.AdvEdit1->setText(QStringLiteral("x"));
+    picker.AdvEdit1->home(false);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    QCOMPARE(picker.AdvEdit1->text(), QString());
+    QCOMPARE(picker.ClientDataSet1().lines().size(), 2);
+
+    picker.DBGridEh2->view()->setFocus();
+    picker.DBGridEh2->setCurrentRow(0);
+    m_messages->clear();
+    for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+        m_messages->answerNext(answer);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    }
+    QCOMPARE(m_messages->texts(), QStringList(2, QStringLiteral("是否要删除该维修项目?")));
+    QCOMPARE(m_messages->shown().first().caption, msg::kQuestionCaption);
+    QCOMPARE(picker.ClientDataSet1().lines().size(), 1);
+    QCOMPARE(picker.ClientDataSet1().lines().first().p_id, QStringLiteral("00002"));
 }
 
 void TestRepairIntakeForms::itemPickerPriceLock()

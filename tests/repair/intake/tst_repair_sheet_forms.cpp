@@ -31,6 +31,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <functional>
+
 using namespace repairintake;
 using money::Fixed4;
 
@@ -99,6 +101,7 @@ class TestRepairSheetForms : public QObject {
 private Q_SLOTS:
     void estimateEnteredAndSaved();
     void estimateRefusalsAndFocus();
+    void estimateCategoryEnterNeverPicksTheBlank();
     void estimateUnregisteredPlate();
     void estimatePlateSwitchesCustomer();
     void estimatePanelsAndFaults();
@@ -108,6 +111,7 @@ private Q_SLOTS:
     void queryListsDeletesAndHandsOver();
     void typingIntoLineGrids();
     void tabLeavesDateAndTimeBoxes();
+    void plateEnterLooksUpAndMovesOn();
     void sheetsRefuseWhatSettlingWould();
 };
 
@@ -163,6 +167,44 @@ void TestRepairSheetForms::estimateEnteredAndSaved()
     QVERIFY(f.CustomerId().isEmpty());
     QCOMPARE(f.AdvComboBox2->currentText(), QStringLiteral("李四"));
     QCOMPARE(f.LabourRate, Fixed4::fromString(QStringLiteral("0.8"))); // kept until another customer
+}
+
+// 维修类别 lists its empty first entry, shown with nothing chosen at opening and after a vehicle is
+// taken; Enter in the opened list picks the first category, not the empty entry the save refuses,
+// and the arrows of the closed list never come back to it. The estimate then saves.
+void TestRepairSheetForms::estimateCategoryEnterNeverPicksTheBlank()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    TF_wx_Quotations f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QComboBox* box = f.AdvComboBox3;
+    QCOMPARE(box->count(), 2);
+    QCOMPARE(box->itemText(0), QString());
+    QCOMPARE(box->currentText(), QString());
+    fillEstimate(f); // the vehicle taken chooses no category
+    QCOMPARE(box->currentText(), QString());
+    box->setFocus();
+    box->showPopup();
+    QTRY_VERIFY(box->view()->isVisible());
+    QTest::keyClick(box->view(), Qt::Key_Return);
+    QTRY_VERIFY(!box->view()->isVisible());
+    QCOMPARE(box->currentText(), QStringLiteral("保养"));
+    QTest::keyClick(box, Qt::Key_Up);
+    QCOMPARE(box->currentText(), QStringLiteral("保养"));
+    box->showPopup();
+    QTRY_VERIFY(box->view()->isVisible());
+    QTest::keyClick(box->view(), Qt::Key_Up);
+    QTest::keyClick(box->view(), Qt::Key_Return);
+    QCOMPARE(box->currentText(), QStringLiteral("保养"));
+    box->hidePopup();
+    s.messages.clear();
+    f.save();
+    QCOMPARE(s.messages.texts(), QStringList());
+    QCOMPARE(count(s.db(), QStringLiteral("select count(*) from Quotations where wxlb='保养'")), 2);
+    QCOMPARE(box->currentText(), QString());
 }
 
 void TestRepairSheetForms::estimateRefusalsAndFocus()
@@ -719,6 +761,60 @@ void TestRepairSheetForms::tabLeavesDateAndTimeBoxes()
         }
         form->hide();
     }
+}
+
+// Enter in 车牌号码 after typing the end of a plate, the keys sent where the keyboard sends them
+// (the focused widget), looks the plate up and moves on: the full plate, the vehicle and the
+// customer; the dispatch and the parts issue take the estimate's lines (labour, parts) and go to
+// the grid, the estimate goes to 维修类别. Enter again, the plate unchanged, keeps the lines.
+void TestRepairSheetForms::plateEnterLooksUpAndMovesOn()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    db::exec(s.db(), QStringLiteral("insert into Quotations(id,C_ID,C_Name,CarNO,C_Type,fdjh,cjh,XS_ZT,WX_ZT,P_ID,P_Name,dj,sl,dzl,zje) values"
+                                    "('E1','K1','张三','AB1234','轿车','E9','F9',0,1,'R1','换油',40,1.5,1,60),"
+                                    "('E1','K1','张三','AB1234','轿车','E9','F9',0,0,'P1','刹车片',30,2,1,60)"));
+    TF_wx_pgd dispatch;
+    TF_wx_wxll issue;
+    TF_wx_Quotations estimate;
+    const struct {
+        QWidget* form;
+        CustomerSide* customer;
+        QWidget* next;
+        std::function<qsizetype()> lines;
+        qsizetype taken; // the estimate's lines the plate brings
+        QLineEdit* model;
+    } cases[] = {
+        {&dispatch, dispatch.customer, dispatch.DBGridEh1->view(), [&] { return qsizetype(dispatch.lineCount()); }, 1, dispatch.AdvEdit5},
+        {&issue, issue.customer, issue.DBGridEh1->view(), [&] { return qsizetype(issue.lineCount()); }, 1, issue.AdvEdit5},
+        {&estimate, estimate.customer, estimate.AdvComboBox3, [&] { return estimate.parts().size() + estimate.labour().size(); }, 0,
+         estimate.AdvEdit5},
+    };
+    for (const auto& c : cases) {
+        c.form->show();
+        QApplication::setActiveWindow(c.form);
+        QVERIFY(QTest::qWaitForWindowActive(c.form));
+        c.customer->AdvComboBox1->setFocus(Qt::TabFocusReason);
+        for (const QChar ch : QStringLiteral("b1234"))
+            QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), c.next);
+        QCOMPARE(c.customer->plate(), QStringLiteral("AB1234"));
+        QCOMPARE(c.customer->CustomerId, QStringLiteral("K1"));
+        QCOMPARE(c.model->text(), QStringLiteral("轿车"));
+        QCOMPARE(c.lines(), c.taken);
+        c.customer->AdvComboBox1->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), c.next);
+        QCOMPARE(c.lines(), c.taken);
+        if (c.taken > 0)
+            s.messages.answerNext(QMessageBox::Yes); // closing with lines asks
+        c.form->close();
+        QVERIFY(!c.form->isVisible());
+    }
+    QCOMPARE(dispatch.EstimateId, QStringLiteral("E1"));
+    QCOMPARE(issue.EstimateId, QStringLiteral("E1"));
 }
 
 // Lines a panel lets through that the settlement would refuse, and lines whose total the books

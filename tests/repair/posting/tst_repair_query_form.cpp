@@ -8,6 +8,7 @@
 #include "core/Rights.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/reportkit/DateRangeBar.h"
+#include "platform/reportkit/QuickRange.h"
 #include "repair/posting/RepairPosting.h"
 #include "repair/posting/RepairQueryForm.h"
 #include "repair/posting/ReverseSettlementForms.h"
@@ -111,6 +112,7 @@ class TestRepairQueryForm : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void tabsAndTools();
+    void firstOrderShowsItsLinesAtOpening();
     void cellsShowWhole();
     void jumpToMechanic();
     void reverseThroughTheWindow();
@@ -175,6 +177,31 @@ void TestRepairQueryForm::tabsAndTools()
     w.Edit9->setText(QStringLiteral("x"));
     QTest::keyClick(w.Edit9, Qt::Key_Return);
     QCOMPARE(w.DBGridEh5->rowCount(), 0);
+}
+
+// Opened on the orders' day, the window stands on the newest order and shows its lines, a click
+// on that row keeps them, and the other order's row shows its own.
+void TestRepairQueryForm::firstOrderShowsItsLinesAtOpening()
+{
+    testing::OpenSet s;
+    const QStringList numbers = seedOrders(s.db());
+    const reportkit::TodayOverride day(kDay);
+    TF_wx_cx w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(column(w.DBGridEh1, QStringLiteral("id")), QStringList({numbers[1], numbers[0]}));
+    QCOMPARE(w.DBGridEh1->currentRow(), 0);
+    // The number over the lines, then the part lines and the labour lines.
+    const auto shown = [&] {
+        return QStringList{w.Label9->text(), column(w.DBGridEh6, QStringLiteral("P_ID")).join(u','),
+                           column(w.DBGridEh7, QStringLiteral("P_ID")).join(u',')};
+    };
+    QCOMPARE(shown(), QStringList({numbers[1], "", "R2"}));
+    const QTableView* v = w.DBGridEh1->view();
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(0, 2)).center());
+    QCOMPARE(shown(), QStringList({numbers[1], "", "R2"}));
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(1, 2)).center());
+    QCOMPARE(shown(), QStringList({numbers[0], "P1", "R2"}));
 }
 
 // Every tab's grid shows its stamps, numbers, a mobile number and a company's full name whole at
