@@ -5,6 +5,7 @@
 #include "platform/Db.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
+#include "platform/NumberText.h"
 #include "platform/grid/ColumnChooser.h"
 #include "platform/grid/ColumnStore.h"
 #include "platform/grid/GridParts.h"
@@ -73,12 +74,7 @@ QString valueText(const QVariant& value, int decimals)
         const money::Fixed4 f = money::Fixed4::fromDouble(d);
         if (decimals >= 0)
             return f.toString(std::min(decimals, 4));
-        QString text = f.toString(4);
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
-        return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+        return money::plainText(f);
     }
     return QString::number(d, 'f', decimals >= 0 ? decimals : 0);
 }
