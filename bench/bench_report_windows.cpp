@@ -41,6 +41,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QPointer>
 #include <QPushButton>
 #include <QSqlDriver>
 #include <QTabWidget>
@@ -98,13 +99,13 @@ void memoryCounters(benchmark::State& state)
 // ------------------------------------------------------------------------------ the interface thread
 
 // The longest time between two handled events while a load runs: a timer of the interface
-// thread fires every millisecond; a gap is the time from one of its firings (or the start) to
-// the next (or the end).
+// thread fires every millisecond (or, interval 0, at every pass of the event loop); a gap is the
+// time from one of its firings (or the start) to the next (or the end).
 class Gaps {
 public:
-    Gaps()
+    explicit Gaps(int interval = 1)
     {
-        m_timer.setInterval(1);
+        m_timer.setInterval(interval);
         m_timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
     }
@@ -1193,6 +1194,134 @@ Twin staffSalesBare()
                   "sum(s.Sl*s.Dj)-sum(s.Sl*s.Cb) from StockChange s join PartBasic p on p.P_ID=s.P_ID "
                   "where s.Zt in (4,5,6) and s.wx_zt=0 and s.Date_Time>=?1 and s.Date_Time<?2 group by 1 order by zje desc");
 }
+
+// ------------------------------------------------------------------------------ the stock query's opening
+
+// 库存综合查询 made as the menu makes it (a docked window, deleted when closed) at 1200x700 and
+// shown: timed from its making to its first tab's rows shown. frozen_ms: the longest time the
+// interface thread handled no event from the making on (a 0 ms timer: every pass of the event
+// loop); close_ms: closing it (its layouts written) and its deletion.
+// The window opened and shown with its first tab's rows; frozen: the longest gap meanwhile.
+TF_KC_Stock* openStockQuery(double* frozen)
+{
+    Gaps gaps(0);
+    gaps.start();
+    auto* w = new TF_KC_Stock;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->resize(1200, 700);
+    w->show();
+    waitUntil([w] { return w->pageRead(0) && !w->reading(); });
+    *frozen = std::max(*frozen, gaps.stop());
+    return w;
+}
+
+// Closed as the operator closes it, and deleted; the time it took.
+double closeStockQuery(TF_KC_Stock* w)
+{
+    QElapsedTimer closing;
+    closing.start();
+    QPointer<TF_KC_Stock> alive = w;
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete alive.data(); // still there: deleted as its tab would be
+    return double(closing.nsecsElapsed()) / 1e6;
+}
+
+// Per stocked part its stock over every warehouse, the catalogue's columns and its vehicle model
+// (the least name of its category's nodes), by code.
+Twin stockQueryBare()
+{
+    return rowsOf("select p.P_ID,p.P_Name,p.P_Unit,p.P_Type,c.NoteName,s.zsl,case when s.zsl=0 then 0 else s.zje/s.zsl end,"
+                  "s.zje,p.P_RetailPrice,p.P_RetailPrice*s.zsl,p.hjwz "
+                  "from (select P_ID,sum(Part_SL) zsl,sum(Part_SL*Part_CB) zje from Stock group by P_ID) s "
+                  "join PartBasic p on p.P_ID=s.P_ID "
+                  "left join (select Child_Num,min(NoteName) NoteName from Part_Class group by Child_Num) c "
+                  "on c.Child_Num=p.P_Specifications order by s.P_ID");
+}
+
+void BM_StockQueryOpen(benchmark::State& state)
+{
+    if (!QFileInfo::exists(benchset::setPath())) {
+        state.SkipWithError("DREVOLA_BENCH_SET names no account set");
+        return;
+    }
+    dataModule();
+    malloc_trim(0);
+    resetPeak();
+    // The first opening in the process, untimed; its parts checked against the twin's, in order.
+    double frozen = 0, closeMs = 0;
+    QElapsedTimer first;
+    first.start();
+    TF_KC_Stock* w = openStockQuery(&frozen);
+    state.counters["first_ms"] = double(first.nsecsElapsed()) / 1e6;
+    QStringList codes;
+    for (int r = 0; r < w->DBGridEh1->rowCount(); ++r)
+        codes << w->DBGridEh1->value(r, QStringLiteral("P_ID")).toString();
+    closeMs = closeStockQuery(w);
+    QStringList twinCodes;
+    for (const Row& r : stockQueryBare().rows)
+        twinCodes << QString::fromStdString(std::get<std::string>(r.front()));
+    if (twinCodes != codes) {
+        std::fprintf(stderr, "the stock query lists %d parts, its twin %d\n", int(codes.size()), int(twinCodes.size()));
+        state.SkipWithError("the twin lists other parts");
+        return;
+    }
+    int rows = 0;
+    for (auto _ : state) {
+        w = openStockQuery(&frozen);
+        state.PauseTiming();
+        rows = w->DBGridEh1->rowCount();
+        memoryCounters(state);
+        closeMs = std::max(closeMs, closeStockQuery(w));
+        grid::forgetKeptRows(); // read afresh, as the twin reads
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = rows;
+    state.counters["frozen_ms"] = frozen;
+    state.counters["close_ms"] = closeMs;
+    waitUntil([] { return !grid::heapReturnPending(); });
+    state.counters["closed_MB"] = statusMB("VmRSS");
+}
+
+// A plain table view of the same size made and shown, the twin's rows read by hand into its model.
+void BM_StockQueryOpen_bare(benchmark::State& state)
+{
+    if (!QFileInfo::exists(benchset::setPath())) {
+        state.SkipWithError("DREVOLA_BENCH_SET names no account set");
+        return;
+    }
+    dataModule();
+    malloc_trim(0);
+    resetPeak();
+    double frozen = 0;
+    std::size_t rows = 0;
+    const auto open = [&] {
+        Gaps gaps(0);
+        gaps.start();
+        auto w = std::make_unique<BareWindow>();
+        rows = w->show(stockQueryBare());
+        frozen = std::max(frozen, gaps.stop());
+        return w;
+    };
+    QElapsedTimer first;
+    first.start();
+    open().reset();
+    state.counters["first_ms"] = double(first.nsecsElapsed()) / 1e6;
+    QApplication::processEvents();
+    for (auto _ : state) {
+        auto w = open();
+        state.PauseTiming();
+        memoryCounters(state);
+        w.reset();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = double(rows);
+    state.counters["frozen_ms"] = frozen;
+}
+
+BENCHMARK(BM_StockQueryOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_StockQueryOpen_bare)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 #define WINDOW(Name, open, twin)                                                                         \
     void BM_##Name(benchmark::State& s) { runWindow(s, open); }                                          \

@@ -444,6 +444,19 @@ void TF_KC_FB::fill()
 
 // ---------------------------------------------------------------- TF_KC_Stock
 
+namespace {
+
+// The stock tab's fields in the grid's rows.
+const QStringList& stockFields()
+{
+    static const QStringList fields{QStringLiteral("P_ID"), QStringLiteral("P_Name"), QStringLiteral("P_Unit"), QStringLiteral("P_Type"),
+                                    QStringLiteral("NoteName"), QStringLiteral("zsl"), QStringLiteral("cb"), QStringLiteral("zje"),
+                                    QStringLiteral("P_RetailPrice"), QStringLiteral("xsze"), QStringLiteral("hjwz")};
+    return fields;
+}
+
+} // namespace
+
 TF_KC_Stock::TF_KC_Stock(QWidget* parent) : QueryWindow(QStringLiteral("F_KC_Stock"), QStringLiteral("库存综合查询"), parent)
 {
     using namespace formkit;
@@ -481,6 +494,10 @@ TF_KC_Stock::TF_KC_Stock(QWidget* parent) : QueryWindow(QStringLiteral("F_KC_Sto
                            Column(QStringLiteral("P_RetailPrice"), QStringLiteral("销售价"), 2),
                            Column(QStringLiteral("xsze"), QStringLiteral("销售总值"), 2).footerSum(2),
                            Column(QStringLiteral("hjwz"), QStringLiteral("货架位置"))});
+    // Its titles and footers show, without rows, until the first list is read.
+    auto* noRows = new grid::RowsModel(DBGridEh1);
+    noRows->setFields(stockFields());
+    DBGridEh1->setModel(noRows);
     auto* v1 = new QVBoxLayout(page1);
     v1->addLayout(row({label(page1, QStringLiteral("Label1"), QStringLiteral("仓库名称：")), AdvComboBox1, types,
                        label(page1, QStringLiteral("Label3"), QStringLiteral("配件编码或名称：")), AdvEdit1, BitBtn1, CheckBox1,
@@ -580,12 +597,14 @@ TF_KC_Stock::TF_KC_Stock(QWidget* parent) : QueryWindow(QStringLiteral("F_KC_Sto
                    {DBGridEh3, QStringLiteral("进销存变动情况"), [this] { queryMovement(); },
                     reports::FramePage::Refresh::KeepUntilQuery}};
     frame.layouts = {DBGridEh3};
+    // The first list is read once the window shows, off the interface thread like every query
+    // of the window: it opens at once, and its tabs and controls answer while the rows come.
+    frame.runWhenShown = true;
     setFrame(std::move(frame));
     // The pivot keeps the part's four columns in place, the movement page its first three.
     DBGridEh2->setFrozenColumns(4);
     DBGridEh3->setFrozenColumns(3);
     DBGridEh1->restoreLayout(stockLayoutSection());
-    runQuery(); // the first list, off the interface thread like every query of the window
 }
 
 QString TF_KC_Stock::stockLayoutSection() const { return objectName() + loginState().UserName; }
@@ -625,15 +644,17 @@ void TF_KC_Stock::queryStock()
     f.categoryCodes = types->codes();
     f.hideZero = CheckBox1->isChecked();
     f.lessOpenIssues = CheckBox2->isChecked();
+    // The rows are written in the grid's form on the reader too: the interface thread only shows them.
+    grid::PackedRows data = grid::readAway<grid::PackedRows>(conn(), [f, columns = int(stockFields().size())](const QSqlDatabase& db) {
+        grid::PackedRows out(columns);
+        for (const StockQueryRow& r : stockRows(db, f))
+            out.text(r.P_ID).text(r.P_Name).text(r.P_Unit).text(r.P_Type).text(r.NoteName).real(r.zsl.toDouble())
+                .real(r.cb.toDouble()).real(r.zje.toDouble()).real(r.P_RetailPrice.toDouble()).real(r.xsze.toDouble())
+                .text(r.hjwz);
+        return out;
+    });
     auto* rows = new grid::RowsModel(DBGridEh1);
-    rows->setFields({QStringLiteral("P_ID"), QStringLiteral("P_Name"), QStringLiteral("P_Unit"), QStringLiteral("P_Type"),
-                     QStringLiteral("NoteName"), QStringLiteral("zsl"), QStringLiteral("cb"), QStringLiteral("zje"),
-                     QStringLiteral("P_RetailPrice"), QStringLiteral("xsze"), QStringLiteral("hjwz")});
-    grid::PackedRows data(int(rows->fields().size()));
-    const auto found = grid::readAway<QList<StockQueryRow>>(conn(), [f](const QSqlDatabase& db) { return stockRows(db, f); });
-    for (const StockQueryRow& r : found)
-        data.text(r.P_ID).text(r.P_Name).text(r.P_Unit).text(r.P_Type).text(r.NoteName).real(r.zsl.toDouble()).real(r.cb.toDouble())
-            .real(r.zje.toDouble()).real(r.P_RetailPrice.toDouble()).real(r.xsze.toDouble()).text(r.hjwz);
+    rows->setFields(stockFields());
     rows->setRows(std::move(data));
     QAbstractItemModel* old = DBGridEh1->sourceModel();
     DBGridEh1->setModel(rows);

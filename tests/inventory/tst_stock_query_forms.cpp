@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QHeaderView>
 #include <QRadioButton>
 #include <QTableView>
@@ -99,6 +100,7 @@ class TestStockQueryForms : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void stockWindow();
+    void closedWhileOpening();
     void filterRowOnEveryTab();
     void rightsAndLayouts();
     void drillDowns();
@@ -120,18 +122,39 @@ void TestStockQueryForms::stockWindow()
     db::exec(s.db(), QStringLiteral("insert into Part_Class(Father_Num,Child_Num,NoteName) values('00000001','00000009',:v0)"), {model});
     db::exec(s.db(), QStringLiteral("update PartBasic set P_Specifications='00000009' where P_ID='P1'"));
     {
-        // The first list is read off the interface thread while the window is made.
-        bool reading = false;
+        // The window is made without reading; once it shows, its first list is read off the
+        // interface thread, and meanwhile it answers: another tab is chosen and typed into, and
+        // stays chosen when the rows come.
         testing::HeldReaders held;
-        QTimer::singleShot(0, [&] {
-            for (QWidget* t : QApplication::topLevelWidgets())
-                if (auto* stock = qobject_cast<TF_KC_Stock*>(t))
-                    reading = stock->reading();
+        TF_KC_Stock w;
+        QVERIFY(!w.reading());
+        QCOMPARE(w.DBGridEh1->rowCount(), 0);
+        bool reading = false, busy = false, costButton = true;
+        QTimer poll;
+        poll.setInterval(0);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!w.reading())
+                return;
+            poll.stop();
+            reading = w.isVisible();
+            busy = grid::busy(w.DBGridEh1);
+            w.PageControl1->setCurrentIndex(2);
+            costButton = w.SpeedButton3->isEnabled();
+            QTest::keyClicks(w.AdvEdit3, QStringLiteral("P1"));
             held.release();
         });
-        TF_KC_Stock w;
+        poll.start();
+        QVERIFY(testing::shownAndRead(w));
         QVERIFY(reading);
+        QVERIFY(busy);
+        QVERIFY(!costButton); // "调整均价" belongs to the first tab
+        QCOMPARE(w.PageControl1->currentIndex(), 2);
+        QCOMPARE(w.AdvEdit3->text(), QStringLiteral("P1"));
+        QVERIFY(!grid::busy(w.DBGridEh1));
+        QCOMPARE(w.DBGridEh3->rowCount(), 0); // typed, not queried
+        w.AdvEdit3->clear();
         QCOMPARE(w.DBGridEh1->rowCount(), 2);
+        QCOMPARE(w.DBGridEh1->currentRow(), 0);
         QCOMPARE(w.DBGridEh1->value(0, QStringLiteral("NoteName")).toString(), model);
         QVERIFY2(clippedCells(*w.DBGridEh1).filter(model).isEmpty(), qPrintable(clippedCells(*w.DBGridEh1).join(u'|')));
         QVERIFY(w.DBGridEh1->view()->isColumnHidden(w.DBGridEh1->columnIndex(QStringLiteral("cb"))) == false);
@@ -164,6 +187,46 @@ void TestStockQueryForms::stockWindow()
     QVERIFY(w.DBGridEh1->visibleColumns().contains(w.DBGridEh1->columnIndex(QStringLiteral("zsl"))));
 }
 
+// Closing the window while its first list is read stops the read: the window goes (docked, it
+// deletes itself) and nothing lands in it after; the layouts it had are kept.
+void TestStockQueryForms::closedWhileOpening()
+{
+    testing::OpenSet s;
+    testing::asAdmin();
+    reportkit::TodayOverride today(kToday);
+    seed(s.db());
+    const auto width = [](grid::DataGrid* g, const QString& field) {
+        return g->view()->horizontalHeader()->sectionSize(g->columnIndex(field));
+    };
+    auto* w = new TF_KC_Stock;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<TF_KC_Stock> alive = w;
+    w->DBGridEh1->view()->horizontalHeader()->resizeSection(w->DBGridEh1->columnIndex(QStringLiteral("P_Name")), 133);
+    w->DBGridEh3->view()->horizontalHeader()->resizeSection(w->DBGridEh3->columnIndex(QStringLiteral("spmc")), 177);
+    testing::HeldReaders held;
+    bool closed = false;
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (alive && alive->reading()) {
+            poll.stop();
+            closed = alive->close();
+        }
+    });
+    poll.start();
+    w->show();
+    QVERIFY(QTest::qWaitFor([&] { return closed && !alive; }, 60000));
+    held.release();
+    grid::waitForReaders();
+    QCoreApplication::processEvents();
+
+    TF_KC_Stock again;
+    QCOMPARE(width(again.DBGridEh1, QStringLiteral("P_Name")), 133);
+    QCOMPARE(width(again.DBGridEh3, QStringLiteral("spmc")), 177);
+    QVERIFY(testing::shownAndRead(again));
+    QCOMPARE(again.DBGridEh1->rowCount(), 2);
+}
+
 // Each tab's grid opens with the filter row under its titles; typing there narrows the rows shown,
 // also in the pivot whose columns each query rebuilds.
 void TestStockQueryForms::filterRowOnEveryTab()
@@ -173,6 +236,7 @@ void TestStockQueryForms::filterRowOnEveryTab()
     reportkit::TodayOverride today(kToday);
     seed(s.db());
     TF_KC_Stock w;
+    QVERIFY(testing::shownAndRead(w));
     for (grid::DataGrid* g : {w.DBGridEh1, w.DBGridEh2, w.DBGridEh3})
         QVERIFY2(g->filterRowVisible(), qPrintable(g->objectName()));
     // Columns that stay while the rest scrolls: the part's code and name, its four pivot columns,

@@ -268,6 +268,7 @@ void TestStoredFigures::storedFiguresOpenEveryWindow()
 
     {
         TF_KC_Stock w;
+        QVERIFY(testing::shownAndRead(w));
         QCOMPARE(w.DBGridEh1->rowCount(), 2);
         QCOMPARE(w.DBGridEh1->value(0, QStringLiteral("P_ID")).toString(), QStringLiteral("P1"));
         QCOMPARE(w.DBGridEh1->value(0, QStringLiteral("zsl")).toDouble(), stored);

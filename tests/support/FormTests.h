@@ -119,4 +119,13 @@ void whileReading(Window* w, std::function<void()> action, bool* seen)
     });
 }
 
+// Shows a window that reads its first page once it is shown, and handles events until that page
+// is read (false when it never is).
+template <class Window>
+bool shownAndRead(Window& w)
+{
+    w.show();
+    return QTest::qWaitFor([&w] { return w.pageRead(0) && !w.reading(); }, 60000);
+}
+
 } // namespace testing

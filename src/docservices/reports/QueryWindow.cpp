@@ -275,9 +275,12 @@ void QueryWindow::showWorking(int page, bool working)
         unsetCursor();
 }
 
-// What came while a page was read: a refresh, or another page shown that waits for its read.
+// What came while a page was read: the first page's opening read, a refresh, or another page
+// shown that waits for its read.
 void QueryWindow::afterRead(int page, bool waited)
 {
+    if (std::exchange(m_openingWaits, false))
+        QMetaObject::invokeMethod(this, &QueryWindow::runOpeningQuery, Qt::QueuedConnection);
     const bool refreshWaits = std::exchange(m_refreshWaits, false);
     if (refreshWaits || (waited && currentPage() != page))
         QTimer::singleShot(0, this, [this, refreshWaits] {
@@ -301,6 +304,30 @@ void QueryWindow::keyPressEvent(QKeyEvent* event)
         return;
     }
     ReportWindow::keyPressEvent(event);
+}
+
+void QueryWindow::showEvent(QShowEvent* event)
+{
+    ReportWindow::showEvent(event);
+    if (m_frame.runWhenShown && !m_openingAsked) {
+        m_openingAsked = true;
+        // Posted: the making and the showing end first, and the window is seen while it reads.
+        QMetaObject::invokeMethod(this, &QueryWindow::runOpeningQuery, Qt::QueuedConnection);
+    }
+}
+
+// The first page's query, whichever page is shown by then.
+void QueryWindow::runOpeningQuery()
+{
+    if (m_frame.pages.isEmpty() || m_read[0])
+        return;
+    if (reading()) {
+        m_openingWaits = true; // read once the read under way ends
+        return;
+    }
+    const Before before{m_filters, m_stale};
+    takeFilters(0);
+    queryPage(0, &before);
 }
 
 void QueryWindow::pageShown(int page)

@@ -123,6 +123,10 @@ struct QueryFrame {
     QTabWidget* tabs = nullptr;
     QList<FramePage> pages;
     bool runAtOpen = false;
+    // The first page's query runs once the window is first shown, after the constructor (in
+    // place of runAtOpen): a window whose first list is long opens at once and reads it while
+    // the operator sees it.
+    bool runWhenShown = false;
     // Whether "打印" previews a page that shows no row.
     bool printsEmpty = true;
     // Whether "打印" prints the page's title as the centred page header, not as a title line.
@@ -181,6 +185,8 @@ public:
     // Whether a page's read goes on off the interface thread. Meanwhile the page's grid shows it
     // is working, "查询" and the jumps to another page are refused, and a refresh waits for it.
     bool reading() const { return m_scope != nullptr; }
+    // Whether page has been read to its end at least once.
+    bool pageRead(int page) const { return m_read.value(page, false); }
     // Esc while reading: the read stops and the window stays as it was before the query that
     // started it (its rows, and the filters its pages read with).
     void cancelRead();
@@ -193,6 +199,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     // The pages' filters and stale marks before a query: a cancelled read goes back to them.
@@ -207,6 +214,7 @@ private:
     void afterRead(int page, bool waited);
     void pageShown(int page);
     void connectCharts();
+    void runOpeningQuery();
 
     QueryFrame m_frame;
     QList<bool> m_stale;       // to be read when shown; nothing is before the first query
@@ -217,6 +225,8 @@ private:
     bool m_refreshWaits = false;        // a refresh came while reading
     std::optional<Before> m_jump;       // while showQueried shows its page
     QEventLoop* m_modalLoop = nullptr;
+    bool m_openingAsked = false; // runWhenShown: the first query asked for
+    bool m_openingWaits = false; // and asked for while another read went on
 };
 
 } // namespace reports
