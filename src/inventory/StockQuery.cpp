@@ -7,6 +7,10 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace inventory {
@@ -24,7 +28,7 @@ QString containsPattern(const QString& text)
     return u'%' + t + u'%';
 }
 
-// The vehicle-model name of each category code: the least of its nodes' names.
+// The vehicle-model name of each category code, the least of its nodes' names, as stored (UTF-8).
 class ModelNames {
 public:
     explicit ModelNames(const QSqlDatabase& db)
@@ -32,26 +36,53 @@ public:
         db::Statement q(db, QStringLiteral("select Child_Num, min(NoteName) from Part_Class group by Child_Num"));
         while (q.next()) {
             detail::foldCode(q.view(0), m_key);
-            m_names.try_emplace(m_key, q.text(1));
+            m_names.try_emplace(m_key, q.utf8(1));
         }
     }
-    QString of(QByteArrayView code)
+    // Null when the code has no node.
+    QByteArrayView of(QByteArrayView code)
     {
         if (code.isNull()) // no category: no node
             return {};
         detail::foldCode(code, m_key);
         const auto it = m_names.find(m_key);
-        return it == m_names.end() ? QString() : it->second;
+        return it == m_names.end() ? QByteArrayView() : QByteArrayView(it->second);
     }
 
 private:
-    std::unordered_map<std::string, QString> m_names;
+    std::unordered_map<std::string, QByteArray> m_names;
     std::string m_key;
+};
+
+// A listed part's texts kept end to end until the rows are given in code order.
+class KeptTexts {
+public:
+    static constexpr int kTexts = 6;
+    void keep(const std::array<QByteArrayView, kTexts>& texts)
+    {
+        for (const QByteArrayView t : texts) {
+            m_spans.push_back({std::uint32_t(m_bytes.size()), t.isNull() ? kNull : std::uint32_t(t.size())});
+            m_bytes.append(t.data(), std::size_t(t.size()));
+        }
+    }
+    QByteArrayView text(std::size_t row, int i) const
+    {
+        const Span& s = m_spans[row * kTexts + std::size_t(i)];
+        return s.length == kNull ? QByteArrayView() : QByteArrayView(m_bytes.data() + s.offset, qsizetype(s.length));
+    }
+
+private:
+    static constexpr std::uint32_t kNull = ~std::uint32_t(0);
+    struct Span {
+        std::uint32_t offset, length;
+    };
+    std::string m_bytes;
+    std::vector<Span> m_spans;
 };
 
 } // namespace
 
-QList<StockQueryRow> stockRows(const QSqlDatabase& db, const StockQueryFilter& f)
+void stockRows(const QSqlDatabase& db, const StockQueryFilter& f, const std::function<void(const StockLine&)>& each)
 {
     // Stock rows as stored, summed per part code first: grouping them in SQL would sort every row,
     // and only the parts they name are made rows below.
@@ -86,10 +117,14 @@ QList<StockQueryRow> stockRows(const QSqlDatabase& db, const StockQueryFilter& f
         }
     }
     if (sums.empty())
-        return {};
-    // The parts the search and the vehicle model allow that have stock rows.
-    QList<StockQueryRow> rows;
-    rows.reserve(qsizetype(sums.size())); // grown once: the rows are large and many
+        return;
+    // The parts the search and the vehicle model allow that have stock rows, kept as read.
+    struct Listed {
+        int sum;
+        double price;
+    };
+    std::vector<Listed> listed;
+    KeptTexts texts;
     std::vector<std::string> keys; // codes as the database orders them
     keys.reserve(sums.size());
     bool inOrder = true;
@@ -112,30 +147,49 @@ QList<StockQueryRow> stockRows(const QSqlDatabase& db, const StockQueryFilter& f
             sql += QStringLiteral(" AND P_Specifications IN (") + vs.join(u',') + u')';
         }
         ModelNames models(db);
-        detail::SharedTexts names, units, places;
         db::Statement q(db, sql, args);
         while (q.next()) {
             const int at = stocked.find(q.view(0));
             if (at < 0 || sums[std::size_t(at)].listed)
                 continue;
-            Sum& p = sums[std::size_t(at)];
-            p.listed = true;
+            sums[std::size_t(at)].listed = true;
             const std::string& key = stocked.lastKey();
             if (!keys.empty() && key < keys.back())
                 inOrder = false;
             keys.push_back(key);
-            StockQueryRow& r = rows.emplace_back();
-            r.P_ID = q.text(0), r.P_Name = names(q.view(1)), r.P_Unit = units(q.view(2)), r.P_Type = q.text(3);
-            r.NoteName = models.of(q.view(4));
-            const double price = q.real(5);
-            r.P_RetailPrice = Figure::fromDouble(price), r.hjwz = places(q.view(6));
-            r.zsl = Figure::fromDouble(p.zsl), r.zje = Figure::fromDouble(p.zje), r.xsze = Figure::fromDouble(price * p.zsl);
-            r.cb = r.zsl == Fixed4() ? Figure() : Figure::fromDouble(p.zje / p.zsl);
+            listed.push_back({at, q.real(5)});
+            texts.keep({q.view(0), q.view(1), q.view(2), q.view(3), models.of(q.view(4)), q.view(6)});
         }
     }
     // By code, as the database orders codes.
+    std::vector<std::size_t> order(listed.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
     if (!inOrder)
-        detail::sortByKeys(rows, keys);
+        std::sort(order.begin(), order.end(), [&keys](std::size_t x, std::size_t y) { return keys[x] < keys[y]; });
+    StockLine l;
+    for (const std::size_t i : order) {
+        const Sum& p = sums[std::size_t(listed[i].sum)];
+        const double price = listed[i].price;
+        l.P_ID = texts.text(i, 0), l.P_Name = texts.text(i, 1), l.P_Unit = texts.text(i, 2), l.P_Type = texts.text(i, 3);
+        l.NoteName = texts.text(i, 4), l.hjwz = texts.text(i, 5);
+        l.P_RetailPrice = Figure::fromDouble(price);
+        l.zsl = Figure::fromDouble(p.zsl), l.zje = Figure::fromDouble(p.zje), l.xsze = Figure::fromDouble(price * p.zsl);
+        l.cb = l.zsl == Fixed4() ? Figure() : Figure::fromDouble(p.zje / p.zsl);
+        each(l);
+    }
+}
+
+QList<StockQueryRow> stockRows(const QSqlDatabase& db, const StockQueryFilter& f)
+{
+    QList<StockQueryRow> rows;
+    detail::SharedTexts names, units, models, places;
+    stockRows(db, f, [&](const StockLine& l) {
+        StockQueryRow& r = rows.emplace_back();
+        r.P_ID = QString::fromUtf8(l.P_ID), r.P_Name = names(l.P_Name), r.P_Unit = units(l.P_Unit), r.P_Type = QString::fromUtf8(l.P_Type);
+        r.NoteName = models(l.NoteName), r.hjwz = places(l.hjwz);
+        r.zsl = l.zsl, r.cb = l.cb, r.zje = l.zje, r.P_RetailPrice = l.P_RetailPrice, r.xsze = l.xsze;
+    });
     return rows;
 }
 
@@ -235,13 +289,13 @@ StockPivot stockPivot(const QSqlDatabase& db, const QString& warehouse, const QS
 {
     StockPivot p;
     ModelNames models(db);
-    detail::SharedTexts names, units, types, shortNames;
+    detail::SharedTexts names, units, types, shortNames, modelNames;
     if (search.trimmed().isEmpty())
         detail::reserveForCatalogue(db, p.rows);
     p.warehouses = stockPivot(db, warehouse, search, [&](const PivotLine& l) {
         PivotRow& r = p.rows.emplace_back(); // made in place: a row is large
         r.P_ID = QString::fromUtf8(l.P_ID), r.P_Name = names(l.P_Name), r.P_Unit = units(l.P_Unit), r.P_Type = types(l.P_Type);
-        r.NoteName = models.of(l.P_Specifications);
+        r.NoteName = modelNames(models.of(l.P_Specifications));
         r.P_NameShort = shortNames(l.P_NameShort), r.P_RetailPrice = l.P_RetailPrice;
         r.cells = QList<std::optional<PivotCell>>(l.cells.begin(), l.cells.end());
         r.sl = l.sl, r.cbzj = l.cbzj, r.xszj = l.xszj;

@@ -42,6 +42,14 @@ namespace inventory {
 // empty model.
 QList<StockQueryRow> stockRows(const QSqlDatabase& db, const StockQueryFilter& f);
 
+// The same rows in the same order, given one at a time: texts as stored (UTF-8; null for NULL and
+// for no model), valid during the call only.
+struct StockLine {
+    QByteArrayView P_ID, P_Name, P_Unit, P_Type, NoteName, hjwz;
+    money::Figure zsl, cb, zje, P_RetailPrice, xsze;
+};
+void stockRows(const QSqlDatabase& db, const StockQueryFilter& f, const std::function<void(const StockLine&)>& each);
+
 struct PivotCell {
     money::Figure sl, cb, cbzj, xsj, xszj;
 };

@@ -455,6 +455,13 @@ const QStringList& stockFields()
     return fields;
 }
 
+// A stock row as the stock tab's grid shows it.
+void packStockRow(grid::PackedRows& out, const StockLine& r)
+{
+    out.text(r.P_ID).text(r.P_Name).text(r.P_Unit).text(r.P_Type).text(r.NoteName).real(r.zsl.toDouble()).real(r.cb.toDouble())
+        .real(r.zje.toDouble()).real(r.P_RetailPrice.toDouble()).real(r.xsze.toDouble()).text(r.hjwz);
+}
+
 } // namespace
 
 TF_KC_Stock::TF_KC_Stock(QWidget* parent) : QueryWindow(QStringLiteral("F_KC_Stock"), QStringLiteral("库存综合查询"), parent)
@@ -644,13 +651,10 @@ void TF_KC_Stock::queryStock()
     f.categoryCodes = types->codes();
     f.hideZero = CheckBox1->isChecked();
     f.lessOpenIssues = CheckBox2->isChecked();
-    // The rows are written in the grid's form on the reader too: the interface thread only shows them.
+    // The rows are written in the grid's form on the reader as they come: the interface thread only shows them.
     grid::PackedRows data = grid::readAway<grid::PackedRows>(conn(), [f, columns = int(stockFields().size())](const QSqlDatabase& db) {
         grid::PackedRows out(columns);
-        for (const StockQueryRow& r : stockRows(db, f))
-            out.text(r.P_ID).text(r.P_Name).text(r.P_Unit).text(r.P_Type).text(r.NoteName).real(r.zsl.toDouble())
-                .real(r.cb.toDouble()).real(r.zje.toDouble()).real(r.P_RetailPrice.toDouble()).real(r.xsze.toDouble())
-                .text(r.hjwz);
+        stockRows(db, f, [&out](const StockLine& r) { packStockRow(out, r); });
         return out;
     });
     auto* rows = new grid::RowsModel(DBGridEh1);

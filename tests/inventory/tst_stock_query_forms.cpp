@@ -6,6 +6,7 @@
 #include "core/ledger/StockLedger.h"
 #include "docservices/reports/ReportGrids.h"
 #include "inventory/InventoryRegistration.h"
+#include "inventory/StockQuery.h"
 #include "inventory/StockQueryForms.h"
 #include "platform/AppHome.h"
 #include "platform/Db.h"
@@ -22,6 +23,7 @@
 #include "tools/SampleSet.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -101,6 +103,7 @@ class TestStockQueryForms : public QObject {
 private Q_SLOTS:
     void stockWindow();
     void closedWhileOpening();
+    void stockTabShowsTheServiceRows();
     void filterRowOnEveryTab();
     void rightsAndLayouts();
     void drillDowns();
@@ -225,6 +228,50 @@ void TestStockQueryForms::closedWhileOpening()
     QCOMPARE(width(again.DBGridEh3, QStringLiteral("spmc")), 177);
     QVERIFY(testing::shownAndRead(again));
     QCOMPARE(again.DBGridEh1->rowCount(), 2);
+}
+
+// The stock tab shows the service's rows cell for cell, in its order: codes out of the catalogue's
+// order and in either case, empty and missing texts, a category without a node or a name, a
+// stock row of another case, with and without the open parts-issue lines.
+void TestStockQueryForms::stockTabShowsTheServiceRows()
+{
+    testing::OpenSet s;
+    testing::asAdmin();
+    reportkit::TodayOverride today(kToday);
+    seed(s.db());
+    db::exec(s.db(), QStringLiteral("insert into Part_Class(Father_Num,Child_Num,NoteName) values('00000001','00000007','轿车'),"
+                                    "('00000001','00000008',NULL)"));
+    db::exec(s.db(), QStringLiteral("insert into PartBasic(P_ID,P_Name,P_Unit,P_Type,P_Specifications,P_RetailPrice,hjwz) values"
+                                    "('p10','火花塞',NULL,'',  '00000007',8.5,'B-2'),('a3',NULL,'个','T3','00000008',0,NULL),"
+                                    "('B1','雨刮',  '副','T4','99999999',33.3333,'')"));
+    db::exec(s.db(), QStringLiteral("insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values(:v0,'P10',3,2.3333),(:v1,'A3',0,4),"
+                                    "(:v0,'b1',-2,1.5),(:v1,'b1',7,1.25)"),
+             {kA, kB});
+    db::exec(s.db(), QStringLiteral("insert into Lld(id,P_ID,sl,W_Name,wx_zt) values('L1','B1',9,:v1,0)"), {kB});
+    TF_KC_Stock w;
+    QVERIFY(testing::shownAndRead(w));
+    for (const bool lessOpenIssues : {false, true}) {
+        if (lessOpenIssues)
+            w.CheckBox2->click();
+        inventory::StockQueryFilter f;
+        f.lessOpenIssues = lessOpenIssues;
+        const QList<inventory::StockQueryRow> rows = inventory::stockRows(s.db(), f);
+        QCOMPARE(w.DBGridEh1->rowCount(), rows.size());
+        QCOMPARE(rows.size(), 5);
+        for (int r = 0; r < rows.size(); ++r) {
+            const inventory::StockQueryRow& e = rows[r];
+            const QStringList texts{e.P_ID, e.P_Name, e.P_Unit, e.P_Type, e.NoteName, e.hjwz};
+            const QList<double> figures{e.zsl.toDouble(), e.cb.toDouble(), e.zje.toDouble(), e.P_RetailPrice.toDouble(), e.xsze.toDouble()};
+            QStringList shownTexts;
+            QList<double> shownFigures;
+            for (const char* field : {"P_ID", "P_Name", "P_Unit", "P_Type", "NoteName", "hjwz"})
+                shownTexts << w.DBGridEh1->value(r, QLatin1String(field)).toString();
+            for (const char* field : {"zsl", "cb", "zje", "P_RetailPrice", "xsze"})
+                shownFigures << w.DBGridEh1->value(r, QLatin1String(field)).toDouble();
+            QCOMPARE(shownTexts, texts);
+            QCOMPARE(shownFigures, figures);
+        }
+    }
 }
 
 // Each tab's grid opens with the filter row under its titles; typing there narrows the rows shown,
