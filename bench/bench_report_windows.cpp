@@ -3,7 +3,8 @@
 // post FILE --documents 200000"), each opened as from the menu and queried over all dates, timed
 // from "查询" to its rows shown in the window (offscreen, 1200x700). Each BM_X has a BM_X_bare
 // twin: a hand-written statement through the sqlite3 C API into a plain table model shown in a
-// plain table view of the same size.
+// plain table view of the same size. BM_StockQueryOpen times the stock query from its making to
+// its first tab's rows shown, as it reads them when it opens.
 //
 // Each side loads once untimed first (first_ms: that load, on pages of the set not yet mapped and
 // a heap not yet grown). Counters: rows; frozen_ms, the longest time the interface thread handled no event while the
