@@ -611,20 +611,10 @@ TF_KC_Stock::TF_KC_Stock(QWidget* parent) : QueryWindow(QStringLiteral("F_KC_Sto
     // The pivot keeps the part's four columns in place, the movement page its first three.
     DBGridEh2->setFrozenColumns(4);
     DBGridEh3->setFrozenColumns(3);
-    DBGridEh1->restoreLayout(stockLayoutSection());
+    keepLayouts({DBGridEh1}, stockLayoutSection());
 }
 
 QString TF_KC_Stock::stockLayoutSection() const { return objectName() + loginState().UserName; }
-
-void TF_KC_Stock::closeEvent(QCloseEvent* event)
-{
-    try {
-        DBGridEh1->saveLayout(stockLayoutSection());
-    } catch (const std::exception&) {
-        // a layout that cannot be written does not keep the window open
-    }
-    QueryWindow::closeEvent(event);
-}
 
 void TF_KC_Stock::exportChecked()
 {

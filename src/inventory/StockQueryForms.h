@@ -133,9 +133,6 @@ public:
     // The first grid's "Grid.ini" section: the window's name followed by the operator's.
     QString stockLayoutSection() const;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     QString warehouseOf(int tab) const;
     grid::RowsModel* m_pivotRows;

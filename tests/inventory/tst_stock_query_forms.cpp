@@ -217,8 +217,11 @@ void TestStockQueryForms::closedWhileOpening()
         }
     });
     poll.start();
+    const int writes = IniFile::writesSoFar();
     w->show();
     QVERIFY(QTest::qWaitFor([&] { return closed && !alive; }, 60000));
+    // Both grids' layouts, under their two sections, in one write of "Grid.ini".
+    QCOMPARE(IniFile::writesSoFar(), writes + 1);
     held.release();
     grid::waitForReaders();
     QCoreApplication::processEvents();

@@ -1,5 +1,7 @@
 #include "platform/reportkit/ReportWindow.h"
 
+#include "platform/AppHome.h"
+#include "platform/IniFile.h"
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
 
@@ -87,11 +89,12 @@ void ReportWindow::printGrid(grid::DataGrid* grid, const QString& title)
     grid->printPreview({title});
 }
 
-void ReportWindow::keepLayouts(const QList<grid::DataGrid*>& grids)
+void ReportWindow::keepLayouts(const QList<grid::DataGrid*>& grids, const QString& section)
 {
+    const QString name = section.isEmpty() ? objectName() : section;
     for (grid::DataGrid* g : grids) {
-        g->restoreLayout(objectName());
-        m_kept << g;
+        g->restoreLayout(name);
+        m_kept << qMakePair(QPointer<grid::DataGrid>(g), name);
     }
 }
 
@@ -154,12 +157,13 @@ bool ReportWindow::eventFilter(QObject* watched, QEvent* event)
 
 void ReportWindow::closeEvent(QCloseEvent* event)
 {
-    QList<const grid::DataGrid*> grids;
-    for (const QPointer<grid::DataGrid>& g : m_kept)
-        if (g)
-            grids << g;
     try {
-        grid::DataGrid::saveLayouts(objectName(), grids);
+        IniFile ini(apphome::gridIni());
+        IniFile::Hold once(ini);
+        for (const auto& [g, section] : std::as_const(m_kept))
+            if (g)
+                g->saveLayout(ini, section);
+        once.save();
     } catch (const std::exception&) {
         // a layout that cannot be written does not keep the window open
     }

@@ -57,8 +57,9 @@ public:
     // footer "第N页/共M页     打印时间：…".
     static void printGrid(grid::DataGrid* grid, const QString& title);
 
-    // The grids' layouts: restored from "Grid.ini" now, saved there when the window closes.
-    void keepLayouts(const QList<grid::DataGrid*>& grids);
+    // The grids' layouts: restored from "Grid.ini" now, saved there when the window closes, in
+    // one write for every grid kept. The section is the window's name unless one is given.
+    void keepLayouts(const QList<grid::DataGrid*>& grids, const QString& section = {});
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -72,7 +73,7 @@ protected:
 private:
     void watchKeys(QObject* from);
 
-    QList<QPointer<grid::DataGrid>> m_kept;
+    QList<QPair<QPointer<grid::DataGrid>, QString>> m_kept; // a grid and its section
     struct KeyBinding {
         Qt::Key key;
         QPointer<QAbstractButton> button;
