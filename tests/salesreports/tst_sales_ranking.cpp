@@ -152,8 +152,11 @@ void TestSalesRanking::manyParts()
     db::exec(db, "with recursive n(i) as (select 0 union all select i+1 from n where i<1999) "
                  "insert into StockChange(id,Zt,P_ID,Dj,Sl,Cb,dzl,wx_zt,Date_Time,DW_ID,DW_Name,Personnel_Name) "
                  "select 'CK7',4,printf('q%04d',i),2,1,1,1,0,'2024-05-03 10:00:00','K2','李记汽修','张三' from n");
+    // Lines of parts not on record, before the catalogue is read once and after (one met both ways).
     db::exec(db, "insert into StockChange(id,Zt,P_ID,Dj,Sl,Cb,dzl,wx_zt,Date_Time,DW_ID,DW_Name,Personnel_Name) values"
-                 "('CK6',4,'PX',9,1,1,1,0,'2024-05-04 10:00:00','K3','外地客户','赵六')");
+                 "('CK6',4,'PX',9,1,1,1,0,'2024-05-04 10:00:00','K3','外地客户','赵六'),"
+                 "('CK4',4,'PY',9,1,1,1,0,'2024-05-02 11:00:00','K3','外地客户','赵六'),"
+                 "('CK8',4,'py',9,1,1,1,0,'2024-05-05 10:00:00','K3','外地客户','赵六')");
     const salesreports::Ranking r = salesreports::salesRanking(db, may());
     QCOMPARE(r.parts.size(), 2004);
     // By code ignoring case, each shown as its line has it.
