@@ -67,6 +67,14 @@ void fold(std::string& out, QByteArrayView code)
     }
 }
 
+// The first eight bytes of a folded code as one number (zero bytes past its end).
+quint64 headOf(QByteArrayView folded)
+{
+    quint64 n = 0;
+    std::memcpy(&n, folded.data(), std::size_t(std::min<qsizetype>(folded.size(), 8)));
+    return n;
+}
+
 } // namespace
 
 CatalogueIds::CatalogueIds(const QSqlDatabase& db) : m_db(db) {}
@@ -76,36 +84,48 @@ qint64* CatalogueIds::slotOf(QByteArrayView folded, quint32 hash)
 {
     if (m_slots.empty())
         return nullptr;
+    const quint32 tag = (hash & ~quint32(0xff)) | quint32(std::min<qsizetype>(folded.size(), 255));
+    const quint64 head = headOf(folded);
     const std::size_t mask = m_slots.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        const quint32 s = m_slots[i];
-        if (s == 0)
+        Slot& s = m_slots[i];
+        if (s.code == 0)
             return nullptr;
-        Code& c = m_known[s - 1];
-        if (QByteArrayView(m_codes.data() + c.at, qsizetype(c.size)) == folded)
-            return &c.id;
+        if (s.tag != tag || s.head != head)
+            continue;
+        if (folded.size() <= 8)
+            return &s.id;
+        const Rest& r = m_known[s.code - 1];
+        if (r.size == quint32(folded.size() - 8) && std::memcmp(m_codes.data() + r.at, folded.data() + 8, r.size) == 0)
+            return &s.id;
     }
 }
 
 void CatalogueIds::add(QByteArrayView folded, quint32 hash, qint64 id)
 {
     if ((m_known.size() + 1) * 2 > m_slots.size()) {
-        m_slots.assign(std::max<std::size_t>(1024, m_slots.size() * 2), 0);
-        const std::size_t mask = m_slots.size() - 1;
-        for (std::size_t k = 0; k < m_known.size(); ++k) {
-            std::size_t i = hashOf(QByteArrayView(m_codes.data() + m_known[k].at, qsizetype(m_known[k].size))) & mask;
-            while (m_slots[i])
+        std::vector<Slot> table(std::max<std::size_t>(1024, m_slots.size() * 2));
+        const std::size_t mask = table.size() - 1;
+        for (const Slot& s : m_slots) {
+            if (s.code == 0)
+                continue;
+            std::size_t i = m_known[s.code - 1].hash & mask;
+            while (table[i].code)
                 i = (i + 1) & mask;
-            m_slots[i] = quint32(k + 1);
+            table[i] = s;
         }
+        m_slots = std::move(table);
     }
     const std::size_t mask = m_slots.size() - 1;
     std::size_t i = hash & mask;
-    while (m_slots[i])
+    while (m_slots[i].code)
         i = (i + 1) & mask;
-    m_known.push_back({m_codes.size(), std::size_t(folded.size()), id});
-    m_codes.append(folded.data(), std::size_t(folded.size()));
-    m_slots[i] = quint32(m_known.size());
+    const qsizetype rest = std::max<qsizetype>(folded.size() - 8, 0);
+    m_known.push_back({quint32(m_codes.size()), quint32(rest), hash});
+    if (rest > 0)
+        m_codes.append(folded.data() + 8, std::size_t(rest));
+    m_slots[i] = Slot{(hash & ~quint32(0xff)) | quint32(std::min<qsizetype>(folded.size(), 255)), quint32(m_known.size()),
+                      headOf(folded), id};
 }
 
 void CatalogueIds::readAll()

@@ -90,9 +90,17 @@ public:
     qint64 find(QByteArrayView code);
 
 private:
-    struct Code {
-        std::size_t at, size; // the folded code in m_codes
-        qint64 id;
+    // A code known: what decides most look-ups in its slot (the hash's high bits with the length,
+    // up to 255, in the low eight; the first eight bytes folded, as one number; the row id), the
+    // rest of a longer code's bytes in m_codes.
+    struct Slot {
+        quint32 tag = 0, code = 0; // code: its number + 1 (0: an empty slot)
+        quint64 head = 0;
+        qint64 id = 0;
+    };
+    struct Rest {
+        quint32 at, size; // the bytes past the first eight
+        quint32 hash;
     };
     qint64* slotOf(QByteArrayView folded, quint32 hash);
     void add(QByteArrayView folded, quint32 hash, qint64 id);
@@ -102,9 +110,9 @@ private:
     std::unique_ptr<db::Statement> m_lookUp; // prepared on the first look-up
     std::string m_codes;
     std::string m_folded;
-    std::vector<Code> m_known;
-    std::vector<quint32> m_slots; // per slot its code + 1 (0: empty), at most half full
-    bool m_all = false;           // every code of the catalogue known: one not known has no part
+    std::vector<Rest> m_known; // per code
+    std::vector<Slot> m_slots; // at most half full
+    bool m_all = false;        // every code of the catalogue known: one not known has no part
 };
 
 // Texts kept one after the other, each found by its number.
