@@ -3,8 +3,9 @@
 // group adds its values in the order the statement's grouping added them (as the database's sum()
 // of real values does) and is rounded as round(x,4) rounds it, so that the figures stay those of
 // the statements. A line comes with its part's row in the catalogue (the lines are joined to the
-// catalogue, where a report's part conditions apply), so parts are told apart by number, and the
-// catalogue's columns are read once for the parts met (or part by part when few). No widgets.
+// catalogue where a report's part conditions apply, else its code is found there once), so parts
+// are told apart by number, and the catalogue's columns are read once for the parts met (or part
+// by part when few). No widgets.
 #include "docservices/reports/CodeOrder.h"
 #include "platform/Money.h"
 
