@@ -232,29 +232,39 @@ int Statement::run()
 
 void Statement::reset() { sqlite3_reset(m_stmt); }
 
-double Statement::real(int col) const { return sqlite3_column_double(m_stmt, col); }
+// The cells are read through the row's values: the column calls take the connection's lock and
+// check for a failed allocation on every call, which costs as much as a cell on a long read. A
+// statement is used on the thread that owns its connection alone.
+namespace {
+sqlite3_value* cellOf(sqlite3_stmt* st, int col) { return sqlite3_column_value(st, col); }
+} // namespace
 
-qint64 Statement::integer(int col) const { return sqlite3_column_int64(m_stmt, col); }
+double Statement::real(int col) const { return sqlite3_value_double(cellOf(m_stmt, col)); }
+
+qint64 Statement::integer(int col) const { return sqlite3_value_int64(cellOf(m_stmt, col)); }
 
 QString Statement::text(int col) const
 {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col));
-    return p ? QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, col)) : QString();
+    sqlite3_value* v = cellOf(m_stmt, col);
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return p ? QString::fromUtf8(p, sqlite3_value_bytes(v)) : QString();
 }
 
 QByteArray Statement::utf8(int col) const
 {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col));
-    return p ? QByteArray(p, sqlite3_column_bytes(m_stmt, col)) : QByteArray();
+    sqlite3_value* v = cellOf(m_stmt, col);
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return p ? QByteArray(p, sqlite3_value_bytes(v)) : QByteArray();
 }
 
 QByteArrayView Statement::view(int col) const
 {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col));
-    return p ? QByteArrayView(p, sqlite3_column_bytes(m_stmt, col)) : QByteArrayView();
+    sqlite3_value* v = cellOf(m_stmt, col);
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return p ? QByteArrayView(p, sqlite3_value_bytes(v)) : QByteArrayView();
 }
 
-bool Statement::isNull(int col) const { return sqlite3_column_type(m_stmt, col) == SQLITE_NULL; }
+bool Statement::isNull(int col) const { return sqlite3_value_type(cellOf(m_stmt, col)) == SQLITE_NULL; }
 
 QVariant Statement::value(int col) const
 {

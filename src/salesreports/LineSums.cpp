@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace salesreports {
 
@@ -29,14 +30,142 @@ constexpr char kCategories[] = "select Child_Num,coalesce(NoteName,'') from Part
 
 int FoldedKeys::find(QByteArrayView utf8)
 {
+    if (m_lastKey >= 0 && QByteArrayView(m_last) == utf8)
+        return m_lastKey;
+    m_last.resize(utf8.size());
+    if (!utf8.isEmpty())
+        std::memcpy(m_last.data(), utf8.data(), std::size_t(utf8.size()));
     codeKey(m_folded, utf8);
     auto it = m_at.constFind(m_folded);
     if (it != m_at.constEnd())
-        return *it;
+        return m_lastKey = *it;
     const int key = int(m_first.size());
     m_at.insert(QByteArray(m_folded.constData(), m_folded.size()), key);
     m_first.push_back(utf8.toByteArray());
-    return key;
+    return m_lastKey = key;
+}
+
+namespace {
+
+// Codes looked up one by one up to this many; past it the catalogue's codes are read once.
+constexpr std::size_t kCodesLookedUp = 2000;
+
+quint32 hashOf(QByteArrayView folded)
+{
+    quint64 h = 14695981039346656037ull;
+    for (const char c : folded)
+        h = (h ^ uchar(c)) * 1099511628211ull;
+    return quint32(h ^ (h >> 32));
+}
+
+void fold(std::string& out, QByteArrayView code)
+{
+    out.resize(std::size_t(code.size()));
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const char c = code[i];
+        out[std::size_t(i)] = c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
+    }
+}
+
+// The first eight bytes of a folded code as one number (zero bytes past its end).
+quint64 headOf(QByteArrayView folded)
+{
+    quint64 n = 0;
+    std::memcpy(&n, folded.data(), std::size_t(std::min<qsizetype>(folded.size(), 8)));
+    return n;
+}
+
+} // namespace
+
+CatalogueIds::CatalogueIds(const QSqlDatabase& db) : m_db(db) {}
+CatalogueIds::~CatalogueIds() = default;
+
+qint64* CatalogueIds::slotOf(QByteArrayView folded, quint32 hash)
+{
+    if (m_slots.empty())
+        return nullptr;
+    const quint32 tag = (hash & ~quint32(0xff)) | quint32(std::min<qsizetype>(folded.size(), 255));
+    const quint64 head = headOf(folded);
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        Slot& s = m_slots[i];
+        if (s.code == 0)
+            return nullptr;
+        if (s.tag != tag || s.head != head)
+            continue;
+        if (folded.size() <= 8)
+            return &s.id;
+        const Rest& r = m_known[s.code - 1];
+        if (r.size == quint32(folded.size() - 8) && std::memcmp(m_codes.data() + r.at, folded.data() + 8, r.size) == 0)
+            return &s.id;
+    }
+}
+
+void CatalogueIds::add(QByteArrayView folded, quint32 hash, qint64 id)
+{
+    if ((m_known.size() + 1) * 2 > m_slots.size()) {
+        std::vector<Slot> table(std::max<std::size_t>(1024, m_slots.size() * 2));
+        const std::size_t mask = table.size() - 1;
+        for (const Slot& s : m_slots) {
+            if (s.code == 0)
+                continue;
+            std::size_t i = m_known[s.code - 1].hash & mask;
+            while (table[i].code)
+                i = (i + 1) & mask;
+            table[i] = s;
+        }
+        m_slots = std::move(table);
+    }
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t i = hash & mask;
+    while (m_slots[i].code)
+        i = (i + 1) & mask;
+    const qsizetype rest = std::max<qsizetype>(folded.size() - 8, 0);
+    m_known.push_back({quint32(m_codes.size()), quint32(rest), hash});
+    if (rest > 0)
+        m_codes.append(folded.data() + 8, std::size_t(rest));
+    m_slots[i] = Slot{(hash & ~quint32(0xff)) | quint32(std::min<qsizetype>(folded.size(), 255)), quint32(m_known.size()),
+                      headOf(folded), id};
+}
+
+void CatalogueIds::readAll()
+{
+    // What was looked up so far is found again among the catalogue's codes.
+    m_known.clear();
+    m_codes.clear();
+    m_slots.clear();
+    db::Statement r(m_db, "select rowid,P_ID from PartBasic");
+    while (r.next()) {
+        fold(m_folded, r.view(1));
+        add(m_folded, hashOf(m_folded), r.integer(0));
+    }
+    m_all = true;
+}
+
+qint64 CatalogueIds::find(QByteArrayView code)
+{
+    if (code.isNull())
+        return -1;
+    fold(m_folded, code);
+    const quint32 hash = hashOf(m_folded);
+    if (const qint64* id = slotOf(m_folded, hash))
+        return *id;
+    if (m_all)
+        return -1;
+    if (m_known.size() >= kCodesLookedUp) {
+        readAll();
+        fold(m_folded, code);
+        const qint64* id = slotOf(m_folded, hash);
+        return id ? *id : -1;
+    }
+    if (!m_lookUp)
+        m_lookUp = std::make_unique<db::Statement>(m_db, "select rowid from PartBasic where P_ID=?1");
+    db::Statement& r = *m_lookUp;
+    r.bind(1, code.toByteArray());
+    const qint64 id = r.next() ? r.integer(0) : -1;
+    r.reset();
+    add(m_folded, hash, id);
+    return id;
 }
 
 int PartsMet::find(qint64 id)

@@ -3,8 +3,10 @@
 // group adds its values in the order the statement's grouping added them (as the database's sum()
 // of real values does) and is rounded as round(x,4) rounds it, so that the figures stay those of
 // the statements. A line comes with its part's row in the catalogue (the lines are joined to the
-// catalogue, where a report's part conditions apply), so parts are told apart by number, and the
-// catalogue's columns are read once for the parts met (or part by part when few). No widgets.
+// catalogue where a report's part conditions apply, else its code is found there once), so parts
+// are told apart by number, and the catalogue's columns are read once for the parts met (or part
+// by part when few). No widgets.
+#include "docservices/reports/CodeOrder.h"
 #include "platform/Money.h"
 
 #include <QByteArray>
@@ -13,9 +15,16 @@
 #include <QList>
 #include <QSqlDatabase>
 
+#include <algorithm>
 #include <array>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
+
+namespace db {
+class Statement;
+}
 
 namespace salesreports {
 
@@ -31,7 +40,30 @@ private:
     QHash<QByteArray, int> m_at;
     std::vector<QByteArray> m_first; // per key
     QByteArray m_folded;
+    // The last text asked for, byte for byte, and its key: a document's lines name the same one.
+    QByteArray m_last;
+    int m_lastKey = -1;
 };
+
+// Keys 0 to n - 1 in the order of the texts they are shown by (text(key), compared as NOCASE
+// compares; no two alike).
+template <class Text>
+std::vector<int> inCodeOrder(int n, Text text)
+{
+    // The first eight bytes folded, as one number, decide most comparisons.
+    std::vector<std::pair<quint64, int>> keyed(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        keyed[std::size_t(i)] = {reports::codePrefixOf(text(i)), i};
+    std::sort(keyed.begin(), keyed.end(), [&text](const auto& a, const auto& b) {
+        if (a.first != b.first)
+            return a.first < b.first;
+        return reports::compareCodes(text(a.second), text(b.second)) < 0;
+    });
+    std::vector<int> out(std::size_t(n), 0);
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        out[i] = keyed[i].second;
+    return out;
+}
 
 // Parts met in the lines, by their row in the catalogue, numbered from 0 as first met.
 class PartsMet {
@@ -45,6 +77,43 @@ private:
     std::vector<int> m_at; // per row id, its part + 1 (0: none); ids past it in m_far
     QHash<qint64, int> m_far;
     std::vector<qint64> m_id;
+};
+
+// The catalogue's row of a part code as a join on P_ID finds it (ASCII letters folded, as P_ID's
+// NOCASE compares): while few codes are met each is looked up through the code's index, then the
+// catalogue's codes are read once; every code is found once (a join looks it up per line).
+class CatalogueIds {
+public:
+    explicit CatalogueIds(const QSqlDatabase& db);
+    ~CatalogueIds();
+    // The row id of code's part, or -1 when the catalogue has none (a null code has none).
+    // Throws db::DbError.
+    qint64 find(QByteArrayView code);
+
+private:
+    // A code known: what decides most look-ups in its slot (the hash's high bits with the length,
+    // up to 255, in the low eight; the first eight bytes folded, as one number; the row id), the
+    // rest of a longer code's bytes in m_codes.
+    struct Slot {
+        quint32 tag = 0, code = 0; // code: its number + 1 (0: an empty slot)
+        quint64 head = 0;
+        qint64 id = 0;
+    };
+    struct Rest {
+        quint32 at, size; // the bytes past the first eight
+        quint32 hash;
+    };
+    qint64* slotOf(QByteArrayView folded, quint32 hash);
+    void add(QByteArrayView folded, quint32 hash, qint64 id);
+    void readAll();
+
+    QSqlDatabase m_db;
+    std::unique_ptr<db::Statement> m_lookUp; // prepared on the first look-up
+    std::string m_codes;
+    std::string m_folded;
+    std::vector<Rest> m_known; // per code
+    std::vector<Slot> m_slots; // at most half full
+    bool m_all = false;        // every code of the catalogue known: one not known has no part
 };
 
 // Texts kept one after the other, each found by its number.

@@ -183,10 +183,15 @@ struct KindSums {
 // columns read from the catalogue once. They are folded as foldSales folds them.
 void partSummary(const QSqlDatabase& db, const SummaryFilter& f, const std::function<void(const PartSummaryRow&)>& put)
 {
-    SearchQuery q{QStringLiteral("select PartBasic.rowid,StockChange.P_ID,StockChange.Zt,StockChange.Date_Time,"
-                                 "StockChange.Sl,StockChange.Dj,StockChange.Cb,StockChange.Auto_ID,StockChange.Sl*StockChange.Dj,"
-                                 "StockChange.Sl*StockChange.Cb,abs(StockChange.Sl),StockChange.Dj*abs(StockChange.Sl)")
-                      + partLinesFrom(f.customer) + QStringLiteral(" join PartBasic on PartBasic.P_ID=StockChange.P_ID"),
+    // Without part conditions the lines are read alone and each code's row in the catalogue is
+    // found once (the first column NULL).
+    const bool byCode = partsByCode(f.customer, f.text, f.categories);
+    SearchQuery q{(byCode ? QStringLiteral("select null") : QStringLiteral("select PartBasic.rowid"))
+                      + QStringLiteral(",StockChange.P_ID,StockChange.Zt,StockChange.Date_Time,"
+                                       "StockChange.Sl,StockChange.Dj,StockChange.Cb,StockChange.Auto_ID,StockChange.Sl*StockChange.Dj,"
+                                       "StockChange.Sl*StockChange.Cb,abs(StockChange.Sl),StockChange.Dj*abs(StockChange.Sl)")
+                      + partLinesFrom(f.customer)
+                      + (byCode ? QString() : QStringLiteral(" join PartBasic on PartBasic.P_ID=StockChange.P_ID")),
                   {}};
     Where w(q);
     dayRange(w, q, QStringLiteral("StockChange"), f.from, f.to);
@@ -233,15 +238,19 @@ void partSummary(const QSqlDatabase& db, const SummaryFilter& f, const std::func
     };
     {
         QByteArray dayText;
+        CatalogueIds catalogueIds(db);
         db::Statement r(db, q.sql, q.args);
         while (r.next()) {
+            const qint64 row = byCode ? catalogueIds.find(r.view(1)) : r.integer(0);
+            if (row < 0) // no such part: a join drops the line
+                continue;
             const int kind = int(r.integer(2));
             if (const QByteArrayView d = dayOf(r.view(3)); kind != dayKind || d != QByteArrayView(dayText)) {
                 addDay();
                 dayKind = kind;
                 dayText = d.toByteArray();
             }
-            const int part = parts.find(r.integer(0));
+            const int part = parts.find(row);
             if (part == int(kinds.size())) {
                 kinds.push_back({-1, -1, -1});
                 partCodes.add(r.view(1));
@@ -256,11 +265,7 @@ void partSummary(const QSqlDatabase& db, const SummaryFilter& f, const std::func
     // The groups in summaryGroups' order (codes in the database's order, each one's kinds in turn,
     // once per catalogue row), folded: a row per code as a QString folds it, which for codes of
     // ASCII alone is the part.
-    std::vector<int> order(std::size_t(parts.size()), 0);
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&partCodes](int a, int b) {
-        return reports::compareCodes(partCodes.at(a), partCodes.at(b)) < 0;
-    });
+    const std::vector<int> order = inCodeOrder(parts.size(), [&partCodes](int p) { return partCodes.at(p); });
     bool ascii = true;
     for (int part = 0; part < parts.size() && ascii; ++part)
         for (const char c : partCodes.at(part))

@@ -65,16 +65,6 @@ RankTotals totals(const Sums& s)
 
 QString text(QByteArrayView v) { return QString::fromUtf8(v); }
 
-// Keys in the order of the texts they are shown by (NOCASE).
-template <class Text>
-std::vector<int> inOrder(int n, Text text)
-{
-    std::vector<int> out(std::size_t(n), 0);
-    std::iota(out.begin(), out.end(), 0);
-    std::sort(out.begin(), out.end(), [&text](int a, int b) { return reports::compareCodes(text(a), text(b)) < 0; });
-    return out;
-}
-
 } // namespace
 
 RankingQueries rankingQueries(const RankingFilter& f)
@@ -83,10 +73,13 @@ RankingQueries rankingQueries(const RankingFilter& f)
     Where w(q.args);
     lineConditions(w, f);
     partConditions(w, f, QStringLiteral("StockChange.P_ID"));
-    q.lines = QStringLiteral("select PartBasic.rowid,StockChange.P_ID,StockChange.DW_ID,StockChange.DW_Name,"
-                             "StockChange.Personnel_Name,StockChange.Sl,StockChange.Dj*StockChange.Sl*StockChange.dzl,"
-                             "StockChange.Sl*StockChange.Cb")
-              + partLinesFrom(f.customer) + QStringLiteral(" join PartBasic on PartBasic.P_ID=StockChange.P_ID")
+    q.byCode = partsByCode(f.customer, f.text, f.categories);
+    q.lines = (q.byCode ? QStringLiteral("select null") : QStringLiteral("select PartBasic.rowid"))
+              + QStringLiteral(",StockChange.P_ID,StockChange.DW_ID,StockChange.DW_Name,"
+                               "StockChange.Personnel_Name,StockChange.Sl,StockChange.Dj*StockChange.Sl*StockChange.dzl,"
+                               "StockChange.Sl*StockChange.Cb")
+              + partLinesFrom(f.customer)
+              + (q.byCode ? QString() : QStringLiteral(" join PartBasic on PartBasic.P_ID=StockChange.P_ID"))
               + w.whereClause();
     return q;
 }
@@ -100,11 +93,15 @@ void salesRanking(const QSqlDatabase& db, const RankingFilter& f, const RankingR
     std::vector<Sums> partSums, customerSums, handlerSums;
     FoldedKeys customers, handlers;
     {
+        CatalogueIds catalogue(db);
         db::Statement r(db, q.lines, q.args);
         QByteArray customer;
         while (r.next()) {
+            const qint64 row = q.byCode ? catalogue.find(r.view(1)) : r.integer(0);
+            if (row < 0) // no such part: a join drops the line
+                continue;
             const double sl = r.real(5), je = r.real(6), cb = r.real(7);
-            const int part = parts.find(r.integer(0));
+            const int part = parts.find(row);
             if (part == int(partSums.size())) {
                 partSums.emplace_back();
                 codes.add(r.view(1));
@@ -124,7 +121,7 @@ void salesRanking(const QSqlDatabase& db, const RankingFilter& f, const RankingR
     }
     const CatalogueRows catalogue(db, parts);
 
-    for (const int part : inOrder(parts.size(), [&codes](int p) { return codes.at(p); })) {
+    for (const int part : inCodeOrder(parts.size(), [&codes](int p) { return codes.at(p); })) {
         const RankTotals t = totals(partSums[std::size_t(part)]);
         const Fixed4 ll = t.xsje.isZero() ? Fixed4() : (t.lr * Fixed4::fromInt(100)) / t.xsje;
         for (int i = 0; i < catalogue.count(part); ++i)
@@ -148,7 +145,7 @@ void salesRanking(const QSqlDatabase& db, const RankingFilter& f, const RankingR
         const auto [id, name] = split(key);
         put.customer(id, name, totals(customerSums[std::size_t(key)]));
     }
-    for (const int key : inOrder(handlers.size(), [&handlers](int h) { return handlers.text(h); }))
+    for (const int key : inCodeOrder(handlers.size(), [&handlers](int h) { return handlers.text(h); }))
         put.handler(handlers.text(key), totals(handlerSums[std::size_t(key)]));
 }
 

@@ -34,10 +34,13 @@ struct RankingFilter {
 
 // The three pages' read: the range's part lines of parts that pass the part conditions (the
 // part's row in the catalogue, P_ID, DW_ID, DW_Name, Personnel_Name, sl, dj × sl × dzl,
-// sl × cb; its values args), read once for every page.
+// sl × cb; its values args), read once for every page. Without part conditions over the index
+// of part lines, the lines are read alone (the first column NULL) and each code's row in the
+// catalogue is found once (byCode).
 struct RankingQueries {
     QString lines;
     QVariantList args;
+    bool byCode = false;
 };
 RankingQueries rankingQueries(const RankingFilter& f);
 

@@ -1,12 +1,14 @@
 #pragma once
 // What the part reports read from the monthly movement totals (StockMonth) in place of the
 // movement rows, and the rows where the two count differently. No widgets.
+#include "docservices/reports/ReportSql.h"
 #include "platform/DbStatement.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 namespace salesreports {
@@ -31,6 +33,14 @@ inline QString partLinesFrom(const QString& customer)
 {
     return customer.isNull() ? QStringLiteral(" from StockChange indexed by ix_StockChange_part_lines")
                              : QStringLiteral(" from StockChange");
+}
+
+// Whether part lines read from the index of part lines (no customer named) under no part
+// condition find their parts by code (CatalogueIds) in place of a join per line: the lines come
+// in the same order either way.
+inline bool partsByCode(const QString& customer, const QString& text, const QStringList& categories)
+{
+    return customer.isNull() && reports::filterText(text).isNull() && categories.isEmpty();
 }
 
 // A code (part, customer) as the database compares it (ASCII letters folded to lower case), written into

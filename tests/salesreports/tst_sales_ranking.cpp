@@ -152,24 +152,35 @@ void TestSalesRanking::manyParts()
     db::exec(db, "with recursive n(i) as (select 0 union all select i+1 from n where i<1999) "
                  "insert into StockChange(id,Zt,P_ID,Dj,Sl,Cb,dzl,wx_zt,Date_Time,DW_ID,DW_Name,Personnel_Name) "
                  "select 'CK7',4,printf('q%04d',i),2,1,1,1,0,'2024-05-03 10:00:00','K2','李记汽修','张三' from n");
+    // Lines of parts not on record, before the catalogue is read once and after (one met both ways).
     db::exec(db, "insert into StockChange(id,Zt,P_ID,Dj,Sl,Cb,dzl,wx_zt,Date_Time,DW_ID,DW_Name,Personnel_Name) values"
-                 "('CK6',4,'PX',9,1,1,1,0,'2024-05-04 10:00:00','K3','外地客户','赵六')");
+                 "('CK6',4,'PX',9,1,1,1,0,'2024-05-04 10:00:00','K3','外地客户','赵六'),"
+                 "('CK4',4,'PY',9,1,1,1,0,'2024-05-02 11:00:00','K3','外地客户','赵六'),"
+                 "('CK8',4,'py',9,1,1,1,0,'2024-05-05 10:00:00','K3','外地客户','赵六')");
+    // Codes longer than eight bytes: one on record (sold to K2 by 张三, 1 at 2, cost 1), one that
+    // differs from it past its eighth byte only.
+    db::exec(db, "insert into PartBasic(P_ID,P_Name,P_Unit,P_Type) values('ZLONGCODE-1','长件','个','')");
+    db::exec(db, "insert into StockChange(id,Zt,P_ID,Dj,Sl,Cb,dzl,wx_zt,Date_Time,DW_ID,DW_Name,Personnel_Name) values"
+                 "('CK3',4,'zlongcode-1',2,1,1,1,0,'2024-05-06 10:00:00','K2','李记汽修','张三'),"
+                 "('CK3',4,'ZLONGCODE-2',9,1,1,1,0,'2024-05-06 10:00:00','K3','外地客户','赵六')");
     const salesreports::Ranking r = salesreports::salesRanking(db, may());
-    QCOMPARE(r.parts.size(), 2004);
+    QCOMPARE(r.parts.size(), 2005);
     // By code ignoring case, each shown as its line has it.
     QCOMPARE(r.parts[3].P_ID + u' ' + t(r.parts[3].t), QStringLiteral("P4 0.000 0.00 0.00 0.00"));
     QCOMPARE(r.parts[4].P_ID + u' ' + r.parts[4].P_Name + u' ' + r.parts[4].P_Unit + u' ' + t(r.parts[4].t),
              QStringLiteral("q0000 件0 个 1.000 2.00 1.00 1.00"));
-    QCOMPARE(r.parts.last().P_ID + u' ' + r.parts.last().P_Name, QStringLiteral("q1999 件1999"));
+    QCOMPARE(r.parts[2003].P_ID + u' ' + r.parts[2003].P_Name, QStringLiteral("q1999 件1999"));
+    QCOMPARE(r.parts.last().P_ID + u' ' + r.parts.last().P_Name + u' ' + t(r.parts.last().t),
+             QStringLiteral("zlongcode-1 长件 1.000 2.00 1.00 1.00"));
     QCOMPARE(r.parts[0].NoteName, QStringLiteral("捷达王"));
     QStringList customers, handlers;
     for (const auto& c : r.customers)
         customers << c.DW_ID + u' ' + c.DW_Name + u' ' + t(c.t);
     for (const auto& h : r.handlers)
         handlers << h.Personnel_Name + u' ' + t(h.t);
-    QCOMPARE(customers, (QStringList{"K1 散客 3.000 77.00 50.00 27.00", "K2 李记汽修 2004.000 4042.00 2024.00 2018.00"}));
+    QCOMPARE(customers, (QStringList{"K1 散客 3.000 77.00 50.00 27.00", "K2 李记汽修 2005.000 4044.00 2025.00 2019.00"}));
     QCOMPARE(handlers.size(), 3);
-    QVERIFY(handlers.contains(QStringLiteral("张三 2002.000 4032.00 2020.00 2012.00")));
+    QVERIFY(handlers.contains(QStringLiteral("张三 2003.000 4034.00 2021.00 2013.00")));
 }
 
 void TestSalesRanking::filters_data()
