@@ -53,17 +53,6 @@ SearchQuery purchasePriceLines(const PriceFilter& f)
     return q;
 }
 
-namespace {
-
-// round(v,4) as SQLite gives it for |v| < 100,000: a negative amount that rounds to nothing is -0.
-double rounded4(double v)
-{
-    const double r = db::sqlRounded4(v).toDouble();
-    return r == 0 && v < 0 ? -0.0 : r;
-}
-
-} // namespace
-
 void purchasePriceRows(const QSqlDatabase& db, const PriceFilter& f, const std::function<void(const PriceLine&)>& each)
 {
     if (!reports::filterText(f.text).isNull() || !f.categories.isEmpty()) {
@@ -119,7 +108,7 @@ void purchasePriceRows(const QSqlDatabase& db, const PriceFilter& f, const std::
         if (at == reports::SlotTable::kNone)
             continue; // no longer in the catalogue: the join leaves the line out
         const double dj = r.real(5), sl = r.real(6);
-        const double zje = !r.isNull(7) ? r.real(7) : r.isNull(5) || r.isNull(6) ? 0.0 : rounded4(dj * sl);
+        const double zje = !r.isNull(7) ? r.real(7) : r.isNull(5) || r.isNull(6) ? 0.0 : db::sqlRound4(dj * sl);
         each(PriceLine{r.view(0), r.view(1), r.view(2), r.view(3), code, texts.at(parts[at + 1]), texts.at(parts[at + 2]), dj, sl,
                        zje});
     }
