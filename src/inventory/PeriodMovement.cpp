@@ -521,7 +521,8 @@ template <class Put> void summaryRows(const QSqlDatabase& db, const TStockBD& p,
 
 // The report's rows, each handed to put (which may move from it) by code; their number first to
 // room, the number of stocked parts.
-template <class Room, class Put> void reportRows(const QSqlDatabase& db, const TStockBD& p, Room&& room, Put&& put)
+template <class Room, class Put>
+void reportRows(const QSqlDatabase& db, const TStockBD& p, Room&& room, Put&& put, bool viewsOnly = false)
 {
     if (p.search.trimmed().isEmpty()) {
         // Stock, catalogue (ix_PartBasic_names: a part without a code is never listed, and the
@@ -547,7 +548,11 @@ template <class Room, class Put> void reportRows(const QSqlDatabase& db, const T
             if (!listed.reach(QByteArrayView(code)))
                 continue;
             moves.add(QByteArrayView(code), acc);
-            r.spid = parts.text(0), r.spmc = shared(parts.view(1)), r.dw = units(parts.view(2)), r.pType = parts.text(3);
+            if (viewsOnly)
+                r.viewsOnly = true, r.spidUtf8 = parts.view(0), r.spmcUtf8 = parts.view(1), r.dwUtf8 = parts.view(2),
+                r.pTypeUtf8 = parts.view(3);
+            else
+                r.spid = parts.text(0), r.spmc = shared(parts.view(1)), r.dw = units(parts.view(2)), r.pType = parts.text(3);
             reportFigures(acc, r);
             put(r);
         }
@@ -626,7 +631,7 @@ QList<StockBDRow> movementReport(const QSqlDatabase& db, const TStockBD& p)
 
 void movementReport(const QSqlDatabase& db, const TStockBD& p, const PutRow& put)
 {
-    reportRows(db, p, [](qsizetype) {}, [&put](const StockBDRow& r) { put(r); });
+    reportRows(db, p, [](qsizetype) {}, [&put](const StockBDRow& r) { put(r); }, true);
 }
 
 } // namespace inventory

@@ -7,6 +7,7 @@
 // at the period's edges and the rest of the end month, never every later movement. No widgets.
 #include "platform/Money.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -30,6 +31,10 @@ struct StockBDRow {
     money::Figure cgsl, cgje, xtsl, xtje, bysl, byje, drsl, drje, rkzsl, rkzje;
     money::Figure xssl, xsje, ctsl, ctje, bssl, bsje, dcsl, dcje, ckzsl, ckzje;
     money::Figure qmsl, qmje;
+    // Set by the report's row-at-a-time read: the four texts are these views (UTF-8 as stored, a
+    // NULL name or unit an empty text, valid while put runs) and the QStrings are left empty.
+    bool viewsOnly = false;
+    QByteArrayView spidUtf8, spmcUtf8, dwUtf8, pTypeUtf8;
 };
 
 } // namespace inventory
@@ -50,6 +55,7 @@ void FillStockBD(const QSqlDatabase& db, const TStockBD& p, const PutRow& put);
 
 // The report window's table: the parts with a stock row (the search text in code, name or short
 // name), by code. Later movements are priced at Cb, sales inside the period at Dj and at cost.
+// Without a search text, put is handed the texts as views alone (StockBDRow::viewsOnly).
 QList<StockBDRow> movementReport(const QSqlDatabase& db, const TStockBD& p);
 void movementReport(const QSqlDatabase& db, const TStockBD& p, const PutRow& put);
 

@@ -131,9 +131,15 @@ void setPeriodColumns(grid::DataGrid* grid, grid::RowsModel* rows, bool report)
 // A period row as the movement grids show it.
 void packPeriodRow(grid::PackedRows& out, const StockBDRow& r, bool report)
 {
-    out.text(r.spid).text(r.spmc).text(r.dw);
-    if (report)
-        out.text(r.pType);
+    if (r.viewsOnly) {
+        out.text(r.spidUtf8).text(r.spmcUtf8).text(r.dwUtf8);
+        if (report)
+            out.text(r.pTypeUtf8);
+    } else {
+        out.text(r.spid).text(r.spmc).text(r.dw);
+        if (report)
+            out.text(r.pType);
+    }
     for (const PeriodField& f : periodFields())
         out.real((r.*(f.value)).toDouble());
 }

@@ -301,4 +301,10 @@ money::Fixed4 sqlRounded4(double v)
     return money::Fixed4::fromDouble(r);
 }
 
+double sqlRound4(double v)
+{
+    const double r = sqlRounded4(v).toDouble();
+    return r == 0 && v < 0 ? -0.0 : r;
+}
+
 } // namespace db

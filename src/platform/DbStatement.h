@@ -92,5 +92,8 @@ void dropCached(const QString& connectionName);
 // own text of the value decides, as its round() reads it back. For sums made in C++ that must
 // equal a statement's round(sum(...),4).
 money::Fixed4 sqlRounded4(double v);
+// round(v,4) as the database gives it, as the very double, for |v| < 100,000 (beyond, leave it to
+// the statement): sqlRounded4's value, a negative one that rounds to nothing being -0.
+double sqlRound4(double v);
 
 } // namespace db

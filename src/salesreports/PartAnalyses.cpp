@@ -1,6 +1,7 @@
 #include "salesreports/PartAnalyses.h"
 
 #include "docservices/reports/CodeOrder.h"
+#include "docservices/reports/KeptTexts.h"
 #include "platform/Db.h"
 #include "platform/DbStatement.h"
 #include "salesreports/StoredTotals.h"
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -660,6 +662,48 @@ private:
     std::size_t m_next = 0;
 };
 
+// The monthly totals of the goods kinds per part, in code order: the rows read along the part
+// index (a part's rows in the index's order) and summed here as total() and count() over a group
+// of them would sum them, codes equal as NOCASE; a part without a code is passed over. Grouping
+// in the statement costs twice the reading.
+class PartTotals {
+public:
+    PartTotals(const QSqlDatabase& db, const QString& sql, const QVariantList& args) : m_q(db, sql, args)
+    {
+        m_more = m_q.next();
+    }
+    // Steps to the next part's totals; false after the last.
+    bool next()
+    {
+        while (m_more && m_q.isNull(0))
+            m_more = m_q.next();
+        if (!m_more)
+            return false;
+        const QByteArrayView first = m_q.view(0);
+        m_code.assign(first.data(), std::size_t(first.size()));
+        m_in = m_sold = 0, m_inKeys = m_soldKeys = 0;
+        do {
+            const bool in = m_q.integer(1) <= 3;
+            if (!m_q.isNull(2))
+                (in ? m_in : m_sold) += m_q.real(2);
+            ++(in ? m_inKeys : m_soldKeys);
+        } while ((m_more = m_q.next()) && compareCodes(m_q.view(0), code()) == 0);
+        return true;
+    }
+    QByteArrayView code() const { return QByteArrayView(m_code.data(), qsizetype(m_code.size())); }
+    double in() const { return m_in; }
+    double sold() const { return m_sold; }
+    qint64 inKeys() const { return m_inKeys; }
+    qint64 soldKeys() const { return m_soldKeys; }
+
+private:
+    db::Statement m_q;
+    bool m_more = false;
+    std::string m_code;
+    double m_in = 0, m_sold = 0;
+    qint64 m_inKeys = 0, m_soldKeys = 0;
+};
+
 } // namespace
 
 void slowMovingParts(const QSqlDatabase& db, const QString& warehouse, const QString& text,
@@ -704,12 +748,10 @@ void slowMovingParts(const QSqlDatabase& db, const QString& warehouse, const QSt
             totals.equals(QStringLiteral("W_Name"), warehouse);
             stock.equals(QStringLiteral("W_Name"), warehouse);
         }
-        db::Statement m(db,
-                        QStringLiteral("select P_ID,total(case when Zt<=3 then sl end),total(case when Zt>=4 then sl end),"
-                                       "count(case when Zt<=3 then 1 end),count(case when Zt>=4 then 1 end) from StockMonth"
-                                       " where Zt between 1 and 6")
-                            + totals.andClause() + QStringLiteral(" group by P_ID order by P_ID"),
-                        t.args);
+        PartTotals m(db,
+                     QStringLiteral("select P_ID,Zt,sl from StockMonth where Zt between 1 and 6") + totals.andClause()
+                         + QStringLiteral(" order by P_ID"),
+                     t.args);
         db::Statement s(db, QStringLiteral("select P_ID,total(Part_SL) from Stock") + stock.whereClause()
                                 + QStringLiteral(" group by P_ID order by P_ID"),
                         k.args);
@@ -720,29 +762,24 @@ void slowMovingParts(const QSqlDatabase& db, const QString& warehouse, const QSt
                     return true;
             return false;
         };
-        bool inTotals = nextCoded(m), inStock = nextCoded(s);
+        bool inTotals = m.next(), inStock = nextCoded(s);
         while (inTotals || inStock) {
-            const int c = !inTotals ? 1 : !inStock ? -1 : compareCodes(m.view(0), s.view(0));
+            const int c = !inTotals ? 1 : !inStock ? -1 : compareCodes(m.code(), s.view(0));
             PartSums p{};
             if (c <= 0)
-                p.in = m.real(1), p.sold = m.real(2), p.inKeys = m.integer(3), p.soldKeys = m.integer(4);
+                p.in = m.in(), p.sold = m.sold(), p.inKeys = m.inKeys(), p.soldKeys = m.soldKeys();
             if (c >= 0)
                 p.qty = s.real(1), p.stocked = true;
-            sums.add(c <= 0 ? m.view(0) : s.view(0), p);
+            sums.add(c <= 0 ? m.code() : s.view(0), p);
             if (c <= 0)
-                inTotals = nextCoded(m);
+                inTotals = m.next();
             if (c >= 0)
                 inStock = nextCoded(s);
         }
     }
 
-    SearchQuery q{QStringLiteral("select p.P_ID,p.P_Name,p.P_Unit from PartBasic p"), {}};
-    Where parts(q);
-    parts.contains({QStringLiteral("p.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort")}, text);
-    q.sql += parts.whereClause();
-    db::Statement r(db, q.sql, q.args);
-    while (r.next()) {
-        const QByteArrayView code = r.view(0);
+    // A part's line, when it has goods in or sold or stock.
+    const auto lineOf = [&](QByteArrayView code, QByteArrayView name, QByteArrayView unit) -> std::optional<SlowLine> {
         const PartSums* p = sums.find(code);
         const Correction* c = nullptr;
         if (!corrections.isEmpty()) {
@@ -751,7 +788,7 @@ void slowMovingParts(const QSqlDatabase& db, const QString& warehouse, const QSt
                 c = &*found;
         }
         if (!p && !c)
-            continue;
+            return std::nullopt;
         double in = p ? p->in : 0, sold = p ? p->sold : 0;
         qint64 inKeys = p ? p->inKeys : 0, soldKeys = p ? p->soldKeys : 0;
         const bool stocked = p && p->stocked;
@@ -760,16 +797,50 @@ void slowMovingParts(const QSqlDatabase& db, const QString& warehouse, const QSt
             if (c->offSold) {
                 db::Statement any(db, soldSql.constData());
                 bindArgs(any, place);
-                any.bind(int(place.size()) + 1, r.text(0));
+                any.bind(int(place.size()) + 1, QString::fromUtf8(code));
                 soldKeys = any.next() ? 1 : 0;
             }
         }
         if (inKeys <= 0 && soldKeys <= 0 && !stocked)
-            continue;
-        SlowLine line{code, r.view(1), r.view(2), Fixed4::fromDouble(in), Fixed4::fromDouble(sold), Fixed4::fromDouble(p ? p->qty : 0), {}};
+            return std::nullopt;
+        SlowLine line{code, name, unit, Fixed4::fromDouble(in), Fixed4::fromDouble(sold), Fixed4::fromDouble(p ? p->qty : 0), {}};
         line.bl = turnoverRatio(line.xssl, line.jhsl);
-        each(line);
+        return line;
+    };
+
+    if (text.trimmed().isEmpty()) {
+        // Every part: the codes and names from their index in code order (a quarter of the
+        // catalogue's pages, walked along the totals' order; the index leaves out the empty code,
+        // read by itself), the lines then sent in the catalogue's own order.
+        struct Kept {
+            qint64 rowid;
+            quint32 code, name, unit; // in texts
+            SlowLine line;
+        };
+        reports::PrefixedTexts texts;
+        std::vector<Kept> kept;
+        for (const char* sql : {"select rowid,P_ID,P_Name,P_Unit from PartBasic where P_ID=''",
+                                "select rowid,P_ID,P_Name,P_Unit from PartBasic where P_ID<>'' order by P_ID"}) {
+            db::Statement r(db, sql);
+            while (r.next())
+                if (const std::optional<SlowLine> line = lineOf(r.view(1), r.view(2), r.view(3)))
+                    kept.push_back({r.integer(0), texts.keep(r.view(1)), texts.keep(r.view(2)), texts.keep(r.view(3)), *line});
+        }
+        std::sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.rowid < b.rowid; });
+        for (Kept& k : kept) {
+            k.line.p_id = texts.at(k.code), k.line.p_name = texts.at(k.name), k.line.P_Unit = texts.at(k.unit);
+            each(k.line);
+        }
+        return;
     }
+    SearchQuery q{QStringLiteral("select p.P_ID,p.P_Name,p.P_Unit from PartBasic p"), {}};
+    Where parts(q);
+    parts.contains({QStringLiteral("p.P_ID"), QStringLiteral("p.P_Name"), QStringLiteral("p.P_NameShort")}, text);
+    q.sql += parts.whereClause();
+    db::Statement r(db, q.sql, q.args);
+    while (r.next())
+        if (const std::optional<SlowLine> line = lineOf(r.view(0), r.view(1), r.view(2)))
+            each(*line);
 }
 
 QList<SlowRow> slowMovingParts(const QSqlDatabase& db, const QString& warehouse, const QString& text)

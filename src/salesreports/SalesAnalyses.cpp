@@ -12,6 +12,9 @@
 #include <array>
 #include <functional>
 #include <numeric>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace salesreports {
@@ -485,8 +488,116 @@ SearchQuery customerLines(const SpendingFilter& f)
                        rankingConditions, f, QStringLiteral(" order by StockChange.Date_Time desc"));
 }
 
+namespace {
+
+// A text as a key: whether NULL, then its bytes with ASCII letters folded (NOCASE).
+void appendKey(std::string& key, QByteArrayView v)
+{
+    key.push_back(v.isNull() ? '\0' : '\1');
+    reports::appendFolded(key, v);
+    key.push_back('\0');
+}
+
+// The texts read of every row of a statement's first column, folded (NOCASE).
+std::unordered_set<std::string> foldedKeys(const QSqlDatabase& db, std::initializer_list<const char*> statements)
+{
+    std::unordered_set<std::string> out;
+    std::string key;
+    for (const char* sql : statements) {
+        db::Statement r(db, sql);
+        while (r.next()) {
+            key.clear();
+            reports::appendFolded(key, r.view(0));
+            out.insert(key);
+        }
+    }
+    return out;
+}
+
+// customerRankingGroups' groups without a customer or type condition, read as its statement
+// reads them: the range's part lines along their index (a line whose part is not on record left
+// out), grouped by customer code, name and kind as NOCASE texts, each group's sums added in the
+// order its lines came and showing its first line's code and name; the groups of a customer on
+// record, in code, name and kind order. A sort of the lines in the statement costs more than the
+// rest of the reading.
+QList<FoldGroup> customerGroupsRead(const QSqlDatabase& db, const SpendingFilter& f)
+{
+    const std::unordered_set<std::string> parts = foldedKeys(
+        db, {"select P_ID from PartBasic where P_ID<>''", "select P_ID from PartBasic where P_ID=''"});
+    const std::unordered_set<std::string> customers = foldedKeys(db, {"select C_ID from CustomerBasic"});
+    struct Sum {
+        double v = 0;
+        bool any = false; // sum() of no value is NULL
+        void add(const db::Statement& r, int col)
+        {
+            if (!r.isNull(col))
+                v += r.real(col), any = true;
+        }
+        Fixed4 rounded() const { return any ? db::sqlRounded4(v) : Fixed4(); }
+    };
+    struct Group {
+        QString code, name;
+        bool noCode;
+        int zt;
+        std::string key;
+        Sum sl, je, cb;
+    };
+    std::vector<Group> groups;
+    std::unordered_map<std::string, std::size_t> byKey;
+    SearchQuery q{QStringLiteral("select StockChange.DW_ID,StockChange.DW_Name,StockChange.Zt,StockChange.P_ID,StockChange.Sl,"
+                                 "StockChange.Sl*StockChange.Dj,StockChange.Sl*StockChange.Cb")
+                      + partLinesFrom(QString()),
+                  {}};
+    Where w(q);
+    w.dateRange(QStringLiteral("StockChange.Date_Time"), f.from, f.to);
+    w.add(kPartLinesIndexed);
+    q.sql += w.whereClause();
+    db::Statement r(db, q.sql, q.args);
+    std::string key, part;
+    while (r.next()) {
+        const QByteArrayView code = r.view(3);
+        if (code.isNull())
+            continue;
+        part.clear();
+        reports::appendFolded(part, code);
+        if (!parts.contains(part))
+            continue;
+        key.clear();
+        appendKey(key, r.view(0));
+        appendKey(key, r.view(1));
+        const int zt = int(r.integer(2));
+        key.push_back(char(zt));
+        const auto [it, added] = byKey.try_emplace(key, groups.size());
+        if (added)
+            groups.push_back({r.text(0), r.text(1), r.isNull(0), zt, key, {}, {}, {}});
+        Group& g = groups[it->second];
+        g.sl.add(r, 4), g.je.add(r, 5), g.cb.add(r, 6);
+    }
+    std::vector<const Group*> shown;
+    for (const Group& g : groups) {
+        if (g.noCode)
+            continue;
+        key.clear();
+        reports::appendFolded(key, QByteArrayView(g.key).sliced(1, g.key.find('\0', 1) - 1));
+        if (customers.contains(key))
+            shown.push_back(&g);
+    }
+    // NOCASE order: a NULL name first, folded bytes, a shorter text before a longer one; the keys
+    // hold each text ended by a zero byte, which sorts before any byte of a text.
+    std::sort(shown.begin(), shown.end(), [](const Group* a, const Group* b) { return a->key < b->key; });
+    QList<FoldGroup> out;
+    out.reserve(qsizetype(shown.size()));
+    for (const Group* g : shown)
+        out << FoldGroup{g->code, g->name, {}, g->zt, g->sl.rounded(), g->je.rounded(), g->cb.rounded(), {}};
+    return out;
+}
+
+} // namespace
+
 QList<FoldRow> customerRanking(const QSqlDatabase& db, const SpendingFilter& f)
 {
+    if (f.customer.isNull() && f.types.isEmpty())
+        return foldSales(customerGroupsRead(db, f));
     return foldSales(readGroups(db, customerRankingGroups(f)));
 }
 

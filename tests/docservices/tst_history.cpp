@@ -37,6 +37,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <cstring>
+
 using money::Fixed4;
 using testing::count;
 using testing::row;
@@ -272,6 +274,7 @@ private Q_SLOTS:
     void firstLineOfTheRange();
     void stockDocumentsGroupedByNumberAndKind();
     void emptyNumberReadFirst();
+    void readAloneAsTheStatement();
     void reversedPageShowsWhatWasReversed();
     void counterpartPicker();
     void windowOpensEmpty();
@@ -446,6 +449,51 @@ void TestHistory::emptyNumberReadFirst()
     history::Filter f = day();
     f.warehouse = kWare;
     QCOMPARE(handed(db, f), handed(db, day()));
+}
+
+// The lines read alone give the rows allDocuments gives (a warehouse set), every amount to the
+// last bit: outstanding amounts that round at half a unit either way, to -0 and past 100,000;
+// documents of one stamp ordered by number whatever its case, a stamp longer than usual.
+void TestHistory::readAloneAsTheStatement()
+{
+    const QSqlDatabase db = m_set->db();
+    QStringList sales, purchases;
+    for (int i = 0; i < 6; ++i)
+        sales << postSale(contextFor(db, kDay, i + 1), sale({{"P1", "1", "50"}}, "0", "K2"));
+    for (int i = 0; i < 4; ++i)
+        purchases << postPurchase(contextFor(db, kDay, i + 7), purchase({{"P1", "10", "20"}}, "100"));
+    const double owed[] = {-0.00004, 0.00005, 1.23455, 123456.78915, -99999.99995, 2.675, 1e9 / 3, 0.1 + 0.2, -0.00005, 4.35};
+    for (int i = 0; i < 10; ++i) {
+        const bool sold = i < 6;
+        db::exec(db, sold ? QStringLiteral("update PJ_CK set YS_je=:v0,SS_je=0.1,YH_je=0.2,YFK_JE=0 where id=:v1")
+                          : QStringLiteral("update PJ_RK set YF_je=:v0,SF_je=0.1,YH_je=0.2,YFK_JE=0 where id=:v1"),
+                 {owed[i] + 0.1 + 0.2, sold ? sales[i] : purchases[i - 6]});
+    }
+    db::exec(db, QStringLiteral("update StockChange set Date_Time='2026-12-14 09:00:00' where id in (:v0,:v1,:v2,:v3)"),
+             {sales[0], sales[1], purchases[0], purchases[1]});
+    db::exec(db, QStringLiteral("update StockChange set id=lower(id) where id in (:v0,:v1)"), {sales[1], purchases[0]});
+    db::exec(db, QStringLiteral("update StockChange set Date_Time='2026-12-14 09:00:00.000000000001' where id=:v0"), {sales[2]});
+    const auto rows = [&db](const history::Filter& f) {
+        QStringList out;
+        history::documentRows(db, f, [&out](const history::DocumentRow& r) {
+            QStringList cells{QString::fromUtf8(r.id), QString::number(r.zt)};
+            for (const QByteArrayView t : {r.dateTime, r.user, r.warehouse, r.counterpart, r.handler, r.settlement, r.remark, r.sumKind})
+                cells << QString::fromUtf8(t);
+            for (const std::optional<double>& v : {r.ys, r.ss, r.yhJe, r.yfkJe, r.qkje}) {
+                quint64 bits = 0;
+                if (v)
+                    std::memcpy(&bits, &*v, sizeof bits);
+                cells << (v ? QString::number(bits, 16) : QStringLiteral("NULL"));
+            }
+            out << cells.join(u'|') + u'|' + QString::number(r.integers);
+        });
+        return out;
+    };
+    history::Filter statement = day();
+    statement.warehouse = kWare;
+    const QStringList alone = rows(day());
+    QCOMPARE(alone.size(), 10);
+    QCOMPARE(alone, rows(statement));
 }
 
 // A stock document's row shows its first line by date and line (number as written there, date,

@@ -246,7 +246,8 @@ void TestPartAnalyses::slowMoving()
 
 // The catalogue's order, not the codes': each part finds its totals and stock whatever the case of
 // the code they were written under; a part with neither is left out, and a stock row without a
-// code belongs to no part (not even one whose code is empty).
+// code belongs to no part (not even one whose code is empty); the part of the empty code keeps its
+// place when it has totals.
 void TestPartAnalyses::slowPartsInCatalogueOrder()
 {
     testing::OpenSet set;
@@ -261,6 +262,15 @@ void TestPartAnalyses::slowPartsInCatalogueOrder()
         rows << QStringList{r.p_id, r.p_name, r.jhsl.toString(0), r.xssl.toString(0), r.kcsl.toString(0), r.bl.toString(2)}.join(u' ');
     QCOMPARE(rows, QStringList({QStringLiteral("b2 雨刮 8 2 5 25.00"), QStringLiteral("A1 刹车片 10 0 0 0.00"),
                                 QStringLiteral("a10 灯泡 0 0 3 0.00")}));
+    db::exec(db, "insert into StockMonth(Ym,W_Name,P_ID,Zt,n,sl) values('2024-02','总库','',2,1,4)");
+    db::exec(db, "insert into PartBasic(P_ID,P_Name,P_Unit) values('d4','喇叭','个')");
+    db::exec(db, "insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values('总库','D4',1,1)");
+    rows.clear();
+    for (const auto& r : salesreports::slowMovingParts(db, {}, {}))
+        rows << QStringList{r.p_id, r.p_name, r.jhsl.toString(0), r.xssl.toString(0), r.kcsl.toString(0), r.bl.toString(2)}.join(u' ');
+    QCOMPARE(rows, QStringList({QStringLiteral("b2 雨刮 8 2 5 25.00"), QStringLiteral("A1 刹车片 10 0 0 0.00"),
+                                QStringLiteral("a10 灯泡 0 0 3 0.00"), QStringLiteral(" 空码 4 0 0 0.00"),
+                                QStringLiteral("d4 喇叭 0 0 1 0.00")}));
 }
 
 void TestPartAnalyses::unsoldWindow()

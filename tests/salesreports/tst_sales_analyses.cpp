@@ -105,6 +105,7 @@ private slots:
     void partPageOverManyParts();
     void summaryDetails();
     void rankings();
+    void customerRankingAsTheStatement();
     void dailyReport();
     void monthlyReport();
     void monthlyByPart();
@@ -300,6 +301,40 @@ void TestSalesAnalyses::summaryDetails()
     QCOMPARE(ids(SummaryPage::Employee, QStringLiteral("王芳")), QStringLiteral("CK CK WX XT XT"));
     const QStringList amounts = column(db, summaryDetail(may(), SummaryPage::Customer, QStringLiteral("K2")), "zje");
     QCOMPARE(amounts, QStringList{"32"});
+}
+
+// The customer ranking without a customer or type condition is read line by line as its
+// statement reads it (with every type chosen): codes and names of other case in one group showing
+// its first line's, a customer without a name of its own group, lines of parts written in other
+// case or not on record, of customers not on record or of none, NULL figures, amounts that round
+// at half a unit.
+void TestSalesAnalyses::customerRankingAsTheStatement()
+{
+    testing::OpenSet set;
+    salesfixture::fill(set.db());
+    const QSqlDatabase db = set.db();
+    db::exec(db, "insert into StockChange(id,Zt,P_ID,Dj,Sl,Cb,wx_zt,Date_Time,DW_ID,DW_Name) values"
+                 "('H1',4,'p1',0.33335,3,0.1,0,'2024-05-03 10:00:00','k1','散客'),"
+                 "('H1',4,'P2',1.00005,1,0.00005,0,'2024-05-03 10:00:00','K1','散客'),"
+                 "('H2',4,'P1',2,1,1,0,'2024-05-04 10:00:00','K2',null),"
+                 "('H3',4,'P1',7,1,1,0,'2024-05-04 11:00:00','k2','李记汽修'),"
+                 "('H4',5,'P3',5,-1.00005,2,0,'2024-05-05 10:00:00','K3','散客'),"
+                 "('H5',4,'PX',9,1,1,0,'2024-05-05 11:00:00','K1','散客'),"
+                 "('H5',4,null,9,1,1,0,'2024-05-05 11:00:00','K1','散客'),"
+                 "('H6',4,'P1',9,1,1,0,'2024-05-06 10:00:00','K9','外人'),"
+                 "('H7',4,'P1',9,1,1,0,'2024-05-06 11:00:00',null,'无名'),"
+                 "('H8',4,'P1',null,2,1,0,'2024-05-07 10:00:00','K1','散客'),"
+                 "('H8',4,'P2',3,null,1,0,'2024-05-07 10:00:00','K1','散客'),"
+                 "('H9',6,'P2',0.1,0.3,0.2,0,'2024-05-08 10:00:00','K1','散客')");
+    SpendingFilter read;
+    read.from = QDate(2024, 5, 1);
+    read.to = QDate(2024, 5, 31);
+    SpendingFilter statement = read;
+    statement.types = QStringList{"T1", "T1a", "T2"};
+    const QList<FoldRow> rows = customerRanking(db, read);
+    QCOMPARE(rowText(rows), rowText(customerRanking(db, statement)));
+    QVERIFY(rows == customerRanking(db, statement));
+    QCOMPARE(rows.size(), 3);
 }
 
 void TestSalesAnalyses::rankings()

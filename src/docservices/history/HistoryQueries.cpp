@@ -7,6 +7,7 @@
 #include "platform/DbStatement.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -268,8 +269,10 @@ void joinHeaders(const QSqlDatabase& db, Found::Side side, qint64 headers, const
         return;
     const bool supplier = side == Found::Supplier;
     const QString table = supplier ? QStringLiteral("PJ_RK") : QStringLiteral("PJ_CK");
+    // The outstanding amount rounded here as round(x,4) rounds it (its printing costs more than the
+    // rest of the header), by the statement where it is too large for that.
     const QString columns =
-        QStringLiteral("W_Name,%1,Personnel_Name,Settlement,%2,%3,YH_je,YFK_JE,round(%4,4)")
+        QStringLiteral("W_Name,%1,Personnel_Name,Settlement,%2,%3,YH_je,YFK_JE,%4,case when abs(%4)>=100000 then round(%4,4) end")
             .arg(supplier ? QStringLiteral("Provide_Name") : QStringLiteral("C_Name"), supplier ? QStringLiteral("YF_je") : QStringLiteral("YS_je"),
                  supplier ? QStringLiteral("SF_je") : QStringLiteral("SS_je"),
                  ledger::outstandingSql(supplier ? ledger::DocSide::Supplier : ledger::DocSide::Customer));
@@ -284,6 +287,10 @@ void joinHeaders(const QSqlDatabase& db, Found::Side side, qint64 headers, const
             else
                 d.amounts[i] = h.real(from + 4 + i);
         }
+        if (!h.isNull(from + 9))
+            d.amounts[4] = h.real(from + 9);
+        else if (!(d.nulls & 0b10000))
+            d.amounts[4] = db::sqlRound4(d.amounts[4]);
         d.joined = true;
     };
     if (qint64(byNumber.size()) * 3 < headers) {
@@ -416,13 +423,10 @@ void documentRows(const QSqlDatabase& db, const Filter& f, const std::function<v
         joinHeaders(db, side, sideHeaders, byNumber, texts, found);
     }
     stockDocuments(db, f, texts, found);
-    // By date, number and kind, as the database orders them (NOCASE texts).
-    std::vector<quint32> order;
-    order.reserve(found.size());
-    for (quint32 i = 0; i < found.size(); ++i)
-        if (found[i].joined)
-            order.push_back(i);
-    std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
+    // By date, number and kind, as the database orders them (NOCASE texts). Each row's date and
+    // number are first compared by their leading bytes folded into numbers: the texts themselves
+    // only where those leave the order open.
+    const auto before = [&](quint32 a, quint32 b) {
         const Found& x = found[a];
         const Found& y = found[b];
         if (const int c = reports::compareCodes(texts.at(x.dateTime), texts.at(y.dateTime)))
@@ -430,6 +434,38 @@ void documentRows(const QSqlDatabase& db, const Filter& f, const std::function<v
         if (const int c = reports::compareCodes(texts.at(x.id), texts.at(y.id)))
             return c < 0;
         return x.zt < y.zt;
+    };
+    struct Key {
+        std::array<quint64, 3> date; // the date's first 24 bytes folded, zeros after its end
+        quint64 id;                  // the number's first 8 bytes the same way
+        quint32 at;                  // in found
+        quint8 dateSize;             // 0xff: a NULL or longer date, or a NULL number (the texts decide)
+    };
+    const auto folded = [](QByteArrayView v, std::size_t from) {
+        quint64 n = 0;
+        for (std::size_t i = from; i < from + 8; ++i)
+            n = n << 8 | (qsizetype(i) < v.size() ? quint64(uchar(reports::foldCodeByte(v[qsizetype(i)]))) : 0u);
+        return n;
+    };
+    std::vector<Key> order;
+    order.reserve(found.size());
+    for (quint32 i = 0; i < found.size(); ++i) {
+        if (!found[i].joined)
+            continue;
+        const QByteArrayView date = texts.at(found[i].dateTime), id = texts.at(found[i].id);
+        const bool exact = !date.isNull() && !id.isNull() && date.size() <= 24;
+        order.push_back({{folded(date, 0), folded(date, 8), folded(date, 16)}, folded(id, 0), i,
+                         exact ? quint8(date.size()) : quint8(0xff)});
+    }
+    std::stable_sort(order.begin(), order.end(), [&](const Key& a, const Key& b) {
+        if (a.dateSize != 0xff && b.dateSize != 0xff) {
+            if (a.date != b.date)
+                return a.date < b.date;
+            // The same date when of one length too; the numbers' leading bytes then decide.
+            if (a.dateSize == b.dateSize && a.id != b.id)
+                return a.id < b.id;
+        }
+        return before(a.at, b.at);
     });
 
     static const QByteArray payable("payable"), receivable("receivable"), none("");
@@ -437,8 +473,8 @@ void documentRows(const QSqlDatabase& db, const Filter& f, const std::function<v
     // come first in the union.
     const bool headersFirst = !listedKinds(kSupplierKinds + kCustomerKinds, f.type).isEmpty();
     const quint8 stockIntegers = headersFirst ? 0b10000 : 0b11100;
-    for (const quint32 i : order) {
-        const Found& d = found[i];
+    for (const Key& k : order) {
+        const Found& d = found[k.at];
         const auto amount = [&d](int i) { return d.nulls & (1u << i) ? std::optional<double>() : d.amounts[i]; };
         const bool stock = d.side == Found::Stock;
         DocumentRow row{texts.at(d.id), d.zt, texts.at(d.dateTime), texts.at(d.user), texts.at(d.warehouse),

@@ -2,6 +2,7 @@
 
 #include "docservices/reports/CodeOrder.h"
 #include "docservices/reports/KeptTexts.h"
+#include "docservices/reports/SlotTable.h"
 #include "platform/Db.h"
 #include "platform/DbStatement.h"
 
@@ -62,53 +63,54 @@ void purchasePriceRows(const QSqlDatabase& db, const PriceFilter& f, const std::
                            r.real(9)});
         return;
     }
-    // The catalogue's names and units by code, in code order (codes folded as NOCASE compares
-    // them, the first eight bytes as a number).
-    struct Part {
-        quint64 prefix;
-        quint32 code, size; // the folded code in folded
-        quint32 name, unit; // in texts
-    };
-    std::string folded;
+    // The catalogue's names and units found by code (NOCASE, as the join compares them; a code is
+    // the key, so one part at most), read from the index of codes and names: a quarter of the
+    // catalogue's pages. The index leaves out the empty code, read by itself.
     reports::PrefixedTexts texts;
-    const auto codeOf = [&folded](const Part& p) { return std::string_view(folded.data() + p.code, p.size); };
-    std::vector<Part> parts;
-    {
-        db::Statement r(db, "select P_ID,P_Name,P_Unit from PartBasic");
+    std::vector<quint32> parts; // per part: its code, then its name and unit, in texts
+    reports::SlotTable byCode;
+    for (const char* sql : {"select P_ID,P_Name,P_Unit from PartBasic where P_ID<>''",
+                            "select P_ID,P_Name,P_Unit from PartBasic where P_ID=''"}) {
+        db::Statement r(db, sql);
         while (r.next()) {
             const QByteArrayView code = r.view(0); // the key: never NULL
-            const auto at = quint32(folded.size());
-            reports::appendFolded(folded, code);
-            const std::string_view f(folded.data() + at, std::size_t(code.size()));
-            parts.push_back(Part{reports::codePrefix(f), at, quint32(code.size()), texts.keep(r.view(1)), texts.keep(r.view(2))});
+            const quint32 hash = reports::foldedCodeHash(code);
+            const std::size_t slot = byCode.place(hash, [&](quint32 at) {
+                return reports::compareCodes(texts.at(parts[at]), code) == 0;
+            });
+            if (byCode.item(slot) != reports::SlotTable::kNone)
+                continue;
+            byCode.put(slot, hash, quint32(parts.size()));
+            parts.push_back(texts.keep(code));
+            parts.push_back(texts.keep(r.view(1)));
+            parts.push_back(texts.keep(r.view(2)));
         }
     }
-    const auto before = [&](const Part& a, quint64 prefix, std::string_view code) {
-        return a.prefix != prefix ? a.prefix < prefix : codeOf(a) < code;
-    };
-    std::sort(parts.begin(), parts.end(), [&](const Part& a, const Part& b) { return before(a, b.prefix, codeOf(b)); });
 
-    // The lines in the kind-and-date index's order, as the join reads them.
-    SearchQuery q{QStringLiteral("select id,Date_Time,DW_Name,W_Name,P_ID,Dj,Sl,round(Dj*Sl,4) from StockChange"), {}};
+    // The lines in the kind-and-date index's order, as the join reads them. The amount is rounded
+    // here as round(Dj*Sl,4) rounds it (its printing costs more than the rest of the line), by the
+    // statement where it is too large for that (a NULL factor: none).
+    SearchQuery q{QStringLiteral("select id,Date_Time,DW_Name,W_Name,P_ID,Dj,Sl,"
+                                 "case when abs(Dj*Sl)>=100000 then round(Dj*Sl,4) end from StockChange"),
+                  {}};
     Where w(q);
     w.add(QStringLiteral("Zt=2"));
     w.dateRange(QStringLiteral("Date_Time"), f.from, f.to);
     q.sql += w.whereClause() + QStringLiteral(" order by Date_Time,Auto_ID");
     db::Statement r(db, q.sql, q.args);
-    std::string probe;
     while (r.next()) {
         const QByteArrayView code = r.view(4);
         if (code.isNull())
             continue;
-        probe.clear();
-        reports::appendFolded(probe, code);
-        const quint64 prefix = reports::codePrefix(probe);
-        const auto it = std::lower_bound(parts.begin(), parts.end(), 0,
-                                         [&](const Part& p, int) { return before(p, prefix, probe); });
-        if (it == parts.end() || it->prefix != prefix || codeOf(*it) != probe)
+        const quint32 at = byCode.item(byCode.place(reports::foldedCodeHash(code), [&](quint32 at) {
+            return reports::compareCodes(texts.at(parts[at]), code) == 0;
+        }));
+        if (at == reports::SlotTable::kNone)
             continue; // no longer in the catalogue: the join leaves the line out
-        each(PriceLine{r.view(0), r.view(1), r.view(2), r.view(3), code, texts.at(it->name), texts.at(it->unit), r.real(5), r.real(6),
-                       r.real(7)});
+        const double dj = r.real(5), sl = r.real(6);
+        const double zje = !r.isNull(7) ? r.real(7) : r.isNull(5) || r.isNull(6) ? 0.0 : db::sqlRound4(dj * sl);
+        each(PriceLine{r.view(0), r.view(1), r.view(2), r.view(3), code, texts.at(parts[at + 1]), texts.at(parts[at + 2]), dj, sl,
+                       zje});
     }
 }
 

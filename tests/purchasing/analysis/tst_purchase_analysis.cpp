@@ -28,6 +28,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <cstring>
+
 using money::Fixed4;
 
 using testing::gridColumn;
@@ -113,6 +115,7 @@ private slots:
     void supplierEventWindow();
     void priceLinesAndTrend();
     void priceLinesAsRead();
+    void priceAmountsAsRounded();
     void monthlyFold();
     void monthlyWindow();
     void monthColumnsFollowTheClock_data();
@@ -278,6 +281,39 @@ void TestPurchaseAnalysis::priceLinesAsRead()
                                            "RK2 P1 刹车片 盒 10.25 20.50", "RK2 P1 刹车片 盒 10.50 10.50",
                                            "RK5 p4 灯泡 个 3.50 7.00", "RK3 P2 机油 桶 31.00 31.00"}));
     QCOMPARE(read(QStringLiteral("RK5")), (QStringList{"RK5 p4 灯泡 个 3.50 7.00"}));
+}
+
+// Each line's amount is the very double round(Dj*Sl,4) gives: halves of the last place either
+// way, amounts past the range rounded in place, a NULL price or quantity.
+void TestPurchaseAnalysis::priceAmountsAsRounded()
+{
+    testing::OpenSet set;
+    fill(set.db());
+    const double cases[][2] = {{1.00005, 1},     {0.33335, 3},    {2.00015, 1},      {-1.23455, 1}, {0.00004, 1},
+                               {-0.00004, 1},    {99999.99995, 1}, {123456.78915, 2}, {1e9 / 3, 7}, {0.1, 0.3},
+                               {4.35, 100.0001}, {1.0 / 3, 3}};
+    int n = 0;
+    for (const auto& c : cases)
+        line(set.db(), qPrintable(QStringLiteral("RZ%1").arg(n++)), 2, "2024-05-25 10:00:00", "P1", c[0], c[1], "华达");
+    db::exec(set.db(), "insert into StockChange(id,Zt,P_ID,Dj,Sl,Date_Time) values('RZN1',2,'P1',null,2,'2024-05-25 11:00:00'),"
+                       "('RZN2',2,'P1',3,null,'2024-05-25 11:00:00')");
+    QHash<QString, double> rounded;
+    QSqlQuery q = db::exec(set.db(), "select id,ifnull(round(Dj*Sl,4),0) from StockChange where id like 'RZ%'");
+    while (q.next())
+        rounded.insert(q.value(0).toString(), q.value(1).toDouble());
+    QCOMPARE(rounded.size(), n + 2);
+    int seen = 0;
+    purchasing::purchasePriceRows(set.db(), {QDate(2024, 5, 1), QDate(2024, 5, 31), {}, {}},
+                                  [&](const purchasing::PriceLine& l) {
+                                      const QString id = QString::fromUtf8(l.id);
+                                      if (!rounded.contains(id))
+                                          return;
+                                      ++seen;
+                                      const double want = rounded.value(id);
+                                      QVERIFY2(std::memcmp(&l.zje, &want, sizeof want) == 0,
+                                               qPrintable(QStringLiteral("%1: %2 against %3").arg(id).arg(l.zje, 0, 'g', 17).arg(want, 0, 'g', 17)));
+                                  });
+    QCOMPARE(seen, n + 2);
 }
 
 void TestPurchaseAnalysis::monthlyFold()
