@@ -86,7 +86,7 @@ RankingQueries rankingQueries(const RankingFilter& f)
     q.lines = QStringLiteral("select PartBasic.rowid,StockChange.P_ID,StockChange.DW_ID,StockChange.DW_Name,"
                              "StockChange.Personnel_Name,StockChange.Sl,StockChange.Dj*StockChange.Sl*StockChange.dzl,"
                              "StockChange.Sl*StockChange.Cb")
-              + partLinesFrom(f.customer) + QStringLiteral(" join PartBasic on PartBasic.P_ID=StockChange.P_ID")
+              + partLinesByKindFrom(f.customer) + QStringLiteral(" join PartBasic on PartBasic.P_ID=StockChange.P_ID")
               + w.whereClause();
     return q;
 }

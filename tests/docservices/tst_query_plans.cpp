@@ -258,7 +258,7 @@ void TstQueryPlans::listsReadThroughIndexes_data()
     rankingAll.to = all.to;
     // The ranking reads its lines once for its three pages.
     const salesreports::RankingQueries ranking = salesreports::rankingQueries(rankingAll);
-    QTest::newRow("sales ranking, lines over all dates") << Query{ranking.lines, ranking.args} << QStringList{};
+    QTest::newRow("sales ranking, lines over all dates") << Query{ranking.lines, ranking.args} << QStringList{"kinds"};
     QTest::newRow("purchase summary, types over all dates") << of(purchasing::summaryTypeGroups(all)) << QStringList{};
     QTest::newRow("purchase summary, suppliers over all dates") << of(purchasing::summarySupplierGroups(all))
                                                                 << QStringList{};
@@ -446,7 +446,12 @@ void TstQueryPlans::partLinesOfAMonthSoughtByKindAndDate_data()
     salesreports::SummaryFilter summary;
     summary.from = from;
     summary.to = to;
+    salesreports::RankingFilter ranking;
+    ranking.from = from;
+    ranking.to = to;
+    const salesreports::RankingQueries lines = salesreports::rankingQueries(ranking);
     const QList<std::pair<const char*, Query>> queries{
+        {"sales ranking", Query{lines.lines, lines.args}},
         {"staff sales", of(salesreports::staffGroups({from, to, {}, {}}))},
         {"customer ranking", of(salesreports::customerRankingGroups({from, to, {}, {}}))},
         {"customer type ranking", of(salesreports::customerTypeGroups({from, to, {}, {}}))},
