@@ -14,6 +14,8 @@
 #include "inventory/PeriodMovement.h"
 #include "inventory/StockQuery.h"
 #include "platform/Db.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/KeptRows.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -745,22 +747,25 @@ inventory::PartMovementFilter historyFilter()
     return f;
 }
 
+// Loaded into the grid's rows as the history window loads them (nothing kept between runs).
 void BM_PartHistory(benchmark::State& state)
 {
     const inventory::PartMovementFilter f = historyFilter();
+    grid::RowsModel rows;
     for (auto _ : state) {
+        grid::forgetKeptRows();
         const reports::SearchQuery q = inventory::partMovements(f);
-        QSqlQuery r = db::exec(copyDb(), q.sql, q.args);
-        int n = 0;
-        while (r.next())
-            ++n;
-        benchmark::DoNotOptimize(n);
+        rows.loadRows(copyDb(), db::RowsQuery(q.sql, q.args));
+        benchmark::DoNotOptimize(rows.rowCount());
     }
+    state.counters["rows"] = double(rows.rowCount());
 }
 void BM_PartHistory_bare(benchmark::State& state)
 {
+    std::size_t n = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(historyBare(gPart, "1990-01-01", "2099-12-31~").size());
+        benchmark::DoNotOptimize(n = historyBare(gPart, "1990-01-01", "2099-12-31~").size());
+    state.counters["rows"] = double(n);
 }
 
 bool historySame()
@@ -919,7 +924,11 @@ int main(int argc, char** argv)
     gMonthFrom = month.toString(Qt::ISODate).toStdString();
     gMonthTo = month.addMonths(1).addDays(-1).toString(Qt::ISODate).toStdString();
     gLongFrom = QDate(first.year(), first.month(), 1).addMonths(1).toString(Qt::ISODate).toStdString();
-    gPart = db::scalar(copyDb(), QStringLiteral("select P_ID from StockChange group by P_ID order by count(*) desc limit 1")).toString().toStdString();
+    // The catalogue's part whose history shows the most rows (labour items, on no catalogue row, show none).
+    gPart = db::scalar(copyDb(), QStringLiteral("select s.P_ID from StockChange s join PartBasic p on p.P_ID=s.P_ID "
+                                                "where ifnull(s.wx_zt,0)<>1 group by s.P_ID order by count(*) desc limit 1"))
+                .toString()
+                .toStdString();
     std::fprintf(stderr, "month %s..%s, long %s..%s, part %s\n", gMonthFrom.c_str(), gMonthTo.c_str(), gLongFrom.c_str(),
                  gMonthTo.c_str(), gPart.c_str());
     if (!twinsListTheSame())

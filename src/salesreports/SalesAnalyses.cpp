@@ -355,7 +355,7 @@ SearchQuery summaryGroups(const SummaryFilter& f, SummaryPage page)
                 + kFigures;
         group = QStringLiteral(" group by coalesce(StockChange.Personnel_Name,''),StockChange.Zt");
     }
-    q.sql += partLinesFrom(f.customer)
+    q.sql += partLinesByKindFrom(f.customer)
              + QStringLiteral(" join PartBasic on PartBasic.P_ID=StockChange.P_ID");
     Where w(q);
     w.dateRange(QStringLiteral("StockChange.Date_Time"), f.from, f.to);
@@ -455,7 +455,7 @@ SearchQuery customerTotals(const SpendingFilter& f, bool byName, const QString& 
     q.sql = select + QStringLiteral(" from (select StockChange.DW_ID as DW_ID,") + name
             + QStringLiteral("StockChange.Zt as Zt,sum(StockChange.Sl) as sl,sum(StockChange.Sl*StockChange.Dj) as je,"
                              "sum(StockChange.Sl*StockChange.Cb) as cb")
-            + partLinesFrom(f.customer)
+            + partLinesByKindFrom(f.customer)
             + QStringLiteral(" join PartBasic on PartBasic.P_ID=StockChange.P_ID") + inner.whereClause()
             + QStringLiteral(" group by StockChange.DW_ID,") + name
             + QStringLiteral("StockChange.Zt) g join CustomerBasic on CustomerBasic.C_ID=g.DW_ID") + joins;
@@ -624,7 +624,7 @@ SearchQuery staffGroups(const StaffFilter& f)
 {
     return conditioned(QStringLiteral("select coalesce(StockChange.Personnel_Name,''),coalesce(StockChange.Personnel_Name,''),"
                        "StockChange.Zt,")
-                       + kFigures + partLinesFrom(QString()) + QStringLiteral(" join PartBasic on PartBasic.P_ID=StockChange.P_ID"),
+                       + kFigures + partLinesByKindFrom(QString()) + QStringLiteral(" join PartBasic on PartBasic.P_ID=StockChange.P_ID"),
                        staffConditions, f, QStringLiteral(" group by coalesce(StockChange.Personnel_Name,''),StockChange.Zt"));
 }
 

@@ -78,7 +78,7 @@ RankingQueries rankingQueries(const RankingFilter& f)
               + QStringLiteral(",StockChange.P_ID,StockChange.DW_ID,StockChange.DW_Name,"
                                "StockChange.Personnel_Name,StockChange.Sl,StockChange.Dj*StockChange.Sl*StockChange.dzl,"
                                "StockChange.Sl*StockChange.Cb")
-              + partLinesFrom(f.customer)
+              + partLinesByKindFrom(f.customer)
               + (q.byCode ? QString() : QStringLiteral(" join PartBasic on PartBasic.P_ID=StockChange.P_ID"))
               + w.whereClause();
     return q;

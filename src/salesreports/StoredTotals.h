@@ -43,6 +43,19 @@ inline bool partsByCode(const QString& customer, const QString& text, const QStr
     return customer.isNull() && reports::filterText(text).isNull() && categories.isEmpty();
 }
 
+// The same lines searched kind by kind, for a statement that does not order them: each kind's
+// lines of the range sought by kind, repair state and date. Where the figures count the index's
+// few kinds, the planner would rather read the index's whole range of kinds and test the date of
+// every line in it (a month then reads the lines of every year). The kinds come in order, so the
+// lines are read in the index's order as before. The statement's conditions still repeat the
+// index's.
+inline QString partLinesByKindFrom(const QString& customer)
+{
+    return customer.isNull() ? QStringLiteral(" from (values(4),(5),(6)) kinds cross join StockChange indexed by "
+                                              "ix_StockChange_part_lines on StockChange.Zt=kinds.column1")
+                             : partLinesFrom(customer);
+}
+
 // A code (part, customer) as the database compares it (ASCII letters folded to lower case), written into
 // key, whose buffer is reused from row to row.
 inline const QByteArray& codeKey(QByteArray& key, QByteArrayView utf8)

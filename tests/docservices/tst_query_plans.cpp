@@ -129,7 +129,7 @@ QStringList scans(const QSqlDatabase& db, const Query& q)
 {
     QStringList out;
     QSqlQuery p = db::exec(db, QStringLiteral("explain query plan ") + q.sql, q.args);
-    static const QRegularExpression scan(QStringLiteral(R"(^SCAN (?!\(|CONSTANT ROW|json_each)(.*)$)"));
+    static const QRegularExpression scan(QStringLiteral(R"(^SCAN (?!\(|CONSTANT ROW|\d+ CONSTANT ROWS|json_each)(.*)$)"));
     while (p.next())
         if (const auto m = scan.match(p.value(3).toString()); m.hasMatch())
             out << m.captured(1);
@@ -195,6 +195,8 @@ private Q_SLOTS:
     void reportsReadIndexesAlone();
     void postingsReadThroughIndexes();
     void customerPeriodReadByDate();
+    void partLinesOfAMonthSoughtByKindAndDate_data();
+    void partLinesOfAMonthSoughtByKindAndDate();
     void historyFindsFirstLinesInTheIndex();
     void periodMovementReadsInCodeOrder();
     void supplierSalesReadsInCodeOrder();
@@ -242,19 +244,21 @@ void TstQueryPlans::listsReadThroughIndexes_data()
     // per-part totals.
     QTest::newRow("sales summary, parts over all dates")
         << of(salesreports::summaryGroups(salesAll, salesreports::SummaryPage::Part)) << QStringList{"g"};
-    // The rankings read the part lines from the index that holds what they sum, and scan only
-    // their own totals.
+    // The rankings read the part lines from the index that holds what they sum, kind by kind
+    // (the list of the three kinds), and scan only their own totals.
     salesreports::SpendingFilter spendingAll{all.from, all.to, {}, {}};
-    QTest::newRow("customer ranking, all dates") << of(salesreports::customerRankingGroups(spendingAll)) << QStringList{"g"};
+    QTest::newRow("customer ranking, all dates") << of(salesreports::customerRankingGroups(spendingAll))
+                                                 << QStringList{"kinds", "g"};
     QTest::newRow("customer type ranking, all dates") << of(salesreports::customerTypeGroups(spendingAll))
-                                                      << QStringList{"g", "Customer_Type"}; // the few types, per total
-    QTest::newRow("staff sales, all dates") << of(salesreports::staffGroups({all.from, all.to, {}, {}})) << QStringList{};
+                                                      << QStringList{"kinds", "g", "Customer_Type"}; // the few types, per total
+    QTest::newRow("staff sales, all dates") << of(salesreports::staffGroups({all.from, all.to, {}, {}}))
+                                            << QStringList{"kinds"};
     salesreports::RankingFilter rankingAll;
     rankingAll.from = all.from;
     rankingAll.to = all.to;
     // The ranking reads its lines once for its three pages.
     const salesreports::RankingQueries ranking = salesreports::rankingQueries(rankingAll);
-    QTest::newRow("sales ranking, lines over all dates") << Query{ranking.lines, ranking.args} << QStringList{};
+    QTest::newRow("sales ranking, lines over all dates") << Query{ranking.lines, ranking.args} << QStringList{"kinds"};
     QTest::newRow("purchase summary, types over all dates") << of(purchasing::summaryTypeGroups(all)) << QStringList{};
     QTest::newRow("purchase summary, suppliers over all dates") << of(purchasing::summarySupplierGroups(all))
                                                                 << QStringList{};
@@ -431,6 +435,56 @@ void TstQueryPlans::customerPeriodReadByDate()
     while (p.next())
         plan << p.value(3).toString();
     QCOMPARE(plan, QStringList{QStringLiteral("SEARCH c USING INDEX ix_PJ_CK_customer_date (C_id=? AND Date_Time>? AND Date_Time<?)")});
+}
+
+void TstQueryPlans::partLinesOfAMonthSoughtByKindAndDate_data()
+{
+    QTest::addColumn<Query>("query");
+    QTest::addColumn<bool>("counted"); // the index's figures counted in full, not sampled
+
+    const QDate from(2026, 11, 1), to(2026, 11, 30);
+    salesreports::SummaryFilter summary;
+    summary.from = from;
+    summary.to = to;
+    salesreports::RankingFilter ranking;
+    ranking.from = from;
+    ranking.to = to;
+    const salesreports::RankingQueries lines = salesreports::rankingQueries(ranking);
+    const QList<std::pair<const char*, Query>> queries{
+        {"sales ranking", Query{lines.lines, lines.args}},
+        {"staff sales", of(salesreports::staffGroups({from, to, {}, {}}))},
+        {"customer ranking", of(salesreports::customerRankingGroups({from, to, {}, {}}))},
+        {"customer type ranking", of(salesreports::customerTypeGroups({from, to, {}, {}}))},
+        {"sales summary, customers", of(salesreports::summaryGroups(summary, salesreports::SummaryPage::Customer))},
+        {"sales summary, employees", of(salesreports::summaryGroups(summary, salesreports::SummaryPage::Employee))},
+    };
+    for (const auto& [name, query] : queries) {
+        QTest::addRow("%s, sampled figures", name) << query << false;
+        QTest::addRow("%s, counted figures", name) << query << true;
+    }
+}
+
+// A month's part lines are sought in their index by kind, repair state and date, whatever the
+// index's figures say: counted in full they give each of its three kinds a third of its lines,
+// and the planner would read every line of the kinds' range to test its date.
+void TstQueryPlans::partLinesOfAMonthSoughtByKindAndDate()
+{
+    QFETCH(Query, query);
+    QFETCH(bool, counted);
+    testing::OpenSet s;
+    putLargeSetStatistics(s.db());
+    if (counted) {
+        db::exec(s.db(), QStringLiteral("update sqlite_stat1 set stat='88752 29584 29584 2 2 2 2 2 1 1 1 1 1' "
+                                        "where idx='ix_StockChange_part_lines'"));
+        db::exec(s.db(), QStringLiteral("analyze sqlite_schema"));
+    }
+    QStringList plan;
+    QSqlQuery p = db::exec(s.db(), QStringLiteral("explain query plan ") + query.sql, query.args);
+    while (p.next())
+        plan << p.value(3).toString();
+    QVERIFY2(plan.contains(QStringLiteral("SEARCH StockChange USING COVERING INDEX ix_StockChange_part_lines "
+                                          "(Zt=? AND wx_zt=? AND Date_Time>? AND Date_Time<?)")),
+             qPrintable(plan.join(u'\n')));
 }
 
 // The period movement over every part reads the monthly totals along the part index in code order
