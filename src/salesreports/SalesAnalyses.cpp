@@ -546,7 +546,7 @@ QList<FoldGroup> customerGroupsRead(const QSqlDatabase& db, const SpendingFilter
     std::unordered_map<std::string, std::size_t> byKey;
     SearchQuery q{QStringLiteral("select StockChange.DW_ID,StockChange.DW_Name,StockChange.Zt,StockChange.P_ID,StockChange.Sl,"
                                  "StockChange.Sl*StockChange.Dj,StockChange.Sl*StockChange.Cb")
-                      + partLinesFrom(QString()),
+                      + partLinesByKindFrom(QString()),
                   {}};
     Where w(q);
     w.dateRange(QStringLiteral("StockChange.Date_Time"), f.from, f.to);
