@@ -102,7 +102,8 @@ posting::Posted post(const ledger::Context& ctx, const StockDocument& doc)
     const Check c = check(ctx, doc, !ctx.params.fkc);
     if (!c.ok())
         throw db::DbError(c.text);
-    const posting::Posted out = posting::postStockDocument(ctx, doc);
+    // check() ran the shell's line and header checks in this transaction: they are not read twice.
+    const posting::Posted out = posting::postStockDocument(ctx, doc, posting::StockChecks::AlreadyRun);
     frame.commit();
     return out;
 }

@@ -4,6 +4,7 @@
 #include "core/ledger/Numbering.h"
 #include "platform/Db.h"
 #include "posting/AmountRange.h"
+#include "posting/Frame.h"
 
 #include <QSet>
 
@@ -62,13 +63,22 @@ LineCheck checkStockHeader(const QSqlDatabase& db, const StockDocument& doc)
     return {};
 }
 
-Posted postStockDocument(const ledger::Context& ctx, const StockDocument& doc)
+Posted postStockDocument(const ledger::Context& ctx, const StockDocument& doc, StockChecks checks)
 {
     const StockKindRule& rule = stockKindRule(doc.kind);
     if (doc.kind == StockKind::Transfer && doc.receiver.isEmpty())
         throw db::DbError(QStringLiteral("请选择收货仓库！"));
     if (doc.kind == StockKind::Transfer && doc.receiver.compare(doc.warehouse, Qt::CaseInsensitive) == 0)
         throw db::DbError(QStringLiteral("发货仓库与收货仓库不能相同！"));
+    // The checks read inside the transaction the shell joins: the document's reads share one
+    // snapshot (no lock taken and let go per statement), and what they see is what is posted.
+    Frame frame(ctx);
+    if (checks == StockChecks::Run) {
+        if (const LineCheck c = checkStockLines(ctx.db, doc); !c.ok())
+            throw db::DbError(c.text);
+        if (const LineCheck c = checkStockHeader(ctx.db, doc); !c.ok())
+            throw db::DbError(c.text);
+    }
     Document d;
     d.number = doc.number;
     d.date = doc.date;
@@ -79,10 +89,6 @@ Posted postStockDocument(const ledger::Context& ctx, const StockDocument& doc)
     d.warehouse = doc.warehouse;
     d.handler = doc.handler;
     d.lines.reserve(doc.lines.size());
-    if (const LineCheck c = checkStockLines(ctx.db, doc); !c.ok())
-        throw db::DbError(c.text);
-    if (const LineCheck c = checkStockHeader(ctx.db, doc); !c.ok())
-        throw db::DbError(c.text);
     for (const StockDocLine& l : doc.lines) {
         Line line;
         line.partId = l.partId;
@@ -96,7 +102,9 @@ Posted postStockDocument(const ledger::Context& ctx, const StockDocument& doc)
         line.remark = l.remark;
         d.lines << line;
     }
-    return post(ctx, rule.shell, d, Steps{});
+    const Posted out = post(ctx, rule.shell, d, Steps{});
+    frame.commit();
+    return out;
 }
 
 QString nextStockNumber(const ledger::Context& ctx, StockKind kind, const QDate& date)

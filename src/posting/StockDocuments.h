@@ -56,10 +56,14 @@ LineCheck checkStockLines(const QSqlDatabase& db, const StockDocument& doc);
 // not on record (UnknownWarehouse), a date the date box does not offer (BadDate). Reads only.
 LineCheck checkStockHeader(const QSqlDatabase& db, const StockDocument& doc);
 
+// Whether postStockDocument runs checkStockLines and checkStockHeader itself (Run), or its caller
+// ran both already inside the transaction the posting joins (AlreadyRun).
+enum class StockChecks { Run, AlreadyRun };
+
 // Posts the document in one BEGIN IMMEDIATE transaction through the shell. Throws db::DbError
 // (nothing written) for a transfer without a receiver or to its own sender, for lines
 // checkStockLines refuses, for what checkStockHeader refuses, or on any database error.
-Posted postStockDocument(const ledger::Context& ctx, const StockDocument& doc);
+Posted postStockDocument(const ledger::Context& ctx, const StockDocument& doc, StockChecks checks = StockChecks::Run);
 
 // The number the next document of the kind gets for date ("DB…-0001").
 QString nextStockNumber(const ledger::Context& ctx, StockKind kind, const QDate& date);

@@ -5,6 +5,7 @@
 #include "docservices/Drafts.h"
 #include "docservices/WorkLines.h"
 #include "platform/Db.h"
+#include "platform/DbStatement.h"
 #include "posting/Shell.h"
 #include "posting/StockDocuments.h"
 #include "support/Books.h"
@@ -13,6 +14,8 @@
 
 #include <QRegularExpression>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 using money::Fixed4;
 using posting::StockKind;
@@ -74,6 +77,30 @@ void addWorkRows(const ledger::Context& ctx, const posting::StockDocument& d)
         w.operatorName = ctx.operatorName;
         docservices::addWorkLine(ctx.db, w);
     }
+}
+
+// The statements work runs on db outside a transaction (BEGIN itself aside), each once.
+QStringList readsOutsideTransaction(const QSqlDatabase& db, const std::function<void()>& work)
+{
+    QStringList texts;
+    sqlite3* h = db::handleOf(db);
+    const auto seen = [](unsigned, void* out, void* stmt, void*) {
+        auto* st = static_cast<sqlite3_stmt*>(stmt);
+        const QString text = QString::fromUtf8(sqlite3_sql(st));
+        auto* list = static_cast<QStringList*>(out);
+        if (sqlite3_get_autocommit(sqlite3_db_handle(st)) && !text.startsWith(QLatin1String("BEGIN")) && !list->contains(text))
+            *list << text;
+        return 0;
+    };
+    sqlite3_trace_v2(h, SQLITE_TRACE_STMT, seen, &texts);
+    try {
+        work();
+    } catch (...) {
+        sqlite3_trace_v2(h, 0, nullptr, nullptr);
+        throw;
+    }
+    sqlite3_trace_v2(h, 0, nullptr, nullptr);
+    return texts;
 }
 
 // A labour-only repair document: numbered "WX" over kind 6, its draft used up whole, no work
@@ -200,6 +227,7 @@ private Q_SLOTS:
     void lossAndOverflow_data();
     void lossAndOverflow();
     void transferRefusals();
+    void checksReadUnderTheLock();
     void labourOnly();
     void stockQuantityApart();
     void afterCommitOnlyOnceCommitted();
@@ -368,6 +396,27 @@ void TestPostingShell::transferRefusals()
         QVERIFY_THROWS_EXCEPTION(db::DbError, posting::postStockDocument(contextFor(db), bad));
     }
     QCOMPARE(testing::dumpTables(db), before);
+}
+
+// A stock document's checks (parts and warehouses on record) read inside the posting's
+// transaction: nothing can change between what they see and what is posted.
+void TestPostingShell::checksReadUnderTheLock()
+{
+    testing::OpenSet s;
+    const QSqlDatabase db = s.db();
+    seedTwoWarehouses(db);
+    for (const StockKind kind : {StockKind::Transfer, StockKind::Loss, StockKind::Overflow}) {
+        const posting::StockDocument d = stockDoc(kind, {ln("P1", "1", "8"), ln("P2", "2", "5")});
+        QCOMPARE(readsOutsideTransaction(db, [&] { posting::postStockDocument(contextFor(db), d); }), QStringList());
+    }
+    posting::StockDocument unknown = stockDoc(StockKind::Transfer, {ln("P1", "1", "8"), ln("P9", "1", "5")});
+    unknown.number = QStringLiteral("DB2026121401-0002");
+    const QStringList before = testing::dumpTables(db);
+    QStringList outside;
+    QVERIFY_THROWS_EXCEPTION(db::DbError, outside = readsOutsideTransaction(db, [&] { posting::postStockDocument(contextFor(db), unknown); }));
+    QCOMPARE(outside, QStringList());
+    QCOMPARE(testing::dumpTables(db), before);
+    QCOMPARE(testing::checkInvariants(db), QStringList());
 }
 
 // Labour lines without a warehouse: one movement row each with the repair fields, no stock.
