@@ -216,7 +216,7 @@ Reversed post(const ledger::Context& ctx, const QString& number, int zt, const s
     }
     for (const Line& l : lines)
         if (!l.labour)
-            ledger::restoreStock(ctx, l.warehouse, l.partId, stockBack(*kind, l), l.cost);
+            ledger::putStockBack(ctx, l.warehouse, l.partId, stockBack(*kind, l), l.cost);
     ledger::archiveLines(ctx, number, kind->lines, kind->lineColumns);
     frame.commit();
     return out;

@@ -380,26 +380,28 @@ StockRow setAverageCost(const Context& ctx, const QString& warehouse, const QStr
 
 namespace ledger {
 
+void putStockBack(const Context& ctx, const QString& warehouse, const QString& partId, Qty change, Money costIfNew)
+{
+    db::requireTransaction(ctx.db, "putStockBack");
+    // One statement by the row's key, the quantity moved in whole units of 0.0001; a part without
+    // a row there gets one.
+    const int changed =
+        db::cached(ctx.db, QStringLiteral("update Stock set Part_SL=(cast(round(ifnull(Part_SL,0)*10000) as integer)+?1)/10000.0 "
+                                          "where W_Name=?2 and P_ID=?3"))
+            .bind(1, qint64(change.units()))
+            .bind(2, warehouse)
+            .bind(3, partId)
+            .run();
+    if (changed == 0)
+        db::cached(ctx.db, kStockAdd).bind(1, warehouse).bind(2, partId).bind(3, change.toDouble()).bind(4, costIfNew.toDouble()).run();
+}
+
 StockRow restoreStock(const Context& ctx, const QString& warehouse, const QString& partId, Qty change, Money costIfNew)
 {
     db::requireTransaction(ctx.db, "restoreStock");
-    // The row read, then changed by its id. No RETURNING: SQLite gathers its rows in an
-    // ephemeral table, a b-tree made afresh at every run (a reversal restores each line).
-    db::Statement& row = db::cached(ctx.db, kStockRow);
-    if (!row.bind(1, warehouse).bind(2, partId).next()) {
-        row.reset();
-        db::cached(ctx.db, kStockAdd).bind(1, warehouse).bind(2, partId).bind(3, change.toDouble()).bind(4, costIfNew.toDouble()).run();
-        return StockRow{change, costIfNew};
-    }
-    const StockRow after{Qty::fromVariant(row.value(0)) + change, Money::fromVariant(row.value(1))};
-    const qint64 id = row.integer(2);
-    row.reset();
-    // The quantity moves in whole units of 0.0001 inside the update.
-    db::cached(ctx.db, QStringLiteral("update Stock set Part_SL=(cast(round(ifnull(Part_SL,0)*10000) as integer)+?1)/10000.0 where id=?2"))
-        .bind(1, qint64(change.units()))
-        .bind(2, id)
-        .run();
-    return after;
+    putStockBack(ctx, warehouse, partId, change, costIfNew);
+    const std::optional<StockRow> after = stockRow(ctx.db, warehouse, partId);
+    return after ? *after : StockRow{change, costIfNew};
 }
 
 } // namespace ledger

@@ -172,7 +172,9 @@ namespace ledger {
 
 // Stock put back by a reversal: Part_SL of (warehouse, part) changes by change and the
 // moving-average cost stays; a part without a Stock row there gets one at unit cost costIfNew.
-// Writes no movement row. Returns the row after. Throws db::DbError outside a transaction.
+// Writes no movement row. Throws db::DbError outside a transaction.
+void putStockBack(const Context& ctx, const QString& warehouse, const QString& partId, Qty change, Money costIfNew);
+// putStockBack, then the row after.
 StockRow restoreStock(const Context& ctx, const QString& warehouse, const QString& partId, Qty change, Money costIfNew);
 
 } // namespace ledger
