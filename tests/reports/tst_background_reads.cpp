@@ -106,6 +106,7 @@ private Q_SLOTS:
     void readerFollowsTheSet();
     void readerPlansWithNewFigures();
     void heapKeptWhileReadsGoOn();
+    void closedWindowGivesBackItsMemory();
 };
 
 // While the read goes on, the grid shows it works, a second query is refused and another tab can
@@ -489,6 +490,30 @@ void TestBackgroundReads::heapKeptWhileReadsGoOn()
     QVERIFY(grid::heapReturnPending());
     shown.reset();
     QTRY_VERIFY(!grid::heapReturnPending());
+}
+
+// A closed window gives back, within moments, what its read took: its rows, the pages the
+// reader's connection cached while reading them, then the heap's free pages.
+void TestBackgroundReads::closedWindowGivesBackItsMemory()
+{
+    testing::OpenSet set;
+    db::execScript(set.db(), QStringLiteral(
+        "create table Bulk(id text, t text);\n"
+        "insert into Bulk with recursive n(i) as (select 1 union all select i+1 from n where i<30000) "
+        "select 'XS'||i, printf('%060d', i) from n"));
+    Window t(set.db(), QStringLiteral("select id, t from Bulk where id like :v0"), true);
+    QPointer<reports::QueryWindow> w = t.w;
+    t.text->setText(QStringLiteral("%"));
+    t.query->click();
+    QCOMPARE(t.docs->rowCount(), 30000);
+    QVERIFY(grid::heldRowBytes() >= (1 << 20));
+    QVERIFY(grid::readerCacheBytes() > 0);
+
+    t.w->close();
+    QTRY_VERIFY(!w);
+    QTRY_VERIFY(!grid::heapReturnPending());
+    QCOMPARE(grid::heldRowBytes(), 0);
+    QVERIFY(grid::readerCacheBytes() < 64 * 1024); // a page or so a connection keeps
 }
 
 QTEST_MAIN(TestBackgroundReads)

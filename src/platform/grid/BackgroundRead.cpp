@@ -95,6 +95,10 @@ public:
     void hold(bool on);
     // Readers that wait look again (a read was cancelled).
     void wake();
+    // Every reader waiting for a read lets go of its connection's page cache (on its own thread);
+    // returns once they have, or soon after (a reader that reads lets go after its read).
+    void releaseCaches();
+    qint64 cacheBytes();
 
 private:
     struct Worker {
@@ -104,7 +108,10 @@ private:
         quint64 seen = 0;      // the last close asked for that it has done
         bool finished = false; // its thread ends
         bool idle = false;     // waiting for a read
+        bool reading = false;  // a read under way
         quint64 idleSince = 0; // when it began to wait, in idle counts
+        quint64 released = 0;  // the last release of the caches asked for that it has done
+        qint64 cacheBytes = 0; // its connection's page cache after its last read or release
         std::shared_ptr<Job> job; // handed to it
     };
     void run(Worker* me);
@@ -112,6 +119,7 @@ private:
     // Under the lock, which they let go meanwhile: close me's connection, at once or when asked to.
     void closeOwn(Worker* me, std::unique_lock<std::mutex>& lock);
     void closeWhenAsked(Worker* me, std::unique_lock<std::mutex>& lock);
+    void releaseWhenAsked(Worker* me, std::unique_lock<std::mutex>& lock);
 
     std::mutex m_lock;
     std::condition_variable m_changed; // any change of what follows
@@ -119,6 +127,7 @@ private:
     std::vector<std::unique_ptr<Worker>> m_workers;
     quint64 m_idleCount = 0;
     quint64 m_closes = 0;  // closes asked for
+    quint64 m_releases = 0; // releases of the caches asked for
     quint64 m_figures = 0; // changes of the planner's figures
     quint64 m_named = 0;
     bool m_hold = false;
@@ -138,6 +147,7 @@ Readers& Readers::instance()
             else
                 r->figuresChanged();
         });
+        setCacheRelease([r] { r->releaseCaches(); });
         return r;
     }();
     return *readers;
@@ -181,6 +191,7 @@ void Readers::start(std::shared_ptr<Job> job)
     auto w = std::make_unique<Worker>();
     w->name = QStringLiteral("drevola-reader-%1").arg(++m_named);
     w->seen = m_closes;
+    w->released = m_releases;
     w->job = std::move(job);
     Worker* me = w.get();
     w->thread = std::thread([this, me] { run(me); });
@@ -195,6 +206,7 @@ void Readers::closeOwn(Worker* me, std::unique_lock<std::mutex>& lock)
     db::closeConnection(me->name);
     lock.lock();
     me->open = false;
+    me->cacheBytes = 0;
 }
 
 void Readers::closeWhenAsked(Worker* me, std::unique_lock<std::mutex>& lock)
@@ -207,6 +219,35 @@ void Readers::closeWhenAsked(Worker* me, std::unique_lock<std::mutex>& lock)
     m_changed.notify_all();
 }
 
+// The page cache of the reader's connection, in bytes (on the reader's thread).
+qint64 cacheOf(const QString& name)
+{
+    int used = 0;
+    int highest = 0;
+    if (sqlite3* h = db::handleOf(QSqlDatabase::database(name, false)))
+        sqlite3_db_status(h, SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0);
+    return used;
+}
+
+void Readers::releaseWhenAsked(Worker* me, std::unique_lock<std::mutex>& lock)
+{
+    if (me->released == m_releases)
+        return;
+    const quint64 asked = m_releases;
+    if (me->open) {
+        lock.unlock();
+        const qint64 left = [&] {
+            if (sqlite3* h = db::handleOf(QSqlDatabase::database(me->name, false)))
+                sqlite3_db_release_memory(h);
+            return cacheOf(me->name);
+        }();
+        lock.lock();
+        me->cacheBytes = left;
+    }
+    me->released = asked;
+    m_changed.notify_all();
+}
+
 void Readers::run(Worker* me)
 {
     t_reader = true;
@@ -215,6 +256,7 @@ void Readers::run(Worker* me)
     std::unique_lock lock(m_lock);
     for (;;) {
         closeWhenAsked(me, lock);
+        releaseWhenAsked(me, lock);
         std::shared_ptr<Job> job = std::move(me->job);
         if (!job && !m_queue.empty()) {
             job = std::move(m_queue.front());
@@ -222,10 +264,12 @@ void Readers::run(Worker* me)
         }
         if (job) {
             me->idle = false;
+            me->reading = true;
             lock.unlock();
             read(me, job, path, figures);
             job.reset();
             lock.lock();
+            me->reading = false;
             continue;
         }
         if (m_stopping)
@@ -233,15 +277,21 @@ void Readers::run(Worker* me)
         me->idle = true;
         me->idleSince = ++m_idleCount;
         const bool woken = m_changed.wait_for(lock, kExpiry, [&] {
-            return me->job || !m_queue.empty() || m_stopping || me->seen != m_closes;
+            return me->job || !m_queue.empty() || m_stopping || me->seen != m_closes || me->released != m_releases;
         });
         me->idle = false;
         if (!woken)
             break;
     }
+    const bool held = me->open && !m_stopping;
     closeOwn(me, lock);
     me->finished = true;
     m_changed.notify_all();
+    lock.unlock();
+    // What its connection held goes back too (the return asked when the reads went quiet may
+    // have come before this).
+    if (held)
+        giveBackHeap(HeapReturn::WhenQuiet);
 }
 
 void Readers::read(Worker* me, const std::shared_ptr<Job>& job, QString& path, quint64& figures)
@@ -280,6 +330,9 @@ void Readers::read(Worker* me, const std::shared_ptr<Job>& job, QString& path, q
                 throw;
             }
             endRead(reader);
+            const qint64 cache = cacheOf(me->name);
+            std::lock_guard guard(m_lock);
+            me->cacheBytes = cache;
         } catch (const db::DbError& e) {
             job->failure = e;
         } catch (const money::OutOfRange&) {
@@ -367,6 +420,28 @@ void Readers::wake()
 {
     std::lock_guard guard(m_lock);
     m_changed.notify_all();
+}
+
+void Readers::releaseCaches()
+{
+    std::unique_lock lock(m_lock);
+    const quint64 asked = ++m_releases;
+    m_changed.notify_all();
+    // A reader that waits for a read answers at once; one that reads is not waited for.
+    m_changed.wait_for(lock, std::chrono::seconds(2), [&] {
+        return std::all_of(m_workers.begin(), m_workers.end(), [&](const auto& w) {
+            return w->finished || !w->open || w->released >= asked || w->reading || w->job;
+        });
+    });
+}
+
+qint64 Readers::cacheBytes()
+{
+    std::lock_guard guard(m_lock);
+    qint64 bytes = 0;
+    for (const auto& w : m_workers)
+        bytes += w->cacheBytes;
+    return bytes;
 }
 
 // The override cursors (a wait cursor of the code that reads) are lifted while the interface
@@ -479,6 +554,8 @@ void runAway(const QSqlDatabase& db, const std::function<void(const QSqlDatabase
 }
 
 void waitForReaders() { Readers::instance().waitForDone(); }
+
+qint64 readerCacheBytes() { return Readers::instance().cacheBytes(); }
 
 namespace {
 

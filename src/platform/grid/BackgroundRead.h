@@ -73,6 +73,10 @@ T readAway(const QSqlDatabase& db, Work work)
 // it: for a program that ends.
 void waitForReaders();
 
+// The bytes the readers' connections hold in their page caches. They hold them between reads and
+// let go of them when a window's rows go (see KeptRows.h) or the reader ends.
+qint64 readerCacheBytes();
+
 class DataGrid;
 
 // A window's read under a scope of its own: under points at the scope while it lasts (Esc and

@@ -7,6 +7,8 @@
 // again), its memory goes back. Entries also go when their connection closes.
 #include <QtGlobal>
 
+#include <functional>
+
 namespace grid {
 
 // Lets go of every kept result (models keep the rows they show).
@@ -17,7 +19,8 @@ qint64 heldRowBytes();
 
 // When the heap's free pages go back to the system (off the interface thread).
 enum class HeapReturn {
-    Soon,      // once no background read runs: rows that no window shows any more
+    Soon,      // once the event that asked has ended and no background read runs: rows that no
+               // window shows any more; the readers' page caches go first (setCacheRelease)
     WhenQuiet, // once no background read ran for a while: rows a new read replaced, what a read
                // used; reads asked for meanwhile write into the pages these leave
 };
@@ -29,6 +32,10 @@ void readEnds();
 
 // A return of the heap asked for and not yet done.
 bool heapReturnPending();
+
+// What a return for rows no window shows calls first, off the interface thread: the background
+// readers let go of their page caches (BackgroundRead sets it).
+void setCacheRelease(std::function<void()> release);
 
 // While one lives on a thread, rows let go there are rows no window shows (a model going).
 struct RowsClosing {

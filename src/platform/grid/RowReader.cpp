@@ -15,12 +15,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <list>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 #include <mutex>
 #include <unordered_set>
+#include <utility>
 
 namespace db {
 
@@ -209,8 +211,10 @@ struct HeapKeeper {
     bool soon = false;  // asked for: once no read runs
     bool quiet = false; // asked for: once no read ran for kQuiet
     bool armed = false; // a check waits on the interface thread
-    std::atomic<bool> queued{false}; // a trim handed to the pool and not yet begun
-    std::atomic<int> trims{0};        // handed to the pool and not yet done
+    std::atomic<bool> queued{false};  // a trim handed to the pool and not yet begun
+    std::atomic<bool> release{false}; // the trim lets the caches go first (rows no window shows)
+    std::atomic<int> trims{0};         // handed to the pool and not yet done
+    std::function<void()> releaseCaches; // set once, before any trim asks for it
 };
 
 HeapKeeper& keeper()
@@ -220,19 +224,31 @@ HeapKeeper& keeper()
 }
 
 // Off the interface thread: its calls to the system take long enough to be seen as a pause.
-void startTrim()
+// release: the caches that reads filled go first, so that their pages go back with the rest.
+void startTrim(bool release)
 {
 #ifdef __GLIBC__
     HeapKeeper& k = keeper();
+    if (release)
+        k.release = true;
     if (k.queued.exchange(true))
         return; // one not yet begun takes what went since
     ++k.trims;
     QThreadPool::globalInstance()->start([] {
         HeapKeeper& k = keeper();
         k.queued = false;
+        std::function<void()> release;
+        if (k.release.exchange(false)) {
+            std::lock_guard guard(k.lock);
+            release = k.releaseCaches;
+        }
+        if (release)
+            release();
         malloc_trim(0);
         --k.trims;
     });
+#else
+    (void)release;
 #endif
 }
 
@@ -265,9 +281,23 @@ void checkHeap()
         arm(k, due - now);
         return;
     }
+    const bool release = k.soon;
     k.soon = k.quiet = false;
     guard.unlock();
-    startTrim();
+    startTrim(release);
+}
+
+// Rows no window shows went: once the event that let them go has ended (the rest of its window
+// goes with it), and no read runs, the heap gives back what they held.
+void checkSoon()
+{
+    HeapKeeper& k = keeper();
+    std::unique_lock guard(k.lock);
+    if (!k.soon || k.reading > 0)
+        return; // done already, or the read's end does it
+    k.soon = k.quiet = false;
+    guard.unlock();
+    startTrim(true);
 }
 
 thread_local int t_closing = 0;
@@ -283,14 +313,11 @@ void giveBackHeap(HeapReturn when)
     }
     HeapKeeper& k = keeper();
     std::unique_lock guard(k.lock);
-    if (when == HeapReturn::Soon && k.reading == 0) {
-        k.soon = k.quiet = false;
-        guard.unlock();
-        startTrim();
-        return;
-    }
     if (when == HeapReturn::Soon) {
-        k.soon = true;
+        // Asked while a window's parts go: the trim comes after the last of them, not among them.
+        const bool asked = std::exchange(k.soon, true);
+        if (!asked)
+            QMetaObject::invokeMethod(QCoreApplication::instance(), &checkSoon, Qt::QueuedConnection);
         return;
     }
     k.quiet = true;
@@ -317,7 +344,7 @@ void readEnds()
     if (k.reading == 0 && k.soon) {
         k.soon = k.quiet = false;
         guard.unlock();
-        startTrim();
+        startTrim(true);
         return;
     }
     k.quiet = true;
@@ -330,6 +357,13 @@ bool heapReturnPending()
     HeapKeeper& k = keeper();
     std::lock_guard guard(k.lock);
     return k.soon || k.quiet || k.trims.load() > 0;
+}
+
+void setCacheRelease(std::function<void()> release)
+{
+    HeapKeeper& k = keeper();
+    std::lock_guard guard(k.lock);
+    k.releaseCaches = std::move(release);
 }
 
 RowsClosing::RowsClosing() { ++t_closing; }
