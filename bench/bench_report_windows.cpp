@@ -12,6 +12,9 @@
 // resident memory with the window open after its last load (all of it, its heap, the set's
 // mapped pages); hwm_MB, the peak since the case began; closed_MB, the resident memory once the
 // window is closed and the heap has given its pages back. Run a case alone (--benchmark_filter) for its peak: a peak is the process's.
+// BM_CloseX: the window docked as the main window docks one, queried, then closed from its page
+// and deleted, the memory read after a few seconds of events and after a second opening (see
+// runClose); its twin closes a plain view over the twin's rows the same way.
 // The set is opened as at login first (the indexes and statistics it lacks: use a copy).
 #include "BenchSet.h"
 #include "core/DataModule.h"
@@ -39,6 +42,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -1324,6 +1328,143 @@ void BM_StockQueryOpen_bare(benchmark::State& state)
 BENCHMARK(BM_StockQueryOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_StockQueryOpen_bare)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
+// ------------------------------------------------------------------------------ closing
+
+// The heap's bytes in use and the free bytes it keeps, in MB (every arena).
+std::pair<double, double> heapMB()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return {double(m.uordblks + m.hblkhd) / 1048576.0, double(m.fordblks) / 1048576.0};
+}
+
+// How long the event loop runs after a close before the memory is read (DREVOLA_BENCH_SETTLE_MS,
+// 3,000 by default).
+int settleMs()
+{
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("DREVOLA_BENCH_SETTLE_MS", &ok);
+    return ok && ms >= 0 ? ms : 3000;
+}
+
+// The main window's page control as the program docks a window there: a page of its own, deleted
+// on close, its close event seen by the data module first, which takes the page away.
+QTabWidget& pages()
+{
+    static QTabWidget* tabs = [] {
+        auto* t = new QTabWidget; // kept past QApplication's end: never destroyed
+        t->resize(1200, 760);
+        t->addTab(new QWidget, QStringLiteral("功能导航窗口"));
+        t->show();
+        dataModule().setPageControl(t);
+        QApplication::processEvents();
+        return t;
+    }();
+    return *tabs;
+}
+
+void dock(QWidget* form)
+{
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    form->installEventFilter(&dataModule());
+    pages().setCurrentIndex(pages().addTab(form, QStringLiteral("window")));
+    QApplication::processEvents();
+}
+
+// An event loop runs until done() holds, as the program's does: a window's deferred deletion
+// happens there (never in processEvents outside a loop).
+void loopUntil(const std::function<bool()>& done)
+{
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(1);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    check.start();
+    if (!done())
+        loop.exec();
+}
+
+// One round: the window opened and its rows shown (untimed), closed as from its page's close button
+// and deleted (timed), then events handled for settleMs (untimed). Counters, from the rounds of a
+// repetition: login_MB, the resident memory before the first window; shown_MB with the first one's
+// rows shown; rss_after_close_mb after the first close and the settling; reopen_MB with the second
+// one's rows shown; last_close_MB after the last close; after the first close also heap_live_MB and
+// heap_free_MB (the heap's bytes in use and free, every arena) and sqlite_MB (SQLite's, its
+// connections' page caches in it); stall_ms, the longest time the interface thread handled no
+// event from a close to the end of its settling (a 0 ms timer: every pass of the event loop).
+void runClose(benchmark::State& state, const std::function<QWidget*()>& open)
+{
+    if (!QFileInfo::exists(benchset::setPath())) {
+        state.SkipWithError("DREVOLA_BENCH_SET names no account set");
+        return;
+    }
+    dataModule();
+    pages();
+    malloc_trim(0);
+    state.counters["login_MB"] = statusMB("VmRSS");
+    double stall = 0;
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QPointer<QWidget> form = open();
+        state.counters[round == 0 ? "shown_MB" : "reopen_MB"] = statusMB("VmRSS");
+        Gaps gaps(0);
+        gaps.start();
+        state.ResumeTiming();
+        dataModule().TabClose(pages().indexOf(form));
+        loopUntil([&] { return form.isNull(); });
+        state.PauseTiming();
+        QElapsedTimer settling;
+        settling.start();
+        loopUntil([&] { return settling.elapsed() >= settleMs(); });
+        stall = std::max(stall, gaps.stop());
+        if (round == 0) {
+            state.counters["rss_after_close_mb"] = statusMB("VmRSS");
+            const auto [live, free] = heapMB();
+            state.counters["heap_live_MB"] = live;
+            state.counters["heap_free_MB"] = free;
+            state.counters["sqlite_MB"] = double(sqlite3_memory_used()) / 1048576.0;
+        }
+        ++round;
+        state.ResumeTiming();
+    }
+    state.counters["last_close_MB"] = statusMB("VmRSS");
+    state.counters["stall_ms"] = stall;
+}
+
+// Ours: the window opened as from the menu, docked, queried over every date.
+QWidget* openedDocked(Window (*open)())
+{
+    Window w = open();
+    QWidget* form = w.widget.release();
+    dock(form);
+    w.query();
+    waitUntil([&] { return !loading(form); });
+    return form;
+}
+
+// The twin: a plain view over rows read by hand into a plain model it owns, docked the same way.
+QWidget* bareDocked(Twin (*read)())
+{
+    auto* view = new QTableView;
+    auto* model = new BareModel;
+    model->setParent(view);
+    view->setModel(model);
+    dock(view);
+    Twin t = read();
+    model->setRows(std::move(t.titles), std::move(t.rows));
+    QApplication::processEvents();
+    return view;
+}
+
+#define CLOSING(Name, open, twin)                                                                        \
+    void BM_Close##Name(benchmark::State& s) { runClose(s, [] { return openedDocked(open); }); }         \
+    void BM_Close##Name##_bare(benchmark::State& s) { runClose(s, [] { return bareDocked(twin); }); }    \
+    BENCHMARK(BM_Close##Name)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);              \
+    BENCHMARK(BM_Close##Name##_bare)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 #define WINDOW(Name, open, twin)                                                                         \
     void BM_##Name(benchmark::State& s) { runWindow(s, open); }                                          \
     void BM_##Name##_bare(benchmark::State& s) { runTwin(s, twin); }                                     \
@@ -1356,6 +1497,8 @@ WINDOW(PriceAnalysis, priceAnalysis, priceAnalysisBare)
 WINDOW(SlowParts, slowParts, slowPartsBare)
 WINDOW(SalesQuery, salesQuery, salesQueryBare)
 WINDOW(StaffSales, staffSales, staffSalesBare)
+CLOSING(BusinessHistory, businessHistory, businessHistoryBare)
+CLOSING(UnsoldParts, unsoldParts, unsoldBare)
 
 } // namespace
 
