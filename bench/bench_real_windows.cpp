@@ -13,7 +13,9 @@
 // process. Options: --cases=A,B (names as below), --passes=N (3), --rounds=N (loads in a process
 // after the first, 3), --offscreen (each pass also runs bench_report_windows' case on a copy, for
 // its figure under the same load), --keep (leaves the scratch folder), --no-wm (no openbox: by
-// default one runs while the bench does, when it is installed, so that the windows are maximized).
+// default one runs while the bench does, when it is installed, so that the windows are maximized),
+// --variants=offscreen,a11y,noa11y (the real window again in a process of its own with one thing
+// changed: the offscreen platform; the accessibility bridge on, under dbus-run-session; off).
 //
 // Per window: open_ms, from the menu item to the window's grid drawn; first_ms, from "查询" (or
 // "所有") to the rows on the screen, the first load of the process; again_ms, the median of the
@@ -148,7 +150,8 @@ private:
     double m_longest = 0;
 };
 
-// Events are handled until done() holds or timeoutMs pass; whether it holds.
+// Events are handled until done() holds or timeoutMs pass; whether it holds. Objects deleted
+// later go as the program's own event loop lets them go once the event that deleted them is done.
 bool waitUntil(const std::function<bool()>& done, double timeoutMs = 60000)
 {
     const double end = nowMs() + timeoutMs;
@@ -156,8 +159,26 @@ bool waitUntil(const std::function<bool()>& done, double timeoutMs = 60000)
         if (nowMs() > end)
             return false;
         QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
+}
+
+// DREVOLA_BENCH_TRACE: every statement of every connection printed with its time (from its first
+// step to its end) and the moment it ended.
+int traced(unsigned, void*, void* statement, void* nanoseconds)
+{
+    char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
+    std::fprintf(stderr, "-- at %.1f: %.2f ms  %.160s\n", nowMs(), double(*static_cast<sqlite3_int64*>(nanoseconds)) / 1e6,
+                 sql ? sql : "?");
+    sqlite3_free(sql);
+    return 0;
+}
+
+int traceOnOpen(sqlite3* db, char**, const void*)
+{
+    sqlite3_trace_v2(db, SQLITE_TRACE_PROFILE, &traced, nullptr);
+    return SQLITE_OK;
 }
 
 void pause(double ms)
@@ -191,6 +212,8 @@ public:
     void arrived() { m_arrived = true; }
     bool drawn() const { return m_drawnAt >= 0; }
     double drawnAt() const { return m_drawnAt; }
+    // When the rows' paint began.
+    double paintedAt() const { return m_paintedAt; }
 
     bool eventFilter(QObject*, QEvent* event) override
     {
@@ -198,6 +221,7 @@ public:
             follow();
             if (m_arrived && m_view->model() && m_view->model()->rowCount() > 0) {
                 m_pending = true;
+                m_paintedAt = nowMs();
                 QTimer::singleShot(0, this, [this] {
                     roundTrip();
                     m_drawnAt = nowMs();
@@ -232,6 +256,7 @@ private:
     bool m_arrived = false;
     bool m_pending = false;
     double m_drawnAt = -1;
+    double m_paintedAt = -1;
 };
 
 double median(std::vector<double> v)
@@ -424,6 +449,8 @@ struct Program {
 
     Program(int& argc, char** argv)
     {
+        if (qEnvironmentVariableIsSet("DREVOLA_BENCH_TRACE"))
+            sqlite3_auto_extension(reinterpret_cast<void (*)()>(&traceOnOpen));
         uilang::chineseSystemLocale();
         app = std::make_unique<Application>(argc, argv);
         QApplication::setApplicationName(QStringLiteral("drevola"));
@@ -528,15 +555,24 @@ int realChild(int argc, char** argv, const Case& c, int rounds)
             stalls.start();
             rows.arm();
             const double t = nowMs();
+            std::fprintf(stderr, "== load %d at %.1f\n", i, t);
             c.query(window);
+            const double returned = nowMs();
             rows.arrived(); // the query's read is done: its rows are the grid's
             waitUntil([&] { return rows.drawn(); }, 120000);
             loadStall = std::max(loadStall, stalls.stop());
             const double ms = rows.drawnAt() - t;
-            if (i == 0)
+            if (i == 0) {
                 f.values["first_ms"] = ms;
-            else
+                // Where the first load's time went: the query's call, to the paint, the paint and flush.
+                f.values["first_call_ms"] = returned - t;
+                f.values["first_topaint_ms"] = rows.paintedAt() - returned;
+                f.values["first_paint_ms"] = rows.drawnAt() - rows.paintedAt();
+            } else {
                 f.again.push_back(ms);
+                f.values["again_call_ms"] = returned - t;
+                f.values["again_paint_ms"] = rows.drawnAt() - rows.paintedAt();
+            }
         }
         f.values["load_stall_ms"] = loadStall;
         f.values["rows"] = grid->rowCount();
@@ -730,7 +766,8 @@ public:
     }
 
     // A process on a fresh copy of base.db; its figures.
-    Run child(const QString& program, const QStringList& args, bool fresh = false, const QString& setEnv = {}) const
+    Run child(const QString& program, const QStringList& args, bool fresh = false, const QString& setEnv = {},
+              const QStringList& extraEnv = {}) const
     {
         if (fresh && !QFile::copy(base(), run().append(QStringLiteral(".tmp")))) {
             std::fprintf(stderr, "cannot copy %s\n", qPrintable(base()));
@@ -753,6 +790,8 @@ public:
             env.remove(QStringLiteral("QT_QPA_PLATFORM"));
             env.insert(QStringLiteral("DREVOLA_BENCH_SET"), setEnv);
         }
+        for (const QString& kv : extraEnv)
+            env.insert(kv.section(u'=', 0, 0), kv.section(u'=', 1));
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::SeparateChannels);
         p.start(program, args);
@@ -761,6 +800,8 @@ public:
         if (qEnvironmentVariableIsSet("DREVOLA_BENCH_VERBOSE") || p.exitCode() != 0)
             std::fputs(err.constData(), stderr);
         const QByteArray out = p.readAllStandardOutput();
+        if (qEnvironmentVariableIsSet("DREVOLA_BENCH_VERBOSE"))
+            std::fputs(out.constData(), stderr);
         if (setEnv.isEmpty())
             return parseResult(out);
         return parseOffscreen(out);
@@ -812,6 +853,20 @@ int parent(int argc, char** argv)
     const int passes = option(args, QStringLiteral("--passes"), QStringLiteral("3")).toInt();
     const QString rounds = option(args, QStringLiteral("--rounds"), QStringLiteral("3"));
     const bool offscreen = args.contains(QStringLiteral("--offscreen"));
+    // The real window again with one thing changed, to find what it costs.
+    const std::map<QString, QStringList> known{
+        {QStringLiteral("offscreen"), {QStringLiteral("QT_QPA_PLATFORM=offscreen")}},
+        {QStringLiteral("a11y"), {QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1")}},
+        {QStringLiteral("noa11y"), {QStringLiteral("QT_ACCESSIBILITY=0")}},
+    };
+    std::vector<QString> variants;
+    for (const QString& v : option(args, QStringLiteral("--variants")).split(u',', Qt::SkipEmptyParts)) {
+        if (!known.count(v)) {
+            std::fprintf(stderr, "no variant named %s\n", qPrintable(v));
+            return 1;
+        }
+        variants.push_back(v);
+    }
     std::vector<const Case*> chosen;
     const QString names = option(args, QStringLiteral("--cases"));
     for (const Case& c : cases())
@@ -839,6 +894,7 @@ int parent(int argc, char** argv)
     }
 
     std::map<std::string, std::vector<Run>> real, bare, off;
+    std::map<QString, std::map<std::string, std::vector<Run>>> varied;
     std::vector<QString> loads{loadAverage()};
     for (int pass = 0; pass < passes; ++pass) {
         for (const Case* c : chosen) {
@@ -852,6 +908,16 @@ int parent(int argc, char** argv)
                             r.values["open_stall_ms"], r.values["load_stall_ms"], r.values["close_stall_ms"],
                             r.values["later_MB"], r.values["rows"], r.values["grid_w"], r.values["grid_h"],
                             qPrintable(loadAverage()));
+            };
+            const auto runVariants = [&] {
+                for (const QString& v : variants) {
+                    Run r = p.child(self, {QStringLiteral("--child=") + name, QStringLiteral("--rounds=") + rounds}, true, {},
+                                    known.at(v));
+                    varied[v][c->name].push_back(r);
+                    std::printf("pass %d  %-18s %-9s open %7.1f  first %7.1f  again %7.1f  stall %6.1f/%6.1f/%6.1f\n", pass + 1,
+                                c->name, qPrintable(v), r.values["open_ms"], r.values["first_ms"], median(r.again),
+                                r.values["open_stall_ms"], r.values["load_stall_ms"], r.values["close_stall_ms"]);
+                }
             };
             const auto runBare = [&] {
                 if (!c->twin)
@@ -876,9 +942,9 @@ int parent(int argc, char** argv)
             };
             // Interleaved, the order turned every pass.
             if (pass % 2 == 0)
-                runReal(), runBare(), runOffscreen();
+                runReal(), runVariants(), runBare(), runOffscreen();
             else
-                runOffscreen(), runBare(), runReal();
+                runOffscreen(), runBare(), runVariants(), runReal();
             std::fflush(stdout);
         }
         loads.push_back(loadAverage());
@@ -924,6 +990,15 @@ int parent(int argc, char** argv)
                     med(r, "open_ms"), first, again, medAgain(o), med(o, "first_ms"), twinFirst, twin,
                     twin > 0 ? again / twin : 0.0, twinFirst > 0 ? first / twinFirst : 0.0, maxOf(r, "open_stall_ms"),
                     maxOf(r, "load_stall_ms"), maxOf(r, "close_stall_ms"), med(r, "rss_MB"), med(r, "later_MB"));
+    }
+    for (const QString& v : variants) {
+        std::printf("\nthe real window with %s (%s)\n%-18s %8s %8s %8s  against the real window's %8s %8s\n", qPrintable(v),
+                    qPrintable(known.at(v).join(u' ')), "window", "open", "first", "again", "first", "again");
+        for (const Case* c : chosen) {
+            const auto& r = varied[v][c->name];
+            std::printf("%-18s %8.1f %8.1f %8.1f  %8s %8.1f %8.1f\n", c->name, med(r, "open_ms"), med(r, "first_ms"), medAgain(r), "",
+                        med(real[c->name], "first_ms"), medAgain(real[c->name]));
+        }
     }
     return 0;
 }
