@@ -20,7 +20,7 @@
 // Per window: open_ms, from the menu item to the window's grid drawn; first_ms, from "查询" (or
 // "所有") to the rows on the screen, the first load of the process; again_ms, the median of the
 // loads after it (the grid's kept rows let go first, as the offscreen bench does); stall_ms, the
-// longest time the interface thread handled no event (a 0 ms timer notes each gap) while opening,
+// longest time the interface thread handled no event (a 1 ms timer notes each gap) while opening,
 // loading and closing, each apart; close_ms, the tab's close button to the window gone;
 // rss_MB with the window open, closed_MB once it is closed and the heap's pages are given back,
 // later_MB three seconds after. The twin (`_bare`) reads the same rows by hand through the
@@ -116,13 +116,15 @@ QElapsedTimer& clock()
 
 double nowMs() { return double(clock().nsecsElapsed()) / 1e6; }
 
-// The longest time between two firings of a 0 ms timer of the interface thread (from start to
-// the first, and from the last to stop included).
+// The longest time between two firings of a 1 ms timer of the interface thread (from start to
+// the first, and from the last to stop included). Not 0 ms: a timer of 0 ms keeps the thread
+// spinning, a core taken from the reader threads on a loaded machine.
 class Stalls {
 public:
     Stalls()
     {
-        m_timer.setInterval(0);
+        m_timer.setInterval(1);
+        m_timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
     }
     void start()
@@ -525,7 +527,9 @@ int realChild(int argc, char** argv, const Case& c, int rounds)
     // Opened: the menu item to the window's grid drawn (with its rows, when they come as it opens).
     stalls.start();
     const double t0 = nowMs();
+    std::fprintf(stderr, "== open at %.1f\n", t0);
     trigger(form, c);
+    std::fprintf(stderr, "== made at %.1f\n", nowMs());
     QPointer<QWidget> window = form.AdvPageControl1()->currentWidget();
     grid::DataGrid* grid = c.grid(window);
     RowsDrawn drawn(grid->view());
@@ -781,6 +785,8 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DREVOLA_HOME"), home());
         env.insert(QStringLiteral("DREVOLA_MESSAGES"), QStringLiteral("stderr"));
+        if (!env.contains(QStringLiteral("DREVOLA_CHARTS"))) // the chart module, beside the program
+            env.insert(QStringLiteral("DREVOLA_CHARTS"), QStringLiteral(DREVOLA_CHARTS_MODULE));
         if (!env.contains(QStringLiteral("XDG_RUNTIME_DIR")))
             env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home() + QStringLiteral("/xdg"));
         if (setEnv.isEmpty()) {
