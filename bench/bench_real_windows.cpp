@@ -192,7 +192,8 @@ void pause(double ms)
 // The X server through with every request sent so far.
 void roundTrip()
 {
-    if (auto* x = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+    auto* x = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x && x->connection()) // none on the offscreen platform
         std::free(xcb_get_input_focus_reply(x->connection(), xcb_get_input_focus(x->connection()), nullptr));
 }
 
