@@ -81,6 +81,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <cstdio>
@@ -154,13 +155,17 @@ private:
 
 // Events are handled until done() holds or timeoutMs pass; whether it holds. Objects deleted
 // later go as the program's own event loop lets them go once the event that deleted them is done.
+// The thread sleeps while no event comes (a timer wakes it every 5 ms to look again): a wait that
+// spun would take a core from the reader threads.
 bool waitUntil(const std::function<bool()>& done, double timeoutMs = 60000)
 {
     const double end = nowMs() + timeoutMs;
+    QTimer wake;
+    wake.start(5);
     while (!done()) {
         if (nowMs() > end)
             return false;
-        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
@@ -781,6 +786,11 @@ public:
         if (fresh) {
             removeSet(run());
             QFile::rename(run() + QStringLiteral(".tmp"), run());
+            // On the disk before the process starts: written back later, the copy's pages would
+            // take the disk and the CPU from whichever process runs then.
+            QFile copy(run());
+            if (copy.open(QIODevice::ReadWrite))
+                ::fdatasync(copy.handle());
         }
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -792,7 +802,7 @@ public:
             env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home() + QStringLiteral("/xdg"));
         if (setEnv.isEmpty()) {
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-            env.insert(QStringLiteral("DREVOLA_BENCH_SET"), run());
+            env.insert(QStringLiteral("DREVOLA_BENCH_SET"), fresh ? run() : base());
         } else {
             env.remove(QStringLiteral("QT_QPA_PLATFORM"));
             env.insert(QStringLiteral("DREVOLA_BENCH_SET"), setEnv);
@@ -929,9 +939,9 @@ int parent(int argc, char** argv)
             const auto runBare = [&] {
                 if (!c->twin)
                     return;
+                // Only read: on the copy logged in once.
                 Run r = p.child(self, {QStringLiteral("--child=") + name, QStringLiteral("--bare"),
-                                       QStringLiteral("--rounds=") + rounds},
-                                true);
+                                       QStringLiteral("--rounds=") + rounds});
                 bare[c->name].push_back(r);
                 std::printf("pass %d  %-18s bare   first %7.1f  again %7.1f  rows %.0f in %.0fx%.0f\n", pass + 1, c->name,
                             r.values["first_ms"], median(r.again), r.values["rows"], r.values["grid_w"], r.values["grid_h"]);
