@@ -15,7 +15,8 @@
 // its figure under the same load), --keep (leaves the scratch folder), --no-wm (no openbox: by
 // default one runs while the bench does, when it is installed, so that the windows are maximized),
 // --variants=offscreen,a11y,noa11y (the real window again in a process of its own with one thing
-// changed: the offscreen platform; the accessibility bridge on, under dbus-run-session; off).
+// changed: the offscreen platform; the accessibility bridge on, under dbus-run-session; off; the
+// heap in huge pages, glibc.malloc.hugetlb=1).
 //
 // Per window: open_ms, from the menu item to the window's grid drawn; first_ms, from "查询" (or
 // "所有") to the rows on the screen, the first load of the process; again_ms, the median of the
@@ -81,6 +82,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -116,6 +118,14 @@ QElapsedTimer& clock()
 }
 
 double nowMs() { return double(clock().nsecsElapsed()) / 1e6; }
+
+// The process's minor page faults so far (every thread's): pages the system handed out afresh.
+double pageFaults()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_minflt);
+}
 
 // The longest time between two firings of a 1 ms timer of the interface thread (from start to
 // the first, and from the last to stop included). Not 0 ms: a timer of 0 ms keeps the thread
@@ -565,6 +575,7 @@ int realChild(int argc, char** argv, const Case& c, int rounds)
             stalls.start();
             rows.arm();
             const double t = nowMs();
+            const double faults = pageFaults();
             std::fprintf(stderr, "== load %d at %.1f\n", i, t);
             c.query(window);
             const double returned = nowMs();
@@ -578,7 +589,9 @@ int realChild(int argc, char** argv, const Case& c, int rounds)
                 f.values["first_call_ms"] = returned - t;
                 f.values["first_topaint_ms"] = rows.paintedAt() - returned;
                 f.values["first_paint_ms"] = rows.drawnAt() - rows.paintedAt();
+                f.values["first_faults"] = pageFaults() - faults;
             } else {
+                f.values["again_faults"] = pageFaults() - faults;
                 f.again.push_back(ms);
                 f.values["again_call_ms"] = returned - t;
                 f.values["again_paint_ms"] = rows.drawnAt() - rows.paintedAt();
@@ -875,6 +888,7 @@ int parent(int argc, char** argv)
         {QStringLiteral("offscreen"), {QStringLiteral("QT_QPA_PLATFORM=offscreen")}},
         {QStringLiteral("a11y"), {QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1")}},
         {QStringLiteral("noa11y"), {QStringLiteral("QT_ACCESSIBILITY=0")}},
+        {QStringLiteral("hugepages"), {QStringLiteral("GLIBC_TUNABLES=glibc.malloc.hugetlb=1")}},
     };
     std::vector<QString> variants;
     for (const QString& v : option(args, QStringLiteral("--variants")).split(u',', Qt::SkipEmptyParts)) {
@@ -920,20 +934,21 @@ int parent(int argc, char** argv)
                 Run r = p.child(self, {QStringLiteral("--child=") + name, QStringLiteral("--rounds=") + rounds}, true);
                 real[c->name].push_back(r);
                 std::printf("pass %d  %-18s real   open %7.1f  first %7.1f  again %7.1f  stall %6.1f/%6.1f/%6.1f  closed %6.1f MB  "
-                            "rows %.0f in %.0fx%.0f  load %s\n",
+                            "rows %.0f in %.0fx%.0f  faults %.0f/%.0f  load %s\n",
                             pass + 1, c->name, r.values["open_ms"], r.values["first_ms"], median(r.again),
                             r.values["open_stall_ms"], r.values["load_stall_ms"], r.values["close_stall_ms"],
                             r.values["later_MB"], r.values["rows"], r.values["grid_w"], r.values["grid_h"],
-                            qPrintable(loadAverage()));
+                            r.values["first_faults"], r.values["again_faults"], qPrintable(loadAverage()));
             };
             const auto runVariants = [&] {
                 for (const QString& v : variants) {
                     Run r = p.child(self, {QStringLiteral("--child=") + name, QStringLiteral("--rounds=") + rounds}, true, {},
                                     known.at(v));
                     varied[v][c->name].push_back(r);
-                    std::printf("pass %d  %-18s %-9s open %7.1f  first %7.1f  again %7.1f  stall %6.1f/%6.1f/%6.1f\n", pass + 1,
-                                c->name, qPrintable(v), r.values["open_ms"], r.values["first_ms"], median(r.again),
-                                r.values["open_stall_ms"], r.values["load_stall_ms"], r.values["close_stall_ms"]);
+                    std::printf("pass %d  %-18s %-9s open %7.1f  first %7.1f  again %7.1f  stall %6.1f/%6.1f/%6.1f  faults %.0f/%.0f\n",
+                                pass + 1, c->name, qPrintable(v), r.values["open_ms"], r.values["first_ms"], median(r.again),
+                                r.values["open_stall_ms"], r.values["load_stall_ms"], r.values["close_stall_ms"],
+                                r.values["first_faults"], r.values["again_faults"]);
                 }
             };
             const auto runBare = [&] {
