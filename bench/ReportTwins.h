@@ -768,4 +768,16 @@ Twin staffSalesBare()
                   "where s.Zt in (4,5,6) and s.wx_zt=0 and s.Date_Time>=?1 and s.Date_Time<?2 group by 1 order by zje desc");
 }
 
+// Per stocked part its stock over every warehouse, the catalogue's columns and its vehicle model
+// (the least name of its category's nodes), by code.
+Twin stockQueryBare()
+{
+    return rowsOf("select p.P_ID,p.P_Name,p.P_Unit,p.P_Type,c.NoteName,s.zsl,case when s.zsl=0 then 0 else s.zje/s.zsl end,"
+                  "s.zje,p.P_RetailPrice,p.P_RetailPrice*s.zsl,p.hjwz "
+                  "from (select P_ID,sum(Part_SL) zsl,sum(Part_SL*Part_CB) zje from Stock group by P_ID) s "
+                  "join PartBasic p on p.P_ID=s.P_ID "
+                  "left join (select Child_Num,min(NoteName) NoteName from Part_Class group by Child_Num) c "
+                  "on c.Child_Num=p.P_Specifications order by s.P_ID");
+}
+
 } // namespace

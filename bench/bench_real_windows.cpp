@@ -379,7 +379,7 @@ const std::vector<Case>& cases()
         dated<TF_S_XS_TH>("SalesQuery", "N27", &TF_S_XS_TH::DBGridEh1, salesQueryBare),
         dated<TF_s_ygxsfx>("StaffSales", "s_ygxsfx", &TF_s_ygxsfx::DBGridEh1, staffSalesBare),
         // The stock query's opening: its first tab's rows come as it opens.
-        {"StockQueryOpen", "N36", {}, {}, [](QWidget* w) { return as<TF_KC_Stock>(w)->DBGridEh1; }, nullptr},
+        {"StockQueryOpen", "N36", {}, {}, [](QWidget* w) { return as<TF_KC_Stock>(w)->DBGridEh1; }, stockQueryBare},
     };
     return all;
 }
@@ -601,6 +601,7 @@ int realChild(int argc, char** argv, const Case& c, int rounds)
         f.values["rows"] = grid->rowCount();
     } else {
         f.values["rows"] = grid->rowCount();
+        f.values["first_ms"] = f.values["open_ms"]; // its load is its opening
     }
     f.values["rss_MB"] = statusMB("VmRSS");
     f.values["grid_w"] = grid->view()->viewport()->width();
