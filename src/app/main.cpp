@@ -1,55 +1,16 @@
+#include "app/Startup.h"
 #include "core/ErrorHandler.h"
-#include "core/Functions.h"
 #include "core/MainWindow.h"
-#include "core/Panels.h"
-#include "core/admin/AdminRegistration.h"
-#include "core/backup/BackupForms.h"
-#include "core/backup/TimedBackup.h"
-#include "cashflow/CashflowRegistration.h"
-#include "customers/CustomerRegistration.h"
-#include "customers/SmsForms.h"
-#include "docservices/DocDialogsRegistration.h"
-#include "docservices/entry/EntryForm.h"
-#include "docservices/reports/ReportGrids.h"
-#include "docservices/designer/ReportForm.h"
-#include "docservices/history/HistoryWindow.h"
-#include "docservices/print/DocumentPrint.h"
-#include "masterdata/MasterDataRegistration.h"
-#include "purchasing/payment/DocumentPrint.h"
-#include "purchasing/payment/PaymentRegistration.h"
-#include "sales/receipt/ReceiptRegistration.h"
 #include "platform/MessageBox.h"
 #include "platform/SingleInstance.h"
 #include "platform/forms/FormKit.h"
 #include "platform/UiLanguage.h"
-#include "platform/sms/HttpSmsGateway.h"
-#include "purchasing/reports/PurchaseReportsRegistration.h"
-#include "salesreports/SalesReportsRegistration.h"
-#include "repair/posting/RepairPostingRegistration.h"
-#include "purchasing/analysis/AnalysisRegistration.h"
-#include "inventory/InventoryRegistration.h"
-#include "purchasing/PurchaseRegistration.h"
-#include "repair/intake/RepairIntakeRegistration.h"
-#include "repair/posting/RepairOrderForm.h"
-#include "sales/SaleRegistration.h"
-#include "sales/factory/FactoryRepairForms.h"
-
-#include <QDBusConnection>
-#include <QLabel>
-
-#include <fontconfig/fontconfig.h>
-
-#include <thread>
 
 int main(int argc, char* argv[])
 {
-    // The font configuration (some fifty files) is read on its first use, by the login window's
-    // labels; reading it beside the start-up work below shows that window sooner.
-    std::thread fontConfig([] { FcInit(); });
-    struct Joined {
-        std::thread& t;
-        ~Joined() { t.join(); }
-    } joined{fontConfig};
+    // The font configuration is read on its first use, by the login window's labels; reading it
+    // beside the start-up work below shows that window sooner.
+    startup::Beside fontConfig(startup::readFontConfig);
 
     uilang::chineseSystemLocale();
     Application app(argc, argv);
@@ -61,99 +22,19 @@ int main(int argc, char* argv[])
     // it (with no bus, libdbus forks to launch one). Joined on a thread while the account set is
     // opened, the bridge finds the connection made: the main window makes no widget before the
     // login window. (Started once the default locale is set.)
-    std::thread sessionBus([] { QDBusConnection::sessionBus(); });
-    struct BusJoined {
-        std::thread& t;
-        ~BusJoined() { t.join(); }
-    } busJoined{sessionBus};
+    startup::Beside sessionBus(startup::joinSessionBus);
     guard::InstanceLock lock;
     if (!lock.tryAcquire(QStringLiteral("Korvel_Wx"))) {
         msg::info(QStringLiteral("程序已经运行！"), QStringLiteral("提示信息"));
         return 0;
     }
 
-    sms::setGateway(std::make_shared<sms::HttpSmsGateway>());
-
-    functions::Registry& registry = functions::Registry::instance();
-    registerCore(registry);
-    registerAdmin(registry);
-    backup::registerBackup(registry);
-    masterdata::registerMasterData(registry);
-    customers::registerCustomers(registry);
-    docservices::registerDocDialogs(registry);
-    purchasing::registerPurchasing(registry);
-    sales::registerSales(registry);
-    inventory::registerInventory(registry);
-    docservices::registerReportDesigner(registry);
-    docprint::registerPrintFamily();
-    payment::registerPayment(registry);
-    receipt::registerReceipt(registry);
-    // The payment windows print and design through the print family.
-    payment::setDocumentPrinter([](payment::PrintKind kind, const QString& docNo, bool direct, QWidget* parent) {
-        const docprint::Method method = kind == payment::PrintKind::Receipt  ? docprint::Method::RK
-                                        : kind == payment::PrintKind::Return ? docprint::Method::TH
-                                                                             : docprint::Method::FKD;
-        docprint::print(method, docNo, direct ? docprint::Output::PrintDialog : docprint::Output::Preview, parent);
-    });
-    // So do the goods entry forms: after posting by number, before saving from the form.
-    docentry::setPrintHook([](QWidget* parent, const docentry::PrintJob& job) {
-        if (job.direct) {
-            static const QHash<QString, docprint::Method> methods{{QStringLiteral("rkd"), docprint::Method::RK},
-                                                                  {QStringLiteral("thd"), docprint::Method::TH},
-                                                                  {QStringLiteral("xsd"), docprint::Method::XS},
-                                                                  {QStringLiteral("xsthd"), docprint::Method::XSTH}};
-            if (methods.contains(job.kind)) {
-                docprint::print(methods.value(job.kind), job.number, docprint::Output::PrintDialog, parent);
-                return;
-            }
-            // The stock documents print after posting what the form held, through the print dialog.
-        }
-        docprint::PrintData data;
-        data.kind = job.kind;
-        for (const auto& [name, value] : job.variables)
-            data.variables.set(name, value);
-        report::DataSet lines(job.fields);
-        for (const QVariantList& row : job.lines)
-            lines.appendRow(row);
-        data.lines1 = lines;
-        docprint::output(data, job.direct ? docprint::Output::PrintDialog : docprint::Output::Preview, parent);
-    });
-    docentry::setDesignHook([](const QString& kind, QWidget* parent) {
-        TF_Report designer(parent);
-        designer.designKind(kind);
-    });
-    payment::setTemplateDesigner([](const QString& kind, QWidget* parent) {
-        TF_Report designer(parent);
-        designer.designKind(kind);
-    });
-    purchasing::registerPurchaseReports(registry);
-    factory::registerFactoryRepairs(registry);
-    purchasing::registerPurchaseAnalysis(registry);
-    cashflow::registerCashflow(registry);
-    history::registerHistory(registry);
-    repairintake::registerRepairIntake(registry);
-    repair::registerRepairPosting(registry);
-    salesreports::registerSalesReports(registry);
-    // The purchase query previews its documents through the print family.
-    reports::setDocumentPrinter([](const QString& method, const QString& id, QWidget* parent) {
-        if (method == QLatin1String("PrintRK"))
-            docprint::print(docprint::Method::RK, id, docprint::Output::Preview, parent);
-        else if (method == QLatin1String("PrintTH"))
-            docprint::print(docprint::Method::TH, id, docprint::Output::Preview, parent);
-        else if (method == QLatin1String("PrintFKD"))
-            docprint::print(docprint::Method::FKD, id, docprint::Output::Preview, parent);
-    });
+    startup::registerFunctions();
 
     TForm1 form(nullptr, TForm1::Build::AfterLoginShows);
-    form.exitBackup = [&form] { backup::offerBackupOnExit(&form); };
-    // The SMS window's balance goes to the status bar's SMS pane.
-    TF_SMS::statusSink() = [&form](const QString& text) {
-        if (auto* pane = form.findChild<QLabel*>(QStringLiteral("RzStatusPane3")))
-            pane->setText(text);
-    };
+    startup::connectMainWindow(form);
     form.FormCreate();
-    auto* timedBackup = new TimedBackup(&form);
-    timedBackup->start();
+    startup::startTimedBackup(form);
     form.showMaximized();
     form.FormShow();
     return app.exec();

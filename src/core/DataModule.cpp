@@ -15,6 +15,7 @@
 #include "core/ledger/Numbering.h"
 #include "platform/AppHome.h"
 #include "platform/DateText.h"
+#include "platform/DbStatement.h"
 #include "platform/Db.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramExit.h"
@@ -28,6 +29,7 @@
 #include <QSqlRecord>
 #include <utility>
 #include <QTime>
+#include <sqlite3.h>
 
 namespace {
 TDM* g_dm = nullptr;
@@ -293,8 +295,23 @@ void TDM::WriteLog(const QString& text)
 
 void TDM::AddRecentOperation(const QString& frame, const QString& sender, const QString& caption)
 {
-    db::exec(ADOConnection1(), QStringLiteral("insert into Often(Form,Sender,zt,Caption) values(:v0,:v1,:v2,:v3)"),
-             {frame, sender, 2, caption});
+    // Written as the window opens, while the operator waits: its commit does not wait for the
+    // disk (synchronous=NORMAL for it alone), for a line whose loss in a power cut costs nothing.
+    // The log keeps the commit in its order and the next durable commit syncs it with its own.
+    // Inside a transaction the line is part of it.
+    const QSqlDatabase db = ADOConnection1();
+    const QString insert = QStringLiteral("insert into Often(Form,Sender,zt,Caption) values(:v0,:v1,:v2,:v3)");
+    sqlite3* h = db::handleOf(db);
+    if (!h || !sqlite3_get_autocommit(h)) {
+        db::exec(db, insert, {frame, sender, 2, caption});
+        return;
+    }
+    db::exec(db, QStringLiteral("pragma synchronous=NORMAL"));
+    struct Durable {
+        sqlite3* h;
+        ~Durable() { sqlite3_exec(h, "pragma synchronous=FULL", nullptr, nullptr, nullptr); }
+    } durable{h};
+    db::exec(db, insert, {frame, sender, 2, caption});
 }
 
 QDateTime TDM::ChangeDateTime(const QString& text)

@@ -13,6 +13,98 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <sqlite3.h>
+
+#include <cstdlib>
+
+namespace {
+
+// While it lives, the default file layer of SQLite counts the disk syncs of every file opened
+// through it (the set and its log), passing everything on to the layer it replaced.
+class SyncCounter {
+public:
+    SyncCounter()
+    {
+        s_real = sqlite3_vfs_find(nullptr);
+        s_vfs = *s_real;
+        s_vfs.zName = "sync-counter";
+        s_vfs.szOsFile = int(sizeof(File));
+        s_vfs.xOpen = &open;
+        s_vfs.pNext = nullptr;
+        sqlite3_vfs_register(&s_vfs, 1);
+    }
+    ~SyncCounter()
+    {
+        sqlite3_vfs_unregister(&s_vfs);
+        sqlite3_vfs_register(s_real, 1);
+    }
+    static int syncs() { return s_syncs; }
+
+private:
+    struct File {
+        sqlite3_file base;
+        sqlite3_file* real;
+        sqlite3_io_methods methods;
+    };
+    static sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+
+    static int open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
+    {
+        auto* f = reinterpret_cast<File*>(file);
+        f->base.pMethods = nullptr;
+        f->real = static_cast<sqlite3_file*>(std::calloc(1, std::size_t(s_real->szOsFile)));
+        const int rc = s_real->xOpen(s_real, name, f->real, flags, outFlags);
+        if (rc != SQLITE_OK || !f->real->pMethods) {
+            std::free(f->real);
+            return rc;
+        }
+        f->methods = *f->real->pMethods; // every call passed on as it is but these two
+        f->methods.xClose = [](sqlite3_file* x) {
+            sqlite3_file* r = real(x);
+            const int rc = r->pMethods->xClose(r);
+            std::free(r);
+            return rc;
+        };
+        f->methods.xSync = [](sqlite3_file* x, int flags) {
+            ++s_syncs;
+            return real(x)->pMethods->xSync(real(x), flags);
+        };
+        // The rest take the layer's own file.
+        f->methods.xRead = [](sqlite3_file* x, void* b, int n, sqlite3_int64 o) { return real(x)->pMethods->xRead(real(x), b, n, o); };
+        f->methods.xWrite = [](sqlite3_file* x, const void* b, int n, sqlite3_int64 o) {
+            return real(x)->pMethods->xWrite(real(x), b, n, o);
+        };
+        f->methods.xTruncate = [](sqlite3_file* x, sqlite3_int64 n) { return real(x)->pMethods->xTruncate(real(x), n); };
+        f->methods.xFileSize = [](sqlite3_file* x, sqlite3_int64* n) { return real(x)->pMethods->xFileSize(real(x), n); };
+        f->methods.xLock = [](sqlite3_file* x, int l) { return real(x)->pMethods->xLock(real(x), l); };
+        f->methods.xUnlock = [](sqlite3_file* x, int l) { return real(x)->pMethods->xUnlock(real(x), l); };
+        f->methods.xCheckReservedLock = [](sqlite3_file* x, int* r) { return real(x)->pMethods->xCheckReservedLock(real(x), r); };
+        f->methods.xFileControl = [](sqlite3_file* x, int op, void* a) { return real(x)->pMethods->xFileControl(real(x), op, a); };
+        f->methods.xSectorSize = [](sqlite3_file* x) { return real(x)->pMethods->xSectorSize(real(x)); };
+        f->methods.xDeviceCharacteristics = [](sqlite3_file* x) { return real(x)->pMethods->xDeviceCharacteristics(real(x)); };
+        if (f->methods.iVersion >= 2) {
+            f->methods.xShmMap = [](sqlite3_file* x, int p, int s, int e, void volatile** m) {
+                return real(x)->pMethods->xShmMap(real(x), p, s, e, m);
+            };
+            f->methods.xShmLock = [](sqlite3_file* x, int o, int n, int fl) { return real(x)->pMethods->xShmLock(real(x), o, n, fl); };
+            f->methods.xShmBarrier = [](sqlite3_file* x) { real(x)->pMethods->xShmBarrier(real(x)); };
+            f->methods.xShmUnmap = [](sqlite3_file* x, int d) { return real(x)->pMethods->xShmUnmap(real(x), d); };
+        }
+        if (f->methods.iVersion >= 3) {
+            f->methods.xFetch = [](sqlite3_file* x, sqlite3_int64 o, int n, void** p) { return real(x)->pMethods->xFetch(real(x), o, n, p); };
+            f->methods.xUnfetch = [](sqlite3_file* x, sqlite3_int64 o, void* p) { return real(x)->pMethods->xUnfetch(real(x), o, p); };
+        }
+        f->base.pMethods = &f->methods;
+        return SQLITE_OK;
+    }
+
+    static inline sqlite3_vfs* s_real = nullptr;
+    static inline sqlite3_vfs s_vfs{};
+    static inline int s_syncs = 0;
+};
+
+} // namespace
+
 class TestShared : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -29,6 +121,7 @@ private Q_SLOTS:
     void parametersAndCompany();
     void columnChooserNeedsItsRight();
     void signalsFollowTheCommitOnly();
+    void recentOperationWaitsOnNoDiskSync();
 };
 
 void TestShared::pointsFollowTheRule()
@@ -267,6 +360,30 @@ void TestShared::signalsFollowTheCommitOnly()
     QCOMPARE(posted.first(), (QVariantList{QStringLiteral("PJ_RK"), QStringLiteral("RK0002")}));
     s.dm()->notifySessionChanged(); // no transaction: at once
     QCOMPARE(session.size(), 1);
+}
+
+// Opening a window records it in the recent operations while the operator waits: that commit
+// syncs nothing; the connection's postings commit durably as before, the line with them.
+void TestShared::recentOperationWaitsOnNoDiskSync()
+{
+    SyncCounter counter;
+    testing::OpenSet s;
+    const int before = SyncCounter::syncs();
+    s.dm()->AddRecentOperation(QStringLiteral("Menu"), QStringLiteral("p_jjfx"), QStringLiteral("商品进价分析"));
+    QCOMPARE(SyncCounter::syncs(), before);
+    QCOMPARE(db::scalar(s.db(), QStringLiteral("select Caption from Often where zt=2 and Sender='p_jjfx'")).toString(),
+             QStringLiteral("商品进价分析"));
+    // The connection commits durably again.
+    db::exec(s.db(), QStringLiteral("insert into Often(Form,Sender,zt,Caption) values('Menu','N61',1,'查看日志')"));
+    QVERIFY(SyncCounter::syncs() > before);
+
+    // Inside a transaction the line is part of it, committed as the transaction commits.
+    const int inside = SyncCounter::syncs();
+    db::Transaction tx(s.db());
+    s.dm()->AddRecentOperation(QStringLiteral("Menu"), QStringLiteral("s_xshz"), QStringLiteral("销售汇总报表"));
+    tx.commit();
+    QVERIFY(SyncCounter::syncs() > inside);
+    QCOMPARE(db::scalar(s.db(), QStringLiteral("select count(*) from Often where zt=2 and Sender in ('p_jjfx','s_xshz')")).toInt(), 2);
 }
 
 QTEST_MAIN(TestShared)
