@@ -28,6 +28,19 @@
 
 namespace benchset {
 
+// A figure of /proc/self/status in MB ("VmRSS", "VmHWM", "RssAnon", "RssFile"); -1 when unread.
+inline double statusMB(const char* field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1;
+}
+
 inline QString setPath() { return qEnvironmentVariable("DREVOLA_BENCH_SET"); }
 
 inline QSqlDatabase projectDb()

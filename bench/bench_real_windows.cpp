@@ -95,17 +95,7 @@ namespace {
 
 // ------------------------------------------------------------------------------ measuring
 
-double statusMB(const char* field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray key = QByteArray(field) + ':';
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
-}
+using benchset::statusMB;
 
 QElapsedTimer& clock()
 {

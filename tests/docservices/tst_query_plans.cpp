@@ -136,27 +136,6 @@ QStringList scans(const QSqlDatabase& db, const Query& q)
     return out;
 }
 
-// The texts of the statements work runs on db, each once.
-QStringList statementsRun(const QSqlDatabase& db, const std::function<void()>& work)
-{
-    QStringList texts;
-    sqlite3* h = db::handleOf(db);
-    const auto seen = [](unsigned, void* out, void* stmt, void*) {
-        const QString text = QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
-        if (!static_cast<QStringList*>(out)->contains(text))
-            *static_cast<QStringList*>(out) << text;
-        return 0;
-    };
-    sqlite3_trace_v2(h, SQLITE_TRACE_STMT, seen, &texts);
-    try {
-        work();
-    } catch (...) {
-        sqlite3_trace_v2(h, 0, nullptr, nullptr);
-        throw;
-    }
-    sqlite3_trace_v2(h, 0, nullptr, nullptr);
-    return texts;
-}
 
 // The steps of a statement's plan (its parameters unbound); one step saying so if it cannot be explained.
 QStringList planOf(const QSqlDatabase& db, const QString& sql)
@@ -378,7 +357,7 @@ void TstQueryPlans::postingsReadThroughIndexes()
     ctx.params.jfje = 100;
     ctx.params.jfjf = 1;
 
-    QStringList run = statementsRun(s.db(), [&] {
+    QStringList run = testing::statementsRun(s.db(), [&] {
         inventory::StockDocument loss;
         loss.kind = posting::StockKind::Loss;
         loss.warehouse = QStringLiteral("总库");
@@ -496,7 +475,7 @@ void TstQueryPlans::periodMovementReadsInCodeOrder()
     putLargeSetStatistics(s.db());
     db::exec(s.db(), QStringLiteral("insert into StockMonth(Ym,W_Name,P_ID,Zt,n,sl) values('2020-01','W','P',2,1,1),('2026-12','W','P',4,1,-1)"));
     const inventory::TStockBD all{QStringLiteral("2000-01-01"), QStringLiteral("2099-12-31"), {}, {}};
-    const QStringList run = statementsRun(s.db(), [&] {
+    const QStringList run = testing::statementsRun(s.db(), [&] {
         inventory::movementReport(s.db(), all, [](const inventory::StockBDRow&) {});
         inventory::FillStockBD(s.db(), all, [](const inventory::StockBDRow&) {});
     });
@@ -521,7 +500,7 @@ void TstQueryPlans::historyFindsFirstLinesInTheIndex()
     history::Filter all;
     all.from = QDate(2000, 1, 1);
     all.to = QDate(2099, 12, 31);
-    const QStringList run = statementsRun(s.db(), [&] { history::documentRows(s.db(), all, [](const history::DocumentRow&) {}); });
+    const QStringList run = testing::statementsRun(s.db(), [&] { history::documentRows(s.db(), all, [](const history::DocumentRow&) {}); });
     QStringList plans;
     for (const QString& sql : run)
         if (sql.contains(QStringLiteral("StockChange")))
@@ -542,7 +521,7 @@ void TstQueryPlans::supplierSalesReadsInCodeOrder()
         "insert into StockChange(id,Zt,P_ID,Dj,Sl,Date_Time,DW_ID,DW_Name) "
         "select 'RK1',2,printf('P%04d',i),1,1,'2026-11-02 08:00:00','G1','华达' from n"));
     const purchasing::SupplierSalesFilter all{QDate(2000, 1, 1), QDate(2099, 12, 31), QString(), QString()};
-    const QStringList run = statementsRun(s.db(), [&] {
+    const QStringList run = testing::statementsRun(s.db(), [&] {
         purchasing::supplierSalesRows(s.db(), all, [](const purchasing::SupplierSalesLine&) {});
     });
     QStringList plans;

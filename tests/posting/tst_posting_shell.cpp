@@ -79,29 +79,6 @@ void addWorkRows(const ledger::Context& ctx, const posting::StockDocument& d)
     }
 }
 
-// The statements work runs on db outside a transaction (BEGIN itself aside), each once.
-QStringList readsOutsideTransaction(const QSqlDatabase& db, const std::function<void()>& work)
-{
-    QStringList texts;
-    sqlite3* h = db::handleOf(db);
-    const auto seen = [](unsigned, void* out, void* stmt, void*) {
-        auto* st = static_cast<sqlite3_stmt*>(stmt);
-        const QString text = QString::fromUtf8(sqlite3_sql(st));
-        auto* list = static_cast<QStringList*>(out);
-        if (sqlite3_get_autocommit(sqlite3_db_handle(st)) && !text.startsWith(QLatin1String("BEGIN")) && !list->contains(text))
-            *list << text;
-        return 0;
-    };
-    sqlite3_trace_v2(h, SQLITE_TRACE_STMT, seen, &texts);
-    try {
-        work();
-    } catch (...) {
-        sqlite3_trace_v2(h, 0, nullptr, nullptr);
-        throw;
-    }
-    sqlite3_trace_v2(h, 0, nullptr, nullptr);
-    return texts;
-}
 
 // A labour-only repair document: numbered "WX" over kind 6, its draft used up whole, no work
 // rows, no log line, no header of its own here.
@@ -407,13 +384,13 @@ void TestPostingShell::checksReadUnderTheLock()
     seedTwoWarehouses(db);
     for (const StockKind kind : {StockKind::Transfer, StockKind::Loss, StockKind::Overflow}) {
         const posting::StockDocument d = stockDoc(kind, {ln("P1", "1", "8"), ln("P2", "2", "5")});
-        QCOMPARE(readsOutsideTransaction(db, [&] { posting::postStockDocument(contextFor(db), d); }), QStringList());
+        QCOMPARE(testing::statementsRun(db, [&] { posting::postStockDocument(contextFor(db), d); }, true), QStringList());
     }
     posting::StockDocument unknown = stockDoc(StockKind::Transfer, {ln("P1", "1", "8"), ln("P9", "1", "5")});
     unknown.number = QStringLiteral("DB2026121401-0002");
     const QStringList before = testing::dumpTables(db);
     QStringList outside;
-    QVERIFY_THROWS_EXCEPTION(db::DbError, outside = readsOutsideTransaction(db, [&] { posting::postStockDocument(contextFor(db), unknown); }));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, outside = testing::statementsRun(db, [&] { posting::postStockDocument(contextFor(db), unknown); }, true));
     QCOMPARE(outside, QStringList());
     QCOMPARE(testing::dumpTables(db), before);
     QCOMPARE(testing::checkInvariants(db), QStringList());

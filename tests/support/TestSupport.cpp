@@ -5,6 +5,7 @@
 #include "core/Schema.h"
 #include "platform/AppHome.h"
 #include "platform/Db.h"
+#include "platform/DbStatement.h"
 #include "platform/ProgramExit.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QSqlRecord>
 #include <QTimer>
 #include <QUdpSocket>
+#include <sqlite3.h>
 #include <vector>
 
 namespace testing {
@@ -184,6 +186,34 @@ ModalWatch::~ModalWatch()
 }
 
 } // namespace testing
+
+QStringList testing::statementsRun(const QSqlDatabase& db, const std::function<void()>& work, bool outsideTransaction)
+{
+    struct Seen {
+        QStringList texts;
+        bool outsideOnly;
+    } seen{{}, outsideTransaction};
+    sqlite3* h = db::handleOf(db);
+    const auto trace = [](unsigned, void* out, void* stmt, void*) {
+        auto* st = static_cast<sqlite3_stmt*>(stmt);
+        auto* s = static_cast<Seen*>(out);
+        const QString text = QString::fromUtf8(sqlite3_sql(st));
+        if (s->outsideOnly && (!sqlite3_get_autocommit(sqlite3_db_handle(st)) || text.startsWith(QLatin1String("BEGIN"))))
+            return 0;
+        if (!s->texts.contains(text))
+            s->texts << text;
+        return 0;
+    };
+    sqlite3_trace_v2(h, SQLITE_TRACE_STMT, trace, &seen);
+    try {
+        work();
+    } catch (...) {
+        sqlite3_trace_v2(h, 0, nullptr, nullptr);
+        throw;
+    }
+    sqlite3_trace_v2(h, 0, nullptr, nullptr);
+    return seen.texts;
+}
 
 QStringList testing::rowTexts(const QSqlDatabase& db, const QString& sql, const QVariantList& args)
 {

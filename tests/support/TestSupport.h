@@ -54,6 +54,10 @@ quint16 freeUdpPort();
 // Every row sql gives, its values joined by '|', in the order read.
 QStringList rowTexts(const QSqlDatabase& db, const QString& sql, const QVariantList& args = {});
 
+// The texts of the statements work runs on db, each once, in the order first run; with
+// outsideTransaction, only those run outside a transaction (BEGIN itself aside).
+QStringList statementsRun(const QSqlDatabase& db, const std::function<void()>& work, bool outsideTransaction = false);
+
 // A home with registry, template and default set, and a data module connected to the set.
 // program::end() throws program::Ended while it lives. The set starts without the template's
 // first-day rows (payment method, warehouse, units, nodes, walk-in customer, employee), as the
