@@ -4,6 +4,7 @@
 #include "docservices/reports/KeptTexts.h"
 #include "platform/Db.h"
 #include "platform/DbStatement.h"
+#include "platform/grid/SideRead.h"
 #include "salesreports/StoredTotals.h"
 
 #include <QDate>
@@ -358,10 +359,10 @@ struct UnsoldRead {
     std::vector<Row> rows;
 
     void readStock(const QSqlDatabase& db);
-    void readCatalogue(const QSqlDatabase& db);
-    void readPurchases(const QSqlDatabase& db);
+    void readCatalogue(grid::RowsAhead& r);
+    void readPurchases(grid::RowsAhead& r);
     void makeRows();
-    void readSales(const QSqlDatabase& db);
+    void readSales(grid::RowsAhead& r);
     void send(const std::function<void(const UnsoldLine&)>& each) const;
 
 private:
@@ -403,9 +404,8 @@ void UnsoldRead::readStock(const QSqlDatabase& db)
 
 // The catalogue read once for the stocked parts' texts (a look-up per stocked part costs more). A
 // part no longer in the catalogue drops out, as a join would drop it.
-void UnsoldRead::readCatalogue(const QSqlDatabase& db)
+void UnsoldRead::readCatalogue(grid::RowsAhead& r)
 {
-    db::Statement r(db, "select P_ID,P_Name,P_Type,P_Unit,P_BZ from PartBasic");
     while (r.next()) {
         const int i = codes.list(r.view(0));
         if (i < 0)
@@ -420,10 +420,8 @@ void UnsoldRead::readCatalogue(const QSqlDatabase& db)
 
 // The purchases read in the order of their index (stamp, code, supplier: the order in which max()
 // meets them).
-void UnsoldRead::readPurchases(const QSqlDatabase& db)
+void UnsoldRead::readPurchases(grid::RowsAhead& r)
 {
-    db::Statement r(db, "select P_ID,DW_Name,Date_Time from StockChange where Zt=2 "
-                        "order by Date_Time,P_ID,DW_Name");
     // A document's lines follow each other: its supplier and stamp are met again at once.
     std::string lastName, lastStamp;
     int n = -1, g = -1;
@@ -518,9 +516,8 @@ void UnsoldRead::makeRows()
 
 // One pass over the sales and repair sales, none of them kept: each part's newest, whether it was
 // ever sold, the rows a sale takes away.
-void UnsoldRead::readSales(const QSqlDatabase& db)
+void UnsoldRead::readSales(grid::RowsAhead& r)
 {
-    db::Statement r(db, "select P_ID,Zt,Date_Time from StockChange where Zt in (4,6)");
     while (r.next()) {
         const int i = codes.find(r.view(0)).number;
         if (i < 0)
@@ -582,11 +579,16 @@ void UnsoldRead::send(const std::function<void(const UnsoldLine&)>& each) const
 void unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days, const std::function<void(const UnsoldLine&)>& each)
 {
     UnsoldRead read(rule, days);
+    // The catalogue, the purchases and the sales are read alongside the stock.
+    grid::RowsAhead catalogue(db, "select P_ID,P_Name,P_Type,P_Unit,P_BZ from PartBasic", "vvvvv");
+    grid::RowsAhead purchases(db, "select P_ID,DW_Name,Date_Time from StockChange where Zt=2 order by Date_Time,P_ID,DW_Name",
+                              "vvv");
+    grid::RowsAhead sales(db, "select P_ID,Zt,Date_Time from StockChange where Zt in (4,6)", "viv");
     read.readStock(db);
-    read.readCatalogue(db);
-    read.readPurchases(db);
+    read.readCatalogue(catalogue);
+    read.readPurchases(purchases);
     read.makeRows();
-    read.readSales(db);
+    read.readSales(sales);
     read.send(each);
 }
 

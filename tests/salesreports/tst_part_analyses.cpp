@@ -8,6 +8,7 @@
 #include "salesreports/PartAnalyses.h"
 #include "salesreports/PartAnalysesForms.h"
 #include "support/FormTests.h"
+#include "support/ReadAlongside.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -55,6 +56,15 @@ QStringList unsold(const QSqlDatabase& db, UnsoldRule rule, int days)
     for (const auto& r : salesreports::unsoldParts(db, rule, days))
         out << r.p_id + u'/' + r.dwname;
     out.sort();
+    return out;
+}
+
+// Every field of every row, in the order given.
+QStringList unsoldFields(const QSqlDatabase& db, UnsoldRule rule, int days)
+{
+    QStringList out;
+    for (const auto& r : salesreports::unsoldParts(db, rule, days))
+        out << QStringList{r.p_id, r.p_name, r.dw, r.gg, r.kcsl.toString(4), r.jhrq, r.xsrq, r.dwname, r.bz}.join(u'|');
     return out;
 }
 
@@ -133,6 +143,12 @@ void TestPartAnalyses::unsoldRules()
     testing::OpenSet set;
     fillUnsold(set.db());
     QCOMPARE(unsold(set.db(), UnsoldRule(rule), days), expected);
+    // Read as the window reads, its statements alongside each other on readers of their own.
+    const QStringList inPlace = unsoldFields(set.db(), UnsoldRule(rule), days);
+    QCOMPARE(testing::readOnReader<QStringList>(set.db(), [&](const QSqlDatabase& reader) {
+                 return unsoldFields(reader, UnsoldRule(rule), days);
+             }),
+             inPlace);
 }
 
 void TestPartAnalyses::unsoldRowFields()

@@ -6,6 +6,7 @@
 #include "platform/Money.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/KeptRows.h"
+#include "platform/grid/SideRead.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -46,6 +47,10 @@ struct ReadScope::Job {
     std::function<void(const QSqlDatabase&)> work;
     QString path;
     std::atomic<bool> cancelled{false};
+    // What stops it: its own flag, or for a part read alongside, the flag of the read it is part of
+    // (which waits for it, so outlives it).
+    std::atomic<bool>* stop = &cancelled;
+    std::shared_ptr<SidePart> side; // a part read alongside: told of its end
     std::mutex lock;
     std::condition_variable ended;
     bool done = false; // under lock
@@ -87,6 +92,8 @@ public:
     static Readers& instance();
 
     void start(std::shared_ptr<Job> job);
+    // Hands job to a reader that waits or to a new one; false when every reader is at work.
+    bool startSide(std::shared_ptr<Job> job);
     // Every reader closes its connection; a busy one after its read. Returns once none is open.
     void closeConnections();
     void figuresChanged();
@@ -115,6 +122,8 @@ private:
         std::shared_ptr<Job> job; // handed to it
     };
     void run(Worker* me);
+    // Under the lock: a new reader thread for job.
+    void startWorker(std::shared_ptr<Job> job);
     void read(Worker* me, const std::shared_ptr<Job>& job, QString& path, quint64& figures);
     // Under the lock, which they let go meanwhile: close me's connection, at once or when asked to.
     void closeOwn(Worker* me, std::unique_lock<std::mutex>& lock);
@@ -136,6 +145,8 @@ private:
 
 void waitAtExit() { Readers::instance().waitForDone(); }
 
+thread_local Job* t_job = nullptr; // the read this reader thread is at
+
 Readers& Readers::instance()
 {
     static Readers* readers = [] {
@@ -148,6 +159,19 @@ Readers& Readers::instance()
                 r->figuresChanged();
         });
         setCacheRelease([r] { r->releaseCaches(); });
+        setSideStarter([r](const QSqlDatabase& db, const std::shared_ptr<SidePart>& part) {
+            Job* parent = t_job;
+            sqlite3* h = parent ? db::handleOf(db) : nullptr;
+            const QString path = h ? db::fileOf(db) : QString();
+            if (path.isEmpty() || !sqlite3_get_autocommit(h) || *parent->stop)
+                return false;
+            auto job = std::make_shared<Job>();
+            job->work = [part](const QSqlDatabase& reader) { part->work(reader); };
+            job->path = path;
+            job->stop = parent->stop;
+            job->side = part;
+            return r->startSide(std::move(job));
+        });
         return r;
     }();
     return *readers;
@@ -179,6 +203,34 @@ void Readers::start(std::shared_ptr<Job> job)
         m_queue.push_back(std::move(job));
         return;
     }
+    startWorker(std::move(job));
+}
+
+bool Readers::startSide(std::shared_ptr<Job> job)
+{
+    std::lock_guard guard(m_lock);
+    if (m_stopping)
+        return false;
+    int alive = 0;
+    for (const auto& w : m_workers) {
+        if (w->finished)
+            continue;
+        ++alive;
+        if (w->idle && !w->job) {
+            w->idle = false;
+            w->job = std::move(job);
+            m_changed.notify_all();
+            return true;
+        }
+    }
+    if (alive >= kReaders || !m_queue.empty())
+        return false;
+    startWorker(std::move(job));
+    return true;
+}
+
+void Readers::startWorker(std::shared_ptr<Job> job)
+{
     // Threads that ended are joined (they have ended or are about to), a new one started.
     for (auto it = m_workers.begin(); it != m_workers.end();) {
         if ((*it)->finished) {
@@ -302,13 +354,13 @@ void Readers::read(Worker* me, const std::shared_ptr<Job>& job, QString& path, q
         std::unique_lock lock(m_lock);
         for (;;) {
             closeWhenAsked(me, lock); // also while held: a held reader keeps no set open
-            if (!m_hold || job->cancelled)
+            if (!m_hold || *job->stop)
                 break;
             m_changed.wait(lock);
         }
         nowFigures = m_figures;
     }
-    if (!job->cancelled) {
+    if (!*job->stop) {
         try {
             if (!me->open || path != job->path || figures != nowFigures) {
                 std::unique_lock lock(m_lock);
@@ -322,13 +374,16 @@ void Readers::read(Worker* me, const std::shared_ptr<Job>& job, QString& path, q
             }
             const QSqlDatabase reader = QSqlDatabase::database(me->name, false);
             // Every statement of the read stops soon after a cancel.
-            sqlite3_progress_handler(db::handleOf(reader), 1000, &stopWhenCancelled, &job->cancelled);
+            sqlite3_progress_handler(db::handleOf(reader), 1000, &stopWhenCancelled, job->stop);
+            t_job = job.get();
             try {
                 job->work(reader);
             } catch (...) {
+                t_job = nullptr;
                 endRead(reader);
                 throw;
             }
+            t_job = nullptr;
             endRead(reader);
             const qint64 cache = cacheOf(me->name);
             std::lock_guard guard(m_lock);
@@ -363,6 +418,16 @@ void Readers::read(Worker* me, const std::shared_ptr<Job>& job, QString& path, q
         job->done = true;
     }
     job->ended.notify_all();
+    if (job->side) {
+        {
+            std::lock_guard guard(job->side->lock);
+            job->side->failure = job->failure;
+            job->side->stopped = *job->stop;
+            job->side->done = true;
+        }
+        job->side->ended.notify_all();
+        return;
+    }
     if (QCoreApplication* app = QCoreApplication::instance())
         QMetaObject::invokeMethod(
             app,
