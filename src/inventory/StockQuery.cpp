@@ -2,12 +2,14 @@
 
 #include "inventory/PartIndex.h"
 #include "platform/DbStatement.h"
+#include "platform/grid/SideRead.h"
 #include "platform/Db.h"
 
 #include <QSqlQuery>
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -92,6 +94,28 @@ void stockRows(const QSqlDatabase& db, const StockQueryFilter& f, const std::fun
     };
     std::vector<Sum> sums;
     PartIndex stocked;
+    // The catalogue's rows the search and the vehicle model allow, read alongside the stock.
+    std::optional<grid::RowsAhead> catalogue;
+    {
+        QVariantList args;
+        const auto bind = [&args](const QVariant& v) {
+            args << v;
+            return QStringLiteral(":v%1").arg(args.size() - 1);
+        };
+        QString sql = QStringLiteral("SELECT P_ID, P_Name, P_Unit, P_Type, P_Specifications, P_RetailPrice, hjwz FROM PartBasic WHERE 1=1");
+        const QString search = f.search.trimmed();
+        if (!search.isEmpty()) {
+            const QString v = bind(containsPattern(search));
+            sql += QStringLiteral(" AND (P_ID LIKE %1 ESCAPE '\\' OR P_Name LIKE %1 ESCAPE '\\' OR P_NameShort LIKE %1 ESCAPE '\\')").arg(v);
+        }
+        if (!f.categoryCodes.isEmpty()) {
+            QStringList vs;
+            for (const QString& c : f.categoryCodes)
+                vs << bind(c);
+            sql += QStringLiteral(" AND P_Specifications IN (") + vs.join(u',') + u')';
+        }
+        catalogue.emplace(db, sql, args, "vvvvvrv");
+    }
     {
         QVariantList args;
         const auto bind = [&args](const QVariant& v) {
@@ -129,25 +153,8 @@ void stockRows(const QSqlDatabase& db, const StockQueryFilter& f, const std::fun
     keys.reserve(sums.size());
     bool inOrder = true;
     {
-        QVariantList args;
-        const auto bind = [&args](const QVariant& v) {
-            args << v;
-            return QStringLiteral(":v%1").arg(args.size() - 1);
-        };
-        QString sql = QStringLiteral("SELECT P_ID, P_Name, P_Unit, P_Type, P_Specifications, P_RetailPrice, hjwz FROM PartBasic WHERE 1=1");
-        const QString search = f.search.trimmed();
-        if (!search.isEmpty()) {
-            const QString v = bind(containsPattern(search));
-            sql += QStringLiteral(" AND (P_ID LIKE %1 ESCAPE '\\' OR P_Name LIKE %1 ESCAPE '\\' OR P_NameShort LIKE %1 ESCAPE '\\')").arg(v);
-        }
-        if (!f.categoryCodes.isEmpty()) {
-            QStringList vs;
-            for (const QString& c : f.categoryCodes)
-                vs << bind(c);
-            sql += QStringLiteral(" AND P_Specifications IN (") + vs.join(u',') + u')';
-        }
         ModelNames models(db);
-        db::Statement q(db, sql, args);
+        grid::RowsAhead& q = *catalogue;
         while (q.next()) {
             const int at = stocked.find(q.view(0));
             if (at < 0 || sums[std::size_t(at)].listed)
@@ -224,6 +231,14 @@ QStringList stockPivot(const QSqlDatabase& db, const QString& warehouse, const Q
     std::vector<Stored> stored;
     std::vector<int> first; // a part's rows: stored[first[p], first[p + 1])
     detail::SortedCodes codes;
+    // The catalogue, read alongside the stock.
+    const QString s = search.trimmed();
+    static const QString parts = QStringLiteral("SELECT P_ID, P_Name, P_Unit, P_Type, P_Specifications, P_NameShort, P_RetailPrice FROM PartBasic");
+    grid::RowsAhead q = s.isEmpty()
+        ? grid::RowsAhead(db, parts + QStringLiteral(" ORDER BY rowid"), {}, "vvvvvvr")
+        : grid::RowsAhead(db, parts + QStringLiteral(" WHERE P_ID LIKE :v0 ESCAPE '\\' OR P_Name LIKE :v0 ESCAPE '\\'"
+                                                 " OR P_NameShort LIKE :v0 ESCAPE '\\' ORDER BY rowid"),
+                          {containsPattern(s)}, "vvvvvvr");
     {
         static const QString stock = QStringLiteral("SELECT P_ID, W_Name, Part_SL, Part_CB FROM Stock");
         db::Statement st = warehouse.isEmpty()
@@ -245,13 +260,6 @@ QStringList stockPivot(const QSqlDatabase& db, const QString& warehouse, const Q
         codes.finish();
     }
     std::vector<bool> taken(first.size(), false); // by a row: a code listed twice has its cells once
-    const QString s = search.trimmed();
-    static const QString parts = QStringLiteral("SELECT P_ID, P_Name, P_Unit, P_Type, P_Specifications, P_NameShort, P_RetailPrice FROM PartBasic");
-    db::Statement q = s.isEmpty()
-        ? db::Statement(db, parts + QStringLiteral(" ORDER BY rowid"))
-        : db::Statement(db, parts + QStringLiteral(" WHERE P_ID LIKE :v0 ESCAPE '\\' OR P_Name LIKE :v0 ESCAPE '\\'"
-                                               " OR P_NameShort LIKE :v0 ESCAPE '\\' ORDER BY rowid"),
-                   {containsPattern(s)});
     std::vector<std::optional<PivotCell>> cells(width);
     PivotLine line;
     line.cells = cells;

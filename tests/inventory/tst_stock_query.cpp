@@ -8,6 +8,7 @@
 #include "platform/NumberText.h"
 #include "support/Books.h"
 #include "support/PostingHarness.h"
+#include "support/ReadAlongside.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>
@@ -43,6 +44,27 @@ QStringList rows(const QList<inventory::StockQueryRow>& rs)
 
 QString opt(const std::optional<money::Figure>& v) { return v ? v->toString(2) : QStringLiteral("-"); }
 
+// Every field of the stock rows and of the pivot's rows, in the order given.
+QStringList allFields(const QSqlDatabase& db, const inventory::StockQueryFilter& f)
+{
+    QStringList out;
+    for (const auto& r : inventory::stockRows(db, f))
+        out << QStringList{r.P_ID, r.P_Name, r.P_Unit, r.P_Type, r.NoteName, r.hjwz, r.zsl.toString(4), r.cb.toString(4),
+                           r.zje.toString(4), r.P_RetailPrice.toString(4), r.xsze.toString(4)}
+                   .join(u'|');
+    const inventory::StockPivot pivot = inventory::stockPivot(db, f.warehouse, f.search);
+    out << pivot.warehouses.join(u',');
+    for (const auto& r : pivot.rows) {
+        QStringList row{r.P_ID, r.P_Name, r.P_Unit, r.P_Type, r.NoteName, r.P_NameShort, r.P_RetailPrice.toString(4)};
+        for (const auto& c : r.cells)
+            row << (c ? QStringList{c->sl.toString(4), c->cb.toString(4), c->cbzj.toString(4), c->xsj.toString(4), c->xszj.toString(4)}.join(u' ')
+                      : QStringLiteral("-"));
+        row << opt(r.sl) << opt(r.cbzj) << opt(r.xszj);
+        out << row.join(u'|');
+    }
+    return out;
+}
+
 } // namespace
 
 class TestStockQuery : public QObject {
@@ -53,6 +75,7 @@ private Q_SLOTS:
     void pivot();
     void adjustCost();
     void partIndex();
+    void readAlongsideAsInPlace();
 };
 
 void TestStockQuery::stockPerPart()
@@ -154,7 +177,6 @@ void TestStockQuery::adjustCost()
     QCOMPARE(testing::dumpTables(db), before);
 }
 
-QTEST_MAIN(TestStockQuery)
 // The services' code index: codes differing in ASCII case only are one part, other letters are
 // not folded, the first position is kept, and lookups stay right while the table grows.
 void TestStockQuery::partIndex()
@@ -175,4 +197,22 @@ void TestStockQuery::partIndex()
     QCOMPARE(index.find(QStringLiteral("Ä1").toUtf8()), 3001);
 }
 
+// Read as the window reads (the catalogue alongside the stock, on a reader of its own), the rows
+// are those read in place, under every filter.
+void TestStockQuery::readAlongsideAsInPlace()
+{
+    testing::OpenSet s;
+    const QSqlDatabase db = s.db();
+    seed(db);
+    db::exec(db, QStringLiteral("insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values(:v0,'p3',1,8)"), {kB});
+    using F = inventory::StockQueryFilter;
+    for (const F& f : {F{}, F{kA, {}, {}, false, true}, F{kA, {}, {}, true, false}, F{{}, QStringLiteral(" jylq "), {}, false, false},
+                       F{{}, {}, {QStringLiteral("00000002")}, false, false}, F{kB, QStringLiteral("火花"), {}, false, false}}) {
+        const QStringList inPlace = allFields(db, f);
+        QVERIFY(inPlace.size() > 1);
+        QCOMPARE(testing::readOnReader<QStringList>(db, [f](const QSqlDatabase& reader) { return allFields(reader, f); }), inPlace);
+    }
+}
+
+QTEST_MAIN(TestStockQuery)
 #include "tst_stock_query.moc"
