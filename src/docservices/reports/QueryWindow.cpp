@@ -311,9 +311,19 @@ void QueryWindow::showEvent(QShowEvent* event)
     ReportWindow::showEvent(event);
     if (m_frame.runWhenShown && !m_openingAsked) {
         m_openingAsked = true;
-        // Posted: the making and the showing end first, and the window is seen while it reads.
-        QMetaObject::invokeMethod(this, &QueryWindow::runOpeningQuery, Qt::QueuedConnection);
+        m_openingDrawn = true; // asked for once the window is drawn
     }
+}
+
+bool QueryWindow::event(QEvent* event)
+{
+    const bool handled = ReportWindow::event(event);
+    // Posted from the first paint: the making, the showing and the first drawing each end in
+    // an event of their own, and the window is on the screen before its read begins (a read
+    // that ends within the reader's short wait holds the interface thread meanwhile).
+    if (event->type() == QEvent::Paint && std::exchange(m_openingDrawn, false))
+        QMetaObject::invokeMethod(this, &QueryWindow::runOpeningQuery, Qt::QueuedConnection);
+    return handled;
 }
 
 // The first page's query, whichever page is shown by then.

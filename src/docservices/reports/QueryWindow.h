@@ -123,7 +123,7 @@ struct QueryFrame {
     QTabWidget* tabs = nullptr;
     QList<FramePage> pages;
     bool runAtOpen = false;
-    // The first page's query runs once the window is first shown, after the constructor (in
+    // The first page's query runs once the window is first drawn, after the constructor (in
     // place of runAtOpen): a window whose first list is long opens at once and reads it while
     // the operator sees it.
     bool runWhenShown = false;
@@ -198,6 +198,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -226,6 +227,7 @@ private:
     std::optional<Before> m_jump;       // while showQueried shows its page
     QEventLoop* m_modalLoop = nullptr;
     bool m_openingAsked = false; // runWhenShown: the first query asked for
+    bool m_openingDrawn = false; // and asked for once the window is drawn
     bool m_openingWaits = false; // and asked for while another read went on
 };
 
