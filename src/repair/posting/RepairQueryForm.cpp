@@ -8,6 +8,7 @@
 #include "docservices/reports/ReportPages.h"
 #include "platform/MessageBox.h"
 #include "platform/forms/FormKit.h"
+#include "platform/grid/BackgroundRead.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/reportkit/DateRangeBar.h"
 #include "posting/Reversal.h"
@@ -171,12 +172,20 @@ reports::CustomerLookup* customerBox(QWidget* host, int tab)
 
 QAction* menuItem(grid::DataGrid* g, const QString& text) { return g->popupMenu()->addAction(text); }
 
+const QString kAllStaff = QStringLiteral("所有员工");
+const QString kAllModels = QStringLiteral("所有车型");
+
+// The filters' lists, each under its first entry.
+struct Lists {
+    QStringList staff, mechanics, models;
+};
+
 } // namespace
 
 TF_wx_cx::TF_wx_cx(QWidget* parent) : QueryWindow(QStringLiteral("F_wx_cx"), QStringLiteral("维修查询"), parent)
 {
-    const QSqlDatabase db = DM()->ADOConnection1();
-    const QStringList staff = employeeList(db, false), mechanics = employeeList(db, true), models = modelList(db);
+    // The combos hold their first entry until the first query reads their lists (readLists).
+    const QStringList staff{kAllStaff}, mechanics{kAllStaff}, models{kAllModels};
     standardTools(this, SpeedButton10, SpeedButton12, SpeedButton13);
     SpeedButton3 = toolButton(this, QStringLiteral("SpeedButton3"), QStringLiteral("查看单据"));
     SpeedButton4 = toolButton(this, QStringLiteral("SpeedButton4"), QStringLiteral("反结账"));
@@ -375,6 +384,7 @@ TF_wx_cx::TF_wx_cx(QWidget* parent) : QueryWindow(QStringLiteral("F_wx_cx"), QSt
     frame.pages = {
         {DBGridEh1, QStringLiteral("维修单查询"),
          [this] {
+             readLists();
              // The row made current while the rows are taken shows nothing (its fields may not
              // be known yet): the current order's lines are read once, for the rows as they end.
              {
@@ -387,16 +397,29 @@ TF_wx_cx::TF_wx_cx(QWidget* parent) : QueryWindow(QStringLiteral("F_wx_cx"), QSt
          },
          keep, orders},
         {DBGridEh2, QStringLiteral("维修项目查询"),
-         [this] { reports::showRows(DBGridEh2, DM()->ADOConnection1(), repairLabourLines(lastQuery<Filters>().labour)); }, keep, orders},
+         [this] {
+             readLists();
+             reports::showRows(DBGridEh2, DM()->ADOConnection1(), repairLabourLines(lastQuery<Filters>().labour));
+         }, keep, orders},
         {DBGridEh3, QStringLiteral("维修用料查询"),
-         [this] { reports::showRows(DBGridEh3, DM()->ADOConnection1(), repairPartsUsed(lastQuery<Filters>().parts)); }, keep, orders},
+         [this] {
+             readLists();
+             reports::showRows(DBGridEh3, DM()->ADOConnection1(), repairPartsUsed(lastQuery<Filters>().parts));
+         }, keep, orders},
         {DBGridEh4, QStringLiteral("维修员工业绩"),
-         [this] { reports::showRows(DBGridEh4, DM()->ADOConnection1(), mechanicPerformance(lastQuery<Filters>().mechanics)); }, keep},
+         [this] {
+             readLists();
+             reports::showRows(DBGridEh4, DM()->ADOConnection1(), mechanicPerformance(lastQuery<Filters>().mechanics));
+         }, keep},
         {DBGridEh5, QStringLiteral("维修车辆状态"),
-         [this] { reports::showRows(DBGridEh5, DM()->ADOConnection1(), vehicleStates(lastQuery<Filters>().vehicles)); }, keep},
+         [this] {
+             readLists();
+             reports::showRows(DBGridEh5, DM()->ADOConnection1(), vehicleStates(lastQuery<Filters>().vehicles));
+         }, keep},
     };
     frame.takes([this] { return Filters{orderFilter(), labourFilter(), partsFilter(), mechanicFilter(), vehicleFilter()}; });
-    frame.runAtOpen = true;
+    // Tab 1 is read once the window shows, off the interface thread: it opens at once.
+    frame.runWhenShown = true;
     frame.layouts = {DBGridEh1, DBGridEh2, DBGridEh3, DBGridEh4, DBGridEh5, DBGridEh6, DBGridEh7};
     setFrame(std::move(frame));
     updateTools();
@@ -497,6 +520,26 @@ void TF_wx_cx::showDetail()
                                [&id] { return repairOrderParts(id); });
     reports::showCurrentDetail(DBGridEh1, QStringLiteral("id"), Label9, DBGridEh7, DM()->ADOConnection1(),
                                [&id] { return repairOrderLabour(id); });
+}
+
+void TF_wx_cx::readLists()
+{
+    if (m_listsRead)
+        return;
+    // The models are every header's distinct CType: a scan of the headers, read off the
+    // interface thread under the page's read (first: a read that outlasts the reader's short
+    // wait lets the interface thread go on, where the page's short reads hold it in turn).
+    const Lists lists = grid::readAway<Lists>(DM()->ADOConnection1(), [](const QSqlDatabase& db) {
+        return Lists{employeeList(db, false), employeeList(db, true), modelList(db)};
+    });
+    m_listsRead = true;
+    // Appended under the first entry, which stays chosen: no choice changes, no query runs.
+    for (QComboBox* box : {ComboBox1, ComboBox5})
+        box->addItems(lists.staff.mid(1));
+    for (QComboBox* box : {ComboBox3, ComboBox7})
+        box->addItems(lists.mechanics.mid(1));
+    for (QComboBox* box : {ComboBox2, ComboBox4, ComboBox6})
+        box->addItems(lists.models.mid(1));
 }
 
 void TF_wx_cx::reverseSettle()

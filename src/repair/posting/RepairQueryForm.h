@@ -107,6 +107,9 @@ protected:
 
 private:
     void showDetail();
+    // The combos' lists (employees, repair staff, models), read once, by the first query.
+    void readLists();
+    bool m_listsRead = false;
     bool m_loadingOrders = false; // the orders' rows are being taken
     void updateTools();
     // The range of the shown tab's last query.

@@ -14,6 +14,7 @@
 #include "repair/posting/ReverseSettlementForms.h"
 #include "support/Books.h"
 #include "support/FilterRowTests.h"
+#include "support/FormTests.h"
 #include "support/PostingHarness.h"
 #include "support/TestSupport.h"
 
@@ -48,6 +49,7 @@ QStringList seedOrders(const QSqlDatabase& db)
         o.date = kDay;
         o.customerId = QString::fromLatin1(customer);
         o.carNo = customer[1] == '1' ? kPlate : QStringLiteral("浙B00001");
+        o.carType = customer[1] == '1' ? QStringLiteral("丰田卡罗拉") : QString();
         o.category = QStringLiteral("保养");
         o.handler = QStringLiteral("张明");
         o.warehouse = QStringLiteral("总库");
@@ -179,16 +181,53 @@ void TestRepairQueryForm::tabsAndTools()
     QCOMPARE(w.DBGridEh5->rowCount(), 0);
 }
 
-// Opened on the orders' day, the window stands on the newest order and shows its lines, a click
-// on that row keeps them, and the other order's row shows its own.
+// Opened on the orders' day, the window is made and shown without reading: the orders, the
+// newest order's lines and the combos' lists are read off the interface thread once it shows.
+// It stands on the newest order and shows its lines, a click on that row keeps them, and the
+// other order's row shows its own.
 void TestRepairQueryForm::firstOrderShowsItsLinesAtOpening()
 {
     testing::OpenSet s;
     const QStringList numbers = seedOrders(s.db());
+    db::exec(s.db(), QStringLiteral("insert into PersonnelBasic(Personnel_ID,Personnel_Name,Personnel_Repair) values('04','张明',0)"));
     const reportkit::TodayOverride day(kDay);
+    testing::HeldReaders held;
     TF_wx_cx w;
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(!w.reading());
+    const auto lists = [&] {
+        QStringList out;
+        for (const QComboBox* box : {w.ComboBox1, w.ComboBox2, w.ComboBox3, w.ComboBox4, w.ComboBox5, w.ComboBox6, w.ComboBox7}) {
+            QStringList items;
+            for (int i = 0; i < box->count(); ++i)
+                items << box->itemText(i);
+            out << items.join(u',');
+        }
+        return out;
+    };
+    const QStringList firstEntries{"所有员工", "所有车型", "所有员工", "所有车型", "所有员工", "所有车型", "所有员工"};
+    QCOMPARE(lists(), firstEntries);
+    QCOMPARE(w.DBGridEh1->rowCount(), 0);
+    bool shownWhileReading = false;
+    QStringList listsWhileReading;
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!w.reading())
+            return;
+        poll.stop();
+        shownWhileReading = w.isVisible();
+        listsWhileReading = lists();
+        held.release();
+    });
+    poll.start();
+    QVERIFY(testing::shownAndRead(w));
+    QVERIFY(shownWhileReading);
+    QCOMPARE(listsWhileReading, firstEntries);
+    const QString staff = QStringLiteral("所有员工,张明,李师傅,王师傅"), mechanics = QStringLiteral("所有员工,李师傅,王师傅"),
+                  models = QStringLiteral("所有车型,丰田卡罗拉");
+    QCOMPARE(lists(), QStringList({staff, models, mechanics, models, staff, models, mechanics}));
+    for (const QComboBox* box : {w.ComboBox1, w.ComboBox2, w.ComboBox3, w.ComboBox7})
+        QCOMPARE(box->currentIndex(), 0);
     QCOMPARE(column(w.DBGridEh1, QStringLiteral("id")), QStringList({numbers[1], numbers[0]}));
     QCOMPARE(w.DBGridEh1->currentRow(), 0);
     // The number over the lines, then the part lines and the labour lines.
