@@ -37,11 +37,27 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include <optional>
 
 using money::Fixed4;
 using ledger::MoveKind;
 
 namespace {
+
+// Calls seen at the first paint of a widget.
+class FirstPaint : public QObject {
+public:
+    FirstPaint(QWidget* widget, std::function<void()> seen) : m_seen(std::move(seen)) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && m_seen)
+            std::exchange(m_seen, {})();
+        return false;
+    }
+
+private:
+    std::function<void()> m_seen;
+};
 
 const QString kA = QStringLiteral("A库"), kB = QStringLiteral("B库");
 const QDate kToday(2026, 12, 15);
@@ -125,13 +141,15 @@ void TestStockQueryForms::stockWindow()
     db::exec(s.db(), QStringLiteral("insert into Part_Class(Father_Num,Child_Num,NoteName) values('00000001','00000009',:v0)"), {model});
     db::exec(s.db(), QStringLiteral("update PartBasic set P_Specifications='00000009' where P_ID='P1'"));
     {
-        // The window is made without reading; once it shows, its first list is read off the
-        // interface thread, and meanwhile it answers: another tab is chosen and typed into, and
-        // stays chosen when the rows come.
+        // The window is made without reading; once it shows and is drawn, its first list is
+        // read off the interface thread, and meanwhile it answers: another tab is chosen and
+        // typed into, and stays chosen when the rows come.
         testing::HeldReaders held;
         TF_KC_Stock w;
         QVERIFY(!w.reading());
         QCOMPARE(w.DBGridEh1->rowCount(), 0);
+        std::optional<bool> readingAtFirstPaint;
+        FirstPaint paints(&w, [&] { readingAtFirstPaint = w.reading(); });
         bool reading = false, busy = false, costButton = true;
         QTimer poll;
         poll.setInterval(0);
@@ -148,6 +166,7 @@ void TestStockQueryForms::stockWindow()
         });
         poll.start();
         QVERIFY(testing::shownAndRead(w));
+        QCOMPARE(readingAtFirstPaint, std::optional<bool>(false));
         QVERIFY(reading);
         QVERIFY(busy);
         QVERIFY(!costButton); // "调整均价" belongs to the first tab
