@@ -191,7 +191,6 @@ void TestRepairQueryForm::firstOrderShowsItsLinesAtOpening()
     const QStringList numbers = seedOrders(s.db());
     db::exec(s.db(), QStringLiteral("insert into PersonnelBasic(Personnel_ID,Personnel_Name,Personnel_Repair) values('04','张明',0)"));
     const reportkit::TodayOverride day(kDay);
-    testing::HeldReaders held;
     TF_wx_cx w;
     QVERIFY(!w.reading());
     const auto lists = [&] {
@@ -207,6 +206,7 @@ void TestRepairQueryForm::firstOrderShowsItsLinesAtOpening()
     const QStringList firstEntries{"所有员工", "所有车型", "所有员工", "所有车型", "所有员工", "所有车型", "所有员工"};
     QCOMPARE(lists(), firstEntries);
     QCOMPARE(w.DBGridEh1->rowCount(), 0);
+    testing::HeldReaders held;
     bool shownWhileReading = false;
     QStringList listsWhileReading;
     QTimer poll;
