@@ -117,6 +117,13 @@ double pageFaults()
     return double(u.ru_minflt);
 }
 
+// DREVOLA_BENCH_GAPS: every gap of the interface thread over 15 ms printed with its moments.
+bool gapsShown()
+{
+    static const bool shown = qEnvironmentVariableIsSet("DREVOLA_BENCH_GAPS");
+    return shown;
+}
+
 // The longest time between two firings of a 1 ms timer of the interface thread (from start to
 // the first, and from the last to stop included). Not 0 ms: a timer of 0 ms keeps the thread
 // spinning, a core taken from the reader threads on a loaded machine.
@@ -137,6 +144,8 @@ public:
     void tick()
     {
         const double now = nowMs();
+        if (now - m_last > 15 && gapsShown())
+            std::fprintf(stderr, "== gap %.1f ms from %.1f to %.1f\n", now - m_last, m_last, now);
         m_longest = std::max(m_longest, now - m_last);
         m_last = now;
     }
@@ -538,13 +547,24 @@ int realChild(int argc, char** argv, const Case& c, int rounds)
     std::fprintf(stderr, "== made at %.1f\n", nowMs());
     QPointer<QWidget> window = form.AdvPageControl1()->currentWidget();
     grid::DataGrid* grid = c.grid(window);
-    RowsDrawn drawn(grid->view());
+    // The grid the window shows as it opens: its shown page's (the case may choose another page
+    // before its query), and whether the window reads that page as it opens.
+    auto* frameWindow = qobject_cast<reports::QueryWindow*>(window.data());
+    const bool readsAtOpen = frameWindow && (frameWindow->frame().runWhenShown || frameWindow->frame().runAtOpen);
+    grid::DataGrid* opened = frameWindow && frameWindow->activeGrid() ? frameWindow->activeGrid() : grid;
+    RowsDrawn drawn(opened->view());
     drawn.arm(true);
     if (!c.query) {
         waitUntil([&] { return drawn.drawn(); });
     } else {
-        waitUntil([&] { return grid->view()->viewport()->isVisible(); });
+        // Drawn, and the opening's read ended (its rows, if any, drawn): a query asked while the
+        // window reads is refused, as a clerk's would be.
+        waitUntil([&] {
+            return opened->view()->viewport()->isVisible()
+                   && (!readsAtOpen || (frameWindow->pageRead(0) && !frameWindow->reading()));
+        });
         QApplication::processEvents();
+        roundTrip();
     }
     f.values["open_ms"] = (c.query ? nowMs() : drawn.drawnAt()) - t0;
     f.values["open_stall_ms"] = stalls.stop();
