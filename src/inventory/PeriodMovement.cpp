@@ -4,6 +4,7 @@
 #include "docservices/reports/CodeOrder.h"
 #include "platform/DbStatement.h"
 #include "platform/Db.h"
+#include "platform/grid/SideRead.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -25,14 +26,15 @@ namespace {
 // The sums a movement group carries, in column order: Sl, |Sl|, each times Dj, Dj × dzl and Cb.
 enum { Sl, Asl, Djsl, Djasl, Dzlsl, Dzlasl, Cbsl, Cbasl, SumCount };
 
-// A movement group's sums, each read from its column when a kind asks for it.
-class Sums {
+// A movement group's sums, each read from its column when a kind asks for it (Rows: a
+// db::Statement or a grid::RowsAhead).
+template <class Rows> class Sums {
 public:
-    Sums(const db::Statement& q, const std::array<int, SumCount>& column) : m_q(q), m_column(column) {}
+    Sums(const Rows& q, const std::array<int, SumCount>& column) : m_q(q), m_column(column) {}
     double operator[](int sum) const { return m_q.real(m_column[std::size_t(sum)]); }
 
 private:
-    const db::Statement& m_q;
+    const Rows& m_q;
     const std::array<int, SumCount>& m_column;
 };
 
@@ -181,19 +183,26 @@ QString selectSums(Search pricing, bool later, const std::array<const char*, Sum
     return out;
 }
 
-// A read of movement groups, prepared: rows of (P_ID, Zt, the used sums).
+// A read of movement groups, prepared: rows of (P_ID, Zt, the used sums). A read in code order
+// may be read ahead alongside instead (ahead, not q).
 struct SumsRead {
     std::unique_ptr<db::Statement> q;
+    std::unique_ptr<grid::RowsAhead> ahead;
+    QByteArray from; // read ahead: the range's first code (null: from the first)
     std::array<int, SumCount> column{};
     bool later = false;
     bool byPart = false; // its rows come in code order (the totals' part index)
 };
 
-SumsRead prepare(const QSqlDatabase& db, const QString& sql, const QVariantList& args, Search pricing, bool later, bool byPart)
+SumsRead prepare(const QSqlDatabase& db, const QString& sql, const QVariantList& args, Search pricing, bool later, bool byPart,
+                 bool ahead = false)
 {
     SumsRead r;
-    r.q = std::make_unique<db::Statement>(db, sql, args);
     const std::vector<int> used = sumsUsed(pricing, later);
+    if (ahead)
+        r.ahead = std::make_unique<grid::RowsAhead>(db, sql, args, ("vi" + std::string(used.size(), 'r')).c_str());
+    else
+        r.q = std::make_unique<db::Statement>(db, sql, args);
     for (std::size_t i = 0; i < used.size(); ++i)
         r.column[std::size_t(used[i])] = 2 + int(i);
     r.later = later, r.byPart = byPart;
@@ -213,7 +222,7 @@ template <class S> void addGroup(Search pricing, bool later, int kind, const S& 
 // first and cost several times the reading. Other parts are not read.
 void gather(SumsRead& r, Search pricing, Book& book)
 {
-    const Sums s(*r.q, r.column);
+    const Sums<db::Statement> s(*r.q, r.column);
     while (r.q->next()) {
         const int at = book.index.find(r.q->view(0));
         if (at >= 0)
@@ -240,8 +249,12 @@ Span monthSpan(const QSqlDatabase& db)
 // Whole months from the totals, lo..hi (month numbers, inclusive) being the months cond selects.
 // A range over a good part of the span is read in part order from the part index, which needs
 // no sorting; a short one by month from the key.
+//
+// Split at codes (in code order), a read in part order becomes one read ahead alongside per range
+// of codes, each a range of the part index, so that a part's groups come in the same order.
 void fromTotals(const QSqlDatabase& db, const TStockBD& p, Search kind, const Span& span, QString cond,
-                const QVariantList& monthArgs, int lo, int hi, bool later, std::vector<SumsRead>& reads)
+                const QVariantList& monthArgs, int lo, int hi, bool later, std::vector<SumsRead>& reads,
+                const QStringList* splitAt)
 {
     lo = std::max(lo, span.first), hi = std::min(hi, span.last);
     if (lo > hi)
@@ -263,6 +276,20 @@ void fromTotals(const QSqlDatabase& db, const TStockBD& p, Search kind, const Sp
     if (!p.warehouse.isEmpty())
         sql += QStringLiteral(" and W_Name=") + a.bind(p.warehouse);
     sql += partFilter(a, QStringLiteral("P_ID"), p.search, kind);
+    if (byPart && splitAt) {
+        for (qsizetype i = 0; i <= splitAt->size(); ++i) {
+            Args range = a;
+            QString within = sql;
+            if (i > 0)
+                within += QStringLiteral(" and P_ID>=") + range.bind(splitAt->at(i - 1));
+            if (i < splitAt->size())
+                within += QStringLiteral(" and P_ID<") + range.bind(splitAt->at(i));
+            reads.push_back(prepare(db, within + QStringLiteral(" order by P_ID"), range.values(), kind, later, true, true));
+            if (i > 0)
+                reads.back().from = splitAt->at(i - 1).toUtf8();
+        }
+        return;
+    }
     if (byPart)
         sql += QStringLiteral(" order by P_ID"); // as the part index gives them
     reads.push_back(prepare(db, sql, a.values(), kind, later, byPart));
@@ -289,8 +316,9 @@ void fromRows(const QSqlDatabase& db, const TStockBD& p, Search kind, const QStr
 // time stamp, so day + "~" bounds the day from above.
 QString after(const QString& dayOrMonth) { return dayOrMonth + u'~'; }
 
-// The reads of the later movements and the period's, in the order their sums are added.
-std::vector<SumsRead> movementReads(const QSqlDatabase& db, const TStockBD& p, Search kind)
+// The reads of the later movements and the period's, in the order their sums are added; those in
+// part order split at codes and read ahead when splitAt is given.
+std::vector<SumsRead> movementReads(const QSqlDatabase& db, const TStockBD& p, Search kind, const QStringList* splitAt = nullptr)
 {
     std::vector<SumsRead> reads;
     const QString s = p.start, e = p.end;
@@ -299,7 +327,7 @@ std::vector<SumsRead> movementReads(const QSqlDatabase& db, const TStockBD& p, S
     const Span span = monthSpan(db);
     constexpr int kAll = std::numeric_limits<int>::max();
     // Later: the months after the end month, and the rest of the end month.
-    fromTotals(db, p, kind, span, QStringLiteral("Ym>:v0"), {em}, emNo + 1, kAll, true, reads);
+    fromTotals(db, p, kind, span, QStringLiteral("Ym>:v0"), {em}, emNo + 1, kAll, true, reads, splitAt);
     fromRows(db, p, kind, after(e), after(em), true, reads);
     // The period: whole months between its edges, and the edge months' days inside it.
     if (s <= e) {
@@ -308,7 +336,7 @@ std::vector<SumsRead> movementReads(const QSqlDatabase& db, const TStockBD& p, S
         } else {
             const bool startWhole = s.size() == 10 && s.endsWith(QStringLiteral("-01"));
             fromTotals(db, p, kind, span, startWhole ? QStringLiteral("Ym>=:v0 and Ym<:v1") : QStringLiteral("Ym>:v0 and Ym<:v1"),
-                       {sm, em}, startWhole ? smNo : smNo + 1, emNo - 1, false, reads);
+                       {sm, em}, startWhole ? smNo : smNo + 1, emNo - 1, false, reads, splitAt);
             if (!startWhole)
                 fromRows(db, p, kind, s, after(sm), false, reads);
             fromRows(db, p, kind, em, after(e), false, reads);
@@ -324,7 +352,7 @@ void addMovements(const QSqlDatabase& db, const TStockBD& p, Search kind, Book& 
 }
 
 // A stock row of a part added to its figures.
-void addStockRow(const db::Statement& q, Acc& a)
+template <class Rows> void addStockRow(const Rows& q, Acc& a)
 {
     const double sl = q.real(1);
     a.hasStock = true, a.qty += sl, a.amount += sl * q.real(2);
@@ -403,13 +431,21 @@ void reportFigures(const Acc& a, StockBDRow& r)
 }
 
 // A statement's rows in code order (its first column), stepped along with the parts of another
-// read in the same order.
-class Cursor {
+// read in the same order (Rows: a db::Statement or a grid::RowsAhead).
+template <class Rows> class Cursor {
 public:
-    explicit Cursor(db::Statement& q) : m_q(&q), m_has(q.next()) {}
+    // Its rows' codes none before from (when not null); its first step at the first reach of a
+    // code not before from.
+    explicit Cursor(Rows& q, QByteArray from = {}) : m_q(&q), m_from(std::move(from)) {}
     // Steps past the rows of codes before code; whether a row of code is the current one.
     bool reach(QByteArrayView code)
     {
+        if (!m_started) {
+            if (!m_from.isNull() && reports::compareCodes(code, m_from) < 0)
+                return false;
+            m_started = true;
+            m_has = m_q->next();
+        }
         while (m_has) {
             const int c = reports::compareCodes(m_q->view(0), code);
             if (c >= 0)
@@ -426,20 +462,21 @@ public:
     }
 
 private:
-    db::Statement* m_q;
-    bool m_has;
+    Rows* m_q;
+    QByteArray m_from;
+    bool m_started = false;
+    bool m_has = false;
 };
 
-// The movement reads merged part by part: those in code order are stepped along; the others' few
-// groups are kept, sorted by code. A part's groups are added in the order the reads come, as the
-// book adds them (the sums come out to the same last bit).
+// The movement reads merged part by part: those in code order (read ahead) are stepped along;
+// the others' few groups are kept, sorted by code. A part's groups are added in the order the
+// reads come, as the book adds them (the sums come out to the same last bit).
 class MergedReads {
 public:
     MergedReads(std::vector<SumsRead> reads, Search pricing) : m_reads(std::move(reads)), m_pricing(pricing)
     {
         for (SumsRead& r : m_reads) {
             if (r.byPart) {
-                m_cursors.emplace_back(*r.q);
                 m_of.push_back(&r);
                 continue;
             }
@@ -453,6 +490,8 @@ public:
             }
         }
         std::stable_sort(m_kept.begin(), m_kept.end(), [](const Kept& x, const Kept& y) { return x.code < y.code; });
+        for (const SumsRead* r : m_of)
+            m_cursors.emplace_back(*r->ahead, r->from);
     }
     // Adds the groups of code to a; codes come in order.
     void add(QByteArrayView code, Acc& a)
@@ -461,9 +500,9 @@ public:
             if (!m_cursors[i].reach(code))
                 continue;
             const SumsRead& r = *m_of[i];
-            const Sums s(*r.q, r.column);
+            const Sums<grid::RowsAhead> s(*r.ahead, r.column);
             do
-                addGroup(m_pricing, r.later, int(r.q->integer(1)), s, a);
+                addGroup(m_pricing, r.later, int(r.ahead->integer(1)), s, a);
             while (m_cursors[i].nextOf(code));
         }
         while (m_at < m_kept.size() && reports::compareCodes(QByteArrayView(m_kept[m_at].code), code) < 0)
@@ -481,7 +520,7 @@ private:
     };
     std::vector<SumsRead> m_reads;
     Search m_pricing;
-    std::vector<Cursor> m_cursors;
+    std::vector<Cursor<grid::RowsAhead>> m_cursors;
     std::vector<const SumsRead*> m_of; // each cursor's read
     std::vector<Kept> m_kept;
     std::size_t m_at = 0;
@@ -519,6 +558,27 @@ template <class Put> void summaryRows(const QSqlDatabase& db, const TStockBD& p,
     }
 }
 
+// Codes that part the catalogue into `ranges` ranges of about as many parts, in code order (fewer
+// when it has fewer parts).
+QStringList splitCodes(const QSqlDatabase& db, int ranges)
+{
+    QStringList out;
+    db::Statement n(db, "select ifnull(max(rowid),0) from PartBasic");
+    const qint64 parts = n.next() ? n.integer(0) : 0;
+    db::Statement q(db, "select P_ID from PartBasic where P_ID<>'' order by P_ID");
+    qint64 at = 0;
+    for (int i = 1; i < ranges; ++i) {
+        const qint64 to = parts * i / ranges;
+        while (at <= to && q.next())
+            ++at;
+        if (at <= to)
+            break;
+        if (out.isEmpty() || reports::compareCodes(q.view(0), QByteArrayView(out.last().toUtf8())) > 0)
+            out << q.text(0);
+    }
+    return out;
+}
+
 // The report's rows, each handed to put (which may move from it) by code; their number first to
 // room, the number of stocked parts.
 template <class Room, class Put>
@@ -533,7 +593,9 @@ void reportRows(const QSqlDatabase& db, const TStockBD& p, Room&& room, Put&& pu
         db::Statement stock(db, stockRead(a, p, Search::Report), a.values());
         db::Statement parts(db, "select P_ID,P_Name,P_Unit,P_Type from PartBasic where P_ID<>'' order by P_ID");
         Cursor listed(parts);
-        MergedReads moves(movementReads(db, p, Search::Report), Search::Report);
+        // The totals in part order (most of the read) in three ranges of codes read alongside.
+        const QStringList splitAt = splitCodes(db, 3);
+        MergedReads moves(movementReads(db, p, Search::Report, &splitAt), Search::Report);
         detail::SharedTexts shared, units;
         StockBDRow r;
         std::string code;
