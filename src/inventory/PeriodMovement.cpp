@@ -26,15 +26,14 @@ namespace {
 // The sums a movement group carries, in column order: Sl, |Sl|, each times Dj, Dj × dzl and Cb.
 enum { Sl, Asl, Djsl, Djasl, Dzlsl, Dzlasl, Cbsl, Cbasl, SumCount };
 
-// A movement group's sums, each read from its column when a kind asks for it (Rows: a
-// db::Statement or a grid::RowsAhead).
-template <class Rows> class Sums {
+// A movement group's sums, each read from its column when a kind asks for it.
+class Sums {
 public:
-    Sums(const Rows& q, const std::array<int, SumCount>& column) : m_q(q), m_column(column) {}
+    Sums(const db::Statement& q, const std::array<int, SumCount>& column) : m_q(q), m_column(column) {}
     double operator[](int sum) const { return m_q.real(m_column[std::size_t(sum)]); }
 
 private:
-    const Rows& m_q;
+    const db::Statement& m_q;
     const std::array<int, SumCount>& m_column;
 };
 
@@ -183,31 +182,26 @@ QString selectSums(Search pricing, bool later, const std::array<const char*, Sum
     return out;
 }
 
-// A read of movement groups, prepared: rows of (P_ID, Zt, the used sums). A read in code order
-// may be read ahead alongside instead (ahead, not q).
+// A read in code order summed part by part: each part's groups (codes equal as NOCASE) added to
+// figures of its own from zero, in the read's order, as a part's figures take them.
+struct PartSums {
+    std::string codes;                                       // each part's first code, end to end
+    std::vector<std::pair<std::size_t, std::size_t>> code;   // a part's code in codes
+    std::vector<Acc> sums;
+    QByteArrayView codeAt(std::size_t i) const { return QByteArrayView(codes.data() + code[i].first, qsizetype(code[i].second)); }
+};
+
+// A read of movement groups, prepared: rows of (P_ID, Zt, the used sums). One in code order may be
+// summed by part alongside the read instead (summed, by side, not q).
 struct SumsRead {
     std::unique_ptr<db::Statement> q;
-    std::unique_ptr<grid::RowsAhead> ahead;
-    QByteArray from; // read ahead: the range's first code (null: from the first)
+    std::unique_ptr<PartSums> summed;
+    std::unique_ptr<grid::SideRead> side;
+    QByteArray from; // summed: the range's first code (null: from the first)
     std::array<int, SumCount> column{};
     bool later = false;
     bool byPart = false; // its rows come in code order (the totals' part index)
 };
-
-SumsRead prepare(const QSqlDatabase& db, const QString& sql, const QVariantList& args, Search pricing, bool later, bool byPart,
-                 bool ahead = false)
-{
-    SumsRead r;
-    const std::vector<int> used = sumsUsed(pricing, later);
-    if (ahead)
-        r.ahead = std::make_unique<grid::RowsAhead>(db, sql, args, ("vi" + std::string(used.size(), 'r')).c_str());
-    else
-        r.q = std::make_unique<db::Statement>(db, sql, args);
-    for (std::size_t i = 0; i < used.size(); ++i)
-        r.column[std::size_t(used[i])] = 2 + int(i);
-    r.later = later, r.byPart = byPart;
-    return r;
-}
 
 // A group added to a part's figures.
 template <class S> void addGroup(Search pricing, bool later, int kind, const S& s, Acc& a)
@@ -218,11 +212,44 @@ template <class S> void addGroup(Search pricing, bool later, int kind, const S& 
         addPeriod(pricing, kind, s, a);
 }
 
+SumsRead prepare(const QSqlDatabase& db, const QString& sql, const QVariantList& args, Search pricing, bool later, bool byPart,
+                 bool alongside = false)
+{
+    SumsRead r;
+    const std::vector<int> used = sumsUsed(pricing, later);
+    for (std::size_t i = 0; i < used.size(); ++i)
+        r.column[std::size_t(used[i])] = 2 + int(i);
+    r.later = later, r.byPart = byPart;
+    if (!alongside) {
+        r.q = std::make_unique<db::Statement>(db, sql, args);
+        return r;
+    }
+    r.summed = std::make_unique<PartSums>();
+    r.side = std::make_unique<grid::SideRead>(
+        db, [sql, args, pricing, later, column = r.column, out = r.summed.get()](const QSqlDatabase& on) {
+            db::Statement q(on, sql, args);
+            const Sums s(q, column);
+            bool more = q.next();
+            while (more) {
+                const QByteArrayView first = q.view(0);
+                const std::size_t at = out->codes.size();
+                out->codes.append(first.data(), std::size_t(first.size()));
+                out->code.emplace_back(at, std::size_t(first.size()));
+                Acc& a = out->sums.emplace_back();
+                const QByteArrayView code = out->codeAt(out->code.size() - 1);
+                do
+                    addGroup(pricing, later, int(q.integer(1)), s, a);
+                while ((more = q.next()) && reports::compareCodes(q.view(0), code) == 0);
+            }
+        });
+    return r;
+}
+
 // A read's rows added to the listed parts, one row at a time: grouping in SQL would sort them
 // first and cost several times the reading. Other parts are not read.
 void gather(SumsRead& r, Search pricing, Book& book)
 {
-    const Sums<db::Statement> s(*r.q, r.column);
+    const Sums s(*r.q, r.column);
     while (r.q->next()) {
         const int at = book.index.find(r.q->view(0));
         if (at >= 0)
@@ -250,8 +277,9 @@ Span monthSpan(const QSqlDatabase& db)
 // A range over a good part of the span is read in part order from the part index, which needs
 // no sorting; a short one by month from the key.
 //
-// Split at codes (in code order), a read in part order becomes one read ahead alongside per range
-// of codes, each a range of the part index, so that a part's groups come in the same order.
+// Split at codes (in code order), a read in part order becomes one read per range of codes, each a
+// range of the part index summed by part alongside the others; a part's groups come in the same
+// order.
 void fromTotals(const QSqlDatabase& db, const TStockBD& p, Search kind, const Span& span, QString cond,
                 const QVariantList& monthArgs, int lo, int hi, bool later, std::vector<SumsRead>& reads,
                 const QStringList* splitAt)
@@ -317,7 +345,7 @@ void fromRows(const QSqlDatabase& db, const TStockBD& p, Search kind, const QStr
 QString after(const QString& dayOrMonth) { return dayOrMonth + u'~'; }
 
 // The reads of the later movements and the period's, in the order their sums are added; those in
-// part order split at codes and read ahead when splitAt is given.
+// part order split at codes and summed by part alongside when splitAt is given.
 std::vector<SumsRead> movementReads(const QSqlDatabase& db, const TStockBD& p, Search kind, const QStringList* splitAt = nullptr)
 {
     std::vector<SumsRead> reads;
@@ -352,7 +380,7 @@ void addMovements(const QSqlDatabase& db, const TStockBD& p, Search kind, Book& 
 }
 
 // A stock row of a part added to its figures.
-template <class Rows> void addStockRow(const Rows& q, Acc& a)
+void addStockRow(const db::Statement& q, Acc& a)
 {
     const double sl = q.real(1);
     a.hasStock = true, a.qty += sl, a.amount += sl * q.real(2);
@@ -431,21 +459,13 @@ void reportFigures(const Acc& a, StockBDRow& r)
 }
 
 // A statement's rows in code order (its first column), stepped along with the parts of another
-// read in the same order (Rows: a db::Statement or a grid::RowsAhead).
-template <class Rows> class Cursor {
+// read in the same order.
+class Cursor {
 public:
-    // Its rows' codes none before from (when not null); its first step at the first reach of a
-    // code not before from.
-    explicit Cursor(Rows& q, QByteArray from = {}) : m_q(&q), m_from(std::move(from)) {}
+    explicit Cursor(db::Statement& q) : m_q(&q), m_has(q.next()) {}
     // Steps past the rows of codes before code; whether a row of code is the current one.
     bool reach(QByteArrayView code)
     {
-        if (!m_started) {
-            if (!m_from.isNull() && reports::compareCodes(code, m_from) < 0)
-                return false;
-            m_started = true;
-            m_has = m_q->next();
-        }
         while (m_has) {
             const int c = reports::compareCodes(m_q->view(0), code);
             if (c >= 0)
@@ -462,22 +482,31 @@ public:
     }
 
 private:
-    Rows* m_q;
-    QByteArray m_from;
-    bool m_started = false;
-    bool m_has = false;
+    db::Statement* m_q;
+    bool m_has;
 };
 
-// The movement reads merged part by part: those in code order (read ahead) are stepped along;
-// the others' few groups are kept, sorted by code. A part's groups are added in the order the
-// reads come, as the book adds them (the sums come out to the same last bit).
+// A part's movement figures summed apart (from zero) added to its figures: each is its own, as
+// no other read in code order adds to it (the later months' and the period's figures are apart).
+void addSums(const Acc& from, Acc& a)
+{
+    a.rsl += from.rsl, a.rje += from.rje, a.csl += from.csl, a.cje += from.cje;
+    a.cgsl += from.cgsl, a.cgje += from.cgje, a.xtsl += from.xtsl, a.xtje += from.xtje, a.bysl += from.bysl, a.byje += from.byje;
+    a.drsl += from.drsl, a.drje += from.drje, a.xssl += from.xssl, a.xsje += from.xsje, a.ctsl += from.ctsl, a.ctje += from.ctje;
+    a.bssl += from.bssl, a.bsje += from.bsje, a.dcsl += from.dcsl, a.dcje += from.dcje, a.valueOut += from.valueOut;
+}
+
+// The movement reads merged part by part: those in code order (summed by part alongside, each
+// taken when the parts reach its range) are stepped along; the others' few groups are kept,
+// sorted by code. A part's groups are added in the order the reads come, as the book adds them
+// (the sums come out to the same last bit).
 class MergedReads {
 public:
     MergedReads(std::vector<SumsRead> reads, Search pricing) : m_reads(std::move(reads)), m_pricing(pricing)
     {
         for (SumsRead& r : m_reads) {
             if (r.byPart) {
-                m_of.push_back(&r);
+                m_summed.push_back({&r});
                 continue;
             }
             while (r.q->next()) {
@@ -490,20 +519,23 @@ public:
             }
         }
         std::stable_sort(m_kept.begin(), m_kept.end(), [](const Kept& x, const Kept& y) { return x.code < y.code; });
-        for (const SumsRead* r : m_of)
-            m_cursors.emplace_back(*r->ahead, r->from);
     }
     // Adds the groups of code to a; codes come in order.
     void add(QByteArrayView code, Acc& a)
     {
-        for (std::size_t i = 0; i < m_cursors.size(); ++i) {
-            if (!m_cursors[i].reach(code))
-                continue;
-            const SumsRead& r = *m_of[i];
-            const Sums<grid::RowsAhead> s(*r.ahead, r.column);
-            do
-                addGroup(m_pricing, r.later, int(r.ahead->integer(1)), s, a);
-            while (m_cursors[i].nextOf(code));
+        for (Summed& m : m_summed) {
+            const SumsRead& r = *m.read;
+            if (!m.joined) {
+                if (!r.from.isNull() && reports::compareCodes(code, QByteArrayView(r.from)) < 0)
+                    continue;
+                r.side->join();
+                m.joined = true;
+            }
+            const PartSums& p = *r.summed;
+            while (m.at < p.sums.size() && reports::compareCodes(p.codeAt(m.at), code) < 0)
+                ++m.at;
+            if (m.at < p.sums.size() && reports::compareCodes(p.codeAt(m.at), code) == 0)
+                addSums(p.sums[m.at++], a);
         }
         while (m_at < m_kept.size() && reports::compareCodes(QByteArrayView(m_kept[m_at].code), code) < 0)
             ++m_at;
@@ -518,10 +550,14 @@ private:
         int kind;
         KeptSums sums;
     };
+    struct Summed {
+        const SumsRead* read;
+        std::size_t at = 0; // the next part of its sums
+        bool joined = false;
+    };
     std::vector<SumsRead> m_reads;
     Search m_pricing;
-    std::vector<Cursor<grid::RowsAhead>> m_cursors;
-    std::vector<const SumsRead*> m_of; // each cursor's read
+    std::vector<Summed> m_summed;
     std::vector<Kept> m_kept;
     std::size_t m_at = 0;
 };
@@ -589,12 +625,12 @@ void reportRows(const QSqlDatabase& db, const TStockBD& p, Room&& room, Put&& pu
         // table's other columns are three quarters of its pages, which a reader's page cache would
         // lose the totals' pages for) and movements read side by side in code order; each stocked
         // part's row made and handed on as the reads pass it.
+        // The totals in part order (most of the read) in three ranges of codes summed alongside.
+        const QStringList splitAt = splitCodes(db, 3);
         Args a;
         db::Statement stock(db, stockRead(a, p, Search::Report), a.values());
         db::Statement parts(db, "select P_ID,P_Name,P_Unit,P_Type from PartBasic where P_ID<>'' order by P_ID");
         Cursor listed(parts);
-        // The totals in part order (most of the read) in three ranges of codes read alongside.
-        const QStringList splitAt = splitCodes(db, 3);
         MergedReads moves(movementReads(db, p, Search::Report, &splitAt), Search::Report);
         detail::SharedTexts shared, units;
         StockBDRow r;
