@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <string>
@@ -594,17 +595,17 @@ template <class Put> void summaryRows(const QSqlDatabase& db, const TStockBD& p,
     }
 }
 
-// Codes that part the catalogue into `ranges` ranges of about as many parts, in code order (fewer
-// when it has fewer parts).
-QStringList splitCodes(const QSqlDatabase& db, int ranges)
+// Codes that part the catalogue in code order, each about the share of its parts `shares` gives
+// (rising, below 1) after the first code (fewer when it has fewer parts).
+QStringList splitCodes(const QSqlDatabase& db, std::initializer_list<double> shares)
 {
     QStringList out;
     db::Statement n(db, "select ifnull(max(rowid),0) from PartBasic");
     const qint64 parts = n.next() ? n.integer(0) : 0;
     db::Statement q(db, "select P_ID from PartBasic where P_ID<>'' order by P_ID");
     qint64 at = 0;
-    for (int i = 1; i < ranges; ++i) {
-        const qint64 to = parts * i / ranges;
+    for (const double share : shares) {
+        const auto to = qint64(double(parts) * share);
         while (at <= to && q.next())
             ++at;
         if (at <= to)
@@ -625,8 +626,9 @@ void reportRows(const QSqlDatabase& db, const TStockBD& p, Room&& room, Put&& pu
         // table's other columns are three quarters of its pages, which a reader's page cache would
         // lose the totals' pages for) and movements read side by side in code order; each stocked
         // part's row made and handed on as the reads pass it.
-        // The totals in part order (most of the read) in three ranges of codes summed alongside.
-        const QStringList splitAt = splitCodes(db, 3);
+        // The totals in part order (most of the read) in three ranges of codes summed alongside:
+        // the first a small one, whose parts are made while the others are read.
+        const QStringList splitAt = splitCodes(db, {0.2, 0.5});
         Args a;
         db::Statement stock(db, stockRead(a, p, Search::Report), a.values());
         db::Statement parts(db, "select P_ID,P_Name,P_Unit,P_Type from PartBasic where P_ID<>'' order by P_ID");
