@@ -4,12 +4,14 @@
 #include "docservices/reports/CodeOrder.h"
 #include "platform/DbStatement.h"
 #include "platform/Db.h"
+#include "platform/grid/SideRead.h"
 
 #include <QHash>
 #include <QSqlQuery>
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <string>
@@ -181,24 +183,26 @@ QString selectSums(Search pricing, bool later, const std::array<const char*, Sum
     return out;
 }
 
-// A read of movement groups, prepared: rows of (P_ID, Zt, the used sums).
+// A read in code order summed part by part: each part's groups (codes equal as NOCASE) added to
+// figures of its own from zero, in the read's order, as a part's figures take them.
+struct PartSums {
+    std::string codes;                                       // each part's first code, end to end
+    std::vector<std::pair<std::size_t, std::size_t>> code;   // a part's code in codes
+    std::vector<Acc> sums;
+    QByteArrayView codeAt(std::size_t i) const { return QByteArrayView(codes.data() + code[i].first, qsizetype(code[i].second)); }
+};
+
+// A read of movement groups, prepared: rows of (P_ID, Zt, the used sums). One in code order may be
+// summed by part alongside the read instead (summed, by side, not q).
 struct SumsRead {
     std::unique_ptr<db::Statement> q;
+    std::unique_ptr<PartSums> summed;
+    std::unique_ptr<grid::SideRead> side;
+    QByteArray from; // summed: the range's first code (null: from the first)
     std::array<int, SumCount> column{};
     bool later = false;
     bool byPart = false; // its rows come in code order (the totals' part index)
 };
-
-SumsRead prepare(const QSqlDatabase& db, const QString& sql, const QVariantList& args, Search pricing, bool later, bool byPart)
-{
-    SumsRead r;
-    r.q = std::make_unique<db::Statement>(db, sql, args);
-    const std::vector<int> used = sumsUsed(pricing, later);
-    for (std::size_t i = 0; i < used.size(); ++i)
-        r.column[std::size_t(used[i])] = 2 + int(i);
-    r.later = later, r.byPart = byPart;
-    return r;
-}
 
 // A group added to a part's figures.
 template <class S> void addGroup(Search pricing, bool later, int kind, const S& s, Acc& a)
@@ -207,6 +211,39 @@ template <class S> void addGroup(Search pricing, bool later, int kind, const S& 
         addLater(pricing, kind, s, a);
     else
         addPeriod(pricing, kind, s, a);
+}
+
+SumsRead prepare(const QSqlDatabase& db, const QString& sql, const QVariantList& args, Search pricing, bool later, bool byPart,
+                 bool alongside = false)
+{
+    SumsRead r;
+    const std::vector<int> used = sumsUsed(pricing, later);
+    for (std::size_t i = 0; i < used.size(); ++i)
+        r.column[std::size_t(used[i])] = 2 + int(i);
+    r.later = later, r.byPart = byPart;
+    if (!alongside) {
+        r.q = std::make_unique<db::Statement>(db, sql, args);
+        return r;
+    }
+    r.summed = std::make_unique<PartSums>();
+    r.side = std::make_unique<grid::SideRead>(
+        db, [sql, args, pricing, later, column = r.column, out = r.summed.get()](const QSqlDatabase& on) {
+            db::Statement q(on, sql, args);
+            const Sums s(q, column);
+            bool more = q.next();
+            while (more) {
+                const QByteArrayView first = q.view(0);
+                const std::size_t at = out->codes.size();
+                out->codes.append(first.data(), std::size_t(first.size()));
+                out->code.emplace_back(at, std::size_t(first.size()));
+                Acc& a = out->sums.emplace_back();
+                const QByteArrayView code = out->codeAt(out->code.size() - 1);
+                do
+                    addGroup(pricing, later, int(q.integer(1)), s, a);
+                while ((more = q.next()) && reports::compareCodes(q.view(0), code) == 0);
+            }
+        });
+    return r;
 }
 
 // A read's rows added to the listed parts, one row at a time: grouping in SQL would sort them
@@ -240,8 +277,13 @@ Span monthSpan(const QSqlDatabase& db)
 // Whole months from the totals, lo..hi (month numbers, inclusive) being the months cond selects.
 // A range over a good part of the span is read in part order from the part index, which needs
 // no sorting; a short one by month from the key.
+//
+// Split at codes (in code order), a read in part order becomes one read per range of codes, each a
+// range of the part index summed by part alongside the others; a part's groups come in the same
+// order.
 void fromTotals(const QSqlDatabase& db, const TStockBD& p, Search kind, const Span& span, QString cond,
-                const QVariantList& monthArgs, int lo, int hi, bool later, std::vector<SumsRead>& reads)
+                const QVariantList& monthArgs, int lo, int hi, bool later, std::vector<SumsRead>& reads,
+                const QStringList* splitAt)
 {
     lo = std::max(lo, span.first), hi = std::min(hi, span.last);
     if (lo > hi)
@@ -263,6 +305,20 @@ void fromTotals(const QSqlDatabase& db, const TStockBD& p, Search kind, const Sp
     if (!p.warehouse.isEmpty())
         sql += QStringLiteral(" and W_Name=") + a.bind(p.warehouse);
     sql += partFilter(a, QStringLiteral("P_ID"), p.search, kind);
+    if (byPart && splitAt) {
+        for (qsizetype i = 0; i <= splitAt->size(); ++i) {
+            Args range = a;
+            QString within = sql;
+            if (i > 0)
+                within += QStringLiteral(" and P_ID>=") + range.bind(splitAt->at(i - 1));
+            if (i < splitAt->size())
+                within += QStringLiteral(" and P_ID<") + range.bind(splitAt->at(i));
+            reads.push_back(prepare(db, within + QStringLiteral(" order by P_ID"), range.values(), kind, later, true, true));
+            if (i > 0)
+                reads.back().from = splitAt->at(i - 1).toUtf8();
+        }
+        return;
+    }
     if (byPart)
         sql += QStringLiteral(" order by P_ID"); // as the part index gives them
     reads.push_back(prepare(db, sql, a.values(), kind, later, byPart));
@@ -289,8 +345,9 @@ void fromRows(const QSqlDatabase& db, const TStockBD& p, Search kind, const QStr
 // time stamp, so day + "~" bounds the day from above.
 QString after(const QString& dayOrMonth) { return dayOrMonth + u'~'; }
 
-// The reads of the later movements and the period's, in the order their sums are added.
-std::vector<SumsRead> movementReads(const QSqlDatabase& db, const TStockBD& p, Search kind)
+// The reads of the later movements and the period's, in the order their sums are added; those in
+// part order split at codes and summed by part alongside when splitAt is given.
+std::vector<SumsRead> movementReads(const QSqlDatabase& db, const TStockBD& p, Search kind, const QStringList* splitAt = nullptr)
 {
     std::vector<SumsRead> reads;
     const QString s = p.start, e = p.end;
@@ -299,7 +356,7 @@ std::vector<SumsRead> movementReads(const QSqlDatabase& db, const TStockBD& p, S
     const Span span = monthSpan(db);
     constexpr int kAll = std::numeric_limits<int>::max();
     // Later: the months after the end month, and the rest of the end month.
-    fromTotals(db, p, kind, span, QStringLiteral("Ym>:v0"), {em}, emNo + 1, kAll, true, reads);
+    fromTotals(db, p, kind, span, QStringLiteral("Ym>:v0"), {em}, emNo + 1, kAll, true, reads, splitAt);
     fromRows(db, p, kind, after(e), after(em), true, reads);
     // The period: whole months between its edges, and the edge months' days inside it.
     if (s <= e) {
@@ -308,7 +365,7 @@ std::vector<SumsRead> movementReads(const QSqlDatabase& db, const TStockBD& p, S
         } else {
             const bool startWhole = s.size() == 10 && s.endsWith(QStringLiteral("-01"));
             fromTotals(db, p, kind, span, startWhole ? QStringLiteral("Ym>=:v0 and Ym<:v1") : QStringLiteral("Ym>:v0 and Ym<:v1"),
-                       {sm, em}, startWhole ? smNo : smNo + 1, emNo - 1, false, reads);
+                       {sm, em}, startWhole ? smNo : smNo + 1, emNo - 1, false, reads, splitAt);
             if (!startWhole)
                 fromRows(db, p, kind, s, after(sm), false, reads);
             fromRows(db, p, kind, em, after(e), false, reads);
@@ -430,17 +487,27 @@ private:
     bool m_has;
 };
 
-// The movement reads merged part by part: those in code order are stepped along; the others' few
-// groups are kept, sorted by code. A part's groups are added in the order the reads come, as the
-// book adds them (the sums come out to the same last bit).
+// A part's movement figures summed apart (from zero) added to its figures: each is its own, as
+// no other read in code order adds to it (the later months' and the period's figures are apart).
+void addSums(const Acc& from, Acc& a)
+{
+    a.rsl += from.rsl, a.rje += from.rje, a.csl += from.csl, a.cje += from.cje;
+    a.cgsl += from.cgsl, a.cgje += from.cgje, a.xtsl += from.xtsl, a.xtje += from.xtje, a.bysl += from.bysl, a.byje += from.byje;
+    a.drsl += from.drsl, a.drje += from.drje, a.xssl += from.xssl, a.xsje += from.xsje, a.ctsl += from.ctsl, a.ctje += from.ctje;
+    a.bssl += from.bssl, a.bsje += from.bsje, a.dcsl += from.dcsl, a.dcje += from.dcje, a.valueOut += from.valueOut;
+}
+
+// The movement reads merged part by part: those in code order (summed by part alongside, each
+// taken when the parts reach its range) are stepped along; the others' few groups are kept,
+// sorted by code. A part's groups are added in the order the reads come, as the book adds them
+// (the sums come out to the same last bit).
 class MergedReads {
 public:
     MergedReads(std::vector<SumsRead> reads, Search pricing) : m_reads(std::move(reads)), m_pricing(pricing)
     {
         for (SumsRead& r : m_reads) {
             if (r.byPart) {
-                m_cursors.emplace_back(*r.q);
-                m_of.push_back(&r);
+                m_summed.push_back({&r});
                 continue;
             }
             while (r.q->next()) {
@@ -457,14 +524,19 @@ public:
     // Adds the groups of code to a; codes come in order.
     void add(QByteArrayView code, Acc& a)
     {
-        for (std::size_t i = 0; i < m_cursors.size(); ++i) {
-            if (!m_cursors[i].reach(code))
-                continue;
-            const SumsRead& r = *m_of[i];
-            const Sums s(*r.q, r.column);
-            do
-                addGroup(m_pricing, r.later, int(r.q->integer(1)), s, a);
-            while (m_cursors[i].nextOf(code));
+        for (Summed& m : m_summed) {
+            const SumsRead& r = *m.read;
+            if (!m.joined) {
+                if (!r.from.isNull() && reports::compareCodes(code, QByteArrayView(r.from)) < 0)
+                    continue;
+                r.side->join();
+                m.joined = true;
+            }
+            const PartSums& p = *r.summed;
+            while (m.at < p.sums.size() && reports::compareCodes(p.codeAt(m.at), code) < 0)
+                ++m.at;
+            if (m.at < p.sums.size() && reports::compareCodes(p.codeAt(m.at), code) == 0)
+                addSums(p.sums[m.at++], a);
         }
         while (m_at < m_kept.size() && reports::compareCodes(QByteArrayView(m_kept[m_at].code), code) < 0)
             ++m_at;
@@ -479,10 +551,14 @@ private:
         int kind;
         KeptSums sums;
     };
+    struct Summed {
+        const SumsRead* read;
+        std::size_t at = 0; // the next part of its sums
+        bool joined = false;
+    };
     std::vector<SumsRead> m_reads;
     Search m_pricing;
-    std::vector<Cursor> m_cursors;
-    std::vector<const SumsRead*> m_of; // each cursor's read
+    std::vector<Summed> m_summed;
     std::vector<Kept> m_kept;
     std::size_t m_at = 0;
 };
@@ -519,6 +595,27 @@ template <class Put> void summaryRows(const QSqlDatabase& db, const TStockBD& p,
     }
 }
 
+// Codes that part the catalogue in code order, each about the share of its parts `shares` gives
+// (rising, below 1) after the first code (fewer when it has fewer parts).
+QStringList splitCodes(const QSqlDatabase& db, std::initializer_list<double> shares)
+{
+    QStringList out;
+    db::Statement n(db, "select ifnull(max(rowid),0) from PartBasic");
+    const qint64 parts = n.next() ? n.integer(0) : 0;
+    db::Statement q(db, "select P_ID from PartBasic where P_ID<>'' order by P_ID");
+    qint64 at = 0;
+    for (const double share : shares) {
+        const auto to = qint64(double(parts) * share);
+        while (at <= to && q.next())
+            ++at;
+        if (at <= to)
+            break;
+        if (out.isEmpty() || reports::compareCodes(q.view(0), QByteArrayView(out.last().toUtf8())) > 0)
+            out << q.text(0);
+    }
+    return out;
+}
+
 // The report's rows, each handed to put (which may move from it) by code; their number first to
 // room, the number of stocked parts.
 template <class Room, class Put>
@@ -529,11 +626,14 @@ void reportRows(const QSqlDatabase& db, const TStockBD& p, Room&& room, Put&& pu
         // table's other columns are three quarters of its pages, which a reader's page cache would
         // lose the totals' pages for) and movements read side by side in code order; each stocked
         // part's row made and handed on as the reads pass it.
+        // The totals in part order (most of the read) in three ranges of codes summed alongside:
+        // the first a small one, whose parts are made while the others are read.
+        const QStringList splitAt = splitCodes(db, {0.2, 0.5});
         Args a;
         db::Statement stock(db, stockRead(a, p, Search::Report), a.values());
         db::Statement parts(db, "select P_ID,P_Name,P_Unit,P_Type from PartBasic where P_ID<>'' order by P_ID");
         Cursor listed(parts);
-        MergedReads moves(movementReads(db, p, Search::Report), Search::Report);
+        MergedReads moves(movementReads(db, p, Search::Report, &splitAt), Search::Report);
         detail::SharedTexts shared, units;
         StockBDRow r;
         std::string code;

@@ -24,6 +24,7 @@
 #include "support/Books.h"
 #include "support/FormTests.h"
 #include "support/PostingHarness.h"
+#include "support/ReadAlongside.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>
@@ -453,7 +454,9 @@ void TestHistory::emptyNumberReadFirst()
 
 // The lines read alone give the rows allDocuments gives (a warehouse set), every amount to the
 // last bit: outstanding amounts that round at half a unit either way, to -0 and past 100,000;
-// documents of one stamp ordered by number whatever its case, a stamp longer than usual.
+// documents of one stamp ordered by number whatever its case, a stamp longer than usual. Read as
+// the window reads them (suppliers', customers' and stock documents alongside each other) they
+// are the same rows.
 void TestHistory::readAloneAsTheStatement()
 {
     const QSqlDatabase db = m_set->db();
@@ -462,6 +465,12 @@ void TestHistory::readAloneAsTheStatement()
         sales << postSale(contextFor(db, kDay, i + 1), sale({{"P1", "1", "50"}}, "0", "K2"));
     for (int i = 0; i < 4; ++i)
         purchases << postPurchase(contextFor(db, kDay, i + 7), purchase({{"P1", "10", "20"}}, "100"));
+    // Stock documents of the same stamps as the others, and one a day later.
+    const QString loss = postStock(contextFor(db, kDay, 1), posting::StockKind::Loss, {{"P2", "1", "8"}, {"P1", "1", "20"}});
+    postStock(contextFor(db, kDay, 7), posting::StockKind::Overflow, {{"P1", "3", "2.5"}});
+    const QString later = postStock(contextFor(db, kDay, 2), posting::StockKind::Loss, {{"P2", "2", "8"}});
+    db::exec(db, QStringLiteral("update StockChange set Date_Time='2026-12-14 09:00:00' where id=:v0"), {loss});
+    db::exec(db, QStringLiteral("update StockChange set Date_Time='2026-12-15 08:00:00' where id=:v0"), {later});
     const double owed[] = {-0.00004, 0.00005, 1.23455, 123456.78915, -99999.99995, 2.675, 1e9 / 3, 0.1 + 0.2, -0.00005, 4.35};
     for (int i = 0; i < 10; ++i) {
         const bool sold = i < 6;
@@ -473,9 +482,9 @@ void TestHistory::readAloneAsTheStatement()
              {sales[0], sales[1], purchases[0], purchases[1]});
     db::exec(db, QStringLiteral("update StockChange set id=lower(id) where id in (:v0,:v1)"), {sales[1], purchases[0]});
     db::exec(db, QStringLiteral("update StockChange set Date_Time='2026-12-14 09:00:00.000000000001' where id=:v0"), {sales[2]});
-    const auto rows = [&db](const history::Filter& f) {
+    const auto rowsOn = [](const QSqlDatabase& on, const history::Filter& f) {
         QStringList out;
-        history::documentRows(db, f, [&out](const history::DocumentRow& r) {
+        history::documentRows(on, f, [&out](const history::DocumentRow& r) {
             QStringList cells{QString::fromUtf8(r.id), QString::number(r.zt)};
             for (const QByteArrayView t : {r.dateTime, r.user, r.warehouse, r.counterpart, r.handler, r.settlement, r.remark, r.sumKind})
                 cells << QString::fromUtf8(t);
@@ -489,11 +498,17 @@ void TestHistory::readAloneAsTheStatement()
         });
         return out;
     };
+    const auto rows = [&](const history::Filter& f) { return rowsOn(db, f); };
     history::Filter statement = day();
     statement.warehouse = kWare;
     const QStringList alone = rows(day());
-    QCOMPARE(alone.size(), 10);
+    QCOMPARE(alone.size(), 12);
     QCOMPARE(alone, rows(statement));
+    history::Filter days = day();
+    days.to = kDay.addDays(1);
+    QCOMPARE(rows(days).size(), 13);
+    for (const history::Filter& f : {day(), days})
+        QCOMPARE(testing::readOnReader<QStringList>(db, [&](const QSqlDatabase& reader) { return rowsOn(reader, f); }), rows(f));
 }
 
 // A stock document's row shows its first line by date and line (number as written there, date,

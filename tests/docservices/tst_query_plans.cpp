@@ -468,11 +468,15 @@ void TstQueryPlans::partLinesOfAMonthSoughtByKindAndDate()
 
 // The period movement over every part reads the monthly totals along the part index in code order
 // without a sort; the report reads the catalogue's codes and names from their own index (a quarter
-// of the table's pages) in the same order: its reads are merged part by part.
+// of the table's pages) in the same order, and its totals in three ranges of codes (parted at the
+// catalogue's codes, from the same index) each along the part index: its reads are merged part by
+// part.
 void TstQueryPlans::periodMovementReadsInCodeOrder()
 {
     testing::OpenSet s;
     putLargeSetStatistics(s.db());
+    db::exec(s.db(), QStringLiteral("insert into PartBasic(P_ID,P_Name) values('A','a'),('P','p'),('Z','z')"));
+    db::exec(s.db(), QStringLiteral("insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values('W','A',1,1),('W','P',1,1),('W','Z',1,1)"));
     db::exec(s.db(), QStringLiteral("insert into StockMonth(Ym,W_Name,P_ID,Zt,n,sl) values('2020-01','W','P',2,1,1),('2026-12','W','P',4,1,-1)"));
     const inventory::TStockBD all{QStringLiteral("2000-01-01"), QStringLiteral("2099-12-31"), {}, {}};
     const QStringList run = testing::statementsRun(s.db(), [&] {
@@ -485,9 +489,14 @@ void TstQueryPlans::periodMovementReadsInCodeOrder()
             continue;
         plans << planOf(s.db(), sql).join(QStringLiteral("; "));
     }
-    // The report's names and totals; the summary's totals.
+    // The report's codes parted, names and totals; the summary's totals.
+    const QString names = QStringLiteral("SCAN PartBasic USING COVERING INDEX ix_PartBasic_names");
     const QString totals = QStringLiteral("SCAN StockMonth USING COVERING INDEX ix_StockMonth_part");
-    QCOMPARE(plans, (QStringList{QStringLiteral("SCAN PartBasic USING COVERING INDEX ix_PartBasic_names"), totals, totals}));
+    const QString range = QStringLiteral("SEARCH StockMonth USING COVERING INDEX ix_StockMonth_part (%1)");
+    // The codes parted along a covering index of the codes, no sort.
+    QVERIFY2(!plans.isEmpty() && plans.takeFirst().startsWith(QStringLiteral("SCAN PartBasic USING COVERING INDEX ")), qPrintable(run.join(u'\n')));
+    QCOMPARE(plans, (QStringList{names, range.arg(QStringLiteral("P_ID<?")), range.arg(QStringLiteral("P_ID>? AND P_ID<?")),
+                                 range.arg(QStringLiteral("P_ID>?")), totals}));
 }
 
 // The business history over all dates finds each supplier's and customer's document's first line

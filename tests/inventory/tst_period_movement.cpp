@@ -15,6 +15,7 @@
 #include "platform/Db.h"
 #include "support/Books.h"
 #include "support/PostingHarness.h"
+#include "support/ReadAlongside.h"
 #include "support/TestSupport.h"
 #include "tools/SampleSet.h"
 
@@ -541,9 +542,28 @@ void TestPeriodMovement::generatedSet()
     proof(20);
 }
 
+// Every text and figure of the report's rows, as the window takes them.
+QStringList reportCells(const QSqlDatabase& db, const TStockBD& p)
+{
+    QStringList out;
+    inventory::movementReport(db, p, [&out](const StockBDRow& r) {
+        QStringList cells;
+        for (const QByteArrayView t : {r.spidUtf8, r.spmcUtf8, r.dwUtf8, r.pTypeUtf8})
+            cells << QString::fromUtf8(t);
+        for (const money::Figure& v : {r.qcsl, r.qcje, r.cgsl, r.cgje, r.xtsl, r.xtje, r.bysl, r.byje, r.drsl, r.drje, r.rkzsl,
+                                       r.rkzje, r.xssl, r.xsje, r.ctsl, r.ctje, r.bssl, r.bsje, r.dcsl, r.dcje, r.ckzsl, r.ckzje,
+                                       r.qmsl, r.qmje})
+            cells << v.toString(4);
+        out << cells.join(u'|');
+    });
+    return out;
+}
+
 // Over "所有" (2000-01-01 to today, nothing later), the stock query's tab and the report agree on
 // every part the report lists: the opening and closing stock and values, the receipts, and the
-// issued quantities; the tab's other parts hold nothing.
+// issued quantities; the tab's other parts hold nothing. The report read as the window reads it
+// (its monthly totals in ranges of codes alongside each other, on readers of their own) lists the
+// same rows as read in place, over all dates and over a period that leaves later months too.
 void TestPeriodMovement::summaryEqualsReportOverAll()
 {
     testing::TestHome home;
@@ -583,6 +603,14 @@ void TestPeriodMovement::summaryEqualsReportOverAll()
         for (const StockBDRow& t : tab)
             if (!reported.contains(t.spid))
                 QCOMPARE(brief(&t), QStringLiteral("0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00"));
+    }
+    const QString first = db::scalar(db, QStringLiteral("select min(Date_Time) from StockChange")).toString().left(10);
+    const QString middle = QDate::fromString(first, Qt::ISODate).addDays(200).toString(Qt::ISODate);
+    QVERIFY(middle < today);
+    for (const TStockBD& p : {TStockBD{QStringLiteral("2000-01-01"), today, {}, {}}, TStockBD{first, middle, warehouses.last(), {}}}) {
+        const QStringList inPlace = reportCells(db, p);
+        QVERIFY(inPlace.size() > 10);
+        QCOMPARE(testing::readOnReader<QStringList>(db, [&p](const QSqlDatabase& reader) { return reportCells(reader, p); }), inPlace);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "docservices/reports/KeptTexts.h"
 #include "docservices/reports/SlotTable.h"
 #include "platform/DbStatement.h"
+#include "platform/grid/SideRead.h"
 
 #include <algorithm>
 #include <array>
@@ -387,6 +388,33 @@ void stockDocuments(const QSqlDatabase& db, const Filter& f, Texts& texts, std::
     }
 }
 
+// One part of the rows found (a side's documents) with the texts its rows name.
+struct FoundPart {
+    Texts texts;
+    std::vector<Found> found;
+};
+
+// Room for a row per header (a last rowid far beyond the rows, one written by hand, makes room
+// for a million) and its texts, so that neither is moved while it grows (room never reached is
+// never touched).
+constexpr qint64 kMostRoom = 1 << 20;
+
+void makeRoom(FoundPart& part, qint64 rows)
+{
+    const std::size_t room = std::size_t(std::min(rows, kMostRoom));
+    part.texts.reserve(room * 128);
+    part.found.reserve(room);
+}
+
+// A supplier's or customer's documents of the range, joined to their headers.
+void headerDocuments(const QSqlDatabase& db, const Filter& f, Found::Side side, qint64 headers, FoundPart& part)
+{
+    makeRoom(part, headers);
+    ByNumber byNumber(std::size_t(std::min(headers, kMostRoom)));
+    firstLines(db, f, side == Found::Supplier ? kSupplierKinds : kCustomerKinds, side, part.texts, part.found, byNumber);
+    joinHeaders(db, side, headers, byNumber, part.texts, part.found);
+}
+
 } // namespace
 
 void documentRows(const QSqlDatabase& db, const Filter& f, const std::function<void(const DocumentRow&)>& each)
@@ -406,40 +434,40 @@ void documentRows(const QSqlDatabase& db, const Filter& f, const std::function<v
         }
         return;
     }
-    // Room for a row per header and a few thousand stock documents, and their texts, so that
-    // neither is moved while it grows (room never reached is never touched); a last rowid far
-    // beyond the rows (one written by hand) makes room for a million.
+    // The three sides read alongside each other (the customers', the most, here), each with its
+    // own texts; their rows kept in the order supplier, customer, stock.
     const qint64 headers[2] = {lastRowid(db, QStringLiteral("PJ_RK")), lastRowid(db, QStringLiteral("PJ_CK"))};
-    constexpr qint64 kMostRoom = 1 << 20;
-    const std::size_t room = std::size_t(std::min(headers[0], kMostRoom) + std::min(headers[1], kMostRoom)) + (1u << 12);
-    Texts texts;
-    texts.reserve(room * 128);
-    std::vector<Found> found;
-    found.reserve(room);
-    for (const Found::Side side : {Found::Supplier, Found::Customer}) {
-        const qint64 sideHeaders = headers[side == Found::Supplier ? 0 : 1];
-        ByNumber byNumber(std::size_t(std::min(sideHeaders, kMostRoom)));
-        firstLines(db, f, side == Found::Supplier ? kSupplierKinds : kCustomerKinds, side, texts, found, byNumber);
-        joinHeaders(db, side, sideHeaders, byNumber, texts, found);
-    }
-    stockDocuments(db, f, texts, found);
-    // By date, number and kind, as the database orders them (NOCASE texts). Each row's date and
-    // number are first compared by their leading bytes folded into numbers: the texts themselves
-    // only where those leave the order open.
-    const auto before = [&](quint32 a, quint32 b) {
-        const Found& x = found[a];
-        const Found& y = found[b];
-        if (const int c = reports::compareCodes(texts.at(x.dateTime), texts.at(y.dateTime)))
-            return c < 0;
-        if (const int c = reports::compareCodes(texts.at(x.id), texts.at(y.id)))
-            return c < 0;
-        return x.zt < y.zt;
-    };
+    FoundPart parts[3];
+    grid::SideRead supplierSide(db, [&f, &headers, &part = parts[Found::Supplier]](const QSqlDatabase& side) {
+        headerDocuments(side, f, Found::Supplier, headers[0], part);
+    });
+    grid::SideRead stockSide(db, [&f, &part = parts[Found::Stock]](const QSqlDatabase& side) {
+        makeRoom(part, 1 << 12);
+        stockDocuments(side, f, part.texts, part.found);
+    });
+    headerDocuments(db, f, Found::Customer, headers[1], parts[Found::Customer]);
+    supplierSide.join();
+    stockSide.join();
     struct Key {
         std::array<quint64, 3> date; // the date's first 24 bytes folded, zeros after its end
         quint64 id;                  // the number's first 8 bytes the same way
-        quint32 at;                  // in found
+        quint32 at;                  // in its part's rows
+        quint8 part;
         quint8 dateSize;             // 0xff: a NULL or longer date, or a NULL number (the texts decide)
+    };
+    // By date, number and kind, as the database orders them (NOCASE texts). Each row's date and
+    // number are first compared by their leading bytes folded into numbers: the texts themselves
+    // only where those leave the order open.
+    const auto before = [&](const Key& a, const Key& b) {
+        const Found& x = parts[a.part].found[a.at];
+        const Found& y = parts[b.part].found[b.at];
+        const Texts& xt = parts[a.part].texts;
+        const Texts& yt = parts[b.part].texts;
+        if (const int c = reports::compareCodes(xt.at(x.dateTime), yt.at(y.dateTime)))
+            return c < 0;
+        if (const int c = reports::compareCodes(xt.at(x.id), yt.at(y.id)))
+            return c < 0;
+        return x.zt < y.zt;
     };
     const auto folded = [](QByteArrayView v, std::size_t from) {
         quint64 n = 0;
@@ -448,14 +476,18 @@ void documentRows(const QSqlDatabase& db, const Filter& f, const std::function<v
         return n;
     };
     std::vector<Key> order;
-    order.reserve(found.size());
-    for (quint32 i = 0; i < found.size(); ++i) {
-        if (!found[i].joined)
-            continue;
-        const QByteArrayView date = texts.at(found[i].dateTime), id = texts.at(found[i].id);
-        const bool exact = !date.isNull() && !id.isNull() && date.size() <= 24;
-        order.push_back({{folded(date, 0), folded(date, 8), folded(date, 16)}, folded(id, 0), i,
-                         exact ? quint8(date.size()) : quint8(0xff)});
+    order.reserve(parts[0].found.size() + parts[1].found.size() + parts[2].found.size());
+    for (quint8 p = 0; p < 3; ++p) {
+        const std::vector<Found>& found = parts[p].found;
+        const Texts& texts = parts[p].texts;
+        for (quint32 i = 0; i < found.size(); ++i) {
+            if (!found[i].joined)
+                continue;
+            const QByteArrayView date = texts.at(found[i].dateTime), id = texts.at(found[i].id);
+            const bool exact = !date.isNull() && !id.isNull() && date.size() <= 24;
+            order.push_back({{folded(date, 0), folded(date, 8), folded(date, 16)}, folded(id, 0), i, p,
+                             exact ? quint8(date.size()) : quint8(0xff)});
+        }
     }
     std::stable_sort(order.begin(), order.end(), [&](const Key& a, const Key& b) {
         if (a.dateSize != 0xff && b.dateSize != 0xff) {
@@ -465,7 +497,7 @@ void documentRows(const QSqlDatabase& db, const Filter& f, const std::function<v
             if (a.dateSize == b.dateSize && a.id != b.id)
                 return a.id < b.id;
         }
-        return before(a.at, b.at);
+        return before(a, b);
     });
 
     static const QByteArray payable("payable"), receivable("receivable"), none("");
@@ -474,7 +506,8 @@ void documentRows(const QSqlDatabase& db, const Filter& f, const std::function<v
     const bool headersFirst = !listedKinds(kSupplierKinds + kCustomerKinds, f.type).isEmpty();
     const quint8 stockIntegers = headersFirst ? 0b10000 : 0b11100;
     for (const Key& k : order) {
-        const Found& d = found[k.at];
+        const Found& d = parts[k.part].found[k.at];
+        const Texts& texts = parts[k.part].texts;
         const auto amount = [&d](int i) { return d.nulls & (1u << i) ? std::optional<double>() : d.amounts[i]; };
         const bool stock = d.side == Found::Stock;
         DocumentRow row{texts.at(d.id), d.zt, texts.at(d.dateTime), texts.at(d.user), texts.at(d.warehouse),
