@@ -1,7 +1,7 @@
 // Parts of a background read made alongside it: a statement's rows read ahead on another reader
 // equal the statement's own, cell by cell as each accessor gives them; with no reader free, or
 // outside a reader, the part is read in place; a failure of a part fails the read; a cancel stops
-// the read and its parts.
+// the read and its parts; a part dropped untaken stops.
 #include "platform/Db.h"
 #include "platform/DbStatement.h"
 #include "platform/grid/BackgroundRead.h"
@@ -71,6 +71,7 @@ private Q_SLOTS:
     void noReaderFreeReadsInPlace();
     void failedPartFailsTheRead();
     void cancelStopsTheParts();
+    void droppedPartStops();
     void cleanup() { grid::ReadScope::holdReaders(false); }
 };
 
@@ -173,6 +174,29 @@ void TestSideReads::cancelStopsTheParts()
         cancelled = true;
     }
     QVERIFY(cancelled);
+}
+
+// A part no one takes (the read went another way) stops when it is dropped: the read does not
+// wait for its rows, and the readers go on reading.
+void TestSideReads::droppedPartStops()
+{
+    testing::OpenSet set;
+    const QSqlDatabase db = set.db();
+    QCOMPARE(testing::readOnReader<int>(db, [](const QSqlDatabase& reader) {
+                 grid::RowsAhead endless(reader,
+                                         "with recursive n(i) as (select 1 union all select i+1 from n) "
+                                         "select count(*) from n",
+                                         "i");
+                 if (!endless.alongside())
+                     throw db::DbError(QStringLiteral("not alongside"));
+                 return 1;
+             }),
+             1);
+    QCOMPARE(testing::readOnReader<int>(db, [](const QSqlDatabase& reader) {
+                 grid::RowsAhead ahead(reader, "select 2", "i");
+                 return ahead.next() ? int(ahead.integer(0)) : 0;
+             }),
+             2);
 }
 
 QTEST_MAIN(TestSideReads)

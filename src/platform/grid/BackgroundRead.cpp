@@ -64,9 +64,15 @@ namespace {
 
 using Job = ReadScope::Job;
 
+// A read stops when it is cancelled; a part alongside, also when no one will take its outcome.
+bool stops(const Job& job)
+{
+    return job.stop->load() || (job.side && job.side->dropped.load());
+}
+
 int stopWhenCancelled(void* job)
 {
-    return static_cast<std::atomic<bool>*>(job)->load() ? 1 : 0;
+    return stops(*static_cast<const Job*>(job)) ? 1 : 0;
 }
 
 // After a read the connection holds no read transaction (a statement left unfinished would keep
@@ -360,7 +366,7 @@ void Readers::read(Worker* me, const std::shared_ptr<Job>& job, QString& path, q
         }
         nowFigures = m_figures;
     }
-    if (!*job->stop) {
+    if (!stops(*job)) {
         try {
             if (!me->open || path != job->path || figures != nowFigures) {
                 std::unique_lock lock(m_lock);
@@ -374,7 +380,7 @@ void Readers::read(Worker* me, const std::shared_ptr<Job>& job, QString& path, q
             }
             const QSqlDatabase reader = QSqlDatabase::database(me->name, false);
             // Every statement of the read stops soon after a cancel.
-            sqlite3_progress_handler(db::handleOf(reader), 1000, &stopWhenCancelled, job->stop);
+            sqlite3_progress_handler(db::handleOf(reader), 1000, &stopWhenCancelled, job.get());
             t_job = job.get();
             try {
                 job->work(reader);
@@ -397,8 +403,9 @@ void Readers::read(Worker* me, const std::shared_ptr<Job>& job, QString& path, q
         } catch (...) {
             job->failure = db::DbError(QStringLiteral("unknown error"));
         }
-        if (job->failure) {
-            // A connection that failed is not trusted with the next read.
+        if (job->failure && !(job->side && job->side->dropped)) {
+            // A connection that failed is not trusted with the next read (a part no one takes was
+            // only stopped).
             std::unique_lock lock(m_lock);
             closeOwn(me, lock);
         }

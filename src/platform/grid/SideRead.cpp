@@ -35,6 +35,7 @@ SideRead::SideRead(const QSqlDatabase& db, std::function<void(const QSqlDatabase
 SideRead::~SideRead()
 {
     if (m_alongside && !m_joined) {
+        m_part->dropped = true;
         std::unique_lock guard(m_part->lock);
         m_part->ended.wait(guard, [&] { return m_part->done; });
     }

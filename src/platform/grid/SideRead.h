@@ -13,6 +13,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -29,6 +30,7 @@ struct SidePart {
     bool done = false;                  // under lock; what follows is set before it
     std::optional<db::DbError> failure; // what work threw
     bool stopped = false;               // the read was cancelled: the part is not whole
+    std::atomic<bool> dropped{false};   // no one will take its outcome: it may stop
 };
 
 // The reader threads' half (BackgroundRead sets it): hands part to a reader alongside the read
@@ -39,7 +41,8 @@ class SideRead {
 public:
     // work must touch nothing the code running meanwhile touches, until join().
     SideRead(const QSqlDatabase& db, std::function<void(const QSqlDatabase&)> work);
-    // Waits for the part to end (what it threw is dropped): join() takes its outcome.
+    // Stops the part when it was not joined (no one takes its outcome) and waits for it to end
+    // (what it threw is dropped): join() takes its outcome.
     ~SideRead();
     SideRead(const SideRead&) = delete;
     SideRead& operator=(const SideRead&) = delete;

@@ -5,9 +5,13 @@
 #include "docservices/reports/SlotTable.h"
 #include "platform/Db.h"
 #include "platform/DbStatement.h"
+#include "platform/grid/SideRead.h"
+
+#include "platform/DateText.h"
 
 #include <QHash>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,6 +57,34 @@ SearchQuery purchasePriceLines(const PriceFilter& f)
     return q;
 }
 
+namespace {
+
+// Where the price lines of a range (where: their conditions, with args) are cut into pieces read
+// alongside each other: days evenly between the first line's day and the last's, none when the
+// lines span a few days or their dates start with no day.
+QStringList linePieces(const QSqlDatabase& db, const QString& where, const QVariantList& args)
+{
+    constexpr int kPieces = 3;
+    db::Statement r(db,
+                    QStringLiteral("select (select min(Date_Time) from StockChange%1),(select max(Date_Time) from StockChange%1)")
+                        .arg(where),
+                    args);
+    if (!r.next())
+        return {};
+    const auto day = [](QByteArrayView text) {
+        return text.size() < 10 ? QDate() : QDate::fromString(QString::fromLatin1(text.first(10)), QStringLiteral("yyyy-MM-dd"));
+    };
+    const QDate first = day(r.view(0)), last = day(r.view(1));
+    if (!first.isValid() || !last.isValid() || first.daysTo(last) < kPieces)
+        return {};
+    QStringList bounds;
+    for (int i = 1; i < kPieces; ++i)
+        bounds << datetext::toText(first.addDays(first.daysTo(last) * i / kPieces));
+    return bounds;
+}
+
+} // namespace
+
 void purchasePriceRows(const QSqlDatabase& db, const PriceFilter& f, const std::function<void(const PriceLine&)>& each)
 {
     if (!reports::filterText(f.text).isNull() || !f.categories.isEmpty()) {
@@ -63,6 +95,36 @@ void purchasePriceRows(const QSqlDatabase& db, const PriceFilter& f, const std::
                            r.real(9)});
         return;
     }
+    // The lines in the kind-and-date index's order, as the join reads them, in pieces of dates read
+    // alongside each other and the catalogue. The amount is rounded here as round(Dj*Sl,4) rounds
+    // it (its printing costs more than the rest of the line), by the statement where it is too
+    // large for that (a NULL factor: none).
+    SearchQuery q{QString(), {}};
+    Where w(q);
+    w.add(QStringLiteral("Zt=2"));
+    w.dateRange(QStringLiteral("Date_Time"), f.from, f.to);
+    const QString where = w.whereClause();
+    const QStringList bounds = linePieces(db, where, q.args);
+    std::vector<std::unique_ptr<grid::RowsAhead>> pieces;
+    for (qsizetype i = 0; i <= bounds.size(); ++i) {
+        QVariantList args = q.args;
+        QString piece;
+        const auto bound = [&args](const QString& day) {
+            args << day;
+            return QStringLiteral(":v%1").arg(args.size() - 1);
+        };
+        if (i > 0)
+            piece += QStringLiteral(" and Date_Time>=") + bound(bounds[i - 1]);
+        if (i < bounds.size())
+            piece += QStringLiteral(" and Date_Time<") + bound(bounds[i]);
+        pieces.push_back(std::make_unique<grid::RowsAhead>(
+            db,
+            QStringLiteral("select id,Date_Time,DW_Name,W_Name,P_ID,Dj,Sl,"
+                           "case when abs(Dj*Sl)>=100000 then round(Dj*Sl,4) end from StockChange")
+                + where + piece + QStringLiteral(" order by Date_Time,Auto_ID"),
+            args, "vvvvvrrr"));
+    }
+
     // The catalogue's names and units found by code (NOCASE, as the join compares them; a code is
     // the key, so one part at most), read from the index of codes and names: a quarter of the
     // catalogue's pages. The index leaves out the empty code, read by itself.
@@ -87,30 +149,24 @@ void purchasePriceRows(const QSqlDatabase& db, const PriceFilter& f, const std::
         }
     }
 
-    // The lines in the kind-and-date index's order, as the join reads them. The amount is rounded
-    // here as round(Dj*Sl,4) rounds it (its printing costs more than the rest of the line), by the
-    // statement where it is too large for that (a NULL factor: none).
-    SearchQuery q{QStringLiteral("select id,Date_Time,DW_Name,W_Name,P_ID,Dj,Sl,"
-                                 "case when abs(Dj*Sl)>=100000 then round(Dj*Sl,4) end from StockChange"),
-                  {}};
-    Where w(q);
-    w.add(QStringLiteral("Zt=2"));
-    w.dateRange(QStringLiteral("Date_Time"), f.from, f.to);
-    q.sql += w.whereClause() + QStringLiteral(" order by Date_Time,Auto_ID");
-    db::Statement r(db, q.sql, q.args);
-    while (r.next()) {
-        const QByteArrayView code = r.view(4);
-        if (code.isNull())
-            continue;
-        const quint32 at = byCode.item(byCode.place(reports::foldedCodeHash(code), [&](quint32 at) {
-            return reports::compareCodes(texts.at(parts[at]), code) == 0;
-        }));
-        if (at == reports::SlotTable::kNone)
-            continue; // no longer in the catalogue: the join leaves the line out
-        const double dj = r.real(5), sl = r.real(6);
-        const double zje = !r.isNull(7) ? r.real(7) : r.isNull(5) || r.isNull(6) ? 0.0 : db::sqlRound4(dj * sl);
-        each(PriceLine{r.view(0), r.view(1), r.view(2), r.view(3), code, texts.at(parts[at + 1]), texts.at(parts[at + 2]), dj, sl,
-                       zje});
+    for (const std::unique_ptr<grid::RowsAhead>& piece : pieces) {
+        grid::RowsAhead& lines = *piece;
+        while (lines.next()) {
+            const QByteArrayView code = lines.view(4);
+            if (code.isNull())
+                continue;
+            const quint32 at = byCode.item(byCode.place(reports::foldedCodeHash(code), [&](quint32 at) {
+                return reports::compareCodes(texts.at(parts[at]), code) == 0;
+            }));
+            if (at == reports::SlotTable::kNone)
+                continue; // no longer in the catalogue: the join leaves the line out
+            const double dj = lines.real(5), sl = lines.real(6);
+            const double zje = !lines.isNull(7) ? lines.real(7)
+                               : lines.isNull(5) || lines.isNull(6) ? 0.0
+                                                                    : db::sqlRound4(dj * sl);
+            each(PriceLine{lines.view(0), lines.view(1), lines.view(2), lines.view(3), code, texts.at(parts[at + 1]),
+                           texts.at(parts[at + 2]), dj, sl, zje});
+        }
     }
 }
 

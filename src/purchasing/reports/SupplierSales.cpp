@@ -5,11 +5,13 @@
 #include "docservices/reports/SlotTable.h"
 #include "platform/DbStatement.h"
 #include "platform/Money.h"
+#include "platform/grid/SideRead.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -200,6 +202,26 @@ private:
     std::size_t m_size = 0;
 };
 
+// The catalogue in code order, the range's sales and the stock in code order: read once when the
+// purchases name many parts, alongside the purchases when started before them.
+struct Catalogue {
+    Catalogue(const QSqlDatabase& db, const SupplierSalesFilter& f)
+        : catalogue(db, "select P_ID,P_Name,P_Unit,P_Type from PartBasic where P_ID<>'' order by P_ID", "vvvv"),
+          sales(db, salesOf(f).sql, salesOf(f).args, "vrrr"),
+          stock(db, "select P_ID,Part_SL,Part_SL*Part_CB from Stock order by P_ID", "vrr")
+    {
+    }
+    static SearchQuery salesOf(const SupplierSalesFilter& f)
+    {
+        SearchQuery q{QStringLiteral("select P_ID,Sl,Sl*Dj,Sl*Cb from StockChange"), {}};
+        Where s(q);
+        s.dateRange(QStringLiteral("Date_Time"), f.from, f.to).add(QStringLiteral("Zt in (4,5)"));
+        q.sql += s.whereClause();
+        return q;
+    }
+    grid::RowsAhead catalogue, sales, stock;
+};
+
 // A read of the supplier goods sales, step by step (supplierSalesRows runs them in this order):
 // the purchase lines summed into their groups, the kinds of supplier ranked, the parts and the
 // groups put in the order shown, the parts' figures read, the rows sent.
@@ -228,13 +250,14 @@ struct SupplierSalesRead {
     void rankSupplierKinds();
     void orderParts();
     void orderGroups();
-    void readFigures(const QSqlDatabase& db, const SupplierSalesFilter& f);
+    // ahead: the catalogue, sales and stock started before the purchases, or none.
+    void readFigures(const QSqlDatabase& db, const SupplierSalesFilter& f, std::optional<Catalogue>& ahead);
     void dropParts();
     void send(const std::function<void(const SupplierSalesLine&)>& each) const;
 
 private:
     void lookUpEach(const QSqlDatabase& db, db::Statement& part, const QString& salesWhere, const QVariantList& args);
-    void readAlong(const QSqlDatabase& db, db::Statement& part, const QString& salesWhere, const QVariantList& args);
+    void readAlong(db::Statement& part, Catalogue& read);
     void lookUp(db::Statement& part, Figures& p, const QByteArray& code);
 };
 
@@ -388,16 +411,21 @@ void SupplierSalesRead::lookUp(db::Statement& part, Figures& p, const QByteArray
 
 // The parts' catalogue texts, their sales of the range and their stock: looked up part by part
 // through the part indexes while they are few, else each read once.
-void SupplierSalesRead::readFigures(const QSqlDatabase& db, const SupplierSalesFilter& f)
+void SupplierSalesRead::readFigures(const QSqlDatabase& db, const SupplierSalesFilter& f, std::optional<Catalogue>& ahead)
 {
     db::Statement part(db, "select P_Name,P_Unit,P_Type from PartBasic where P_ID=?1");
-    SearchQuery sq{QString(), {}};
-    Where s(sq);
-    s.dateRange(QStringLiteral("Date_Time"), f.from, f.to).add(QStringLiteral("Zt in (4,5)"));
-    if (byCode.size() < kLookUpBelow)
+    if (byCode.size() < kLookUpBelow) {
+        ahead.reset();
+        SearchQuery sq{QString(), {}};
+        Where s(sq);
+        s.dateRange(QStringLiteral("Date_Time"), f.from, f.to).add(QStringLiteral("Zt in (4,5)"));
         lookUpEach(db, part, s.whereClause(), sq.args);
-    else
-        readAlong(db, part, s.whereClause(), sq.args);
+        return;
+    }
+    if (!ahead)
+        ahead.emplace(db, f);
+    readAlong(part, *ahead);
+    ahead.reset();
 }
 
 // Part by part through the part indexes: its catalogue texts, its stock rows, its sales of the range.
@@ -427,7 +455,7 @@ void SupplierSalesRead::lookUpEach(const QSqlDatabase& db, db::Statement& part, 
 
 // The catalogue and the stock in code order beside the parts in code order; the range's sales
 // found by code.
-void SupplierSalesRead::readAlong(const QSqlDatabase& db, db::Statement& part, const QString& salesWhere, const QVariantList& args)
+void SupplierSalesRead::readAlong(db::Statement& part, Catalogue& read)
 {
     // next is the first part not passed, at reports whether a code read is that part's.
     std::size_t next = 0;
@@ -446,30 +474,23 @@ void SupplierSalesRead::readAlong(const QSqlDatabase& db, db::Statement& part, c
     // The catalogue's codes and texts from its index of named parts (an empty code looked up).
     if (!byCode.empty() && parts.code(parts[byCode[0]]).isEmpty())
         lookUp(part, figures[next++], QByteArray(""));
-    {
-        db::Statement r(db, "select P_ID,P_Name,P_Unit,P_Type from PartBasic where P_ID<>'' order by P_ID");
-        while (next < byCode.size() && r.next()) {
-            if (!at(r.view(0)))
-                continue;
-            Figures& p = figures[next++];
-            p.found = true;
-            p.name = store.keep(r.view(1));
-            p.unit = store.keep(r.view(2));
-            p.spec = store.keep(r.view(3));
-        }
+    for (grid::RowsAhead& r = read.catalogue; next < byCode.size() && r.next();) {
+        if (!at(r.view(0)))
+            continue;
+        Figures& p = figures[next++];
+        p.found = true;
+        p.name = store.keep(r.view(1));
+        p.unit = store.keep(r.view(2));
+        p.spec = store.keep(r.view(3));
     }
-    {
-        db::Statement r(db, QStringLiteral("select P_ID,Sl,Sl*Dj,Sl*Cb from StockChange") + salesWhere, args);
-        while (r.next()) {
-            const quint32 i = parts.find(r.view(0));
-            if (i != kNone)
-                addSale(figures[parts[i].order], r.real(1), r.real(2), r.real(3));
-        }
+    for (grid::RowsAhead& r = read.sales; r.next();) {
+        const quint32 i = parts.find(r.view(0));
+        if (i != kNone)
+            addSale(figures[parts[i].order], r.real(1), r.real(2), r.real(3));
     }
     // A part's stock rows come together, NULL codes first.
-    db::Statement r(db, "select P_ID,Part_SL,Part_SL*Part_CB from Stock order by P_ID");
     next = 0;
-    while (next < byCode.size() && r.next()) {
+    for (grid::RowsAhead& r = read.stock; next < byCode.size() && r.next();) {
         const QByteArrayView code = r.view(0);
         if (!code.isNull() && at(code))
             addStock(figures[next], r.real(1), r.real(2));
@@ -523,11 +544,16 @@ void supplierSalesRows(const QSqlDatabase& db, const SupplierSalesFilter& f,
                        const std::function<void(const SupplierSalesLine&)>& each)
 {
     SupplierSalesRead read;
+    // Without a supplier or text nearly every part is bought: the catalogue, the sales and the
+    // stock are read alongside the purchases (narrowed, the parts are mostly few and looked up).
+    std::optional<Catalogue> ahead;
+    if (f.supplier.isNull() && reports::filterText(f.text).isNull())
+        ahead.emplace(db, f);
     read.readPurchases(db, f);
     read.rankSupplierKinds();
     read.orderParts();
     read.orderGroups();
-    read.readFigures(db, f);
+    read.readFigures(db, f, ahead);
     read.dropParts();
     read.send(each);
 }

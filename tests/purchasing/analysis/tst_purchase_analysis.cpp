@@ -18,6 +18,7 @@
 #include "purchasing/analysis/AnalysisRegistration.h"
 #include "support/FormTests.h"
 #include "support/GridTests.h"
+#include "support/ReadAlongside.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>
@@ -96,6 +97,21 @@ QStringList column(const QSqlDatabase& db, const reports::SearchQuery& q, const 
     QSqlQuery r = db::exec(db, q.sql, q.args);
     while (r.next())
         out << r.value(field).toString();
+    return out;
+}
+
+// Every field of the price lines, numbers to the last bit.
+QStringList priceFields(const QSqlDatabase& db, const purchasing::PriceFilter& f)
+{
+    QStringList out;
+    purchasing::purchasePriceRows(db, f, [&out](const purchasing::PriceLine& l) {
+        QStringList row;
+        for (QByteArrayView v : {l.id, l.Date_Time, l.DW_Name, l.W_Name, l.P_ID, l.P_Name, l.P_Unit})
+            row << (v.isNull() ? QStringLiteral("<null>") : QString::fromUtf8(v));
+        for (double v : {l.Dj, l.Sl, l.zje})
+            row << QString::number(v, 'g', 17);
+        out << row.join(u'|');
+    });
     return out;
 }
 
@@ -257,8 +273,9 @@ void TestPurchaseAnalysis::priceLinesAndTrend()
     QCOMPARE(w.DBGridEh3->footerText("zje"), QStringLiteral("0.00"));
 }
 
-// The lines as the list reads them: by date in the order written, a code written in lower case
-// finds its part, a part no longer in the catalogue drops its line; the same with a text filter.
+// The lines as the list reads them: by date in the order written (read in pieces of dates, a line
+// at the first moment of a piece in it), a code written in lower case finds its part, a part no
+// longer in the catalogue drops its line; the same with a text filter.
 void TestPurchaseAnalysis::priceLinesAsRead()
 {
     testing::OpenSet set;
@@ -266,6 +283,7 @@ void TestPurchaseAnalysis::priceLinesAsRead()
     line(set.db(), "RK5", 2, "2024-05-20 10:00:00", "p4", 3.5, 2, "华达");
     line(set.db(), "RK5", 2, "2024-05-20 10:00:00", "PZ", 1, 2, "华达");
     line(set.db(), "RK6", 2, "2024-05-01 08:00:00", "P3", 12, 1, "华通");
+    line(set.db(), "RKB", 2, "2024-05-21", "P2", 29, 1, "华达"); // a bare day: where the third piece of May begins
     const auto read = [&](const QString& text) {
         QStringList out;
         purchasing::PriceFilter f{QDate(2024, 5, 1), QDate(2024, 5, 31), text, {}};
@@ -279,8 +297,20 @@ void TestPurchaseAnalysis::priceLinesAsRead()
     };
     QCOMPARE(read(QString()), (QStringList{"RK6 P3 雨刮 根 12.00 12.00", "RK1 P1 刹车片 盒 9.50 95.00", "RK1 P2 机油 桶 30.00 120.00",
                                            "RK2 P1 刹车片 盒 10.25 20.50", "RK2 P1 刹车片 盒 10.50 10.50",
-                                           "RK5 p4 灯泡 个 3.50 7.00", "RK3 P2 机油 桶 31.00 31.00"}));
+                                           "RK5 p4 灯泡 个 3.50 7.00", "RKB P2 机油 桶 29.00 29.00", "RK3 P2 机油 桶 31.00 31.00"}));
     QCOMPARE(read(QStringLiteral("RK5")), (QStringList{"RK5 p4 灯泡 个 3.50 7.00"}));
+
+    // Read as the window reads, the lines alongside the catalogue: the same rows, over the year's
+    // months and the lines past the year, an amount rounded by the statement and NULL figures.
+    line(set.db(), "RK7", 2, "2024-07-03 10:00:00", "P2", 123456.78915, 2, "华通");
+    db::exec(set.db(), "insert into StockChange(id,Zt,P_ID,Dj,Sl,Date_Time) values('RKN',2,'P3',null,2,'2024-08-01 11:00:00')");
+    for (const purchasing::PriceFilter& f : {purchasing::PriceFilter{QDate(2024, 5, 1), QDate(2024, 5, 31), {}, {}},
+                                             purchasing::PriceFilter{QDate(), QDate(), {}, {}}}) {
+        const QStringList inPlace = priceFields(set.db(), f);
+        QVERIFY(inPlace.size() >= 7);
+        QCOMPARE(testing::readOnReader<QStringList>(set.db(), [&](const QSqlDatabase& reader) { return priceFields(reader, f); }),
+                 inPlace);
+    }
 }
 
 // Each line's amount is the very double round(Dj*Sl,4) gives: halves of the last place either

@@ -16,6 +16,7 @@
 #include "purchasing/reports/SupplierSales.h"
 #include "purchasing/reports/SupplierSalesForm.h"
 #include "support/FormTests.h"
+#include "support/ReadAlongside.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>
@@ -151,6 +152,30 @@ QStringList rowTexts(const QSqlDatabase& db, const purchasing::SearchQuery& q)
     QStringList out = testing::rowTexts(db, q.sql, q.args);
     out.sort();
     return out;
+}
+
+// Every field of the supplier goods sales rows, numbers to the last bit.
+QStringList supplierSalesFields(const QSqlDatabase& db, const purchasing::SupplierSalesFilter& f)
+{
+    QStringList out;
+    purchasing::supplierSalesRows(db, f, [&out](const purchasing::SupplierSalesLine& l) {
+        QStringList row;
+        for (QByteArrayView v : {l.ghsid, l.ghsmc, l.spid, l.spmc, l.dw, l.gg})
+            row << (v.isNull() ? QStringLiteral("<null>") : QString::fromUtf8(v));
+        for (double v : {l.jhsl, l.jhzje, l.xssl, l.xszje, l.xscb, l.xslr, l.kcsl, l.kczje})
+            row << QString::number(v, 'g', 17);
+        out << row.join(u'|');
+    });
+    return out;
+}
+
+// The rows read as the window reads them (the catalogue, sales and stock alongside the purchases)
+// equal those read in place.
+void compareAlongside(const QSqlDatabase& db, const purchasing::SupplierSalesFilter& f)
+{
+    const QStringList inPlace = supplierSalesFields(db, f);
+    QCOMPARE(testing::readOnReader<QStringList>(db, [&](const QSqlDatabase& reader) { return supplierSalesFields(reader, f); }),
+             inPlace);
 }
 
 void clickRow(grid::DataGrid* g, int row)
@@ -538,6 +563,8 @@ void TestPurchaseSummary::supplierSalesRead_data()
         QTest::addRow("%s, 华通", size) << many << QStringLiteral("华通") << QString() << QList<int>{3, 4, 5};
         QTest::addRow("%s, text", size) << many << QString() << QStringLiteral("刹车") << QList<int>{0, 3};
     }
+    // Narrowed to many parts: the catalogue, sales and stock read once all the same.
+    QTest::addRow("many parts, 华北") << true << QStringLiteral("华北") << QString() << QList<int>{};
 }
 
 // The rows as read for the window: the fixture's figures by hand, with a sale and a stock row
@@ -570,7 +597,7 @@ void TestPurchaseSummary::supplierSalesRead()
     QStringList expected;
     for (int i : shown)
         expected << rows[i];
-    if (many && supplier.isNull() && text.isNull())
+    if (many && (supplier.isNull() || supplier == QStringLiteral("华北")) && text.isNull())
         for (int i = 0; i < 1000; ++i)
             expected << QStringLiteral("G3 F%1 2.00 3.00 0.00 0.00 0.00 0.00 0.00 0.00").arg(i, 4, 10, QLatin1Char('0'));
 
@@ -583,6 +610,7 @@ void TestPurchaseSummary::supplierSalesRead()
         got << row.join(' ');
     });
     QCOMPARE(got, expected);
+    compareAlongside(set.db(), f);
 }
 
 // Codes as the lines give them, with many parts (the catalogue and the stock read in code order
@@ -620,6 +648,9 @@ void TestPurchaseSummary::supplierSalesCodesAsRead()
     });
     QCOMPARE(got, (QStringList{"Acme||无码件|个|甲|1.00|3.00|0.00|0.00|0.00|0.00|1.00|3.00",
                                "Acme|q7|量规|把|乙|3.00|16.00|1.00|10.00|4.00|6.00|2.00|10.00"}));
+    compareAlongside(set.db(), f);
+    // Over all dates: the lines and sales outside May too.
+    compareAlongside(set.db(), purchasing::SupplierSalesFilter{QDate(), QDate(), QString(), QString()});
 }
 
 void TestPurchaseSummary::supplierSalesWindow()
