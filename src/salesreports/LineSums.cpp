@@ -14,11 +14,10 @@ namespace salesreports {
 
 namespace {
 
-// Below this many parts each is read by its row; from it the catalogue is read once.
-constexpr int kPartsReadOneByOne = 2000;
 // Row ids up to this are found in a list, beyond it in a hash.
 constexpr qint64 kListedIds = qint64(1) << 22;
 
+constexpr char kCodes[] = "select rowid,P_ID from PartBasic";
 constexpr char kCatalogue[] = "select rowid,P_Name,P_Unit,P_Type,P_Specifications from PartBasic";
 constexpr char kCataloguePart[] = "select rowid,P_Name,P_Unit,P_Type,P_Specifications from PartBasic where rowid=?1";
 // The categories' names per node, in the order of ix_Part_Class_node (node, then name), as a
@@ -134,10 +133,18 @@ void CatalogueIds::readAll()
     m_known.clear();
     m_codes.clear();
     m_slots.clear();
-    db::Statement r(m_db, "select rowid,P_ID from PartBasic");
-    while (r.next()) {
-        fold(m_folded, r.view(1));
-        add(m_folded, hashOf(m_folded), r.integer(0));
+    const auto take = [this](auto& r) {
+        while (r.next()) {
+            fold(m_folded, r.view(1));
+            add(m_folded, hashOf(m_folded), r.integer(0));
+        }
+    };
+    if (m_ahead) {
+        take(*m_ahead);
+        m_ahead.reset();
+    } else {
+        db::Statement r(m_db, kCodes);
+        take(r);
     }
     m_all = true;
 }
@@ -165,7 +172,15 @@ qint64 CatalogueIds::find(QByteArrayView code)
     const qint64 id = r.next() ? r.integer(0) : -1;
     r.reset();
     add(m_folded, hash, id);
+    if (m_known.size() == kCodesLookedUp / 2)
+        readAhead();
     return id;
+}
+
+void CatalogueIds::readAhead()
+{
+    if (!m_ahead && !m_all)
+        m_ahead.emplace(m_db, kCodes, "iv");
 }
 
 int PartsMet::find(qint64 id)
@@ -185,18 +200,28 @@ int PartsMet::find(qint64 id)
     return *at - 1;
 }
 
-CatalogueRows::CatalogueRows(const QSqlDatabase& db, const PartsMet& parts)
+CatalogueRows::Ahead::Ahead(const QSqlDatabase& db) : m_db(db) {}
+
+void CatalogueRows::Ahead::startCatalogue()
+{
+    if (m_catalogue)
+        return;
+    m_catalogue.emplace(m_db, kCatalogue, "ivvvv");
+    m_categories.emplace(m_db, kCategories, "vv");
+}
+
+CatalogueRows::CatalogueRows(const QSqlDatabase& db, const PartsMet& parts, Ahead* ahead)
     : m_of(std::size_t(parts.size()), {0, 0})
 {
     if (parts.size() == 0)
         return;
+    constexpr int kReadWhole = Ahead::kReadWhole; // below it each part is read by its row
     // The few categories first: a part's rows are one per name of its node (NOCASE), or one with
     // an empty name.
     Texts names;
     QHash<QByteArray, std::pair<int, int>> namesOf; // per folded node, its first name and count
     QByteArray key;
-    {
-        db::Statement r(db, kCategories);
+    const auto category = [&](auto& r) {
         while (r.next()) {
             auto& [first, count] = namesOf[codeKey(key, r.view(0))];
             if (count++ == 0)
@@ -204,9 +229,15 @@ CatalogueRows::CatalogueRows(const QSqlDatabase& db, const PartsMet& parts)
             else
                 names.add(r.view(1));
         }
+    };
+    if (ahead && ahead->m_categories) {
+        category(*ahead->m_categories);
+    } else {
+        db::Statement r(db, kCategories);
+        category(r);
     }
     int rows = 0;
-    const auto take = [&](const db::Statement& r, int part) {
+    const auto take = [&](const auto& r, int part) {
         auto& [first, count] = m_of[std::size_t(part)];
         if (count == 0)
             first = rows;
@@ -220,7 +251,7 @@ CatalogueRows::CatalogueRows(const QSqlDatabase& db, const PartsMet& parts)
             m_texts.add(of.second == 0 ? QByteArrayView("") : names.at(of.first + i));
         }
     };
-    if (parts.size() < kPartsReadOneByOne) {
+    if (parts.size() < kReadWhole) {
         db::Statement r(db, kCataloguePart);
         for (int part = 0; part < parts.size(); ++part) {
             r.bind(1, parts.id(part));
@@ -243,12 +274,19 @@ CatalogueRows::CatalogueRows(const QSqlDatabase& db, const PartsMet& parts)
             far.insert(id, part);
         }
     }
-    db::Statement r(db, kCatalogue);
-    while (r.next()) {
-        const qint64 id = r.integer(0);
-        const int part = id >= 0 && id < qint64(partOf.size()) ? partOf[std::size_t(id)] : far.value(id, -1);
-        if (part >= 0)
-            take(r, part);
+    const auto all = [&](auto& r) {
+        while (r.next()) {
+            const qint64 id = r.integer(0);
+            const int part = id >= 0 && id < qint64(partOf.size()) ? partOf[std::size_t(id)] : far.value(id, -1);
+            if (part >= 0)
+                take(r, part);
+        }
+    };
+    if (ahead && ahead->m_catalogue) {
+        all(*ahead->m_catalogue);
+    } else {
+        db::Statement r(db, kCatalogue);
+        all(r);
     }
 }
 

@@ -8,6 +8,7 @@
 // by part when few). No widgets.
 #include "docservices/reports/CodeOrder.h"
 #include "platform/Money.h"
+#include "platform/grid/SideRead.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -81,7 +83,8 @@ private:
 
 // The catalogue's row of a part code as a join on P_ID finds it (ASCII letters folded, as P_ID's
 // NOCASE compares): while few codes are met each is looked up through the code's index, then the
-// catalogue's codes are read once; every code is found once (a join looks it up per line).
+// catalogue's codes are read once (read ahead, alongside the look-ups, once half as many are
+// met); every code is found once (a join looks it up per line).
 class CatalogueIds {
 public:
     explicit CatalogueIds(const QSqlDatabase& db);
@@ -89,6 +92,8 @@ public:
     // The row id of code's part, or -1 when the catalogue has none (a null code has none).
     // Throws db::DbError.
     qint64 find(QByteArrayView code);
+    // Starts the read of every code alongside now (a read that will meet many).
+    void readAhead();
 
 private:
     // A code known: what decides most look-ups in its slot (the hash's high bits with the length,
@@ -109,6 +114,7 @@ private:
 
     QSqlDatabase m_db;
     std::unique_ptr<db::Statement> m_lookUp; // prepared on the first look-up
+    std::optional<grid::RowsAhead> m_ahead;  // every code with its row id, read ahead
     std::string m_codes;
     std::string m_folded;
     std::vector<Rest> m_known; // per code
@@ -146,8 +152,27 @@ struct CatalogueRow {
 // has two rows where its category's node is named twice).
 class CatalogueRows {
 public:
+    // Its statements read ahead while the parts are met, once as many are met as make the
+    // catalogue read whole. Made before the lines are read.
+    class Ahead {
+    public:
+        explicit Ahead(const QSqlDatabase& db);
+        // parts met so far (called as each new one is met).
+        void met(int parts)
+        {
+            if (parts == kReadWhole)
+                startCatalogue();
+        }
+
+    private:
+        friend class CatalogueRows;
+        static constexpr int kReadWhole = 2000; // from this many parts the catalogue is read once
+        void startCatalogue();
+        QSqlDatabase m_db;
+        std::optional<grid::RowsAhead> m_categories, m_catalogue;
+    };
     // Throws db::DbError.
-    CatalogueRows(const QSqlDatabase& db, const PartsMet& parts);
+    CatalogueRows(const QSqlDatabase& db, const PartsMet& parts, Ahead* ahead = nullptr);
     int count(int part) const { return m_of[std::size_t(part)].second; }
     // The part's i-th row; its views live as long as this.
     CatalogueRow row(int part, int i) const;

@@ -2,6 +2,8 @@
 
 #include "platform/Db.h"
 #include "platform/DbStatement.h"
+#include "platform/DateText.h"
+#include "platform/grid/SideRead.h"
 #include "docservices/reports/CodeOrder.h"
 #include "salesreports/LineSums.h"
 #include "salesreports/StoredTotals.h"
@@ -171,6 +173,28 @@ int compareReals(bool aNull, double a, bool bNull, double b)
     return a < b ? -1 : a > b ? 1 : 0;
 }
 
+// The day that halves the days from the first to the last of a kind's part lines in the range
+// (as "yyyy-MM-dd"); empty when they are on one day or there are none.
+QString middleDay(const QSqlDatabase& db, int kind, const QDate& from, const QDate& to)
+{
+    QDate ends[2];
+    for (int i = 0; i < 2; ++i) {
+        db::Statement r(db,
+                        QStringLiteral("select substr(%1(Date_Time),1,10) from StockChange indexed by ix_StockChange_part_lines"
+                                       " where Zt=:v0 and wx_zt=0 and Zt between 4 and 6 and Date_Time>=:v1 and Date_Time<:v2")
+                            .arg(i == 0 ? QStringLiteral("min") : QStringLiteral("max")),
+                        {kind, datetext::toText(from), datetext::rangeEnd(datetext::toText(to))});
+        if (r.next())
+            ends[i] = QDate::fromString(QString::fromUtf8(r.view(0)), Qt::ISODate);
+    }
+    if (!ends[0].isValid() || !ends[1].isValid() || ends[1] <= ends[0])
+        return {};
+    return ends[0].addDays((ends[0].daysTo(ends[1]) + 1) / 2).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+// The accessors a part line is read by: row, code, kind, stamp, sl, dj, cb, Auto_ID and four figures.
+constexpr char kDayLineKinds[] = "ivivrrrirrrr";
+
 // A part's lines of one kind summed; the code as the first of them has it.
 struct KindSums {
     int code;
@@ -189,25 +213,62 @@ void partSummary(const QSqlDatabase& db, const SummaryFilter& f, const std::func
     // Without part conditions the lines are read alone and each code's row in the catalogue is
     // found once (the first column NULL).
     const bool byCode = partsByCode(f.customer, f.text, f.categories);
-    SearchQuery q{(byCode ? QStringLiteral("select null") : QStringLiteral("select PartBasic.rowid"))
-                      + QStringLiteral(",StockChange.P_ID,StockChange.Zt,StockChange.Date_Time,"
-                                       "StockChange.Sl,StockChange.Dj,StockChange.Cb,StockChange.Auto_ID,StockChange.Sl*StockChange.Dj,"
-                                       "StockChange.Sl*StockChange.Cb,abs(StockChange.Sl),StockChange.Dj*abs(StockChange.Sl)")
-                      + partLinesFrom(f.customer)
-                      + (byCode ? QString() : QStringLiteral(" join PartBasic on PartBasic.P_ID=StockChange.P_ID")),
-                  {}};
-    Where w(q);
-    dayRange(w, q, QStringLiteral("StockChange"), f.from, f.to);
-    w.dateRange(QStringLiteral("StockChange.Date_Time"), f.from, f.to); // the same days, as the index is searched
-    w.add(QStringLiteral("StockChange.Zt between 4 and 6 and StockChange.wx_zt=0"));
-    optionalEquals(w, QStringLiteral("StockChange.DW_Name"), f.customer);
-    kindCondition(w, f.kind);
-    optionalEquals(w, QStringLiteral("StockChange.W_Name"), f.warehouse);
-    optionalEquals(w, QStringLiteral("StockChange.Personnel_Name"), f.handler);
-    w.contains({QStringLiteral("StockChange.P_ID"), QStringLiteral("PartBasic.P_Name"), QStringLiteral("PartBasic.P_NameShort")},
-               f.text);
-    w.in(QStringLiteral("PartBasic.P_Specifications"), f.categories);
-    q.sql += w.whereClause() + QStringLiteral(" order by StockChange.Zt,StockChange.Date_Time"); // the index's order
+    // The lines of one kind (0: of the kinds asked for); with a middle day, those before it or
+    // those from it on (days and stamps cut at the same place).
+    const auto linesOf = [&](int kind, const QString& middle = {}, bool later = false) {
+        SearchQuery q{(byCode ? QStringLiteral("select null") : QStringLiteral("select PartBasic.rowid"))
+                          + QStringLiteral(",StockChange.P_ID,StockChange.Zt,StockChange.Date_Time,"
+                                           "StockChange.Sl,StockChange.Dj,StockChange.Cb,StockChange.Auto_ID,StockChange.Sl*StockChange.Dj,"
+                                           "StockChange.Sl*StockChange.Cb,abs(StockChange.Sl),StockChange.Dj*abs(StockChange.Sl)")
+                          + partLinesFrom(f.customer)
+                          + (byCode ? QString() : QStringLiteral(" join PartBasic on PartBasic.P_ID=StockChange.P_ID")),
+                      {}};
+        Where w(q);
+        if (middle.isEmpty()) {
+            dayRange(w, q, QStringLiteral("StockChange"), f.from, f.to);
+            w.dateRange(QStringLiteral("StockChange.Date_Time"), f.from, f.to); // the same days, as the index is searched
+        } else {
+            const qsizetype n = q.args.size();
+            const QString day = QStringLiteral("substr(StockChange.Date_Time,1,10)"), stamp = QStringLiteral("StockChange.Date_Time");
+            if (later) {
+                w.add(QStringLiteral("%1>=:v%3 and %1<=:v%4 and %2>=:v%3 and %2<:v%5").arg(day, stamp).arg(n).arg(n + 1).arg(n + 2));
+                q.args << middle << f.to.toString(QStringLiteral("yyyy-MM-dd")) << datetext::rangeEnd(datetext::toText(f.to));
+            } else {
+                w.add(QStringLiteral("%1>=:v%3 and %1<:v%4 and %2>=:v%5 and %2<:v%4").arg(day, stamp).arg(n).arg(n + 1).arg(n + 2));
+                q.args << f.from.toString(QStringLiteral("yyyy-MM-dd")) << middle << datetext::toText(f.from);
+            }
+        }
+        w.add(QStringLiteral("StockChange.Zt between 4 and 6 and StockChange.wx_zt=0"));
+        optionalEquals(w, QStringLiteral("StockChange.DW_Name"), f.customer);
+        if (kind == 0)
+            kindCondition(w, f.kind);
+        else
+            w.add(QStringLiteral("StockChange.Zt=%1").arg(kind));
+        optionalEquals(w, QStringLiteral("StockChange.W_Name"), f.warehouse);
+        optionalEquals(w, QStringLiteral("StockChange.Personnel_Name"), f.handler);
+        w.contains({QStringLiteral("StockChange.P_ID"), QStringLiteral("PartBasic.P_Name"), QStringLiteral("PartBasic.P_NameShort")},
+                   f.text);
+        w.in(QStringLiteral("PartBasic.P_Specifications"), f.categories);
+        q.sql += w.whereClause() + QStringLiteral(" order by StockChange.Zt,StockChange.Date_Time"); // the index's order
+        return q;
+    };
+    // Read from the index of part lines, the kinds come one after the other in its order, each
+    // kind's lines in stamp order: the sales' later half, the returns and the repair orders are
+    // read alongside the sales' first half, the catalogue's codes with them.
+    const bool byKind = f.customer.isNull() && f.kind == SummaryKind::All && f.from.isValid() && f.to.isValid();
+    const QString middle = byKind ? middleDay(db, 4, f.from, f.to) : QString();
+    std::vector<std::unique_ptr<grid::RowsAhead>> later; // in the order read
+    if (byKind) {
+        const auto ahead = [&](const SearchQuery& q) { later.push_back(std::make_unique<grid::RowsAhead>(db, q.sql, q.args, kDayLineKinds)); };
+        if (!middle.isEmpty())
+            ahead(linesOf(4, middle, true));
+        ahead(linesOf(5));
+        ahead(linesOf(6));
+    }
+    CatalogueIds catalogueIds(db);
+    if (byCode && byKind)
+        catalogueIds.readAhead();
+    CatalogueRows::Ahead ahead(db);
 
     PartsMet parts;
     Texts partCodes;                       // per part, as first read
@@ -241,29 +302,39 @@ void partSummary(const QSqlDatabase& db, const SummaryFilter& f, const std::func
     };
     {
         QByteArray dayText;
-        CatalogueIds catalogueIds(db);
-        db::Statement r(db, q.sql, q.args);
-        while (r.next()) {
-            const qint64 row = byCode ? catalogueIds.find(r.view(1)) : r.integer(0);
-            if (row < 0) // no such part: a join drops the line
-                continue;
-            const int kind = int(r.integer(2));
-            if (const QByteArrayView d = dayOf(r.view(3)); kind != dayKind || d != QByteArrayView(dayText)) {
-                addDay();
-                dayKind = kind;
-                dayText = d.toByteArray();
+        const auto read = [&](auto& r) {
+            while (r.next()) {
+                const qint64 row = byCode ? catalogueIds.find(r.view(1)) : r.integer(0);
+                if (row < 0) // no such part: a join drops the line
+                    continue;
+                const int kind = int(r.integer(2));
+                if (const QByteArrayView d = dayOf(r.view(3)); kind != dayKind || d != QByteArrayView(dayText)) {
+                    addDay();
+                    dayKind = kind;
+                    dayText = d.toByteArray();
+                }
+                const int part = parts.find(row);
+                if (part == int(kinds.size())) {
+                    kinds.push_back({-1, -1, -1});
+                    partCodes.add(r.view(1));
+                    ahead.met(parts.size());
+                }
+                day.push_back({part, dayCodes.add(r.view(1)), r.isNull(4), r.isNull(5), r.isNull(6), r.real(4), r.real(5),
+                               r.real(6), r.integer(7), r.real(8), r.real(9), r.real(10), r.real(11)});
             }
-            const int part = parts.find(row);
-            if (part == int(kinds.size())) {
-                kinds.push_back({-1, -1, -1});
-                partCodes.add(r.view(1));
-            }
-            day.push_back({part, dayCodes.add(r.view(1)), r.isNull(4), r.isNull(5), r.isNull(6), r.real(4), r.real(5),
-                           r.real(6), r.integer(7), r.real(8), r.real(9), r.real(10), r.real(11)});
+        };
+        {
+            const SearchQuery q = byKind ? linesOf(4, middle) : linesOf(0);
+            db::Statement r(db, q.sql, q.args);
+            read(r);
+        }
+        for (std::unique_ptr<grid::RowsAhead>& r : later) {
+            read(*r);
+            r.reset();
         }
         addDay();
     }
-    const CatalogueRows catalogue(db, parts);
+    const CatalogueRows catalogue(db, parts, &ahead);
 
     // The groups in summaryGroups' order (codes in the database's order, each one's kinds in turn,
     // once per catalogue row), folded: a row per code as a QString folds it, which for codes of

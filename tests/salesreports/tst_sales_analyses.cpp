@@ -4,6 +4,7 @@
 #include "core/LoginState.h"
 #include "salesreports/SalesAnalyses.h"
 #include "support/FormTests.h"
+#include "support/ReadAlongside.h"
 #include "support/TestSupport.h"
 
 #include "SalesFixture.h"
@@ -78,6 +79,12 @@ reports::SearchQuery lineGroups(const SummaryFilter& f)
 QStringList rowTexts(const QSqlDatabase& db, const reports::SearchQuery& q)
 {
     return testing::rowTexts(db, q.sql, q.args);
+}
+
+// The page read as the window reads it, its statements alongside each other.
+QList<FoldRow> summaryAlongside(const QSqlDatabase& db, const SummaryFilter& f, SummaryPage page)
+{
+    return testing::readOnReader<QList<FoldRow>>(db, [&](const QSqlDatabase& reader) { return salesSummary(reader, f, page); });
 }
 
 QList<FoldGroup> foldGroups(const QSqlDatabase& db, const reports::SearchQuery& q)
@@ -225,6 +232,7 @@ void TestSalesAnalyses::partGroupsMatchLineGroups()
         QVERIFY(!rowTexts(db, expected).isEmpty());
         QCOMPARE(rowTexts(db, summaryGroups(f, SummaryPage::Part)), rowTexts(db, expected));
         QCOMPARE(salesSummary(db, f, SummaryPage::Part), foldSales(foldGroups(db, expected)));
+        QCOMPARE(summaryAlongside(db, f, SummaryPage::Part), foldSales(foldGroups(db, expected)));
     }
     // The two cases of a code make one row; the line of no part on record counts nowhere.
     const QList<FoldRow> rows = salesSummary(db, may(), SummaryPage::Part);
@@ -260,6 +268,7 @@ void TestSalesAnalyses::partPageOverManyParts()
     for (const SummaryFilter& f : {may(), models}) {
         const QList<FoldRow> rows = salesSummary(db, f, SummaryPage::Part);
         QCOMPARE(rows, foldSales(foldGroups(db, lineGroups(f))));
+        QCOMPARE(summaryAlongside(db, f, SummaryPage::Part), rows);
         QCOMPARE(rows.size(), f.categories.isEmpty() ? 2004 : 1001);
     }
     // Q0001: 2 sold at 1.2345; Q0007: 2 sold, 1 returned.
