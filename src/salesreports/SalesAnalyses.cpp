@@ -593,16 +593,53 @@ std::unordered_set<std::string> foldedKeys(const QSqlDatabase& db, std::initiali
 // rest of the reading.
 QList<FoldGroup> customerGroupsRead(const QSqlDatabase& db, const SpendingFilter& f)
 {
+    // The range's lines of a kind (with a middle day, those before it or from it on).
+    const auto linesOf = [&](int kind, const QString& middle = {}, bool later = false) {
+        SearchQuery q{QStringLiteral("select StockChange.DW_ID,StockChange.DW_Name,StockChange.Zt,StockChange.P_ID,StockChange.Sl,"
+                                     "StockChange.Sl*StockChange.Dj,StockChange.Sl*StockChange.Cb")
+                          + (kind == 0 ? partLinesByKindFrom(QString()) : partLinesFrom(QString())),
+                      {}};
+        Where w(q);
+        if (middle.isEmpty()) {
+            w.dateRange(QStringLiteral("StockChange.Date_Time"), f.from, f.to);
+        } else {
+            const qsizetype n = q.args.size();
+            w.add(QStringLiteral("StockChange.Date_Time>=:v%1 and StockChange.Date_Time<:v%2").arg(n).arg(n + 1));
+            if (later)
+                q.args << middle << datetext::rangeEnd(datetext::toText(f.to));
+            else
+                q.args << datetext::toText(f.from) << middle;
+        }
+        w.add(kPartLinesIndexed);
+        if (kind != 0)
+            w.add(QStringLiteral("StockChange.Zt=%1").arg(kind));
+        q.sql += w.whereClause();
+        return q;
+    };
+    // Each kind's lines come in stamp order from the index of part lines, the kinds one after
+    // the other: the sales' later half, the returns and the repair orders, and the customers, are
+    // read alongside the parts and the sales' first half.
+    const bool byKind = f.from.isValid() && f.to.isValid();
+    const QString middle = byKind ? middleDay(db, 4, f.from, f.to) : QString();
+    constexpr char kinds[] = "vvivrrr";
+    const auto ahead = [&](const SearchQuery& q) { return std::make_unique<grid::RowsAhead>(db, q.sql, q.args, kinds); };
+    std::unique_ptr<grid::RowsAhead> salesLater, returns, repairs;
+    if (!middle.isEmpty())
+        salesLater = ahead(linesOf(4, middle, true));
+    if (byKind)
+        repairs = ahead(linesOf(6));
+    grid::RowsAhead customerCodes(db, "select C_ID from CustomerBasic", "v");
+    if (byKind)
+        returns = ahead(linesOf(5)); // the fewest: read where taken when no reader is free
     const std::unordered_set<std::string> parts = foldedKeys(
         db, {"select P_ID from PartBasic where P_ID<>''", "select P_ID from PartBasic where P_ID=''"});
-    const std::unordered_set<std::string> customers = foldedKeys(db, {"select C_ID from CustomerBasic"});
     struct Sum {
         double v = 0;
         bool any = false; // sum() of no value is NULL
-        void add(const db::Statement& r, int col)
+        void add(bool null, double x)
         {
-            if (!r.isNull(col))
-                v += r.real(col), any = true;
+            if (!null)
+                v += x, any = true;
         }
         Fixed4 rounded() const { return any ? db::sqlRounded4(v) : Fixed4(); }
     };
@@ -615,34 +652,43 @@ QList<FoldGroup> customerGroupsRead(const QSqlDatabase& db, const SpendingFilter
     };
     std::vector<Group> groups;
     std::unordered_map<std::string, std::size_t> byKey;
-    SearchQuery q{QStringLiteral("select StockChange.DW_ID,StockChange.DW_Name,StockChange.Zt,StockChange.P_ID,StockChange.Sl,"
-                                 "StockChange.Sl*StockChange.Dj,StockChange.Sl*StockChange.Cb")
-                      + partLinesByKindFrom(QString()),
-                  {}};
-    Where w(q);
-    w.dateRange(QStringLiteral("StockChange.Date_Time"), f.from, f.to);
-    w.add(kPartLinesIndexed);
-    q.sql += w.whereClause();
-    db::Statement r(db, q.sql, q.args);
     std::string key, part;
-    while (r.next()) {
-        const QByteArrayView code = r.view(3);
-        if (code.isNull())
-            continue;
-        part.clear();
-        reports::appendFolded(part, code);
-        if (!parts.contains(part))
-            continue;
+    const auto read = [&](auto& r) {
+        while (r.next()) {
+            const QByteArrayView code = r.view(3);
+            if (code.isNull())
+                continue;
+            part.clear();
+            reports::appendFolded(part, code);
+            if (!parts.contains(part))
+                continue;
+            key.clear();
+            appendKey(key, r.view(0));
+            appendKey(key, r.view(1));
+            const int zt = int(r.integer(2));
+            key.push_back(char(zt));
+            const auto [it, added] = byKey.try_emplace(key, groups.size());
+            if (added)
+                groups.push_back({QString::fromUtf8(r.view(0)), QString::fromUtf8(r.view(1)), r.isNull(0), zt, key, {}, {}, {}});
+            Group& g = groups[it->second];
+            g.sl.add(r.isNull(4), r.real(4)), g.je.add(r.isNull(5), r.real(5)), g.cb.add(r.isNull(6), r.real(6));
+        }
+    };
+    {
+        const SearchQuery q = byKind ? linesOf(4, middle) : linesOf(0);
+        db::Statement r(db, q.sql, q.args);
+        read(r);
+    }
+    for (std::unique_ptr<grid::RowsAhead>* r : {&salesLater, &returns, &repairs}) {
+        if (*r)
+            read(**r);
+        r->reset();
+    }
+    std::unordered_set<std::string> customers;
+    while (customerCodes.next()) {
         key.clear();
-        appendKey(key, r.view(0));
-        appendKey(key, r.view(1));
-        const int zt = int(r.integer(2));
-        key.push_back(char(zt));
-        const auto [it, added] = byKey.try_emplace(key, groups.size());
-        if (added)
-            groups.push_back({r.text(0), r.text(1), r.isNull(0), zt, key, {}, {}, {}});
-        Group& g = groups[it->second];
-        g.sl.add(r, 4), g.je.add(r, 5), g.cb.add(r, 6);
+        reports::appendFolded(key, customerCodes.view(0));
+        customers.insert(key);
     }
     std::vector<const Group*> shown;
     for (const Group& g : groups) {

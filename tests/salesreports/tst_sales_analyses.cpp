@@ -344,6 +344,9 @@ void TestSalesAnalyses::customerRankingAsTheStatement()
     QCOMPARE(rowText(rows), rowText(customerRanking(db, statement)));
     QVERIFY(rows == customerRanking(db, statement));
     QCOMPARE(rows.size(), 3);
+    // Read as the window reads it, its statements alongside each other.
+    QVERIFY(testing::readOnReader<QList<FoldRow>>(db, [&](const QSqlDatabase& reader) { return customerRanking(reader, read); })
+            == rows);
 }
 
 void TestSalesAnalyses::rankings()
