@@ -1,5 +1,6 @@
 #include "salesreports/LineSums.h"
 
+#include "platform/DateText.h"
 #include "platform/DbStatement.h"
 #include "salesreports/StoredTotals.h"
 
@@ -288,6 +289,23 @@ CatalogueRows::CatalogueRows(const QSqlDatabase& db, const PartsMet& parts, Ahea
         db::Statement r(db, kCatalogue);
         all(r);
     }
+}
+
+QString middleDay(const QSqlDatabase& db, int kind, const QDate& from, const QDate& to)
+{
+    QDate ends[2];
+    for (int i = 0; i < 2; ++i) {
+        db::Statement r(db,
+                        QStringLiteral("select substr(%1(Date_Time),1,10) from StockChange indexed by ix_StockChange_part_lines"
+                                       " where Zt=:v0 and wx_zt=0 and Zt between 4 and 6 and Date_Time>=:v1 and Date_Time<:v2")
+                            .arg(i == 0 ? QStringLiteral("min") : QStringLiteral("max")),
+                        {kind, datetext::toText(from), datetext::rangeEnd(datetext::toText(to))});
+        if (r.next())
+            ends[i] = QDate::fromString(QString::fromUtf8(r.view(0)), Qt::ISODate);
+    }
+    if (!ends[0].isValid() || !ends[1].isValid() || ends[1] <= ends[0])
+        return {};
+    return ends[0].addDays((ends[0].daysTo(ends[1]) + 1) / 2).toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 CatalogueRow CatalogueRows::row(int part, int i) const

@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QSqlDatabase>
@@ -121,6 +122,11 @@ private:
     std::vector<Slot> m_slots; // at most half full
     bool m_all = false;        // every code of the catalogue known: one not known has no part
 };
+
+// The day that halves the days from the first to the last of a kind's part lines (Zt 4 to 6,
+// wx_zt 0) stamped within the range, as "yyyy-MM-dd": a read of them split there reads the same
+// lines in the same order. Empty when they are on one day or there are none.
+QString middleDay(const QSqlDatabase& db, int kind, const QDate& from, const QDate& to);
 
 // Texts kept one after the other, each found by its number.
 class Texts {

@@ -173,25 +173,6 @@ int compareReals(bool aNull, double a, bool bNull, double b)
     return a < b ? -1 : a > b ? 1 : 0;
 }
 
-// The day that halves the days from the first to the last of a kind's part lines in the range
-// (as "yyyy-MM-dd"); empty when they are on one day or there are none.
-QString middleDay(const QSqlDatabase& db, int kind, const QDate& from, const QDate& to)
-{
-    QDate ends[2];
-    for (int i = 0; i < 2; ++i) {
-        db::Statement r(db,
-                        QStringLiteral("select substr(%1(Date_Time),1,10) from StockChange indexed by ix_StockChange_part_lines"
-                                       " where Zt=:v0 and wx_zt=0 and Zt between 4 and 6 and Date_Time>=:v1 and Date_Time<:v2")
-                            .arg(i == 0 ? QStringLiteral("min") : QStringLiteral("max")),
-                        {kind, datetext::toText(from), datetext::rangeEnd(datetext::toText(to))});
-        if (r.next())
-            ends[i] = QDate::fromString(QString::fromUtf8(r.view(0)), Qt::ISODate);
-    }
-    if (!ends[0].isValid() || !ends[1].isValid() || ends[1] <= ends[0])
-        return {};
-    return ends[0].addDays((ends[0].daysTo(ends[1]) + 1) / 2).toString(QStringLiteral("yyyy-MM-dd"));
-}
-
 // The accessors a part line is read by: row, code, kind, stamp, sl, dj, cb, Auto_ID and four figures.
 constexpr char kDayLineKinds[] = "ivivrrrirrrr";
 

@@ -1,11 +1,14 @@
 #include "salesreports/SalesRanking.h"
 
 #include "docservices/reports/CodeOrder.h"
+#include "platform/DateText.h"
 #include "platform/DbStatement.h"
+#include "platform/grid/SideRead.h"
 #include "salesreports/LineSums.h"
 #include "salesreports/StoredTotals.h"
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
 #include <vector>
 
@@ -15,10 +18,11 @@ using reports::Where;
 
 namespace {
 
-// The conditions on the lines every page shares.
-void lineConditions(Where& w, const RankingFilter& f)
+// The conditions on the lines every page shares (the dates left to the caller when not dated).
+void lineConditions(Where& w, const RankingFilter& f, bool dated = true)
 {
-    w.dateRange(QStringLiteral("StockChange.Date_Time"), f.from, f.to);
+    if (dated)
+        w.dateRange(QStringLiteral("StockChange.Date_Time"), f.from, f.to);
     // Word for word the condition of ix_StockChange_part_lines, which the kind narrows.
     w.add(QStringLiteral("StockChange.Zt between 4 and 6 and StockChange.wx_zt=0"));
     if (!f.customer.isNull())
@@ -87,39 +91,82 @@ RankingQueries rankingQueries(const RankingFilter& f)
 void salesRanking(const QSqlDatabase& db, const RankingFilter& f, const RankingRows& put)
 {
     const RankingQueries q = rankingQueries(f);
+    // Without part conditions or a customer the kinds' lines come from the index of part lines in
+    // its order, the kinds one after the other, each in stamp order: the sales' later half, the
+    // returns and the repair orders are read alongside the sales' first half.
+    const bool byKind = q.byCode && f.kind == RankKind::All && f.from.isValid() && f.to.isValid();
+    const QString middle = byKind ? middleDay(db, 4, f.from, f.to) : QString();
+    const auto linesOf = [&](int kind, bool later) {
+        RankingQueries k;
+        Where w(k.args);
+        lineConditions(w, f, false); // the dates as cut below
+        const qsizetype n = k.args.size();
+        w.add(QStringLiteral("StockChange.Zt=%1 and StockChange.Date_Time>=:v%2 and StockChange.Date_Time<:v%3").arg(kind).arg(n).arg(n + 1));
+        const QString start = datetext::toText(f.from), end = datetext::rangeEnd(datetext::toText(f.to));
+        k.args << (later ? middle : start) << (kind != 4 || later || middle.isEmpty() ? end : middle);
+        k.lines = QStringLiteral("select null,StockChange.P_ID,StockChange.DW_ID,StockChange.DW_Name,"
+                                 "StockChange.Personnel_Name,StockChange.Sl,StockChange.Dj*StockChange.Sl*StockChange.dzl,"
+                                 "StockChange.Sl*StockChange.Cb")
+                  + partLinesFrom(QString()) + w.whereClause();
+        return k;
+    };
+    std::vector<std::unique_ptr<grid::RowsAhead>> ahead; // in the order read
+    if (byKind) {
+        const auto start = [&](const RankingQueries& k) {
+            ahead.push_back(std::make_unique<grid::RowsAhead>(db, k.lines, k.args, "ivvvvrrr"));
+        };
+        if (!middle.isEmpty())
+            start(linesOf(4, true));
+        start(linesOf(5, false));
+        start(linesOf(6, false));
+    }
     // The lines of the parts that pass, read once; each group shown as its first line has it.
     PartsMet parts;
     Texts codes; // per part
     std::vector<Sums> partSums, customerSums, handlerSums;
     FoldedKeys customers, handlers;
+    CatalogueRows::Ahead catalogueAhead(db);
     {
         CatalogueIds catalogue(db);
-        db::Statement r(db, q.lines, q.args);
+        if (byKind)
+            catalogue.readAhead();
         QByteArray customer;
-        while (r.next()) {
-            const qint64 row = q.byCode ? catalogue.find(r.view(1)) : r.integer(0);
-            if (row < 0) // no such part: a join drops the line
-                continue;
-            const double sl = r.real(5), je = r.real(6), cb = r.real(7);
-            const int part = parts.find(row);
-            if (part == int(partSums.size())) {
-                partSums.emplace_back();
-                codes.add(r.view(1));
+        const auto read = [&](auto& r) {
+            while (r.next()) {
+                const qint64 row = q.byCode ? catalogue.find(r.view(1)) : r.integer(0);
+                if (row < 0) // no such part: a join drops the line
+                    continue;
+                const double sl = r.real(5), je = r.real(6), cb = r.real(7);
+                const int part = parts.find(row);
+                if (part == int(partSums.size())) {
+                    partSums.emplace_back();
+                    codes.add(r.view(1));
+                    catalogueAhead.met(parts.size());
+                }
+                partSums[std::size_t(part)].add(sl, je, cb);
+                customer.clear();
+                customer.append(r.view(2)).append('\0').append(r.view(3));
+                const int c = customers.find(customer);
+                if (c == int(customerSums.size()))
+                    customerSums.emplace_back();
+                customerSums[std::size_t(c)].add(sl, je, cb);
+                const int h = handlers.find(r.view(4));
+                if (h == int(handlerSums.size()))
+                    handlerSums.emplace_back();
+                handlerSums[std::size_t(h)].add(sl, je, cb);
             }
-            partSums[std::size_t(part)].add(sl, je, cb);
-            customer.clear();
-            customer.append(r.view(2)).append('\0').append(r.view(3));
-            const int c = customers.find(customer);
-            if (c == int(customerSums.size()))
-                customerSums.emplace_back();
-            customerSums[std::size_t(c)].add(sl, je, cb);
-            const int h = handlers.find(r.view(4));
-            if (h == int(handlerSums.size()))
-                handlerSums.emplace_back();
-            handlerSums[std::size_t(h)].add(sl, je, cb);
+        };
+        {
+            const RankingQueries own = byKind ? linesOf(4, false) : q;
+            db::Statement r(db, own.lines, own.args);
+            read(r);
+        }
+        for (std::unique_ptr<grid::RowsAhead>& r : ahead) {
+            read(*r);
+            r.reset();
         }
     }
-    const CatalogueRows catalogue(db, parts);
+    const CatalogueRows catalogue(db, parts, &catalogueAhead);
 
     for (const int part : inCodeOrder(parts.size(), [&codes](int p) { return codes.at(p); })) {
         const RankTotals t = totals(partSums[std::size_t(part)]);

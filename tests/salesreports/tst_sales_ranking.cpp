@@ -14,6 +14,7 @@
 #include "salesreports/SalesRankingForm.h"
 #include "salesreports/SalesReportsRegistration.h"
 #include "support/FormTests.h"
+#include "support/ReadAlongside.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>
@@ -76,6 +77,34 @@ QStringList parts(const salesreports::Ranking& r)
     return out;
 }
 
+// Every row of the three pages in their order, every field.
+QStringList pages(const salesreports::Ranking& r)
+{
+    const auto t = [](const salesreports::RankTotals& x) {
+        return QStringList{x.xssl.toString(4), x.xsje.toString(4), x.xscb.toString(4), x.lr.toString(4)}.join(u' ');
+    };
+    QStringList out;
+    for (const auto& p : r.parts)
+        out << QStringList{p.P_ID, p.P_Name, p.P_Unit, p.P_Type, p.NoteName, t(p.t), p.ll.toString(4)}.join(u'|');
+    for (const auto& c : r.customers)
+        out << c.DW_ID + u'|' + c.DW_Name + u'|' + t(c.t);
+    for (const auto& h : r.handlers)
+        out << h.Personnel_Name + u'|' + t(h.t);
+    return out;
+}
+
+// The pages read as the window reads them, their statements alongside each other, against those
+// read in place.
+void sameAlongside(const QSqlDatabase& db, const RankingFilter& f)
+{
+    const QStringList inPlace = pages(salesreports::salesRanking(db, f));
+    QVERIFY(!inPlace.isEmpty());
+    QCOMPARE(testing::readOnReader<QStringList>(db, [&](const QSqlDatabase& reader) {
+                 return pages(salesreports::salesRanking(reader, f));
+             }),
+             inPlace);
+}
+
 } // namespace
 
 class TestSalesRanking : public QObject {
@@ -95,6 +124,7 @@ void TestSalesRanking::threePages()
     testing::OpenSet set;
     fill(set.db());
     const salesreports::Ranking r = salesreports::salesRanking(set.db(), may());
+    sameAlongside(set.db(), may());
     // Net of returns, discounted, repair parts counted and labour left out; P3 of no known
     // model kept with an empty category.
     QCOMPARE(parts(r), (QStringList{"P1 4.000 59.00 40.00 19.00", "P2 1.000 50.00 30.00 20.00", "P3 2.000 10.00 4.00 6.00",
@@ -181,6 +211,7 @@ void TestSalesRanking::manyParts()
     QCOMPARE(customers, (QStringList{"K1 散客 3.000 77.00 50.00 27.00", "K2 李记汽修 2005.000 4044.00 2025.00 2019.00"}));
     QCOMPARE(handlers.size(), 3);
     QVERIFY(handlers.contains(QStringLiteral("张三 2003.000 4034.00 2021.00 2013.00")));
+    sameAlongside(db, may());
 }
 
 void TestSalesRanking::filters_data()
