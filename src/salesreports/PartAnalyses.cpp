@@ -723,6 +723,21 @@ void slowMovingParts(const QSqlDatabase& db, const QString& warehouse, const QSt
     QByteArray key;
     const QVariantList place = warehouse.isNull() ? QVariantList() : QVariantList{warehouse};
     const QByteArray inPlace = warehouse.isNull() ? QByteArray() : QByteArrayLiteral(" and W_Name=:v0");
+    // The stock and, for every part, the catalogue's codes are read alongside the corrections and
+    // the totals.
+    SearchQuery k{QString(), {}};
+    Where stockPlace(k);
+    if (!warehouse.isNull())
+        stockPlace.equals(QStringLiteral("W_Name"), warehouse);
+    grid::RowsAhead stockRows(db, QStringLiteral("select P_ID,total(Part_SL) from Stock") + stockPlace.whereClause()
+                                      + QStringLiteral(" group by P_ID order by P_ID"),
+                              k.args, "vr");
+    const bool everyPart = text.trimmed().isEmpty();
+    std::optional<grid::RowsAhead> unnamed, named;
+    if (everyPart) {
+        named.emplace(db, "select rowid,P_ID,P_Name,P_Unit from PartBasic where P_ID<>'' order by P_ID", "ivvv");
+        unnamed.emplace(db, "select rowid,P_ID,P_Name,P_Unit from PartBasic where P_ID=''", "ivvv"); // the few: where taken when no reader is free
+    }
     {
         const QByteArray sql = QByteArrayLiteral("select P_ID,Zt,Sl from") + kOffTotalsRows + inPlace;
         db::Statement r(db, sql.constData());
@@ -744,21 +759,17 @@ void slowMovingParts(const QSqlDatabase& db, const QString& warehouse, const QSt
     // parts there, in its own order.
     SumsByCode sums;
     {
-        SearchQuery t{QString(), {}}, k{QString(), {}};
-        Where totals(t), stock(k);
-        if (!warehouse.isNull()) {
+        SearchQuery t{QString(), {}};
+        Where totals(t);
+        if (!warehouse.isNull())
             totals.equals(QStringLiteral("W_Name"), warehouse);
-            stock.equals(QStringLiteral("W_Name"), warehouse);
-        }
         PartTotals m(db,
                      QStringLiteral("select P_ID,Zt,sl from StockMonth where Zt between 1 and 6") + totals.andClause()
                          + QStringLiteral(" order by P_ID"),
                      t.args);
-        db::Statement s(db, QStringLiteral("select P_ID,total(Part_SL) from Stock") + stock.whereClause()
-                                + QStringLiteral(" group by P_ID order by P_ID"),
-                        k.args);
+        grid::RowsAhead& s = stockRows;
         // A stock row without a code joins no part.
-        const auto nextCoded = [](db::Statement& st) {
+        const auto nextCoded = [](grid::RowsAhead& st) {
             while (st.next())
                 if (!st.isNull(0))
                     return true;
@@ -810,7 +821,7 @@ void slowMovingParts(const QSqlDatabase& db, const QString& warehouse, const QSt
         return line;
     };
 
-    if (text.trimmed().isEmpty()) {
+    if (everyPart) {
         // Every part: the codes and names from their index in code order (a quarter of the
         // catalogue's pages, walked along the totals' order; the index leaves out the empty code,
         // read by itself), the lines then sent in the catalogue's own order.
@@ -821,9 +832,8 @@ void slowMovingParts(const QSqlDatabase& db, const QString& warehouse, const QSt
         };
         reports::PrefixedTexts texts;
         std::vector<Kept> kept;
-        for (const char* sql : {"select rowid,P_ID,P_Name,P_Unit from PartBasic where P_ID=''",
-                                "select rowid,P_ID,P_Name,P_Unit from PartBasic where P_ID<>'' order by P_ID"}) {
-            db::Statement r(db, sql);
+        for (grid::RowsAhead* ahead : {&*unnamed, &*named}) {
+            grid::RowsAhead& r = *ahead;
             while (r.next())
                 if (const std::optional<SlowLine> line = lineOf(r.view(1), r.view(2), r.view(3)))
                     kept.push_back({r.integer(0), texts.keep(r.view(1)), texts.keep(r.view(2)), texts.keep(r.view(3)), *line});

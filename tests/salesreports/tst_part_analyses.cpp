@@ -101,6 +101,23 @@ QStringList slow(const QSqlDatabase& db, const QString& warehouse, const QString
     return out;
 }
 
+// Every field of every row, in the order given: read in place, and read as the window reads it
+// (its statements alongside each other), which must give the same.
+QStringList slowRows(const QSqlDatabase& db, const QString& warehouse, const QString& text)
+{
+    QStringList out;
+    for (const auto& r : salesreports::slowMovingParts(db, warehouse, text))
+        out << QStringList{r.p_id, r.p_name, r.P_Unit, r.jhsl.toString(4), r.xssl.toString(4), r.kcsl.toString(4), r.bl.toString(4)}
+                   .join(u'|');
+    return out;
+}
+
+void slowSameAlongside(const QSqlDatabase& db, const QString& warehouse, const QString& text)
+{
+    QCOMPARE(testing::readOnReader<QStringList>(db, [&](const QSqlDatabase& reader) { return slowRows(reader, warehouse, text); }),
+             slowRows(db, warehouse, text));
+}
+
 } // namespace
 
 class TestPartAnalyses : public QObject {
@@ -258,6 +275,7 @@ void TestPartAnalyses::slowMoving()
     testing::OpenSet set;
     fillSlow(set.db());
     QCOMPARE(slow(set.db(), warehouse, text), expected);
+    slowSameAlongside(set.db(), warehouse, text);
 }
 
 // The catalogue's order, not the codes': each part finds its totals and stock whatever the case of
@@ -287,6 +305,7 @@ void TestPartAnalyses::slowPartsInCatalogueOrder()
     QCOMPARE(rows, QStringList({QStringLiteral("b2 雨刮 8 2 5 25.00"), QStringLiteral("A1 刹车片 10 0 0 0.00"),
                                 QStringLiteral("a10 灯泡 0 0 3 0.00"), QStringLiteral(" 空码 4 0 0 0.00"),
                                 QStringLiteral("d4 喇叭 0 0 1 0.00")}));
+    slowSameAlongside(db, {}, {});
 }
 
 void TestPartAnalyses::unsoldWindow()
