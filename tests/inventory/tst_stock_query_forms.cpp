@@ -151,12 +151,7 @@ void TestStockQueryForms::stockWindow()
         std::optional<bool> readingAtFirstPaint;
         FirstPaint paints(&w, [&] { readingAtFirstPaint = w.reading(); });
         bool reading = false, busy = false, costButton = true;
-        QTimer poll;
-        poll.setInterval(0);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (!w.reading())
-                return;
-            poll.stop();
+        testing::OnceReading once(&w, [&] {
             reading = w.isVisible();
             busy = grid::busy(w.DBGridEh1);
             w.PageControl1->setCurrentIndex(2);
@@ -164,7 +159,6 @@ void TestStockQueryForms::stockWindow()
             QTest::keyClicks(w.AdvEdit3, QStringLiteral("P1"));
             held.release();
         });
-        poll.start();
         QVERIFY(testing::shownAndRead(w));
         QCOMPARE(readingAtFirstPaint, std::optional<bool>(false));
         QVERIFY(reading);

@@ -62,6 +62,16 @@ void fill(const QSqlDatabase& db)
     db::exec(db, QStringLiteral("insert into t values (replace(hex(zeroblob(200000)),'0','长'), 1, 1)"));
 }
 
+// A statement that would count for ever.
+constexpr const char* kEndless = "with recursive n(i) as (select 1 union all select i+1 from n) select count(*) from n";
+
+// The statement's own cells, read in place.
+QStringList statementCells(const QSqlDatabase& db)
+{
+    db::Statement statement(db, kSql);
+    return cellsOf(statement, kKinds);
+}
+
 } // namespace
 
 class TestSideReads : public QObject {
@@ -80,8 +90,7 @@ void TestSideReads::rowsAsTheStatement()
     testing::OpenSet set;
     const QSqlDatabase db = set.db();
     fill(db);
-    db::Statement statement(db, kSql);
-    const QStringList expected = cellsOf(statement, kKinds);
+    const QStringList expected = statementCells(db);
     QCOMPARE(expected.size(), 3007);
 
     // In place: no reader runs this one.
@@ -107,8 +116,7 @@ void TestSideReads::noReaderFreeReadsInPlace()
     testing::OpenSet set;
     const QSqlDatabase db = set.db();
     fill(db);
-    db::Statement statement(db, kSql);
-    const QStringList expected = cellsOf(statement, kKinds);
+    const QStringList expected = statementCells(db);
     const auto taken = testing::readOnReader<std::vector<std::pair<bool, QStringList>>>(db, [](const QSqlDatabase& reader) {
         // Held, the readers that take a part stay at work until every part is handed out.
         grid::ReadScope::holdReaders(true);
@@ -162,10 +170,7 @@ void TestSideReads::cancelStopsTheParts()
     bool cancelled = false;
     try {
         grid::runAway(db, [](const QSqlDatabase& reader) {
-            grid::RowsAhead endless(reader,
-                                    "with recursive n(i) as (select 1 union all select i+1 from n) "
-                                    "select count(*) from n",
-                                    "i");
+            grid::RowsAhead endless(reader, kEndless, "i");
             if (!endless.alongside())
                 throw db::DbError(QStringLiteral("not alongside"));
             endless.next();
@@ -183,10 +188,7 @@ void TestSideReads::droppedPartStops()
     testing::OpenSet set;
     const QSqlDatabase db = set.db();
     QCOMPARE(testing::readOnReader<int>(db, [](const QSqlDatabase& reader) {
-                 grid::RowsAhead endless(reader,
-                                         "with recursive n(i) as (select 1 union all select i+1 from n) "
-                                         "select count(*) from n",
-                                         "i");
+                 grid::RowsAhead endless(reader, kEndless, "i");
                  if (!endless.alongside())
                      throw db::DbError(QStringLiteral("not alongside"));
                  return 1;

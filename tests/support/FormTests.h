@@ -119,6 +119,27 @@ void whileReading(Window* w, std::function<void()> action, bool* seen)
     });
 }
 
+// Runs action once, as soon as w reads (looked at on every pass of the event loop), from inside
+// that read's wait.
+class OnceReading {
+public:
+    template <class Window>
+    OnceReading(Window* w, std::function<void()> action)
+    {
+        m_poll.setInterval(0);
+        QObject::connect(&m_poll, &QTimer::timeout, [this, w, action = std::move(action)] {
+            if (!w->reading())
+                return;
+            m_poll.stop();
+            action();
+        });
+        m_poll.start();
+    }
+
+private:
+    QTimer m_poll;
+};
+
 // Shows a window that reads its first page once it is shown, and handles events until that page
 // is read (false when it never is).
 template <class Window>

@@ -209,17 +209,11 @@ void TestRepairQueryForm::firstOrderShowsItsLinesAtOpening()
     testing::HeldReaders held;
     bool shownWhileReading = false;
     QStringList listsWhileReading;
-    QTimer poll;
-    poll.setInterval(0);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!w.reading())
-            return;
-        poll.stop();
+    testing::OnceReading once(&w, [&] {
         shownWhileReading = w.isVisible();
         listsWhileReading = lists();
         held.release();
     });
-    poll.start();
     QVERIFY(testing::shownAndRead(w));
     QVERIFY(shownWhileReading);
     QCOMPARE(listsWhileReading, firstEntries);
