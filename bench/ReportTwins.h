@@ -412,17 +412,13 @@ Twin salesRankingBare()
     return t;
 }
 
-// Per customer the documents' sums and what they owe; the first customer's documents read too.
-Twin customerAccountsBare()
+// Per counterpart the documents' sums (sums), then the first counterpart's documents of the
+// range (firstDocuments, ?3 its code), as an accounts window shows them.
+Twin accountsBare(const char* sums, const char* firstDocuments)
 {
-    Twin t = rowsOf("select c.C_id,c.C_Name,sum(c.YS_je),sum(c.SS_je),sum(c.YH_je),sum(c.YFK_JE),"
-                    "sum(max(c.YS_je-c.SS_je-c.YH_je-c.YFK_JE,0)),-sum(min(c.YS_je-c.SS_je-c.YH_je-c.YFK_JE,0)),"
-                    "sum(c.YS_je-c.SS_je-c.YH_je) from PJ_CK c join CustomerBasic b on b.C_ID=c.C_id "
-                    "where c.Date_Time>=?1 and c.Date_Time<?2 group by c.C_id,c.C_Name order by c.C_id,c.C_Name");
+    Twin t = rowsOf(sums);
     if (!t.rows.empty()) {
-        sqlite3_stmt* st = statement("select id,Date_Time,sm,Personnel_Name,YS_je,SS_je,YH_je,YFK_JE,"
-                                     "YS_je-SS_je-YH_je-YFK_JE,HK_Date_Time,bz,Dj_zt from PJ_CK "
-                                     "where C_id=?3 and Date_Time>=?1 and Date_Time<?2 order by Date_Time desc");
+        sqlite3_stmt* st = statement(firstDocuments);
         benchset::bindRange(st, QDate(2000, 1, 1), today());
         const std::string& id = std::get<std::string>(t.rows.front().front());
         sqlite3_bind_text(st, 3, id.c_str(), int(id.size()), SQLITE_TRANSIENT);
@@ -431,22 +427,27 @@ Twin customerAccountsBare()
     return t;
 }
 
+// Per customer the documents' sums and what they owe; the first customer's documents read too.
+Twin customerAccountsBare()
+{
+    return accountsBare("select c.C_id,c.C_Name,sum(c.YS_je),sum(c.SS_je),sum(c.YH_je),sum(c.YFK_JE),"
+                        "sum(max(c.YS_je-c.SS_je-c.YH_je-c.YFK_JE,0)),-sum(min(c.YS_je-c.SS_je-c.YH_je-c.YFK_JE,0)),"
+                        "sum(c.YS_je-c.SS_je-c.YH_je) from PJ_CK c join CustomerBasic b on b.C_ID=c.C_id "
+                        "where c.Date_Time>=?1 and c.Date_Time<?2 group by c.C_id,c.C_Name order by c.C_id,c.C_Name",
+                        "select id,Date_Time,sm,Personnel_Name,YS_je,SS_je,YH_je,YFK_JE,"
+                        "YS_je-SS_je-YH_je-YFK_JE,HK_Date_Time,bz,Dj_zt from PJ_CK "
+                        "where C_id=?3 and Date_Time>=?1 and Date_Time<?2 order by Date_Time desc");
+}
+
 // Per supplier the receipts' sums; the first supplier's documents read too.
 Twin supplierAccountsBare()
 {
-    Twin t = rowsOf("select Provide_id,Provide_Name,sum(YF_je),sum(SF_je),sum(YH_je),sum(YF_je-SF_je-YH_je-YFK_JE) "
-                    "from PJ_RK where Provide_Name<>'' and Date_Time>=?1 and Date_Time<?2 "
-                    "group by Provide_id,Provide_Name order by Provide_id");
-    if (!t.rows.empty()) {
-        sqlite3_stmt* st = statement("select id,Date_Time,Sm,Personnel_Name,YF_je,SF_je,YH_je,YF_je-SF_je-YH_je-YFK_JE,bz "
-                                     "from PJ_RK where Provide_id=?3 and Date_Time>=?1 and Date_Time<?2 "
-                                     "order by Date_Time desc");
-        benchset::bindRange(st, QDate(2000, 1, 1), today());
-        const std::string& id = std::get<std::string>(t.rows.front().front());
-        sqlite3_bind_text(st, 3, id.c_str(), int(id.size()), SQLITE_TRANSIENT);
-        benchmark::DoNotOptimize(readRows(st).size());
-    }
-    return t;
+    return accountsBare("select Provide_id,Provide_Name,sum(YF_je),sum(SF_je),sum(YH_je),sum(YF_je-SF_je-YH_je-YFK_JE) "
+                        "from PJ_RK where Provide_Name<>'' and Date_Time>=?1 and Date_Time<?2 "
+                        "group by Provide_id,Provide_Name order by Provide_id",
+                        "select id,Date_Time,Sm,Personnel_Name,YF_je,SF_je,YH_je,YF_je-SF_je-YH_je-YFK_JE,bz "
+                        "from PJ_RK where Provide_id=?3 and Date_Time>=?1 and Date_Time<?2 "
+                        "order by Date_Time desc");
 }
 
 // Per part the receipts and returns of the range: quantities, the first kind's average price, the
