@@ -57,7 +57,7 @@ void fill(const QSqlDatabase& db)
     db::exec(db, QStringLiteral("insert into t values ('P001', 1.5, 3), ('', -0.0, null), (null, null, 'x'), "
                                 "('长城雨刮', '12.5abc', 2.75), (7, 1e300, 9223372036854775807), "
                                 "(x'00ff', 0.1, -3)"));
-    db::exec(db, QStringLiteral("insert into t with recursive n(i) as (select 1 union all select i+1 from n where i<3000) "
+    db::exec(db, QStringLiteral("insert into t with recursive n(i) as (select 1 union all select i+1 from n where i<9000) "
                                 "select 'row'||i, i*0.25, i from n"));
     db::exec(db, QStringLiteral("insert into t values (replace(hex(zeroblob(200000)),'0','长'), 1, 1)"));
 }
@@ -91,7 +91,7 @@ void TestSideReads::rowsAsTheStatement()
     const QSqlDatabase db = set.db();
     fill(db);
     const QStringList expected = statementCells(db);
-    QCOMPARE(expected.size(), 3007);
+    QCOMPARE(expected.size(), 9007); // over rows kept in chunks of several sizes
 
     // In place: no reader runs this one.
     grid::RowsAhead here(db, kSql, kKinds);
@@ -106,8 +106,13 @@ void TestSideReads::rowsAsTheStatement()
             return std::tuple{ahead.alongside(), cellsOf(ahead, kKinds), count};
         });
     QVERIFY(alongside);
-    QCOMPARE(own, QStringLiteral("3007"));
+    QCOMPARE(own, QStringLiteral("9007"));
     QCOMPARE(rows, expected);
+
+    // No rows: none, however often asked.
+    grid::RowsAhead none(db, "select a from t where 0", "v");
+    QVERIFY(!none.next());
+    QVERIFY(!none.next());
 }
 
 // Every reader at work: a part is read in place, where it is joined, and its rows are the same.

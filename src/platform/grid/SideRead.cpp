@@ -75,12 +75,22 @@ struct Cell {
 
 constexpr std::size_t kBlock = std::size_t(1) << 18;
 
+// Rows in chunks that never move (a growing read copies nothing and touches no memory twice):
+// the first of a few rows, each next twice the last, up to kChunkRows.
+constexpr std::size_t kFirstRows = 64;
+constexpr std::size_t kChunkRows = 4096;
+
+struct CellChunk {
+    std::unique_ptr<Cell[]> cells;
+    std::size_t rows = 0, room = 0;
+};
+
 } // namespace
 
 struct RowsAhead::Rows {
     explicit Rows(QByteArray k) : kinds(std::move(k)) {}
     const QByteArray kinds;
-    std::vector<Cell> cells;
+    std::vector<CellChunk> chunks;
     // Texts in blocks that never move.
     std::vector<std::unique_ptr<char[]>> blocks;
     char* free = nullptr; // the last block's free bytes
@@ -107,8 +117,15 @@ struct RowsAhead::Rows {
     void read(db::Statement& r)
     {
         const int width = int(kinds.size());
-        cells.reserve(std::size_t(width) * 4096);
+        Cell* at = nullptr;
         while (r.next()) {
+            if (width == 0)
+                continue;
+            if (chunks.empty() || chunks.back().rows == chunks.back().room) {
+                const std::size_t room = chunks.empty() ? kFirstRows : std::min(kChunkRows, 2 * chunks.back().room);
+                chunks.push_back({std::make_unique_for_overwrite<Cell[]>(room * std::size_t(width)), 0, room});
+                at = chunks.back().cells.get();
+            }
             for (int c = 0; c < width; ++c) {
                 Cell cell{};
                 switch (kinds[c]) {
@@ -127,8 +144,9 @@ struct RowsAhead::Rows {
                     cell.integer = r.integer(c);
                     break;
                 }
-                cells.push_back(cell);
+                *at++ = cell;
             }
+            ++chunks.back().rows;
         }
     }
 };
@@ -155,23 +173,30 @@ bool RowsAhead::next()
     if (!m_started) {
         m_started = true;
         m_read.join();
-        m_at = 0;
+        m_chunk = 0;
+        m_inChunk = 0;
     } else {
-        m_at += width;
+        ++m_inChunk;
     }
-    return m_at + width <= m_rows->cells.size() && width > 0;
+    const std::vector<CellChunk>& chunks = m_rows->chunks;
+    while (m_chunk < chunks.size() && m_inChunk >= chunks[m_chunk].rows)
+        ++m_chunk, m_inChunk = 0;
+    if (m_chunk >= chunks.size())
+        return false;
+    m_row = chunks[m_chunk].cells.get() + m_inChunk * width;
+    return true;
 }
 
 QByteArrayView RowsAhead::view(int col) const
 {
-    const Cell& c = m_rows->cells[m_at + std::size_t(col)];
+    const Cell& c = static_cast<const Cell*>(m_row)[col];
     return c.len < 0 ? QByteArrayView() : QByteArrayView(c.text, c.len);
 }
 
-double RowsAhead::real(int col) const { return m_rows->cells[m_at + std::size_t(col)].real; }
+double RowsAhead::real(int col) const { return static_cast<const Cell*>(m_row)[col].real; }
 
-qint64 RowsAhead::integer(int col) const { return m_rows->cells[m_at + std::size_t(col)].integer; }
+qint64 RowsAhead::integer(int col) const { return static_cast<const Cell*>(m_row)[col].integer; }
 
-bool RowsAhead::isNull(int col) const { return m_rows->cells[m_at + std::size_t(col)].len < 0; }
+bool RowsAhead::isNull(int col) const { return static_cast<const Cell*>(m_row)[col].len < 0; }
 
 } // namespace grid

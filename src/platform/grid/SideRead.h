@@ -87,7 +87,8 @@ public:
 private:
     std::shared_ptr<Rows> m_rows;
     SideRead m_read;
-    std::size_t m_at = 0; // the current row's first cell
+    std::size_t m_chunk = 0, m_inChunk = 0; // the current row's chunk and place in it
+    const void* m_row = nullptr;            // its first cell
     bool m_started = false;
 };
 
