@@ -107,6 +107,7 @@ private Q_SLOTS:
     void readerPlansWithNewFigures();
     void heapKeptWhileReadsGoOn();
     void closedWindowGivesBackItsMemory();
+    void readerHeapGoesBack();
 };
 
 // While the read goes on, the grid shows it works, a second query is refused and another tab can
@@ -514,6 +515,49 @@ void TestBackgroundReads::closedWindowGivesBackItsMemory()
     QTRY_VERIFY(!grid::heapReturnPending());
     QCOMPARE(grid::heldRowBytes(), 0);
     QVERIFY(grid::readerCacheBytes() < 64 * 1024); // a page or so a connection keeps
+}
+
+// The process's resident memory, in MB.
+double residentMB()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = f.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * 4096 / (1 << 20) : -1;
+}
+
+// Rows read on a reader thread live in that thread's heap arena: once their grid goes, the pages
+// they took go back to the system, those at the arena's top too (glibc's own trim leaves a
+// thread arena's top alone).
+void TestBackgroundReads::readerHeapGoesBack()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("the sanitizer's allocator keeps what is freed for a while");
+#endif
+    testing::OpenSet set;
+    {
+        // A large block gone, as in a program that ran a while: glibc's sliding thresholds would
+        // then keep up to 64 MB free at an arena's top.
+        void* volatile block = std::malloc(24 << 20);
+        std::free(block);
+    }
+    grid::giveBackHeap(); // what earlier reads left
+    QTRY_VERIFY(!grid::heapReturnPending());
+    const double before = residentMB();
+    auto shown = std::make_unique<DataGrid>(QStringLiteral("DBGridEh1"));
+    {
+        grid::ReadScope scope;
+        shown->loadRows(set.db(), db::RowsQuery(QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n "
+                                                              "where i<300000) select i, printf('%060d', i) as t, i*0.5 as r from n")));
+    }
+    QCOMPARE(shown->rowCount(), 300000);
+    const double loaded = residentMB();
+    QVERIFY2(loaded > before + 20, qPrintable(QStringLiteral("%1 -> %2 MB").arg(before).arg(loaded)));
+    shown.reset();
+    QTRY_VERIFY(!grid::heapReturnPending());
+    const double after = residentMB();
+    QVERIFY2(after < before + 8, qPrintable(QStringLiteral("%1 -> %2 -> %3 MB").arg(before).arg(loaded).arg(after)));
 }
 
 QTEST_MAIN(TestBackgroundReads)

@@ -91,8 +91,10 @@ void endRead(const QSqlDatabase& reader)
 // The reader threads. Each keeps its connection to the file it last read between reads (a
 // connection belongs to the thread that opened it): no read opens the file, reads its schema and
 // fills its cache afresh. A reader closes its connection when the file's own connection closes
-// (before that returns), when it ends after kExpiry idle, and at the program's end; it opens a
-// new one when the planner's figures changed or the read is of another file.
+// (before that returns), after kExpiry idle, and at the program's end; it opens a new one when
+// the planner's figures changed or the read is of another file. A reader thread stays until the
+// program's end, idle without a connection: the rows it read live in its heap arena, which glibc
+// never frees, and only a free on it gives back the pages at the arena's top (trimThreadHeap).
 class Readers {
 public:
     static Readers& instance();
@@ -157,6 +159,7 @@ Readers& Readers::instance()
 {
     static Readers* readers = [] {
         auto* r = new Readers; // kept: reader threads may ask for it until the program's end
+        keepHeapThresholds();
         qAddPostRoutine(waitAtExit);
         db::setFileListener([r](const QString&, db::FileEvent event) {
             if (event == db::FileEvent::Closing)
@@ -189,7 +192,7 @@ void Readers::start(std::shared_ptr<Job> job)
 {
     std::lock_guard guard(m_lock);
     // The reader idle the shortest time takes it: its connection's cache is the warmest, and the
-    // others end unused after kExpiry, their memory with them.
+    // others close theirs unused after kExpiry.
     Worker* last = nullptr;
     int alive = 0;
     for (const auto& w : m_workers) {
@@ -292,16 +295,17 @@ void Readers::releaseWhenAsked(Worker* me, std::unique_lock<std::mutex>& lock)
     if (me->released == m_releases)
         return;
     const quint64 asked = m_releases;
+    lock.unlock();
+    qint64 left = 0;
     if (me->open) {
-        lock.unlock();
-        const qint64 left = [&] {
-            if (sqlite3* h = db::handleOf(QSqlDatabase::database(me->name, false)))
-                sqlite3_db_release_memory(h);
-            return cacheOf(me->name);
-        }();
-        lock.lock();
-        me->cacheBytes = left;
+        if (sqlite3* h = db::handleOf(QSqlDatabase::database(me->name, false)))
+            sqlite3_db_release_memory(h);
+        left = cacheOf(me->name);
     }
+    trimThreadHeap();
+    lock.lock();
+    if (me->open)
+        me->cacheBytes = left;
     me->released = asked;
     m_changed.notify_all();
 }
@@ -334,12 +338,23 @@ void Readers::run(Worker* me)
             break;
         me->idle = true;
         me->idleSince = ++m_idleCount;
-        const bool woken = m_changed.wait_for(lock, kExpiry, [&] {
+        const auto asked = [&] {
             return me->job || !m_queue.empty() || m_stopping || me->seen != m_closes || me->released != m_releases;
-        });
+        };
+        bool woken = true;
+        if (me->open)
+            woken = m_changed.wait_for(lock, kExpiry, asked);
+        else
+            m_changed.wait(lock, asked);
         me->idle = false;
-        if (!woken)
-            break;
+        if (!woken) {
+            // Idle for kExpiry: its connection and what it held go back.
+            closeOwn(me, lock);
+            lock.unlock();
+            trimThreadHeap();
+            giveBackHeap(HeapReturn::WhenQuiet);
+            lock.lock();
+        }
     }
     const bool held = me->open && !m_stopping;
     closeOwn(me, lock);
@@ -502,7 +517,7 @@ void Readers::releaseCaches()
     // A reader that waits for a read answers at once; one that reads is not waited for.
     m_changed.wait_for(lock, std::chrono::seconds(2), [&] {
         return std::all_of(m_workers.begin(), m_workers.end(), [&](const auto& w) {
-            return w->finished || !w->open || w->released >= asked || w->reading || w->job;
+            return w->finished || w->released >= asked || w->reading || w->job;
         });
     });
 }

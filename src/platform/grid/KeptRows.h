@@ -33,6 +33,15 @@ void readEnds();
 // A return of the heap asked for and not yet done.
 bool heapReturnPending();
 
+// The heap keeps blocks of up to 32 MB, and up to 64 MB free at the top of an arena, for the
+// next read (what glibc's sliding thresholds come to once large blocks went), fixed from the
+// first call on.
+void keepHeapThresholds();
+// The calling thread's heap arena gives back the free pages at its top: glibc's trim leaves a
+// thread arena's top alone, and a free into it gives them back only beyond the trim threshold.
+// Rows read on a reader thread go back to its arena wherever they are let go.
+void trimThreadHeap();
+
 // What a return for rows no window shows calls first, off the interface thread: the background
 // readers let go of their page caches (BackgroundRead sets it).
 void setCacheRelease(std::function<void()> release);

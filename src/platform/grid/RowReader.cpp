@@ -352,6 +352,40 @@ void readEnds()
         arm(k, kQuiet);
 }
 
+namespace {
+
+constexpr int kMmapThreshold = 32 << 20;
+constexpr int kTrimThreshold = 64 << 20;
+constexpr int kTrimNow = 256 << 10; // a free of at least 64 KB looks at its arena's top
+
+std::mutex g_thresholdLock;
+
+} // namespace
+
+void keepHeapThresholds()
+{
+#ifdef __GLIBC__
+    static const bool kept = [] {
+        mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
+        mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+        return true;
+    }();
+    (void)kept;
+#endif
+}
+
+void trimThreadHeap()
+{
+#ifdef __GLIBC__
+    keepHeapThresholds();
+    std::lock_guard guard(g_thresholdLock);
+    mallopt(M_TRIM_THRESHOLD, kTrimNow);
+    void* volatile block = std::malloc(std::size_t(kTrimNow)); // from this thread's arena
+    std::free(block);
+    mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+#endif
+}
+
 bool heapReturnPending()
 {
     HeapKeeper& k = keeper();
