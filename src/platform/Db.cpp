@@ -652,13 +652,14 @@ QSqlDatabase openReader(const QString& connectionName, const QString& path)
 {
     QSqlDatabase opened = openFile(connectionName, path, QStringLiteral("ro"), {}, [](const QSqlDatabase& db) {
         registerFunctions(db);
-        // No map of the file and a page cache of at most 8 MB: a reader keeps its connection
+        // No map of the file and a page cache of at most 2 MB: a reader keeps its connection
         // between reads (BackgroundRead), and every page a map once touched would count in the
         // process's resident memory while the map lasts (most of a large set). A read and its
         // parts alongside run on up to four readers, each mostly scanning once what it reads: a
-        // large cache would take fresh memory for every page read (costlier than reading it
-        // again from the system's file cache) and hold it while the readers wait.
-        exec(db, QStringLiteral("pragma cache_size=-8192"));
+        // larger cache takes fresh memory for every page read (costlier than reading it again
+        // from the system's file cache; 8 MB made the first read of a process 30-100 ms slower on
+        // a large set) and holds it while the readers wait.
+        exec(db, QStringLiteral("pragma cache_size=-2048"));
         scalar(db, QStringLiteral("pragma mmap_size=0"));
         exec(db, QStringLiteral("pragma query_only=1"));
     });

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <map>
+#include <memory>
 #include <numeric>
 #include <string>
 #include <unordered_map>
@@ -732,9 +734,106 @@ SearchQuery staffLines(const StaffFilter& f)
                        staffConditions, f, QStringLiteral(" order by StockChange.Date_Time desc"));
 }
 
+namespace {
+
+// staffGroups' groups without its sort: the part lines read kind by kind through their index and
+// each group's figures added in C++, in the order the index gives its lines, which is the order in
+// which the statement's sum() adds them (its sorter keeps a group's rows in the order read), and
+// given in its order (the name as stored, then the kind). The sales, most of the lines, are read in
+// two halves (cut at a day); their later half, the returns and the repairs alongside.
+QList<FoldGroup> staffGroupsRead(const QSqlDatabase& db, const StaffFilter& f)
+{
+    const auto linesOf = [&f](int kind, const QString& middle, bool later) {
+        SearchQuery q{QStringLiteral("select coalesce(StockChange.Personnel_Name,''),StockChange.Sl,StockChange.Sl*StockChange.Dj,"
+                                     "StockChange.Sl*StockChange.Cb from StockChange indexed by ix_StockChange_part_lines"
+                                     " join PartBasic on PartBasic.P_ID=StockChange.P_ID"),
+                      {}};
+        {
+            Where w(q);
+            staffConditions(w, f);
+            w.add(QStringLiteral("StockChange.Zt=%1").arg(kind));
+            q.sql += w.whereClause();
+        }
+        if (!middle.isEmpty()) {
+            q.sql += QStringLiteral(" and StockChange.Date_Time%1:v%2").arg(later ? QStringLiteral(">=") : QStringLiteral("<")).arg(q.args.size());
+            q.args << middle;
+        }
+        return q;
+    };
+    const QString middle = f.from.isValid() && f.to.isValid() ? middleDay(db, 4, f.from, f.to) : QString();
+    constexpr char kinds[] = "vrrr";
+    const auto ahead = [&](const SearchQuery& q) { return std::make_unique<grid::RowsAhead>(db, q.sql, q.args, kinds); };
+    std::unique_ptr<grid::RowsAhead> salesLater, returns, repairs;
+    if (!middle.isEmpty())
+        salesLater = ahead(linesOf(4, middle, true));
+    repairs = ahead(linesOf(6, {}, false));
+    returns = ahead(linesOf(5, {}, false));
+
+    // sum() of a group's values: NULL while none is given.
+    struct Sum {
+        double value = 0;
+        bool any = false;
+        void add(bool null, double v)
+        {
+            if (!null)
+                value += v, any = true;
+        }
+        Fixed4 rounded() const { return any ? db::sqlRounded4(value) : Fixed4{}; }
+    };
+    struct Group {
+        Sum sl, je, cb;
+    };
+    std::map<std::pair<std::string, int>, Group> groups;
+    const auto read = [&groups](auto& r, int kind) {
+        std::string name;
+        Group* g = nullptr;
+        while (r.next()) {
+            const QByteArrayView n = r.view(0);
+            if (!g || n != QByteArrayView(name)) {
+                name.assign(n.data(), std::size_t(n.size()));
+                g = &groups[{name, kind}];
+            }
+            g->sl.add(r.isNull(1), r.real(1));
+            g->je.add(r.isNull(2), r.real(2));
+            g->cb.add(r.isNull(3), r.real(3));
+        }
+    };
+    {
+        const SearchQuery q = linesOf(4, middle, false);
+        db::Statement r(db, q.sql, q.args);
+        read(r, 4);
+    }
+    const std::pair<std::unique_ptr<grid::RowsAhead>*, int> later[] = {{&salesLater, 4}, {&returns, 5}, {&repairs, 6}};
+    for (const auto& [r, kind] : later) {
+        if (*r) {
+            read(**r, kind);
+            r->reset();
+        }
+    }
+    QList<FoldGroup> out;
+    out.reserve(qsizetype(groups.size()));
+    for (const auto& [key, g] : groups) {
+        FoldGroup fg;
+        fg.key = QString::fromUtf8(key.first);
+        fg.name = fg.key;
+        fg.zt = key.second;
+        fg.qty = g.sl.rounded();
+        fg.amount = g.je.rounded();
+        fg.cost = g.cb.rounded();
+        out << std::move(fg);
+    }
+    return out;
+}
+
+} // namespace
+
 QList<FoldRow> staffSummary(const QSqlDatabase& db, const StaffFilter& f)
 {
-    return foldSales(readGroups(db, staffGroups(f)));
+    // With categories the statement may read the catalogue first, and add a group's lines in
+    // another order.
+    if (!f.categories.isEmpty())
+        return foldSales(readGroups(db, staffGroups(f)));
+    return foldSales(staffGroupsRead(db, f));
 }
 
 // ---------------------------------------------------------------- daily and monthly reports

@@ -2,6 +2,7 @@
 // summary's four pages and their lines, the customer and staff rankings, the daily and monthly
 // reports, and the year's sales per part and month.
 #include "core/LoginState.h"
+#include "platform/DbStatement.h"
 #include "salesreports/SalesAnalyses.h"
 #include "support/FormTests.h"
 #include "support/ReadAlongside.h"
@@ -113,6 +114,7 @@ private slots:
     void summaryDetails();
     void rankings();
     void customerRankingAsTheStatement();
+    void staffSummaryAsTheStatement();
     void dailyReport();
     void monthlyReport();
     void monthlyByPart();
@@ -347,6 +349,63 @@ void TestSalesAnalyses::customerRankingAsTheStatement()
     // Read as the window reads it, its statements alongside each other.
     QVERIFY(testing::readOnReader<QList<FoldRow>>(db, [&](const QSqlDatabase& reader) { return customerRanking(reader, read); })
             == rows);
+}
+
+// The staff summary added up in C++ gives the grouped statement's figures: each group's lines in
+// the order of the index (the three lines of 'Li' round to 8.4234 added in date order, to 8.4233
+// with the last two added first or in reverse; 'li' sells 2 and repairs 0.03), sales cut at a day and read on several readers.
+void TestSalesAnalyses::staffSummaryAsTheStatement()
+{
+    testing::OpenSet set;
+    salesfixture::fill(set.db());
+    const QSqlDatabase db = set.db();
+    db::exec(db, "insert into StockChange(id,Zt,P_ID,Dj,Sl,Cb,wx_zt,Date_Time,Personnel_Name) values"
+                 "('L1',4,'p1',1.6752,0.25,0.1,0,'2024-05-02 09:00:00','Li'),"
+                 "('L2',4,'P2',3.3923,0.5,null,0,'2024-05-25 10:00:00','Li'),"
+                 "('L3',4,'P1',4.2056,1.5,0.3,0,'2024-05-30 10:00:00','Li'),"
+                 "('L4',4,'P1',2,1,1,0,'2024-05-26 10:00:00','li'),"
+                 "('L5',4,'P1',2,null,null,0,'2024-05-27 10:00:00','NoQty'),"
+                 "('L6',5,'P3',5,-1.00005,2,0,'2024-05-05 10:00:00','Li'),"
+                 "('L7',4,'PX',9,1,1,0,'2024-05-28 11:00:00','Li'),"
+                 "('L8',4,'P1',9,1,1,0,'2024-05-29 11:00:00',null),"
+                 "('L9',6,'P2',0.1,0.3,0.2,0,'2024-05-08 10:00:00','li'),"
+                 "('L10',4,'P1',9,1,1,0,'2024-06-02 11:00:00','Li')");
+    // The statement the summary stands for, folded as the summary folds.
+    const auto statement = [&db](const StaffFilter& f) {
+        const reports::SearchQuery q = staffGroups(f);
+        db::Statement r(db, q.sql, q.args);
+        QList<FoldGroup> groups;
+        while (r.next())
+            groups << FoldGroup{r.text(0), r.text(1), {}, int(r.integer(2)), Fixed4::fromVariant(r.value(3)),
+                                Fixed4::fromVariant(r.value(4)), Fixed4::fromVariant(r.value(5)), {}};
+        return foldSales(groups);
+    };
+    StaffFilter f;
+    f.from = QDate(2024, 5, 1);
+    f.to = QDate(2024, 5, 31);
+    const auto onReader = [&db](const StaffFilter& of) {
+        return testing::readOnReader<QList<FoldRow>>(db, [&](const QSqlDatabase& reader) { return staffSummary(reader, of); });
+    };
+    const QList<FoldRow> rows = onReader(f);
+    QCOMPARE(rowText(rows), rowText(statement(f)));
+    QVERIFY(rows == statement(f));
+    QVERIFY(staffSummary(db, f) == rows);
+    // No name and an empty one together; 'Li' and 'li' folded into one row.
+    QStringList names;
+    for (const FoldRow& r : rows)
+        names << r.name;
+    QCOMPARE(names.join(u','), QStringLiteral("王芳,老李,张三,,Li,NoQty"));
+    QCOMPARE(rows[4].xsje, dec("10.4534"));
+    QCOMPARE(rows[5].xssl, Fixed4{});
+    for (const QDate& from : {QDate(2024, 5, 26), QDate(2024, 5, 30), QDate(2024, 6, 1)}) {
+        StaffFilter g = f;
+        g.from = from;
+        g.to = from.addDays(3);
+        QVERIFY2(onReader(g) == statement(g), qPrintable(from.toString()));
+    }
+    f.employee = QStringLiteral("LI");
+    QCOMPARE(rowText(onReader(f)), rowText(statement(f)));
+    QCOMPARE(onReader(f).size(), 1);
 }
 
 void TestSalesAnalyses::rankings()
