@@ -6,6 +6,7 @@
 #include "platform/grid/KeptRows.h"
 #include "platform/grid/TextCells.h"
 #include "support/GridTests.h"
+#include "support/ReadAlongside.h"
 #include "support/TestSupport.h"
 
 #include <QHeaderView>
@@ -303,6 +304,7 @@ private Q_SLOTS:
     void footerSumsFollowEditsOfShownAndHiddenRows();
     void packedRowsGiveWhatTheDriverGives();
     void writtenRowsReadBackAsLoadedOnes();
+    void rowsWrittenApartAppend();
     void cellsKeepTheirValuesWhateverTheirSize();
     void keptRowsServeOnlyUnchangedData();
     void rowsGoBackWhenNoGridShowsThem();
@@ -1665,6 +1667,87 @@ void TestDataGrid::writtenRowsReadBackAsLoadedOnes()
     wrong.text(QStringLiteral("x")).real(1).integer(2);
     m.setRows(std::move(wrong));
     QCOMPARE(m.rowCount(), 0);
+}
+
+// Rows written in two parts and appended read back as the same rows written in one: split where
+// the first part fills whole chunks (taken as they are, the later part's texts moved past the
+// first's) or anywhere (copied), a row left unfinished on either side dropped, a column's cells
+// of several kinds, narrow and wide; and packRows writes the same rows alongside on a reader.
+void TestDataGrid::rowsWrittenApartAppend()
+{
+    const QStringList fields{QStringLiteral("t"), QStringLiteral("r"), QStringLiteral("i"), QStringLiteral("m")};
+    const int n = 5000;
+    const auto write = [](grid::PackedRows& w, int r) {
+        if (r % 700 == 5)
+            w.text(QString(20000 + r, u'长')); // a text chunk of its own
+        else
+            w.text(r % 3 ? QStringLiteral("配件%1").arg(r % 40) : QStringLiteral("件号-%1-%2").arg(r).arg(QString(r % 60, u'x')));
+        w.real(r % 1000 == 999 ? 1.0 / 3 + r : r * 0.25);
+        w.integer(r % 2000 == 1999 ? qint64(1) << 40 : r);
+        switch (r % 4) {
+        case 0: w.null(); break;
+        case 1: w.text(QStringLiteral("m%1").arg(r)); break;
+        case 2: w.real(r + 0.5); break;
+        default: w.integer(-r); break;
+        }
+    };
+    grid::RowsModel whole;
+    whole.setFields(fields);
+    {
+        grid::PackedRows w(4);
+        for (int r = 0; r < n; ++r)
+            write(w, r);
+        whole.setRows(std::move(w));
+    }
+    QCOMPARE(whole.rowCount(), n);
+    // The first n rows of m are whole's.
+    const auto same = [&](const grid::RowsModel& m, const QString& what) {
+        for (int r = 0; r < n; ++r) {
+            for (int c = 0; c < 4; ++c) {
+                const QVariant want = whole.index(r, c).data(), got = m.index(r, c).data();
+                if (got.typeId() != want.typeId() || got != want)
+                    return QStringLiteral("%1: row %2 column %3: %4, wanted %5").arg(what).arg(r).arg(c).arg(got.toString(), want.toString());
+            }
+        }
+        return QString();
+    };
+    for (const int cut : {0, 1024, 2048, 4096, 4608, 1000, 2500, n}) {
+        for (const bool unfinished : {false, true}) {
+            const QString what = QStringLiteral("cut at %1%2").arg(cut).arg(unfinished ? QStringLiteral(", unfinished rows") : QString());
+            grid::PackedRows first(4), later(4);
+            for (int r = 0; r < cut; ++r)
+                write(first, r);
+            for (int r = cut; r < n; ++r)
+                write(later, r);
+            if (unfinished) {
+                first.text(QStringLiteral("unfinished")).real(1);
+                later.integer(7);
+            }
+            first.append(std::move(later));
+            QCOMPARE(first.rows(), n);
+            QCOMPARE(later.rows(), 0);
+            // Rows written after the append follow on.
+            first.text(QStringLiteral("after")).real(2).integer(3).null();
+            grid::RowsModel m;
+            m.setFields(fields);
+            m.setRows(std::move(first));
+            QCOMPARE(m.rowCount(), n + 1);
+            QCOMPARE(m.index(n, 0).data(), QVariant(QStringLiteral("after")));
+            QCOMPARE(m.index(n, 2).data(), QVariant(qlonglong(3)));
+            const QString wrong = same(m, what);
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        }
+    }
+    // Written by packRows on a reader, the later half alongside.
+    testing::OpenSet set;
+    grid::RowsModel packed;
+    packed.setFields(fields);
+    packed.setRows(testing::readOnReader<grid::PackedRows>(set.db(), [&](const QSqlDatabase& reader) {
+        return grid::packRows(reader, 4, std::size_t(n), [&](grid::PackedRows& out, std::size_t r) { write(out, int(r)); });
+    }));
+    QCOMPARE(packed.rowCount(), n);
+    const QString wrong = same(packed, QStringLiteral("packRows"));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 // A connection held by a static closes at exit, after the kept results' own statics would have

@@ -369,6 +369,87 @@ struct ColumnStore {
         }
         ++rows;
     }
+    // Lets go of a row written in part: its cells stay where the next row's go, and a chunk it
+    // began goes.
+    void dropPartial()
+    {
+        const std::size_t whole = rows < kChunkRows ? 1 : std::size_t(rows + kChunkRows - 1) >> kShift;
+        for (Column& c : columns) {
+            while (c.chunks.size() > whole) {
+                std::free(c.chunks.back().value);
+                std::free(c.chunks.back().type);
+                c.chunks.pop_back();
+            }
+        }
+    }
+    // Appends later's rows (both without a row in part, this one not empty). While the rows here
+    // fill whole chunks, later's chunks and texts are taken as they are, its texts' places moved
+    // past the texts here; else its cells are copied one by one.
+    void append(ColumnStore& later)
+    {
+        if (later.counted) {
+            heldRowBytesCounter() -= later.counted;
+            rowsReleased(later.counted);
+            later.counted = 0;
+        }
+        if (later.rows == 0)
+            return;
+        if ((rows & (kChunkRows - 1)) != 0) {
+            for (int r = 0; r < later.rows; ++r) {
+                room();
+                for (int c = 0; c < int(columns.size()); ++c) {
+                    const Cell x = later.cell(r, c);
+                    if (x.type == SQLITE_TEXT || x.type == SQLITE_BLOB) {
+                        const auto [p, n] = later.bytes(x.value);
+                        put(c, x.type, keep(p, n));
+                    } else {
+                        put(c, x.type, x.value);
+                    }
+                }
+                ++rows;
+            }
+            return;
+        }
+        if (texts.size() + later.texts.size() > kTextChunks)
+            throw std::bad_alloc();
+        const auto shift = quint32(texts.size() << kPlaceBits);
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            std::vector<Chunk>& from = later.columns[c].chunks;
+            std::vector<Chunk>& to = columns[c].chunks;
+            to.reserve(to.size() + from.size());
+            for (std::size_t j = 0; j < from.size(); ++j) {
+                Chunk& k = from[j];
+                if (j == 0 && later.firstCapacity < kChunkRows) { // every chunk past the first holds kChunkRows
+                    k.value = resized(k.value, kChunkRows, valueSize(k));
+                    if (k.type)
+                        k.type = static_cast<quint8*>(resized(k.type, kChunkRows, 1));
+                }
+                const int n = std::min(kChunkRows, later.rows - int(j) * kChunkRows);
+                const bool anyText = k.type || k.uniform == SQLITE_TEXT || k.uniform == SQLITE_BLOB;
+                for (int i = 0; shift && anyText && i < n; ++i) {
+                    const quint8 t = k.type ? k.type[i] : k.uniform;
+                    if (t != SQLITE_TEXT && t != SQLITE_BLOB)
+                        continue;
+                    if (k.wide)
+                        static_cast<qint64*>(k.value)[i] += shift;
+                    else
+                        static_cast<qint32*>(k.value)[i] = qint32(quint32(static_cast<qint32*>(k.value)[i]) + shift);
+                }
+                to.push_back(k);
+            }
+            from.clear(); // the chunks are this store's now
+        }
+        if (!later.texts.empty()) {
+            for (std::unique_ptr<char[]>& t : later.texts)
+                texts.push_back(std::move(t));
+            later.texts.clear();
+            textEnd = later.textEnd;
+            textRoom = later.textRoom;
+            textBytes += later.textBytes;
+        }
+        rows += later.rows;
+        later.rows = 0;
+    }
     std::size_t bytesHeld() const
     {
         std::size_t cells = 0;

@@ -13,6 +13,7 @@
 #include "platform/grid/OpenEditors.h"
 #include "platform/grid/PlainCells.h"
 #include "platform/grid/RowReader.h"
+#include "platform/grid/SideRead.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -88,6 +89,22 @@ PackedRows& PackedRows::operator=(PackedRows&&) noexcept = default;
 
 int PackedRows::rows() const { return m_store->rows; }
 
+void PackedRows::append(PackedRows&& later)
+{
+    static_assert(kWholeRows == ColumnStore::kChunkRows);
+    Q_ASSERT(later.m_store && later.m_store->columns.size() == m_store->columns.size());
+    if (!later.m_store || later.m_store->columns.size() != m_store->columns.size())
+        return;
+    m_store->dropPartial();
+    later.m_store->dropPartial();
+    m_column = 0;
+    if (m_store->rows == 0)
+        m_store = std::move(later.m_store);
+    else
+        m_store->append(*later.m_store);
+    later = PackedRows(int(m_store->columns.size()));
+}
+
 void PackedRows::put(int type, qint64 value)
 {
     ColumnStore& s = *m_store;
@@ -135,6 +152,30 @@ PackedRows& PackedRows::null()
 {
     put(SQLITE_NULL, 0);
     return *this;
+}
+
+PackedRows packRows(const QSqlDatabase& db, int columns, std::size_t count,
+                    const std::function<void(PackedRows& out, std::size_t row)>& write)
+{
+    PackedRows out(columns);
+    constexpr std::size_t kWhole = PackedRows::kWholeRows;
+    // A few thousand rows are written sooner than a side part starts.
+    if (count < 16 * kWhole) {
+        for (std::size_t i = 0; i < count; ++i)
+            write(out, i);
+        return out;
+    }
+    const std::size_t half = count / 2 / kWhole * kWhole;
+    PackedRows later(columns);
+    SideRead side(db, [&later, &write, half, count](const QSqlDatabase&) {
+        for (std::size_t i = half; i < count; ++i)
+            write(later, i);
+    });
+    for (std::size_t i = 0; i < half; ++i)
+        write(out, i);
+    side.join();
+    out.append(std::move(later));
+    return out;
 }
 
 // The model's rows: a store that loads of unchanged data share; the sums the loader made of them.

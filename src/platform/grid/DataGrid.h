@@ -53,6 +53,11 @@ public:
     PackedRows& textOrNull(QByteArrayView utf8) { return utf8.isNull() ? null() : text(utf8); }
     // Complete rows written so far.
     int rows() const;
+    // Appends the rows of later, written apart (on another thread, say); a row either left
+    // incomplete is dropped. Taken without a copy while the rows here are a multiple of
+    // kWholeRows (or none).
+    void append(PackedRows&& later);
+    static constexpr int kWholeRows = 1024;
 
 private:
     friend class RowsModel;
@@ -61,6 +66,12 @@ private:
     int m_column = 0;
     QByteArray m_utf8; // a text being encoded
 };
+// count rows written by write(out, row) (a whole row each, in order) into packed rows of columns;
+// when they are many, the later half is written alongside, as a side part of the read running on
+// this thread, and appended: the same rows as written one after the other.
+PackedRows packRows(const QSqlDatabase& db, int columns, std::size_t count,
+                    const std::function<void(PackedRows& out, std::size_t row)>& write);
+
 class GridProxy;
 class GridHeader;
 class FooterBar;

@@ -225,7 +225,7 @@ struct Catalogue {
 // A read of the supplier goods sales, step by step (supplierSalesRows runs them in this order):
 // the purchase lines summed into their groups, the kinds of supplier ranked, the parts and the
 // groups put in the order shown, the parts' figures read, the rows sent.
-struct SupplierSalesRead {
+struct SupplierSalesRead : SupplierSalesRows {
     // The lines of a part and kind of supplier: the supplier and code of the first, their sums.
     struct Group {
         quint32 supplier, next;
@@ -253,7 +253,12 @@ struct SupplierSalesRead {
     // ahead: the catalogue, sales and stock started before the purchases, or none.
     void readFigures(const QSqlDatabase& db, const SupplierSalesFilter& f, std::optional<Catalogue>& ahead);
     void dropParts();
-    void send(const std::function<void(const SupplierSalesLine&)>& each) const;
+    // The rows shown: the groups whose part is in the catalogue.
+    void keepFound();
+    // Row i of the rows shown; the group and figures of the row a few ahead are fetched meanwhile,
+    // as neither comes in the order shown.
+    SupplierSalesLine line(std::size_t i) const override;
+    std::size_t size() const override { return shown.size(); }
 
 private:
     void lookUpEach(const QSqlDatabase& db, db::Statement& part, const QString& salesWhere, const QVariantList& args);
@@ -504,44 +509,42 @@ void SupplierSalesRead::dropParts()
     byCode = {};
 }
 
-// One row per group whose part is in the catalogue; the group and figures of the row a few ahead
-// are fetched meanwhile, as neither comes in the order shown.
-void SupplierSalesRead::send(const std::function<void(const SupplierSalesLine&)>& each) const
+void SupplierSalesRead::keepFound()
 {
-    constexpr std::size_t kAhead = 8;
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        if (i + kAhead < shown.size()) {
-            const Shown& ahead = shown[i + kAhead];
-            __builtin_prefetch(&groups[ahead.group]);
-            __builtin_prefetch(&figures[ahead.figures]);
-            __builtin_prefetch(reinterpret_cast<const char*>(&figures[ahead.figures]) + 64);
-        }
-        const Shown& row = shown[i];
-        const Group& g = groups[row.group];
-        const Figures& p = figures[row.figures];
-        if (!p.found)
-            continue;
-        const Supplier& by = suppliers[g.supplier];
-        SupplierSalesLine out{store.view(by.id), store.view(by.name), store.view(g.pid), store.view(p.name),
-                              store.view(p.unit), store.view(p.spec), rounded(g.sl), rounded(g.amount), 0, 0, 0, 0, 0, 0};
-        if (p.sold) {
-            out.xssl = rounded(p.xssl);
-            out.xszje = rounded(p.xszje);
-            out.xscb = rounded(p.xscb);
-            out.xslr = rounded(p.xszje - p.xscb);
-        }
-        if (p.stocked) {
-            out.kcsl = rounded(p.kcsl);
-            out.kczje = rounded(p.kczje);
-        }
-        each(out);
-    }
+    std::erase_if(shown, [this](const Shown& row) { return !figures[row.figures].found; });
 }
 
-} // namespace
+SupplierSalesLine SupplierSalesRead::line(std::size_t i) const
+{
+    constexpr std::size_t kAhead = 8;
+    if (i + kAhead < shown.size()) {
+        const Shown& ahead = shown[i + kAhead];
+        __builtin_prefetch(&groups[ahead.group]);
+        __builtin_prefetch(&figures[ahead.figures]);
+        __builtin_prefetch(reinterpret_cast<const char*>(&figures[ahead.figures]) + 64);
+    }
+    const Shown& row = shown[i];
+    const Group& g = groups[row.group];
+    const Figures& p = figures[row.figures];
+    const Supplier& by = suppliers[g.supplier];
+    SupplierSalesLine out{store.view(by.id), store.view(by.name), store.view(g.pid), store.view(p.name),
+                          store.view(p.unit), store.view(p.spec), rounded(g.sl), rounded(g.amount), 0, 0, 0, 0, 0, 0};
+    if (p.sold) {
+        out.xssl = rounded(p.xssl);
+        out.xszje = rounded(p.xszje);
+        out.xscb = rounded(p.xscb);
+        out.xslr = rounded(p.xszje - p.xscb);
+    }
+    if (p.stocked) {
+        out.kcsl = rounded(p.kcsl);
+        out.kczje = rounded(p.kczje);
+    }
+    return out;
+}
 
-void supplierSalesRows(const QSqlDatabase& db, const SupplierSalesFilter& f,
-                       const std::function<void(const SupplierSalesLine&)>& each)
+// The read's steps in order, then send(read).
+template <class Send>
+void readThen(const QSqlDatabase& db, const SupplierSalesFilter& f, Send send)
 {
     SupplierSalesRead read;
     // Without a supplier or text nearly every part is bought: the catalogue, the sales and the
@@ -555,7 +558,25 @@ void supplierSalesRows(const QSqlDatabase& db, const SupplierSalesFilter& f,
     read.orderGroups();
     read.readFigures(db, f, ahead);
     read.dropParts();
-    read.send(each);
+    read.keepFound();
+    send(read);
+}
+
+} // namespace
+
+void supplierSalesRows(const QSqlDatabase& db, const SupplierSalesFilter& f,
+                       const std::function<void(const SupplierSalesLine&)>& each)
+{
+    readThen(db, f, [&each](const SupplierSalesRead& read) {
+        for (std::size_t i = 0; i < read.shown.size(); ++i)
+            each(read.line(i));
+    });
+}
+
+void supplierSalesRead(const QSqlDatabase& db, const SupplierSalesFilter& f,
+                       const std::function<void(const SupplierSalesRows&)>& use)
+{
+    readThen(db, f, [&use](const SupplierSalesRead& read) { use(read); });
 }
 
 SearchQuery supplierSalesDetail(const QDate& from, const QDate& to, const QString& part, MovementKinds kinds)

@@ -37,6 +37,15 @@ struct SupplierSalesLine {
 };
 void supplierSalesRows(const QSqlDatabase& db, const SupplierSalesFilter& f,
                        const std::function<void(const SupplierSalesLine&)>& each);
+// The same rows as read, each by its number: any of them, from any thread, while use runs.
+class SupplierSalesRows {
+public:
+    virtual ~SupplierSalesRows() = default;
+    virtual std::size_t size() const = 0;
+    virtual SupplierSalesLine line(std::size_t i) const = 0;
+};
+void supplierSalesRead(const QSqlDatabase& db, const SupplierSalesFilter& f,
+                       const std::function<void(const SupplierSalesRows&)>& use);
 
 enum class MovementKinds { All, Purchases, Sales };
 // The part's lines of the range: kinds 2 to 5, 2 and 3, or 4 and 5, whoever the other party.

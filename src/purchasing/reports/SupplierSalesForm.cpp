@@ -19,6 +19,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <optional>
+
 using grid::Column;
 using namespace formkit;
 using namespace purchasing;
@@ -132,13 +134,16 @@ void TF_p_ghsspxs::queryResult()
     const int columns = int(m_rows->fields().size());
     // Read and packed on the reader; a failed read throws before the rows shown are replaced.
     grid::PackedRows rows = grid::readAway<grid::PackedRows>(DM()->ADOConnection1(), [f, columns](const QSqlDatabase& db) {
-        grid::PackedRows out(columns);
-        supplierSalesRows(db, f, [&out](const SupplierSalesLine& r) {
-            for (const QByteArrayView utf8 : {r.ghsid, r.ghsmc, r.spid, r.spmc, r.dw, r.gg})
-                out.textOrNull(utf8);
-            out.real(r.jhsl).real(r.jhzje).real(r.xssl).real(r.xszje).real(r.xscb).real(r.xslr).real(r.kcsl).real(r.kczje);
+        std::optional<grid::PackedRows> packed;
+        supplierSalesRead(db, f, [&](const SupplierSalesRows& lines) {
+            packed = grid::packRows(db, columns, lines.size(), [&lines](grid::PackedRows& out, std::size_t i) {
+                const SupplierSalesLine r = lines.line(i);
+                for (const QByteArrayView utf8 : {r.ghsid, r.ghsmc, r.spid, r.spmc, r.dw, r.gg})
+                    out.textOrNull(utf8);
+                out.real(r.jhsl).real(r.jhzje).real(r.xssl).real(r.xszje).real(r.xscb).real(r.xslr).real(r.kcsl).real(r.kczje);
+            });
         });
-        return out;
+        return std::move(*packed);
     });
     DBGridEh2->clearFilters();
     m_rows->setRows(std::move(rows));
