@@ -344,7 +344,7 @@ struct Bought {
 // parts, their catalogue texts, their purchases, the rows the newest purchases make, what the
 // sales take away, the rows sent. Codes compare as the database does: ASCII letters ignoring
 // case. Every part, sale and purchase is found by number; each text is kept once.
-struct UnsoldRead {
+struct UnsoldRead : UnsoldRows {
     UnsoldRead(UnsoldRule r, int d) : rule(r), days(d) {}
 
     const UnsoldRule rule;
@@ -363,7 +363,12 @@ struct UnsoldRead {
     void readPurchases(grid::RowsAhead& r);
     void makeRows();
     void readSales(grid::RowsAhead& r);
-    void send(const std::function<void(const UnsoldLine&)>& each) const;
+    // The rows shown, in order: per part (a part never sold alone under the second rule) its rows
+    // no sale took away.
+    void keepShown();
+    void line(std::size_t i, const std::function<void(const UnsoldLine&)>& use) const override;
+    std::size_t size() const override { return shown.size(); }
+    std::vector<std::pair<quint32, quint32>> shown; // part, row
 
 private:
     std::vector<int> groupRanks() const;
@@ -552,31 +557,36 @@ void UnsoldRead::readSales(grid::RowsAhead& r)
 }
 
 // The rows left, by part code and supplier.
-void UnsoldRead::send(const std::function<void(const UnsoldLine&)>& each) const
+void UnsoldRead::keepShown()
 {
     for (std::size_t i = 0; i < parts.size(); ++i) {
-        const StockedPart& p = parts[i];
-        if (rule == UnsoldRule::NeverSold && p.sold)
+        if (rule == UnsoldRule::NeverSold && parts[i].sold)
             continue;
-        for (quint32 k = p.rows, end = rowsEnd(i); k < end; ++k) {
-            if (rows[k].gone)
-                continue;
-            const Bought& newest = lines[rows[k].line];
-            char boughtText[19], shownText[19];
-            const QByteArrayView bought = newest.noStamp ? QByteArrayView() : textOf(texts, newest.stamp, boughtText);
-            QByteArrayView shown;
-            if (rule == UnsoldRule::NotSoldWithinDays && p.repairedOrSold)
-                shown = textOf(texts, p.lastRepairOrSale, shownText);
-            each(UnsoldLine{newest.ownCode ? texts.view(newest.code) : codes.text(int(i)), texts.view(p.name), texts.view(p.unit),
-                            texts.view(p.spec), qty[i], bought, shown, newest.name < 0 ? QByteArrayView() : names.text(newest.name),
-                            texts.view(p.remark)});
+        for (quint32 k = parts[i].rows, end = rowsEnd(i); k < end; ++k) {
+            if (!rows[k].gone)
+                shown.emplace_back(quint32(i), k);
         }
     }
 }
 
+void UnsoldRead::line(std::size_t at, const std::function<void(const UnsoldLine&)>& use) const
+{
+    const auto [i, k] = shown[at];
+    const StockedPart& p = parts[i];
+    const Bought& newest = lines[rows[k].line];
+    char boughtText[19], shownText[19];
+    const QByteArrayView bought = newest.noStamp ? QByteArrayView() : textOf(texts, newest.stamp, boughtText);
+    QByteArrayView last;
+    if (rule == UnsoldRule::NotSoldWithinDays && p.repairedOrSold)
+        last = textOf(texts, p.lastRepairOrSale, shownText);
+    use(UnsoldLine{newest.ownCode ? texts.view(newest.code) : codes.text(int(i)), texts.view(p.name), texts.view(p.unit),
+                   texts.view(p.spec), qty[i], bought, last, newest.name < 0 ? QByteArrayView() : names.text(newest.name),
+                   texts.view(p.remark)});
+}
+
 } // namespace
 
-void unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days, const std::function<void(const UnsoldLine&)>& each)
+void unsoldRead(const QSqlDatabase& db, UnsoldRule rule, int days, const std::function<void(const UnsoldRows&)>& use)
 {
     UnsoldRead read(rule, days);
     // The catalogue, the purchases and the sales are read alongside the stock.
@@ -589,7 +599,16 @@ void unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days, const std::f
     read.readPurchases(purchases);
     read.makeRows();
     read.readSales(sales);
-    read.send(each);
+    read.keepShown();
+    use(read);
+}
+
+void unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days, const std::function<void(const UnsoldLine&)>& each)
+{
+    unsoldRead(db, rule, days, [&each](const UnsoldRows& rows) {
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            rows.line(i, each);
+    });
 }
 
 QList<UnsoldRow> unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days)

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QSqlDatabase>
 
+#include <cstddef>
 #include <functional>
 
 namespace salesreports {
@@ -45,6 +46,15 @@ struct UnsoldLine {
     QByteArrayView jhrq, xsrq, dwname, bz;
 };
 void unsoldParts(const QSqlDatabase& db, UnsoldRule rule, int days, const std::function<void(const UnsoldLine&)>& each);
+// The same rows, each by its number: any of them, from any thread, while use runs.
+class UnsoldRows {
+public:
+    virtual ~UnsoldRows() = default;
+    virtual std::size_t size() const = 0;
+    // Gives row i to use (its texts valid during the call only).
+    virtual void line(std::size_t i, const std::function<void(const UnsoldLine&)>& use) const = 0;
+};
+void unsoldRead(const QSqlDatabase& db, UnsoldRule rule, int days, const std::function<void(const UnsoldRows&)>& use);
 
 struct SlowRow {
     QString p_id, p_name, P_Unit;

@@ -16,6 +16,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <optional>
+
 using grid::Column;
 using namespace formkit;
 using namespace salesreports;
@@ -86,12 +88,16 @@ void TF_spxsfx::query()
     const int columns = int(m_rows->fields().size());
     // Read and written on the reader.
     grid::PackedRows rows = grid::readAway<grid::PackedRows>(DM()->ADOConnection1(), [rule, days, columns](const QSqlDatabase& db) {
-        grid::PackedRows out(columns);
-        unsoldParts(db, rule, days, [&out](const UnsoldLine& r) {
-            out.text(r.p_id).text(r.p_name).text(r.dw).text(r.gg).real(Fixed4::fromDouble(r.kcsl).toDouble()).text(r.jhrq)
-                .text(r.xsrq).text(r.dwname).text(r.bz);
+        std::optional<grid::PackedRows> packed;
+        unsoldRead(db, rule, days, [&](const UnsoldRows& lines) {
+            packed = grid::packRows(db, columns, lines.size(), [&lines](grid::PackedRows& out, std::size_t i) {
+                lines.line(i, [&out](const UnsoldLine& r) {
+                    out.text(r.p_id).text(r.p_name).text(r.dw).text(r.gg).real(Fixed4::fromDouble(r.kcsl).toDouble()).text(r.jhrq)
+                        .text(r.xsrq).text(r.dwname).text(r.bz);
+                });
+            });
         });
-        return out;
+        return std::move(*packed);
     });
     DBGridEh1->clearSort(); // a new table drops the old one's sort
     m_rows->setRows(std::move(rows));

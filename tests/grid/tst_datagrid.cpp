@@ -1738,16 +1738,29 @@ void TestDataGrid::rowsWrittenApartAppend()
             QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
         }
     }
-    // Written by packRows on a reader, the later half alongside.
-    testing::OpenSet set;
-    grid::RowsModel packed;
+    // Written by packRows on a reader, the later half alongside (enough rows for halves).
+    const int many = 20000;
+    grid::RowsModel inOrder, packed;
+    inOrder.setFields(fields);
     packed.setFields(fields);
+    {
+        grid::PackedRows w(4);
+        for (int r = 0; r < many; ++r)
+            write(w, r);
+        inOrder.setRows(std::move(w));
+    }
+    testing::OpenSet set;
     packed.setRows(testing::readOnReader<grid::PackedRows>(set.db(), [&](const QSqlDatabase& reader) {
-        return grid::packRows(reader, 4, std::size_t(n), [&](grid::PackedRows& out, std::size_t r) { write(out, int(r)); });
+        return grid::packRows(reader, 4, std::size_t(many), [&](grid::PackedRows& out, std::size_t r) { write(out, int(r)); });
     }));
-    QCOMPARE(packed.rowCount(), n);
-    const QString wrong = same(packed, QStringLiteral("packRows"));
-    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    QCOMPARE(packed.rowCount(), many);
+    for (int r = 0; r < many; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            const QVariant want = inOrder.index(r, c).data(), got = packed.index(r, c).data();
+            if (got.typeId() != want.typeId() || got != want)
+                QFAIL(qPrintable(QStringLiteral("packRows: row %1 column %2: %3, wanted %4").arg(r).arg(c).arg(got.toString(), want.toString())));
+        }
+    }
 }
 
 // A connection held by a static closes at exit, after the kept results' own statics would have
