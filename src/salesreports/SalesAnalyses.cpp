@@ -62,6 +62,19 @@ const QString kPartLinesIndexed = QStringLiteral("StockChange.Zt in (4,5,6) and 
 const QString kFigures = QStringLiteral("round(sum(StockChange.Sl),4),round(sum(StockChange.Sl*StockChange.Dj),4),"
                                         "round(sum(StockChange.Sl*StockChange.Cb),4)");
 
+// A statement's round(sum(x),4) added up in C++, the values given in the order the statement
+// adds them: NULL (zero as a figure) while none is given.
+struct SqlSum {
+    double value = 0;
+    bool any = false;
+    void add(bool null, double v)
+    {
+        if (!null)
+            value += v, any = true;
+    }
+    Fixed4 rounded() const { return any ? db::sqlRounded4(value) : Fixed4(); }
+};
+
 // key, name, Zt, sl, je, cb
 QList<FoldGroup> readGroups(const QSqlDatabase& db, const SearchQuery& q)
 {
@@ -616,22 +629,12 @@ QList<FoldGroup> customerGroupsRead(const QSqlDatabase& db, const SpendingFilter
         returns = ahead(linesOf(5)); // the fewest: read where taken when no reader is free
     const std::unordered_set<std::string> parts = foldedKeys(
         db, {"select P_ID from PartBasic where P_ID<>''", "select P_ID from PartBasic where P_ID=''"});
-    struct Sum {
-        double v = 0;
-        bool any = false; // sum() of no value is NULL
-        void add(bool null, double x)
-        {
-            if (!null)
-                v += x, any = true;
-        }
-        Fixed4 rounded() const { return any ? db::sqlRounded4(v) : Fixed4(); }
-    };
     struct Group {
         QString code, name;
         bool noCode;
         int zt;
         std::string key;
-        Sum sl, je, cb;
+        SqlSum sl, je, cb;
     };
     std::vector<Group> groups;
     std::unordered_map<std::string, std::size_t> byKey;
@@ -769,19 +772,8 @@ QList<FoldGroup> staffGroupsRead(const QSqlDatabase& db, const StaffFilter& f)
     repairs = ahead(linesOf(6, {}, false));
     returns = ahead(linesOf(5, {}, false));
 
-    // sum() of a group's values: NULL while none is given.
-    struct Sum {
-        double value = 0;
-        bool any = false;
-        void add(bool null, double v)
-        {
-            if (!null)
-                value += v, any = true;
-        }
-        Fixed4 rounded() const { return any ? db::sqlRounded4(value) : Fixed4{}; }
-    };
     struct Group {
-        Sum sl, je, cb;
+        SqlSum sl, je, cb;
     };
     std::map<std::pair<std::string, int>, Group> groups;
     const auto read = [&groups](auto& r, int kind) {
