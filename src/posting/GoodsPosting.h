@@ -161,12 +161,13 @@ inline ledger::ShortTest saleShortTest(bool asks = true)
     return ledger::ShortTest::of(ledger::ShortCount::Running, ledger::ShortRule::NothingOnHand, asks);
 }
 
-// Their words: the part named by its code and its name on record.
-inline ledger::ShortWords saleShortWords(const QSqlDatabase& db, ledger::ShortQuestions questions)
+// Their words: the part named by its code and its name on record, a question per part asked in
+// turn.
+inline ledger::ShortWords saleShortWords(const QSqlDatabase& db)
 {
     return ledger::ShortWords::named(
         QStringLiteral("配件库存数量小于销售数量："), QStringLiteral("下列配件库存数量小于销售数量，请确认是否继续过账？"), u'\r',
-        questions, [db](const QString& partId) {
+        ledger::ShortQuestions::EachPart, [db](const QString& partId) {
             return db::scalarCached(db, QStringLiteral("select P_Name from PartBasic where P_ID=:v0"), {partId}).toString();
         });
 }

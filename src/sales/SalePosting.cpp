@@ -177,7 +177,7 @@ Check saveChecks(const QSqlDatabase& db, const SaleDoc& doc)
     return c;
 }
 
-// The sale's stock rule; CK_TS asks once, about the first part it finds with nothing on hand.
+// The sale's stock rule; CK_TS asks about each part that finds nothing on hand, in line order.
 ledger::ShortVerdict saleShortfalls(const ledger::Context& ctx, const SaleDoc& doc)
 {
     QList<ledger::StockOut> out;
@@ -185,7 +185,7 @@ ledger::ShortVerdict saleShortfalls(const ledger::Context& ctx, const SaleDoc& d
     for (const SaleLine& l : doc.lines)
         out << ledger::StockOut{doc.warehouse, l.partId, l.qty};
     return ledger::judgeShortfalls(ctx.db, ctx.params, out, posting::saleShortTest(),
-                                   posting::saleShortWords(ctx.db, ledger::ShortQuestions::First));
+                                   posting::saleShortWords(ctx.db));
 }
 
 // A return made from a posted sale: the parts taken back beyond what the sale sold less what
@@ -234,7 +234,8 @@ Check check(const ledger::Context& ctx, const SaleDoc& doc, bool asPosting)
             c.problem = Problem::Shortfall;
             c.text = v.text;
         } else if (v.policy == ledger::ShortPolicy::Ask) {
-            c.question = v.text;
+            c.question = v.questions.first();
+            c.questions = v.questions.mid(1);
         }
     });
 }

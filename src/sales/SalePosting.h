@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace sales {
 
@@ -106,10 +107,11 @@ struct Check {
     QString text;         // the refusal, shown under "系统信息"
     QString customerName; // C_Name on record
     QString question;     // posting only: asked under "系统提示", default No; empty when none
+    QStringList questions; // posting only: asked in turn after question; a No to any stops
     bool ok() const { return problem == Problem::None; }
 };
 
-// The save checks and, when posting, the stock refusal and question (sale) or the question
+// The save checks and, when posting, the stock refusal or questions (sale) or the question
 // about taking back more than the sale sold (return from a posted sale). Reads only.
 Check check(const ledger::Context& ctx, const SaleDoc& doc, bool posting);
 

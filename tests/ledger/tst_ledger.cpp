@@ -589,7 +589,7 @@ void TestLedger::shortfallRule_data()
     QTest::addColumn<bool>("fkc");
     QTest::addColumn<bool>("ckts");
     QTest::addColumn<QString>("lines");  // "[warehouse/]part:qty,..."; a leading "-2 " takes 2 off every part on hand
-    QTest::addColumn<QString>("naming"); // list, first (Named), each, all ("\n" between)
+    QTest::addColumn<QString>("naming"); // list, each (Named), all ("\n" between)
     QTest::addColumn<int>("policy");     // ShortPolicy
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<QString>("shortfalls"); // "part onHand/qty;..."
@@ -614,28 +614,26 @@ void TestLedger::shortfallRule_data()
                                                    << "list" << refuse
                                                    << QStringList{QStringLiteral("短\r配件编码：P1  库存数量：5  数量：7\r")}
                                                    << "P1 5/7";
-    QTest::newRow("summed, nothing on hand: 2 of 2 asks nothing") << summed << none << true << true << true << "P1:2" << "first"
+    QTest::newRow("summed, nothing on hand: 2 of 2 asks nothing") << summed << none << true << true << true << "P1:2" << "each"
                                                                   << pass << QStringList{} << "";
     QTest::newRow("summed, nothing on hand: the caller's figure (2 held elsewhere) asks")
-        << summed << none << true << true << true << "-2 P1:1" << "first" << ask << QStringList{QStringLiteral("问？\r") + p1}
+        << summed << none << true << true << true << "-2 P1:1" << "each" << ask << QStringList{QStringLiteral("问？\r") + p1}
         << "P1 0/1";
     QTest::newRow("running: the second line finds nothing left and asks")
-        << running << none << true << true << true << "P1:2,P1:1" << "first" << ask << QStringList{QStringLiteral("问？\r") + p1}
+        << running << none << true << true << true << "P1:2,P1:1" << "each" << ask << QStringList{QStringLiteral("问？\r") + p1}
         << "P1 0/1";
     QTest::newRow("running: the first short line is named, whatever the part order")
-        << running << none << true << false << false << "P1:1,P3:1,p1:2" << "first" << refuse
+        << running << none << true << false << false << "P1:1,P3:1,p1:2" << "each" << refuse
         << QStringList{QStringLiteral("短：\r") + p3} << "P3 -1/1;P1 1/2";
-    QTest::newRow("summed: the first part is named") << summed << none << true << false << false << "P1:1,P3:1,p1:2" << "first"
+    QTest::newRow("summed: the first part is named") << summed << none << true << false << false << "P1:1,P3:1,p1:2" << "each"
                                                      << refuse << QStringList{QStringLiteral("短：\r") + p1} << "P1 2/3;P3 -1/1";
-    QTest::newRow("running: no Stock row, Fkc off: refused") << running << none << true << false << true << "P4:1" << "first"
+    QTest::newRow("running: no Stock row, Fkc off: refused") << running << none << true << false << true << "P4:1" << "each"
                                                              << refuse << QStringList{QStringLiteral("短：\r") + p4} << "P4 0/1";
     QTest::newRow("running: 5 against 2 on hand asks nothing") << running << none << true << true << true << "P1:5" << "each"
                                                                << pass << QStringList{} << "P1 2/5";
     QTest::newRow("running: a question per part, each part once")
         << running << none << true << true << true << "P2:1,P3:1,P2:1" << "each" << ask
         << QStringList{QStringLiteral("问？\r") + p2, QStringLiteral("问？\r") + p3} << "P2 0/1;P3 -1/1";
-    QTest::newRow("running: the first part asked about only") << running << none << true << true << true << "P2:1,P3:1" << "first"
-                                                              << ask << QStringList{QStringLiteral("问？\r") + p2} << "P2 0/1;P3 -1/1";
     QTest::newRow("summed: one question naming every part")
         << summed << none << true << true << true << "P2:1,P3:1" << "all" << ask
         << QStringList{QStringLiteral("问？\n配件编号：[P2]\n配件名称：[P2名]\n配件编号：[P3]\n配件名称：[P3名]")} << "P2 0/1;P3 -1/1";
@@ -676,9 +674,8 @@ void TestLedger::shortfallRule()
         const QString part = l.section(u'/', -1).section(u':', 0, 0);
         out << ledger::StockOut{where, part, dec(qPrintable(l.section(u':', 1, 1)))};
     }
-    const ledger::ShortQuestions questions = naming == QStringLiteral("each")  ? ledger::ShortQuestions::EachPart
-                                             : naming == QStringLiteral("all") ? ledger::ShortQuestions::OneForAll
-                                                                               : ledger::ShortQuestions::First;
+    const ledger::ShortQuestions questions =
+        naming == QStringLiteral("all") ? ledger::ShortQuestions::OneForAll : ledger::ShortQuestions::EachPart;
     const ledger::ShortWords words =
         naming == QStringLiteral("list")
             ? ledger::ShortWords::list(QStringLiteral("短"), QStringLiteral("问"), QStringLiteral("  数量："))

@@ -306,22 +306,22 @@ void TestSalePosting::stockRules_data()
     QTest::addColumn<bool>("ckts");
     QTest::addColumn<QString>("lines"); // "part:qty,..."
     QTest::addColumn<QString>("refusal");
-    QTest::addColumn<QString>("question");
+    QTest::addColumn<QStringList>("questions"); // asked in turn
     QTest::addColumn<QString>("stockAfter"); // KC_sl of the last line when posted
     const QString p3 = QStringLiteral("\r配件编号：[P3]\r配件名称：[火花塞]");
     const QString p2 = QStringLiteral("\r配件编号：[P2]\r配件名称：[机油滤清器]");
-    QTest::newRow("2.5 held, 3 sold: refused") << false << false << "P3:3" << QStringLiteral("配件库存数量小于销售数量：") + p3 << ""
-                                               << "";
-    QTest::newRow("2.5 held, 2.5 sold") << false << false << "P3:2.5" << "" << "" << "0.0000";
+    const QString ask = QStringLiteral("下列配件库存数量小于销售数量，请确认是否继续过账？");
+    QTest::newRow("2.5 held, 3 sold: refused") << false << false << "P3:3" << QStringLiteral("配件库存数量小于销售数量：") + p3
+                                               << QStringList{} << "";
+    QTest::newRow("2.5 held, 2.5 sold") << false << false << "P3:2.5" << "" << QStringList{} << "0.0000";
     QTest::newRow("one part on two lines, tested twice") << false << false << "P3:2,P3:1" << QStringLiteral("配件库存数量小于销售数量：") + p3
-                                                         << "" << "";
-    QTest::newRow("no row, Fkc on, CK_TS on: asked") << true << true << "P2:3"
-                                                     << "" << QStringLiteral("下列配件库存数量小于销售数量，请确认是否继续过账？") + p2
-                                                     << "-3.0000";
-    QTest::newRow("second line finds nothing left: asked") << true << true << "P3:2.5,P3:1"
-                                                           << "" << QStringLiteral("下列配件库存数量小于销售数量，请确认是否继续过账？") + p3
+                                                         << QStringList{} << "";
+    QTest::newRow("no row, Fkc on, CK_TS on: asked") << true << true << "P2:3" << "" << QStringList{ask + p2} << "-3.0000";
+    QTest::newRow("second line finds nothing left: asked") << true << true << "P3:2.5,P3:1" << "" << QStringList{ask + p3}
                                                            << "-1.0000";
-    QTest::newRow("Fkc on, CK_TS off: oversold quietly") << true << false << "P3:4" << "" << "" << "-1.5000";
+    QTest::newRow("two parts with nothing: each asked in turn, in line order, once")
+        << true << true << "P2:1,P3:2.5,P3:1,P2:1" << "" << QStringList{ask + p2, ask + p3} << "-2.0000";
+    QTest::newRow("Fkc on, CK_TS off: oversold quietly") << true << false << "P3:4" << "" << QStringList{} << "-1.5000";
 }
 
 void TestSalePosting::stockRules()
@@ -330,7 +330,7 @@ void TestSalePosting::stockRules()
     QFETCH(bool, ckts);
     QFETCH(QString, lines);
     QFETCH(QString, refusal);
-    QFETCH(QString, question);
+    QFETCH(QStringList, questions);
     QFETCH(QString, stockAfter);
     testing::OpenSet s;
     seed(s.db());
@@ -341,7 +341,9 @@ void TestSalePosting::stockRules()
     d.paid = d.due();
     const Check c = check(ctx, d, true);
     QCOMPARE(c.text, refusal);
-    QCOMPARE(c.question, question);
+    QCOMPARE(c.question, questions.value(0));
+    QCOMPARE(c.questions, questions.mid(1));
+    QVERIFY(check(ctx, d, false).question.isEmpty()); // a draft save asks nothing
     const QStringList before = testing::dumpTables(s.db());
     if (!refusal.isEmpty()) {
         QCOMPARE(int(c.problem), int(Problem::Shortfall));

@@ -104,17 +104,11 @@ QStringList questionTexts(const QList<Shortfall>& parts, const ShortWords& w)
     const QString head = w.question + w.lineEnd;
     if (w.naming == ShortNaming::List)
         return {head + listed(parts, w)};
-    switch (w.questions) {
-    case ShortQuestions::First:
-        return {head + named(parts.first(), w)};
-    case ShortQuestions::EachPart: {
+    if (w.questions == ShortQuestions::EachPart) {
         QStringList each;
         for (const Shortfall& s : parts)
             each << head + named(s, w);
         return each;
-    }
-    case ShortQuestions::OneForAll:
-        break;
     }
     QStringList all;
     for (const Shortfall& s : parts)

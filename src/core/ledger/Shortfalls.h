@@ -66,7 +66,6 @@ enum class ShortNaming {
 // How a Named question names the parts asked about.
 enum class ShortQuestions {
     OneForAll, // one question, the parts one after another
-    First,     // one question, the first part
     EachPart,  // a question per part, asked in turn
 };
 

@@ -318,6 +318,8 @@ template <class CheckT, class ProblemT>
 Verdict verdict(const CheckT& c, const QString& counterpartName, std::initializer_list<std::pair<ProblemT, Field>> where)
 {
     Verdict v{c.ok() ? QString() : c.text, Field::None, counterpartName, c.question, {}};
+    if constexpr (requires { c.questions; })
+        v.questions = c.questions;
     for (const auto& [problem, field] : where)
         if (problem == c.problem)
             v.focus = field;

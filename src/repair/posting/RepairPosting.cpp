@@ -154,7 +154,7 @@ ledger::ShortVerdict stockRule(const ledger::Context& ctx, const RepairOrder& o,
     for (const PartLine& l : o.parts)
         out << ledger::StockOut{o.warehouse, l.partId, l.qty};
     return ledger::judgeShortfalls(ctx.db, ctx.params, out, posting::saleShortTest(asks),
-                                   posting::saleShortWords(ctx.db, ledger::ShortQuestions::EachPart));
+                                   posting::saleShortWords(ctx.db));
 }
 
 // The sequence's tail as a number; beyond 9999 the day's numbers are used up.
