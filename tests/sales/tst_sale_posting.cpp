@@ -317,6 +317,8 @@ void TestSalePosting::stockRules_data()
     QTest::newRow("one part on two lines, tested twice") << false << false << "P3:2,P3:1" << QStringLiteral("配件库存数量小于销售数量：") + p3
                                                          << QStringList{} << "";
     QTest::newRow("no row, Fkc on, CK_TS on: asked") << true << true << "P2:3" << "" << QStringList{ask + p2} << "-3.0000";
+    QTest::newRow("2.5 held, 3 sold, CK_TS on: something on hand, not asked") << true << true << "P3:3" << "" << QStringList{}
+                                                                              << "-0.5000";
     QTest::newRow("second line finds nothing left: asked") << true << true << "P3:2.5,P3:1" << "" << QStringList{ask + p3}
                                                            << "-1.0000";
     QTest::newRow("two parts with nothing: each asked in turn, in line order, once")

@@ -516,6 +516,9 @@ void TestRepairSheets::issueStockTest_data()
     QTest::newRow("Fkc on, 8 against 3, no question") << true << true << QStringList{"P1:8"} << "" << false << false;
     QTest::newRow("Fkc on, CK_TS on, nothing left asks") << true << true << QStringList{"P1:1"} << "3" << false << true;
     QTest::newRow("Fkc on, CK_TS on, no stock row asks") << true << true << QStringList{"P2:1"} << "" << false << true;
+    // A part's lines are summed against the shelf, not each against what the lines before it left.
+    QTest::newRow("Fkc on, CK_TS on, two lines of 3 and 1 against 3 ask nothing") << true << true << QStringList{"P1:3", "P1:1"} << ""
+                                                                                  << false << false;
     QTest::newRow("Fkc on, CK_TS off, never asks") << true << false << QStringList{"P2:1"} << "" << false << false;
 }
 
