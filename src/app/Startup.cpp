@@ -72,28 +72,9 @@ void registerFunctions()
                                                                              : docprint::Method::FKD;
         docprint::print(method, docNo, direct ? docprint::Output::PrintDialog : docprint::Output::Preview, parent);
     });
-    // So do the goods entry forms: after posting by number, before saving from the form.
+    // So do the entry forms: what the form holds, before saving and after posting alike.
     docentry::setPrintHook([](QWidget* parent, const docentry::PrintJob& job) {
-        if (job.direct) {
-            static const QHash<QString, docprint::Method> methods{{QStringLiteral("rkd"), docprint::Method::RK},
-                                                                  {QStringLiteral("thd"), docprint::Method::TH},
-                                                                  {QStringLiteral("xsd"), docprint::Method::XS},
-                                                                  {QStringLiteral("xsthd"), docprint::Method::XSTH}};
-            if (methods.contains(job.kind)) {
-                docprint::print(methods.value(job.kind), job.number, docprint::Output::PrintDialog, parent);
-                return;
-            }
-            // The stock documents print after posting what the form held, through the print dialog.
-        }
-        docprint::PrintData data;
-        data.kind = job.kind;
-        for (const auto& [name, value] : job.variables)
-            data.variables.set(name, value);
-        report::DataSet lines(job.fields);
-        for (const QVariantList& row : job.lines)
-            lines.appendRow(row);
-        data.lines1 = lines;
-        docprint::output(data, job.direct ? docprint::Output::PrintDialog : docprint::Output::Preview, parent);
+        docprint::output(docentry::printData(job), job.direct ? docprint::Output::PrintDialog : docprint::Output::Preview, parent);
     });
     docentry::setDesignHook([](const QString& kind, QWidget* parent) {
         TF_Report designer(parent);

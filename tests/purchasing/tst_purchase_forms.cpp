@@ -314,7 +314,7 @@ void TestPurchaseForms::postingAndNextSheet()
     QCOMPARE(db::scalar(s.db(), QStringLiteral("select Provide_Name||'|'||SF_je||'|'||YF_je from PJ_RK where id=:v0"), {number})
                  .toString(),
              QStringLiteral("华通配件|30.0|49.0"));
-    QCOMPARE(printed, QStringLiteral("direct %1 30.00 0").arg(number));
+    QCOMPARE(printed, QStringLiteral("direct %1 30.00 2").arg(number));
     QCOMPARE(db::scalar(s.db(), QStringLiteral("select group_concat(P_ID||'/'||coalesce(bz,''),';') from "
                                                "(select * from StockChange where id=:v0 order by P_ID)"),
                         {number})

@@ -233,7 +233,7 @@ void TestSaleForms::saleEnteredByKeyboardAndPosted()
     QCOMPARE(text(s.db(), QStringLiteral("select bz||'|'||DW_Name from StockChange where id='%1'").arg(number)),
              QStringLiteral("客户自带旧件|散客"));
     QCOMPARE(db::scalar(s.db(), QStringLiteral("select C_Money from CustomerBasic where C_ID='K1'")).toDouble(), 2.5);
-    QCOMPARE(printed, QStringLiteral("xsd direct %1 20.00 客户欠款：2.50 0").arg(number));
+    QCOMPARE(printed, QStringLiteral("xsd direct %1 20.00 客户欠款：2.50 1").arg(number));
     QCOMPARE(f.AdvEdit6->text(), number.left(13) + QStringLiteral("0002"));
     QCOMPARE(f.lineCount(), 0);
     QVERIFY(f.AdvComboBox1->isEnabled());

@@ -78,6 +78,19 @@ W* named(W* w, const QString& name)
 
 } // namespace
 
+docprint::PrintData printData(const PrintJob& job)
+{
+    docprint::PrintData data;
+    data.kind = job.kind;
+    for (const auto& [name, value] : job.variables)
+        data.variables.set(name, value);
+    report::DataSet lines(job.fields);
+    for (const QVariantList& row : job.lines)
+        lines.appendRow(row);
+    data.lines1 = std::move(lines);
+    return data;
+}
+
 void setPrintHook(PrintHook hook) { printSlot() = std::move(hook); }
 PrintHook printHook() { return printSlot(); }
 void setDesignHook(DesignHook hook) { designSlot() = std::move(hook); }
@@ -533,13 +546,12 @@ void EntryForm::print(bool direct, const QString& number)
     var("发票号", AdvEdit7->text());
     job.variables += printVariables(number);
     job.fields = m_setup.printFields;
-    if (!direct)
-        for (int r = 0; r < DBGridEh1->rowCount(); ++r) {
-            QVariantList row;
-            for (const QString& f : m_setup.printSources)
-                row << DBGridEh1->value(r, f);
-            job.lines << row;
-        }
+    for (int r = 0; r < DBGridEh1->rowCount(); ++r) {
+        QVariantList row;
+        for (const QString& f : m_setup.printSources)
+            row << DBGridEh1->value(r, f);
+        job.lines << row;
+    }
     hook(this, job);
 }
 

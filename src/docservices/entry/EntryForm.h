@@ -7,6 +7,7 @@
 // (SaveFlow.h), which this body drives. A form states where it differs through the setup it is
 // built with and the hooks below; where its lines live is its own business.
 #include "docservices/PriceOptions.h"
+#include "docservices/print/PrintData.h"
 #include "docservices/entry/SaveFlow.h"
 #include "platform/Money.h"
 #include "platform/forms/UnsavedWork.h"
@@ -42,9 +43,9 @@ class CounterpartPicker;
 
 namespace docentry {
 
-// What a print of an entry form's document needs. After posting the print family reads the
-// document from the books by its number; before saving it gets the header variables (plain
-// text) and the lines as the form holds them.
+// What a print of an entry form's document needs: the header variables (plain text) and the
+// lines as the form holds them, the same before saving and after posting (then under the number
+// posted, through the print dialog).
 struct PrintJob {
     QString kind; // the template: "rkd", "thd", "xsd", "xsthd"
     QString number;
@@ -60,6 +61,8 @@ struct PrintJob {
         return {};
     }
 };
+// The job as its template is filled: the variables and the lines as the first line dataset.
+docprint::PrintData printData(const PrintJob& job);
 using PrintHook = std::function<void(QWidget* parent, const PrintJob& job)>;
 // The print family installs its printer here; without one nothing is printed.
 void setPrintHook(PrintHook hook);
