@@ -256,6 +256,11 @@ void TDM::notifyDocumentPosted(const QString& kind, const QString& docNo)
     afterCommit(ADOConnection1(), [this, kind, docNo] { Q_EMIT documentPosted(kind, docNo); });
 }
 
+void TDM::notifyDocumentReversed(const QString& docNo)
+{
+    afterCommit(ADOConnection1(), [this, docNo] { Q_EMIT documentReversed(docNo); });
+}
+
 void TDM::loadParameters(const QSqlDatabase& db)
 {
     const login::SettingsRow row(db, QStringLiteral("Sys_Setup"));

@@ -78,6 +78,7 @@ public:
     void notifySessionChanged();
     void notifyCategoriesChanged();
     void notifyDocumentPosted(const QString& kind, const QString& docNo);
+    void notifyDocumentReversed(const QString& docNo);
 
     // Shared methods of the forms.
     void WriteLog(const QString& text);
@@ -145,8 +146,11 @@ Q_SIGNALS:
     void sessionChanged();
     // Rows of Part_Class or Customer_Type changed: trees showing them reload.
     void categoriesChanged();
-    // A document was posted and committed.
+    // A document was posted and committed: kind is its number's prefix, or what was booked when
+    // it has no number (a count-card top-up or use, points by hand).
     void documentPosted(const QString& kind, const QString& docNo);
+    // A posted document was taken back, committed: a red reversal or a reverse settlement.
+    void documentReversed(const QString& docNo);
 
 private:
     QTabWidget* m_pageControl = nullptr;
@@ -157,6 +161,7 @@ private:
 // The one data module of the process.
 TDM* DM();
 
-// window re-reads what postings change (balances, points, stock) through refresh: at once when a
-// document is posted while it is shown, else when it is shown again (its tab brought to the front).
+// window re-reads what postings and reversals change (balances, points, count cards, stock)
+// through refresh: at once when a document is posted or reversed while it is shown, else when it
+// is shown again (its tab brought to the front).
 void followPostings(QWidget* window, std::function<void()> refresh);

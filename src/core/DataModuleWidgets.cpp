@@ -14,18 +14,14 @@
 
 namespace {
 
-// Watches a window for postings and for its next showing.
+// Watches a window for postings and reversals and for its next showing.
 class PostingFollower : public QObject {
 public:
     PostingFollower(QWidget* window, std::function<void()> refresh) : QObject(window), m_window(window), m_refresh(std::move(refresh))
     {
         window->installEventFilter(this);
-        connect(DM(), &TDM::documentPosted, this, [this] {
-            if (m_window->isVisible())
-                m_refresh();
-            else
-                m_behind = true;
-        });
+        connect(DM(), &TDM::documentPosted, this, &PostingFollower::booksChanged);
+        connect(DM(), &TDM::documentReversed, this, &PostingFollower::booksChanged);
     }
 
 protected:
@@ -39,6 +35,14 @@ protected:
     }
 
 private:
+    void booksChanged()
+    {
+        if (m_window->isVisible())
+            m_refresh();
+        else
+            m_behind = true;
+    }
+
     QWidget* m_window;
     std::function<void()> m_refresh;
     bool m_behind = false;

@@ -292,6 +292,7 @@ void TF_jcxf::Button1Click()
         msg::info(out.message, msg::kInfoCaption, this);
         return;
     }
+    DM()->notifyDocumentPosted(QStringLiteral("计次消费"), {});
     clearCustomer();
     msg::info(QStringLiteral("保存完成！"), msg::kInfoCaption, this);
 }

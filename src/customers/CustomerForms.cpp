@@ -706,6 +706,7 @@ void TF_jcjf::Button1Click()
         msg::info(out.message, msg::kInfoCaption, this);
         return;
     }
+    DM()->notifyDocumentPosted(QStringLiteral("计次充值"), {});
     accept();
 }
 

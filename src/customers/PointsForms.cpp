@@ -195,6 +195,7 @@ void TF_IntegralChange::Button1Click()
         AdvEdit1->selectAll();
         return;
     }
+    DM()->notifyDocumentPosted(m_debit ? QStringLiteral("积分减少") : QStringLiteral("积分增加"), {});
     accept();
 }
 
@@ -312,12 +313,24 @@ TF_jfgl::TF_jfgl(QWidget* parent) : QWidget(parent)
     connect(SpeedButton5, &QToolButton::clicked, this, &QWidget::close);
 
     BitBtn1Click();
+    // Points follow what is posted and reversed.
+    followPostings(this, [this] {
+        listCustomers(DBGridEh1->rowCount() > 0 ? DBGridEh1->currentValue(QStringLiteral("C_ID")).toString() : QString());
+        if (m_ledger)
+            listLedger();
+    });
 }
 
 void TF_jfgl::BitBtn1Click(const QString& code)
 {
+    m_customersSearched = AdvEdit1->text();
+    listCustomers(code);
+}
+
+void TF_jfgl::listCustomers(const QString& code)
+{
     WaitCursor wait;
-    pointsCustomers(*DBGridEh1, DM()->ADOConnection1(), AdvEdit1->text());
+    pointsCustomers(*DBGridEh1, DM()->ADOConnection1(), m_customersSearched);
     for (int r = 0; r < DBGridEh1->rowCount(); ++r)
         if (DBGridEh1->value(r, QStringLiteral("C_ID")).toString() == code) {
             DBGridEh1->setCurrentRow(r);
@@ -329,8 +342,14 @@ void TF_jfgl::BitBtn1Click(const QString& code)
 
 void TF_jfgl::BitBtn2Click()
 {
+    m_ledger = LedgerQuery{DateTimePicker1->date(), DateTimePicker2->date(), AdvEdit2->text()};
+    listLedger();
+}
+
+void TF_jfgl::listLedger()
+{
     WaitCursor wait;
-    pointsLedger(*DBGridEh2, DM()->ADOConnection1(), DateTimePicker1->date(), DateTimePicker2->date(), AdvEdit2->text());
+    pointsLedger(*DBGridEh2, DM()->ADOConnection1(), m_ledger->from, m_ledger->to, m_ledger->text);
 }
 
 void TF_jfgl::quickPeriod(const QString& which)
@@ -352,7 +371,7 @@ void TF_jfgl::changePoints(bool debit)
     d->setCustomer(code, DBGridEh1->currentValue(QStringLiteral("C_Name")).toString(),
                    DBGridEh1->currentValue(QStringLiteral("NoteName")).toString(), points);
     if (d->exec() == QDialog::Accepted)
-        BitBtn1Click(code);
+        listCustomers(code);
 }
 
 void TF_jfgl::keyPressEvent(QKeyEvent* event)

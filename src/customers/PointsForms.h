@@ -3,8 +3,10 @@
 // and points ledger, and the two dialogs that credit and debit points by hand.
 #include "customers/ChoiceListPanel.h"
 
+#include <QDate>
 #include <QDialog>
 #include <QWidget>
+#include <optional>
 
 class QComboBox;
 class QDateEdit;
@@ -125,4 +127,16 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    // The lists read with the filters of their last "查询".
+    void listCustomers(const QString& code);
+    void listLedger();
+
+    QString m_customersSearched;
+    struct LedgerQuery {
+        QDate from, to;
+        QString text;
+    };
+    std::optional<LedgerQuery> m_ledger;
 };

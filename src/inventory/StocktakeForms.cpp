@@ -716,10 +716,13 @@ void TF_KcPd::post()
         return;
     if (!msg::ask(c.question, msg::kQuestionCaption, this))
         return;
-    if (!guardedSave(this, [&] { st::post(context(), m_sheet, handler, AdvEdit1->text(), AdvEdit2->text()); })) {
+    st::Posted posted;
+    if (!guardedSave(this, [&] { posted = st::post(context(), m_sheet, handler, AdvEdit1->text(), AdvEdit2->text()); })) {
         reloadLines();
         return;
     }
+    DM()->notifyDocumentPosted(posted.lossNumber.isEmpty() ? QStringLiteral("BY") : QStringLiteral("BS"),
+                               posted.lossNumber.isEmpty() ? posted.overflowNumber : posted.lossNumber);
     msg::info(QStringLiteral("修正库存完成！"), msg::kInfoCaption, this);
     clearSheet();
 }

@@ -5,6 +5,8 @@
 #include "core/DataModule.h"
 #include "core/LoginState.h"
 #include "customers/CustomerForms.h"
+#include "customers/PointsForms.h"
+#include "docservices/history/HistoryWindow.h"
 #include "docservices/GoodsPickers.h"
 #include "docservices/SavePrompt.h"
 #include "masterdata/PartForms.h"
@@ -12,6 +14,7 @@
 #include "platform/Db.h"
 #include "platform/IniFile.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/reportkit/DateRangeBar.h"
 #include "platform/widgets/FixedEdit.h"
 #include "sales/SaleForms.h"
 #include "sales/SalePanel.h"
@@ -101,6 +104,7 @@ private Q_SLOTS:
     void saleEnteredByKeyboardAndPosted();
     void moneyBoxWithPrepayment();
     void registersFollowTheSale();
+    void registersFollowAReversal();
     void refusalsPutTheFocus();
     void questionAnsweredNoWritesNothing();
     void partsShortAskedInTurn();
@@ -355,6 +359,68 @@ void TestSaleForms::registersFollowTheSale()
     QCOMPARE(listed(), QStringLiteral("-40|20"));
     parts.show();
     QCOMPARE(parts.DBGridEh2->value(0, QStringLiteral("Part_SL")).toDouble(), 1.0);
+}
+
+// A sale reversed in the business history: the customer list behind another tab reads the
+// balance and points of before the sale once it is shown again; the points window, shown at
+// the time, at once.
+void TestSaleForms::registersFollowAReversal()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    TF_Set_Customer list;
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    TF_jfgl points;
+    points.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&points));
+    const auto listed = [&] {
+        const int row = list.rowOf(QStringLiteral("K1"));
+        return list.DBGridEh1->value(row, QStringLiteral("C_Money")).toString() + u'|'
+               + list.DBGridEh1->value(row, QStringLiteral("c_jf")).toString();
+    };
+    const auto pointsShown = [&] {
+        for (int r = 0; r < points.DBGridEh1->rowCount(); ++r)
+            if (points.DBGridEh1->value(r, QStringLiteral("C_ID")).toString() == QStringLiteral("K1"))
+                return points.DBGridEh1->value(r, QStringLiteral("c_jf")).toString();
+        return QStringLiteral("not listed");
+    };
+    const auto stored = [&] {
+        return text(s.db(), QStringLiteral("select C_Money||'|'||c_jf from CustomerBasic where C_ID='K1'"));
+    };
+    QCOMPARE(listed(), QStringLiteral("0|0"));
+
+    TF_S_XS f;
+    chooseLists(f);
+    f.appendLines({line("P1", "刹车片", "2", "50")});
+    f.AdvEdit9->setValue(Fixed4::fromInt(60));
+    const QString number = f.AdvEdit6->text();
+    answerPrompt(false);
+    f.save();
+    QCOMPARE(stored(), QStringLiteral("40.0|10.0"));
+    QCOMPARE(listed(), QStringLiteral("-40|10"));
+    QCOMPARE(pointsShown(), QStringLiteral("10"));
+
+    list.hide(); // another tab in front
+    TFzhcx history;
+    history.dates->setRange(QDate::currentDate(), QDate::currentDate());
+    history.runQuery();
+    int row = -1;
+    for (int r = 0; r < history.DBGridEh1->rowCount(); ++r)
+        if (history.DBGridEh1->value(r, QStringLiteral("id")).toString() == number)
+            row = r;
+    QVERIFY(row >= 0);
+    history.DBGridEh1->setCurrentRow(row);
+    testing::onNextModal([](QWidget* modal) {
+        if (auto* d = qobject_cast<TFzhcx_hcdj*>(modal))
+            d->Button1->click();
+    });
+    history.reverseSelected();
+    QCOMPARE(stored(), QStringLiteral("0.0|0.0"));
+    QCOMPARE(pointsShown(), QStringLiteral("0"));
+    list.show();
+    QCOMPARE(listed(), QStringLiteral("0|0"));
 }
 
 void TestSaleForms::refusalsPutTheFocus()

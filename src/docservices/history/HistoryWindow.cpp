@@ -335,6 +335,7 @@ void TFzhcx::reverse(const QString& id, int zt)
             return;
         WaitCursor wait;
         reversal::post(ctx, id, zt);
+        DM()->notifyDocumentReversed(id);
     } catch (const reversal::Refused& refused) {
         msg::info(refused.text(), msg::kInfoCaption, this);
     } catch (const std::exception& e) {

@@ -561,6 +561,7 @@ void TF_wx_cx::reverseSettle()
     try {
         WaitCursor wait;
         repair::reverseSettle(DM()->ledgerContext(), id);
+        DM()->notifyDocumentReversed(id);
     } catch (const reversal::Refused& refused) {
         msg::info(refused.text(), msg::kInfoCaption, this);
         return;

@@ -4,6 +4,7 @@
 // window (right refused, declined, confirmed, a parts-issue number), and the guide's pages.
 #include "WorkshopFixture.h"
 #include "core/LoginState.h"
+#include "customers/CustomerForms.h"
 #include "core/RightSlots.h"
 #include "core/Rights.h"
 #include "platform/grid/DataGrid.h"
@@ -118,6 +119,7 @@ private Q_SLOTS:
     void cellsShowWhole();
     void jumpToMechanic();
     void reverseThroughTheWindow();
+    void customerListFollowsTheReverseSettlement();
     void guidePages();
     void filterRows();
 };
@@ -342,6 +344,56 @@ void TestRepairQueryForm::reverseThroughTheWindow()
     reverse();
     QVERIFY(s.messages.last().contains(numbers[1]));
     QCOMPARE(testing::dumpTables(s.db()), gone);
+}
+
+// A reverse settlement while the customer list is shown: the list reads the customer again at
+// once, the order's debt and points taken off.
+void TestRepairQueryForm::customerListFollowsTheReverseSettlement()
+{
+    testing::OpenSet s;
+    seed(s.db());
+    RepairOrder o;
+    o.date = kDay;
+    o.customerId = QStringLiteral("K1");
+    o.carNo = kPlate;
+    o.category = QStringLiteral("保养");
+    o.handler = QStringLiteral("张明");
+    o.warehouse = QStringLiteral("总库");
+    o.settlement = QStringLiteral("现金");
+    LabourLine l;
+    l.itemId = QStringLiteral("R2");
+    l.hours = dec("1");
+    l.price = dec("60");
+    l.amount = l.price;
+    o.labour = {l};
+    o.received = dec("50"); // 10 owed, 6 points
+    const QString number = post(contextFor(s.db()), o).number;
+    const auto stored = [&] { return testing::row(s.db(), QStringLiteral("select C_Money||'|'||C_Jf from CustomerBasic where C_ID='K1'")); };
+    QCOMPARE(stored(), QStringLiteral("10.0|6.0"));
+
+    TF_Set_Customer list;
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    const auto listed = [&] {
+        const int row = list.rowOf(QStringLiteral("K1"));
+        return list.DBGridEh1->value(row, QStringLiteral("C_Money")).toString() + u'|'
+               + list.DBGridEh1->value(row, QStringLiteral("c_jf")).toString();
+    };
+    const QString before = listed();
+    QCOMPARE(before.section(u'|', 1), QStringLiteral("6"));
+
+    loginState().UserRights[rights::U_Wx - 1] = QStringLiteral("1111111111111");
+    TF_wx_cx w;
+    showDay(w);
+    w.DBGridEh1->setCurrentRow(column(w.DBGridEh1, QStringLiteral("id")).indexOf(number));
+    testing::onNextModal([](QWidget* modal) {
+        if (auto* d = qobject_cast<TF_wx_fjz*>(modal))
+            d->Button2->click();
+    });
+    w.SpeedButton4->click();
+    QCOMPARE(testing::row(s.db(), QStringLiteral("select id from wx_fjz")), number);
+    QCOMPARE(stored(), QStringLiteral("0.0|0.0"));
+    QCOMPARE(listed(), QStringLiteral("0|0"));
 }
 
 void TestRepairQueryForm::guidePages()
