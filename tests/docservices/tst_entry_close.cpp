@@ -3,12 +3,10 @@
 // lines; "是" closes it; without lines it closes without asking.
 #include "core/DataModule.h"
 #include "core/LoginState.h"
-#include "docservices/WorkLines.h"
 #include "platform/Db.h"
 #include "platform/MessageBox.h"
-#include "purchasing/PurchaseForms.h"
-#include "sales/SaleForms.h"
 #include "support/FormTests.h"
+#include "support/GoodsEntryForms.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -19,45 +17,8 @@
 
 namespace {
 
-enum class Kind { Receipt, PurchaseReturn, Sale, SaleReturn };
+using Kind = testing::GoodsForm;
 enum class Way { Esc, TabButton };
-
-docentry::EntryForm* make(Kind k)
-{
-    switch (k) {
-    case Kind::Receipt:
-        return new TF_P_Purchase;
-    case Kind::PurchaseReturn:
-        return new TF_P_TH;
-    case Kind::Sale:
-        return new TF_S_XS;
-    case Kind::SaleReturn:
-        return new TF_S_XSTH;
-    }
-    return nullptr;
-}
-
-void addLine(docentry::EntryForm* f)
-{
-    if (auto* p = qobject_cast<purchasing::PurchaseEntry*>(f)) {
-        docservices::WorkLine w;
-        w.docNo = p->AdvEdit6->text();
-        w.partId = QStringLiteral("P1");
-        w.qty = money::Qty::fromInt(2);
-        w.price = money::Money::fromInt(20);
-        w.operatorName = QStringLiteral("admin");
-        docservices::addWorkLine(DM()->ADOConnection1(), w);
-        p->OpenPJ();
-        return;
-    }
-    sales::EntryLine l;
-    l.line.partId = QStringLiteral("P1");
-    l.line.partName = QStringLiteral("刹车片");
-    l.line.qty = money::Qty::fromInt(2);
-    l.line.price = money::Money::fromInt(30);
-    l.line.rate = money::Money::fromInt(1);
-    qobject_cast<sales::SaleEntry*>(f)->appendLines({l});
-}
 
 } // namespace
 
@@ -123,7 +84,7 @@ void TestEntryClose::closeAsksFirst()
     // The answer given, and where the form stood when it was asked.
     QList<int> askedAt; // the form's tab index at each question
     QStringList asked;
-    QPointer<docentry::EntryForm> form = make(Kind(kind));
+    QPointer<docentry::EntryForm> form = testing::makeGoodsForm(Kind(kind));
     QMessageBox::StandardButton answer = QMessageBox::No;
     const msg::Answerer recorder = msg::setAnswerer([&](const msg::Request& r) {
         askedAt << pages.indexOf(form);
@@ -134,8 +95,8 @@ void TestEntryClose::closeAsksFirst()
 
     dock(form);
     QVERIFY(form->unsavedQuestion().isEmpty()); // what the program's exit asks of it
-    addLine(form);
-    addLine(form);
+    testing::addGoodsLine(form, 20);
+    testing::addGoodsLine(form, 20);
     QCOMPARE(form->lineCount(), 2);
     QCOMPARE(form->unsavedQuestion(), question);
 
@@ -160,7 +121,7 @@ void TestEntryClose::closeAsksFirst()
     QCOMPARE(db::scalar(s.db(), QStringLiteral("select count(*) from T_Table where id=:v0"), {number}).toInt(), 0);
 
     // Without lines: closed without a question.
-    form = make(Kind(kind));
+    form = testing::makeGoodsForm(Kind(kind));
     dock(form);
     requestClose(form);
     QCOMPARE(askedAt.size(), 2);

@@ -3,12 +3,10 @@
 // document's day without the time) and the posted lines, under the number posted.
 #include "core/DataModule.h"
 #include "core/LoginState.h"
-#include "docservices/WorkLines.h"
 #include "platform/Db.h"
-#include "purchasing/PurchaseForms.h"
-#include "sales/SaleForms.h"
 #include "support/EntryFormTests.h"
 #include "support/FormTests.h"
+#include "support/GoodsEntryForms.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
@@ -19,46 +17,7 @@
 
 namespace {
 
-enum class Kind { Receipt, PurchaseReturn, Sale, SaleReturn };
-
-docentry::EntryForm* make(Kind k)
-{
-    switch (k) {
-    case Kind::Receipt:
-        return new TF_P_Purchase;
-    case Kind::PurchaseReturn:
-        return new TF_P_TH;
-    case Kind::Sale:
-        return new TF_S_XS;
-    case Kind::SaleReturn:
-        return new TF_S_XSTH;
-    }
-    return nullptr;
-}
-
-// 2 of P1 at 50.
-void addLine(docentry::EntryForm* f)
-{
-    if (auto* p = qobject_cast<purchasing::PurchaseEntry*>(f)) {
-        docservices::WorkLine w;
-        w.docNo = p->AdvEdit6->text();
-        w.partId = QStringLiteral("P1");
-        w.qty = money::Qty::fromInt(2);
-        w.price = money::Money::fromInt(50);
-        w.operatorName = loginState().UserName;
-        docservices::addWorkLine(DM()->ADOConnection1(), w);
-        p->OpenPJ();
-        return;
-    }
-    sales::EntryLine l;
-    l.line.partId = QStringLiteral("P1");
-    l.line.partName = QStringLiteral("刹车片");
-    l.line.qty = money::Qty::fromInt(2);
-    l.line.price = money::Money::fromInt(50);
-    l.line.rate = money::Money::fromInt(1);
-    l.unit = QStringLiteral("套");
-    qobject_cast<sales::SaleEntry*>(f)->appendLines({l});
-}
+using Kind = testing::GoodsForm;
 
 // The default supplier G1 and customer K1 with their contacts and addresses; P1 10 on hand.
 void seed(const QSqlDatabase& db)
@@ -130,8 +89,8 @@ void TestEntryPrint::printAfterPosting()
     });
     const auto unhook = qScopeGuard([] { docentry::setPrintHook({}); });
 
-    const std::unique_ptr<docentry::EntryForm> f(make(Kind(kind)));
-    addLine(f.get());
+    const std::unique_ptr<docentry::EntryForm> f(testing::makeGoodsForm(Kind(kind)));
+    testing::addGoodsLine(f.get(), 50);
     for (QComboBox* list : {f->AdvComboBox1, f->AdvComboBox2, f->AdvComboBox3})
         list->setCurrentIndex(0);
     f->AdvEdit9->setValue(money::Money::fromInt(60));

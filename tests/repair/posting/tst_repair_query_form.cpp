@@ -38,42 +38,45 @@ using namespace workshop;
 
 namespace {
 
+// An order of the day for a customer's vehicle: an hour of R2 at 60 by the mechanic, paid in full.
+RepairOrder dayOrder(const QString& customer, const QString& plate, const QString& mechanic)
+{
+    RepairOrder o;
+    o.date = kDay;
+    o.customerId = customer;
+    o.carNo = plate;
+    o.category = QStringLiteral("保养");
+    o.handler = QStringLiteral("张明");
+    o.warehouse = QStringLiteral("总库");
+    o.settlement = QStringLiteral("现金");
+    LabourLine l;
+    l.itemId = QStringLiteral("R2");
+    l.hours = dec("1");
+    l.price = dec("60");
+    l.amount = l.price;
+    l.mechanic = mechanic;
+    o.labour = {l};
+    o.received = o.total();
+    return o;
+}
+
 // Two orders on the day: K1's parts and labour on 浙A12345, K2's labour by 李师傅 on 浙B00001.
 QStringList seedOrders(const QSqlDatabase& db)
 {
     seed(db);
     db::exec(db, QStringLiteral("insert into PersonnelBasic(Personnel_ID,Personnel_Name,Personnel_Repair) values('02','王师傅',1),"
                                 "('03','李师傅',1)"));
-    QStringList numbers;
-    for (const char* customer : {"K1", "K2"}) {
-        RepairOrder o;
-        o.date = kDay;
-        o.customerId = QString::fromLatin1(customer);
-        o.carNo = customer[1] == '1' ? kPlate : QStringLiteral("浙B00001");
-        o.carType = customer[1] == '1' ? QStringLiteral("丰田卡罗拉") : QString();
-        o.category = QStringLiteral("保养");
-        o.handler = QStringLiteral("张明");
-        o.warehouse = QStringLiteral("总库");
-        o.settlement = QStringLiteral("现金");
-        LabourLine l;
-        l.itemId = QStringLiteral("R2");
-        l.hours = dec("1");
-        l.price = dec("60");
-        l.amount = l.price;
-        l.mechanic = customer[1] == '1' ? QStringLiteral("王师傅") : QStringLiteral("李师傅");
-        o.labour = {l};
-        if (customer[1] == '1') {
-            PartLine p;
-            p.partId = QStringLiteral("P1");
-            p.qty = dec("1");
-            p.price = dec("20");
-            p.amount = p.price;
-            o.parts = {p};
-        }
-        o.received = o.total();
-        numbers << post(contextFor(db), o).number;
-    }
-    return numbers;
+    RepairOrder k1 = dayOrder(QStringLiteral("K1"), kPlate, QStringLiteral("王师傅"));
+    k1.carType = QStringLiteral("丰田卡罗拉");
+    PartLine p;
+    p.partId = QStringLiteral("P1");
+    p.qty = dec("1");
+    p.price = dec("20");
+    p.amount = p.price;
+    k1.parts = {p};
+    k1.received = k1.total();
+    const QString first = post(contextFor(db), k1).number;
+    return {first, post(contextFor(db), dayOrder(QStringLiteral("K2"), QStringLiteral("浙B00001"), QStringLiteral("李师傅"))).number};
 }
 
 void showDay(TF_wx_cx& w)
@@ -352,20 +355,7 @@ void TestRepairQueryForm::customerListFollowsTheReverseSettlement()
 {
     testing::OpenSet s;
     seed(s.db());
-    RepairOrder o;
-    o.date = kDay;
-    o.customerId = QStringLiteral("K1");
-    o.carNo = kPlate;
-    o.category = QStringLiteral("保养");
-    o.handler = QStringLiteral("张明");
-    o.warehouse = QStringLiteral("总库");
-    o.settlement = QStringLiteral("现金");
-    LabourLine l;
-    l.itemId = QStringLiteral("R2");
-    l.hours = dec("1");
-    l.price = dec("60");
-    l.amount = l.price;
-    o.labour = {l};
+    RepairOrder o = dayOrder(QStringLiteral("K1"), kPlate, {});
     o.received = dec("50"); // 10 owed, 6 points
     const QString number = post(contextFor(s.db()), o).number;
     const auto stored = [&] { return testing::row(s.db(), QStringLiteral("select C_Money||'|'||C_Jf from CustomerBasic where C_ID='K1'")); };
