@@ -225,10 +225,9 @@ TF_Remind::TF_Remind(QWidget* parent, const QDate& today) : QDialog(parent), m_t
             connect(g->view(), &QTableView::doubleClicked, this, &TF_Remind::viewDocument);
         }
     }
+    // The grid's export says "导出完成！" itself.
     connect(SpeedButton1, &QToolButton::clicked, this, [this] {
-        grid::DataGrid* g = gridOf(currentTab());
-        if (g->rowCount() > 0 && !g->exportInteractive().isEmpty())
-            msg::info(QStringLiteral("导出完成！"), msg::kInfoCaption, this);
+        gridOf(currentTab())->exportInteractive(askExportName);
     });
     connect(SpeedButton2, &QToolButton::clicked, this,
             [this] { gridOf(currentTab())->printPreview({QString::fromUtf8(kTitles[currentTab()])}); });

@@ -49,6 +49,34 @@ int phoneLineCount(const QString& text)
     return n;
 }
 
+PhoneColumn readPhoneColumn(const std::function<QString(int, int)>& cell, int column)
+{
+    PhoneColumn out;
+    for (int row = 1; row <= 65535; ++row) {
+        const QString value = cell(row, column).trimmed();
+        if (value.isEmpty())
+            break;
+        if (excel::isNoResult(value))
+            out.refusedRows << row;
+        else
+            out.numbers << value;
+    }
+    return out;
+}
+
+QString refusedPhoneRowsText(const QList<int>& rows)
+{
+    if (rows.isEmpty())
+        return {};
+    constexpr int kNamed = 20;
+    QStringList named;
+    for (int i = 0; i < rows.size() && i < kNamed; ++i)
+        named << QString::number(rows[i]);
+    const QString more = rows.size() > kNamed ? QStringLiteral("等%1行").arg(rows.size()) : QStringLiteral("行");
+    return QStringLiteral("第%1%2是没有计算结果的公式，未导入；请在电子表格程序中重新计算并保存后再导入")
+        .arg(named.join(QStringLiteral("、")), more);
+}
+
 namespace {
 
 QString countText(const QPlainTextEdit* memo)
@@ -271,12 +299,8 @@ void TF_SMS_Excel::readNumbers()
     const int column = AdvEdit1->text().trimmed().toInt();
     if (column <= 0)
         return;
-    QStringList lines;
-    for (int row = 1; row <= 65535; ++row) {
-        const QString value = m_book.cell(row, column).trimmed();
-        if (value.isEmpty())
-            break;
-        lines << value;
-    }
-    Memo1->setPlainText(lines.join(QLatin1Char('\n')));
+    const PhoneColumn read = readPhoneColumn([this](int r, int c) { return m_book.cell(r, c); }, column);
+    Memo1->setPlainText(read.numbers.join(QLatin1Char('\n')));
+    if (!read.refusedRows.isEmpty())
+        msg::info(refusedPhoneRowsText(read.refusedRows), msg::kInfoCaption, this);
 }

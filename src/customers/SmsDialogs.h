@@ -7,7 +7,11 @@
 
 #include <QByteArray>
 #include <QDialog>
+#include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -24,6 +28,17 @@ QString phoneFileText(const QByteArray& bytes);
 // The lines of a number list as the memo counts them: 0 for an empty text, a last line break
 // starts no line.
 int phoneLineCount(const QString& text);
+
+// One column of a sheet read as a number list: rows from 1 to the first empty cell (at most
+// 65,535), each cell trimmed. A formula cell without a result is no number: its row is refused
+// and the reading goes on.
+struct PhoneColumn {
+    QStringList numbers;
+    QList<int> refusedRows;
+};
+PhoneColumn readPhoneColumn(const std::function<QString(int row, int col)>& cell, int column);
+// What the operator is told of the refused rows; empty when none was refused.
+QString refusedPhoneRowsText(const QList<int>& rows);
 
 } // namespace customers
 

@@ -5,6 +5,9 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+#include <cstring>
+
 namespace pinyin {
 
 namespace {
@@ -43,6 +46,49 @@ bool isDigitOrLetter(char c)
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
+// The longest word of the word table that the bytes from p on (available bytes) begin with, or
+// -1. The words are sorted by their bytes, so the ones beginning with the first n characters
+// of the text form one run, narrowed character by character; a word of exactly n characters
+// comes first in its run.
+int longestWord(const char* p, qsizetype available)
+{
+    using namespace table;
+    const auto bytes = [](int w) { return qsizetype(kWordStart[w + 1] - kWordStart[w]); };
+    // The word against the text's first n bytes: its first n bytes, a shorter word before.
+    const auto order = [&](int w, qsizetype n) {
+        const qsizetype len = bytes(w);
+        const int c = std::memcmp(kWordText + kWordStart[w], p, size_t(std::min(len, n)));
+        return c != 0 ? c : (len < n ? -1 : 0);
+    };
+    // The first word in [a, b) for which before(word) is false.
+    const auto firstNot = [](int a, int b, const auto& before) {
+        while (a < b) {
+            const int m = a + (b - a) / 2;
+            if (before(m))
+                a = m + 1;
+            else
+                b = m;
+        }
+        return a;
+    };
+    int lo = 0;
+    int hi = kWordCount;
+    int best = -1;
+    for (qsizetype n = 2; n <= available && lo < hi; n += 2) {
+        lo = firstNot(lo, hi, [&](int w) { return order(w, n) < 0; });
+        hi = firstNot(lo, hi, [&](int w) { return order(w, n) <= 0; });
+        if (lo < hi && bytes(lo) == n)
+            best = lo;
+    }
+    return best;
+}
+
+QByteArray syllableText(int syllable, bool whole)
+{
+    const QByteArray s = QByteArray(table::kSyllables[syllable - 1]).toUpper();
+    return whole ? s : s.left(1);
+}
+
 } // namespace
 
 QByteArray ConvertToPinyin(const QByteArray& gbk, int flags, int maxLength)
@@ -74,16 +120,18 @@ QByteArray ConvertToPinyin(const QByteArray& gbk, int flags, int maxLength)
         } else if (lead == 0xA6) {
             const QByteArray g = greekLetter(trail);
             out += g.isEmpty() ? noReading : g;
+        } else if (const int word = longestWord(gbk.constData() + i - 2, n - i + 2); word >= 0) {
+            // A word gives each of its characters the reading it has there.
+            const int first = int(table::kWordStart[word]);
+            const int chars = int(table::kWordStart[word + 1]) / 2 - first / 2;
+            for (int c = 0; c < chars; ++c)
+                out += syllableText(table::kWordReadings[first / 2 + c], whole);
+            i += 2 * (chars - 1);
         } else {
             int syllable = 0;
             if (lead <= table::kLastLead && trail <= table::kLastTrail)
                 syllable = table::kCharIndex[(lead - table::kFirstLead) * table::kTrails + trail - table::kFirstTrail];
-            if (syllable == 0) {
-                out += noReading;
-            } else {
-                const QByteArray s = QByteArray(table::kSyllables[syllable - 1]).toUpper();
-                out += whole ? s : s.left(1);
-            }
+            out += syllable == 0 ? noReading : syllableText(syllable, whole);
         }
     }
     return out.left(qMax(0, maxLength));

@@ -8,6 +8,7 @@
 #include "platform/AppHome.h"
 #include "platform/Db.h"
 #include "platform/IniFile.h"
+#include "platform/excel/ExcelReader.h"
 #include "platform/grid/DataGrid.h"
 #include "support/FormTests.h"
 #include "support/GridTests.h"
@@ -92,6 +93,7 @@ private slots:
     void salesConditions_data();
     void salesConditions();
     void windowOpensOnTheDefaultChoices();
+    void exportSaysDoneOnce();
     void dayBoxAndSettingOfTheWindow();
     void registeredForTheToolbar();
 };
@@ -265,6 +267,29 @@ void TstReminders::windowOpensOnTheDefaultChoices()
     QCOMPARE(w.smsNumbers(), (QStringList{"13900000001", "13900000003"}));
     w.PageControl1->setCurrentIndex(TF_Remind::Other);
     QVERIFY(w.smsNumbers().isEmpty());
+}
+
+// "导出" writes the current tab's list and says "导出完成！" once; an empty list asks nothing.
+void TstReminders::exportSaysDoneOnce()
+{
+    testing::OpenSet s;
+    seed(s.db());
+    TF_Remind w(nullptr, kToday);
+    int asked = 0;
+    const QString chosen = s.home.path(QStringLiteral("还款提醒"));
+    w.askExportName = [&] { ++asked; return chosen; };
+    w.SpeedButton1->click();
+    QCOMPARE(s.messages.texts(), QStringList{QStringLiteral("导出完成！")});
+    QCOMPARE(s.messages.shown().first().caption, QStringLiteral("系统信息"));
+    excel::Workbook book(chosen + QStringLiteral(".xlsx"));
+    QVERIFY2(book.isOpen(), qPrintable(book.errorText()));
+    QCOMPARE(book.cell(2, 1), QStringLiteral("S1"));
+
+    s.messages.clear();
+    w.PageControl1->setCurrentIndex(TF_Remind::Maintenance);
+    w.SpeedButton1->click();
+    QCOMPARE(asked, 1);
+    QVERIFY(s.messages.texts().isEmpty());
 }
 
 void TstReminders::dayBoxAndSettingOfTheWindow()

@@ -24,6 +24,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -318,6 +319,19 @@ void TstSmsForms::massSendFillsResultAndLog()
     w.setLogRange(LogRange::Today);
     QCOMPARE(w.DBGridEh2->rowCount(), 1);
     QCOMPARE(w.DBGridEh2->value(0, QStringLiteral("bz")).toString(), QStringLiteral("自定义发送"));
+
+    // "导出" (the button and the menu item) writes the log and says "导出成功！" once.
+    const QString chosen = g.set.home.path(QStringLiteral("短信记录"));
+    w.askExportName = [&] { return chosen; };
+    g.set.messages.clear();
+    w.Button7->click();
+    QCOMPARE(g.set.messages.texts(), QStringList{QStringLiteral("导出成功！")});
+    QVERIFY(QFile::exists(chosen + QStringLiteral(".xlsx")));
+    QVERIFY(QFile::remove(chosen + QStringLiteral(".xlsx")));
+    g.set.messages.clear();
+    w.findChild<QAction*>(QStringLiteral("N1"))->trigger();
+    QCOMPARE(g.set.messages.texts(), QStringList{QStringLiteral("导出成功！")});
+    QVERIFY(QFile::exists(chosen + QStringLiteral(".xlsx")));
 
     // "清除" asks first; No (the default) keeps the log, Yes empties it and the list.
     g.set.messages.clear();

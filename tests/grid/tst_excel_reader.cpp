@@ -490,8 +490,8 @@ void TestExcelReader::workbookSettings()
 }
 
 // An .ods formula carries its result as the value of a type; one that names a type without the
-// value has none (orcus reads it as 0). LibreOffice writes a formula whose result is an empty
-// text without a type.
+// value, or no type at all (what odfpy writes; LibreOffice an empty text result so too), has
+// none (orcus reads it as 0).
 void TestExcelReader::odsFormulaResults()
 {
     const QByteArray cells[][2] = {
@@ -500,7 +500,9 @@ void TestExcelReader::odsFormulaResults()
         {R"(table:formula="of:=3*3" office:value-type="percentage")", "#NO_RESULT!"},
         {R"x(table:formula="of:=TODAY()" office:value-type="date")x", "#NO_RESULT!"},
         {R"x(table:formula="of:=TRUE()" office:value-type="boolean")x", "#NO_RESULT!"},
-        {R"(table:formula="of:=&quot;&quot;")", ""},
+        {R"(table:formula="of:=&quot;&quot;")", "#NO_RESULT!"},
+        {R"(table:formula="of:=3*3")", "#NO_RESULT!"},
+        {R"(table:formula="of:=&quot;&quot;" office:value-type="string")", ""},
         {R"(table:formula="of:=&quot;a&quot;" office:value-type="string" office:string-value="a")", "a"},
     };
     QByteArray rows;

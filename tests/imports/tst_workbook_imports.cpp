@@ -1,9 +1,11 @@
 // Every Excel import on the workbooks other tools write (data/make_fixtures.py): openpyxl (the
 // worksheet named by an absolute path, texts inline, formulas without results), LibreOffice
 // (.xlsx, .xls, .ods, formulas with their results), the same sheet in the 1904 date system,
-// XlsxWriter (formulas stored as 0 in a workbook calculated on opening) and files written by
-// hand (every part named by an absolute path, shared strings with empty items, error values,
-// NaN and infinities, formulas without results in .xlsx and .xls). One sheet feeds the parts,
+// XlsxWriter (formulas stored as 0 in a workbook calculated on opening), xlwt (every .xls
+// formula stored as an empty text), odfpy (.ods formulas without a result type or value) and
+// files written by hand (every part named by an absolute path, shared strings with empty items,
+// error values, NaN and infinities, formulas without results in .xlsx, .xls formulas without
+// their text result or marked to be calculated on opening). One sheet feeds the parts,
 // opening-stock, customer, repair-item and stocktake imports: each reads its columns as written
 // and refuses a row, naming the row or the field, whose number cell is not empty and no number
 // (a word, a date, a boolean, an error value, a number that is not finite or out of range),
@@ -37,13 +39,13 @@ const QStringList kFiles{QStringLiteral("openpyxl.xlsx"),        QStringLiteral(
                          QStringLiteral("libreoffice.xls"),      QStringLiteral("libreoffice.ods"),
                          QStringLiteral("openpyxl1904.xlsx"),    QStringLiteral("libreoffice1904.xlsx"),
                          QStringLiteral("libreoffice1904.xls"),  QStringLiteral("xlsxwriter.xlsx"),
-                         QStringLiteral("written.xlsx"),         QStringLiteral("written.xls")};
+                         QStringLiteral("written.xlsx"),         QStringLiteral("written.xls"),
+                         QStringLiteral("xlwt.xls"),             QStringLiteral("odfpy.ods")};
 
 // The files a case holds for: "" every file; "hand" the files written by hand (rows 27 to 29:
 // NaN, INF, -INF); "ods" LibreOffice's .ods (a boolean kept as 1); "numbers" the files whose
-// number formulas (row 25) carry their results (LibreOffice's, and .xls, where a number result
-// is part of the formula's record); "texts" those whose text formulas (row 26) carry theirs
-// (LibreOffice's). "!" before a set: the other files.
+// number formulas (row 25) carry their results, "texts" those whose text formulas (row 26)
+// carry theirs: LibreOffice's. "!" before a set: the other files.
 bool holdsFor(const char* set, const QString& file)
 {
     const QLatin1String name(set);
@@ -55,10 +57,8 @@ bool holdsFor(const char* set, const QString& file)
     if (name == QLatin1String("hand"))
         return file.startsWith(QLatin1String("written"));
     if (name == QLatin1String("ods"))
-        return file.endsWith(QLatin1String(".ods"));
-    if (name == QLatin1String("numbers"))
-        return libreOffice || file == QLatin1String("written.xls");
-    if (name == QLatin1String("texts"))
+        return file == QLatin1String("libreoffice.ods");
+    if (name == QLatin1String("numbers") || name == QLatin1String("texts"))
         return libreOffice;
     qFatal("no file set %s", set);
 }

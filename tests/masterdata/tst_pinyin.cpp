@@ -1,4 +1,5 @@
-// Short names: the examples of the conversion, the telling readings, and the table against Qt's GBK.
+// Short names: the examples of the conversion, the telling readings, the table against Qt's GBK,
+// and characters with several readings read as their word gives them.
 #include "masterdata/Pinyin.h"
 #include "masterdata/PinyinTable.h"
 
@@ -19,6 +20,9 @@ private slots:
     void bytes_data();
     void bytes();
     void tableMatchesQtGbk();
+    void polyphoneWords_data();
+    void polyphoneWords();
+    void wordTableIsSortedAndLean();
 };
 
 void TstPinyin::conversion_data()
@@ -149,6 +153,65 @@ void TstPinyin::tableMatchesQtGbk()
         }
     }
     QVERIFY(withReading >= 20745);
+}
+
+// What a shop types for names whose characters read otherwise in their words; the reading a
+// character has on its own stays where no word says otherwise.
+void TstPinyin::polyphoneWords_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("typed");
+    const struct {
+        const char16_t* text;
+        const char16_t* typed;
+    } rows[] = {
+        {u"重庆", u"CQ"},           {u"行李架", u"XLJ"},        {u"行车记录仪", u"XCJLY"},   {u"北方电器行", u"BFDQH"},
+        {u"长城", u"CC"},           {u"银行", u"YH"},           {u"行驶", u"XS"},            {u"长度", u"CD"},
+        {u"音乐", u"YY"},           {u"快乐", u"KL"},           {u"重量", u"ZL"},            {u"重新", u"CX"},
+        {u"单于", u"CY"},           {u"校长", u"XZ"},           {u"朝阳", u"CY"},            {u"调节阀", u"TJF"},
+        {u"音调", u"YD"},           {u"重庆长安行车记录仪", u"CQCAXCJLY"},                    {u"汽车行驶记录仪", u"QCXSJLY"},
+        {u"长城雨刮", u"CCYG"},     {u"ABC-12 刹车片", u"ABC12SCP"},                         {u"行", u"H"},
+        {u"重", u"Z"},              {u"乐", u"L"},              {u"重庆ａ行李", u"CQaXL"},
+    };
+    for (const auto& r : rows)
+        QTest::newRow(QString::fromUtf16(r.text).toUtf8().constData()) << QString::fromUtf16(r.text) << QString::fromUtf16(r.typed);
+}
+
+void TstPinyin::polyphoneWords()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, typed);
+    QCOMPARE(GetPinyinCode(text), typed);
+}
+
+// Each word's whole syllables; the words are sorted by their bytes (the lookup halves its run),
+// each holds two or more ideographs of the index, and its reading is not the one its
+// characters give on their own.
+void TstPinyin::wordTableIsSortedAndLean()
+{
+    using namespace pinyin::table;
+    QCOMPARE(GetPinyinCode(QStringLiteral("重庆"), pinyin::WholeSyllable), QStringLiteral("CHONGQING"));
+    QCOMPARE(GetPinyinCode(QStringLiteral("行李架"), pinyin::WholeSyllable), QStringLiteral("XINGLIJIA"));
+    QCOMPARE(GetPinyinCode(QStringLiteral("音乐"), pinyin::WholeSyllable, 4), QStringLiteral("YINY"));
+    QVERIFY(kWordCount > 1000);
+    QByteArray previous;
+    for (int w = 0; w < kWordCount; ++w) {
+        const QByteArray word(kWordText + kWordStart[w], qsizetype(kWordStart[w + 1] - kWordStart[w]));
+        QVERIFY(word.size() >= 4 && word.size() % 2 == 0);
+        QVERIFY2(previous < word, word.toHex().constData());
+        previous = word;
+        bool differs = false;
+        for (qsizetype c = 0; c < word.size(); c += 2) {
+            const int lead = quint8(word[c]);
+            const int trail = quint8(word[c + 1]);
+            const int own = kCharIndex[(lead - kFirstLead) * kTrails + trail - kFirstTrail];
+            const int reading = kWordReadings[kWordStart[w] / 2 + c / 2];
+            QVERIFY(own > 0 && reading > 0 && reading <= kSyllableCount);
+            differs = differs || own != reading;
+        }
+        QVERIFY2(differs, word.toHex().constData());
+    }
+    QCOMPARE(QByteArray(kWordText).size(), qsizetype(kWordStart[kWordCount]));
 }
 
 QTEST_GUILESS_MAIN(TstPinyin)

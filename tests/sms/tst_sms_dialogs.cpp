@@ -215,6 +215,53 @@ private Q_SLOTS:
         QCOMPARE(messages.shown().first().icon, QMessageBox::Critical);
     }
 
+    // A formula cell without a result is no number: its row is refused, told once, and the
+    // reading goes on to the first empty cell. The .xls and .ods were written by xlwt and
+    // odfpy (tests/imports/data/make_fixtures.py), the .xlsx here by libxlsxwriter (a workbook
+    // calculated on opening): none of them calculates.
+    void excelImportRefusesFormulasWithoutResult_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("xls") << QFINDTESTDATA("../imports/data/phones.xls");
+        QTest::newRow("ods") << QFINDTESTDATA("../imports/data/phones.ods");
+        QTest::newRow("xlsx") << QString();
+    }
+
+    void excelImportRefusesFormulasWithoutResult()
+    {
+        QFETCH(QString, file);
+        testing::TestHome home;
+        testing::MessageRecorder messages;
+        if (file.isEmpty()) {
+            file = home.path(QStringLiteral("phones.xlsx"));
+            lxw_workbook* wb = workbook_new(file.toUtf8().constData());
+            lxw_worksheet* ws = workbook_add_worksheet(wb, "号码");
+            worksheet_write_number(ws, 0, 0, 13800000001.0, nullptr);
+            worksheet_write_formula(ws, 1, 0, "=13800000000+2", nullptr);
+            worksheet_write_string(ws, 2, 0, "13800000003", nullptr);
+            worksheet_write_number(ws, 4, 0, 13800000005.0, nullptr);
+            QCOMPARE(workbook_close(wb), LXW_NO_ERROR);
+        }
+        TF_SMS_Excel dlg;
+        QVERIFY(dlg.loadFile(file));
+        QCOMPARE(dlg.Memo1->toPlainText(), QStringLiteral("13800000001\n13800000003"));
+        QCOMPARE(dlg.Label12->text(), QStringLiteral("共有2个电话"));
+        QCOMPARE(messages.texts(),
+                 QStringList{QStringLiteral("第2行是没有计算结果的公式，未导入；请在电子表格程序中重新计算并保存后再导入")});
+        QCOMPARE(messages.shown().first().caption, QStringLiteral("系统信息"));
+    }
+
+    void refusedRowsNamed()
+    {
+        QCOMPARE(customers::refusedPhoneRowsText({}), QString());
+        QCOMPARE(customers::refusedPhoneRowsText({3, 7}),
+                 QStringLiteral("第3、7行是没有计算结果的公式，未导入；请在电子表格程序中重新计算并保存后再导入"));
+        QList<int> many;
+        for (int r = 1; r <= 25; ++r)
+            many << r;
+        QVERIFY(customers::refusedPhoneRowsText(many).startsWith(QStringLiteral("第1、2、3、4、5、6、7、8、9、10、11、12、13、14、15、16、17、18、19、20等25行是")));
+    }
+
     void excelImportWithoutReader()
     {
         testing::MessageRecorder messages;

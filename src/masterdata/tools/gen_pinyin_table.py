@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes PinyinTable.cpp: the reading of every GBK ideograph, by code position.
+"""Writes PinyinTable.cpp: the reading of every GBK ideograph, by code position, and the words
+in which a character reads otherwise.
 
 Run by hand when the readings change:
     python3 src/masterdata/tools/gen_pinyin_table.py > src/masterdata/PinyinTable.cpp
@@ -8,9 +9,23 @@ the first kMandarin reading (the customary one, 刹 shā not chà), without tone
 u-umlaut; OVERRIDES only fill in what Unihan leaves without a reading or confirm its reading.
 SHOP_READINGS take the reading a character has in the names a shop keeps where kMandarin gives
 another (长城 cháng, 调节阀 tiáo, 电器行 háng).
+
+The words come from the phrase dataset of pinyin-pro, the npm package @pinyin-pro/data 1.3.1
+(ISC licence, github.com/chinese-data/pinyin-pro-data), file json/complete.json: a word and
+its reading with tones. It is fetched with `npm pack` unless --phrases names the file. Kept
+are the words of GBK ideographs whose reading differs from the one the characters give on
+their own (重庆 chóng qìng, 行李 xíng li, 音乐 yīn yuè) and which the conversion would not
+already read so from shorter kept words (行李架 is read through 行李): the conversion takes
+the longest kept word at each character, left to right.
 """
+import argparse
 import bz2
+import json
+import os
+import subprocess
 import sys
+import tarfile
+import tempfile
 import unicodedata
 
 UNIHAN = "/usr/share/unicode/Unihan_Readings.txt.bz2"
@@ -59,7 +74,82 @@ def is_ideograph(ch):
     return name.startswith("CJK UNIFIED IDEOGRAPH") or name.startswith("CJK COMPATIBILITY IDEOGRAPH")
 
 
+PHRASES_PACKAGE = "@pinyin-pro/data@1.3.1"
+PHRASES_FILE = "package/json/complete.json"
+
+
+def load_phrases(path):
+    """{word: reading with tones, syllables split by spaces} of the phrase dataset."""
+    if path is None:
+        with tempfile.TemporaryDirectory() as tmp:
+            subprocess.run(["npm", "pack", "--silent", PHRASES_PACKAGE], cwd=tmp, check=True,
+                           stdout=subprocess.DEVNULL)
+            (tgz,) = [f for f in os.listdir(tmp) if f.endswith(".tgz")]
+            with tarfile.open(os.path.join(tmp, tgz)) as t:
+                data = json.load(t.extractfile(PHRASES_FILE))
+    else:
+        with open(path, encoding="utf-8") as f:
+            data = json.load(f)
+    return {w: v[0] for w, v in data.items()}
+
+
+def position(ch):
+    pos = ch.encode("gbk")
+    return (pos[0] - FIRST_LEAD) * TRAILS + pos[1] - FIRST_TRAIL if len(pos) == 2 else None
+
+
+def word_table(phrases, index):
+    """The kept words: {word: [syllable of each character]}."""
+    def own(ch):
+        try:
+            p = position(ch)
+        except UnicodeEncodeError:
+            return None
+        return index[p] if p is not None else None
+
+    differing = {}
+    for word, reading in phrases.items():
+        syllables = reading.split()
+        if len(word) < 2 or len(syllables) != len(word):
+            continue
+        readings = [own(ch) for ch in word]
+        if None in readings:
+            continue
+        try:
+            syllables = [plain(s) for s in syllables]
+        except ValueError:
+            continue
+        if syllables != readings:
+            differing[word] = syllables
+
+    kept = {}
+    longest = 0
+
+    def convert(word):
+        out, i = [], 0
+        while i < len(word):
+            for n in range(min(longest, len(word) - i), 1, -1):
+                if word[i:i + n] in kept:
+                    out += kept[word[i:i + n]]
+                    i += n
+                    break
+            else:
+                out.append(own(word[i]))
+                i += 1
+        return out
+
+    # A word is read through shorter words only, so those are settled first.
+    for word in sorted(differing, key=lambda w: (len(w), w)):
+        if convert(word) != differing[word]:
+            kept[word] = differing[word]
+            longest = max(longest, len(word))
+    return kept
+
+
 def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--phrases", help="json/complete.json of " + PHRASES_PACKAGE + " (fetched when not given)")
+    args = parser.parse_args()
     unihan = load_unihan()
     for ch, reading in OVERRIDES.items():
         assert unihan.get(ch) in (None, reading), (ch, reading, unihan.get(ch))
@@ -89,11 +179,18 @@ def main():
         pos = ch.encode("gbk")
         assert index[(pos[0] - FIRST_LEAD) * TRAILS + pos[1] - FIRST_TRAIL] == reading, ch
 
-    syllables = sorted({r for r in index if r})
+    words = word_table(load_phrases(args.phrases), index)
+    for word, reading in {"重庆": "chong qing", "行李": "xing li", "行车": "xing che", "音乐": "yin yue"}.items():
+        assert words.get(word) == reading.split(), word
+    for word in ("长城", "银行", "电器行"):
+        assert word not in words, word
+
+    syllables = sorted({r for r in index if r} | {s for r in words.values() for s in r})
     number = {s: i + 1 for i, s in enumerate(syllables)}
     out = sys.stdout
-    out.write("// Generated by src/masterdata/tools/gen_pinyin_table.py from Unihan kMandarin and the shop's readings; do not edit.\n")
-    out.write(f"// {with_reading} of {ideographs} GBK ideographs have a reading.\n")
+    out.write("// Generated by src/masterdata/tools/gen_pinyin_table.py from Unihan kMandarin, the shop's readings\n"
+              "// and the phrases of @pinyin-pro/data 1.3.1 (ISC); do not edit.\n")
+    out.write(f"// {with_reading} of {ideographs} GBK ideographs have a reading; {len(words)} words read otherwise.\n")
     out.write('#include "masterdata/PinyinTable.h"\n\nnamespace pinyin::table {\n\n')
     out.write(f"const int kSyllableCount = {len(syllables)};\n\n")
     out.write("// Syllable n is kSyllables[n - 1]; 0 in the index means no reading.\n")
@@ -106,8 +203,30 @@ def main():
     values = [number[r] if r else 0 for r in index]
     for i in range(0, len(values), 24):
         out.write("    " + ",".join(str(v) for v in values[i:i + 24]) + ",\n")
+    out.write("};\n\n")
+
+    ordered = sorted(words, key=lambda w: w.encode("gbk"))
+    starts = [0]
+    for w in ordered:
+        starts.append(starts[-1] + 2 * len(w))
+    out.write(f"const int kWordCount = {len(ordered)};\n\n")
+    out.write("// Word i is kWordText[kWordStart[i]] up to kWordStart[i + 1], GBK bytes; the words are sorted\n"
+              "// by their bytes.\n")
+    out.write(f"const std::uint32_t kWordStart[{len(starts)}] = {{\n")
+    for i in range(0, len(starts), 16):
+        out.write("    " + ",".join(str(v) for v in starts[i:i + 16]) + ",\n")
+    out.write("};\n\n")
+    out.write(f"const char kWordText[{starts[-1] + 1}] =\n")
+    for i in range(0, len(ordered), 12):
+        out.write("    \"" + "".join("\\x%02X" % b for w in ordered[i:i + 12] for b in w.encode("gbk")) + "\"\n")
+    out.write(";\n\n")
+    out.write("// The syllable of character j of word i is kWordReadings[kWordStart[i] / 2 + j].\n")
+    readings = [number[s] for w in ordered for s in words[w]]
+    out.write(f"const std::uint16_t kWordReadings[{len(readings)}] = {{\n")
+    for i in range(0, len(readings), 24):
+        out.write("    " + ",".join(str(v) for v in readings[i:i + 24]) + ",\n")
     out.write("};\n\n} // namespace pinyin::table\n")
-    print(f"{with_reading} of {ideographs} ideographs, {len(syllables)} syllables; no reading: "
+    print(f"{with_reading} of {ideographs} ideographs, {len(syllables)} syllables, {len(words)} words; no reading: "
           + "".join(missing[:40]) + (" ..." if len(missing) > 40 else ""), file=sys.stderr)
 
 

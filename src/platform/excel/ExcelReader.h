@@ -9,8 +9,9 @@
 // alone for a time of day without a date; an .xlsx of the 1904 date system and an .xls whose
 // DATEMODE says so count from 1904); formulas give their stored result, and kNoResult
 // (CellMarks.h) where the file holds none: an .xlsx formula without a value or in a workbook
-// marked to be calculated on opening (fullCalcOnLoad), an .ods formula that names the type of
-// its result without the value, an .xls formula whose text result record is missing; true/false
+// marked to be calculated on opening (fullCalcOnLoad), an .ods formula that names no type of
+// result or a type without its value, an .xls formula whose text result record is missing,
+// whose result is an empty text or that is marked to be calculated on opening; true/false
 // as "True"/"False"; an error value as its text ("#DIV/0!", "#N/A", "#VALUE!", ...; LibreOffice's
 // .ods also "Err:502"); a number that is not finite (NaN, an infinity, a value beyond a double,
 // a number cell whose value is no number) as "#NUM!", which no number reader takes; an empty

@@ -470,6 +470,13 @@ public:
     }
 };
 
+// An xsd:boolean attribute: "true" or "1".
+bool xsdTrue(QStringView value)
+{
+    const QStringView v = value.trimmed();
+    return v == QLatin1String("1") || v == QLatin1String("true");
+}
+
 // The attribute that holds the value of an .ods result type; null for a text (whose value may
 // be its paragraphs) and for no type.
 QLatin1String odsValueAttribute(QStringView type)
@@ -485,30 +492,30 @@ QLatin1String odsValueAttribute(QStringView type)
     return QLatin1String();
 }
 
-// What the formula cells of the first table of an .ods content.xml read as where orcus's
-// reading is not it: kNoResult for a formula whose result type names a value it does not hold
-// (LibreOffice writes a formula whose result is an empty text without a type, which stays an
-// empty text), and the text result of those orcus gave none (withoutResult).
+// What the cells of the first table of an .ods content.xml read as where orcus's reading is not
+// it: kNoResult for a formula without a result type (what a writer that calculates nothing
+// leaves; LibreOffice leaves an empty text result so too, and the two cannot be told apart) or
+// whose type names a value it does not hold, the text result of the formulas orcus gave none
+// (withoutResult), and "True"/"False" for boolean values, which orcus passes over (odfpy
+// writes them; LibreOffice writes a boolean as a number).
 std::map<std::pair<ss::row_t, ss::col_t>, QString>
-odsFormulaTexts(const QByteArray& content, const std::vector<std::pair<ss::row_t, ss::col_t>>& formulas,
-                const std::vector<std::pair<ss::row_t, ss::col_t>>& withoutResult)
+odsCellTexts(const QByteArray& content, const std::vector<std::pair<ss::row_t, ss::col_t>>& formulas,
+             const std::vector<std::pair<ss::row_t, ss::col_t>>& withoutResult)
 {
     std::map<std::pair<ss::row_t, ss::col_t>, QString> out;
-    if (formulas.empty())
-        return out;
     const QByteArray xml = zipEntry(content, QStringLiteral("content.xml"));
     if (xml.isEmpty())
         return out;
     const std::set<std::pair<ss::row_t, ss::col_t>> want(formulas.begin(), formulas.end());
     const std::set<std::pair<ss::row_t, ss::col_t>> textWanted(withoutResult.begin(), withoutResult.end());
-    const auto& wanted = formulas;
-    const ss::row_t lastRow = std::max_element(wanted.begin(), wanted.end())->first;
+    // Repeated boolean cells are each set, up to a bound that keeps a hostile file small.
+    qint64 booleansLeft = qint64(1) << 22;
     QXmlStreamReader reader(xml);
     int tableDepth = 0;
     ss::row_t row = -1;
     ss::col_t col = 0;
     int rowRepeat = 1;
-    while (!reader.atEnd() && row <= lastRow) {
+    while (!reader.atEnd() && row < kMaxRow) {
         reader.readNext();
         if (reader.isEndElement()) {
             if (reader.name() == QLatin1String("table") && tableDepth == 1)
@@ -534,9 +541,16 @@ odsFormulaTexts(const QByteArray& content, const std::vector<std::pair<ss::row_t
         } else if (name == QLatin1String("table-cell") || name == QLatin1String("covered-table-cell")) {
             const int repeat = std::max(1, attrs.value(QLatin1String("table:number-columns-repeated")).toInt());
             const bool formula = want.count({row, col}) && attrs.hasAttribute(QLatin1String("table:formula"));
+            const bool typed = attrs.hasAttribute(QLatin1String("office:value-type"));
             const QLatin1String valueAttribute = odsValueAttribute(attrs.value(QLatin1String("office:value-type")));
-            if (formula && valueAttribute.size() > 0 && !attrs.hasAttribute(valueAttribute)) {
+            if (formula && (!typed || (valueAttribute.size() > 0 && !attrs.hasAttribute(valueAttribute)))) {
                 out[{row, col}] = kNoResult;
+            } else if (attrs.value(QLatin1String("office:value-type")) == QLatin1String("boolean")) {
+                const QString text = xsdTrue(attrs.value(QLatin1String("office:boolean-value"))) ? QStringLiteral("True")
+                                                                                                    : QStringLiteral("False");
+                for (int r = 0; r < rowRepeat && row + r < kMaxRow && booleansLeft > 0; ++r)
+                    for (int c = 0; c < repeat && col + c < kMaxCol && booleansLeft > 0; ++c, --booleansLeft)
+                        out[{ss::row_t(row + r), ss::col_t(col + c)}] = text;
             } else if (formula && textWanted.count({row, col})) {
                 // An error result (LibreOffice: "#DIV/0!", "Err:502") is the text the cell shows.
                 const bool error = attrs.value(QLatin1String("calcext:value-type")) == QLatin1String("error");
@@ -580,13 +594,6 @@ struct XlsxParts {
     bool date1904 = false;
     bool recalculateOnLoad = false;
 };
-
-// An xsd:boolean attribute: "true" or "1".
-bool xsdTrue(QStringView value)
-{
-    const QStringView v = value.trimmed();
-    return v == QLatin1String("1") || v == QLatin1String("true");
-}
 
 // The relationships of the part at path: Id -> (Type, the target's path in the package).
 std::map<QString, std::pair<QString, QString>> relationshipsOf(const QByteArray& content, const QString& path)
@@ -877,7 +884,7 @@ bool loadOrcus(const QByteArray& original, bool ods, Workbook::Sheet& out, QStri
         return false;
     }
     if (ods) {
-        for (const auto& [pos, text] : odsFormulaTexts(content, factory.first.formulas, factory.first.formulasWithoutResult)) {
+        for (const auto& [pos, text] : odsCellTexts(content, factory.first.formulas, factory.first.formulasWithoutResult)) {
             RawCell c;
             c.kind = RawCell::Text;
             c.text = text;

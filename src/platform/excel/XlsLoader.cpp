@@ -506,6 +506,12 @@ bool readWorkbookStream(const QByteArray& compoundFile, Workbook::Sheet& out, QS
                     u8(d, 7) ? biffErrorText(u8(d, 6)) : (u8(d, 6) ? QStringLiteral("True") : QStringLiteral("False")));
             break;
         case 0x0006: // FORMULA and its stored result
+            // Marked to be calculated on opening (bit 1 of its options): what it stores is no
+            // result. Writers that calculate nothing mark it so, or store an empty text.
+            if (u16(d, 14) & 0x0002) {
+                out.set(row + 1, col + 1, kNoResult);
+                break;
+            }
             if (u16(d, 12) != 0xFFFF) {
                 number(row, col, xf, f64(d, 6));
                 break;
@@ -521,7 +527,10 @@ bool readWorkbookStream(const QByteArray& compoundFile, Workbook::Sheet& out, QS
             case 2:
                 out.set(row + 1, col + 1, biffErrorText(u8(d, 8)));
                 break;
-            case 3: // an empty text
+            case 3:
+                // An empty text: what xlwt stores for every formula it writes, and nothing in
+                // the record tells it from a formula whose result is an empty text.
+                out.set(row + 1, col + 1, kNoResult);
                 break;
             default: // no result of a kind BIFF knows
                 out.set(row + 1, col + 1, kNoResult);

@@ -1390,11 +1390,11 @@ QString DataGrid::exportFileName(const QString& chosenName)
     return chosenName + QStringLiteral(".xlsx");
 }
 
-QString DataGrid::exportInteractive(const std::function<QString()>& askFileName)
+QString DataGrid::exportInteractive(const std::function<QString()>& askFileName, const QString& doneText)
 {
     if (rowCount() == 0)
         return QString();
-    const QString chosen = askFileName ? askFileName() : QString();
+    const QString chosen = askFileName ? askFileName() : askExportFileName();
     if (chosen.isEmpty())
         return QString();
     const QString path = exportFileName(chosen);
@@ -1405,16 +1405,18 @@ QString DataGrid::exportInteractive(const std::function<QString()>& askFileName)
                   this);
         return QString();
     }
-    msg::info(QStringLiteral("导出完成！"), msg::kInfoCaption, this);
+    msg::info(doneText, msg::kInfoCaption, this);
     return path;
 }
 
-QString DataGrid::exportInteractive()
+QString DataGrid::askExportFileName()
 {
-    return exportInteractive([this] {
-        return QFileDialog::getSaveFileName(this, QStringLiteral("导出"), QString(),
-                                            QStringLiteral("Excel (*.xlsx)"));
-    });
+    return QFileDialog::getSaveFileName(this, QStringLiteral("导出"), QString(), QStringLiteral("Excel (*.xlsx)"));
+}
+
+QString DataGrid::exportInteractive(const QString& doneText)
+{
+    return exportInteractive(nullptr, doneText);
 }
 
 // ------------------------------------------------------------------------------ print

@@ -19,10 +19,19 @@ other tools write it.
                                   infinities in number cells, formulas without <v>
   written.xls                     written here (BIFF8): an empty shared string, error values as
                                   BOOLERR records and as a formula's result, NaN and infinities,
-                                  number formulas with their result, a text formula without the
-                                  STRING record of its result
+                                  number formulas with their result but marked to be calculated
+                                  on opening, a text formula without the STRING record of its
+                                  result
+  xlwt.xls                        xlwt 1.3.0 (Debian's python3-xlwt), which calculates nothing:
+                                  every formula stores an empty text as its result
+  odfpy.ods                       odfpy 1.4.2 (Debian's python3-odf): formulas without a result
+                                  type or value; error values as the texts a spreadsheet shows
+  phones.xls, phones.ods          one column of phone numbers for the SMS import, a formula
+                                  without a result in the middle, by xlwt and odfpy
 
-Run it in this folder with /usr/bin/python3; the outputs are committed beside it."""
+Run it in this folder with /usr/bin/python3; the outputs are committed beside it. Names on the
+command line write those files only (LibreOffice's conversions need soffice and openpyxl):
+    /usr/bin/python3 make_fixtures.py written xlwt odfpy phones"""
 import datetime
 import importlib.util
 import math
@@ -318,6 +327,11 @@ def formula_without_text(r, c):
                     + struct.pack("<HIH", 0, 0, len(rgce)) + rgce)
 
 
+def formula_calculated_on_opening(r, c, cached, rgce):
+    # A number formula with its result, its options marked "calculate on open" (0x0002).
+    return biff.rec(0x0006, struct.pack("<HHHdHIH", r, c, biff.XF_GENERAL, cached, 0x0002, 0, len(rgce)) + rgce)
+
+
 def written_xls():
     rows = ROWS + NOT_FINITE
     sst, index = [], {}
@@ -337,9 +351,10 @@ def written_xls():
                 # the #N/A row holds formulas, the others constants
                 out += formula_error(r, c, ERROR_CODES[v]) if v == "#N/A" else boolerr(r, c, ERROR_CODES[v], True)
             elif isinstance(v, Formula):
-                # =3*3 with its result; a text formula without it
+                # =3*3 with its result, marked to be calculated on opening; a text formula
+                # without its result
                 out += (formula_without_text(r, c) if isinstance(v.result, str)
-                        else biff.formula_num(r, c, float(v.result), b"\x1e\x03\x00\x1e\x03\x00\x05"))
+                        else formula_calculated_on_opening(r, c, float(v.result), b"\x1e\x03\x00\x1e\x03\x00\x05"))
             elif isinstance(v, str):
                 out += biff.labelsst(r, c, shared(v))
             elif isinstance(v, bool):
@@ -359,16 +374,90 @@ def written_xls():
     return biff.compound_file(g + sheet)
 
 
+# ---------------------------------------------------------------- xlwt and odfpy
+
+def write_xlwt(path, rows):
+    import xlwt
+    wb = xlwt.Workbook(encoding="utf-8")
+    ws = wb.add_sheet("导入")
+    date = xlwt.easyxf(num_format_str="yyyy-mm-dd")
+    for r, row in enumerate(rows):
+        for c, v in enumerate(row):
+            if v is None:
+                continue
+            if isinstance(v, Err):
+                ws.row(r).set_cell_error(c, ERROR_CODES[v])  # its map lacks the text "#N/A"
+            elif isinstance(v, Formula):
+                ws.write(r, c, xlwt.Formula(v[1:]))
+            elif isinstance(v, datetime.date):
+                ws.write(r, c, v, date)
+            else:
+                ws.write(r, c, v)
+    wb.save(path)
+
+
+def write_odfpy(path, rows):
+    from odf.opendocument import OpenDocumentSpreadsheet
+    from odf.table import Table, TableRow, TableCell
+    from odf.text import P
+    doc = OpenDocumentSpreadsheet()
+    table = Table(name="导入")
+    for row in rows:
+        tr = TableRow()
+        for v in row:
+            if v is None:
+                tr.addElement(TableCell())
+                continue
+            if isinstance(v, Formula):
+                # No result: odfpy calculates nothing.
+                cell = TableCell(formula="of:" + v)
+            elif isinstance(v, Err) or isinstance(v, str):
+                cell = TableCell(valuetype="string")
+                if v:
+                    cell.addElement(P(text=str(v)))
+            elif isinstance(v, bool):
+                cell = TableCell(valuetype="boolean", booleanvalue="true" if v else "false")
+                cell.addElement(P(text="TRUE" if v else "FALSE"))
+            elif isinstance(v, datetime.date):
+                cell = TableCell(valuetype="date", datevalue=v.isoformat())
+                cell.addElement(P(text=v.isoformat()))
+            else:
+                cell = TableCell(valuetype="float", value=repr(v))
+                cell.addElement(P(text=repr(v)))
+            tr.addElement(cell)
+        table.addElement(tr)
+    doc.spreadsheet.addElement(table)
+    doc.save(path)
+
+
+# Column 1: a number, a formula without a result, a text, an empty cell, a number not read.
+PHONES = [[13800000001], [Formula("=13800000000+2", 13800000002)], ["13800000003"], [None], [13800000005]]
+
+
+def write_all(which):
+    if "libreoffice" in which:
+        write_openpyxl("openpyxl.xlsx")
+        convert("openpyxl.xlsx", "xlsx:Calc MS Excel 2007 XML", "libreoffice.xlsx")
+        convert("openpyxl.xlsx", "xls:MS Excel 97", "libreoffice.xls")
+        convert("openpyxl.xlsx", "ods", "libreoffice.ods")
+        write_openpyxl("openpyxl1904.xlsx", epoch1904=True)
+        convert("openpyxl1904.xlsx", "xlsx:Calc MS Excel 2007 XML", "libreoffice1904.xlsx")
+        convert("openpyxl1904.xlsx", "xls:MS Excel 97", "libreoffice1904.xls")
+    if "xlsxwriter" in which:
+        write_xlsxwriter("xlsxwriter.xlsx")
+    if "written" in which:
+        written_xlsx("written.xlsx")
+        with open("written.xls", "wb") as f:
+            f.write(written_xls())
+    if "xlwt" in which:
+        write_xlwt("xlwt.xls", ROWS)
+    if "odfpy" in which:
+        write_odfpy("odfpy.ods", ROWS)
+    if "phones" in which:
+        write_xlwt("phones.xls", PHONES)
+        write_odfpy("phones.ods", PHONES)
+
+
 if __name__ == "__main__":
     os.chdir(HERE)
-    write_openpyxl("openpyxl.xlsx")
-    convert("openpyxl.xlsx", "xlsx:Calc MS Excel 2007 XML", "libreoffice.xlsx")
-    convert("openpyxl.xlsx", "xls:MS Excel 97", "libreoffice.xls")
-    convert("openpyxl.xlsx", "ods", "libreoffice.ods")
-    write_openpyxl("openpyxl1904.xlsx", epoch1904=True)
-    convert("openpyxl1904.xlsx", "xlsx:Calc MS Excel 2007 XML", "libreoffice1904.xlsx")
-    convert("openpyxl1904.xlsx", "xls:MS Excel 97", "libreoffice1904.xls")
-    write_xlsxwriter("xlsxwriter.xlsx")
-    written_xlsx("written.xlsx")
-    with open("written.xls", "wb") as f:
-        f.write(written_xls())
+    write_all(sys.argv[1:] or ["libreoffice", "xlsxwriter", "written", "xlwt", "odfpy", "phones"])
