@@ -2,6 +2,8 @@
 // Date box "yyyy-MM-dd" that takes a whole date typed over its selected text, within the dates
 // a document may carry (datetext::firstDocumentDate() to lastDocumentDate()), and refuses a typed
 // date that does not exist.
+#include "platform/widgets/DateTyping.h"
+
 #include <QDateEdit>
 
 namespace widgets {
@@ -29,15 +31,15 @@ public:
     // The field the refusal names. Without one set: the title of the grid column the box edits,
     // a caption whose buddy the box is, or the caption before the box in its row ("查询日期：",
     // a check box's text); "日期" when there is none.
-    void setFieldName(const QString& name) { m_field = name; }
-    QString fieldName() const;
+    void setFieldName(const QString& name) { m_typing.setFieldName(name); }
+    QString fieldName() const { return m_typing.fieldName(); }
     // What the operator typed over the box when it reads as no date the box holds; empty when it
     // does or nothing was typed.
-    QString refusedText() const;
+    QString refusedText() const { return m_typing.refusedText(); }
     // The box is being left: true when it holds no refused text; otherwise the refusal is shown,
     // the box keeps (takes back) the focus with its text selected, and false comes back. A cell
     // editor's delegate asks this before it commits.
-    bool takeTyped();
+    bool takeTyped() { return m_typing.takeTyped(); }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -48,13 +50,7 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
 
 private:
-    void refuse(const QString& text);
-
-    bool m_typing = false;
-    bool m_refusing = false;
-    QString m_typed;
-    QDate m_before;
-    QString m_field;
+    DateTyping m_typing;
 };
 
 } // namespace widgets
