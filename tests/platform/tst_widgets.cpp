@@ -291,7 +291,16 @@ void TestWidgets::dateTimeTypedOverSelection()
     QVERIFY(QTest::qWaitForWindowActive(&top));
     e->setFocus(Qt::TabFocusReason);
     QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(e, typed);
+    // As a keyboard types: Shift goes down on its own before the ":" of the time.
+    for (const QChar c : typed) {
+        if (c != u':') {
+            QTest::keyClick(e, c.toLatin1());
+            continue;
+        }
+        QTest::keyPress(e, Qt::Key_Shift, Qt::ShiftModifier);
+        QTest::keyClick(e, ':', Qt::ShiftModifier);
+        QTest::keyRelease(e, Qt::Key_Shift, Qt::NoModifier);
+    }
     QTest::keyClick(e, Qt::Key_Tab);
     QCOMPARE(e->dateTime(), expected);
     if (!refused) {

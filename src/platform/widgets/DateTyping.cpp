@@ -230,7 +230,10 @@ bool DateTyping::keyPress(QKeyEvent* e)
         e->accept();
         return true;
     }
-    m_typing = false;
+    // A modifier pressed on its own (Shift for the ":" of a time) types nothing and goes on typing.
+    if (e->key() != Qt::Key_Shift && e->key() != Qt::Key_Control && e->key() != Qt::Key_Alt && e->key() != Qt::Key_AltGr
+        && e->key() != Qt::Key_Meta)
+        m_typing = false;
     return false;
 }
 
