@@ -7,34 +7,13 @@
 // leaves the box, as the date box refuses an impossible date.
 #include "platform/widgets/DateTyping.h"
 
-#include <QDateTimeEdit>
-
 namespace widgets {
 
-class DateTimeEdit : public QDateTimeEdit {
+class DateTimeEdit : public TypedDateBox<QDateTimeEdit> {
     Q_OBJECT
 public:
     explicit DateTimeEdit(QWidget* parent = nullptr);
     explicit DateTimeEdit(const QDateTime& value, QWidget* parent = nullptr);
-
-    // The field the refusal names; without one, its caption as for the date box ("时间" when none).
-    void setFieldName(const QString& name) { m_typing.setFieldName(name); }
-    QString fieldName() const { return m_typing.fieldName(); }
-    // What the operator typed when it reads as no date and time the box holds; empty otherwise.
-    QString refusedText() const { return m_typing.refusedText(); }
-    // The box is being left: true when it holds no refused text; otherwise the refusal is shown
-    // and the box keeps the focus with its text selected.
-    bool takeTyped() { return m_typing.takeTyped(); }
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
-    void focusInEvent(QFocusEvent* e) override;
-    bool focusNextPrevChild(bool next) override;
-    void focusOutEvent(QFocusEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-
-private:
-    DateTyping m_typing;
 };
 
 } // namespace widgets
