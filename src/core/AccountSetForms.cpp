@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -43,6 +44,73 @@ std::optional<QString> deleteChosenSet(QWidget* parent, const QString& path)
     if (!refusal.isEmpty())
         msg::info(refusal, msg::kInfoCaption, parent);
     return refusal;
+}
+
+// The figure of the wizard's help: the foot of the main window, its status bar with the set in
+// use and, marked, the link that switches the set.
+QPixmap statusBarFigure(const QFont& font, qreal ratio)
+{
+    const QFontMetrics fm(font);
+    const QStringList panes{QStringLiteral("2026-01-01 08:00:00"), QStringLiteral("当前操作员：admin"), QStringLiteral("当前账套：默认账套")};
+    const QString linkText = QStringLiteral("点击更换账套");
+    int wide = 6 + 5 + 40 + fm.horizontalAdvance(linkText) + 10 + 6;
+    for (const QString& text : panes)
+        wide += fm.horizontalAdvance(text) + 16;
+    const QSize size(wide, 118);
+    QPixmap figure(size * ratio);
+    figure.setDevicePixelRatio(ratio);
+    figure.fill(Qt::white);
+    QPainter p(&figure);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setFont(font);
+
+    // The window's lower part: its work area over the status bar.
+    const QRect window(6, 4, size.width() - 12, size.height() - 10);
+    p.setPen(QColor(0x9a, 0x9a, 0x9a));
+    p.setBrush(QColor(0xf4, 0xf6, 0xf9));
+    p.drawRect(window);
+    p.setPen(QColor(0xb8, 0xbd, 0xc4));
+    p.drawText(window.adjusted(0, 0, 0, -26), Qt::AlignCenter, QStringLiteral("主界面"));
+    const QRect bar(window.left() + 1, window.bottom() - 24, window.width() - 1, 24);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xe6, 0xe6, 0xe6));
+    p.drawRect(bar);
+
+    // Its panes, as the main window lays them out, and the link at the right.
+    int x = bar.left() + 4;
+    for (const QString& text : panes) {
+        const QRect pane(x, bar.top() + 3, fm.horizontalAdvance(text) + 12, bar.height() - 6);
+        p.setPen(QColor(0xa0, 0xa0, 0xa0));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(pane);
+        p.setPen(Qt::black);
+        p.drawText(pane, Qt::AlignCenter, text);
+        x = pane.right() + 4;
+    }
+    const int linkWidth = fm.horizontalAdvance(linkText);
+    const QRect link(bar.right() - linkWidth - 10, bar.top(), linkWidth, bar.height());
+    QFont underlined = font;
+    underlined.setUnderline(true);
+    p.setFont(underlined);
+    p.setPen(Qt::blue);
+    p.drawText(link, Qt::AlignCenter, linkText);
+    p.setFont(font);
+
+    // The mark: a red ring round the link and an arrow pointing at it.
+    QPen red(QColor(0xd0, 0x20, 0x20), 2);
+    p.setPen(red);
+    p.setBrush(Qt::NoBrush);
+    const QRectF ring = QRectF(link).adjusted(-6, -1, 6, 1);
+    p.drawRoundedRect(ring, 6, 6);
+    const QPointF tip(ring.center().x() - 10, ring.top() - 2);
+    const QPointF tail(tip.x() - 70, window.top() + 14);
+    p.drawLine(tail, tip);
+    // The head: two sides 25 degrees off the shaft, pointing back along it from the tip.
+    const qreal back = QLineF(tip, tail).angle();
+    const QPolygonF arrow{tip, tip + QLineF::fromPolar(11, back + 25).p2(), tip + QLineF::fromPolar(11, back - 25).p2()};
+    p.setBrush(red.color());
+    p.drawPolygon(arrow);
+    return figure;
 }
 
 } // namespace
@@ -187,9 +255,15 @@ TF_AccountAdd::TF_AccountAdd(QWidget* parent) : QDialog(parent)
     Panel7->setObjectName(QStringLiteral("Panel7"));
     auto* panelText = label(Panel7, QStringLiteral("Label12"),
                             QStringLiteral("默认账套是指系统登录时自动使用该账套，如果要编辑账套信息可以到\r\n“系统设置”--->“其它设置”--->“账套管理”中编辑。要切换账套\r\n可以在主界面下边的状态栏中切换。具体位置如下图所示"));
+    auto* Image1 = new QLabel(Panel7);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    const QPixmap figure = statusBarFigure(font(), devicePixelRatioF());
+    Image1->setPixmap(figure);
+    Image1->setMinimumSize(figure.deviceIndependentSize().toSize());
     auto* SpeedButton3 = toolButton(Panel7, QStringLiteral("SpeedButton3"), QStringLiteral("关闭"));
     auto* panelLayout = new QVBoxLayout(Panel7);
     panelLayout->addWidget(panelText);
+    panelLayout->addWidget(Image1, 0, Qt::AlignHCenter);
     panelLayout->addWidget(SpeedButton3, 0, Qt::AlignRight);
     Panel7->hide();
     rows1.across(label(page1, QStringLiteral("Label2"),

@@ -202,7 +202,12 @@ void TDM::switchAccountSet(const QString& path, const QString& name)
     ls.AccountDbPath = path;
     ls.AccountName = name;
     upgrade::runPending(ADOConnection1());
-    loadParameters();
+    // What the session read from the set it leaves: the parameters, the company printed on every
+    // document and the warehouses the operator may choose.
+    loadParameters(ADOConnection1());
+    loadCompany(ADOConnection1());
+    LoadUserWarehouses();
+    Q_EMIT sessionChanged();
     Q_EMIT accountSetSwitched();
     Q_EMIT categoriesChanged();
 }

@@ -58,7 +58,8 @@ public:
     QString accountSetProblem() const;
 
     // Opens another account set: connects, runs its pending upgrade steps and reloads the
-    // parameters of the set. Throws db::DbError when the file cannot be opened.
+    // parameters, the company data and the operator's warehouses of the set. Throws db::DbError
+    // when the file cannot be opened.
     void switchAccountSet(const QString& path, const QString& name);
     // Reads the Sys_Setup row of the open set into the login state (an empty table gives empty
     // and zero parameters), then emits sessionChanged. Throws db::DbError when the table cannot

@@ -62,15 +62,15 @@ QList<Function> table()
         docked("WX", "AdvShapeButton10", "派工单", {W, 10}, true, "TF_wx_pgd", "F_wx_pgd", "派工单"),
         docked("WX", "AdvShapeButton11", "维修领料", {W, 11}, true, "TF_wx_wxll", "F_wx_wxll", "维修领料单"),
         docked("WX", "AdvShapeButton12", "费用结算", {W, 12}, true, "TF_wx_fyjs", "F_wx_fyjs", "费用结算单"),
-        // Inventory frame (8 to 10 are the frame's query labels).
+        // Inventory frame: the two lists and the alarm are the frame's text links.
         docked("KC", "AdvShapeButton1", "库存调拔", {K, 1}, true, "TF_KC_Change", "F_KC_Change", "库存调拔"),
         docked("KC", "AdvShapeButton2", "商品报损", {K, 2}, true, "TF_Bsd", "F_Bsd", "报损单"),
         docked("KC", "AdvShapeButton3", "商品报溢", {K, 3}, true, "TF_Byd", "F_Byd", "报溢单"),
         docked("KC", "AdvShapeButton4", "库存盘点", {K, 4}, true, "TF_KcPd", "F_KcPd", "库存盘点"),
         action("KC", "AdvShapeButton7", "库存综合查询"),
-        docked("KC", "AdvShapeButton8", "调拔查询", {K, 6}, true, "TF_KC_ChangeCX", "F_KC_ChangeCX", "库存调拔查询"),
-        docked("KC", "AdvShapeButton9", "报损报溢查询", {K, 7}, true, "TF_BsByCX", "F_BsByCX", "报损报溢查询"),
-        docked("KC", "AdvShapeButton10", "库存报警", {K, 8}, true, "TF_KC_BJ", "F_KC_BJ", "库存报警"),
+        docked("KC", "Label1", "调拔查询", {K, 6}, true, "TF_KC_ChangeCX", "F_KC_ChangeCX", "库存调拔查询"),
+        docked("KC", "Label2", "报损报溢查询", {K, 7}, true, "TF_BsByCX", "F_BsByCX", "报损报溢查询"),
+        docked("KC", "Label8", "库存报警", {K, 8}, true, "TF_KC_BJ", "F_KC_BJ", "库存报警"),
         // Cash-flow frame.
         modal("Money1", "AdvShapeButton1", "费用支出", {M, 1}, true, "TF_Money_Out", "费用支出"),
         modal("Money1", "AdvShapeButton2", "其它收入", {M, 2}, true, "TF_Money_In", "其它收入"),
@@ -156,6 +156,16 @@ QList<Function> table()
 
 QString key(const QString& frame, const QString& sender) { return frame + u'/' + sender; }
 
+// Places that name a function by another component: the shortcut catalogue, and recent
+// operations recorded before, name the inventory links by the buttons that once stood for them.
+const QHash<QString, QString>& formerNames()
+{
+    static const QHash<QString, QString> names{{key(QStringLiteral("KC"), QStringLiteral("AdvShapeButton8")), QStringLiteral("Label1")},
+                                               {key(QStringLiteral("KC"), QStringLiteral("AdvShapeButton9")), QStringLiteral("Label2")},
+                                               {key(QStringLiteral("KC"), QStringLiteral("AdvShapeButton10")), QStringLiteral("Label8")}};
+    return names;
+}
+
 DockHost* g_host = nullptr;
 
 } // namespace
@@ -215,8 +225,9 @@ const QList<Function>& Registry::all() const { return m_functions; }
 
 const Function* Registry::find(const QString& frame, const QString& sender) const
 {
+    const QString name = formerNames().value(key(frame, sender), sender);
     for (const Function& f : m_functions)
-        if (f.frame == frame && f.sender == sender)
+        if (f.frame == frame && f.sender == name)
             return &f;
     return nullptr;
 }

@@ -58,6 +58,7 @@ public:
 
     // The whole table of functions.
     const QList<Function>& all() const;
+    // The function at that place; a component's former name finds the function it stood for.
     const Function* find(const QString& frame, const QString& sender) const;
     QList<const Function*> ofFrame(const QString& frame) const;
 

@@ -72,6 +72,12 @@ void TF_FunctionFrame::hideButton(const QString& name)
         m_grid->addWidget(shown[n], n / 4, n % 4);
 }
 
+void TF_FunctionFrame::removeButton(const QString& name)
+{
+    hideButton(name);
+    delete findChild<QToolButton*>(name);
+}
+
 TF_Setup::TF_Setup(QWidget* parent) : TF_FunctionFrame(QStringLiteral("Setup"), QStringLiteral("基本设置"), parent)
 {
     setObjectName(QStringLiteral("F_Setup1"));

@@ -17,6 +17,8 @@ public:
 protected:
     // Hides the button of that name; the others close up in their order, four a row.
     void hideButton(const QString& name);
+    // Hides it so and deletes it.
+    void removeButton(const QString& name);
 
 private:
     QGridLayout* m_grid = nullptr;

@@ -206,16 +206,34 @@ QString moneyText(const QVariant& v, int places) { return money::Money::fromVari
 TF_Set_CustomerAdd::TF_Set_CustomerAdd(QWidget* parent)
     : RegisterEditor(kEditorSection, QStringLiteral("添加客户"), QStringLiteral("F_Set_Customer"), parent)
 {
-    Rows rows(this, Rows::Nested);
-    AdvEdit1 = rows.edit(QStringLiteral("AdvEdit1"), QStringLiteral("客户编号："));
-    AdvEdit2 = rows.edit(QStringLiteral("AdvEdit2"), QStringLiteral("客户名称："));
+    // The boxes in two columns (the contact on the left, money and points on the right), the
+    // remark across both under them: a parts customer's dialog stays low.
+    auto* boxes = new QGridLayout;
+    boxes->setColumnMinimumWidth(3, 16);
+    boxes->setColumnStretch(1, 1);
+    boxes->setColumnStretch(5, 1);
+    int rowOf[2] = {0, 0};
+    const auto add = [&](int column, const QString& caption, QWidget* box, QWidget* after = nullptr) {
+        const int r = rowOf[column]++, c = column * 4;
+        boxes->addWidget(new QLabel(caption, this), r, c);
+        boxes->addWidget(box, r, c + 1, 1, after ? 1 : 2);
+        if (after)
+            boxes->addWidget(after, r, c + 2);
+    };
+    const auto edit = [&](int column, const char* name, const QString& caption) {
+        QLineEdit* e = formkit::edit(this, QString::fromLatin1(name));
+        add(column, caption, e);
+        return e;
+    };
+    AdvEdit1 = edit(0, "AdvEdit1", QStringLiteral("客户编号："));
+    AdvEdit2 = edit(0, "AdvEdit2", QStringLiteral("客户名称："));
     AdvEditBtn1 = formkit::edit(this, QStringLiteral("AdvEditBtn1"));
     AdvEditBtn1Button = toolButton(this, QStringLiteral("AdvEditBtn1Button"), QStringLiteral(">"));
-    rows.add(QStringLiteral("客户类型："), AdvEditBtn1, AdvEditBtn1Button);
-    AdvEdit3 = rows.edit(QStringLiteral("AdvEdit3"), QStringLiteral("联系人："));
-    AdvEdit4 = rows.edit(QStringLiteral("AdvEdit4"), QStringLiteral("联系电话："));
-    AdvEdit5 = rows.edit(QStringLiteral("AdvEdit5"), QStringLiteral("联系地址："));
-    AdvEdit6 = rows.edit(QStringLiteral("AdvEdit6"), QStringLiteral("期初建账："));
+    add(0, QStringLiteral("客户类型："), AdvEditBtn1, AdvEditBtn1Button);
+    AdvEdit3 = edit(0, "AdvEdit3", QStringLiteral("联系人："));
+    AdvEdit4 = edit(0, "AdvEdit4", QStringLiteral("联系电话："));
+    AdvEdit5 = edit(0, "AdvEdit5", QStringLiteral("联系地址："));
+    AdvEdit6 = edit(1, "AdvEdit6", QStringLiteral("期初建账："));
     AdvEdit8 = formkit::edit(this, QStringLiteral("AdvEdit8"));
     AdvEdit9 = formkit::edit(this, QStringLiteral("AdvEdit9"));
     for (QLineEdit* e : {AdvEdit8, AdvEdit9}) {
@@ -232,9 +250,9 @@ TF_Set_CustomerAdd::TF_Set_CustomerAdd(QWidget* parent)
                    {});
     bl->setContentsMargins(0, 0, 0, 0);
     birthday->setLayout(bl);
-    rows.add(QStringLiteral("客户生日："), birthday);
-    AdvEdit10 = rows.edit(QStringLiteral("AdvEdit10"), QStringLiteral("配件折扣："));
-    AdvEdit11 = rows.edit(QStringLiteral("AdvEdit11"), QStringLiteral("维修折扣："));
+    add(1, QStringLiteral("客户生日："), birthday);
+    AdvEdit10 = edit(1, "AdvEdit10", QStringLiteral("配件折扣："));
+    AdvEdit11 = edit(1, "AdvEdit11", QStringLiteral("维修折扣："));
     for (QLineEdit* e : {AdvEdit10, AdvEdit11}) {
         auto* v = new QDoubleValidator(0, 999, 3, e);
         v->setNotation(QDoubleValidator::StandardNotation);
@@ -245,7 +263,7 @@ TF_Set_CustomerAdd::TF_Set_CustomerAdd(QWidget* parent)
     AdvComboBox1 = combo(this, QStringLiteral("AdvComboBox1"));
     SpeedButton4 = toolButton(this, QStringLiteral("SpeedButton4"), QStringLiteral("…"));
     SpeedButton4->setToolTip(QStringLiteral("编辑单位"));
-    rows.add(QStringLiteral("业务员："), AdvComboBox1, SpeedButton4);
+    add(1, QStringLiteral("业务员："), AdvComboBox1, SpeedButton4);
     AdvEdit12 = formkit::edit(this, QStringLiteral("AdvEdit12"));
     {
         auto* v = new QDoubleValidator(-1e9, 1e9, 2, AdvEdit12);
@@ -256,8 +274,11 @@ TF_Set_CustomerAdd::TF_Set_CustomerAdd(QWidget* parent)
     AdvEdit12->setText(QStringLiteral("0.00"));
     SpeedButton1 = toolButton(this, QStringLiteral("SpeedButton1"), QStringLiteral("…"));
     SpeedButton1->setToolTip(QStringLiteral("编辑积分设置"));
-    rows.add(QStringLiteral("客户积分："), AdvEdit12, SpeedButton1);
-    AdvEdit7 = rows.edit(QStringLiteral("AdvEdit7"), QStringLiteral("备    注："));
+    add(1, QStringLiteral("客户积分："), AdvEdit12, SpeedButton1);
+    const int below = std::max(rowOf[0], rowOf[1]);
+    AdvEdit7 = formkit::edit(this, QStringLiteral("AdvEdit7"));
+    boxes->addWidget(new QLabel(QStringLiteral("备    注："), this), below, 0);
+    boxes->addWidget(AdvEdit7, below, 1, 1, 6);
     CheckBox1 = check(this, QStringLiteral("CheckBox1"), QStringLiteral("是否禁用该客户"));
     CheckBox2 = check(this, QStringLiteral("CheckBox2"), QStringLiteral("默认客户"));
     RadioButton1 = new QRadioButton(QStringLiteral("配件销售客户"), this);
@@ -265,7 +286,7 @@ TF_Set_CustomerAdd::TF_Set_CustomerAdd(QWidget* parent)
     RadioButton2 = new QRadioButton(QStringLiteral("维修客户"), this);
     RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
     RadioButton1->setChecked(true);
-    rows.under(row({RadioButton1, RadioButton2, CheckBox1, CheckBox2}, {}));
+    boxes->addLayout(row({RadioButton1, RadioButton2, CheckBox1, CheckBox2}, {}), below + 1, 1, 1, 6);
 
     // The type panel, hidden until ">": it floats over the boxes under the type, so the dialog
     // keeps its size (and fits the screen) while it shows.
@@ -303,9 +324,8 @@ TF_Set_CustomerAdd::TF_Set_CustomerAdd(QWidget* parent)
     gv->addWidget(label(GroupBox1, QStringLiteral("Label20"),
                         QStringLiteral("每个客户可以添加多个车辆信息。Delete键删除当前一行。")));
     gv->addWidget(AdvStringGrid1);
-    rows.across(GroupBox1);
-    layOut(rows.layout());
-    resize(760, 0);
+    boxes->addWidget(GroupBox1, below + 2, 0, 1, 7);
+    layOut(boxes);
 
     AdvEdit6->setText(QStringLiteral("0"));
     masterdata::amountKeys(AdvEdit6);
@@ -367,7 +387,9 @@ void TF_Set_CustomerAdd::setKind(bool parts)
 {
     GroupBox1->setVisible(!parts);
     setMinimumWidth(parts ? 0 : 720);
-    resize(width(), parts ? 305 : 555);
+    // The layout takes the group's change now: the dialog's least height follows it before the
+    // dialog takes the height of its boxes (a least height left from the vehicles kept it tall).
+    layout()->activate();
     adjustSize();
     if (const QScreen* s = screen())
         move(s->availableGeometry().center() - rect().center());

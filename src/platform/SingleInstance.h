@@ -11,8 +11,9 @@ namespace guard {
 inline constexpr quint16 kGuardPort = 29;
 inline const QByteArray kDatagram = QByteArrayLiteral("text");
 
-// The port of the probe and the listener: DREVOLA_GUARD_PORT when it holds a port number (tests
-// give each run its own), else kGuardPort.
+// The port of the probe and the listener: DREVOLA_GUARD_PORT when it holds a port number, else
+// kGuardPort. An installation whose users cannot bind port 29 gives every login the same port above
+// 1023 there (README); tests give each run its own.
 quint16 guardPort();
 
 // The per-user lock file: in $XDG_RUNTIME_DIR when it is a folder of ours of mode 0700, else in

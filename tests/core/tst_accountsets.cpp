@@ -15,6 +15,8 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolButton>
+#include <QLabel>
 #include <QtTest>
 
 using accountsets::NewSet;
@@ -49,6 +51,7 @@ private Q_SLOTS:
     void firstEntryBecomesDefault();
     void editDialogSetsAndClearsTheDefault();
     void switchUpgradesAndReloads();
+    void switchReloadsWarehousesAndCompany();
     void wizardDialogWalksItsPages();
     void chooserRefusesAndEnds();
     void managementListDeletes();
@@ -195,11 +198,65 @@ void TestAccountSets::switchUpgradesAndReloads()
     QVERIFY_THROWS_EXCEPTION(db::DbError, s.dm()->switchAccountSet(apphome::path(QStringLiteral("data/none.db")), QStringLiteral("x")));
 }
 
+// The warehouses the operator may choose and the company printed on documents are those of the
+// set switched to, not of the set the login read: per operator when the set grants him some,
+// every warehouse of the set when it grants none.
+void TestAccountSets::switchReloadsWarehousesAndCompany()
+{
+    testing::OpenSet s;
+    const QString first = loginState().AccountDbPath;
+    const auto shape = [](const QString& path, const QString& company, const QStringList& warehouses, const QStringList& granted) {
+        QSqlDatabase set = db::openSqlite(QStringLiteral("shape"), path);
+        db::exec(set, QStringLiteral("update Company set C_Name=:v0,C_Tel=:v1"), {company, company + QStringLiteral("电话")});
+        db::exec(set, QStringLiteral("delete from U_Ware"));
+        db::exec(set, QStringLiteral("delete from WareBasic"));
+        for (qsizetype i = 0; i < warehouses.size(); ++i)
+            db::exec(set, QStringLiteral("insert into WareBasic(W_Name,id) values(:v0,:v1)"), {warehouses[i], QString::number(i + 1)});
+        for (const QString& w : granted)
+            db::exec(set, QStringLiteral("insert into U_Ware(U_Name,w_name) values('clerk',:v0)"), {w});
+        set = QSqlDatabase();
+        db::closeConnection(QStringLiteral("shape"));
+    };
+    const QString second = accountsets::createSet(s.registry(), templatePath(), newSet(QStringLiteral("二店"), QStringLiteral("second")));
+    shape(first, QStringLiteral("一店汽配"), {QStringLiteral("总库"), QStringLiteral("一店库")}, {QStringLiteral("一店库")});
+    shape(second, QStringLiteral("二店汽修"), {QStringLiteral("二店前库"), QStringLiteral("二店后库")}, {});
+    loginState().UserName = QStringLiteral("clerk");
+    s.dm()->LoadUserWarehouses();
+    s.dm()->loadCompany();
+    QCOMPARE(loginState().UserWarehouses, QStringList{QStringLiteral("一店库")});
+    QCOMPARE(loginState().CompanyName, QStringLiteral("一店汽配"));
+
+    QSignalSpy changed(s.dm(), &TDM::sessionChanged);
+    s.dm()->switchAccountSet(second, QStringLiteral("二店"));
+    QCOMPARE(loginState().UserWarehouses, (QStringList{QStringLiteral("二店前库"), QStringLiteral("二店后库")}));
+    QCOMPARE(loginState().CompanyName, QStringLiteral("二店汽修"));
+    QCOMPARE(loginState().CompanyTel, QStringLiteral("二店汽修电话"));
+    QVERIFY(changed.size() >= 1);
+
+    s.dm()->switchAccountSet(first, QStringLiteral("一店"));
+    QCOMPARE(loginState().UserWarehouses, QStringList{QStringLiteral("一店库")});
+    QCOMPARE(loginState().CompanyName, QStringLiteral("一店汽配"));
+}
+
 void TestAccountSets::wizardDialogWalksItsPages()
 {
     testing::OpenSet s;
     TF_AccountAdd w;
     w.setTag(1);
+    // "?" shows the help on the default set with its figure of the status bar; "关闭" hides it.
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* help = w.findChild<QWidget*>(QStringLiteral("Panel7"));
+    QVERIFY(!help->isVisible());
+    w.findChild<QToolButton*>(QStringLiteral("SpeedButton2"))->click();
+    QVERIFY(help->isVisible());
+    const auto* figure = help->findChild<QLabel*>(QStringLiteral("Image1"));
+    QVERIFY(figure && figure->isVisible());
+    QVERIFY(figure->pixmap().width() >= 400 && figure->pixmap().height() >= 100);
+    QCoreApplication::processEvents();
+    QVERIFY(figure->width() >= figure->pixmap().deviceIndependentSize().width()); // whole, not cut off
+    w.findChild<QToolButton*>(QStringLiteral("SpeedButton3"))->click();
+    QVERIFY(!help->isVisible());
     w.Button1->click();
     QCOMPARE(s.messages.last(), QStringLiteral("账套名称不能为空！"));
     w.AdvEdit1->setText(QStringLiteral("三号店"));

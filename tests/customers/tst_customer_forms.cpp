@@ -26,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -68,6 +69,7 @@ class TstCustomerForms : public QObject {
 private slots:
     void repairCustomerAddedWithTheKeyboard();
     void refusalsKeepTheEntry();
+    void kindSwitchSizesTheDialog();
     void modifyShowsAndKeepsEveryVehicle();
     void vehicleGridEditors();
     void typedDatesKeptOnEnterAndTab();
@@ -169,6 +171,48 @@ void TstCustomerForms::repairCustomerAddedWithTheKeyboard()
     QCOMPARE(list.DBGridEh1->rowCount(), 1);
     QCOMPARE(list.DBGridEh1->currentValue(QStringLiteral("C_Name")).toString(), QStringLiteral("张三汽修"));
     QCOMPARE(list.DBGridEh1->currentValue(QStringLiteral("NoteName")).toString(), QStringLiteral("大客户"));
+}
+
+// A parts customer's dialog is as small as its boxes (about 305 high, its buttons under the radio
+// row); a repair customer's shows the vehicles (about 555). Switched back and forth it takes each
+// size again: no room is left where the vehicles were.
+void TstCustomerForms::kindSwitchSizesTheDialog()
+{
+    testing::OpenSet s;
+    asAdmin();
+    TF_Set_CustomerAdd editor;
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    QVERIFY(editor.RadioButton1->isChecked());
+    const auto gapOverButtons = [&] {
+        // From the radio row's foot to the save button's top.
+        return editor.Button1->mapTo(&editor, QPoint(0, 0)).y() - editor.RadioButton1->mapTo(&editor, QPoint(0, editor.RadioButton1->height())).y();
+    };
+    QVERIFY(!editor.GroupBox1->isVisible());
+    const int parts = editor.height();
+    const int partsGap = gapOverButtons();
+    QVERIFY2(parts <= 305, qPrintable(QString::number(parts))); // the whole dialog's height, title bar included
+    QVERIFY2(partsGap < 40, qPrintable(QString::number(partsGap)));
+
+    QTest::mouseClick(editor.RadioButton2, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QVERIFY(editor.GroupBox1->isVisible());
+    const int repair = editor.height();
+    QVERIFY2(repair >= parts + 200 && repair <= 555, qPrintable(QString::number(repair)));
+
+    for (int round = 0; round < 2; ++round) {
+        QTest::mouseClick(editor.RadioButton1, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QVERIFY(!editor.GroupBox1->isVisible());
+        QCOMPARE(editor.height(), parts);
+        QCOMPARE(gapOverButtons(), partsGap);
+        QTest::mouseClick(editor.RadioButton2, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(editor.height(), repair);
+    }
+    // Centred on its screen in each size.
+    const QRect screen = editor.screen()->availableGeometry();
+    QVERIFY(qAbs(editor.frameGeometry().center().y() - screen.center().y()) <= 20);
 }
 
 void TstCustomerForms::refusalsKeepTheEntry()

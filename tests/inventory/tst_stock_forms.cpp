@@ -3,6 +3,7 @@
 // editor, the date change, closing with lines, the remembered choices, the panel's rights.
 #include "core/DataModule.h"
 #include "core/LoginState.h"
+#include "core/OftenPanel.h"
 #include "docservices/WorkLines.h"
 #include "inventory/InventoryPanel.h"
 #include "inventory/InventoryRegistration.h"
@@ -27,11 +28,21 @@
 #include <QTabWidget>
 #include <QPushButton>
 #include <QTableView>
+#include <QToolButton>
 #include <QtTest>
 
 using money::Fixed4;
 
 namespace {
+
+// The inventory's forms in the registry of the process, once for every test.
+void registerInventoryOnce()
+{
+    static bool registered = false;
+    if (!registered)
+        inventory::registerInventory(functions::Registry::instance());
+    registered = true;
+}
 
 void session(bool fkc = false, bool ckts = false)
 {
@@ -90,6 +101,7 @@ private Q_SLOTS:
     void closingWithLines();
     void lossAndOverflowRemember();
     void panelAndRights();
+    void linksRecordAndReplayTheirNames();
     void entryFormsCentred();
 };
 
@@ -441,10 +453,7 @@ void TestStockForms::panelAndRights()
     testing::OpenSet s;
     session();
     seed(s.db());
-    static bool registered = false;
-    if (!registered)
-        inventory::registerInventory(functions::Registry::instance());
-    registered = true;
+    registerInventoryOnce();
     TF_KC panel;
     QCOMPARE(panel.objectName(), QStringLiteral("F_KC1"));
     testing::PanelCheck c;
@@ -476,7 +485,7 @@ void TestStockForms::panelAndRights()
     expectRefusal();
     QTest::mouseClick(alarm, Qt::LeftButton);
     expectRefusal();
-    functions::run(QStringLiteral("KC"), QStringLiteral("AdvShapeButton10"));
+    functions::run(QStringLiteral("KC"), QStringLiteral("Label8"));
     // The link is a Tab stop and Enter follows it, as the click does.
     QVERIFY(alarm->focusPolicy() & Qt::TabFocus);
     expectRefusal();
@@ -486,6 +495,59 @@ void TestStockForms::panelAndRights()
     QCOMPARE(refusals, 3);
     QCOMPARE(docked.forms.size(), 0);
     QCOMPARE(count(QStringLiteral("select count(*) from Often")), recorded);
+}
+
+// The three text links record their own names with the function's caption, and a recent
+// operation naming a link opens what the link opens; so does one stored under the name of the
+// button that once stood for the link (as the shortcut catalogue names them).
+void TestStockForms::linksRecordAndReplayTheirNames()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    registerInventoryOnce();
+    TF_KC panel;
+    for (const char* name : {"AdvShapeButton8", "AdvShapeButton9", "AdvShapeButton10", "Label1", "Label2", "Label8"})
+        QVERIFY2(!panel.findChild<QToolButton*>(QString::fromLatin1(name)), name);
+    testing::DockedForms docked;
+    functions::setDockHost(&docked);
+    const auto cleanup = qScopeGuard([] { functions::setDockHost(nullptr); });
+    const struct {
+        const char* link;
+        const char* former;
+        const char* caption;
+        const char* form;
+    } links[] = {{"Label1", "AdvShapeButton8", "调拔查询", "TF_KC_ChangeCX"},
+                 {"Label2", "AdvShapeButton9", "报损报溢查询", "TF_BsByCX"},
+                 {"Label8", "AdvShapeButton10", "库存报警", "TF_KC_BJ"}};
+    const auto opened = [&] { return QString::fromLatin1(docked.forms.last()->metaObject()->className()); };
+    for (const auto& l : links) {
+        const QString link = QString::fromLatin1(l.link);
+        db::exec(s.db(), QStringLiteral("delete from Often"));
+        QTest::mouseClick(panel.findChild<QLabel*>(link), Qt::LeftButton);
+        QCOMPARE(opened(), QString::fromLatin1(l.form));
+        QSqlQuery q = db::exec(s.db(), QStringLiteral("select Form,Sender,Caption from Often where zt=2"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("KC"));
+        QCOMPARE(q.value(1).toString(), link);
+        QCOMPARE(q.value(2).toString(), QString::fromUtf8(l.caption));
+        QVERIFY(!q.next());
+        q = QSqlQuery();
+
+        for (const QString& sender : {link, QString::fromLatin1(l.former)}) {
+            db::exec(s.db(), QStringLiteral("delete from Often"));
+            db::exec(s.db(), QStringLiteral("insert into Often(Form,Sender,zt,Caption) values('KC',:v0,2,:v1)"),
+                     {sender, QString::fromUtf8(l.caption)});
+            TF_Often recent;
+            recent.LoadRecentButtons();
+            auto* entry = recent.findChild<QToolButton*>(QStringLiteral("Sp_Z_1"));
+            QVERIFY(entry);
+            const qsizetype before = docked.forms.size();
+            entry->click();
+            QCOMPARE(docked.forms.size(), before + 1);
+            QVERIFY2(opened() == QString::fromLatin1(l.form), qPrintable(sender));
+        }
+    }
 }
 
 // The three entry forms sit at their designed size in the middle of their tab, and take the

@@ -75,6 +75,8 @@ private Q_SLOTS:
     void keyTableRunsUnmodifiedKeys();
     void editInProgressIsTaken_data();
     void editInProgressIsTaken();
+    // Last: it installs the title fit for the rest of the run, as the program does at start.
+    void titleFitLetsTheContentWiden();
 };
 
 void TestFormKit::namedWidgetsAndCaptions()
@@ -374,6 +376,39 @@ void TestFormKit::editInProgressIsTaken()
         QVERIFY(formkit::takeEdit(&d));
         QCOMPARE(d.debt, debt);
     }
+}
+
+// A dialog kept as wide as its title still widens for content shown later (a help panel with a
+// picture), instead of cutting it off, and lets go of that width when the content hides again.
+void TestFormKit::titleFitLetsTheContentWiden()
+{
+    formkit::keepTitlesWhole();
+    QDialog d;
+    d.setWindowTitle(QStringLiteral("新增账套"));
+    auto* v = new QVBoxLayout(&d);
+    v->addWidget(new QLineEdit(&d));
+    auto* wide = new QWidget(&d);
+    wide->setMinimumSize(900, 40);
+    wide->hide();
+    v->addWidget(wide);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    const int title = formkit::titleBarWidth(&d);
+    QCOMPARE(d.minimumWidth(), title);
+    QVERIFY(d.width() >= title && d.width() < 900);
+
+    wide->show();
+    QCoreApplication::processEvents();
+    QVERIFY(d.width() >= 900 + v->contentsMargins().left() + v->contentsMargins().right());
+    QCOMPARE(wide->width(), d.width() - v->contentsMargins().left() - v->contentsMargins().right());
+    wide->hide();
+    QCoreApplication::processEvents();
+    QCOMPARE(d.minimumWidth(), title);
+    // A least width the dialog sets itself is its own.
+    d.setMinimumWidth(title + 50);
+    wide->show();
+    QCoreApplication::processEvents();
+    QCOMPARE(d.minimumWidth(), title + 50);
 }
 
 QTEST_MAIN(TestFormKit)

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QUdpSocket>
 #include <QNetworkInterface>
+#include <QScopeGuard>
 #include <QtTest>
 
 class TestPlatform : public QObject {
@@ -36,6 +37,7 @@ private Q_SLOTS:
     void dateText_data();
     void dateText();
     void lockIsExclusiveAndReleased();
+    void guardPortIsSetByTheEnvironment();
     void probeSeesAnAnswer();
     void probeWaitsWhenNothingAnswers();
     void probeOfAFreePortDoesNotWait();
@@ -502,6 +504,26 @@ void TestPlatform::lockIsExclusiveAndReleased()
     a.release();
     QVERIFY(b.tryAcquire(QStringLiteral("Korvel_Wx_test")));
     QVERIFY(QFileInfo(guard::lockFilePath(QStringLiteral("Korvel_Wx_test"))).exists());
+}
+
+// The port an installation gives every login (README): a port number in DREVOLA_GUARD_PORT, else 29.
+void TestPlatform::guardPortIsSetByTheEnvironment()
+{
+    const QByteArray before = qgetenv("DREVOLA_GUARD_PORT");
+    const auto restore = qScopeGuard([&] {
+        if (before.isNull())
+            qunsetenv("DREVOLA_GUARD_PORT");
+        else
+            qputenv("DREVOLA_GUARD_PORT", before);
+    });
+    qunsetenv("DREVOLA_GUARD_PORT");
+    QCOMPARE(guard::guardPort(), quint16(29));
+    const std::pair<const char*, quint16> cases[] = {{"2929", 2929}, {"65535", 65535}, {"", 29},   {"abc", 29},
+                                                     {"0", 29},       {"65536", 29},     {"-1", 29}};
+    for (const auto& [text, port] : cases) {
+        qputenv("DREVOLA_GUARD_PORT", text);
+        QCOMPARE(guard::guardPort(), port);
+    }
 }
 
 void TestPlatform::probeSeesAnAnswer()

@@ -1,4 +1,5 @@
 #include "platform/widgets/DateEdit.h"
+#include "platform/widgets/DateTimeEdit.h"
 #include "platform/widgets/FixedEdit.h"
 
 #include "support/TestSupport.h"
@@ -24,6 +25,8 @@ private Q_SLOTS:
     void dateTypedOverSelection();
     void dateBoxTabsThrough();
     void impossibleDateNamesItsField();
+    void dateTimeTypedOverSelection_data();
+    void dateTimeTypedOverSelection();
 };
 
 void TestWidgets::showsAndGivesFixed4()
@@ -246,6 +249,73 @@ void TestWidgets::dateBoxTabsThrough()
     QTest::keyClick(e, Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget(), before);
     QCOMPARE(e->date(), QDate(2026, 12, 15));
+}
+
+void TestWidgets::dateTimeTypedOverSelection_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QDateTime>("expected");
+    QTest::addColumn<bool>("refused");
+    const QDateTime old(QDate(2026, 2, 10), QTime(8, 30, 15));
+    QTest::newRow("date and time") << QStringLiteral("2026-02-28 10:00:00") << QDateTime(QDate(2026, 2, 28), QTime(10, 0)) << false;
+    QTest::newRow("no seconds") << QStringLiteral("2026-3-1 9:05") << QDateTime(QDate(2026, 3, 1), QTime(9, 5)) << false;
+    QTest::newRow("date alone keeps the time") << QStringLiteral("2026/03/01") << QDateTime(QDate(2026, 3, 1), old.time()) << false;
+    QTest::newRow("leap day") << QStringLiteral("2028-02-29 23:59:59") << QDateTime(QDate(2028, 2, 29), QTime(23, 59, 59)) << false;
+    QTest::newRow("no such day") << QStringLiteral("2026-02-31 10:00:00") << old << true;
+    QTest::newRow("no leap day") << QStringLiteral("2026-02-29 10:00:00") << old << true;
+    QTest::newRow("no such month") << QStringLiteral("2026-13-01 10:00:00") << old << true;
+    QTest::newRow("no such hour") << QStringLiteral("2026-02-28 24:00:00") << old << true;
+    QTest::newRow("no such minute") << QStringLiteral("2026-02-28 10:60:00") << old << true;
+    QTest::newRow("no such second") << QStringLiteral("2026-02-28 10:00:61") << old << true;
+    QTest::newRow("hour alone") << QStringLiteral("2026-02-28 10") << old << true;
+}
+
+// The date-and-time boxes (进厂时间, 预交车时) take a whole date and time typed over their text and
+// refuse one that does not exist as the date boxes do: the message names the field and the text,
+// the box keeps the focus and what it held.
+void TestWidgets::dateTimeTypedOverSelection()
+{
+    QFETCH(QString, typed);
+    QFETCH(QDateTime, expected);
+    QFETCH(bool, refused);
+    testing::MessageRecorder messages;
+    QWidget top;
+    auto* grid = new QGridLayout(&top);
+    auto* e = new widgets::DateTimeEdit(QDateTime(QDate(2026, 2, 10), QTime(8, 30, 15)), &top);
+    e->setDisplayFormat(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    auto* after = new QLineEdit(&top);
+    grid->addWidget(new QLabel(QStringLiteral("进厂时间："), &top), 0, 0);
+    grid->addWidget(e, 0, 1);
+    grid->addWidget(after, 1, 1);
+    top.show();
+    QVERIFY(QTest::qWaitForWindowActive(&top));
+    e->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+    // As a keyboard types: Shift goes down on its own before the ":" of the time.
+    for (const QChar c : typed) {
+        if (c != u':') {
+            QTest::keyClick(e, c.toLatin1());
+            continue;
+        }
+        QTest::keyPress(e, Qt::Key_Shift, Qt::ShiftModifier);
+        QTest::keyClick(e, ':', Qt::ShiftModifier);
+        QTest::keyRelease(e, Qt::Key_Shift, Qt::NoModifier);
+    }
+    QTest::keyClick(e, Qt::Key_Tab);
+    QCOMPARE(e->dateTime(), expected);
+    if (!refused) {
+        QCOMPARE(messages.texts(), QStringList());
+        QCOMPARE(QApplication::focusWidget(), after);
+        return;
+    }
+    QCOMPARE(messages.texts(), QStringList{QStringLiteral("进厂时间[%1]不是有效的时间，请重新输入！").arg(typed)});
+    QCOMPARE(QApplication::focusWidget(), e);
+    QCOMPARE(e->findChild<QLineEdit*>()->selectedText(), e->text());
+    // Typed again, it is taken.
+    QTest::keyClicks(e, QStringLiteral("2026-03-01 10:30:00"));
+    QTest::keyClick(e, Qt::Key_Tab);
+    QCOMPARE(e->dateTime(), QDateTime(QDate(2026, 3, 1), QTime(10, 30)));
+    QCOMPARE(messages.texts().size(), 1);
 }
 
 QTEST_MAIN(TestWidgets)

@@ -66,7 +66,11 @@ FunctionPanel::FunctionPanel(const PanelSetup& s, QWidget* parent)
             grid->addWidget(b, n / 4, n % 4);
         ++n;
     }
-    // The text links.
+    // The text links. A link that carries one of the frame's own functions under that function's
+    // name takes the place of the frame's button for it.
+    for (const PanelSetup::Target& l : s.links)
+        if (qstrcmp(l.frame, s.frame) == 0 && qstrcmp(l.name, l.sender) == 0)
+            removeButton(QString::fromLatin1(l.name));
     auto* lower = new QWidget(this);
     lower->setObjectName(QStringLiteral("RzPanel2"));
     auto* lg = new QGridLayout(lower);

@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QLayout>
 #include <QScreen>
 #include <QGuiApplication>
 #include <QFontMetrics>
@@ -385,17 +386,38 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Show || event->type() == QEvent::WindowTitleChange) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Show || type == QEvent::WindowTitleChange || type == QEvent::LayoutRequest) {
             auto* dialog = qobject_cast<QDialog*>(watched);
-            if (dialog && dialog->isWindow()) {
-                int need = titleBarWidth(dialog);
-                if (const QScreen* s = dialog->screen())
-                    need = std::min(need, s->availableGeometry().width());
-                if (dialog->minimumWidth() < need && dialog->maximumWidth() >= need)
-                    dialog->setMinimumWidth(need);
-            }
+            if (dialog && dialog->isWindow())
+                fit(dialog, type == QEvent::LayoutRequest);
         }
         return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // A least width set here takes the place of the one the dialog's layout keeps (a least width
+    // once set is the dialog's own, and the layout no longer raises it): so it is the wider of
+    // the title's and the layout's, again whenever the layout changes (a panel shown later
+    // widens the dialog instead of being cut off). A least width the dialog sets itself stays.
+    static void fit(QDialog* dialog, bool relayout)
+    {
+        static const char* const kSet = "titleFitWidth";
+        const QVariant set = dialog->property(kSet);
+        const bool ours = set.isValid() && set.toInt() == dialog->minimumWidth();
+        if (relayout && !ours)
+            return;
+        int need = titleBarWidth(dialog);
+        if (const QScreen* s = dialog->screen())
+            need = std::min(need, s->availableGeometry().width());
+        if (dialog->minimumWidth() >= need && !ours)
+            return;
+        if (const QLayout* layout = dialog->layout(); layout && layout->sizeConstraint() == QLayout::SetDefaultConstraint)
+            need = std::max(need, layout->totalMinimumSize().width());
+        if (dialog->maximumWidth() < need || need == dialog->minimumWidth())
+            return;
+        dialog->setMinimumWidth(need);
+        dialog->setProperty(kSet, need);
     }
 };
 

@@ -2,6 +2,8 @@
 // Date box "yyyy-MM-dd" that takes a whole date typed over its selected text, within the dates
 // a document may carry (datetext::firstDocumentDate() to lastDocumentDate()), and refuses a typed
 // date that does not exist.
+#include "platform/widgets/DateTyping.h"
+
 #include <QDateEdit>
 
 namespace widgets {
@@ -17,7 +19,7 @@ namespace widgets {
 // half) is refused when the operator leaves the box (Enter, Tab, a click elsewhere, a command taking the
 // edit): a message names the field and the text, and the box keeps the focus with its text
 // selected. Nothing typed, or a date that exists, leaves as before.
-class DateEdit : public QDateEdit {
+class DateEdit : public TypedDateBox<QDateEdit> {
     Q_OBJECT
 public:
     explicit DateEdit(QWidget* parent = nullptr);
@@ -25,36 +27,6 @@ public:
 
     // The collected text as a date; an invalid date when it does not read as one.
     static QDate parseTyped(const QString& text);
-
-    // The field the refusal names. Without one set: the title of the grid column the box edits,
-    // a caption whose buddy the box is, or the caption before the box in its row ("查询日期：",
-    // a check box's text); "日期" when there is none.
-    void setFieldName(const QString& name) { m_field = name; }
-    QString fieldName() const;
-    // What the operator typed over the box when it reads as no date the box holds; empty when it
-    // does or nothing was typed.
-    QString refusedText() const;
-    // The box is being left: true when it holds no refused text; otherwise the refusal is shown,
-    // the box keeps (takes back) the focus with its text selected, and false comes back. A cell
-    // editor's delegate asks this before it commits.
-    bool takeTyped();
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
-    void focusInEvent(QFocusEvent* e) override;
-    // Tab and Shift+Tab leave the box instead of stepping through its sections (arrows do that).
-    bool focusNextPrevChild(bool next) override;
-    void focusOutEvent(QFocusEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-
-private:
-    void refuse(const QString& text);
-
-    bool m_typing = false;
-    bool m_refusing = false;
-    QString m_typed;
-    QDate m_before;
-    QString m_field;
 };
 
 } // namespace widgets

@@ -1,0 +1,255 @@
+#include "platform/widgets/DateTyping.h"
+
+#include "platform/DateText.h"
+#include "platform/MessageBox.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QBoxLayout>
+#include <QDateTimeEdit>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QScopedValueRollback>
+
+namespace widgets {
+
+namespace {
+
+bool isEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
+
+// A caption as a field's name: "查询日期：" reads "查询日期", "日    期：" reads "日期" (spaces
+// that only align the characters of a caption are no part of its name).
+QString captionName(QString text)
+{
+    text.remove(u'&');
+    text = text.trimmed();
+    while (text.endsWith(u'：') || text.endsWith(u':'))
+        text.chop(1);
+    static const QRegularExpression aligning(QStringLiteral("(?<=[\\x{2e80}-\\x{9fff}])\\s+(?=[\\x{2e80}-\\x{9fff}])"));
+    return text.trimmed().remove(aligning);
+}
+
+// The text a caption widget shows: a label's, or a check box's beside a range ("查询时间").
+QString captionOf(const QWidget* w)
+{
+    if (const auto* l = qobject_cast<const QLabel*>(w))
+        return captionName(l->text());
+    if (const auto* b = qobject_cast<const QAbstractButton*>(w))
+        return captionName(b->text());
+    return {};
+}
+
+// The index of the item of layout that is (or holds) what.
+int indexIn(const QLayout* layout, const QObject* what)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->widget() == what || item->layout() == what)
+            return i;
+    }
+    return -1;
+}
+
+// The layout under root that holds what as one of its items.
+QLayout* holderIn(QLayout* root, const QObject* what)
+{
+    if (!root)
+        return nullptr;
+    if (indexIn(root, what) >= 0)
+        return root;
+    for (int i = 0; i < root->count(); ++i)
+        if (QLayout* inner = holderIn(root->itemAt(i)->layout(), what))
+            return inner;
+    return nullptr;
+}
+
+// The caption before item index of layout on its row: in a grid the nearest caption to its left,
+// in a row the nearest before it, passing the "至" of a date range and the range's first box
+// (then the range's caption names the second box as "查询日期（至）").
+QString captionBefore(const QLayout* layout, int index)
+{
+    if (const auto* grid = qobject_cast<const QGridLayout*>(layout)) {
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(index, &row, &column, &rows, &columns);
+        for (int c = column - 1; c >= 0; --c) {
+            const QLayoutItem* item = grid->itemAtPosition(row, c);
+            if (item && item->widget())
+                return captionOf(item->widget());
+        }
+        return {};
+    }
+    if (!qobject_cast<const QBoxLayout*>(layout))
+        return {};
+    bool secondOfRange = false;
+    for (int i = index - 1; i >= 0; --i) {
+        const QWidget* w = layout->itemAt(i)->widget();
+        if (!w)
+            continue;
+        const QString caption = captionOf(w);
+        if (caption == u"至") {
+            secondOfRange = true;
+            continue;
+        }
+        if (!caption.isEmpty())
+            return secondOfRange ? caption + QStringLiteral("（至）") : caption;
+        if (!qobject_cast<const QDateTimeEdit*>(w))
+            return {};
+    }
+    return {};
+}
+
+} // namespace
+
+QDateTime DateTyping::read(const QString& text, const QDateTime& before, bool withTime)
+{
+    static const QRegularExpression dateTime(QStringLiteral(
+        "^(?:(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})|(\\d{4})(\\d{2})(\\d{2}))(?: +(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
+    const QRegularExpressionMatch m = dateTime.match(text);
+    if (!m.hasMatch())
+        return {};
+    const int at = m.capturedLength(1) > 0 ? 1 : 4;
+    const QDate date(m.captured(at).toInt(), m.captured(at + 1).toInt(), m.captured(at + 2).toInt());
+    if (!date.isValid())
+        return {};
+    if (m.capturedLength(7) == 0)
+        return QDateTime(date, before.time());
+    if (!withTime)
+        return {};
+    const QTime time(m.captured(7).toInt(), m.captured(8).toInt(), m.captured(9).toInt());
+    return time.isValid() ? QDateTime(date, time) : QDateTime();
+}
+
+bool DateTyping::showsTime() const { return m_box->displayedSections() & QDateTimeEdit::TimeSections_Mask; }
+
+bool DateTyping::typedChar(QChar c) const
+{
+    return c.isDigit() || c == u'-' || c == u'/' || c == u'.' || (showsTime() && (c == u':' || c == u' '));
+}
+
+QString DateTyping::fieldName() const
+{
+    if (!m_field.isEmpty())
+        return m_field;
+    // A cell editor names its column.
+    for (const QWidget* w = m_box->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
+        if (const auto* view = qobject_cast<const QAbstractItemView*>(w)) {
+            const QModelIndex at = view->currentIndex();
+            const QString title = at.isValid() ? view->model()->headerData(at.column(), Qt::Horizontal).toString() : QString();
+            if (!title.isEmpty())
+                return title;
+            break;
+        }
+    }
+    for (const QLabel* l : m_box->window()->findChildren<QLabel*>())
+        if (l->buddy() == m_box && !captionName(l->text()).isEmpty())
+            return captionName(l->text());
+    // The caption before the box, in its own row or in the row that holds the box's row.
+    const QObject* what = m_box;
+    for (QWidget* owner = m_box->parentWidget(); owner;) {
+        QLayout* holder = holderIn(owner->layout(), what);
+        if (!holder)
+            break;
+        const QString caption = captionBefore(holder, indexIn(holder, what));
+        if (!caption.isEmpty())
+            return caption;
+        if (holder != owner->layout()) {
+            what = holder; // a row inside the owner's layout: the row that holds it next
+        } else if (!owner->isWindow()) {
+            what = owner; // the owner's own layout: around the owner in its parent's
+            owner = owner->parentWidget();
+        } else {
+            break;
+        }
+    }
+    return showsTime() ? QStringLiteral("时间") : QStringLiteral("日期");
+}
+
+QString DateTyping::refusedText() const
+{
+    // Typing into one section is QDateTimeEdit's: a key that makes no date there is not taken.
+    if (!m_typing || m_typed.isEmpty())
+        return {};
+    const QDateTime d = read(m_typed, m_before, showsTime());
+    return d.isValid() && d >= m_box->minimumDateTime() && d <= m_box->maximumDateTime() ? QString() : m_typed;
+}
+
+bool DateTyping::takeTyped()
+{
+    const QString refused = refusedText();
+    if (refused.isEmpty())
+        return true;
+    refuse(refused);
+    return false;
+}
+
+void DateTyping::refuse(const QString& text)
+{
+    if (m_refusing)
+        return;
+    const QScopedValueRollback<bool> once(m_refusing, true);
+    m_typing = false;
+    const QPointer<QDateTimeEdit> box(m_box);
+    const QString what = showsTime() ? QStringLiteral("时间") : QStringLiteral("日期");
+    msg::info(fieldName() + QStringLiteral("[") + text + QStringLiteral("]不是有效的") + what + QStringLiteral("，请重新输入！"),
+              msg::kInfoCaption, m_box);
+    if (!box)
+        return;
+    m_box->setFocus(Qt::OtherFocusReason);
+    m_box->findChild<QLineEdit*>()->selectAll();
+}
+
+bool DateTyping::keyPress(QKeyEvent* e)
+{
+    if (isEnter(e) && !takeTyped()) {
+        e->accept();
+        return true;
+    }
+    QLineEdit* line = m_box->findChild<QLineEdit*>();
+    const QString text = e->text();
+    const bool plain = !(e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
+    const bool dateChar = plain && text.size() == 1 && typedChar(text.at(0));
+    if (dateChar && !m_typing && line->hasSelectedText() && line->selectionStart() == 0) {
+        m_typing = true;
+        m_typed.clear();
+        m_before = m_box->dateTime();
+    }
+    if (m_typing && (dateChar || e->key() == Qt::Key_Backspace)) {
+        if (dateChar)
+            m_typed += text;
+        else
+            m_typed.chop(1);
+        const QDateTime d = read(m_typed, m_before, showsTime());
+        // What is shown is what the text reads, or what was there before typing while it reads as none.
+        m_box->setDateTime(d.isValid() && d >= m_box->minimumDateTime() && d <= m_box->maximumDateTime() ? d : m_before);
+        line->selectAll();
+        e->accept();
+        return true;
+    }
+    // A modifier pressed on its own (Shift for the ":" of a time) types nothing and goes on typing.
+    if (e->key() != Qt::Key_Shift && e->key() != Qt::Key_Control && e->key() != Qt::Key_Alt && e->key() != Qt::Key_AltGr
+        && e->key() != Qt::Key_Meta)
+        m_typing = false;
+    return false;
+}
+
+void DateTyping::focusIn(QFocusEvent* e)
+{
+    if (e->reason() == Qt::BacktabFocusReason)
+        m_box->findChild<QLineEdit*>()->selectAll();
+}
+
+QString DateTyping::leaving(QFocusEvent* e)
+{
+    // Leaving for another control: not for the calendar drop-down or another window.
+    const bool away = e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason && m_box->isVisible();
+    const QString refused = away && !m_refusing ? refusedText() : QString();
+    m_typing = false;
+    return refused;
+}
+
+} // namespace widgets
