@@ -18,6 +18,7 @@ struct Sample {
     QString header;             // a header variable's value that must print
     QString line;               // a line field that must print (empty: the kind has no lines)
     QStringList totals;         // totals that must print
+    QStringList more = {};      // further header values that must print
 };
 
 Fixed4 total(const DataSet& ds, const QString& field)
@@ -84,7 +85,18 @@ Sample fill(const QString& kind, Report& r)
             r.setVariable(QStringLiteral("客户欠款"), QStringLiteral("客户欠款：1079.00"));
             r.setVariable(QStringLiteral("预付款扣除"), QString());
         }
-        return {number, QStringLiteral("铱金火花塞"), {due}};
+        // The sales return's print has no address, code or type.
+        QStringList more;
+        if (kind != QLatin1String("xsthd")) {
+            r.setVariable(QStringLiteral("联系地址"), QStringLiteral("白云区机场路 118 号"));
+            more << QStringLiteral("白云区机场路 118 号");
+        }
+        if (kind == QLatin1String("xsd")) {
+            r.setVariable(QStringLiteral("客户编号"), QStringLiteral("K0042"));
+            r.setVariable(QStringLiteral("客户类型"), QStringLiteral("单位客户"));
+            more << QStringLiteral("K0042") << QStringLiteral("单位客户");
+        }
+        return {number, QStringLiteral("铱金火花塞"), {due}, more};
     }
     if (kind == QLatin1String("dbd") || kind == QLatin1String("bsd") || kind == QLatin1String("byd")) {
         DataSet lines = goodsLines(false);
@@ -239,7 +251,7 @@ void TestDefaultTemplates::everyKindPrints()
     QVERIFY2(text.contains(s.header), qPrintable(s.header + u'\n' + text));
     if (!s.line.isEmpty())
         QVERIFY2(text.contains(s.line), qPrintable(s.line + u'\n' + text));
-    for (const QString& t : s.totals)
+    for (const QString& t : s.totals + s.more)
         QVERIFY2(text.contains(t), qPrintable(t + u'\n' + text));
     QVERIFY2(text.contains(QStringLiteral("第1页/共1页")), qPrintable(text));
 }
