@@ -15,6 +15,7 @@
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/DateColumns.h"
+#include "platform/grid/FormLines.h"
 #include "platform/widgets/FixedEdit.h"
 
 #include <QApplication>
@@ -22,15 +23,14 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -102,7 +102,10 @@ QWidget* labelled(QWidget* parent, QLabel* caption, QWidget* box)
     return w;
 }
 
-enum SelectionColumn { ColId, ColName, ColUnit, ColImport, ColPrice, ColRate, ColQty, ColAmount, ColRemark };
+// The selection's fields, in the order of its rows.
+const QStringList kSelectionFields{QStringLiteral("p_id"), QStringLiteral("p_name"), QStringLiteral("P_Unit"),
+                                   QStringLiteral("P_Import"), QStringLiteral("dj"),     QStringLiteral("dzl"),
+                                   QStringLiteral("sl"),       QStringLiteral("zje"),    QStringLiteral("bz")};
 
 } // namespace
 
@@ -233,20 +236,9 @@ void GoodsPicker::build()
     // Lower: the selection and the histories.
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    QStringList titles{QStringLiteral("配件编号"), QStringLiteral("配件名称"), QStringLiteral("单位"), QStringLiteral("是否进口"),
-                       QStringLiteral("单价"),     QStringLiteral("折扣率"),   QStringLiteral("数量"), QStringLiteral("总金额"),
-                       QStringLiteral("备注")};
-    DBGridEh3 = new QTableWidget(0, int(titles.size()), PageControl1);
-    DBGridEh3->setObjectName(QStringLiteral("DBGridEh3"));
-    DBGridEh3->setHorizontalHeaderLabels(titles);
-    DBGridEh3->setColumnHidden(ColRate, m_kind != Kind::Outbound);
-    // The chosen lines' code and name as wide as the list's above.
-    DBGridEh3->setColumnWidth(ColId, 100);
-    DBGridEh3->setColumnWidth(ColName, 180);
-    DBGridEh3->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGridEh3->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                               QAbstractItemView::AnyKeyPressed);
-    DBGridEh3->setContextMenuPolicy(Qt::CustomContextMenu);
+    DBGridEh3 = new grid::DataGrid(QStringLiteral("DBGridEh3"), PageControl1);
+    m_selection = new grid::RowsModel(this);
+    setSelectionColumns(true);
     PageControl1->addTab(DBGridEh3, QStringLiteral("已选择的配件"));
     DBGridEh5 = new grid::DataGrid(QStringLiteral("DBGridEh5"), PageControl1);
     DBGridEh4 = new grid::DataGrid(QStringLiteral("DBGridEh4"), PageControl1);
@@ -284,6 +276,7 @@ void GoodsPicker::build()
 
     for (grid::DataGrid* g : {DBGridEh1, DBGridTab1, DBGridEh5, DBGridEh4})
         g->restoreLayout(formName());
+    grid::showLines(DBGridEh3, m_selection, kSelectionFields, {});
 
     // Searching.
     m_typing = new QTimer(this);
@@ -335,20 +328,32 @@ void GoodsPicker::build()
             panel->hide();
     });
 
-    // The selection grid.
-    connect(DBGridEh3, &QTableWidget::cellChanged, this, [this](int r, int c) { selectionEdited(r, c); });
-    connect(DBGridEh3, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        QMenu menu(this);
-        QAction* price = menu.addAction(QStringLiteral("选择其它价格"));
-        price->setEnabled(AdvEdit2->isEnabled() && SpeedButton10->isVisible());
-        QAction* del = menu.addAction(QStringLiteral("删除该配件"));
-        QAction* chosen = menu.exec(DBGridEh3->viewport()->mapToGlobal(at));
-        if (chosen == price)
-            selectionPrice();
-        else if (chosen == del)
-            deleteSelectionLine();
-    });
-    formkit::onKey(DBGridEh3, QKeySequence(Qt::Key_Delete), [this] { deleteSelectionLine(); });
+    // The selection grid: typed over in place; the price column's "..." and the menu offer the
+    // other prices; Delete and the menu remove a line (a cell being typed over keeps its key).
+    grid::typeOverLines(
+        DBGridEh3, this, [this](int line, const QString& field, const QString& text) { lineTyped(line, field, text); },
+        {QStringLiteral("dj")}, [this](int line, const QString&) { selectionPrice(line); });
+    QMenu* menu = DBGridEh3->popupMenu();
+    QAction* price = menu->addAction(QStringLiteral("选择其它价格"), this, [this] { selectionPrice(grid::currentLine(DBGridEh3)); });
+    menu->addAction(QStringLiteral("删除该配件"), this, [this] { deleteSelectionLine(); });
+    connect(menu, &QMenu::aboutToShow, this, [this, price] { price->setEnabled(otherPrices()); });
+    auto* deleteKey = new QShortcut(QKeySequence(Qt::Key_Delete), DBGridEh3);
+    deleteKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(deleteKey, &QShortcut::activated, this, [this] { deleteSelectionLine(); });
+}
+
+void GoodsPicker::setSelectionColumns(bool prices)
+{
+    m_pricesTyped = prices;
+    const auto typed = [prices](grid::Column c) { return prices ? c.asEditable() : c; };
+    // The chosen lines' code and name as wide as the list's above.
+    DBGridEh3->setColumns({col("p_id", "配件编号").withWidth(100).footerLabel(QStringLiteral("记录数：")),
+                           col("p_name", "配件名称").withWidth(180).footerCount(), col("P_Unit", "单位").withWidth(45),
+                           col("P_Import", "是否进口").withWidth(60).asCheckBox(), typed(col("dj", "单价", 2)),
+                           typed(col("dzl", "折扣率", 3)).barredIf(m_kind != Kind::Outbound),
+                           col("sl", "数量", 3).asEditable().footerSum(3), col("zje", "总金额", 2).footerSum(2),
+                           col("bz", "备注").withWidth(160).asEditable()});
+    DBGridEh3->restoreLayout(formName());
 }
 
 void GoodsPicker::addListMenu(grid::DataGrid* g)
@@ -589,157 +594,110 @@ void GoodsPicker::confirmPanel()
 
 void GoodsPicker::reloadSelection()
 {
-    m_filling = true;
-    DBGridEh3->setRowCount(0);
+    if (AdvEdit2->isEnabled() != m_pricesTyped)
+        setSelectionColumns(AdvEdit2->isEnabled());
+    QList<QVariantList> rows;
     m_stagedIds.clear();
-    const auto put = [this](int r, int c, const QString& text, bool editable) {
-        auto* item = new QTableWidgetItem(text);
-        if (!editable)
-            item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-        if (c == ColPrice || c == ColRate || c == ColQty || c == ColAmount)
-            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        DBGridEh3->setItem(r, c, item);
-    };
-    const bool prices = AdvEdit2->isEnabled();
     if (m_kind == Kind::Outbound) {
-        DBGridEh3->setRowCount(int(ClientDataSet1.size()));
-        for (int r = 0; r < ClientDataSet1.size(); ++r) {
-            const PickedLine& l = ClientDataSet1.at(r);
-            put(r, ColId, l.p_id, false);
-            put(r, ColName, l.p_name, false);
-            put(r, ColUnit, l.P_Unit, false);
-            put(r, ColImport, l.P_Import ? QStringLiteral("是") : QString(), false);
-            put(r, ColPrice, money::moneyText(l.dj), prices);
-            put(r, ColRate, money::qtyText(l.dzl), prices);
-            put(r, ColQty, money::qtyText(l.sl), true);
-            put(r, ColAmount, money::moneyText(l.zje), false);
-            put(r, ColRemark, l.bz, true);
-        }
+        for (const PickedLine& l : ClientDataSet1)
+            rows << QVariantList{l.p_id, l.p_name, l.P_Unit, int(l.P_Import), l.dj.toDouble(), l.dzl.toDouble(),
+                                 l.sl.toDouble(), l.zje.toDouble(), l.bz};
     } else {
-        const SearchRows rows = docservices::readRows(DM()->ADOConnection1(), docservices::stagedLines(DocNo));
-        DBGridEh3->setRowCount(int(rows.rows.size()));
-        const auto at = [&](const QVariantList& row, const char* f) { return row.value(rows.fields.indexOf(QString::fromUtf8(f))); };
-        for (int r = 0; r < rows.rows.size(); ++r) {
-            const QVariantList& row = rows.rows.at(r);
+        const SearchRows staged = docservices::readRows(DM()->ADOConnection1(), docservices::stagedLines(DocNo));
+        const auto at = [&](const QVariantList& row, const char* f) { return row.value(staged.fields.indexOf(QString::fromUtf8(f))); };
+        for (const QVariantList& row : staged.rows) {
             m_stagedIds << at(row, "Auto_ID").toLongLong();
-            put(r, ColId, at(row, "P_ID").toString(), false);
-            put(r, ColName, at(row, "P_Name").toString(), false);
-            put(r, ColUnit, at(row, "P_Unit").toString(), false);
-            put(r, ColImport, at(row, "P_Import").toInt() ? QStringLiteral("是") : QString(), false);
             const money::Figure price = money::Figure::fromVariant(at(row, "dj")), qty = money::Figure::fromVariant(at(row, "sl"));
             const money::Figure amount = price * qty;
-            put(r, ColPrice, price.toString(2), prices);
-            put(r, ColRate, QString(), false);
-            put(r, ColQty, qty.toString(3), true);
-            put(r, ColAmount, money::storable(amount) ? amount.toString(2) : QString(), false);
-            put(r, ColRemark, at(row, "bz").toString(), true);
+            rows << QVariantList{at(row, "P_ID"), at(row, "P_Name"), at(row, "P_Unit"), at(row, "P_Import").toInt(),
+                                 at(row, "dj"), QVariant(), at(row, "sl"),
+                                 money::storable(amount) ? QVariant(amount.toDouble()) : QVariant(), at(row, "bz")};
         }
     }
-    m_filling = false;
+    grid::showLines(DBGridEh3, m_selection, kSelectionFields, rows);
 }
 
-void GoodsPicker::selectionEdited(int row, int column)
+void GoodsPicker::lineTyped(int line, const QString& field, const QString& text)
 {
-    if (m_filling || row < 0)
+    const int lines = m_kind == Kind::Outbound ? int(ClientDataSet1.size()) : int(m_stagedIds.size());
+    if (line < 0 || line >= lines)
         return;
-    const QString text = DBGridEh3->item(row, column)->text();
+    const bool remark = field == QStringLiteral("bz");
     bool ok = true;
     const Fixed4 value = Fixed4::fromString(text, &ok);
     const docservices::QtyRule rule = stocktake() ? docservices::QtyRule::NotNegative : docservices::QtyRule::Positive;
     QString problem;
-    if (column != ColRemark && !ok)
+    if (!remark && !ok)
         problem = QStringLiteral("请输入数字！");
-    else if (column == ColQty)
+    else if (field == QStringLiteral("sl"))
         problem = docservices::quantityProblem(value.rounded(3), rule);
     if (m_kind == Kind::Outbound) {
-        PickedLine edited = ClientDataSet1.at(row);
+        PickedLine edited = ClientDataSet1.at(line);
         if (problem.isEmpty()) {
-            if (column == ColPrice)
+            if (field == QStringLiteral("dj"))
                 edited.dj = value.rounded(2);
-            else if (column == ColRate)
+            else if (field == QStringLiteral("dzl"))
                 edited.dzl = value.rounded(3);
-            else if (column == ColQty)
+            else if (field == QStringLiteral("sl"))
                 edited.sl = value.rounded(3);
-            else if (column == ColRemark)
+            else if (remark)
                 edited.bz = text;
             if (const std::optional<Money> amount = money::storableProduct({edited.sl, edited.dzl, edited.dj})) {
                 edited.zje = *amount;
-                ClientDataSet1[row] = edited;
+                ClientDataSet1[line] = edited;
             } else {
                 problem = kAmountTooLarge;
             }
         }
     } else if (problem.isEmpty()) {
         const QSqlDatabase db = DM()->ADOConnection1();
-        const qint64 id = m_stagedIds.value(row);
-        if (column == ColPrice)
+        const qint64 id = m_stagedIds.value(line);
+        if (field == QStringLiteral("dj"))
             docservices::setStagedPrice(db, id, value.rounded(2));
-        else if (column == ColQty)
+        else if (field == QStringLiteral("sl"))
             docservices::setStagedQty(db, id, value.rounded(3), rule);
-        else if (column == ColRemark)
+        else if (remark)
             docservices::setStagedRemark(db, id, text);
     }
     if (!problem.isEmpty())
         msg::info(problem, msg::kInfoCaption, this);
-    refreshRow(row);
-    const int next = column == ColPrice ? (m_kind == Kind::Outbound ? ColRate : ColQty) : column;
-    DBGridEh3->setCurrentCell(row, next);
+    reloadSelection();
+    // After a price the cursor moves on to the rate (the quantity where there is no rate).
+    const QString next = field == QStringLiteral("dj") ? grid::nextTypedField(DBGridEh3, field) : QString();
+    grid::setCurrentCell(DBGridEh3, line, next.isEmpty() ? field : next);
 }
 
-void GoodsPicker::refreshRow(int row)
+bool GoodsPicker::otherPrices() const
 {
-    // In place: the edit that led here may still be committing into this row's items.
-    QString price, rate, qty, amount, remark;
-    if (m_kind == Kind::Outbound) {
-        const PickedLine& l = ClientDataSet1.at(row);
-        price = money::moneyText(l.dj);
-        rate = money::qtyText(l.dzl);
-        qty = money::qtyText(l.sl);
-        amount = money::moneyText(l.zje);
-        remark = l.bz;
-    } else {
-        const std::optional<docservices::StagedRow> staged = docservices::stagedRow(DM()->ADOConnection1(), m_stagedIds.value(row));
-        if (!staged)
-            return;
-        price = money::moneyText(staged->dj);
-        qty = money::qtyText(staged->sl);
-        amount = money::productText({staged->dj, staged->sl});
-        remark = staged->bz;
-    }
-    m_filling = true;
-    DBGridEh3->item(row, ColPrice)->setText(price);
-    DBGridEh3->item(row, ColRate)->setText(rate);
-    DBGridEh3->item(row, ColQty)->setText(qty);
-    DBGridEh3->item(row, ColAmount)->setText(amount);
-    DBGridEh3->item(row, ColRemark)->setText(remark);
-    m_filling = false;
+    // The quantity panel's price button is hidden where no other price is offered; the panel
+    // itself is mostly hidden, so it is not asked whether it shows.
+    return AdvEdit2->isEnabled() && !SpeedButton10->isHidden();
 }
 
-void GoodsPicker::selectionPrice()
+void GoodsPicker::selectionPrice(int line)
 {
-    const int row = DBGridEh3->currentRow();
-    if (row < 0 || DBGridEh3->rowCount() == 0)
+    if (line < 0 || line >= DBGridEh3->rowCount() || !otherPrices())
         return;
-    const QString part = DBGridEh3->item(row, ColId)->text();
+    const QString part = m_selection->data(m_selection->index(line, 0)).toString(); // the lines in their order
     const QSqlDatabase db = DM()->ADOConnection1();
     const auto options = m_kind == Kind::Outbound
                              ? docservices::salePriceOptions(db, part, DM()->Get_khxsje(CustomerId, part))
                              : docservices::purchasePriceOptions(db, part, m_kind == Kind::Purchase);
     if (const auto price = TF_SelectPrice::choose(this, options))
-        DBGridEh3->item(row, ColPrice)->setText(money::moneyText(*price)); // through the edit path
+        lineTyped(line, QStringLiteral("dj"), money::moneyText(*price)); // through the edit path
 }
 
 void GoodsPicker::deleteSelectionLine()
 {
-    const int row = DBGridEh3->currentRow();
-    if (row < 0 || DBGridEh3->rowCount() == 0)
+    const int line = grid::currentLine(DBGridEh3);
+    if (line < 0)
         return;
     if (m_kind == Kind::Outbound) {
         if (!msg::ask(QStringLiteral("是否要删除该配件信息?"), msg::kQuestionCaption, this))
             return;
-        ClientDataSet1.removeAt(row);
+        ClientDataSet1.removeAt(line);
     } else {
-        docservices::deleteStagedLine(DM()->ADOConnection1(), m_stagedIds.value(row));
+        docservices::deleteStagedLine(DM()->ADOConnection1(), m_stagedIds.value(line));
     }
     reloadSelection();
 }
@@ -790,7 +748,7 @@ void GoodsPicker::done(int r)
 {
     if (m_closing || r == QDialog::Accepted) {
         m_runner->cancel();
-        grid::DataGrid::saveLayouts(formName(), {DBGridEh1, DBGridTab1, DBGridEh5, DBGridEh4});
+        grid::DataGrid::saveLayouts(formName(), {DBGridEh1, DBGridTab1, DBGridEh3, DBGridEh5, DBGridEh4});
         m_closing = false;
         QDialog::done(r);
         return;

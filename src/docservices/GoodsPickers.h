@@ -15,7 +15,6 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTabWidget;
-class QTableWidget;
 class QTimer;
 class QToolButton;
 class QTreeWidget;
@@ -72,7 +71,7 @@ public:
     grid::DataGrid* DBGridEh1;   // tab 0
     grid::DataGrid* DBGridTab1;  // tab 1 (DBGridEh2, or DBGridEh6 in TF_SelectSP)
     QTabWidget* PageControl1;
-    QTableWidget* DBGridEh3;     // the selection
+    grid::DataGrid* DBGridEh3;   // the selection, with its count and the sums of quantity and amount
     grid::DataGrid* DBGridEh5;   // the part's history
     grid::DataGrid* DBGridEh4;   // the caller's history
     grid::DataGrid* DBGridEh7 = nullptr; // TF_SelectSP: the part's stock per warehouse
@@ -143,9 +142,13 @@ private:
     void searchResult(quint64 generation, const docservices::SearchRows& rows, const QString& error);
     void currentPartChanged();
     void recomputeTotal();
-    void selectionEdited(int row, int column);
-    void refreshRow(int row);
-    void selectionPrice();
+    // The selection's columns: the price and the rate typed over only while prices may be changed.
+    void setSelectionColumns(bool prices);
+    // A cell of the selection typed over (line: the line's index in the selection).
+    void lineTyped(int line, const QString& field, const QString& text);
+    // The other prices of a line of the selection, offered while prices may be changed.
+    bool otherPrices() const;
+    void selectionPrice(int line);
     void deleteSelectionLine();
     void addListMenu(grid::DataGrid* grid);
     bool stocktake() const { return m_counted; }
@@ -160,10 +163,11 @@ private:
     QTimer* m_typing;
     QVariantMap m_pickedRow; // the list row the quantity panel was opened for
     bool m_pickedFromTab1 = false;
-    bool m_filling = false;
     int m_typedTab = 0; // the list tab a typed search was made for
     bool m_closing = false;
-    QList<qint64> m_stagedIds; // Auto_ID per selection row (staged kinds)
+    grid::RowsModel* m_selection;
+    bool m_pricesTyped = false; // the selection's price columns are typed over
+    QList<qint64> m_stagedIds; // Auto_ID per selection line (staged kinds)
 };
 
 class TF_SelectSPck : public GoodsPicker {

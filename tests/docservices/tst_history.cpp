@@ -284,6 +284,7 @@ private Q_SLOTS:
     void reverseThroughTheCommand();
     void transferAndLossThroughTheWindow();
     void footerSumsLikeAmountsOnly();
+    void stockDocumentsShowZeroAmounts();
     void cancelAndRightChangeNothing();
     void failureReportedAndNothingChanged();
     void reprintsMatchTheLivePrint_data();
@@ -787,6 +788,61 @@ void TestHistory::footerSumsLikeAmountsOnly()
     w.DBGridEh1->setFilterText(QStringLiteral("DW_Name"), QStringLiteral("散客"));
     QCOMPARE(w.DBGridEh1->rowCount(), 1);
     QCOMPARE(w.DBGridEh1->footerText(QStringLiteral("ys")), QStringLiteral("-18.00"));
+}
+
+// A stock document's row, on either page and whatever the list holds besides: no counterpart,
+// its goods value as due and as paid, 0.00 of discount and 0.00 owing, no settlement, its
+// first line's remark.
+void TestHistory::stockDocumentsShowZeroAmounts()
+{
+    const QSqlDatabase db = m_set->db();
+    postPurchase(contextFor(db, kDay, 1), purchase({{"P1", "10", "20"}}, "100"));
+    const QString db1 = postStock(contextFor(db, kDay, 2), posting::StockKind::Transfer, {{"P1", "3", "20"}}, kWare2);
+    const QString bs = postStock(contextFor(db, kDay, 3), posting::StockKind::Loss, {{"P1", "1", "20"}});
+    const QString by = postStock(contextFor(db, kDay, 4), posting::StockKind::Overflow, {{"P1", "2", "2.5"}});
+    TFzhcx w;
+    w.dates->setRange(kDay, kDay);
+    // The shown cells of a document's rows (a transfer's two halves), from 往来单位 to 备注.
+    const auto shown = [](grid::DataGrid* g, const QString& id) {
+        QStringList out;
+        for (int r = 0; r < g->rowCount(); ++r) {
+            if (g->value(r, QStringLiteral("id")).toString() != id)
+                continue;
+            QStringList cells;
+            for (const char* f : {"DW_Name", "ys", "ss", "yh_je", "qkje", "Settlement", "BZ"})
+                cells << g->displayText(r, g->columnIndex(QString::fromLatin1(f)));
+            out << cells.join(u'|');
+        }
+        return out;
+    };
+    const QStringList transfer(2, QStringLiteral("|60.00|60.00|0.00|0.00||盘点差"));
+    const QStringList loss{QStringLiteral("|20.00|20.00|0.00|0.00||盘点差")};
+    const QStringList overflow{QStringLiteral("|5.00|5.00|0.00|0.00||盘点差")};
+    // All documents (the receipt's header amounts read first), and each kind alone; by warehouse
+    // the list is read by the statement.
+    for (const QString& warehouse : {QStringLiteral("所有仓库"), kWare}) {
+        w.AdvComboBox2->setCurrentIndex(w.AdvComboBox2->findText(warehouse));
+        for (const QString& type : {QStringLiteral("所有单据"), QStringLiteral("调拔单"), QStringLiteral("报损单"), QStringLiteral("报溢单")}) {
+            w.AdvComboBox1->setCurrentIndex(w.AdvComboBox1->findText(type));
+            w.runQuery();
+            const bool all = type == QStringLiteral("所有单据");
+            const int transferRows = warehouse == kWare ? 1 : 2; // the receiving half is in 二号库
+            QCOMPARE(shown(w.DBGridEh1, db1), all || type == QStringLiteral("调拔单") ? transfer.mid(0, transferRows) : QStringList());
+            QCOMPARE(shown(w.DBGridEh1, bs), all || type == QStringLiteral("报损单") ? loss : QStringList());
+            QCOMPARE(shown(w.DBGridEh1, by), all || type == QStringLiteral("报溢单") ? overflow : QStringList());
+        }
+    }
+    // Reversed, they show the same on the second page.
+    reversal::post(contextFor(db), db1, 7);
+    reversal::post(contextFor(db), bs, 9);
+    reversal::post(contextFor(db), by, 10);
+    w.AdvComboBox1->setCurrentIndex(0);
+    w.AdvComboBox2->setCurrentIndex(0);
+    w.PageControl1->setCurrentIndex(1);
+    w.runQuery();
+    QCOMPARE(shown(w.DBGridEh2, db1), transfer);
+    QCOMPARE(shown(w.DBGridEh2, bs), loss);
+    QCOMPARE(shown(w.DBGridEh2, by), overflow);
 }
 
 void TestHistory::transferAndLossThroughTheWindow()

@@ -11,6 +11,7 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/widgets/FixedEdit.h"
 #include "support/FormTests.h"
+#include "support/GridTests.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -72,6 +73,7 @@ private slots:
     void outboundSearchEnterQuantityRate();
     void outboundRefusesZeroAndAsksOnExit();
     void selectionKeepsTheOperatorsPlace();
+    void selectionFooterCountsAndSums();
     void typingSearchesOnItsOwn();
     void opensWithTheFocusInTheSearchBox();
     void modelTreeNarrows();
@@ -171,9 +173,9 @@ void TestPickers::outboundRefusesZeroAndAsksOnExit()
     QCOMPARE(p.ClientDataSet1.size(), 2);
     QCOMPARE(p.DBGridEh3->rowCount(), 2);
     // A quantity of 0 typed into the selection is refused too.
-    p.DBGridEh3->item(0, 6)->setText(QStringLiteral("0"));
+    testing::typeCell(p.DBGridEh3, 0, QStringLiteral("数量"), QStringLiteral("0"));
     QCOMPARE(p.ClientDataSet1.first().sl, dec("1"));
-    p.DBGridEh3->item(0, 6)->setText(QStringLiteral("3"));
+    testing::typeCell(p.DBGridEh3, 0, QStringLiteral("数量"), QStringLiteral("3"));
     QCOMPARE(p.ClientDataSet1.first().zje, dec("90"));
     // Esc asks; No keeps the picker, Yes drops the selection.
     set.messages.answerNext(QMessageBox::No);
@@ -203,31 +205,86 @@ void TestPickers::selectionKeepsTheOperatorsPlace()
         p.confirmPanel();
     }
     QCOMPARE(p.ClientDataSet1.size(), 2);
-    QTableWidget* g = p.DBGridEh3;
+    grid::DataGrid* g = p.DBGridEh3;
     p.PageControl1->setCurrentWidget(g);
-    g->setFocus();
-    g->setCurrentCell(0, 4); // 单价
     const auto type = [](const QString& text) {
         for (const QChar c : text)
             QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(c), Qt::NoModifier);
     };
-    const auto place = [g] { return std::pair(g->currentRow(), g->currentColumn()); };
-    type(QStringLiteral("25"));
+    const auto place = [g] { return std::pair(g->currentRow(), testing::currentTitle(g)); };
+    testing::typeOverCell(g, 0, QStringLiteral("dj"), QStringLiteral("25"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCoreApplication::processEvents();
     QCOMPARE(p.ClientDataSet1.at(0).dj, dec("25"));
-    QCOMPARE(place(), std::pair(0, 5)); // 折扣率
+    QCOMPARE(place(), std::pair(0, QStringLiteral("折扣率")));
     type(QStringLiteral("0.8")); // over the rate the editor shows, selected
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     QCoreApplication::processEvents();
     QCOMPARE(p.ClientDataSet1.at(0).dzl, dec("0.8"));
-    QCOMPARE(place(), std::pair(1, 5));
-    g->setCurrentCell(1, 4);
-    type(QStringLiteral("26"));
+    QCOMPARE(place(), std::pair(1, QStringLiteral("折扣率")));
+    testing::typeOverCell(g, 1, QStringLiteral("dj"), QStringLiteral("26"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QTRY_COMPARE(p.ClientDataSet1.at(1).dj, dec("26"));
-    QTRY_COMPARE(place(), std::pair(1, 5));
+    QTRY_COMPARE(place(), std::pair(1, QStringLiteral("折扣率")));
     QCOMPARE(p.ClientDataSet1.at(0).dj, dec("25"));
+    set.messages.answerNext(QMessageBox::Yes);
+}
+
+// The chosen lines' footer: "记录数：" with their count, and the sums of quantity and amount,
+// following every line chosen, given another price, typed over and removed.
+void TestPickers::selectionFooterCountsAndSums()
+{
+    testing::OpenSet set;
+    fill(set.db());
+    TF_SelectSPck p;
+    p.WareName = QStringLiteral("总库");
+    p.SpeedButton6Click();
+    p.show();
+    QVERIFY(QTest::qWaitForWindowActive(&p));
+    grid::DataGrid* g = p.DBGridEh3;
+    const auto footer = [g] {
+        QStringList out;
+        for (const char* f : {"p_id", "p_name", "sl", "zje"})
+            out << g->footerText(QString::fromLatin1(f));
+        return out.join(u'|');
+    };
+    QCOMPARE(footer(), QStringLiteral("记录数：|0|0.000|0.00"));
+    // Two parts at 30.00: 2 at 0.9 make 54.00, 1.5 at 1 make 45.00.
+    const auto choose = [&p](int row, const char* qty, const char* rate) {
+        p.DBGridEh1->setCurrentRow(row);
+        p.pick();
+        p.AdvEdit5->setValue(dec(rate));
+        p.AdvEdit3->setValue(dec(qty));
+        p.confirmPanel();
+    };
+    choose(0, "2", "0.9");
+    QCOMPARE(footer(), QStringLiteral("记录数：|1|2.000|54.00"));
+    choose(1, "1.5", "1");
+    QCOMPARE(footer(), QStringLiteral("记录数：|2|3.500|99.00"));
+    // The other prices, from the price cell's "..." (the menu offers them too): 批发价格1, 20.00,
+    // for the second line makes it 30.00.
+    QAction* otherPrice = g->popupMenu()->actions().value(g->popupMenu()->actions().size() - 2);
+    QCOMPARE(otherPrice->text(), QStringLiteral("选择其它价格"));
+    emit g->popupMenu()->aboutToShow();
+    QVERIFY(otherPrice->isEnabled());
+    testing::onNextModal([](QWidget* w) { w->findChild<QPushButton*>(QStringLiteral("SpeedButton1"))->click(); });
+    testing::clickEllipsis(g, 1, QStringLiteral("单价"));
+    QTRY_COMPARE(p.ClientDataSet1.at(1).dj, dec("20"));
+    QCOMPARE(footer(), QStringLiteral("记录数：|2|3.500|84.00"));
+    // A quantity typed over: 3 at 20.00 make 60.00.
+    testing::typeCell(g, 1, QStringLiteral("数量"), QStringLiteral("3"));
+    QCOMPARE(footer(), QStringLiteral("记录数：|2|5.000|114.00"));
+    // The first line removed (Delete, then Yes): the footer is the other line's.
+    p.PageControl1->setCurrentWidget(g);
+    p.activateWindow(); // back from the price list
+    QVERIFY(QTest::qWaitForWindowActive(&p));
+    g->view()->setFocus();
+    g->setCurrentRow(0);
+    set.messages.answerNext(QMessageBox::Yes);
+    QTest::keyClick(g->view(), Qt::Key_Delete);
+    QCOMPARE(set.messages.last(), QStringLiteral("是否要删除该配件信息?"));
+    QCOMPARE(p.ClientDataSet1.size(), 1);
+    QCOMPARE(footer(), QStringLiteral("记录数：|1|3.000|60.00"));
     set.messages.answerNext(QMessageBox::Yes);
 }
 
@@ -308,11 +365,14 @@ void TestPickers::stockPickerStagesEditsAndSaves()
     QCOMPARE(count(db, "select count(*) from T_Table1 where id='TH01' and P_ID='P1' and sl=2 and Part_SL=5 and U_Name='admin'"), 1);
     QCOMPARE(p.DBGridEh3->rowCount(), 1);
     // Edits in the selection go to the staged row.
-    p.DBGridEh3->item(0, 6)->setText(QStringLiteral("3"));
-    p.DBGridEh3->item(0, 4)->setText(QStringLiteral("11.255"));
-    p.DBGridEh3->item(0, 8)->setText(QStringLiteral("急"));
+    testing::typeCell(p.DBGridEh3, 0, QStringLiteral("数量"), QStringLiteral("3"));
+    testing::typeCell(p.DBGridEh3, 0, QStringLiteral("单价"), QStringLiteral("11.255"));
+    testing::typeCell(p.DBGridEh3, 0, QStringLiteral("备注"), QStringLiteral("急"));
     QCOMPARE(count(db, "select count(*) from T_Table1 where sl=3 and dj=11.26 and bz='急'"), 1);
-    QCOMPARE(p.DBGridEh3->item(0, 7)->text(), QStringLiteral("33.78"));
+    QCOMPARE(p.DBGridEh3->displayText(0, p.DBGridEh3->columnIndex(QStringLiteral("zje"))), QStringLiteral("33.78"));
+    QCOMPARE(p.DBGridEh3->footerText(QStringLiteral("p_name")), QStringLiteral("1"));
+    QCOMPARE(p.DBGridEh3->footerText(QStringLiteral("sl")), QStringLiteral("3.000"));
+    QCOMPARE(p.DBGridEh3->footerText(QStringLiteral("zje")), QStringLiteral("33.78"));
     QTest::keyClick(&p, Qt::Key_F5);
     QCOMPARE(p.result(), int(QDialog::Accepted));
     QCOMPARE(count(db, "select count(*) from T_Table1"), 0);

@@ -79,7 +79,7 @@ void TstSecondDay::controlsAndColumnsFitTheirContent_data()
         return picker;
     }) << QStringLiteral("DBGridEh1") << QStringLiteral("cx") << kModel;
     QTest::newRow("选择配件 已选择的配件") << Make([] { return new TF_SelectSPck; }) << QStringLiteral("DBGridEh3")
-                                   << QStringLiteral("配件名称") << kPartName;
+                                   << QStringLiteral("p_name") << kPartName;
     QTest::newRow("计次卡消费 交费时间") << Make([] { return new TF_jcxf; }) << QStringLiteral("DBGridEh1") << QStringLiteral("交费时间")
                                   << QStringLiteral("2026-12-16 23:59:59");
     QTest::newRow("添加支出费用 title") << Make([] { return new TF_Money_OutAdd(cashflow::RecordKind::Expense); }) << QString()

@@ -2,6 +2,7 @@
 // What the estimate, dispatch and parts-issue windows share: the customer side (name box with its
 // quick search and candidates list, the customer picker, contact, phone, balance and the plate
 // box) and the grids over the form's own lines.
+#include "platform/grid/FormLines.h"
 #include "repair/intake/RepairSheetData.h"
 
 #include <QObject>
@@ -80,25 +81,14 @@ private:
     bool m_plateEdited = false;
 };
 
-// A grid over the form's own lines: fields in model order plus a hidden "_row" (the line's
-// index), so that a sorted grid still names the line.
-void showLines(grid::DataGrid* grid, grid::RowsModel* model, const QStringList& fields, const QList<QVariantList>& rows);
-// The index of the current line, -1 when none.
-int currentLine(const grid::DataGrid* grid);
-// Makes the current cell the one of line and field (after a reload the line may stand elsewhere).
-void setCurrentCell(grid::DataGrid* grid, int line, const QString& field);
-// The next shown column after field that is typed over; empty when none follows.
-QString nextTypedField(const grid::DataGrid* grid, const QString& field);
-
-// Typing over a grid of the form's own lines (from showLines): every editable column gets a plain
-// text editor holding the cell as shown, so that a number reaches the form as the operator typed
-// it; the columns in ellipsisFields also get a "..." button in their editor. A changed text
-// reaches typed(line, field, text) and a "..." click ellipsis(line, field), each once the editor
-// has closed (the form may then reload the grid).
-using LineTyped = std::function<void(int line, const QString& field, const QString& text)>;
-using LineEllipsis = std::function<void(int line, const QString& field)>;
-void typeOverLines(grid::DataGrid* grid, QObject* owner, LineTyped typed, const QStringList& ellipsisFields = {},
-                   LineEllipsis ellipsis = {});
+// The grids over the form's own lines (platform/grid/FormLines.h).
+using grid::currentLine;
+using grid::LineEllipsis;
+using grid::LineTyped;
+using grid::nextTypedField;
+using grid::setCurrentCell;
+using grid::showLines;
+using grid::typeOverLines;
 
 // Prints a sheet of the form (preview or print dialog); errors of the report engine are ignored.
 // Tests put a printer of their own in place (nullptr restores the report engine).
