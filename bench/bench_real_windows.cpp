@@ -12,8 +12,9 @@
 // is read only: a copy brought up to date by a first, untimed login is copied afresh for every
 // process. Options: --cases=A,B (names as below), --passes=N (3), --rounds=N (loads in a process
 // after the first, 3), --offscreen (each pass also runs bench_report_windows' case on a copy, for
-// its figure under the same load), --keep (leaves the scratch folder), --no-wm (no openbox: by
-// default one runs while the bench does, when it is installed, so that the windows are maximized),
+// its figure under the same load), --no-twins (the program's windows only), --keep (leaves the
+// scratch folder), --no-wm (no openbox: by default one runs while the bench does, when it is
+// installed, so that the windows are maximized),
 // --variants=offscreen,a11y,noa11y (the real window again in a process of its own with one thing
 // changed: the offscreen platform; the accessibility bridge on, under dbus-run-session; off; the
 // heap in huge pages, glibc.malloc.hugetlb=1).
@@ -898,6 +899,7 @@ int parent(int argc, char** argv)
     const int passes = option(args, QStringLiteral("--passes"), QStringLiteral("3")).toInt();
     const QString rounds = option(args, QStringLiteral("--rounds"), QStringLiteral("3"));
     const bool offscreen = args.contains(QStringLiteral("--offscreen"));
+    const bool twins = !args.contains(QStringLiteral("--no-twins"));
     // The real window again with one thing changed, to find what it costs.
     const std::map<QString, QStringList> known{
         {QStringLiteral("offscreen"), {QStringLiteral("QT_QPA_PLATFORM=offscreen")}},
@@ -968,7 +970,7 @@ int parent(int argc, char** argv)
                 }
             };
             const auto runBare = [&] {
-                if (!c->twin)
+                if (!c->twin || !twins)
                     return;
                 // Only read: on the copy logged in once.
                 Run r = p.child(self, {QStringLiteral("--child=") + name, QStringLiteral("--bare"),
