@@ -274,10 +274,13 @@ void TestBackgroundReads::failedReadThrowsAsInPlace()
     QCOMPARE(t.docs->rowCount(), 0);
 }
 
-// Closing the window while it reads stops the read; the window goes once the read let go of it.
+// Closing the window while it reads stops the read; the window goes once the read let go of it,
+// and what the read used goes back then, not after the readers' quiet time.
 void TestBackgroundReads::closedWhileReading()
 {
     testing::OpenSet set;
+    grid::giveBackHeap(); // what earlier reads left
+    QTRY_VERIFY(!grid::heapReturnPending());
     auto* t = new Window(set.db(), {}, true);
     QPointer<reports::QueryWindow> w = t->w;
     t->text->setText(QStringLiteral("%"));
@@ -293,6 +296,7 @@ void TestBackgroundReads::closedWhileReading()
     delete t;
     held.release();
     grid::waitForReaders();
+    QVERIFY(!grid::heapReturnWaitsForQuiet()); // what the cancelled read used goes back at once
 }
 
 void TestBackgroundReads::rowsEqualReadInPlace_data()

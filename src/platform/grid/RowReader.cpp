@@ -395,8 +395,8 @@ void windowGoes()
     HeapKeeper& k = keeper();
     {
         std::lock_guard guard(k.lock);
-        if (!k.left || k.soon)
-            return;
+        if ((!k.left && k.reading == 0) || k.soon)
+            return; // nothing to give back, or asked already
     }
     giveBackHeap(HeapReturn::Soon);
 #endif
