@@ -25,8 +25,10 @@
 // longest time the interface thread handled no event (a 1 ms timer notes each gap) while opening,
 // loading and closing, each apart; close_ms, the tab's close button to the window gone;
 // login_MB after the login, rss_MB with the window open, closed_MB three seconds after the tab's
-// close button was clicked (closed_anon_MB of it the heap's; return_pending, a return of the
-// heap's pages still asked for then). The twin (`_bare`) reads the same rows by hand through the
+// close button was clicked (closed_anon_MB, _file_MB and _shmem_MB: of it the heap's and other
+// private pages, the mapped files' and the shared memory's; closed_heap_live_MB the heap's bytes
+// in use, closed_sqlite_MB SQLite's; the login's likewise; return_pending, a return of the heap's
+// pages still asked for then). The twin (`_bare`) reads the same rows by hand through the
 // sqlite3 C API (bench_report_windows' twins) into a plain table model in a plain QTableView
 // shown maximized on the same X server, timed the same way. The program is the parent; each
 // measured process is this program again (--child=CASE, --child=CASE --bare, --prepare).
@@ -84,6 +86,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -542,6 +545,12 @@ int realChild(int argc, char** argv, const Case& c, int rounds)
     TForm1& form = *program.form;
     Figures f;
     f.values["login_MB"] = statusMB("VmRSS");
+    f.values["login_anon_MB"] = statusMB("RssAnon");
+    f.values["login_file_MB"] = statusMB("RssFile");
+    f.values["login_shmem_MB"] = statusMB("RssShmem");
+    const struct mallinfo2 heap = mallinfo2();
+    f.values["login_heap_live_MB"] = double(heap.uordblks + heap.hblkhd) / 1048576.0;
+    f.values["login_sqlite_MB"] = double(sqlite3_memory_used()) / 1048576.0;
     Stalls stalls;
 
     // Opened: the menu item to the window's grid drawn (with its rows, when they come as it opens).
@@ -639,7 +648,12 @@ int realChild(int argc, char** argv, const Case& c, int rounds)
     f.values["close_stall_ms"] = stalls.stop();
     f.values["closed_MB"] = statusMB("VmRSS");
     f.values["closed_anon_MB"] = statusMB("RssAnon");
+    f.values["closed_file_MB"] = statusMB("RssFile");
+    f.values["closed_shmem_MB"] = statusMB("RssShmem");
     f.values["return_pending"] = grid::heapReturnPending() ? 1 : 0;
+    const struct mallinfo2 closedHeap = mallinfo2();
+    f.values["closed_heap_live_MB"] = double(closedHeap.uordblks + closedHeap.hblkhd) / 1048576.0;
+    f.values["closed_sqlite_MB"] = double(sqlite3_memory_used()) / 1048576.0;
     f.print("real", c.name);
     return 0;
 }
