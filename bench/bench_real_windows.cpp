@@ -12,8 +12,9 @@
 // is read only: a copy brought up to date by a first, untimed login is copied afresh for every
 // process. Options: --cases=A,B (names as below), --passes=N (3), --rounds=N (loads in a process
 // after the first, 3), --offscreen (each pass also runs bench_report_windows' case on a copy, for
-// its figure under the same load), --keep (leaves the scratch folder), --no-wm (no openbox: by
-// default one runs while the bench does, when it is installed, so that the windows are maximized),
+// its figure under the same load), --no-twins (the program's windows only), --keep (leaves the
+// scratch folder), --no-wm (no openbox: by default one runs while the bench does, when it is
+// installed, so that the windows are maximized),
 // --variants=offscreen,a11y,noa11y (the real window again in a process of its own with one thing
 // changed: the offscreen platform; the accessibility bridge on, under dbus-run-session; off; the
 // heap in huge pages, glibc.malloc.hugetlb=1).
@@ -23,8 +24,11 @@
 // loads after it (the grid's kept rows let go first, as the offscreen bench does); stall_ms, the
 // longest time the interface thread handled no event (a 1 ms timer notes each gap) while opening,
 // loading and closing, each apart; close_ms, the tab's close button to the window gone;
-// rss_MB with the window open, closed_MB once it is closed and the heap's pages are given back,
-// later_MB three seconds after. The twin (`_bare`) reads the same rows by hand through the
+// login_MB after the login, rss_MB with the window open, closed_MB three seconds after the tab's
+// close button was clicked (closed_anon_MB, _file_MB and _shmem_MB: of it the heap's and other
+// private pages, the mapped files' and the shared memory's; closed_heap_live_MB the heap's bytes
+// in use, closed_sqlite_MB SQLite's; the login's likewise; return_pending, a return of the heap's
+// pages still asked for then). The twin (`_bare`) reads the same rows by hand through the
 // sqlite3 C API (bench_report_windows' twins) into a plain table model in a plain QTableView
 // shown maximized on the same X server, timed the same way. The program is the parent; each
 // measured process is this program again (--child=CASE, --child=CASE --bare, --prepare).
@@ -82,6 +86,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -526,6 +531,9 @@ void trigger(TForm1& form, const Case& c)
     std::exit(2);
 }
 
+// When the memory is read after the tab's close button was clicked.
+constexpr double kClosedAfterMs = 3000;
+
 int realChild(int argc, char** argv, const Case& c, int rounds)
 {
     Program program(argc, argv);
@@ -537,6 +545,12 @@ int realChild(int argc, char** argv, const Case& c, int rounds)
     TForm1& form = *program.form;
     Figures f;
     f.values["login_MB"] = statusMB("VmRSS");
+    f.values["login_anon_MB"] = statusMB("RssAnon");
+    f.values["login_file_MB"] = statusMB("RssFile");
+    f.values["login_shmem_MB"] = statusMB("RssShmem");
+    const struct mallinfo2 heap = mallinfo2();
+    f.values["login_heap_live_MB"] = double(heap.uordblks + heap.hblkhd) / 1048576.0;
+    f.values["login_sqlite_MB"] = double(sqlite3_memory_used()) / 1048576.0;
     Stalls stalls;
 
     // Opened: the menu item to the window's grid drawn (with its rows, when they come as it opens).
@@ -629,12 +643,17 @@ int realChild(int argc, char** argv, const Case& c, int rounds)
         Q_EMIT pages->tabCloseRequested(index);
     waitUntil([&] { return window.isNull(); });
     f.values["close_ms"] = nowMs() - tc;
-    waitUntil([] { return !grid::heapReturnPending(); });
-    pause(300);
+    // The memory at a fixed time after the click, whatever the program still means to give back.
+    pause(std::max(0.0, tc + kClosedAfterMs - nowMs()));
     f.values["close_stall_ms"] = stalls.stop();
     f.values["closed_MB"] = statusMB("VmRSS");
-    pause(3000);
-    f.values["later_MB"] = statusMB("VmRSS");
+    f.values["closed_anon_MB"] = statusMB("RssAnon");
+    f.values["closed_file_MB"] = statusMB("RssFile");
+    f.values["closed_shmem_MB"] = statusMB("RssShmem");
+    f.values["return_pending"] = grid::heapReturnPending() ? 1 : 0;
+    const struct mallinfo2 closedHeap = mallinfo2();
+    f.values["closed_heap_live_MB"] = double(closedHeap.uordblks + closedHeap.hblkhd) / 1048576.0;
+    f.values["closed_sqlite_MB"] = double(sqlite3_memory_used()) / 1048576.0;
     f.print("real", c.name);
     return 0;
 }
@@ -894,6 +913,7 @@ int parent(int argc, char** argv)
     const int passes = option(args, QStringLiteral("--passes"), QStringLiteral("3")).toInt();
     const QString rounds = option(args, QStringLiteral("--rounds"), QStringLiteral("3"));
     const bool offscreen = args.contains(QStringLiteral("--offscreen"));
+    const bool twins = !args.contains(QStringLiteral("--no-twins"));
     // The real window again with one thing changed, to find what it costs.
     const std::map<QString, QStringList> known{
         {QStringLiteral("offscreen"), {QStringLiteral("QT_QPA_PLATFORM=offscreen")}},
@@ -944,11 +964,12 @@ int parent(int argc, char** argv)
             const auto runReal = [&] {
                 Run r = p.child(self, {QStringLiteral("--child=") + name, QStringLiteral("--rounds=") + rounds}, true);
                 real[c->name].push_back(r);
-                std::printf("pass %d  %-18s real   open %7.1f  first %7.1f  again %7.1f  stall %6.1f/%6.1f/%6.1f  closed %6.1f MB  "
-                            "rows %.0f in %.0fx%.0f  faults %.0f/%.0f  load %s\n",
+                std::printf("pass %d  %-18s real   open %7.1f  first %7.1f  again %7.1f  stall %6.1f/%6.1f/%6.1f  login %5.1f  "
+                            "open %6.1f  closed %6.1f MB%s  rows %.0f in %.0fx%.0f  faults %.0f/%.0f  load %s\n",
                             pass + 1, c->name, r.values["open_ms"], r.values["first_ms"], median(r.again),
                             r.values["open_stall_ms"], r.values["load_stall_ms"], r.values["close_stall_ms"],
-                            r.values["later_MB"], r.values["rows"], r.values["grid_w"], r.values["grid_h"],
+                            r.values["login_MB"], r.values["rss_MB"], r.values["closed_MB"],
+                            r.values["return_pending"] > 0 ? " (return pending)" : "", r.values["rows"], r.values["grid_w"], r.values["grid_h"],
                             r.values["first_faults"], r.values["again_faults"], qPrintable(loadAverage()));
             };
             const auto runVariants = [&] {
@@ -963,7 +984,7 @@ int parent(int argc, char** argv)
                 }
             };
             const auto runBare = [&] {
-                if (!c->twin)
+                if (!c->twin || !twins)
                     return;
                 // Only read: on the copy logged in once.
                 Run r = p.child(self, {QStringLiteral("--child=") + name, QStringLiteral("--bare"),
@@ -1022,17 +1043,19 @@ int parent(int argc, char** argv)
     };
     std::printf("\nmedians over %d passes (ms; MB); load averages %s\n", passes,
                 qPrintable(QStringList(loads.begin(), loads.end()).join(QStringLiteral(" "))));
-    std::printf("%-18s %8s %8s %8s %8s %8s %8s %8s %6s %6s %8s %8s %8s %8s %8s\n", "window", "open", "first", "again",
-                "offscr", "off1st", "twin1st", "twin", "ratio", "ratio1", "stallO", "stallL", "stallC", "rowsMB", "closedMB");
+    std::printf("%-18s %8s %8s %8s %8s %8s %8s %8s %6s %6s %8s %8s %8s %8s %8s %8s\n", "window", "open", "first", "again",
+                "offscr", "off1st", "twin1st", "twin", "ratio", "ratio1", "stallO", "stallL", "stallC", "loginMB", "rowsMB",
+                "closedMB");
     for (const Case* c : chosen) {
         const auto& r = real[c->name];
         const auto& b = bare[c->name];
         const auto& o = off[c->name];
         const double again = medAgain(r), twin = medAgain(b), first = med(r, "first_ms"), twinFirst = med(b, "first_ms");
-        std::printf("%-18s %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %6.2f %6.2f %8.1f %8.1f %8.1f %8.1f %8.1f\n", c->name,
+        std::printf("%-18s %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %6.2f %6.2f %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f\n", c->name,
                     med(r, "open_ms"), first, again, medAgain(o), med(o, "first_ms"), twinFirst, twin,
                     twin > 0 ? again / twin : 0.0, twinFirst > 0 ? first / twinFirst : 0.0, maxOf(r, "open_stall_ms"),
-                    maxOf(r, "load_stall_ms"), maxOf(r, "close_stall_ms"), med(r, "rss_MB"), med(r, "later_MB"));
+                    maxOf(r, "load_stall_ms"), maxOf(r, "close_stall_ms"), med(r, "login_MB"), med(r, "rss_MB"),
+                    med(r, "closed_MB"));
     }
     for (const QString& v : variants) {
         std::printf("\nthe real window with %s (%s)\n%-18s %8s %8s %8s  against the real window's %8s %8s\n", qPrintable(v),

@@ -106,6 +106,7 @@ private Q_SLOTS:
     void readerFollowsTheSet();
     void readerPlansWithNewFigures();
     void heapKeptWhileReadsGoOn();
+    void closedWindowGivesBackItsMemory_data();
     void closedWindowGivesBackItsMemory();
     void readerHeapGoesBack();
 };
@@ -273,10 +274,13 @@ void TestBackgroundReads::failedReadThrowsAsInPlace()
     QCOMPARE(t.docs->rowCount(), 0);
 }
 
-// Closing the window while it reads stops the read; the window goes once the read let go of it.
+// Closing the window while it reads stops the read; the window goes once the read let go of it,
+// and what the read used goes back then, not after the readers' quiet time.
 void TestBackgroundReads::closedWhileReading()
 {
     testing::OpenSet set;
+    grid::giveBackHeap(); // what earlier reads left
+    QTRY_VERIFY(!grid::heapReturnPending());
     auto* t = new Window(set.db(), {}, true);
     QPointer<reports::QueryWindow> w = t->w;
     t->text->setText(QStringLiteral("%"));
@@ -292,6 +296,7 @@ void TestBackgroundReads::closedWhileReading()
     delete t;
     held.release();
     grid::waitForReaders();
+    QVERIFY(!grid::heapReturnWaitsForQuiet()); // what the cancelled read used goes back at once
 }
 
 void TestBackgroundReads::rowsEqualReadInPlace_data()
@@ -494,24 +499,37 @@ void TestBackgroundReads::heapKeptWhileReadsGoOn()
 }
 
 // A closed window gives back, within moments, what its read took: its rows, the pages the
-// reader's connection cached while reading them, then the heap's free pages.
+// reader's connection cached while reading them, then the heap's free pages. A window whose rows
+// are few asks for it too: its read used more than its rows hold (here a sort of every row).
+void TestBackgroundReads::closedWindowGivesBackItsMemory_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::newRow("rows of megabytes") << 30000;
+    QTest::newRow("a few rows") << 3;
+}
+
 void TestBackgroundReads::closedWindowGivesBackItsMemory()
 {
+    QFETCH(int, rows);
     testing::OpenSet set;
     db::execScript(set.db(), QStringLiteral(
         "create table Bulk(id text, t text);\n"
         "insert into Bulk with recursive n(i) as (select 1 union all select i+1 from n where i<30000) "
         "select 'XS'||i, printf('%060d', i) from n"));
-    Window t(set.db(), QStringLiteral("select id, t from Bulk where id like :v0"), true);
+    grid::giveBackHeap(); // what earlier reads left
+    QTRY_VERIFY(!grid::heapReturnPending());
+    Window t(set.db(), QStringLiteral("select id, t from Bulk where id like :v0 order by t desc limit %1").arg(rows), true);
     QPointer<reports::QueryWindow> w = t.w;
     t.text->setText(QStringLiteral("%"));
     t.query->click();
-    QCOMPARE(t.docs->rowCount(), 30000);
-    QVERIFY(grid::heldRowBytes() >= (1 << 20));
+    QCOMPARE(t.docs->rowCount(), rows);
+    QCOMPARE(grid::heldRowBytes() >= (1 << 20), rows == 30000);
     QVERIFY(grid::readerCacheBytes() > 0);
+    QVERIFY(grid::heapReturnWaitsForQuiet()); // what the read used, while the window shows its rows
 
     t.w->close();
     QTRY_VERIFY(!w);
+    QVERIFY(!grid::heapReturnWaitsForQuiet()); // asked for at once
     QTRY_VERIFY(!grid::heapReturnPending());
     QCOMPARE(grid::heldRowBytes(), 0);
     QVERIFY(grid::readerCacheBytes() < 64 * 1024); // a page or so a connection keeps

@@ -337,7 +337,9 @@ void Readers::run(Worker* me)
         if (m_stopping)
             break;
         me->idle = true;
-        me->idleSince = ++m_idleCount;
+        // Woken only to let go of its cache or connection, it keeps its place among the idle ones.
+        if (me->idleSince == 0)
+            me->idleSince = ++m_idleCount;
         const auto asked = [&] {
             return me->job || !m_queue.empty() || m_stopping || me->seen != m_closes || me->released != m_releases;
         };

@@ -568,6 +568,9 @@ DataGrid::~DataGrid()
     m_header = nullptr;
     delete m_footer;
     m_footer = nullptr;
+    // Its window goes: what the window's reads left in the heap goes back now, not after the
+    // readers' quiet time.
+    windowGoes();
 }
 
 QTableView* DataGrid::view() const

@@ -30,8 +30,16 @@ void giveBackHeap(HeapReturn when = HeapReturn::Soon);
 void readBegins();
 void readEnds();
 
+// A window's grid goes (its window closes): what the reads since the last such return used (a
+// read still under way, its own cancelled by the close, included), the rows they replaced and the
+// readers' page caches go back as for rows no window shows, once no read runs, not only once
+// reads went quiet. Nothing is asked when nothing was read or let go.
+void windowGoes();
+
 // A return of the heap asked for and not yet done.
 bool heapReturnPending();
+// The return asked for waits for the reads to go quiet (none asked for at once).
+bool heapReturnWaitsForQuiet();
 
 // The heap keeps blocks of up to 32 MB, and up to 64 MB free at the top of an arena, for the
 // next read (what glibc's sliding thresholds come to once large blocks went), fixed from the

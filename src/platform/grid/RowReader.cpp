@@ -210,6 +210,7 @@ struct HeapKeeper {
     std::chrono::steady_clock::time_point lastRead{};
     bool soon = false;  // asked for: once no read runs
     bool quiet = false; // asked for: once no read ran for kQuiet
+    bool left = false;  // reads ended or rows went since the last return for rows no window shows
     bool armed = false; // a check waits on the interface thread
     std::atomic<bool> queued{false};  // a trim handed to the pool and not yet begun
     std::atomic<bool> release{false}; // the trim lets the caches go first (rows no window shows)
@@ -283,6 +284,8 @@ void checkHeap()
     }
     const bool release = k.soon;
     k.soon = k.quiet = false;
+    if (release)
+        k.left = false;
     guard.unlock();
     startTrim(release);
 }
@@ -295,7 +298,7 @@ void checkSoon()
     std::unique_lock guard(k.lock);
     if (!k.soon || k.reading > 0)
         return; // done already, or the read's end does it
-    k.soon = k.quiet = false;
+    k.soon = k.quiet = k.left = false;
     guard.unlock();
     startTrim(true);
 }
@@ -320,7 +323,7 @@ void giveBackHeap(HeapReturn when)
             QMetaObject::invokeMethod(QCoreApplication::instance(), &checkSoon, Qt::QueuedConnection);
         return;
     }
-    k.quiet = true;
+    k.quiet = k.left = true;
     arm(k, std::max<std::chrono::steady_clock::duration>(k.lastRead + kQuiet - std::chrono::steady_clock::now(),
                                                          std::chrono::steady_clock::duration::zero()));
 #else
@@ -342,12 +345,12 @@ void readEnds()
     --k.reading;
     k.lastRead = std::chrono::steady_clock::now();
     if (k.reading == 0 && k.soon) {
-        k.soon = k.quiet = false;
+        k.soon = k.quiet = k.left = false;
         guard.unlock();
         startTrim(true);
         return;
     }
-    k.quiet = true;
+    k.quiet = k.left = true;
     if (k.reading == 0)
         arm(k, kQuiet);
 }
@@ -384,6 +387,26 @@ void trimThreadHeap()
     std::free(block);
     mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
 #endif
+}
+
+void windowGoes()
+{
+#ifdef __GLIBC__
+    HeapKeeper& k = keeper();
+    {
+        std::lock_guard guard(k.lock);
+        if ((!k.left && k.reading == 0) || k.soon)
+            return; // nothing to give back, or asked already
+    }
+    giveBackHeap(HeapReturn::Soon);
+#endif
+}
+
+bool heapReturnWaitsForQuiet()
+{
+    HeapKeeper& k = keeper();
+    std::lock_guard guard(k.lock);
+    return k.quiet && !k.soon;
 }
 
 bool heapReturnPending()
