@@ -411,6 +411,25 @@ void TF_Set_CustomerAdd::RadioButton2Click()
 
 void TF_Set_CustomerAdd::copyTree(const QTreeWidget* from) { copyTreeItems(from, RzTreeView1); }
 
+void TF_Set_CustomerAdd::addTyped(const customers::TypedRepairCustomer& typed)
+{
+    RadioButton2Click();
+    if (const QTreeWidget* master = mainTypeTree())
+        copyTree(master);
+    else
+        DM()->LoadTree(RzTreeView1, categorytree::CategoryTable::Customer_Type);
+    // Hidden, not cleared: the stored choice stays for the customer list.
+    CheckBox3->hide();
+    AdvEdit2->setText(typed.name);
+    AdvEdit3->setText(typed.linkman);
+    AdvEdit4->setText(typed.tel);
+    setVehicleCell(1, 0, typed.plate.trimmed());
+    setVehicleCell(1, 1, typed.model);
+    setVehicleCell(1, 2, typed.engineNo);
+    setVehicleCell(1, 3, typed.frameNo);
+    setVehicleCell(1, 5, typed.mileage);
+}
+
 void TF_Set_CustomerAdd::setVehicleRowCount(int rows)
 {
     const int old = AdvStringGrid1->rowCount();
