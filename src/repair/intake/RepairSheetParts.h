@@ -75,7 +75,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // False once the form's destructor has begun: what is left of it is no longer the class it
+    // was built as, and nothing of it may run (the focus leaving the plate box as it goes).
+    bool formWhole() const;
+
     QWidget* m_form;
+    const QMetaObject* m_formClass; // the form's class when this side was made
     QPointer<QWidget> m_plateNext;
     bool m_plateEdited = false;
 };

@@ -118,6 +118,7 @@ private Q_SLOTS:
     void typingIntoLineGrids();
     void tabLeavesDateAndTimeBoxes();
     void plateEnterLooksUpAndMovesOn();
+    void formDeletedWhileItsPlateIsEdited();
     void sheetsRefuseWhatSettlingWould();
 };
 
@@ -901,6 +902,36 @@ void TestRepairSheetForms::plateEnterLooksUpAndMovesOn()
     }
     QCOMPARE(dispatch.EstimateId, QStringLiteral("E1"));
     QCOMPARE(issue.EstimateId, QStringLiteral("E1"));
+}
+
+// A sheet shown on its own and deleted while its plate box has the focus and an edited plate:
+// no lookup runs on what is left of the form (the focus leaving the box as the window goes).
+void TestRepairSheetForms::formDeletedWhileItsPlateIsEdited()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    const std::function<QWidget*()> makers[] = {[] { return new TF_wx_pgd; }, [] { return new TF_wx_wxll; },
+                                               [] { return new TF_wx_Quotations; }};
+    for (const auto& make : makers) {
+        QPointer<QWidget> form = make();
+        CustomerSide* customer = form->findChild<CustomerSide*>();
+        QVERIFY(customer);
+        form->show();
+        QApplication::setActiveWindow(form);
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        customer->AdvComboBox1->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(customer->AdvComboBox1->isAncestorOf(QApplication::focusWidget())
+                    || QApplication::focusWidget() == customer->AdvComboBox1);
+        // "1234" ends two stored plates: a lookup would fill the vehicle and switch the customer.
+        for (const QChar ch : QStringLiteral("1234"))
+            QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+        QCOMPARE(customer->plate(), QStringLiteral("1234"));
+        delete form.data();
+        QVERIFY(form.isNull());
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(s.messages.texts(), QStringList());
 }
 
 // Lines a panel lets through that the settlement would refuse, and lines whose total the books
