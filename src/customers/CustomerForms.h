@@ -28,9 +28,7 @@ struct Column;
 namespace customers {
 // The columns of the customer list, titles and footers included.
 QList<grid::Column> customerColumns();
-}
 
-namespace customers {
 // What a repair form knows of a customer that is not on record: the boxes as typed there.
 struct TypedRepairCustomer {
     QString name, linkman, tel;

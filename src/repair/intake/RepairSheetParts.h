@@ -75,8 +75,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // False once the form's destructor has begun: what is left of it is no longer the class it
-    // was built as, and nothing of it may run (the focus leaving the plate box as it goes).
+    // False while the form is being destroyed (from QWidget's destructor on, where the focus
+    // leaves the plate box as the window goes): what is left of it is no longer the class it was
+    // built as, and no handler of it may run.
     bool formWhole() const;
 
     QWidget* m_form;
