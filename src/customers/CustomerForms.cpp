@@ -31,6 +31,7 @@
 #include "platform/grid/DateColumns.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -133,9 +134,9 @@ public:
     }
 };
 
-// Date cells of the vehicle grid: a date picker. A cell takes the date shown when the operator
-// leaves it with Enter or Tab (today's in an empty cell), or changed the date; walking through
-// the row otherwise leaves empty dates empty.
+// Date cells of the vehicle grid: a date picker, showing today in an empty cell. The cell takes
+// a date the operator typed or picked in it (today's too); passed through with Enter, Tab or a
+// click, it keeps what it held, an empty date staying empty.
 class VehicleDateDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -148,7 +149,10 @@ public:
             case Qt::Key_Enter:
             case Qt::Key_Tab:
             case Qt::Key_Backtab: leaving = true; break;
-            default: break;
+            default:
+                if (changesDate(static_cast<QKeyEvent*>(event)))
+                    editor->setProperty(kTouched, true);
+                break;
             }
         }
         if (leaving) {
@@ -157,8 +161,6 @@ public:
             const auto reason = event->type() == QEvent::FocusOut ? static_cast<QFocusEvent*>(event)->reason() : Qt::OtherFocusReason;
             if (box && reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !box->takeTyped())
                 return true;
-            if (event->type() == QEvent::KeyPress)
-                editor->setProperty("taken", true);
         }
         return QStyledItemDelegate::eventFilter(editor, event);
     }
@@ -167,6 +169,10 @@ public:
         auto* e = new widgets::DateEdit(parent);
         e->setCalendarPopup(true);
         e->setFrame(false);
+        // A day picked in the calendar is taken, also the one already shown.
+        const auto picked = [e] { e->setProperty(kTouched, true); };
+        connect(e->calendarWidget(), &QCalendarWidget::clicked, e, picked);
+        connect(e->calendarWidget(), &QCalendarWidget::activated, e, picked);
         return e;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
@@ -174,13 +180,29 @@ public:
         auto* e = static_cast<QDateEdit*>(editor);
         const QDate stored = datetext::parse(index.data().toString()).date();
         e->setDate(stored.isValid() ? stored : QDate::currentDate());
-        e->setProperty("shown", e->date());
+        e->setProperty(kShown, e->date());
+        e->setProperty(kTouched, false);
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
         auto* e = static_cast<QDateEdit*>(editor);
-        if (!index.data().toString().isEmpty() || e->date() != e->property("shown").toDate() || e->property("taken").toBool())
+        if (e->property(kTouched).toBool() || e->date() != e->property(kShown).toDate())
             model->setData(index, e->date().toString(QStringLiteral("yyyy-MM-dd")));
+    }
+
+private:
+    static constexpr const char* kTouched = "touched"; // a date typed or picked, the one shown too
+    static constexpr const char* kShown = "shown";     // the date the editor opened on
+    // A key that types into the date or steps it (digits, separators, the arrows up and down).
+    static bool changesDate(const QKeyEvent* k)
+    {
+        switch (k->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown: return true;
+        default: return !k->text().isEmpty() && k->text().at(0).isPrint();
+        }
     }
 };
 
@@ -410,6 +432,25 @@ void TF_Set_CustomerAdd::RadioButton2Click()
 }
 
 void TF_Set_CustomerAdd::copyTree(const QTreeWidget* from) { copyTreeItems(from, RzTreeView1); }
+
+void TF_Set_CustomerAdd::addTyped(const customers::TypedRepairCustomer& typed)
+{
+    RadioButton2Click();
+    if (const QTreeWidget* master = mainTypeTree())
+        copyTree(master);
+    else
+        DM()->LoadTree(RzTreeView1, categorytree::CategoryTable::Customer_Type);
+    // Hidden, not cleared: the stored choice stays for the customer list.
+    CheckBox3->hide();
+    AdvEdit2->setText(typed.name);
+    AdvEdit3->setText(typed.linkman);
+    AdvEdit4->setText(typed.tel);
+    setVehicleCell(1, 0, typed.plate.trimmed());
+    setVehicleCell(1, 1, typed.model);
+    setVehicleCell(1, 2, typed.engineNo);
+    setVehicleCell(1, 3, typed.frameNo);
+    setVehicleCell(1, 5, typed.mileage);
+}
 
 void TF_Set_CustomerAdd::setVehicleRowCount(int rows)
 {

@@ -28,12 +28,19 @@ struct Column;
 namespace customers {
 // The columns of the customer list, titles and footers included.
 QList<grid::Column> customerColumns();
+
+// What a repair form knows of a customer that is not on record: the boxes as typed there.
+struct TypedRepairCustomer {
+    QString name, linkman, tel;
+    QString plate, model, engineNo, frameNo, mileage;
+};
 }
 
 // The customer editor. Openers follow one protocol: create it; pick the kind with
 // RadioButton1Click or RadioButton2Click; hand it a copy of the customer-type tree; to modify,
 // fillForModify (which disables AdvEdit1); to add with known data, fill AdvEdit2-4 and the
-// vehicle row 1 through setVehicleCell; exec(); on Accepted read AdvEdit1-4.
+// vehicle row 1 through setVehicleCell (a repair form: addTyped); exec(); on Accepted read
+// AdvEdit1-4.
 class TF_Set_CustomerAdd : public masterdata::RegisterEditor {
     Q_OBJECT
 public:
@@ -80,6 +87,11 @@ public:
     int vehicleRows() const;
     // Modify mode for the stored customer of code.
     void fillForModify(const QString& code);
+    // Adds the customer a repair form names: a repair customer under the main window's customer
+    // types, with the form's name, contact and phone and its vehicle as row 1. The dialog closes
+    // on its save (never "保存后继续添加"), so Accepted means that customer was saved and
+    // AdvEdit1-4 still hold it.
+    void addTyped(const customers::TypedRepairCustomer& typed);
 
     void openTypePanel();
     void takeType();

@@ -70,7 +70,7 @@ void TF_SelectKh::filterByType(QTreeWidgetItem* node)
 {
     if (!node)
         return;
-    openList(docservices::customerPickerTypeFilter(categorytree::nodeData(node).Child_Num, filterOf(CustomerFilter)));
+    openList(docservices::customerPickerTypeFilter(categorytree::nodeData(node).Child_Num));
 }
 
 bool TF_SelectKh::addRecord(QString& code)

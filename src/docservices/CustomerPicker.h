@@ -13,12 +13,12 @@ class TF_SelectKh : public docservices::CounterpartPicker {
 public:
     explicit TF_SelectKh(QWidget* parent = nullptr);
 
-    int CustomerFilter = 0;   // 2: repair customers only
+    int CustomerFilter = 0;   // 2: the search lists repair customers only (the type tree every kind)
     QTreeWidget* RzTreeView1; // customer types
 
     // The repair forms' extra column: the plate, fifth, 105 wide.
     void addPlateColumn();
-    // The customers of the type node and its descendants.
+    // The customers of the type node and its descendants, of every kind.
     void filterByType(QTreeWidgetItem* node);
 
 protected:

@@ -37,10 +37,10 @@ SearchQuery customerPickerSearch(const QString& text, CustomerFilter filter)
     return q;
 }
 
-SearchQuery customerPickerTypeFilter(const QString& typeCode, CustomerFilter filter)
+SearchQuery customerPickerTypeFilter(const QString& typeCode)
 {
     if (typeCode == QLatin1String(kRootType))
-        return customerPickerSearch(QString(), filter);
+        return customerPickerSearch(QString(), CustomerFilter::All);
     SearchQuery q;
     q.sql = QStringLiteral("with recursive sub(code) as (select :v0 union select Child_Num from Customer_Type"
                            " join sub on Customer_Type.Father_Num=sub.code) ")
@@ -48,7 +48,6 @@ SearchQuery customerPickerTypeFilter(const QString& typeCode, CustomerFilter fil
         + QStringLiteral(" from CustomerBasic join Customer_Type on CustomerBasic.C_Type=Customer_Type.Child_Num"
                          " where C_Type in (select code from sub) and coalesce(C_Stop,0)=0");
     q.args = {typeCode};
-    restrictKind(q, filter);
     return q;
 }
 

@@ -13,7 +13,7 @@ enum class CustomerFilter { All = 0, Repair = 2 };
 // code, name, short name, plate or phone.
 SearchQuery customerPickerSearch(const QString& text, CustomerFilter filter);
 // Customers that are not stopped of the type and its descendants (all of them for the root
-// "00000001"); the text is not used here, the filter is.
-SearchQuery customerPickerTypeFilter(const QString& typeCode, CustomerFilter filter);
+// "00000001"), of every kind: neither the search text nor the filter applies here.
+SearchQuery customerPickerTypeFilter(const QString& typeCode);
 
 } // namespace docservices

@@ -17,7 +17,9 @@
 #include "support/FormTests.h"
 #include "support/TestSupport.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -355,10 +357,11 @@ void TstCustomerForms::vehicleGridEditors()
     QCOMPARE(editor.vehicleCell(1, 4), QStringLiteral("2019-03-05"));
 }
 
-// A date typed into 生产年份 or 保险到期 and left with Enter or Tab is the cell's date, and so is the
-// date the picker shows an empty cell (today) when it is left untouched with Enter or Tab; the
-// cell editor is committed once, while it is the view's (no "commitData called with an editor
-// that does not belong to this view").
+// A date typed into 生产年份 or 保险到期 and left with Enter or Tab is the cell's date, today's
+// included, and so is a day picked in the calendar; a date cell passed through untouched keeps
+// what it held, an empty one staying empty although its picker shows today. The cell editor is
+// committed once, while it is the view's (no "commitData called with an editor that does not
+// belong to this view").
 void TstCustomerForms::typedDatesKeptOnEnterAndTab()
 {
     QTest::failOnWarning(QRegularExpression(QStringLiteral("does not belong to this view")));
@@ -370,23 +373,32 @@ void TstCustomerForms::typedDatesKeptOnEnterAndTab()
     QVERIFY(QTest::qWaitForWindowActive(&editor));
     QTableWidget* g = editor.AdvStringGrid1;
     g->setFocus();
-    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const QDate today = QDate::currentDate();
+    const QString todayText = today.toString(QStringLiteral("yyyy-MM-dd"));
+    const QByteArray todayTyped = today.toString(QStringLiteral("yyyyMMdd")).toLatin1();
+    editor.setVehicleCell(3, 7, QStringLiteral("2030-04-05"));
+    const auto dateBox = [] {
+        QWidget* w = QApplication::focusWidget();
+        return w ? (qobject_cast<QDateEdit*>(w) ? qobject_cast<QDateEdit*>(w) : qobject_cast<QDateEdit*>(w->parentWidget())) : nullptr;
+    };
     const struct {
         int row;
         int column;
         Qt::Key leave;
-        const char* typed; // nothing typed: the date shown stays
+        const char* typed; // nothing typed: passed through
         QString stored;
     } cases[] = {{0, 4, Qt::Key_Return, "2020-05-01", QStringLiteral("2020-05-01")},
                  {0, 6, Qt::Key_Tab, "20281130", QStringLiteral("2028-11-30")},
                  {0, 4, Qt::Key_Tab, "2021/6/2", QStringLiteral("2021-06-02")},
                  {0, 6, Qt::Key_Enter, "2029.1.9", QStringLiteral("2029-01-09")},
-                 {1, 4, Qt::Key_Return, "", today},
-                 {1, 6, Qt::Key_Tab, "", today},
-                 {2, 7, Qt::Key_Enter, "", today}};
+                 {1, 4, Qt::Key_Return, "", QString()},
+                 {1, 6, Qt::Key_Tab, "", QString()},
+                 {1, 7, Qt::Key_Enter, "", QString()},
+                 {2, 7, Qt::Key_Tab, "", QStringLiteral("2030-04-05")},
+                 {2, 6, Qt::Key_Return, todayTyped.constData(), todayText}};
     for (const auto& c : cases) {
         g->setCurrentCell(c.row, c.column);
-        QTRY_VERIFY(qobject_cast<QDateEdit*>(QApplication::focusWidget()) || qobject_cast<QDateEdit*>(QApplication::focusWidget()->parentWidget()));
+        QTRY_VERIFY(dateBox());
         QWidget* box = QApplication::focusWidget();
         for (const QChar ch : QString::fromLatin1(c.typed))
             QTest::keyClick(box, ch.toLatin1());
@@ -395,6 +407,19 @@ void TstCustomerForms::typedDatesKeptOnEnterAndTab()
         QCoreApplication::processEvents(); // what the key left queued (the editor's own commit)
         QCOMPARE(editor.vehicleCell(c.row + 1, c.column), c.stored);
     }
+    // Today picked in the calendar of an empty cell: the day shown already, taken as picked.
+    g->setCurrentCell(1, 4);
+    QTRY_VERIFY(dateBox());
+    QDateEdit* picker = dateBox();
+    QCOMPARE(picker->date(), today);
+    auto* calendar = picker->calendarWidget();
+    QVERIFY(calendar);
+    auto* days = calendar->findChild<QAbstractItemView*>();
+    QVERIFY(days);
+    QTest::keyClick(days, Qt::Key_Return); // the calendar's current day chosen
+    g->setCurrentCell(1, 8);
+    QCoreApplication::processEvents();
+    QCOMPARE(editor.vehicleCell(2, 4), todayText);
     // A date that does not exist is refused naming the column: the cell stays open, empty.
     g->setCurrentCell(3, 6);
     QTRY_VERIFY(qobject_cast<QDateEdit*>(QApplication::focusWidget()));
@@ -409,17 +434,38 @@ void TstCustomerForms::typedDatesKeptOnEnterAndTab()
     QCOMPARE(editor.vehicleCell(4, 6), QString());
     QVERIFY(editor.isVisible());
     s.messages.clear();
+
+    // A row typed plate first and walked by Tab to its end: every date stays empty.
+    g->setCurrentCell(4, 0);
+    QTRY_VERIFY(g->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ZC3"));
+    for (int column = 0; column < 10; ++column) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(g->currentColumn(), column + 1);
+        QTRY_VERIFY(g->isAncestorOf(QApplication::focusWidget()));
+    }
+    g->setCurrentCell(5, 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(editor.vehicleCell(5, 0), QStringLiteral("ZC3"));
+
     // Saved as shown.
     editor.AdvEdit2->setText(QStringLiteral("老李"));
     editor.AdvEditBtn1->setText(QStringLiteral("普通客户"));
     editor.CustomerTypeCode = QStringLiteral("00000002");
     editor.CheckBox3->setChecked(false);
     editor.setVehicleCell(2, 0, QStringLiteral("浙B2"));
+    editor.setVehicleCell(3, 0, QStringLiteral("浙B3"));
     editor.Button1->click();
     QCOMPARE(s.messages.texts(), QStringList());
-    QCOMPARE(db::scalar(s.db(), QStringLiteral("select ProduceDate||'/'||InsuranceDate||'/'||CensorDate from C_CarBasic "
-                                               "where C_CarNO='浙B2'")).toString(),
-             today + u'/' + today + u'/');
+    const auto dates = [&](const QString& plate) {
+        return db::scalar(s.db(), QStringLiteral("select ProduceDate||'/'||InsuranceDate||'/'||CensorDate from C_CarBasic "
+                                                 "where C_CarNO=:v0"),
+                          {plate})
+            .toString();
+    };
+    QCOMPARE(dates(QStringLiteral("浙B2")), todayText + QStringLiteral("//"));
+    QCOMPARE(dates(QStringLiteral("浙B3")), QStringLiteral("/") + todayText + QStringLiteral("/2030-04-05"));
+    QCOMPARE(dates(QStringLiteral("ZC3")), QStringLiteral("//"));
 }
 
 void TstCustomerForms::listSearchTypeFilterAndDelete()

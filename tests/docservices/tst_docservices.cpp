@@ -480,12 +480,11 @@ void TstDocServices::customerSearchAndRepairFilter()
     QCOMPARE(column(db, customerPickerSearch(QStringLiteral("_"), all), "C_ID"), QStringList{"00003"});
     QVERIFY(column(db, customerPickerSearch(QStringLiteral("李四"), repair), "C_ID").isEmpty());
     QVERIFY(column(db, customerPickerSearch(QStringLiteral("停用"), all), "C_ID").isEmpty());
-    // The type tree: descendants included; the repair forms still see repair customers only.
-    QCOMPARE(column(db, customerPickerTypeFilter(QStringLiteral("00000002"), all), "C_ID"),
-             (QStringList{"00001", "00002", "00003"}));
-    QCOMPARE(column(db, customerPickerTypeFilter(QStringLiteral("00000002"), repair), "C_ID"), QStringList{"00001"});
-    QCOMPARE(column(db, customerPickerTypeFilter(QStringLiteral("00000001"), repair), "C_ID"), QStringList{"00001"});
-    QCOMPARE(column(db, customerPickerTypeFilter(QStringLiteral("00000003"), all), "C_ID"), (QStringList{"00001", "00002"}));
+    // The type tree: descendants included, every kind (a parts customer, one of no kind), never
+    // a stopped one.
+    QCOMPARE(column(db, customerPickerTypeFilter(QStringLiteral("00000002")), "C_ID"), (QStringList{"00001", "00002", "00003"}));
+    QCOMPARE(column(db, customerPickerTypeFilter(QStringLiteral("00000001")), "C_ID"), (QStringList{"00001", "00002", "00003"}));
+    QCOMPARE(column(db, customerPickerTypeFilter(QStringLiteral("00000003")), "C_ID"), (QStringList{"00001", "00002"}));
     // The prepayment is the balance turned round.
     QCOMPARE(column(db, customerPickerSearch(QStringLiteral("张三"), all), "yfk"), QStringList{"50"});
 }

@@ -324,7 +324,8 @@ void TstDocServicesForms::customerPickerRepairFilterAndAdd()
     ini.writeBool(QStringLiteral("F_Set_CustomerAdd"), QStringLiteral("RadioButton1"), false);
 
     {
-        // A repair form: repair customers only, by search and by the type tree.
+        // A repair form: its search lists repair customers only; the type tree every kind of the
+        // type, so a parts customer or one imported without a kind can still be chosen.
         TF_SelectKh picker;
         picker.CustomerFilter = 2;
         picker.addPlateColumn();
@@ -333,9 +334,24 @@ void TstDocServicesForms::customerPickerRepairFilterAndAdd()
         QCOMPARE(picker.DBGridEh1->rowCount(), 1);
         const auto types = picker.RzTreeView1->findItems(QStringLiteral("维修类"), Qt::MatchExactly | Qt::MatchRecursive);
         QCOMPARE(types.size(), 1);
+        const auto listed = [&] {
+            QStringList ids;
+            for (int r = 0; r < picker.DBGridEh1->rowCount(); ++r)
+                ids << picker.DBGridEh1->value(r, QStringLiteral("C_ID")).toString();
+            ids.sort();
+            return ids;
+        };
+        const QStringList everyKind{QStringLiteral("00001"), QStringLiteral("00002"), QStringLiteral("00003")};
         picker.filterByType(types.first());
-        QCOMPARE(picker.DBGridEh1->rowCount(), 1);
-        QCOMPARE(picker.value(QStringLiteral("C_ID")).toString(), QStringLiteral("00001"));
+        QCOMPARE(listed(), everyKind);
+        picker.filterByType(picker.RzTreeView1->topLevelItem(0)); // 所有客户
+        QCOMPARE(listed(), everyKind);
+        picker.DBGridEh1->setCurrentRow(picker.rowOf(QStringLiteral("00003")));
+        QCOMPARE(picker.value(QStringLiteral("C_Name")).toString(), QStringLiteral("王五"));
+        // The typed text searches repair customers only again.
+        picker.AdvEdit1->setText(QStringLiteral("王五"));
+        picker.SpeedButton6Click();
+        QCOMPARE(picker.DBGridEh1->rowCount(), 0);
         // Added from a repair form: a repair customer, the other kind not offered.
         testing::onNextModal([](QWidget* w) {
             auto* editor = qobject_cast<TF_Set_CustomerAdd*>(w);

@@ -54,12 +54,17 @@ QString nextFreeNumber(const Context& ctx, const QString& prefix, MoveKind kind,
     }
 }
 
-QString claimNumber(const Context& ctx, const QString& prefix, MoveKind kind, const QDate& date, const QString& proposed)
+QString numberToPost(const Context& ctx, const QString& prefix, MoveKind kind, const QDate& date, const QString& proposed)
 {
-    db::requireTransaction(ctx.db, "claimNumber");
     if (!proposed.isEmpty() && !numberTaken(ctx.db, proposed))
         return proposed;
     return nextFreeNumber(ctx, prefix, kind, date);
+}
+
+QString claimNumber(const Context& ctx, const QString& prefix, MoveKind kind, const QDate& date, const QString& proposed)
+{
+    db::requireTransaction(ctx.db, "claimNumber");
+    return numberToPost(ctx, prefix, kind, date, proposed);
 }
 
 QString claimStampNumber(const Context& ctx, const QString& prefix)

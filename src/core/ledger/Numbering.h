@@ -23,8 +23,11 @@ bool numberTaken(const QSqlDatabase& db, const QString& number);
 // The first number of the kind's sequence for that day that no document carries (the number a
 // new document is shown with); nothing is reserved.
 QString nextFreeNumber(const Context& ctx, const QString& prefix, MoveKind kind, const QDate& date);
-// The number a posting of that kind and day stores: proposed when it is free, otherwise the
-// next free number of the sequence. An empty proposal draws one. Requires a transaction.
+// The number a posting of that kind and day stores when it proposes proposed (the number its
+// form shows): proposed while no document carries it, otherwise the next free number of the
+// sequence; an empty proposal draws one. A form that shows this shows what it will post.
+QString numberToPost(const Context& ctx, const QString& prefix, MoveKind kind, const QDate& date, const QString& proposed);
+// numberToPost inside the posting's transaction (required).
 QString claimNumber(const Context& ctx, const QString& prefix, MoveKind kind, const QDate& date,
                     const QString& proposed = {});
 // prefix + "yyyyMMddhhmmss" of the context's clock, a second later while taken (payments,

@@ -1,6 +1,5 @@
 #include "repair/intake/EstimateForm.h"
 
-#include "core/CategoryTree.h"
 #include "core/DataModule.h"
 #include "core/LoginState.h"
 #include "core/Rights.h"
@@ -44,7 +43,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -756,25 +754,14 @@ EstimateDoc TF_wx_Quotations::document() const
 bool TF_wx_Quotations::unregisteredPlate()
 {
     TF_Set_CustomerAdd editor(this);
-    DM()->LoadTree(editor.RzTreeView1, categorytree::CategoryTable::Customer_Type);
-    editor.RadioButton2->setChecked(true);
-    editor.RadioButton2Click();
-    editor.AdvEdit2->setText(customer->AdvEdit1->text());
-    editor.AdvEdit3->setText(customer->AdvEdit2->text());
-    editor.AdvEdit4->setText(customer->AdvEdit3->text());
-    editor.setVehicleCell(1, 0, customer->plate().trimmed());
-    editor.setVehicleCell(1, 1, AdvEdit5->text());
-    editor.setVehicleCell(1, 2, AdvEdit20->text());
-    editor.setVehicleCell(1, 3, AdvEdit21->text());
-    editor.setVehicleCell(1, 5, AdvEdit19->text());
-    editor.exec();
-    const QString code = editor.lastSaved().trimmed();
-    if (code.isEmpty())
+    editor.addTyped({customer->AdvEdit1->text(), customer->AdvEdit2->text(), customer->AdvEdit3->text(), customer->plate(),
+                     AdvEdit5->text(), AdvEdit20->text(), AdvEdit21->text(), AdvEdit19->text()});
+    if (editor.exec() != QDialog::Accepted)
         return false;
     customer->AdvEdit1->setText(editor.AdvEdit2->text());
     customer->AdvEdit2->setText(editor.AdvEdit3->text());
     customer->AdvEdit3->setText(editor.AdvEdit4->text());
-    customer->CustomerId = code;
+    customer->CustomerId = editor.AdvEdit1->text().trimmed();
     return true;
 }
 

@@ -32,7 +32,7 @@ bool isEnter(const QKeyEvent* k) { return k->key() == Qt::Key_Return || k->key()
 
 } // namespace
 
-CustomerSide::CustomerSide(QWidget* form) : QObject(form), m_form(form)
+CustomerSide::CustomerSide(QWidget* form) : QObject(form), m_form(form), m_formClass(form->metaObject())
 {
     AdvEdit1 = formkit::edit(form, QStringLiteral("AdvEdit1"));
     AdvEdit1->setToolTip(QStringLiteral("可以输入客户编号、名称、名称简拼、车牌号码查询"));
@@ -88,8 +88,12 @@ CustomerSide::CustomerSide(QWidget* form) : QObject(form), m_form(form)
     DBGridEh3->view()->viewport()->installEventFilter(this);
 }
 
+bool CustomerSide::formWhole() const { return m_form->metaObject()->inherits(m_formClass); }
+
 bool CustomerSide::eventFilter(QObject* watched, QEvent* event)
 {
+    if (!formWhole())
+        return QObject::eventFilter(watched, event);
     const auto type = event->type();
     if (watched == AdvEdit1) {
         if (type == QEvent::KeyPress) {

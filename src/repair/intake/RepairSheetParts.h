@@ -76,7 +76,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // False while the form is being destroyed (from QWidget's destructor on, where the focus
+    // leaves the plate box as the window goes): what is left of it is no longer the class it was
+    // built as, and no handler of it may run.
+    bool formWhole() const;
+
     QWidget* m_form;
+    const QMetaObject* m_formClass; // the form's class when this side was made
     QPointer<QWidget> m_plateNext;
     bool m_plateEdited = false;
 };

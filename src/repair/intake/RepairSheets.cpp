@@ -247,7 +247,8 @@ SheetCheck checkEstimate(const QSqlDatabase& db, const EstimateDoc& doc)
     const QString plate = doc.plate.trimmed();
     if (doc.parts.isEmpty() && doc.labour.isEmpty())
         return refusal(QStringLiteral("请选择待换配件或维修项目！"), SheetField::Lines);
-    if (doc.customerName.trimmed().isEmpty() || !customerName(db, doc.customerId))
+    // A customer typed by hand, not on record, is the estimate's as typed.
+    if (doc.customerName.trimmed().isEmpty())
         return refusal(QStringLiteral("请选择客户！"), SheetField::Customer);
     if (doc.handler.trimmed().isEmpty())
         return refusal(QStringLiteral("请选择经办人！"), SheetField::Handler);

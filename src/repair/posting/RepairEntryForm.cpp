@@ -14,6 +14,7 @@
 #include "masterdata/EmployeeService.h"
 #include "masterdata/SettlementService.h"
 #include "platform/AppHome.h"
+#include "platform/Db.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/NumberText.h"
@@ -221,6 +222,21 @@ void RepairEntryForm::setDateQuietly(const QDate& date)
 
 void RepairEntryForm::dateChanged() { AdvEdit12->setText(nextNumber(DateTimePicker3->date())); }
 
+void RepairEntryForm::redrawTakenNumber()
+{
+    const QString old = number();
+    QString now;
+    try {
+        now = repair::numberToPost(DM()->ledgerContext(), DateTimePicker3->date(), old);
+    } catch (const db::DbError&) {
+        return; // a date the posting refuses: the save says so
+    }
+    if (now == old)
+        return;
+    AdvEdit12->setText(now);
+    numberRedrawn(old);
+}
+
 void RepairEntryForm::selectText(QComboBox* box, const QString& text)
 {
     box->setCurrentIndex(text.isEmpty() ? -1 : box->findText(text));
@@ -270,6 +286,7 @@ void RepairEntryForm::preview()
 {
     if (!formkit::takeEdit(this))
         return;
+    redrawTakenNumber();
     try {
         ModalScope modal(this);
         docprint::output(previewData(), docprint::Output::Preview, this);
@@ -1161,9 +1178,11 @@ void RepairEntryForm::keyPressEvent(QKeyEvent* e)
 }
 
 // A window that opens (docked or modal) takes the keys in 客户名称, not in whatever had them before.
+// Shown again, it shows the number it would post.
 void RepairEntryForm::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
+    redrawTakenNumber();
     if (!isAncestorOf(QApplication::focusWidget()))
         AdvEdit1->setFocus(Qt::OtherFocusReason);
 }

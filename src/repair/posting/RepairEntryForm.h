@@ -290,14 +290,23 @@ protected:
     void clearSheet();
     bool filling() const { return m_filling; }
 
+    // The number shown is the one the posting would store now: unchanged while no document
+    // carries it, the posting's next free number of the day once one does (posted, reversed or
+    // reverse-settled since it was drawn). Run when the window is shown again, before a save and
+    // before the preview.
+    void redrawTakenNumber();
+
     // Hooks.
     virtual QString nextNumber(const QDate& date) const = 0;
+    // The number shown was redrawn from old (the settlement moves its work rows).
+    virtual void numberRedrawn(const QString& /*old*/) {}
     virtual void plateLeft() = 0;
     virtual void dateChanged();
     virtual void freeChanged(int /*line*/, bool) {}
 
     // SaveBody.
     QWidget* saveWidget() override { return this; }
+    void beforeSave() override { redrawTakenNumber(); }
     void refuse(const docentry::Verdict& v) override;
     QStringList promptCaptions() const override;
     int runModal(QDialog& dialog) override;

@@ -4,7 +4,6 @@
 #include "core/Functions.h"
 #include "core/LoginState.h"
 #include "customers/CustomerForms.h"
-#include "docservices/CustomerPicker.h"
 #include "docservices/SheetOpener.h"
 #include "docservices/print/DocumentPrint.h"
 #include "platform/Db.h"
@@ -119,19 +118,8 @@ bool TF_wx_wxd::vehicleRegistered()
     if (!msg::ask(QStringLiteral("该客户的车辆信息不存在，是否要保存？"), msg::kQuestionCaption, this))
         return true;
     TF_Set_CustomerAdd editor(this);
-    editor.RadioButton2Click();
-    {
-        TF_SelectKh types(this);
-        editor.copyTree(types.RzTreeView1);
-    }
-    editor.AdvEdit2->setText(AdvEdit1->text());
-    editor.AdvEdit3->setText(AdvEdit2->text());
-    editor.AdvEdit4->setText(AdvEdit3->text());
-    editor.setVehicleCell(1, 0, AdvComboBox1->currentText().trimmed());
-    editor.setVehicleCell(1, 1, AdvEdit5->text());
-    editor.setVehicleCell(1, 2, AdvEdit22->text());
-    editor.setVehicleCell(1, 3, AdvEdit23->text());
-    editor.setVehicleCell(1, 5, AdvEdit21->text());
+    editor.addTyped({AdvEdit1->text(), AdvEdit2->text(), AdvEdit3->text(), AdvComboBox1->currentText(), AdvEdit5->text(),
+                     AdvEdit22->text(), AdvEdit23->text(), AdvEdit21->text()});
     if (runModal(editor) != QDialog::Accepted)
         return false;
     AdvEdit1->setText(editor.AdvEdit2->text());

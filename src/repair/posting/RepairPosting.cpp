@@ -299,7 +299,13 @@ PostResult post(const ledger::Context& ctx, const RepairOrder& order, const Vari
 
 QString nextNumber(const ledger::Context& ctx, const QDate& date)
 {
-    return ledger::nextFreeNumber(ctx, QStringLiteral("WX"), MoveKind::Repair, date);
+    return ledger::nextFreeNumber(ctx, shellKind().numbering.prefix, *shellKind().numbering.sequence, date);
+}
+
+QString numberToPost(const ledger::Context& ctx, const QDate& date, const QString& shown)
+{
+    const posting::Numbering& n = shellKind().numbering;
+    return ledger::numberToPost(ctx, n.prefix, *n.sequence, ledger::documentDay(ctx, date), shown);
 }
 
 } // namespace repair

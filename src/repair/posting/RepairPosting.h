@@ -162,6 +162,9 @@ PostResult post(const ledger::Context& ctx, const RepairOrder& order, const Vari
 
 // "WX" + day + operator code + "-" + sequence, the first one no document carries.
 QString nextNumber(const ledger::Context& ctx, const QDate& date);
+// The number post() stores for an order (or a settlement) of that day shown under shown: shown
+// while no document carries it, otherwise the next free one.
+QString numberToPost(const ledger::Context& ctx, const QDate& date, const QString& shown);
 
 // R_FetchMoney of the repair item, 0 when there is none.
 Money itemCommission(const QSqlDatabase& db, const QString& itemId);

@@ -83,13 +83,18 @@ void TF_wx_fyjs::dateChanged()
 {
     const QString old = number();
     RepairEntryForm::dateChanged();
+    numberRedrawn(old);
+    LoadOpenLines();
+}
+
+void TF_wx_fyjs::numberRedrawn(const QString& old)
+{
     try {
         docservices::renumberWorkLines(conn(), old, number());
     } catch (const db::DbError& e) {
-        // The lines still follow the date; the work rows left under the old number are said.
+        // The lines still follow the number; the work rows left under the old one are said.
         msg::info(e.text(), msg::kInfoCaption, this);
     }
-    LoadOpenLines();
 }
 
 void TF_wx_fyjs::LoadOpenLines()

@@ -35,6 +35,8 @@ protected:
     QString nextNumber(const QDate& date) const override;
     void plateLeft() override;
     void dateChanged() override;
+    // The work rows follow the number.
+    void numberRedrawn(const QString& old) override;
     void freeChanged(int row, bool on) override;
     std::unique_ptr<docentry::Sheet> sheet() override;
     // The save prompt with "直接保存" only: OK posts, Cancel does nothing.

@@ -5,6 +5,8 @@
 #include "core/LoginState.h"
 #include "customers/CustomerForms.h"
 #include "platform/Db.h"
+#include "platform/AppHome.h"
+#include "platform/IniFile.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/widgets/FixedEdit.h"
 #include "docservices/SheetOpener.h"
@@ -19,16 +21,19 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTabWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <functional>
@@ -103,6 +108,7 @@ private Q_SLOTS:
     void estimateRefusalsAndFocus();
     void estimateCategoryEnterNeverPicksTheBlank();
     void estimateUnregisteredPlate();
+    void estimateTypedCustomer();
     void estimatePlateSwitchesCustomer();
     void estimatePanelsAndFaults();
     void dispatchFromEstimateReplacesOpenRows();
@@ -112,6 +118,7 @@ private Q_SLOTS:
     void typingIntoLineGrids();
     void tabLeavesDateAndTimeBoxes();
     void plateEnterLooksUpAndMovesOn();
+    void formDeletedWhileItsPlateIsEdited();
     void sheetsRefuseWhatSettlingWould();
 };
 
@@ -219,11 +226,12 @@ void TestRepairSheetForms::estimateRefusalsAndFocus()
     f.save();
     QCOMPARE(s.messages.last(), QStringLiteral("请选择待换配件或维修项目！"));
     enterCode(f.AdvEdit24, QStringLiteral("R1"));
-    // A name typed without choosing a customer is refused.
-    f.customer->AdvEdit1->setText(QStringLiteral("张三"));
+    // No customer name: refused.
+    f.customer->AdvEdit1->setText(QStringLiteral("  "));
     f.save();
     QCOMPARE(s.messages.last(), QStringLiteral("请选择客户！"));
     QCOMPARE(QApplication::focusWidget(), f.customer->AdvEdit1);
+    f.customer->AdvEdit1->setText(QStringLiteral("张三"));
     QTest::keyClick(f.customer->AdvEdit1, Qt::Key_Return);
     f.AdvComboBox2->setCurrentIndex(-1);
     f.save();
@@ -283,6 +291,85 @@ void TestRepairSheetForms::estimateUnregisteredPlate()
     f.save();
     QCOMPARE(count(db, QStringLiteral("select count(*) from Quotations where CarNO='NEW9'")), 2);
     QCOMPARE(count(db, QStringLiteral("select count(*) from C_CarBasic where C_CarNO='NEW9'")), 0);
+}
+
+// A customer typed by hand and not on record, with a plate not registered: No saves the
+// estimate as typed; Yes adds the customer with its vehicle through the customer editor (which
+// closes on its save although "保存后继续添加" is on) and saves the estimate under its code.
+void TestRepairSheetForms::estimateTypedCustomer()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    const QSqlDatabase db = s.db();
+    TF_wx_Quotations f;
+    f.CheckBox2->setChecked(false);
+    const auto typeEstimate = [&](const QString& plate) {
+        f.customer->AdvEdit1->setText(QStringLiteral("赵六"));
+        f.customer->AdvEdit2->setText(QStringLiteral("赵"));
+        f.customer->AdvEdit3->setText(QStringLiteral("136"));
+        f.customer->setPlate(plate);
+        f.AdvEdit5->setText(QStringLiteral("面包车"));
+        f.AdvEdit20->setText(QStringLiteral("E7"));
+        f.AdvEdit21->setText(QStringLiteral("F7"));
+        f.AdvEdit19->setText(QStringLiteral("3500"));
+        f.AdvComboBox2->setCurrentIndex(0);
+        f.AdvComboBox3->setCurrentIndex(1);
+        enterCode(f.AdvEdit24, QStringLiteral("R1"));
+        QVERIFY(f.CustomerId().isEmpty());
+    };
+    const auto estimates = [&](const QString& where) {
+        return testing::rowTexts(db, QStringLiteral("select distinct C_ID,C_Name,C_Linkman,C_Tel,CarNO from Quotations where ") + where);
+    };
+
+    // No: saved as typed, no customer and no vehicle on record.
+    typeEstimate(QStringLiteral("NEW7"));
+    s.messages.answerNext(QMessageBox::No);
+    f.save();
+    QCOMPARE(s.messages.texts(), QStringList{QStringLiteral("该客户的车辆信息不存在，是否要保存？")});
+    QCOMPARE(estimates(QStringLiteral("CarNO='NEW7'")), QStringList{QStringLiteral("|赵六|赵|136|NEW7")});
+    QCOMPARE(count(db, QStringLiteral("select count(*) from CustomerBasic where C_Name='赵六'")), 0);
+    QVERIFY(f.labour().isEmpty()); // the next estimate
+
+    // Yes: the editor opens as a repair customer with what the form holds; saved, it closes.
+    s.messages.clear();
+    typeEstimate(QStringLiteral(" NEW8 "));
+    s.messages.answerNext(QMessageBox::Yes);
+    bool editorSeen = false;
+    testing::onNextModal([&](QWidget* w) {
+        auto* editor = qobject_cast<TF_Set_CustomerAdd*>(w);
+        QVERIFY(editor);
+        const auto closer = qScopeGuard([w] { if (w->isVisible()) static_cast<QDialog*>(w)->reject(); });
+        editorSeen = true;
+        QVERIFY(editor->RadioButton2->isChecked());
+        QVERIFY(editor->GroupBox1->isVisible());
+        QVERIFY(!editor->CheckBox3->isVisible());
+        QCOMPARE(editor->AdvEdit2->text(), QStringLiteral("赵六"));
+        QCOMPARE(editor->AdvEdit3->text(), QStringLiteral("赵"));
+        QCOMPARE(editor->AdvEdit4->text(), QStringLiteral("136"));
+        const QStringList vehicle{editor->vehicleCell(1, 0), editor->vehicleCell(1, 1), editor->vehicleCell(1, 2),
+                                  editor->vehicleCell(1, 3), editor->vehicleCell(1, 5)};
+        QCOMPARE(vehicle, (QStringList{"NEW8", "面包车", "E7", "F7", "3500"}));
+        QVERIFY(editor->RzTreeView1->topLevelItemCount() > 0); // the customer types
+        editor->AdvEdit3->setText(QStringLiteral("赵先生"));
+        editor->AdvEditBtn1->setText(QStringLiteral("普通客户"));
+        editor->CustomerTypeCode = QStringLiteral("00000001");
+        editor->Button1->click();
+        QVERIFY(!editor->isVisible());
+    });
+    f.save();
+    QVERIFY(editorSeen);
+    QCOMPARE(s.messages.texts(), QStringList{QStringLiteral("该客户的车辆信息不存在，是否要保存？")});
+    const QString code = db::scalar(db, QStringLiteral("select C_ID from CustomerBasic where C_Name='赵六'")).toString();
+    QVERIFY(!code.isEmpty());
+    QCOMPARE(testing::rowTexts(db, QStringLiteral("select C_ZT,CarNO from CustomerBasic where C_ID=:v0"), {code}),
+             QStringList{QStringLiteral("维修客户|NEW8")});
+    QCOMPARE(testing::rowTexts(db, QStringLiteral("select C_ID,CarType,EngineNO,ShelfNO,Mileage from C_CarBasic where C_CarNO='NEW8'")),
+             QStringList{code + QStringLiteral("|面包车|E7|F7|3500")});
+    // The estimate takes the customer back as saved: its code, its name, contact and phone.
+    QCOMPARE(estimates(QStringLiteral("CarNO='NEW8'")), QStringList{code + QStringLiteral("|赵六|赵先生|136|NEW8")});
+    // The choice to go on adding stays as stored for the customer list.
+    QVERIFY(IniFile(apphome::sysSetupIni()).readBool(QStringLiteral("F_Set_CustomerAdd"), QStringLiteral("CheckBox3"), true));
 }
 
 void TestRepairSheetForms::estimatePlateSwitchesCustomer()
@@ -815,6 +902,36 @@ void TestRepairSheetForms::plateEnterLooksUpAndMovesOn()
     }
     QCOMPARE(dispatch.EstimateId, QStringLiteral("E1"));
     QCOMPARE(issue.EstimateId, QStringLiteral("E1"));
+}
+
+// A sheet shown on its own and deleted while its plate box has the focus and an edited plate:
+// no lookup runs on what is left of the form (the focus leaving the box as the window goes).
+void TestRepairSheetForms::formDeletedWhileItsPlateIsEdited()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    const std::function<QWidget*()> makers[] = {[] { return new TF_wx_pgd; }, [] { return new TF_wx_wxll; },
+                                               [] { return new TF_wx_Quotations; }};
+    for (const auto& make : makers) {
+        QPointer<QWidget> form = make();
+        CustomerSide* customer = form->findChild<CustomerSide*>();
+        QVERIFY(customer);
+        form->show();
+        QApplication::setActiveWindow(form);
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        customer->AdvComboBox1->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(customer->AdvComboBox1->isAncestorOf(QApplication::focusWidget())
+                    || QApplication::focusWidget() == customer->AdvComboBox1);
+        // "1234" ends two stored plates: a lookup would fill the vehicle and switch the customer.
+        for (const QChar ch : QStringLiteral("1234"))
+            QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+        QCOMPARE(customer->plate(), QStringLiteral("1234"));
+        delete form.data();
+        QVERIFY(form.isNull());
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(s.messages.texts(), QStringList());
 }
 
 // Lines a panel lets through that the settlement would refuse, and lines whose total the books

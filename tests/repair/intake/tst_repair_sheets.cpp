@@ -240,8 +240,11 @@ void TestRepairSheets::estimateRefusals_data()
     QTest::addColumn<QString>("refusal");
     QTest::addColumn<QString>("question");
     QTest::newRow("no lines") << "lines" << "请选择待换配件或维修项目！" << "";
-    QTest::newRow("name box alone") << "no id" << "请选择客户！" << "";
-    QTest::newRow("id naming no customer") << "unknown id" << "请选择客户！" << "";
+    QTest::newRow("no name") << "no name" << "请选择客户！" << "";
+    // A customer typed by hand, not on record, is saved as typed.
+    QTest::newRow("name typed, no id") << "no id" << "" << "";
+    QTest::newRow("id naming no customer") << "unknown id" << "" << "";
+    QTest::newRow("name typed, plate unregistered") << "no id, new plate" << "" << "该客户的车辆信息不存在，是否要保存？";
     QTest::newRow("no handler") << "handler" << "请选择经办人！" << "";
     QTest::newRow("no category") << "category" << "请选择维修类别！" << "";
     QTest::newRow("blank plate") << "plate" << "请选择车牌号码！" << "";
@@ -261,9 +264,14 @@ void TestRepairSheets::estimateRefusals()
     if (change == "lines") {
         d.parts.clear();
         d.labour.clear();
-    } else if (change == "no id")
+    } else if (change == "no name")
+        d.customerName = QStringLiteral("  ");
+    else if (change == "no id")
         d.customerId.clear();
-    else if (change == "unknown id")
+    else if (change == "no id, new plate") {
+        d.customerId.clear();
+        d.plate = QStringLiteral("XY999");
+    } else if (change == "unknown id")
         d.customerId = QStringLiteral("K9");
     else if (change == "handler")
         d.handler.clear();
@@ -281,6 +289,9 @@ void TestRepairSheets::estimateRefusals()
         // Answered No: saved without a vehicle record, no vehicle changed.
         QCOMPARE(saveEstimate(ctxFor(db), d).rows, 5);
         QCOMPARE(count(db, QStringLiteral("select count(*) from C_CarBasic")), 1);
+        QCOMPARE(count(db, QStringLiteral("select count(*) from Quotations where C_ID=:v0 and C_Name=:v1 and CarNO=:v2"),
+                       {d.customerId, d.customerName, d.plate.trimmed()}),
+                 5);
     } else {
         QVERIFY_THROWS_EXCEPTION(db::DbError, saveEstimate(ctxFor(db), d));
         QCOMPARE(testing::dumpTables(db), before);

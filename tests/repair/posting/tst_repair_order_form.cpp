@@ -17,6 +17,7 @@
 #include "platform/widgets/FixedEdit.h"
 #include "repair/intake/EstimateQuery.h"
 #include "repair/posting/RepairOrderForm.h"
+#include "repair/posting/ReverseSettlement.h"
 #include "repair/posting/RepairPostingRegistration.h"
 #include "customers/SmsForms.h"
 #include "support/Books.h"
@@ -134,6 +135,7 @@ class TestRepairOrderForm : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void keyInAndPost();
+    void shownNumberIsPosted();
     void refusalsKeepTheEntry();
     void shortfallQuestionsInTurn();
     void prepaymentBox();
@@ -203,6 +205,67 @@ void TestRepairOrderForm::keyInAndPost()
     QCOMPARE(f.AdvEdit10->text(), QStringLiteral("0.00"));
     QVERIFY(f.number() != first);
     QCOMPARE(f.AdvComboBox2->currentText(), QStringLiteral("张明"));
+}
+
+
+// The number the form shows is the one it posts: another window posts under it and the order is
+// reverse-settled (archived, its record waiting); shown again, the form shows the next free
+// number, and a save posts the number its prompt was shown with.
+void TestRepairOrderForm::shownNumberIsPosted()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    const QSqlDatabase db = s.db();
+    const QString day = QStringLiteral("WX") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("01-");
+    const auto postWith = [&](TF_wx_wxd& form) {
+        ready(form);
+        customer(form, QStringLiteral("K1"));
+        labourCode(form, "R1");
+        answerPrompt(false);
+        form.save();
+        QCOMPARE(s.messages.texts(), QStringList());
+    };
+    TF_wx_wxd f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QCOMPARE(f.number(), day + QStringLiteral("0001"));
+    f.hide(); // another tab chosen
+
+    // Another window posts -0001, which is then reverse-settled.
+    {
+        TF_wx_wxd other;
+        QCOMPARE(other.number(), day + QStringLiteral("0001"));
+        postWith(other);
+    }
+    repair::reverseSettle(DM()->ledgerContext(), day + QStringLiteral("0001"));
+    QCOMPARE(count(db, QStringLiteral("select count(*) from wx_fjz where id=:v0"), {day + QStringLiteral("0001")}), 1);
+    f.show();
+    QCOMPARE(f.number(), day + QStringLiteral("0002"));
+
+    // Taken again while the form is on the screen: the save shows the number it posts.
+    {
+        TF_wx_wxd other;
+        postWith(other);
+    }
+    QCOMPARE(count(db, QStringLiteral("select count(*) from PJ_CK where id=:v0"), {day + QStringLiteral("0002")}), 1);
+    QCOMPARE(f.number(), day + QStringLiteral("0002"));
+    ready(f);
+    customer(f, QStringLiteral("K1"));
+    labourCode(f, "R1");
+    QString prompted;
+    testing::onNextModal([&](QWidget* w) {
+        auto* hint = qobject_cast<TF_Hint*>(w);
+        QVERIFY(hint);
+        prompted = f.number();
+        hint->RadioButton2->setChecked(true);
+        hint->Button1->click();
+    });
+    f.save();
+    QCOMPARE(s.messages.texts(), QStringList());
+    QCOMPARE(prompted, day + QStringLiteral("0003"));
+    QCOMPARE(count(db, QStringLiteral("select count(*) from PJ_CK where id=:v0 and Dj_zt=4"), {prompted}), 1);
+    QCOMPARE(f.number(), day + QStringLiteral("0004"));
 }
 
 void TestRepairOrderForm::refusalsKeepTheEntry()
