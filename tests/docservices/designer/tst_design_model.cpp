@@ -72,12 +72,12 @@ void TestDesignModel::movesOnTheGridAndStopsAtTheBandEdges_data()
     QTest::addColumn<double>("dy");
     QTest::addColumn<double>("x");
     QTest::addColumn<double>("y");
-    // The title of the sale: a text at (0, 8), 194 × 7.5 mm in a band 34 mm high and 194 mm wide.
+    // The title of the sale: a text at (0, 8), 194 × 7.5 mm in a band 39 mm high and 194 mm wide.
     QTest::newRow("one step down") << 0.0 << 1.0 << 0.0 << 9.0;
     QTest::newRow("left edge") << -5.0 << 0.0 << 0.0 << 8.0;
     QTest::newRow("right edge (already full width)") << 3.0 << 0.0 << 0.0 << 8.0;
     QTest::newRow("top edge") << 0.0 << -20.0 << 0.0 << 0.0;
-    QTest::newRow("bottom edge") << 0.0 << 100.0 << 0.0 << 26.5;
+    QTest::newRow("bottom edge") << 0.0 << 100.0 << 0.0 << 31.5;
     QTest::newRow("tenths stay exact") << 0.0 << 0.1 << 0.0 << 8.1;
 }
 
