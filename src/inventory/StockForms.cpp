@@ -340,6 +340,12 @@ StockDocument StockEntry::document() const
 
 void StockEntry::save() { docentry::saveflow::save(*this); }
 
+void StockEntry::beforeSave()
+{
+    hidePanel();
+    redrawTakenNumber();
+}
+
 std::unique_ptr<docentry::Sheet> StockEntry::sheet()
 {
     // A date still being typed counts as left.
@@ -470,18 +476,29 @@ void StockEntry::dateChanged()
     const QDate date = DateTimePicker2->date();
     if (date == m_date)
         return;
-    const QString fresh = GetDocumentId(date);
     try {
-        if (lineCount() > 0 && fresh != m_number)
-            docservices::renumberWorkLines(conn(), m_number, fresh);
+        takeNumber(GetDocumentId(date));
     } catch (const db::DbError& e) {
         docentry::refuseDateChange(DateTimePicker2, m_date, m_filling, e.text(), this);
         return;
     }
     m_date = date;
+}
+
+void StockEntry::takeNumber(const QString& fresh)
+{
+    if (lineCount() > 0 && fresh != m_number)
+        docservices::renumberWorkLines(conn(), m_number, fresh);
     m_number = fresh;
     AdvEdit6->setText(m_number);
     LoadLines();
+}
+
+void StockEntry::redrawTakenNumber()
+{
+    docentry::redrawTakenNumber(
+        m_number, [this](const QString& shown) { return numberToPost(context(), m_kind, DateTimePicker2->date(), shown); },
+        [this](const QString& now) { takeNumber(now); });
 }
 
 void StockEntry::print(bool direct, const QString& number)
@@ -518,8 +535,10 @@ void StockEntry::printSheet()
 {
     if (!formkit::takeEdit(this))
         return;
-    if (lineCount() > 0)
-        print(false, m_number);
+    if (lineCount() == 0)
+        return;
+    redrawTakenNumber();
+    print(false, m_number);
 }
 
 // After posting the lines still stand in the grid (the next document is not yet loaded): the
@@ -543,6 +562,12 @@ void StockEntry::closeEvent(QCloseEvent* e)
     }
     DBGridEh1->saveLayout(objectName());
     e->accept();
+}
+
+void StockEntry::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    redrawTakenNumber();
 }
 
 void StockEntry::resizeEvent(QResizeEvent* e)

@@ -83,7 +83,7 @@ protected:
     // The save flow's steps.
     QWidget* saveWidget() override { return this; }
     std::unique_ptr<docentry::Sheet> sheet() override;
-    void beforeSave() override { hidePanel(); }
+    void beforeSave() override;
     void refuse(const docentry::Verdict& v) override;
     docentry::Prompt prompt() const override { return docentry::Prompt::None; }
     int runModal(QDialog& dialog) override;
@@ -93,6 +93,8 @@ protected:
     void nextSheet() override { NewDocument(); }
 
     void closeEvent(QCloseEvent* e) override;
+    // Shown again (its tab chosen), the form shows the number it would post.
+    void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
@@ -100,6 +102,12 @@ private:
     void build();
     void openForm();
     void print(bool direct, const QString& number);
+    // The number shown is the one the posting would store now, the work rows following it
+    // (docentry::redrawTakenNumber): run when the form is shown again, before a save and before
+    // the print before saving.
+    void redrawTakenNumber();
+    // The work rows and the number shown take fresh (throws db::DbError; then nothing changed).
+    void takeNumber(const QString& fresh);
     QWidget* focusOf(docentry::Field f) const;
 
     StockKind m_kind;

@@ -113,6 +113,11 @@ QString nextNumber(const ledger::Context& ctx, StockKind kind, const QDate& date
     return posting::nextStockNumber(ctx, kind, date);
 }
 
+QString numberToPost(const ledger::Context& ctx, StockKind kind, const QDate& date, const QString& shown)
+{
+    return posting::numberToPost(ctx, posting::stockKindRule(kind).shell.numbering, date, shown);
+}
+
 QList<StockDocLine> workRowLines(const QSqlDatabase& db, const QString& number)
 {
     QList<StockDocLine> out;

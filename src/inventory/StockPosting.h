@@ -61,6 +61,9 @@ posting::Posted post(const ledger::Context& ctx, const StockDocument& doc);
 
 // The number the next document of the kind gets for date ("DB…-0001", "BS…", "BY…").
 QString nextNumber(const ledger::Context& ctx, StockKind kind, const QDate& date);
+// The number post() stores for a document of the kind and day shown under shown: shown while no
+// document carries it, otherwise the next free one.
+QString numberToPost(const ledger::Context& ctx, StockKind kind, const QDate& date, const QString& shown);
 
 // The document's lines from its work rows (T_Table), in the order they were added.
 QList<StockDocLine> workRowLines(const QSqlDatabase& db, const QString& number);

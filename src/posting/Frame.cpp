@@ -5,6 +5,14 @@
 
 namespace posting {
 
+QString numberToPost(const ledger::Context& ctx, const Numbering& rule, const QDate& date, const QString& shown)
+{
+    const QDate day = ledger::documentDay(ctx, date);
+    if (!rule.sequence)
+        return {};
+    return ledger::numberToPost(ctx, rule.prefix, *rule.sequence, day, shown);
+}
+
 Frame::Frame(const ledger::Context& ctx) : m_ctx(ctx), m_tx(ctx.db) {}
 
 QString Frame::claimNumber(const Numbering& rule, const QDate& date, const QString& proposed)

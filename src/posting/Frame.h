@@ -21,6 +21,13 @@ struct Numbering {
     std::optional<ledger::MoveKind> sequence;
 };
 
+// The number a posting of that rule and day stores for the number its form shows, read as it
+// stands now (Frame::claimNumber inside the transaction gives the same): the shown number while
+// no document carries it, otherwise the day's next free one. A form that shows this shows what it
+// posts. A time stamp is drawn only inside the posting: empty. A date the boxes do not offer
+// throws db::DbError.
+QString numberToPost(const ledger::Context& ctx, const Numbering& rule, const QDate& date, const QString& shown);
+
 class Frame {
 public:
     // Begins the transaction (or joins the caller's).

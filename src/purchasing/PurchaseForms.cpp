@@ -97,6 +97,11 @@ QString PurchaseEntry::GetJhid() const { return nextNumber(DateTimePicker2->date
 
 QString PurchaseEntry::nextNumber(const QDate& date) const { return purchasing::nextNumber(context(), m_kind, date); }
 
+QString PurchaseEntry::numberToPost(const QDate& date, const QString& shown) const
+{
+    return purchasing::numberToPost(context(), m_kind, date, shown);
+}
+
 void PurchaseEntry::OpenPJ()
 {
     const qint64 keep = DBGridEh1->rowCount() > 0 && DBGridEh1->currentRow() >= 0

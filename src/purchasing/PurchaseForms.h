@@ -41,6 +41,7 @@ protected:
     PurchaseEntry(DocKind kind, QWidget* parent);
 
     QString nextNumber(const QDate& date) const override;
+    QString numberToPost(const QDate& date, const QString& shown) const override;
     void refreshLines() override { OpenPJ(); }
     void storeLine(int row, money::Money price, money::Qty qty, money::Money rate, const QString& remark) override;
     void removeLine(int row) override;

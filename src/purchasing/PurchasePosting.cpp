@@ -189,6 +189,11 @@ QString nextNumber(const ledger::Context& ctx, DocKind kind, const QDate& date)
     return ledger::nextFreeNumber(ctx, prefix(kind), moveKind(kind), date);
 }
 
+QString numberToPost(const ledger::Context& ctx, DocKind kind, const QDate& date, const QString& shown)
+{
+    return posting::numberToPost(ctx, shellKind(kind).numbering, date, shown);
+}
+
 QString saveDraft(const ledger::Context& ctx, const PurchaseDoc& doc)
 {
     if (const Check c = saveChecks(ctx.db, doc); !c.ok())

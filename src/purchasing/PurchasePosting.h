@@ -94,6 +94,9 @@ PostResult post(const ledger::Context& ctx, const PurchaseDoc& doc);
 
 // The number the next document of the kind gets for date ("RK…-0001", "CT…-0001").
 QString nextNumber(const ledger::Context& ctx, DocKind kind, const QDate& date);
+// The number post() stores for a document of the kind and day shown under shown: shown while no
+// document carries it, otherwise the next free one.
+QString numberToPost(const ledger::Context& ctx, DocKind kind, const QDate& date, const QString& shown);
 QString prefix(DocKind kind);
 
 // The draft save ("临时保存"), one transaction: the draft under doc.draftId (a new "T-" number

@@ -206,6 +206,11 @@ void SaleEntry::buildOwn()
 
 QString SaleEntry::nextNumber(const QDate& date) const { return sales::nextNumber(context(), m_kind, date); }
 
+QString SaleEntry::numberToPost(const QDate& date, const QString& shown) const
+{
+    return sales::numberToPost(context(), m_kind, date, shown);
+}
+
 QString SaleEntry::nextDocNumber() const { return nextNumber(DateTimePicker2->date()); }
 
 void SaleEntry::SelectKH(const QString& code)

@@ -130,6 +130,9 @@ PostResult post(const ledger::Context& ctx, const SaleDoc& doc);
 
 QString prefix(DocKind kind); // "CK", "XT"
 QString nextNumber(const ledger::Context& ctx, DocKind kind, const QDate& date);
+// The number post() stores for a document of the kind and day shown under shown: shown while no
+// document carries it, otherwise the next free one.
+QString numberToPost(const ledger::Context& ctx, DocKind kind, const QDate& date, const QString& shown);
 
 // The draft save, one transaction; returns the draft number. Throws db::DbError, also with the
 // save checks' refusal (nothing written then).

@@ -95,6 +95,7 @@ private Q_SLOTS:
     void linesFromThePicker();
     void shortfallQuestion();
     void lineEditorAndDate();
+    void shownNumberIsPosted();
     void quantityAndRemarkTypedInTheGrid();
     void doubleClickAndTheLineEditor();
     void overflowBeyondTheBooks();
@@ -271,6 +272,84 @@ void TestStockForms::lineEditorAndDate()
     f.DateTimePicker2->setDate(yesterday.addDays(-1));
     QCOMPARE(f.number(), QStringLiteral("BY") + yesterday.addDays(-1).toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("01-0001"));
     QCOMPARE(f.lineCount(), 1);
+    s.messages.answerNext(QMessageBox::Yes);
+    f.close();
+}
+
+// The number the form shows is the one it posts: a loss posted under it elsewhere while the form
+// is in another tab, while it is on the screen with a line (the save), or before the print before
+// saving, and the form shows the day's next free number, its lines following it.
+void TestStockForms::shownNumberIsPosted()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    const QString day = QStringLiteral("BS") + today() + QStringLiteral("01-");
+    const auto numbered = [&](int n) { return day + QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0')); };
+    // Another copy of the program posts a loss under number.
+    const auto takenElsewhere = [&](const QString& number) {
+        db::exec(s.db(), QStringLiteral("insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,KC_sl,W_Name,Date_Time,U_Name) "
+                                        "values(:v0,9,'报损','P2',5,0,5,2,'总库',:v1,'admin')"),
+                 {number, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd 08:00:00"))});
+    };
+    const auto ready = [](inventory::StockEntry& f) {
+        f.AdvComboBox1->setCurrentText(QStringLiteral("总库"));
+        f.AdvComboBox2->setCurrentText(QStringLiteral("张伟"));
+        addLine(f, "P1", "2", "8");
+    };
+    const auto posted = [&](const QString& number) {
+        return count(QStringLiteral("select count(*) from StockChange where Zt=9 and P_ID='P1' and id='") + number + u'\'');
+    };
+    TF_Bsd f;
+    QList<std::pair<docentry::PrintJob, QString>> printed; // the job and the number the form showed
+    docentry::setPrintHook([&](QWidget* parent, const docentry::PrintJob& job) {
+        if (parent == &f)
+            printed.append({job, f.AdvEdit6->text()});
+    });
+    const auto unhook = qScopeGuard([] { docentry::setPrintHook({}); });
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QCOMPARE(f.number(), numbered(1));
+    f.hide(); // another tab chosen
+
+    // Another loss form posts -0001: shown again, the form shows -0002.
+    {
+        TF_Bsd other;
+        other.CheckBox2->setChecked(false);
+        QCOMPARE(other.number(), numbered(1));
+        ready(other);
+        other.save();
+        QCOMPARE(s.messages.texts(), QStringList());
+    }
+    QCOMPARE(posted(numbered(1)), 1);
+    f.show();
+    QCOMPARE(f.number(), numbered(2));
+    QCOMPARE(f.AdvEdit6->text(), numbered(2));
+
+    // -0002 taken while the form is on the screen with a line: the save posts the number shown,
+    // the line with it.
+    ready(f);
+    f.CheckBox2->setChecked(true);
+    takenElsewhere(numbered(2));
+    f.save();
+    QCOMPARE(s.messages.texts(), QStringList());
+    QCOMPARE(posted(numbered(3)), 1);
+    QCOMPARE(printed.size(), 1);
+    QVERIFY(printed.last().first.direct);
+    QCOMPARE(printed.last().first.number, numbered(3));
+    QCOMPARE(printed.last().second, numbered(3));
+    QCOMPARE(f.number(), numbered(4));
+
+    // -0004 taken before the print before saving.
+    addLine(f, "P1", "1", "8");
+    takenElsewhere(numbered(4));
+    f.printSheet();
+    QCOMPARE(printed.size(), 2);
+    QVERIFY(!printed.last().first.direct);
+    QCOMPARE(printed.last().first.number, numbered(5));
+    QCOMPARE(f.number(), numbered(5));
+    QCOMPARE(f.lineCount(), 1);
+    QCOMPARE(count(QStringLiteral("select count(*) from T_Table where id='") + numbered(5) + u'\''), 1);
     s.messages.answerNext(QMessageBox::Yes);
     f.close();
 }

@@ -464,6 +464,22 @@ void EntryForm::renumber()
     AdvEdit6->setText(m_number);
 }
 
+void EntryForm::redrawTakenNumber()
+{
+    docentry::redrawTakenNumber(
+        m_number, [this](const QString& shown) { return numberToPost(DateTimePicker2->date(), shown); },
+        [this](const QString& now) { takeNumber(now); });
+}
+
+void EntryForm::takeNumber(const QString& fresh)
+{
+    if (lineCount() > 0)
+        moveLines(m_number, fresh);
+    m_number = fresh;
+    AdvEdit6->setText(m_number);
+    refreshLines();
+}
+
 void EntryForm::keepRow(const std::function<void()>& reload)
 {
     const int keep = DBGridEh1->currentRow();
@@ -508,6 +524,12 @@ void EntryForm::refuse(const Verdict& v)
 }
 
 void EntryForm::save() { saveflow::save(*this); }
+
+void EntryForm::beforeSave()
+{
+    hidePanel();
+    redrawTakenNumber();
+}
 
 void EntryForm::confirmed(const Verdict& v) { AdvEdit1->setText(v.counterpartName); }
 
@@ -559,8 +581,10 @@ void EntryForm::printSheet()
 {
     if (!formkit::takeEdit(this))
         return;
-    if (lineCount() > 0)
-        print(false, m_number);
+    if (lineCount() == 0)
+        return;
+    redrawTakenNumber();
+    print(false, m_number);
 }
 
 void EntryForm::design()
@@ -649,24 +673,15 @@ void EntryForm::deleteLine()
 
 void EntryForm::dateChanged()
 {
-    const QString old = m_number;
     try {
-        const QString fresh = nextNumber(DateTimePicker2->date());
-        if (fresh == old) {
-            m_date = DateTimePicker2->date();
-            return;
-        }
-        if (lineCount() > 0)
-            moveLines(old, fresh);
-        m_number = fresh;
+        if (const QString fresh = nextNumber(DateTimePicker2->date()); fresh != m_number)
+            takeNumber(fresh);
     } catch (const db::DbError& e) {
         // The lines stay under the old number: so do the number and the date.
         refuseDateChange(DateTimePicker2, m_date, m_filling, e.text(), this);
         return;
     }
     m_date = DateTimePicker2->date();
-    AdvEdit6->setText(m_number);
-    refreshLines();
 }
 
 void EntryForm::openSheet()
@@ -791,6 +806,12 @@ bool EntryForm::eventFilter(QObject* watched, QEvent* event)
 }
 
 QString EntryForm::unsavedQuestion() const { return lineCount() > 0 ? m_setup.closeQuestion : QString(); }
+
+void EntryForm::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    redrawTakenNumber();
+}
 
 void EntryForm::closeEvent(QCloseEvent* e)
 {

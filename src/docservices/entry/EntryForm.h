@@ -2,7 +2,7 @@
 // What the goods entry forms (purchase receipt and return, sale and sales return) share: the
 // counterpart and document boxes, the line buttons and grid with its menu, the line panel, the
 // money boxes, the keys and the modal guard, the save flow with the save prompt, renumbering on
-// a date change, reopening a sheet through the sheet opener, printing and the template designer,
+// a date change, the number shown redrawn to the one the posting stores, reopening a sheet through the sheet opener, printing and the template designer,
 // adding a handler or a payment method, and closing. The save itself is the save flow
 // (SaveFlow.h), which this body drives. A form states where it differs through the setup it is
 // built with and the hooks below; where its lines live is its own business.
@@ -209,6 +209,10 @@ protected:
     // The date picker set without renumbering, and the number drawn for it.
     void setDateQuietly(const QDate& date);
     void renumber();
+    // The number shown is the one the posting would store now, the lines following it
+    // (docentry::redrawTakenNumber): run when the form is shown again, before a save and before
+    // the print before saving.
+    void redrawTakenNumber();
     bool filling() const { return m_filling; }
     void setFilling(bool on) { m_filling = on; }
     // Selects text in a list; no selection when it is missing.
@@ -231,6 +235,9 @@ protected:
 
     // --- hooks
     virtual QString nextNumber(const QDate& date) const = 0;
+    // The number the form's posting stores for a document of date shown under shown (its
+    // service's numberToPost; throws db::DbError for a date the posting refuses).
+    virtual QString numberToPost(const QDate& date, const QString& shown) const = 0;
     // Reloads the grid from where the lines live and recomputes the money.
     virtual void refreshLines() = 0;
     virtual void storeLine(int row, money::Money price, money::Qty qty, money::Money rate, const QString& remark) = 0;
@@ -263,7 +270,7 @@ protected:
     // The save flow's steps this body takes; the form gives sheet() (its document, built once
     // per save), mayPost() and postedKind().
     QWidget* saveWidget() override { return this; }
-    void beforeSave() override { hidePanel(); }
+    void beforeSave() override;
     void refuse(const Verdict& v) override;
     void confirmed(const Verdict& v) override;
     QStringList promptCaptions() const override { return m_setup.moneyCaptions; }
@@ -276,6 +283,8 @@ protected:
     void nextSheet() override;
 
     void closeEvent(QCloseEvent* e) override;
+    // Shown again (its tab chosen), the form shows the number it would post.
+    void showEvent(QShowEvent* e) override;
     // Esc, F4, F5, F8, F9 and F10 wherever the focus is in the form (the main window hands the
     // docked form its keys before its controls see them).
     void keyPressEvent(QKeyEvent* e) override;
@@ -287,6 +296,8 @@ private:
     void fillLists();
     void restoreChoice(QComboBox* box);
     void print(bool direct, const QString& number);
+    // The lines and the number shown take fresh (throws db::DbError; then nothing changed).
+    void takeNumber(const QString& fresh);
     void addEmployee();
     void addSettlement();
 

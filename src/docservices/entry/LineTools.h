@@ -1,6 +1,8 @@
 #pragma once
 // What the entry bodies share beside the save flow: the line buttons, the items a body puts before
-// the grid's own menu items, the line keys, and the date change a renumbering refused.
+// the grid's own menu items, the line keys, the date change a renumbering refused, and the number
+// shown redrawn to the one the posting stores.
+#include "platform/Db.h"
 #include "platform/MessageBox.h"
 #include "platform/forms/FormKit.h"
 #include "platform/forms/KeyTable.h"
@@ -61,6 +63,22 @@ inline void refuseDateChange(QDateEdit* box, const QDate& date, bool& filling, c
     box->setDate(date);
     filling = false;
     msg::info(QStringLiteral("更改日期失败：") + error, msg::kInfoCaption, parent);
+}
+
+// The number a body shows (shown) against the one its posting would store now (toPost(shown): its
+// service's numberToPost, the shown number while no document carries it, else the day's next
+// free one): when they differ, take(now) moves the body's lines to it and shows it. A body runs
+// this when it is shown again, before a save and before the print before saving, so a number
+// taken meanwhile by another window or copy of the program is never what it shows. A date the
+// posting refuses, or lines that cannot follow, leave the body as it is: the save says so.
+template <class ToPost, class Take>
+void redrawTakenNumber(const QString& shown, ToPost toPost, Take take)
+{
+    try {
+        if (const QString now = toPost(shown); now != shown)
+            take(now);
+    } catch (const db::DbError&) {
+    }
 }
 
 } // namespace docentry

@@ -10,6 +10,7 @@
 #include "docservices/PartSearch.h"
 #include "docservices/PriceOptions.h"
 #include "docservices/PricePicker.h"
+#include "docservices/entry/LineTools.h"
 #include "docservices/print/DocumentPrint.h"
 #include "masterdata/EmployeeService.h"
 #include "masterdata/SettlementService.h"
@@ -224,17 +225,13 @@ void RepairEntryForm::dateChanged() { AdvEdit12->setText(nextNumber(DateTimePick
 
 void RepairEntryForm::redrawTakenNumber()
 {
-    const QString old = number();
-    QString now;
-    try {
-        now = repair::numberToPost(DM()->ledgerContext(), DateTimePicker3->date(), old);
-    } catch (const db::DbError&) {
-        return; // a date the posting refuses: the save says so
-    }
-    if (now == old)
-        return;
-    AdvEdit12->setText(now);
-    numberRedrawn(old);
+    docentry::redrawTakenNumber(
+        number(), [this](const QString& shown) { return repair::numberToPost(DM()->ledgerContext(), DateTimePicker3->date(), shown); },
+        [this](const QString& now) {
+            const QString old = number();
+            AdvEdit12->setText(now);
+            numberRedrawn(old);
+        });
 }
 
 void RepairEntryForm::selectText(QComboBox* box, const QString& text)

@@ -292,8 +292,8 @@ protected:
 
     // The number shown is the one the posting would store now: unchanged while no document
     // carries it, the posting's next free number of the day once one does (posted, reversed or
-    // reverse-settled since it was drawn). Run when the window is shown again, before a save and
-    // before the preview.
+    // reverse-settled since it was drawn; docentry::redrawTakenNumber). Run when the window is
+    // shown again, before a save and before the preview.
     void redrawTakenNumber();
 
     // Hooks.

@@ -304,8 +304,7 @@ QString nextNumber(const ledger::Context& ctx, const QDate& date)
 
 QString numberToPost(const ledger::Context& ctx, const QDate& date, const QString& shown)
 {
-    const posting::Numbering& n = shellKind().numbering;
-    return ledger::numberToPost(ctx, n.prefix, *n.sequence, ledger::documentDay(ctx, date), shown);
+    return posting::numberToPost(ctx, shellKind().numbering, date, shown);
 }
 
 } // namespace repair
