@@ -215,10 +215,15 @@ void RepairEntryForm::setGridColumns()
 
 void RepairEntryForm::setDateQuietly(const QDate& date)
 {
+    setDateKeepingNumber(date);
+    AdvEdit12->setText(nextNumber(date));
+}
+
+void RepairEntryForm::setDateKeepingNumber(const QDate& date)
+{
     m_filling = true;
     DateTimePicker3->setDate(date);
     m_filling = false;
-    AdvEdit12->setText(nextNumber(date));
 }
 
 void RepairEntryForm::dateChanged() { AdvEdit12->setText(nextNumber(DateTimePicker3->date())); }

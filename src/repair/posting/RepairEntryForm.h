@@ -273,6 +273,8 @@ protected:
     const EntrySetup& setup() const { return m_setup; }
     QString section() const { return m_setup.objectName; }
     void setDateQuietly(const QDate& date);
+    // The date picker set without renumbering: the number shown stays.
+    void setDateKeepingNumber(const QDate& date);
     static void selectText(QComboBox* box, const QString& text);
     void untickFaults();
     // The plate box's text is the one the lookup last ran for (filled by the window itself).

@@ -228,9 +228,9 @@ void TF_wx_wxd::loadReverseEntry(const QString& id)
     const auto e = reverseEntry(db, id);
     if (!e)
         return;
-    // Reopened under the date it was posted on, with a number of that day.
+    // Reopened under the date it was posted on; the number the form had stays (posted while free).
     if (const auto d = storedDateTime(e->date))
-        setDateQuietly(d->date());
+        setDateKeepingNumber(d->date());
     fillReverseEntry(*e);
     setLabour(dispatchLines(db, e->dispatchId));
     setParts(issueLines(db, e->issueId));

@@ -1016,10 +1016,12 @@ void TestRepairOrderForm::reverseEntryReopenedUnderItsDate()
         "insert into Lld(id,Zt,P_ID,dj,sl,dzl,Car_NO,wx_zt,W_Name) values('LL1',11,'P1',30,1,1,'浙A12345',0,'总库')"));
     TF_wx_wxd f;
     ready(f);
+    const QString had = f.number();
+    QCOMPARE(had, QStringLiteral("WX") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("01-0001"));
     f.loadReverseEntry(QStringLiteral("WX2026120101-0003"));
     QCOMPARE(f.DateTimePicker3->date(), QDate(2026, 12, 1));
-    // A number of that day, not the one it was reversed under nor today's.
-    QCOMPARE(f.number(), QStringLiteral("WX2026120101-0001"));
+    // The number the form had, not the one it was reversed under nor one of the record's day.
+    QCOMPARE(f.number(), had);
     QCOMPARE(f.AdvEdit4->text(), QStringLiteral("0.00"));
     QCOMPARE(f.labour().size(), 1);
     QCOMPARE(f.labour().first().line.mechanic, QStringLiteral("张明"));
@@ -1031,7 +1033,7 @@ void TestRepairOrderForm::reverseEntryReopenedUnderItsDate()
     QCOMPARE(count(db, QStringLiteral("select count(*) from wx_fjz")), 0);
     QCOMPARE(count(db, QStringLiteral("select count(*) from Pgd where wx_zt=1")), 1);
     QCOMPARE(count(db, QStringLiteral("select count(*) from Lld where wx_zt=1")), 1);
-    QCOMPARE(count(db, QStringLiteral("select count(*) from PJ_CK where id='WX2026120101-0001' and Date_Time like '2026-12-01 %'")), 1);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from PJ_CK where id=:v0 and Date_Time like '2026-12-01 %'"), {had}), 1);
 }
 
 void TestRepairOrderForm::previewBalance()
