@@ -11,7 +11,6 @@
 #include "docservices/PriceOptions.h"
 #include "docservices/PricePicker.h"
 #include "docservices/entry/LineTools.h"
-#include "docservices/print/DocumentPrint.h"
 #include "masterdata/EmployeeService.h"
 #include "masterdata/SettlementService.h"
 #include "platform/AppHome.h"
@@ -291,7 +290,7 @@ void RepairEntryForm::preview()
     redrawTakenNumber();
     try {
         ModalScope modal(this);
-        docprint::output(previewData(), docprint::Output::Preview, this);
+        repairintake::printSheet(this, previewData(), true);
     } catch (...) {
         // A failing report leaves the form as it is.
     }
@@ -1051,15 +1050,17 @@ bool RepairEntryForm::printAfterPost() const { return CheckBox2->isChecked(); }
 
 docprint::PrintData RepairEntryForm::postedPrintData(const QString& number) const
 {
-    docprint::PrintData d = docprint::build(docprint::Method::WXD, conn(), number, loginState().CompanyName);
-    d.kind = m_setup.printKind;
+    docprint::PrintData d = previewData();
+    d.variables.set(QStringLiteral("单号"), number);
+    setDebtVariable(d, balanceAfter());
     return d;
 }
 
+// After the commit the order still stands in the form (the next one is not yet begun).
 void RepairEntryForm::printPosted(const QString& number)
 {
     ModalScope modal(this);
-    docprint::output(postedPrintData(number), docprint::Output::PrintDialog, this);
+    repairintake::printSheet(this, postedPrintData(number), false);
 }
 
 OrderSheet::OrderSheet(RepairOrder order, QString shownName, Steps steps, std::function<void()> posted)
@@ -1257,7 +1258,7 @@ void RepairEntryForm::closeEvent(QCloseEvent* e)
     e->accept();
 }
 
-Money RepairEntryForm::setPrintHeader(docprint::PrintData& d) const
+void RepairEntryForm::setPrintHeader(docprint::PrintData& d) const
 {
     const FeeBlock& f = fees();
     const QString dateTimeFormat = QLocale().dateTimeFormat(QLocale::ShortFormat);
@@ -1292,10 +1293,17 @@ Money RepairEntryForm::setPrintHeader(docprint::PrintData& d) const
     const Money used = f.ticked() ? f.used : Money();
     set("预付款扣除", used.isZero() ? QString() : QStringLiteral("预付款扣除：") + money::moneyText(used));
     set("下次保养", CheckBox4->isChecked() ? QLocale().toString(DateTimePicker1->date(), QLocale::ShortFormat) : QString());
-    Money before = Money::fromString(AdvEdit4->text());
-    if (AdvEdit4Label->text() == QStringLiteral("客户预付："))
-        before = -before;
-    return before;
+}
+
+Money RepairEntryForm::balanceBefore() const
+{
+    const Money shown = Money::fromString(AdvEdit4->text());
+    return AdvEdit4Label->text() == QStringLiteral("客户预付：") ? -shown : shown;
+}
+
+Money RepairEntryForm::balanceAfter() const
+{
+    return balanceBefore() + AdvEdit20->value() + (fees().ticked() ? fees().used : Money());
 }
 
 } // namespace repair

@@ -258,14 +258,18 @@ public:
     void showBalance(money::Money balance);
     // The order as the form holds it.
     RepairOrder order() const;
-    // What the print after a posting sends to the report engine: the posted order, on the
-    // window's own template.
+    // What the print after a posting sends to the report engine: the print before saving
+    // (previewData) under the posted number, "客户欠款" the balance after the order.
     docprint::PrintData postedPrintData(const QString& number) const;
     QString number() const { return AdvEdit12->text(); }
 
 protected:
-    // The print variables both documents share (customer, vehicle, fees); returns the balance before posting.
-    money::Money setPrintHeader(docprint::PrintData& d) const;
+    // The print variables both documents share (customer, vehicle, fees).
+    void setPrintHeader(docprint::PrintData& d) const;
+    // The customer's balance before posting (the balance box, its negative under "客户预付："),
+    // and after it: that + 欠款金额 + the prepayment used.
+    money::Money balanceBefore() const;
+    money::Money balanceAfter() const;
     RepairEntryForm(EntrySetup setup, QWidget* parent);
 
     // Lists, remembered settings, rates, dates, number, rights.

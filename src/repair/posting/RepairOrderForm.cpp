@@ -300,8 +300,7 @@ docprint::PrintData TF_wx_wxd::previewData() const
                              l.line.mechanic, l.line.rate.toDouble(), l.line.remark});
     d.lines1 = partsSet;
     d.lines2 = labourSet;
-    const Money before = setPrintHeader(d);
-    const Money used = fees().ticked() ? fees().used : Money();
-    setDebtVariable(d, before + AdvEdit20->value() + used);
+    setPrintHeader(d);
+    setDebtVariable(d, balanceAfter());
     return d;
 }

@@ -330,7 +330,7 @@ docprint::PrintData TF_wx_fyjs::previewData() const
                              l.line.mechanic, l.line.rate.toDouble(), l.line.remark});
     d.lines1 = partsSet;
     d.lines2 = labourSet;
-    const Money before = setPrintHeader(d);
-    setDebtVariable(d, before);
+    setPrintHeader(d);
+    setDebtVariable(d, balanceBefore());
     return d;
 }

@@ -17,6 +17,7 @@
 #include "platform/widgets/FixedEdit.h"
 #include "repair/intake/EstimateQuery.h"
 #include "repair/posting/RepairOrderForm.h"
+#include "repair/intake/RepairSheetParts.h"
 #include "repair/posting/ReverseSettlement.h"
 #include "repair/posting/RepairPostingRegistration.h"
 #include "customers/SmsForms.h"
@@ -156,6 +157,7 @@ private Q_SLOTS:
     void estimateQueryHandsOver();
     void reverseEntryReopenedUnderItsDate();
     void previewBalance();
+    void printAfterPostingIsThePreview();
     void smsAfterTheCommit();
 };
 
@@ -1053,6 +1055,69 @@ void TestRepairOrderForm::previewBalance()
     QCOMPARE(d.variables.value(QStringLiteral("预付款扣除")), QString());
     QCOMPARE(d.lines2->rowCount(), 1);
     QCOMPARE(d.lines1->rowCount(), 0);
+}
+
+// The print after posting is the print before saving under the posted number: the form's
+// variables (the day without the time, the customer's address, the arrival as shown, the balance
+// before the order plus its debt) and its lines (the mechanic, the part's unit), through the print
+// dialog.
+void TestRepairOrderForm::printAfterPostingIsThePreview()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    QList<std::pair<docprint::PrintData, bool>> printed;
+    repairintake::setSheetPrinter([&](QWidget*, const docprint::PrintData& d, bool preview) { printed.append({d, preview}); });
+    const auto unhook = qScopeGuard([] { repairintake::setSheetPrinter({}); });
+    db::exec(s.db(), QStringLiteral("update CustomerBasic set C_Money=100 where C_ID='K1'")); // owes 100
+    TF_wx_wxd f;
+    ready(f);
+    customer(f, QStringLiteral("K1"));
+    QCOMPARE(f.AdvEdit4->text(), QStringLiteral("100.00"));
+    labourCode(f, "R2");
+    QCOMPARE(f.labour().size(), 1);
+    f.cellTyped(false, 0, QStringLiteral("Personnel_Name"), QStringLiteral("张明"));
+    partCode(f, "P1");
+    f.AdvEdit18->setValue(Money::fromInt(30));
+    f.receivedTyped();
+    f.AdvEdit25->setText(QStringLiteral("下周复查"));
+    f.CheckBox2->setChecked(true);
+    const QString number = f.number();
+
+    f.Button3->click(); // the print before saving
+    QCOMPARE(printed.size(), 1);
+    QVERIFY(printed.first().second);
+    const docprint::PrintData before = printed.first().first;
+    answerPrompt(false);
+    f.save();
+    QCOMPARE(s.messages.texts(), QStringList());
+    QCOMPARE(count(s.db(), QStringLiteral("select count(*) from PJ_CK where id=:v0 and Dj_zt=4"), {number}), 1);
+    QVERIFY(f.parts().isEmpty());
+
+    QCOMPARE(printed.size(), 2);
+    QVERIFY(!printed.last().second);
+    const docprint::PrintData& after = printed.last().first;
+    const auto variables = [](const docprint::PrintData& d) {
+        QStringList out;
+        for (const QString& name : d.variables.names())
+            out << name + u'=' + d.variables.value(name);
+        out.sort();
+        return out;
+    };
+    QCOMPARE(after.kind, QStringLiteral("wxd"));
+    QCOMPARE(variables(after), variables(before));
+    const auto value = [&](const char* name) { return after.variables.value(QString::fromUtf8(name)); };
+    QCOMPARE(value("单号"), number);
+    QCOMPARE(value("日期"), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    QCOMPARE(value("联系地址"), QStringLiteral("杭州"));
+    QCOMPARE(value("备注"), QStringLiteral("下周复查"));
+    QCOMPARE(value("欠款金额"), QStringLiteral("80.00"));
+    QCOMPARE(value("客户欠款"), QStringLiteral("客户欠款：180.00"));
+    QCOMPARE(after.lines1->rowCount(), 1);
+    QCOMPARE(after.lines1->value(0, QStringLiteral("P_Unit")).toString(), QStringLiteral("套"));
+    QCOMPARE(after.lines2->rowCount(), 1);
+    QCOMPARE(after.lines2->value(0, QStringLiteral("R_Name")).toString(), QStringLiteral("四轮定位"));
+    QCOMPARE(after.lines2->value(0, QStringLiteral("Personnel_Name")).toString(), QStringLiteral("张明"));
 }
 
 void TestRepairOrderForm::smsAfterTheCommit()

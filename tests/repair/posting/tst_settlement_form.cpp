@@ -10,6 +10,7 @@
 #include "docservices/SheetOpener.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/Db.h"
+#include "repair/intake/RepairSheetParts.h"
 #include "repair/posting/RepairPostingRegistration.h"
 #include "repair/posting/SettlementForm.h"
 #include "platform/widgets/FixedEdit.h"
@@ -167,6 +168,14 @@ void TestSettlementForm::plateLoadsRemovePostRefuse()
     QVERIFY(!draftOffered);
     QCOMPARE(testing::dumpTables(db), before);
     QCOMPARE(f.labour().size(), 1);
+    // Printed after posting: the sheet's print before saving under the posted number.
+    QList<std::pair<docprint::PrintData, bool>> printed;
+    repairintake::setSheetPrinter([&](QWidget*, const docprint::PrintData& d, bool preview) { printed.append({d, preview}); });
+    const auto unhook = qScopeGuard([] { repairintake::setSheetPrinter({}); });
+    f.CheckBox2->setChecked(true);
+    f.Button3->click();
+    QCOMPARE(printed.size(), 1);
+    QVERIFY(printed.first().second);
     answerPrompt(true);
     QTest::keyClick(&f, Qt::Key_F5);
     QCOMPARE(s.messages.texts(), QStringList());
@@ -187,11 +196,24 @@ void TestSettlementForm::plateLoadsRemovePostRefuse()
     // The sheet is cleared for the next vehicle.
     QVERIFY(f.parts().isEmpty() && f.labour().isEmpty() && f.CustomerId.isEmpty());
     QVERIFY(f.number() != number);
-    // Its print is the posted settlement on the settlement's template.
-    const docprint::PrintData printed = f.postedPrintData(number);
-    QCOMPARE(printed.kind, QStringLiteral("wxjsd"));
-    QCOMPARE(printed.variables.value(QStringLiteral("单号")), number);
-    QCOMPARE(printed.variables.value(QStringLiteral("费用小写")), QStringLiteral("100.80"));
+    // The print after posting, on the settlement's template: the preview's variables and lines
+    // under the posted number, but the balance after the settlement (the preview's is before it).
+    QCOMPARE(printed.size(), 2);
+    QVERIFY(!printed.last().second);
+    const docprint::PrintData& preview = printed.first().first;
+    const docprint::PrintData& after = printed.last().first;
+    QCOMPARE(after.kind, QStringLiteral("wxjsd"));
+    for (const QString& name : preview.variables.names())
+        if (name != QStringLiteral("客户欠款"))
+            QCOMPARE(name + u'=' + after.variables.value(name), name + u'=' + preview.variables.value(name));
+    QCOMPARE(after.variables.names().size(), preview.variables.names().size());
+    QCOMPARE(after.variables.value(QStringLiteral("单号")), number);
+    QCOMPARE(after.variables.value(QStringLiteral("费用小写")), QStringLiteral("100.80"));
+    QCOMPARE(preview.variables.value(QStringLiteral("客户欠款")), QStringLiteral("客户欠款：100.00"));
+    QCOMPARE(after.variables.value(QStringLiteral("客户欠款")), QStringLiteral("客户欠款：100.80"));
+    QCOMPARE(after.lines1->rowCount(), 2);
+    QCOMPARE(after.lines2->rowCount(), 1);
+    QCOMPARE(after.lines2->value(0, QStringLiteral("P_ID")).toString(), QStringLiteral("R1"));
 }
 
 // A customer typed by hand on a vehicle that has none: posted without a customer when nothing is
