@@ -334,10 +334,13 @@ void Readers::run(Worker* me)
             me->reading = false;
             continue;
         }
-        if (m_stopping)
+        if (m_stopping) {
+            me->idle = false; // no read is handed to it from here on
             break;
+        }
         me->idle = true;
-        // Woken only to let go of its cache or connection, it keeps its place among the idle ones.
+        // Woken only to let go of its cache or connection, it stays idle and keeps its place among
+        // the idle ones: a read asked meanwhile still goes to the reader that read last.
         if (me->idleSince == 0)
             me->idleSince = ++m_idleCount;
         const auto asked = [&] {
@@ -348,7 +351,6 @@ void Readers::run(Worker* me)
             woken = m_changed.wait_for(lock, kExpiry, asked);
         else
             m_changed.wait(lock, asked);
-        me->idle = false;
         if (!woken) {
             // Idle for kExpiry: its connection and what it held go back.
             closeOwn(me, lock);
