@@ -3,6 +3,7 @@
 
 #include "platform/AppHome.h"
 #include "platform/Db.h"
+#include "platform/FileChooser.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/NumberText.h"
@@ -16,7 +17,6 @@
 #include "platform/grid/SideRead.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -1390,11 +1390,11 @@ QString DataGrid::exportFileName(const QString& chosenName)
     return chosenName + QStringLiteral(".xlsx");
 }
 
-QString DataGrid::exportInteractive(const std::function<QString()>& askFileName)
+QString DataGrid::exportInteractive()
 {
     if (rowCount() == 0)
         return QString();
-    const QString chosen = askFileName ? askFileName() : QString();
+    const QString chosen = files::saveFile(this, QStringLiteral("导出"), QStringLiteral("Excel (*.xlsx)"));
     if (chosen.isEmpty())
         return QString();
     const QString path = exportFileName(chosen);
@@ -1407,14 +1407,6 @@ QString DataGrid::exportInteractive(const std::function<QString()>& askFileName)
     }
     msg::info(QStringLiteral("导出完成！"), msg::kInfoCaption, this);
     return path;
-}
-
-QString DataGrid::exportInteractive()
-{
-    return exportInteractive([this] {
-        return QFileDialog::getSaveFileName(this, QStringLiteral("导出"), QString(),
-                                            QStringLiteral("Excel (*.xlsx)"));
-    });
 }
 
 // ------------------------------------------------------------------------------ print

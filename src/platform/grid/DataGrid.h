@@ -246,10 +246,9 @@ public:
     static QString exportFileName(const QString& chosenName);
     // Writes the shown rows and columns with their titles to exactly path.
     bool exportToXlsx(const QString& path, QString* error = nullptr) const;
-    // The export as the windows offer it: nothing when no row is shown; askFileName gives the
-    // chosen name (empty: cancelled, nothing happens); then the file and "导出完成！".
+    // The export as the windows offer it: nothing when no row is shown; the save dialog gives the
+    // chosen name (cancelled: nothing happens); then the file and "导出完成！".
     // Returns the file written, empty when none.
-    QString exportInteractive(const std::function<QString()>& askFileName);
     QString exportInteractive();
 
     // --- print
