@@ -95,6 +95,7 @@ std::vector<Shown>& shown()
 // a window that reads once it is on the screen has begun its read by then.
 class ModalHook : public QObject {
 public:
+    using QObject::QObject;
     bool eventFilter(QObject* o, QEvent* e) override
     {
         if (!o->isWidgetType())
@@ -164,12 +165,12 @@ private:
 
 std::shared_ptr<Watch> watch(std::function<void(QWidget*)> action, bool busyBox, bool every)
 {
-    static ModalHook* hook = [] {
-        auto* h = new ModalHook;
-        QCoreApplication::instance()->installEventFilter(h);
-        return h;
+    static const bool hooked = [] {
+        QCoreApplication* app = QCoreApplication::instance();
+        app->installEventFilter(new ModalHook(app)); // the application's child: it goes with it
+        return true;
     }();
-    Q_UNUSED(hook);
+    Q_UNUSED(hooked);
     auto w = std::make_shared<Watch>();
     w->action = std::move(action);
     w->busyBox = busyBox;
