@@ -6,6 +6,7 @@
 #include "core/Rights.h"
 #include "docservices/reports/FilterLists.h"
 #include "docservices/reports/ReportGrids.h"
+#include "platform/FileChooser.h"
 #include "platform/MessageBox.h"
 #include "platform/forms/FormKit.h"
 #include "platform/grid/DataGrid.h"
@@ -15,7 +16,6 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -148,9 +148,6 @@ TF_Money_Jyqk::TF_Money_Jyqk(QWidget* parent) : QDialog(parent)
     connect(SpeedButton4, &QToolButton::clicked, this, &TF_Money_Jyqk::showDetail);
     connect(SpeedButton3, &QToolButton::clicked, this, &QDialog::reject);
     connect(RzTreeView1, &QTreeWidget::itemDoubleClicked, this, [this] { showDetail(); });
-    askFileName = [this] {
-        return QFileDialog::getSaveFileName(this, QStringLiteral("导出"), QString(), QStringLiteral("文本文件 (*.txt)"));
-    };
 
     // The all-time column is computed once, here.
     {
@@ -178,7 +175,7 @@ void TF_Money_Jyqk::query()
 
 void TF_Money_Jyqk::exportText()
 {
-    const QString chosen = askFileName ? askFileName() : QString();
+    const QString chosen = files::saveFile(this, QStringLiteral("导出"), QStringLiteral("文本文件 (*.txt)"));
     if (chosen.isEmpty())
         return;
     QString error;

@@ -6,7 +6,6 @@
 #include "cashflow/CashFlowForms.h"
 
 #include <QDialog>
-#include <functional>
 
 class QComboBox;
 class QDateEdit;
@@ -52,8 +51,6 @@ public:
     QToolButton* SpeedButton3;  // 退出
     QToolButton* SpeedButton4;  // 查看明细
     QTreeWidget* RzTreeView1;
-    // The export's file name; a test sets it, the program asks with the save dialog.
-    std::function<QString()> askFileName;
 
     QString month() const;
     void query();

@@ -6,13 +6,13 @@
 #include "core/Upgrade.h"
 #include "platform/AppHome.h"
 #include "platform/Db.h"
+#include "platform/FileChooser.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramExit.h"
 #include "platform/forms/FormKit.h"
 
 #include <QCheckBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -317,7 +317,7 @@ TF_AccountAdd::TF_AccountAdd(QWidget* parent) : QDialog(parent)
     resize(520, 340);
 
     connect(SpeedButton1, &QToolButton::clicked, this, [this] {
-        const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("选择数据库保存的路径"), AdvEdit3->text());
+        const QString dir = files::folder(this, QStringLiteral("选择数据库保存的路径"), AdvEdit3->text());
         if (!dir.isEmpty())
             AdvEdit3->setText(QDir::toNativeSeparators(dir));
     });

@@ -227,7 +227,7 @@ TF_Remind::TF_Remind(QWidget* parent, const QDate& today) : QDialog(parent), m_t
     }
     // The grid's export says "导出完成！" itself.
     connect(SpeedButton1, &QToolButton::clicked, this, [this] {
-        gridOf(currentTab())->exportInteractive(askExportName);
+        gridOf(currentTab())->exportInteractive();
     });
     connect(SpeedButton2, &QToolButton::clicked, this,
             [this] { gridOf(currentTab())->printPreview({QString::fromUtf8(kTitles[currentTab()])}); });

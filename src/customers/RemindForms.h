@@ -57,9 +57,6 @@ public:
     QPushButton* BitBtn6;  // "查询"
     grid::DataGrid* DBGridEh6;
 
-    // The export's file name; a test sets it, the program asks with the grid's save dialog.
-    std::function<QString()> askExportName;
-
     // Runs the query of a tab with its current choice.
     void runQuery(Tab tab);
     grid::DataGrid* gridOf(Tab tab) const;

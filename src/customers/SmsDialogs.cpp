@@ -5,6 +5,7 @@
 #include "core/DataModule.h"
 #include "core/LoginState.h"
 #include "platform/Db.h"
+#include "platform/FileChooser.h"
 #include "platform/MessageBox.h"
 #include "platform/forms/FormKit.h"
 #include "platform/sms/SmsBusy.h"
@@ -13,7 +14,6 @@
 #include <QButtonGroup>
 #include <QEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QIntValidator>
 #include <QLabel>
@@ -116,7 +116,7 @@ ImportParts importParts(QDialog* dialog, const QString& objectName, QLayout* opt
     QObject::connect(p.memo, &QPlainTextEdit::textChanged, dialog, [p] { p.count->setText(countText(p.memo)); });
     QObject::connect(p.ok, &QPushButton::clicked, dialog, &QDialog::accept);
     QObject::connect(p.chooser, &QToolButton::clicked, dialog, [dialog, filter, load] {
-        const QString path = QFileDialog::getOpenFileName(dialog, QString(), QString(), filter);
+        const QString path = files::openFile(dialog, QString(), filter);
         if (!path.isEmpty())
             load(path);
     });

@@ -376,7 +376,7 @@ TF_SMS::TF_SMS(QWidget* parent) : QDialog(parent), m_today(QDate::currentDate())
     connect(Button6, &QPushButton::clicked, this, &TF_SMS::queryLog);
     enterClicks(Edit2, Button6);
     // The grid's export says so itself, in this window's words.
-    const auto exportLog = [this] { DBGridEh2->exportInteractive(askExportName, QStringLiteral("导出成功！")); };
+    const auto exportLog = [this] { DBGridEh2->exportInteractive(QStringLiteral("导出成功！")); };
     connect(Button7, &QPushButton::clicked, this, exportLog);
     connect(N1, &QAction::triggered, this, exportLog);
     const auto clearLog = [this] {

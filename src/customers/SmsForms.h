@@ -98,8 +98,6 @@ public:
     QToolButton* SpeedButton17; // ranges
     QPushButton* Button7;      // "导出"
     QPushButton* Button9;      // "清除"
-    // The log export's file name; a test sets it, the program asks with the grid's save dialog.
-    std::function<QString()> askExportName;
     grid::DataGrid* DBGridEh2;
 
     // Opens on the custom send with these numbers, one per line.

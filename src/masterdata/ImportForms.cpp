@@ -2,12 +2,12 @@
 
 #include "core/DataModule.h"
 #include "platform/Db.h"
+#include "platform/FileChooser.h"
 #include "platform/MessageBox.h"
 #include "platform/forms/FormKit.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -45,7 +45,7 @@ QString workbookFilter() { return QStringLiteral("*.xls;*.xlsx (*.xls *.xlsx)");
 
 QString chooseWorkbook(QWidget* parent)
 {
-    return QFileDialog::getOpenFileName(parent, QStringLiteral("打开"), {}, workbookFilter());
+    return files::openFile(parent, QStringLiteral("打开"), workbookFilter());
 }
 
 Cells cellsOf(const excel::Workbook& book)

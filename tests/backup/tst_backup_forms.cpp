@@ -25,25 +25,6 @@ int logLines(const QSqlDatabase& db, const QString& text)
     return db::scalar(db, QStringLiteral("select count(*) from UseLog where Content=:v0"), {text}).toInt();
 }
 
-// Runs action on the next modal widget that opens, polling for at most timeoutMs.
-void onNextModal(std::function<void(QWidget*)> action, int timeoutMs)
-{
-    auto* poll = new QTimer;
-    auto* clock = new QElapsedTimer;
-    clock->start();
-    QObject::connect(poll, &QTimer::timeout, poll, [=] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w && clock->elapsed() < timeoutMs)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        delete clock;
-        if (w)
-            action(w);
-    });
-    poll->start(10);
-}
-
 } // namespace
 
 class TestBackupForms : public QObject {
@@ -180,15 +161,18 @@ void TestBackupForms::settingsAreSavedAsTheDialogSays()
     QCOMPARE(settings().readBool(backup::kSection, QStringLiteral("CheckBox2"), true), false);
 
     // The folder buttons: the first starts in the folder entered.
-    QStringList starts;
-    f.chooseFolder = [&](const QString& start) {
-        starts << start;
-        return QStringLiteral("/chosen");
-    };
+    s.files.answerNext(QStringLiteral("/chosen"));
+    s.files.answerNext(QStringLiteral("/chosen"));
     f.AdvEdit1->setText(QStringLiteral(" /before "));
     f.SpeedButton1->click();
     f.SpeedButton3->click();
-    QCOMPARE(starts, (QStringList{QStringLiteral("/before"), QString()}));
+    QCOMPARE(s.files.asked().size(), 2);
+    for (const files::Request& r : s.files.asked()) {
+        QCOMPARE(r.kind, files::Kind::Folder);
+        QCOMPARE(r.caption, QStringLiteral("选择备份的路径"));
+    }
+    QCOMPARE(s.files.asked()[0].start, QStringLiteral("/before"));
+    QCOMPARE(s.files.asked()[1].start, QString());
     QCOMPARE(f.AdvEdit1->text(), QStringLiteral("/chosen"));
     QCOMPARE(f.AdvEdit2->text(), QStringLiteral("/chosen"));
 }
@@ -202,16 +186,14 @@ void TestBackupForms::exitPromptBacksUp()
     QCOMPARE(f.objectName(), QStringLiteral("F_AutoBf"));
     QVERIFY(f.CheckBox2->isChecked());
 
-    QString proposed;
-    f.chooseSaveName = [&](const QString& p) {
-        proposed = p;
-        return QString();
-    };
     f.SpeedButton1->click(); // cancelled: nothing
+    QCOMPARE(s.files.asked().size(), 1);
+    QCOMPARE(s.files.asked()[0].kind, files::Kind::Save);
+    const QString proposed = s.files.asked()[0].start;
     QVERIFY(QRegularExpression(QStringLiteral(R"(^\d{4}_\d{1,2}_\d{1,2}_\d{1,2}_\d{1,2}$)")).match(proposed).hasMatch());
     QVERIFY(s.messages.texts().isEmpty());
 
-    f.chooseSaveName = [&](const QString&) { return out.filePath(QStringLiteral("a.Dat")); };
+    s.files.answerNext(out.filePath(QStringLiteral("a.Dat")));
     f.SpeedButton1->click();
     QCOMPARE(s.messages.texts(), QStringList{QStringLiteral("备份完成！")});
     QCOMPARE(f.result(), int(QDialog::Accepted));
@@ -226,20 +208,18 @@ void TestBackupForms::exitPromptIsOfferedOnlyWhenSet()
 {
     testing::OpenSet s;
     QString seen;
-    const auto watch = [&](int timeoutMs) {
-        seen.clear();
-        onNextModal([&](QWidget* w) {
-            seen = w->objectName();
-            w->close();
-        }, timeoutMs);
+    const auto record = [&](QWidget* w) {
+        seen = w->objectName();
+        w->close();
     };
-    watch(500);
-    backup::offerBackupOnExit();
-    QTest::qWait(600);
+    {
+        testing::ModalWatch watch(record);
+        backup::offerBackupOnExit();
+    }
     QCOMPARE(seen, QString());
 
     settings().writeBool(backup::kSection, QStringLiteral("CheckBox2"), true);
-    watch(60000); // the watch ends when the prompt opens, however long that takes
+    testing::onNextModal(record);
     backup::offerBackupOnExit();
     QCOMPARE(seen, QStringLiteral("F_AutoBf"));
 }

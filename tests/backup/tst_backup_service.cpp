@@ -141,7 +141,7 @@ void TestBackupService::restoreFromUpperCaseArchive()
     QVERIFY(QFile::remove(file));
 
     TF_Restore r;
-    r.chooseFile = [&] { return upper; };
+    s.files.answerNext(upper);
     r.SpeedButton1->click();
     QCOMPARE(r.AdvEdit1->text(), upper);
     r.Button1->click();

@@ -94,8 +94,10 @@ void TestCashReportForms::statementWindow()
     // The export: text, ".txt" appended, a line per statement line indented by a tab per level,
     // ";" between the name and the two amounts.
     const QString base = s.home.path(QStringLiteral("jyqk"));
-    w.askFileName = [base] { return base; };
+    s.files.answerNext(base);
     w.SpeedButton1->click();
+    QCOMPARE(s.files.asked().size(), 1);
+    QCOMPARE(s.files.asked()[0].filter, QStringLiteral("文本文件 (*.txt)"));
     QCOMPARE(s.messages.last(), QStringLiteral("导出完成！"));
     QFile file(base + QStringLiteral(".txt"));
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -327,11 +327,10 @@ void TestAccountSets::chooserRefusesAndEnds()
     // ends the program.
     accountsets::createSet(s.registry(), templatePath(), newSet(QStringLiteral("C"), QStringLiteral("c")));
     int listed = -1;
-    QTimer::singleShot(0, [&] {
-        auto* dlg = qobject_cast<TF_Account*>(QApplication::activeModalWidget());
-        QVERIFY(dlg);
-        listed = dlg->grid()->rowCount();
-        dlg->reject();
+    testing::onNextModal([&](QWidget* w) {
+        if (auto* dlg = qobject_cast<TF_Account*>(w))
+            listed = dlg->grid()->rowCount();
+        w->close();
     });
     bool ended = false;
     try {

@@ -13,7 +13,6 @@
 #include <QProcess>
 #include <QTableWidget>
 #include <QTabWidget>
-#include <QTimer>
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 #include <QtTest>
@@ -151,9 +150,12 @@ void TestStartup::noDefaultMarkAsksAndMarksEntryOne()
         db::exec(setup.ADObasicDB(), QStringLiteral("update DB set zt=0"));
     }
     QStringList offered;
-    QTimer::singleShot(0, [&] {
-        auto* chooser = qobject_cast<TF_Account*>(QApplication::activeModalWidget());
-        QVERIFY(chooser);
+    testing::onNextModal([&](QWidget* w) {
+        auto* chooser = qobject_cast<TF_Account*>(w);
+        if (!chooser) {
+            w->close();
+            return;
+        }
         for (int r = 0; r < chooser->grid()->rowCount(); ++r)
             offered << chooser->grid()->item(r, 0)->text();
         chooser->grid()->setCurrentCell(1, 0);
@@ -168,7 +170,7 @@ void TestStartup::noDefaultMarkAsksAndMarksEntryOne()
 
     // Cancelling the chooser at start-up ends the program.
     db::exec(dm.ADObasicDB(), QStringLiteral("update DB set zt=0"));
-    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    testing::onNextModal([](QWidget* w) { w->close(); });
     TDM again;
     QVERIFY(createEnds(again));
 
@@ -197,7 +199,7 @@ void TestStartup::missingAccountFileEndsTheProgram()
         db::exec(setup.ADObasicDB(), QStringLiteral("update DB set DB_Path=:v0"), {home.path(QStringLiteral("data/gone.db"))});
     }
     // The message, then the chooser; cancelling it ends the program.
-    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    testing::onNextModal([](QWidget* w) { w->close(); });
     TDM dm;
     QVERIFY(createEnds(dm));
     QCOMPARE(messages.shown().size(), 1);

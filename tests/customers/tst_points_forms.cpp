@@ -154,9 +154,15 @@ void TstPointsForms::creditAndDebitByHand()
     w->AdvEdit1->setText(QStringLiteral("无此客户"));
     w->BitBtn1->click();
     QCOMPARE(w->DBGridEh1->rowCount(), 0);
-    w->SpeedButton3->click();
-    QTest::qWait(50);
-    QVERIFY(!QApplication::activeModalWidget());
+    int opened = 0;
+    {
+        testing::ModalWatch watch([&](QWidget* m) {
+            ++opened;
+            m->close();
+        });
+        w->SpeedButton3->click();
+    }
+    QCOMPARE(opened, 0);
 }
 
 // Tab goes on from the amount past the read-only rest to the remark and the buttons, and round

@@ -275,9 +275,8 @@ void TstReminders::exportSaysDoneOnce()
     testing::OpenSet s;
     seed(s.db());
     TF_Remind w(nullptr, kToday);
-    int asked = 0;
     const QString chosen = s.home.path(QStringLiteral("还款提醒"));
-    w.askExportName = [&] { ++asked; return chosen; };
+    s.files.answerNext(chosen);
     w.SpeedButton1->click();
     QCOMPARE(s.messages.texts(), QStringList{QStringLiteral("导出完成！")});
     QCOMPARE(s.messages.shown().first().caption, QStringLiteral("系统信息"));
@@ -288,7 +287,7 @@ void TstReminders::exportSaysDoneOnce()
     s.messages.clear();
     w.PageControl1->setCurrentIndex(TF_Remind::Maintenance);
     w.SpeedButton1->click();
-    QCOMPARE(asked, 1);
+    QCOMPARE(s.files.asked().size(), 1);
     QVERIFY(s.messages.texts().isEmpty());
 }
 

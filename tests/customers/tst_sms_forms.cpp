@@ -322,12 +322,13 @@ void TstSmsForms::massSendFillsResultAndLog()
 
     // "导出" (the button and the menu item) writes the log and says "导出成功！" once.
     const QString chosen = g.set.home.path(QStringLiteral("短信记录"));
-    w.askExportName = [&] { return chosen; };
+    g.set.files.answerNext(chosen);
     g.set.messages.clear();
     w.Button7->click();
     QCOMPARE(g.set.messages.texts(), QStringList{QStringLiteral("导出成功！")});
     QVERIFY(QFile::exists(chosen + QStringLiteral(".xlsx")));
     QVERIFY(QFile::remove(chosen + QStringLiteral(".xlsx")));
+    g.set.files.answerNext(chosen);
     g.set.messages.clear();
     w.findChild<QAction*>(QStringLiteral("N1"))->trigger();
     QCOMPARE(g.set.messages.texts(), QStringList{QStringLiteral("导出成功！")});

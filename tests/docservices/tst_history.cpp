@@ -28,7 +28,6 @@
 #include "support/TestSupport.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -1162,26 +1161,15 @@ void TestHistory::printAndExportTheActivePage()
     QVERIFY2(text.contains(QStringLiteral("红冲单据查询")) && !text.contains(QStringLiteral("单据类型")), qPrintable(text));
 
     // Nothing on the second page: no file asked for.
-    int asked = 0;
-    {
-        testing::ModalWatch watch([&](QWidget* m) {
-            ++asked;
-            m->close();
-        });
-        w.SpeedButton10->click();
-    }
-    QCOMPARE(asked, 0);
+    w.SpeedButton10->click();
+    QCOMPARE(m_set->files.asked().size(), 0);
     // The first page's rows, titles first.
     w.PageControl1->setCurrentIndex(0);
     const QString chosen = m_out.filePath(QStringLiteral("经营历程"));
     m_set->messages.clear();
-    testing::onNextModal([&](QWidget* d) {
-        auto* dialog = qobject_cast<QFileDialog*>(d);
-        QVERIFY(dialog);
-        dialog->selectFile(chosen);
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
+    m_set->files.answerNext(chosen);
     w.SpeedButton10->click();
+    QCOMPARE(m_set->files.asked().size(), 1);
     QCOMPARE(m_set->messages.last(), QStringLiteral("导出完成！"));
     excel::Workbook book;
     QVERIFY2(book.open(chosen + QStringLiteral(".xlsx")), qPrintable(book.errorText()));

@@ -29,7 +29,6 @@
 #include <QKeyEvent>
 #include <QToolButton>
 #include <QShortcut>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
 #include <sqlite3.h>
@@ -124,21 +123,6 @@ void clickTitle(DataGrid& grid, const QString& field, Qt::KeyboardModifiers mods
     QVERIFY(logical >= 0);
     const QPoint at(header->sectionViewportPosition(logical) + 5, 5);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, mods, at);
-}
-
-// Runs action on the next modal dialog once it is up.
-void onModal(std::function<void(QWidget*)> action)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        if (QWidget* w = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            action(w);
-        }
-    });
-    timer->start();
 }
 
 // A window whose grid takes typing in "sl", with the ways its actions start: a tool button
@@ -762,13 +746,12 @@ void TestDataGrid::exportOpensAgainWithSameTitlesAndRows()
     grid.titleClick(grid.columnIndex("P_RetailPrice"));
     QCOMPARE(grid.rowCount(), 2);
 
-    int asked = 0;
     const QString chosen = set.home.path("零件 列表");
-    const QString written = grid.exportInteractive([&] {
-        ++asked;
-        return chosen;
-    });
-    QCOMPARE(asked, 1);
+    set.files.answerNext(chosen);
+    const QString written = grid.exportInteractive();
+    QCOMPARE(set.files.asked().size(), 1);
+    QCOMPARE(set.files.asked()[0].kind, files::Kind::Save);
+    QCOMPARE(set.files.asked()[0].caption, QStringLiteral("导出"));
     QCOMPARE(written, chosen + ".xlsx");
     QVERIFY(QFile::exists(written));
     QCOMPARE(set.messages.last(), QStringLiteral("导出完成！"));
@@ -862,19 +845,19 @@ void TestDataGrid::exportOfEmptyGridOrCancelledDialogDoesNothing()
     DataGrid grid(QStringLiteral("DBGridEh1"));
     grid.setColumns(partColumns());
     loadParts(grid, set.db());
-    int asked = 0;
-    QCOMPARE(grid.exportInteractive([&] { ++asked; return set.home.path("x"); }), QString());
-    QCOMPARE(asked, 0);
+    QCOMPARE(grid.exportInteractive(), QString());
+    QCOMPARE(set.files.asked().size(), 0);
 
     addParts(set.db());
     loadParts(grid, set.db());
-    QCOMPARE(grid.exportInteractive([&] { ++asked; return QString(); }), QString());
-    QCOMPARE(asked, 1);
+    QCOMPARE(grid.exportInteractive(), QString()); // no name given: cancelled
+    QCOMPARE(set.files.asked().size(), 1);
     QVERIFY(set.messages.shown().isEmpty());
 
     // A file that cannot be written is reported, not announced as done.
     const QString blocked = set.home.path("no/such/folder/list");
-    QCOMPARE(grid.exportInteractive([&] { return blocked; }), QString());
+    set.files.answerNext(blocked);
+    QCOMPARE(grid.exportInteractive(), QString());
     QCOMPARE(set.messages.shown().size(), 1);
     QVERIFY(set.messages.last().startsWith(QStringLiteral("导出失败：")));
 }
@@ -909,7 +892,7 @@ void TestDataGrid::columnChooserGuardedAndApplied()
     DataGrid::setColumnChooserGuard([&](QWidget*) { ++asked; return true; });
     QStringList listed;
     QList<bool> ticked;
-    onModal([&](QWidget* dialog) {
+    testing::onNextModal([&](QWidget* dialog) {
         QCOMPARE(dialog->windowTitle(), QStringLiteral("设置显示列"));
         auto* list = dialog->findChild<QListWidget*>(QStringLiteral("CheckListBox1"));
         for (int i = 0; i < list->count(); ++i) {
@@ -927,7 +910,7 @@ void TestDataGrid::columnChooserGuardedAndApplied()
     QCOMPARE(visibleFields(grid), (QStringList{"P_ID", "P_Name", "P_RetailPrice", "P_StopUse"}));
 
     // "退出" leaves the columns as they were; the pop-up menu's first item is the chooser.
-    onModal([](QWidget* dialog) {
+    testing::onNextModal([](QWidget* dialog) {
         auto* list = dialog->findChild<QListWidget*>(QStringLiteral("CheckListBox1"));
         QCOMPARE(list->item(2)->checkState(), Qt::Unchecked);
         list->item(0)->setCheckState(Qt::Unchecked);
@@ -2093,7 +2076,7 @@ void TestDataGrid::barredColumnHiddenWhateverTheLayout()
         loadParts(barred, set.db());
         QCOMPARE(visibleFields(barred), (QStringList{"P_ID", "P_Name", "P_RetailPrice", "P_StockUp", "P_StopUse"}));
         QStringList listed;
-        onModal([&](QWidget* dialog) {
+        testing::onNextModal([&](QWidget* dialog) {
             auto* list = dialog->findChild<QListWidget*>(QStringLiteral("CheckListBox1"));
             for (int i = 0; i < list->count(); ++i)
                 listed << list->item(i)->text();

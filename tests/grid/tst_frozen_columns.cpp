@@ -15,7 +15,6 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -81,20 +80,6 @@ void checkRowsAligned(const Fixture& f)
         QCOMPARE(cell.column(), f.logical(first));
         QCOMPARE(cell.data().toString(), f.grid.value(row, first).toString());
     }
-}
-
-void onModal(std::function<void(QWidget*)> action)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        if (QWidget* w = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            action(w);
-        }
-    });
-    timer->start();
 }
 
 // The open cell editor of a view's rows; null when none is open.
@@ -230,7 +215,7 @@ void TestFrozenColumns::hiddenMovedAndRestoredColumnsChangeWhatIsFrozen()
     QCOMPARE(frozenFields(), (QStringList{"编码", "名称"}));
 
     // The chooser hides the first column: the next shown column becomes frozen.
-    onModal([](QWidget* dialog) {
+    testing::onNextModal([](QWidget* dialog) {
         dialog->findChild<QListWidget*>(QStringLiteral("CheckListBox1"))->item(0)->setCheckState(Qt::Unchecked);
         dialog->findChild<QPushButton*>(QStringLiteral("SpeedButton1"))->click();
     });

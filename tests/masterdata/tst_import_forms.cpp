@@ -154,13 +154,14 @@ void TestImportForms::cancelWhileReading()
     const auto restore = qScopeGuard([] { excel::Workbook::setReaderProgram({}); });
 
     TF_M_Input_new d;
-    QTimer::singleShot(800, &d, [&d] {
-        auto* box = d.findChild<QProgressDialog*>(QStringLiteral("ImportProgress"));
-        QVERIFY(box);
-        QVERIFY(box->isVisible());
-        box->cancel();
+    QString shown;
+    testing::onNextBusyBox([&](QWidget* w) {
+        shown = w->objectName();
+        if (auto* box = qobject_cast<QProgressDialog*>(w))
+            box->cancel();
     });
     QVERIFY(!d.openFile(QFINDTESTDATA("data/parts.xlsx")));
+    QCOMPARE(shown, QStringLiteral("ImportProgress"));
     // A cancelled read is no failure of the file: no message (a read left running would end
     // with the reader's death and say so), and the import stays possible.
     QVERIFY(set.messages.shown().isEmpty());

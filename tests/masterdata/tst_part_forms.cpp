@@ -787,12 +787,13 @@ void TstPartForms::batchPriceChangeWithTheKeyboard()
     w.BitBtn1->click();
     QCOMPARE(w.DBGridEh1->rowCount(), 0);
     bool opened = false;
-    testing::ModalWatch watch([&](QWidget* dlg) {
-        opened = true;
-        static_cast<QDialog*>(dlg)->reject();
-    });
-    w.SpeedButton9->click();
-    QTest::qWait(50);
+    {
+        testing::ModalWatch watch([&](QWidget* dlg) {
+            opened = true;
+            dlg->close();
+        });
+        w.SpeedButton9->click();
+    }
     QVERIFY(!opened);
 }
 

@@ -435,7 +435,6 @@ void TestPrint::missingOrInvalidTemplateShowsNoPreview()
     QVERIFY(!output(PrintRK(m_set->db(), QStringLiteral("RK20261214-0001")), Output::Preview));
     QCOMPARE(messages.shown().size(), 3);
     QVERIFY2(messages.last().contains(QStringLiteral("有误")), qPrintable(messages.last()));
-    QTest::qWait(50);
     QCOMPARE(modals, 0);
 }
 
@@ -443,14 +442,11 @@ void TestPrint::previewAndReminderPrinter()
 {
     // Closes every preview that opens and counts them.
     int previews = 0;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (auto* p = qobject_cast<report::PreviewDialog*>(QApplication::activeModalWidget()); p && p->isVisible()) {
+    testing::ModalWatch watch([&](QWidget* w) {
+        if (qobject_cast<report::PreviewDialog*>(w))
             ++previews;
-            p->reject();
-        }
-    });
-    watch.start(10);
+        w->close();
+    }, testing::ModalWatch::Every);
     QVERIFY(print(Method::XS, QStringLiteral("CK20261214-0001")));
     QCOMPARE(previews, 1);
 

@@ -3,6 +3,7 @@
 
 #include "platform/report/GridPrint.h"
 #include "platform/report/Report.h"
+#include "support/TestSupport.h"
 
 #include <QtTest>
 
@@ -82,11 +83,9 @@ void TestGridPrint::columnsFitThePageWidth()
 void TestGridPrint::previewOpens()
 {
     bool seen = false;
-    QTimer::singleShot(50, [&] {
-        if (QWidget* w = QApplication::activeModalWidget()) {
-            seen = w->objectName() == QLatin1String("PreviewDialog");
-            w->close();
-        }
+    testing::onNextModal([&](QWidget* w) {
+        seen = w->objectName() == QLatin1String("PreviewDialog");
+        w->close();
     });
     previewGrid(salesJob(10));
     QVERIFY(seen);

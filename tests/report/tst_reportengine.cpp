@@ -97,18 +97,11 @@ int detailRows(const PageLayout& page, bool fillers)
 bool withModal(const std::function<void()>& open, const std::function<void(QWidget*)>& check)
 {
     bool seen = false;
-    QTimer timer;
-    timer.setInterval(20);
-    QObject::connect(&timer, &QTimer::timeout, [&]() {
-        if (QWidget* w = QApplication::activeModalWidget()) {
-            timer.stop();
-            seen = true;
-            check(w);
-            w->close();
-        }
+    testing::ModalWatch watch([&](QWidget* w) {
+        seen = true;
+        check(w);
+        w->close();
     });
-    timer.start();
-    QTimer::singleShot(3000, &timer, &QTimer::stop);
     open();
     return seen;
 }

@@ -317,17 +317,15 @@ void TestPartAnalyses::unsoldWindow()
     QVERIFY(QTest::qWaitForWindowExposed(&u));
     QCOMPARE(u.objectName(), QStringLiteral("F_spxsfx"));
     QCOMPARE(u.DBGridEh1->rowCount(), 0);
-    // Printing an empty list shows nothing (a preview would be the active modal window).
+    // Printing an empty list shows nothing (a preview would be a modal window).
     bool previewed = false;
-    auto closeModal = [&] {
-        if (QWidget* m = QApplication::activeModalWidget()) {
+    {
+        testing::ModalWatch watch([&](QWidget* m) {
             previewed = true;
             m->close();
-        }
-    };
-    QTimer::singleShot(0, closeModal);
-    QTest::keyClick(&u, Qt::Key_F3);
-    QCoreApplication::processEvents();
+        });
+        QTest::keyClick(&u, Qt::Key_F3);
+    }
     QVERIFY(!previewed);
     u.Edit1->setText(QStringLiteral("7"));
     QTest::keyClick(u.Edit1, Qt::Key_Return);

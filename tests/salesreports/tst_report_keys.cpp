@@ -120,6 +120,7 @@ void TestReportKeys::keys()
     // Pressed in the grid, as the operator does: the window takes the key first.
     auto press = [&](Qt::Key key) {
         QString opened;
+        const qsizetype asked = set.files.asked().size();
         testing::ModalWatch watch([&](QWidget* m) {
             opened = QString::fromLatin1(m->metaObject()->className());
             if (auto* d = qobject_cast<QDialog*>(m))
@@ -128,9 +129,11 @@ void TestReportKeys::keys()
                 m->close();
         });
         QTest::keyClick(g->view(), key);
+        if (set.files.asked().size() > asked)
+            opened = QStringLiteral("save dialog: ") + set.files.asked().last().caption;
         return opened;
     };
-    QCOMPARE(press(Qt::Key_F2), QStringLiteral("QFileDialog"));
+    QCOMPARE(press(Qt::Key_F2), QStringLiteral("save dialog: 导出"));
     QCOMPARE(press(Qt::Key_F3), QStringLiteral("report::PreviewDialog"));
     QCOMPARE(press(Qt::Key_F4), QString());
     QCOMPARE(printed.size(), reprints ? 1 : 0);

@@ -21,7 +21,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -353,23 +352,19 @@ void TestSalesRanking::drillDownModal()
     int shownRows = -1;
     QSize shownSize;
     int textWidth = 0;
-    // Looked for until it is shown modal: the window reads while it opens, and events are
-    // handled meanwhile.
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        auto* modal = qobject_cast<TF_S_XS_TH*>(QApplication::activeModalWidget());
-        if (!modal)
+    testing::onNextModal([&](QWidget* m) {
+        auto* modal = qobject_cast<TF_S_XS_TH*>(m);
+        if (!modal) {
+            m->close();
             return;
-        watch.stop();
+        }
         seen = modal->objectName();
         shownRows = modal->DBGridEh3->rowCount();
         shownSize = modal->size();
         textWidth = modal->AdvEdit1->width();
         QTest::keyClick(modal, Qt::Key_Escape);
     });
-    watch.start(0);
     w->SpeedButton3->click();
-    watch.stop();
     QCOMPARE(seen, QStringLiteral("F_S_XS_TH"));
     QVERIFY(shownRows > 0);
     // As large as the ranking, its text box not squeezed by the filter rows.

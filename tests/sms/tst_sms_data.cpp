@@ -225,14 +225,10 @@ private Q_SLOTS:
         window.show();
         QSemaphore seen;
         bool sawBusy = false;
-        QTimer timer;
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            if (auto* w = QApplication::activeModalWidget(); !sawBusy && w && w->objectName() == QLatin1String("SmsBusy")) {
-                sawBusy = true;
-                seen.release();
-            }
+        testing::onNextBusyBox([&](QWidget* w) {
+            sawBusy = w->objectName() == QLatin1String("SmsBusy") && w->isVisible();
+            seen.release();
         });
-        timer.start(20);
         const int r = sms::busyCall(&window, [&] {
             // A bound so that an indicator that never shows fails the test instead of hanging it.
             return seen.tryAcquire(1, 120000) ? 42 : -1;

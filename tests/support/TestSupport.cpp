@@ -6,15 +6,17 @@
 #include "platform/AppHome.h"
 #include "platform/Db.h"
 #include "platform/DbStatement.h"
+#include "platform/EventWait.h"
 #include "platform/ProgramExit.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTimer>
 #include <QUdpSocket>
+#include <algorithm>
 #include <sqlite3.h>
 #include <vector>
 
@@ -22,24 +24,169 @@ namespace testing {
 
 namespace {
 
-// The homes alive, newest last, and the onNextModal watches still waiting with the home that was
-// newest when each began: a home's end stops its watches, so a dialog that never opened leaves no
-// watch behind to answer a later test's dialog.
+// The homes alive, newest last: a home's end stops the watches begun while it was the newest, so
+// a window that never opened leaves no watch behind to answer a later test's window.
 std::vector<const TestHome*>& homes()
 {
     static std::vector<const TestHome*> list;
     return list;
 }
 
-struct PendingWatch {
-    QPointer<QTimer> timer;
-    const TestHome* home;
+} // namespace
+
+struct Watch {
+    std::function<void(QWidget*)> action;
+    bool busyBox = false;
+    bool every = false;
+    const TestHome* home = nullptr;
+    bool ended = false;
 };
 
-std::vector<PendingWatch>& pendingWatches()
+namespace {
+
+// The watches waiting, first begun first.
+std::vector<std::shared_ptr<Watch>>& watches()
 {
-    static std::vector<PendingWatch> list;
+    static std::vector<std::shared_ptr<Watch>> list;
     return list;
+}
+
+// Every watch begun, waiting or with a window on its way to it.
+std::vector<std::weak_ptr<Watch>>& allWatches()
+{
+    static std::vector<std::weak_ptr<Watch>> list;
+    return list;
+}
+
+bool isBusyBox(const QWidget* w)
+{
+    return qobject_cast<const QProgressDialog*>(w) || w->objectName() == QLatin1String("SmsBusy");
+}
+
+// Runs the watch on the window once the waits begun after it showed are over: a window that
+// reads as it opens has its rows then, whatever the machine's load.
+void hand(const QPointer<QWidget>& window, const std::shared_ptr<Watch>& watch, int depthAtShow)
+{
+    if (!window || watch->ended)
+        return;
+    if (!watch->busyBox && eventwait::depth() > depthAtShow) {
+        eventwait::whenDepthAtMost(depthAtShow, [window, watch, depthAtShow] { hand(window, watch, depthAtShow); });
+        return;
+    }
+    watch->action(window);
+}
+
+// A modal window given to a watch as it showed, until it is first drawn.
+struct Shown {
+    QPointer<QWidget> window;
+    std::shared_ptr<Watch> watch;
+    int depthAtShow;
+};
+
+std::vector<Shown>& shown()
+{
+    static std::vector<Shown> list;
+    return list;
+}
+
+// Sees every modal window as it shows (a dialog's exec shows it right before its own loop
+// starts): the first watch waiting for its kind takes it. The watch runs once the window is
+// drawn (by then it is active) and what the drawing posted has run, from the window's own loop:
+// a window that reads once it is on the screen has begun its read by then.
+class ModalHook : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (!o->isWidgetType())
+            return false;
+        switch (e->type()) {
+        case QEvent::Show:
+            if (!e->spontaneous())
+                showing(static_cast<QWidget*>(o));
+            break;
+        case QEvent::Paint:
+            painting(static_cast<QWidget*>(o));
+            break;
+        case QEvent::Hide:
+            hiding(static_cast<QWidget*>(o));
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    static void showing(QWidget* w)
+    {
+        if (!w->isWindow() || !w->isModal())
+            return;
+        auto& list = watches();
+        const bool busy = isBusyBox(w);
+        const auto it = std::find_if(list.begin(), list.end(), [busy](const auto& p) { return p->busyBox == busy; });
+        if (it == list.end())
+            return;
+        const std::shared_ptr<Watch> watch = *it;
+        if (!watch->every)
+            list.erase(it);
+        shown().push_back({w, watch, eventwait::depth()});
+    }
+
+    static void painting(QWidget* w)
+    {
+        auto& list = shown();
+        std::erase_if(list, [](const Shown& s) { return s.window.isNull(); });
+        const auto it = std::find_if(list.begin(), list.end(), [w](const Shown& s) { return s.window == w; });
+        if (it == list.end())
+            return;
+        const Shown s = *it;
+        list.erase(it);
+        const QPointer<QWidget> window(w);
+        // Twice posted: after what the window's own handling of this paint posts.
+        QMetaObject::invokeMethod(w, [window, s] {
+            QMetaObject::invokeMethod(window, [window, s] { hand(window, s.watch, s.depthAtShow); }, Qt::QueuedConnection);
+        }, Qt::QueuedConnection);
+    }
+
+    // A window hidden before it was drawn gives its watch back, first in line.
+    static void hiding(QWidget* w)
+    {
+        auto& list = shown();
+        const auto it = std::find_if(list.begin(), list.end(), [w](const Shown& s) { return s.window == w; });
+        if (it == list.end())
+            return;
+        const std::shared_ptr<Watch> watch = it->watch;
+        list.erase(it);
+        if (!watch->every && !watch->ended)
+            watches().insert(watches().begin(), watch);
+    }
+};
+
+std::shared_ptr<Watch> watch(std::function<void(QWidget*)> action, bool busyBox, bool every)
+{
+    static const bool hooked = [] {
+        QCoreApplication* app = QCoreApplication::instance();
+        app->installEventFilter(new ModalHook(app)); // the application's child: it goes with it
+        return true;
+    }();
+    Q_UNUSED(hooked);
+    auto w = std::make_shared<Watch>();
+    w->action = std::move(action);
+    w->busyBox = busyBox;
+    w->every = every;
+    w->home = homes().empty() ? nullptr : homes().back();
+    watches().push_back(w);
+    std::erase_if(allWatches(), [](const std::weak_ptr<Watch>& p) { return p.expired(); });
+    allWatches().push_back(w);
+    return w;
+}
+
+void endWatch(const std::shared_ptr<Watch>& w)
+{
+    w->ended = true;
+    std::erase(watches(), w);
+    std::erase_if(shown(), [&w](const Shown& s) { return s.watch == w; });
 }
 
 } // namespace
@@ -58,6 +205,20 @@ MessageRecorder::MessageRecorder()
 }
 
 MessageRecorder::~MessageRecorder() { msg::setAnswerer(std::move(m_previous)); }
+
+FileAnswers::FileAnswers()
+{
+    m_previous = files::setChooser([this](const files::Request& r) {
+        m_asked.append(r);
+        if (m_answers.empty())
+            return QString();
+        const QString a = m_answers.front();
+        m_answers.pop_front();
+        return a;
+    });
+}
+
+FileAnswers::~FileAnswers() { files::setChooser(std::move(m_previous)); }
 
 QStringList MessageRecorder::texts() const
 {
@@ -86,15 +247,9 @@ TestHome::TestHome()
 TestHome::~TestHome()
 {
     std::erase(homes(), this);
-    std::erase_if(pendingWatches(), [this](const PendingWatch& p) {
-        if (p.home != this)
-            return false;
-        if (p.timer) {
-            p.timer->stop();
-            p.timer->deleteLater();
-        }
-        return true;
-    });
+    for (const auto& p : std::vector(allWatches()))
+        if (const auto w = p.lock(); w && w->home == this)
+            endWatch(w);
     if (m_oldHome.isEmpty())
         qunsetenv("DREVOLA_HOME");
     else
@@ -147,43 +302,16 @@ OpenSet::~OpenSet()
 QSqlDatabase OpenSet::db() const { return m_dm->ADOConnection1(); }
 QSqlDatabase OpenSet::registry() const { return m_dm->ADObasicDB(); }
 
-void onNextModal(std::function<void(QWidget*)> action)
+void onNextModal(std::function<void(QWidget*)> action) { watch(std::move(action), false, false); }
+
+void onNextBusyBox(std::function<void(QWidget*)> action) { watch(std::move(action), true, false); }
+
+ModalWatch::ModalWatch(std::function<void(QWidget*)> action, Times times)
+    : m_watch(watch(std::move(action), false, times == Every))
 {
-    auto* timer = new QTimer;
-    QWidget* before = QApplication::activeModalWidget();
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (w && w != before) {
-            timer->stop();
-            timer->deleteLater();
-            action(w);
-        }
-    });
-    timer->start(10);
-    auto& pending = pendingWatches();
-    std::erase_if(pending, [](const PendingWatch& p) { return p.timer.isNull() || !p.timer->isActive(); });
-    pending.push_back({timer, homes().empty() ? nullptr : homes().back()});
 }
 
-ModalWatch::ModalWatch(std::function<void(QWidget*)> action) : m_timer(new QTimer)
-{
-    QWidget* before = QApplication::activeModalWidget();
-    QTimer* timer = m_timer;
-    QObject::connect(timer, &QTimer::timeout, [timer, before, action] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (w && w != before) {
-            timer->stop();
-            action(w);
-        }
-    });
-    m_timer->start(10);
-}
-
-ModalWatch::~ModalWatch()
-{
-    m_timer->stop();
-    m_timer->deleteLater();
-}
+ModalWatch::~ModalWatch() { endWatch(m_watch); }
 
 } // namespace testing
 

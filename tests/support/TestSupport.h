@@ -1,6 +1,7 @@
 #pragma once
 // A fresh application home per test, recorded message boxes, and an account set opened from the
 // real template.
+#include "platform/FileChooser.h"
 #include "platform/MessageBox.h"
 
 #include <QSqlDatabase>
@@ -30,6 +31,23 @@ private:
     QList<msg::Request> m_shown;
     std::deque<QMessageBox::StandardButton> m_answers;
     msg::Answerer m_previous;
+};
+
+// Records every file dialog the program asks for; answers from a queue (default: cancelled).
+class FileAnswers {
+public:
+    FileAnswers();
+    ~FileAnswers();
+    FileAnswers(const FileAnswers&) = delete;
+    FileAnswers& operator=(const FileAnswers&) = delete;
+    void answerNext(const QString& path) { m_answers.push_back(path); }
+    const QList<files::Request>& asked() const { return m_asked; }
+    void clear() { m_asked.clear(); }
+
+private:
+    QList<files::Request> m_asked;
+    std::deque<QString> m_answers;
+    files::Chooser m_previous;
 };
 
 // A temporary home (DREVOLA_HOME) with its own lock folder and its own guard port
@@ -69,6 +87,7 @@ public:
     ~OpenSet();
     TestHome home;
     MessageRecorder messages;
+    FileAnswers files;
     TDM* dm() const { return m_dm.get(); }
     QSqlDatabase db() const;
     QSqlDatabase registry() const;
@@ -84,20 +103,30 @@ public:
     ~CatchProgramEnd();
 };
 
-// Runs action on the next modal widget that opens (polled every 10 ms), however long it takes to
-// open; the watch ends with the newest TestHome alive when it began.
-void onNextModal(std::function<void(QWidget*)> action);
+// Modal windows, answered without polling: a watch is handed the next modal window shown after
+// it began (the first watch waiting, first), from inside that window's own event loop and once
+// the waits begun since it showed (a read, a gateway call) are over, whatever the machine's load.
+// Progress and busy boxes show only when a step takes long: they go to busy-box watches alone.
+// A watch ends with the newest TestHome alive when it began.
 
-// The same for the watch's lifetime: the polling stops when it goes out of scope.
+// Runs action on the next modal window that opens, however long it takes to open.
+void onNextModal(std::function<void(QWidget*)> action);
+// The same for the next progress or busy box.
+void onNextBusyBox(std::function<void(QWidget*)> action);
+
+struct Watch;
+
+// The same for the watch's lifetime: the next modal window, or every one while it lives.
 class ModalWatch {
 public:
-    explicit ModalWatch(std::function<void(QWidget*)> action);
+    enum Times { Once, Every };
+    explicit ModalWatch(std::function<void(QWidget*)> action, Times times = Once);
     ~ModalWatch();
     ModalWatch(const ModalWatch&) = delete;
     ModalWatch& operator=(const ModalWatch&) = delete;
 
 private:
-    class QTimer* m_timer;
+    std::shared_ptr<Watch> m_watch;
 };
 
 } // namespace testing

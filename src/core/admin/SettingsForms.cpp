@@ -4,6 +4,7 @@
 #include "core/ErrorHandler.h"
 #include "core/admin/SettingsService.h"
 #include "platform/Db.h"
+#include "platform/FileChooser.h"
 #include "platform/MessageBox.h"
 #include "platform/forms/FormKit.h"
 
@@ -11,7 +12,6 @@
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImage>
@@ -215,8 +215,7 @@ bool TF_Company::loadPicture(const QString& path)
 
 void TF_Company::N1Click()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("打开图片"), {},
-                                                      QStringLiteral("图片文件 (*.jpg *.jpeg *.bmp)"));
+    const QString path = files::openFile(this, QStringLiteral("打开图片"), QStringLiteral("图片文件 (*.jpg *.jpeg *.bmp)"));
     if (!path.isEmpty())
         loadPicture(path);
 }

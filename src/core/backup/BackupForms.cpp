@@ -7,13 +7,13 @@
 #include "core/backup/Mail.h"
 #include "platform/AppHome.h"
 #include "platform/Db.h"
+#include "platform/FileChooser.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/forms/FormKit.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QIntValidator>
 #include <QLabel>
@@ -121,10 +121,6 @@ TF_Bf::TF_Bf(QWidget* parent) : QDialog(parent)
     lay->addWidget(timedBox);
     lay->addLayout(row({CheckBox2}, {Button2}));
 
-    chooseFolder = [this](const QString& start) {
-        return QFileDialog::getExistingDirectory(this, QStringLiteral("选择备份的路径"), start);
-    };
-
     const IniFile ini(apphome::sysSetupIni());
     CheckBox1->setChecked(ini.readBool(backup::kSection, QStringLiteral("CheckBox1"), false));
     CheckBox2->setChecked(ini.readBool(backup::kSection, QStringLiteral("CheckBox2"), false));
@@ -141,14 +137,14 @@ TF_Bf::TF_Bf(QWidget* parent) : QDialog(parent)
 
 void TF_Bf::SpeedButton1Click()
 {
-    const QString dir = chooseFolder(AdvEdit1->text().trimmed());
+    const QString dir = files::folder(this, QStringLiteral("选择备份的路径"), AdvEdit1->text().trimmed());
     if (!dir.isEmpty())
         AdvEdit1->setText(dir);
 }
 
 void TF_Bf::SpeedButton3Click()
 {
-    const QString dir = chooseFolder(QString());
+    const QString dir = files::folder(this, QStringLiteral("选择备份的路径"));
     if (!dir.isEmpty())
         AdvEdit2->setText(dir);
 }
@@ -231,10 +227,6 @@ TF_AutoBf::TF_AutoBf(QWidget* parent) : QDialog(parent)
     lay->addWidget(hintBox);
     lay->addLayout(row({CheckBox2}, {SpeedButton1, SpeedButton2}));
 
-    chooseSaveName = [this](const QString& proposed) {
-        return QFileDialog::getSaveFileName(this, QStringLiteral("备份数据"), proposed, QStringLiteral("数据备份文件 (*.Dat)"));
-    };
-
     connect(CheckBox2, &QCheckBox::clicked, this, &TF_AutoBf::CheckBox2Click);
     connect(SpeedButton1, &QPushButton::clicked, this, &TF_AutoBf::SpeedButton1Click);
 }
@@ -243,7 +235,7 @@ void TF_AutoBf::SpeedButton1Click()
 {
     QString proposed = backup::backupName(QDateTime::currentDateTime());
     proposed.chop(4); // without ".Dat"
-    const QString chosen = chooseSaveName(proposed);
+    const QString chosen = files::saveFile(this, QStringLiteral("备份数据"), QStringLiteral("数据备份文件 (*.Dat)"), proposed);
     if (chosen.isEmpty())
         return;
     if (!waiting<backup::Error>([&] { backup::snapshot(setConnection(), chosen + QStringLiteral(".Dat")); }, backupFailed(this)))
@@ -272,18 +264,14 @@ TF_Restore::TF_Restore(QWidget* parent) : QDialog(parent)
     lay->addLayout(row({new QLabel(QStringLiteral("请选择恢复的文件：")), AdvEdit1, SpeedButton1}, {}));
     lay->addLayout(buttonRow({Button1}));
 
-    chooseFile = [this] {
-        return QFileDialog::getOpenFileName(this, QStringLiteral("数据恢复"), QString(),
-                                            QStringLiteral("数据备份文件 (*.Dat *.dat *.DAT *.zipx *.ZIPX)"));
-    };
-
     connect(SpeedButton1, &QToolButton::clicked, this, &TF_Restore::SpeedButton1Click);
     connect(Button1, &QPushButton::clicked, this, &TF_Restore::Button1Click);
 }
 
 void TF_Restore::SpeedButton1Click()
 {
-    const QString file = chooseFile();
+    const QString file = files::openFile(this, QStringLiteral("数据恢复"),
+                                         QStringLiteral("数据备份文件 (*.Dat *.dat *.DAT *.zipx *.ZIPX)"));
     if (!file.isEmpty())
         AdvEdit1->setText(file);
 }

@@ -2,7 +2,6 @@
 // The backup dialog TF_Bf, the exit prompt TF_AutoBf, the restore dialog TF_Restore, and the
 // calls the main window makes to open them.
 #include <QDialog>
-#include <functional>
 
 class QCheckBox;
 class QLabel;
@@ -40,9 +39,6 @@ class TF_Bf : public QDialog {
 public:
     explicit TF_Bf(QWidget* parent = nullptr);
 
-    // The folder dialog ("选择备份的路径"), given the folder to start in; tests replace it.
-    std::function<QString(const QString& start)> chooseFolder;
-
     void SpeedButton1Click(); // folder of a backup now
     void SpeedButton3Click(); // folder of the timed backup
     void Button1Click();      // "开始备份"
@@ -71,10 +67,6 @@ class TF_AutoBf : public QDialog {
 public:
     explicit TF_AutoBf(QWidget* parent = nullptr);
 
-    // The save dialog (filter "数据备份文件|*.Dat"), given the proposed name; an empty answer
-    // means cancelled. Tests replace it.
-    std::function<QString(const QString& proposed)> chooseSaveName;
-
     void SpeedButton1Click(); // "备份"
     void CheckBox2Click();
 
@@ -88,9 +80,6 @@ class TF_Restore : public QDialog {
     Q_OBJECT
 public:
     explicit TF_Restore(QWidget* parent = nullptr);
-
-    // The file dialog (filter "数据备份文件|*.Dat;*.zipx"); tests replace it.
-    std::function<QString()> chooseFile;
 
     void SpeedButton1Click();
     void Button1Click(); // "开始恢复"

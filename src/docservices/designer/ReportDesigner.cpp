@@ -1,6 +1,7 @@
 #include "docservices/designer/ReportDesigner.h"
 
 #include "docservices/designer/DesignCanvas.h"
+#include "platform/FileChooser.h"
 #include "platform/MessageBox.h"
 #include "platform/report/DataSet.h"
 #include "platform/report/Report.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontComboBox>
 #include <QFormLayout>
@@ -301,8 +301,7 @@ ReportDesigner::ReportDesigner(const QString& path, const QString& fallback, con
         m_model->addBox(b, nextPlace(b));
     });
     add("actImage", QStringLiteral("图片"), [this] {
-        const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("选择图片"), QString(),
-                                                          QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp)"));
+        const QString file = files::openFile(this, QStringLiteral("选择图片"), QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp)"));
         if (!file.isEmpty())
             addImageFile(file);
     });

@@ -3,6 +3,7 @@
 #include "platform/Db.h"
 #include "platform/DbReader.h"
 #include "platform/DbStatement.h"
+#include "platform/EventWait.h"
 #include "platform/Money.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/KeptRows.h"
@@ -621,8 +622,10 @@ void runAway(const QSqlDatabase& db, const std::function<void(const QSqlDatabase
             std::lock_guard guard(job->lock);
             done = job->done;
         }
-        if (!done && !job->cancelled)
+        if (!done && !job->cancelled) {
+            const eventwait::Scope wait;
             loop.exec();
+        }
         scope->m_waiting = false;
         if (scope->m_onWaiting)
             scope->m_onWaiting(false);

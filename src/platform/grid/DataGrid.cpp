@@ -3,6 +3,7 @@
 
 #include "platform/AppHome.h"
 #include "platform/Db.h"
+#include "platform/FileChooser.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/NumberText.h"
@@ -16,7 +17,6 @@
 #include "platform/grid/SideRead.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -1393,11 +1393,11 @@ QString DataGrid::exportFileName(const QString& chosenName)
     return chosenName + QStringLiteral(".xlsx");
 }
 
-QString DataGrid::exportInteractive(const std::function<QString()>& askFileName, const QString& doneText)
+QString DataGrid::exportInteractive(const QString& doneText)
 {
     if (rowCount() == 0)
         return QString();
-    const QString chosen = askFileName ? askFileName() : askExportFileName();
+    const QString chosen = files::saveFile(this, QStringLiteral("导出"), QStringLiteral("Excel (*.xlsx)"));
     if (chosen.isEmpty())
         return QString();
     const QString path = exportFileName(chosen);
@@ -1410,16 +1410,6 @@ QString DataGrid::exportInteractive(const std::function<QString()>& askFileName,
     }
     msg::info(doneText, msg::kInfoCaption, this);
     return path;
-}
-
-QString DataGrid::askExportFileName()
-{
-    return QFileDialog::getSaveFileName(this, QStringLiteral("导出"), QString(), QStringLiteral("Excel (*.xlsx)"));
-}
-
-QString DataGrid::exportInteractive(const QString& doneText)
-{
-    return exportInteractive(nullptr, doneText);
 }
 
 // ------------------------------------------------------------------------------ print

@@ -246,14 +246,10 @@ public:
     static QString exportFileName(const QString& chosenName);
     // Writes the shown rows and columns with their titles to exactly path.
     bool exportToXlsx(const QString& path, QString* error = nullptr) const;
-    // The export as the windows offer it: nothing when no row is shown; askFileName gives the
-    // chosen name (empty: cancelled, nothing happens; unset: the save dialog asks); then the
-    // file and the one message that says so, doneText ("导出完成！" unless a window says
-    // otherwise). Returns the file written, empty when none.
-    QString exportInteractive(const std::function<QString()>& askFileName, const QString& doneText = kExportDone);
+    // The export as the windows offer it: nothing when no row is shown; the save dialog gives the
+    // chosen name (cancelled: nothing happens); then the file and the one message that says so,
+    // doneText ("导出完成！" unless a window says otherwise). Returns the file written, empty when none.
     QString exportInteractive(const QString& doneText = kExportDone);
-    // The save dialog exportInteractive() asks with.
-    QString askExportFileName();
     static inline const QString kExportDone = QStringLiteral("导出完成！");
 
     // --- print

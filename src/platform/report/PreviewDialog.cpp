@@ -1,5 +1,6 @@
 #include "platform/report/PreviewDialog.h"
 
+#include "platform/FileChooser.h"
 #include "platform/MessageBox.h"
 #include "platform/report/Report.h"
 #include "platform/ScreenFit.h"
@@ -7,7 +8,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPageSetupDialog>
@@ -227,8 +227,8 @@ bool PreviewDialog::exportXlsxTo(const QString& path)
 
 void PreviewDialog::exportPdf()
 {
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出PDF"), defaultFileName(QStringLiteral(".pdf")),
-                                                QStringLiteral("PDF 文件 (*.pdf)"));
+    QString path = files::saveFile(this, QStringLiteral("导出PDF"), QStringLiteral("PDF 文件 (*.pdf)"),
+                                   defaultFileName(QStringLiteral(".pdf")));
     if (path.isEmpty())
         return;
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
@@ -238,9 +238,8 @@ void PreviewDialog::exportPdf()
 
 void PreviewDialog::exportXlsx()
 {
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出Excel"),
-                                                defaultFileName(QStringLiteral(".xlsx")),
-                                                QStringLiteral("Excel 文件 (*.xlsx)"));
+    QString path = files::saveFile(this, QStringLiteral("导出Excel"), QStringLiteral("Excel 文件 (*.xlsx)"),
+                                   defaultFileName(QStringLiteral(".xlsx")));
     if (path.isEmpty())
         return;
     if (!path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))

@@ -1,5 +1,7 @@
 #include "platform/sms/SmsBusy.h"
 
+#include "platform/EventWait.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
@@ -41,8 +43,10 @@ void runBusy(QWidget* parent, const std::function<void()>& work)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     thread->start();
     later.start(300);
-    if (!thread->isFinished())
+    if (!thread->isFinished()) {
+        const eventwait::Scope wait;
         loop.exec();
+    }
     thread->wait();
     later.stop();
     busy.hide();

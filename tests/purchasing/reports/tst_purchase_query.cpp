@@ -21,7 +21,6 @@
 #include "support/TestSupport.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
@@ -568,13 +567,9 @@ void TestPurchaseQuery::exportReadBack()
     w.PageControl1->setCurrentIndex(1);
     w.DBGridEh2->setSortKeys({{0, "zje", Qt::DescendingOrder}});
     const QString chosen = set.home.path("进退货汇总");
-    testing::onNextModal([&](QWidget* d) {
-        auto* dialog = qobject_cast<QFileDialog*>(d);
-        QVERIFY(dialog);
-        dialog->selectFile(chosen);
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
+    set.files.answerNext(chosen);
     w.SpeedButton10->click();
+    QCOMPARE(set.files.asked().size(), 1);
     QCOMPARE(set.messages.last(), QStringLiteral("导出完成！"));
     excel::Workbook book;
     QVERIFY2(book.open(chosen + ".xlsx"), qPrintable(book.errorText()));
@@ -600,6 +595,7 @@ void TestPurchaseQuery::exportReadBack()
     QCOMPARE(w.DBGridEh2->rowCount(), 0);
     w.SpeedButton10->click();
     QVERIFY(set.messages.shown().isEmpty());
+    QCOMPARE(set.files.asked().size(), 1);
 }
 
 void TestPurchaseQuery::printToPdf()

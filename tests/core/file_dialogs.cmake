@@ -1,0 +1,17 @@
+# Every file dialog of the program goes through platform/FileChooser, where a test answers it:
+# no other source names Qt's file dialog.
+file(GLOB_RECURSE sources ${SRC}/*.cpp ${SRC}/*.h)
+set(found "")
+foreach(f IN LISTS sources)
+    if(f MATCHES "/platform/FileChooser\\.cpp$")
+        continue()
+    endif()
+    file(STRINGS ${f} lines REGEX "QFileDialog")
+    if(lines)
+        list(APPEND found "${f}")
+    endif()
+endforeach()
+if(found)
+    list(JOIN found "\n" text)
+    message(FATAL_ERROR "file dialogs outside the chooser:\n${text}")
+endif()
