@@ -234,36 +234,24 @@ void TDM::operatorSaved(const QString& oldName, const QString& newName)
     Q_EMIT sessionChanged();
 }
 
-namespace {
-
-void afterCommit(const QSqlDatabase& db, std::function<void()> work)
-{
-    if (db::inTransaction(db))
-        db::onCommit(db, std::move(work));
-    else
-        work();
-}
-
-} // namespace
-
 void TDM::notifySessionChanged()
 {
-    afterCommit(ADOConnection1(), [this] { Q_EMIT sessionChanged(); });
+    db::afterCommit(ADOConnection1(), [this] { Q_EMIT sessionChanged(); });
 }
 
 void TDM::notifyCategoriesChanged()
 {
-    afterCommit(ADOConnection1(), [this] { Q_EMIT categoriesChanged(); });
+    db::afterCommit(ADOConnection1(), [this] { Q_EMIT categoriesChanged(); });
 }
 
 void TDM::notifyDocumentPosted(const QString& kind, const QString& docNo)
 {
-    afterCommit(ADOConnection1(), [this, kind, docNo] { Q_EMIT documentPosted(kind, docNo); });
+    db::afterCommit(ADOConnection1(), [this, kind, docNo] { Q_EMIT documentPosted(kind, docNo); });
 }
 
 void TDM::notifyDocumentReversed(const QString& docNo)
 {
-    afterCommit(ADOConnection1(), [this, docNo] { Q_EMIT documentReversed(docNo); });
+    db::afterCommit(ADOConnection1(), [this, docNo] { Q_EMIT documentReversed(docNo); });
 }
 
 void TDM::loadParameters(const QSqlDatabase& db)

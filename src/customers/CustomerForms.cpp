@@ -193,7 +193,8 @@ public:
 private:
     static constexpr const char* kTouched = "touched"; // a date typed or picked, the one shown too
     static constexpr const char* kShown = "shown";     // the date the editor opened on
-    // A key that types into the date or steps it (digits, separators, the arrows up and down).
+    // A key that types into the date or steps it (digits, separators, the arrows up and down); a
+    // stray letter or space touches nothing.
     static bool changesDate(const QKeyEvent* k)
     {
         switch (k->key()) {
@@ -201,7 +202,7 @@ private:
         case Qt::Key_Down:
         case Qt::Key_PageUp:
         case Qt::Key_PageDown: return true;
-        default: return !k->text().isEmpty() && k->text().at(0).isPrint();
+        default: return k->text().size() == 1 && widgets::DateTyping::typesInto(k->text().at(0), false);
         }
     }
 };

@@ -37,6 +37,19 @@ std::function<void(const QString&)>& afterCommitHandler()
     return handler;
 }
 
+// Work that follows a commit: an error it throws goes to the after-commit handler, never to the
+// caller, whose books are written.
+void runCommitted(const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const DbError& e) {
+        afterCommitHandler()(e.text());
+    } catch (const std::exception& e) {
+        afterCommitHandler()(QString::fromLocal8Bit(e.what()));
+    }
+}
+
 // Connections live on more than one thread (the part search has its own), so the per-connection
 // maps are guarded; a connection's entry is used by that connection's thread alone, and element
 // references survive the maps' rehashing (node-based maps). No lock is held across SQL.
@@ -727,6 +740,14 @@ void onCommit(const QSqlDatabase& db, std::function<void()> work)
     txStateOf(db.connectionName()).afterCommit.push_back(std::move(work));
 }
 
+void afterCommit(const QSqlDatabase& db, std::function<void()> work)
+{
+    if (inTransaction(db))
+        onCommit(db, std::move(work));
+    else
+        runCommitted(work);
+}
+
 Transaction::Transaction(const QSqlDatabase& db) : m_db(db)
 {
     TxState& st = txStateOf(db.connectionName());
@@ -774,15 +795,8 @@ void Transaction::commit()
     // after-commit handler and the rest still run.
     std::vector<std::function<void()>> work;
     work.swap(st.afterCommit);
-    for (auto& w : work) {
-        try {
-            w();
-        } catch (const DbError& e) {
-            afterCommitHandler()(e.text());
-        } catch (const std::exception& e) {
-            afterCommitHandler()(QString::fromLocal8Bit(e.what()));
-        }
-    }
+    for (auto& w : work)
+        runCommitted(w);
 }
 
 void Transaction::rollback()

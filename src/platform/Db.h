@@ -91,6 +91,9 @@ bool inTransaction(const QSqlDatabase& db);
 void requireTransaction(const QSqlDatabase& db, const char* writer);
 // Same as Transaction::onCommit, for code that holds only the connection.
 void onCommit(const QSqlDatabase& db, std::function<void()> work);
+// Work that follows the books written: at the commit while a transaction is open, else now. Either
+// way an error it throws goes to the after-commit handler, not to the caller.
+void afterCommit(const QSqlDatabase& db, std::function<void()> work);
 // Where an error thrown by after-commit work goes (the commit itself stands and commit() does
 // not throw for it). By default it is logged; the program shows it.
 void setAfterCommitErrorHandler(std::function<void(const QString&)> handler);

@@ -394,6 +394,7 @@ void TstCustomerForms::typedDatesKeptOnEnterAndTab()
                  {1, 4, Qt::Key_Return, "", QString()},
                  {1, 6, Qt::Key_Tab, "", QString()},
                  {1, 7, Qt::Key_Enter, "", QString()},
+                 {2, 4, Qt::Key_Tab, "x ", QString()}, // a stray key types no date
                  {2, 7, Qt::Key_Tab, "", QStringLiteral("2030-04-05")},
                  {2, 6, Qt::Key_Return, todayTyped.constData(), todayText}};
     for (const auto& c : cases) {

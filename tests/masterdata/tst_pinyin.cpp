@@ -172,6 +172,8 @@ void TstPinyin::polyphoneWords_data()
         {u"音调", u"YD"},           {u"重庆长安行车记录仪", u"CQCAXCJLY"},                    {u"汽车行驶记录仪", u"QCXSJLY"},
         {u"长城雨刮", u"CCYG"},     {u"ABC-12 刹车片", u"ABC12SCP"},                         {u"行", u"H"},
         {u"重", u"Z"},              {u"乐", u"L"},              {u"重庆ａ行李", u"CQaXL"},
+        // A shop's name ends in its trade (行 hang); no piece of one word reads across the next.
+        {u"北方五金行", u"BFWJH"},  {u"汽车器材行", u"QCQCH"},  {u"信号传感器", u"XHCGQ"},   {u"厂长", u"CZ"},
     };
     for (const auto& r : rows)
         QTest::newRow(QString::fromUtf16(r.text).toUtf8().constData()) << QString::fromUtf16(r.text) << QString::fromUtf16(r.typed);

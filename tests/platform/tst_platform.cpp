@@ -221,9 +221,12 @@ void TestPlatform::transactionsNestByJoining()
         tx.onCommit([&] { ran << QStringLiteral("after"); });
         tx.commit();
     }
+    // Outside a transaction the books are written already: the work runs now, its error reported.
+    db::afterCommit(db, [] { throw db::DbError(QStringLiteral("refresh failed")); });
+    db::afterCommit(db, [&] { ran << QStringLiteral("now"); });
     db::setAfterCommitErrorHandler([](const QString&) {});
-    QCOMPARE(reported, QStringList{QStringLiteral("refresh failed")});
-    QCOMPARE(ran, QStringList{QStringLiteral("after")});
+    QCOMPARE(reported, (QStringList{QStringLiteral("refresh failed"), QStringLiteral("refresh failed")}));
+    QCOMPARE(ran, (QStringList{QStringLiteral("after"), QStringLiteral("now")}));
     QCOMPARE(db::scalar(db, QStringLiteral("select count(*) from t where a=7")).toInt(), 1);
     ran.clear();
     {

@@ -526,6 +526,8 @@ void TestBackgroundReads::closedWindowGivesBackItsMemory()
     QCOMPARE(grid::heldRowBytes() >= (1 << 20), rows == 30000);
     QVERIFY(grid::readerCacheBytes() > 0);
     QVERIFY(grid::heapReturnWaitsForQuiet()); // what the read used, while the window shows its rows
+    delete new grid::DataGrid(QStringLiteral("picker")); // a grid no read filled (a picker's) goes: the readers stay warm
+    QVERIFY(grid::heapReturnWaitsForQuiet());
 
     t.w->close();
     QTRY_VERIFY(!w);

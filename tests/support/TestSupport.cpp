@@ -137,14 +137,15 @@ private:
     {
         auto& list = shown();
         std::erase_if(list, [](const Shown& s) { return s.window.isNull(); });
-        const auto it = std::find_if(list.begin(), list.end(), [w](const Shown& s) { return s.window == w; });
+        // The first paint of anything in the window: one its children cover whole gets none itself.
+        const auto it = std::find_if(list.begin(), list.end(), [w](const Shown& s) { return s.window == w->window(); });
         if (it == list.end())
             return;
         const Shown s = *it;
         list.erase(it);
-        const QPointer<QWidget> window(w);
+        const QPointer<QWidget> window(s.window);
         // Twice posted: after what the window's own handling of this paint posts.
-        QMetaObject::invokeMethod(w, [window, s] {
+        QMetaObject::invokeMethod(s.window, [window, s] {
             QMetaObject::invokeMethod(window, [window, s] { hand(window, s.watch, s.depthAtShow); }, Qt::QueuedConnection);
         }, Qt::QueuedConnection);
     }

@@ -36,7 +36,7 @@ bool postOf(SaveBody& body, const Sheet& sheet)
     QString posted;
     if (!formkit::guardedSave(body.saveWidget(), [&] { posted = sheet.post(); }))
         return false;
-    Q_EMIT DM()->documentPosted(body.postedKind(), posted);
+    DM()->notifyDocumentPosted(body.postedKind(), posted);
     if (body.printAfterPost()) {
         try {
             body.printPosted(posted);

@@ -41,6 +41,8 @@ OVERRIDES = {
 
 # Readings of parts, brands and shops' names that kMandarin does not give first.
 SHOP_READINGS = {"长": "chang", "長": "chang", "调": "tiao", "調": "tiao", "行": "hang"}
+# Characters that end a shop's name with their shop reading, whatever a word ending so reads.
+TRADE_ENDINGS = {"行": "hang"}
 
 FIRST_LEAD, LAST_LEAD = 0x81, 0xFE
 FIRST_TRAIL, LAST_TRAIL = 0x40, 0xFE
@@ -119,8 +121,14 @@ def word_table(phrases, index):
             syllables = [plain(s) for s in syllables]
         except ValueError:
             continue
-        if syllables != readings:
-            differing[word] = syllables
+        if syllables == readings:
+            continue
+        differs = [i for i, (a, b) in enumerate(zip(syllables, readings)) if a != b]
+        if word[-1] in TRADE_ENDINGS and syllables[-1] != TRADE_ENDINGS[word[-1]]:
+            continue  # a name ending so is the trade: 五金行, 器材行
+        if len(word) > 2 and differs == [len(word) - 1]:
+            continue  # a piece cut across a word (信号传 of 信号传感器): the last word reads it
+        differing[word] = syllables
 
     kept = {}
     longest = 0
@@ -182,7 +190,7 @@ def main():
     words = word_table(load_phrases(args.phrases), index)
     for word, reading in {"重庆": "chong qing", "行李": "xing li", "行车": "xing che", "音乐": "yin yue"}.items():
         assert words.get(word) == reading.split(), word
-    for word in ("长城", "银行", "电器行"):
+    for word in ("长城", "银行", "电器行", "金行", "器材行", "信号传"):
         assert word not in words, word
 
     syllables = sorted({r for r in index if r} | {s for r in words.values() for s in r})

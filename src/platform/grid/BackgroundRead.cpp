@@ -341,9 +341,7 @@ void Readers::run(Worker* me)
         }
         me->idle = true;
         // Woken only to let go of its cache or connection, it stays idle and keeps its place among
-        // the idle ones: a read asked meanwhile still goes to the reader that read last.
-        if (me->idleSince == 0)
-            me->idleSince = ++m_idleCount;
+        // the idle ones (read() set it): a read asked meanwhile still goes to the reader that read last.
         const auto asked = [&] {
             return me->job || !m_queue.empty() || m_stopping || me->seen != m_closes || me->released != m_releases;
         };
@@ -519,8 +517,9 @@ void Readers::releaseCaches()
     std::unique_lock lock(m_lock);
     const quint64 asked = ++m_releases;
     m_changed.notify_all();
-    // A reader that waits for a read answers at once; one that reads is not waited for.
-    m_changed.wait_for(lock, std::chrono::seconds(2), [&] {
+    // A reader that waits for a read answers at once (however loaded the machine, so the return
+    // stays pending until it has); one that reads is not waited for.
+    m_changed.wait(lock, [&] {
         return std::all_of(m_workers.begin(), m_workers.end(), [&](const auto& w) {
             return w->finished || w->released >= asked || w->reading || w->job;
         });
@@ -689,6 +688,7 @@ ShownGrids::ShownGrids(QWidget* window, const ReadScope& scope)
     const QList<DataGrid*> grids = window->findChildren<DataGrid*>();
     m_grids.reserve(grids.size());
     for (DataGrid* g : grids) {
+        g->markReadAway();
         Grid kept;
         kept.grid = g;
         kept.rows = qobject_cast<RowsModel*>(g->sourceModel());

@@ -568,9 +568,11 @@ DataGrid::~DataGrid()
     m_header = nullptr;
     delete m_footer;
     m_footer = nullptr;
-    // Its window goes: what the window's reads left in the heap goes back now, not after the
-    // readers' quiet time.
-    windowGoes();
+    // A window that read away goes: what its reads left in the heap goes back now, not after the
+    // readers' quiet time. Other grids going (a picker, an entry form) leave the readers' caches
+    // warm for the windows still open.
+    if (m_readAway)
+        windowGoes();
 }
 
 QTableView* DataGrid::view() const

@@ -289,6 +289,9 @@ public:
     // The shown row whose key field holds key; -1 when none (or no key field).
     int rowOfKey(const QVariant& key) const;
 
+    // --- a window's reads on the reader threads fill this grid (its going gives their heap back)
+    void markReadAway() { m_readAway = true; }
+
     // --- frozen columns
     // The first count shown columns (in their current order) stay in place while the others
     // scroll sideways; 0: none. They are drawn by a second view over the left of the grid,
@@ -403,6 +406,7 @@ private:
     void returnTo(const Place& place);
     QList<TypedEdit> m_typed;
     bool m_handOverQueued = false;
+    bool m_readAway = false;
     int m_handingOver = 0;
     QString m_keyField;
     QVariant m_keptKey; // key of the current row across a reset of the rows

@@ -286,8 +286,7 @@ void checkHeap()
     k.soon = k.quiet = false;
     if (release)
         k.left = false;
-    guard.unlock();
-    startTrim(release);
+    startTrim(release); // counted as pending before the flags are seen cleared
 }
 
 // Rows no window shows went: once the event that let them go has ended (the rest of its window
@@ -299,7 +298,6 @@ void checkSoon()
     if (!k.soon || k.reading > 0)
         return; // done already, or the read's end does it
     k.soon = k.quiet = k.left = false;
-    guard.unlock();
     startTrim(true);
 }
 
@@ -346,7 +344,6 @@ void readEnds()
     k.lastRead = std::chrono::steady_clock::now();
     if (k.reading == 0 && k.soon) {
         k.soon = k.quiet = k.left = false;
-        guard.unlock();
         startTrim(true);
         return;
     }

@@ -13,6 +13,4 @@ DateEdit::DateEdit(QDate date, QWidget* parent) : TypedDateBox<QDateEdit>(date, 
     setDateRange(datetext::firstDocumentDate(), datetext::lastDocumentDate());
 }
 
-QDate DateEdit::parseTyped(const QString& text) { return DateTyping::read(text, {}, false).date(); }
-
 } // namespace widgets

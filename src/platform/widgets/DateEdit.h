@@ -24,9 +24,6 @@ class DateEdit : public TypedDateBox<QDateEdit> {
 public:
     explicit DateEdit(QWidget* parent = nullptr);
     DateEdit(QDate date, QWidget* parent = nullptr);
-
-    // The collected text as a date; an invalid date when it does not read as one.
-    static QDate parseTyped(const QString& text);
 };
 
 } // namespace widgets

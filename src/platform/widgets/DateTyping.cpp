@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QScopedValueRollback>
 
 namespace widgets {
 
@@ -126,9 +125,14 @@ QDateTime DateTyping::read(const QString& text, const QDateTime& before, bool wi
 
 bool DateTyping::showsTime() const { return m_box->displayedSections() & QDateTimeEdit::TimeSections_Mask; }
 
+bool DateTyping::typesInto(QChar c, bool withTime)
+{
+    return c.isDigit() || c == u'-' || c == u'/' || c == u'.' || (withTime && (c == u':' || c == u' '));
+}
+
 bool DateTyping::typedChar(QChar c) const
 {
-    return c.isDigit() || c == u'-' || c == u'/' || c == u'.' || (showsTime() && (c == u':' || c == u' '));
+    return typesInto(c, showsTime());
 }
 
 QString DateTyping::fieldName() const
@@ -191,16 +195,17 @@ void DateTyping::refuse(const QString& text)
 {
     if (m_refusing)
         return;
-    const QScopedValueRollback<bool> once(m_refusing, true);
+    m_refusing = true;
     m_typing = false;
     const QPointer<QDateTimeEdit> box(m_box);
     const QString what = showsTime() ? QStringLiteral("时间") : QStringLiteral("日期");
     msg::info(fieldName() + QStringLiteral("[") + text + QStringLiteral("]不是有效的") + what + QStringLiteral("，请重新输入！"),
               msg::kInfoCaption, m_box);
     if (!box)
-        return;
+        return; // this went with its box
     m_box->setFocus(Qt::OtherFocusReason);
     m_box->findChild<QLineEdit*>()->selectAll();
+    m_refusing = false;
 }
 
 bool DateTyping::keyPress(QKeyEvent* e)

@@ -17,13 +17,15 @@ public:
     // when withTime ("h:mm" or "h:mm:ss" after the date and a space). Invalid when the text reads
     // as none: a date or a time that does not exist, or a text typed half.
     static QDateTime read(const QString& text, const QDateTime& before, bool withTime);
+    // A character that types into a date (and, withTime, a time): digits and the separators.
+    static bool typesInto(QChar c, bool withTime);
 
     void setFieldName(const QString& name) { m_field = name; }
     QString fieldName() const;
     QString refusedText() const;
     bool takeTyped();
 
-    // The box's handlers call these. keyPress and leaving return true when they took the event.
+    // The box's handlers call these. keyPress returns true when it took the event.
     bool keyPress(QKeyEvent* e);
     void focusIn(QFocusEvent* e);
     // Before the box's own focus-out: the text to refuse once that has run (empty: none).
