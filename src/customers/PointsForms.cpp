@@ -370,8 +370,7 @@ void TF_jfgl::changePoints(bool debit)
         d = std::make_unique<TF_Integral_Add>(this);
     d->setCustomer(code, DBGridEh1->currentValue(QStringLiteral("C_Name")).toString(),
                    DBGridEh1->currentValue(QStringLiteral("NoteName")).toString(), points);
-    if (d->exec() == QDialog::Accepted)
-        listCustomers(code);
+    d->exec(); // a change posted is followed as every posting is (followPostings)
 }
 
 void TF_jfgl::keyPressEvent(QKeyEvent* event)

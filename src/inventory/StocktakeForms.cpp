@@ -721,8 +721,11 @@ void TF_KcPd::post()
         reloadLines();
         return;
     }
-    DM()->notifyDocumentPosted(posted.lossNumber.isEmpty() ? QStringLiteral("BY") : QStringLiteral("BS"),
-                               posted.lossNumber.isEmpty() ? posted.overflowNumber : posted.lossNumber);
+    // Each document the count posted, once (a count that changed nothing posted none).
+    if (!posted.lossNumber.isEmpty())
+        DM()->notifyDocumentPosted(QStringLiteral("BS"), posted.lossNumber);
+    if (!posted.overflowNumber.isEmpty())
+        DM()->notifyDocumentPosted(QStringLiteral("BY"), posted.overflowNumber);
     msg::info(QStringLiteral("修正库存完成！"), msg::kInfoCaption, this);
     clearSheet();
 }

@@ -269,7 +269,7 @@ void TestPickers::selectionFooterCountsAndSums()
     QVERIFY(otherPrice->isEnabled());
     testing::onNextModal([](QWidget* w) { w->findChild<QPushButton*>(QStringLiteral("SpeedButton1"))->click(); });
     testing::clickEllipsis(g, 1, QStringLiteral("单价"));
-    QTRY_COMPARE(p.ClientDataSet1.at(1).dj, dec("20"));
+    QCOMPARE(p.ClientDataSet1.at(1).dj, dec("20"));
     QCOMPARE(footer(), QStringLiteral("记录数：|2|3.500|84.00"));
     // A quantity typed over: 3 at 20.00 make 60.00.
     testing::typeCell(g, 1, QStringLiteral("数量"), QStringLiteral("3"));

@@ -181,8 +181,15 @@ void TestStocktakeForms::sheetFromStockCountedAndPosted()
     QCOMPARE(count(s.db(), QStringLiteral("select count(*) from StockChange where Zt in (9,10)")), 0);
     const QString number = f.sheet().number;
     s.messages.answerNext(QMessageBox::Yes);
+    QSignalSpy posted(DM(), &TDM::documentPosted); // the registers follow each document posted
     f.post();
     QCOMPARE(s.messages.last(), QStringLiteral("修正库存完成！"));
+    QCOMPARE(posted.size(), 2);
+    for (const auto& [signal, zt] : {std::pair{0, 9}, std::pair{1, 10}}) {
+        QCOMPARE(posted.at(signal).at(0).toString(), zt == 9 ? QStringLiteral("BS") : QStringLiteral("BY"));
+        QCOMPARE(posted.at(signal).at(1).toString(),
+                 row(s.db(), QStringLiteral("select id from StockChange where Zt=%1 limit 1").arg(zt)));
+    }
     QCOMPARE(stockOf(s.db(), QStringLiteral("P1")), QStringLiteral("17.0000@8.0000"));
     QCOMPARE(stockOf(s.db(), QStringLiteral("P3")), QStringLiteral("3.5000@4.0000"));
     QCOMPARE(row(s.db(), QStringLiteral("select group_concat(P_ID||':'||Zt||':'||Sl||':'||Personnel_Name||':'||bz,';') from "
