@@ -3,6 +3,7 @@
 #include "masterdata/Pinyin.h"
 #include "masterdata/PinyinTable.h"
 
+#include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTest>
@@ -22,6 +23,8 @@ private slots:
     void tableMatchesQtGbk();
     void polyphoneWords_data();
     void polyphoneWords();
+    void tradeNamesAndXingWords_data();
+    void tradeNamesAndXingWords();
     void wordTableIsSortedAndLean();
 };
 
@@ -186,19 +189,65 @@ void TstPinyin::polyphoneWords()
     QCOMPARE(GetPinyinCode(text), typed);
 }
 
+// 行 at the end of a word: a verb or a noun reads xíng (进行 JX), a trade followed by 行 names a
+// shop or a firm and reads háng (五金行 WJH), also where a phrase reads the trade's last character
+// with 行 as a word of its own (金行 of the five elements, 发行 of 批发行).
+void TstPinyin::tradeNamesAndXingWords_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("typed");
+    const struct {
+        const char16_t* text;
+        const char16_t* typed;
+    } rows[] = {
+        // xíng
+        {u"进行", u"JX"}, {u"运行", u"YX"}, {u"执行", u"ZX"}, {u"步行", u"BX"}, {u"旅行", u"LX"},
+        {u"发行", u"FX"}, {u"运行灯", u"YXD"}, {u"举行", u"JX"}, {u"实行", u"SX"}, {u"飞行", u"FX"},
+        {u"流行", u"LX"}, {u"自行", u"ZX"}, {u"推行", u"TX"}, {u"通行", u"TX"}, {u"平行", u"PX"},
+        {u"航行", u"HX"}, {u"骑行", u"QX"}, {u"滑行", u"HX"}, {u"逆行", u"NX"}, {u"慢行", u"MX"},
+        {u"禁行", u"JX"}, {u"试运行", u"SYX"}, {u"徒步旅行", u"TBLX"}, {u"执行器", u"ZXQ"},
+        {u"发行量", u"FXL"},
+        // háng: trades, and the words that read 行 so on their own
+        {u"五金行", u"WJH"}, {u"电器行", u"DQH"}, {u"汽车器材行", u"QCQCH"}, {u"车行", u"CH"},
+        {u"银行", u"YH"}, {u"金行", u"JH"}, {u"黄金行", u"HJH"}, {u"批发行", u"PFH"},
+        {u"汽配批发行", u"QPPFH"}, {u"货运行", u"HYH"}, {u"乐器行", u"YQH"}, {u"建材行", u"JCH"},
+        {u"家具行", u"JJH"}, {u"轮胎行", u"LTH"}, {u"摩托车行", u"MTCH"}, {u"自行车行", u"ZXCH"},
+        {u"洗车行", u"XCH"}, {u"拍卖行", u"PMH"}, {u"报关行", u"BGH"}, {u"周记车行", u"ZJCH"},
+        {u"五金行业", u"WJHY"}, {u"各行各业", u"GHGY"}, {u"银行卡", u"YHK"},
+        // kept
+        {u"北方五金行", u"BFWJH"}, {u"北方电器行", u"BFDQH"}, {u"信号传感器", u"XHCGQ"},
+        {u"重庆", u"CQ"}, {u"行李架", u"XLJ"}, {u"长城", u"CC"},
+    };
+    for (const auto& r : rows)
+        QTest::newRow(QString::fromUtf16(r.text).toUtf8().constData()) << QString::fromUtf16(r.text) << QString::fromUtf16(r.typed);
+}
+
+void TstPinyin::tradeNamesAndXingWords()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, typed);
+    QCOMPARE(GetPinyinCode(text), typed);
+}
+
 // Each word's whole syllables; the words are sorted by their bytes (the lookup halves its run),
-// each holds two or more ideographs of the index, and its reading is not the one its
-// characters give on their own.
+// each holds two or more ideographs of the index, and each reads otherwise than its characters
+// on their own, or holds a shorter word that does (各行各业 keeps 各行 xíng from reading it).
 void TstPinyin::wordTableIsSortedAndLean()
 {
     using namespace pinyin::table;
     QCOMPARE(GetPinyinCode(QStringLiteral("重庆"), pinyin::WholeSyllable), QStringLiteral("CHONGQING"));
     QCOMPARE(GetPinyinCode(QStringLiteral("行李架"), pinyin::WholeSyllable), QStringLiteral("XINGLIJIA"));
     QCOMPARE(GetPinyinCode(QStringLiteral("音乐"), pinyin::WholeSyllable, 4), QStringLiteral("YINY"));
+    QCOMPARE(GetPinyinCode(QStringLiteral("各行各业"), pinyin::WholeSyllable), QStringLiteral("GEHANGGEYE"));
     QVERIFY(kWordCount > 1000);
+    const auto wordAt = [](int w) {
+        return QByteArray(kWordText + kWordStart[w], qsizetype(kWordStart[w + 1] - kWordStart[w]));
+    };
+    QSet<QByteArray> differing;
+    QList<QByteArray> readAsCharacters;
     QByteArray previous;
     for (int w = 0; w < kWordCount; ++w) {
-        const QByteArray word(kWordText + kWordStart[w], qsizetype(kWordStart[w + 1] - kWordStart[w]));
+        const QByteArray word = wordAt(w);
         QVERIFY(word.size() >= 4 && word.size() % 2 == 0);
         QVERIFY2(previous < word, word.toHex().constData());
         previous = word;
@@ -211,7 +260,17 @@ void TstPinyin::wordTableIsSortedAndLean()
             QVERIFY(own > 0 && reading > 0 && reading <= kSyllableCount);
             differs = differs || own != reading;
         }
-        QVERIFY2(differs, word.toHex().constData());
+        if (differs)
+            differing.insert(word);
+        else
+            readAsCharacters.append(word);
+    }
+    for (const QByteArray& word : std::as_const(readAsCharacters)) {
+        bool shields = false;
+        for (qsizetype from = 0; from < word.size() && !shields; from += 2)
+            for (qsizetype len = 4; from + len <= word.size() && !shields; len += 2)
+                shields = len < word.size() && differing.contains(word.mid(from, len));
+        QVERIFY2(shields, word.toHex().constData());
     }
     QCOMPARE(QByteArray(kWordText).size(), qsizetype(kWordStart[kWordCount]));
 }

@@ -13,10 +13,12 @@ another (长城 cháng, 调节阀 tiáo, 电器行 háng).
 The words come from the phrase dataset of pinyin-pro, the npm package @pinyin-pro/data 1.3.1
 (ISC licence, github.com/chinese-data/pinyin-pro-data), file json/complete.json: a word and
 its reading with tones. It is fetched with `npm pack` unless --phrases names the file. Kept
-are the words of GBK ideographs whose reading differs from the one the characters give on
-their own (重庆 chóng qìng, 行李 xíng li, 音乐 yīn yuè) and which the conversion would not
-already read so from shorter kept words (行李架 is read through 行李): the conversion takes
-the longest kept word at each character, left to right.
+are the words of GBK ideographs which the conversion would not already read as the phrases do
+from their characters' own readings and shorter kept words: those whose reading differs
+(重庆 chóng qìng, 行李 xíng li, 音乐 yīn yuè; 行李架 is read through 行李), and those read as
+their characters are that a shorter word would misread (各行各业 through 各行 xíng). The
+conversion takes the longest kept word at each character, left to right. A trade followed
+by 行 reads háng (TRADES), whatever the phrases say.
 """
 import argparse
 import bz2
@@ -41,8 +43,17 @@ OVERRIDES = {
 
 # Readings of parts, brands and shops' names that kMandarin does not give first.
 SHOP_READINGS = {"长": "chang", "長": "chang", "调": "tiao", "調": "tiao", "行": "hang"}
-# Characters that end a shop's name with their shop reading, whatever a word ending so reads.
-TRADE_ENDINGS = {"行": "hang"}
+# A trade followed by 行 names a shop or a firm (北方五金行, 汽车器材行): that 行 reads háng. The
+# phrases read some such names xíng (器材行, 货运行, 乐器行), and some read the end of one as a
+# word of its own (金行 of the five elements in 五金行, 发行 in 批发行, 纸行), so each trade with
+# 行 is a word read with the trade's reading and háng, in place of what the phrases say. Words
+# ending in 行 read xíng (进行, 运行, 步行) are kept as the phrases read them.
+TRADES = (
+    "五金", "黄金", "金", "电器", "器材", "汽配", "配件", "轮胎", "汽车", "车", "摩托", "机电",
+    "电料", "油漆", "玻璃", "建材", "家具", "文具", "木材", "木料", "乐器", "瓦斯", "打字",
+    "奖券", "报关", "货运", "批发", "纸", "银",
+)
+TRADE_SUFFIX = ("行", "hang")
 
 FIRST_LEAD, LAST_LEAD = 0x81, 0xFE
 FIRST_TRAIL, LAST_TRAIL = 0x40, 0xFE
@@ -109,26 +120,35 @@ def word_table(phrases, index):
             return None
         return index[p] if p is not None else None
 
-    differing = {}
-    for word, reading in phrases.items():
-        syllables = reading.split()
-        if len(word) < 2 or len(syllables) != len(word):
+    def syllables_of(word):
+        """The phrases' reading of a word of GBK ideographs, or None."""
+        syllables = phrases.get(word, "").split()
+        if len(syllables) != len(word) or None in (own(ch) for ch in word):
+            return None
+        try:
+            return [plain(s) for s in syllables]
+        except ValueError:
+            return None
+
+    wanted = {}
+    for word in phrases:
+        if len(word) < 2:
+            continue
+        syllables = syllables_of(word)
+        if syllables is None:
             continue
         readings = [own(ch) for ch in word]
-        if None in readings:
-            continue
-        try:
-            syllables = [plain(s) for s in syllables]
-        except ValueError:
-            continue
         if syllables == readings:
+            wanted[word] = syllables  # kept only where shorter words misread it (各行各业, 隆重庆祝)
             continue
         differs = [i for i, (a, b) in enumerate(zip(syllables, readings)) if a != b]
-        if word[-1] in TRADE_ENDINGS and syllables[-1] != TRADE_ENDINGS[word[-1]]:
-            continue  # a name ending so is the trade: 五金行, 器材行
         if len(word) > 2 and differs == [len(word) - 1]:
             continue  # a piece cut across a word (信号传 of 信号传感器): the last word reads it
-        differing[word] = syllables
+        wanted[word] = syllables
+    suffix, suffix_reading = TRADE_SUFFIX
+    for trade in TRADES:
+        reading = syllables_of(trade) or [own(ch) for ch in trade]
+        wanted[trade + suffix] = reading + [suffix_reading]
 
     kept = {}
     longest = 0
@@ -146,11 +166,13 @@ def word_table(phrases, index):
                 i += 1
         return out
 
-    # A word is read through shorter words only, so those are settled first.
-    for word in sorted(differing, key=lambda w: (len(w), w)):
-        if convert(word) != differing[word]:
-            kept[word] = differing[word]
+    # A word is read through shorter words only, so those are settled first. A trade's name is
+    # kept only where shorter words would misread it (五金行 through 金行 no more: 金 is a trade).
+    for word in sorted(wanted, key=lambda w: (len(w), w)):
+        if convert(word) != wanted[word]:
+            kept[word] = wanted[word]
             longest = max(longest, len(word))
+    word_table.convert = convert
     return kept
 
 
@@ -190,8 +212,11 @@ def main():
     words = word_table(load_phrases(args.phrases), index)
     for word, reading in {"重庆": "chong qing", "行李": "xing li", "行车": "xing che", "音乐": "yin yue"}.items():
         assert words.get(word) == reading.split(), word
-    for word in ("长城", "银行", "电器行", "金行", "器材行", "信号传"):
+    for word in ("长城", "银行", "电器行", "金行", "器材行", "信号传", "五金行"):
         assert word not in words, word
+    for word, reading in {"进行": "jin xing", "运行": "yun xing", "批发行": "pi fa hang", "货运行": "huo yun hang",
+                          "各行各业": "ge hang ge ye"}.items():
+        assert words.get(word) == reading.split(), word
 
     syllables = sorted({r for r in index if r} | {s for r in words.values() for s in r})
     number = {s: i + 1 for i, s in enumerate(syllables)}
