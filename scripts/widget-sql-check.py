@@ -7,8 +7,11 @@ the database layer that runs a statement (also unqualified after `using namespac
 an alias of db), a db::RowsQuery built, exec called on a database object, any read of a
 statement's text held in a value (a member named sql: a service's query is passed on whole, never
 opened), any string literal (prefixed and raw ones too) that holds statement text, and statement
-text put together in pieces: literals joined by + or %, with values between them, or filled in by
-.arg(), and a statement's first word filled in by .arg() on its own. Comments are passed over.
+text put together in pieces: literals joined by + or %, with values between them, filled in by
+.arg() or added to by .append() chains, a text variable grown by +=, .append() or q = q + ...,
+the literals of a QStringList{...}.join(), and a statement's first word filled in by .arg() on
+its own. exec on a database counts a name held by auto from a call that gives one. Comments are
+passed over.
 Usage: widget-sql-check.py SOURCE_ROOT LIST_FILE
 """
 import bisect
@@ -38,6 +41,9 @@ DB_ALIAS = re.compile(r"\bnamespace\s+(\w+)\s*=\s*(?:::)?db\s*;")
 # conn, ADOConnection1()).
 DB_DECLARED = re.compile(r"\bQSqlDatabase\b\s*(?:const\s*)?[&*]?\s*(\w+)\s*[;,)=({]")
 DB_NAMED = r"(?:\w*(?:db|Db|DB|[Dd]atabase)|m_conn\w*|conn\w*|\w*[Cc]onnection\d*)"
+# A name held by auto from one of these or from a database's name holds a database too.
+AUTO_HELD = re.compile(r"\bauto\s*(?:const\s*)?[&*]{0,2}\s*(?P<name>\w+)\s*(?P<how>=|[({])")
+DB_GIVER = r"(?:QSqlDatabase::(?:database|addDatabase|cloneDatabase)|(?:db::)?openSqlite)"
 # A statement's text: the first words of every kind of statement.
 STATEMENT = re.compile(
     r"^(?:\s|\\[ntrvf])*"  # blanks, also written as escapes ("\nselect")
@@ -57,6 +63,16 @@ WRAPPED = re.compile(
     r"|QLatin1Literal|QString::fromUtf8|QString::fromLatin1|QString::fromLocal8Bit|std::string|std::string_view)"
     r"\s*\(\s*(" + MARK_OPEN + r"\d+" + MARK_CLOSE + r")\s*\)")
 SUFFIXED = re.compile("(" + MARK_OPEN + r"\d+" + MARK_CLOSE + r")_\w+")
+# A call that adds its argument's text to the text before it.
+APPEND = re.compile(r"\.\s*append\s*\(")
+# Text types whose variables a statement can be grown in.
+TEXT_TYPE = r"(?:QString|QByteArray|std::string)"
+# A text variable set or grown (q = ..., QString q = ..., q += ...), declared (QString q;
+# QString q(...)), or grown by .append() (q.append(...), not a literal's chain); a list joined.
+GROW_ASSIGN = re.compile(r"(?<![\w.>:])(?P<name>\w+)\s*(?P<op>\+=|(?<![=!<>+\-*/%&|^])=(?!=))")
+GROW_DECLARE = re.compile(r"\b" + TEXT_TYPE + r"\s+(?P<name>\w+)\s*(?:;|(?P<open>[({]))")
+GROW_APPEND = re.compile(r"(?<![\w.>:)\x02])(?P<name>\w+)\s*(?=\.\s*append\s*\()")
+LIST_JOIN = re.compile(r"\bQStringList\s*(\(\s*)?\{")
 # A literal's prefix: the encoding (u8, u, U, L) and R for a raw literal.
 PREFIX = re.compile(r'(?:u8|u|U|L)?R?"')
 
@@ -199,6 +215,17 @@ def joined(expr, pos, literals):
             text += literals[taken[-1]]
             pos = m.end()
             continue
+        a = APPEND.match(expr, pos)
+        if a:
+            args, pos = call_args(expr, a.end() - 1)
+            for arg in args[:1]:
+                t = TOKEN.fullmatch(arg)
+                if t:
+                    taken.append(int(t.group(1)))
+                    text += literals[taken[-1]]
+                else:
+                    text += "?"
+            continue
         a = re.compile(r"\.\s*arg\s*\(").match(expr, pos)
         if a:
             args, pos = call_args(expr, a.end() - 1)
@@ -248,6 +275,165 @@ def arg_of(expr, start):
     return False
 
 
+def operands(expr):
+    """expr split at its top-level + and % (not ++ or +=)."""
+    depth, start, out, n = 0, 0, [], len(expr)
+    i = 0
+    while i < n:
+        c = expr[i]
+        if c in "([{":
+            depth += 1
+        elif c in ")]}":
+            depth -= 1
+        elif depth == 0 and c in "+%" and expr[i:i + 2] not in ("++", "+=") and expr[i - 1:i + 1] != "++":
+            out.append(expr[start:i])
+            start = i + 1
+        i += 1
+    out.append(expr[start:])
+    return [o.strip() for o in out]
+
+
+def expression_end(expr, pos):
+    """The end of the expression that starts at pos: the ; , or closing bracket that ends it."""
+    depth, n = 0, len(expr)
+    while pos < n:
+        c = expr[pos]
+        if c in "([{":
+            depth += 1
+        elif c in ")]}":
+            if depth == 0:
+                return pos
+            depth -= 1
+        elif depth == 0 and c in ";,":
+            return pos
+        pos += 1
+    return pos
+
+
+def appended(expr, pos, literals, grown):
+    """The text that a chain of .append() calls from pos adds, the literals it took and its end."""
+    text, taken = "", []
+    while True:
+        a = APPEND.match(expr, pos)
+        if not a:
+            return text, taken, pos
+        args, pos = call_args(expr, a.end() - 1)
+        if args:
+            t, k = value_text(args[0], literals, grown)
+            text += t
+            taken += k
+        pos = re.compile(r"\s*").match(expr, pos).end()
+
+
+def list_join(expr, pos, literals, grown):
+    """The text that QStringList{...}.join(separator) at pos makes, the literals it took and its
+    end, or None. The elements are joined by the separator's text, " " when it is a value."""
+    m = LIST_JOIN.match(expr, pos)
+    if not m:
+        return None
+    elements, end = call_args(expr, m.end() - 1)
+    if m.group(1):
+        close = re.compile(r"\s*\)").match(expr, end)
+        if not close:
+            return None
+        end = close.end()
+    j = re.compile(r"\s*\.\s*join\s*\(").match(expr, end)
+    if not j:
+        return None
+    separator, end = call_args(expr, j.end() - 1)
+    sep = separator[0] if separator else ""
+    t = TOKEN.fullmatch(sep)
+    c = re.fullmatch(r"(?:QChar\s*\(\s*)?'(.)'\s*\)?", sep)
+    sep = literals[int(t.group(1))] if t else c.group(1) if c else " "
+    texts, taken = [], []
+    for element in elements:
+        if element:
+            e, k = value_text(element, literals, grown)
+            texts.append(e)
+            taken += k
+    return sep.join(texts), taken + ([int(t.group(1))] if t else []), end
+
+
+def value_text(expr, literals, grown):
+    """The text of an expression as far as it can be read: literals and the texts of grown
+    variables joined by + or %, filled in by .arg(), added to by .append(), lists joined; a value
+    is "?". Returns the text and the literals it took."""
+    text, taken = "", []
+    for operand in operands(expr):
+        if TOKEN.match(operand):
+            t, k = joined(operand, 0, literals)
+        elif LIST_JOIN.match(operand) and list_join(operand, 0, literals, grown):
+            t, k, end = list_join(operand, 0, literals, grown)
+            more, k2, _ = appended(operand, end, literals, grown)
+            t, k = t + more, k + k2
+        else:
+            v = re.match(r"(\w+)\s*", operand)
+            if v and v.group(1) in grown and (v.end() == len(operand) or APPEND.match(operand, v.end())):
+                t, k = grown[v.group(1)]
+                more, k2, _ = appended(operand, v.end(), literals, grown)
+                t, k = t + more, k + k2
+            else:
+                t, k = "?", []
+        text += t
+        taken += k
+    return text, taken
+
+
+def grown_findings(expr, literals, places, reported):
+    """Statements grown in a text variable by += or .append() (q = "delete "; q += "from Stock"),
+    and put together by QStringList{...}.join(): named at their first literal's line."""
+    found = []
+    grown = {}
+    events = []
+    for m in GROW_ASSIGN.finditer(expr):
+        events.append((m.start(), "assign", m))
+    for m in GROW_DECLARE.finditer(expr):
+        events.append((m.start(), "declare", m))
+    for m in GROW_APPEND.finditer(expr):
+        events.append((m.start(), "append", m))
+    for m in LIST_JOIN.finditer(expr):
+        events.append((m.start(), "join", m))
+    done = set()
+
+    def report(text, taken):
+        if taken and STATEMENT.match(text) and not reported.intersection(taken):
+            found.append((places[taken[0]], "statement text built in pieces \"%s\"" % text.strip()[:40]))
+            reported.update(taken)
+
+    for _, kind, m in sorted(events, key=lambda e: e[0]):
+        if kind == "join":
+            made = list_join(expr, m.start(), literals, grown)
+            if made:
+                report(made[0], made[1])
+            continue
+        name = m.group("name")
+        if kind == "declare":
+            if m.group("open"):
+                args, _ = call_args(expr, m.end() - 1)
+                grown[name] = value_text(args[0] if args else "", literals, grown)
+            else:
+                grown[name] = ("", [])
+            done.discard(name)
+            continue
+        if kind == "assign":
+            end = expression_end(expr, m.end())
+            value = value_text(expr[m.end():end], literals, grown)
+            if m.group("op") == "=":
+                grown[name] = value
+                done.discard(name)
+            else:
+                before = grown.get(name, ("?", []))
+                grown[name] = (before[0] + value[0], before[1] + value[1])
+        else:
+            before = grown.get(name, ("?", []))
+            more, k, _ = appended(expr, m.end("name"), literals, grown)
+            grown[name] = (before[0] + more, before[1] + k)
+        if name not in done and STATEMENT.match(grown[name][0]):
+            done.add(name)
+            report(*grown[name])
+    return found
+
+
 def statement_findings(code, literals):
     """Statement text in literals, alone or put together, named at the first literal's line."""
     found = []
@@ -280,7 +466,45 @@ def statement_findings(code, literals):
         if VERB.match(body) and arg_of(expr, m.start()):
             found.append((places[index], "statement word \"%s\" filled in" % body.strip()))
             reported.add(index)
-    return found
+    return found + grown_findings(expr, literals, places, reported)
+
+
+def last_callee(expr):
+    """The last name of a chain of names and calls (DM()->ADOConnection1(), QSqlDatabase::database(c),
+    m_db) that is the whole of expr, or None when expr is anything else."""
+    pos, n, name = 0, len(expr), None
+    while True:
+        m = re.compile(r"\s*((?:::)?\w+(?:\s*::\s*\w+)*)\s*").match(expr, pos)
+        if not m:
+            return None
+        name, pos = re.sub(r"\s", "", m.group(1)), m.end()
+        if pos < n and expr[pos] == "(":
+            _, pos = call_args(expr, pos)
+            pos = re.compile(r"\s*").match(expr, pos).end()
+        if pos == n:
+            return name
+        link = re.compile(r"(?:\.|->)").match(expr, pos)
+        if not link:
+            return None
+        pos = link.end()
+
+
+def auto_held(code):
+    """Names held by auto from what gives a database: a database's name or a call that gives one
+    (QSqlDatabase::database(), db::openSqlite(), DM()->ADOConnection1()), or another such name."""
+    held = set()
+    while True:
+        before = len(held)
+        for m in AUTO_HELD.finditer(code):
+            if m.group("name") in held:
+                continue
+            start = m.end()
+            end = expression_end(code, start) if m.group("how") == "=" else call_args(code, start - 1)[1] - 1
+            name = last_callee(code[start:end])
+            if name and (re.fullmatch(DB_GIVER, name) or re.fullmatch(DB_NAMED, name) or name in held):
+                held.add(m.group("name"))
+        if len(held) == before:
+            return held
 
 
 def code_findings(code):
@@ -315,7 +539,7 @@ def code_findings(code):
                                                                        ROWS_QUERY)).finditer(code, a.end()):
             found.append((m.start(), "db:: through %s" % re.sub(r"[\s({=]+$", "", m.group(0))))
     # exec on a database: a name declared as one here or named as one, or a call that gives one.
-    holders = set(DB_DECLARED.findall(code))
+    holders = set(DB_DECLARED.findall(code)) | auto_held(code)
     receiver = r"(?:\b(?:%s)\b|\b%s\b)" % ("|".join(map(re.escape, sorted(holders))) or "(?!)", DB_NAMED)
     on_db = re.compile(r"(%s(?:\s*\([^()]*\))?)\s*(?:\.|->)\s*exec\s*\(\s*(?!\))" % receiver)
     for m in on_db.finditer(code):

@@ -4,8 +4,11 @@
 # and so is a statement's text read out of a value (an error's sql() is not). So are statements
 # put together in pieces (joined by + or %, filled in by .arg()), a statement's first word filled
 # in by .arg(), a db::RowsQuery made (not one handed in), exec on a database object, the layer's
-# calls after using namespace db or through an alias, and prefixed raw literals; captions that
-# merely hold the word "update" are passed over, as are a dialog's and a menu's exec().
+# calls after using namespace db or through an alias, and prefixed raw literals; a statement grown
+# in a text variable by += or .append(), a literal's .append() chain, a QStringList{...}.join()
+# and exec on a name held by auto from a call that gives a database (also through another such
+# name). Captions that merely hold the word "update" are passed over, grown or joined too, as are a
+# dialog's and a menu's exec() and exec on what a call that takes a database gives.
 file(WRITE ${LIST} "${SAMPLE}\n")
 execute_process(COMMAND ${PYTHON} ${SCRIPT} ${ROOT} ${LIST} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
 if(rc EQUAL 0)
@@ -49,7 +52,14 @@ set(expected
     "44: db::scalar (unqualified)"
     "45: db::Statement (unqualified)"
     "46: exec on a database (other)"
-    "47: db:: through d::scalar")
+    "47: db:: through d::scalar"
+    "48: statement text built in pieces \"delete from Stock where P_ID=:v0\""
+    "49: statement text built in pieces \"update ? set KC_sl=0\""
+    "51: statement text built in pieces \"insert into Often(Form) values(1)\""
+    "52: statement text built in pieces \"replace into Often(Form) values(2)\""
+    "53: statement text built in pieces \"delete from ?\""
+    "54: exec on a database (link)"
+    "55: exec on a database (again)")
 if(NOT found STREQUAL expected)
     string(REPLACE ";" "\n" found "${found}")
     string(REPLACE ";" "\n" expected "${expected}")
