@@ -321,8 +321,25 @@ TF_AccountAdd::TF_AccountAdd(QWidget* parent) : QDialog(parent)
         if (!dir.isEmpty())
             AdvEdit3->setText(QDir::toNativeSeparators(dir));
     });
-    connect(SpeedButton2, &QToolButton::clicked, Panel7, &QWidget::show);
-    connect(SpeedButton3, &QToolButton::clicked, Panel7, &QWidget::hide);
+    // The help grows the wizard as it needs; "关闭" gives back the size it had before.
+    connect(SpeedButton2, &QToolButton::clicked, this, [this] {
+        if (Panel7->isVisible())
+            return;
+        m_sizeWithoutHelp = size();
+        Panel7->show();
+    });
+    connect(SpeedButton3, &QToolButton::clicked, this, [this] {
+        Panel7->hide();
+        // The layouts from the panel's page up take its going now, so the wizard's least size
+        // has shrunk before it is resized.
+        for (QWidget* w = Panel7->parentWidget(); w; w = w->parentWidget()) {
+            if (w->layout())
+                w->layout()->activate();
+            if (w == this)
+                break;
+        }
+        resize(m_sizeWithoutHelp.expandedTo(minimumSize()));
+    });
     enterClicks(AdvEdit3, Button1);
     connect(Button1, &QPushButton::clicked, this, &TF_AccountAdd::nextFromFirst);
     connect(Button5, &QPushButton::clicked, this, [this] { Notebook1->setCurrentIndex(0); });

@@ -68,6 +68,7 @@ public:
 
 private:
     QWidget* Panel7;
+    QSize m_sizeWithoutHelp; // the wizard's size before its help showed
     QLabel *Label8, *Label9, *Label11;
     int m_tag = 0;
     accountsets::SetRow m_created;

@@ -123,9 +123,41 @@ private:
     bool m_first = true;
 };
 
-class PlateDelegate : public QStyledItemDelegate {
+bool plainKey(const QKeyEvent* k) { return !(k->modifiers() & ~Qt::KeypadModifier); }
+
+// The cells of the vehicle grid: Delete is the grid's key, with a cell's editor open too (it
+// clears a date cell or deletes the row), so the editor hands it on instead of deleting a
+// character.
+class VehicleCellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    bool eventFilter(QObject* editor, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(event);
+            if (k->key() == Qt::Key_Delete && plainKey(k)) {
+                deleting(static_cast<QWidget*>(editor));
+                toGrid(k);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(editor, event);
+    }
+
+protected:
+    // Before the grid takes Delete.
+    virtual void deleting(QWidget*) {}
+    // A key the editor leaves to the grid, as a key a text cell's editor does not take.
+    void toGrid(QKeyEvent* k) const
+    {
+        if (auto* view = qobject_cast<QAbstractItemView*>(parent()))
+            QCoreApplication::sendEvent(view, k);
+    }
+};
+
+class PlateDelegate : public VehicleCellDelegate {
+public:
+    using VehicleCellDelegate::VehicleCellDelegate;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
     {
         auto* e = new PlateEdit(parent);
@@ -135,22 +167,34 @@ public:
 };
 
 // Date cells of the vehicle grid: a date picker, showing today in an empty cell. The cell takes
-// a date the operator typed or picked in it (today's too); passed through with Enter, Tab or a
-// click, it keeps what it held, an empty date staying empty.
-class VehicleDateDelegate : public QStyledItemDelegate {
+// a date the operator typed or picked in it (today's too); passed through with Enter, Tab, a
+// click or an arrow, it keeps what it held, an empty date staying empty: in an empty cell not
+// yet typed into, the arrows up and down and the page keys move as in a text cell instead of
+// stepping the date shown. Delete closes the editor unwritten and the grid clears the cell.
+class VehicleDateDelegate : public VehicleCellDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using VehicleCellDelegate::VehicleCellDelegate;
     bool eventFilter(QObject* editor, QEvent* event) override
     {
         bool leaving = event->type() == QEvent::FocusOut;
         if (event->type() == QEvent::KeyPress) {
-            switch (static_cast<QKeyEvent*>(event)->key()) {
+            auto* k = static_cast<QKeyEvent*>(event);
+            switch (k->key()) {
             case Qt::Key_Return:
             case Qt::Key_Enter:
             case Qt::Key_Tab:
             case Qt::Key_Backtab: leaving = true; break;
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+                if (plainKey(k) && editor->property(kEmpty).toBool() && !editor->property(kTouched).toBool()) {
+                    toGrid(k);
+                    return true;
+                }
+                [[fallthrough]];
             default:
-                if (changesDate(static_cast<QKeyEvent*>(event)))
+                if (changesDate(k))
                     editor->setProperty(kTouched, true);
                 break;
             }
@@ -162,7 +206,7 @@ public:
             if (box && reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !box->takeTyped())
                 return true;
         }
-        return QStyledItemDelegate::eventFilter(editor, event);
+        return VehicleCellDelegate::eventFilter(editor, event);
     }
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
     {
@@ -181,6 +225,7 @@ public:
         const QDate stored = datetext::parse(index.data().toString()).date();
         e->setDate(stored.isValid() ? stored : QDate::currentDate());
         e->setProperty(kShown, e->date());
+        e->setProperty(kEmpty, !stored.isValid());
         e->setProperty(kTouched, false);
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
@@ -190,9 +235,13 @@ public:
             model->setData(index, e->date().toString(QStringLiteral("yyyy-MM-dd")));
     }
 
+protected:
+    void deleting(QWidget* editor) override { Q_EMIT closeEditor(editor, QAbstractItemDelegate::NoHint); }
+
 private:
     static constexpr const char* kTouched = "touched"; // a date typed or picked, the one shown too
     static constexpr const char* kShown = "shown";     // the date the editor opened on
+    static constexpr const char* kEmpty = "empty";     // the cell held no date when it opened
     // A key that types into the date or steps it (digits, separators, the arrows up and down); a
     // stray letter or space touches nothing.
     static bool changesDate(const QKeyEvent* k)
@@ -208,9 +257,9 @@ private:
 };
 
 // The mileage cell: digits and one decimal point.
-class VehicleNumberDelegate : public QStyledItemDelegate {
+class VehicleNumberDelegate : public VehicleCellDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using VehicleCellDelegate::VehicleCellDelegate;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
     {
         auto* e = new QLineEdit(parent);
@@ -338,6 +387,7 @@ TF_Set_CustomerAdd::TF_Set_CustomerAdd(QWidget* parent)
     AdvStringGrid1->setMinimumHeight(200);
     AdvStringGrid1->setEditTriggers(QAbstractItemView::AllEditTriggers);
     setVehicleRowCount(kStartRows);
+    AdvStringGrid1->setItemDelegate(new VehicleCellDelegate(AdvStringGrid1));
     AdvStringGrid1->setItemDelegateForColumn(0, new PlateDelegate(AdvStringGrid1));
     for (int c : {4, 6, 7})
         AdvStringGrid1->setItemDelegateForColumn(c, new VehicleDateDelegate(AdvStringGrid1));
@@ -921,10 +971,7 @@ TF_Set_Customer::TF_Set_Customer(QWidget* parent) : QWidget(parent)
     DBGridEh1->restoreLayout(objectName());
     // Balances, points and count cards follow what is posted: the rows listed read again, the
     // current customer kept.
-    followPostings(this, [this] {
-        if (m_lastLoad)
-            openList(m_lastLoad, currentCode(), true);
-    });
+    followPostings(this, [this] { reopen(currentCode()); });
 }
 
 void TF_Set_Customer::loadTree()
@@ -959,6 +1006,12 @@ void TF_Set_Customer::openList(const std::function<void(db::RowSink&, const QSql
     loadCards();
 }
 
+void TF_Set_Customer::reopen(const QString& code)
+{
+    if (m_lastLoad)
+        openList(m_lastLoad, code, true);
+}
+
 void TF_Set_Customer::search(const QString& code)
 {
     const QString text = AdvEdit1->text();
@@ -990,9 +1043,11 @@ void TF_Set_Customer::add()
     else
         editor.RadioButton2Click();
     editor.copyTree(RzTreeView1);
+    // An empty list stays as it was until the next search.
+    const bool listed = DBGridEh1->sourceModel() && DBGridEh1->sourceModel()->rowCount() > 0;
     editor.exec();
-    if (!editor.lastSaved().isEmpty())
-        search(editor.lastSaved());
+    if (listed && !editor.lastSaved().isEmpty())
+        reopen(editor.lastSaved());
 }
 
 void TF_Set_Customer::modify()
@@ -1004,7 +1059,7 @@ void TF_Set_Customer::modify()
     editor.copyTree(RzTreeView1);
     editor.fillForModify(code);
     if (editor.exec() == QDialog::Accepted)
-        search(code);
+        reopen(code);
 }
 
 void TF_Set_Customer::remove()
@@ -1018,6 +1073,10 @@ void TF_Set_Customer::remove()
     }
     if (!msg::ask(QStringLiteral("是否要删除该客户信息吗?"), msg::kQuestionCaption, this))
         return;
+    // The row after it becomes current (the one before when it is the last).
+    const int at = DBGridEh1->currentRow();
+    const int next = at + 1 < DBGridEh1->rowCount() ? at + 1 : at - 1;
+    const QString nextCode = next >= 0 ? DBGridEh1->value(next, QStringLiteral("C_ID")).toString() : QString();
     Outcome out;
     if (!guardedSave(this, [&] { out = deleteCustomer(DM()->ledgerContext(), code); }))
         return;
@@ -1025,7 +1084,7 @@ void TF_Set_Customer::remove()
         msg::info(out.message, msg::kInfoCaption, this);
         return;
     }
-    search();
+    reopen(nextCode);
 }
 
 void TF_Set_Customer::prepayment()
@@ -1051,7 +1110,7 @@ void TF_Set_Customer::prepayment()
     form->setProperty("CustomerId", code);
     if (auto* d = qobject_cast<QDialog*>(form.get())) {
         if (d->exec() == QDialog::Accepted)
-            search(code);
+            reopen(code);
         return;
     }
     QDialog box(this);

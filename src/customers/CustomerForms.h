@@ -186,6 +186,9 @@ private:
     // filter row is cleared unless keepFilters.
     void openList(const std::function<void(db::RowSink&, const QSqlDatabase&)>& load, const QString& code,
                   bool keepFilters = false);
+    // Lists again what the list shows (the search or the type chosen, its filter row kept) and
+    // stands on code.
+    void reopen(const QString& code);
     void loadTree();
     QString currentCode() const;
     std::function<void(db::RowSink&, const QSqlDatabase&)> m_lastLoad; // what the list shows

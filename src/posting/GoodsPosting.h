@@ -154,15 +154,22 @@ Check checkBeforePosting(Check c, bool posting, Ask ask)
 
 // --- Stock short on a sale or a repair order
 
-// The sale's and the repair order's stock test: each line against what the part's lines before it
-// left in the warehouse; CK_TS asks about a part when nothing is on hand (asks false: never).
-inline ledger::ShortTest saleShortTest(bool asks = true)
+// The sale's stock test: each line against what the part's lines before it left in the
+// warehouse; CK_TS asks about every line that finds nothing on hand.
+inline ledger::ShortTest saleShortTest()
 {
-    return ledger::ShortTest::of(ledger::ShortCount::Running, ledger::ShortRule::NothingOnHand, asks);
+    return ledger::ShortTest::of(ledger::ShortCount::Running, ledger::ShortRule::NothingOnHand, true, ledger::ShortAsks::EachLine);
 }
 
-// Their words: the part named by its code and its name on record, a question per part asked in
-// turn.
+// The repair order's: the same test, CK_TS asking about a part once, on its first line that finds
+// nothing on hand (asks false: never).
+inline ledger::ShortTest repairShortTest(bool asks = true)
+{
+    return ledger::ShortTest::of(ledger::ShortCount::Running, ledger::ShortRule::NothingOnHand, asks, ledger::ShortAsks::OncePerPart);
+}
+
+// Their words: the part named by its code and its name on record, a question for each part or
+// line asked about, in turn.
 inline ledger::ShortWords saleShortWords(const QSqlDatabase& db)
 {
     return ledger::ShortWords::named(

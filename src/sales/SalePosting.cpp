@@ -177,7 +177,7 @@ Check saveChecks(const QSqlDatabase& db, const SaleDoc& doc)
     return c;
 }
 
-// The sale's stock rule; CK_TS asks about each part that finds nothing on hand, in line order.
+// The sale's stock rule; CK_TS asks about each line that finds nothing on hand, in line order.
 ledger::ShortVerdict saleShortfalls(const ledger::Context& ctx, const SaleDoc& doc)
 {
     QList<ledger::StockOut> out;

@@ -243,13 +243,17 @@ void TestAccountSets::wizardDialogWalksItsPages()
     testing::OpenSet s;
     TF_AccountAdd w;
     w.setTag(1);
-    // "?" shows the help on the default set with its figure of the status bar; "关闭" hides it.
+    // "?" shows the help on the default set with its figure of the status bar, the wizard growing
+    // to hold it; "关闭" hides it and the wizard takes its size of before again.
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCoreApplication::processEvents();
+    const QSize before = w.size();
     auto* help = w.findChild<QWidget*>(QStringLiteral("Panel7"));
     QVERIFY(!help->isVisible());
     w.findChild<QToolButton*>(QStringLiteral("SpeedButton2"))->click();
     QVERIFY(help->isVisible());
+    QTRY_VERIFY(w.height() > before.height());
     const auto* figure = help->findChild<QLabel*>(QStringLiteral("Image1"));
     QVERIFY(figure && figure->isVisible());
     QVERIFY(figure->pixmap().width() >= 400 && figure->pixmap().height() >= 100);
@@ -257,6 +261,8 @@ void TestAccountSets::wizardDialogWalksItsPages()
     QVERIFY(figure->width() >= figure->pixmap().deviceIndependentSize().width()); // whole, not cut off
     w.findChild<QToolButton*>(QStringLiteral("SpeedButton3"))->click();
     QVERIFY(!help->isVisible());
+    QCoreApplication::processEvents();
+    QCOMPARE(w.size(), before);
     w.Button1->click();
     QCOMPARE(s.messages.last(), QStringLiteral("账套名称不能为空！"));
     w.AdvEdit1->setText(QStringLiteral("三号店"));

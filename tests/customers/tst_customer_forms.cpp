@@ -75,7 +75,9 @@ private slots:
     void modifyShowsAndKeepsEveryVehicle();
     void vehicleGridEditors();
     void typedDatesKeptOnEnterAndTab();
+    void vehicleKeysWithTheEditorOpen();
     void listSearchTypeFilterAndDelete();
+    void listKeepsItsTypeAfterAChange();
     void listOpensFromTheToolbarFunction();
     void countCardTopUpFromTheList();
     void importFromAWorkbook();
@@ -165,8 +167,8 @@ void TstCustomerForms::repairCustomerAddedWithTheKeyboard()
     QCOMPARE(text(db, QStringLiteral("select CarNO from CustomerBasic")), QStringLiteral("浙A12345"));
     QCOMPARE(count(db, QStringLiteral("select count(*) from C_CarBasic where C_ID='00001' and C_CarNO='浙A12345' and CarType='大众'")), 1);
     QCOMPARE(count(db, QStringLiteral("select count(*) from C_CarBasic")), 1);
-    // The list shows what was saved, also when it was empty; the search finds the plate.
-    QCOMPARE(list.DBGridEh1->rowCount(), 1);
+    // The list was empty, so it stays as it was until the next search; the search finds the plate.
+    QCOMPARE(list.DBGridEh1->rowCount(), 0);
     list.AdvEdit1->setFocus();
     QTest::keyClicks(list.AdvEdit1, QStringLiteral("A123"));
     QTest::keyClick(list.AdvEdit1, Qt::Key_Return);
@@ -469,6 +471,116 @@ void TstCustomerForms::typedDatesKeptOnEnterAndTab()
     QCOMPARE(dates(QStringLiteral("ZC3")), QStringLiteral("//"));
 }
 
+// A cell's editor opens as the cell becomes current, and the grid's keys work through it: Delete
+// clears a date cell (生产年份, 保险到期, 年审到期) and anywhere else asks before the row goes; in an
+// empty date cell the arrows up and down and the page keys move as in a text cell and write no
+// date, in a filled one they step its date.
+void TstCustomerForms::vehicleKeysWithTheEditorOpen()
+{
+    testing::OpenSet s;
+    asAdmin();
+    TF_Set_CustomerAdd editor;
+    editor.RadioButton2Click();
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    QTableWidget* g = editor.AdvStringGrid1;
+    g->setFocus();
+    const auto cellEditor = [g]() -> QWidget* {
+        QWidget* w = QApplication::focusWidget();
+        return w && w != g && g->viewport()->isAncestorOf(w) ? w : nullptr;
+    };
+    const QString stored = QStringLiteral("2030-04-05");
+    const QStringList vehicle{QStringLiteral("浙A1"), QStringLiteral("桑塔纳"), QStringLiteral("E1"), QStringLiteral("F1"), stored,
+                              QStringLiteral("1200"), stored, stored, QStringLiteral("老张"), QStringLiteral("139"),
+                              QStringLiteral("蓝色")};
+    // Grid row 1 holds the vehicle whole or with the cell under test empty, row 2 another vehicle.
+    const auto fill = [&](int emptyColumn) {
+        g->setCurrentCell(-1, -1);
+        g->clearContents();
+        g->setRowCount(10);
+        for (int c = 0; c < vehicle.size(); ++c)
+            editor.setVehicleCell(2, c, c == emptyColumn ? QString() : vehicle[c]);
+        editor.setVehicleCell(3, 0, QStringLiteral("浙A3"));
+    };
+    // The editor of the cell made current; null when none opened.
+    const auto open = [&](int row, int column) {
+        g->setCurrentCell(row, column);
+        QTest::qWaitFor([&] { return cellEditor() != nullptr; });
+        return cellEditor();
+    };
+    const QString question = QStringLiteral("是否要删除该行的车辆信息吗?");
+
+    for (int column = 0; column < vehicle.size(); ++column) {
+        const bool date = column == 4 || column == 6 || column == 7;
+        for (const bool filled : {true, false}) {
+            const QByteArray what = QByteArray::number(column) + (filled ? " filled" : " empty");
+            fill(filled ? -1 : column);
+            s.messages.clear();
+            if (!date)
+                s.messages.answerNext(QMessageBox::No);
+            QWidget* cell = open(1, column);
+            QVERIFY2(cell, what);
+            QTest::keyClick(cell, Qt::Key_Delete);
+            QCoreApplication::processEvents();
+            if (date) {
+                QVERIFY2(s.messages.texts().isEmpty(), what);
+                QVERIFY2(editor.vehicleCell(2, column).isEmpty(), what);
+                QCOMPARE(editor.vehicleCell(2, 0), vehicle[0]);
+                continue;
+            }
+            QVERIFY2(s.messages.texts() == QStringList{question}, what);
+            QCOMPARE(editor.vehicleCell(3, 0), QStringLiteral("浙A3"));
+            s.messages.answerNext(QMessageBox::Yes);
+            cell = open(1, column);
+            QVERIFY2(cell, what);
+            QTest::keyClick(cell, Qt::Key_Delete);
+            QCoreApplication::processEvents();
+            QVERIFY2(editor.vehicleCell(2, 0) == QStringLiteral("浙A3"), what);
+        }
+    }
+
+    s.messages.clear();
+    // Where each key moves from row 5 of a text cell, with the grid as it starts.
+    const Qt::Key keys[] = {Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown};
+    // The row the key moves to from row 5 of column; -1 when no editor opened there.
+    const auto moved = [&](int column, Qt::Key key) {
+        QWidget* cell = open(5, column);
+        if (!cell)
+            return -1;
+        QTest::keyClick(cell, key);
+        QTest::qWaitFor([&] { return cellEditor() != nullptr; });
+        QCoreApplication::processEvents();
+        return g->currentRow();
+    };
+    for (const Qt::Key key : keys) {
+        fill(-1);
+        const int expected = moved(8, key);
+        QVERIFY(expected >= 0 && expected != 5);
+        for (int column : {4, 6, 7}) {
+            for (const bool filled : {false, true}) {
+                const QByteArray what = QByteArray::number(column) + ' ' + QKeySequence(key).toString().toLatin1()
+                                        + (filled ? " filled" : " empty");
+                fill(-1);
+                editor.setVehicleCell(6, column, filled ? stored : QString());
+                const int row = moved(column, key);
+                g->setCurrentCell(5, 8);
+                QCoreApplication::processEvents();
+                if (!filled) {
+                    QVERIFY2(row == expected, what);
+                    for (int r = 3; r <= g->rowCount(); ++r)
+                        QVERIFY2(editor.vehicleCell(r, column).isEmpty(), what + " row " + QByteArray::number(r));
+                    continue;
+                }
+                QVERIFY2(row == 5, what);
+                const QString stepped = editor.vehicleCell(6, column);
+                QVERIFY2(stepped != stored && QDate::fromString(stepped, QStringLiteral("yyyy-MM-dd")).isValid(),
+                         what + ' ' + stepped.toUtf8());
+            }
+        }
+    }
+    QCOMPARE(s.messages.texts(), QStringList());
+}
+
 void TstCustomerForms::listSearchTypeFilterAndDelete()
 {
     testing::OpenSet s;
@@ -547,6 +659,98 @@ void TstCustomerForms::listSearchTypeFilterAndDelete()
     list.SpeedButton3->click();
     QVERIFY(!node(list.RzTreeView1, QStringLiteral("新类型")));
     QCOMPARE(count(db, QStringLiteral("select count(*) from Customer_Type where NoteName='新类型'")), 0);
+}
+
+// After 添加, 修改 and 删除 the list shows again what it showed, the type chosen in the tree with
+// its filter row, the customer changed current; a customer added while the list is empty leaves
+// it empty until the next search.
+void TstCustomerForms::listKeepsItsTypeAfterAChange()
+{
+    testing::OpenSet s;
+    asAdmin();
+    const QSqlDatabase db = s.db();
+    addTypes(db);
+    db::exec(db, QStringLiteral("insert into Customer_Type(Father_Num,Child_Num,NoteName,Folder,FileType) values"
+                                "('00000001','00000004','零散',0,0),('00000001','00000005','新客',0,0)"));
+    db::exec(db, QStringLiteral("insert into CustomerBasic(C_ID,C_Name,C_Type,C_Stop,C_Money) values"
+                                "('00001','甲','00000002',0,0),('00002','乙','00000003',0,0),('00003','丙','99',0,0),"
+                                "('00004','丁','00000002',0,0),('00005','戊','00000002',0,0)"));
+    keepAdding(false);
+    IniFile(apphome::sysSetupIni()).writeBool(QStringLiteral("F_Set_CustomerAdd"), QStringLiteral("RadioButton1"), true);
+    TF_Set_Customer list;
+    list.show();
+    QVERIFY(QTest::qWaitForWindowActive(&list));
+    list.filterByType(node(list.RzTreeView1, QStringLiteral("维修类")));
+    const auto listed = [&] {
+        QStringList codes;
+        for (int r = 0; r < list.DBGridEh1->rowCount(); ++r)
+            codes << list.DBGridEh1->value(r, QStringLiteral("C_ID")).toString();
+        codes.sort();
+        return codes;
+    };
+    const auto current = [&] { return list.DBGridEh1->currentValue(QStringLiteral("C_ID")).toString(); };
+    // The editor saves what edit makes of it.
+    const auto inEditor = [&](const std::function<void(TF_Set_CustomerAdd&)>& edit) {
+        testing::onNextModal([&, edit](QWidget* w) {
+            const auto closer = qScopeGuard([w] { if (w->isVisible()) static_cast<QDialog*>(w)->reject(); });
+            auto* editor = qobject_cast<TF_Set_CustomerAdd*>(w);
+            QVERIFY(editor);
+            edit(*editor);
+            editor->Button1->click();
+        });
+    };
+    QCOMPARE(listed(), (QStringList{"00001", "00002", "00004", "00005"}));
+
+    // 修改: 乙 renamed.
+    list.DBGridEh1->setCurrentRow(list.rowOf(QStringLiteral("00002")));
+    inEditor([](TF_Set_CustomerAdd& e) { e.AdvEdit2->setText(QStringLiteral("乙修")); });
+    list.SpeedButton7->click();
+    QCOMPARE(s.messages.texts(), QStringList());
+    QCOMPARE(listed(), (QStringList{"00001", "00002", "00004", "00005"}));
+    QCOMPARE(current(), QStringLiteral("00002"));
+    QCOMPARE(list.DBGridEh1->currentValue(QStringLiteral("C_Name")).toString(), QStringLiteral("乙修"));
+
+    // 添加: a customer of 大客户 (under 维修类) listed and current; one of another type is not.
+    const auto addOf = [&](const QString& name, const QString& type, const QString& typeName) {
+        inEditor([=](TF_Set_CustomerAdd& e) {
+            e.AdvEdit2->setText(name);
+            e.AdvEditBtn1->setText(typeName);
+            e.CustomerTypeCode = type;
+        });
+        list.SpeedButton5->click();
+        QCOMPARE(s.messages.texts(), QStringList());
+    };
+    addOf(QStringLiteral("己"), QStringLiteral("00000003"), QStringLiteral("大客户"));
+    QCOMPARE(listed(), (QStringList{"00001", "00002", "00004", "00005", "00006"}));
+    QCOMPARE(current(), QStringLiteral("00006"));
+    addOf(QStringLiteral("庚"), QStringLiteral("00000004"), QStringLiteral("零散"));
+    QCOMPARE(listed(), (QStringList{"00001", "00002", "00004", "00005", "00006"}));
+
+    // 删除: 丁 goes, the customer after it current.
+    list.DBGridEh1->setCurrentRow(list.rowOf(QStringLiteral("00004")));
+    const QString after = list.DBGridEh1->value(list.DBGridEh1->currentRow() + 1, QStringLiteral("C_ID")).toString();
+    s.messages.answerNext(QMessageBox::Yes);
+    list.SpeedButton8->click();
+    QCOMPARE(count(db, QStringLiteral("select count(*) from CustomerBasic where C_ID='00004'")), 0);
+    QCOMPARE(listed(), (QStringList{"00001", "00002", "00005", "00006"}));
+    QCOMPARE(current(), after);
+    s.messages.clear();
+
+    // A filter row typed over the list stays.
+    list.DBGridEh1->setFilterText(QStringLiteral("C_Name"), QStringLiteral("甲"));
+    list.DBGridEh1->setCurrentRow(0);
+    inEditor([](TF_Set_CustomerAdd& e) { e.AdvEdit5->setText(QStringLiteral("城东")); });
+    list.SpeedButton7->click();
+    QCOMPARE(listed(), QStringList{"00001"});
+    QCOMPARE(list.DBGridEh1->filterText(QStringLiteral("C_Name")), QStringLiteral("甲"));
+    list.DBGridEh1->setFilterText(QStringLiteral("C_Name"), {});
+
+    // An empty list: a customer added to the type shown.
+    list.filterByType(node(list.RzTreeView1, QStringLiteral("新客")));
+    QCOMPARE(list.DBGridEh1->rowCount(), 0);
+    addOf(QStringLiteral("辛"), QStringLiteral("00000005"), QStringLiteral("新客"));
+    QCOMPARE(count(db, QStringLiteral("select count(*) from CustomerBasic where C_Name='辛'")), 1);
+    QCOMPARE(list.DBGridEh1->rowCount(), 0);
 }
 
 void TstCustomerForms::listOpensFromTheToolbarFunction()

@@ -195,26 +195,40 @@ void TestWidgets::impossibleDateNamesItsField()
     QVERIFY(QTest::qWaitForWindowActive(&top));
 
     enum Leave { Enter, Click, Command };
+    // A time typed after a date is no date of a date-only box: refused as typed.
+    const QString noDay = QStringLiteral("2026-02-31"), withTime = QStringLiteral("2026-02-12 10:00");
     const struct {
         widgets::DateEdit* box;
         Leave leave;
         QString field;
-    } cases[] = {{paid, Enter, QStringLiteral("收款日期")},
-                 {from, Click, QStringLiteral("查询时间")},
-                 {to, Command, QStringLiteral("查询时间（至）")},
-                 {named, Enter, QStringLiteral("单据日期")}};
+        QString typed;
+    } cases[] = {{paid, Enter, QStringLiteral("收款日期"), noDay},
+                 {from, Click, QStringLiteral("查询时间"), noDay},
+                 {to, Command, QStringLiteral("查询时间（至）"), noDay},
+                 {named, Enter, QStringLiteral("单据日期"), noDay},
+                 {paid, Enter, QStringLiteral("收款日期"), withTime},
+                 {from, Click, QStringLiteral("查询时间"), withTime},
+                 {to, Command, QStringLiteral("查询时间（至）"), withTime + QStringLiteral(":00")}};
     for (const auto& c : cases) {
         messages.clear();
         c.box->setFocus(Qt::TabFocusReason);
-        for (const QChar ch : QStringLiteral("2026-02-31"))
-            QTest::keyClick(c.box, ch.toLatin1());
+        for (const QChar ch : c.typed) {
+            if (ch != u':') {
+                QTest::keyClick(c.box, ch.toLatin1());
+                continue;
+            }
+            // As a keyboard types the ":": Shift goes down on its own first.
+            QTest::keyPress(c.box, Qt::Key_Shift, Qt::ShiftModifier);
+            QTest::keyClick(c.box, ':', Qt::ShiftModifier);
+            QTest::keyRelease(c.box, Qt::Key_Shift, Qt::NoModifier);
+        }
         if (c.leave == Enter)
             QTest::keyClick(c.box, Qt::Key_Return);
         else if (c.leave == Click)
             other->setFocus(Qt::MouseFocusReason);
         else
             c.box->clearFocus();
-        QCOMPARE(messages.texts(), QStringList{c.field + QStringLiteral("[2026-02-31]不是有效的日期，请重新输入！")});
+        QCOMPARE(messages.texts(), QStringList{c.field + u'[' + c.typed + QStringLiteral("]不是有效的日期，请重新输入！")});
         QCOMPARE(QApplication::focusWidget(), c.box);
         QCOMPARE(c.box->date(), QDate(2026, 2, 10));
     }

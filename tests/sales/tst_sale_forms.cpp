@@ -107,7 +107,7 @@ private Q_SLOTS:
     void registersFollowAReversal();
     void refusalsPutTheFocus();
     void questionAnsweredNoWritesNothing();
-    void partsShortAskedInTurn();
+    void shortLinesAskedInTurn();
     void failedPostingKeepsTheEntry();
     void draftAndDateChange();
     void returnFromPostedSale();
@@ -506,9 +506,10 @@ void TestSaleForms::questionAnsweredNoWritesNothing()
     QCOMPARE(testing::dumpTables(s.db()), before);
 }
 
-// CK_TS on: every part that finds nothing on hand is asked about in turn, in line order, once
-// each; a No to the second writes nothing and keeps the entry; Yes to both posts.
-void TestSaleForms::partsShortAskedInTurn()
+// CK_TS on: every line that finds nothing on hand is asked about in turn, in line order, so a
+// part on two lines is asked about twice; a No to the last writes nothing and keeps the entry;
+// Yes to all posts.
+void TestSaleForms::shortLinesAskedInTurn()
 {
     testing::OpenSet s;
     session();
@@ -517,14 +518,16 @@ void TestSaleForms::partsShortAskedInTurn()
     loginState().SysCKTS = true;
     TF_S_XS f;
     chooseLists(f);
-    // P2 has no stock row; P3's 2.5 are gone after its first line; P1 has 5.
+    // P2 has no stock row (its second line finds -1); P3's 2.5 are gone after its first line; P1
+    // has 5.
     f.appendLines({line("P2", "机油滤清器", "1", "20"), line("P3", "火花塞", "2.5", "8"), line("P1", "刹车片", "1", "30"),
                    line("P3", "火花塞", "1", "8"), line("P2", "机油滤清器", "1", "20")});
     const QString number = f.AdvEdit6->text();
     const QStringList before = testing::dumpTables(s.db());
     const QString ask = QStringLiteral("下列配件库存数量小于销售数量，请确认是否继续过账？\r");
     const QStringList asked{ask + QStringLiteral("配件编号：[P2]\r配件名称：[机油滤清器]"),
-                            ask + QStringLiteral("配件编号：[P3]\r配件名称：[火花塞]")};
+                            ask + QStringLiteral("配件编号：[P3]\r配件名称：[火花塞]"),
+                            ask + QStringLiteral("配件编号：[P2]\r配件名称：[机油滤清器]")};
     const auto questions = [&] {
         QStringList texts;
         for (const msg::Request& r : s.messages.shown())
@@ -536,6 +539,7 @@ void TestSaleForms::partsShortAskedInTurn()
 
     answerPrompt(false);
     s.messages.answerNext(QMessageBox::Yes);
+    s.messages.answerNext(QMessageBox::Yes);
     s.messages.answerNext(QMessageBox::No);
     f.save();
     QCOMPARE(questions(), asked);
@@ -544,8 +548,8 @@ void TestSaleForms::partsShortAskedInTurn()
     QCOMPARE(f.lineCount(), 5);
 
     answerPrompt(false);
-    s.messages.answerNext(QMessageBox::Yes);
-    s.messages.answerNext(QMessageBox::Yes);
+    for (int i = 0; i < 3; ++i)
+        s.messages.answerNext(QMessageBox::Yes);
     f.save();
     QCOMPARE(questions(), asked);
     QCOMPARE(count(s.db(), QStringLiteral("select count(*) from StockChange where id='%1'").arg(number)), 5);

@@ -321,8 +321,8 @@ void TestSalePosting::stockRules_data()
                                                                               << "-0.5000";
     QTest::newRow("second line finds nothing left: asked") << true << true << "P3:2.5,P3:1" << "" << QStringList{ask + p3}
                                                            << "-1.0000";
-    QTest::newRow("two parts with nothing: each asked in turn, in line order, once")
-        << true << true << "P2:1,P3:2.5,P3:1,P2:1" << "" << QStringList{ask + p2, ask + p3} << "-2.0000";
+    QTest::newRow("each line finding nothing asked in turn, in line order: a part on two lines twice")
+        << true << true << "P2:1,P3:2.5,P3:1,P2:1" << "" << QStringList{ask + p2, ask + p3, ask + p2} << "-2.0000";
     QTest::newRow("Fkc on, CK_TS off: oversold quietly") << true << false << "P3:4" << "" << QStringList{} << "-1.5000";
 }
 

@@ -36,6 +36,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -968,16 +969,23 @@ void TstSettleForms::rightAndPreset()
 }
 
 // The customer list's "预付款" opens the real receipt on the current customer; a prepayment
-// with nothing ticked lowers the balance below zero.
+// with nothing ticked lowers the balance below zero, and the list shows the type chosen again
+// with the customer current.
 void TstSettleForms::customerListOpensTheReceipt()
 {
     testing::OpenSet s;
     const QSqlDatabase db = s.db();
     receipttest::seed(db);
+    db::exec(db, QStringLiteral("insert into Customer_Type(Father_Num,Child_Num,NoteName,Folder,FileType) "
+                                "values('00000001','00000009','车行',0,0)"));
+    db::exec(db, QStringLiteral("update CustomerBasic set C_Type='00000009' where C_ID='K2'"));
     testing::asAdmin();
     receipt::registerReceipt(functions::Registry::instance());
     TF_Set_Customer list;
-    list.search(QStringLiteral("K2"));
+    const auto types = list.RzTreeView1->findItems(QStringLiteral("车行"), Qt::MatchExactly | Qt::MatchRecursive);
+    QCOMPARE(types.size(), 1);
+    list.filterByType(types.first());
+    QCOMPARE(list.DBGridEh1->rowCount(), 1);
     QString opened;
     testing::onNextModal([&](QWidget* m) {
         auto* d = qobject_cast<TF_SK_SKD*>(m);
@@ -997,6 +1005,9 @@ void TstSettleForms::customerListOpensTheReceipt()
     list.SpeedButton6->click();
     QCOMPARE(opened, QStringLiteral("TF_SK_SKD 西城车行 1"));
     QCOMPARE(balanceOf(customer(), db, QStringLiteral("K2")).toString(4), QStringLiteral("-30.0000"));
+    QCOMPARE(list.DBGridEh1->rowCount(), 1);
+    QCOMPARE(list.DBGridEh1->currentValue(QStringLiteral("C_ID")).toString(), QStringLiteral("K2"));
+    QCOMPARE(list.DBGridEh1->currentValue(QStringLiteral("C_Money")).toDouble(), 30.0);
     QCOMPARE(testing::checkInvariants(db), QStringList());
 }
 

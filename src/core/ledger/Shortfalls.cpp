@@ -60,7 +60,7 @@ Found findShort(const QSqlDatabase& db, const QList<StockOut>& lines, const Shor
             p.refused = true;
             f.refused << Shortfall{p.out.warehouse, p.out.partId, p.left, l.qty};
         }
-        if (!p.asked && askAbout(p.left, l.qty)) {
+        if ((!p.asked || test.asksOn == ShortAsks::EachLine) && askAbout(p.left, l.qty)) {
             p.asked = true;
             f.asked << Shortfall{p.out.warehouse, p.out.partId, p.left, l.qty};
         }
@@ -118,12 +118,13 @@ QStringList questionTexts(const QList<Shortfall>& parts, const ShortWords& w)
 
 } // namespace
 
-ShortTest ShortTest::of(ShortCount count, ShortRule ask, bool asks)
+ShortTest ShortTest::of(ShortCount count, ShortRule ask, bool asks, ShortAsks asksOn)
 {
     ShortTest t;
     t.count = count;
     t.ask = ask;
     t.asks = asks;
+    t.asksOn = asksOn;
     return t;
 }
 

@@ -36,14 +36,21 @@ enum class ShortCount {
              // tested twice, as a posting that moves stock line by line meets it
 };
 
+// How often CK_TS asks about a part of several lines (Running).
+enum class ShortAsks {
+    OncePerPart, // on the first of its lines to fall short
+    EachLine,    // on every line that falls short: a part on two lines may be asked about twice
+};
+
 struct ShortTest {
     ShortCount count = ShortCount::Summed;
     ShortRule ask = ShortRule::LessThanQty;
     bool asks = true; // CK_TS is consulted
+    ShortAsks asksOn = ShortAsks::OncePerPart;
     // What a warehouse holds of a part for the test; empty: Part_SL of its Stock row, 0 without one.
     std::function<Qty(const QString& warehouse, const QString& partId)> onHand;
 
-    static ShortTest of(ShortCount count, ShortRule ask, bool asks = true);
+    static ShortTest of(ShortCount count, ShortRule ask, bool asks = true, ShortAsks asksOn = ShortAsks::OncePerPart);
 };
 
 struct Shortfall {
@@ -66,7 +73,7 @@ enum class ShortNaming {
 // How a Named question names the parts asked about.
 enum class ShortQuestions {
     OneForAll, // one question, the parts one after another
-    EachPart,  // a question per part, asked in turn
+    EachPart,  // a question per part asked about (per line, ShortAsks::EachLine), asked in turn
 };
 
 // The text: the refusal or the question, lineEnd, the parts.
@@ -85,7 +92,8 @@ struct ShortWords {
 };
 
 struct ShortVerdict {
-    // Refuse and Pass: the parts that go out short; Ask: the parts asked about.
+    // Refuse and Pass: the parts that go out short; Ask: the parts asked about (a part once for
+    // each line asked about, ShortAsks::EachLine).
     QList<Shortfall> shortfalls;
     ShortPolicy policy = ShortPolicy::Pass;
     QString text;          // the refusal, or the first question; empty on Pass

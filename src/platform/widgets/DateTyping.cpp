@@ -223,8 +223,11 @@ bool DateTyping::keyPress(QKeyEvent* e)
         m_typed.clear();
         m_before = m_box->dateTime();
     }
-    if (m_typing && (dateChar || e->key() == Qt::Key_Backspace)) {
-        if (dateChar)
+    // A time typed on after a date goes with it into a date-only box too, so that the refusal
+    // names the whole text typed.
+    const bool typedOn = m_typing && plain && text.size() == 1 && typesInto(text.at(0), true);
+    if (m_typing && (typedOn || e->key() == Qt::Key_Backspace)) {
+        if (typedOn)
             m_typed += text;
         else
             m_typed.chop(1);

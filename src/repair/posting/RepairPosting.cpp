@@ -153,7 +153,7 @@ ledger::ShortVerdict stockRule(const ledger::Context& ctx, const RepairOrder& o,
     out.reserve(o.parts.size());
     for (const PartLine& l : o.parts)
         out << ledger::StockOut{o.warehouse, l.partId, l.qty};
-    return ledger::judgeShortfalls(ctx.db, ctx.params, out, posting::saleShortTest(asks),
+    return ledger::judgeShortfalls(ctx.db, ctx.params, out, posting::repairShortTest(asks),
                                    posting::saleShortWords(ctx.db));
 }
 
