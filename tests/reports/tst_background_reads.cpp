@@ -31,8 +31,10 @@
 #include <QThread>
 #include <QtTest>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 using grid::DataGrid;
 
@@ -504,13 +506,21 @@ void TestBackgroundReads::heapKeptWhileReadsGoOn()
 void TestBackgroundReads::closedWindowGivesBackItsMemory_data()
 {
     QTest::addColumn<int>("rows");
-    QTest::newRow("rows of megabytes") << 30000;
-    QTest::newRow("a few rows") << 3;
+    QTest::addColumn<bool>("slowReader"); // the reader comes round late after its read
+    QTest::newRow("rows of megabytes") << 30000 << false;
+    QTest::newRow("a few rows") << 3 << false;
+    // As on a loaded machine: the window closes and the return is asked before the reader that
+    // served it is back in its loop; the return waits for that reader's cache all the same.
+    QTest::newRow("a few rows, reader slow after its read") << 3 << true;
 }
 
 void TestBackgroundReads::closedWindowGivesBackItsMemory()
 {
     QFETCH(int, rows);
+    QFETCH(bool, slowReader);
+    if (slowReader)
+        grid::ReadScope::afterEachRead([] { std::this_thread::sleep_for(std::chrono::milliseconds(500)); });
+    const auto noHook = qScopeGuard([] { grid::ReadScope::afterEachRead(nullptr); });
     testing::OpenSet set;
     db::execScript(set.db(), QStringLiteral(
         "create table Bulk(id text, t text);\n"

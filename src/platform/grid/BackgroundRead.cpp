@@ -41,6 +41,8 @@ constexpr int kReaders = 4;
 constexpr std::chrono::seconds kExpiry{30};
 
 ReadScope* g_current = nullptr;
+// For tests: run on a reader thread after each of its reads.
+std::atomic<void (*)()> g_afterRead{nullptr};
 
 } // namespace
 
@@ -124,7 +126,7 @@ private:
         quint64 seen = 0;      // the last close asked for that it has done
         bool finished = false; // its thread ends
         bool idle = false;     // waiting for a read
-        bool reading = false;  // a read under way
+        bool reading = false;  // a read under way: cleared before its end is told
         quint64 idleSince = 0; // when it began to wait, in idle counts
         quint64 released = 0;  // the last release of the caches asked for that it has done
         qint64 cacheBytes = 0; // its connection's page cache after its last read or release
@@ -329,10 +331,11 @@ void Readers::run(Worker* me)
             me->idle = false;
             me->reading = true;
             lock.unlock();
-            read(me, job, path, figures);
+            read(me, job, path, figures); // no longer reading when it returns
+            if (const auto hook = g_afterRead.load(std::memory_order_relaxed))
+                hook();
             job.reset();
             lock.lock();
-            me->reading = false;
             continue;
         }
         if (m_stopping) {
@@ -430,8 +433,11 @@ void Readers::read(Worker* me, const std::shared_ptr<Job>& job, QString& path, q
     }
     job->work = nullptr; // what it holds goes here, before the waiter hears of the end
     {
-        // Free for the next read from now on: a read that follows at once takes this reader.
+        // Free for the next read from now on: a read that follows at once takes this reader. No
+        // longer reading before anyone hears of the end: a release of the caches asked from then
+        // on (the window the read served closing) waits for this reader to let go of its cache.
         std::lock_guard guard(m_lock);
+        me->reading = false;
         me->idle = true;
         me->idleSince = ++m_idleCount;
     }
@@ -583,6 +589,11 @@ ReadScope* ReadScope::current() { return g_current; }
 void ReadScope::holdReaders(bool hold)
 {
     Readers::instance().hold(hold);
+}
+
+void ReadScope::afterEachRead(void (*hook)())
+{
+    g_afterRead.store(hook);
 }
 
 void runAway(const QSqlDatabase& db, const std::function<void(const QSqlDatabase&)>& work)

@@ -42,6 +42,9 @@ public:
     // For tests: while held, reader threads wait before reading (a cancel still ends them), so a
     // window can be seen at work whatever the machine's speed.
     static void holdReaders(bool hold);
+    // For tests: hook runs on the reader thread after each read has ended (the waiter told), as a
+    // reader the machine's load keeps from coming round would; null: none.
+    static void afterEachRead(void (*hook)());
 
     struct Job; // a read handed to a reader thread
 
