@@ -275,7 +275,7 @@ void TestSample::post()
     Run r = runSample(QStringList{QStringLiteral("post"), a} + args);
     QVERIFY2(r.code == 0, qPrintable(r.err));
     QVERIFY(r.err.contains(QStringLiteral("documents 400/400")));
-    QCOMPARE(runSample(QStringList{QStringLiteral("post"), b} + args + QStringList{QStringLiteral("--durable")}).code, 0);
+    QCOMPARE(runSample(QStringList{QStringLiteral("post"), b} + args).code, 0);
 
     // Every kind came, and each document is one row of its ledger.
     {
@@ -394,10 +394,21 @@ void TestSample::post()
     db::closeConnection(QStringLiteral("post"));
     db::closeConnection(QStringLiteral("post-b"));
 
-    // A second run goes on after the first: the books still hold.
-    r = runSample({QStringLiteral("post"), a, QStringLiteral("--documents"), QStringLiteral("50")});
+    // A second run goes on after the first: the books still hold. One that syncs every commit
+    // posts the same documents.
+    const QStringList more{QStringLiteral("--documents"), QStringLiteral("50")};
+    r = runSample(QStringList{QStringLiteral("post"), a} + more);
     QVERIFY2(r.code == 0, qPrintable(r.err));
     QCOMPARE(allBreaches(a), QStringList());
+    r = runSample(QStringList{QStringLiteral("post"), b} + more + QStringList{QStringLiteral("--durable")});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    {
+        const QSqlDatabase da = db::openSqlite(QStringLiteral("post"), a);
+        const QSqlDatabase db2 = db::openSqlite(QStringLiteral("post-b"), b);
+        QCOMPARE(testing::dumpTables(da), testing::dumpTables(db2));
+    }
+    db::closeConnection(QStringLiteral("post"));
+    db::closeConnection(QStringLiteral("post-b"));
 }
 
 // The moments the documents of a set carry, one row each: day and time of day.
