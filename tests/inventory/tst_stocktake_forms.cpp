@@ -464,7 +464,8 @@ void TestStocktakeForms::countTypedInThePicker()
         QCOMPARE(p->AdvEdit3->text(), typed);
         QTest::keyClick(p->AdvEdit3, Qt::Key_Return);
         focused = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
-        if (!counted.isEmpty()) {
+        // A count taken closes the panel and is saved; one refused is left.
+        if (p->Panel3->isHidden()) {
             p->save();
             return;
         }
