@@ -39,12 +39,23 @@ imports::RowResult importCustomerRow(const ledger::Context& ctx, const imports::
     imports::RowResult r;
     r.name = row.text(FName);
     const QString code = row.text(FCode).trimmed();
+    if ((r.failure = imports::badTextRefusal(row, {FCode, FName, FLinkman, FTel, FSalesman})).size())
+        return r;
     const QString amountText = row.text(FAmount).trimmed();
     const money::NumberReading reading = money::readNumber(amountText);
     const bool given = reading.problem != money::NumberProblem::Empty;
     if (given && !reading.ok()) {
-        r.failure = reading.problem == money::NumberProblem::OutOfRange ? QStringLiteral("期初金额[%1]超出范围").arg(amountText)
-                                                                         : QStringLiteral("期初金额[%1]不是数字").arg(amountText);
+        switch (reading.problem) {
+        case money::NumberProblem::OutOfRange:
+            r.failure = QStringLiteral("期初金额[%1]超出范围").arg(amountText);
+            break;
+        case money::NumberProblem::RoundsToZero:
+            r.failure = QStringLiteral("期初金额[%1]太小，会舍入为0").arg(amountText);
+            break;
+        default:
+            r.failure = QStringLiteral("期初金额[%1]不是数字").arg(amountText);
+            break;
+        }
         return r;
     }
     const Money amount = reading.value;

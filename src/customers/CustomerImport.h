@@ -15,9 +15,11 @@ const QStringList& importFieldTitles();
 
 // One sheet row in a transaction of its own: the customer and, when the amount is given, its
 // opening balance. Every text is stored as read (phone numbers and plates keep every digit and
-// leading zero). A row whose amount is given but no number fails with the reason, nothing
-// written; so does a row whose code is already on record (in any letter case), naming the row
-// and that code, and a row the database refuses, with the database's text.
+// leading zero). A row whose amount is given but no number (or one that rounds to 0), or whose
+// code, name, contact, phone or salesman holds a control character (imports::badTextRefusal),
+// fails with the reason, nothing written; so does a row whose code is already on record (in
+// any letter case), naming the row and that code, and a row the database refuses, with the
+// database's text.
 imports::RowResult importCustomerRow(const ledger::Context& ctx, const imports::Row& row);
 
 // The operation-log line "导入客户；" + the import's totals.

@@ -3,6 +3,7 @@
 #include "customers/SmsService.h"
 
 #include "core/DataModule.h"
+#include "masterdata/ImportRunner.h"
 #include "core/LoginState.h"
 #include "platform/Db.h"
 #include "platform/FileChooser.h"
@@ -58,23 +59,57 @@ PhoneColumn readPhoneColumn(const std::function<QString(int, int)>& cell, int co
             break;
         if (excel::isNoResult(value))
             out.refusedRows << row;
+        else if (imports::badCharacterAt(value) >= 0)
+            out.badTextRows << row;
         else
             out.numbers << value;
     }
     return out;
 }
 
-QString refusedPhoneRowsText(const QList<int>& rows)
+QString keptPhoneLines(const QString& text, QList<int>* refusedLines)
 {
-    if (rows.isEmpty())
-        return {};
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(u'\r', u'\n');
+    QStringList kept;
+    const QStringList lines = t.split(u'\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (imports::badCharacterAt(lines.at(i)) < 0)
+            kept << lines.at(i);
+        else if (refusedLines)
+            *refusedLines << int(i + 1);
+    }
+    return kept.join(u'\n');
+}
+
+namespace {
+
+// "第3、7行", "第1、2、…、20等25行".
+QString rowsNamed(const QList<int>& rows)
+{
     constexpr int kNamed = 20;
     QStringList named;
     for (int i = 0; i < rows.size() && i < kNamed; ++i)
         named << QString::number(rows[i]);
     const QString more = rows.size() > kNamed ? QStringLiteral("等%1行").arg(rows.size()) : QStringLiteral("行");
-    return QStringLiteral("第%1%2是没有计算结果的公式，未导入；请在电子表格程序中重新计算并保存后再导入")
-        .arg(named.join(QStringLiteral("、")), more);
+    return QStringLiteral("第") + named.join(QStringLiteral("、")) + more;
+}
+
+} // namespace
+
+QString refusedPhoneRowsText(const QList<int>& rows)
+{
+    if (rows.isEmpty())
+        return {};
+    return rowsNamed(rows) + QStringLiteral("是没有计算结果的公式，未导入；请在电子表格程序中重新计算并保存后再导入");
+}
+
+QString badPhoneRowsText(const QList<int>& rows)
+{
+    if (rows.isEmpty())
+        return {};
+    return rowsNamed(rows) + QStringLiteral("的号码含有控制字符或无法识别的字符，未导入");
 }
 
 namespace {
@@ -227,9 +262,12 @@ bool TF_SMS_Txt::loadFile(const QString& path)
         msg::info(file.errorString(), msg::kInfoCaption, this);
         return false;
     }
-    const QString text = phoneFileText(file.readAll());
+    QList<int> refused;
+    const QString text = keptPhoneLines(phoneFileText(file.readAll()), &refused);
     Memo1->setPlainText(text);
     m_loaded = text.trimmed();
+    if (!refused.isEmpty())
+        msg::info(badPhoneRowsText(refused), msg::kInfoCaption, this);
     return true;
 }
 
@@ -265,7 +303,8 @@ TF_SMS_Excel::TF_SMS_Excel(QWidget* parent) : QDialog(parent)
     Label12 = p.count;
     Button1 = p.ok;
     Button2 = p.exit;
-    connect(AdvEdit1, &QLineEdit::textChanged, this, &TF_SMS_Excel::readNumbers);
+    // Read once the column is chosen (Enter, or leaving the box), not at every key typed.
+    connect(AdvEdit1, &QLineEdit::editingFinished, this, &TF_SMS_Excel::readNumbers);
 
     const QFileInfo reader(excel::Workbook::readerProgram());
     if (!reader.isFile() || !reader.isExecutable()) {
@@ -301,6 +340,10 @@ void TF_SMS_Excel::readNumbers()
         return;
     const PhoneColumn read = readPhoneColumn([this](int r, int c) { return m_book.cell(r, c); }, column);
     Memo1->setPlainText(read.numbers.join(QLatin1Char('\n')));
-    if (!read.refusedRows.isEmpty())
-        msg::info(refusedPhoneRowsText(read.refusedRows), msg::kInfoCaption, this);
+    QStringList refusals;
+    for (const QString& t : {refusedPhoneRowsText(read.refusedRows), badPhoneRowsText(read.badTextRows)})
+        if (!t.isEmpty())
+            refusals << t;
+    if (!refusals.isEmpty())
+        msg::info(refusals.join(u'\n'), msg::kInfoCaption, this);
 }

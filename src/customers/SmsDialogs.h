@@ -25,20 +25,27 @@ namespace customers {
 // The text of a phone-number file: valid UTF-8 (a byte-order mark dropped) as UTF-8, anything
 // else as GBK.
 QString phoneFileText(const QByteArray& bytes);
+// The lines of a phone-number file's text (line breaks CR LF, LF or CR) without those that hold
+// a control character or U+FFFD (imports::badCharacterAt), joined by LF; their numbers (from 1)
+// in refusedLines.
+QString keptPhoneLines(const QString& text, QList<int>* refusedLines);
 // The lines of a number list as the memo counts them: 0 for an empty text, a last line break
 // starts no line.
 int phoneLineCount(const QString& text);
 
 // One column of a sheet read as a number list: rows from 1 to the first empty cell (at most
-// 65,535), each cell trimmed. A formula cell without a result is no number: its row is refused
-// and the reading goes on.
+// 65,535), each cell trimmed. A formula cell without a result is no number, nor is a cell holding
+// a control character or U+FFFD: its row is refused and the reading goes on.
 struct PhoneColumn {
     QStringList numbers;
-    QList<int> refusedRows;
+    QList<int> refusedRows; // formulas without a result
+    QList<int> badTextRows; // control characters
 };
 PhoneColumn readPhoneColumn(const std::function<QString(int row, int col)>& cell, int column);
 // What the operator is told of the refused rows; empty when none was refused.
 QString refusedPhoneRowsText(const QList<int>& rows);
+// The same for rows (lines of a text file) refused for a control character.
+QString badPhoneRowsText(const QList<int>& rows);
 
 } // namespace customers
 
@@ -102,7 +109,8 @@ public:
     // What "选择文件" does once a file is chosen: opens the workbook and reads the column.
     bool loadFile(const QString& path);
     // Reads the column of AdvEdit1 from the open workbook; nothing when none is open, or when the
-    // column is empty or 0.
+    // column is empty or 0. Runs when a workbook is opened and when the column is chosen (Enter in
+    // AdvEdit1, or leaving it changed), not while it is typed.
     void readNumbers();
     // Without the workbook reader the dialog does not open.
     int exec() override;

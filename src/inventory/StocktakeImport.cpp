@@ -29,6 +29,8 @@ imports::RowResult importCountRow(const ledger::Context& ctx, ImportTarget& targ
     imports::RowResult r;
     const QString code = row.text(CCode).trimmed();
     r.name = code;
+    if ((r.failure = imports::badTextRefusal(row, {CCode})).size())
+        return r;
     const QString text = row.text(CCount).trimmed();
     Qty count;
     if (!text.isEmpty()) {

@@ -25,8 +25,8 @@ ImportTarget importTarget(const QSqlDatabase& db, const Sheet& sheet);
 // One sheet row onto the sheet, in a transaction of its own, counted as the cell says ("0" when
 // empty). A part the sheet holds already takes the count: its first line the count, its further
 // lines 0 (a later row of the same code sets it again). Another part becomes a line of the part
-// whose Stock row in the sheet's warehouse has the trimmed code, at its stock and cost. A count
-// that is not a number or is negative, or whose figures leave the range (lineCountRefusal,
+// whose Stock row in the sheet's warehouse has the trimmed code, at its stock and cost. A code
+// holding a control character, a count that is not a number, rounds to 0 or is negative, or whose figures leave the range (lineCountRefusal,
 // stockCountRefusal), a code without a Stock row in the warehouse and a sheet that takes no lines
 // (kPostedAdd) fail the row with the reason; nothing is written then.
 imports::RowResult importCountRow(const ledger::Context& ctx, ImportTarget& target, const imports::Row& row);

@@ -26,6 +26,46 @@ QString numberCellRefusal(const QString& cell, const QString& field)
     return problem == money::NumberProblem::Empty ? QString() : money::numberProblemText(problem, field, t);
 }
 
+namespace {
+
+bool isBad(QChar c) { return c.unicode() < 0x20 || c.unicode() == 0xFFFD; }
+
+QString codeOf(QChar c) { return QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper(); }
+
+} // namespace
+
+qsizetype badCharacterAt(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (isBad(text.at(i)))
+            return i;
+    return -1;
+}
+
+QString shownText(const QString& text)
+{
+    if (badCharacterAt(text) < 0)
+        return text;
+    QString shown;
+    for (const QChar c : text)
+        shown += isBad(c) ? u'[' + codeOf(c) + u']' : QString(c);
+    return shown;
+}
+
+QString badTextRefusal(const Row& row, std::initializer_list<int> fields)
+{
+    for (const int f : fields) {
+        const QString t = row.text(f);
+        const qsizetype at = badCharacterAt(t);
+        if (at < 0)
+            continue;
+        const QChar c = t.at(at);
+        const QString what = c.unicode() == 0xFFFD ? QStringLiteral("无法识别的字符") : QStringLiteral("控制字符");
+        return QStringLiteral("第%1行的%2含有%3（%4），不能导入").arg(row.number()).arg(row.fieldName(f), what, codeOf(c));
+    }
+    return {};
+}
+
 QStringList readTitles(const Cells& cells, int maxColumns)
 {
     QStringList titles;
@@ -144,6 +184,7 @@ Summary runImport(const Cells& cells, const ColumnMap& map, int keyField, const 
             if (excel::isNoResult(e.name))
                 e.name.clear();
         }
+        e.name = shownText(e.name);
         if (!e.ok && e.reason.isEmpty())
             e.reason = QStringLiteral("未知错误");
         ++(e.ok ? s.imported : s.failed);

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <initializer_list>
 
 namespace imports {
 
@@ -24,6 +25,13 @@ bool isErrorValue(const QString& cell);
 // that is no number ("<field>不是数字：12abc") or a number beyond what an entry may hold
 // ("<field>超出范围：<text>"). Empty for a number and for an empty cell.
 QString numberCellRefusal(const QString& cell, const QString& field);
+
+// The first character of text that no name, code or phone number may hold: a control character
+// (U+0000 to U+001F: a NUL a writer left in a text, a tab, a line break) or U+FFFD (what stands
+// for bytes that could not be read as text); -1 when it holds none.
+qsizetype badCharacterAt(const QString& text);
+// The text with each such character shown by its code ("刹车[U+0000]片"), for a log line.
+QString shownText(const QString& text);
 
 // Rows after this one are never read; the import says how many data rows it left.
 inline constexpr int kLastRow = 65535;
@@ -71,6 +79,8 @@ public:
     bool isMapped(int field) const { return m_map.isMapped(field); }
     // The cell of the field's column as read (not trimmed); "" when the field is not mapped.
     QString text(int field) const;
+    // The field's title ("配件名称").
+    QString fieldName(int field) const { return m_map.fields().value(field); }
 
 private:
     const Cells& m_cells;
@@ -127,8 +137,13 @@ int rowsPastLimit(const Cells& cells, const ColumnMap& map, int keyField);
 // otherwise.
 QString noResultRefusal(const Row& row, const ColumnMap& map);
 
+// Why a row whose name, code or phone number holds a character badCharacterAt() finds cannot be
+// imported: "第5行的配件名称含有控制字符（U+0000），不能导入" for the first of fields (their cells
+// as read) that holds one. Empty when none does.
+QString badTextRefusal(const Row& row, std::initializer_list<int> fields);
+
 // Hands each data row to import; a row that noResultRefusal() refuses fails without it (the
-// log names it by its key cell).
+// log names it by its key cell). The log shows a name through shownText().
 Summary runImport(const Cells& cells, const ColumnMap& map, int keyField, const RowImport& import,
                   const Progress& progress = {});
 // After an import that brought rows in, also a cancelled one: the set's statistics are kept fresh.

@@ -78,6 +78,8 @@ imports::RowResult importPartRow(const ledger::Context& ctx, const imports::Row&
 {
     const QString code = row.text(PI_Code).trimmed();
     imports::RowResult r{row.text(PI_Name), {}};
+    if ((r.failure = imports::badTextRefusal(row, {PI_Code, PI_Name})).size())
+        return r;
     try {
         const auto imported = flagOf(row.text(PI_Import));
         if (!imported) {
@@ -146,9 +148,11 @@ imports::RowResult importOpeningRow(const ledger::Context& ctx, const imports::R
 {
     const QString typed = row.text(QI_Code).trimmed();
     imports::RowResult r{typed, {}};
-    const auto cellNumber = [&](int field, const QString& what) -> std::optional<Fixed4> {
+    if ((r.failure = imports::badTextRefusal(row, {QI_Code})).size())
+        return r;
+    const auto cellNumber = [&](int field, const QString& what, int decimals) -> std::optional<Fixed4> {
         const QString t = row.text(field);
-        const money::NumberReading n = money::readNumber(t);
+        const money::NumberReading n = money::readNumber(t, money::Rounding::HalfAwayFromZero, money::kEntryLimit, decimals);
         if (n.problem == money::NumberProblem::Empty)
             return Fixed4{};
         if (!n.ok()) {
@@ -158,10 +162,11 @@ imports::RowResult importOpeningRow(const ledger::Context& ctx, const imports::R
         return n.value;
     };
     try {
-        const auto qty = cellNumber(QI_Qty, QStringLiteral("期初数量"));
+        const auto qty = cellNumber(QI_Qty, QStringLiteral("期初数量"), 4);
         if (!qty)
             return r;
-        const auto cost = cellNumber(QI_Cost, QStringLiteral("期初成本"));
+        // Opening costs are kept to the cent.
+        const auto cost = cellNumber(QI_Cost, QStringLiteral("期初成本"), 2);
         if (!cost)
             return r;
         r.failure = openingFiguresRefusal(*qty, *cost, QStringLiteral("期初数量"), QStringLiteral("期初成本"));

@@ -35,8 +35,9 @@ const QStringList& partImportFields();
 // mapped and its cell is a number (0 too), in a transaction of its own. Empty price and cost
 // cells count 0, an empty quantity books no stock. The row fails on an import flag that is
 // neither a number nor True/False, a price, cost or quantity cell that is not empty and no
-// number (a word, an error value of the sheet, a number out of range), an opening stock the
-// opening-stock entry refuses (a quantity or cost below zero), and a code already in the
+// number (a word, an error value of the sheet, a number out of range or one that rounds to 0),
+// an opening stock the opening-stock entry refuses (a quantity or cost below zero), a code or
+// name holding a control character (imports::badTextRefusal), and a code already in the
 // catalogue (in any letter case). The log names the row by its name cell.
 imports::RowResult importPartRow(const ledger::Context& ctx, const imports::Row& row, const QString& warehouse);
 
@@ -46,9 +47,10 @@ const QStringList& openingImportFields();
 
 // Sets the opening stock of one row's part in warehouse (movement text "期初建账(导入)") in a
 // transaction of its own, the code taken in the catalogue's letter case. An empty quantity or
-// cost cell counts 0. The row fails on a quantity or cost that is not a number or is below
-// zero, a code not in the catalogue, or a part with other movements in the warehouse. The log
-// names it by its code.
+// cost cell counts 0. The row fails on a quantity or cost that is not a number, rounds to 0
+// (the cost, kept to the cent, at two places) or is below zero, a code holding a control
+// character, a code not in the catalogue, or a part with other movements in the warehouse. The
+// log names it by its code.
 imports::RowResult importOpeningRow(const ledger::Context& ctx, const imports::Row& row, const QString& warehouse);
 
 } // namespace masterdata

@@ -80,7 +80,7 @@ Fixed4 Fixed4::fromDouble(double v)
     return r.ok() ? r.value : fromUnits(std::llround(v * double(kScale)));
 }
 
-NumberReading readNumber(const QString& input, Rounding rounding, std::int64_t limit)
+NumberReading readNumber(const QString& input, Rounding rounding, std::int64_t limit, int decimals)
 {
     // Full-width forms to ASCII; blanks (the ideographic space too) trimmed.
     QString t = input.trimmed();
@@ -180,7 +180,18 @@ NumberReading readNumber(const QString& input, Rounding rounding, std::int64_t l
                                 : units <= kMaxUnits && units >= kMinUnits;
     if (!fits)
         return {{}, NumberProblem::OutOfRange};
-    return {Fixed4::fromUnits(std::int64_t(units)), NumberProblem::None};
+    Fixed4 value = Fixed4::fromUnits(std::int64_t(units));
+    if (decimals < 4) {
+        try {
+            value = value.rounded(decimals, rounding);
+        } catch (const OutOfRange&) {
+            return {{}, NumberProblem::OutOfRange};
+        }
+    }
+    // A digit that is not 0 was read: the figure is not 0.
+    if (value.isZero())
+        return {{}, NumberProblem::RoundsToZero};
+    return {value, NumberProblem::None};
 }
 
 std::optional<Fixed4> storableProduct(std::initializer_list<Fixed4> factors)
@@ -213,6 +224,8 @@ QString numberProblemText(NumberProblem problem, const QString& field, const QSt
         return field + QStringLiteral("不是数字：") + text;
     case NumberProblem::OutOfRange:
         return field + QStringLiteral("超出范围：") + text;
+    case NumberProblem::RoundsToZero:
+        return field + QStringLiteral("太小，会舍入为0：") + text;
     }
     return {};
 }

@@ -34,6 +34,7 @@ enum class NumberProblem {
     Empty,      // nothing but blanks
     NotANumber, // "1,5", "--1", "abc"
     OutOfRange, // "1e300", "99999999999.9999": not below the limit
+    RoundsToZero, // "0.00001", "-0.00001", "1E-300": not 0, but 0 at the decimals kept
 };
 
 struct NumberReading {
@@ -48,12 +49,16 @@ struct NumberReading {
 // input method in full-width mode) read as their ASCII forms; digits of other scripts refuse
 // it. More than four decimals are rounded as asked, exactly from the text. limit: the magnitude
 // the value must stay below (kEntryLimit for what an operator or a file gives; 0: whatever
-// Fixed4 holds, for texts of computed values).
+// Fixed4 holds, for texts of computed values). decimals: the places the figure is kept to (4 as
+// the books keep it, fewer for a box or column that holds fewer); the value is then rounded
+// again to them as asked. A figure that is not 0 never reads as 0: a text whose value rounds to
+// 0 at those places is refused (RoundsToZero).
 NumberReading readNumber(const QString& text, Rounding rounding = Rounding::HalfAwayFromZero,
-                         std::int64_t limit = kEntryLimit);
+                         std::int64_t limit = kEntryLimit, int decimals = 4);
 
 // The refusal of a field's text, naming the field: "<field>不是数字：<text>",
-// "<field>超出范围：<text>", "<field>不能为空". Empty when the reading is a number.
+// "<field>超出范围：<text>", "<field>不能为空", "<field>太小，会舍入为0：<text>". Empty when the
+// reading is a number.
 QString numberProblemText(NumberProblem problem, const QString& field, const QString& text);
 
 } // namespace money

@@ -54,13 +54,13 @@ QLineEdit* amountEdit(QWidget* parent, const QString& name)
 // The amount typed, to the cent; empty with the refusal naming field when it is no number.
 std::optional<Fixed4> amountOf(const QLineEdit* e, const QString& field, QString* refusal)
 {
-    const money::NumberReading n = money::readNumber(e->text());
+    const money::NumberReading n = money::readNumber(e->text(), money::Rounding::HalfAwayFromZero, money::kEntryLimit, 2);
     if (!n.ok()) {
         if (refusal)
             *refusal = money::numberProblemText(n.problem, field, e->text().trimmed());
         return std::nullopt;
     }
-    return n.value.rounded(2);
+    return n.value;
 }
 
 QWidget* conditionPage(QStackedWidget* stack, const QString& name)

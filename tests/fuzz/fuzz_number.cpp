@@ -1,8 +1,8 @@
 // Fuzz target of the one reader of typed and imported amounts and quantities
 // (money::readNumber): any bytes as UTF-8 text, with each rounding and both limits. Checks: no
 // crash or sanitizer report; an accepted value lies below its limit, agrees with the text read
-// as a double (commas and full-width forms aside) to half a unit, and reads back from its own
-// text; the roundings differ by at most one unit; the entry limit accepts nothing the wider
+// as a double (commas and full-width forms aside) to half a unit (0 only for a text of 0), and
+// reads back from its own text; the roundings differ by at most one unit; the entry limit accepts nothing the wider
 // one refuses.
 #include "platform/Money.h"
 #include "platform/NumberText.h"
@@ -53,6 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const double d = plain.toDouble(&ok);
         if (ok && std::isfinite(d))
             require(std::fabs(wide.value.toDouble() - d) <= 0.00005 + std::fabs(d) * 1e-12);
+        // A figure that is not 0 never reads as 0.
+        if (ok && wide.value.isZero())
+            require(d == 0);
     }
     return 0;
 }

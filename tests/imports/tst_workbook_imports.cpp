@@ -113,6 +113,8 @@ private slots:
     void cellTexts();
     void imports_data();
     void imports();
+    void figuresAndTextsRefused_data();
+    void figuresAndTextsRefused();
     void rowsPastTheLastOneRead();
 };
 
@@ -372,17 +374,27 @@ void TestWorkbookImports::imports_data()
     }
 }
 
-void TestWorkbookImports::imports()
+namespace {
+
+// Runs one import over a file's sheet on a fresh set: the log lines ("row name: ok" or "row name:
+// reason") and what it wrote, one sorted line a part, customer, item or count.
+struct ImportRun {
+    QStringList log;
+    QStringList written;
+    int unread = 0;
+};
+
+ImportRun runImportOf(const QString& file, const QString& import)
 {
-    QFETCH(QString, file);
-    QFETCH(QString, import);
-    QFETCH(QStringList, log);
-    QFETCH(QStringList, rows);
+    ImportRun out;
     testing::OpenSet set;
     const QSqlDatabase db = set.db();
     const ledger::Context ctx = testing::fixedContext(db, QDateTime(QDate(2026, 12, 14), QTime(9, 30, 15)));
     const excel::Workbook& b = book(file);
-    QVERIFY2(b.isOpen(), qPrintable(b.errorText()));
+    if (!b.isOpen()) {
+        out.log << b.errorText();
+        return out;
+    }
     const imports::Cells cells = [&b](int r, int c) { return b.cell(r, c); };
 
     // The operator's mapping: the fields whose titles the sheet has, and those picked by hand.
@@ -435,13 +447,10 @@ void TestWorkbookImports::imports()
                 [&](const imports::Row& row) { return inventory::stocktake::importCountRow(ctx, target, row); });
         sql = QStringLiteral("select P_ID||'='||printf('%.4f',PD_SL) from StockPD");
     }
-    QStringList got;
     for (const imports::LogEntry& e : s.log)
-        got << QStringLiteral("%1 %2: %3").arg(e.row).arg(e.name, e.ok ? QStringLiteral("ok") : e.reason);
-    QCOMPARE(got, log);
-    QCOMPARE(s.unread, 0);
+        out.log << QStringLiteral("%1 %2: %3").arg(e.row).arg(e.name, e.ok ? QStringLiteral("ok") : e.reason);
+    out.unread = s.unread;
 
-    QStringList written;
     QSqlQuery q = db::exec(db, sql, {kStore});
     while (q.next()) {
         QStringList line;
@@ -454,10 +463,112 @@ void TestWorkbookImports::imports()
             const QString stock = line.at(4).isEmpty() ? QString() : line.at(4) + u'@' + line.at(5);
             line = line.mid(0, 4) << stock;
         }
-        written << line.join(u'|');
+        out.written << line.join(u'|');
     }
-    written.sort();
-    QCOMPARE(written, rows);
+    out.written.sort();
+    return out;
+}
+
+} // namespace
+
+void TestWorkbookImports::imports()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, import);
+    QFETCH(QStringList, log);
+    QFETCH(QStringList, rows);
+    const ImportRun got = runImportOf(file, import);
+    QCOMPARE(got.log, log);
+    QCOMPARE(got.unread, 0);
+    QCOMPARE(got.written, rows);
+}
+
+// Figures that are not 0 but round to 0 (0.00001, -0.00001, 1e-300, the text "1E-300") are refused
+// with their row in every import, where each used to book 0 (a count writing the stock off); 0.00005
+// rounds to 0.0001 and is taken, except where the field keeps fewer places (the opening cost, to the
+// cent) or takes whole numbers only (the hours). A name, code or phone number holding a NUL or
+// U+001F (kept by xlwt) or U+FFFD (odfpy's stand-in for them) refuses its row: nothing of it is
+// booked, and the log shows the character by its code.
+void TestWorkbookImports::figuresAndTextsRefused_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("import");
+    QTest::addColumn<QStringList>("log");
+    QTest::addColumn<QStringList>("rows");
+    const QString tiny = QStringLiteral("0.") + QString(299, QLatin1Char('0')) + u'1'; // 1e-300 as written
+    const QStringList figures{QStringLiteral("0.00001"), QStringLiteral("-0.00001"), tiny, QStringLiteral("1E-300")};
+    const int figureRows[] = {2, 3, 4, 6};
+    for (const QString& file : {QStringLiteral("edge.xls"), QStringLiteral("edge.ods")}) {
+        // odfpy writes U+FFFD in place of every control character.
+        const bool ods = file.endsWith(QLatin1String(".ods"));
+        const QString nul = ods ? QStringLiteral("U+FFFD") : QStringLiteral("U+0000");
+        const QString us = ods ? QStringLiteral("U+FFFD") : QStringLiteral("U+001F");
+        const auto refused = [](int row, const QString& field, const QString& code) {
+            const QString what = code == u"U+FFFD" ? QStringLiteral("无法识别的字符") : QStringLiteral("控制字符");
+            return QStringLiteral("第%1行的%2含有%3（%4），不能导入").arg(row).arg(field, what, code);
+        };
+        const auto tooSmall = [&](const QStringList& names, const QString& pattern) {
+            QStringList out;
+            for (int i = 0; i < figures.size(); ++i)
+                out << pattern.arg(figureRows[i]).arg(names.at(i), figures.at(i));
+            return out;
+        };
+        struct Import {
+            const char* name;
+            QStringList log;
+            QStringList rows;
+        };
+        const QList<Import> imports{
+            {"parts",
+             tooSmall({"刹车片", "机油滤芯", "火花塞", "空气滤芯"}, QStringLiteral("%1 %2: 计划进价1太小，会舍入为0：%3"))
+                 << "5 雨刮片: ok"
+                 << QStringLiteral("7 刹车[%1]片: ").arg(nul) + refused(7, "配件名称", nul)
+                 << "8 刹车盘: " + refused(8, "配件编码", us) << "9 轮胎: ok"
+                 << "10 电[U+FFFD]瓶: " + refused(10, "配件名称", "U+FFFD"),
+             {"P5|0.0001|0.0001|备注5|0.0001@0.0001", "P9|2.0000|2.0000|备注9|2.0000@2.0000"}},
+            {"opening stock",
+             tooSmall({"P2", "P3", "P4", "P6"}, QStringLiteral("%1 %2: 期初数量太小，会舍入为0：%3"))
+                 << "5 P5: 期初成本太小，会舍入为0：0.00005" << "7 P7: ok"
+                 << QStringLiteral("8 P[%1]8: ").arg(us) + refused(8, "商品编码", us) << "9 P9: ok" << "10 P10: ok",
+             {"P10|2.0000|2.0000", "P7|2.0000|2.0000", "P9|2.0000|2.0000"}},
+            {"customers",
+             tooSmall({"张三", "赵六", "钱七", "周九"}, QStringLiteral("%1 %2: 期初金额[%3]太小，会舍入为0")) << "5 孙八: ok"
+                 << QStringLiteral("7 吴[%1]十: ").arg(nul) + refused(7, "客户名称", nul)
+                 << "8 郑一: " + refused(8, "客户编号", us) << "9 冯二: " + refused(9, "联系电话", nul)
+                 << "10 陈[U+FFFD]三: " + refused(10, "客户名称", "U+FFFD"),
+             {"C5|13900000005|联系5|备注5|业务5|0.0001|1"}},
+            {"repair items",
+             tooSmall({"换机油", "补胎", "洗车", "换胎"}, QStringLiteral("%1 %2: 标准工时太小，会舍入为0：%3"))
+                 << "5 打蜡: 标准工时必须是0到999999999之间的整数，请重新输入！"
+                 << QStringLiteral("7 四轮[%1]定位: ").arg(nul) + refused(7, "维修名称", nul)
+                 << "8 喷漆: " + refused(8, "维修代码", us) << "9 钣金: ok"
+                 << "10 抛[U+FFFD]光: " + refused(10, "维修名称", "U+FFFD"),
+             {"R9|2.0000|2.0000|备注9"}},
+            {"stocktake counts",
+             tooSmall({"P2", "P3", "P4", "P6"}, QStringLiteral("%1 %2: 盘点数量太小，会舍入为0：%3")) << "5 P5: ok" << "7 P7: ok"
+                 << QStringLiteral("8 P[%1]8: ").arg(us) + refused(8, "配件编码", us) << "9 P9: ok" << "10 P10: ok",
+             {"P10=2.0000", "P5=0.0001", "P7=2.0000", "P9=2.0000"}},
+        };
+        for (const Import& i : imports) {
+            QStringList log = i.log;
+            // By sheet row: the figure rows first, then the others.
+            std::sort(log.begin(), log.end(), [](const QString& a, const QString& b) {
+                return a.section(u' ', 0, 0).toInt() < b.section(u' ', 0, 0).toInt();
+            });
+            QTest::addRow("%s: %s", qPrintable(file), i.name) << file << QString::fromUtf8(i.name) << log << i.rows;
+        }
+    }
+}
+
+void TestWorkbookImports::figuresAndTextsRefused()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, import);
+    QFETCH(QStringList, log);
+    QFETCH(QStringList, rows);
+    const ImportRun got = runImportOf(file, import);
+    QCOMPARE(got.log, log);
+    QCOMPARE(got.written, rows);
 }
 
 // A sheet of 65540 data rows written by libxlsxwriter: rows 2 to 65535 are read, the five after

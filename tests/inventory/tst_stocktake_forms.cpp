@@ -125,6 +125,8 @@ private Q_SLOTS:
     void partsFromThePicker();
     void countTypedInTheCell_data();
     void countTypedInTheCell();
+    void countTypedInThePicker_data();
+    void countTypedInThePicker();
     void countEditChangesItsRowOnly();
     void importCounts_data();
     void importCounts();
@@ -417,6 +419,71 @@ void TestStocktakeForms::partsFromThePicker()
     s.messages.clear();
 }
 
+void TestStocktakeForms::countTypedInThePicker_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("pasted");
+    QTest::addColumn<QString>("counted"); // the line added, "" for none
+    for (const char* tiny : {"0.00001", "-0.00001", "0.0004"})
+        QTest::addRow("%s rounds to 0", tiny) << QString::fromLatin1(tiny) << false << QString();
+    QTest::newRow("1E-300 pasted") << QStringLiteral("1E-300") << true << QString();
+    QTest::newRow("rounds to 0.001") << QStringLiteral("0.0005") << false << QStringLiteral("P3=0.0010");
+}
+
+// The count typed into the picker's "盘点数量：" box (three places) and Enter: a figure that rounds
+// to 0 there is refused in the box, which keeps the focus; no line is added.
+void TestStocktakeForms::countTypedInThePicker()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, pasted);
+    QFETCH(QString, counted);
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    TF_KcPd f;
+    f.setSheet(st::startEmpty(DM()->ledgerContext(), kStore));
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    s.messages.clear();
+    QString focused;
+    testing::onNextModal([&](QWidget* w) {
+        auto* p = qobject_cast<TF_SelectSP1*>(w);
+        QVERIFY(p);
+        grid::DataGrid* list = p->activeList();
+        QTRY_VERIFY(list->rowCount() >= 3);
+        for (int r = 0; r < list->rowCount(); ++r)
+            if (list->value(r, QStringLiteral("P_ID")).toString() == QStringLiteral("P3"))
+                list->setCurrentRow(r);
+        p->pick();
+        QCOMPARE(QApplication::focusWidget(), p->AdvEdit3);
+        p->AdvEdit3->selectAll();
+        if (pasted)
+            p->AdvEdit3->insert(typed);
+        else
+            QTest::keyClicks(p->AdvEdit3, typed);
+        QCOMPARE(p->AdvEdit3->text(), typed);
+        QTest::keyClick(p->AdvEdit3, Qt::Key_Return);
+        focused = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        // A count taken closes the panel and is saved; one refused is left.
+        if (p->Panel3->isHidden()) {
+            p->save();
+            return;
+        }
+        p->AdvEdit3->clear();
+        p->reject();
+    });
+    QTest::keyClick(&f, Qt::Key_F5);
+    const QString lines = row(s.db(), QStringLiteral("select group_concat(P_ID||'='||printf('%.4f',PD_SL),';') from StockPD"));
+    if (counted.isEmpty()) {
+        QCOMPARE(s.messages.texts(), QStringList{QStringLiteral("盘点数量太小，会舍入为0：") + typed});
+        QCOMPARE(focused, QStringLiteral("AdvEdit3"));
+        QCOMPARE(lines, QString());
+    } else {
+        QVERIFY(s.messages.texts().isEmpty());
+        QCOMPARE(lines, counted);
+    }
+}
+
 void TestStocktakeForms::countTypedInTheCell_data()
 {
     QTest::addColumn<QString>("typed");
@@ -429,6 +496,12 @@ void TestStocktakeForms::countTypedInTheCell_data()
                                    << QStringLiteral("盘点数量不是数字：1,5");
     QTest::newRow("junk") << QStringLiteral("2x") << QStringLiteral("2.5000") << QStringLiteral("盘点数量不是数字：2x");
     QTest::newRow("negative") << QStringLiteral("-1") << QStringLiteral("2.5000") << QStringLiteral("数量不能小于0！");
+    // A count that is not 0 never becomes 0 (the posting would write the stock off): refused when
+    // it rounds to 0 at the column's three places; a figure that rounds to one is taken.
+    for (const char* tiny : {"0.00001", "-0.00001", "1E-300", "0.0004"})
+        QTest::addRow("%s rounds to 0", tiny) << QString::fromLatin1(tiny) << QStringLiteral("2.5000")
+                                              << QStringLiteral("盘点数量太小，会舍入为0：") + QString::fromLatin1(tiny);
+    QTest::newRow("rounds to 0.001") << QStringLiteral("0.0005") << QStringLiteral("0.0005") << QString();
 }
 
 // The count typed with the keyboard into the grid's own editor: the text reaches the number

@@ -22,6 +22,8 @@ private Q_SLOTS:
     void fromDoubleSurvivesBinaryNoise();
     void namedRounding_data();
     void namedRounding();
+    void placesKept_data();
+    void placesKept();
     void outOfRangeIsRefused();
     void figuresBeyondFixed4_data();
     void figuresBeyondFixed4();
@@ -54,12 +56,16 @@ void TestMoney::parsing_data()
     QTest::newRow("99999999999.9999") << "99999999999.9999" << P::OutOfRange << qint64(0);
     QTest::newRow("just below the limit") << "-9,999,999,999.9999" << P::None << qint64(-99999999999999);
     QTest::newRow("rounds up to the limit") << "9999999999.99995" << P::OutOfRange << qint64(0);
-    QTest::newRow("tiny exponent") << "1e-300" << P::None << qint64(0);
+    // A figure that is not 0 never reads as 0.
+    QTest::newRow("tiny exponent") << "1E-300" << P::RoundsToZero << qint64(0);
+    QTest::newRow("fifth decimal") << "0.00001" << P::RoundsToZero << qint64(0);
+    QTest::newRow("negative fifth decimal") << "-0.00001" << P::RoundsToZero << qint64(0);
+    QTest::newRow("zero with decimals") << "-0.0000" << P::None << qint64(0);
     QTest::newRow("--1") << "--1" << P::NotANumber << qint64(0);
     QTest::newRow("empty") << "" << P::Empty << qint64(0);
     QTest::newRow("blanks") << " \u3000 " << P::Empty << qint64(0);
     QTest::newRow("fifth decimal rounds up") << "0.00005" << P::None << qint64(1);
-    QTest::newRow("fifth decimal rounds down") << "0.00004" << P::None << qint64(0);
+    QTest::newRow("fifth decimal rounds down") << "0.00004" << P::RoundsToZero << qint64(0);
     QTest::newRow("negative rounds away") << "-0.00005" << P::None << qint64(-1);
     QTest::newRow("leading point") << ".5" << P::None << qint64(5000);
     QTest::newRow("junk") << "12a" << P::NotANumber << qint64(0);
@@ -84,6 +90,37 @@ void TestMoney::parsing()
     // The refusal names the field and quotes the text.
     if (!r.ok())
         QVERIFY(money::numberProblemText(r.problem, QStringLiteral("单价"), text).startsWith(QStringLiteral("单价")));
+}
+
+// A box or column of fewer places: the figure rounded to them, refused when that makes 0 of it.
+void TestMoney::placesKept_data()
+{
+    using P = money::NumberProblem;
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<P>("problem");
+    QTest::addColumn<qint64>("units");
+    QTest::newRow("0.004 of an amount") << "0.004" << 2 << P::RoundsToZero << qint64(0);
+    QTest::newRow("-0.004 of an amount") << "-0.004" << 2 << P::RoundsToZero << qint64(0);
+    QTest::newRow("0.005 of an amount") << "0.005" << 2 << P::None << qint64(100);
+    QTest::newRow("0.0004 of a quantity") << "0.0004" << 3 << P::RoundsToZero << qint64(0);
+    QTest::newRow("0.0005 of a quantity") << "0.0005" << 3 << P::None << qint64(10);
+    QTest::newRow("1.2345 of a quantity") << "1.2345" << 3 << P::None << qint64(12350);
+    QTest::newRow("0.00 of an amount") << "0.00" << 2 << P::None << qint64(0);
+    QTest::newRow("0.4 of whole numbers") << "0.4" << 0 << P::RoundsToZero << qint64(0);
+}
+
+void TestMoney::placesKept()
+{
+    QFETCH(QString, text);
+    QFETCH(int, decimals);
+    QFETCH(money::NumberProblem, problem);
+    QFETCH(qint64, units);
+    const money::NumberReading r = money::readNumber(text, money::Rounding::HalfAwayFromZero, money::kEntryLimit, decimals);
+    QCOMPARE(r.problem, problem);
+    QCOMPARE(r.value.units(), units);
+    if (!r.ok())
+        QCOMPARE(money::numberProblemText(r.problem, QStringLiteral("单价"), text), QStringLiteral("单价太小，会舍入为0：") + text);
 }
 
 void TestMoney::arithmeticStaysExact()
@@ -156,15 +193,16 @@ void TestMoney::fromDoubleSurvivesBinaryNoise()
 void TestMoney::namedRounding_data()
 {
     // value as text (parsed exactly, extra decimals kept for the rounding), decimals, and the
-    // result of half to even, half away from zero and toward zero.
+    // result of half to even, half away from zero and toward zero ("refused": a figure that is not
+    // 0 is never read as 0).
     QTest::addColumn<QString>("value");
     QTest::addColumn<int>("decimals");
     QTest::addColumn<QString>("even");
     QTest::addColumn<QString>("away");
     QTest::addColumn<QString>("toward");
-    QTest::newRow("0.00005") << "0.00005" << 4 << "0.0000" << "0.0001" << "0.0000";
+    QTest::newRow("0.00005") << "0.00005" << 4 << "refused" << "0.0001" << "refused";
     QTest::newRow("0.00015") << "0.00015" << 4 << "0.0002" << "0.0002" << "0.0001";
-    QTest::newRow("0.000051 is past half") << "0.000051" << 4 << "0.0001" << "0.0001" << "0.0000";
+    QTest::newRow("0.000051 is past half") << "0.000051" << 4 << "0.0001" << "0.0001" << "refused";
     QTest::newRow("-0.00015") << "-0.00015" << 4 << "-0.0002" << "-0.0002" << "-0.0001";
     QTest::newRow("-0.00025") << "-0.00025" << 4 << "-0.0002" << "-0.0003" << "-0.0002";
     QTest::newRow("2.5 whole") << "2.5" << 0 << "2" << "3" << "2";
@@ -187,7 +225,7 @@ void TestMoney::namedRounding()
         // Parsing rounds the fifth decimal with the same method; rounding again to fewer
         // decimals must not round twice (2.5 has no fifth decimal).
         const Fixed4 v = Fixed4::fromString(value, &ok, r);
-        return ok ? v.rounded(decimals, r).toString(decimals) : QStringLiteral("junk");
+        return ok ? v.rounded(decimals, r).toString(decimals) : QStringLiteral("refused");
     };
     QCOMPARE(round(money::Rounding::HalfEven), even);
     QCOMPARE(round(money::Rounding::HalfAwayFromZero), away);

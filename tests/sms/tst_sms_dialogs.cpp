@@ -30,6 +30,14 @@ QString writeFile(const testing::TestHome& home, const QString& name, const QByt
     return path;
 }
 
+// The operator types a column number over the box and presses Enter.
+void chooseColumn(TF_SMS_Excel& dlg, const QString& column)
+{
+    dlg.AdvEdit1->selectAll();
+    QTest::keyClicks(dlg.AdvEdit1, column);
+    QTest::keyClick(dlg.AdvEdit1, Qt::Key_Return);
+}
+
 // The SMS_SYS row as text, every column but the password.
 QString rowWithoutPassword(const QSqlDatabase& db)
 {
@@ -188,18 +196,18 @@ private Q_SLOTS:
 
         TF_SMS_Excel dlg;
         QCOMPARE(dlg.AdvEdit1->text(), QStringLiteral("1"));
-        dlg.AdvEdit1->setText(QStringLiteral("2")); // no workbook yet: nothing
+        chooseColumn(dlg, QStringLiteral("2")); // no workbook yet: nothing
         QCOMPARE(dlg.Memo1->toPlainText(), QString());
-        dlg.AdvEdit1->setText(QStringLiteral("1"));
+        chooseColumn(dlg, QStringLiteral("1"));
         QVERIFY(dlg.loadFile(path));
         QCOMPARE(dlg.Memo1->toPlainText(), QStringLiteral("13800000001\n13800000002\n13800000003"));
         QCOMPARE(dlg.Label12->text(), QStringLiteral("共有3个电话"));
-        dlg.AdvEdit1->setText(QStringLiteral("2"));
+        chooseColumn(dlg, QStringLiteral("2"));
         QCOMPARE(dlg.Memo1->toPlainText(), QString());
         QCOMPARE(dlg.Label12->text(), QStringLiteral("共有0个电话"));
-        dlg.AdvEdit1->setText(QStringLiteral("0")); // nothing happens
+        chooseColumn(dlg, QStringLiteral("0")); // nothing happens
         QCOMPARE(dlg.Memo1->toPlainText(), QString());
-        dlg.AdvEdit1->setText(QStringLiteral("1"));
+        chooseColumn(dlg, QStringLiteral("1"));
         QCOMPARE(dlg.Label12->text(), QStringLiteral("共有3个电话"));
         QVERIFY(messages.shown().isEmpty());
 
@@ -215,21 +223,53 @@ private Q_SLOTS:
         QCOMPARE(messages.shown().first().icon, QMessageBox::Critical);
     }
 
-    // A formula cell without a result is no number: its row is refused, told once, and the
+    // The column is read once the operator has chosen it (Enter), not at each digit typed: a
+    // column passed on the way (2 on the way to 23) is not read, nor refused.
+    void excelColumnReadWhenChosen()
+    {
+        testing::TestHome home;
+        testing::MessageRecorder messages;
+        const QString path = home.path(QStringLiteral("columns.xlsx"));
+        lxw_workbook* wb = workbook_new(path.toUtf8().constData());
+        lxw_worksheet* ws = workbook_add_worksheet(wb, "号码");
+        worksheet_write_string(ws, 0, 0, "13800000001", nullptr);
+        worksheet_write_formula(ws, 0, 1, "=13800000000+2", nullptr); // no result: refused when read
+        worksheet_write_string(ws, 0, 22, "13800000023", nullptr);
+        QCOMPARE(workbook_close(wb), LXW_NO_ERROR);
+
+        TF_SMS_Excel dlg;
+        QVERIFY(dlg.loadFile(path));
+        QCOMPARE(dlg.Memo1->toPlainText(), QStringLiteral("13800000001"));
+        dlg.AdvEdit1->selectAll();
+        QTest::keyClicks(dlg.AdvEdit1, QStringLiteral("23"));
+        QCOMPARE(dlg.Memo1->toPlainText(), QStringLiteral("13800000001"));
+        QTest::keyClick(dlg.AdvEdit1, Qt::Key_Return);
+        QCOMPARE(dlg.Memo1->toPlainText(), QStringLiteral("13800000023"));
+        QVERIFY(messages.shown().isEmpty());
+    }
+
+    // A formula cell without a result is no number, nor is a cell holding a control character
+    // (a NUL kept by xlwt, odfpy's U+FFFD in its place): its row is refused, told once, and the
     // reading goes on to the first empty cell. The .xls and .ods were written by xlwt and
     // odfpy (tests/imports/data/make_fixtures.py), the .xlsx here by libxlsxwriter (a workbook
     // calculated on opening): none of them calculates.
-    void excelImportRefusesFormulasWithoutResult_data()
+    void excelImportRefusesRows_data()
     {
         QTest::addColumn<QString>("file");
-        QTest::newRow("xls") << QFINDTESTDATA("../imports/data/phones.xls");
-        QTest::newRow("ods") << QFINDTESTDATA("../imports/data/phones.ods");
-        QTest::newRow("xlsx") << QString();
+        QTest::addColumn<QString>("message");
+        const QString formula = QStringLiteral("第2行是没有计算结果的公式，未导入；请在电子表格程序中重新计算并保存后再导入");
+        const QString control = QStringLiteral("第2行的号码含有控制字符或无法识别的字符，未导入");
+        QTest::newRow("xls") << QFINDTESTDATA("../imports/data/phones.xls") << formula;
+        QTest::newRow("ods") << QFINDTESTDATA("../imports/data/phones.ods") << formula;
+        QTest::newRow("xlsx") << QString() << formula;
+        QTest::newRow("xls, NUL") << QFINDTESTDATA("../imports/data/phones_control.xls") << control;
+        QTest::newRow("ods, U+FFFD") << QFINDTESTDATA("../imports/data/phones_control.ods") << control;
     }
 
-    void excelImportRefusesFormulasWithoutResult()
+    void excelImportRefusesRows()
     {
         QFETCH(QString, file);
+        QFETCH(QString, message);
         testing::TestHome home;
         testing::MessageRecorder messages;
         if (file.isEmpty()) {
@@ -246,9 +286,22 @@ private Q_SLOTS:
         QVERIFY(dlg.loadFile(file));
         QCOMPARE(dlg.Memo1->toPlainText(), QStringLiteral("13800000001\n13800000003"));
         QCOMPARE(dlg.Label12->text(), QStringLiteral("共有2个电话"));
-        QCOMPARE(messages.texts(),
-                 QStringList{QStringLiteral("第2行是没有计算结果的公式，未导入；请在电子表格程序中重新计算并保存后再导入")});
+        QCOMPARE(messages.texts(), QStringList{message});
         QCOMPARE(messages.shown().first().caption, QStringLiteral("系统信息"));
+    }
+
+    // A line of a text file holding a control character other than its line break is refused.
+    void textImportRefusesControlCharacters()
+    {
+        testing::TestHome home;
+        testing::MessageRecorder messages;
+        const QString path = writeFile(home, QStringLiteral("号码.txt"), QByteArray("13800000001\r\n1380000\0 0004\r\n13800000003\r\n", 41));
+        TF_SMS_Txt dlg;
+        QVERIFY(dlg.loadFile(path));
+        QCOMPARE(dlg.Memo1->toPlainText(), QStringLiteral("13800000001\n13800000003\n"));
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("第2行的号码含有控制字符或无法识别的字符，未导入")});
+        dlg.RadioButton4->click(); // the separators start from what was kept
+        QCOMPARE(dlg.Memo1->toPlainText(), QStringLiteral("13800000001\n13800000003"));
     }
 
     void refusedRowsNamed()

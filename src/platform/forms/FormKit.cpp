@@ -5,6 +5,7 @@
 #include "platform/Money.h"
 #include "platform/grid/OpenEditors.h"
 #include "platform/widgets/DateEdit.h"
+#include "platform/widgets/FixedEdit.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -68,6 +69,9 @@ protected:
     {
         if (!isEnter(event))
             return QObject::eventFilter(watched, event);
+        // A number box that refuses its figure keeps Enter: it says why and keeps the focus.
+        if (const auto* box = qobject_cast<const widgets::FixedEdit*>(watched); box && !box->refusal().isEmpty())
+            return false;
         m_action();
         return true;
     }

@@ -2,6 +2,8 @@
 
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridParts.h"
+#include "platform/MessageBox.h"
+#include "platform/NumberText.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -77,6 +79,22 @@ bool sameKey(const QVariant& a, const QVariant& b)
     if (isNumber(a) && isNumber(b))
         return a.toDouble() == b.toDouble();
     return a.toString() == b.toString();
+}
+
+// A figure typed into a number column that is not 0 but rounds to 0 at the column's decimals
+// ("0.0004" in a column of three): the refusal naming the column. Empty for every other text,
+// which the owner reads.
+QString vanishingFigure(const QList<Column>& columns, const QString& field, const QVariant& typed)
+{
+    for (const Column& c : columns) {
+        if (c.decimals < 0 || c.field.compare(field, Qt::CaseInsensitive) != 0)
+            continue;
+        const QString text = typed.toString().trimmed();
+        const money::NumberReading r =
+            money::readNumber(text, money::Rounding::HalfAwayFromZero, money::kEntryLimit, std::min(c.decimals, 4));
+        return r.problem == money::NumberProblem::RoundsToZero ? money::numberProblemText(r.problem, c.title, text) : QString();
+    }
+    return {};
 }
 
 QLineEdit* lineEditOf(QWidget* editor)
@@ -185,6 +203,11 @@ void DataGrid::handOverEdits()
     // key, one whose row went with a reload is dropped.
     while (!m_typed.isEmpty()) {
         const TypedEdit e = m_typed.takeFirst();
+        // Refused here, once for every grid: the cell keeps what it showed.
+        if (const QString refused = vanishingFigure(m_columns, e.field, e.value); !refused.isEmpty()) {
+            msg::info(refused, msg::kInfoCaption, this);
+            continue;
+        }
         if (const int row = rowOf(e.at, e.key); row >= 0)
             Q_EMIT cellEdited(row, e.field, e.value);
     }

@@ -1,8 +1,11 @@
 #include "platform/widgets/FixedEdit.h"
 
+#include "platform/MessageBox.h"
 #include "platform/NumberText.h"
+#include "platform/widgets/FieldName.h"
 
 #include <QKeyEvent>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QValidator>
 
@@ -23,6 +26,9 @@ public:
             return Acceptable;
         if (r.problem == money::NumberProblem::OutOfRange)
             return Invalid;
+        // Kept to be refused by name when the box is left.
+        if (r.problem == money::NumberProblem::RoundsToZero)
+            return Intermediate;
         static const QRegularExpression shape(QStringLiteral("^[-\\x{FF0D}]?[0-9\\x{FF10}-\\x{FF19}]*[.\\x{FF0E}]?[0-9\\x{FF10}-\\x{FF19}]*$"));
         return shape.match(input.trimmed()).hasMatch() ? Intermediate : Invalid;
     }
@@ -46,18 +52,57 @@ money::Fixed4 FixedEdit::value() const
 
 void FixedEdit::setValue(money::Fixed4 v) { setText(v.toString(m_decimals)); }
 
+QString FixedEdit::refusal() const
+{
+    const money::NumberReading r =
+        money::readNumber(text(), money::Rounding::HalfAwayFromZero, money::kEntryLimit, m_decimals);
+    if (r.problem != money::NumberProblem::RoundsToZero)
+        return {};
+    QString field = m_field.isEmpty() ? fieldNameOf(this) : m_field;
+    if (field.isEmpty())
+        field = m_decimals == 2 ? QStringLiteral("金额") : QStringLiteral("数量");
+    return money::numberProblemText(r.problem, field, text().trimmed());
+}
+
+void FixedEdit::refuse(const QString& text)
+{
+    if (m_refusing)
+        return;
+    m_refusing = true;
+    const QPointer<FixedEdit> self(this);
+    msg::info(text, msg::kInfoCaption, this);
+    if (!self)
+        return; // this went with its window
+    setFocus(Qt::OtherFocusReason);
+    selectAll();
+    m_refusing = false;
+}
+
 void FixedEdit::focusOutEvent(QFocusEvent* e)
 {
+    // Leaving for another control: not for a drop-down or another window (the refusal's own).
+    const bool away = e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason && isVisible();
     QLineEdit::focusOutEvent(e);
-    if (isModified())
+    if (!isModified())
+        return;
+    const QString refused = refusal();
+    if (refused.isEmpty())
         reformat();
+    else if (away)
+        refuse(refused);
 }
 
 void FixedEdit::keyPressEvent(QKeyEvent* e)
 {
     // Enter also ends an unfinished text ("-", "."), which QLineEdit would keep as it is.
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        if (const QString refused = refusal(); !refused.isEmpty()) {
+            e->accept();
+            refuse(refused);
+            return;
+        }
         reformat();
+    }
     QLineEdit::keyPressEvent(e);
 }
 

@@ -7,16 +7,25 @@
 
 namespace widgets {
 
+// A figure typed that is not 0 but rounds to 0 at the box's decimals ("0.004" in an amount box,
+// "0.00001", "1E-300" pasted) is refused when the operator leaves the box (Enter, Tab, a click
+// elsewhere, a command taking the edit): a message names the field and the text, and the box
+// keeps the focus with its text selected; it is never shown or read as 0.
 class FixedEdit : public QLineEdit {
     Q_OBJECT
 public:
     FixedEdit(int decimals, QWidget* parent = nullptr);
 
     // The shown value: the text rounded half away from zero to the box's decimals; 0 when
-    // the box is empty or holds no number.
+    // the box is empty or holds no number (or a figure it refuses).
     money::Fixed4 value() const;
     void setValue(money::Fixed4 v);
     int decimals() const { return m_decimals; }
+    // The field the refusal names. Without one set: the title of the grid column the box edits,
+    // a caption whose buddy the box is, or the caption before it ("金额"/"数量" when none).
+    void setFieldName(const QString& name) { m_field = name; }
+    // The refusal of the text the box holds; empty when it takes it.
+    QString refusal() const;
 
 Q_SIGNALS:
     // The operator finished an edit (Enter or leaving the box); the text is already reformatted.
@@ -28,7 +37,10 @@ protected:
 
 private:
     void reformat();
+    void refuse(const QString& text);
     int m_decimals;
+    QString m_field;
+    bool m_refusing = false;
 };
 
 // Amount box, "0.00".

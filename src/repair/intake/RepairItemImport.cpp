@@ -38,7 +38,8 @@ imports::RowResult importRepairItemRow(const QSqlDatabase& db, const imports::Ro
     const QString name = row.text(IName).trimmed();
     const QString remark = row.text(IRemark);
     r.name = name;
-    if ((r.failure = widthProblem(code, kCodeWidth, QStringLiteral("维修代码"))).size()
+    if ((r.failure = imports::badTextRefusal(row, {ICode, IName})).size()
+        || (r.failure = widthProblem(code, kCodeWidth, QStringLiteral("维修代码"))).size()
         || (r.failure = widthProblem(name, kNameWidth, QStringLiteral("维修名称"))).size()
         || (r.failure = widthProblem(remark, kRemarkWidth, QStringLiteral("备注"))).size())
         return r;

@@ -15,9 +15,9 @@ const QStringList& itemImportFieldTitles();
 
 // One sheet row in a transaction of its own: code and name trimmed, the short name from the
 // name, hours and fee from their cells (an empty cell 0), no commission, the remark as read.
-// The row fails naming the field on a text wider than the register allows, an hours or fee
-// cell that is not empty and no number (a word, an error value of the sheet, a number beyond
-// what an entry may hold) and figures the register refuses (checkItemFigures); a code already
+// The row fails naming the field on a code or name holding a control character, a text wider
+// than the register allows, an hours or fee cell that is not empty and no number (a word, an
+// error value of the sheet, a number beyond what an entry may hold or one that rounds to 0) and figures the register refuses (checkItemFigures); a code already
 // on record (in any letter case) fails naming the row and that code.
 imports::RowResult importRepairItemRow(const QSqlDatabase& db, const imports::Row& row);
 

@@ -28,10 +28,16 @@ other tools write it.
                                   type or value; error values as the texts a spreadsheet shows
   phones.xls, phones.ods          one column of phone numbers for the SMS import, a formula
                                   without a result in the middle, by xlwt and odfpy
+  edge.xls, edge.ods              by xlwt and odfpy, the titles above: figures that round to 0
+                                  (0.00001, -0.00001, 1e-300, the text "1E-300") and one that
+                                  does not (0.00005) in every number column; names, codes and a
+                                  phone number holding a NUL, U+001F or U+FFFD (the writers keep
+                                  them as they are)
+  phones_control.xls, .ods        a column of phone numbers, one holding a NUL, by xlwt and odfpy
 
 Run it in this folder with /usr/bin/python3; the outputs are committed beside it. Names on the
 command line write those files only (LibreOffice's conversions need soffice and openpyxl):
-    /usr/bin/python3 make_fixtures.py written xlwt odfpy phones"""
+    /usr/bin/python3 make_fixtures.py written xlwt odfpy phones edge"""
 import datetime
 import importlib.util
 import math
@@ -434,6 +440,23 @@ def write_odfpy(path, rows):
 PHONES = [[13800000001], [Formula("=13800000000+2", 13800000002)], ["13800000003"], [None], [13800000005]]
 
 
+# Sheet row n holds the codes P<n>, C<n>, R<n>.
+EDGE_ROWS = [
+    TITLES,
+    bad_row(2, "刹车片", "张三", "换机油", 0.00001),
+    bad_row(3, "机油滤芯", "赵六", "补胎", -0.00001),
+    bad_row(4, "火花塞", "钱七", "洗车", 1e-300),
+    bad_row(5, "雨刮片", "孙八", "打蜡", 0.00005),
+    bad_row(6, "空气滤芯", "周九", "换胎", "1E-300"),
+    bad_row(7, "刹车\0片", "吴\0十", "四轮\0定位", 2),
+    ["P\x1f8", "刹车盘", 2, 2, 2, 2, "C\x1f8", "郑一", "13900000008", "联系8", "备注8", 2, "业务8",
+     "R\x1f8", "喷漆", 2, 2, 2, None, None],
+    one_bad_row(9, "轮胎", "冯二", "钣金", 8, "1380000\0 0004"),
+    bad_row(10, "电\ufffd瓶", "陈\ufffd三", "抛\ufffd光", 2),
+]
+PHONES_CONTROL = [[13800000001], ["1380000\0 0004"], ["13800000003"]]
+
+
 def write_all(which):
     if "libreoffice" in which:
         write_openpyxl("openpyxl.xlsx")
@@ -456,8 +479,13 @@ def write_all(which):
     if "phones" in which:
         write_xlwt("phones.xls", PHONES)
         write_odfpy("phones.ods", PHONES)
+    if "edge" in which:
+        write_xlwt("edge.xls", EDGE_ROWS)
+        write_odfpy("edge.ods", EDGE_ROWS)
+        write_xlwt("phones_control.xls", PHONES_CONTROL)
+        write_odfpy("phones_control.ods", PHONES_CONTROL)
 
 
 if __name__ == "__main__":
     os.chdir(HERE)
-    write_all(sys.argv[1:] or ["libreoffice", "xlsxwriter", "written", "xlwt", "odfpy", "phones"])
+    write_all(sys.argv[1:] or ["libreoffice", "xlsxwriter", "written", "xlwt", "odfpy", "phones", "edge"])
