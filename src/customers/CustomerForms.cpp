@@ -503,6 +503,11 @@ void TF_Set_CustomerAdd::addTyped(const customers::TypedRepairCustomer& typed)
     setVehicleCell(1, 5, typed.mileage);
 }
 
+customers::SavedCustomer TF_Set_CustomerAdd::saved() const
+{
+    return {AdvEdit1->text().trimmed(), AdvEdit2->text(), AdvEdit3->text(), AdvEdit4->text()};
+}
+
 void TF_Set_CustomerAdd::setVehicleRowCount(int rows)
 {
     const int old = AdvStringGrid1->rowCount();

@@ -34,6 +34,11 @@ struct TypedRepairCustomer {
     QString name, linkman, tel;
     QString plate, model, engineNo, frameNo, mileage;
 };
+// A customer the editor saved, as it holds it when it closes: the code (trimmed), name, contact
+// and phone.
+struct SavedCustomer {
+    QString id, name, linkman, tel;
+};
 }
 
 // The customer editor. Openers follow one protocol: create it; pick the kind with
@@ -92,6 +97,8 @@ public:
     // on its save (never "保存后继续添加"), so Accepted means that customer was saved and
     // AdvEdit1-4 still hold it.
     void addTyped(const customers::TypedRepairCustomer& typed);
+    // After Accepted: the customer saved.
+    customers::SavedCustomer saved() const;
 
     void openTypePanel();
     void takeType();

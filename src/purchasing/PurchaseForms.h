@@ -52,6 +52,11 @@ protected:
     bool mayPost() const override;
     QString counterpartId() const override { return SupplierId; }
     void loadCounterpart(const QString& code) override { SelectGhs(code); }
+    void dropCounterpart() override
+    {
+        SupplierId.clear();
+        clearCounterpart(true);
+    }
     std::unique_ptr<docservices::CounterpartPicker> counterpartPicker() override;
     QString pickerKey() const override { return QStringLiteral("Provide_id"); }
     QString postedKind() const override;

@@ -76,7 +76,7 @@ public:
         const Check c = sales::check(context(), m_doc, posting);
         return docentry::verdict<Check, Problem>(c, c.customerName, {{Problem::NoLines, F::Lines}, {Problem::BadQty, F::Lines},
             {Problem::NegativePrice, F::Lines}, {Problem::UnknownPart, F::Lines}, {Problem::Shortfall, F::Lines},
-            {Problem::NoCustomer, F::Counterpart}, {Problem::NoWarehouse, F::Warehouse}, {Problem::UnknownWarehouse, F::Warehouse},
+            {Problem::NoCustomer, F::Counterpart}, {Problem::NameMismatch, F::Counterpart}, {Problem::NoWarehouse, F::Warehouse}, {Problem::UnknownWarehouse, F::Warehouse},
             {Problem::NoHandler, F::Handler}, {Problem::NoSettlement, F::Settlement}, {Problem::NegativePaid, F::Paid},
             {Problem::NegativeDiscount, F::Discount}, {Problem::PrepaidDebt, F::Paid}, {Problem::NegativeDebt, F::Paid}});
     }
@@ -213,19 +213,24 @@ QString SaleEntry::numberToPost(const QDate& date, const QString& shown) const
 
 QString SaleEntry::nextDocNumber() const { return nextNumber(DateTimePicker2->date()); }
 
-void SaleEntry::SelectKH(const QString& code)
+void SaleEntry::SelectKH(const QString& code) { showCustomer(docservices::customerCard(conn(), code), false); }
+
+void SaleEntry::dropCounterpart() { showCustomer(std::nullopt, true); }
+
+void SaleEntry::showCustomer(const std::optional<docservices::CustomerCard>& card, bool typed)
 {
-    const std::optional<docservices::CustomerCard> card = docservices::customerCard(conn(), code);
     const bool wasTicked = m_box.ticked();
     AdvEdit16->clear();
     Money balance;
     if (!card) {
         CustomerId.clear();
-        clearCounterpart();
+        clearCounterpart(typed);
         AdvEdit18->clear();
         AdvEdit19->clear();
-        AdvEdit14->clear();
-        AdvEdit15->clear();
+        if (!typed) {
+            AdvEdit14->clear();
+            AdvEdit15->clear();
+        }
         CustomerRate = Money::fromInt(1);
     } else {
         CustomerId = card->id;

@@ -2,6 +2,7 @@
 // The sale "配件销售" (TF_S_XS) and the sales return "销售退货" (TF_S_XSTH): one entry form on the
 // shared entry body, the return stating its differences. The lines live in the form's own line
 // set until a draft save or the posting; the money box follows sales::applyMoneyBox.
+#include "docservices/CounterpartCards.h"
 #include "docservices/entry/EntryForm.h"
 #include "sales/SalePosting.h"
 
@@ -73,6 +74,7 @@ protected:
     bool mayPost() const override;
     QString counterpartId() const override { return CustomerId; }
     void loadCounterpart(const QString& code) override { SelectKH(code); }
+    void dropCounterpart() override;
     std::unique_ptr<docservices::CounterpartPicker> counterpartPicker() override;
     QString pickerKey() const override { return QStringLiteral("C_ID"); }
     QString postedKind() const override;
@@ -83,6 +85,9 @@ protected:
 
 private:
     void buildOwn();
+    // The customer's boxes, balance, rate and deduction box from its card; none: no customer
+    // (typed: the name box keeps the name typed over the one taken).
+    void showCustomer(const std::optional<docservices::CustomerCard>& card, bool typed);
     void apply(BoxEvent event);
     void showBox();
     QList<EntryLine> openedLines(const QString& id) const;

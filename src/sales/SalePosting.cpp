@@ -225,6 +225,11 @@ QString overReturn(const ledger::Context& ctx, const SaleDoc& doc)
 Check check(const ledger::Context& ctx, const SaleDoc& doc, bool asPosting)
 {
     return posting::checkBeforePosting(saveChecks(ctx.db, doc), asPosting, [&](Check& c) {
+        if (QString other = ledger::customerNameRefusal(doc.customerName, c.customerName); !other.isEmpty()) {
+            c.problem = Problem::NameMismatch;
+            c.text = std::move(other);
+            return;
+        }
         if (isReturn(doc)) {
             c.question = overReturn(ctx, doc);
             return;
@@ -255,6 +260,10 @@ PostResult post(const ledger::Context& ctx, const SaleDoc& doc)
     // may go out short.
     steps.check = [&, saved = posting::checkStep<Check>([&] { return saveChecks(ctx.db, doc); }, &Check::customerName)] {
         posting::Checked c = saved();
+        // Posted under the name shown, which the customer of its code must bear (the form puts
+        // the name on record back before its prompt).
+        if (c.refusal.isEmpty())
+            c.refusal = ledger::customerNameRefusal(doc.customerName, c.counterpartName);
         if (c.refusal.isEmpty() && !ret && !ctx.params.fkc)
             if (const ledger::ShortVerdict v = saleShortfalls(ctx, doc); v.policy == ledger::ShortPolicy::Refuse)
                 c.refusal = v.text;

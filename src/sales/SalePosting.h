@@ -89,6 +89,7 @@ enum class Problem {
     NegativePrice,
     UnknownPart,      // a part not on record
     NoCustomer,       // "请选择客户！"
+    NameMismatch,     // posting only: a customer name given that its code's customer does not bear
     NoWarehouse,      // "请选择出货仓库！"
     UnknownWarehouse, // a warehouse not on record
     NoHandler,        // "请选择经办人！"

@@ -380,6 +380,9 @@ void TestSalePosting::saveChecks_data()
     QTest::newRow("price beyond the books") << "price" << int(Problem::OutOfRange) << "配件“P1”的单价超出范围，请调整后再保存！";
     QTest::newRow("total beyond the books") << "total" << int(Problem::OutOfRange) << "本单合计金额超出范围，请调整后再保存！";
     QTest::newRow("paid beyond the books") << "paid" << int(Problem::OutOfRange) << "本单实收金额超出范围，请调整后再保存！";
+    // Posted under the name shown: the customer of the code must bear it.
+    QTest::newRow("a name the customer does not bear") << "otherName" << int(Problem::NameMismatch)
+                                                        << "客户名称与客户编号不符，请重新选择客户！";
 }
 
 void TestSalePosting::saveChecks()
@@ -411,6 +414,8 @@ void TestSalePosting::saveChecks()
             d.lines = {ln("P1", "1", "60000000000"), ln("P1", "1", "60000000000")};
         else if (change == QStringLiteral("paid"))
             d.paid = Fixed4::fromInt(std::numeric_limits<std::int64_t>::max() / 10000);
+        else if (change == QStringLiteral("otherName"))
+            d.customerName = QStringLiteral("路人甲");
     }
     const ledger::Context ctx = contextFor(s.db());
     testing::expectVerdict(s.db(), [&] { return check(ctx, d, true); }, [&] { post(ctx, d); }, [&](const Check&) {

@@ -28,4 +28,20 @@ QString unknownWarehouseRefusal(const QSqlDatabase& db, const QString& warehouse
     return QStringLiteral("仓库“%1”不存在，请重新选择仓库！").arg(warehouse);
 }
 
+QString customerNameRefusal(const QString& given, const QString& onRecord)
+{
+    // As the names' NOCASE columns compare them: ASCII letters in either case.
+    const auto folded = [](QString text) {
+        text = text.trimmed();
+        for (QChar& c : text)
+            if (c >= u'A' && c <= u'Z')
+                c = QChar(c.unicode() + (u'a' - u'A'));
+        return text;
+    };
+    const QString name = folded(given);
+    if (name.isEmpty() || name == folded(onRecord))
+        return {};
+    return QStringLiteral("客户名称与客户编号不符，请重新选择客户！");
+}
+
 } // namespace ledger

@@ -18,5 +18,9 @@ QString dateRefusal(const QDateTime& at, const QString& field);
 QString unknownPartRefusal(const QSqlDatabase& db, const QString& partId);
 // "仓库“<name>”不存在，请重新选择仓库！" when WareBasic holds no such name; empty otherwise.
 QString unknownWarehouseRefusal(const QSqlDatabase& db, const QString& warehouse);
+// "客户名称与客户编号不符，请重新选择客户！" when a name is given (not blank) that is not the
+// customer's name on record (blanks around either and ASCII letter case aside): the code a document
+// posts belongs to the name it shows. Empty otherwise.
+QString customerNameRefusal(const QString& given, const QString& onRecord);
 
 } // namespace ledger

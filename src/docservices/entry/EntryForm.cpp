@@ -162,6 +162,10 @@ void EntryForm::build()
     AdvEdit1 = named(new QLineEdit(head), QStringLiteral("AdvEdit1"));
     AdvEdit1->setToolTip(s.counterpartHint);
     AdvEdit1->installEventFilter(this);
+    connect(AdvEdit1, &QLineEdit::textEdited, this, [this] {
+        if (!counterpartId().isEmpty())
+            dropCounterpart();
+    });
     SpeedButton1 = formkit::toolButton(head, QStringLiteral("SpeedButton1"), QStringLiteral("…"));
     SpeedButton1->setToolTip(s.pickerHint);
     SpeedButton1->setFocusPolicy(Qt::NoFocus);
@@ -442,10 +446,12 @@ void EntryForm::showBalance(Money balance)
     AdvEdit4->setText(money::moneyText(balance.abs()));
 }
 
-void EntryForm::clearCounterpart()
+void EntryForm::clearCounterpart(bool keepName)
 {
-    for (QLineEdit* e : {AdvEdit1, AdvEdit2, AdvEdit3, AddressEdit})
+    for (QLineEdit* e : {AdvEdit2, AdvEdit3, AddressEdit})
         e->clear();
+    if (!keepName)
+        AdvEdit1->clear();
     showBalance(Money());
 }
 

@@ -219,7 +219,8 @@ protected:
     static void selectText(QComboBox* box, const QString& text);
     // The balance box: caption and amount from a stored balance.
     void showBalance(money::Money balance);
-    void clearCounterpart();
+    // The counterpart's boxes emptied, the name box too unless keepName.
+    void clearCounterpart(bool keepName = false);
     // The header boxes into a posting service's document value.
     template <class Doc>
     void fillHeader(Doc& d) const;
@@ -251,6 +252,10 @@ protected:
     virtual QString counterpartId() const = 0;
     // Loads a counterpart by its code; an empty code loads the default one.
     virtual void loadCounterpart(const QString& code) = 0;
+    // The operator typed over the counterpart's name: the form holds none (its code and what
+    // came with its record go; the name box keeps what was typed). The code a form posts always
+    // belongs to the name it shows.
+    virtual void dropCounterpart() = 0;
     // The counterpart picker, searched, and the field of its row that holds the code.
     virtual std::unique_ptr<docservices::CounterpartPicker> counterpartPicker() = 0;
     virtual QString pickerKey() const = 0;

@@ -148,6 +148,8 @@ void TF_wx_Quotations::build()
 {
     customer = new CustomerSide(this);
     connect(customer, &CustomerSide::customerTaken, this, &TF_wx_Quotations::customerTaken);
+    // A typed customer has no discount rates of its own.
+    connect(customer, &CustomerSide::customerDropped, this, [this] { PartsRate = LabourRate = Money::fromInt(1); });
     connect(customer, &CustomerSide::plateLeft, this, &TF_wx_Quotations::plateExit);
 
     AdvEdit5 = formkit::edit(this, QStringLiteral("AdvEdit5"));
@@ -751,20 +753,6 @@ EstimateDoc TF_wx_Quotations::document() const
     return d;
 }
 
-bool TF_wx_Quotations::unregisteredPlate()
-{
-    TF_Set_CustomerAdd editor(this);
-    editor.addTyped({customer->AdvEdit1->text(), customer->AdvEdit2->text(), customer->AdvEdit3->text(), customer->plate(),
-                     AdvEdit5->text(), AdvEdit20->text(), AdvEdit21->text(), AdvEdit19->text()});
-    if (editor.exec() != QDialog::Accepted)
-        return false;
-    customer->AdvEdit1->setText(editor.AdvEdit2->text());
-    customer->AdvEdit2->setText(editor.AdvEdit3->text());
-    customer->AdvEdit3->setText(editor.AdvEdit4->text());
-    customer->CustomerId = editor.AdvEdit1->text().trimmed();
-    return true;
-}
-
 void TF_wx_Quotations::save()
 {
     if (!formkit::takeEdit(this))
@@ -778,8 +766,17 @@ void TF_wx_Quotations::save()
             box->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (!c.question.isEmpty() && msg::ask(c.question, msg::kQuestionCaption, this) && !unregisteredPlate())
-        return;
+    if (!c.question.isEmpty()) {
+        const PlateAnswer a = askUnregisteredPlate(
+            this, c.question,
+            {customer->AdvEdit1->text(), customer->AdvEdit2->text(), customer->AdvEdit3->text(), customer->plate(), AdvEdit5->text(),
+             AdvEdit20->text(), AdvEdit21->text(), AdvEdit19->text()},
+            [](QDialog& d) { return d.exec(); });
+        if (a.stop)
+            return;
+        if (a.saved)
+            customer->takeSaved(*a.saved);
+    }
     SaveEstimate();
 }
 

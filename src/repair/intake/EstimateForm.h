@@ -154,7 +154,6 @@ private:
     void totals();
     void labourPanelFee();
     void partPanelTotal();
-    bool unregisteredPlate();
     grid::RowsModel* m_partRows;
     grid::RowsModel* m_labourRows;
     QList<repairintake::EstimatePartLine> m_parts;

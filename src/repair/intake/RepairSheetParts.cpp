@@ -74,6 +74,15 @@ CustomerSide::CustomerSide(QWidget* form) : QObject(form), m_form(form), m_formC
     Panel6->setGeometry(40, 50, 720, 300);
     Panel6->hide();
 
+    // A name typed over the customer taken is a customer typed by hand: the code a form saves
+    // belongs to the name it shows.
+    connect(AdvEdit1, &QLineEdit::textEdited, this, [this] {
+        if (CustomerId.isEmpty())
+            return;
+        CustomerId.clear();
+        setBalance(Money());
+        Q_EMIT customerDropped();
+    });
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { pick(AdvEdit1->text()); });
     connect(Button5, &QPushButton::clicked, this, &CustomerSide::takeCandidate);
     connect(Button6, &QPushButton::clicked, Panel6, &QWidget::hide);
@@ -183,6 +192,14 @@ void CustomerSide::take(const RepairCustomer& c)
     Q_EMIT customerTaken(c);
 }
 
+void CustomerSide::takeSaved(const customers::SavedCustomer& c)
+{
+    AdvEdit1->setText(c.name);
+    AdvEdit2->setText(c.linkman);
+    AdvEdit3->setText(c.tel);
+    CustomerId = c.id;
+}
+
 void CustomerSide::setBalance(Money balance)
 {
     const BalanceView b = balanceView(balance);
@@ -281,6 +298,18 @@ QWidget* centredBody(QWidget* form, const QSize& designed)
 void selectListed(QComboBox* combo, const QString& text)
 {
     combo->setCurrentIndex(combo->findText(text, Qt::MatchFixedString));
+}
+
+PlateAnswer askUnregisteredPlate(QWidget* form, const QString& question, const customers::TypedRepairCustomer& typed,
+                                 const std::function<int(QDialog&)>& run)
+{
+    if (!msg::ask(question, msg::kQuestionCaption, form))
+        return {};
+    TF_Set_CustomerAdd editor(form);
+    editor.addTyped(typed);
+    if (run(editor) != QDialog::Accepted)
+        return {true, std::nullopt};
+    return {false, editor.saved()};
 }
 
 } // namespace repairintake

@@ -1,7 +1,9 @@
 #pragma once
 // What the estimate, dispatch and parts-issue windows share: the customer side (name box with its
 // quick search and candidates list, the customer picker, contact, phone, balance and the plate
-// box) and the grids over the form's own lines.
+// box) and the grids over the form's own lines; with the quick repair order, the answer to a
+// plate not on record.
+#include "customers/CustomerForms.h"
 #include "platform/grid/FormLines.h"
 #include "repair/intake/RepairSheetData.h"
 
@@ -12,6 +14,7 @@
 #include <functional>
 
 class QComboBox;
+class QDialog;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -53,6 +56,8 @@ public:
     void takeCandidate();
     // Fills the name, contact, phone and balance and sets CustomerId; then customerTaken.
     void take(const RepairCustomer& c);
+    // The customer as the customer editor saved it: its code, name, contact and phone.
+    void takeSaved(const customers::SavedCustomer& c);
     void setBalance(Money balance);
     // Empties the customer and the plate box and its list.
     void clear();
@@ -68,6 +73,9 @@ public:
 
 Q_SIGNALS:
     void customerTaken(const repairintake::RepairCustomer& customer);
+    // The operator typed over the name of the customer taken: its code and balance are gone and
+    // the form holds a customer typed by hand (the form drops the rest it took with it).
+    void customerDropped();
     // The focus left the plate box with a text in it that the operator typed or chose since the
     // box was last left or filled by the window.
     void plateLeft();
@@ -108,5 +116,16 @@ QWidget* centredBody(QWidget* form, const QSize& designed);
 
 // Selects text in the combo when listed; otherwise no selection.
 void selectListed(QComboBox* combo, const QString& text);
+
+// A repair form's plate not on record before its save (the estimate and the quick repair order
+// alike): question asked ("系统提示", default No); No goes on with the customer as typed; Yes opens
+// the customer editor as a repair customer filled from typed (addTyped), run by run (the form's
+// modal counting). Cancelled, nothing is saved (stop); saved, the form takes that customer back.
+struct PlateAnswer {
+    bool stop = false;
+    std::optional<customers::SavedCustomer> saved;
+};
+PlateAnswer askUnregisteredPlate(QWidget* form, const QString& question, const customers::TypedRepairCustomer& typed,
+                                 const std::function<int(QDialog&)>& run);
 
 } // namespace repairintake

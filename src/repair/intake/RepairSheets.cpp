@@ -1,5 +1,6 @@
 #include "repair/intake/RepairSheets.h"
 
+#include "core/ledger/InputRefusals.h"
 #include "core/ledger/Numbering.h"
 #include "core/ledger/Shortfalls.h"
 #include "platform/DateText.h"
@@ -247,9 +248,13 @@ SheetCheck checkEstimate(const QSqlDatabase& db, const EstimateDoc& doc)
     const QString plate = doc.plate.trimmed();
     if (doc.parts.isEmpty() && doc.labour.isEmpty())
         return refusal(QStringLiteral("请选择待换配件或维修项目！"), SheetField::Lines);
-    // A customer typed by hand, not on record, is the estimate's as typed.
+    // A customer typed by hand, not on record, is the estimate's as typed; a code names the
+    // customer that bears the name shown.
     if (doc.customerName.trimmed().isEmpty())
         return refusal(QStringLiteral("请选择客户！"), SheetField::Customer);
+    if (const std::optional<QString> onRecord = customerName(db, doc.customerId))
+        if (const QString other = ledger::customerNameRefusal(doc.customerName, *onRecord); !other.isEmpty())
+            return refusal(other, SheetField::Customer);
     if (doc.handler.trimmed().isEmpty())
         return refusal(QStringLiteral("请选择经办人！"), SheetField::Handler);
     if (doc.category.trimmed().isEmpty())

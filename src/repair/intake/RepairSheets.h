@@ -81,9 +81,9 @@ struct EstimateDoc {
 Money estimatePartsFee(const QList<EstimatePartLine>& parts);
 Money estimateLabourFee(const QList<LabourLine>& labour);
 
-// Refusals in the form's order (the customer only when no name is given: one typed by hand and
-// not on record is saved as typed), then a figure beyond what the books hold; the question about
-// an unregistered plate.
+// Refusals in the form's order (the customer when no name is given, or when its code names a
+// customer on record under another name: one typed by hand and not on record is saved as typed),
+// then a figure beyond what the books hold; the question about an unregistered plate.
 SheetCheck checkEstimate(const QSqlDatabase& db, const EstimateDoc& doc);
 // One row per line (parts first), the header repeated, XS_ZT 0; c_yl and c_lcs onto the vehicle
 // of the plate. Throws db::DbError (rolled back) on a refusal or any database error.

@@ -95,6 +95,7 @@ RepairSheetForm::RepairSheetForm(const Names& names, QWidget* parent) : QWidget(
             customerTaken(c);
     });
     connect(customer, &CustomerSide::plateLeft, this, [this] { plateLookup(); });
+    connect(customer, &CustomerSide::customerDropped, this, [this] { takeRates(RepairCustomer{}); });
     AdvEdit5 = formkit::edit(this, QStringLiteral("AdvEdit5"));
     AdvEdit11 = formkit::edit(this, QStringLiteral("AdvEdit11"));
     DBGridEh1 = new grid::DataGrid(QStringLiteral("DBGridEh1"), this);

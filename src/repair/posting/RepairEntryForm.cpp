@@ -312,7 +312,10 @@ void RepairEntryForm::fillVehicle(const Vehicle& v)
 void RepairEntryForm::fillReverseEntry(const ReverseEntry& e)
 {
     CustomerId = e.customerId;
-    AdvEdit1->setText(e.name);
+    // The record keeps the name the order was posted under; a customer renamed since shows the
+    // name its code now bears.
+    const auto c = repairintake::repairCustomer(conn(), e.customerId);
+    AdvEdit1->setText(c ? c->name : e.name);
     AdvEdit2->setText(e.linkman);
     AdvEdit3->setText(e.tel);
     AdvEdit4->setText(money::moneyText(Money()));
@@ -420,6 +423,19 @@ void RepairEntryForm::takeCustomer(const RepairCustomer& c, bool withPlates)
     }
     m_lastPlate = AdvComboBox1->currentText();
     AdvComboBox1->setFocus(Qt::OtherFocusReason);
+}
+
+void RepairEntryForm::dropCustomer()
+{
+    const bool ticked = m_fees.ticked();
+    CustomerId.clear();
+    CustomerAddress.clear();
+    PartsDiscountRate = Money::fromInt(1);
+    LabourDiscountRate = Money::fromInt(1);
+    showBalance(Money());
+    // The prepayment it was using goes with it, as when the box is unticked.
+    if (ticked)
+        apply(FeeEvent::Untick);
 }
 
 void RepairEntryForm::chooseCustomer()
@@ -1082,7 +1098,9 @@ docentry::Verdict OrderSheet::check(bool posting) const
         case Problem::NegativePrice:
         case Problem::UnknownPart:
         case Problem::Shortfall: v.focus = F::Lines; break;
-        case Problem::NoCustomer: v.focus = F::Counterpart; break;
+        case Problem::NoCustomer:
+        case Problem::NameMismatch:
+        case Problem::WalkInDebt: v.focus = F::Counterpart; break;
         case Problem::NoWarehouse:
         case Problem::UnknownWarehouse: v.focus = F::Warehouse; break;
         case Problem::NegativeDiscount: v.focus = F::Discount; break;

@@ -255,6 +255,10 @@ public:
 
     // Customer.
     void takeCustomer(const RepairCustomer& c, bool withPlates);
+    // A name typed over the customer taken makes the order a typed customer's: the code, the
+    // address, both discount rates and the balance (with the prepayment box) go; the code a form
+    // posts always belongs to the name it shows.
+    void dropCustomer();
     void showBalance(money::Money balance);
     // The order as the form holds it.
     RepairOrder order() const;

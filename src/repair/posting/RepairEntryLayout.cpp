@@ -461,6 +461,10 @@ void RepairEntryForm::wireLineEditors()
 // The category and fault editors, the fault list, the next service date, the document date.
 void RepairEntryForm::wireCustomerGroup()
 {
+    connect(AdvEdit1, &QLineEdit::textEdited, this, [this] {
+        if (!CustomerId.isEmpty())
+            dropCustomer();
+    });
     connect(SpeedButton11, &QToolButton::clicked, this, [this] { editCategories(); });
     connect(SpeedButton12, &QToolButton::clicked, this, [this] { editFaults(); });
     connect(AdvEditBtn1Button, &QToolButton::clicked, this, [this] {

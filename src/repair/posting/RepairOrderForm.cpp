@@ -3,6 +3,7 @@
 #include "core/DataModule.h"
 #include "core/Functions.h"
 #include "core/LoginState.h"
+#include "core/ledger/InputRefusals.h"
 #include "customers/CustomerForms.h"
 #include "docservices/SheetOpener.h"
 #include "docservices/print/DocumentPrint.h"
@@ -11,6 +12,7 @@
 #include "platform/forms/FormKit.h"
 #include "platform/report/MoneyWords.h"
 #include "platform/widgets/FixedEdit.h"
+#include "repair/intake/RepairSheetParts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -115,17 +117,19 @@ void TF_wx_wxd::plateLeft()
 
 bool TF_wx_wxd::vehicleRegistered()
 {
-    if (!msg::ask(QStringLiteral("该客户的车辆信息不存在，是否要保存？"), msg::kQuestionCaption, this))
-        return true;
-    TF_Set_CustomerAdd editor(this);
-    editor.addTyped({AdvEdit1->text(), AdvEdit2->text(), AdvEdit3->text(), AdvComboBox1->currentText(), AdvEdit5->text(),
-                     AdvEdit22->text(), AdvEdit23->text(), AdvEdit21->text()});
-    if (runModal(editor) != QDialog::Accepted)
+    const repairintake::PlateAnswer a = repairintake::askUnregisteredPlate(
+        this, QStringLiteral("该客户的车辆信息不存在，是否要保存？"),
+        {AdvEdit1->text(), AdvEdit2->text(), AdvEdit3->text(), AdvComboBox1->currentText(), AdvEdit5->text(), AdvEdit22->text(),
+         AdvEdit23->text(), AdvEdit21->text()},
+        [this](QDialog& d) { return runModal(d); });
+    if (a.stop)
         return false;
-    AdvEdit1->setText(editor.AdvEdit2->text());
-    AdvEdit2->setText(editor.AdvEdit3->text());
-    AdvEdit3->setText(editor.AdvEdit4->text());
-    CustomerId = editor.AdvEdit1->text().trimmed();
+    if (a.saved) {
+        AdvEdit1->setText(a.saved->name);
+        AdvEdit2->setText(a.saved->linkman);
+        AdvEdit3->setText(a.saved->tel);
+        CustomerId = a.saved->id;
+    }
     return true;
 }
 
@@ -244,7 +248,13 @@ void TF_wx_wxd::loadReverseEntry(const QString& id)
 
 void TF_wx_wxd::takeEstimate(const repairintake::EstimateHead& e)
 {
-    CustomerId = e.customerId;
+    const QSqlDatabase db = conn();
+    // An estimate stored under a name its code's customer does not bear (a name typed over a
+    // chosen customer, saved before such a name dropped the code) is a typed customer's: the code
+    // a form posts belongs to the name it shows.
+    const auto c = repairintake::repairCustomer(db, e.customerId);
+    const bool onRecord = c && ledger::customerNameRefusal(e.name, c->name).isEmpty();
+    CustomerId = onRecord ? e.customerId : QString();
     AdvEdit1->setText(e.name);
     AdvEdit2->setText(e.linkman);
     AdvEdit3->setText(e.tel);
@@ -270,9 +280,7 @@ void TF_wx_wxd::takeEstimate(const repairintake::EstimateHead& e)
     AdvEdit25->setText(e.remark);
     AdvEdit9->setValue(e.other);
     otherTyped();
-    const QSqlDatabase db = conn();
-    const auto c = repairintake::repairCustomer(db, CustomerId);
-    showBalance(c ? c->balance : Money());
+    showBalance(onRecord ? c->balance : Money());
     const OrderLines lines = estimateLines(db, e.id);
     setParts(lines.parts);
     setLabour(lines.labour);

@@ -66,19 +66,22 @@ QString rangeRefusal(const RepairOrder& o)
     return r.refusal();
 }
 
-// askVehicle: whether the plate is on record (the form offers to register it; the posting does not
-// ask).
-Check saveChecks(const QSqlDatabase& db, const RepairOrder& o, const Variant& v, bool askVehicle = true)
+// posting: only a posting refuses a walk-in that owes. askVehicle: whether the plate is on record
+// (the form offers to register it; the posting does not ask).
+Check saveChecks(const QSqlDatabase& db, const RepairOrder& o, const Variant& v, bool posting, bool askVehicle)
 {
     if (o.parts.isEmpty() && o.labour.isEmpty())
         return refused(Problem::NoLines, QStringLiteral("请选择待换配件或维修项目！"));
-    // The customer is the row CustomerId names; its stored name is posted.
+    // The customer is the row CustomerId names, else a walk-in under the name typed.
     const QVariant name = o.customerId.trimmed().isEmpty()
         ? QVariant()
         : db::scalarCached(db, QStringLiteral("select C_Name from CustomerBasic where C_ID=:v0"), {o.customerId});
     const bool onRecord = name.isValid() && !name.isNull();
     if (!onRecord && (!v.walkIn || o.name.trimmed().isEmpty()))
         return refused(Problem::NoCustomer, QStringLiteral("请选择客户！"));
+    if (onRecord && v.nameAsShown)
+        if (const QString other = ledger::customerNameRefusal(o.name, name.toString()); !other.isEmpty())
+            return refused(Problem::NameMismatch, other);
     if ((v.warehouseAlways || !o.parts.isEmpty()) && o.warehouse.trimmed().isEmpty())
         return refused(Problem::NoWarehouse, QStringLiteral("请选择出货仓库！"));
     if (o.handler.trimmed().isEmpty())
@@ -124,8 +127,6 @@ Check saveChecks(const QSqlDatabase& db, const RepairOrder& o, const Variant& v,
         return refused(Problem::PrepaidDebt, QStringLiteral("该客户有预付款，不能有欠款！"));
     if (debt.isNegative())
         return refused(Problem::NegativeDebt, QStringLiteral("欠款金额不能为负数，请调整后再保存！"));
-    if (!onRecord && (!debt.isZero() || !o.usedTaken().isZero()))
-        return refused(Problem::NoCustomer, QStringLiteral("请选择客户！"));
     // What the date boxes cannot hold, in the form's order.
     const QString dates[] = {ledger::dateRefusal(o.arrived, QStringLiteral("进厂时间")),
                              ledger::dateRefusal(o.due, QStringLiteral("预交车时")), ledger::dateRefusal(o.date),
@@ -134,14 +135,17 @@ Check saveChecks(const QSqlDatabase& db, const RepairOrder& o, const Variant& v,
     for (const QString& date : dates)
         if (!date.isEmpty())
             return refused(Problem::BadDate, date);
+    // A debt is never booked to nobody; a draft books nothing.
+    if (posting && !onRecord && (!debt.isZero() || !o.usedTaken().isZero()))
+        return refused(Problem::WalkInDebt, QStringLiteral("该客户未登记，不能欠款或扣除预付款，请选择客户！"));
     Check c;
-    c.customerOnRecord = onRecord;
-    c.customerName = onRecord ? name.toString() : QString();
     if (askVehicle)
         c.vehicleKnown = db::scalarCached(db, QStringLiteral("select exists(select 1 from C_CarBasic where C_CarNO=:v0)"),
                                           {o.carNo.trimmed()})
                              .toInt()
                          != 0;
+    c.customerOnRecord = onRecord;
+    c.customerName = onRecord ? name.toString() : v.nameAsShown ? o.name.trimmed() : QString();
     return c;
 }
 
@@ -216,7 +220,7 @@ Check check(const ledger::Context& ctx, const RepairOrder& order, bool asPosting
 
 Check check(const ledger::Context& ctx, const RepairOrder& order, bool asPosting, const Variant& v)
 {
-    Check c = saveChecks(ctx.db, order, v);
+    Check c = saveChecks(ctx.db, order, v, asPosting, true);
     if (c.ok() && asPosting) {
         ledger::ShortVerdict s = stockRule(ctx, order, v.askShortfalls);
         if (s.policy == ledger::ShortPolicy::Refuse) {
@@ -235,7 +239,7 @@ PostResult post(const ledger::Context& ctx, const RepairOrder& order, const Vari
 {
     // The commissions are read inside the transaction the shell joins.
     posting::Frame frame(ctx);
-    const Check first = saveChecks(ctx.db, order, v, false);
+    const Check first = saveChecks(ctx.db, order, v, true, false);
     if (!first.ok())
         throw db::DbError(first.text);
     // Under the lock: no part below what is on hand unless goods may go out short.

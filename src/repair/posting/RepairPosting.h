@@ -49,7 +49,7 @@ struct RepairOrder {
     QString number; // the number shown
     QDate date;
     QString customerId;
-    QString name;      // 客户名称 as shown (a settlement's walk-in customer: typed by hand)
+    QString name;      // 客户名称 as shown; empty with a customerId: the name on record
     QString linkman;
     QString tel;
     QString carNo;
@@ -95,6 +95,7 @@ enum class Problem {
     None,
     NoLines,       // "请选择待换配件或维修项目！"
     NoCustomer,    // "请选择客户！"
+    NameMismatch,  // a customer on record under another name than the one shown
     NoWarehouse,   // "请选择出货仓库！"
     NoHandler,     // "请选择经办人！"
     NoSettlement,  // "请选择付款方式！"
@@ -112,12 +113,13 @@ enum class Problem {
     BadDeduction,     // the prepayment used below 0 or above what the customer holds
     BadDate,       // a date the date boxes do not offer, named
     Shortfall,     // posting only: short while goods may not go out short
+    WalkInDebt,    // posting only: a customer not on record owing, or using a prepayment
 };
 
 struct Check {
     Problem problem = Problem::None;
     QString text;           // the refusal, shown under "系统信息"
-    QString customerName;   // C_Name on record; empty with a walk-in settlement
+    QString customerName;   // the C_Name posted: on record, or a walk-in's (see Variant::nameAsShown)
     bool customerOnRecord = false; // CustomerId names a customer
     QStringList questions;  // posting only: one per short part, asked in turn under "系统提示", default No
     bool vehicleKnown = true; // a C_CarBasic row carries the plate
@@ -126,17 +128,22 @@ struct Check {
 
 // What sets a kind of repair posting apart (the quick order's is the default apart from its
 // sources): the settlement needs its warehouse always and writes it on labour rows too, never asks
-// about stock, posts carried commissions, writes an empty Pgd_id, takes a walk-in customer and
-// closes its own sources.
+// about stock, posts carried commissions, writes an empty Pgd_id, posts the customer's name on
+// record and closes its own sources.
 struct Variant {
     bool warehouseAlways = false;   // "请选择出货仓库！" without parts lines too; labour rows carry it
     bool askShortfalls = true;      // with CK_TS on, one question per part with nothing on hand
     bool carriedCommission = false; // tc is the line's carried commission (none: 0), not looked up
     bool emptyDispatchId = false;   // the header's Pgd_id written as an empty text
     // A name typed by hand without a customer on record passes, and the document is posted without
-    // a customer (C_id and C_Name empty, no balance or points) while nothing is owed; a debt or a
-    // prepayment used needs the customer ("请选择客户！").
-    bool walkIn = false;
+    // a customer (C_id empty, no balance or points) while nothing is owed and no prepayment is
+    // used; otherwise its posting is refused (WalkInDebt; a draft books nothing and is kept): a
+    // debt is never booked to nobody.
+    bool walkIn = true;
+    // C_Name is 客户名称 as shown: a customer on record must be shown under its name on record
+    // (NameMismatch), and a walk-in is posted under the name typed. Off (the settlement): the name
+    // on record is posted whatever the name shown, and a walk-in under an empty name.
+    bool nameAsShown = true;
     // The sources closed inside the transaction after the lines and the cost.
     std::function<void(const ledger::Context&, const RepairOrder&, const posting::Stamp&)> closeSources;
 };

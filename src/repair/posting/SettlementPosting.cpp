@@ -90,7 +90,7 @@ Variant settlementVariant(const Settlement& s)
     v.askShortfalls = false;
     v.carriedCommission = true;
     v.emptyDispatchId = true;
-    v.walkIn = true;
+    v.nameAsShown = false; // the form puts the name on record back before its prompt
     v.closeSources = [dispatch = s.dispatchRows, issue = s.issueRows](const ledger::Context& ctx, const RepairOrder& o,
                                                                       const posting::Stamp& st) {
         if (!o.estimateId.isEmpty())

@@ -110,6 +110,8 @@ private Q_SLOTS:
     void estimateUnregisteredPlate();
     void estimateTypedCustomer();
     void estimatePlateSwitchesCustomer();
+    void typedOverNameDropsTheCustomer_data();
+    void typedOverNameDropsTheCustomer();
     void estimatePanelsAndFaults();
     void dispatchFromEstimateReplacesOpenRows();
     void dispatchRegistersUnknownPlate();
@@ -370,6 +372,60 @@ void TestRepairSheetForms::estimateTypedCustomer()
     QCOMPARE(estimates(QStringLiteral("CarNO='NEW8'")), QStringList{code + QStringLiteral("|赵六|赵先生|136|NEW8")});
     // The choice to go on adding stays as stored for the customer list.
     QVERIFY(IniFile(apphome::sysSetupIni()).readBool(QStringLiteral("F_Set_CustomerAdd"), QStringLiteral("CheckBox3"), true));
+}
+
+// Typed over, the name of the customer taken leaves a typed customer on every window of the shared
+// customer side: no code (the code a form saves belongs to the name it shows), no balance, the
+// form's discount rates back to 1.
+void TestRepairSheetForms::typedOverNameDropsTheCustomer_data()
+{
+    QTest::addColumn<int>("form");
+    QTest::newRow("estimate") << 0;
+    QTest::newRow("dispatch sheet") << 1;
+    QTest::newRow("parts-issue sheet") << 2;
+}
+
+void TestRepairSheetForms::typedOverNameDropsTheCustomer()
+{
+    QFETCH(int, form);
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    std::unique_ptr<QWidget> window;
+    CustomerSide* side = nullptr;
+    std::function<QList<Fixed4>()> rates;
+    if (form == 0) {
+        auto* f = new TF_wx_Quotations;
+        rates = [f] { return QList<Fixed4>{f->PartsRate, f->LabourRate}; };
+        side = f->customer;
+        window.reset(f);
+    } else if (form == 1) {
+        auto* f = new TF_wx_pgd;
+        rates = [f] { return QList<Fixed4>{f->LabourRate}; };
+        side = f->customer;
+        window.reset(f);
+    } else {
+        auto* f = new TF_wx_wxll;
+        rates = [f] { return QList<Fixed4>{f->PartsRate}; };
+        side = f->customer;
+        window.reset(f);
+    }
+    side->AdvEdit1->setText(QStringLiteral("张"));
+    QTest::keyClick(side->AdvEdit1, Qt::Key_Return);
+    QCOMPARE(side->CustomerId, QStringLiteral("K1"));
+    QCOMPARE(side->AdvEdit4->text(), QStringLiteral("200.00"));
+    QVERIFY(!rates().contains(Fixed4::fromInt(1)));
+
+    side->AdvEdit1->selectAll();
+    testing::typeInto(side->AdvEdit1, QStringLiteral("赵六"));
+    QCOMPARE(side->AdvEdit1->text(), QStringLiteral("赵六"));
+    QVERIFY(side->CustomerId.isEmpty());
+    QCOMPARE(side->balanceLabel->text(), QStringLiteral("客户欠款："));
+    QCOMPARE(side->AdvEdit4->text(), QStringLiteral("0.00"));
+    for (const Fixed4& r : rates())
+        QCOMPARE(r, Fixed4::fromInt(1));
+    // The contact and phone stay as they are, typed over or not.
+    QCOMPARE(side->AdvEdit2->text(), QStringLiteral("张"));
 }
 
 void TestRepairSheetForms::estimatePlateSwitchesCustomer()

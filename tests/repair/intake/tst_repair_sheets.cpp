@@ -244,6 +244,8 @@ void TestRepairSheets::estimateRefusals_data()
     // A customer typed by hand, not on record, is saved as typed.
     QTest::newRow("name typed, no id") << "no id" << "" << "";
     QTest::newRow("id naming no customer") << "unknown id" << "" << "";
+    // The code saved belongs to the name shown.
+    QTest::newRow("a name the id's customer does not bear") << "other name" << "客户名称与客户编号不符，请重新选择客户！" << "";
     QTest::newRow("name typed, plate unregistered") << "no id, new plate" << "" << "该客户的车辆信息不存在，是否要保存？";
     QTest::newRow("no handler") << "handler" << "请选择经办人！" << "";
     QTest::newRow("no category") << "category" << "请选择维修类别！" << "";
@@ -273,6 +275,8 @@ void TestRepairSheets::estimateRefusals()
         d.plate = QStringLiteral("XY999");
     } else if (change == "unknown id")
         d.customerId = QStringLiteral("K9");
+    else if (change == "other name")
+        d.customerName = QStringLiteral("路人甲");
     else if (change == "handler")
         d.handler.clear();
     else if (change == "category")

@@ -15,8 +15,10 @@
 #include "platform/sms/HttpSmsGateway.h"
 #include "platform/sms/SmsGateway.h"
 #include "platform/widgets/FixedEdit.h"
+#include "repair/intake/EstimateForm.h"
 #include "repair/intake/EstimateQuery.h"
 #include "repair/posting/RepairOrderForm.h"
+#include "repair/posting/SettlementForm.h"
 #include "repair/intake/RepairSheetParts.h"
 #include "repair/posting/ReverseSettlement.h"
 #include "repair/posting/RepairPostingRegistration.h"
@@ -150,6 +152,11 @@ private Q_SLOTS:
     void categoryListHasNoBlank();
     void registryAndModalDialog();
     void vehicleQuestion();
+    void typedCustomer_data();
+    void typedCustomer();
+    void typedOverNameDropsTheCustomer_data();
+    void typedOverNameDropsTheCustomer();
+    void typedOverEstimateBooksNoDebt();
     void dateRenumbers();
     void openerDraftPage();
     void draftSavedTwiceKeepsItsRows();
@@ -789,6 +796,214 @@ void TestRepairOrderForm::vehicleQuestion()
     QCOMPARE(count(db, QStringLiteral("select count(*) from C_CarBasic where C_CarNO='浙C00000'")), 0);
 }
 
+// A customer typed by hand with a plate not on record: the vehicle question comes after the other
+// checks. Yes opens the customer editor: cancelled, nothing is saved; saved, the order is that
+// customer's and may owe. No posts a walk-in under the name typed while nothing is owed, and
+// refuses one that owes.
+void TestRepairOrderForm::typedCustomer_data()
+{
+    QTest::addColumn<int>("answer");     // the vehicle question
+    QTest::addColumn<QString>("editor"); // "", "cancel", "save"
+    QTest::addColumn<bool>("owing");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QString>("posted"); // C_id|C_Name|the customer's C_Money; "" nothing written
+    const QString question = QStringLiteral("该客户的车辆信息不存在，是否要保存？");
+    QTest::newRow("No, paid") << int(QMessageBox::No) << "" << false << QStringList{question} << "|路人甲|";
+    QTest::newRow("No, owing") << int(QMessageBox::No) << "" << true
+                               << QStringList{question, QStringLiteral("该客户未登记，不能欠款或扣除预付款，请选择客户！")} << "";
+    QTest::newRow("Yes, cancelled") << int(QMessageBox::Yes) << "cancel" << false << QStringList{question} << "";
+    QTest::newRow("Yes, saved, owing") << int(QMessageBox::Yes) << "save" << true << QStringList{question} << "new|路人甲|50.0000";
+}
+
+void TestRepairOrderForm::typedCustomer()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, editor);
+    QFETCH(bool, owing);
+    QFETCH(QStringList, messages);
+    QFETCH(QString, posted);
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    const QSqlDatabase db = s.db();
+    TF_wx_wxd f;
+    ready(f);
+    testing::typeInto(f.AdvEdit1, QStringLiteral("路人甲"));
+    f.AdvEdit2->setText(QStringLiteral("路先生"));
+    f.AdvEdit3->setText(QStringLiteral("13800000009"));
+    f.AdvComboBox1->setEditText(QStringLiteral("浙C99999"));
+    labourCode(f, "R2");
+    if (owing) {
+        f.AdvEdit18->setValue(Money::fromInt(30));
+        f.receivedTyped();
+    }
+    const QString number = f.number();
+    const QStringList before = testing::dumpTables(db);
+
+    s.messages.answerNext(QMessageBox::StandardButton(answer));
+    QStringList seen;
+    testing::ModalWatch watch(
+        [&](QWidget* w) {
+            if (auto* e = qobject_cast<TF_Set_CustomerAdd*>(w)) {
+                seen << QStringLiteral("editor");
+                QCOMPARE(e->AdvEdit2->text(), QStringLiteral("路人甲"));
+                QCOMPARE(e->vehicleCell(1, 0), QStringLiteral("浙C99999"));
+                if (editor == QStringLiteral("cancel")) {
+                    e->reject();
+                    return;
+                }
+                e->AdvEdit3->setText(QStringLiteral("路太太"));
+                e->AdvEditBtn1->setText(QStringLiteral("普通客户"));
+                e->CustomerTypeCode = QStringLiteral("00000001");
+                e->Button1->click();
+            } else if (auto* hint = qobject_cast<TF_Hint*>(w)) {
+                seen << QStringLiteral("prompt");
+                hint->RadioButton2->setChecked(true);
+                hint->Button1->click();
+            } else {
+                static_cast<QDialog*>(w)->reject();
+            }
+        },
+        testing::ModalWatch::Every);
+    f.save();
+    QCOMPARE(s.messages.texts(), messages);
+    QCOMPARE(seen.contains(QStringLiteral("editor")), !editor.isEmpty());
+    QCOMPARE(seen.contains(QStringLiteral("prompt")), editor != QStringLiteral("cancel"));
+    if (posted.isEmpty()) {
+        QCOMPARE(testing::dumpTables(db), before);
+        QCOMPARE(f.AdvEdit1->text(), QStringLiteral("路人甲")); // the entry stays
+        QCOMPARE(f.labour().size(), 1);
+        return;
+    }
+    const QString code = row(db, QStringLiteral("select coalesce(max(C_ID),'') from CustomerBasic where C_Name='路人甲'"), {});
+    QCOMPARE(code.isEmpty(), editor.isEmpty());
+    QCOMPARE(row(db, QStringLiteral("select C_id||'|'||C_Name||'|'||coalesce((select printf('%.4f',C_Money) from CustomerBasic "
+                                    "where C_ID=PJ_CK.C_id),'') from PJ_CK where id=:v0"),
+                 {number}),
+             QString(posted).replace(QStringLiteral("new"), code));
+    if (!code.isEmpty()) // the contact the editor saved came back with the code
+        QCOMPARE(row(db, QStringLiteral("select Linkman from PJ_CK where id=:v0"), {number}), QStringLiteral("路太太"));
+    // Nobody else's balance moved.
+    QCOMPARE(row(db, QStringLiteral("select group_concat(printf('%.2f',C_Money)) from CustomerBasic where C_ID in ('K1','K2','K3')"), {}),
+             QStringLiteral("0.00,-300.00,100.00"));
+}
+
+// Typed over, the customer's name leaves the order a typed customer's: the code, the address, the
+// rates and the balance with the prepayment box go, in both windows on the repair entry body.
+void TestRepairOrderForm::typedOverNameDropsTheCustomer_data()
+{
+    QTest::addColumn<bool>("settlement");
+    QTest::newRow("quick order") << false;
+    QTest::newRow("settlement") << true;
+}
+
+void TestRepairOrderForm::typedOverNameDropsTheCustomer()
+{
+    QFETCH(bool, settlement);
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    db::exec(s.db(), QStringLiteral("update CustomerBasic set PJ_zk=0.9,WX_zk=0.8 where C_ID='K2'"));
+    std::unique_ptr<repair::RepairEntryForm> form;
+    if (settlement)
+        form = std::make_unique<TF_wx_fyjs>();
+    else
+        form = std::make_unique<TF_wx_wxd>();
+    repair::RepairEntryForm& f = *form;
+    const auto k2 = repairintake::repairCustomer(s.db(), QStringLiteral("K2"));
+    f.takeCustomer(*k2, true); // as the customer picker takes it
+    QCOMPARE(f.CustomerId, QStringLiteral("K2"));
+    QCOMPARE(f.AdvEdit4Label->text(), QStringLiteral("客户预付："));
+    f.setLabour({*repair::labourByCode(s.db(), QStringLiteral("R2"), Money::fromInt(1))});
+    f.tickDeduction(true);
+    QCOMPARE(f.AdvEdit11->text(), QStringLiteral("80.00"));
+
+    f.AdvEdit1->selectAll();
+    testing::typeInto(f.AdvEdit1, QStringLiteral("路人甲"));
+    QCOMPARE(f.AdvEdit1->text(), QStringLiteral("路人甲"));
+    QVERIFY(f.CustomerId.isEmpty());
+    QVERIFY(f.CustomerAddress.isEmpty());
+    QCOMPARE(f.PartsDiscountRate, Money::fromInt(1));
+    QCOMPARE(f.LabourDiscountRate, Money::fromInt(1));
+    QCOMPARE(f.AdvEdit4Label->text(), QStringLiteral("客户欠款："));
+    QCOMPARE(f.AdvEdit4->text(), QStringLiteral("0.00"));
+    QVERIFY(!f.CheckBox1->isEnabled() && !f.CheckBox1->isChecked());
+    // The prepayment it used goes as when the box is unticked: received is the total again.
+    QCOMPARE(f.AdvEdit11->text(), QStringLiteral("0.00"));
+    QCOMPARE(f.AdvEdit18->text(), QStringLiteral("80.00"));
+    QCOMPARE(f.AdvEdit20->text(), QStringLiteral("0.00"));
+    // Typing on leaves it so; a customer taken again is taken whole.
+    testing::typeInto(f.AdvEdit1, QStringLiteral("乙"));
+    QVERIFY(f.CustomerId.isEmpty());
+    f.takeCustomer(*k2, true);
+    QCOMPARE(f.CustomerId, QStringLiteral("K2"));
+    QCOMPARE(f.AdvEdit4->text(), QStringLiteral("300.00"));
+}
+
+// An estimate whose customer was typed over (周记车行, K1, taken by search, then 路人甲 typed) is a
+// typed customer's, saved without the code; handed to a repair order, owing is refused and paid
+// posts a walk-in: K1's balance never grows. An estimate stored with the code under the typed name
+// (before a typed name dropped it) is handed over the same way.
+void TestRepairOrderForm::typedOverEstimateBooksNoDebt()
+{
+    testing::OpenSet s;
+    session();
+    seed(s.db());
+    const QSqlDatabase db = s.db();
+    TF_wx_Quotations e;
+    e.CheckBox2->setChecked(false);
+    e.customer->AdvEdit1->setText(QStringLiteral("K1"));
+    enter(e.customer->AdvEdit1);
+    QCOMPARE(e.CustomerId(), QStringLiteral("K1"));
+    e.customer->AdvEdit1->selectAll();
+    testing::typeInto(e.customer->AdvEdit1, QStringLiteral("路人甲"));
+    e.customer->setPlate(QStringLiteral("浙C99999"));
+    e.AdvComboBox2->setCurrentIndex(e.AdvComboBox2->findText(QStringLiteral("张明")));
+    e.AdvComboBox3->setCurrentIndex(e.AdvComboBox3->findText(QStringLiteral("保养")));
+    e.AdvEdit24->setText(QStringLiteral("R2"));
+    enter(e.AdvEdit24);
+    s.messages.answerNext(QMessageBox::No);
+    e.save();
+    QCOMPARE(s.messages.texts(), QStringList{QStringLiteral("该客户的车辆信息不存在，是否要保存？")});
+    const QString saved = row(db, QStringLiteral("select id from Quotations"), {});
+    QCOMPARE(row(db, QStringLiteral("select C_ID||'|'||C_Name from Quotations where id=:v0"), {saved}), QStringLiteral("|路人甲"));
+    // The same estimate as an earlier save left it: K1's code under the typed name.
+    db::exec(db, QStringLiteral("insert into Quotations(id,Date_Time,C_ID,C_Name,CarNO,wxlb,Personnel_Name,XS_ZT,P_ID,P_Name,dj,sl,"
+                                "dzl,zje,wx_zt,Other_je) select 'GJ-OLD',Date_Time,'K1',C_Name,CarNO,wxlb,Personnel_Name,XS_ZT,P_ID,"
+                                "P_Name,dj,sl,dzl,zje,wx_zt,Other_je from Quotations where id=:v0"),
+             {saved});
+
+    for (const QString& id : {saved, QStringLiteral("GJ-OLD")}) {
+        s.messages.clear();
+        TF_wx_wxd f;
+        f.takeEstimate(*repairintake::estimateHead(db, id));
+        ready(f);
+        QVERIFY2(f.CustomerId.isEmpty(), qPrintable(id));
+        QCOMPARE(f.AdvEdit1->text(), QStringLiteral("路人甲"));
+        QCOMPARE(f.AdvEdit4->text(), QStringLiteral("0.00"));
+        // Owing: refused at the posting, nothing booked.
+        f.AdvEdit18->setValue(Money::fromInt(30));
+        f.receivedTyped();
+        const QStringList before = testing::dumpTables(db);
+        s.messages.answerNext(QMessageBox::No);
+        answerPrompt(false);
+        f.save();
+        QCOMPARE(s.messages.texts().last(), QStringLiteral("该客户未登记，不能欠款或扣除预付款，请选择客户！"));
+        QCOMPARE(testing::dumpTables(db), before);
+        // Paid: posted under the name shown, with no code.
+        f.AdvEdit18->setValue(Money::fromInt(80));
+        f.receivedTyped();
+        const QString number = f.number();
+        s.messages.answerNext(QMessageBox::No);
+        answerPrompt(false);
+        f.save();
+        QCOMPARE(row(db, QStringLiteral("select printf('%s|%s|%.2f',C_id,C_Name,YS_je) from PJ_CK where id=:v0"), {number}),
+                 QStringLiteral("|路人甲|80.00"));
+        QCOMPARE(row(db, QStringLiteral("select printf('%.2f',C_Money) from CustomerBasic where C_ID='K1'"), {}), QStringLiteral("0.00"));
+        QCOMPARE(count(db, QStringLiteral("select count(*) from Quotations where id=:v0 and XS_ZT=3"), {id}), 1);
+    }
+}
+
 void TestRepairOrderForm::dateRenumbers()
 {
     testing::OpenSet s;
@@ -1012,7 +1227,7 @@ void TestRepairOrderForm::reverseEntryReopenedUnderItsDate()
     const QSqlDatabase db = s.db();
     db::execScript(db, QStringLiteral(
         "insert into wx_fjz(id,Date_Time,C_ID,C_Name,C_Linkman,C_Tel,CarNO,wxlb,C_Type,gzms,fdjh,cjh,W_Name,pgd_id,lld_id,Other_je) "
-        "values('WX2026120101-0003','2026-12-01 10:00:00','K1','周记车行','周先生','139','浙A12345','保养','丰田','异响','E1','F1',"
+        "values('WX2026120101-0003','2026-12-01 10:00:00','K1','周记','周先生','139','浙A12345','保养','丰田','异响','E1','F1',"
         "'总库','PG1','LL1',5);\n"
         "insert into Pgd(id,P_ID,P_Name,dj,sl,dzl,zje,Personnel_Name_wx,WX_ZT) values('PG1','R1','更换刹车片',40,2,1,80,'张明',0);\n"
         "insert into Lld(id,Zt,P_ID,dj,sl,dzl,Car_NO,wx_zt,W_Name) values('LL1',11,'P1',30,1,1,'浙A12345',0,'总库')"));
@@ -1025,6 +1240,9 @@ void TestRepairOrderForm::reverseEntryReopenedUnderItsDate()
     // The number the form had, not the one it was reversed under nor one of the record's day.
     QCOMPARE(f.number(), had);
     QCOMPARE(f.AdvEdit4->text(), QStringLiteral("0.00"));
+    // K1 renamed since the order was reversed: the name its code bears now, which the order posts.
+    QCOMPARE(f.CustomerId, QStringLiteral("K1"));
+    QCOMPARE(f.AdvEdit1->text(), QStringLiteral("周记车行"));
     QCOMPARE(f.labour().size(), 1);
     QCOMPARE(f.labour().first().line.mechanic, QStringLiteral("张明"));
     QCOMPARE(f.parts().size(), 1);
@@ -1035,7 +1253,8 @@ void TestRepairOrderForm::reverseEntryReopenedUnderItsDate()
     QCOMPARE(count(db, QStringLiteral("select count(*) from wx_fjz")), 0);
     QCOMPARE(count(db, QStringLiteral("select count(*) from Pgd where wx_zt=1")), 1);
     QCOMPARE(count(db, QStringLiteral("select count(*) from Lld where wx_zt=1")), 1);
-    QCOMPARE(count(db, QStringLiteral("select count(*) from PJ_CK where id=:v0 and Date_Time like '2026-12-01 %'"), {had}), 1);
+    QCOMPARE(count(db, QStringLiteral("select count(*) from PJ_CK where id=:v0 and Date_Time like '2026-12-01 %' and C_id='K1' "
+                                      "and C_Name='周记车行'"), {had}), 1);
 }
 
 void TestRepairOrderForm::previewBalance()

@@ -118,7 +118,22 @@ QList<testing::PostingKind> kinds()
                                             {QStringLiteral("cost"), QStringLiteral("update on PJ_CK")},
                                             {QStringLiteral("estimate"), QStringLiteral("update on Quotations")},
                                             {QStringLiteral("draft"), QStringLiteral("update on TempSheet")}};
-    return {testing::PostingKind{
+    // A customer typed by hand and paid in full: no balance and no points move, no source closes.
+    QList<testing::FailureStep> walkInSteps;
+    for (const testing::FailureStep& st : steps)
+        if (!QStringList{"balance", "points", "estimate", "draft"}.contains(st.name))
+            walkInSteps << st;
+    const auto walkIn = [](const QSqlDatabase& db) {
+        seed(db);
+        RepairOrder o = order({part("P1", "1", "15"), part("P2", "1", "8"), part("P1", "1.5", "16")}, {labour("R1", "2", "40")},
+                              nullptr, "");
+        o.name = QStringLiteral("路人甲");
+        const Check c = check(contextFor(db), o, true);
+        return testing::Scenario{o.number, int(o.parts.size() + o.labour.size()), c.text,
+                                 [o](const QSqlDatabase& on) { post(contextFor(on), o); }};
+    };
+    return {testing::PostingKind{QStringLiteral("walk-in order"), walkIn, walkInSteps},
+            testing::PostingKind{
         QStringLiteral("repair order"),
         [](const QSqlDatabase& db) {
             seed(db);
@@ -157,6 +172,7 @@ private Q_SLOTS:
     void failureAtEachStep() { testing::failureAtStep(kinds()); }
     void killedAtTheThirdLine_data() { testing::addKindRows(kinds()); }
     void killedAtTheThirdLine() { testing::killedMidPosting(kinds()); }
+    void walkInPosted();
     void invariantsAcrossASequence();
     void reversedThroughTheMechanism();
 };
@@ -366,7 +382,13 @@ void TestRepairPosting::saveChecks_data()
     add("an other fee of 9e14", "other", Problem::OutOfRange, "其它费用超出范围，请调整后再保存！");
     add("lines summing beyond the books", "total", Problem::OutOfRange, "合计费用超出范围，请调整后再保存！");
     add("received beyond the books", "received", Problem::OutOfRange, "实收金额超出范围，请调整后再保存！");
+    // The code a document posts belongs to the name it shows.
+    add("a name its code's customer does not bear", "otherName", Problem::NameMismatch, "客户名称与客户编号不符，请重新选择客户！");
+    add("a customer not on record owing", "walkInOwing", Problem::WalkInDebt, "该客户未登记，不能欠款或扣除预付款，请选择客户！");
+    add("a customer not on record using a prepayment", "walkInUsing", Problem::WalkInDebt,
+        "该客户未登记，不能欠款或扣除预付款，请选择客户！");
     add("customer's stored name posted", "name", Problem::None, "");
+    add("the stored name in other letter case and blanks", "nameCase", Problem::None, "");
 }
 
 void TestRepairPosting::saveChecks()
@@ -395,10 +417,24 @@ void TestRepairPosting::saveChecks()
     else if (change == "other") o.other = dec("900000000000000");
     else if (change == "total") { o.parts[0].amount = dec("60000000000"); o.labour[0].amount = dec("60000000000"); }
     else if (change == "received") o.received = dec("100000000000");
+    else if (change == "otherName") o.name = QStringLiteral("路人甲");
+    else if (change == "walkInOwing") { o.customerId.clear(); o.name = QStringLiteral("路人甲"); o.received = dec("50"); }
+    else if (change == "walkInUsing") {
+        o.customerId = QStringLiteral("K9");
+        o.name = QStringLiteral("路人甲");
+        o.deductEnabled = o.deductTicked = true;
+        o.used = dec("10");
+        o.received = o.total() - o.used;
+    }
+    else if (change == "nameCase") {
+        db::exec(s.db(), QStringLiteral("update CustomerBasic set C_Name='Auto散客' where C_ID='K1'"));
+        o.name = QStringLiteral(" auto散客 ");
+    }
     testing::expectVerdict(s.db(), [&] { return check(ctx, o, true); }, [&] { post(ctx, o); }, [&](const Check& c) {
-        QCOMPARE(c.customerName, QStringLiteral("散客"));
+        const QString stored = row(s.db(), QStringLiteral("select C_Name from CustomerBasic where C_ID='K1'"));
+        QCOMPARE(c.customerName, stored);
         QVERIFY(c.vehicleKnown);
-        QCOMPARE(row(s.db(), QStringLiteral("select C_Name from PJ_CK where id=:v0"), {o.number}), QStringLiteral("散客"));
+        QCOMPARE(row(s.db(), QStringLiteral("select C_Name from PJ_CK where id=:v0"), {o.number}), stored);
     });
 }
 
@@ -478,6 +514,29 @@ void TestRepairPosting::sourcesClosed()
              QStringLiteral("D1:1:3.0,D1:1:1.0,D2:0:1.0"));
 }
 
+// A customer typed by hand, paid in full: posted under the name shown with no customer code, so no
+// customer's balance or points move.
+void TestRepairPosting::walkInPosted()
+{
+    testing::OpenSet s;
+    seed(s.db());
+    const ledger::Context ctx = contextFor(s.db());
+    const QString customers = row(s.db(), QStringLiteral("select group_concat(C_ID||C_Money||C_Jf) from CustomerBasic"));
+    RepairOrder o = order({part("P1", "1", "20")}, {labour("R1", "1", "40")}, nullptr, "");
+    o.name = QStringLiteral(" 路人甲 ");
+    const Check c = check(ctx, o, true);
+    QVERIFY2(c.ok(), qPrintable(c.text));
+    QCOMPARE(c.customerName, QStringLiteral("路人甲"));
+    post(ctx, o);
+    QCOMPARE(row(s.db(), QStringLiteral("select C_id,C_Name,SS_je from PJ_CK where id=:v0"), {o.number}), QStringLiteral("|路人甲|60.0000"));
+    QCOMPARE(row(s.db(), QStringLiteral("select C_id,C_Name from KhFk where Fk_ID=:v0"), {o.number}), QStringLiteral("|路人甲"));
+    QCOMPARE(row(s.db(), QStringLiteral("select group_concat(DW_ID||DW_Name) from StockChange where id=:v0"), {o.number}),
+             QStringLiteral("路人甲,路人甲"));
+    QCOMPARE(row(s.db(), QStringLiteral("select group_concat(C_ID||C_Money||C_Jf) from CustomerBasic")), customers);
+    QCOMPARE(count(s.db(), QStringLiteral("select count(*) from jfjl")), 0);
+    QCOMPARE(testing::checkInvariants(s.db()), QStringList());
+}
+
 void TestRepairPosting::invariantsAcrossASequence()
 {
     testing::OpenSet s;
@@ -491,7 +550,9 @@ void TestRepairPosting::invariantsAcrossASequence()
     RepairOrder overPrepaid = order({part("P1", "3", "100")}, {}, "50", "K2");
     overPrepaid.deductEnabled = overPrepaid.deductTicked = true;
     overPrepaid.used = dec("220");
-    testing::postInTurn(s.db(), QList<RepairOrder>{order({}, {labour("R1", "2", "40")}), prepaid, credit, overPrepaid},
+    RepairOrder walkIn = order({part("P1", "1", "30")}, {}, nullptr, "");
+    walkIn.name = QStringLiteral("路人甲");
+    testing::postInTurn(s.db(), QList<RepairOrder>{order({}, {labour("R1", "2", "40")}), prepaid, walkIn, credit, overPrepaid},
                         [&](RepairOrder o) {
                             o.number = nextNumber(ctx, kDay);
                             post(ctx, o);

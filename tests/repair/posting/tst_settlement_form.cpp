@@ -223,7 +223,7 @@ void TestSettlementForm::walkInCustomer_data()
     QTest::addColumn<QString>("received");
     QTest::addColumn<QString>("refusal");
     QTest::newRow("paid in full") << "60.00" << "";
-    QTest::newRow("20 owing") << "40.00" << "请选择客户！";
+    QTest::newRow("20 owing") << "40.00" << "该客户未登记，不能欠款或扣除预付款，请选择客户！";
 }
 
 void TestSettlementForm::walkInCustomer()

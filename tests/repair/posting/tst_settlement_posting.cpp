@@ -269,7 +269,7 @@ void TestSettlementPosting::walkIn_data()
     QTest::addColumn<QString>("refusal");
     QTest::newRow("no customer chosen, paid") << "" << "" << "";
     QTest::newRow("an id on no record, paid") << "K9" << "" << "";
-    QTest::newRow("no customer chosen, owing") << "" << "100" << "请选择客户！";
+    QTest::newRow("no customer chosen, owing") << "" << "100" << "该客户未登记，不能欠款或扣除预付款，请选择客户！";
 }
 
 void TestSettlementPosting::walkIn()
