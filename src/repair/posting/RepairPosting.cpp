@@ -77,7 +77,7 @@ Check saveChecks(const QSqlDatabase& db, const RepairOrder& o, const Variant& v,
         ? QVariant()
         : db::scalarCached(db, QStringLiteral("select C_Name from CustomerBasic where C_ID=:v0"), {o.customerId});
     const bool onRecord = name.isValid() && !name.isNull();
-    if (!onRecord && (!v.walkIn || o.name.trimmed().isEmpty()))
+    if (!onRecord && o.name.trimmed().isEmpty())
         return refused(Problem::NoCustomer, QStringLiteral("请选择客户！"));
     if (onRecord && v.nameAsShown)
         if (const QString other = ledger::customerNameRefusal(o.name, name.toString()); !other.isEmpty())

@@ -135,11 +135,6 @@ struct Variant {
     bool askShortfalls = true;      // with CK_TS on, one question per part with nothing on hand
     bool carriedCommission = false; // tc is the line's carried commission (none: 0), not looked up
     bool emptyDispatchId = false;   // the header's Pgd_id written as an empty text
-    // A name typed by hand without a customer on record passes, and the document is posted without
-    // a customer (C_id empty, no balance or points) while nothing is owed and no prepayment is
-    // used; otherwise its posting is refused (WalkInDebt; a draft books nothing and is kept): a
-    // debt is never booked to nobody.
-    bool walkIn = true;
     // C_Name is 客户名称 as shown: a customer on record must be shown under its name on record
     // (NameMismatch), and a walk-in is posted under the name typed. Off (the settlement): the name
     // on record is posted whatever the name shown, and a walk-in under an empty name.
@@ -152,7 +147,10 @@ struct Variant {
 const Variant& orderVariant();
 
 // The save checks in the form's order and, when posting, the stock rule per parts line reading
-// what the lines before it left. Reads only.
+// what the lines before it left. A name typed by hand without a customer on record passes (a
+// walk-in): it is posted without a customer (C_id empty, no balance or points) while nothing is
+// owed and no prepayment is used, and its posting is refused otherwise (WalkInDebt; a draft books
+// nothing and is kept): a debt is never booked to nobody. Reads only.
 Check check(const ledger::Context& ctx, const RepairOrder& order, bool posting);
 Check check(const ledger::Context& ctx, const RepairOrder& order, bool posting, const Variant& variant);
 
