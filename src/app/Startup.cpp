@@ -10,16 +10,12 @@
 #include "customers/CustomerRegistration.h"
 #include "customers/SmsForms.h"
 #include "docservices/DocDialogsRegistration.h"
-#include "docservices/entry/EntryForm.h"
-#include "docservices/reports/ReportGrids.h"
 #include "docservices/designer/ReportForm.h"
 #include "docservices/history/HistoryWindow.h"
 #include "docservices/print/DocumentPrint.h"
 #include "masterdata/MasterDataRegistration.h"
-#include "purchasing/payment/DocumentPrint.h"
 #include "purchasing/payment/PaymentRegistration.h"
 #include "sales/receipt/ReceiptRegistration.h"
-#include "platform/forms/FormKit.h"
 #include "platform/sms/HttpSmsGateway.h"
 #include "purchasing/reports/PurchaseReportsRegistration.h"
 #include "salesreports/SalesReportsRegistration.h"
@@ -28,7 +24,6 @@
 #include "inventory/InventoryRegistration.h"
 #include "purchasing/PurchaseRegistration.h"
 #include "repair/intake/RepairIntakeRegistration.h"
-#include "repair/posting/RepairOrderForm.h"
 #include "sales/SaleRegistration.h"
 #include "sales/factory/FactoryRepairForms.h"
 
@@ -65,25 +60,6 @@ void registerFunctions()
     docprint::registerPrintFamily();
     payment::registerPayment(registry);
     receipt::registerReceipt(registry);
-    // The payment windows print and design through the print family.
-    payment::setDocumentPrinter([](payment::PrintKind kind, const QString& docNo, bool direct, QWidget* parent) {
-        const docprint::Method method = kind == payment::PrintKind::Receipt  ? docprint::Method::RK
-                                        : kind == payment::PrintKind::Return ? docprint::Method::TH
-                                                                             : docprint::Method::FKD;
-        docprint::print(method, docNo, direct ? docprint::Output::PrintDialog : docprint::Output::Preview, parent);
-    });
-    // So do the entry forms: what the form holds, before saving and after posting alike.
-    docentry::setPrintHook([](QWidget* parent, const docentry::PrintJob& job) {
-        docprint::output(docentry::printData(job), job.direct ? docprint::Output::PrintDialog : docprint::Output::Preview, parent);
-    });
-    docentry::setDesignHook([](const QString& kind, QWidget* parent) {
-        TF_Report designer(parent);
-        designer.designKind(kind);
-    });
-    payment::setTemplateDesigner([](const QString& kind, QWidget* parent) {
-        TF_Report designer(parent);
-        designer.designKind(kind);
-    });
     purchasing::registerPurchaseReports(registry);
     factory::registerFactoryRepairs(registry);
     purchasing::registerPurchaseAnalysis(registry);
@@ -92,15 +68,6 @@ void registerFunctions()
     repairintake::registerRepairIntake(registry);
     repair::registerRepairPosting(registry);
     salesreports::registerSalesReports(registry);
-    // The purchase query previews its documents through the print family.
-    reports::setDocumentPrinter([](const QString& method, const QString& id, QWidget* parent) {
-        if (method == QLatin1String("PrintRK"))
-            docprint::print(docprint::Method::RK, id, docprint::Output::Preview, parent);
-        else if (method == QLatin1String("PrintTH"))
-            docprint::print(docprint::Method::TH, id, docprint::Output::Preview, parent);
-        else if (method == QLatin1String("PrintFKD"))
-            docprint::print(docprint::Method::FKD, id, docprint::Output::Preview, parent);
-    });
 }
 
 void connectMainWindow(TForm1& form)

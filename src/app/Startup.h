@@ -1,7 +1,7 @@
 #pragma once
 // What the program does at start besides its main window's own work: the functions every
-// subsystem offers, the print and design hooks, the main window's hooks and the work begun
-// beside the start on threads of its own.
+// subsystem offers (each module's registration, which installs its own seams' real sides), the
+// main window's hooks and the work begun beside the start on threads of its own.
 #include <functional>
 #include <thread>
 
@@ -26,7 +26,7 @@ void readFontConfig();
 // Joins the session bus (the accessibility bridge waits for it otherwise).
 void joinSessionBus();
 
-// Every subsystem's functions, the SMS gateway, and the print and design hooks the windows call.
+// Every subsystem's registration and the SMS gateway.
 void registerFunctions();
 // Before the window's start-up: the exit backup and the SMS window's status pane.
 void connectMainWindow(TForm1& form);

@@ -24,6 +24,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 using namespace formkit;
 using namespace customers;
@@ -95,9 +96,9 @@ const char* const kTitles[] = {"客户还款提醒", "客户销售提醒", "客�
 
 } // namespace
 
-std::function<void(int, const QString&, QWidget*)>& TF_Remind::documentPrinter()
+TF_Remind::DocumentPrinter& TF_Remind::documentPrinter()
 {
-    static std::function<void(int, const QString&, QWidget*)> printer;
+    static DocumentPrinter printer;
     return printer;
 }
 
@@ -362,9 +363,13 @@ void TF_Remind::viewDocument()
     if (g->rowCount() == 0 || g->currentRow() < 0)
         return;
     const QString id = g->currentValue(QStringLiteral("id")).toString();
+    // The repayment tab lists sales (Dj_zt 1) and repair orders (4), the delivery tab repair orders.
     const int kind = tab == Delivery ? 4 : g->currentValue(QStringLiteral("Dj_zt")).toInt();
-    if ((kind == 1 || kind == 4) && documentPrinter())
-        documentPrinter()(kind, id, this);
+    if (kind != 1 && kind != 4)
+        return;
+    if (!documentPrinter())
+        throw std::logic_error("no document printer installed for the reminders");
+    documentPrinter()(kind == 1 ? docprint::Method::XS : docprint::Method::WXD, id, this);
 }
 
 void TF_Remind::saveLayouts()

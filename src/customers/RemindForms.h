@@ -3,6 +3,7 @@
 // vehicle dates, each on its tab, with export, print, the document behind a row and a mass SMS
 // to the listed numbers.
 #include "customers/RemindService.h"
+#include "docservices/print/PrintMethods.h"
 
 #include <QDate>
 #include <QDialog>
@@ -70,9 +71,10 @@ public:
     // "查看单据": the sale or repair order behind the current row.
     void viewDocument();
 
-    // Prints a posted document: kind 1 a sale, 4 a repair order. Set by the print family;
-    // nothing is printed while it is unset.
-    static std::function<void(int kind, const QString& id, QWidget* parent)>& documentPrinter();
+    // Previews a posted document (a sale, a repair order) by its print method. The print family
+    // installs it when it registers; viewing a document without one throws std::logic_error.
+    using DocumentPrinter = std::function<void(docprint::Method method, const QString& id, QWidget* parent)>;
+    static DocumentPrinter& documentPrinter();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -503,9 +503,6 @@ void StockEntry::redrawTakenNumber()
 
 void StockEntry::print(bool direct, const QString& number)
 {
-    const docentry::PrintHook hook = docentry::printHook();
-    if (!hook)
-        return;
     docentry::PrintJob job;
     job.kind = words(m_kind).templateKind;
     job.number = number;
@@ -528,7 +525,7 @@ void StockEntry::print(bool direct, const QString& number)
             row << DBGridEh1->value(r, f);
         job.lines << row;
     }
-    hook(this, job);
+    docentry::printHook()(this, job);
 }
 
 void StockEntry::printSheet()
@@ -547,8 +544,7 @@ void StockEntry::printPosted(const QString& number) { print(true, number); }
 
 void StockEntry::design()
 {
-    if (const docentry::DesignHook hook = docentry::designHook())
-        hook(words(m_kind).templateKind, this);
+    docentry::designHook()(words(m_kind).templateKind, this);
 }
 
 void StockEntry::closeEvent(QCloseEvent* e)

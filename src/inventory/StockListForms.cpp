@@ -85,10 +85,11 @@ StockListWindow::StockListWindow(bool transfers, QWidget* parent)
 
     reports::Reprint reprint;
     reprint.kindField = QStringLiteral("zt");
+    using docprint::Method;
     if (transfers)
-        reprint.byKind = {{7, QStringLiteral("PrintDBD")}, {8, QStringLiteral("PrintDBD")}};
+        reprint.byKind = {{7, Method::DBD}, {8, Method::DBD}};
     else
-        reprint.byKind = {{9, QStringLiteral("PrintBSD")}, {10, QStringLiteral("PrintBYD")}};
+        reprint.byKind = {{9, Method::BSD}, {10, Method::BYD}};
     reports::QueryFrame frame;
     frame.dates = dates;
     frame.requery = {AdvComboBox1, AdvComboBox2};

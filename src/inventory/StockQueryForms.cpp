@@ -360,15 +360,9 @@ void TF_KC_MX::viewDocument()
 {
     if (!reports::hasCurrentRow(DBGridEh1))
         return;
-    // Kind 6 (a repair sale) reprints its repair order.
-    static const QHash<int, QString> methods{{1, QStringLiteral("PrintRK")},    {2, QStringLiteral("PrintRK")},
-                                            {3, QStringLiteral("PrintTH")},    {4, QStringLiteral("PrintXS")},
-                                            {6, QStringLiteral("PrintWXD")},   {5, QStringLiteral("PrintXSTH")},
-                                            {7, QStringLiteral("PrintDBD")},   {8, QStringLiteral("PrintDBD")},
-                                            {9, QStringLiteral("PrintBSD")},   {10, QStringLiteral("PrintBYD")}};
-    const QString method = methods.value(DBGridEh1->currentValue(QStringLiteral("zt")).toInt());
-    if (!method.isEmpty())
-        reports::viewDocument(method, DBGridEh1->currentValue(QStringLiteral("id")).toString(), this);
+    // By the movement's kind; kind 6 (a repair sale) reprints its repair order.
+    if (const auto method = docprint::methodForZt(DBGridEh1->currentValue(QStringLiteral("zt")).toInt()))
+        reports::viewDocument(*method, DBGridEh1->currentValue(QStringLiteral("id")).toString(), this);
 }
 
 // ---------------------------------------------------------------- TF_KC_FB

@@ -54,8 +54,8 @@ TF_s_khsjgz::TF_s_khsjgz(QWidget* parent) : QueryWindow(QStringLiteral("F_s_khsj
 
     reports::Reprint byKind;
     byKind.kindField = QStringLiteral("Dj_zt");
-    byKind.byKind = {{1, QStringLiteral("PrintXS")}, {2, QStringLiteral("PrintXSTH")}, {3, QStringLiteral("PrintSKD")},
-                     {4, QStringLiteral("PrintWXD")}};
+    using docprint::Method;
+    byKind.byKind = {{1, Method::XS}, {2, Method::XSTH}, {3, Method::SKD}, {4, Method::WXD}};
     reports::QueryFrame frame = reports::toolsFrame(BitBtn1, SpeedButton10, SpeedButton12, dates);
     frame.lookups = {customers};
     frame.requery = {ComboBox1};

@@ -100,8 +100,8 @@ TF_S_XS_TH::TF_S_XS_TH(QWidget* parent)
                       .summary = summaryColumns(),
                       .journal = journalColumns(),
                       .categories = categoryColumns(),
-                      .forwardPrint = QStringLiteral("PrintXS"),
-                      .returnPrint = QStringLiteral("PrintXSTH")})
+                      .forwardPrint = docprint::Method::XS,
+                      .returnPrint = docprint::Method::XSTH})
 {
     customers = counterparts;
     connect(DBGridEh7->view(), &QTableView::doubleClicked, this, &TF_S_XS_TH::jumpToCategory);

@@ -125,7 +125,8 @@ void TestCashReportForms::statementWindow()
                 rows = g->rowCount();
                 month = d->body->Label2->text();
                 g->setCurrentRow(0);
-                method = d->body->frame().pages[0].reprint.methodFor({}, g->currentValue(QStringLiteral("id")).toString());
+                if (const auto m = d->body->frame().pages[0].reprint.methodFor({}, g->currentValue(QStringLiteral("id")).toString()))
+                    method = docprint::methodName(*m);
             }
             m->close();
         });

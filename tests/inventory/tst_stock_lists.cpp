@@ -160,7 +160,7 @@ void TestStockLists::listWindows()
     const QString transfer = postOne(ctx, StockKind::Transfer, "3");
     const QString loss = postOne(ctx, StockKind::Loss, "1");
     QStringList printed;
-    reports::setDocumentPrinter([&](const QString& method, const QString& id, QWidget*) { printed << method + u' ' + id; });
+    reports::setDocumentPrinter([&](docprint::Method method, const QString& id, QWidget*) { printed << docprint::methodName(method) + u' ' + id; });
 
     TF_KC_ChangeCX list;
     QCOMPARE(list.windowTitle(), QStringLiteral("库存调拔查询"));
@@ -209,7 +209,7 @@ void TestStockLists::stocktakeLossListed()
     QVERIFY(taken.overflowNumber.startsWith(QStringLiteral("BY")));
 
     QStringList printed;
-    reports::setDocumentPrinter([&](const QString& method, const QString& id, QWidget*) { printed << method + u' ' + id; });
+    reports::setDocumentPrinter([&](docprint::Method method, const QString& id, QWidget*) { printed << docprint::methodName(method) + u' ' + id; });
     const auto unhook = qScopeGuard([] { reports::setDocumentPrinter({}); });
     TF_BsByCX losses;
     choose(losses.AdvComboBox3, 1); // "报损单"

@@ -397,7 +397,7 @@ void TestStockQueryForms::drillDowns()
     reportkit::TodayOverride today(kToday);
     seed(s.db());
     QStringList printed;
-    reports::setDocumentPrinter([&](const QString& method, const QString& id, QWidget*) { printed << method + u' ' + id; });
+    reports::setDocumentPrinter([&](docprint::Method method, const QString& id, QWidget*) { printed << docprint::methodName(method) + u' ' + id; });
     loginState().UserWarehouses = QStringList{kA, kB};
     TF_KC_MX mx;
     QVERIFY(mx.DBGridEh1->filterRowVisible());

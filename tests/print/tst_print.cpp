@@ -4,6 +4,7 @@
 #include "core/LoginState.h"
 #include "customers/RemindForms.h"
 #include "docservices/print/DocumentPrint.h"
+#include "docservices/reports/ReportGrids.h"
 #include "platform/Db.h"
 #include "platform/report/PreviewDialog.h"
 #include "platform/report/Report.h"
@@ -32,9 +33,11 @@ void seedMasters(const QSqlDatabase& db)
 {
     run(db, {
         "insert into PartBasic(P_ID,P_Name,P_Unit,P_Type) values('P001','前刹车片','套','TY-01'),('P002','机油滤清器','个','OF-33')",
-        "insert into ProvideBasic(Provide_id,Provide_Name,Provide_Linkman,Provide_Tel) values('G001','鹏达汽配','陈经理','020-81234567')",
-        "insert into CustomerBasic(C_ID,C_Name,C_Linkman,C_Tel,C_Address,C_Money) "
-        "values('K001','李建国','李先生','13905710001','滨江区长河街道8号',-50)",
+        "insert into ProvideBasic(Provide_id,Provide_Name,Provide_Linkman,Provide_Tel,Provide_Address) "
+        "values('G001','鹏达汽配','陈经理','020-81234567','白云区机场路18号')",
+        "insert into Customer_Type(Father_Num,Child_Num,NoteName) values('00000001','00000002','单位客户')",
+        "insert into CustomerBasic(C_ID,C_Name,C_Type,C_Linkman,C_Tel,C_Address,C_Money) "
+        "values('K001','李建国','00000002','李先生','13905710001','滨江区长河街道8号',-50)",
         "insert into RepairBasic(R_ID,R_Name) values('R001','更换刹车片')",
     });
 }
@@ -210,16 +213,18 @@ void TestPrint::everyKind_data()
     QTest::addColumn<QStringList>("pdfShows");
 
     QTest::newRow("purchase receipt") << int(Method::RK) << "RK20261214-0001" << "rkd"
-        << Vars{{"供货商", "鹏达汽配"}, {"联系人", "陈经理"}, {"联系电话", "020-81234567"}, {"日期", "2026-12-14 09:00:00"},
+        << Vars{{"供货商", "鹏达汽配"}, {"联系人", "陈经理"}, {"联系电话", "020-81234567"}, {"联系地址", "白云区机场路18号"},
+                {"日期", "2026-12-14 09:00:00"},
                 {"单号", "RK20261214-0001"}, {"收货仓库", "总仓"}, {"经办人", "张明"}, {"应付金额", "500.00"},
                 {"实付金额", "300.00"}, {"优惠金额", "20.00"}, {"欠款金额", "180.00"}, {"备注", "月结"}, {"发票号", "FP001"},
                 {"结算方式", "现金"}}
         << kGoods << QStringList{"P001|前刹车片|180|2|360|套|原厂|TY-01", "P002|机油滤清器|35|4|140|个||OF-33"} << QStringList{}
-        << QStringList{"鹏达汽配", "RK20261214-0001", "2026-12-14", "前刹车片", "360.00", "500.00", "伍佰元整", "180.00", kCompany};
+        << QStringList{"鹏达汽配", "RK20261214-0001", "2026-12-14", "前刹车片", "360.00", "500.00", "伍佰元整", "180.00", kCompany,
+                       "白云区机场路18号"};
 
     // The supplier's row is gone: the name stored on the header, amounts back to positive.
     QTest::newRow("purchase return") << int(Method::TH) << "CT20261214-0001" << "thd"
-        << Vars{{"供货商", "旧供货商"}, {"联系人", ""}, {"联系电话", ""}, {"日期", "2026-12-14 10:00:00"},
+        << Vars{{"供货商", "旧供货商"}, {"联系人", ""}, {"联系电话", ""}, {"联系地址", ""}, {"日期", "2026-12-14 10:00:00"},
                 {"单号", "CT20261214-0001"}, {"出货仓库", "总仓"}, {"经办人", "张明"}, {"应收金额", "70.00"},
                 {"实收金额", "70.00"}, {"优惠金额", "0.00"}, {"欠款金额", "0.00"}, {"备注", ""}, {"发票号", ""},
                 {"结算方式", "现金"}}
@@ -227,12 +232,14 @@ void TestPrint::everyKind_data()
         << QStringList{"旧供货商", "CT20261214-0001", "机油滤清器", "70.00", "柒拾元整"};
 
     QTest::newRow("sale") << int(Method::XS) << "CK20261214-0001" << "xsd"
-        << Vars{{"客户", "李建国"}, {"联系人", "李先生"}, {"联系电话", "13905710001"}, {"日期", "2026-12-14 11:00:00"},
-                {"单号", "CK20261214-0001"}, {"出货仓库", "总仓"}, {"经办人", "张明"}, {"应收金额", "342.00"},
-                {"实收金额", "300.00"}, {"优惠金额", "2.00"}, {"欠款金额", "10.00"}, {"备注", ""}, {"发票号", ""},
-                {"结算方式", "微信"}, {"客户欠款", "客户预付：50.00"}, {"预付款扣除", "预付款扣除：30.00"}}
+        << Vars{{"客户", "李建国"}, {"联系人", "李先生"}, {"联系电话", "13905710001"}, {"联系地址", "滨江区长河街道8号"},
+                {"日期", "2026-12-14 11:00:00"}, {"单号", "CK20261214-0001"}, {"出货仓库", "总仓"}, {"经办人", "张明"},
+                {"应收金额", "342.00"}, {"实收金额", "300.00"}, {"优惠金额", "2.00"}, {"欠款金额", "10.00"}, {"备注", ""},
+                {"发票号", ""}, {"结算方式", "微信"}, {"客户欠款", "客户预付：50.00"}, {"预付款扣除", "预付款扣除：30.00"},
+                {"客户编号", "K001"}, {"客户类型", "单位客户"}}
         << kSold << QStringList{"P001|前刹车片|180|2|0.9|324|套|TY-01", "P002|机油滤清器|18|1|1|18|个|OF-33"} << QStringList{}
-        << QStringList{"李建国", "CK20261214-0001", "前刹车片", "342.00", "客户预付：50.00", "预付款扣除：30.00", kCompany};
+        << QStringList{"李建国", "CK20261214-0001", "前刹车片", "342.00", "客户预付：50.00", "预付款扣除：30.00", kCompany,
+                       "客户编号：K001", "客户类型：单位客户", "滨江区长河街道8号"};
 
     QTest::newRow("sales return") << int(Method::XSTH) << "XT20261214-0001" << "xsthd"
         << Vars{{"客户", "李建国"}, {"联系人", "李先生"}, {"联系电话", "13905710001"}, {"日期", "2026-12-14 12:00:00"},
@@ -372,6 +379,9 @@ void TestPrint::missingRowsAndMasters()
     QCOMPARE(sale.variables.value(QStringLiteral("客户")), QStringLiteral("李建国"));
     QCOMPARE(sale.variables.value(QStringLiteral("联系人")), QString());
     QCOMPARE(sale.variables.value(QStringLiteral("客户欠款")), QString());
+    QCOMPARE(sale.variables.value(QStringLiteral("客户编号")), QStringLiteral("K001"));
+    QCOMPARE(sale.variables.value(QStringLiteral("联系地址")), QString());
+    QCOMPARE(sale.variables.value(QStringLiteral("客户类型")), QString());
     QCOMPARE(sale.variables.value(QStringLiteral("应收金额")), QStringLiteral("342.00"));
     QCOMPARE(rows(sale.lines1, {"P_ID", "P_Name", "zje"}), (QStringList{"P001|前刹车片|324", "P002||18"}));
 
@@ -404,6 +414,25 @@ void TestPrint::methodByMovementKind()
         {6, Method::WXD},  {7, Method::DBD},  {8, Method::DBD},  {9, Method::BSD}, {10, Method::BYD}, {11, std::nullopt}};
     for (const auto& [zt, method] : cases)
         QVERIFY2(methodForZt(zt) == method, qPrintable(QString::number(zt)));
+    // By the number's prefix, each method with its name and template.
+    const QList<std::tuple<const char*, Method, const char*, const char*>> numbers{
+        {"RK20261214-0001", Method::RK, "PrintRK", "rkd"},     {"CT20261214-0001", Method::TH, "PrintTH", "thd"},
+        {"CK20261214-0001", Method::XS, "PrintXS", "xsd"},     {"XT20261214-0001", Method::XSTH, "PrintXSTH", "xsthd"},
+        {"WX20261214-0001", Method::WXD, "PrintWXD", "wxd"},   {"GJ20261214-0001", Method::GJD, "PrintGJD", "gjd"},
+        {"DB20261214-0001", Method::DBD, "PrintDBD", "dbd"},   {"BS20261214-0001", Method::BSD, "PrintBSD", "bsd"},
+        {"BY20261214-0001", Method::BYD, "PrintBYD", "byd"},   {"SK20261214093000", Method::SKD, "PrintSKD", "skd"},
+        {"FK20261214093000", Method::FKD, "PrintFKD", "fkd"}};
+    for (const auto& [id, method, name, kind] : numbers) {
+        QVERIFY2(methodForNumber(QString::fromLatin1(id)) == method, id);
+        QCOMPARE(methodName(method), QString::fromLatin1(name));
+        QCOMPARE(info(method).kind, QString::fromLatin1(kind));
+        QCOMPARE(build(method, m_set->db(), QString::fromLatin1(id), kCompany).kind, QString::fromLatin1(kind));
+    }
+    QCOMPARE(methods().size(), numbers.size());
+    QVERIFY(!methodForNumber(QStringLiteral("LL20261214-0001")));
+    QVERIFY(!methodForNumber(QString()));
+    // A method the family does not know is an error, not an empty print.
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, build(Method(42), m_set->db(), QStringLiteral("X1"), kCompany));
 }
 
 void TestPrint::missingOrInvalidTemplateShowsNoPreview()
@@ -450,15 +479,19 @@ void TestPrint::previewAndReminderPrinter()
     QVERIFY(print(Method::XS, QStringLiteral("CK20261214-0001")));
     QCOMPARE(previews, 1);
 
-    // The reminders window prints sales (kind 1) and repair orders (kind 4) through the family.
+    // Before the family registers, a window asking to see a document is an error, not silence.
+    reports::setDocumentPrinter({});
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, reports::viewDocument(Method::XS, QStringLiteral("CK20261214-0001"), nullptr));
+    // Registered, it previews what the report windows and the reminders window ask for.
     registerPrintFamily();
+    QVERIFY(reports::viewDocument(Method::DBD, QStringLiteral("DB20261214-0001"), nullptr));
+    QCOMPARE(previews, 2);
     QVERIFY(TF_Remind::documentPrinter());
-    TF_Remind::documentPrinter()(4, QStringLiteral("WX20261214-0001"), nullptr);
-    QCOMPARE(previews, 2);
-    TF_Remind::documentPrinter()(2, QStringLiteral("XT20261214-0001"), nullptr);
-    QCOMPARE(previews, 2);
+    TF_Remind::documentPrinter()(Method::WXD, QStringLiteral("WX20261214-0001"), nullptr);
+    QCOMPARE(previews, 3);
     QVERIFY(m_set->messages.shown().isEmpty());
     TF_Remind::documentPrinter() = nullptr;
+    reports::setDocumentPrinter({});
 }
 
 void TestPrint::businessReportsTakeCompanyVariables()

@@ -334,7 +334,7 @@ void TestReportKit::queryFrame()
 {
     testing::OpenSet set;
     QStringList printed;
-    reports::setDocumentPrinter([&](const QString& method, const QString& id, QWidget*) { printed << method + ':' + id; });
+    reports::setDocumentPrinter([&](docprint::Method method, const QString& id, QWidget*) { printed << docprint::methodName(method) + ':' + id; });
     reports::QueryWindow w(QStringLiteral("F_test"), QStringLiteral("测试"));
     auto* text = new QLineEdit(&w);
     auto* query = new QPushButton(&w);
@@ -445,7 +445,7 @@ void TestReportKit::functionKeysFirst()
 {
     testing::OpenSet set;
     QStringList printed;
-    reports::setDocumentPrinter([&](const QString& method, const QString& id, QWidget*) { printed << method + ':' + id; });
+    reports::setDocumentPrinter([&](docprint::Method method, const QString& id, QWidget*) { printed << docprint::methodName(method) + ':' + id; });
     for (const bool keys : {true, false}) {
         reports::QueryWindow w(QStringLiteral("F_test"), QStringLiteral("测试"));
         auto* list = new QComboBox(&w);

@@ -104,7 +104,7 @@ void TestCustomerEvents::window()
     testing::OpenSet set;
     const Numbers n = fill(set.db());
     QStringList printed;
-    reports::setDocumentPrinter([&](const QString& method, const QString& id, QWidget*) { printed << method + ':' + id; });
+    reports::setDocumentPrinter([&](docprint::Method method, const QString& id, QWidget*) { printed << docprint::methodName(method) + ':' + id; });
     TF_s_khsjgz w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));

@@ -83,7 +83,7 @@ void TestReportKeys::keys()
                        "('RK1',2,'进货','P4',8,5,8,0,'2024-05-03 10:00:00','总库','华达')");
     reportkit::TodayOverride today(QDate(2024, 5, 31));
     QStringList printed;
-    reports::setDocumentPrinter([&](const QString& method, const QString& id, QWidget*) { printed << method; });
+    reports::setDocumentPrinter([&](docprint::Method method, const QString& id, QWidget*) { printed << docprint::methodName(method); });
 
     Maker make;
     for (const auto& [name, m] : windows())

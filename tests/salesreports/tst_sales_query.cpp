@@ -308,7 +308,7 @@ void TestSalesQuery::window()
     const Fixture fx = fill(set.db());
     loginState().UserWarehouses = {QStringLiteral("总库"), QStringLiteral("一号库")};
     QStringList printed;
-    reports::setDocumentPrinter([&](const QString& method, const QString& id, QWidget*) { printed << method + ':' + id; });
+    reports::setDocumentPrinter([&](docprint::Method method, const QString& id, QWidget*) { printed << docprint::methodName(method) + ':' + id; });
     TF_S_XS_TH w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));

@@ -106,14 +106,14 @@ void typeAmount(widgets::MoneyEdit* box, const QString& text)
     QTest::keyClick(box, Qt::Key_Return);
 }
 
-// Records what the windows of both kinds send to print: "kind number direct", the kind a
-// supplier print kind (1 receipt, 2 return, 3 payment) or a print-family method's name.
+// Records what the windows of both kinds send to print: "method number direct", the method's
+// name without "Print".
 struct PrintLog {
     QStringList lines;
     PrintLog()
     {
-        payment::setDocumentPrinter([this](payment::PrintKind k, const QString& no, bool direct, QWidget*) {
-            lines << QStringLiteral("%1 %2 %3").arg(int(k)).arg(no).arg(direct);
+        payment::setDocumentPrinter([this](docprint::Method m, const QString& no, bool direct, QWidget*) {
+            lines << QStringLiteral("%1 %2 %3").arg(method(m)).arg(no).arg(direct);
         });
         receipt::setDocumentPrinter([this](docprint::Method m, const QString& no, bool direct, QWidget*) {
             lines << QStringLiteral("%1 %2 %3").arg(method(m)).arg(no).arg(direct);
@@ -124,21 +124,7 @@ struct PrintLog {
         payment::setDocumentPrinter({});
         receipt::setDocumentPrinter({});
     }
-    static QString method(docprint::Method m)
-    {
-        switch (m) {
-        case docprint::Method::XS:
-            return QStringLiteral("XS");
-        case docprint::Method::XSTH:
-            return QStringLiteral("XSTH");
-        case docprint::Method::SKD:
-            return QStringLiteral("SKD");
-        case docprint::Method::WXD:
-            return QStringLiteral("WXD");
-        default:
-            return QString::number(int(m));
-        }
-    }
+    static QString method(docprint::Method m) { return docprint::methodName(m).mid(5); }
 };
 
 QString printed(const QString& kind, const QString& no, bool direct = false)
@@ -241,7 +227,7 @@ void TstSettleForms::byKeyboard_data()
     QTest::addColumn<QString>("balance");
     row(0, "") << "甲配件行" << "王经理" << "0.00" << "我方欠款：" << "210.83" << "T_SF_je" << 40.8333
                << "请确认保存本次付款，保存后单据将不能修改？\r付款金额：150.00元    优惠金额：60.00\r付款方式：现金    经办人：张三"
-               << "3" << "0.8333";
+               << "FKD" << "0.8333";
     row(1, "") << "东风修理厂" << "刘师傅" << "10.00" << "客户欠款：" << "220.83" << "T_SS_je" << 30.8333
                << "请确认保存本次收款，保存后单据将不能修改？\r收款金额：150.00元    优惠金额：60.00\r付款方式：现金    经办人：张三"
                << "SKD" << "10.8333";
@@ -485,7 +471,7 @@ void TstSettleForms::historyPrintsByKind_data()
     QTest::addColumn<QStringList>("labels"); // Label2, Label10, Label12, Label16
     QTest::addColumn<QString>("ownPrint");   // its own row's print
     QTest::addColumn<QString>("paidPrint");  // the paying document's print
-    row(0, "") << "C" << QStringList{"甲配件行", "60.33", "50.00", "0.83"} << "1" << "3";
+    row(0, "") << "C" << QStringList{"甲配件行", "60.33", "50.00", "0.83"} << "RK" << "FKD";
     // The repair order's own row goes to the repair-order print, the receipt to the receipt print.
     row(1, "") << "B" << QStringList{"东风修理厂", "80.00", "60.00", "20.00"} << "WXD" << "SKD";
 }
@@ -593,7 +579,7 @@ void TstSettleForms::supplierAccountsWindow()
     // Viewing a document prints it by its kind.
     PrintLog prints;
     w.SpeedButton3->click();
-    QCOMPARE(prints.lines, QStringList({printed(QStringLiteral("1"), QStringLiteral("RK2026010501-0001"))}));
+    QCOMPARE(prints.lines, QStringList({printed(QStringLiteral("RK"), QStringLiteral("RK2026010501-0001"))}));
 }
 
 // The supplier box's drop-down: ">" lists every supplier; Enter with the panel shown and several

@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 TF_Report::TF_Report(QWidget* parent) : QDialog(parent)
 {
@@ -34,7 +35,7 @@ void TF_Report::designKind(const QString& kind)
 {
     const designer::KindInfo* info = designer::designKind(kind);
     if (!info)
-        return;
+        throw std::invalid_argument("no template kind " + kind.toStdString());
     const QString path = report::userTemplatePath(kind);
     const QString shipped = report::shippedTemplateFolder() + u'/' + report::templateFileName(kind);
     designer::ReportDesigner designer(path, shipped, *info, this);

@@ -15,7 +15,8 @@ public:
     explicit TF_Report(QWidget* parent = nullptr);
 
     // Designs a kind ("xsd"): its file in the operator's report folder, opened from the shipped
-    // template while that file does not exist yet.
+    // template while that file does not exist yet. A kind the designer does not know throws
+    // std::invalid_argument.
     void designKind(const QString& kind);
 
     QPushButton* Button12; // "退出"

@@ -7,8 +7,10 @@
 #include "docservices/PricePicker.h"
 #include "docservices/SheetLists.h"
 #include "docservices/SheetOpener.h"
+#include "docservices/designer/ReportForm.h"
 #include "docservices/entry/FieldBoxes.h"
 #include "docservices/entry/LineTools.h"
+#include "docservices/print/DocumentPrint.h"
 #include "masterdata/EmployeeForms.h"
 #include "masterdata/EmployeeService.h"
 #include "masterdata/SettlementForms.h"
@@ -92,9 +94,27 @@ docprint::PrintData printData(const PrintJob& job)
 }
 
 void setPrintHook(PrintHook hook) { printSlot() = std::move(hook); }
-PrintHook printHook() { return printSlot(); }
+
+PrintHook printHook()
+{
+    if (printSlot())
+        return printSlot();
+    return [](QWidget* parent, const PrintJob& job) {
+        docprint::output(printData(job), job.direct ? docprint::Output::PrintDialog : docprint::Output::Preview, parent);
+    };
+}
+
 void setDesignHook(DesignHook hook) { designSlot() = std::move(hook); }
-DesignHook designHook() { return designSlot(); }
+
+DesignHook designHook()
+{
+    if (designSlot())
+        return designSlot();
+    return [](const QString& kind, QWidget* parent) {
+        TF_Report designer(parent);
+        designer.designKind(kind);
+    };
+}
 
 Setup sideSetup(Side side)
 {
@@ -555,8 +575,6 @@ bool EntryForm::printAfterPost() const { return CheckBox2->isChecked(); }
 void EntryForm::print(bool direct, const QString& number)
 {
     const PrintHook hook = printHook();
-    if (!hook)
-        return;
     PrintJob job;
     job.kind = m_setup.templateKind;
     job.number = number;
@@ -595,8 +613,7 @@ void EntryForm::printSheet()
 
 void EntryForm::design()
 {
-    if (const DesignHook hook = designHook())
-        hook(m_setup.templateKind, this);
+    designHook()(m_setup.templateKind, this);
 }
 
 QWidget* EntryForm::focusAfterPick() const { return AdvEdit13->isEnabled() ? static_cast<QWidget*>(AdvEdit13) : AdvEdit14; }

@@ -64,10 +64,11 @@ struct PrintJob {
 // The job as its template is filled: the variables and the lines as the first line dataset.
 docprint::PrintData printData(const PrintJob& job);
 using PrintHook = std::function<void(QWidget* parent, const PrintJob& job)>;
-// The print family installs its printer here; without one nothing is printed.
+// Where the forms print: the print family (the preview, or the print dialog when direct) unless
+// a test puts a hook of its own in place; an empty hook is the print family again.
 void setPrintHook(PrintHook hook);
 PrintHook printHook();
-// "单据设置": the template designer on a template kind; without one the item does nothing.
+// "单据设置": the template designer on a template kind, unless replaced (empty: the designer).
 using DesignHook = std::function<void(const QString& kind, QWidget* parent)>;
 void setDesignHook(DesignHook hook);
 DesignHook designHook();

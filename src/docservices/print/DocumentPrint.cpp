@@ -3,6 +3,7 @@
 #include "core/DataModule.h"
 #include "core/LoginState.h"
 #include "customers/RemindForms.h"
+#include "docservices/reports/ReportGrids.h"
 #include "platform/MessageBox.h"
 #include "platform/report/Report.h"
 
@@ -62,12 +63,9 @@ bool reprint(Method method, const QString& id, Output how, QWidget* parent)
 
 void registerPrintFamily()
 {
-    TF_Remind::documentPrinter() = [](int kind, const QString& id, QWidget* parent) {
-        if (kind == 1)
-            print(Method::XS, id, Output::Preview, parent);
-        else if (kind == 4)
-            print(Method::WXD, id, Output::Preview, parent);
-    };
+    const auto preview = [](Method method, const QString& id, QWidget* parent) { print(method, id, Output::Preview, parent); };
+    reports::setDocumentPrinter(preview);
+    TF_Remind::documentPrinter() = preview;
 }
 
 } // namespace docprint

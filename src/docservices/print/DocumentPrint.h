@@ -30,7 +30,8 @@ bool print(Method method, const QString& id, Output how = Output::Preview, QWidg
 // The reprint of a reversed document (buildReprint) the same way; false for a method without one.
 bool reprint(Method method, const QString& id, Output how = Output::Preview, QWidget* parent = nullptr);
 
-// Hands the reminders window its printer (a sale or a repair order by number).
+// Installs the family's preview where the windows that list documents show one again: the
+// query, list and report windows (reports::viewDocument) and the reminders window.
 void registerPrintFamily();
 
 } // namespace docprint

@@ -146,30 +146,34 @@ PrintData goodsDocument(const QSqlDatabase& db, const QString& id, Goods kind, S
         // document's prepayment.
         h = firstRow(db,
                      supplier ? QStringLiteral("select h.id,h.Date_Time,coalesce(v.Provide_Name,h.dw_Name) as Name,"
-                                               "v.Provide_Linkman as Linkman,v.Provide_Tel as Tel,h.W_Name,h.Personnel_Name,"
-                                               "h.YS_je as due,h.SS_je as paid,h.YH_je,h.bz,h.InvoiceNO,h.Settlement "
+                                               "v.Provide_Linkman as Linkman,v.Provide_Tel as Tel,v.Provide_Address as Address,"
+                                               "h.W_Name,h.Personnel_Name,h.YS_je as due,h.SS_je as paid,h.YH_je,h.bz,h.InvoiceNO,"
+                                               "h.Settlement "
                                                "from Del_pj h left join ProvideBasic v on v.Provide_id=h.dw_id where h.id=:v0")
                               : QStringLiteral("select h.id,h.Date_Time,coalesce(c.C_Name,h.dw_Name) as Name,"
-                                               "c.C_Linkman as Linkman,c.C_Tel as Tel,h.W_Name,h.Personnel_Name,"
-                                               "h.YS_je as due,h.SS_je as paid,h.YH_je,h.YFK_JE,h.bz,h.InvoiceNO,h.Settlement "
-                                               "from Del_pj h left join CustomerBasic c on c.C_ID=h.dw_id where h.id=:v0"),
+                                               "c.C_Linkman as Linkman,c.C_Tel as Tel,c.C_Address as Address,h.W_Name,"
+                                               "h.Personnel_Name,h.YS_je as due,h.SS_je as paid,h.YH_je,h.YFK_JE,h.bz,h.InvoiceNO,"
+                                               "h.Settlement,h.dw_id as CustomerId,t.NoteName as CustomerType "
+                                               "from Del_pj h left join CustomerBasic c on c.C_ID=h.dw_id "
+                                               "left join Customer_Type t on t.Child_Num=c.C_Type where h.id=:v0"),
                      {id});
         if (!supplier)
             prepaid = num(h["YFK_JE"]);
     } else if (supplier) {
         h = firstRow(db,
                      QStringLiteral("select h.id,h.Date_Time,coalesce(v.Provide_Name,h.Provide_Name) as Name,"
-                                    "v.Provide_Linkman as Linkman,v.Provide_Tel as Tel,h.W_Name,h.Personnel_Name,"
-                                    "h.YF_je as due,h.SF_je as paid,h.YH_je,h.bz,h.InvoiceNO,h.Settlement "
+                                    "v.Provide_Linkman as Linkman,v.Provide_Tel as Tel,v.Provide_Address as Address,h.W_Name,"
+                                    "h.Personnel_Name,h.YF_je as due,h.SF_je as paid,h.YH_je,h.bz,h.InvoiceNO,h.Settlement "
                                     "from PJ_RK h left join ProvideBasic v on v.Provide_id=h.Provide_id where h.id=:v0"),
                      {id});
     } else {
         h = firstRow(db,
                      QStringLiteral("select h.id,h.Date_Time,coalesce(c.C_Name,h.C_Name) as Name,"
-                                    "c.C_Linkman as Linkman,c.C_Tel as Tel,h.W_Name,h.Personnel_Name,"
+                                    "c.C_Linkman as Linkman,c.C_Tel as Tel,c.C_Address as Address,h.W_Name,h.Personnel_Name,"
                                     "h.YS_je as due,h.SS_je as paid,h.YH_je,h.YFK_JE,h.bz,h.InvoiceNO,h.Settlement,"
-                                    "c.C_ID as customer,c.C_Money "
-                                    "from PJ_CK h left join CustomerBasic c on c.C_ID=h.C_id where h.id=:v0"),
+                                    "c.C_ID as customer,c.C_Money,h.C_id as CustomerId,t.NoteName as CustomerType "
+                                    "from PJ_CK h left join CustomerBasic c on c.C_ID=h.C_id "
+                                    "left join Customer_Type t on t.Child_Num=c.C_Type where h.id=:v0"),
                      {id});
         prepaid = num(h["YFK_JE"]);
     }
@@ -188,6 +192,10 @@ PrintData goodsDocument(const QSqlDatabase& db, const QString& id, Goods kind, S
     set(d, supplier ? "供货商" : "客户", text(h["Name"]));
     set(d, "联系人", text(h["Linkman"]));
     set(d, "联系电话", text(h["Tel"]));
+    // The header the print after posting gives: the counterpart's address, and for a sale the
+    // customer's code and type.
+    if (kind != Goods::SalesReturn)
+        set(d, "联系地址", text(h["Address"]));
     set(d, "日期", text(h["Date_Time"]));
     set(d, "单号", text(h["id"]));
     set(d, goesIn ? "收货仓库" : "出货仓库", text(h["W_Name"]));
@@ -203,6 +211,10 @@ PrintData goodsDocument(const QSqlDatabase& db, const QString& id, Goods kind, S
         // The customer's balance now; none when the customer's row is gone.
         set(d, "客户欠款", h["customer"].isNull() ? QString() : balanceNote(h["C_Money"]));
         set(d, "预付款扣除", prepaymentNote(prepaid));
+    }
+    if (kind == Goods::Sale) {
+        set(d, "客户编号", text(h["CustomerId"]));
+        set(d, "客户类型", text(h["CustomerType"]));
     }
     return d;
 }
@@ -525,24 +537,8 @@ PrintData build(Method method, const QSqlDatabase& db, const QString& id, const 
     case Method::SKD: return PrintSKD(db, id, companyName);
     case Method::FKD: return PrintFKD(db, id, companyName);
     }
+    info(method); // throws: no such method
     return {};
-}
-
-std::optional<Method> methodForZt(int zt)
-{
-    switch (zt) {
-    case 1:
-    case 2: return Method::RK;
-    case 3: return Method::TH;
-    case 4: return Method::XS;
-    case 5: return Method::XSTH;
-    case 6: return Method::WXD;
-    case 7:
-    case 8: return Method::DBD;
-    case 9: return Method::BSD;
-    case 10: return Method::BYD;
-    default: return std::nullopt;
-    }
 }
 
 } // namespace docprint

@@ -2,6 +2,7 @@
 // What each document kind prints: the header variables and the line datasets, read from the
 // books by document number. No widgets: the print calls (DocumentPrint.h) put them into the
 // kind's template.
+#include "docservices/print/PrintMethods.h"
 #include "platform/report/DataSet.h"
 
 #include <QSqlDatabase>
@@ -19,7 +20,9 @@ struct PrintData {
 };
 
 // Goods documents with a counterpart and money. Returns print their quantities and amounts
-// positive.
+// positive. As the print after posting, the receipt, the purchase return and the sale also set
+// "联系地址" from the counterpart's row, and the sale "客户编号" (the document's customer) and
+// "客户类型" (its type's name); their reprints from the archive likewise.
 PrintData PrintRK(const QSqlDatabase& db, const QString& id);   // purchase receipt
 PrintData PrintTH(const QSqlDatabase& db, const QString& id);   // purchase return
 PrintData PrintXS(const QSqlDatabase& db, const QString& id);   // sale
@@ -47,13 +50,9 @@ PrintData PrintDBD_HC(const QSqlDatabase& db, const QString& id);
 PrintData PrintBSD_HC(const QSqlDatabase& db, const QString& id);
 PrintData PrintBYD_HC(const QSqlDatabase& db, const QString& id);
 
-// The family by method, for callers that choose by the document's kind.
-enum class Method { RK, TH, XS, XSTH, WXD, GJD, DBD, BSD, BYD, SKD, FKD };
+// The family by method (PrintMethods.h), for callers that choose by the document's kind; a value
+// outside the enum throws std::invalid_argument.
 PrintData build(Method method, const QSqlDatabase& db, const QString& id, const QString& companyName);
-// The method that prints a StockChange kind: 1 and 2 the receipt, 3 the purchase return, 4 the
-// sale, 5 the sales return, 6 the repair order, 7 and 8 the transfer, 9 the loss, 10 the
-// overflow; none for other kinds.
-std::optional<Method> methodForZt(int zt);
 // The reprint of a reversed document by its twin's method; none for the estimate and the
 // vouchers, which are never reversed.
 std::optional<PrintData> buildReprint(Method method, const QSqlDatabase& db, const QString& id);

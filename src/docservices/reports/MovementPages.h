@@ -28,7 +28,7 @@ struct MovementPagesSpec {
     QStringList tabCaptions{}; // the four tabs
     QStringList titles{};      // the four print titles
     QList<grid::Column> documents{}, lines{}, summary{}, journal{}, categories{};
-    QString forwardPrint{}, returnPrint{}; // the print methods of the two kinds ("PrintRK", "PrintTH")
+    docprint::Method forwardPrint{}, returnPrint{}; // the print methods of the two kinds (RK, TH)
 };
 
 // The pages' widgets as the windows name them.

@@ -27,19 +27,20 @@ namespace reports {
 
 Reprint Reprint::byNumberPrefix()
 {
+    using docprint::Method;
     Reprint r;
-    r.byPrefix = {{QStringLiteral("RK"), QStringLiteral("PrintRK")},   {QStringLiteral("CT"), QStringLiteral("PrintTH")},
-                  {QStringLiteral("CK"), QStringLiteral("PrintXS")},   {QStringLiteral("XT"), QStringLiteral("PrintXSTH")},
-                  {QStringLiteral("WX"), QStringLiteral("PrintWXD")},  {QStringLiteral("BS"), QStringLiteral("PrintBSD")},
-                  {QStringLiteral("BY"), QStringLiteral("PrintBYD")}};
+    r.byPrefix = {Method::RK, Method::TH, Method::XS, Method::XSTH, Method::WXD, Method::BSD, Method::BYD};
     return r;
 }
 
-QString Reprint::methodFor(const QVariant& kind, const QString& id) const
+std::optional<docprint::Method> Reprint::methodFor(const QVariant& kind, const QString& id) const
 {
-    if (!byKind.isEmpty())
-        return byKind.value(kind.toInt());
-    return byPrefix.value(id.left(2));
+    if (!byKind.isEmpty()) {
+        const auto at = byKind.constFind(kind.toInt());
+        return at == byKind.constEnd() ? std::nullopt : std::optional(*at);
+    }
+    const std::optional<docprint::Method> method = docprint::methodForNumber(id);
+    return method && byPrefix.contains(*method) ? method : std::nullopt;
 }
 
 QueryWindow::QueryWindow(const QString& objectName, const QString& caption, QWidget* parent)
@@ -401,9 +402,8 @@ void QueryWindow::viewDocument()
     const Reprint& r = p.reprint;
     const QString id = p.grid->currentValue(r.idField).toString();
     const QVariant kind = r.kindField.isEmpty() ? QVariant() : p.grid->currentValue(r.kindField);
-    const QString method = r.methodFor(kind, id);
-    if (!method.isEmpty())
-        reports::viewDocument(method, id, this);
+    if (const std::optional<docprint::Method> method = r.methodFor(kind, id))
+        reports::viewDocument(*method, id, this);
 }
 
 void QueryWindow::execModal(QWidget* opener)

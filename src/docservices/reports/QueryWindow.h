@@ -7,6 +7,7 @@
 // page only while it is shown. "查询" takes the filters once: every page, shown now or later, and
 // every refresh is read with the filters of the last "查询" of its page, never with what the
 // boxes hold by then.
+#include "docservices/print/PrintMethods.h"
 #include "platform/reportkit/ReportWindow.h"
 
 #include <QHash>
@@ -44,17 +45,17 @@ class CounterpartLookup;
 class PartTypeFilter;
 
 // How "查看单据" prints a listed document again: by the row's kind column, or by the first two
-// characters of its number for pages that list mixed documents.
+// characters of its number (the print family's prefixes) for pages that list mixed documents.
 struct Reprint {
     QString kindField;
-    QHash<int, QString> byKind;       // kind -> print method ("PrintRK")
-    QHash<QString, QString> byPrefix; // "RK" -> "PrintRK"
+    QHash<int, docprint::Method> byKind;     // kind -> print method
+    QList<docprint::Method> byPrefix;        // the methods a number may choose by its prefix
     QString idField = QStringLiteral("id");
 
-    // "RK", "CT", "CK", "XT", "WX", "BS", "BY" with their print methods.
+    // "RK", "CT", "CK", "XT", "WX", "BS", "BY": the goods, repair, loss and overflow prints.
     static Reprint byNumberPrefix();
-    // The print method for a row; empty when the rule names none (the row prints nothing).
-    QString methodFor(const QVariant& kind, const QString& id) const;
+    // The print method for a row; none when the rule names none (the row prints nothing).
+    std::optional<docprint::Method> methodFor(const QVariant& kind, const QString& id) const;
 };
 
 struct FramePage {

@@ -4,6 +4,7 @@
 #include "platform/grid/DataGrid.h"
 
 #include <QLabel>
+#include <stdexcept>
 
 namespace reports {
 
@@ -54,9 +55,11 @@ void setDocumentPrinter(DocumentPrinter p)
     printer() = std::move(p);
 }
 
-bool viewDocument(const QString& method, const QString& id, QWidget* parent)
+bool viewDocument(docprint::Method method, const QString& id, QWidget* parent)
 {
-    if (!printer() || id.isEmpty())
+    if (!printer())
+        throw std::logic_error("no document printer installed for " + docprint::methodName(method).toStdString());
+    if (id.isEmpty())
         return false;
     printer()(method, id, parent);
     return true;

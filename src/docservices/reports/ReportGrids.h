@@ -1,5 +1,6 @@
 #pragma once
 // Filling the report grids, and opening a listed document's print.
+#include "docservices/print/PrintMethods.h"
 #include "docservices/reports/ReportSql.h"
 
 #include <QSqlDatabase>
@@ -28,12 +29,13 @@ bool hasCurrentRow(const grid::DataGrid* grid);
 void showCurrentDetail(grid::DataGrid* master, const QString& captionField, QLabel* caption, grid::DataGrid* detail,
                        const QSqlDatabase& db, const std::function<SearchQuery()>& query);
 
-// How a listed document is previewed: the print method's name ("PrintRK", "PrintTH",
-// "PrintFKD", ...) and the document number. The program sets it when the print family is
-// there; until then viewing a document does nothing.
-using DocumentPrinter = std::function<void(const QString& method, const QString& id, QWidget* parent)>;
+// How a listed document is previewed: the print family's method and the document number. The
+// print family installs its preview here when it registers (docprint::registerPrintFamily); a
+// test may put a printer of its own in place.
+using DocumentPrinter = std::function<void(docprint::Method method, const QString& id, QWidget* parent)>;
 void setDocumentPrinter(DocumentPrinter printer);
-// Previews the document through the printer set; false when none is set or id is empty.
-bool viewDocument(const QString& method, const QString& id, QWidget* parent);
+// Previews the document through the printer installed; false when id is empty. Without a printer
+// it throws std::logic_error: a document asked for is never dropped without a word.
+bool viewDocument(docprint::Method method, const QString& id, QWidget* parent);
 
 } // namespace reports

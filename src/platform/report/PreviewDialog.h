@@ -17,6 +17,8 @@ class PreviewDialog : public QDialog {
 public:
     explicit PreviewDialog(Report* report, QWidget* parent = nullptr);
 
+    // The report shown: its template, variables and datasets.
+    const Report* report() const { return m_report; }
     int currentPage() const { return m_page; } // 0-based
     void setCurrentPage(int page);
     // 1.0 is 100 %; 0 fits the page width, -1 the whole page.

@@ -66,7 +66,7 @@ TF_p_ghssjgz::TF_p_ghssjgz(QWidget* parent)
 
     reports::Reprint events;
     events.kindField = QStringLiteral("Dj_zt");
-    events.byKind = {{1, QStringLiteral("PrintRK")}, {2, QStringLiteral("PrintTH")}, {3, QStringLiteral("PrintFKD")}};
+    events.byKind = {{1, docprint::Method::RK}, {2, docprint::Method::TH}, {3, docprint::Method::FKD}};
     reports::QueryFrame frame = reports::toolsFrame(BitBtn1, SpeedButton10, SpeedButton12, dates);
     frame.lookups = {suppliers};
     frame.requery = {AdvComboBox1};

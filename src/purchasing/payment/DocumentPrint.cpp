@@ -1,5 +1,7 @@
 #include "purchasing/payment/DocumentPrint.h"
 
+#include "docservices/print/DocumentPrint.h"
+
 namespace payment {
 
 namespace {
@@ -8,27 +10,34 @@ DocumentPrinter& printer()
     static DocumentPrinter p;
     return p;
 }
-TemplateDesigner& designer()
-{
-    static TemplateDesigner d;
-    return d;
-}
 } // namespace
 
 void setDocumentPrinter(DocumentPrinter p) { printer() = std::move(p); }
-void setTemplateDesigner(TemplateDesigner d) { designer() = std::move(d); }
+
+std::optional<docprint::Method> printMethod(int kind)
+{
+    switch (kind) {
+    case 1: return docprint::Method::RK;
+    case 2: return docprint::Method::TH;
+    case 3: return docprint::Method::FKD;
+    default: return std::nullopt;
+    }
+}
 
 void printDocument(int kind, const QString& docNo, QWidget* parent, bool direct)
 {
-    if (kind < 1 || kind > 3 || docNo.isEmpty() || !printer())
-        return;
-    printer()(PrintKind(kind), docNo, direct, parent);
+    if (const std::optional<docprint::Method> method = printMethod(kind))
+        printDocument(*method, docNo, parent, direct);
 }
 
-void designTemplate(const QString& kind, QWidget* parent)
+void printDocument(docprint::Method method, const QString& docNo, QWidget* parent, bool direct)
 {
-    if (designer())
-        designer()(kind, parent);
+    if (docNo.isEmpty())
+        return;
+    if (printer())
+        printer()(method, docNo, direct, parent);
+    else
+        docprint::print(method, docNo, direct ? docprint::Output::PrintDialog : docprint::Output::Preview, parent);
 }
 
 } // namespace payment

@@ -1,7 +1,8 @@
 #pragma once
-// The prints the payment windows ask for: a posted receipt, return or payment by its number
-// (the print family's PrintRK, PrintTH and PrintFKD) and the report designer on a kind's template.
-// The program sets them at start; while one is not set its request does nothing.
+// The prints the payment windows ask for: a posted receipt, return or payment by its number,
+// through the print family (PrintRK, PrintTH, PrintFKD).
+#include "docservices/print/PrintMethods.h"
+
 #include <QString>
 #include <functional>
 
@@ -9,17 +10,17 @@ class QWidget;
 
 namespace payment {
 
-enum class PrintKind { Receipt = 1, Return = 2, Payment = 3 }; // PJ_RK.dj_zt, GhsFk.zt
-
-// direct: straight to the printer's dialog, no preview (the print after posting).
-using DocumentPrinter = std::function<void(PrintKind kind, const QString& docNo, bool direct, QWidget* parent)>;
-using TemplateDesigner = std::function<void(const QString& kind, QWidget* parent)>; // kind: "fkd"
-
+// Where the windows send a document to print: the print family unless a test puts a printer of
+// its own in place; empty is the print family again. direct: straight to the print dialog, no
+// preview (the print after posting).
+using DocumentPrinter = std::function<void(docprint::Method method, const QString& docNo, bool direct, QWidget* parent)>;
 void setDocumentPrinter(DocumentPrinter printer);
-void setTemplateDesigner(TemplateDesigner designer);
 
-// Kinds other than 1 to 3 print nothing.
+// The print of a supplier-side document by its kind (PJ_RK.dj_zt, GhsFk.zt): 1 the receipt, 2
+// the return, 3 the payment; none for another kind.
+std::optional<docprint::Method> printMethod(int kind);
+// The document by its kind; nothing for another kind or an empty number.
 void printDocument(int kind, const QString& docNo, QWidget* parent, bool direct = false);
-void designTemplate(const QString& kind, QWidget* parent);
+void printDocument(docprint::Method method, const QString& docNo, QWidget* parent, bool direct = false);
 
 } // namespace payment

@@ -1,6 +1,7 @@
 #include "purchasing/payment/PaymentForms.h"
 
 #include "docservices/SupplierPicker.h"
+#include "docservices/designer/ReportForm.h"
 #include "platform/grid/DataGrid.h"
 #include "purchasing/payment/DocumentPrint.h"
 #include "purchasing/payment/PaymentPosting.h"
@@ -14,8 +15,11 @@ settle::DialogSide paymentSide()
             QStringLiteral("对该供货商有欠款的单据"), QStringLiteral("我方欠款："), QStringLiteral("我方预付："), QStringLiteral("YF_je"),
             QStringLiteral("T_SF_je"), false,
             [](QWidget* parent) { return settle::pick<TF_SelectGhs>(parent, QStringLiteral("Provide_id")); },
-            [](QWidget* parent) { payment::designTemplate(QStringLiteral("fkd"), parent); },
-            [](const QString& no, QWidget* parent) { payment::printDocument(int(payment::PrintKind::Payment), no, parent, true); }};
+            [](QWidget* parent) {
+                TF_Report designer(parent);
+                designer.designKind(QStringLiteral("fkd"));
+            },
+            [](const QString& no, QWidget* parent) { payment::printDocument(docprint::Method::FKD, no, parent, true); }};
 }
 
 // Each paying row prints by its journal kind (zt).

@@ -127,8 +127,10 @@ payment::AccountsFilter TF_FK::filter() const
 void TF_FK::viewDocument(grid::DataGrid* g)
 {
     if (g == DBGridEh3) {
+        // The reconciliation page's lines by their movement kind: 2 the receipt, 3 the return.
         const int zt = g->currentValue(QStringLiteral("Zt")).toInt();
-        payment::printDocument(zt == 2 ? 1 : zt == 3 ? 2 : 0, g->currentValue(QStringLiteral("id")).toString(), this);
+        if (zt == 2 || zt == 3)
+            payment::printDocument(*docprint::methodForZt(zt), g->currentValue(QStringLiteral("id")).toString(), this);
         return;
     }
     const QString no = g->currentValue(g == DBGridEh4 ? QStringLiteral("ID") : QStringLiteral("id")).toString();

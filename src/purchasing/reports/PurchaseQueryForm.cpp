@@ -88,8 +88,8 @@ TF_P_RKTH::TF_P_RKTH(QWidget* parent)
                       .summary = summaryColumns(),
                       .journal = lineColumns(false),
                       .categories = categoryColumns(),
-                      .forwardPrint = QStringLiteral("PrintRK"),
-                      .returnPrint = QStringLiteral("PrintTH")})
+                      .forwardPrint = docprint::Method::RK,
+                      .returnPrint = docprint::Method::TH})
 {
     suppliers = counterparts;
 }

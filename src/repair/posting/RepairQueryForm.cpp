@@ -373,7 +373,7 @@ TF_wx_cx::TF_wx_cx(QWidget* parent) : QueryWindow(QStringLiteral("F_wx_cx"), QSt
     using reports::FramePage;
     const auto keep = FramePage::Refresh::KeepUntilQuery;
     reports::Reprint orders;
-    orders.byPrefix = {{QStringLiteral("WX"), QStringLiteral("PrintWXD")}};
+    orders.byPrefix = {docprint::Method::WXD};
     reports::QueryFrame frame;
     frame.lookups = {customers1, customers2, customers3};
     frame.requery = {ComboBox1, ComboBox2, ComboBox3, ComboBox4, ComboBox5, ComboBox6, ComboBox7, ComboBox8};

@@ -272,6 +272,8 @@ void TestReportDesigner::eachKindMovesOneItemAndSavesOnlyThatChange()
     QCOMPARE(from, userFile);
     QVERIFY(m_messages->shown().isEmpty());
     QCOMPARE(readFile(userFile), bytes);
+    // A kind the designer does not know is an error, not a designer opened on nothing.
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, form.designKind(QStringLiteral("nosuch")));
 }
 
 void TestReportDesigner::designingAfterPrintingChangesOnlyTheDesignedFile()

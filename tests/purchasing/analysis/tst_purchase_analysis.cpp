@@ -177,7 +177,7 @@ void TestPurchaseAnalysis::supplierEventWindow()
     testing::OpenSet set;
     fill(set.db());
     QStringList printed;
-    reports::setDocumentPrinter([&](const QString& method, const QString& id, QWidget*) { printed << method + ':' + id; });
+    reports::setDocumentPrinter([&](docprint::Method method, const QString& id, QWidget*) { printed << docprint::methodName(method) + ':' + id; });
     TF_p_ghssjgz w;
     // Opening: today, all events, no query yet.
     QCOMPARE(w.AdvComboBox1->currentText(), QStringLiteral("所有事件"));

@@ -537,7 +537,7 @@ void TestPurchaseQuery::viewDocument()
     testing::OpenSet set;
     fill(set.db());
     QStringList printed;
-    reports::setDocumentPrinter([&](const QString& method, const QString& id, QWidget*) { printed << method + ':' + id; });
+    reports::setDocumentPrinter([&](docprint::Method method, const QString& id, QWidget*) { printed << docprint::methodName(method) + ':' + id; });
     TF_P_RKTH w;
     w.viewDocument(); // an empty list: nothing
     QVERIFY(printed.isEmpty());
