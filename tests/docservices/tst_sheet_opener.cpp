@@ -157,6 +157,8 @@ private slots:
     void postedReceiptAndSaleTakenOver();
     void cancelLeavesNothingChosen();
     void filtersUsedUpDraftsAndRights();
+    void impossibleDateStopsTheSearch_data();
+    void impossibleDateStopsTheSearch();
     void repairTabs();
     void registeredByName();
 };
@@ -425,6 +427,49 @@ void TstSheetOpener::filtersUsedUpDraftsAndRights()
     QVERIFY(refused);
     QCOMPARE(openRows(db, QStringLiteral("赵六")), 0);
     QVERIFY(dlg.result() != QDialog::Accepted);
+}
+
+void TstSheetOpener::impossibleDateStopsTheSearch_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("查询 clicked") << false;
+    QTest::newRow("F2") << true;
+}
+
+// "查询" takes no focus when clicked, and F2 comes while the date box holds it: the box, never
+// left, still refuses a date that does not exist, and the search does not run with the date
+// shown before the typing.
+void TstSheetOpener::impossibleDateStopsTheSearch()
+{
+    QFETCH(bool, byKey);
+    testing::OpenSet s;
+    asAdmin();
+    const QSqlDatabase db = s.db();
+    addParts(db);
+    saveDraftOf(db, DraftKind::PurchaseReceipt, QDate(2026, 2, 20), QTime(9, 0, 0), {line("A01", "3", "2")});
+    saveDraftOf(db, DraftKind::PurchaseReceipt, QDate(2026, 3, 1), QTime(9, 0, 0), {line("B02", "1", "40")});
+    TF_OpenTempSheet dlg;
+    setUp(dlg, 2, {SheetTab::Drafts});
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    QCOMPARE(dlg.SpeedButton6->focusPolicy() & Qt::ClickFocus, 0);
+    dlg.CheckBox1->setChecked(true);
+    dlg.DateTimePicker1->setDate(QDate(2026, 2, 1));
+    dlg.DateTimePicker2->setDate(QDate(2026, 3, 31));
+    dlg.SpeedButton6Click();
+    QCOMPARE(dlg.DBGridEh1->rowCount(), 2);
+    dlg.DateTimePicker1->setDate(QDate(2026, 3, 1)); // searched, it would find one
+    s.messages.clear();
+    dlg.DateTimePicker1->setFocus(Qt::TabFocusReason);
+    for (const QChar c : QStringLiteral("2026-02-31"))
+        QTest::keyClick(dlg.DateTimePicker1, c.toLatin1());
+    if (byKey)
+        QTest::keyClick(dlg.DateTimePicker1, Qt::Key_F2);
+    else
+        QTest::mouseClick(dlg.SpeedButton6, Qt::LeftButton);
+    QCOMPARE(s.messages.texts(), QStringList{QStringLiteral("查询时间[2026-02-31]不是有效的日期，请重新输入！")});
+    QCOMPARE(QApplication::focusWidget(), dlg.DateTimePicker1);
+    QCOMPARE(dlg.DBGridEh1->rowCount(), 2);
 }
 
 void TstSheetOpener::repairTabs()

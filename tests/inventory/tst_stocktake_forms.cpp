@@ -424,19 +424,26 @@ void TestStocktakeForms::countTypedInThePicker_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("pasted");
     QTest::addColumn<QString>("counted"); // the line added, "" for none
+    QTest::addColumn<bool>("clicked");    // "确定" clicked with the mouse, not Enter
     for (const char* tiny : {"0.00001", "-0.00001", "0.0004"})
-        QTest::addRow("%s rounds to 0", tiny) << QString::fromLatin1(tiny) << false << QString();
-    QTest::newRow("1E-300 pasted") << QStringLiteral("1E-300") << true << QString();
-    QTest::newRow("rounds to 0.001") << QStringLiteral("0.0005") << false << QStringLiteral("P3=0.0010");
+        QTest::addRow("%s rounds to 0", tiny) << QString::fromLatin1(tiny) << false << QString() << false;
+    QTest::newRow("1E-300 pasted") << QStringLiteral("1E-300") << true << QString() << false;
+    QTest::newRow("rounds to 0.001") << QStringLiteral("0.0005") << false << QStringLiteral("P3=0.0010") << false;
+    // The click's press takes the focus from the box, which refuses and takes it back: the click
+    // goes no further.
+    QTest::newRow("0.00001 clicked") << QStringLiteral("0.00001") << false << QString() << true;
+    QTest::newRow("1E-300 pasted, clicked") << QStringLiteral("1E-300") << true << QString() << true;
+    QTest::newRow("0.0005 clicked") << QStringLiteral("0.0005") << false << QStringLiteral("P3=0.0010") << true;
 }
 
-// The count typed into the picker's "盘点数量：" box (three places) and Enter: a figure that rounds
-// to 0 there is refused in the box, which keeps the focus; no line is added.
+// The count typed into the picker's "盘点数量：" box (three places) and Enter or a click on "确定": a
+// figure that rounds to 0 there is refused in the box, which keeps the focus; no line is added.
 void TestStocktakeForms::countTypedInThePicker()
 {
     QFETCH(QString, typed);
     QFETCH(bool, pasted);
     QFETCH(QString, counted);
+    QFETCH(bool, clicked);
     testing::OpenSet s;
     session();
     seed(s.db());
@@ -462,7 +469,10 @@ void TestStocktakeForms::countTypedInThePicker()
         else
             QTest::keyClicks(p->AdvEdit3, typed);
         QCOMPARE(p->AdvEdit3->text(), typed);
-        QTest::keyClick(p->AdvEdit3, Qt::Key_Return);
+        if (clicked)
+            QTest::mouseClick(p->SpeedButton8, Qt::LeftButton);
+        else
+            QTest::keyClick(p->AdvEdit3, Qt::Key_Return);
         focused = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
         // A count taken closes the panel and is saved; one refused is left.
         if (p->Panel3->isHidden()) {

@@ -1,3 +1,4 @@
+#include "platform/MessageBox.h"
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/DateTimeEdit.h"
 #include "platform/widgets/FixedEdit.h"
@@ -11,7 +12,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <QPushButton>
+#include <QShortcut>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <QtTest>
 
 using money::Fixed4;
@@ -27,6 +31,8 @@ private Q_SLOTS:
     void impossibleDateNamesItsField();
     void dateTimeTypedOverSelection_data();
     void dateTimeTypedOverSelection();
+    void refusalStopsTheCommand_data();
+    void refusalStopsTheCommand();
 };
 
 void TestWidgets::showsAndGivesFixed4()
@@ -330,6 +336,90 @@ void TestWidgets::dateTimeTypedOverSelection()
     QTest::keyClick(e, Qt::Key_Tab);
     QCOMPARE(e->dateTime(), QDateTime(QDate(2026, 3, 1), QTime(10, 30)));
     QCOMPARE(messages.texts().size(), 1);
+}
+
+void TestWidgets::refusalStopsTheCommand_data()
+{
+    QTest::addColumn<bool>("date"); // the date box, else the quantity box
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal"); // empty: taken
+    QTest::newRow("quantity rounds to 0") << false << QStringLiteral("0.00001") << QStringLiteral("数量太小，会舍入为0：0.00001");
+    QTest::newRow("quantity taken") << false << QStringLiteral("0.0005") << QString();
+    QTest::newRow("no such day") << true << QStringLiteral("2026-02-31") << QStringLiteral("日期[2026-02-31]不是有效的日期，请重新输入！");
+    QTest::newRow("date taken") << true << QStringLiteral("2026-02-27") << QString();
+}
+
+// A command that comes while a box holds what it refuses does not run: a click on a button whose
+// press takes the focus (the box refuses and takes it back; its message may be closed by a click
+// of its own meanwhile), on one that takes none (the box is never left), or a shortcut. The
+// refusal is shown once and the box keeps the focus. What the box takes lets each command run.
+void TestWidgets::refusalStopsTheCommand()
+{
+    QFETCH(bool, date);
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    testing::MessageRecorder messages;
+    QWidget top;
+    auto* grid = new QGridLayout(&top);
+    auto* qty = new widgets::QtyEdit(&top);
+    auto* day = new widgets::DateEdit(QDate(2026, 2, 10), &top);
+    auto* ok = new QPushButton(QStringLiteral("确定"), &top);
+    auto* search = new QToolButton(&top);
+    grid->addWidget(new QLabel(QStringLiteral("数量："), &top), 0, 0);
+    grid->addWidget(qty, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("日期："), &top), 1, 0);
+    grid->addWidget(day, 1, 1);
+    grid->addWidget(ok, 2, 0);
+    grid->addWidget(search, 2, 1);
+    int ran = 0;
+    QObject::connect(ok, &QPushButton::clicked, &top, [&] { ++ran; });
+    QObject::connect(search, &QToolButton::clicked, &top, [&] { ++ran; });
+    QObject::connect(new QShortcut(QKeySequence(Qt::Key_F5), &top), &QShortcut::activated, &top, [&] { ++ran; });
+    // The message's own window, closed by a click on its button.
+    QWidget message;
+    auto* messageOk = new QPushButton(QStringLiteral("确定"), &message);
+    message.show();
+    top.show();
+    QVERIFY(QTest::qWaitForWindowActive(&top));
+    QVERIFY(ok->focusPolicy() & Qt::ClickFocus);
+    QVERIFY(!(search->focusPolicy() & Qt::ClickFocus));
+    QWidget* box = date ? static_cast<QWidget*>(day) : qty;
+    msg::Answerer recorded;
+    bool clickMessage = false;
+    recorded = msg::setAnswerer([&](const msg::Request& r) {
+        if (clickMessage)
+            QTest::mouseClick(messageOk, Qt::LeftButton);
+        return recorded(r);
+    });
+
+    enum Command { Focusing, FocusingMessageClicked, NotFocusing, Shortcut };
+    for (const Command command : {Focusing, FocusingMessageClicked, NotFocusing, Shortcut}) {
+        const QByteArray what = QByteArray::number(int(command));
+        messages.clear();
+        ran = 0;
+        day->setDate(QDate(2026, 2, 10));
+        qty->setValue({});
+        box->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        for (const QChar c : typed)
+            QTest::keyClick(box, c.toLatin1());
+        clickMessage = command == FocusingMessageClicked;
+        if (command == Focusing || command == FocusingMessageClicked)
+            QTest::mouseClick(ok, Qt::LeftButton);
+        else if (command == NotFocusing)
+            QTest::mouseClick(search, Qt::LeftButton);
+        else
+            QTest::keyClick(box, Qt::Key_F5);
+        if (refusal.isEmpty()) {
+            QVERIFY2(messages.texts().isEmpty(), what);
+            QVERIFY2(ran == 1, what);
+            continue;
+        }
+        QVERIFY2(messages.texts() == QStringList{refusal}, what + ' ' + messages.texts().join(u'|').toUtf8());
+        QVERIFY2(ran == 0, what);
+        QVERIFY2(QApplication::focusWidget() == box, what);
+    }
+    msg::setAnswerer(recorded);
 }
 
 QTEST_MAIN(TestWidgets)

@@ -366,19 +366,40 @@ void TstSettleForms::refusalsAndCancel()
     d->Button2Click();
     QCOMPARE(s.messages.last(), QStringLiteral("优惠金额不能小于0！"));
     QCOMPARE(QApplication::focusWidget(), d->AdvEdit9);
-    // A date that does not exist stops F5 and the save, named with its field; the focus stays.
+    // A date that does not exist, or an amount that rounds to 0, stops Enter, F5 and the save
+    // however it comes (a click's press takes the focus first), named once with its field; the
+    // focus stays.
     typeAmount(d->AdvEdit9, QStringLiteral("5"));
-    for (const bool byKey : {true, false}) {
-        s.messages.clear();
-        d->DateTimePicker1->setFocus(Qt::TabFocusReason);
-        for (const QChar c : QStringLiteral("2026-02-31"))
-            QTest::keyClick(d->DateTimePicker1, c.toLatin1());
-        if (byKey)
-            QTest::keyClick(d->DateTimePicker1, Qt::Key_F5);
-        else
-            d->Button2->click();
-        QCOMPARE(s.messages.texts(), QStringList{dateField + QStringLiteral("[2026-02-31]不是有效的日期，请重新输入！")});
-        QCOMPARE(QApplication::focusWidget(), d->DateTimePicker1);
+    QString amountField = dateField;
+    amountField.replace(QStringLiteral("日期"), QStringLiteral("金额"));
+    enum Way { Enter, F5, Command, Mouse };
+    for (const Way way : {Enter, F5, Command, Mouse}) {
+        const struct {
+            QWidget* box;
+            QString typed;
+            QString refusal;
+        } typings[] = {{d->DateTimePicker1, QStringLiteral("2026-02-31"),
+                        dateField + QStringLiteral("[2026-02-31]不是有效的日期，请重新输入！")},
+                       {d->AdvEdit8, QStringLiteral("0.00001"), amountField + QStringLiteral("太小，会舍入为0：0.00001")}};
+        for (const auto& t : typings) {
+            s.messages.clear();
+            t.box->setFocus(Qt::TabFocusReason);
+            if (auto* line = qobject_cast<QLineEdit*>(t.box))
+                line->selectAll();
+            for (const QChar c : t.typed)
+                QTest::keyClick(t.box, c.toLatin1());
+            if (way == Enter)
+                QTest::keyClick(t.box, Qt::Key_Return);
+            else if (way == F5)
+                QTest::keyClick(t.box, Qt::Key_F5);
+            else if (way == Command)
+                d->Button2->click();
+            else
+                QTest::mouseClick(d->Button2, Qt::LeftButton);
+            QCOMPARE(s.messages.texts(), QStringList{t.refusal});
+            QCOMPARE(QApplication::focusWidget(), t.box);
+        }
+        typeAmount(d->AdvEdit8, QStringLiteral("0"));
     }
     // No at the question writes nothing.
     d->SelectDocument(k.a, true);

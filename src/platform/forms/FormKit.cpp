@@ -5,7 +5,6 @@
 #include "platform/Money.h"
 #include "platform/grid/OpenEditors.h"
 #include "platform/widgets/DateEdit.h"
-#include "platform/widgets/FixedEdit.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -67,11 +66,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // A box that refuses what it holds never gets here with Enter (widgets::RefusingBox).
         if (!isEnter(event))
             return QObject::eventFilter(watched, event);
-        // A number box that refuses its figure keeps Enter: it says why and keeps the focus.
-        if (const auto* box = qobject_cast<const widgets::FixedEdit*>(watched); box && !box->refusal().isEmpty())
-            return false;
         m_action();
         return true;
     }

@@ -1,6 +1,8 @@
 #pragma once
 // What the date box and the date-and-time box share: a whole date (and time) typed over the
 // selected text, shown as it reads, and refused when the box is left while it reads as none.
+#include "platform/widgets/RefusingBox.h"
+
 #include <QDateTime>
 #include <QDateTimeEdit>
 #include <QFocusEvent>
@@ -46,9 +48,10 @@ private:
 };
 
 // A Qt date or date-and-time box (Base) that types through DateTyping and that Tab and Shift+Tab
-// leave at once instead of stepping through its sections (the arrows do that).
+// leave at once instead of stepping through its sections (the arrows do that). No command of its
+// window runs while it holds a text it refuses (RefusingBox).
 template <class Base>
-class TypedDateBox : public Base {
+class TypedDateBox : public Base, public RefusingBox {
 public:
     explicit TypedDateBox(QWidget* parent) : Base(parent), m_typing(this) {}
     // The value (a date or a date and time) the box starts with.
@@ -69,6 +72,8 @@ public:
     // the box keeps (takes back) the focus with its text selected, and false comes back. A cell
     // editor's delegate asks this before it commits.
     bool takeTyped() { return m_typing.takeTyped(); }
+    bool holdsRefused() const override { return !refusedText().isEmpty(); }
+    void showRefusal() override { m_typing.takeTyped(); }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override

@@ -2,6 +2,7 @@
 // Line edits for amounts ("0.00") and quantities ("0.000"). They give and take money::Fixed4,
 // never a double: what is shown is what value() returns.
 #include "platform/Money.h"
+#include "platform/widgets/RefusingBox.h"
 
 #include <QLineEdit>
 
@@ -10,8 +11,9 @@ namespace widgets {
 // A figure typed that is not 0 but rounds to 0 at the box's decimals ("0.004" in an amount box,
 // "0.00001", "1E-300" pasted) is refused when the operator leaves the box (Enter, Tab, a click
 // elsewhere, a command taking the edit): a message names the field and the text, and the box
-// keeps the focus with its text selected; it is never shown or read as 0.
-class FixedEdit : public QLineEdit {
+// keeps the focus with its text selected; it is never shown or read as 0, and no command of its
+// window runs meanwhile (RefusingBox).
+class FixedEdit : public QLineEdit, public RefusingBox {
     Q_OBJECT
 public:
     FixedEdit(int decimals, QWidget* parent = nullptr);
@@ -26,6 +28,8 @@ public:
     void setFieldName(const QString& name) { m_field = name; }
     // The refusal of the text the box holds; empty when it takes it.
     QString refusal() const;
+    bool holdsRefused() const override { return !refusal().isEmpty(); }
+    void showRefusal() override { refuse(refusal()); }
 
 Q_SIGNALS:
     // The operator finished an edit (Enter or leaving the box); the text is already reformatted.
