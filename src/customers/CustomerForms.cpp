@@ -169,13 +169,19 @@ public:
 // Date cells of the vehicle grid: a date picker, showing today in an empty cell. The cell takes
 // a date the operator typed or picked in it (today's too); passed through with Enter, Tab, a
 // click or an arrow, it keeps what it held, an empty date staying empty: in an empty cell not
-// yet typed into, the arrows up and down and the page keys move as in a text cell instead of
-// stepping the date shown. Delete closes the editor unwritten and the grid clears the cell.
+// yet typed into, the arrows up and down, the page keys and the mouse wheel move as in a text
+// cell instead of stepping the date shown. Delete closes the editor unwritten and the grid clears
+// the cell.
 class VehicleDateDelegate : public VehicleCellDelegate {
 public:
     using VehicleCellDelegate::VehicleCellDelegate;
     bool eventFilter(QObject* editor, QEvent* event) override
     {
+        // The wheel over an empty cell not yet typed into scrolls the grid, as over a text cell.
+        if (event->type() == QEvent::Wheel && untouchedEmpty(editor)) {
+            event->ignore();
+            return true;
+        }
         bool leaving = event->type() == QEvent::FocusOut;
         if (event->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(event);
@@ -188,7 +194,7 @@ public:
             case Qt::Key_Down:
             case Qt::Key_PageUp:
             case Qt::Key_PageDown:
-                if (plainKey(k) && editor->property(kEmpty).toBool() && !editor->property(kTouched).toBool()) {
+                if (plainKey(k) && untouchedEmpty(editor)) {
                     toGrid(k);
                     return true;
                 }
@@ -242,6 +248,10 @@ private:
     static constexpr const char* kTouched = "touched"; // a date typed or picked, the one shown too
     static constexpr const char* kShown = "shown";     // the date the editor opened on
     static constexpr const char* kEmpty = "empty";     // the cell held no date when it opened
+    static bool untouchedEmpty(const QObject* editor)
+    {
+        return editor->property(kEmpty).toBool() && !editor->property(kTouched).toBool();
+    }
     // A key that types into the date or steps it (digits, separators, the arrows up and down); a
     // stray letter or space touches nothing.
     static bool changesDate(const QKeyEvent* k)

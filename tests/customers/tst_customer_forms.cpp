@@ -29,10 +29,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWheelEvent>
 #include <QtTest>
 
 using testing::asAdmin;
@@ -473,8 +475,8 @@ void TstCustomerForms::typedDatesKeptOnEnterAndTab()
 
 // A cell's editor opens as the cell becomes current, and the grid's keys work through it: Delete
 // clears a date cell (生产年份, 保险到期, 年审到期) and anywhere else asks before the row goes; in an
-// empty date cell the arrows up and down and the page keys move as in a text cell and write no
-// date, in a filled one they step its date.
+// empty date cell the arrows up and down, the page keys and the mouse wheel move as in a text cell
+// and write no date, in a filled one they step its date.
 void TstCustomerForms::vehicleKeysWithTheEditorOpen()
 {
     testing::OpenSet s;
@@ -576,6 +578,51 @@ void TstCustomerForms::vehicleKeysWithTheEditorOpen()
                 QVERIFY2(stepped != stored && QDate::fromString(stepped, QStringLiteral("yyyy-MM-dd")).isValid(),
                          what + ' ' + stepped.toUtf8());
             }
+        }
+    }
+
+    // The wheel turned one notch over row 1's open editor, as the mouse meets it: where the grid
+    // has scrolled to then (the grid made long enough to scroll); -1 when no editor opened.
+    const auto wheeled = [&](int column, const QString& held) {
+        fill(-1);
+        editor.setVehicleCell(2, column, held);
+        g->setRowCount(60);
+        QWidget* cell = open(1, column);
+        if (!cell)
+            return -1;
+        g->verticalScrollBar()->setValue(0);
+        QWidget* under = cell->childAt(cell->rect().center());
+        if (!under)
+            under = cell;
+        const QPoint at = under->rect().center();
+        QWheelEvent wheel(at, under->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        QApplication::instance()->notify(under, &wheel);
+        QCoreApplication::processEvents();
+        const int scrolled = g->verticalScrollBar()->value();
+        g->setCurrentCell(1, 8);
+        QCoreApplication::processEvents();
+        return scrolled;
+    };
+    // In an empty date cell it scrolls the grid as in a text cell and writes no date; in a filled
+    // one it steps the date.
+    const int textScrolled = wheeled(8, vehicle[8]);
+    QVERIFY(textScrolled > 0);
+    for (int column : {4, 6, 7}) {
+        for (const bool filled : {false, true}) {
+            const QByteArray what = QByteArray::number(column) + " wheel" + (filled ? " filled" : " empty");
+            const int scrolled = wheeled(column, filled ? stored : QString());
+            if (!filled) {
+                QVERIFY2(scrolled == textScrolled, what + ' ' + QByteArray::number(scrolled));
+                for (int r = 1; r <= g->rowCount(); ++r)
+                    QVERIFY2(editor.vehicleCell(r, column).isEmpty(), what + " row " + QByteArray::number(r));
+                continue;
+            }
+            QVERIFY2(scrolled == 0, what);
+            const QString stepped = editor.vehicleCell(2, column);
+            QVERIFY2(stepped != stored && QDate::fromString(stepped, QStringLiteral("yyyy-MM-dd")).isValid(),
+                     what + ' ' + stepped.toUtf8());
         }
     }
     QCOMPARE(s.messages.texts(), QStringList());
