@@ -518,13 +518,8 @@ customers::SavedCustomer TF_Set_CustomerAdd::saved() const
     return {AdvEdit1->text().trimmed(), AdvEdit2->text(), AdvEdit3->text(), AdvEdit4->text()};
 }
 
-void TF_Set_CustomerAdd::setVehicleRowCount(int rows)
-{
-    const int old = AdvStringGrid1->rowCount();
-    AdvStringGrid1->setRowCount(rows);
-    for (int r = old; r < rows; ++r)
-        AdvStringGrid1->setVerticalHeaderItem(r, new QTableWidgetItem(QString::number(r + 1)));
-}
+// The row header numbers the rows itself (1 up), also after a row is deleted.
+void TF_Set_CustomerAdd::setVehicleRowCount(int rows) { AdvStringGrid1->setRowCount(rows); }
 
 void TF_Set_CustomerAdd::setVehicleCell(int row, int column, const QString& text)
 {

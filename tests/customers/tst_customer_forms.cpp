@@ -538,6 +538,10 @@ void TstCustomerForms::vehicleKeysWithTheEditorOpen()
             QTest::keyClick(cell, Qt::Key_Delete);
             QCoreApplication::processEvents();
             QVERIFY2(editor.vehicleCell(2, 0) == QStringLiteral("浙A3"), what);
+            // The rows below move up and keep counting from 1 in the row header.
+            QAbstractItemModel* m = g->model();
+            for (int r = 0; r < g->rowCount(); ++r)
+                QVERIFY2(m->headerData(r, Qt::Vertical).toString() == QString::number(r + 1), what + " header " + QByteArray::number(r));
         }
     }
 

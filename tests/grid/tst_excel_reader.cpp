@@ -214,11 +214,12 @@ void TestExcelReader::smallWorkbookThroughTheReader()
 namespace {
 
 // The shared strings of cellsAsWritten: the three forms of an empty item and an empty run, each
-// between items of their own; rich runs; a phonetic reading, which is no part of the text.
+// between items of their own; rich runs; a phonetic reading, which is no part of the text; a
+// raw control character.
 const QByteArray kSharedItems = "<si><t>地址</t></si><si><t></t></si><si><t>负工时</t></si><si><t/></si>"
                                 "<si><t>后面</t></si><si></si><si><r><t>前</t></r><r><t/></r><r><rPr><b/></rPr><t>轮</t></r></si>"
                                 "<si><t>東京</t><rPh sb=\"0\" eb=\"2\"><t>トウキョウ</t></rPh><phoneticPr fontId=\"0\"/></si>"
-                                "<si><t xml:space=\"preserve\"> 末 </t></si>";
+                                "<si><t xml:space=\"preserve\"> 末 </t></si><si><t>刹车\x02片</t></si>";
 
 struct WrittenCell {
     const char* what;
@@ -238,6 +239,9 @@ const WrittenCell kWritten[] = {
     {"phonetic reading left out", R"( t="s"><v>7</v>)", "東京"},
     {"last shared string, blanks kept", R"( t="s"><v>8</v>)", " 末 "},
     {"inline text", R"( t="inlineStr"><is><t>编码</t></is>)", "编码"},
+    // Raw control characters, which XML does not allow and some writers put in all the same.
+    {"inline text holding raw control characters", " t=\"inlineStr\"><is><t>P\x01" "8\x1F</t></is>", "P\x01" "8\x1F"},
+    {"shared string holding a raw control character", R"( t="s"><v>9</v>)", "刹车\x02片"},
     {"inline rich text and phonetic reading", R"( t="inlineStr"><is><r><t>刹</t></r><r><t>车</t></r><rPh><t>x</t></rPh></is>)", "刹车"},
     {"empty inline text", R"( t="inlineStr">)", ""},
     {"number", R"(><v>12.5</v>)", "12.5"},
@@ -362,6 +366,17 @@ void TestExcelReader::hostileFilesGiveAClearError_data()
     QTest::addColumn<QString>("reason");
     QTest::newRow("xlsx part ending in an entity: text after the root is passed over")
         << "amp.xlsx" << xlsxOf(sheetOf("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a</t></is></c></row>") + "&amp;") << "";
+    // A worksheet that is not well formed where orcus reads on (an entity never declared, bytes
+    // that are no UTF-8): the texts after that point would be lost without a word.
+    QTest::newRow("xlsx undefined entity in an inline text")
+        << "entity.xlsx"
+        << xlsxOf(sheetOf("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a&foo;b</t></is></c></row>"
+                          "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>P9</t></is></c></row>"))
+        << "文件已损坏或格式不对";
+    QTest::newRow("xlsx inline text that is no UTF-8")
+        << "utf8.xlsx"
+        << xlsxOf(sheetOf("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a\xFF\xFE" "b</t></is></c></row>"))
+        << "文件已损坏或格式不对";
     QTest::newRow("ods content ending in an entity")
         << "amp.ods"
         << zipOf({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
@@ -505,10 +520,14 @@ void TestExcelReader::odsFormulaResults()
         {R"(table:formula="of:=&quot;&quot;" office:value-type="string")", ""},
         {R"(table:formula="of:=&quot;a&quot;" office:value-type="string" office:string-value="a")", "a"},
     };
+    // The first row also holds a text with a raw control character (odfpy writes them so): the
+    // results below it are read all the same.
     QByteArray rows;
     for (const auto& c : cells)
         rows += "<table:table-row><table:table-cell " + c[0] + "/><table:table-cell office:value-type=\"float\" office:value=\"1\"/>"
-                "</table:table-row>";
+                + (rows.isEmpty() ? QByteArray("<table:table-cell office:value-type=\"string\"><text:p>P\x01" "8</text:p></table:table-cell>")
+                                  : QByteArray())
+                + "</table:table-row>";
     const QString path = write(
         QStringLiteral("formulas.ods"),
         zipOf({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
@@ -519,6 +538,7 @@ void TestExcelReader::odsFormulaResults()
                 "<table:table table:name=\"S\">" + rows + "</table:table></office:spreadsheet></office:body></office:document-content>"}}));
     excel::Workbook book;
     QVERIFY2(book.open(path), qPrintable(book.errorText()));
+    QCOMPARE(book.cell(1, 3), QStringLiteral("P\x01" "8"));
     for (int i = 0; i < int(std::size(cells)); ++i) {
         QCOMPARE(book.cell(i + 1, 1), QString::fromUtf8(cells[i][1]));
         QCOMPARE(book.cell(i + 1, 2), QStringLiteral("1"));

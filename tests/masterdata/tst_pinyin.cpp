@@ -214,6 +214,10 @@ void TstPinyin::tradeNamesAndXingWords_data()
         {u"家具行", u"JJH"}, {u"轮胎行", u"LTH"}, {u"摩托车行", u"MTCH"}, {u"自行车行", u"ZXCH"},
         {u"洗车行", u"XCH"}, {u"拍卖行", u"PMH"}, {u"报关行", u"BGH"}, {u"周记车行", u"ZJCH"},
         {u"五金行业", u"WJHY"}, {u"各行各业", u"GHGY"}, {u"银行卡", u"YHK"},
+        // trades whose last character the phrases join with 行 as a word read xíng (品行, 修行, 销行, 易行)
+        {u"汽车用品行", u"QCYPH"}, {u"日用品行", u"RYPH"}, {u"汽车精品行", u"QCJPH"}, {u"饰品行", u"SPH"},
+        {u"汽修行", u"QXH"}, {u"维修行", u"WXH"}, {u"维修行业", u"WXHY"}, {u"汽配经销行", u"QPJXH"},
+        {u"代销行", u"DXH"}, {u"贸易行", u"MYH"}, {u"品行", u"PX"}, {u"修行", u"XX"}, {u"品行端正", u"PXDZ"},
         // kept
         {u"北方五金行", u"BFWJH"}, {u"北方电器行", u"BFDQH"}, {u"信号传感器", u"XHCGQ"},
         {u"重庆", u"CQ"}, {u"行李架", u"XLJ"}, {u"长城", u"CC"},

@@ -45,13 +45,15 @@ OVERRIDES = {
 SHOP_READINGS = {"长": "chang", "長": "chang", "调": "tiao", "調": "tiao", "行": "hang"}
 # A trade followed by 行 names a shop or a firm (北方五金行, 汽车器材行): that 行 reads háng. The
 # phrases read some such names xíng (器材行, 货运行, 乐器行), and some read the end of one as a
-# word of its own (金行 of the five elements in 五金行, 发行 in 批发行, 纸行), so each trade with
-# 行 is a word read with the trade's reading and háng, in place of what the phrases say. Words
-# ending in 行 read xíng (进行, 运行, 步行) are kept as the phrases read them.
+# word of its own (金行 of the five elements in 五金行, 发行 in 批发行, 品行 in 汽车用品行, 修行 in
+# 汽修行, 销行 in 经销行, 易行 in 贸易行, 纸行), so each trade with 行 is a word read with the
+# trade's reading and háng, in place of what the phrases say. Words ending in 行 read xíng (进行,
+# 运行, 步行, 品行, 修行) are kept as the phrases read them.
 TRADES = (
     "五金", "黄金", "金", "电器", "器材", "汽配", "配件", "轮胎", "汽车", "车", "摩托", "机电",
     "电料", "油漆", "玻璃", "建材", "家具", "文具", "木材", "木料", "乐器", "瓦斯", "打字",
-    "奖券", "报关", "货运", "批发", "纸", "银",
+    "奖券", "报关", "货运", "批发", "纸", "银", "用品", "精品", "饰品", "礼品", "汽修", "维修",
+    "经销", "代销", "分销", "贸易",
 )
 TRADE_SUFFIX = ("行", "hang")
 
@@ -215,7 +217,8 @@ def main():
     for word in ("长城", "银行", "电器行", "金行", "器材行", "信号传", "五金行"):
         assert word not in words, word
     for word, reading in {"进行": "jin xing", "运行": "yun xing", "批发行": "pi fa hang", "货运行": "huo yun hang",
-                          "各行各业": "ge hang ge ye"}.items():
+                          "各行各业": "ge hang ge ye", "用品行": "yong pin hang", "品行": "pin xing",
+                          "修行": "xiu xing"}.items():
         assert words.get(word) == reading.split(), word
 
     syllables = sorted({r for r in index if r} | {s for r in words.values() for s in r})

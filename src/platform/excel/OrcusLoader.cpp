@@ -492,6 +492,40 @@ QLatin1String odsValueAttribute(QStringView type)
     return QLatin1String();
 }
 
+// XML allows no C0 control character but tab, line feed and carriage return, and Qt's reader
+// stops at the first one; some writers (odfpy, xlwt's kin) put them raw into texts, and orcus
+// reads them. The parts read here go through the reader with each such byte made a private-use
+// stand-in, and the texts read give them back: a text holding one reads as written (the imports
+// refuse its row by name), and the cells after it are read.
+constexpr char16_t kControlStandIn = 0xF700; // U+F700 + the control's code
+
+QByteArray withControlsStoodIn(const QByteArray& xml)
+{
+    qsizetype controls = 0;
+    for (const char c : xml)
+        if (quint8(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
+            ++controls;
+    if (controls == 0)
+        return xml;
+    QByteArray out;
+    out.reserve(xml.size() + 2 * controls);
+    for (const char c : xml) {
+        if (quint8(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
+            out.append(char(0xEF)).append(char(0x9C)).append(char(0x80 + quint8(c))); // UTF-8 of U+F700 + c
+        else
+            out.append(c);
+    }
+    return out;
+}
+
+QString withControlsBack(QString text)
+{
+    for (QChar& ch : text)
+        if (ch.unicode() >= kControlStandIn && ch.unicode() < kControlStandIn + 0x20)
+            ch = QChar(ch.unicode() - kControlStandIn);
+    return text;
+}
+
 // What the cells of the first table of an .ods content.xml read as where orcus's reading is not
 // it: kNoResult for a formula without a result type (what a writer that calculates nothing
 // leaves; LibreOffice leaves an empty text result so too, and the two cannot be told apart) or
@@ -503,7 +537,7 @@ odsCellTexts(const QByteArray& content, const std::vector<std::pair<ss::row_t, s
              const std::vector<std::pair<ss::row_t, ss::col_t>>& withoutResult)
 {
     std::map<std::pair<ss::row_t, ss::col_t>, QString> out;
-    const QByteArray xml = zipEntry(content, QStringLiteral("content.xml"));
+    const QByteArray xml = withControlsStoodIn(zipEntry(content, QStringLiteral("content.xml")));
     if (xml.isEmpty())
         return out;
     const std::set<std::pair<ss::row_t, ss::col_t>> want(formulas.begin(), formulas.end());
@@ -575,7 +609,7 @@ odsCellTexts(const QByteArray& content, const std::vector<std::pair<ss::row_t, s
                     if (error && text.isEmpty())
                         text = QStringLiteral("#N/A");
                 }
-                out[{row, col}] = text;
+                out[{row, col}] = withControlsBack(text);
             }
             col = ss::col_t(std::min<qint64>(qint64(col) + repeat, kMaxCol));
         }
@@ -674,7 +708,7 @@ QString itemText(QXmlStreamReader& reader)
             text += reader.text();
         }
     }
-    return text;
+    return withControlsBack(text);
 }
 
 // The shared strings of an .xlsx, one per <si>. orcus 0.17 gives an empty item (<t/>,
@@ -685,7 +719,7 @@ std::optional<QStringList> xlsxSharedStrings(const QByteArray& content, const QS
 {
     if (part.isEmpty())
         return std::nullopt;
-    const QByteArray xml = zipEntry(content, part);
+    const QByteArray xml = withControlsStoodIn(zipEntry(content, part));
     if (xml.isEmpty())
         return std::nullopt;
     QStringList strings;
@@ -756,19 +790,25 @@ double xsdDouble(QStringView written)
 // and reads numbers a unit off; so every value is read from the part here and laid over what
 // orcus gave. A formula without a stored result, or any formula when recalculated (the
 // workbook is to be calculated on opening), is kNoResult. Rows and columns from 0, as orcus
-// counts them.
+// counts them. A part that is not well formed before its cells end (a cut element) sets
+// notWellFormed to the reader's complaint: the cells after that point would be lost without a
+// word.
 std::map<std::pair<ss::row_t, ss::col_t>, RawCell> xlsxCellValues(const QByteArray& content, const QString& part,
-                                                                 bool recalculated)
+                                                                 bool recalculated, QString& notWellFormed)
 {
     std::map<std::pair<ss::row_t, ss::col_t>, RawCell> out;
     if (part.isEmpty())
         return out;
-    QXmlStreamReader reader(zipEntry(content, part));
+    QXmlStreamReader reader(withControlsStoodIn(zipEntry(content, part)));
     qint64 row = 0;
     qint64 col = 0;
+    bool cellsEnded = false;
     while (!reader.atEnd()) {
-        if (reader.readNext() != QXmlStreamReader::StartElement)
+        if (reader.readNext() != QXmlStreamReader::StartElement) {
+            if (reader.isEndElement() && reader.name() == QLatin1String("sheetData"))
+                cellsEnded = true;
             continue;
+        }
         const QXmlStreamAttributes attrs = reader.attributes();
         if (reader.name() == QLatin1String("row")) {
             const qint64 r = attrs.value(QLatin1String("r")).toLongLong();
@@ -808,6 +848,7 @@ std::map<std::pair<ss::row_t, ss::col_t>, RawCell> xlsxCellValues(const QByteArr
                 value += reader.text();
             }
         }
+        value = withControlsBack(value);
         if (row > kMaxRow || col > kMaxCol)
             continue;
         // A cell without a value stays empty; a formula without one has no result (orcus gives
@@ -854,6 +895,9 @@ std::map<std::pair<ss::row_t, ss::col_t>, RawCell> xlsxCellValues(const QByteArr
         }
         out[{ss::row_t(row - 1), ss::col_t(col - 1)}] = cell;
     }
+    // What follows the cells (text after the root) is passed over, as orcus passes it over.
+    if (reader.hasError() && !cellsEnded)
+        notWellFormed = reader.errorString();
     return out;
 }
 
@@ -894,7 +938,13 @@ bool loadOrcus(const QByteArray& original, bool ods, Workbook::Sheet& out, QStri
         const XlsxParts parts = xlsxParts(content);
         if (const auto strings = xlsxSharedStrings(content, parts.sharedStrings))
             factory.strings.strings = *strings;
-        for (const auto& [pos, cell] : xlsxCellValues(content, parts.firstSheet, parts.recalculateOnLoad))
+        QString notWellFormed;
+        const auto cells = xlsxCellValues(content, parts.firstSheet, parts.recalculateOnLoad, notWellFormed);
+        if (!notWellFormed.isEmpty()) {
+            error = QStringLiteral("文件已损坏或格式不对：") + notWellFormed;
+            return false;
+        }
+        for (const auto& [pos, cell] : cells)
             factory.first.cells[pos] = cell;
         factory.settings.epoch1904 = factory.settings.epoch1904 || parts.date1904;
     }
