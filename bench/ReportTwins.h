@@ -412,11 +412,33 @@ Twin salesRankingBare()
     return t;
 }
 
-// Per counterpart the documents' sums (sums), then the first counterpart's documents of the
-// range (firstDocuments, ?3 its code), as an accounts window shows them.
-Twin accountsBare(const char* sums, const char* firstDocuments)
+// A number of a row read by hand, whichever type the column gave it.
+double numberOf(const Value& v)
+{
+    if (const auto* d = std::get_if<double>(&v))
+        return *d;
+    if (const auto* i = std::get_if<qint64>(&v))
+        return double(*i);
+    return 0;
+}
+
+// Per counterpart the documents' sums (sums); the cash its payments or receipts of the range gave
+// to documents since reversed, which they hold as paid (held, read from the reversed documents
+// up: code, name, then what it adds to each column named in into); then the first counterpart's
+// documents of the range (firstDocuments, ?3 its code), as an accounts window shows them.
+Twin accountsBare(const char* sums, const char* held, std::vector<std::size_t> into, const char* firstDocuments)
 {
     Twin t = rowsOf(sums);
+    std::map<std::pair<std::string, std::string>, Row> holding;
+    for (Row& r : rowsOf(held).rows)
+        holding.emplace(std::pair{std::get<std::string>(r[0]), std::get<std::string>(r[1])}, std::move(r));
+    if (!holding.empty())
+        for (Row& r : t.rows) {
+            const auto h = holding.find({std::get<std::string>(r[0]), std::get<std::string>(r[1])});
+            if (h != holding.end())
+                for (std::size_t i = 0; i < into.size(); ++i)
+                    r[into[i]] = numberOf(r[into[i]]) + numberOf(h->second[i + 2]);
+        }
     if (!t.rows.empty()) {
         sqlite3_stmt* st = statement(firstDocuments);
         benchset::bindRange(st, QDate(2000, 1, 1), today());
@@ -430,13 +452,23 @@ Twin accountsBare(const char* sums, const char* firstDocuments)
 // Per customer the documents' sums and what they owe; the first customer's documents read too.
 Twin customerAccountsBare()
 {
+#define O "(c.YS_je-c.SS_je-c.YH_je-c.YFK_JE)"
     return accountsBare("select c.C_id,c.C_Name,sum(c.YS_je),sum(c.SS_je),sum(c.YH_je),sum(c.YFK_JE),"
                         "sum(max(c.YS_je-c.SS_je-c.YH_je-c.YFK_JE,0)),-sum(min(c.YS_je-c.SS_je-c.YH_je-c.YFK_JE,0)),"
                         "sum(c.YS_je-c.SS_je-c.YH_je) from PJ_CK c join CustomerBasic b on b.C_ID=c.C_id "
                         "where c.Date_Time>=?1 and c.Date_Time<?2 group by c.C_id,c.C_Name order by c.C_id,c.C_Name",
-                        "select id,Date_Time,sm,Personnel_Name,YS_je,SS_je,YH_je,YFK_JE,"
-                        "YS_je-SS_je-YH_je-YFK_JE,HK_Date_Time,bz,Dj_zt from PJ_CK "
-                        "where C_id=?3 and Date_Time>=?1 and Date_Time<?2 order by Date_Time desc");
+                        // Each receipt's amount owed moves to its side with the cash it holds paid.
+                        "select c.C_id,c.C_Name,sum(h.held),sum(max(" O "-h.held,0)-max(" O ",0)),"
+                        "sum(min(" O ",0)-min(" O "-h.held,0)),-sum(h.held) from (select k.Fk_ID id,sum(k.Fk_je) held "
+                        "from Del_pj d join KhFk k on k.FkTo_ID=d.id where k.Fk_ID<>k.FkTo_ID group by k.Fk_ID) h "
+                        "join PJ_CK c on c.id=h.id join CustomerBasic b on b.C_ID=c.C_id "
+                        "where c.Date_Time>=?1 and c.Date_Time<?2 group by c.C_id,c.C_Name",
+                        {3, 6, 7, 8},
+                        "select id,Date_Time,sm,Personnel_Name,YS_je,SS_je+held,YH_je,YFK_JE,YS_je-SS_je-YH_je-YFK_JE-held,"
+                        "HK_Date_Time,bz,Dj_zt from (select c.*,(select total(k.Fk_je) from KhFk k join Del_pj d on "
+                        "d.id=k.FkTo_ID where k.Fk_ID=c.id and k.FkTo_ID<>c.id) held from PJ_CK c where c.C_id=?3 "
+                        "and c.Date_Time>=?1 and c.Date_Time<?2) order by Date_Time desc");
+#undef O
 }
 
 // Per supplier the receipts' sums; the first supplier's documents read too.
@@ -445,8 +477,14 @@ Twin supplierAccountsBare()
     return accountsBare("select Provide_id,Provide_Name,sum(YF_je),sum(SF_je),sum(YH_je),sum(YF_je-SF_je-YH_je-YFK_JE) "
                         "from PJ_RK where Provide_Name<>'' and Date_Time>=?1 and Date_Time<?2 "
                         "group by Provide_id,Provide_Name order by Provide_id",
-                        "select id,Date_Time,Sm,Personnel_Name,YF_je,SF_je,YH_je,YF_je-SF_je-YH_je-YFK_JE,bz "
-                        "from PJ_RK where Provide_id=?3 and Date_Time>=?1 and Date_Time<?2 "
+                        "select r.Provide_id,r.Provide_Name,sum(h.held),-sum(h.held) from (select k.Fk_ID id,sum(k.Fk_je) held "
+                        "from Del_pj d join GhsFk k on k.FkTo_ID=d.id where k.Fk_ID<>k.FkTo_ID group by k.Fk_ID) h "
+                        "join PJ_RK r on r.id=h.id where r.Provide_Name<>'' and r.Date_Time>=?1 and r.Date_Time<?2 "
+                        "group by r.Provide_id,r.Provide_Name",
+                        {3, 5},
+                        "select id,Date_Time,Sm,Personnel_Name,YF_je,SF_je+held,YH_je,YF_je-SF_je-YH_je-YFK_JE-held,bz from "
+                        "(select r.*,(select total(k.Fk_je) from GhsFk k join Del_pj d on d.id=k.FkTo_ID where k.Fk_ID=r.id "
+                        "and k.FkTo_ID<>r.id) held from PJ_RK r where r.Provide_id=?3 and r.Date_Time>=?1 and r.Date_Time<?2) "
                         "order by Date_Time desc");
 }
 

@@ -233,22 +233,40 @@ Window purchaseAllDates()
 }
 
 // Every account customer's documents summed in one pass over the headers in plain C++ (what each
-// owes, what it was paid ahead), in code order; then one document's goods and labour lines.
+// owes, what it was paid ahead), then the cash its receipts gave to documents since reversed,
+// which they hold as paid ahead (read from the reversed documents up), in code order; then one
+// document's goods and labour lines.
 std::size_t customerAccountsBare(const std::string& doc)
 {
     struct Sums {
         double ys = 0, ss = 0, yh = 0, yfk = 0, owing = 0, ahead = 0, net = 0;
     };
     std::unordered_map<std::string, Sums> sums; // code and name, joined by a tab
+    const auto sumsOf = [&sums](sqlite3_stmt* st) -> Sums& {
+        return sums[std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), size_t(sqlite3_column_bytes(st, 0)))];
+    };
     sqlite3_stmt* st = bareStatement("select C_id||char(9)||C_Name,YS_je,SS_je,YH_je,YFK_JE from PJ_CK "
                                      "where C_id in (select C_ID from CustomerBasic)");
     while (sqlite3_step(st) == SQLITE_ROW) {
-        Sums& s = sums[std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), size_t(sqlite3_column_bytes(st, 0)))];
+        Sums& s = sumsOf(st);
         const double ys = sqlite3_column_double(st, 1), ss = sqlite3_column_double(st, 2), yh = sqlite3_column_double(st, 3),
                      yfk = sqlite3_column_double(st, 4);
         const double o = ys - ss - yh - yfk;
         s.ys += ys, s.ss += ss, s.yh += yh, s.yfk += yfk, s.net += o;
         (o > -0.00005 ? s.owing : s.ahead) += o;
+    }
+    sqlite3_finalize(st);
+    // Each receipt that holds cash: what it owed alone moves to its side with that cash paid.
+    st = bareStatement("select c.C_id||char(9)||c.C_Name,c.YS_je-c.SS_je-c.YH_je-c.YFK_JE,h.held from "
+                       "(select k.Fk_ID id,total(k.Fk_je) held from Del_pj d join KhFk k on k.FkTo_ID=d.id "
+                       "where k.Fk_ID<>k.FkTo_ID group by k.Fk_ID) h join PJ_CK c on c.id=h.id "
+                       "where c.C_id in (select C_ID from CustomerBasic)");
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        Sums& s = sumsOf(st);
+        const double o = sqlite3_column_double(st, 1), held = sqlite3_column_double(st, 2);
+        (o > -0.00005 ? s.owing : s.ahead) -= o;
+        (o - held > -0.00005 ? s.owing : s.ahead) += o - held;
+        s.ss += held, s.net -= held;
     }
     sqlite3_finalize(st);
     std::vector<std::pair<std::string, Sums>> ordered(sums.begin(), sums.end());
