@@ -464,10 +464,11 @@ Twin customerAccountsBare()
                         "join PJ_CK c on c.id=h.id join CustomerBasic b on b.C_ID=c.C_id "
                         "where c.Date_Time>=?1 and c.Date_Time<?2 group by c.C_id,c.C_Name",
                         {3, 6, 7, 8},
+                        // A receipt's share looked up by its number.
                         "select id,Date_Time,sm,Personnel_Name,YS_je,SS_je+held,YH_je,YFK_JE,YS_je-SS_je-YH_je-YFK_JE-held,"
-                        "HK_Date_Time,bz,Dj_zt from (select c.*,(select total(k.Fk_je) from KhFk k join Del_pj d on "
-                        "d.id=k.FkTo_ID where k.Fk_ID=c.id and k.FkTo_ID<>c.id) held from PJ_CK c where c.C_id=?3 "
-                        "and c.Date_Time>=?1 and c.Date_Time<?2) order by Date_Time desc");
+                        "HK_Date_Time,bz,Dj_zt from (select c.*,case when c.Dj_zt=3 then (select total(k.Fk_je) from KhFk k "
+                        "join Del_pj d on d.id=k.FkTo_ID where k.Fk_ID=c.id and k.FkTo_ID<>c.id) else 0 end held from PJ_CK c "
+                        "where c.C_id=?3 and c.Date_Time>=?1 and c.Date_Time<?2) order by Date_Time desc");
 #undef O
 }
 
@@ -483,9 +484,9 @@ Twin supplierAccountsBare()
                         "group by r.Provide_id,r.Provide_Name",
                         {3, 5},
                         "select id,Date_Time,Sm,Personnel_Name,YF_je,SF_je+held,YH_je,YF_je-SF_je-YH_je-YFK_JE-held,bz from "
-                        "(select r.*,(select total(k.Fk_je) from GhsFk k join Del_pj d on d.id=k.FkTo_ID where k.Fk_ID=r.id "
-                        "and k.FkTo_ID<>r.id) held from PJ_RK r where r.Provide_id=?3 and r.Date_Time>=?1 and r.Date_Time<?2) "
-                        "order by Date_Time desc");
+                        "(select r.*,case when r.dj_zt=3 then (select total(k.Fk_je) from GhsFk k join Del_pj d on "
+                        "d.id=k.FkTo_ID where k.Fk_ID=r.id and k.FkTo_ID<>r.id) else 0 end held from PJ_RK r "
+                        "where r.Provide_id=?3 and r.Date_Time>=?1 and r.Date_Time<?2) order by Date_Time desc");
 }
 
 // Per part the receipts and returns of the range: quantities, the first kind's average price, the

@@ -5,8 +5,10 @@
 #include "platform/Db.h"
 #include "posting/Reversal.h"
 #include "purchasing/PurchasePosting.h"
+#include "purchasing/analysis/AnalysisQueries.h"
 #include "repair/posting/RepairPosting.h"
 #include "repair/posting/ReverseSettlement.h"
+#include "salesreports/CustomerEvents.h"
 #include "salesreports/CustomerTracking.h"
 #include "sales/SalePosting.h"
 #include "support/AccountWindows.h"
@@ -187,6 +189,8 @@ void TestAccountsBalance::paidLaterThenReversed()
         QCOMPARE(figure(db, summary, QStringLiteral("SF"), QStringLiteral("Provide_id"), who), paid);
         QCOMPARE(figure(db, payment::supplierDocuments(f, who), QStringLiteral("qk")), balance);
         QCOMPARE(figure(db, payment::documentLedger(f, 3), QStringLiteral("qk"), QStringLiteral("id"), payNo), balance);
+        // Supplier event tracking: the supplier's events add up to its balance.
+        QCOMPARE(figure(db, purchasing::supplierEvents({kDay, kDay, 0, QStringLiteral("华通配件")}), QStringLiteral("qk")), balance);
     } else {
         const settle::SearchQuery summary = receipt::customerSummary(f);
         QCOMPARE(figure(db, summary, QStringLiteral("je"), QStringLiteral("C_id"), who), balance);
@@ -195,6 +199,10 @@ void TestAccountsBalance::paidLaterThenReversed()
         QCOMPARE(figure(db, summary, QStringLiteral("SS"), QStringLiteral("C_id"), who), paid);
         QCOMPARE(figure(db, receipt::customerDocuments(f, who), QStringLiteral("yf")), -balance);
         QCOMPARE(figure(db, receipt::documentLedger(f, 3), QStringLiteral("qk"), QStringLiteral("id"), payNo), balance);
+        // The customer event log: the customer's events add up to its balance.
+        QCOMPARE(figure(db, salesreports::customerEvents({kDay, kDay, salesreports::EventKind::All, QStringLiteral("周记车行")}),
+                        QStringLiteral("qk")),
+                 balance);
         // Customer tracking: what the customer owes.
         for (const salesreports::TrackedCustomer& c : salesreports::loadCustomerTracking(db))
             if (c.c_id == who)

@@ -52,12 +52,13 @@ inline QString heldSql(DocSide side)
     return QStringLiteral("select p.id,total(k.Fk_je) held from %1 group by p.id").arg(heldFrom(side, QStringLiteral("p"), true));
 }
 
-// What the document idColumn (a column of the outer query) holds, as a scalar subquery, for lists
-// of a few documents.
-inline QString heldOfSql(DocSide side, const QString& idColumn)
+// What the header alias of the outer query holds, looked up by its number: only payments and
+// receipts (kind 3) pay other documents.
+inline QString heldOfSql(DocSide side, const QString& header)
 {
-    return QStringLiteral("(select total(k.Fk_je) from %1 k join Del_pj d on d.id=k.FkTo_ID where k.Fk_ID=%2 and k.FkTo_ID<>%2)")
-        .arg(journalTable(side), idColumn);
+    return QStringLiteral("case when %2.Dj_zt=3 then (select total(k.Fk_je) from %1 k join Del_pj d on d.id=k.FkTo_ID "
+                          "where k.Fk_ID=%2.id and k.FkTo_ID<>%2.id) end")
+        .arg(journalTable(side), header);
 }
 
 // The settled amount and the outstanding amount of a header with what it holds; held is heldSql's
@@ -75,7 +76,7 @@ inline QString outstandingSql(DocSide side, const QString& prefix, const QString
 // What the counterpart :v0's payments and receipts hold, summed (a single value).
 inline QString heldByCounterpartSql(DocSide side)
 {
-    return QStringLiteral("select total(k.Fk_je) from %1 where p.%2=:v0")
+    return QStringLiteral("select total(k.Fk_je) from %1 where p.%2=:v0 and p.Dj_zt=3")
         .arg(heldFrom(side, QStringLiteral("p"), false), side == DocSide::Supplier ? QStringLiteral("Provide_id") : QStringLiteral("C_id"));
 }
 

@@ -147,7 +147,7 @@ std::optional<HistoryHeader> historyHeader(const QSqlDatabase& db, ledger::DocSi
                            QStringLiteral("select c.%1,c.Date_Time,c.id,c.bz,c.%2,%3,c.YH_je,c.YFK_JE from %4 c where c.id=:v0")
                                .arg(supplier ? QStringLiteral("Provide_Name") : QStringLiteral("C_Name"),
                                     supplier ? QStringLiteral("YF_je") : QStringLiteral("YS_je"),
-                                    ledger::settledSql(side, QStringLiteral("c."), ledger::heldOfSql(side, QStringLiteral("c.id"))),
+                                    ledger::settledSql(side, QStringLiteral("c."), ledger::heldOfSql(side, QStringLiteral("c"))),
                                     supplier ? QStringLiteral("PJ_RK") : QStringLiteral("PJ_CK")),
                            {docNo});
     if (!q.next())

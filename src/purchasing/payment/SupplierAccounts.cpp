@@ -16,7 +16,7 @@ const ledger::DocSide kSide = ledger::DocSide::Supplier;
 // header r for the ledger (every document of a range), looked up per document for one supplier's.
 const QString kHeldJoin = QStringLiteral(" r left join (%1) h on h.id=r.id").arg(ledger::heldSql(kSide));
 const QString kJoinedHeld = QStringLiteral("h.held");
-QString heldOf() { return ledger::heldOfSql(kSide, QStringLiteral("r.id")); }
+QString heldOf() { return ledger::heldOfSql(kSide, QStringLiteral("r")); }
 
 // A document's amount owed and amount settled with what it holds, rounded.
 QString owed(const QString& held) { return QStringLiteral("round(%1,4)").arg(ledger::outstandingSql(kSide, QStringLiteral("r."), held)); }

@@ -16,7 +16,7 @@ const ledger::DocSide kSide = ledger::DocSide::Customer;
 // the ledger (every document of a range), looked up per document for one customer's.
 const QString kHeldJoin = QStringLiteral(" left join (%1) h on h.id=c.id").arg(ledger::heldSql(kSide));
 const QString kJoinedHeld = QStringLiteral("h.held");
-QString heldOf() { return ledger::heldOfSql(kSide, QStringLiteral("c.id")); }
+QString heldOf() { return ledger::heldOfSql(kSide, QStringLiteral("c")); }
 
 // A document's amount owed and amount settled with what it holds, rounded.
 QString owed(const QString& held) { return QStringLiteral("round(%1,4)").arg(ledger::outstandingSql(kSide, QStringLiteral("c."), held)); }
