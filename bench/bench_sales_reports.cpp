@@ -162,10 +162,13 @@ std::size_t rankingBare()
     return n;
 }
 
+// A receipt's cash given to documents since reversed counts as received (looked up by its number).
 const char* kEventsBare =
     "select id,case Dj_zt when 1 then '销售出库' when 2 then '销售退货' when 3 then '客户付款' when 4 then '维修销售' "
-    "else '' end,Date_Time,C_id,C_Name,W_Name,InvoiceNO,YS_je,SS_je,YH_je,YFK_JE,round(YS_je-SS_je-YH_je-YFK_JE,4),"
-    "Personnel_Name,Settlement,bz,Dj_zt,sm from PJ_CK where Date_Time>=?1 and Date_Time<?2 order by Date_Time desc";
+    "else '' end,Date_Time,C_id,C_Name,W_Name,InvoiceNO,YS_je,round(SS_je+held,4),YH_je,YFK_JE,"
+    "round(YS_je-SS_je-held-YH_je-YFK_JE,4),Personnel_Name,Settlement,bz,Dj_zt,sm from (select c.*,case when c.Dj_zt=3 then "
+    "(select total(k.Fk_je) from KhFk k join Del_pj d on d.id=k.FkTo_ID where k.Fk_ID=c.id and k.FkTo_ID<>c.id) else 0 end "
+    "held from PJ_CK c where c.Date_Time>=?1 and c.Date_Time<?2) order by Date_Time desc";
 
 // Unsold parts, first rule with 30 days, by hand: the stock per part, one pass over the sales
 // lines into sorted stamps per part, then the newest purchase per part and supplier searched in
