@@ -452,24 +452,21 @@ Twin accountsBare(const char* sums, const char* held, std::vector<std::size_t> i
 // Per customer the documents' sums and what they owe; the first customer's documents read too.
 Twin customerAccountsBare()
 {
-#define O "(c.YS_je-c.SS_je-c.YH_je-c.YFK_JE)"
     return accountsBare("select c.C_id,c.C_Name,sum(c.YS_je),sum(c.SS_je),sum(c.YH_je),sum(c.YFK_JE),"
                         "sum(max(c.YS_je-c.SS_je-c.YH_je-c.YFK_JE,0)),-sum(min(c.YS_je-c.SS_je-c.YH_je-c.YFK_JE,0)),"
                         "sum(c.YS_je-c.SS_je-c.YH_je) from PJ_CK c join CustomerBasic b on b.C_ID=c.C_id "
                         "where c.Date_Time>=?1 and c.Date_Time<?2 group by c.C_id,c.C_Name order by c.C_id,c.C_Name",
-                        // Each receipt's amount owed moves to its side with the cash it holds paid.
-                        "select c.C_id,c.C_Name,sum(h.held),sum(max(" O "-h.held,0)-max(" O ",0)),"
-                        "sum(min(" O ",0)-min(" O "-h.held,0)),-sum(h.held) from (select k.Fk_ID id,sum(k.Fk_je) held "
-                        "from Del_pj d join KhFk k on k.FkTo_ID=d.id where k.Fk_ID<>k.FkTo_ID group by k.Fk_ID) h "
-                        "join PJ_CK c on c.id=h.id join CustomerBasic b on b.C_ID=c.C_id "
-                        "where c.Date_Time>=?1 and c.Date_Time<?2 group by c.C_id,c.C_Name",
-                        {3, 6, 7, 8},
+                        // A receipt's share of what it paid on documents since reversed is received and
+                        // paid ahead (a receipt never owes itself): its journal rows carry its customer.
+                        "select k.C_id,k.C_Name,sum(k.Fk_je),sum(k.Fk_je),-sum(k.Fk_je) from Del_pj d join KhFk k "
+                        "on k.FkTo_ID=d.id join CustomerBasic b on b.C_ID=k.C_id where k.Fk_ID<>k.FkTo_ID "
+                        "and k.Date_Time>=?1 and k.Date_Time<?2 group by k.C_id,k.C_Name",
+                        {3, 7, 8},
                         // A receipt's share looked up by its number.
                         "select id,Date_Time,sm,Personnel_Name,YS_je,SS_je+held,YH_je,YFK_JE,YS_je-SS_je-YH_je-YFK_JE-held,"
                         "HK_Date_Time,bz,Dj_zt from (select c.*,case when c.Dj_zt=3 then (select total(k.Fk_je) from KhFk k "
                         "join Del_pj d on d.id=k.FkTo_ID where k.Fk_ID=c.id and k.FkTo_ID<>c.id) else 0 end held from PJ_CK c "
                         "where c.C_id=?3 and c.Date_Time>=?1 and c.Date_Time<?2) order by Date_Time desc");
-#undef O
 }
 
 // Per supplier the receipts' sums; the first supplier's documents read too.
@@ -478,10 +475,9 @@ Twin supplierAccountsBare()
     return accountsBare("select Provide_id,Provide_Name,sum(YF_je),sum(SF_je),sum(YH_je),sum(YF_je-SF_je-YH_je-YFK_JE) "
                         "from PJ_RK where Provide_Name<>'' and Date_Time>=?1 and Date_Time<?2 "
                         "group by Provide_id,Provide_Name order by Provide_id",
-                        "select r.Provide_id,r.Provide_Name,sum(h.held),-sum(h.held) from (select k.Fk_ID id,sum(k.Fk_je) held "
-                        "from Del_pj d join GhsFk k on k.FkTo_ID=d.id where k.Fk_ID<>k.FkTo_ID group by k.Fk_ID) h "
-                        "join PJ_RK r on r.id=h.id where r.Provide_Name<>'' and r.Date_Time>=?1 and r.Date_Time<?2 "
-                        "group by r.Provide_id,r.Provide_Name",
+                        "select k.Provide_id,k.Provide_Name,sum(k.Fk_je),-sum(k.Fk_je) from Del_pj d join GhsFk k "
+                        "on k.FkTo_ID=d.id where k.Fk_ID<>k.FkTo_ID and k.Provide_Name<>'' and k.Date_Time>=?1 "
+                        "and k.Date_Time<?2 group by k.Provide_id,k.Provide_Name",
                         {3, 5},
                         "select id,Date_Time,Sm,Personnel_Name,YF_je,SF_je+held,YH_je,YF_je-SF_je-YH_je-YFK_JE-held,bz from "
                         "(select r.*,case when r.dj_zt=3 then (select total(k.Fk_je) from GhsFk k join Del_pj d on "

@@ -256,17 +256,14 @@ std::size_t customerAccountsBare(const std::string& doc)
         (o > -0.00005 ? s.owing : s.ahead) += o;
     }
     sqlite3_finalize(st);
-    // Each receipt that holds cash: what it owed alone moves to its side with that cash paid.
-    st = bareStatement("select c.C_id||char(9)||c.C_Name,c.YS_je-c.SS_je-c.YH_je-c.YFK_JE,h.held from "
-                       "(select k.Fk_ID id,total(k.Fk_je) held from Del_pj d join KhFk k on k.FkTo_ID=d.id "
-                       "where k.Fk_ID<>k.FkTo_ID group by k.Fk_ID) h join PJ_CK c on c.id=h.id "
-                       "where c.C_id in (select C_ID from CustomerBasic)");
+    // What the receipts hold, by the customer their journal rows carry: received and paid ahead (a
+    // receipt never owes itself).
+    st = bareStatement("select k.C_id||char(9)||k.C_Name,k.Fk_je from Del_pj d join KhFk k on k.FkTo_ID=d.id "
+                       "where k.Fk_ID<>k.FkTo_ID and k.C_id in (select C_ID from CustomerBasic)");
     while (sqlite3_step(st) == SQLITE_ROW) {
         Sums& s = sumsOf(st);
-        const double o = sqlite3_column_double(st, 1), held = sqlite3_column_double(st, 2);
-        (o > -0.00005 ? s.owing : s.ahead) -= o;
-        (o - held > -0.00005 ? s.owing : s.ahead) += o - held;
-        s.ss += held, s.net -= held;
+        const double held = sqlite3_column_double(st, 1);
+        s.ss += held, s.ahead -= held, s.net -= held;
     }
     sqlite3_finalize(st);
     std::vector<std::pair<std::string, Sums>> ordered(sums.begin(), sums.end());

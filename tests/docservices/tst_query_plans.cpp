@@ -246,16 +246,18 @@ void TstQueryPlans::listsReadThroughIndexes_data()
     const QStringList everyAccount{QStringLiteral("c USING COVERING INDEX ix_PJ_CK_account"),
                                    QStringLiteral("d USING COVERING INDEX ix_Del_pj_id"), QStringLiteral("g")};
     QTest::newRow("customer accounts") << of(receipt::customerSummary(accounts)) << everyAccount;
-    // So does a range of years; a month is read by date, a named customer's documents by name,
-    // and the receipts among them.
+    // So does a range of years; a month is read by date, a named customer's documents by name.
+    // What receipts hold is read from the reversed documents' ids whatever the range: any of them
+    // may have been paid in it (the archive is a few thousand ids).
     settle::AccountsFilter years;
     years.from = all.from;
     years.to = today;
     QTest::newRow("customer accounts, all dates") << of(receipt::customerSummary(years)) << everyAccount;
+    const QStringList archiveAndSums{QStringLiteral("d USING COVERING INDEX ix_Del_pj_id"), QStringLiteral("g")};
     settle::AccountsFilter customerMonth = supplierMonth;
-    QTest::newRow("customer accounts, a month") << of(receipt::customerSummary(customerMonth)) << QStringList{"g"};
+    QTest::newRow("customer accounts, a month") << of(receipt::customerSummary(customerMonth)) << archiveAndSums;
     years.counterpartName = customer;
-    QTest::newRow("customer accounts, one customer's years") << of(receipt::customerSummary(years)) << QStringList{"g"};
+    QTest::newRow("customer accounts, one customer's years") << of(receipt::customerSummary(years)) << archiveAndSums;
     QTest::newRow("customer accounts, a document's lines") << of(receipt::documentLines(QStringLiteral("XS2026111501-0001")))
                                                            << QStringList{};
     QTest::newRow("customer accounts, a customer's documents") << of(receipt::customerDocuments(accounts, QStringLiteral("00042")))

@@ -34,22 +34,21 @@ inline QString outstandingSql(DocSide side, const QString& prefix = {})
 inline QString journalTable(DocSide side) { return side == DocSide::Supplier ? QStringLiteral("GhsFk") : QStringLiteral("KhFk"); }
 inline QString headerTable(DocSide side) { return side == DocSide::Supplier ? QStringLiteral("PJ_RK") : QStringLiteral("PJ_CK"); }
 
-// The header alias's journal rows (k) that pay documents since reversed (d), as the joins of a
-// from clause that starts with the header; what it holds is total(k.Fk_je). fromArchive: the
-// archive drives (each reversed document read once), for sums over most headers; otherwise the
-// headers the caller's conditions find drive.
-inline QString heldFrom(DocSide side, const QString& header, bool fromArchive)
+// The journal rows (k) by which payments and receipts paid documents since reversed (d), as a
+// from clause read from the archive up (each reversed document once, its shares from the index
+// that holds them); each row carries its paying document's number (Fk_ID), counterpart (id and
+// name), date and handler, and what it holds is total(k.Fk_je). The paying document is a payment
+// or receipt (kind 3): what it owes itself is never above 0, so what it holds only adds to what
+// is paid ahead.
+inline QString heldFrom(DocSide side)
 {
-    return fromArchive ? QStringLiteral("Del_pj d cross join %1 k on k.FkTo_ID=d.id cross join %2 %3 on %3.id=k.Fk_ID and k.Fk_ID<>d.id")
-                             .arg(journalTable(side), headerTable(side), header)
-                       : QStringLiteral("%2 %3 join %1 k on k.Fk_ID=%3.id and k.FkTo_ID<>%3.id join Del_pj d on d.id=k.FkTo_ID")
-                             .arg(journalTable(side), headerTable(side), header);
+    return QStringLiteral("Del_pj d cross join %1 k on k.FkTo_ID=d.id and k.Fk_ID<>k.FkTo_ID").arg(journalTable(side));
 }
 
 // Per paying document of the side: id, held (the cash it gave to documents since reversed).
 inline QString heldSql(DocSide side)
 {
-    return QStringLiteral("select p.id,total(k.Fk_je) held from %1 group by p.id").arg(heldFrom(side, QStringLiteral("p"), true));
+    return QStringLiteral("select k.Fk_ID id,total(k.Fk_je) held from %1 group by k.Fk_ID").arg(heldFrom(side));
 }
 
 // What the header alias of the outer query holds, looked up by its number: only payments and
@@ -73,11 +72,13 @@ inline QString outstandingSql(DocSide side, const QString& prefix, const QString
                                      : QStringLiteral("(%1YS_je-%2-%1YH_je-%1YFK_JE)").arg(prefix, settledSql(side, prefix, held));
 }
 
-// What the counterpart :v0's payments and receipts hold, summed (a single value).
+// What the counterpart :v0's payments and receipts hold, summed (a single value), read from its
+// own headers up.
 inline QString heldByCounterpartSql(DocSide side)
 {
-    return QStringLiteral("select total(k.Fk_je) from %1 where p.%2=:v0 and p.Dj_zt=3")
-        .arg(heldFrom(side, QStringLiteral("p"), false), side == DocSide::Supplier ? QStringLiteral("Provide_id") : QStringLiteral("C_id"));
+    return QStringLiteral("select total(k.Fk_je) from %1 p join %2 k on k.Fk_ID=p.id and k.FkTo_ID<>p.id join Del_pj d "
+                          "on d.id=k.FkTo_ID where p.%3=:v0 and p.Dj_zt=3")
+        .arg(headerTable(side), journalTable(side), side == DocSide::Supplier ? QStringLiteral("Provide_id") : QStringLiteral("C_id"));
 }
 
 } // namespace ledger

@@ -27,7 +27,8 @@ QString settled(const QString& held) { return QStringLiteral("round(%1,4)").arg(
 SearchQuery supplierSummary(const AccountsFilter& f)
 {
     SearchQuery s;
-    // The filters twice: on the documents summed, then on the payments that hold credit.
+    // The filters twice: on the documents summed, then on the journal rows of the payments that
+    // hold credit (k, which carry the payment's supplier, date and handler).
     const auto conditions = [&f](Where& w, const QString& prefix) {
         counterpart(w, f, prefix + QStringLiteral("Provide_Name"));
         if (!f.allAccounts) {
@@ -38,19 +39,16 @@ SearchQuery supplierSummary(const AccountsFilter& f)
     Where w(s.args);
     conditions(w, {});
     Where hw(s.args);
-    conditions(hw, QStringLiteral("r."));
-    // The documents' sums per supplier, then what its payments hold moves from what it owes to
-    // what it has paid (over a wide range read from the reversed receipts up, else from the
-    // payments the filters find).
-    const bool wide = f.counterpartName.trimmed().isEmpty() && (f.allAccounts || (f.handler.isEmpty() && f.from.daysTo(f.to) > 366));
+    conditions(hw, QStringLiteral("k."));
+    // The documents' sums per supplier, then what its payments hold counts as paid.
     s.sql = QStringLiteral("with g as (select Provide_id,Provide_Name,total(YF_je) YF,total(SF_je) SF,total(YH_je) YH,total(%1) qk "
                            "from PJ_RK where coalesce(Provide_Name,'')<>''%2 group by Provide_id,Provide_Name),"
-                           "p as (select r.Provide_id,r.Provide_Name,total(k.Fk_je) held from %3 "
-                           "where coalesce(r.Provide_Name,'')<>''%4 group by r.Provide_id,r.Provide_Name) "
+                           "p as (select k.Provide_id,k.Provide_Name,total(k.Fk_je) held from %3 "
+                           "where coalesce(k.Provide_Name,'')<>''%4 group by k.Provide_id,k.Provide_Name) "
                            "select g.Provide_id,g.Provide_Name,round(g.YF,4) YF,round(g.SF+ifnull(p.held,0),4) SF,round(g.YH,4) YH,"
                            "round(g.qk-ifnull(p.held,0),4) qk from g left join p on p.Provide_id=g.Provide_id "
                            "and p.Provide_Name=g.Provide_Name order by g.Provide_id")
-                .arg(ledger::outstandingSql(kSide), w.andClause(), ledger::heldFrom(kSide, QStringLiteral("r"), wide), hw.andClause());
+                .arg(ledger::outstandingSql(kSide), w.andClause(), ledger::heldFrom(kSide), hw.andClause());
     return s;
 }
 

@@ -27,24 +27,23 @@ QString settled(const QString& held) { return QStringLiteral("round(%1,4)").arg(
 SearchQuery customerSummary(const AccountsFilter& f)
 {
     SearchQuery s;
-    // The filters twice: on the documents summed, then on the receipts that hold credit.
-    const auto conditions = [&f](Where& w) {
-        counterpart(w, f, QStringLiteral("c.C_Name"));
-        handler(w, f, QStringLiteral("c.Personnel_Name"));
+    // The filters twice: on the documents summed (c), then on the journal rows of the receipts
+    // that hold credit (k, which carry the receipt's customer, date and handler).
+    const auto conditions = [&f](Where& w, const QString& prefix) {
+        counterpart(w, f, prefix + QStringLiteral("C_Name"));
+        handler(w, f, prefix + QStringLiteral("Personnel_Name"));
         types(w, f, QStringLiteral("b.C_Type"));
         if (!f.allAccounts)
-            dates(w, f, QStringLiteral("c.Date_Time"));
+            dates(w, f, prefix + QStringLiteral("Date_Time"));
     };
     Where w(s.args);
-    conditions(w);
+    conditions(w, QStringLiteral("c."));
     Where hw(s.args);
-    conditions(hw);
+    conditions(hw, QStringLiteral("k."));
     // A document's amount owed is a sum of four-place amounts: it rounds to a negative value
     // exactly when it lies at or below -0.00005, so the sides are told apart without rounding
     // each document (round() is the bulk of the cost over a whole history); sums are rounded.
     const QString o = ledger::outstandingSql(kSide, QStringLiteral("c."));
-    const auto owing = [](const QString& x) { return QStringLiteral("case when %1>-0.00005 then %1 else 0 end").arg(x); };
-    const auto ahead = [](const QString& x) { return QStringLiteral("case when %1>-0.00005 then 0 else -(%1) end").arg(x); };
     // A range of more than a year, with no name or handler to look documents up by, reads every
     // document's sums from the account index (no table row, no sort: grouped in its order) and
     // leaves out those of other dates; read by date, such a range looks up most rows of the table
@@ -52,25 +51,21 @@ SearchQuery customerSummary(const AccountsFilter& f)
     const bool wide = f.counterpartName.trimmed().isEmpty() && f.handler.isEmpty()
         && (f.allAccounts || f.from.daysTo(f.to) > 366);
     // The documents' sums per customer, ordered as grouped (in the account index's order without
-    // a sort); then, per customer, what its receipts hold moves from what it owes to what it has
-    // paid ahead, each receipt on its own side (over a wide range read from the reversed
-    // documents up, else from the receipts the filters find). The left join keeps the groups'
-    // order: sorting them all again would cost more than the join.
+    // a sort); then what its receipts hold counts as received and paid ahead. The left join keeps
+    // the groups' order: sorting them all again would cost more than the join.
     const QString je = QStringLiteral("(g.o+g.yfk-ifnull(r.held,0))");
     s.sql = QStringLiteral("with g as (select c.C_id,c.C_Name,total(c.YS_je) YS,total(c.SS_je) SS,total(c.YH_je) YH,"
-                           "total(c.YFK_JE) yfk,total(%1) qk,total(%2) t_yf,total(%3) o "
-                           "from PJ_CK c%4 join CustomerBasic b on b.C_ID=c.C_id where 1%5 group by c.C_id,c.C_Name "
+                           "total(c.YFK_JE) yfk,total(case when %1>-0.00005 then %1 else 0 end) qk,"
+                           "-total(case when %1>-0.00005 then 0 else %1 end) t_yf,total(%1) o "
+                           "from PJ_CK c%2 join CustomerBasic b on b.C_ID=c.C_id where 1%3 group by c.C_id,c.C_Name "
                            "order by c.C_id,c.C_Name),"
-                           "r as (select C_id,C_Name,total(held) held,total(%6-(%7)) qk,total(%8-(%9)) t_yf from "
-                           "(select c.C_id,c.C_Name,%3 o,total(k.Fk_je) held from %10 join CustomerBasic b on b.C_ID=c.C_id "
-                           "where 1%11 group by c.id) group by C_id,C_Name) "
+                           "r as (select k.C_id,k.C_Name,total(k.Fk_je) held from %4 join CustomerBasic b on b.C_ID=k.C_id "
+                           "where 1%5 group by k.C_id,k.C_Name) "
                            "select g.C_id,g.C_Name,round(g.YS,4) YS,round(g.SS+ifnull(r.held,0),4) SS,round(g.YH,4) YH,"
-                           "round(g.yfk,4) yfk,round(g.qk+ifnull(r.qk,0),4) qk,round(g.t_yf+ifnull(r.t_yf,0),4) t_yf,"
-                           "round(%12,4) je from g left join r on r.C_id=g.C_id and r.C_Name=g.C_Name%13")
-                .arg(owing(o), ahead(o), o, wide ? QStringLiteral(" indexed by ix_PJ_CK_account") : QString(), w.andClause(),
-                     owing(QStringLiteral("(o-held)")), owing(QStringLiteral("o")), ahead(QStringLiteral("(o-held)")),
-                     ahead(QStringLiteral("o")), ledger::heldFrom(kSide, QStringLiteral("c"), wide), hw.andClause(), je,
-                     f.owingCounterparts ? QStringLiteral(" where round(%1,4)>0").arg(je) : QString());
+                           "round(g.yfk,4) yfk,round(g.qk,4) qk,round(g.t_yf+ifnull(r.held,0),4) t_yf,round(%6,4) je "
+                           "from g left join r on r.C_id=g.C_id and r.C_Name=g.C_Name%7")
+                .arg(o, wide ? QStringLiteral(" indexed by ix_PJ_CK_account") : QString(), w.andClause(), ledger::heldFrom(kSide),
+                     hw.andClause(), je, f.owingCounterparts ? QStringLiteral(" where round(%1,4)>0").arg(je) : QString());
     return s;
 }
 
