@@ -412,11 +412,33 @@ Twin salesRankingBare()
     return t;
 }
 
-// Per counterpart the documents' sums (sums), then the first counterpart's documents of the
-// range (firstDocuments, ?3 its code), as an accounts window shows them.
-Twin accountsBare(const char* sums, const char* firstDocuments)
+// A number of a row read by hand, whichever type the column gave it.
+double numberOf(const Value& v)
+{
+    if (const auto* d = std::get_if<double>(&v))
+        return *d;
+    if (const auto* i = std::get_if<qint64>(&v))
+        return double(*i);
+    return 0;
+}
+
+// Per counterpart the documents' sums (sums); the cash its payments or receipts of the range gave
+// to documents since reversed, which they hold as paid (held, read from the reversed documents
+// up: code, name, then what it adds to each column named in into); then the first counterpart's
+// documents of the range (firstDocuments, ?3 its code), as an accounts window shows them.
+Twin accountsBare(const char* sums, const char* held, std::vector<std::size_t> into, const char* firstDocuments)
 {
     Twin t = rowsOf(sums);
+    std::map<std::pair<std::string, std::string>, Row> holding;
+    for (Row& r : rowsOf(held).rows)
+        holding.emplace(std::pair{std::get<std::string>(r[0]), std::get<std::string>(r[1])}, std::move(r));
+    if (!holding.empty())
+        for (Row& r : t.rows) {
+            const auto h = holding.find({std::get<std::string>(r[0]), std::get<std::string>(r[1])});
+            if (h != holding.end())
+                for (std::size_t i = 0; i < into.size(); ++i)
+                    r[into[i]] = numberOf(r[into[i]]) + numberOf(h->second[i + 2]);
+        }
     if (!t.rows.empty()) {
         sqlite3_stmt* st = statement(firstDocuments);
         benchset::bindRange(st, QDate(2000, 1, 1), today());
@@ -434,9 +456,17 @@ Twin customerAccountsBare()
                         "sum(max(c.YS_je-c.SS_je-c.YH_je-c.YFK_JE,0)),-sum(min(c.YS_je-c.SS_je-c.YH_je-c.YFK_JE,0)),"
                         "sum(c.YS_je-c.SS_je-c.YH_je) from PJ_CK c join CustomerBasic b on b.C_ID=c.C_id "
                         "where c.Date_Time>=?1 and c.Date_Time<?2 group by c.C_id,c.C_Name order by c.C_id,c.C_Name",
-                        "select id,Date_Time,sm,Personnel_Name,YS_je,SS_je,YH_je,YFK_JE,"
-                        "YS_je-SS_je-YH_je-YFK_JE,HK_Date_Time,bz,Dj_zt from PJ_CK "
-                        "where C_id=?3 and Date_Time>=?1 and Date_Time<?2 order by Date_Time desc");
+                        // A receipt's share of what it paid on documents since reversed is received and
+                        // paid ahead (a receipt never owes itself): its journal rows carry its customer.
+                        "select k.C_id,k.C_Name,sum(k.Fk_je),sum(k.Fk_je),-sum(k.Fk_je) from Del_pj d join KhFk k "
+                        "on k.FkTo_ID=d.id join CustomerBasic b on b.C_ID=k.C_id where k.Fk_ID<>k.FkTo_ID "
+                        "and k.Date_Time>=?1 and k.Date_Time<?2 group by k.C_id,k.C_Name",
+                        {3, 7, 8},
+                        // A receipt's share looked up by its number.
+                        "select id,Date_Time,sm,Personnel_Name,YS_je,SS_je+held,YH_je,YFK_JE,YS_je-SS_je-YH_je-YFK_JE-held,"
+                        "HK_Date_Time,bz,Dj_zt from (select c.*,case when c.Dj_zt=3 then (select total(k.Fk_je) from KhFk k "
+                        "join Del_pj d on d.id=k.FkTo_ID where k.Fk_ID=c.id and k.FkTo_ID<>c.id) else 0 end held from PJ_CK c "
+                        "where c.C_id=?3 and c.Date_Time>=?1 and c.Date_Time<?2) order by Date_Time desc");
 }
 
 // Per supplier the receipts' sums; the first supplier's documents read too.
@@ -445,9 +475,14 @@ Twin supplierAccountsBare()
     return accountsBare("select Provide_id,Provide_Name,sum(YF_je),sum(SF_je),sum(YH_je),sum(YF_je-SF_je-YH_je-YFK_JE) "
                         "from PJ_RK where Provide_Name<>'' and Date_Time>=?1 and Date_Time<?2 "
                         "group by Provide_id,Provide_Name order by Provide_id",
-                        "select id,Date_Time,Sm,Personnel_Name,YF_je,SF_je,YH_je,YF_je-SF_je-YH_je-YFK_JE,bz "
-                        "from PJ_RK where Provide_id=?3 and Date_Time>=?1 and Date_Time<?2 "
-                        "order by Date_Time desc");
+                        "select k.Provide_id,k.Provide_Name,sum(k.Fk_je),-sum(k.Fk_je) from Del_pj d join GhsFk k "
+                        "on k.FkTo_ID=d.id where k.Fk_ID<>k.FkTo_ID and k.Provide_Name<>'' and k.Date_Time>=?1 "
+                        "and k.Date_Time<?2 group by k.Provide_id,k.Provide_Name",
+                        {3, 5},
+                        "select id,Date_Time,Sm,Personnel_Name,YF_je,SF_je+held,YH_je,YF_je-SF_je-YH_je-YFK_JE-held,bz from "
+                        "(select r.*,case when r.dj_zt=3 then (select total(k.Fk_je) from GhsFk k join Del_pj d on "
+                        "d.id=k.FkTo_ID where k.Fk_ID=r.id and k.FkTo_ID<>r.id) else 0 end held from PJ_RK r "
+                        "where r.Provide_id=?3 and r.Date_Time>=?1 and r.Date_Time<?2) order by Date_Time desc");
 }
 
 // Per part the receipts and returns of the range: quantities, the first kind's average price, the

@@ -162,10 +162,13 @@ std::size_t rankingBare()
     return n;
 }
 
+// A receipt's cash given to documents since reversed counts as received (looked up by its number).
 const char* kEventsBare =
     "select id,case Dj_zt when 1 then '销售出库' when 2 then '销售退货' when 3 then '客户付款' when 4 then '维修销售' "
-    "else '' end,Date_Time,C_id,C_Name,W_Name,InvoiceNO,YS_je,SS_je,YH_je,YFK_JE,round(YS_je-SS_je-YH_je-YFK_JE,4),"
-    "Personnel_Name,Settlement,bz,Dj_zt,sm from PJ_CK where Date_Time>=?1 and Date_Time<?2 order by Date_Time desc";
+    "else '' end,Date_Time,C_id,C_Name,W_Name,InvoiceNO,YS_je,round(SS_je+held,4),YH_je,YFK_JE,"
+    "round(YS_je-SS_je-held-YH_je-YFK_JE,4),Personnel_Name,Settlement,bz,Dj_zt,sm from (select c.*,case when c.Dj_zt=3 then "
+    "(select total(k.Fk_je) from KhFk k join Del_pj d on d.id=k.FkTo_ID where k.Fk_ID=c.id and k.FkTo_ID<>c.id) else 0 end "
+    "held from PJ_CK c where c.Date_Time>=?1 and c.Date_Time<?2) order by Date_Time desc";
 
 // Unsold parts, first rule with 30 days, by hand: the stock per part, one pass over the sales
 // lines into sorted stamps per part, then the newest purchase per part and supplier searched in
@@ -234,10 +237,13 @@ std::size_t unsoldBare()
 
 const char* kTrackingBare =
     "select c.C_ID,c.C_Name,t.NoteName,c.C_Linkman,c.C_Tel,c.C_Personnel_Name,coalesce(l.rq,''),coalesce(m.je,0),"
-    "coalesce(m.qk,0),c.C_Address from CustomerBasic c left join Customer_Type t on t.Child_Num=c.C_Type "
-    "left join (select DW_ID,max(Date_Time) as rq from StockChange where Zt=4 and id like 'CK%' group by DW_ID) l "
-    "on l.DW_ID=c.C_ID left join (select C_id,round(sum(YS_je),4) as je,round(sum(YS_je-SS_je-YH_je-YFK_JE),4) as qk "
-    "from PJ_CK where coalesce(bz,'')<>'POS销售' group by C_id) m on m.C_id=c.C_ID";
+    "round(coalesce(m.qk,0)-coalesce(p.held,0),4),c.C_Address from CustomerBasic c left join Customer_Type t "
+    "on t.Child_Num=c.C_Type left join (select DW_ID,max(Date_Time) as rq from StockChange where Zt=4 and id like 'CK%' "
+    "group by DW_ID) l on l.DW_ID=c.C_ID left join (select C_id,round(sum(YS_je),4) as je,"
+    "round(sum(YS_je-SS_je-YH_je-YFK_JE),4) as qk from PJ_CK where coalesce(bz,'')<>'POS销售' group by C_id) m on m.C_id=c.C_ID "
+    // The cash receipts gave to documents since reversed: paid ahead.
+    "left join (select r.C_id,sum(k.Fk_je) held from Del_pj d join KhFk k on k.FkTo_ID=d.id join PJ_CK r on r.id=k.Fk_ID "
+    "where k.Fk_ID<>k.FkTo_ID and coalesce(r.bz,'')<>'POS销售' group by r.C_id) p on p.C_id=c.C_ID";
 
 // Slow-moving parts by hand from the same sources: the monthly totals per part, the rows they
 // count differently, the stock per part, then the catalogue, folded on a hash map.

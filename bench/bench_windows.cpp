@@ -233,22 +233,37 @@ Window purchaseAllDates()
 }
 
 // Every account customer's documents summed in one pass over the headers in plain C++ (what each
-// owes, what it was paid ahead), in code order; then one document's goods and labour lines.
+// owes, what it was paid ahead), then the cash its receipts gave to documents since reversed,
+// which they hold as paid ahead (read from the reversed documents up), in code order; then one
+// document's goods and labour lines.
 std::size_t customerAccountsBare(const std::string& doc)
 {
     struct Sums {
         double ys = 0, ss = 0, yh = 0, yfk = 0, owing = 0, ahead = 0, net = 0;
     };
     std::unordered_map<std::string, Sums> sums; // code and name, joined by a tab
+    const auto sumsOf = [&sums](sqlite3_stmt* st) -> Sums& {
+        return sums[std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), size_t(sqlite3_column_bytes(st, 0)))];
+    };
     sqlite3_stmt* st = bareStatement("select C_id||char(9)||C_Name,YS_je,SS_je,YH_je,YFK_JE from PJ_CK "
                                      "where C_id in (select C_ID from CustomerBasic)");
     while (sqlite3_step(st) == SQLITE_ROW) {
-        Sums& s = sums[std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), size_t(sqlite3_column_bytes(st, 0)))];
+        Sums& s = sumsOf(st);
         const double ys = sqlite3_column_double(st, 1), ss = sqlite3_column_double(st, 2), yh = sqlite3_column_double(st, 3),
                      yfk = sqlite3_column_double(st, 4);
         const double o = ys - ss - yh - yfk;
         s.ys += ys, s.ss += ss, s.yh += yh, s.yfk += yfk, s.net += o;
         (o > -0.00005 ? s.owing : s.ahead) += o;
+    }
+    sqlite3_finalize(st);
+    // What the receipts hold, by the customer their journal rows carry: received and paid ahead (a
+    // receipt never owes itself).
+    st = bareStatement("select k.C_id||char(9)||k.C_Name,k.Fk_je from Del_pj d join KhFk k on k.FkTo_ID=d.id "
+                       "where k.Fk_ID<>k.FkTo_ID and k.C_id in (select C_ID from CustomerBasic)");
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        Sums& s = sumsOf(st);
+        const double held = sqlite3_column_double(st, 1);
+        s.ss += held, s.ahead -= held, s.net -= held;
     }
     sqlite3_finalize(st);
     std::vector<std::pair<std::string, Sums>> ordered(sums.begin(), sums.end());

@@ -20,7 +20,8 @@ struct EventFilter {
 };
 
 // id, sjlx (the event's text), Date_Time, C_id, C_Name, W_Name, InvoiceNO, YS_je, SS_je, YH_je,
-// YFK_JE, qk = YS_je − SS_je − YH_je − YFK_JE, Personnel_Name, Settlement, bz, Dj_zt, sm.
+// YFK_JE, qk = YS_je − SS_je − YH_je − YFK_JE, Personnel_Name, Settlement, bz, Dj_zt, sm; a
+// receipt's SS_je counts the cash it gave to documents since reversed (ledger::heldSql).
 SearchQuery customerEvents(const EventFilter& f);
 
 } // namespace salesreports

@@ -1,5 +1,6 @@
 #include "salesreports/CustomerTracking.h"
 
+#include "core/ledger/Outstanding.h"
 #include "platform/Db.h"
 #include "platform/DbStatement.h"
 #include "salesreports/StoredTotals.h"
@@ -36,6 +37,17 @@ QList<TrackedCustomer> loadCustomerTracking(const QSqlDatabase& db)
             m.billed += Fixed4::fromDouble(r.real(1));
             m.owing += Fixed4::fromDouble(r.real(2));
         }
+    }
+    {
+        // What receipts hold of the cash they gave to documents since reversed is paid ahead:
+        // the debt of the receipt's customer goes down by it (few rows: read from the reversed
+        // documents up).
+        db::Statement r(db, QStringLiteral("select c.C_id,round(total(k.Fk_je),4) from %1 cross join PJ_CK c on c.id=k.Fk_ID "
+                                           "where coalesce(c.bz,'')<>?1 group by c.C_id")
+                                .arg(ledger::heldFrom(ledger::DocSide::Customer)));
+        r.bind(1, QStringLiteral("POS销售"));
+        while (r.next())
+            slot(money, codeKey(key, r.view(0))).owing -= Fixed4::fromDouble(r.real(1));
     }
     QList<TrackedCustomer> rows;
     rows.reserve(db::scalar(db, QStringLiteral("select count(*) from CustomerBasic")).toLongLong());

@@ -16,7 +16,7 @@ struct TrackedCustomer {
     QString c_id, c_name, khlx, lxr, lxdh, ywy;
     QString xsrq; // the newest sale stamp as stored, or empty
     Fixed4 xsje;  // Σ YS_je
-    Fixed4 qkje;  // Σ (YS_je − SS_je − YH_je − YFK_JE)
+    Fixed4 qkje;  // Σ (YS_je − SS_je − YH_je − YFK_JE), less what receipts hold (ledger::heldSql)
     QString lxdz;
 };
 
@@ -27,7 +27,8 @@ namespace salesreports {
 // Every customer (stopped ones too), left-joined to its customer type, in the order the
 // database gives them. The last sale is the newest sales line (Zt 4, number "CK…"): repair and
 // returns do not count. The money sums every header kind whose remark is not "POS销售"
-// (headers without a remark count). Throws db::DbError.
+// (headers without a remark count); the cash a receipt gave to documents since reversed is paid
+// ahead. Throws db::DbError.
 QList<TrackedCustomer> loadCustomerTracking(const QSqlDatabase& db);
 
 // "=", ">", "<", "<>".

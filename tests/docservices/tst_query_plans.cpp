@@ -241,19 +241,23 @@ void TstQueryPlans::listsReadThroughIndexes_data()
     QTest::newRow("purchase summary, types over all dates") << of(purchasing::summaryTypeGroups(all)) << QStringList{};
     QTest::newRow("purchase summary, suppliers over all dates") << of(purchasing::summarySupplierGroups(all))
                                                                 << QStringList{};
-    // The accounts' summary sums every customer's documents, from an index that holds the sums.
-    QTest::newRow("customer accounts") << of(receipt::customerSummary(accounts))
-                                       << QStringList{QStringLiteral("c USING COVERING INDEX ix_PJ_CK_account")};
+    // The accounts' summary sums every customer's documents, from an index that holds the sums,
+    // and what receipts hold from every reversed document's id; then scans its own sums.
+    const QStringList everyAccount{QStringLiteral("c USING COVERING INDEX ix_PJ_CK_account"),
+                                   QStringLiteral("d USING COVERING INDEX ix_Del_pj_id"), QStringLiteral("g")};
+    QTest::newRow("customer accounts") << of(receipt::customerSummary(accounts)) << everyAccount;
     // So does a range of years; a month is read by date, a named customer's documents by name.
+    // What receipts hold is read from the reversed documents' ids whatever the range: any of them
+    // may have been paid in it (the archive is a few thousand ids).
     settle::AccountsFilter years;
     years.from = all.from;
     years.to = today;
-    QTest::newRow("customer accounts, all dates") << of(receipt::customerSummary(years))
-                                                  << QStringList{QStringLiteral("c USING COVERING INDEX ix_PJ_CK_account")};
+    QTest::newRow("customer accounts, all dates") << of(receipt::customerSummary(years)) << everyAccount;
+    const QStringList archiveAndSums{QStringLiteral("d USING COVERING INDEX ix_Del_pj_id"), QStringLiteral("g")};
     settle::AccountsFilter customerMonth = supplierMonth;
-    QTest::newRow("customer accounts, a month") << of(receipt::customerSummary(customerMonth)) << QStringList{};
+    QTest::newRow("customer accounts, a month") << of(receipt::customerSummary(customerMonth)) << archiveAndSums;
     years.counterpartName = customer;
-    QTest::newRow("customer accounts, one customer's years") << of(receipt::customerSummary(years)) << QStringList{};
+    QTest::newRow("customer accounts, one customer's years") << of(receipt::customerSummary(years)) << archiveAndSums;
     QTest::newRow("customer accounts, a document's lines") << of(receipt::documentLines(QStringLiteral("XS2026111501-0001")))
                                                            << QStringList{};
     QTest::newRow("customer accounts, a customer's documents") << of(receipt::customerDocuments(accounts, QStringLiteral("00042")))
@@ -401,6 +405,7 @@ void TstQueryPlans::postingsReadThroughIndexes()
 
 // A customer's documents of a period are found by customer and date in date order: the walk-in
 // customer holds a third of all documents, which the averages of the statistics do not show.
+// What a receipt among them holds is found by its number.
 void TstQueryPlans::customerPeriodReadByDate()
 {
     testing::OpenSet s;
@@ -413,7 +418,12 @@ void TstQueryPlans::customerPeriodReadByDate()
     QSqlQuery p = db::exec(s.db(), QStringLiteral("explain query plan ") + q.sql, q.args);
     while (p.next())
         plan << p.value(3).toString();
-    QCOMPARE(plan, QStringList{QStringLiteral("SEARCH c USING INDEX ix_PJ_CK_customer_date (C_id=? AND Date_Time>? AND Date_Time<?)")});
+    QCOMPARE(plan.value(0), QStringLiteral("SEARCH c USING INDEX ix_PJ_CK_customer_date (C_id=? AND Date_Time>? AND Date_Time<?)"));
+    for (const QString& step : plan.mid(1))
+        QVERIFY2(step.startsWith(QStringLiteral("CORRELATED SCALAR SUBQUERY"))
+                     || step == QStringLiteral("SEARCH k USING INDEX ix_KhFk_fk (Fk_ID=?)")
+                     || step == QStringLiteral("SEARCH d USING COVERING INDEX ix_Del_pj_id (id=?)"),
+                 qPrintable(step));
 }
 
 void TstQueryPlans::partLinesOfAMonthSoughtByKindAndDate_data()

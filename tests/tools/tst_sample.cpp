@@ -3,6 +3,7 @@
 #include "core/ledger/MovementTotals.h"
 #include "platform/Db.h"
 #include "platform/Money.h"
+#include "support/AccountWindows.h"
 #include "support/Books.h"
 #include "tools/SampleSet.h"
 
@@ -385,6 +386,7 @@ void TestSample::post()
         QVERIFY(db::scalar(db, QStringLiteral("select min(rq) from jcxf")).toString()
                 > db::scalar(db, QStringLiteral("select max(rq) from jcxm where id<=:v0"), {jcxm}).toString());
         QCOMPARE(testing::checkInvariants(db), QStringList());
+        QCOMPARE(testing::accountWindowBreaches(db), QStringList());
         QCOMPARE(loyaltyBreaches(db), QStringList());
 
         // The same seed on the same set posts the same documents.
@@ -463,7 +465,7 @@ void TestSample::dates()
 
 // A set as "new" makes it, with 6,000 documents posted: the archive holds documents of every kind
 // the business history reverses, stocktake results among them, and one that a later payment or
-// receipt had paid in part; the books hold.
+// receipt had paid in part; the books hold, and the accounts windows show the balances.
 void TestSample::everyKindReversed()
 {
     const QString path = m_dir.filePath(QStringLiteral("reversed.db"));
@@ -487,6 +489,9 @@ void TestSample::everyKindReversed()
     QVERIFY(count(db, QStringLiteral("select count(*) from Del_pj d where exists(select 1 from KhFk k where k.FkTo_ID=d.id and "
                                      "k.Fk_ID<>d.id) or exists(select 1 from GhsFk g where g.FkTo_ID=d.id and g.Fk_ID<>d.id)")) > 0);
     QCOMPARE(testing::checkInvariants(db), QStringList());
+    // Each supplier's and customer's balance as the accounts windows and the payment and receipt
+    // dialogs show it, money paid on documents since reversed included.
+    QCOMPARE(testing::accountWindowBreaches(db), QStringList());
     QCOMPARE(loyaltyBreaches(db), QStringList());
     QCOMPARE(ledger::checkMovementTotals(db), QStringList());
 }

@@ -829,6 +829,11 @@ CREATE INDEX ix_GhsFk_fk ON GhsFk(Fk_ID);
 CREATE INDEX ix_GhsFk_to ON GhsFk(FkTo_ID);
 CREATE INDEX ix_KhFk_fk ON KhFk(Fk_ID);
 CREATE INDEX ix_KhFk_to ON KhFk(FkTo_ID);
+-- The shares of payments and receipts paid on other documents, by the document paid, with what
+-- a balance sums of them: the credit held from documents since reversed is read from the
+-- archive through these alone.
+CREATE INDEX ix_GhsFk_paid ON GhsFk(FkTo_ID, Fk_ID, Fk_je, Provide_id, Provide_Name, Date_Time, Personnel_Name) WHERE Fk_ID<>FkTo_ID;
+CREATE INDEX ix_KhFk_paid ON KhFk(FkTo_ID, Fk_ID, Fk_je, C_id, C_Name, Date_Time, Personnel_Name) WHERE Fk_ID<>FkTo_ID;
 CREATE INDEX ix_TempSheet_id ON TempSheet(id);
 CREATE INDEX ix_T_Table_user ON T_Table(U_Name, id);
 CREATE INDEX ix_Quotations_id ON Quotations(id);

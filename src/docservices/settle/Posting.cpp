@@ -141,10 +141,14 @@ Posted post(const ledger::Context& ctx, const Side& side, const Document& doc)
 
 std::optional<HistoryHeader> historyHeader(const QSqlDatabase& db, ledger::DocSide side, const QString& docNo)
 {
+    // A payment or receipt shows as settled what it holds too, as the accounts windows show it.
+    const bool supplier = side == ledger::DocSide::Supplier;
     QSqlQuery q = db::exec(db,
-                           side == ledger::DocSide::Supplier
-                               ? QStringLiteral("select Provide_Name,Date_Time,id,bz,YF_je,SF_je,YH_je,YFK_JE from PJ_RK where id=:v0")
-                               : QStringLiteral("select C_Name,Date_Time,id,bz,YS_je,SS_je,YH_je,YFK_JE from PJ_CK where id=:v0"),
+                           QStringLiteral("select c.%1,c.Date_Time,c.id,c.bz,c.%2,%3,c.YH_je,c.YFK_JE from %4 c where c.id=:v0")
+                               .arg(supplier ? QStringLiteral("Provide_Name") : QStringLiteral("C_Name"),
+                                    supplier ? QStringLiteral("YF_je") : QStringLiteral("YS_je"),
+                                    ledger::settledSql(side, QStringLiteral("c."), ledger::heldOfSql(side, QStringLiteral("c"))),
+                                    supplier ? QStringLiteral("PJ_RK") : QStringLiteral("PJ_CK")),
                            {docNo});
     if (!q.next())
         return std::nullopt;

@@ -19,7 +19,8 @@ struct Counterpart {
     QString linkman;
 };
 
-// Sums over every document of the counterpart (every kind).
+// Sums over every document of the counterpart (every kind); settled counts what its payments or
+// receipts hold of the cash they gave to documents since reversed.
 struct Totals {
     Money due, settled, discount, prepayment;
 };
@@ -41,7 +42,8 @@ struct JournalRow {
 // our own; every value is bound.
 struct Side {
     QString findSql;    // id, name, tel, linkman where id=:v0
-    QString totalsSql;  // total due, settled, discount, prepayment where id=:v0
+    QString totalsSql;  // total due, settled (with what its payments or receipts hold, see
+                        // ledger::heldSql), discount, prepayment where id=:v0
     QString openSql;    // the open documents of :v0 by date then number: id, Date_Time, due,
                         // settled, discount, prepayment, kind, W_Name, InvoiceNO, handler,
                         // Settlement, bz

@@ -3,6 +3,7 @@
 #include "docservices/reports/CodeOrder.h"
 #include "docservices/reports/KeptTexts.h"
 #include "docservices/reports/SlotTable.h"
+#include "core/ledger/Outstanding.h"
 #include "platform/Db.h"
 #include "platform/DbStatement.h"
 #include "platform/grid/SideRead.h"
@@ -21,11 +22,14 @@ using reports::Where;
 
 SearchQuery supplierEvents(const SupplierEventFilter& f)
 {
+    // A payment's paid and owed amounts with the cash it holds from receipts since reversed.
+    const QString held = ledger::heldOfSql(ledger::DocSide::Supplier, QStringLiteral("r"));
     SearchQuery q{QStringLiteral(
                       "select id,case dj_zt when 1 then '采购进货' when 2 then '采购退货' when 3 then '我方付款' "
-                      "else '' end as sjlx,Date_Time,Provide_Name,Personnel_Name,YF_je,SF_je,YH_je,YFK_JE as yfk_je,"
-                      "round(ifnull(YF_je,0)-ifnull(SF_je,0)-ifnull(YH_je,0)-ifnull(YFK_JE,0),4) as qk,Settlement,"
-                      "Sm as sm,Provide_id,W_Name,InvoiceNO,bz,dj_zt as Dj_zt from PJ_RK"),
+                      "else '' end as sjlx,Date_Time,Provide_Name,Personnel_Name,YF_je,round(ifnull(SF_je,0)+ifnull(%1,0),4) SF_je,"
+                      "YH_je,YFK_JE as yfk_je,round(ifnull(YF_je,0)-ifnull(SF_je,0)-ifnull(%1,0)-ifnull(YH_je,0)-ifnull(YFK_JE,0),4) "
+                      "as qk,Settlement,Sm as sm,Provide_id,W_Name,InvoiceNO,bz,dj_zt as Dj_zt from PJ_RK r")
+                      .arg(held),
                   {}};
     Where w(q);
     w.dateRange(QStringLiteral("Date_Time"), f.from, f.to);

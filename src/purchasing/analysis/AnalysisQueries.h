@@ -26,7 +26,8 @@ struct SupplierEventFilter {
     QString supplier; // null: any; else Provide_Name must equal it
 };
 // The headers with sjlx ("采购进货", "采购退货", "我方付款", else empty) and
-// qk = YF_je - SF_je - YH_je - yfk_je, newest first.
+// qk = YF_je - SF_je - YH_je - yfk_je, newest first; a payment's SF_je counts the cash it gave to
+// receipts since reversed (ledger::heldSql).
 SearchQuery supplierEvents(const SupplierEventFilter& f);
 
 struct PriceFilter {

@@ -12,7 +12,8 @@ const settle::Side& supplierSide()
 {
     static const settle::Side side{
         QStringLiteral("select Provide_id,Provide_Name,Provide_Tel,Provide_Linkman from ProvideBasic where Provide_id=:v0"),
-        QStringLiteral("select total(YF_je),total(SF_je),total(YH_je),total(YFK_JE) from PJ_RK where Provide_id=:v0"),
+        QStringLiteral("select total(YF_je),total(SF_je)+(%1),total(YH_je),total(YFK_JE) from PJ_RK where Provide_id=:v0")
+            .arg(ledger::heldByCounterpartSql(ledger::DocSide::Supplier)),
         QStringLiteral("select id,Date_Time,YF_je,SF_je,YH_je,YFK_JE,dj_zt,W_Name,InvoiceNO,Personnel_Name,Settlement,bz from PJ_RK "
                        "where Provide_id=:v0 and dj_zt=1 and round(%1,4)>0 order by Date_Time,id")
             .arg(ledger::outstandingSql(ledger::DocSide::Supplier)),

@@ -10,23 +10,45 @@ namespace {
 using reports::Where;
 using namespace settle;
 
-QString owed(const QString& prefix = {}) { return QStringLiteral("round(%1,4)").arg(ledger::outstandingSql(ledger::DocSide::Supplier, prefix)); }
+const ledger::DocSide kSide = ledger::DocSide::Supplier;
+
+// What each payment holds of the cash it gave to receipts since reversed: joined as h to the
+// header r for the ledger (every document of a range), looked up per document for one supplier's.
+const QString kHeldJoin = QStringLiteral(" r left join (%1) h on h.id=r.id").arg(ledger::heldSql(kSide));
+const QString kJoinedHeld = QStringLiteral("h.held");
+QString heldOf() { return ledger::heldOfSql(kSide, QStringLiteral("r")); }
+
+// A document's amount owed and amount settled with what it holds, rounded.
+QString owed(const QString& held) { return QStringLiteral("round(%1,4)").arg(ledger::outstandingSql(kSide, QStringLiteral("r."), held)); }
+QString settled(const QString& held) { return QStringLiteral("round(%1,4)").arg(ledger::settledSql(kSide, QStringLiteral("r."), held)); }
 
 } // namespace
 
 SearchQuery supplierSummary(const AccountsFilter& f)
 {
     SearchQuery s;
+    // The filters twice: on the documents summed, then on the journal rows of the payments that
+    // hold credit (k, which carry the payment's supplier, date and handler).
+    const auto conditions = [&f](Where& w, const QString& prefix) {
+        counterpart(w, f, prefix + QStringLiteral("Provide_Name"));
+        if (!f.allAccounts) {
+            dates(w, f, prefix + QStringLiteral("Date_Time"));
+            handler(w, f, prefix + QStringLiteral("Personnel_Name"));
+        }
+    };
     Where w(s.args);
-    counterpart(w, f, QStringLiteral("Provide_Name"));
-    if (!f.allAccounts) {
-        dates(w, f, QStringLiteral("Date_Time"));
-        handler(w, f, QStringLiteral("Personnel_Name"));
-    }
-    s.sql = QStringLiteral("select Provide_id,Provide_Name,round(total(YF_je),4) YF,round(total(SF_je),4) SF,"
-                           "round(total(YH_je),4) YH,round(total(%1),4) qk from PJ_RK where coalesce(Provide_Name,'')<>''%2 "
-                           "group by Provide_id,Provide_Name order by Provide_id")
-                .arg(ledger::outstandingSql(ledger::DocSide::Supplier), w.andClause());
+    conditions(w, {});
+    Where hw(s.args);
+    conditions(hw, QStringLiteral("k."));
+    // The documents' sums per supplier, then what its payments hold counts as paid.
+    s.sql = QStringLiteral("with g as (select Provide_id,Provide_Name,total(YF_je) YF,total(SF_je) SF,total(YH_je) YH,total(%1) qk "
+                           "from PJ_RK where coalesce(Provide_Name,'')<>''%2 group by Provide_id,Provide_Name),"
+                           "p as (select k.Provide_id,k.Provide_Name,total(k.Fk_je) held from %3 "
+                           "where coalesce(k.Provide_Name,'')<>''%4 group by k.Provide_id,k.Provide_Name) "
+                           "select g.Provide_id,g.Provide_Name,round(g.YF,4) YF,round(g.SF+ifnull(p.held,0),4) SF,round(g.YH,4) YH,"
+                           "round(g.qk-ifnull(p.held,0),4) qk from g left join p on p.Provide_id=g.Provide_id "
+                           "and p.Provide_Name=g.Provide_Name order by g.Provide_id")
+                .arg(ledger::outstandingSql(kSide), w.andClause(), ledger::heldFrom(kSide), hw.andClause());
     return s;
 }
 
@@ -34,12 +56,12 @@ SearchQuery supplierDocuments(const AccountsFilter& f, const QString& supplierId
 {
     SearchQuery s;
     Where w(s.args);
-    w.equals(QStringLiteral("Provide_id"), supplierId);
+    w.equals(QStringLiteral("r.Provide_id"), supplierId);
     if (!f.allAccounts)
-        dates(w, f, QStringLiteral("Date_Time"));
-    s.sql = QStringLiteral("select id,Date_Time,Sm,Personnel_Name,YF_je,SF_je,YH_je,%1 qk,bz BZ from PJ_RK where 1%2 "
-                           "order by Date_Time desc")
-                .arg(owed(), w.andClause());
+        dates(w, f, QStringLiteral("r.Date_Time"));
+    s.sql = QStringLiteral("select r.id,r.Date_Time,r.Sm,r.Personnel_Name,r.YF_je,%1 SF_je,r.YH_je,%2 qk,r.bz BZ from PJ_RK r "
+                           "where 1%3 order by r.Date_Time desc")
+                .arg(settled(heldOf()), owed(heldOf()), w.andClause());
     return s;
 }
 
@@ -47,12 +69,12 @@ SearchQuery documentLedger(const AccountsFilter& f, int kind)
 {
     SearchQuery s;
     Where w(s.args);
-    period(w, f, {}, QStringLiteral("Provide_Name"));
+    period(w, f, QStringLiteral("r."), QStringLiteral("Provide_Name"));
     if (kind != 0)
-        w.equals(QStringLiteral("dj_zt"), kind);
-    s.sql = QStringLiteral("select id,Date_Time,Sm,Personnel_Name,YF_je,SF_je,YH_je,%1 qk,bz BZ,dj_zt Dj_zt,Provide_id,"
-                           "Provide_Name from PJ_RK where 1%2 order by Date_Time desc")
-                .arg(owed(), w.andClause());
+        w.equals(QStringLiteral("r.dj_zt"), kind);
+    s.sql = QStringLiteral("select r.id,r.Date_Time,r.Sm,r.Personnel_Name,r.YF_je,%1 SF_je,r.YH_je,%2 qk,r.bz BZ,r.dj_zt Dj_zt,"
+                           "r.Provide_id,r.Provide_Name from PJ_RK%3 where 1%4 order by r.Date_Time desc")
+                .arg(settled(kJoinedHeld), owed(kJoinedHeld), kHeldJoin, w.andClause());
     return s;
 }
 

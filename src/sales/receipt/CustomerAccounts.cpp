@@ -10,40 +10,62 @@ namespace {
 using reports::Where;
 using namespace settle;
 
-QString owed(const QString& prefix = QStringLiteral("c.")) { return QStringLiteral("round(%1,4)").arg(ledger::outstandingSql(ledger::DocSide::Customer, prefix)); }
+const ledger::DocSide kSide = ledger::DocSide::Customer;
+
+// What each receipt holds of the cash it gave to documents since reversed: joined as h to c for
+// the ledger (every document of a range), looked up per document for one customer's.
+const QString kHeldJoin = QStringLiteral(" left join (%1) h on h.id=c.id").arg(ledger::heldSql(kSide));
+const QString kJoinedHeld = QStringLiteral("h.held");
+QString heldOf() { return ledger::heldOfSql(kSide, QStringLiteral("c")); }
+
+// A document's amount owed and amount settled with what it holds, rounded.
+QString owed(const QString& held) { return QStringLiteral("round(%1,4)").arg(ledger::outstandingSql(kSide, QStringLiteral("c."), held)); }
+QString settled(const QString& held) { return QStringLiteral("round(%1,4)").arg(ledger::settledSql(kSide, QStringLiteral("c."), held)); }
 
 } // namespace
 
 SearchQuery customerSummary(const AccountsFilter& f)
 {
     SearchQuery s;
+    // The filters twice: on the documents summed (c), then on the journal rows of the receipts
+    // that hold credit (k, which carry the receipt's customer, date and handler).
+    const auto conditions = [&f](Where& w, const QString& prefix) {
+        counterpart(w, f, prefix + QStringLiteral("C_Name"));
+        handler(w, f, prefix + QStringLiteral("Personnel_Name"));
+        types(w, f, QStringLiteral("b.C_Type"));
+        if (!f.allAccounts)
+            dates(w, f, prefix + QStringLiteral("Date_Time"));
+    };
     Where w(s.args);
-    counterpart(w, f, QStringLiteral("c.C_Name"));
-    handler(w, f, QStringLiteral("c.Personnel_Name"));
-    types(w, f, QStringLiteral("b.C_Type"));
-    if (!f.allAccounts)
-        dates(w, f, QStringLiteral("c.Date_Time"));
+    conditions(w, QStringLiteral("c."));
+    Where hw(s.args);
+    conditions(hw, QStringLiteral("k."));
     // A document's amount owed is a sum of four-place amounts: it rounds to a negative value
     // exactly when it lies at or below -0.00005, so the sides are told apart without rounding
     // each document (round() is the bulk of the cost over a whole history); sums are rounded.
-    const QString o = ledger::outstandingSql(ledger::DocSide::Customer, QStringLiteral("c."));
+    const QString o = ledger::outstandingSql(kSide, QStringLiteral("c."));
     // A range of more than a year, with no name or handler to look documents up by, reads every
     // document's sums from the account index (no table row, no sort: grouped in its order) and
     // leaves out those of other dates; read by date, such a range looks up most rows of the table
     // one by one and sorts their groups.
     const bool wide = f.counterpartName.trimmed().isEmpty() && f.handler.isEmpty()
         && (f.allAccounts || f.from.daysTo(f.to) > 366);
-    // Ordered as grouped, so the rows come in the account index's order without a sort.
-    s.sql = QStringLiteral("select c.C_id,c.C_Name,round(total(c.YS_je),4) YS,round(total(c.SS_je),4) SS,"
-                           "round(total(c.YH_je),4) YH,round(total(c.YFK_JE),4) yfk,"
-                           "round(total(case when %1>-0.00005 then %1 else 0 end),4) qk,"
-                           "round(-total(case when %1>-0.00005 then 0 else %1 end),4) t_yf,"
-                           "round(total(%1)+total(c.YFK_JE),4) je "
-                           "from PJ_CK c%4 join CustomerBasic b on b.C_ID=c.C_id where 1%2 group by c.C_id,c.C_Name%3 "
-                           "order by c.C_id,c.C_Name")
-                .arg(o, w.andClause(),
-                     f.owingCounterparts ? QStringLiteral(" having round(total(%1)+total(c.YFK_JE),4)>0").arg(o) : QString(),
-                     wide ? QStringLiteral(" indexed by ix_PJ_CK_account") : QString());
+    // The documents' sums per customer, ordered as grouped (in the account index's order without
+    // a sort); then what its receipts hold counts as received and paid ahead. The left join keeps
+    // the groups' order: sorting them all again would cost more than the join.
+    const QString je = QStringLiteral("(g.o+g.yfk-ifnull(r.held,0))");
+    s.sql = QStringLiteral("with g as (select c.C_id,c.C_Name,total(c.YS_je) YS,total(c.SS_je) SS,total(c.YH_je) YH,"
+                           "total(c.YFK_JE) yfk,total(case when %1>-0.00005 then %1 else 0 end) qk,"
+                           "-total(case when %1>-0.00005 then 0 else %1 end) t_yf,total(%1) o "
+                           "from PJ_CK c%2 join CustomerBasic b on b.C_ID=c.C_id where 1%3 group by c.C_id,c.C_Name "
+                           "order by c.C_id,c.C_Name),"
+                           "r as (select k.C_id,k.C_Name,total(k.Fk_je) held from %4 join CustomerBasic b on b.C_ID=k.C_id "
+                           "where 1%5 group by k.C_id,k.C_Name) "
+                           "select g.C_id,g.C_Name,round(g.YS,4) YS,round(g.SS+ifnull(r.held,0),4) SS,round(g.YH,4) YH,"
+                           "round(g.yfk,4) yfk,round(g.qk,4) qk,round(g.t_yf+ifnull(r.held,0),4) t_yf,round(%6,4) je "
+                           "from g left join r on r.C_id=g.C_id and r.C_Name=g.C_Name%7")
+                .arg(o, wide ? QStringLiteral(" indexed by ix_PJ_CK_account") : QString(), w.andClause(), ledger::heldFrom(kSide),
+                     hw.andClause(), je, f.owingCounterparts ? QStringLiteral(" where round(%1,4)>0").arg(je) : QString());
     return s;
 }
 
@@ -54,11 +76,11 @@ SearchQuery customerDocuments(const AccountsFilter& f, const QString& customerId
     w.equals(QStringLiteral("c.C_id"), customerId);
     if (!f.allAccounts)
         dates(w, f, QStringLiteral("c.Date_Time"));
-    const QString o = owed();
-    s.sql = QStringLiteral("select c.id,c.Date_Time,c.sm Sm,c.Personnel_Name,c.YS_je,c.SS_je,c.YH_je,c.YFK_JE yfk_je,"
-                           "case when %1>=0 then %1 else 0.0 end qk,case when %1<0 then -%1 else 0.0 end yf,c.HK_Date_Time,"
-                           "c.bz BZ,c.Dj_zt from PJ_CK c where 1%2 order by c.Date_Time desc")
-                .arg(o, w.andClause());
+    const QString o = owed(heldOf());
+    s.sql = QStringLiteral("select c.id,c.Date_Time,c.sm Sm,c.Personnel_Name,c.YS_je,%1 SS_je,c.YH_je,c.YFK_JE yfk_je,"
+                           "case when %2>=0 then %2 else 0.0 end qk,case when %2<0 then -%2 else 0.0 end yf,c.HK_Date_Time,"
+                           "c.bz BZ,c.Dj_zt from PJ_CK c where 1%3 order by c.Date_Time desc")
+                .arg(settled(heldOf()), o, w.andClause());
     return s;
 }
 
@@ -73,16 +95,16 @@ SearchQuery documentLedger(const AccountsFilter& f, int kind)
         w.add(QStringLiteral("c.Dj_zt<>0"));
         types(w, f, QStringLiteral("b.C_Type"));
         if (f.owingDocuments)
-            w.add(owed() + QStringLiteral(">0"));
+            w.add(owed(kJoinedHeld) + QStringLiteral(">0"));
         else
             dates(w, f, QStringLiteral("c.Date_Time"));
     }
     counterpart(w, f, QStringLiteral("c.C_Name"));
     handler(w, f, QStringLiteral("c.Personnel_Name"));
-    s.sql = QStringLiteral("select c.id,c.Date_Time,c.sm Sm,c.Personnel_Name,c.YS_je,c.SS_je,c.YH_je,c.YFK_JE yfk_je,%1 qk,"
-                           "c.HK_Date_Time,c.bz BZ,c.Dj_zt,c.C_id,c.C_Name from PJ_CK c join CustomerBasic b on b.C_ID=c.C_id "
-                           "where 1%2 order by c.Date_Time desc,c.id desc")
-                .arg(owed(), w.andClause());
+    s.sql = QStringLiteral("select c.id,c.Date_Time,c.sm Sm,c.Personnel_Name,c.YS_je,%1 SS_je,c.YH_je,c.YFK_JE yfk_je,"
+                           "%2 qk,c.HK_Date_Time,c.bz BZ,c.Dj_zt,c.C_id,c.C_Name from PJ_CK c join CustomerBasic b on b.C_ID=c.C_id%3 "
+                           "where 1%4 order by c.Date_Time desc,c.id desc")
+                .arg(settled(kJoinedHeld), owed(kJoinedHeld), kHeldJoin, w.andClause());
     return s;
 }
 

@@ -13,7 +13,8 @@ const settle::Side& customerSide()
 {
     static const settle::Side side{
         QStringLiteral("select C_ID,C_Name,C_Tel,C_Linkman from CustomerBasic where C_ID=:v0"),
-        QStringLiteral("select total(YS_je),total(SS_je),total(YH_je),total(YFK_JE) from PJ_CK where C_id=:v0"),
+        QStringLiteral("select total(YS_je),total(SS_je)+(%1),total(YH_je),total(YFK_JE) from PJ_CK where C_id=:v0")
+            .arg(ledger::heldByCounterpartSql(ledger::DocSide::Customer)),
         QStringLiteral("select id,Date_Time,YS_je,SS_je,YH_je,YFK_JE,Dj_zt,W_Name,InvoiceNO,Personnel_Name,Settlement,bz "
                        "from PJ_CK where C_id=:v0 and Dj_zt in (1,4) and round(%1,4)>0 order by Date_Time,id")
             .arg(ledger::outstandingSql(ledger::DocSide::Customer)),
