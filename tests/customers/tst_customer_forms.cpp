@@ -66,6 +66,27 @@ QTreeWidgetItem* node(QTreeWidget* tree, const QString& name)
     return hits.isEmpty() ? nullptr : hits.first();
 }
 
+// The editor as a repair customer's, shown and active, the focus in its vehicle grid; null when
+// the window did not become active.
+QTableWidget* vehicleGridShown(TF_Set_CustomerAdd& editor)
+{
+    editor.RadioButton2Click();
+    editor.show();
+    if (!QTest::qWaitForWindowActive(&editor))
+        return nullptr;
+    editor.AdvStringGrid1->setFocus();
+    return editor.AdvStringGrid1;
+}
+
+// The editor open on a cell of the grid, the focus in it; null when none is.
+QWidget* cellEditor(const QAbstractItemView* grid)
+{
+    QWidget* w = QApplication::focusWidget();
+    while (w && w->parentWidget() != grid->viewport())
+        w = w->parentWidget();
+    return w;
+}
+
 } // namespace
 
 class TstCustomerForms : public QObject {
@@ -320,27 +341,18 @@ void TstCustomerForms::vehicleGridEditors()
     testing::OpenSet s;
     asAdmin();
     TF_Set_CustomerAdd editor;
-    editor.RadioButton2Click();
-    editor.show();
-    QVERIFY(QTest::qWaitForWindowActive(&editor));
-    QTableWidget* g = editor.AdvStringGrid1;
-    g->setFocus();
-    const auto editorOf = [] {
-        QWidget* w = QApplication::focusWidget();
-        while (w && !qobject_cast<QDateEdit*>(w) && !qobject_cast<QLineEdit*>(w))
-            w = w->parentWidget();
-        return w;
-    };
+    QTableWidget* g = vehicleGridShown(editor);
+    QVERIFY(g);
     // Date columns get a date picker; walking through leaves an empty date empty.
     for (int column : {4, 6, 7}) {
         g->setCurrentCell(0, column);
-        QVERIFY2(qobject_cast<QDateEdit*>(editorOf()), qPrintable(QString::number(column)));
+        QVERIFY2(qobject_cast<QDateEdit*>(cellEditor(g)), qPrintable(QString::number(column)));
     }
     g->setCurrentCell(0, 8);
     QCOMPARE(editor.vehicleCell(1, 4), QString());
     QCOMPARE(editor.vehicleCell(1, 7), QString());
     g->setCurrentCell(0, 6);
-    auto* date = qobject_cast<QDateEdit*>(editorOf());
+    auto* date = qobject_cast<QDateEdit*>(cellEditor(g));
     QVERIFY(date);
     date->setDate(QDate(2027, 1, 31));
     g->setCurrentCell(0, 8);
@@ -348,12 +360,12 @@ void TstCustomerForms::vehicleGridEditors()
     // A stored date opens on that date.
     editor.setVehicleCell(1, 4, QStringLiteral("2019-03-05"));
     g->setCurrentCell(0, 4);
-    date = qobject_cast<QDateEdit*>(editorOf());
+    date = qobject_cast<QDateEdit*>(cellEditor(g));
     QVERIFY(date);
     QCOMPARE(date->date(), QDate(2019, 3, 5));
     // The mileage takes a number only.
     g->setCurrentCell(0, 5);
-    auto* mileage = qobject_cast<QLineEdit*>(editorOf());
+    auto* mileage = qobject_cast<QLineEdit*>(cellEditor(g));
     QVERIFY(mileage);
     QTest::keyClicks(mileage, QStringLiteral("12a3.5km"));
     g->setCurrentCell(0, 8);
@@ -372,19 +384,13 @@ void TstCustomerForms::typedDatesKeptOnEnterAndTab()
     testing::OpenSet s;
     asAdmin();
     TF_Set_CustomerAdd editor;
-    editor.RadioButton2Click();
-    editor.show();
-    QVERIFY(QTest::qWaitForWindowActive(&editor));
-    QTableWidget* g = editor.AdvStringGrid1;
-    g->setFocus();
+    QTableWidget* g = vehicleGridShown(editor);
+    QVERIFY(g);
     const QDate today = QDate::currentDate();
     const QString todayText = today.toString(QStringLiteral("yyyy-MM-dd"));
     const QByteArray todayTyped = today.toString(QStringLiteral("yyyyMMdd")).toLatin1();
     editor.setVehicleCell(3, 7, QStringLiteral("2030-04-05"));
-    const auto dateBox = [] {
-        QWidget* w = QApplication::focusWidget();
-        return w ? (qobject_cast<QDateEdit*>(w) ? qobject_cast<QDateEdit*>(w) : qobject_cast<QDateEdit*>(w->parentWidget())) : nullptr;
-    };
+    const auto dateBox = [g] { return qobject_cast<QDateEdit*>(cellEditor(g)); };
     const struct {
         int row;
         int column;
@@ -482,15 +488,8 @@ void TstCustomerForms::vehicleKeysWithTheEditorOpen()
     testing::OpenSet s;
     asAdmin();
     TF_Set_CustomerAdd editor;
-    editor.RadioButton2Click();
-    editor.show();
-    QVERIFY(QTest::qWaitForWindowActive(&editor));
-    QTableWidget* g = editor.AdvStringGrid1;
-    g->setFocus();
-    const auto cellEditor = [g]() -> QWidget* {
-        QWidget* w = QApplication::focusWidget();
-        return w && w != g && g->viewport()->isAncestorOf(w) ? w : nullptr;
-    };
+    QTableWidget* g = vehicleGridShown(editor);
+    QVERIFY(g);
     const QString stored = QStringLiteral("2030-04-05");
     const QStringList vehicle{QStringLiteral("浙A1"), QStringLiteral("桑塔纳"), QStringLiteral("E1"), QStringLiteral("F1"), stored,
                               QStringLiteral("1200"), stored, stored, QStringLiteral("老张"), QStringLiteral("139"),
@@ -507,8 +506,8 @@ void TstCustomerForms::vehicleKeysWithTheEditorOpen()
     // The editor of the cell made current; null when none opened.
     const auto open = [&](int row, int column) {
         g->setCurrentCell(row, column);
-        QTest::qWaitFor([&] { return cellEditor() != nullptr; });
-        return cellEditor();
+        QTest::qWaitFor([&] { return cellEditor(g) != nullptr; });
+        return cellEditor(g);
     };
     const QString question = QStringLiteral("是否要删除该行的车辆信息吗?");
 
@@ -554,7 +553,7 @@ void TstCustomerForms::vehicleKeysWithTheEditorOpen()
         if (!cell)
             return -1;
         QTest::keyClick(cell, key);
-        QTest::qWaitFor([&] { return cellEditor() != nullptr; });
+        QTest::qWaitFor([&] { return cellEditor(g) != nullptr; });
         QCoreApplication::processEvents();
         return g->currentRow();
     };
