@@ -101,9 +101,9 @@ inline QString repairOrder(const QSqlDatabase& db, const QDateTime& at, const ch
     return repair::post(ctx, o).number;
 }
 
-// A purchase receipt or return from supplier, paid in full.
+// A purchase receipt or return from supplier, paid in full unless paid says otherwise.
 inline QString purchase(const QSqlDatabase& db, purchasing::DocKind kind, const QDateTime& at, const char* supplier,
-                        const QList<Line>& lines, const char* warehouse = "总库")
+                        const QList<Line>& lines, const char* warehouse = "总库", const char* paid = nullptr)
 {
     const ledger::Context ctx = context(db, at);
     purchasing::PurchaseDoc d;
@@ -121,7 +121,7 @@ inline QString purchase(const QSqlDatabase& db, purchasing::DocKind kind, const 
         p.price = dec(l.price);
         d.lines << p;
     }
-    d.paid = d.due();
+    d.paid = paid ? dec(paid) : d.due();
     testing::warehousesOnRecord(db, {d.warehouse});
     return purchasing::post(ctx, d).number;
 }

@@ -4,13 +4,11 @@
 // customer tracking's debt show the stored balance.
 #include "platform/Db.h"
 #include "posting/Reversal.h"
-#include "purchasing/PurchasePosting.h"
 #include "purchasing/analysis/AnalysisQueries.h"
-#include "repair/posting/RepairPosting.h"
 #include "repair/posting/ReverseSettlement.h"
 #include "salesreports/CustomerEvents.h"
 #include "salesreports/CustomerTracking.h"
-#include "sales/SalePosting.h"
+#include "salesreports/SalesBooks.h"
 #include "support/AccountWindows.h"
 #include "support/Books.h"
 #include "support/TestSupport.h"
@@ -23,8 +21,6 @@ namespace {
 
 const QDate kDay(2026, 3, 9);
 
-Money dec(const char* text) { return Money::fromString(QString::fromLatin1(text)); }
-
 ledger::Context contextAt(const QSqlDatabase& db, const QTime& at)
 {
     ledger::Context ctx = testing::fixedContext(db, QDateTime(kDay, at));
@@ -32,8 +28,8 @@ ledger::Context contextAt(const QSqlDatabase& db, const QTime& at)
     return ctx;
 }
 
-// G1 a supplier and K3 an account customer, both owing nothing; P1 in stock; a repair item and
-// K3's vehicle.
+// G1 a supplier and K3 an account customer, both owing nothing; P1 in stock; the repair item and
+// vehicle the repair orders name.
 void seed(const QSqlDatabase& db)
 {
     testing::warehousesOnRecord(db, {QStringLiteral("总库")});
@@ -44,8 +40,8 @@ void seed(const QSqlDatabase& db)
         "insert into Stock(W_Name,P_ID,Part_SL,Part_CB) values('总库','P1',10,30);\n"
         "insert into StockChange(id,Zt,Ztsm,P_ID,Dj,Sl,Cb,KC_sl,W_Name,Date_Time) "
         "values('QC1',1,'期初建账','P1',30,10,30,10,'总库','2026-03-01 08:00:00');\n"
-        "insert into RepairBasic(R_ID,R_Name,R_FetchMoney) values('R2','四轮定位',0);\n"
-        "insert into C_CarBasic(C_ID,C_CarNO) values('K3','浙C11111');\n"
+        "insert into RepairBasic(R_ID,R_Name,R_FetchMoney) values('R1','四轮定位',0);\n"
+        "insert into C_CarBasic(C_ID,C_CarNO) values('K3','浙A00001');\n"
         "insert into Settlement(Settlement) values('现金');\n"
         "insert into PersonnelBasic(Personnel_id,Personnel_Name) values('01','王芳')"));
 }
@@ -53,54 +49,13 @@ void seed(const QSqlDatabase& db)
 // A document of 100 on credit; returns its number and movement kind.
 std::pair<QString, int> postOnCredit(const QSqlDatabase& db, const QString& kind)
 {
-    const ledger::Context ctx = contextAt(db, QTime(9, 0));
-    if (kind == QStringLiteral("sale")) {
-        sales::SaleDoc d;
-        d.date = kDay;
-        d.customerId = QStringLiteral("K3");
-        d.warehouse = QStringLiteral("总库");
-        d.handler = QStringLiteral("王芳");
-        d.settlement = QStringLiteral("现金");
-        sales::SaleLine l;
-        l.partId = QStringLiteral("P1");
-        l.qty = money::Qty::fromInt(1);
-        l.price = dec("100");
-        d.lines << l;
-        d.number = sales::nextNumber(ctx, d.kind, d.date);
-        return {sales::post(ctx, d).number, int(ledger::MoveKind::Sale)};
-    }
-    if (kind == QStringLiteral("repair order")) {
-        repair::RepairOrder o;
-        o.number = QStringLiteral("WX2026030901-0001");
-        o.date = kDay;
-        o.customerId = QStringLiteral("K3");
-        o.carNo = QStringLiteral("浙C11111");
-        o.category = QStringLiteral("保养");
-        o.handler = QStringLiteral("王芳");
-        o.warehouse = QStringLiteral("总库");
-        o.settlement = QStringLiteral("现金");
-        repair::PartLine p;
-        p.partId = QStringLiteral("P1");
-        p.qty = money::Qty::fromInt(1);
-        p.price = p.amount = dec("60");
-        repair::LabourLine w;
-        w.itemId = QStringLiteral("R2");
-        w.hours = money::Qty::fromInt(1);
-        w.price = w.amount = dec("40");
-        w.mechanic = QStringLiteral("王芳");
-        o.parts = {p};
-        o.labour = {w};
-        return {repair::post(ctx, o).number, int(ledger::MoveKind::Repair)};
-    }
-    purchasing::PurchaseDoc d;
-    d.date = kDay;
-    d.supplierId = QStringLiteral("G1");
-    d.warehouse = QStringLiteral("总库");
-    d.handler = QStringLiteral("王芳");
-    d.settlement = QStringLiteral("现金");
-    d.lines << purchasing::PurchaseLine{QStringLiteral("P1"), dec("50"), money::Qty::fromInt(2), {}};
-    d.number = purchasing::nextNumber(ctx, d.kind, d.date);
-    return {purchasing::post(ctx, d).number, int(ledger::MoveKind::Purchase)};
+    const QDateTime at(kDay, QTime(9, 0));
+    if (kind == QStringLiteral("sale"))
+        return {salesbooks::sale(db, sales::DocKind::Sale, at, "K3", {{"P1", "1", "100"}}, "0"), int(ledger::MoveKind::Sale)};
+    if (kind == QStringLiteral("repair order"))
+        return {salesbooks::repairOrder(db, at, "K3", {{"P1", "1", "60"}}, "40", "0"), int(ledger::MoveKind::Repair)};
+    return {salesbooks::purchase(db, purchasing::DocKind::Receipt, at, "G1", {{"P1", "2", "50"}}, "总库", "0"),
+            int(ledger::MoveKind::Purchase)};
 }
 
 // Each figure read off a window row that names the counterpart, or the sum of a column over
