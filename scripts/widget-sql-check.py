@@ -147,9 +147,10 @@ class Lines:
         return bisect.bisect_left(self.breaks, pos) + 1
 
 
-def operand_end(expr, pos):
-    """The end of the operand of + or % that starts at pos: up to the next operator or the end of
-    the expression, brackets kept whole."""
+def expression_end(expr, pos, operand=False):
+    """The end of the expression that starts at pos: the ; , or closing bracket that ends it,
+    brackets inside kept whole. With operand, the end of the operand of + or % that starts there:
+    also the next operator (+ % ? or a : that is no part of ::)."""
     depth, n = 0, len(expr)
     while pos < n:
         c = expr[pos]
@@ -159,8 +160,10 @@ def operand_end(expr, pos):
             if depth == 0:
                 return pos
             depth -= 1
-        elif depth == 0 and (c in "+%;,?" or (c == ":" and expr[pos:pos + 2] != "::"
-                                                and (pos == 0 or expr[pos - 1] != ":"))):
+        elif depth == 0 and c in ";,":
+            return pos
+        elif depth == 0 and operand and (c in "+%?" or (c == ":" and expr[pos:pos + 2] != "::"
+                                                        and (pos == 0 or expr[pos - 1] != ":"))):
             return pos
         pos += 1
     return pos
@@ -249,7 +252,7 @@ def joined(expr, pos, literals):
             m = TOKEN.match(expr, pos)
             if m:
                 continue
-            end = operand_end(expr, pos)
+            end = expression_end(expr, pos, operand=True)
             if end == pos:
                 break
             text += "?"
@@ -291,23 +294,6 @@ def operands(expr):
         i += 1
     out.append(expr[start:])
     return [o.strip() for o in out]
-
-
-def expression_end(expr, pos):
-    """The end of the expression that starts at pos: the ; , or closing bracket that ends it."""
-    depth, n = 0, len(expr)
-    while pos < n:
-        c = expr[pos]
-        if c in "([{":
-            depth += 1
-        elif c in ")]}":
-            if depth == 0:
-                return pos
-            depth -= 1
-        elif depth == 0 and c in ";,":
-            return pos
-        pos += 1
-    return pos
 
 
 def appended(expr, pos, literals, grown):

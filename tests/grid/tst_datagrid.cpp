@@ -1990,27 +1990,35 @@ void TestDataGrid::tabLeavesTheGridPastItsEnds()
 
 
 // No action reads the rows while a cell is being typed over: whatever starts it, the grid hands
-// over what was typed first.
+// over what was typed first. A figure the grid refuses (it rounds to 0 at the column's places)
+// stops the button, shortcut or function key that closed the editor, as a box's refusal does.
 void TestDataGrid::typedCellHandedOverBeforeAnyAction_data()
 {
     QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("typed");
     for (const char* a : {"tool", "push", "menu", "shortcut", "key"})
-        QTest::newRow(a) << QString::fromLatin1(a);
+        QTest::newRow(a) << QString::fromLatin1(a) << QStringLiteral("7");
+    for (const char* a : {"tool", "push", "shortcut", "key"})
+        QTest::addRow("%s after a refused figure", a) << QString::fromLatin1(a) << QStringLiteral("0.0004");
 }
 
 void TestDataGrid::typedCellHandedOverBeforeAnyAction()
 {
     QFETCH(QString, action);
+    QFETCH(QString, typed);
+    testing::MessageRecorder messages;
     TypingWindow w;
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QTableView* v = w.grid->view();
     v->setFocus();
     v->setCurrentIndex(v->model()->index(1, 1));
-    QTest::keyClicks(v, QStringLiteral("7"));
+    // The first key opens the editor.
+    QTest::keyClicks(v, typed.left(1));
     QLineEdit* editor = openEditor(*w.grid);
     QVERIFY(editor);
-    QCOMPARE(editor->text(), QStringLiteral("7"));
+    QTest::keyClicks(editor, typed.mid(1));
+    QCOMPARE(editor->text(), typed);
     QVERIFY(w.typed.isEmpty());
     if (action == QStringLiteral("tool")) {
         QTest::mouseClick(w.tool, Qt::LeftButton);
@@ -2025,6 +2033,15 @@ void TestDataGrid::typedCellHandedOverBeforeAnyAction()
     } else {
         QTest::keyClick(editor, Qt::Key_F8);
     }
+    if (typed != QStringLiteral("7")) {
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("数量太小，会舍入为0：") + typed});
+        QCOMPARE(w.acted, QStringList());
+        QVERIFY(!openEditor(*w.grid));
+        QCoreApplication::processEvents();
+        QCOMPARE(w.typed, QStringList());
+        return;
+    }
+    QVERIFY(messages.texts().isEmpty());
     QCOMPARE(w.acted, QStringList{action + QStringLiteral("|1:sl=7")});
     QVERIFY(!openEditor(*w.grid));
     // Nothing is handed over twice.

@@ -215,11 +215,13 @@ namespace {
 
 // The shared strings of cellsAsWritten: the three forms of an empty item and an empty run, each
 // between items of their own; rich runs; a phonetic reading, which is no part of the text; a
-// raw control character.
+// raw control character; control characters as Excel writes them (_xHHHH_, in a run too), and
+// a text that reads "_x0041_" itself.
 const QByteArray kSharedItems = "<si><t>地址</t></si><si><t></t></si><si><t>负工时</t></si><si><t/></si>"
                                 "<si><t>后面</t></si><si></si><si><r><t>前</t></r><r><t/></r><r><rPr><b/></rPr><t>轮</t></r></si>"
                                 "<si><t>東京</t><rPh sb=\"0\" eb=\"2\"><t>トウキョウ</t></rPh><phoneticPr fontId=\"0\"/></si>"
-                                "<si><t xml:space=\"preserve\"> 末 </t></si><si><t>刹车\x02片</t></si>";
+                                "<si><t xml:space=\"preserve\"> 末 </t></si><si><t>刹车\x02片</t></si>"
+                                "<si><r><t>刹车_x0007_</t></r><r><t>片_x001f__x</t></r></si><si><t>_x005F_x0041_</t></si>";
 
 struct WrittenCell {
     const char* what;
@@ -242,6 +244,11 @@ const WrittenCell kWritten[] = {
     // Raw control characters, which XML does not allow and some writers put in all the same.
     {"inline text holding raw control characters", " t=\"inlineStr\"><is><t>P\x01" "8\x1F</t></is>", "P\x01" "8\x1F"},
     {"shared string holding a raw control character", R"( t="s"><v>9</v>)", "刹车\x02片"},
+    // Control characters as Excel, XlsxWriter and libxlsxwriter write them.
+    {"shared string holding escaped control characters", R"( t="s"><v>10</v>)", "刹车\x07片\x1F_x"},
+    {"shared string reading as an escape", R"( t="s"><v>11</v>)", "_x0041_"},
+    {"inline text holding an escaped control character", R"( t="inlineStr"><is><t>P_x0001_8</t></is>)", "P\x01" "8"},
+    {"text formula result holding an escaped control character", R"( t="str"><f>A1</f><v>合_x000D_计</v>)", "合\r计"},
     {"inline rich text and phonetic reading", R"( t="inlineStr"><is><r><t>刹</t></r><r><t>车</t></r><rPh><t>x</t></rPh></is>)", "刹车"},
     {"empty inline text", R"( t="inlineStr">)", ""},
     {"number", R"(><v>12.5</v>)", "12.5"},

@@ -487,8 +487,9 @@ void TestWorkbookImports::imports()
 // with their row in every import, where each used to book 0 (a count writing the stock off); 0.00005
 // rounds to 0.0001 and is taken, except where the field keeps fewer places (the opening cost, to the
 // cent) or takes whole numbers only (the hours). A name, code or phone number holding a NUL or
-// U+001F (kept by xlwt) or U+FFFD (odfpy's stand-in for them) refuses its row: nothing of it is
-// booked, and the log shows the character by its code.
+// U+001F (kept by xlwt, written _x0000_ by XlsxWriter as Excel writes it) or U+FFFD (odfpy's
+// stand-in for them) refuses its row: nothing of it is booked, and the log shows the character
+// by its code.
 void TestWorkbookImports::figuresAndTextsRefused_data()
 {
     QTest::addColumn<QString>("file");
@@ -498,7 +499,7 @@ void TestWorkbookImports::figuresAndTextsRefused_data()
     const QString tiny = QStringLiteral("0.") + QString(299, QLatin1Char('0')) + u'1'; // 1e-300 as written
     const QStringList figures{QStringLiteral("0.00001"), QStringLiteral("-0.00001"), tiny, QStringLiteral("1E-300")};
     const int figureRows[] = {2, 3, 4, 6};
-    for (const QString& file : {QStringLiteral("edge.xls"), QStringLiteral("edge.ods")}) {
+    for (const QString& file : {QStringLiteral("edge.xls"), QStringLiteral("edge.ods"), QStringLiteral("edge.xlsx")}) {
         // odfpy writes U+FFFD in place of every control character.
         const bool ods = file.endsWith(QLatin1String(".ods"));
         const QString nul = ods ? QStringLiteral("U+FFFD") : QStringLiteral("U+0000");

@@ -174,7 +174,6 @@ def word_table(phrases, index):
         if convert(word) != wanted[word]:
             kept[word] = wanted[word]
             longest = max(longest, len(word))
-    word_table.convert = convert
     return kept
 
 

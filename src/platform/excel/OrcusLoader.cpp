@@ -526,6 +526,28 @@ QString withControlsBack(QString text)
     return text;
 }
 
+// A text of an .xlsx as it reads: Excel (and XlsxWriter, libxlsxwriter) writes a character XML
+// cannot hold, a control character, as _xHHHH_ with its code, and the underscore of a text that
+// reads so itself as _x005F_.
+QString xlsxTextRead(const QString& written)
+{
+    if (!written.contains(QLatin1String("_x")))
+        return written;
+    const auto hex = [](QChar c) { return c.isDigit() || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); };
+    QString text;
+    text.reserve(written.size());
+    for (qsizetype i = 0; i < written.size();) {
+        if (i + 7 <= written.size() && written[i] == u'_' && written[i + 1] == u'x' && written[i + 6] == u'_'
+            && hex(written[i + 2]) && hex(written[i + 3]) && hex(written[i + 4]) && hex(written[i + 5])) {
+            text += QChar(char16_t(written.mid(i + 2, 4).toUShort(nullptr, 16)));
+            i += 7;
+        } else {
+            text += written[i++];
+        }
+    }
+    return text;
+}
+
 // What the cells of the first table of an .ods content.xml read as where orcus's reading is not
 // it: kNoResult for a formula without a result type (what a writer that calculates nothing
 // leaves; LibreOffice leaves an empty text result so too, and the two cannot be told apart) or
@@ -708,7 +730,7 @@ QString itemText(QXmlStreamReader& reader)
             text += reader.text();
         }
     }
-    return withControlsBack(text);
+    return xlsxTextRead(withControlsBack(text));
 }
 
 // The shared strings of an .xlsx, one per <si>. orcus 0.17 gives an empty item (<t/>,
@@ -866,14 +888,14 @@ std::map<std::pair<ss::row_t, ss::col_t>, RawCell> xlsxCellValues(const QByteArr
             cell.text = value.trimmed().isEmpty() ? QStringLiteral("#N/A") : value.trimmed();
         } else if (type == QLatin1String("inlineStr")) {
             cell.kind = hasInline || hasValue ? RawCell::Text : RawCell::Empty;
-            cell.text = hasInline ? inlineText : value;
+            cell.text = hasInline ? inlineText : xlsxTextRead(value);
         } else if (!hasValue || (value.trimmed().isEmpty() && type != QLatin1String("str"))) {
             cell.kind = RawCell::Empty;
         } else if (type == QLatin1String("s")) {
             continue;
         } else if (type == QLatin1String("str")) {
             cell.kind = RawCell::Text;
-            cell.text = value;
+            cell.text = xlsxTextRead(value);
         } else if (type == QLatin1String("b")) {
             const QString v = value.trimmed();
             cell.kind = RawCell::Bool;

@@ -280,13 +280,26 @@ DataGrid* OpenEditors::gridHolding(const QWidget* w) const
 
 bool OpenEditors::eventFilter(QObject* watched, QEvent* event)
 {
+    // What was typed is handed over first; a press, shortcut or function key whose hand-over
+    // showed a refusal (a figure the grid or its owner refused) goes no further, as a refusing
+    // box stops it: the operator sees the cell as it stands before any command reads it.
+    const int messages = msg::shownSoFar();
+    const auto stopped = [&] {
+        if (msg::shownSoFar() == messages)
+            return false;
+        event->accept();
+        return true;
+    };
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
         // A button or the menu bar; a button inside an editor (its "...") belongs to the typing.
         auto* w = qobject_cast<QWidget*>(watched);
-        if (w && (qobject_cast<QAbstractButton*>(w) || qobject_cast<QMenuBar*>(w)) && !gridHolding(w))
+        if (w && (qobject_cast<QAbstractButton*>(w) || qobject_cast<QMenuBar*>(w)) && !gridHolding(w)) {
             commitIn(w->window());
+            if (stopped())
+                return true;
+        }
         break;
     }
     case QEvent::Show:
@@ -297,14 +310,19 @@ bool OpenEditors::eventFilter(QObject* watched, QEvent* event)
         const auto* s = qobject_cast<QShortcut*>(watched);
         const QWidget* owner = s && s->parentWidget() ? s->parentWidget()->window() : QApplication::activeWindow();
         commitIn(owner);
+        if (stopped())
+            return true;
         break;
     }
     case QEvent::KeyPress: {
         // The windows' function keys, which their key handlers take from any control.
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key >= Qt::Key_F1 && key <= Qt::Key_F35)
-            if (auto* w = qobject_cast<QWidget*>(watched))
+            if (auto* w = qobject_cast<QWidget*>(watched)) {
                 commitIn(w->window());
+                if (stopped())
+                    return true;
+            }
         break;
     }
     default:

@@ -2,8 +2,9 @@
 // The open cell editors of the grids that take typing. No action of a window reads a grid's rows
 // while a cell of it is being typed over: before a button is pressed, a menu opens, a shortcut
 // fires or a function key is pressed in the editor, the grids of that window commit their open
-// editors and hand over what was typed (DataGrid::commitEdit). One filter on the application
-// watches for these while any such grid exists.
+// editors and hand over what was typed (DataGrid::commitEdit); a press, shortcut or function key
+// whose hand-over showed a refusal goes no further. One filter on the application watches for
+// these while any such grid exists.
 #include <QObject>
 #include <QList>
 #include <QPointer>

@@ -33,6 +33,8 @@ other tools write it.
                                   does not (0.00005) in every number column; names, codes and a
                                   phone number holding a NUL, U+001F or U+FFFD (the writers keep
                                   them as they are)
+  edge.xlsx                       the same rows by XlsxWriter, which writes a control character
+                                  in a text as Excel does: _x0000_, _x001F_
   phones_control.xls, .ods        a column of phone numbers, one holding a NUL, by xlwt and odfpy
 
 Run it in this folder with /usr/bin/python3; the outputs are committed beside it. Names on the
@@ -182,12 +184,12 @@ def write_openpyxl(path, epoch1904=False):
     wb.save(path)
 
 
-def write_xlsxwriter(path):
+def write_xlsxwriter(path, rows=ROWS):
     import xlsxwriter
     wb = xlsxwriter.Workbook(path)
     ws = wb.add_worksheet("导入")
     date = wb.add_format({"num_format": "yyyy-mm-dd"})
-    for r, row in enumerate(ROWS):
+    for r, row in enumerate(rows):
         for c, v in enumerate(row):
             if v is None or v == "":
                 continue
@@ -482,6 +484,7 @@ def write_all(which):
     if "edge" in which:
         write_xlwt("edge.xls", EDGE_ROWS)
         write_odfpy("edge.ods", EDGE_ROWS)
+        write_xlsxwriter("edge.xlsx", EDGE_ROWS)
         write_xlwt("phones_control.xls", PHONES_CONTROL)
         write_odfpy("phones_control.ods", PHONES_CONTROL)
 
