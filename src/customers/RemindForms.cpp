@@ -369,7 +369,7 @@ void TF_Remind::viewDocument()
         return;
     if (!documentPrinter())
         throw std::logic_error("no document printer installed for the reminders");
-    documentPrinter()(kind == 1 ? docprint::Method::XS : docprint::Method::WXD, id, this);
+    documentPrinter()(docprint::methodForDocKind(ledger::DocSide::Customer, kind).value(), id, this);
 }
 
 void TF_Remind::saveLayouts()

@@ -52,17 +52,13 @@ TF_s_khsjgz::TF_s_khsjgz(QWidget* parent) : QueryWindow(QStringLiteral("F_s_khsj
                      {SpeedButton10, SpeedButton12, SpeedButton3, SpeedButton13}));
     v->addWidget(DBGridEh1, 1);
 
-    reports::Reprint byKind;
-    byKind.kindField = QStringLiteral("Dj_zt");
-    using docprint::Method;
-    byKind.byKind = {{1, Method::XS}, {2, Method::XSTH}, {3, Method::SKD}, {4, Method::WXD}};
     reports::QueryFrame frame = reports::toolsFrame(BitBtn1, SpeedButton10, SpeedButton12, dates);
     frame.lookups = {customers};
     frame.requery = {ComboBox1};
     frame.viewButton = SpeedButton3;
     frame.pages = {{DBGridEh1, windowTitle(),
                     [this] { reports::showRows(DBGridEh1, DM()->ADOConnection1(), customerEvents(filter())); },
-                    reports::FramePage::Refresh::WhenShown, byKind}};
+                    reports::FramePage::Refresh::WhenShown, reports::Reprint::byDocumentKind(ledger::DocSide::Customer)}};
     frame.layouts = {DBGridEh1};
     setFrame(std::move(frame));
 }

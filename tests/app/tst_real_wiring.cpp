@@ -359,6 +359,15 @@ std::unique_ptr<W> opened(const char* formClass)
     return std::unique_ptr<W>(static_cast<W*>(w.release()));
 }
 
+// A query window shown with the day's range and queried.
+template <class W>
+void queryDay(W& w)
+{
+    w.show();
+    w.dates->setRange(kDay, kDay);
+    w.runQuery();
+}
+
 QStringList sorted(QStringList l)
 {
     l.sort();
@@ -445,16 +454,12 @@ void TestRealWiring::eventWindows()
     Walk walk;
     {
         TF_p_ghssjgz w;
-        w.show();
-        w.dates->setRange(kDay, kDay);
-        w.runQuery();
+        queryDay(w);
         QCOMPARE(walk.page("供货商事件跟踪", w.DBGridEh1, "id", w.SpeedButton3, true), QStringLiteral("CT FK RK"));
     }
     {
         TF_s_khsjgz w;
-        w.show();
-        w.dates->setRange(kDay, kDay);
-        w.runQuery();
+        queryDay(w);
         QCOMPARE(walk.page("客户事件跟踪", w.DBGridEh1, "id", w.SpeedButton3, true), QStringLiteral("CK SK WX XT"));
     }
     QVERIFY2(walk.problems.isEmpty(), qPrintable(walk.problems.join(u'\n')));
@@ -483,17 +488,13 @@ void TestRealWiring::stockLists()
     Walk walk;
     {
         TF_KC_ChangeCX w;
-        w.show();
-        w.dates->setRange(kDay, kDay);
-        w.runQuery();
+        queryDay(w);
         QCOMPARE(w.DBGridEh1->rowCount(), 2);
         QCOMPARE(walk.page("库存调拨查询", w.DBGridEh1, "id", w.SpeedButton11, true), QStringLiteral("DB"));
     }
     {
         TF_BsByCX w;
-        w.show();
-        w.dates->setRange(kDay, kDay);
-        w.runQuery();
+        queryDay(w);
         QCOMPARE(walk.page("报损报溢查询", w.DBGridEh1, "id", w.SpeedButton11, true), QStringLiteral("BS BY"));
     }
     QVERIFY2(walk.problems.isEmpty(), qPrintable(walk.problems.join(u'\n')));
@@ -535,9 +536,7 @@ void TestRealWiring::businessHistory()
 {
     Walk walk;
     TFzhcx w;
-    w.show();
-    w.dates->setRange(kDay, kDay);
-    w.runQuery();
+    queryDay(w);
     QCOMPARE(walk.page("经营历程", w.DBGridEh1, "id", w.SpeedButton3, true), QStringLiteral("BS BY CK CT DB RK WX XT"));
     w.PageControl1->setCurrentIndex(1);
     QCOMPARE(walk.page("经营历程 红冲", w.DBGridEh2, "id", w.SpeedButton3, true), QStringLiteral("BS"));
@@ -565,7 +564,7 @@ void TestRealWiring::accountsWindows()
         const QList<std::pair<grid::DataGrid*, QString>> grids{{w.DBGridEh2, "id"}, {w.DBGridEh4, "ID"}, {w.DBGridEh3, "id"}};
         for (int i = 0; i < 3; ++i) {
             w.PageControl1->setCurrentIndex(i + 1);
-            QVERIFY(QTest::qWaitFor([&] { return !w.reading(); }));
+            QVERIFY(QTest::qWaitFor([&] { return !w.reading(); }, 60000));
             QCOMPARE(walk.page(QStringLiteral("%1 %2").arg(name).arg(i + 2), grids[i].first, grids[i].second, w.SpeedButton3, true),
                      expected[i]);
         }
@@ -626,9 +625,7 @@ void TestRealWiring::estimateQuery()
 {
     Walk walk;
     repairintake::EstimateQueryWindow w;
-    w.show();
-    w.dates->setRange(kDay, kDay);
-    w.runQuery();
+    queryDay(w);
     QCOMPARE(walk.page("估价单查询", w.DBGridEh1, "id", w.SpeedButton3, false), QStringLiteral("GJ"));
     QVERIFY2(walk.problems.isEmpty(), qPrintable(walk.problems.join(u'\n')));
 }

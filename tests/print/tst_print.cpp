@@ -414,6 +414,15 @@ void TestPrint::methodByMovementKind()
         {6, Method::WXD},  {7, Method::DBD},  {8, Method::DBD},  {9, Method::BSD}, {10, Method::BYD}, {11, std::nullopt}};
     for (const auto& [zt, method] : cases)
         QVERIFY2(methodForZt(zt) == method, qPrintable(QString::number(zt)));
+    // By a side's document kind (Dj_zt): the same number is another document on the other side.
+    using ledger::DocSide;
+    const QList<std::tuple<DocSide, int, std::optional<Method>>> docKinds{
+        {DocSide::Supplier, 0, std::nullopt}, {DocSide::Supplier, 1, Method::RK},  {DocSide::Supplier, 2, Method::TH},
+        {DocSide::Supplier, 3, Method::FKD},  {DocSide::Supplier, 4, std::nullopt}, {DocSide::Customer, 0, std::nullopt},
+        {DocSide::Customer, 1, Method::XS},   {DocSide::Customer, 2, Method::XSTH}, {DocSide::Customer, 3, Method::SKD},
+        {DocSide::Customer, 4, Method::WXD},  {DocSide::Customer, 5, std::nullopt}};
+    for (const auto& [side, kind, method] : docKinds)
+        QVERIFY2(methodForDocKind(side, kind) == method, qPrintable(QStringLiteral("%1 %2").arg(int(side)).arg(kind)));
     // By the number's prefix, each method with its name and template.
     const QList<std::tuple<const char*, Method, const char*, const char*>> numbers{
         {"RK20261214-0001", Method::RK, "PrintRK", "rkd"},     {"CT20261214-0001", Method::TH, "PrintTH", "thd"},

@@ -33,6 +33,16 @@ Reprint Reprint::byNumberPrefix()
     return r;
 }
 
+Reprint Reprint::byDocumentKind(ledger::DocSide side)
+{
+    Reprint r;
+    r.kindField = QStringLiteral("Dj_zt");
+    for (const docprint::MethodInfo& m : docprint::methods())
+        if (m.docKind != 0 && m.side == side)
+            r.byKind.insert(m.docKind, m.method);
+    return r;
+}
+
 std::optional<docprint::Method> Reprint::methodFor(const QVariant& kind, const QString& id) const
 {
     if (!byKind.isEmpty()) {

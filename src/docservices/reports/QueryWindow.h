@@ -54,6 +54,8 @@ struct Reprint {
 
     // "RK", "CT", "CK", "XT", "WX", "BS", "BY": the goods, repair, loss and overflow prints.
     static Reprint byNumberPrefix();
+    // By the row's "Dj_zt", the kinds of one side's documents (docprint::methodForDocKind).
+    static Reprint byDocumentKind(ledger::DocSide side);
     // The print method for a row; none when the rule names none (the row prints nothing).
     std::optional<docprint::Method> methodFor(const QVariant& kind, const QString& id) const;
 };

@@ -64,16 +64,13 @@ TF_p_ghssjgz::TF_p_ghssjgz(QWidget* parent)
 
     connect(DBGridEh1->view(), &QTableView::doubleClicked, this, &TF_p_ghssjgz::viewDocument);
 
-    reports::Reprint events;
-    events.kindField = QStringLiteral("Dj_zt");
-    events.byKind = {{1, docprint::Method::RK}, {2, docprint::Method::TH}, {3, docprint::Method::FKD}};
     reports::QueryFrame frame = reports::toolsFrame(BitBtn1, SpeedButton10, SpeedButton12, dates);
     frame.lookups = {suppliers};
     frame.requery = {AdvComboBox1};
     frame.viewButton = SpeedButton3;
     frame.pages = {{DBGridEh1, windowTitle(),
                     [this] { reports::showRows(DBGridEh1, DM()->ADOConnection1(), supplierEvents(filter())); },
-                    reports::FramePage::Refresh::WhenShown, events}};
+                    reports::FramePage::Refresh::WhenShown, reports::Reprint::byDocumentKind(ledger::DocSide::Supplier)}};
     frame.layouts = {DBGridEh1};
     frame.frozenColumns = 0;
     setFrame(std::move(frame));

@@ -14,15 +14,7 @@ DocumentPrinter& printer()
 
 void setDocumentPrinter(DocumentPrinter p) { printer() = std::move(p); }
 
-std::optional<docprint::Method> printMethod(int kind)
-{
-    switch (kind) {
-    case 1: return docprint::Method::RK;
-    case 2: return docprint::Method::TH;
-    case 3: return docprint::Method::FKD;
-    default: return std::nullopt;
-    }
-}
+std::optional<docprint::Method> printMethod(int kind) { return docprint::methodForDocKind(ledger::DocSide::Supplier, kind); }
 
 void printDocument(int kind, const QString& docNo, QWidget* parent, bool direct)
 {

@@ -165,21 +165,7 @@ SearchQuery receiptHistory(const QString& docNo)
             {docNo}};
 }
 
-std::optional<docprint::Method> printMethod(int kind)
-{
-    switch (kind) {
-    case 1:
-        return docprint::Method::XS;
-    case 2:
-        return docprint::Method::XSTH;
-    case 3:
-        return docprint::Method::SKD;
-    case 4:
-        return docprint::Method::WXD;
-    default:
-        return std::nullopt;
-    }
-}
+std::optional<docprint::Method> printMethod(int kind) { return docprint::methodForDocKind(ledger::DocSide::Customer, kind); }
 
 int documentKind(const QSqlDatabase& db, const QString& docNo)
 {
