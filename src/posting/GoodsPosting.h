@@ -154,22 +154,16 @@ Check checkBeforePosting(Check c, bool posting, Ask ask)
 
 // --- Stock short on a sale or a repair order
 
-// The sale's stock test: each line against what the part's lines before it left in the
-// warehouse; CK_TS asks about every line that finds nothing on hand.
-inline ledger::ShortTest saleShortTest()
+// The stock test of a sale and of a repair order: each line against what the part's lines before
+// it left in the warehouse; CK_TS asks about every line that finds nothing on hand (asks false:
+// never).
+inline ledger::ShortTest lineShortTest(bool asks = true)
 {
-    return ledger::ShortTest::of(ledger::ShortCount::Running, ledger::ShortRule::NothingOnHand, true, ledger::ShortAsks::EachLine);
+    return ledger::ShortTest::of(ledger::ShortCount::Running, ledger::ShortRule::NothingOnHand, asks);
 }
 
-// The repair order's: the same test, CK_TS asking about a part once, on its first line that finds
-// nothing on hand (asks false: never).
-inline ledger::ShortTest repairShortTest(bool asks = true)
-{
-    return ledger::ShortTest::of(ledger::ShortCount::Running, ledger::ShortRule::NothingOnHand, asks, ledger::ShortAsks::OncePerPart);
-}
-
-// Their words: the part named by its code and its name on record, a question for each part or
-// line asked about, in turn.
+// Their words: the part named by its code and its name on record, a question for each line asked
+// about, in turn.
 inline ledger::ShortWords saleShortWords(const QSqlDatabase& db)
 {
     return ledger::ShortWords::named(

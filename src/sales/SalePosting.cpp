@@ -184,7 +184,7 @@ ledger::ShortVerdict saleShortfalls(const ledger::Context& ctx, const SaleDoc& d
     out.reserve(doc.lines.size());
     for (const SaleLine& l : doc.lines)
         out << ledger::StockOut{doc.warehouse, l.partId, l.qty};
-    return ledger::judgeShortfalls(ctx.db, ctx.params, out, posting::saleShortTest(),
+    return ledger::judgeShortfalls(ctx.db, ctx.params, out, posting::lineShortTest(),
                                    posting::saleShortWords(ctx.db));
 }
 

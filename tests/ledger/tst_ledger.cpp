@@ -631,9 +631,10 @@ void TestLedger::shortfallRule_data()
                                                              << refuse << QStringList{QStringLiteral("短：\r") + p4} << "P4 0/1";
     QTest::newRow("running: 5 against 2 on hand asks nothing") << running << none << true << true << true << "P1:5" << "each"
                                                                << pass << QStringList{} << "P1 2/5";
-    QTest::newRow("running: a question per part, each part once")
+    QTest::newRow("running: a question per line, a part on two lines twice")
         << running << none << true << true << true << "P2:1,P3:1,P2:1" << "each" << ask
-        << QStringList{QStringLiteral("问？\r") + p2, QStringLiteral("问？\r") + p3} << "P2 0/1;P3 -1/1";
+        << QStringList{QStringLiteral("问？\r") + p2, QStringLiteral("问？\r") + p3, QStringLiteral("问？\r") + p2}
+        << "P2 0/1;P3 -1/1;P2 -1/1";
     QTest::newRow("summed: one question naming every part")
         << summed << none << true << true << true << "P2:1,P3:1" << "all" << ask
         << QStringList{QStringLiteral("问？\n配件编号：[P2]\n配件名称：[P2名]\n配件编号：[P3]\n配件名称：[P3名]")} << "P2 0/1;P3 -1/1";

@@ -40,7 +40,7 @@ Found findShort(const QSqlDatabase& db, const QList<StockOut>& lines, const Shor
     struct Part {
         StockOut out;
         Qty left;
-        bool refused = false, asked = false;
+        bool refused = false;
     };
     QList<Part> parts;
     QHash<QString, qsizetype> at;
@@ -60,10 +60,8 @@ Found findShort(const QSqlDatabase& db, const QList<StockOut>& lines, const Shor
             p.refused = true;
             f.refused << Shortfall{p.out.warehouse, p.out.partId, p.left, l.qty};
         }
-        if ((!p.asked || test.asksOn == ShortAsks::EachLine) && askAbout(p.left, l.qty)) {
-            p.asked = true;
+        if (askAbout(p.left, l.qty))
             f.asked << Shortfall{p.out.warehouse, p.out.partId, p.left, l.qty};
-        }
         p.left -= l.qty;
     }
     if (test.count == ShortCount::Summed) {
@@ -118,13 +116,12 @@ QStringList questionTexts(const QList<Shortfall>& parts, const ShortWords& w)
 
 } // namespace
 
-ShortTest ShortTest::of(ShortCount count, ShortRule ask, bool asks, ShortAsks asksOn)
+ShortTest ShortTest::of(ShortCount count, ShortRule ask, bool asks)
 {
     ShortTest t;
     t.count = count;
     t.ask = ask;
     t.asks = asks;
-    t.asksOn = asksOn;
     return t;
 }
 

@@ -33,24 +33,17 @@ enum class ShortRule {
 enum class ShortCount {
     Summed,  // the part's lines summed and tested once
     Running, // each line against what the part's lines before it left: a part on two lines is
-             // tested twice, as a posting that moves stock line by line meets it
-};
-
-// How often CK_TS asks about a part of several lines (Running).
-enum class ShortAsks {
-    OncePerPart, // on the first of its lines to fall short
-    EachLine,    // on every line that falls short: a part on two lines may be asked about twice
+             // tested, and asked about, twice, as a posting that moves stock line by line meets it
 };
 
 struct ShortTest {
     ShortCount count = ShortCount::Summed;
     ShortRule ask = ShortRule::LessThanQty;
     bool asks = true; // CK_TS is consulted
-    ShortAsks asksOn = ShortAsks::OncePerPart;
     // What a warehouse holds of a part for the test; empty: Part_SL of its Stock row, 0 without one.
     std::function<Qty(const QString& warehouse, const QString& partId)> onHand;
 
-    static ShortTest of(ShortCount count, ShortRule ask, bool asks = true, ShortAsks asksOn = ShortAsks::OncePerPart);
+    static ShortTest of(ShortCount count, ShortRule ask, bool asks = true);
 };
 
 struct Shortfall {
@@ -73,7 +66,7 @@ enum class ShortNaming {
 // How a Named question names the parts asked about.
 enum class ShortQuestions {
     OneForAll, // one question, the parts one after another
-    EachPart,  // a question per part asked about (per line, ShortAsks::EachLine), asked in turn
+    EachPart,  // a question per part asked about (Running: per line), asked in turn
 };
 
 // The text: the refusal or the question, lineEnd, the parts.
@@ -92,8 +85,8 @@ struct ShortWords {
 };
 
 struct ShortVerdict {
-    // Refuse and Pass: the parts that go out short; Ask: the parts asked about (a part once for
-    // each line asked about, ShortAsks::EachLine).
+    // Refuse and Pass: the parts that go out short; Ask: the parts asked about (Running: a part
+    // once for each line asked about).
     QList<Shortfall> shortfalls;
     ShortPolicy policy = ShortPolicy::Pass;
     QString text;          // the refusal, or the first question; empty on Pass

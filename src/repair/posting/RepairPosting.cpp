@@ -150,14 +150,14 @@ Check saveChecks(const QSqlDatabase& db, const RepairOrder& o, const Variant& v,
 }
 
 // Each parts line against what the lines before it left: the refusal (Fkc off, less on hand than
-// the line) or, with CK_TS on, one question per part that finds nothing on hand.
+// the line) or, with CK_TS on, one question per line that finds nothing on hand.
 ledger::ShortVerdict stockRule(const ledger::Context& ctx, const RepairOrder& o, bool asks)
 {
     QList<ledger::StockOut> out;
     out.reserve(o.parts.size());
     for (const PartLine& l : o.parts)
         out << ledger::StockOut{o.warehouse, l.partId, l.qty};
-    return ledger::judgeShortfalls(ctx.db, ctx.params, out, posting::repairShortTest(asks),
+    return ledger::judgeShortfalls(ctx.db, ctx.params, out, posting::lineShortTest(asks),
                                    posting::saleShortWords(ctx.db));
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The quick repair order's posting: the order as a form or a test builds it, the save checks with
-// the shortfall policy (a refusal, or one question per part with nothing on hand), and the
+// the shortfall policy (a refusal, or one question per line finding nothing on hand), and the
 // posting in one BEGIN IMMEDIATE transaction through the posting shell and the ledger: the kind-4
 // header, the customer's balance, the points, the payment row, the parts lines (stock out at the
 // stock's cost), the labour lines with their commission (no stock), the cost and the sources it
@@ -121,7 +121,7 @@ struct Check {
     QString text;           // the refusal, shown under "系统信息"
     QString customerName;   // the C_Name posted: on record, or a walk-in's (see Variant::nameAsShown)
     bool customerOnRecord = false; // CustomerId names a customer
-    QStringList questions;  // posting only: one per short part, asked in turn under "系统提示", default No
+    QStringList questions;  // posting only: one per line finding nothing on hand, asked in turn under "系统提示", default No
     bool vehicleKnown = true; // a C_CarBasic row carries the plate
     bool ok() const { return problem == Problem::None; }
 };
@@ -132,7 +132,7 @@ struct Check {
 // record and closes its own sources.
 struct Variant {
     bool warehouseAlways = false;   // "请选择出货仓库！" without parts lines too; labour rows carry it
-    bool askShortfalls = true;      // with CK_TS on, one question per part with nothing on hand
+    bool askShortfalls = true;      // with CK_TS on, one question per line finding nothing on hand
     bool carriedCommission = false; // tc is the line's carried commission (none: 0), not looked up
     bool emptyDispatchId = false;   // the header's Pgd_id written as an empty text
     // C_Name is 客户名称 as shown: a customer on record must be shown under its name on record

@@ -292,10 +292,12 @@ void TestRepairPosting::stockRules_data()
         << QStringLiteral("配件库存数量小于销售数量：\r配件编号：[P2]\r配件名称：[机油滤清器]") << QStringList{} << "-";
     QTest::newRow("Fkc and CK_TS on: 5 against 3 asks nothing") << true << true << "P3:3;P1:5" << QString() << QStringList{}
                                                                << "-0.6000@4.0000";
-    QTest::newRow("Fkc and CK_TS on: two parts at 0 ask in turn")
+    // Each line that finds nothing on hand is asked about, in line order: P2 on two lines twice.
+    QTest::newRow("Fkc and CK_TS on: lines at 0 ask in turn")
         << true << true << "P2:1;P3:2.4;P3:1;P2:1" << QString()
         << QStringList{ask + QStringLiteral("\r配件编号：[P2]\r配件名称：[机油滤清器]"),
-                       ask + QStringLiteral("\r配件编号：[P3]\r配件名称：[火花塞]")}
+                       ask + QStringLiteral("\r配件编号：[P3]\r配件名称：[火花塞]"),
+                       ask + QStringLiteral("\r配件编号：[P2]\r配件名称：[机油滤清器]")}
         << "-1.0000@4.0000";
     QTest::newRow("CK_TS off: stock goes negative") << true << false << "P3:4" << QString() << QStringList{} << "-1.6000@4.0000";
 }
